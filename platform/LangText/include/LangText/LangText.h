@@ -1,0 +1,19 @@
+// Unicode conversions and language identifiers (libLangText).
+#pragma once
+
+#include "PObj/Strings.h"
+
+#define LANGTEXT_API __attribute__((visibility("default")))
+
+namespace Unicode {
+// The UTF-8 form of a text of UTF-16 code units; unpaired surrogates become U+FFFD.
+LANGTEXT_API void Utf16ToUtf8(const PObj::CUnicodeString& text, PObj::CString& out);
+// UTF-8 as UTF-16 code units; malformed input becomes U+FFFD.
+LANGTEXT_API void Utf8ToUtf16(const PObj::CString& text, PObj::CUnicodeString& out);
+}  // namespace Unicode
+
+namespace Languages {
+// The system language identifier (Windows LANGID) of a language tag such as "en", "de-DE" or
+// "zh_Hant"; 0 for an unknown tag.
+LANGTEXT_API uint16_t GetIdFromIso(const PObj::CUnicodeString& tag, bool strict = false);
+}  // namespace Languages

@@ -1,0 +1,286 @@
+// The class registry, module registration, object duplication and the core parts of geometry.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "PObj/Archive.h"
+#include "PObj/Core.h"
+#include "PObj/Geometry.h"
+
+namespace PObj {
+
+int GetPelmObjectsVersion()
+{
+    return PelmObjectsVersion;
+}
+
+void IObject::Serialize(CArchive&)
+{
+    // A class that is to be archived overrides this.
+    POBJ_INTERNAL_ERROR();
+}
+
+namespace {
+
+struct Registration {
+    std::wstring name;
+    std::type_index type;
+    TCreateObjectFunction create;
+};
+
+struct ClassRegistry {
+    std::mutex lock;
+    std::vector<Registration> entries;  // newest last; the newest of a name wins
+};
+ClassRegistry& Classes()
+{
+    static ClassRegistry* registry = new ClassRegistry;  // outlives every module's finaliser
+    return *registry;
+}
+
+struct ModuleEntry {
+    TModuleCallback initialize;
+    TModuleCallback deinitialize;
+};
+struct ModuleRegistry {
+    std::mutex lock;
+    std::map<HMODULE, ModuleEntry> modules;
+    std::vector<HMODULE> resourceModules;
+};
+ModuleRegistry& Modules()
+{
+    static ModuleRegistry* registry = new ModuleRegistry;
+    return *registry;
+}
+
+// A growing in-memory file for passing an object through its archived form.
+class CTransferFile : public CBaseFile {
+public:
+    CUnicodeString GetFileName() const override { return MSG_MEMORY_FILE.Text(); }
+    int Read(void* destination, int count) override
+    {
+        int n = std::min<int64_t>(count, static_cast<int64_t>(data.size()) - position);
+        if (n <= 0)
+            return 0;
+        memcpy(destination, data.data() + position, static_cast<size_t>(n));
+        position += n;
+        return n;
+    }
+    void Write(const void* source, int count) override
+    {
+        if (count <= 0)
+            return;
+        if (position + count > static_cast<int64_t>(data.size()))
+            data.resize(static_cast<size_t>(position + count));
+        memcpy(data.data() + position, source, static_cast<size_t>(count));
+        position += count;
+    }
+    int64_t GetPosition() const override { return position; }
+    int64_t Seek(int64_t offset, int origin) override
+    {
+        int64_t base = origin == current ? position : origin == end ? static_cast<int64_t>(data.size()) : 0;
+        int64_t target = base + offset;
+        if (target < 0)
+            ThrowFileException(CFileException::badSeek, GetFileName());
+        position = target;
+        return position;
+    }
+    void SetLength(int64_t length) override { data.resize(static_cast<size_t>(length)); }
+    int64_t GetLength() const override { return static_cast<int64_t>(data.size()); }
+    void Abort() override {}
+    void Flush() override {}
+    void Close() override {}
+
+private:
+    std::vector<unsigned char> data;
+    int64_t position = 0;
+};
+
+}  // namespace
+
+void RegisterCreateObjectFunction(TCreateObjectFunction function, const std::type_info& type,
+                                  const CUnicodeString& name)
+{
+    if (!function || name.IsEmpty()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    ClassRegistry& registry = Classes();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    registry.entries.push_back(Registration{name.Ptr(), std::type_index(type), function});
+}
+
+void UnregisterCreateObjectFunction(const std::type_info& type)
+{
+    ClassRegistry& registry = Classes();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    std::type_index key(type);
+    registry.entries.erase(std::remove_if(registry.entries.begin(), registry.entries.end(),
+                                          [&](const Registration& r) { return r.type == key; }),
+                           registry.entries.end());
+}
+
+bool IsClassRegistered(const CUnicodeString& name)
+{
+    ClassRegistry& registry = Classes();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    for (const Registration& r : registry.entries)
+        if (r.name == name.Ptr())
+            return true;
+    return false;
+}
+
+CPtr<IObject> DoCreateObject(const CUnicodeString& name)
+{
+    TCreateObjectFunction create = nullptr;
+    {
+        ClassRegistry& registry = Classes();
+        std::lock_guard<std::mutex> guard(registry.lock);
+        for (auto it = registry.entries.rbegin(); it != registry.entries.rend(); ++it)
+            if (it->name == name.Ptr()) {
+                create = it->create;
+                break;
+            }
+    }
+    if (!create)
+        return CPtr<IObject>();
+    try {
+        return create();
+    } catch (CCheckException* e) {
+        Warning(e);
+        e->Delete();
+    } catch (CFileException* e) {
+        Warning(e);
+        e->Delete();
+    }
+    return CPtr<IObject>();
+}
+
+CUnicodeString GetObjectClassName(const IObject* object)
+{
+    if (!object)
+        return CUnicodeString();
+    std::type_index key(typeid(*object));
+    ClassRegistry& registry = Classes();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    for (auto it = registry.entries.rbegin(); it != registry.entries.rend(); ++it)
+        if (it->type == key)
+            return CUnicodeString(it->name.c_str(), static_cast<int>(it->name.size()));
+    return CUnicodeString();
+}
+
+CPtr<IObject> DuplicateObject(const IObject* object)
+{
+    if (!object)
+        return CPtr<IObject>();
+    CTransferFile file;
+    {
+        CArchive out(&file, CArchive::store);
+        out.WriteObject(object);
+        out.Close();
+    }
+    file.Seek(0, CBaseFile::begin);
+    CArchive in(&file, CArchive::load);
+    return in.ReadObject();
+}
+
+// --- modules ----------------------------------------------------------------------------------
+
+void RegisterModule(HMODULE module, TModuleCallback initialize, TModuleCallback deinitialize)
+{
+    {
+        ModuleRegistry& registry = Modules();
+        std::lock_guard<std::mutex> guard(registry.lock);
+        registry.modules[module] = ModuleEntry{initialize, deinitialize};
+    }
+    if (initialize)
+        initialize();
+}
+
+void UnregisterModule(HMODULE module)
+{
+    ModuleEntry entry{nullptr, nullptr};
+    {
+        ModuleRegistry& registry = Modules();
+        std::lock_guard<std::mutex> guard(registry.lock);
+        auto found = registry.modules.find(module);
+        if (found == registry.modules.end())
+            return;
+        entry = found->second;
+        registry.modules.erase(found);
+    }
+    if (entry.deinitialize)
+        entry.deinitialize();
+}
+
+bool IsModuleRegistered(HMODULE module)
+{
+    ModuleRegistry& registry = Modules();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    return registry.modules.count(module) != 0;
+}
+
+void AddNotUnloadingResourceModule(HMODULE module)
+{
+    ModuleRegistry& registry = Modules();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    registry.resourceModules.push_back(module);
+}
+
+void RemoveResourceModule(HMODULE module)
+{
+    ModuleRegistry& registry = Modules();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    auto& list = registry.resourceModules;
+    auto found = std::find(list.begin(), list.end(), module);
+    if (found != list.end())
+        list.erase(found);
+}
+
+bool IsResourceModule(HMODULE module)
+{
+    ModuleRegistry& registry = Modules();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    auto& list = registry.resourceModules;
+    return std::find(list.begin(), list.end(), module) != list.end();
+}
+
+// --- geometry ---------------------------------------------------------------------------------
+
+bool CRect::IntersectRect(const tagRECT& a, const tagRECT& b)
+{
+    CRect result(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom));
+    if (result.IsRectEmpty()) {
+        SetRectEmpty();
+        return false;
+    }
+    *this = result;
+    return true;
+}
+
+bool CRect::UnionRect(const tagRECT& a, const tagRECT& b)
+{
+    bool aEmpty = IsRectEmpty(a), bEmpty = IsRectEmpty(b);
+    if (aEmpty && bEmpty) {
+        SetRectEmpty();
+        return false;
+    }
+    if (aEmpty) {
+        *this = b;
+        return true;
+    }
+    if (bEmpty) {
+        *this = a;
+        return true;
+    }
+    SetRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom));
+    return true;
+}
+
+}  // namespace PObj

@@ -1,0 +1,638 @@
+// String bodies and the heavy string operations.
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <locale.h>
+#include <mutex>
+
+#include "PObj/Object.h"
+#include "PObj/Strings.h"
+#include "StringCodecs.h"
+
+namespace PObj {
+
+namespace {
+
+constexpr int kMaxCapacity = (INT_MAX - 64) / static_cast<int>(sizeof(wchar_t)) - 1;
+
+template <typename TBody, typename TChar>
+TBody* AllocateBody(int capacity)
+{
+    if (capacity < 0 || capacity > kMaxCapacity)
+        ThrowMemoryException();
+    void* memory = doAlloc(sizeof(TBody) + (static_cast<size_t>(capacity) + 1) * sizeof(TChar));
+    if (!memory)
+        ThrowMemoryException();
+    TBody* body = static_cast<TBody*>(memory);
+    body->refCount = 1;
+    body->length = 0;
+    body->capacity = capacity;
+    body->Body()[0] = 0;
+    return body;
+}
+
+template <typename TBody>
+TBody* EmptyBody()
+{
+    // Header and a terminator; never freed.
+    alignas(TBody) static unsigned char storage[sizeof(TBody) + 2 * sizeof(wchar_t)];
+    static TBody* body = [] {
+        TBody* b = reinterpret_cast<TBody*>(storage);
+        b->refCount = 1;
+        b->length = 0;
+        b->capacity = 0;
+        b->Body()[0] = 0;
+        return b;
+    }();
+    return body;
+}
+
+int GrowCapacity(int needed)
+{
+    if (needed < 0 || needed > kMaxCapacity)
+        ThrowMemoryException();
+    int64_t grown = static_cast<int64_t>(needed) + needed / 2;
+    if (grown > kMaxCapacity)
+        grown = kMaxCapacity;
+    return grown < 16 ? (needed < 16 ? 16 : needed) : static_cast<int>(grown);
+}
+
+locale_t CLocale()
+{
+    static locale_t locale = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+    }();
+    return locale;
+}
+
+locale_t NumericCLocale()
+{
+    static locale_t locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+wchar_t FoldLower(wchar_t c)
+{
+    return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), CLocale()));
+}
+wchar_t FoldUpper(wchar_t c)
+{
+    return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), CLocale()));
+}
+
+}  // namespace
+
+// --- bodies -----------------------------------------------------------------------------------
+
+CUnicodeStringBody* CUnicodeStringBody::getEmptyStringBody()
+{
+    return EmptyBody<CUnicodeStringBody>();
+}
+CUnicodeStringBody* CUnicodeStringBody::allocate(int capacity)
+{
+    return AllocateBody<CUnicodeStringBody, wchar_t>(capacity);
+}
+void CUnicodeStringBody::destroy(CUnicodeStringBody* body)
+{
+    if (body && body != getEmptyStringBody())
+        doFree(body);
+}
+
+CStringBody* CStringBody::getEmptyStringBody()
+{
+    return EmptyBody<CStringBody>();
+}
+CStringBody* CStringBody::allocate(int capacity)
+{
+    return AllocateBody<CStringBody, char>(capacity);
+}
+void CStringBody::destroy(CStringBody* body)
+{
+    if (body && body != getEmptyStringBody())
+        doFree(body);
+}
+
+// --- wide strings -----------------------------------------------------------------------------
+
+CUnicodeString::CUnicodeString(const wchar_t* text) : body(CUnicodeStringBody::MakeNew())
+{
+    // Wide literals hold whole code points; characters beyond U+FFFF become surrogate pairs.
+    int length = safeStrLen(text);
+    int extra = 0;
+    for (int i = 0; i < length; i++)
+        if (static_cast<uint32_t>(text[i]) > 0xFFFF && static_cast<uint32_t>(text[i]) <= 0x10FFFF)
+            extra++;
+    if (extra == 0) {
+        assignStr(text, length);
+        return;
+    }
+    wchar_t* out = GetBuffer(length + extra);
+    int n = 0;
+    for (int i = 0; i < length; i++) {
+        uint32_t c = static_cast<uint32_t>(text[i]);
+        if (c > 0xFFFF && c <= 0x10FFFF) {
+            c -= 0x10000;
+            out[n++] = static_cast<wchar_t>(0xD800 + (c >> 10));
+            out[n++] = static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out[n++] = text[i];
+        }
+    }
+    ReleaseBuffer(n);
+}
+
+CUnicodeString::CUnicodeString(const wchar_t* text, int length) : body(CUnicodeStringBody::MakeNew())
+{
+    assignStr(text, length);
+}
+
+CUnicodeString::CUnicodeString(wchar_t ch, int repeat) : body(CUnicodeStringBody::MakeNew())
+{
+    if (repeat <= 0)
+        return;
+    wchar_t* out = GetBuffer(repeat);
+    for (int i = 0; i < repeat; i++)
+        out[i] = ch;
+    ReleaseBuffer(repeat);
+}
+
+CUnicodeString::CUnicodeString(const char* text, unsigned codePage) : body(CUnicodeStringBody::MakeNew())
+{
+    *this = DecodeCodePage(text, static_cast<int>(strlen(text)), codePage);
+}
+
+CUnicodeString::CUnicodeString(const char* text, int length, unsigned codePage) : body(CUnicodeStringBody::MakeNew())
+{
+    *this = DecodeCodePage(text, length, codePage);
+}
+
+void CUnicodeString::assignStr(const wchar_t* text, int length)
+{
+    if (length <= 0) {
+        Empty();
+        return;
+    }
+    if (body->IsUnique() && body->capacity >= length) {
+        wmemmove(body->Body(), text, static_cast<size_t>(length));
+        ReleaseBuffer(length);
+        return;
+    }
+    CUnicodeStringBody* fresh = CUnicodeStringBody::allocate(length);
+    wmemcpy(fresh->Body(), text, static_cast<size_t>(length));
+    fresh->length = length;
+    fresh->Body()[length] = 0;
+    body->DecRef();
+    body = fresh;
+}
+
+void CUnicodeString::concatStr(const wchar_t* text, int length)
+{
+    if (length <= 0)
+        return;
+    int oldLength = Length();
+    if (length > kMaxCapacity - oldLength)
+        ThrowMemoryException();
+    int needed = oldLength + length;
+    if (body->IsUnique() && body->capacity >= needed) {
+        wmemmove(body->Body() + oldLength, text, static_cast<size_t>(length));
+        ReleaseBuffer(needed);
+        return;
+    }
+    CUnicodeStringBody* fresh = CUnicodeStringBody::allocate(GrowCapacity(needed));
+    wmemcpy(fresh->Body(), body->Body(), static_cast<size_t>(oldLength));
+    wmemcpy(fresh->Body() + oldLength, text, static_cast<size_t>(length));
+    fresh->length = needed;
+    fresh->Body()[needed] = 0;
+    body->DecRef();
+    body = fresh;
+}
+
+CUnicodeStringBody* CUnicodeString::concatStr(const wchar_t* a, int aLength, const wchar_t* b, int bLength)
+{
+    if (aLength < 0)
+        aLength = 0;
+    if (bLength < 0)
+        bLength = 0;
+    if (bLength > kMaxCapacity - aLength)
+        ThrowMemoryException();
+    CUnicodeStringBody* fresh = CUnicodeStringBody::allocate(aLength + bLength);
+    wmemcpy(fresh->Body(), a, static_cast<size_t>(aLength));
+    wmemcpy(fresh->Body() + aLength, b, static_cast<size_t>(bLength));
+    fresh->length = aLength + bLength;
+    fresh->Body()[fresh->length] = 0;
+    return fresh;
+}
+
+void CUnicodeString::insertStr(const wchar_t* text, int length, int index)
+{
+    if (length <= 0)
+        return;
+    int oldLength = Length();
+    if (index < 0)
+        index = 0;
+    if (index > oldLength)
+        index = oldLength;
+    if (length > kMaxCapacity - oldLength)
+        ThrowMemoryException();
+    CUnicodeStringBody* fresh = CUnicodeStringBody::allocate(GrowCapacity(oldLength + length));
+    wmemcpy(fresh->Body(), body->Body(), static_cast<size_t>(index));
+    wmemcpy(fresh->Body() + index, text, static_cast<size_t>(length));
+    wmemcpy(fresh->Body() + index + length, body->Body() + index, static_cast<size_t>(oldLength - index));
+    fresh->length = oldLength + length;
+    fresh->Body()[fresh->length] = 0;
+    body->DecRef();
+    body = fresh;
+}
+
+CUnicodeString CUnicodeString::Mid(int start, int count) const
+{
+    int length = Length();
+    if (start < 0)
+        start = 0;
+    if (start > length)
+        start = length;
+    if (count < 0)
+        count = 0;
+    if (count > length - start)
+        count = length - start;
+    if (start == 0 && count == length)
+        return *this;
+    return CUnicodeString(Ptr() + start, count);
+}
+
+int CUnicodeString::ReverseFind(wchar_t ch, int before) const
+{
+    if (before > Length())
+        before = Length();
+    for (int i = before - 1; i >= 0; i--)
+        if (Ptr()[i] == ch)
+            return i;
+    return -1;
+}
+
+int CUnicodeString::Find(const wchar_t* text, int start) const
+{
+    if (start < 0 || start > Length())
+        return -1;
+    const wchar_t* hit = wcsstr(Ptr() + start, text);
+    return hit ? static_cast<int>(hit - Ptr()) : -1;
+}
+
+int CUnicodeString::CompareNoCase(const wchar_t* text) const
+{
+    const wchar_t* a = Ptr();
+    for (int i = 0;; i++) {
+        wchar_t ca = FoldLower(a[i]);
+        wchar_t cb = FoldLower(text[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        if (ca == 0)
+            return 0;
+    }
+}
+
+int CUnicodeString::CommonPref(const wchar_t* text, int n) const
+{
+    const wchar_t* a = Ptr();
+    int i = 0;
+    while (i < n && a[i] && a[i] == text[i])
+        i++;
+    return i;
+}
+
+wchar_t* CUnicodeString::GetBuffer(int minLength)
+{
+    int length = Length();
+    int capacity = minLength > length ? minLength : length;
+    if (!body->IsUnique() || body->capacity < capacity || body == CUnicodeStringBody::getEmptyStringBody()) {
+        CUnicodeStringBody* fresh = CUnicodeStringBody::allocate(capacity);
+        wmemcpy(fresh->Body(), body->Body(), static_cast<size_t>(length) + 1);
+        fresh->length = length;
+        body->DecRef();
+        body = fresh;
+    }
+    return body->Body();
+}
+
+void CUnicodeString::Delete(int index, int count)
+{
+    int length = Length();
+    if (index < 0 || index >= length || count <= 0)
+        return;
+    if (count > length - index)
+        count = length - index;
+    wchar_t* p = GetBuffer(length);
+    wmemmove(p + index, p + index + count, static_cast<size_t>(length - index - count));
+    ReleaseBuffer(length - count);
+}
+
+int CUnicodeString::Replace(const wchar_t* from, const wchar_t* to)
+{
+    int fromLength = safeStrLen(from);
+    if (fromLength == 0)
+        return 0;
+    CUnicodeString result;
+    int count = 0;
+    int position = 0;
+    for (;;) {
+        int hit = Find(from, position);
+        if (hit < 0)
+            break;
+        result.concatStr(Ptr() + position, hit - position);
+        result.concatStr(to, safeStrLen(to));
+        position = hit + fromLength;
+        count++;
+    }
+    if (count) {
+        result.concatStr(Ptr() + position, Length() - position);
+        *this = result;
+    }
+    return count;
+}
+
+void CUnicodeString::MakeUpper()
+{
+    int length = Length();
+    wchar_t* p = GetBuffer(length);
+    for (int i = 0; i < length; i++)
+        p[i] = FoldUpper(p[i]);
+}
+
+void CUnicodeString::MakeLower()
+{
+    int length = Length();
+    wchar_t* p = GetBuffer(length);
+    for (int i = 0; i < length; i++)
+        p[i] = FoldLower(p[i]);
+}
+
+void CUnicodeString::TrimLeft()
+{
+    int i = 0;
+    while (i < Length() && iswspace(static_cast<wint_t>(Ptr()[i])))
+        i++;
+    if (i)
+        *this = Mid(i);
+}
+
+void CUnicodeString::TrimRight()
+{
+    int n = Length();
+    while (n > 0 && iswspace(static_cast<wint_t>(Ptr()[n - 1])))
+        n--;
+    if (n != Length())
+        *this = Left(n);
+}
+
+void CUnicodeString::Trim()
+{
+    TrimRight();
+    TrimLeft();
+}
+
+void CUnicodeString::Format(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormatV(format, args);
+    va_end(args);
+}
+
+CUnicodeString CUnicodeString::Formatted(const wchar_t* format, ...)
+{
+    CUnicodeString result;
+    va_list args;
+    va_start(args, format);
+    result.FormatV(format, args);
+    va_end(args);
+    return result;
+}
+
+void CUnicodeString::FormatV(const wchar_t* format, va_list args)
+{
+    *this = FormatWide(format, args);
+}
+
+namespace {
+
+bool ParseWideInt(const wchar_t* text, int radix, long long& out)
+{
+    CString utf8 = WideToUtf8(text, static_cast<int>(wcslen(text)));
+    const char* p = utf8.Ptr();
+    while (*p == ' ' || *p == '\t')
+        p++;
+    if (!*p)
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long long value = strtoll(p, &end, radix);
+    if (end == p || errno == ERANGE)
+        return false;
+    while (*end == ' ' || *end == '\t')
+        end++;
+    if (*end)
+        return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+bool CUnicodeString::Value(int& out, int radix) const
+{
+    long long value = 0;
+    if (radix < 2 || radix > 36 || !ParseWideInt(Ptr(), radix, value))
+        return false;
+    if (value < INT_MIN || value > INT_MAX) {
+        // Hexadecimal texts of full 32-bit words ("FFFFFFFF") are accepted as their bit pattern.
+        if (radix != 10 && value > INT_MAX && value <= static_cast<long long>(UINT32_MAX)) {
+            out = static_cast<int>(static_cast<uint32_t>(value));
+            return true;
+        }
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool CUnicodeString::Value(bool& out) const
+{
+    CUnicodeString text(*this);
+    text.Trim();
+    if (text.EqualsNoCase(L"true") || text == L"1") {
+        out = true;
+        return true;
+    }
+    if (text.EqualsNoCase(L"false") || text == L"0") {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+bool CUnicodeString::Value(double& out) const
+{
+    CString utf8 = WideToUtf8(Ptr(), Length());
+    const char* p = utf8.Ptr();
+    while (*p == ' ' || *p == '\t')
+        p++;
+    if (!*p)
+        return false;
+    char* end = nullptr;
+    double value = strtod_l(p, &end, NumericCLocale());
+    if (end == p)
+        return false;
+    while (*end == ' ' || *end == '\t')
+        end++;
+    if (*end)
+        return false;
+    out = value;
+    return true;
+}
+
+CString CUnicodeString::CreateString(unsigned codePage) const
+{
+    return EncodeCodePage(Ptr(), Length(), codePage);
+}
+
+// --- byte strings -----------------------------------------------------------------------------
+
+CString::CString(const char* text) : body(CStringBody::MakeNew())
+{
+    assignStr(text, static_cast<int>(strlen(text)));
+}
+
+CString::CString(const char* text, int length) : body(CStringBody::MakeNew())
+{
+    assignStr(text, length);
+}
+
+void CString::assignStr(const char* text, int length)
+{
+    if (length <= 0) {
+        if (body->IsUnique()) {
+            ReleaseBuffer(0);
+        } else {
+            body->DecRef();
+            body = CStringBody::MakeNew();
+        }
+        return;
+    }
+    if (body->IsUnique() && body->capacity >= length && body != CStringBody::getEmptyStringBody()) {
+        memmove(body->Body(), text, static_cast<size_t>(length));
+        ReleaseBuffer(length);
+        return;
+    }
+    CStringBody* fresh = CStringBody::allocate(length);
+    memcpy(fresh->Body(), text, static_cast<size_t>(length));
+    fresh->length = length;
+    fresh->Body()[length] = 0;
+    body->DecRef();
+    body = fresh;
+}
+
+void CString::concatStr(const char* text, int length)
+{
+    if (length <= 0)
+        return;
+    int oldLength = Length();
+    if (length > kMaxCapacity - oldLength)
+        ThrowMemoryException();
+    int needed = oldLength + length;
+    if (body->IsUnique() && body->capacity >= needed) {
+        memmove(body->Body() + oldLength, text, static_cast<size_t>(length));
+        ReleaseBuffer(needed);
+        return;
+    }
+    CStringBody* fresh = CStringBody::allocate(GrowCapacity(needed));
+    memcpy(fresh->Body(), body->Body(), static_cast<size_t>(oldLength));
+    memcpy(fresh->Body() + oldLength, text, static_cast<size_t>(length));
+    fresh->length = needed;
+    fresh->Body()[needed] = 0;
+    body->DecRef();
+    body = fresh;
+}
+
+char* CString::GetBuffer(int minLength)
+{
+    int length = Length();
+    int capacity = minLength > length ? minLength : length;
+    if (!body->IsUnique() || body->capacity < capacity || body == CStringBody::getEmptyStringBody()) {
+        CStringBody* fresh = CStringBody::allocate(capacity);
+        memcpy(fresh->Body(), body->Body(), static_cast<size_t>(length) + 1);
+        fresh->length = length;
+        body->DecRef();
+        body = fresh;
+    }
+    return body->Body();
+}
+
+CString CString::Mid(int start, int count) const
+{
+    int length = Length();
+    if (start < 0)
+        start = 0;
+    if (start > length)
+        start = length;
+    if (count < 0)
+        count = 0;
+    if (count > length - start)
+        count = length - start;
+    return CString(Ptr() + start, count);
+}
+
+void CString::Format(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int needed = vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (needed < 0) {
+        va_end(args);
+        assignStr("", 0);
+        return;
+    }
+    char* p = GetBuffer(needed);
+    vsnprintf(p, static_cast<size_t>(needed) + 1, format, args);
+    va_end(args);
+    ReleaseBuffer(needed);
+}
+
+CUnicodeString CString::ToUnicode(unsigned codePage) const
+{
+    return DecodeCodePage(Ptr(), Length(), codePage);
+}
+
+// --- hashing and primes -----------------------------------------------------------------------
+
+unsigned GetUnicodeStringHash(const wchar_t* text)
+{
+    uint32_t h = 0;
+    for (; *text; text++)
+        h = h * 33u + static_cast<uint32_t>(*text);
+    return h;
+}
+
+int UpperPrimeNumber(int n)
+{
+    if (n < 2)
+        return 2;
+    for (int64_t candidate = static_cast<int64_t>(n) + 1; candidate <= INT_MAX; candidate++) {
+        bool prime = candidate % 2 != 0 || candidate == 2;
+        for (int64_t d = 3; prime && d * d <= candidate; d += 2)
+            if (candidate % d == 0)
+                prime = false;
+        if (prime)
+            return static_cast<int>(candidate);
+    }
+    POBJ_INTERNAL_ERROR();
+    return INT_MAX;  // 2^31 - 1 is prime
+}
+
+}  // namespace PObj

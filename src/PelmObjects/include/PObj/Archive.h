@@ -1,0 +1,300 @@
+// Files and archives: the binary stream every serializable object writes itself to.
+#pragma once
+
+#include <cstring>
+
+#include "PObj/Geometry.h"
+#include "PObj/Object.h"
+#include "PObj/Ptr.h"
+
+namespace PObj {
+
+// The abstract file. Positions and lengths are 64-bit.
+class POBJ_API CBaseFile {
+public:
+    enum TSeekPosition { begin = 0, current = 1, end = 2 };
+
+    virtual ~CBaseFile();
+    virtual CUnicodeString GetFileName() const = 0;
+    // Answers the number of bytes read (fewer at the end of the file).
+    virtual int Read(void* destination, int count) = 0;
+    virtual void Write(const void* source, int count) = 0;
+    virtual int64_t GetPosition() const = 0;
+    virtual int64_t Seek(int64_t offset, int origin) = 0;
+    virtual void SetLength(int64_t length) = 0;
+    virtual int64_t GetLength() const = 0;
+    virtual void Abort() = 0;
+    virtual void Flush() = 0;
+    virtual void Close() = 0;
+    virtual bool IsEndOfFile() const { return GetPosition() == GetLength(); }
+
+    // Read that throws the end-of-file exception when fewer bytes arrive.
+    void ReadRecord(void* buffer, int count)
+    {
+        if (Read(buffer, count) < count)
+            ThrowFileException(CFileException::endOfFile, GetFileName());
+    }
+    int GetLength32() const
+    {
+        int64_t length = GetLength();
+        if (length < 0 || length > 2147483647)
+            POBJ_INTERNAL_ERROR();
+        return static_cast<int>(length);
+    }
+};
+
+// A disk file.
+class POBJ_API CFile : public CBaseFile {
+public:
+    enum TOpenFlags {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        modeCreate = 0x1000,     // create or truncate
+        modeNoTruncate = 0x2000, // with modeCreate: keep an existing file's data
+    };
+
+    CFile();
+    // Opens the file; a failure throws a CFileException with the Windows error code and the name.
+    CFile(const CUnicodeString& fileName, unsigned flags);
+    ~CFile() override;
+
+    // Answers false (and sets the last error) when the file cannot be opened.
+    bool Open(const CUnicodeString& fileName, unsigned flags);
+    bool IsOpen() const { return fd >= 0; }
+    const CUnicodeString& UnicodeName() const { return name; }
+
+    CUnicodeString GetFileName() const override { return UnicodeName(); }
+    int Read(void* destination, int count) override;
+    void Write(const void* source, int count) override;
+    int64_t GetPosition() const override;
+    int64_t Seek(int64_t offset, int origin) override;
+    void SetLength(int64_t length) override;
+    int64_t GetLength() const override;
+    void Abort() override;
+    void Flush() override;
+    void Close() override;
+
+private:
+    int fd;
+    CUnicodeString name;
+};
+
+// The buffered binary stream over a file. Multi-byte values are little-endian.
+class POBJ_API CArchive {
+public:
+    enum TMode { load = 1, store = 2 };
+    enum { defaultBufferSize = 4096 };
+
+    // The name is used in error messages; an empty name takes the file's name.
+    CArchive(CBaseFile* file, int mode, int bufferSize = defaultBufferSize,
+             const CUnicodeString& name = CUnicodeString());
+    ~CArchive();
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsLoading() const { return mode == load; }
+    bool IsStoring() const { return mode == store; }
+    CUnicodeString Name() const { return name; }
+    CUnicodeString UnicodeName() const { return name; }
+    CBaseFile* GetFile() const { return file; }
+
+    void Read(void* destination, int count)
+    {
+        if (!file || count < 0 || mode != load) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        if (count == 0)
+            return;
+        if (available < count) {
+            readOverBuffer(destination, count);
+            return;
+        }
+        memcpy(destination, buffer + offset, static_cast<size_t>(count));
+        offset += count;
+        available -= count;
+    }
+    void Write(const void* source, int count)
+    {
+        if (!file || count < 0 || mode != store) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        if (count == 0)
+            return;
+        if (offset + count >= bufferLimit) {
+            writeOverBuffer(source, count);
+            return;
+        }
+        memcpy(buffer + offset, source, static_cast<size_t>(count));
+        offset += count;
+        available = available > count ? available - count : 0;
+    }
+
+    CArchive& operator<<(int value) { return WriteLE(value); }
+    CArchive& operator<<(unsigned value) { return WriteLE(value); }
+    CArchive& operator<<(unsigned char value) { return WriteLE(value); }
+    CArchive& operator<<(long long value) { return WriteLE(value); }
+    CArchive& operator<<(double value) { return WriteLE(value); }
+    CArchive& operator<<(bool value)
+    {
+        unsigned char byte = value ? 1 : 0;
+        Write(&byte, 1);
+        return *this;
+    }
+    CArchive& operator<<(const tagSIZE& value)
+    {
+        WriteLE(value.cx);
+        return WriteLE(value.cy);
+    }
+    CArchive& operator<<(const CUnicodeString& value);
+    CArchive& operator<<(const CString& value);
+
+    CArchive& operator>>(int& value) { return ReadLE(value); }
+    CArchive& operator>>(unsigned& value) { return ReadLE(value); }
+    CArchive& operator>>(unsigned char& value) { return ReadLE(value); }
+    CArchive& operator>>(long long& value) { return ReadLE(value); }
+    CArchive& operator>>(double& value) { return ReadLE(value); }
+    CArchive& operator>>(bool& value)
+    {
+        unsigned char byte = 0;
+        Read(&byte, 1);
+        if (byte > 1)
+            GenerateCheck(ERR_BAD_ARCHIVE, name);
+        value = byte != 0;
+        return *this;
+    }
+    CArchive& operator>>(tagSIZE& value)
+    {
+        ReadLE(value.cx);
+        return ReadLE(value.cy);
+    }
+    CArchive& operator>>(CUnicodeString& value);
+    CArchive& operator>>(CString& value);
+
+    // Reads an object reference of an interface; an object of another class is refused with
+    // ERR_BAD_ARCHIVE before it reads any of its data.
+    template <typename I>
+    CArchive& operator>>(CPtr<I>& target)
+    {
+        target.Release();
+        CPtr<IObject> object = ReadObject(&IsA<I>);
+        I* cast = object ? dynamic_cast<I*>(object.Ptr()) : nullptr;
+        target = cast;
+        if (object && !cast)
+            GenerateCheck(ERR_BAD_ARCHIVE, name);
+        return *this;
+    }
+    template <typename I>
+    CArchive& operator<<(const CPtr<I>& source)
+    {
+        WriteObject(source ? static_cast<const IObject*>(source.Ptr()) : nullptr);
+        return *this;
+    }
+
+    template <typename T>
+    void Serialize(T& value)
+    {
+        if (IsLoading())
+            *this >> value;
+        else
+            *this << value;
+    }
+    // Storing writes the current version; loading answers the stored one and refuses a newer one.
+    int SerializeVersion(int currentVersion)
+    {
+        if (IsStoring()) {
+            WriteSmallValue(currentVersion);
+            return currentVersion;
+        }
+        int version = ReadSmallValue();
+        if (version > currentVersion)
+            GenerateCheck(ERR_BAD_ARCHIVE_VERSION, name);
+        return version;
+    }
+
+    int64_t GetPosition() const
+    {
+        return IsLoading() ? (bufferFilePosition - startPosition) - available
+                           : (bufferFilePosition - startPosition) + offset;
+    }
+    int GetPosition32() const
+    {
+        int64_t position = GetPosition();
+        if (position < 0 || position > 2147483647)
+            POBJ_INTERNAL_ERROR();
+        return static_cast<int>(position);
+    }
+
+    // --- core -----------------------------------------------------------------------------
+    // Compact form of small values: 0..254 in one byte, otherwise 0xFF and the int32.
+    void WriteSmallValue(int value);
+    int ReadSmallValue();
+    // An object reference: the registered class name (empty for null), then the object's data.
+    void WriteObject(const IObject* object);
+    // Reads an object reference. When accepts is given, a class it refuses raises ERR_BAD_ARCHIVE
+    // before the object reads its data.
+    CPtr<IObject> ReadObject(bool (*accepts)(const IObject*) = nullptr);
+    // Checks a count read from the archive before anything is allocated for it: it must not be
+    // negative and count * elementSize bytes must still be in the archive; ERR_BAD_ARCHIVE otherwise.
+    void CheckCount(int count, int elementSize);
+    // Bytes that can still be read (loading).
+    int64_t BytesLeft() const;
+    // Writes the buffer to the file (storing).
+    void Flush();
+    // Flushes when storing and detaches from the file.
+    void Close();
+
+    void readOverBuffer(void* destination, int count);
+    void writeOverBuffer(const void* source, int count);
+
+private:
+    template <typename I>
+    static bool IsA(const IObject* object)
+    {
+        return dynamic_cast<const I*>(object) != nullptr;
+    }
+    template <typename T>
+    CArchive& WriteLE(const T& value)
+    {
+        unsigned char bytes[sizeof(T)];
+        memcpy(bytes, &value, sizeof(T));
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        for (size_t i = 0; i < sizeof(T) / 2; i++) {
+            unsigned char t = bytes[i];
+            bytes[i] = bytes[sizeof(T) - 1 - i];
+            bytes[sizeof(T) - 1 - i] = t;
+        }
+#endif
+        Write(bytes, static_cast<int>(sizeof(T)));
+        return *this;
+    }
+    template <typename T>
+    CArchive& ReadLE(T& value)
+    {
+        unsigned char bytes[sizeof(T)];
+        Read(bytes, static_cast<int>(sizeof(T)));
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        for (size_t i = 0; i < sizeof(T) / 2; i++) {
+            unsigned char t = bytes[i];
+            bytes[i] = bytes[sizeof(T) - 1 - i];
+            bytes[sizeof(T) - 1 - i] = t;
+        }
+#endif
+        memcpy(&value, bytes, sizeof(T));
+        return *this;
+    }
+
+    CBaseFile* file;
+    CUnicodeString name;
+    int mode;
+    unsigned char* buffer;
+    int bufferLimit;
+    int offset;
+    int available;
+    int64_t bufferFilePosition;
+    int64_t startPosition;
+};
+
+}  // namespace PObj

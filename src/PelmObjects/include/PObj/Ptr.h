@@ -1,0 +1,346 @@
+// Counted pointers, creation of objects by registered class name, and the class registrars.
+#pragma once
+
+#include <mutex>
+#include <type_traits>
+#include <typeinfo>
+
+#include "PObj/Object.h"
+
+namespace PObj {
+
+template <typename T>
+class CPtr {
+public:
+    CPtr() : ptr(nullptr) {}
+    CPtr(T* p) : ptr(p)
+    {
+        if (ptr)
+            AsObject(ptr)->addRef();
+    }
+    CPtr(const CPtr& other) : CPtr(other.ptr) {}
+    template <typename U>
+    CPtr(const CPtr<U>& other) : CPtr(other.Ptr())
+    {
+    }
+    ~CPtr() { Release(); }
+
+    CPtr& operator=(const CPtr& other) { return assignPtr(other.ptr); }
+    CPtr& operator=(T* p) { return assignPtr(p); }
+    CPtr& assignPtr(T* p)
+    {
+        if (p)
+            AsObject(p)->addRef();
+        T* old = ptr;
+        ptr = p;
+        if (old)
+            AsObject(old)->release();
+        return *this;
+    }
+    void Release()
+    {
+        if (ptr) {
+            T* old = ptr;
+            ptr = nullptr;
+            AsObject(old)->release();
+        }
+    }
+    T* operator->() const
+    {
+        if (!ptr)
+            POBJ_INTERNAL_ERROR();
+        return ptr;
+    }
+    T& operator*() const
+    {
+        if (!ptr)
+            POBJ_INTERNAL_ERROR();
+        return *ptr;
+    }
+    operator T*() const { return ptr; }
+    T* Ptr() const { return ptr; }
+
+private:
+    // The dynamic IObject part of the pointee, which holds the count.
+    static const IObject* AsObject(T* p) { return static_cast<const IObject*>(p); }
+    T* ptr;
+};
+
+// Dynamic cast that raises an internal error when the result is null.
+template <typename T, typename U>
+T* CheckCast(U* source)
+{
+    T* result = source ? dynamic_cast<T*>(source) : nullptr;
+    if (!result)
+        POBJ_INTERNAL_ERROR();
+    return result;
+}
+
+typedef CPtr<IObject> (*TCreateObjectFunction)();
+
+// Core: the class registry.
+POBJ_API void RegisterCreateObjectFunction(TCreateObjectFunction function, const std::type_info& type,
+                                           const CUnicodeString& name);
+POBJ_API void UnregisterCreateObjectFunction(const std::type_info& type);
+// A new object of the registered name; null when the name is unknown or creation failed.
+POBJ_API CPtr<IObject> DoCreateObject(const CUnicodeString& name);
+POBJ_API bool IsClassRegistered(const CUnicodeString& name);
+// The registered name of an object's class; empty when its class is not registered.
+POBJ_API CUnicodeString GetObjectClassName(const IObject* object);
+// A copy made by creating the class by name and passing the object's archived form through.
+POBJ_API CPtr<IObject> DuplicateObject(const IObject* object);
+
+template <typename T>
+CPtr<T> CreateObject(const CUnicodeString& name)
+{
+    CPtr<IObject> object = DoCreateObject(name);
+    CPtr<T> result(CheckCast<T>(object.Ptr()));
+    return result;
+}
+
+template <typename T>
+CPtr<T> DuplicateObject(const T* source)
+{
+    const IObject* object = source ? static_cast<const IObject*>(source) : nullptr;
+    CPtr<IObject> copy = DuplicateObject(object);
+    CPtr<T> result(CheckCast<T>(copy.Ptr()));
+    return result;
+}
+
+// Registers a class: every creation makes a new object.
+template <typename T>
+class CClassRegistrar {
+public:
+    explicit CClassRegistrar(const wchar_t* className) : name(className)
+    {
+        RegisterCreateObjectFunction(&Create, typeid(T), name);
+    }
+    ~CClassRegistrar() { UnregisterCreateObjectFunction(typeid(T)); }
+    CClassRegistrar(const CClassRegistrar&) = delete;
+    CClassRegistrar& operator=(const CClassRegistrar&) = delete;
+
+private:
+    static CPtr<IObject> Create() { return CPtr<IObject>(static_cast<IObject*>(new T)); }
+    CUnicodeString name;
+};
+
+// Registers a class of which one object lives for the life of the module.
+template <typename T>
+class CSingletonClassRegistrar {
+public:
+    explicit CSingletonClassRegistrar(const wchar_t* className)
+    {
+        RegisterCreateObjectFunction(&Create, typeid(T), CUnicodeString(className));
+    }
+    ~CSingletonClassRegistrar()
+    {
+        UnregisterCreateObjectFunction(typeid(T));
+        std::lock_guard<std::mutex> guard(singletonLock);
+        theObject.Release();
+    }
+    CSingletonClassRegistrar(const CSingletonClassRegistrar&) = delete;
+    CSingletonClassRegistrar& operator=(const CSingletonClassRegistrar&) = delete;
+
+private:
+    static CPtr<IObject> Create()
+    {
+        std::lock_guard<std::mutex> guard(singletonLock);
+        if (!theObject)
+            theObject = static_cast<IObject*>(new T);
+        return theObject;
+    }
+    static std::mutex singletonLock;
+    static CPtr<IObject> theObject;
+};
+template <typename T>
+std::mutex CSingletonClassRegistrar<T>::singletonLock;
+template <typename T>
+CPtr<IObject> CSingletonClassRegistrar<T>::theObject;
+
+// Registers a class of which one object exists while anyone holds it; the next creation after the
+// last reference is gone makes a new one.
+template <typename T>
+class CSharedInstanceClassRegistrar {
+public:
+    class CInstanceControl : public T {
+    public:
+        ~CInstanceControl() override
+        {
+            std::lock_guard<std::recursive_mutex> guard(sharedInstanceLock);
+            // A newer instance may have taken the place of this dying one.
+            if (Instance == this)
+                Instance = nullptr;
+        }
+        static CInstanceControl* Instance;
+    };
+
+    explicit CSharedInstanceClassRegistrar(const wchar_t* className)
+    {
+        RegisterCreateObjectFunction(&Create, typeid(CInstanceControl), CUnicodeString(className));
+    }
+    ~CSharedInstanceClassRegistrar() { UnregisterCreateObjectFunction(typeid(CInstanceControl)); }
+    CSharedInstanceClassRegistrar(const CSharedInstanceClassRegistrar&) = delete;
+    CSharedInstanceClassRegistrar& operator=(const CSharedInstanceClassRegistrar&) = delete;
+
+private:
+    static CPtr<IObject> Create()
+    {
+        std::lock_guard<std::recursive_mutex> guard(sharedInstanceLock);
+        CInstanceControl* current = CInstanceControl::Instance;
+        // An instance whose count already dropped to zero is being destroyed: treat it as absent.
+        if (current && static_cast<const IObject*>(current)->RefCount() <= 0)
+            current = nullptr;
+        if (!current) {
+            CInstanceControl::Instance = nullptr;
+            CInstanceControl* made = new CInstanceControl;
+            if (CInstanceControl::Instance)
+                POBJ_INTERNAL_ERROR();
+            CInstanceControl::Instance = made;
+            current = made;
+        }
+        return CPtr<IObject>(static_cast<IObject*>(current));
+    }
+    static std::recursive_mutex sharedInstanceLock;
+};
+template <typename T>
+std::recursive_mutex CSharedInstanceClassRegistrar<T>::sharedInstanceLock;
+template <typename T>
+typename CSharedInstanceClassRegistrar<T>::CInstanceControl*
+    CSharedInstanceClassRegistrar<T>::CInstanceControl::Instance = nullptr;
+
+// Holds one reference to an object that is copied before it is changed.
+template <typename T>
+class CCopyOnWritePtr {
+public:
+    CCopyOnWritePtr() : ptr(nullptr) {}
+    CCopyOnWritePtr(T* p) : ptr(p)
+    {
+        if (ptr)
+            ptr->addRef();
+    }
+    CCopyOnWritePtr(const CCopyOnWritePtr& other) : CCopyOnWritePtr(other.ptr) {}
+    ~CCopyOnWritePtr() { Release(); }
+    CCopyOnWritePtr& operator=(const CCopyOnWritePtr& other) { return *this = other.ptr; }
+    CCopyOnWritePtr& operator=(T* p)
+    {
+        if (p)
+            p->addRef();
+        T* old = ptr;
+        ptr = p;
+        if (old)
+            old->release();
+        return *this;
+    }
+    void Release()
+    {
+        if (ptr) {
+            T* old = ptr;
+            ptr = nullptr;
+            old->release();
+        }
+    }
+    operator const T*() const { return ptr; }
+    const T* operator->() const
+    {
+        if (!ptr)
+            POBJ_INTERNAL_ERROR();
+        return ptr;
+    }
+
+private:
+    T* ptr;
+};
+
+}  // namespace PObj
+
+namespace PObjExt {
+
+// Owns one object alone and deletes it.
+template <typename T>
+class CPtrOwner {
+public:
+    CPtrOwner() : ptr(nullptr) {}
+    explicit CPtrOwner(T* p) : ptr(p) {}
+    ~CPtrOwner() { delete ptr; }
+    CPtrOwner(const CPtrOwner&) = delete;
+    CPtrOwner& operator=(const CPtrOwner&) = delete;
+    CPtrOwner& operator=(T* p)
+    {
+        T* old = ptr;
+        ptr = p;
+        if (old != p)
+            delete old;
+        return *this;
+    }
+    T* Detach()
+    {
+        T* p = ptr;
+        ptr = nullptr;
+        return p;
+    }
+    void Release() { delete Detach(); }
+    T* operator->() const
+    {
+        if (!ptr)
+            POBJ_INTERNAL_ERROR();
+        return ptr;
+    }
+    T& operator*() const
+    {
+        if (!ptr)
+            POBJ_INTERNAL_ERROR();
+        return *ptr;
+    }
+    operator T*() const { return ptr; }
+
+private:
+    T* ptr;
+};
+
+template <typename A, typename B>
+struct CEnumConversionPair {
+    A a;
+    B b;
+};
+
+template <typename A, typename B>
+class CEnumConvertor {
+public:
+    CEnumConvertor(const CEnumConversionPair<A, B>* table, int count) : table(table), count(count) {}
+    B Convert(A value) const
+    {
+        for (int i = 0; i < count; i++)
+            if (table[i].a == value)
+                return table[i].b;
+        POBJ_INTERNAL_ERROR();
+        return table[0].b;
+    }
+    A ReverseConvert(B value) const
+    {
+        for (int i = 0; i < count; i++)
+            if (Same(table[i].b, value))
+                return table[i].a;
+        POBJ_INTERNAL_ERROR();
+        return table[0].a;
+    }
+    bool CanConvert(A value) const
+    {
+        for (int i = 0; i < count; i++)
+            if (table[i].a == value)
+                return true;
+        return false;
+    }
+
+private:
+    static bool Same(const B& x, const B& y)
+    {
+        if constexpr (std::is_same_v<B, bool>)
+            return (x != 0) == (y != 0);
+        else
+            return x == y;
+    }
+    const CEnumConversionPair<A, B>* table;
+    int count;
+};
+
+}  // namespace PObjExt

@@ -1,0 +1,348 @@
+// Wide and byte strings: handles to shared, reference-counted bodies with copy on write.
+#pragma once
+
+#include <cstdarg>
+#include <cstring>
+#include <cwchar>
+
+#include "PObj/Base.h"
+#include "PObj/PortLayer.h"
+
+namespace PObj {
+
+class CString;
+
+// Body of a wide string: reference count, length, capacity, then the UTF-16 code units (one per
+// 32-bit wchar_t element) and a zero terminator at index length.
+class POBJ_API CUnicodeStringBody {
+public:
+    int32_t refCount;
+    int32_t length;
+    int32_t capacity;
+
+    wchar_t* Body() { return reinterpret_cast<wchar_t*>(this + 1); }
+    const wchar_t* Body() const { return reinterpret_cast<const wchar_t*>(this + 1); }
+    void IncRef() { InterlockedIncrement(&refCount); }
+    void DecRef()
+    {
+        if (InterlockedDecrement(&refCount) <= 0)
+            destroy(this);
+    }
+    bool IsUnique() const { return refCount == 1; }
+    int Length() const { return length; }
+    void SetLength(int n) { length = n; }
+    static CUnicodeStringBody* MakeNew()
+    {
+        CUnicodeStringBody* body = getEmptyStringBody();
+        body->IncRef();
+        return body;
+    }
+
+    // Core: the shared empty body, body allocation (one reference, length 0) and release.
+    static CUnicodeStringBody* getEmptyStringBody();
+    static CUnicodeStringBody* allocate(int capacity);
+    static void destroy(CUnicodeStringBody* body);
+};
+
+class POBJ_API CStringBody {
+public:
+    int32_t refCount;
+    int32_t length;
+    int32_t capacity;
+
+    char* Body() { return reinterpret_cast<char*>(this + 1); }
+    const char* Body() const { return reinterpret_cast<const char*>(this + 1); }
+    void IncRef() { InterlockedIncrement(&refCount); }
+    void DecRef()
+    {
+        if (InterlockedDecrement(&refCount) <= 0)
+            destroy(this);
+    }
+    bool IsUnique() const { return refCount == 1; }
+    int Length() const { return length; }
+    void SetLength(int n) { length = n; }
+    static CStringBody* MakeNew()
+    {
+        CStringBody* body = getEmptyStringBody();
+        body->IncRef();
+        return body;
+    }
+
+    static CStringBody* getEmptyStringBody();
+    static CStringBody* allocate(int capacity);
+    static void destroy(CStringBody* body);
+};
+
+// Code pages known to the conversions.
+enum : unsigned {
+    CP_ACP = 0,
+    CP_UTF16LE = 1200,
+    CP_UTF16BE = 1201,
+    CP_LATIN1 = 28591,
+    CP_UTF8 = 65001,
+};
+
+class POBJ_API CUnicodeString {
+public:
+    CUnicodeString() : body(CUnicodeStringBody::MakeNew()) {}
+    explicit CUnicodeString(CUnicodeStringBody* adopted) : body(adopted) {}
+    CUnicodeString(const CUnicodeString& other) : body(other.body) { body->IncRef(); }
+    CUnicodeString(const wchar_t* text);
+    CUnicodeString(const wchar_t* text, int length);
+    CUnicodeString(wchar_t ch, int repeat);
+    // Builds a wide string from bytes in a code page (UTF-8 by default); malformed input gives U+FFFD.
+    explicit CUnicodeString(const char* text, unsigned codePage = CP_UTF8);
+    CUnicodeString(const char* text, int length, unsigned codePage);
+    ~CUnicodeString() { body->DecRef(); }
+
+    CUnicodeString& operator=(const CUnicodeString& other)
+    {
+        other.body->IncRef();
+        body->DecRef();
+        body = other.body;
+        return *this;
+    }
+    CUnicodeString& operator=(const wchar_t* text)
+    {
+        assignStr(text, safeStrLen(text));
+        return *this;
+    }
+
+    const wchar_t* Ptr() const { return body->Body(); }
+    operator const wchar_t*() const { return body->Body(); }
+    int Length() const { return body->Length(); }
+    int GetLength() const { return body->Length(); }
+    bool IsEmpty() const { return body->Length() == 0; }
+    void Empty()
+    {
+        if (body->IsUnique()) {
+            ReleaseBuffer(0);
+        } else {
+            body->DecRef();
+            body = CUnicodeStringBody::MakeNew();
+        }
+    }
+    // After GetBuffer: sets the length and writes the terminator.
+    void ReleaseBuffer(int n)
+    {
+        body->SetLength(n);
+        body->Body()[n] = 0;
+    }
+
+    int Compare(const wchar_t* text) const { return wcscmp(Ptr(), text); }
+    bool operator==(const CUnicodeString& other) const { return Compare(other.Ptr()) == 0; }
+    bool operator!=(const CUnicodeString& other) const { return Compare(other.Ptr()) != 0; }
+    bool operator==(const wchar_t* text) const { return Compare(text) == 0; }
+    bool operator<(const CUnicodeString& other) const { return Compare(other.Ptr()) < 0; }
+    bool EqualsNoCase(const wchar_t* text) const { return CompareNoCase(text) == 0; }
+
+    int Find(wchar_t ch, int start = 0) const
+    {
+        const wchar_t* hit = wcschr(Ptr() + start, ch);
+        return hit ? static_cast<int>(hit - Ptr()) : -1;
+    }
+    int CharPos(wchar_t ch, int start = 0) const { return Find(ch, start); }
+    int FindOneOf(const wchar_t* set, int start = 0) const
+    {
+        const wchar_t* hit = wcspbrk(Ptr() + start, set);
+        return hit ? static_cast<int>(hit - Ptr()) : -1;
+    }
+    int ReverseFind(wchar_t ch) const { return ReverseFind(ch, Length()); }
+    CUnicodeString Mid(int start) const { return Mid(start, Length() - start); }
+    CUnicodeString Left(int n) const { return Mid(0, n); }
+    CUnicodeString Right(int n) const { return Mid(Length() - n, n); }
+    int CommonPref(const CUnicodeString& other, int n) const { return CommonPref(other.Ptr(), n); }
+
+    CUnicodeString& Append(const CUnicodeString& other)
+    {
+        CUnicodeString hold(other);  // keeps the text alive when appending a string to itself
+        concatStr(hold.Ptr(), hold.Length());
+        return *this;
+    }
+    CUnicodeString& Append(const wchar_t* text)
+    {
+        concatStr(text, safeStrLen(text));
+        return *this;
+    }
+    CUnicodeString& operator+=(const CUnicodeString& other) { return Append(other); }
+    CUnicodeString& operator+=(const wchar_t* text) { return Append(text); }
+    CUnicodeString& operator+=(wchar_t ch)
+    {
+        concatStr(&ch, 1);
+        return *this;
+    }
+
+    static const wchar_t* safeStr(const wchar_t* text) { return text; }
+    static int safeStrLen(const wchar_t* text) { return static_cast<int>(wcslen(text)); }
+
+    wchar_t operator[](int index) const { return Ptr()[index]; }
+    wchar_t GetAt(int index) const { return Ptr()[index]; }
+    wchar_t First() const { return Ptr()[0]; }
+    wchar_t Last() const { return Ptr()[Length() - 1]; }
+
+    int SpanExcludingLength(const wchar_t* set, int start = 0) const
+    {
+        return static_cast<int>(wcscspn(Ptr() + start, set));
+    }
+    CUnicodeString SpanExcluding(const wchar_t* set, int start = 0) const
+    {
+        return Mid(start, SpanExcludingLength(set, start));
+    }
+    void StrIns(const wchar_t* text, int index) { insertStr(text, safeStrLen(text), index); }
+    void CharIns(wchar_t ch, int index) { insertStr(&ch, 1, index); }
+    unsigned HashKey() const;
+
+    // --- core operations -------------------------------------------------------------------
+    void assignStr(const wchar_t* text, int length);
+    void concatStr(const wchar_t* text, int length);
+    static CUnicodeStringBody* concatStr(const wchar_t* a, int aLength, const wchar_t* b, int bLength);
+    void insertStr(const wchar_t* text, int length, int index);
+    CUnicodeString Mid(int start, int count) const;
+    int ReverseFind(wchar_t ch, int before) const;
+    int Find(const wchar_t* text, int start = 0) const;
+    int CompareNoCase(const wchar_t* text) const;
+    int CommonPref(const wchar_t* text, int n) const;
+    // Gives the string a body of its own with room for at least minLength characters.
+    wchar_t* GetBuffer(int minLength);
+    void Delete(int index, int count = 1);
+    int Replace(const wchar_t* from, const wchar_t* to);
+    void MakeUpper();
+    void MakeLower();
+    void TrimLeft();
+    void TrimRight();
+    void Trim();
+    // printf-style formatting; in a wide format "%s" takes a wide string and "%S" a byte string.
+    void Format(const wchar_t* format, ...);
+    void FormatV(const wchar_t* format, va_list args);
+    static CUnicodeString Formatted(const wchar_t* format, ...);
+    bool Value(int& out, int radix = 10) const;
+    bool Value(bool& out) const;
+    bool Value(double& out) const;
+    CString CreateString(unsigned codePage = CP_UTF8) const;
+
+    CUnicodeStringBody* GetBody() const { return body; }
+
+private:
+    CUnicodeStringBody* body;
+};
+
+inline CUnicodeString operator+(const CUnicodeString& a, const CUnicodeString& b)
+{
+    return CUnicodeString(CUnicodeString::concatStr(a.Ptr(), a.Length(), b.Ptr(), b.Length()));
+}
+inline CUnicodeString operator+(const CUnicodeString& a, const wchar_t* b)
+{
+    return CUnicodeString(CUnicodeString::concatStr(a.Ptr(), a.Length(), b, CUnicodeString::safeStrLen(b)));
+}
+inline CUnicodeString operator+(const wchar_t* a, const CUnicodeString& b)
+{
+    return CUnicodeString(CUnicodeString::concatStr(a, CUnicodeString::safeStrLen(a), b.Ptr(), b.Length()));
+}
+
+class POBJ_API CString {
+public:
+    CString() : body(CStringBody::MakeNew()) {}
+    explicit CString(CStringBody* adopted) : body(adopted) {}
+    CString(const CString& other) : body(other.body) { body->IncRef(); }
+    CString(const char* text);
+    CString(const char* text, int length);
+    ~CString() { body->DecRef(); }
+
+    CString& operator=(const CString& other)
+    {
+        other.body->IncRef();
+        body->DecRef();
+        body = other.body;
+        return *this;
+    }
+    CString& operator=(const char* text)
+    {
+        assignStr(text, static_cast<int>(strlen(text)));
+        return *this;
+    }
+
+    const char* Ptr() const { return body->Body(); }
+    operator const char*() const { return body->Body(); }
+    static const char* safeStr(const char* text) { return text; }
+    int Length() const { return body->Length(); }
+    int GetLength() const { return body->Length(); }
+    bool IsEmpty() const { return body->Length() == 0; }
+    char operator[](int index) const { return Ptr()[index]; }
+    char GetAt(int index) const { return Ptr()[index]; }
+    int Find(char ch, int start = 0) const
+    {
+        const char* hit = strchr(Ptr() + start, ch);
+        return hit ? static_cast<int>(hit - Ptr()) : -1;
+    }
+    int Compare(const char* text) const { return strcmp(Ptr(), text); }
+    bool operator==(const char* text) const { return Compare(text) == 0; }
+    bool operator==(const CString& other) const { return Compare(other.Ptr()) == 0; }
+    bool operator!=(const CString& other) const { return Compare(other.Ptr()) != 0; }
+    void ReleaseBuffer(int n)
+    {
+        body->SetLength(n);
+        body->Body()[n] = 0;
+    }
+    CString& operator+=(const CString& other)
+    {
+        CString hold(other);
+        concatStr(hold.Ptr(), hold.Length());
+        return *this;
+    }
+    CString& operator+=(const char* text)
+    {
+        concatStr(text, static_cast<int>(strlen(text)));
+        return *this;
+    }
+
+    // --- core operations -------------------------------------------------------------------
+    void assignStr(const char* text, int length);
+    void concatStr(const char* text, int length);
+    char* GetBuffer(int minLength);
+    CString Mid(int start, int count) const;
+    void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The text converted from the code page of these bytes into a wide string.
+    CUnicodeString ToUnicode(unsigned codePage = CP_UTF8) const;
+
+private:
+    CStringBody* body;
+};
+
+// h = h * 33 + c over the characters, from 0, wrapping at 32 bits.
+POBJ_API unsigned GetUnicodeStringHash(const wchar_t* text);
+// The smallest prime above n; at least 2.
+POBJ_API int UpperPrimeNumber(int n);
+
+inline unsigned CUnicodeString::HashKey() const
+{
+    return GetUnicodeStringHash(Ptr());
+}
+
+// UTF-16 code units in wchar_t elements <-> UTF-8. Surrogate pairs are combined and split; unpaired
+// surrogates and malformed UTF-8 give U+FFFD.
+POBJ_API CString WideToUtf8(const wchar_t* text, int length);
+POBJ_API CUnicodeString Utf8ToWide(const char* text, int length);
+
+inline bool Value(const CUnicodeString& text, CUnicodeString& out)
+{
+    out = text;
+    return true;
+}
+inline bool Value(const CUnicodeString& text, int& out, int radix = 10)
+{
+    return text.Value(out, radix);
+}
+inline bool Value(const CUnicodeString& text, bool& out)
+{
+    return text.Value(out);
+}
+inline bool Value(const CUnicodeString& text, double& out)
+{
+    return text.Value(out);
+}
+inline CUnicodeString UnicodeStr(const CUnicodeString& text)
+{
+    return text;
+}
+
+}  // namespace PObj

@@ -1,0 +1,92 @@
+// Test helpers: record internal errors and check the exceptions of the object library.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PObj/Core.h"
+#include "PObj/Object.h"
+
+namespace PObjTesting {
+
+// Records every internal error while it lives and restores the previous observer.
+class InternalErrorRecorder {
+public:
+    struct Entry {
+        std::string sourcePath;
+        int line;
+        uint32_t systemCode;
+        bool insideStaticPart;
+    };
+
+    InternalErrorRecorder()
+    {
+        PObj::GetInternalErrorObserver(&previousObserver, &previousContext);
+        PObj::SetInternalErrorObserver(&Record, this);
+        PObj::SetInternalErrorEcho(false);
+    }
+    ~InternalErrorRecorder()
+    {
+        PObj::SetInternalErrorObserver(previousObserver, previousContext);
+        PObj::SetInternalErrorEcho(true);
+    }
+    InternalErrorRecorder(const InternalErrorRecorder&) = delete;
+    InternalErrorRecorder& operator=(const InternalErrorRecorder&) = delete;
+
+    size_t Count() const { return entries.size(); }
+    const std::vector<Entry>& Entries() const { return entries; }
+    // Whether an error was raised from a source file whose path ends with the name.
+    bool RaisedIn(const std::string& fileName) const
+    {
+        for (const Entry& e : entries)
+            if (e.sourcePath.size() >= fileName.size() &&
+                e.sourcePath.compare(e.sourcePath.size() - fileName.size(), fileName.size(), fileName) == 0)
+                return true;
+        return false;
+    }
+    void Clear() { entries.clear(); }
+
+private:
+    static void Record(const PObj::CInternalErrorInfo& info, void* context)
+    {
+        static_cast<InternalErrorRecorder*>(context)->entries.push_back(
+            Entry{info.sourcePath, info.line, info.systemCode, info.insideStaticPart});
+    }
+    std::vector<Entry> entries;
+    PObj::TInternalErrorObserver previousObserver = nullptr;
+    void* previousContext = nullptr;
+};
+
+// The message id of a check error thrown by the statement, or "" when none was thrown.
+template <typename F>
+std::wstring CheckErrorOf(F&& statement, std::wstring* firstParam = nullptr)
+{
+    try {
+        statement();
+    } catch (PObj::CCheckException* e) {
+        std::wstring id = e->Error().Id().Ptr();
+        if (firstParam)
+            *firstParam = e->Param(0).Ptr();
+        e->Delete();
+        return id;
+    }
+    return std::wstring();
+}
+
+// Whether the statement raised an internal error (thrown or recorded).
+template <typename F>
+bool RaisesInternalError(F&& statement)
+{
+    InternalErrorRecorder recorder;
+    try {
+        statement();
+    } catch (PObj::CInternalError* e) {
+        e->Delete();
+        return true;
+    }
+    return recorder.Count() > 0;
+}
+
+}  // namespace PObjTesting
