@@ -22,6 +22,7 @@ function(pelm_add_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LINKS" ${ARGN})
   pelm_add_module(${name} EXECUTABLE SOURCES ${ARG_SOURCES} $<TARGET_OBJECTS:PelmTestMain>
                   LINKS GTest::gtest ${ARG_LINKS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/PelmObjects/testing)
   add_test(NAME ${name} COMMAND ${name})
   if(ARG_LABEL)
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})

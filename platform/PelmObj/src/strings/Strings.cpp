@@ -619,18 +619,45 @@ unsigned GetUnicodeStringHash(const wchar_t* text)
     return h;
 }
 
+unsigned GetUnicodeStringNoCaseHash(const wchar_t* text)
+{
+    uint32_t h = 0;
+    for (; *text; text++)
+        h = h * 33u + static_cast<uint32_t>(FoldLower(*text));
+    return h;
+}
+
+unsigned GetMBCStringHash(const char* text)
+{
+    uint32_t h = 0;
+    for (; *text; text++)
+        h = h * 33u + static_cast<unsigned char>(*text);
+    return h;
+}
+
+int WcCompareNoCase(const wchar_t* a, const wchar_t* b, int maxCount)
+{
+    for (int i = 0; i < maxCount; i++) {
+        wchar_t ca = FoldLower(a[i]);
+        wchar_t cb = FoldLower(b[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        if (ca == 0)
+            return 0;
+    }
+    return 0;
+}
+
 int UpperPrimeNumber(int n)
 {
-    if (n < 2)
-        return 2;
-    for (int64_t candidate = static_cast<int64_t>(n) + 1; candidate <= INT_MAX; candidate++) {
-        bool prime = candidate % 2 != 0 || candidate == 2;
-        for (int64_t d = 3; prime && d * d <= candidate; d += 2)
-            if (candidate % d == 0)
-                prime = false;
-        if (prime)
-            return static_cast<int>(candidate);
-    }
+    static const int primes[] = {2,         3,         7,         13,        31,        61,        127,
+                                 251,       509,       1021,      2039,      4093,      8191,      16381,
+                                 32749,     65521,     131071,    262139,    524287,    1048573,   2097143,
+                                 4194301,   8388593,   16777213,  33554393,  67108859,  134217689, 268435399,
+                                 536870909, 1073741789, 2147483647};
+    for (int prime : primes)
+        if (prime > n)
+            return prime;
     POBJ_INTERNAL_ERROR();
     return INT_MAX;  // 2^31 - 1 is prime
 }

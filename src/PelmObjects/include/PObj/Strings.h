@@ -310,7 +310,16 @@ private:
 
 // h = h * 33 + c over the characters, from 0, wrapping at 32 bits.
 POBJ_API unsigned GetUnicodeStringHash(const wchar_t* text);
-// The smallest prime above n; at least 2.
+// The same hash over the characters folded to lower case, so that texts equal under
+// WcCompareNoCase hash alike.
+POBJ_API unsigned GetUnicodeStringNoCaseHash(const wchar_t* text);
+// h = h * 33 + c over the bytes (as unsigned), from 0, wrapping at 32 bits.
+POBJ_API unsigned GetMBCStringHash(const char* text);
+// Compares at most maxCount characters without regard to letter case (the folding of
+// CUnicodeString::CompareNoCase); answers <0, 0 or >0.
+POBJ_API int WcCompareNoCase(const wchar_t* a, const wchar_t* b, int maxCount);
+// A prime above n from a table of primes that roughly double (2, 3, 7, 13, 31, 61, 127, ...), so that
+// hash indexes grow geometrically; UpperPrimeNumber(p - 1) is p for every prime it answers.
 POBJ_API int UpperPrimeNumber(int n);
 
 inline unsigned CUnicodeString::HashKey() const
