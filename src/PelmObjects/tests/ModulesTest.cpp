@@ -95,6 +95,17 @@ TEST(Modules, EachModuleKnowsItselfRegistersAndCreatesTheOthersClasses)
     FreeLibrary(b.handle);
 }
 
+TEST(Modules, AModuleWhoseHookRefusesToAttachIsAddedAsFailed)
+{
+    Loaded f = Load("libTestModuleFailing.so");
+    ASSERT_TRUE(f.info);
+    EXPECT_EQ(1, f.info->attachCount);
+    bool failed = false;
+    EXPECT_TRUE(PortLayer::IsModuleAdded(f.handle, &failed));
+    EXPECT_TRUE(failed);
+    FreeLibrary(f.handle);
+}
+
 TEST(Modules, DllMainWithOtherReasonsOnlyCallsTheHook)
 {
     HINSTANCE self = PObj::GetCurrentModuleHandle();

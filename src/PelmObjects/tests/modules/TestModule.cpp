@@ -22,7 +22,11 @@ bool PelmDllMain(HINSTANCE, unsigned reason, void*)
 {
     if (reason == 1)
         attachCount++;
+#ifdef TEST_MODULE_FAILS_TO_START
+    return reason != 1;
+#else
     return true;
+#endif
 }
 
 void InitializeModule()
