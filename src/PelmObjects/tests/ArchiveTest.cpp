@@ -75,6 +75,7 @@ TEST_F(ArchiveTest, BasicValuesHaveFixedLittleEndianBytes)
         {"int -2", [](CArchive& a) { a << -2; }, {0xFE, 0xFF, 0xFF, 0xFF}},
         {"unsigned", [](CArchive& a) { a << 0x01020304u; }, {4, 3, 2, 1}},
         {"byte", [](CArchive& a) { a << static_cast<unsigned char>(0xAB); }, {0xAB}},
+        {"char and short keep their width", [](CArchive& a) { a << 'A' << static_cast<short>(-2); }, {'A', 0xFE, 0xFF}},
         {"bools", [](CArchive& a) { a << true << false; }, {1, 0}},
         {"long long", [](CArchive& a) { a << 0x0102030405060708LL; }, {8, 7, 6, 5, 4, 3, 2, 1}},
         {"double 1.0", [](CArchive& a) { a << 1.0; }, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},

@@ -135,6 +135,10 @@ public:
     CArchive& operator<<(int value) { return WriteLE(value); }
     CArchive& operator<<(unsigned value) { return WriteLE(value); }
     CArchive& operator<<(unsigned char value) { return WriteLE(value); }
+    CArchive& operator<<(char value) { return WriteLE(value); }
+    CArchive& operator<<(signed char value) { return WriteLE(value); }
+    CArchive& operator<<(short value) { return WriteLE(value); }
+    CArchive& operator<<(unsigned short value) { return WriteLE(value); }
     CArchive& operator<<(long long value) { return WriteLE(value); }
     CArchive& operator<<(double value) { return WriteLE(value); }
     CArchive& operator<<(bool value)
@@ -154,6 +158,10 @@ public:
     CArchive& operator>>(int& value) { return ReadLE(value); }
     CArchive& operator>>(unsigned& value) { return ReadLE(value); }
     CArchive& operator>>(unsigned char& value) { return ReadLE(value); }
+    CArchive& operator>>(char& value) { return ReadLE(value); }
+    CArchive& operator>>(signed char& value) { return ReadLE(value); }
+    CArchive& operator>>(short& value) { return ReadLE(value); }
+    CArchive& operator>>(unsigned short& value) { return ReadLE(value); }
     CArchive& operator>>(long long& value) { return ReadLE(value); }
     CArchive& operator>>(double& value) { return ReadLE(value); }
     CArchive& operator>>(bool& value)

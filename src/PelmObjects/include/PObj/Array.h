@@ -12,6 +12,7 @@
 #include "PObj/Geometry.h"
 #include "PObj/MemoryManagers.h"
 #include "PObj/Ptr.h"
+#include "PObj/Search.h"
 #include "PObj/Strings.h"
 
 namespace PObj {
@@ -187,6 +188,8 @@ public:
     const T* GetPtr() const { return count == 0 ? nullptr : buffer; }
     // The capacity: elements the buffer can hold.
     int GetBufferSize() const { return capacity; }
+
+    POBJ_SORTED_RANGE_MEMBERS(T)
 
     T& operator[](int index) { return buffer[index]; }
     const T& operator[](int index) const { return buffer[index]; }

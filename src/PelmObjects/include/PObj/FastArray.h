@@ -40,6 +40,8 @@ public:
     // The elements in use, or null when the array is empty (the inline buffer always exists).
     T* GetPtr() { return count == 0 ? nullptr : buffer; }
     const T* GetPtr() const { return count == 0 ? nullptr : buffer; }
+
+    POBJ_SORTED_RANGE_MEMBERS(T)
     T& operator[](int index) { return buffer[index]; }
     const T& operator[](int index) const { return buffer[index]; }
     static constexpr int InitialBufferSize() { return N; }

@@ -38,6 +38,12 @@ public:
     CPointerArray& operator=(const CPointerArray&) = delete;
 
     int Size() const { return items.Size(); }
+    // Searches the pointers, sorted under the comparator, for one equal to the key.
+    template <typename TKey, typename TComparator>
+    int BinarySearch(const TKey& key, TComparator* comparator) const
+    {
+        return items.BinarySearch(key, comparator);
+    }
     bool IsEmpty() const { return items.IsEmpty(); }
     T* operator[](int index) const { return items[index]; }
     T* Last() const { return items.Last(); }

@@ -61,3 +61,53 @@ int LinearSearch(const TKey& key, const T* data, int count, TComparator* compara
 }
 
 }  // namespace PObj
+
+// The sorting and searching members of the arrays over their element range (GetPtr, Size).
+#define POBJ_SORTED_RANGE_MEMBERS(T)                                                          \
+    template <typename TComparator>                                                           \
+    void QuickSort(TComparator* comparator)                                                   \
+    {                                                                                         \
+        ::PObj::QuickSort(GetPtr(), Size(), comparator);                                      \
+    }                                                                                         \
+    void QuickSort() { ::PObj::QuickSort(GetPtr(), Size()); }                                 \
+    void QSort(int (*compare)(const T*, const T*))                                            \
+    {                                                                                         \
+        ::PObj::CCompareByFunction<T> comparator(compare);                                    \
+        ::PObj::QuickSort(GetPtr(), Size(), &comparator);                                     \
+    }                                                                                         \
+    bool IsSorted() const { return ::PObj::IsSorted(GetPtr(), Size()); }                      \
+    template <typename TComparator>                                                           \
+    bool IsSorted(TComparator* comparator) const                                              \
+    {                                                                                         \
+        return ::PObj::isSorted(GetPtr(), Size(), comparator);                                \
+    }                                                                                         \
+    template <typename TOther, typename TComparator>                                          \
+    void SortedMerge(const TOther& other, TComparator* comparator)                            \
+    {                                                                                         \
+        ::PObj::doSortedMerge(*this, other, comparator);                                      \
+    }                                                                                         \
+    template <typename TKey>                                                                  \
+    int BinarySearch(const TKey& key) const                                                   \
+    {                                                                                         \
+        return ::PObj::BinarySearch(key, GetPtr(), Size());                                   \
+    }                                                                                         \
+    template <typename TKey, typename TComparator>                                            \
+    int BinarySearch(const TKey& key, TComparator* comparator) const                          \
+    {                                                                                         \
+        return ::PObj::BinarySearch(key, GetPtr(), Size(), comparator);                       \
+    }                                                                                         \
+    template <typename TKey>                                                                  \
+    int FindInsertionPoint(const TKey& key) const                                             \
+    {                                                                                         \
+        return ::PObj::FindInsertionPoint(key, GetPtr(), Size());                             \
+    }                                                                                         \
+    template <typename TKey, typename TComparator>                                            \
+    int FindInsertionPoint(const TKey& key, TComparator* comparator) const                    \
+    {                                                                                         \
+        return ::PObj::doFindInsertionPoint(key, GetPtr(), Size(), comparator);               \
+    }                                                                                         \
+    template <typename TKey, typename TComparator>                                            \
+    int LinearSearch(const TKey& key, TComparator* comparator) const                          \
+    {                                                                                         \
+        return ::PObj::LinearSearch(key, GetPtr(), Size(), comparator);                       \
+    }

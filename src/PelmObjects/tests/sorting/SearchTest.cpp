@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "PObj/Array.h"
+#include "PObj/FastArray.h"
 #include "PObj/Search.h"
 #include "PObjTesting.h"
 
@@ -104,3 +105,35 @@ TEST(SearchTest, SortedByteStringsAgreeWithFind)
     EXPECT_NE(found, -1);
     EXPECT_EQ(BinarySearch(CString("gd"), strings.GetPtr(), strings.Size(), &compare), -1);
 }
+
+namespace {
+
+TEST(ArrayMembers, SortSearchAndMergeThroughTheArrays)
+{
+    PObj::CArray<int> a;
+    const int values[] = {9, 2, 7, 2, 5};
+    for (int v : values)
+        a.Add(v);
+    a.QuickSort();
+    EXPECT_TRUE(a.IsSorted());
+    EXPECT_EQ(2, a[0]);
+    EXPECT_EQ(9, a.Last());
+    EXPECT_EQ(2, a.FindInsertionPoint(2));  // after the equal ones
+    EXPECT_EQ(-1, a.BinarySearch(4));
+    EXPECT_EQ(2, a[a.BinarySearch(2)]);
+
+    PObj::CFastArray<int, 4> b;
+    b.Add(1);
+    b.Add(8);
+    PObj::Ascending<int> ascending;
+    a.SortedMerge(b, &ascending);
+    ASSERT_EQ(7, a.Size());
+    EXPECT_TRUE(a.IsSorted(&ascending));
+    EXPECT_EQ(1, a[0]);
+    EXPECT_EQ(1, b.BinarySearch(8));
+
+    a.QSort([](const int* x, const int* y) { return *y - *x; });
+    EXPECT_EQ(9, a[0]);
+}
+
+}  // namespace
