@@ -1,5 +1,6 @@
 // Allocation for the whole process, the allocation operators, and the allocators' core parts.
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 #include "PObj/MemoryManagers.h"
@@ -19,6 +20,17 @@ void doFree(void* p)
 
 namespace {
 thread_local IMemoryManager* currentManager = nullptr;
+
+// Growing buffers (arrays, strings, files in memory) are given up and taken again many times. With
+// the allocator's default thresholds each such step maps fresh pages from the system and returns the
+// old ones, which costs a page fault per page; keeping blocks up to 64 MiB in the heap avoids that.
+struct CAllocatorTuning {
+    CAllocatorTuning()
+    {
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    }
+} allocatorTuning;
 }
 
 CMemoryManagerSwitcher::CMemoryManagerSwitcher(IMemoryManager* manager) : previous(currentManager)
