@@ -11,8 +11,10 @@ function(pelm_add_module name kind)
   else()
     message(FATAL_ERROR "pelm_add_module: unknown kind ${kind}")
   endif()
-  # The core comes first so that its allocation operators serve the whole process.
-  target_link_libraries(${name} PRIVATE PelmObj PelmObjectsHeaders ${ARG_LINKS} ${CMAKE_DL_LIBS} Threads::Threads)
+  # The core comes first so that its allocation operators serve the whole process; every module
+  # carries its own copy of the toolset.
+  target_link_libraries(${name} PRIVATE PelmObj PelmObjectsHeaders ${ARG_LINKS} Toolset ${CMAKE_DL_LIBS}
+                        Threads::Threads)
 endfunction()
 
 # pelm_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABEL <label>])
