@@ -1,0 +1,116 @@
+// Drawing contexts over cairo image surfaces. The user space has the Core Graphics convention: the
+// origin at the bottom left, y growing upwards, one unit per pixel until the CTM changes.
+#pragma once
+
+#include "CoreGraphics/CGColor.h"
+#include "CoreGraphics/CGGeometry.h"
+
+typedef struct CGContext* CGContextRef;
+typedef struct _cairo cairo_t;
+
+// Alpha layouts and byte orders, combined with '|' into a CGBitmapInfo.
+typedef uint32_t CGImageAlphaInfo;
+typedef uint32_t CGBitmapInfo;
+enum : uint32_t {
+    kCGImageAlphaNone = 0,
+    kCGImageAlphaPremultipliedLast = 1,
+    kCGImageAlphaPremultipliedFirst = 2,
+    kCGImageAlphaNoneSkipLast = 5,
+    kCGImageAlphaNoneSkipFirst = 6,
+    kCGBitmapAlphaInfoMask = 0x1F,
+    kCGBitmapByteOrderDefault = 0,
+    kCGBitmapByteOrder32Little = 2u << 12,
+    kCGBitmapByteOrder32Big = 4u << 12,
+};
+
+enum CGPathDrawingMode { kCGPathFill, kCGPathEOFill, kCGPathStroke, kCGPathFillStroke, kCGPathEOFillStroke };
+enum CGLineCap { kCGLineCapButt, kCGLineCapRound, kCGLineCapSquare };
+enum CGLineJoin { kCGLineJoinMiter, kCGLineJoinRound, kCGLineJoinBevel };
+
+// An RGB context of 8 bits per component with alpha (premultiplied first or last; either is held as
+// cairo's native 32-bit pixels) or without (skip first/last). With data null the context owns its
+// pixels; with data, bytesPerRow must be cairo's stride for the width and the byte order little.
+// Anything else answers null after an internal error.
+CG_API CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
+                                          size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo);
+CG_API size_t CGBitmapContextGetWidth(CGContextRef c);
+CG_API size_t CGBitmapContextGetHeight(CGContextRef c);
+CG_API size_t CGBitmapContextGetBytesPerRow(CGContextRef c);
+// Rows from the top of the picture, each pixel 32 bits native-endian 0xAARRGGBB, premultiplied.
+CG_API void* CGBitmapContextGetData(CGContextRef c);
+CG_API CGContextRef CGContextRetain(CGContextRef c);
+CG_API void CGContextRelease(CGContextRef c);
+
+CG_API void CGContextSaveGState(CGContextRef c);
+CG_API void CGContextRestoreGState(CGContextRef c);
+
+CG_API void CGContextSetRGBFillColor(CGContextRef c, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+CG_API void CGContextSetRGBStrokeColor(CGContextRef c, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+CG_API void CGContextSetGrayFillColor(CGContextRef c, CGFloat gray, CGFloat alpha);
+CG_API void CGContextSetGrayStrokeColor(CGContextRef c, CGFloat gray, CGFloat alpha);
+CG_API void CGContextSetFillColorWithColor(CGContextRef c, CGColorRef color);
+CG_API void CGContextSetStrokeColorWithColor(CGContextRef c, CGColorRef color);
+// Multiplies the alpha of everything drawn afterwards.
+CG_API void CGContextSetAlpha(CGContextRef c, CGFloat alpha);
+// 0 draws the thinnest line the device shows (one pixel).
+CG_API void CGContextSetLineWidth(CGContextRef c, CGFloat width);
+CG_API void CGContextSetLineCap(CGContextRef c, CGLineCap cap);
+CG_API void CGContextSetLineJoin(CGContextRef c, CGLineJoin join);
+// count 0 (or lengths null) turns dashing off.
+CG_API void CGContextSetLineDash(CGContextRef c, CGFloat phase, const CGFloat* lengths, size_t count);
+CG_API void CGContextSetShouldAntialias(CGContextRef c, bool shouldAntialias);
+
+// Paths: the current path is built in user space and consumed by filling, stroking or clipping.
+CG_API void CGContextBeginPath(CGContextRef c);
+CG_API void CGContextMoveToPoint(CGContextRef c, CGFloat x, CGFloat y);
+CG_API void CGContextAddLineToPoint(CGContextRef c, CGFloat x, CGFloat y);
+CG_API void CGContextAddCurveToPoint(CGContextRef c, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x, CGFloat cp2y,
+                                     CGFloat x, CGFloat y);
+CG_API void CGContextAddQuadCurveToPoint(CGContextRef c, CGFloat cpx, CGFloat cpy, CGFloat x, CGFloat y);
+CG_API void CGContextClosePath(CGContextRef c);
+CG_API void CGContextAddRect(CGContextRef c, CGRect rect);
+CG_API void CGContextAddEllipseInRect(CGContextRef c, CGRect rect);
+CG_API bool CGContextIsPathEmpty(CGContextRef c);
+// User space; CGRectNull for an empty path.
+CG_API CGRect CGContextGetPathBoundingBox(CGContextRef c);
+// Non-zero winding.
+CG_API void CGContextFillPath(CGContextRef c);
+CG_API void CGContextEOFillPath(CGContextRef c);
+CG_API void CGContextStrokePath(CGContextRef c);
+CG_API void CGContextDrawPath(CGContextRef c, CGPathDrawingMode mode);
+
+CG_API void CGContextFillRect(CGContextRef c, CGRect rect);
+CG_API void CGContextStrokeRect(CGContextRef c, CGRect rect);
+CG_API void CGContextStrokeRectWithWidth(CGContextRef c, CGRect rect, CGFloat width);
+// Makes the rectangle transparent.
+CG_API void CGContextClearRect(CGContextRef c, CGRect rect);
+CG_API void CGContextFillEllipseInRect(CGContextRef c, CGRect rect);
+CG_API void CGContextStrokeEllipseInRect(CGContextRef c, CGRect rect);
+
+// Clipping narrows the clip by the current path (consumed) or a rectangle; only restoring a saved
+// state widens it.
+CG_API void CGContextClip(CGContextRef c);
+CG_API void CGContextEOClip(CGContextRef c);
+CG_API void CGContextClipToRect(CGContextRef c, CGRect rect);
+// In user space.
+CG_API CGRect CGContextGetClipBoundingBox(CGContextRef c);
+
+CG_API void CGContextTranslateCTM(CGContextRef c, CGFloat tx, CGFloat ty);
+CG_API void CGContextScaleCTM(CGContextRef c, CGFloat sx, CGFloat sy);
+CG_API void CGContextRotateCTM(CGContextRef c, CGFloat angle);
+CG_API void CGContextConcatCTM(CGContextRef c, CGAffineTransform transform);
+// From user space to the context's base space (bottom-left origin, y up).
+CG_API CGAffineTransform CGContextGetCTM(CGContextRef c);
+CG_API void CGContextFlush(CGContextRef c);
+
+// --- for tests and the layers above --------------------------------------------------------------
+
+struct CGPixelRGBA {
+    uint8_t red, green, blue, alpha;
+};
+// The pixel in the column and row (row 0 at the top of the picture), not premultiplied.
+CG_API CGPixelRGBA CGBitmapContextGetPixel(CGContextRef c, size_t column, size_t row);
+// Writes the context's pixels as a PNG file; answers whether it succeeded.
+CG_API bool CGBitmapContextWritePNG(CGContextRef c, const char* path);
+// The cairo context behind a context, for the layers that draw text and images.
+CG_API cairo_t* CGContextGetCairo(CGContextRef c);
