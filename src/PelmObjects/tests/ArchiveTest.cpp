@@ -10,58 +10,29 @@
 #include <vector>
 
 #include "PObj/Archive.h"
+#include "ArchiveTesting.h"
 #include "PObjTesting.h"
 
 using PObj::CArchive;
 using PObj::CUnicodeString;
-typedef std::vector<unsigned char> Bytes;
+using PObjTesting::Bytes;
 
 namespace {
 
 class ArchiveTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/pelm-archive-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        folder = pattern;
-        path = folder + "/data.bin";
-    }
-    void TearDown() override
-    {
-        unlink(path.c_str());
-        rmdir(folder.c_str());
-    }
-
     Bytes Store(const std::function<void(CArchive&)>& write, int bufferSize = CArchive::defaultBufferSize)
     {
-        {
-            PObj::CFile file(CUnicodeString(path.c_str()), PObj::CFile::modeCreate | PObj::CFile::modeWrite);
-            CArchive archive(&file, CArchive::store, bufferSize);
-            write(archive);
-            archive.Close();
-        }
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return folder.Store(write, bufferSize);
     }
-    void Load(const Bytes& bytes, const std::function<void(CArchive&)>& read)
-    {
-        {
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-        PObj::CFile file(CUnicodeString(path.c_str()), PObj::CFile::modeRead);
-        CArchive archive(&file, CArchive::load);
-        read(archive);
-    }
-    // The check error a load raises, and its first parameter (the archive's name).
+    void Load(const Bytes& bytes, const std::function<void(CArchive&)>& read) { folder.Load(bytes, read); }
     std::wstring LoadError(const Bytes& bytes, const std::function<void(CArchive&)>& read, std::wstring* name = nullptr)
     {
-        return PObjTesting::CheckErrorOf([&] { Load(bytes, read); }, name);
+        return folder.LoadError(bytes, read, name);
     }
 
-    std::string folder;
-    std::string path;
+    PObjTesting::CArchiveFolder folder;
+    const std::string& path = folder.Path();
 };
 
 TEST_F(ArchiveTest, BasicValuesHaveFixedLittleEndianBytes)
