@@ -9,6 +9,7 @@
 
 #include "PObj/Archive.h"
 #include "PObj/Core.h"
+#include "PObj/DelayLoad.h"
 #include "PObj/Geometry.h"
 
 namespace PObj {
@@ -126,29 +127,39 @@ void UnregisterCreateObjectFunction(const std::type_info& type)
 
 bool IsClassRegistered(const CUnicodeString& name)
 {
-    ClassRegistry& registry = Classes();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    for (const Registration& r : registry.entries)
-        if (r.name == name.Ptr())
-            return true;
-    return false;
-}
-
-CPtr<IObject> DoCreateObject(const CUnicodeString& name)
-{
-    TCreateObjectFunction create = nullptr;
     {
         ClassRegistry& registry = Classes();
         std::lock_guard<std::mutex> guard(registry.lock);
-        for (auto it = registry.entries.rbegin(); it != registry.entries.rend(); ++it)
-            if (it->name == name.Ptr()) {
-                create = it->create;
-                break;
-            }
+        for (const Registration& r : registry.entries)
+            if (r.name == name.Ptr())
+                return true;
     }
-    if (!create)
-        return CPtr<IObject>();
+    // A class of a module that is loaded on first use counts as registered.
+    CUnicodeString modulePath;
+    return GetDelayLoadedObjectModule(name, modulePath);
+}
+
+namespace {
+TCreateObjectFunction FindCreateFunction(const CUnicodeString& name)
+{
+    ClassRegistry& registry = Classes();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    for (auto it = registry.entries.rbegin(); it != registry.entries.rend(); ++it)
+        if (it->name == name.Ptr())
+            return it->create;
+    return nullptr;
+}
+}  // namespace
+
+CPtr<IObject> DoCreateObject(const CUnicodeString& name)
+{
+    TCreateObjectFunction create = FindCreateFunction(name);
     try {
+        // A class of a module not loaded yet: load the module that provides it and look again.
+        if (!create && LoadDelayLoadedObjectModule(name))
+            create = FindCreateFunction(name);
+        if (!create)
+            return CPtr<IObject>();
         return create();
     } catch (CCheckException* e) {
         Warning(e);
