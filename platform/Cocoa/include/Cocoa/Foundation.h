@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Cocoa/Dispatch.h"
+#include "Cocoa/DispatchSource.h"
 #include "Cocoa/NSArray.h"
 #include "Cocoa/NSDate.h"
 #include "Cocoa/NSDictionary.h"
@@ -10,3 +11,4 @@
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSString.h"
 #include "Cocoa/NSURL.h"
+#include "Cocoa/Protocol.h"

@@ -1,0 +1,154 @@
+// Alerts and their scripted responder.
+#include <cstdio>
+#include <deque>
+#include <mutex>
+
+#include "Cocoa/Dispatch.h"
+#include "Cocoa/NSAlert.h"
+
+NS_IMPLEMENT_CLASS(NSAlert, NSObject)
+
+namespace {
+
+struct Script {
+    NSUInteger button;
+    bool postEvent;
+};
+
+struct ResponderState {
+    std::mutex mutex;
+    std::deque<Script> script;
+    std::vector<NSAlertResponder::Question> questions;
+    bool echo = true;
+};
+
+ResponderState& State()
+{
+    static ResponderState* state = new ResponderState;
+    return *state;
+}
+
+NSRef<NSString> Retained(const NSString* text)
+{
+    return NSRef<NSString>::retain(const_cast<NSString*>(text));
+}
+
+std::string Utf8(const NSString* text)
+{
+    return text ? text->utf8() : std::string();
+}
+
+}  // namespace
+
+NSRef<NSAlert> NSAlert::alertWithMessageText(const NSString* message, const NSString* defaultButton,
+                                             const NSString* alternateButton, const NSString* otherButton,
+                                             const NSString* informativeText)
+{
+    NSRef<NSAlert> alert = NSMake<NSAlert>();
+    alert->legacy = true;
+    alert->setMessageText(message);
+    alert->setInformativeText(informativeText);
+    alert->addButtonWithTitle(defaultButton ? defaultButton : NSStr("OK").get());
+    if (alternateButton)
+        alert->addButtonWithTitle(alternateButton);
+    if (otherButton)
+        alert->addButtonWithTitle(otherButton);
+    return alert;
+}
+
+void NSAlert::setMessageText(const NSString* text)
+{
+    message = Retained(text);
+}
+
+void NSAlert::setInformativeText(const NSString* text)
+{
+    informative = Retained(text);
+}
+
+void NSAlert::addButtonWithTitle(const NSString* title)
+{
+    buttonTitles.push_back(title ? Retained(title) : NSStr(""));
+}
+
+NSString* NSAlert::buttonTitleAtIndex(NSUInteger index) const
+{
+    return index < buttonTitles.size() ? buttonTitles[index].get() : nullptr;
+}
+
+NSInteger NSAlert::returnCodeForButton(NSUInteger index) const
+{
+    if (legacy)
+        return index == 0 ? NSAlertDefaultReturn : index == 1 ? NSAlertAlternateReturn : NSAlertOtherReturn;
+    return NSAlertFirstButtonReturn + static_cast<NSInteger>(index);
+}
+
+void NSAlert::beginSheetModalForWindow(NSWindow* window, DidEndHandler didEnd, void* contextInfo)
+{
+    bool postEvent = true;
+    const NSInteger code = NSAlertResponder::answer(this, window, &postEvent);
+    NSRef<NSAlert> self = NSRef<NSAlert>::retain(this);
+    NSRef<NSWindow> sheetWindow = NSRef<NSWindow>::retain(window);
+    dispatch_async(dispatch_get_main_queue(), [self, sheetWindow, didEnd, contextInfo, code, postEvent] {
+        if (didEnd)
+            didEnd(self.get(), code, contextInfo);
+        if (postEvent) {
+            NSRef<NSEvent> ended =
+                NSEvent::otherEventWithType(NSAppKitDefined, sheetWindow.get(), NSAlertSheetEndedEventSubtype, code, 0);
+            NSApp->postEvent(ended, false);
+        }
+    });
+}
+
+void NSAlertResponder::scriptButton(NSUInteger index)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().script.push_back(Script{index, true});
+}
+
+void NSAlertResponder::scriptSilentAnswer(NSUInteger index)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().script.push_back(Script{index, false});
+}
+
+std::vector<NSAlertResponder::Question> NSAlertResponder::questions()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().questions;
+}
+
+void NSAlertResponder::reset()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().script.clear();
+    State().questions.clear();
+}
+
+void NSAlertResponder::setEchoToStderr(bool on)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().echo = on;
+}
+
+NSInteger NSAlertResponder::answer(NSAlert* alert, NSWindow* window, bool* postEvent)
+{
+    ResponderState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    Script script{0, true};
+    if (!state.script.empty()) {
+        script = state.script.front();
+        state.script.pop_front();
+    }
+    const NSInteger code = alert->returnCodeForButton(script.button);
+    Question question{Utf8(alert->messageText()), Utf8(alert->informativeText()), {}, window, code};
+    for (NSUInteger i = 0; i < alert->buttonCount(); ++i)
+        question.buttons.push_back(Utf8(alert->buttonTitleAtIndex(i)));
+    if (state.echo)
+        fprintf(stderr, "Alert: \"%s\" (%s) answered %ld\n", question.messageText.c_str(),
+                question.informativeText.c_str(), static_cast<long>(code));
+    state.questions.push_back(std::move(question));
+    if (postEvent)
+        *postEvent = script.postEvent;
+    return code;
+}

@@ -1,0 +1,93 @@
+// The event queue on the main loop and dispatch timer sources, on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "Cocoa/DispatchSource.h"
+#include "Cocoa/NSApplication.h"
+
+namespace {
+
+class EventQueue : public ::testing::Test {
+protected:
+    void TearDown() override { NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr); }
+    NSRef<NSEvent> next(NSEventMask mask, const NSDate* until, bool dequeue = true)
+    {
+        return NSApp->nextEventMatchingMask(mask, until, NSDefaultRunLoopMode, dequeue);
+    }
+    VirtualClock clock{2000.0};
+    NSAutoreleasePool pool;
+};
+
+TEST_F(EventQueue, TakesMatchingEventsPeeksAndDiscards)
+{
+    NSRef<NSEvent> down = NSEvent::eventWithType(NSLeftMouseDown);
+    NSRef<NSEvent> key = NSEvent::eventWithType(NSKeyDown);
+    NSRef<NSEvent> up = NSEvent::eventWithType(NSLeftMouseUp);
+    NSApp->postEvent(down, false);
+    NSApp->postEvent(key, false);
+    NSApp->postEvent(up, false);
+
+    EXPECT_EQ(next(NSEventMaskFromType(NSKeyDown), nullptr, false).get(), key.get());  // peek
+    EXPECT_EQ(NSApp->queuedEventCount(), 3u);
+    NSApp->discardEventsMatchingMask(31, key);  // mouse buttons made before the key event
+    EXPECT_EQ(next(NSAnyEventMask, nullptr).get(), key.get());
+    EXPECT_EQ(next(NSAnyEventMask, nullptr).get(), up.get());
+    EXPECT_EQ(next(NSAnyEventMask, nullptr).get(), nullptr);
+    EXPECT_EQ(clock.now(), 2000.0);  // no date: no wait
+}
+
+TEST_F(EventQueue, WaitsOnTheLoopUntilAnEventOrTheDate)
+{
+    // Nothing comes: the wait passes the time and answers nothing.
+    EXPECT_EQ(next(NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.25)).get(), nullptr);
+    EXPECT_NEAR(clock.now(), 2000.25, 1e-9);
+    // Nothing attached and no end: answers at once instead of waiting for ever.
+    EXPECT_EQ(next(NSAnyEventMask, NSDate::distantFuture()).get(), nullptr);
+
+    // A main-queue block that posts an event ends the wait.
+    dispatch_async(dispatch_get_main_queue(), [] { NSApp->postEvent(NSEvent::eventWithType(NSAppKitDefined), false); });
+    NSRef<NSEvent> event = next(NSAnyEventMask, NSDate::distantFuture());
+    ASSERT_NE(event.get(), nullptr);
+    EXPECT_EQ(event->type(), NSAppKitDefined);
+
+    // So does an event posted by another thread.
+    std::thread poster([] { NSApp->postEvent(NSEvent::eventWithType(NSKeyUp), false); });
+    poster.join();
+    EXPECT_EQ(next(NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(1.0))->type(), NSKeyUp);
+}
+
+TEST_F(EventQueue, TimerSourcesFireOnTheMainLoopInEveryMode)
+{
+    std::vector<double> fired;
+    dispatch_source_t source = dispatch_source_create(DISPATCH_SOURCE_TYPE_TIMER, 0, 0, dispatch_get_current_queue());
+    ASSERT_NE(source, nullptr);
+    dispatch_source_set_event_handler(source, [&] { fired.push_back(clock.now() - 2000.0); });
+    dispatch_source_set_timer(source, dispatch_time(DISPATCH_TIME_NOW, 100 * NSEC_PER_MSEC), 100 * NSEC_PER_MSEC, 0);
+    NSRunLoop* loop = NSRunLoop::mainRunLoop();
+    loop->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.5));
+    EXPECT_TRUE(fired.empty());  // still suspended
+
+    dispatch_resume(source);
+    loop->runMode(NSModalPanelRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(1.0));
+    loop->runUntilDate(NSMake<NSDate>(2000.0 + 0.85));
+    // The start passed while suspended: it fires once at once, then every interval.
+    ASSERT_EQ(fired.size(), 4u);
+    for (size_t i = 0; i < fired.size(); ++i)
+        EXPECT_NEAR(fired[i], 0.5 + 0.1 * static_cast<double>(i), 1e-9);
+
+    dispatch_source_cancel(source);
+    EXPECT_EQ(dispatch_source_testcancel(source), 1);
+    loop->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(1.0));
+    EXPECT_EQ(fired.size(), 4u);
+    dispatch_release(source);
+    EXPECT_EQ(dispatch_source_count(), 0);
+    EXPECT_EQ(loop->timerCount(), 0u);
+
+    std::thread other([] { EXPECT_EQ(dispatch_get_current_queue(), nullptr); });
+    other.join();
+    EXPECT_EQ(dispatch_source_create(DISPATCH_SOURCE_TYPE_TIMER, 0, 0, nullptr), nullptr);
+}
+
+}  // namespace
