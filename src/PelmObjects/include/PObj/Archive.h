@@ -53,6 +53,14 @@ public:
         modeCreate = 0x1000,     // create or truncate
         modeNoTruncate = 0x2000, // with modeCreate: keep an existing file's data
     };
+    // What an opener lets other openers do meanwhile (FileShare.h); compatibility mode is exclusive.
+    enum TShareFlags {
+        shareCompat = 0x0000,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030,
+        shareDenyNone = 0x0040,
+    };
 
     CFile();
     // Opens the file; a failure throws a CFileException with the Windows error code and the name.
@@ -61,6 +69,9 @@ public:
 
     // Answers false (and sets the last error) when the file cannot be opened.
     bool Open(const CUnicodeString& fileName, unsigned flags);
+    // Opens the file honouring the share flags of every other opener that used them; a conflict
+    // answers false with the last error 32 (sharing violation) and leaves the file untouched.
+    bool Open(const CUnicodeString& fileName, unsigned flags, unsigned shareFlags);
     bool IsOpen() const { return fd >= 0; }
     const CUnicodeString& UnicodeName() const { return name; }
 
@@ -253,6 +264,14 @@ public:
     void Flush();
     // Flushes when storing and detaches from the file.
     void Close();
+    // The archive's length: the larger of its file's length counted from the archive's start and the
+    // end of the data read or buffered so far.
+    int64_t GetLength() const;
+    // Moves to a position counted from the archive's start; storing writes the buffer out first. The
+    // position may lie beyond the end of the data.
+    void Seek32(int position);
+    // Moves count bytes on: loading passes over data, storing writes zero bytes.
+    void Skip(int count);
 
     void readOverBuffer(void* destination, int count);
     void writeOverBuffer(const void* source, int count);

@@ -147,6 +147,33 @@ public:
     const unsigned char* GetBuffer() const { return buffer; }
     int GetBufferSize() const { return bufferSize; }
     int GetGrowthStep() const { return growthStep; }
+    // Takes over a block of the memory manager (or null) of the size with its first newLength bytes as
+    // the file's content; the former block is freed. The position goes to 0 and the file is open.
+    void Attach(unsigned char* block, int size, int newLength)
+    {
+        if (size < 0 || newLength < 0 || newLength > size || (block == nullptr && size != 0)) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        if (buffer != nullptr && buffer != block)
+            FreeBuffer(buffer);
+        buffer = block;
+        bufferSize = size;
+        length = newLength;
+        position = 0;
+        isOpen = true;
+    }
+    // Gives up the block without freeing it (the caller frees it through the memory manager); the
+    // file stays open with no block, length and position 0.
+    unsigned char* Detach()
+    {
+        unsigned char* block = buffer;
+        buffer = nullptr;
+        bufferSize = 0;
+        length = 0;
+        position = 0;
+        return block;
+    }
 
 protected:
     virtual void FreeBuffer(unsigned char* oldBuffer) { TMemoryManager::Free(oldBuffer); }

@@ -1,0 +1,431 @@
+// Handles of kernel objects, names of named objects, shared segments and the wait calls.
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+#include <unordered_set>
+
+#include "PObj/PortProcess.h"
+#include "PObj/Strings.h"
+#include "SyncObjects.h"
+
+namespace PelmSync {
+
+namespace {
+
+constexpr uint32_t handleMagic = 0x50484e44u;
+constexpr uint32_t segmentMagic = 0x5053474du;
+
+struct HandleRecord {
+    uint32_t magic;
+    KernelObject* object;
+};
+
+struct HandleTable {
+    std::mutex lock;
+    std::unordered_set<HandleRecord*> live;
+};
+HandleTable& Table()
+{
+    static HandleTable* table = new HandleTable;
+    return *table;
+}
+
+HANDLE const currentProcess = reinterpret_cast<HANDLE>(~static_cast<uintptr_t>(0));
+HANDLE const currentThread = reinterpret_cast<HANDLE>(~static_cast<uintptr_t>(1));
+
+void SleepMilliseconds(DWORD milliseconds)
+{
+    struct timespec ts;
+    ts.tv_sec = milliseconds / 1000;
+    ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+HANDLE NewHandle(KernelObject* object)
+{
+    HandleRecord* record = new (std::nothrow) HandleRecord{handleMagic, object};
+    if (!record) {
+        object->Release();
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    HandleTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.live.insert(record);
+    return record;
+}
+
+KernelObject* ObjectOf(HANDLE handle)
+{
+    HandleTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto found = table.live.find(static_cast<HandleRecord*>(handle));
+    if (found == table.live.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    (*found)->object->AddRef();
+    return (*found)->object;
+}
+
+bool LockRobust(pthread_mutex_t* mutex)
+{
+    int result = pthread_mutex_lock(mutex);
+    if (result == EOWNERDEAD) {
+        pthread_mutex_consistent(mutex);
+        return true;
+    }
+    return false;
+}
+
+void InitRobustMutex(pthread_mutex_t* mutex, bool shared, bool recursive)
+{
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_setpshared(&attributes, shared ? PTHREAD_PROCESS_SHARED : PTHREAD_PROCESS_PRIVATE);
+    pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
+    pthread_mutexattr_settype(&attributes, recursive ? PTHREAD_MUTEX_RECURSIVE : PTHREAD_MUTEX_NORMAL);
+    pthread_mutex_init(mutex, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+}
+
+struct timespec DeadlineAfter(DWORD milliseconds)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    ts.tv_sec += milliseconds / 1000;
+    ts.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (ts.tv_nsec >= 1000000000L) {
+        ts.tv_sec++;
+        ts.tv_nsec -= 1000000000L;
+    }
+    return ts;
+}
+
+bool Segment::Attach(const std::string& segmentName, size_t segmentSize, bool create, bool& created,
+                     void (*init)(void*, const void*), const void* context)
+{
+    created = false;
+    for (int attempt = 0; attempt < 1000; attempt++) {
+        if (create) {
+            int fd = shm_open(segmentName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                void* mapped = MAP_FAILED;
+                if (ftruncate(fd, static_cast<off_t>(segmentSize)) == 0)
+                    mapped = mmap(nullptr, segmentSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+                int error = errno;
+                close(fd);
+                if (mapped == MAP_FAILED) {
+                    shm_unlink(segmentName.c_str());
+                    SetLastError(ErrnoToWin32(error));
+                    return false;
+                }
+                init(mapped, context);
+                SegmentHeader* header = static_cast<SegmentHeader*>(mapped);
+                header->users = 1;
+                header->dead = 0;
+                header->magic.store(segmentMagic, std::memory_order_release);
+                memory = mapped;
+                size = segmentSize;
+                isShared = true;
+                name = segmentName;
+                created = true;
+                return true;
+            }
+            if (errno != EEXIST) {
+                SetLastError(ErrnoToWin32(errno));
+                return false;
+            }
+        }
+        int fd = shm_open(segmentName.c_str(), O_RDWR | O_CLOEXEC, 0);
+        if (fd < 0) {
+            if (errno == ENOENT && create)
+                continue;  // its last user closed it meanwhile
+            SetLastError(ErrnoToWin32(errno));
+            return false;
+        }
+        // Only segments of this user, private to it, are trusted.
+        struct stat st;
+        if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+            close(fd);
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        // The creator may not have sized and filled it yet.
+        int waited = 0;
+        while (static_cast<size_t>(st.st_size) < segmentSize && waited < 1000) {
+            SleepMilliseconds(1);
+            waited++;
+            if (fstat(fd, &st) != 0)
+                break;
+        }
+        if (static_cast<size_t>(st.st_size) != segmentSize) {
+            close(fd);
+            SetLastError(ERROR_INVALID_HANDLE);  // a segment of another kind or version
+            return false;
+        }
+        void* mapped = mmap(nullptr, segmentSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        int error = errno;
+        close(fd);
+        if (mapped == MAP_FAILED) {
+            SetLastError(ErrnoToWin32(error));
+            return false;
+        }
+        SegmentHeader* header = static_cast<SegmentHeader*>(mapped);
+        for (waited = 0; header->magic.load(std::memory_order_acquire) != segmentMagic && waited < 1000; waited++)
+            SleepMilliseconds(1);
+        if (header->magic.load(std::memory_order_acquire) != segmentMagic) {
+            munmap(mapped, segmentSize);
+            SetLastError(ERROR_INVALID_HANDLE);
+            return false;
+        }
+        LockRobust(&header->lock);
+        bool dead = header->dead != 0;
+        if (!dead)
+            header->users++;
+        pthread_mutex_unlock(&header->lock);
+        if (dead) {
+            munmap(mapped, segmentSize);
+            if (!create) {
+                SetLastError(ERROR_FILE_NOT_FOUND);
+                return false;
+            }
+            continue;
+        }
+        memory = mapped;
+        size = segmentSize;
+        isShared = true;
+        name = segmentName;
+        return true;
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+}
+
+bool Segment::AttachPrivate(size_t segmentSize, void (*init)(void*, const void*), const void* context)
+{
+    void* mapped = mmap(nullptr, segmentSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    init(mapped, context);
+    SegmentHeader* header = static_cast<SegmentHeader*>(mapped);
+    header->users = 1;
+    header->dead = 0;
+    header->magic.store(segmentMagic, std::memory_order_release);
+    memory = mapped;
+    size = segmentSize;
+    isShared = false;
+    return true;
+}
+
+void Segment::Detach()
+{
+    if (!memory)
+        return;
+    if (isShared) {
+        SegmentHeader* header = static_cast<SegmentHeader*>(memory);
+        LockRobust(&header->lock);
+        if (--header->users <= 0) {
+            header->dead = 1;
+            shm_unlink(name.c_str());
+        }
+        pthread_mutex_unlock(&header->lock);
+    }
+    munmap(memory, size);
+    memory = nullptr;
+}
+
+std::string SystemName(char kind, const wchar_t* name)
+{
+    char buffer[256];
+    PortLayer::MakeKernelObjectName(kind, name, buffer, sizeof buffer);
+    return buffer;
+}
+
+}  // namespace PelmSync
+
+using namespace PelmSync;
+
+namespace PortLayer {
+
+void MakeKernelObjectName(char kind, const wchar_t* name, char* buffer, size_t bufferSize)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string result = "/pelm-" + std::to_string(geteuid()) + "-" + kind + "-";
+    PObj::CString utf8 = PObj::WideToUtf8(name ? name : L"", name ? static_cast<int>(wcslen(name)) : 0);
+    std::string escaped;
+    for (const char* p = utf8.Ptr(); *p; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+            c == '-') {
+            escaped += static_cast<char>(c);
+        } else {
+            escaped += '%';
+            escaped += hex[c >> 4];
+            escaped += hex[c & 15];
+        }
+    }
+    // Semaphores add "sem." to the name in /dev/shm; stay well inside NAME_MAX.
+    constexpr size_t longest = 200;
+    if (result.size() + escaped.size() > longest) {
+        uint64_t hash = 14695981039346656037ull;
+        for (unsigned char c : escaped)
+            hash = (hash ^ c) * 1099511628211ull;
+        std::string tail = "~";
+        for (int shift = 60; shift >= 0; shift -= 4)
+            tail += hex[(hash >> shift) & 15];
+        escaped = escaped.substr(0, longest - result.size() - tail.size()) + tail;
+    }
+    result += escaped;
+    if (bufferSize == 0)
+        return;
+    size_t n = result.size() < bufferSize - 1 ? result.size() : bufferSize - 1;
+    memcpy(buffer, result.data(), n);
+    buffer[n] = 0;
+}
+
+}  // namespace PortLayer
+
+BOOL CloseHandle(HANDLE handle)
+{
+    HandleRecord* record = static_cast<HandleRecord*>(handle);
+    {
+        HandleTable& table = Table();
+        std::lock_guard<std::mutex> guard(table.lock);
+        if (table.live.erase(record) == 0)
+            return PortLayer::CloseProcessHandle(handle);  // a process or thread, or nothing
+
+    }
+    record->object->Release();
+    delete record;
+    return TRUE;
+}
+
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target,
+                     DWORD desiredAccess, BOOL inheritHandle, DWORD options)
+{
+    if (sourceProcess != currentProcess || targetProcess != currentProcess || !target) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    KernelObject* object = ObjectOf(source);
+    if (!object)
+        return FALSE;
+    HANDLE duplicate = NewHandle(object);
+    if (!duplicate)
+        return FALSE;
+    *target = duplicate;
+    if (options & DUPLICATE_CLOSE_SOURCE)
+        CloseHandle(source);
+    return TRUE;
+}
+
+HANDLE GetCurrentProcess()
+{
+    return currentProcess;
+}
+
+HANDLE GetCurrentThread()
+{
+    return currentThread;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+{
+    KernelObject* object = ObjectOf(handle);
+    if (!object)
+        return PortLayer::WaitForProcess(handle, milliseconds);  // a process, or nothing
+    DWORD result = object->Wait(milliseconds);
+    object->Release();
+    return result;
+}
+
+DWORD WaitForSingleObjectEx(HANDLE handle, DWORD milliseconds, BOOL)
+{
+    return WaitForSingleObject(handle, milliseconds);
+}
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
+{
+    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    if (count == 1)
+        return WaitForSingleObject(handles[0], milliseconds);
+    if (waitAll) {
+        // Taking several objects at one instant is not offered here.
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return WAIT_FAILED;
+    }
+    KernelObject* objects[MAXIMUM_WAIT_OBJECTS];
+    uint64_t tokens[MAXIMUM_WAIT_OBJECTS];
+    for (DWORD i = 0; i < count; i++) {
+        objects[i] = ObjectOf(handles[i]);
+        if (!objects[i]) {
+            for (DWORD k = 0; k < i; k++)
+                objects[k]->Release();
+            return WAIT_FAILED;
+        }
+        tokens[i] = objects[i]->BeginWait();
+    }
+    // Objects of different kinds share no wake-up, so the wait looks at them in turn, pausing a
+    // little longer each round (up to 10 ms).
+    DWORD result = WAIT_TIMEOUT;
+    DWORD start = GetTickCount();
+    DWORD pause = 1;
+    for (;;) {
+        bool done = false;
+        for (DWORD i = 0; i < count && !done; i++) {
+            DWORD polled = objects[i]->Poll(tokens[i]);
+            if (polled == WAIT_OBJECT_0 || polled == WAIT_ABANDONED) {
+                result = polled + i;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        DWORD elapsed = GetTickCount() - start;
+        if (milliseconds != INFINITE && elapsed >= milliseconds)
+            break;
+        DWORD step = pause;
+        if (milliseconds != INFINITE && milliseconds - elapsed < step)
+            step = milliseconds - elapsed;
+        SleepMilliseconds(step);
+        if (pause < 10)
+            pause++;
+    }
+    for (DWORD i = 0; i < count; i++)
+        objects[i]->Release();
+    return result;
+}
+
+DWORD WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, BOOL)
+{
+    return WaitForMultipleObjects(count, handles, waitAll, milliseconds);
+}
+
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD, DWORD)
+{
+    if (count == 0) {
+        // No handle and no input queue: only a bounded wait can end.
+        if (milliseconds == INFINITE) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return WAIT_FAILED;
+        }
+        SleepMilliseconds(milliseconds);
+        return WAIT_TIMEOUT;
+    }
+    return WaitForMultipleObjects(count, handles, FALSE, milliseconds);
+}

@@ -1,0 +1,193 @@
+// Semaphores: POSIX semaphores, named ones shared by the user's processes.
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <new>
+#include <semaphore.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "SyncObjects.h"
+
+namespace PelmSync {
+namespace {
+
+class Semaphore : public KernelObject {
+public:
+    sem_t* semaphore = nullptr;
+    sem_t local;
+    bool named = false;
+    LONG maximum = INT_MAX;
+
+    ~Semaphore() override
+    {
+        if (named)
+            sem_close(semaphore);  // named semaphores stay in the system, with their value
+        else if (semaphore)
+            sem_destroy(semaphore);
+    }
+
+    DWORD Poll(uint64_t) override
+    {
+        while (sem_trywait(semaphore) != 0) {
+            if (errno == EAGAIN)
+                return WAIT_TIMEOUT;
+            if (errno != EINTR)
+                return failed();
+        }
+        return WAIT_OBJECT_0;
+    }
+
+    DWORD Wait(DWORD milliseconds) override
+    {
+        if (milliseconds == 0)
+            return Poll(0);
+        struct timespec deadline = DeadlineAfter(milliseconds);
+        for (;;) {
+            int result = milliseconds == INFINITE ? sem_wait(semaphore)
+                                                  : sem_clockwait(semaphore, CLOCK_MONOTONIC, &deadline);
+            if (result == 0)
+                return WAIT_OBJECT_0;
+            if (errno == ETIMEDOUT)
+                return WAIT_TIMEOUT;
+            if (errno != EINTR)
+                return failed();
+        }
+    }
+
+    BOOL Post(LONG count, LONG* previous)
+    {
+        int value = 0;
+        sem_getvalue(semaphore, &value);
+        if (count <= 0 || static_cast<int64_t>(value) + count > maximum) {
+            SetLastError(count <= 0 ? DWORD(ERROR_INVALID_PARAMETER) : DWORD(ERROR_TOO_MANY_POSTS));
+            return FALSE;
+        }
+        for (LONG i = 0; i < count; i++) {
+            if (sem_post(semaphore) != 0) {
+                SetLastError(errno == EOVERFLOW ? ERROR_TOO_MANY_POSTS : ErrnoToWin32(errno));
+                return FALSE;
+            }
+        }
+        if (previous)
+            *previous = value;
+        return TRUE;
+    }
+
+private:
+    static DWORD failed()
+    {
+        SetLastError(ErrnoToWin32(errno));
+        return WAIT_FAILED;
+    }
+};
+
+// Whether the named semaphore's file belongs to this user and is private to it.
+bool IsTrusted(const std::string& name)
+{
+    struct stat st;
+    std::string path = "/dev/shm/sem." + name.substr(1);
+    if (stat(path.c_str(), &st) != 0)
+        return true;  // not where glibc keeps them; nothing to check
+    return st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+HANDLE MakeSemaphore(bool create, LONG initial, LONG maximum, const wchar_t* name)
+{
+    if (create && (maximum <= 0 || initial < 0 || initial > maximum)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Semaphore* semaphore = new (std::nothrow) Semaphore;
+    if (!semaphore) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    bool created = true;
+    if (name && *name) {
+        std::string systemName = SystemName('s', name);
+        sem_t* opened = SEM_FAILED;
+        if (create)
+            opened = sem_open(systemName.c_str(), O_CREAT | O_EXCL, 0600, static_cast<unsigned>(initial));
+        if (opened == SEM_FAILED && (!create || errno == EEXIST)) {
+            created = false;
+            opened = sem_open(systemName.c_str(), 0);
+        }
+        if (opened == SEM_FAILED) {
+            DWORD error = ErrnoToWin32(errno);
+            semaphore->Release();
+            SetLastError(error);
+            return nullptr;
+        }
+        semaphore->semaphore = opened;
+        semaphore->named = true;
+        if (!created && !IsTrusted(systemName)) {
+            semaphore->Release();
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+    } else {
+        sem_init(&semaphore->local, 0, static_cast<unsigned>(initial));
+        semaphore->semaphore = &semaphore->local;
+        semaphore->maximum = maximum;
+    }
+    HANDLE handle = NewHandle(semaphore);
+    if (handle)
+        SetLastError(created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+    return handle;
+}
+
+}  // namespace
+}  // namespace PelmSync
+
+using namespace PelmSync;
+
+HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCount, const wchar_t* name)
+{
+    return MakeSemaphore(true, initialCount, maximumCount, name);
+}
+
+HANDLE OpenSemaphoreW(DWORD, BOOL, const wchar_t* name)
+{
+    if (!name || !*name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return MakeSemaphore(false, 0, INT_MAX, name);
+}
+
+BOOL ReleaseSemaphore(HANDLE handle, LONG releaseCount, LONG* previousCount)
+{
+    KernelObject* object = ObjectOf(handle);
+    if (!object)
+        return FALSE;
+    Semaphore* semaphore = dynamic_cast<Semaphore*>(object);
+    BOOL result = FALSE;
+    if (semaphore)
+        result = semaphore->Post(releaseCount, previousCount);
+    else
+        SetLastError(ERROR_INVALID_HANDLE);
+    object->Release();
+    return result;
+}
+
+namespace PortLayer {
+
+bool GetSemaphoreValue(HANDLE handle, LONG* value)
+{
+    KernelObject* object = ObjectOf(handle);
+    if (!object)
+        return false;
+    Semaphore* semaphore = dynamic_cast<Semaphore*>(object);
+    int current = 0;
+    if (semaphore)
+        sem_getvalue(semaphore->semaphore, &current);
+    else
+        SetLastError(ERROR_INVALID_HANDLE);
+    object->Release();
+    if (semaphore && value)
+        *value = current;
+    return semaphore != nullptr;
+}
+
+}  // namespace PortLayer

@@ -1,0 +1,59 @@
+// File operations that honour the share modes of open files (CFile::Open with share flags), and
+// the port layer's file-attribute and move calls.
+//
+// Share modes are kept as open-file-description locks on four bytes far beyond any data: "reads",
+// "writes", "denies reading", "denies writing". They bind every opener that uses them, in any
+// process, and vanish with the file's last descriptor, also when a process dies.
+#pragma once
+
+#include <vector>
+
+#include "PObj/Archive.h"
+#include "PObj/PortSync.h"
+#include "PObj/Time.h"
+
+struct WIN32_FILE_ATTRIBUTE_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+};
+
+enum : DWORD {
+    GetFileExInfoStandard = 0,
+    FILE_ATTRIBUTE_READONLY = 0x01,
+    FILE_ATTRIBUTE_DIRECTORY = 0x10,
+    FILE_ATTRIBUTE_NORMAL = 0x80,
+    MOVEFILE_REPLACE_EXISTING = 0x1,
+    MOVEFILE_DELAY_UNTIL_REBOOT = 0x4,
+};
+
+extern "C++" {
+POBJ_API BOOL GetFileAttributesExW(const wchar_t* fileName, DWORD infoLevel, WIN32_FILE_ATTRIBUTE_DATA* data);
+// Renames a file (over an existing one with MOVEFILE_REPLACE_EXISTING). A deletion at restart
+// (MOVEFILE_DELAY_UNTIL_REBOOT without a new name) is accepted and recorded but never carried out:
+// this system keeps no such list, so what must go is deleted by its owner.
+POBJ_API BOOL MoveFileExW(const wchar_t* existingName, const wchar_t* newName, DWORD flags);
+}
+
+namespace PObj {
+namespace FileSystem {
+
+// Copies a file, the target first. The source is read with shareDenyWrite, the target written with
+// shareExclusive; a failure raises the file exception of the system's code and the failing path.
+POBJ_API void Copy(const CUnicodeString& target, const CUnicodeString& source);
+// Removes a file; one open with share flags elsewhere gives the sharing violation (32).
+POBJ_API void Remove(const CUnicodeString& path);
+POBJ_API void RemoveIgnoreErrors(const CUnicodeString& path);
+// The names of the entries of a folder matching the mask ('*' and '?'), without "." and "..".
+POBJ_API void GetFilesInDir(const CUnicodeString& folder, const CUnicodeString& mask,
+                            std::vector<CUnicodeString>& names);
+// Removes an empty folder.
+POBJ_API void DelDir(const CUnicodeString& path);
+// The absolute path with "." and ".." resolved by name and no doubled separators.
+POBJ_API CUnicodeString NormalizePath(const CUnicodeString& path);
+
+}  // namespace FileSystem
+}  // namespace PObj

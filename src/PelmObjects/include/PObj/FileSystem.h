@@ -1,0 +1,46 @@
+// Path functions and folder services of the core.
+//
+// Paths are POSIX paths. Paths in the Windows form (a drive root such as "C:\" or a network root
+// "\\server\share\") are also taken apart, with '\' and '/' both separating their components, so
+// that names written on other systems can still be shown and shortened.
+#pragma once
+
+#include "PObj/Core.h"
+
+namespace PObj {
+namespace FileSystem {
+
+// The folder and the name joined by one separator ("/a/b" + "c" -> "/a/b/c").
+POBJ_API CUnicodeString Merge(const CUnicodeString& folder, const CUnicodeString& name);
+// An absolute path as it is; a relative one merged onto the folder.
+POBJ_API CUnicodeString MergePath(const CUnicodeString& folder, const CUnicodeString& path);
+// The name with its extension ("/a/b/c.txt" -> "c.txt").
+POBJ_API CUnicodeString GetNameExt(const CUnicodeString& path);
+// The folder part, ending with its separator ("/a/b/c.txt" -> "/a/b/"); empty for a bare name.
+POBJ_API CUnicodeString GetPath(const CUnicodeString& path);
+// The root: "/" for an absolute POSIX path, "C:\" for a drive path, "\\server\share\" for a
+// network path, empty for a relative path.
+POBJ_API CUnicodeString GetRoot(const CUnicodeString& path);
+// Whether the path begins with a network root (two separators).
+POBJ_API bool IsUNCRootPath(const CUnicodeString& path);
+
+// The application's resources folder, with a trailing separator. Until it is set it is the folder
+// of the running program.
+POBJ_API CUnicodeString GetResourcesDir();
+POBJ_API void SetResourcesDir(const CUnicodeString& folder);
+
+// Whether an entry that is not a folder exists under the path (any access mode is taken as
+// "exists").
+POBJ_API bool AccessFile(const CUnicodeString& path, unsigned mode);
+// Whether a folder exists under the path.
+POBJ_API bool AccessDir(const CUnicodeString& path);
+// Creates one folder with the given permission bits (less the process's umask). Fails, with the
+// file exception of the system's code, when anything of that name exists already.
+POBJ_API void MakeDir(const CUnicodeString& path, unsigned permissions = 0777);
+// Deletes the folder with everything in it (only its contents when keepFolder is true). Symbolic
+// links are removed, never followed. A failure raises the file exception; whatever could be
+// deleted before it is gone.
+POBJ_API void DelTree(const CUnicodeString& path, bool keepFolder);
+
+}  // namespace FileSystem
+}  // namespace PObj

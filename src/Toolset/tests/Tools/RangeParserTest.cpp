@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ToolsTesting.h"
+#include "Toolset/Tools/RangeParser.h"
+
+using ToolsTesting::Utf8;
+
+namespace {
+
+std::vector<int> Members(const CRangeParser::CBitSet& set)
+{
+    std::vector<int> members;
+    for (int e = set.FindFirstElement(); e != -1; e = set.FindNextElement(e))
+        members.push_back(e);
+    return members;
+}
+
+CRangeParser::CBitSet SetOf(const std::vector<int>& members)
+{
+    return CRangeParser::CBitSet(members.data(), static_cast<int>(members.size()));
+}
+
+}  // namespace
+
+TEST(RangeParser, ParsesValidTexts)
+{
+    const struct {
+        int base;
+        const wchar_t* text;
+        std::vector<int> bits;
+    } cases[] = {
+        {1, L"1-3, 7", {0, 1, 2, 6}},
+        {0, L"1-3, 5", {1, 2, 3, 5}},
+        {0, L"5-3", {3, 4, 5}},                       // reversed
+        {0, L"  2 -  4 ,\t6\n", {2, 3, 4, 6}},       // spaces anywhere between the parts
+        {0, L"1-5, 3-8, 4", {1, 2, 3, 4, 5, 6, 7, 8}},  // overlapping
+        {0, L"7,7,7", {7}},
+        {0, L",, , ,", {}},                           // commas and spaces only
+        {0, L"", {}},
+        {10, L"10, 12-11", {0, 1, 2}},
+        {0, L"40", {40}},
+    };
+    for (const auto& c : cases) {
+        CRangeParser parser(c.base);
+        CRangeParser::CBitSet set;
+        int start = -7, end = -7;
+        EXPECT_TRUE(parser.Parse(c.text, set, start, end)) << Utf8(c.text);
+        EXPECT_EQ(c.bits, Members(set)) << Utf8(c.text);
+        EXPECT_EQ(-7, start);  // untouched when valid
+        EXPECT_EQ(-7, end);
+        EXPECT_TRUE(parser.IsValid(c.text)) << Utf8(c.text);
+    }
+}
+
+TEST(RangeParser, ReportsTheFirstErrorAndKeepsWhatWasRead)
+{
+    const struct {
+        int base;
+        const wchar_t* text;
+        int start;
+        int end;
+        std::vector<int> bits;
+    } cases[] = {
+        {1, L"2, x", 3, 3, {1}},
+        {1, L"2, x, 4", 3, 3, {1, 3}},             // later pieces are still read
+        {1, L"3,  0 ", 2, 5, {2}},                 // below the base: the whole piece
+        {0, L"1-3 5", 4, 4, {1, 2, 3}},            // something after the range
+        {0, L"4 x", 2, 2, {4}},                    // neither "-" nor the end
+        {0, L"2- ,6", 1, 2, {2, 6}},               // no second number: from the "-"
+        {1, L" 5 - 0", 3, 5, {4}},                 // second number below the base
+        {0, L"1-2-3", 3, 4, {1, 2}},
+        {0, L"-4", 0, 1, {}},
+        {0, L"a, b", 0, 0, {}},                    // the first error wins
+        {0, L"99999999999", 0, 10, {}},            // beyond 32 bits
+        {0, L"\u0661", 0, 0, {}},                  // other scripts' digits are not digits
+    };
+    for (const auto& c : cases) {
+        CRangeParser parser(c.base);
+        CRangeParser::CBitSet set;
+        int start = -1, end = -1;
+        EXPECT_FALSE(parser.Parse(c.text, set, start, end)) << Utf8(c.text);
+        EXPECT_EQ(c.start, start) << Utf8(c.text);
+        EXPECT_EQ(c.end, end) << Utf8(c.text);
+        EXPECT_EQ(c.bits, Members(set)) << Utf8(c.text);
+        int s2 = -1, e2 = -1;
+        EXPECT_FALSE(parser.IsValid(c.text, s2, e2));
+        EXPECT_EQ(c.start, s2);
+    }
+}
+
+TEST(RangeParser, AddsToTheGivenSet)
+{
+    CRangeParser parser(0);
+    CRangeParser::CBitSet set = SetOf({1});
+    int start = 0, end = 0;
+    EXPECT_TRUE(parser.Parse(L"3", set, start, end));
+    EXPECT_EQ((std::vector<int>{1, 3}), Members(set));
+}
+
+TEST(RangeParser, PrintsSets)
+{
+    const struct {
+        int base;
+        std::vector<int> bits;
+        int maximum;
+        const char* text;
+    } cases[] = {
+        {0, {}, -1, ""},
+        {0, {1, 2, 3, 5, 6}, -1, "1-3, 5, 6"},
+        {0, {4, 5}, -1, "4, 5"},
+        {0, {4, 5, 6}, -1, "4-6"},
+        {1, {4, 5}, -1, "5, 6"},
+        {1, {4, 5, 6}, -1, "5-7"},
+        {0, {0, 2, 4, 5, 6, 7, 9, 40, 41}, -1, "0, 2, 4-7, 9, 40, 41"},
+        {0, {1, 2, 3, 5, 6}, 9, "1-3, 5, 6"},
+        {0, {1, 2, 3, 5, 6}, 8, "1-3, 5..."},   // cut only at a piece boundary
+        {0, {1, 2, 3, 5, 6}, 3, "1-3..."},
+        {0, {1, 2, 3, 5, 6}, 2, "1..."},
+        {0, {10, 11, 12}, 1, "..."},
+    };
+    for (const auto& c : cases) {
+        CRangeParser parser(c.base);
+        EXPECT_EQ(c.text, Utf8(parser.GetString(SetOf(c.bits), c.maximum))) << c.text;
+    }
+}
+
+TEST(RangeParser, PrintedTextParsesBackToTheSameSet)
+{
+    CRangeParser parser(1);
+    CRangeParser::CBitSet set = SetOf({0, 1, 2, 4, 6, 7, 8, 9, 63, 64, 65, 200});
+    CRangeParser::CBitSet back;
+    int start = 0, end = 0;
+    EXPECT_TRUE(parser.Parse(parser.GetString(set), back, start, end));
+    EXPECT_TRUE(set == back);
+}
