@@ -7,6 +7,7 @@
 #include <string>
 
 #include "PObj/Core.h"
+#include "PObj/Messages.h"
 #include "PObj/ModuleStartup.h"
 #include "PObj/Object.h"
 
@@ -230,6 +231,9 @@ void RegisterMessageText(const wchar_t* id, const wchar_t* text)
 
 CUnicodeString CMessage::Text() const
 {
+    CUnicodeString resourceText;
+    if (FindResourceMessageText(id, &resourceText))  // the libraries of the interface language
+        return resourceText;
     MessageTable& table = Messages();
     std::lock_guard<std::mutex> guard(table.lock);
     auto found = table.texts.find(id.Ptr());

@@ -1,0 +1,59 @@
+// The message system: message resource libraries of the interface language, the interface
+// language itself and the port layer's string registration that the libraries fill at load.
+//
+// A message resource library is a shared library per component and interface language, named
+// "lib" + component prefix + language number (or + "Res" for the language-neutral one). It exports
+// GetResourceID, NumberOfMessages, GetMessageName and GetMessageSystemVersion and, when it loads,
+// hands its texts to PortLayer::AddStringA under the ids GetResourceID gives for their names.
+#pragma once
+
+#include "PObj/Core.h"
+
+namespace PObj {
+
+// The version every message resource library answers from GetMessageSystemVersion.
+constexpr int MessageSystemVersion = 200;
+// The id of the first message of a library; the others follow in the order of their names.
+constexpr uint32_t FirstMessageId = 0x1000;
+
+// Exports of a message resource library (C linkage).
+typedef uint32_t (*TGetResourceID)(const wchar_t* name);
+typedef int (*TNumberOfMessages)();
+typedef const wchar_t* (*TGetMessageName)(int index);
+typedef int (*TGetMessageSystemVersion)();
+
+// --- the interface language -------------------------------------------------------------------
+// Interface languages are numbered as the message resource libraries are: 0 English, 1 Russian,
+// 2 German, 3 French, 4 Ukrainian, ... (English at start).
+POBJ_API int GetCurrentLanguageCode();
+// Sets the interface language; false, and nothing changes, for a number the core does not know.
+POBJ_API bool SetCurrentLanguageCode(int code);
+// The position of the language in the core's table of interface languages, or -1.
+POBJ_API int FindLanguageIndex(int code);
+
+// --- where the texts come from ----------------------------------------------------------------
+// Makes the libraries of a component findable: for interface language n, the file
+// folder + "lib" + prefix + n + ".so", loaded when a text is first asked for in that language.
+// A prefix registered twice for the same folder counts once.
+POBJ_API void AddResourcePrefix(const CUnicodeString& folder, const CUnicodeString& prefix);
+// Loads one message resource library by path (the language-neutral ones); its texts serve every
+// interface language. False when it cannot be loaded or is no message library of this version.
+POBJ_API bool AddResourceModule(const CUnicodeString& path);
+
+// The text of a message id in the interface language: first the component libraries of the
+// interface language (in the order the prefixes were registered), then the added resource modules,
+// then the English libraries. False when none of them has the id.
+POBJ_API bool FindResourceMessageText(const CUnicodeString& id, CUnicodeString* text);
+
+}  // namespace PObj
+
+namespace PortLayer {
+// The port layer's module table, with the path in UTF-8; also forgets the strings registered for
+// an earlier module under the same handle.
+POBJ_API void AddModuleA(HMODULE module, const char* path, bool failed);
+// Registers the UTF-8 text of a string id of a module (a later call for the id replaces it).
+POBJ_API void AddStringA(HMODULE module, DWORD id, const char* text);
+// The text registered for the id of a module; false when the module is not (or no longer) in the
+// module table or has no such string.
+POBJ_API bool FindStringW(HMODULE module, DWORD id, PObj::CUnicodeString* text);
+}  // namespace PortLayer

@@ -1,0 +1,218 @@
+// Turns message tables into the sources of message resource libraries and into string tables.
+//
+//   PelmMessageGen library <out.cpp> <table> [<translation>]
+//       the name-sorted message list and the texts of one library; a translation replaces the texts
+//       of the names it lists and may carry names the table lacks
+//   PelmMessageGen strings <out.strings> <table>
+//       a string table ("KEY" = "text";) of a bundle localisation
+//
+// Table format: see ../README.md. Errors are reported as "file:line: error: ..." with exit code 1.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Message {
+    std::string text;
+};
+typedef std::map<std::string, Message> Table;  // ordered as the library's ids are
+
+[[noreturn]] void Fail(const std::string& file, int line, const std::string& what)
+{
+    std::cerr << file;
+    if (line > 0)
+        std::cerr << ':' << line;
+    std::cerr << ": error: " << what << '\n';
+    std::exit(1);
+}
+
+bool IsNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Reads the quoted text starting at pos (at the opening quote).
+std::string ReadText(const std::string& file, int lineNo, const std::string& line, size_t pos)
+{
+    if (pos >= line.size() || line[pos] != '"')
+        Fail(file, lineNo, "the text must follow the name in double quotes");
+    std::string text;
+    size_t i = pos + 1;
+    for (;; i++) {
+        if (i >= line.size())
+            Fail(file, lineNo, "the text has no closing quote");
+        char c = line[i];
+        if (c == '"')
+            break;
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        if (++i >= line.size())
+            Fail(file, lineNo, "the text ends inside an escape");
+        switch (line[i]) {
+        case 'n': text += '\n'; break;
+        case 't': text += '\t'; break;
+        case '"': text += '"'; break;
+        case '\\': text += '\\'; break;
+        default: Fail(file, lineNo, std::string("unknown escape \\") + line[i]);
+        }
+    }
+    for (i++; i < line.size(); i++)
+        if (line[i] != ' ' && line[i] != '\t')
+            Fail(file, lineNo, "unexpected characters after the text");
+    return text;
+}
+
+Table ReadTable(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        Fail(file, 0, "cannot open the table");
+    Table table;
+    std::string line, previous;
+    for (int lineNo = 1; std::getline(in, line); lineNo++) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        if (start != 0)
+            Fail(file, lineNo, "a message line starts with its name");
+        size_t end = 0;
+        while (end < line.size() && IsNameChar(line[end]))
+            end++;
+        std::string name = line.substr(0, end);
+        if (name.empty())
+            Fail(file, lineNo, "a name is made of letters, digits and '_'");
+        size_t textPos = line.find_first_not_of(" \t", end);
+        if (textPos == end)
+            Fail(file, lineNo, "a blank must separate the name from its text");
+        std::string text = ReadText(file, lineNo, line, textPos);
+        if (name == previous || table.count(name))
+            Fail(file, lineNo, name + " appears twice");
+        if (!previous.empty() && name < previous)
+            Fail(file, lineNo, name + " is out of order: names are sorted, it must come before " + previous);
+        table[name].text = text;
+        previous = name;
+    }
+    if (table.empty())
+        Fail(file, 0, "the table has no messages");
+    return table;
+}
+
+std::string CppText(const std::string& bytes)
+{
+    std::string out = "\"";
+    char octal[8];
+    for (unsigned char c : bytes) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7f && c != '?') {
+            out += static_cast<char>(c);
+        } else {
+            snprintf(octal, sizeof octal, "\\%03o", c);
+            out += octal;
+        }
+    }
+    return out + "\"";
+}
+
+std::string StringsText(const std::string& bytes)
+{
+    std::string out = "\"";
+    for (char c : bytes) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+void Write(const std::string& file, const std::string& content)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out.flush())
+        Fail(file, 0, "cannot write the output");
+}
+
+std::string LibrarySource(const Table& table, const std::string& sources)
+{
+    std::ostringstream out;
+    out << "// Generated by PelmMessageGen from " << sources << "; do not edit.\n"
+        << "#include \"MessageTable.h\"\n\nnamespace MessageResources {\n\n"
+        << "const TMessageEntry MessageList[] = {\n";
+    char id[16];
+    unsigned next = 0x1000;
+    for (const auto& entry : table) {
+        snprintf(id, sizeof id, "0x%X", next++);
+        out << "    {" << id << "u, L\"" << entry.first << "\"},\n";
+    }
+    out << "};\n\nconst TResString ResStringList[] = {\n";
+    next = 0x1000;
+    for (const auto& entry : table) {
+        snprintf(id, sizeof id, "0x%X", next++);
+        out << "    {" << id << "u, " << CppText(entry.second.text) << "},\n";
+    }
+    out << "};\n\nconst TMessageTable MessageTable = {" << table.size() << ", MessageList};\n\n"
+        << "}  // namespace MessageResources\n";
+    return out.str();
+}
+
+std::string StringTable(const Table& table, const std::string& source)
+{
+    std::ostringstream out;
+    out << "/* Generated by PelmMessageGen from " << source << "; do not edit. */\n";
+    for (const auto& entry : table)
+        out << StringsText(entry.first) << " = " << StringsText(entry.second.text) << ";\n";
+    return out.str();
+}
+
+// The file name without its folder: generated sources do not depend on where the tree lies.
+std::string BaseName(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int Usage()
+{
+    std::cerr << "usage: PelmMessageGen library <out.cpp> <table> [<translation>]\n"
+                 "       PelmMessageGen strings <out.strings> <table>\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+        return Usage();
+    const std::string mode = argv[1], output = argv[2], tableFile = argv[3];
+    if (mode == "library" && (argc == 4 || argc == 5)) {
+        Table table = ReadTable(tableFile);
+        std::string sources = BaseName(tableFile);
+        if (argc == 5) {
+            for (const auto& entry : ReadTable(argv[4]))
+                table[entry.first] = entry.second;
+            sources += " and " + BaseName(argv[4]);
+        }
+        Write(output, LibrarySource(table, sources));
+        return 0;
+    }
+    if (mode == "strings" && argc == 4) {
+        Write(output, StringTable(ReadTable(tableFile), BaseName(tableFile)));
+        return 0;
+    }
+    return Usage();
+}
