@@ -4,13 +4,38 @@
 
 #include <cstdint>
 
+#include "PObj/Base.h"
+
 // A file time of the port layer: the two halves of a count of 100-nanosecond units from 1601.
 struct FILETIME {
     uint32_t dwLowDateTime;
     uint32_t dwHighDateTime;
 };
 
+// Calendar fields of a time; the day of the week counts from 0 (Sunday).
+struct SYSTEMTIME {
+    uint16_t wYear;
+    uint16_t wMonth;
+    uint16_t wDayOfWeek;
+    uint16_t wDay;
+    uint16_t wHour;
+    uint16_t wMinute;
+    uint16_t wSecond;
+    uint16_t wMilliseconds;
+};
+
 namespace PObj {
+
+// Days of the week, from 1 (Sunday) to 7 (Saturday).
+enum TDayOfWeek {
+    DW_Sunday = 1,
+    DW_Monday = 2,
+    DW_Tuesday = 3,
+    DW_Wednesday = 4,
+    DW_Thursday = 5,
+    DW_Friday = 6,
+    DW_Saturday = 7,
+};
 
 class CTimeSpan {
 public:
@@ -36,6 +61,18 @@ class CTime {
 public:
     CTime() : time(0) {}
     explicit CTime(int64_t time) : time(time) {}
+    // A time from calendar fields in local time (month 1 to 12); fields out of their range carry
+    // over into the next larger field.
+    POBJ_API CTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                   int microsecond);
+    // The same from calendar fields in GMT.
+    POBJ_API static CTime CreateFromTimeGmt(int year, int month, int day, int hour, int minute, int second,
+                                            int millisecond, int microsecond);
+    // The calendar fields in local time and in GMT.
+    POBJ_API void GetAsSystemTime(SYSTEMTIME& fields) const;
+    POBJ_API void GetAsSystemTimeGmt(SYSTEMTIME& fields) const;
+    // The day of the week in local time.
+    POBJ_API TDayOfWeek GetDayOfWeek() const;
 
     int64_t GetTime() const { return time; }
     // A file time taken as GMT; the count is the same.
