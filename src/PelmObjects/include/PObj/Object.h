@@ -177,6 +177,9 @@ public:
     virtual int ShowMessageWithIcon(HWND window, const CUnicodeString& text, const CUnicodeString& caption,
                                     UINT style, const CUnicodeString& iconName);
     virtual void ShowWarning(CException* exception);
+    // The answer of a message box of the style when nobody is asked: its default button (IDOK,
+    // IDCANCEL, IDABORT, ...), chosen by the button set and the default-button bits of the style.
+    static int GetDefaultReturnValue(UINT style);
 };
 
 // Installs a message handler for its lifetime and restores the previous one.
