@@ -1,0 +1,51 @@
+// The namespace table of objects exchanged through an XML archive.
+#include "Toolset/XmlTree/XMLNamespaces.h"
+
+using PObj::CUnicodeString;
+
+namespace XML {
+
+CNamespacesImpl::CTransformations& CNamespacesImpl::CTransformations::operator=(const CTransformations& other)
+{
+    if (this != &other) {
+        TargetURI = other.TargetURI;
+        other.Texts.CopyTo(Texts);
+    }
+    return *this;
+}
+
+bool CNamespacesImpl::IsSuppported(const CUnicodeString& uri) const
+{
+    return uri == currentURI || transformationsByURI.Has(uri);
+}
+
+CUnicodeString CNamespacesImpl::GetTransformations(const CUnicodeString& uri,
+                                                   PObj::CArray<CUnicodeString>& transformations) const
+{
+    if (!IsSuppported(uri)) {
+        POBJ_INTERNAL_ERROR();
+        return currentURI;
+    }
+    if (uri == currentURI)
+        return currentURI;
+    CTransformations entry;
+    if (!transformationsByURI.Lookup(uri, entry)) {
+        POBJ_INTERNAL_ERROR();
+        return currentURI;
+    }
+    entry.Texts.CopyTo(transformations);
+    return entry.TargetURI;
+}
+
+void CNamespacesImpl::SetTransformations(const CUnicodeString& uri, const CUnicodeString& targetURI,
+                                         const PObj::CArray<CUnicodeString>& transformations)
+{
+    if (transformations.Has(uri))
+        POBJ_INTERNAL_ERROR();
+    CTransformations entry;
+    entry.TargetURI = targetURI;
+    transformations.CopyTo(entry.Texts);
+    transformationsByURI.Set(uri, entry);
+}
+
+}  // namespace XML
