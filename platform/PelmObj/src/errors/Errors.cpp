@@ -7,6 +7,7 @@
 #include <string>
 
 #include "PObj/Core.h"
+#include "PObj/MessageBox.h"
 #include "PObj/Messages.h"
 #include "PObj/ModuleStartup.h"
 #include "PObj/Object.h"
@@ -315,6 +316,17 @@ namespace PObj {
 void ThrowCOMException(int code, IErrorInfo*, bool)
 {
     GenerateCheck(ERR_SYSTEM, CUnicodeString::Formatted(L"0x%08X", static_cast<unsigned>(code)));
+}
+
+}  // namespace PObj
+
+namespace PObj {
+
+// A message box shown through the current message handler.
+int MessageBoxW(HWND window, const wchar_t* text, const wchar_t* caption, UINT style)
+{
+    return currentHandler.load()->ShowMessage(window, CUnicodeString(text ? text : L""),
+                                              CUnicodeString(caption ? caption : L""), style);
 }
 
 }  // namespace PObj

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "PObj/PortRegistry.h"
 #include "PObj/Setup.h"
 
 namespace PObj {
@@ -188,8 +189,7 @@ void Save(const std::string& path, const std::vector<CSection>& sections)
 {
     std::string content = "; Pelmark settings\n";
     for (const CSection& section : sections) {
-        if (section.values.empty())
-            continue;
+        // A section without values is a key of its own (created through the registry calls).
         content += "[" + Escape(section.path, false) + "]\n";
         for (const CValue& value : section.values)
             content += Escape(value.name, true) + "=" + Escape(value.text, false) + "\n";
@@ -363,6 +363,113 @@ bool DeleteSetupValue(bool machine, const CUnicodeString& path, const CUnicodeSt
 uint64_t GetSetupStoreStamp(bool machine)
 {
     return Stamp(FilePath(machine));
+}
+
+// --- keys -------------------------------------------------------------------------------------
+// A key exists when a section has its path or lies below it; the root (empty path) always exists.
+
+namespace {
+
+// The name of the key directly below parent on the way to path, or empty when path is not below it.
+CUnicodeString ChildBelow(const CUnicodeString& parent, const CUnicodeString& path)
+{
+    if (parent.IsEmpty()) {
+        if (path.IsEmpty())
+            return CUnicodeString();
+        int slash = path.Find(L'\\');
+        return slash < 0 ? path : path.Left(slash);
+    }
+    int n = parent.Length();
+    if (path.Length() <= n + 1 || path[n] != L'\\' || WcCompareNoCase(path.Ptr(), parent.Ptr(), n) != 0)
+        return CUnicodeString();
+    int slash = path.Find(L'\\', n + 1);
+    return slash < 0 ? path.Mid(n + 1) : path.Mid(n + 1, slash - n - 1);
+}
+
+bool KeyExists(std::vector<CSection>& sections, const CUnicodeString& path)
+{
+    if (path.IsEmpty() || FindSection(sections, path))
+        return true;
+    for (const CSection& section : sections)
+        if (!ChildBelow(path, section.path).IsEmpty())
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool SetupKeyExists(bool machine, const CUnicodeString& path)
+{
+    std::lock_guard<std::mutex> guard(StoreLock());
+    return KeyExists(Current(FilePath(machine)).sections, path);
+}
+
+bool CreateSetupKey(bool machine, const CUnicodeString& path)
+{
+    return Change(machine, [&](std::vector<CSection>& sections) {
+        if (KeyExists(sections, path))
+            return false;
+        sections.push_back(CSection{path, {}});
+        return true;
+    });
+}
+
+DWORD DeleteSetupKey(bool machine, const CUnicodeString& path)
+{
+    if (path.IsEmpty())
+        return ERROR_ACCESS_DENIED;
+    DWORD result = ERROR_SUCCESS;
+    Change(machine, [&](std::vector<CSection>& sections) {
+        if (!KeyExists(sections, path)) {
+            result = ERROR_FILE_NOT_FOUND;
+            return false;
+        }
+        for (const CSection& section : sections)
+            if (!ChildBelow(path, section.path).IsEmpty()) {
+                result = ERROR_ACCESS_DENIED;
+                return false;
+            }
+        CSection* own = FindSection(sections, path);
+        if (own)
+            sections.erase(sections.begin() + (own - sections.data()));
+        // The parent stays a key even when this was all it held.
+        int slash = path.ReverseFind(L'\\');
+        if (slash > 0 && !KeyExists(sections, path.Left(slash)))
+            sections.push_back(CSection{path.Left(slash), {}});
+        return true;
+    });
+    return result;
+}
+
+bool ListSetupKey(bool machine, const CUnicodeString& path, std::vector<CUnicodeString>* subKeys,
+                  std::vector<std::pair<CUnicodeString, CUnicodeString>>* values)
+{
+    std::lock_guard<std::mutex> guard(StoreLock());
+    std::vector<CSection>& sections = Current(FilePath(machine)).sections;
+    if (!KeyExists(sections, path))
+        return false;
+    if (subKeys) {
+        subKeys->clear();
+        for (const CSection& section : sections) {
+            CUnicodeString child = ChildBelow(path, section.path);
+            if (child.IsEmpty())
+                continue;
+            // Kept in order as they are found; a name met again is skipped.
+            size_t at = 0;
+            int order = 1;
+            while (at < subKeys->size() && (order = (*subKeys)[at].CompareNoCase(child.Ptr())) < 0)
+                at++;
+            if (at == subKeys->size() || order != 0)
+                subKeys->insert(subKeys->begin() + static_cast<std::ptrdiff_t>(at), child);
+        }
+    }
+    if (values) {
+        values->clear();
+        if (CSection* own = FindSection(sections, path))
+            for (const CValue& value : own->values)
+                values->emplace_back(value.name, value.text);
+    }
+    return true;
 }
 
 std::recursive_mutex& getCacheSetupSection()

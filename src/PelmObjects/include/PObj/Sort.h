@@ -11,14 +11,18 @@
 namespace PObj {
 
 // Exchanges two elements through a temporary copy; reference-counted values end with the counts
-// they began with.
-template <typename T>
-inline void swap(T& a, T& b)
-{
-    T temporary(a);
-    a = b;
-    b = temporary;
-}
+// they began with. A function object rather than a function template, so that argument-dependent
+// lookup of an unqualified swap (as standard algorithms do) never finds it beside std::swap.
+struct CSwap {
+    template <typename T>
+    void operator()(T& a, T& b) const
+    {
+        T temporary(a);
+        a = b;
+        b = temporary;
+    }
+};
+inline constexpr CSwap swap{};
 
 namespace SortDetails {
 
