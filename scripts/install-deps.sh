@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ ccache pkg-config googletest libgtest-dev libbenchmark-dev uuid-dev
-  libxerces-c-dev libcairo2-dev libfontconfig-dev libfreetype-dev)
+  libxerces-c-dev libcairo2-dev libfontconfig-dev libfreetype-dev
+  libpango1.0-dev fonts-dejavu-core)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -596,3 +596,53 @@ cairo_t* CGContextGetCairo(CGContextRef c)
 {
     return c ? c->cr : nullptr;
 }
+
+// --- reading back the state (CGContextState.h) ---------------------------------------------------
+
+#include "CoreGraphics/CGContextState.h"
+
+namespace {
+CGRGBA ToRGBA(const Rgba& color)
+{
+    return CGRGBA{color.r, color.g, color.b, color.a};
+}
+}  // namespace
+
+CGRGBA CGContextGetFillColor(CGContextRef c)
+{
+    return ToRGBA(c ? c->state.fill : Rgba{});
+}
+
+CGRGBA CGContextGetStrokeColor(CGContextRef c)
+{
+    return ToRGBA(c ? c->state.stroke : Rgba{});
+}
+
+CGFloat CGContextGetAlpha(CGContextRef c)
+{
+    return c ? c->state.alpha : 1.0;
+}
+
+CGFloat CGContextGetLineWidth(CGContextRef c)
+{
+    return c ? c->state.lineWidth : 1.0;
+}
+
+size_t CGContextGetLineDash(CGContextRef c, CGFloat* phase, CGFloat* lengths, size_t maxCount)
+{
+    if (phase)
+        *phase = 0;
+    if (!c)
+        return 0;
+    const int count = cairo_get_dash_count(c->cr);
+    if (count <= 0)
+        return 0;
+    std::vector<double> dashes(static_cast<size_t>(count));
+    double offset = 0;
+    cairo_get_dash(c->cr, dashes.data(), &offset);
+    if (phase)
+        *phase = offset;
+    for (size_t i = 0; lengths && i < maxCount && i < dashes.size(); i++)
+        lengths[i] = dashes[i];
+    return static_cast<size_t>(count);
+}

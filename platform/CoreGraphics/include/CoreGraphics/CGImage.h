@@ -1,0 +1,18 @@
+// Images: unchanging pictures of 32-bit pixels, drawn into contexts.
+#pragma once
+
+#include "CoreGraphics/CGContext.h"
+
+typedef struct CGImage* CGImageRef;
+
+// A copy of the context's pixels; null for a null context.
+CG_API CGImageRef CGBitmapContextCreateImage(CGContextRef c);
+// The picture of a PNG file (a helper of this layer); null when the file cannot be read.
+CG_API CGImageRef CGImageCreateWithPNGFile(const char* path);
+CG_API CGImageRef CGImageRetain(CGImageRef image);
+CG_API void CGImageRelease(CGImageRef image);
+CG_API size_t CGImageGetWidth(CGImageRef image);
+CG_API size_t CGImageGetHeight(CGImageRef image);
+// Draws the image scaled into the rectangle, its top row at the rectangle's maximum y (upright in the
+// Core Graphics convention), with the context's alpha; composited source over.
+CG_API void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image);

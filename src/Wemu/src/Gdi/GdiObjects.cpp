@@ -1,0 +1,376 @@
+// GDI objects, their selection and deletion, and the process-wide drawing state.
+#include <cstdio>
+
+#include "CoreGraphics/CGContextState.h"
+#include "CoreGraphics/CGRasterOp.h"
+#include "GdiState.h"
+#include "PObj/PortLayer.h"
+
+namespace WemuGdi {
+
+CState& State()
+{
+    static CState state;
+    return state;
+}
+
+PEN& CurrentPen()
+{
+    CState& s = State();
+    return s.currentPen ? *s.currentPen : s.defaultPen;
+}
+
+void SetStrokeColor(CGContextRef context, COLORREF color, CGFloat alpha)
+{
+    CGContextSetRGBStrokeColor(context, Component(GetRValue(color)), Component(GetGValue(color)),
+                               Component(GetBValue(color)), alpha);
+}
+
+void SetFillColor(CGContextRef context, COLORREF color, CGFloat alpha)
+{
+    CGContextSetRGBFillColor(context, Component(GetRValue(color)), Component(GetGValue(color)),
+                             Component(GetBValue(color)), alpha);
+}
+
+bool RasterOperation(int& op)
+{
+    switch (State().currenDrawMode) {
+    case R2_XORPEN: op = kCGRasterXor; return true;
+    case R2_MASKPEN: op = kCGRasterMask; return true;
+    default: return false;
+    }
+}
+
+bool IsFlipped(CGContextRef context)
+{
+    return CGContextGetCTM(context).d < 0;
+}
+
+void SelectObjectRestore(GDIObject* object)
+{
+    CState& s = State();
+    if (auto* pen = dynamic_cast<PEN*>(object)) {
+        CurrentPen().DoUnSelect();
+        s.currentPen = pen;
+    } else if (auto* brush = dynamic_cast<BRUSH*>(object)) {
+        if (s.currentBrush)
+            s.currentBrush->DoUnSelect();
+        s.currentBrush = brush;
+    } else if (auto* font = dynamic_cast<NSFONT*>(object)) {
+        if (s.currentFont)
+            s.currentFont->DoUnSelect();
+        s.currentFont = font;
+    } else {
+        POBJ_INTERNAL_ERROR();
+    }
+}
+
+}  // namespace WemuGdi
+
+using namespace WemuGdi;
+
+// --- objects -------------------------------------------------------------------------------------
+
+CGDIEmul::~CGDIEmul() = default;
+GDIObject::~GDIObject() = default;
+
+void GDIObject::DoUnSelect()
+{
+}
+
+PEN::~PEN()
+{
+    if (pendingContext)
+        CGContextRelease(pendingContext);
+}
+
+void PEN::NeedStrokePathOnContext(HDC context)
+{
+    if (pendingContext && pendingContext != context)
+        DoUnSelect();
+    if (pendingContext != context) {
+        CGContextRetain(context);
+        pendingContext = context;
+    }
+    strokePending = true;
+}
+
+void PEN::DoUnSelect()
+{
+    CGContextRef context = pendingContext;
+    if (strokePending && context && !CGContextIsPathEmpty(context)) {
+        int op;
+        if (RasterOperation(op)) {
+            // Dots of the pen's colour, the gaps in the inverse colour, each combined with the pixels.
+            const uint32_t gap = RasterColor(~color);
+            CGContextStrokePathWithRasterOperation(context, static_cast<CGRasterOperation>(op), RasterColor(color),
+                                                   style == PS_DOT ? &gap : nullptr);
+        } else {
+            if (style == PS_DOT) {
+                // A solid line of the inverse colour under the dashes.
+                CGPathRef path = CGContextCopyPath(context);
+                CGContextSaveGState(context);
+                CGContextSetLineDash(context, 0, nullptr, 0);
+                SetStrokeColor(context, ~color, 1.0);
+                CGContextStrokePath(context);
+                CGContextRestoreGState(context);
+                CGContextAddPath(context, path);
+                CGPathRelease(path);
+                CGContextSetAlpha(context, 1.0);
+                SetStrokeColor(context, color, 1.0);
+            }
+            CGContextStrokePath(context);
+        }
+    }
+    strokePending = false;
+    pendingContext = nullptr;
+    if (context)
+        CGContextRelease(context);
+}
+
+NSFONT::NSFONT(CTFontRef font) : font(CTFontRetain(font))
+{
+}
+
+NSFONT::~NSFONT()
+{
+    CTFontRelease(font);
+}
+
+NSFONT* NSFONT::DefaultFont()
+{
+    static NSFONT defaultFont([] {
+        static CTFontRef systemFont = CTFontCreateUIFontForLanguage(kCTFontUIFontSystem, 0);
+        return systemFont;
+    }());
+    return &defaultFont;
+}
+
+NSFONT* NSFONT::Create(CTFontRef font)
+{
+    return font ? new NSFONT(font) : nullptr;
+}
+
+void NSFONT::Destroy(NSFONT* font)
+{
+    if (font != DefaultFont())
+        delete font;
+}
+
+NSBITMAP::NSBITMAP(CGImageRef image) : image(CGImageRetain(image))
+{
+}
+
+NSBITMAP::~NSBITMAP()
+{
+    CGImageRelease(image);
+}
+
+// --- creating, selecting and deleting --------------------------------------------------------------
+
+GDIObject* GetStockObject(int id)
+{
+    switch (id) {
+    case DEFAULT_GUI_FONT: {
+        CTFontRef font = CTFontCreateUIFontForLanguage(kCTFontUIFontMessage, CTFontGetSystemFontSize());
+        NSFONT* object = NSFONT::Create(font);
+        CTFontRelease(font);
+        return object;
+    }
+    case NULL_BRUSH: return &State().null_BRUSH;
+    default: POBJ_INTERNAL_ERROR(); return nullptr;
+    }
+}
+
+PEN* CreatePen(int style, int width, COLORREF color)
+{
+    auto* pen = new PEN(style, width, color);
+    pen->SetPrevious(&State().defaultPen);
+    State().pens.Add(pen);
+    return pen;
+}
+
+BRUSH* CreateSolidBrush(COLORREF color)
+{
+    auto* brush = new BRUSH(color, 1.0f);
+    brush->SetPrevious(&State().defaultBrush);
+    State().brushs.Add(brush);
+    return brush;
+}
+
+COLORREF GetSysColor(int)
+{
+    return 0x010101;
+}
+
+BRUSH* GetSysColorBrush(int index)
+{
+    return new BRUSH(GetSysColor(index), 1.0f);
+}
+
+NSFONT* CreateFontIndirectW(const LOGFONTW* record)
+{
+    if (!record) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    PObj::CString face = PObj::WideToUtf8(record->lfFaceName, static_cast<int>(wcsnlen(record->lfFaceName, 32)));
+    CTFontRef font = CTFontCreateWithName(face.Ptr(), static_cast<CGFloat>(record->lfHeight));
+    NSFONT* object = NSFONT::Create(font);
+    CTFontRelease(font);
+    return object;
+}
+
+NSFONT* CreateFontW(int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, const wchar_t*)
+{
+    POBJ_INTERNAL_ERROR();
+    return nullptr;
+}
+
+GDIObject* SelectObject(HDC hdc, GDIObject* object)
+{
+    CState& s = State();
+    CGContextRef context = HDC2Context(hdc);
+    if (!context)
+        return object ? object->GetPrevious() : nullptr;
+    const CGFloat alpha = s.BkMode == TRANSPARENT ? 0.2 : 1.0;
+    if (auto* pen = dynamic_cast<PEN*>(object)) {
+        pen->SetPrevious(s.currentPen);
+        s.currentPen = pen;
+        if (pen->GetStyle() == PS_DOT) {
+            static const CGFloat lengths[] = {6.0, 5.0};
+            CGContextSetLineDash(context, 3.0, lengths, 2);
+        }
+        SetStrokeColor(context, pen->GetColor(), alpha);
+        CGContextSetLineWidth(context, pen->GetWidth());
+        CGContextSetAlpha(context, 1.0);
+    } else if (auto* brush = dynamic_cast<BRUSH*>(object)) {
+        brush->SetPrevious(s.currentBrush);
+        s.currentBrush = brush;
+        SetFillColor(context, brush->GetColor(), alpha);
+    } else if (auto* font = dynamic_cast<NSFONT*>(object)) {
+        font->SetPrevious(s.currentFont);
+        s.currentFont = font;
+    } else {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    return object->GetPrevious();
+}
+
+GDIObject* GetCurrentObject(HDC, UINT kind)
+{
+    switch (kind) {
+    case OBJ_PEN: return State().currentPen;
+    case OBJ_BRUSH: return State().currentBrush;
+    case OBJ_FONT: return State().currentFont;
+    default: return nullptr;
+    }
+}
+
+BOOL DeleteObject(GDIObject* object)
+{
+    CState& s = State();
+    if (auto* pen = dynamic_cast<PEN*>(object)) {
+        if (s.currentPen == pen)
+            s.currentPen = dynamic_cast<PEN*>(pen->GetPrevious());
+        if (s.pens.Find(pen) < 0) {
+            POBJ_INTERNAL_ERROR();
+            return FALSE;
+        }
+        pen->DoUnSelect();  // what was drawn with it stays drawn
+        s.pens.Delete(pen);
+        return TRUE;
+    }
+    if (auto* brush = dynamic_cast<BRUSH*>(object)) {
+        if (s.currentBrush == brush)
+            s.currentBrush = dynamic_cast<BRUSH*>(brush->GetPrevious());
+        if (!s.brushs.Delete(brush)) {
+            POBJ_INTERNAL_ERROR();
+            return FALSE;
+        }
+        return TRUE;
+    }
+    if (auto* font = dynamic_cast<NSFONT*>(object)) {
+        if (font == NSFONT::DefaultFont()) {
+            POBJ_INTERNAL_ERROR();  // the default font lives as long as the module
+            return FALSE;
+        }
+        if (s.currentFont == font)
+            s.currentFont = dynamic_cast<NSFONT*>(font->GetPrevious());
+        NSFONT::Destroy(font);
+        return TRUE;
+    }
+    if (auto* region = dynamic_cast<RGN*>(object)) {
+        if (!s.rgns.Delete(region)) {
+            POBJ_INTERNAL_ERROR();
+            return FALSE;
+        }
+        return TRUE;
+    }
+    if (auto* bitmap = dynamic_cast<NSBITMAP*>(object)) {
+        delete bitmap;
+        return TRUE;
+    }
+    POBJ_INTERNAL_ERROR();
+    return FALSE;
+}
+
+int GetObjectW(GDIObject* object, int size, void* record)
+{
+    if (auto* brush = dynamic_cast<BRUSH*>(object)) {
+        if (record && size >= static_cast<int>(sizeof(LOGBRUSH))) {
+            *static_cast<LOGBRUSH*>(record) = LOGBRUSH{BS_SOLID, brush->GetColor(), 0};
+            return sizeof(LOGBRUSH);
+        }
+    } else if (auto* bitmap = dynamic_cast<NSBITMAP*>(object)) {
+        if (record && size >= static_cast<int>(sizeof(BITMAP))) {
+            const auto width = static_cast<LONG>(CGImageGetWidth(bitmap->Ptr()));
+            *static_cast<BITMAP*>(record) =
+                BITMAP{0, width, static_cast<LONG>(CGImageGetHeight(bitmap->Ptr())), width * 4, 1, 32, nullptr};
+            return sizeof(BITMAP);
+        }
+    } else if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+}
+
+int SetBkMode(HDC hdc, int mode)
+{
+    const int previous = State().BkMode;
+    State().BkMode = mode;
+    if (CGContextRef context = HDC2Context(hdc))
+        CGContextSetAlpha(context, mode == TRANSPARENT ? 0.5 : 1.0);
+    return previous;
+}
+
+COLORREF SetBkColor(HDC, COLORREF color)
+{
+    return color;
+}
+
+int SetROP2(HDC, int mode)
+{
+    const int previous = State().currenDrawMode;
+    State().currenDrawMode = mode;
+    if (mode != R2_XORPEN && mode != R2_MASKPEN && mode != R2_COPYPEN)
+        POBJ_INTERNAL_ERROR();
+    return previous;
+}
+
+int GetROP2(HDC)
+{
+    return State().currenDrawMode;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color)
+{
+    const COLORREF previous = State().currentFontColor;
+    State().currentFontColor = color;
+    if (CGContextRef context = HDC2Context(hdc))
+        SetStrokeColor(context, color, 1.0);
+    return previous;
+}
