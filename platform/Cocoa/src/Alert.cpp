@@ -5,6 +5,7 @@
 
 #include "Cocoa/Dispatch.h"
 #include "Cocoa/NSAlert.h"
+#include "PObj/Base.h"
 
 NS_IMPLEMENT_CLASS(NSAlert, NSObject)
 
@@ -98,6 +99,13 @@ void NSAlert::beginSheetModalForWindow(NSWindow* window, DidEndHandler didEnd, v
             NSApp->postEvent(ended, false);
         }
     });
+}
+
+NSInteger NSAlert::runModal()
+{
+    if (!NSRunLoop::isMainThread())
+        POBJ_INTERNAL_ERROR();  // alerts run on the main thread
+    return NSAlertResponder::answer(this, nullptr, nullptr);
 }
 
 void NSAlertResponder::scriptButton(NSUInteger index)

@@ -1,17 +1,63 @@
 // Events, the event queue of the main thread and their dispatch.
 #include <atomic>
+#include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "Cocoa/NSApplication.h"
+#include "Cocoa/NSException.h"
 #include "PObj/Base.h"
 
 NS_IMPLEMENT_CLASS(NSEvent, NSObject)
-NS_IMPLEMENT_CLASS(NSWindow, NSObject)
 NS_IMPLEMENT_CLASS(NSApplication, NSObject)
 
 namespace {
+
 std::atomic<uint64_t> eventSequence{0};
+
+// What the application last saw of the mouse and the modifier keys.
+struct InputState {
+    std::mutex mutex;
+    NSPoint mouse{0, 0};
+    NSUInteger modifiers = 0;
+};
+
+InputState& Input()
+{
+    static InputState* state = new InputState;
+    return *state;
 }
+
+struct Monitor {
+    NSRef<NSObject> token;
+    NSEventMask mask;
+    NSEvent::MonitorHandler handler;
+};
+
+struct MonitorList {
+    std::mutex mutex;
+    std::vector<Monitor> monitors;
+};
+
+MonitorList& Monitors()
+{
+    static MonitorList* list = new MonitorList;
+    return *list;
+}
+
+bool Matches(NSEventMask mask, NSEventType type)
+{
+    return type < 64 && (mask & NSEventMaskFromType(type)) != 0;
+}
+
+bool CarriesInput(NSEventType type)
+{
+    return (type >= NSLeftMouseDown && type <= NSFlagsChanged) || type == NSScrollWheel || type == NSEventTypeMagnify;
+}
+
+}  // namespace
 
 NSEvent::NSEvent(NSEventType type, NSWindow* window, NSUInteger modifierFlags, short subtype, NSInteger data1,
                  NSInteger data2)
@@ -22,10 +68,217 @@ NSEvent::NSEvent(NSEventType type, NSWindow* window, NSUInteger modifierFlags, s
       eventData1(data1),
       eventData2(data2),
       time(NSCurrentClock().now()),
-      sequence(++eventSequence)
+      sequence(++eventSequence),
+      fields(),
+      number(window ? window->windowNumber() : 0)
 {
     if (eventWindow)
         eventWindow->retain();
+}
+
+NSEvent::NSEvent(const Fields& given)
+    : eventType(given.type),
+      eventWindow(NSApp->windowWithWindowNumber(given.windowNumber)),
+      flags(given.modifierFlags),
+      eventSubtype(0),
+      eventData1(0),
+      eventData2(0),
+      time(given.timestamp >= 0 ? given.timestamp : NSCurrentClock().now()),
+      sequence(++eventSequence),
+      fields(given),
+      location(given.location),
+      number(given.windowNumber)
+{
+    if (eventWindow)
+        eventWindow->retain();
+}
+
+NSRef<NSEvent> NSEvent::mouseEventWithType(NSEventType type, NSPoint location, NSUInteger modifierFlags,
+                                           NSTimeInterval timestamp, NSInteger windowNumber, NSGraphicsContext*,
+                                           NSInteger eventNumber, NSInteger clickCount, float pressure)
+{
+    Fields f;
+    f.type = type;
+    f.location = location;
+    f.modifierFlags = modifierFlags;
+    f.timestamp = timestamp;
+    f.windowNumber = windowNumber;
+    f.eventNumber = eventNumber;
+    f.clickCount = clickCount;
+    f.pressure = pressure;
+    return NSMake<NSEvent>(f);
+}
+
+NSRef<NSEvent> NSEvent::enterExitEventWithType(NSEventType type, NSPoint location, NSUInteger modifierFlags,
+                                               NSTimeInterval timestamp, NSInteger windowNumber, NSGraphicsContext*,
+                                               NSInteger eventNumber, NSInteger trackingNumber, void* userData)
+{
+    Fields f;
+    f.type = type;
+    f.location = location;
+    f.modifierFlags = modifierFlags;
+    f.timestamp = timestamp;
+    f.windowNumber = windowNumber;
+    f.eventNumber = eventNumber;
+    f.trackingNumber = trackingNumber;
+    f.userData = userData;
+    return NSMake<NSEvent>(f);
+}
+
+NSRef<NSEvent> NSEvent::keyEventWithType(NSEventType type, NSPoint location, NSUInteger modifierFlags,
+                                         NSTimeInterval timestamp, NSInteger windowNumber, NSGraphicsContext*,
+                                         const NSString* characters, const NSString* charactersIgnoringModifiers,
+                                         bool isARepeat, unsigned short keyCode)
+{
+    Fields f;
+    f.type = type;
+    f.location = location;
+    f.modifierFlags = modifierFlags;
+    f.timestamp = timestamp;
+    f.windowNumber = windowNumber;
+    f.characters = characters ? NSRef<NSString>::retain(const_cast<NSString*>(characters)) : NSStr("");
+    f.charactersIgnoringModifiers = charactersIgnoringModifiers
+                                        ? NSRef<NSString>::retain(const_cast<NSString*>(charactersIgnoringModifiers))
+                                        : f.characters;
+    f.isARepeat = isARepeat;
+    f.keyCode = keyCode;
+    return NSMake<NSEvent>(f);
+}
+
+NSRef<NSEvent> NSEvent::scrollWheelEvent(NSPoint location, NSUInteger modifierFlags, NSInteger windowNumber,
+                                         CGFloat deltaX, CGFloat deltaY)
+{
+    Fields f;
+    f.type = NSScrollWheel;
+    f.location = location;
+    f.modifierFlags = modifierFlags;
+    f.windowNumber = windowNumber;
+    f.deltaX = deltaX;
+    f.deltaY = deltaY;
+    return NSMake<NSEvent>(f);
+}
+
+NSRef<NSEvent> NSEvent::magnifyEvent(NSPoint location, NSUInteger modifierFlags, NSInteger windowNumber,
+                                     CGFloat magnification)
+{
+    Fields f;
+    f.type = NSEventTypeMagnify;
+    f.location = location;
+    f.modifierFlags = modifierFlags;
+    f.windowNumber = windowNumber;
+    f.magnification = magnification;
+    return NSMake<NSEvent>(f);
+}
+
+void NSEvent::requireKeyEvent(bool flagsChangedToo) const
+{
+    if (eventType == NSKeyDown || eventType == NSKeyUp || (flagsChangedToo && eventType == NSFlagsChanged))
+        return;
+    NSException::raise(NSInternalInconsistencyException,
+                       NSStr("Invalid message sent to event of type " + std::to_string(eventType)));
+}
+
+unsigned short NSEvent::keyCode() const
+{
+    requireKeyEvent(true);
+    return fields.keyCode;
+}
+
+NSString* NSEvent::characters() const
+{
+    requireKeyEvent(false);
+    return fields.characters.get();
+}
+
+NSString* NSEvent::charactersIgnoringModifiers() const
+{
+    requireKeyEvent(false);
+    return fields.charactersIgnoringModifiers.get();
+}
+
+bool NSEvent::isARepeat() const
+{
+    requireKeyEvent(false);
+    return fields.isARepeat;
+}
+
+NSPoint NSEvent::mouseLocation()
+{
+    std::lock_guard<std::mutex> lock(Input().mutex);
+    return Input().mouse;
+}
+
+void NSEvent::setMouseLocation(NSPoint screenPoint)
+{
+    std::lock_guard<std::mutex> lock(Input().mutex);
+    Input().mouse = screenPoint;
+}
+
+NSUInteger NSEvent::currentModifierFlags()
+{
+    std::lock_guard<std::mutex> lock(Input().mutex);
+    return Input().modifiers;
+}
+
+void NSEvent::setCurrentModifierFlags(NSUInteger flags)
+{
+    std::lock_guard<std::mutex> lock(Input().mutex);
+    Input().modifiers = flags;
+}
+
+NSObject* NSEvent::addLocalMonitorForEventsMatchingMask(NSEventMask mask, MonitorHandler handler)
+{
+    if (!handler) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    NSRef<NSObject> token = NSMake<NSObject>();
+    MonitorList& list = Monitors();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    list.monitors.push_back(Monitor{token, mask, std::move(handler)});
+    return token.get();
+}
+
+void NSEvent::removeMonitor(NSObject* monitor)
+{
+    std::vector<Monitor> removed;  // handlers (and what they hold) go outside the lock
+    MonitorList& list = Monitors();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    for (auto it = list.monitors.begin(); it != list.monitors.end();) {
+        if (it->token == monitor) {
+            removed.push_back(std::move(*it));
+            it = list.monitors.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+NSRef<NSEvent> NSEvent::runLocalMonitors(NSEvent* event)
+{
+    std::vector<Monitor> monitors;
+    {
+        MonitorList& list = Monitors();
+        std::lock_guard<std::mutex> lock(list.mutex);
+        monitors = list.monitors;
+    }
+    NSRef<NSEvent> current = NSRef<NSEvent>::retain(event);
+    for (const Monitor& monitor : monitors) {
+        if (!current)
+            break;
+        if (!Matches(monitor.mask, current->type()))
+            continue;
+        {
+            // A monitor removed by an earlier handler sees nothing more.
+            MonitorList& list = Monitors();
+            std::lock_guard<std::mutex> lock(list.mutex);
+            if (std::none_of(list.monitors.begin(), list.monitors.end(),
+                             [&](const Monitor& m) { return m.token == monitor.token; }))
+                continue;
+        }
+        current = NSRef<NSEvent>::retain(monitor.handler(current));
+    }
+    return current;
 }
 
 NSEvent::~NSEvent()
@@ -33,8 +286,6 @@ NSEvent::~NSEvent()
     if (eventWindow)
         eventWindow->release();
 }
-
-void NSWindow::sendEvent(NSEvent*) {}
 
 NSApplication::NSApplication() = default;
 NSApplication::~NSApplication() = default;
@@ -131,9 +382,20 @@ void NSApplication::sendEvent(NSEvent* event)
 {
     if (!event)
         return;
+    NSRef<NSEvent> dispatched = NSEvent::runLocalMonitors(event);
+    if (!dispatched)
+        return;
+    NSWindow* window = dispatched->window();
+    if (CarriesInput(dispatched->type())) {
+        NSEvent::setCurrentModifierFlags(dispatched->modifierFlags());
+        if (dispatched->type() != NSKeyDown && dispatched->type() != NSKeyUp && dispatched->type() != NSFlagsChanged) {
+            const NSPoint location = dispatched->locationInWindow();
+            NSEvent::setMouseLocation(window ? window->convertPointToScreen(location) : location);
+        }
+    }
     NSRef<NSEvent> previous = current;
-    current = NSRef<NSEvent>::retain(event);
-    if (NSWindow* window = event->window())
-        window->sendEvent(event);
+    current = dispatched;
+    if (window)
+        window->sendEvent(dispatched);
     current = previous;
 }

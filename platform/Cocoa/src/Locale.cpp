@@ -3,11 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "Cocoa/NSBundle.h"
 #include "Cocoa/NSLocale.h"
 
 NS_IMPLEMENT_CLASS(NSLocale, NSObject)
-NS_IMPLEMENT_CLASS(NSBundle, NSObject)
 
 namespace {
 
@@ -71,18 +69,4 @@ NSRef<NSArray> NSLocale::preferredLanguages()
     for (const std::string& tag : tags)
         result->addObject(NSStr(tag));
     return result;
-}
-
-NSBundle* NSBundle::mainBundle()
-{
-    static NSBundle* bundle = new NSBundle;  // lives as long as the process
-    return bundle;
-}
-
-NSRef<NSArray> NSBundle::preferredLocalizations() const
-{
-    NSRef<NSArray> languages = NSLocale::preferredLanguages();
-    if (languages->count() > 0)
-        return languages;
-    return NSArray::arrayWithObjects({NSStr("en").get()});
 }

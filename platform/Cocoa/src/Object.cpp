@@ -8,6 +8,7 @@
 
 #include "Cocoa/NSString.h"
 #include "PObj/Base.h"
+#include "Runtime.h"
 
 namespace {
 
@@ -85,7 +86,19 @@ const NSClass* NSObject::objectClass() const
     return staticClass();
 }
 
-NSObject::~NSObject() = default;
+NSObject::~NSObject()
+{
+    if (tracked.load(std::memory_order_acquire)) {
+        KeyValueForget(this);
+        NotificationsForget(this);
+    }
+}
+
+void CocoaRuntimeTrack(const NSObject* object)
+{
+    if (object)
+        object->tracked.store(true, std::memory_order_release);
+}
 
 NSRef<NSString> NSObject::description() const
 {

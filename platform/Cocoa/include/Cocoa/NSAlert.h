@@ -57,6 +57,8 @@ class COCOA_API NSAlert : public NSObject {
     // main queue: it calls the handler with the answer and the context, then posts an app-kit-defined
     // event so that a loop waiting for events sees that the sheet ended.
     void beginSheetModalForWindow(NSWindow* window, DidEndHandler didEnd, void* contextInfo);
+    // Asks the question application-modally: the responder answers at once (main thread only).
+    NSInteger runModal();
 
 private:
     NSRef<NSString> message;

@@ -3,22 +3,19 @@
 #pragma once
 
 #include <deque>
+#include <vector>
 
 #include "Cocoa/NSEvent.h"
 #include "Cocoa/NSRunLoop.h"
+#include "Cocoa/NSWindow.h"
 
-// A window as far as events and sheets need one: it receives the events sent to it.
-class COCOA_API NSWindow : public NSObject {
-    NS_DECLARE_CLASS(NSWindow)
-
-    NSWindow() = default;
-    NSString* title() const { return windowTitle.get(); }
-    void setTitle(const NSString* title) { windowTitle = NSRef<NSString>::retain(const_cast<NSString*>(title)); }
-    // Called by NSApplication::sendEvent for events of this window; does nothing here.
-    virtual void sendEvent(NSEvent* event);
-
-private:
-    NSRef<NSString> windowTitle;
+// A modal session: the state of one window's modal run.
+typedef struct NSModalSessionState* NSModalSession;
+typedef NSInteger NSModalResponse;
+enum : NSModalResponse {
+    NSModalResponseStop = -1000,
+    NSModalResponseAbort = -1001,
+    NSModalResponseContinue = -1002,
 };
 
 class COCOA_API NSApplication : public NSObject {
@@ -48,6 +45,33 @@ class COCOA_API NSApplication : public NSObject {
 
     NSWindow* mainWindow() const { return main.get(); }
     void setMainWindow(NSWindow* window) { main = NSRef<NSWindow>::retain(window); }
+    NSWindow* keyWindow() const { return key.get(); }
+    // The windows that exist, in the order they were made (borrowed).
+    std::vector<NSWindow*> windows() const;
+    NSWindow* windowWithWindowNumber(NSInteger number) const;
+
+    // --- modal sessions (main thread) ---
+    // Sessions stack: the last one begun is the one that runs. The window is shown and made key.
+    NSModalSession beginModalSessionForWindow(NSWindow* window);
+    // One step: dispatches the events queued now, except mouse and key events of other windows,
+    // which are dropped; then runs the main loop once in the modal-panel mode without waiting. Answers NSModalResponseContinue, or the
+    // code that stopped the session (stopModal, abortModal, or NSModalResponseStop when the window
+    // closed).
+    NSModalResponse runModalSession(NSModalSession session);
+    // Ends the session (the innermost one; ending another one is an internal error, and it ends all
+    // the same).
+    void endModalSession(NSModalSession session);
+    // Runs a session for the window until it stops. When nothing could ever stop it (no queued
+    // event, nothing attached to the main loop), it ends with NSModalResponseAbort after an internal
+    // error instead of waiting for ever.
+    NSModalResponse runModalForWindow(NSWindow* window);
+    // Stops the innermost session at the end of its current or next step.
+    void stopModal() { stopModalWithCode(NSModalResponseStop); }
+    void stopModalWithCode(NSModalResponse code);
+    void abortModal() { stopModalWithCode(NSModalResponseAbort); }
+    // The window of the innermost session, or null.
+    NSWindow* modalWindow() const;
+    NSUInteger modalSessionCount() const { return sessions.size(); }
 
     NSApplication();
     ~NSApplication() override;
@@ -60,6 +84,9 @@ private:
     std::deque<NSRef<NSEvent>> queue;
     NSRef<NSEvent> current;
     NSRef<NSWindow> main;
+    NSRef<NSWindow> key;
+    std::vector<NSModalSession> sessions;
+    friend class NSWindow;
 };
 
 // The application object, as NSApp stands for it in Cocoa.

@@ -28,6 +28,11 @@ class COCOA_API NSDictionary : public NSObject {
     NSRef<NSArray> allValues() const;
     NSRef<NSMutableDictionary> mutableCopy() const;
 
+    // The dictionary of an XML property-list file (Cocoa/NSPropertyList.h), or null.
+    static NSRef<NSDictionary> dictionaryWithContentsOfFile(const NSString* path);
+    // Writes the dictionary as an XML property list; atomically through a temporary file.
+    bool writeToFile(const NSString* path, bool atomically) const;
+
     bool isEqualToDictionary(const NSDictionary* other) const;
     bool isEqual(const NSObject* other) const override;
     NSUInteger hash() const override { return entries.size(); }

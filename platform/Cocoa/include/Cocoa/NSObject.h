@@ -11,6 +11,16 @@
 
 class NSObject;
 class NSString;
+class NSDictionary;
+
+// What a key-value observer is told with each change.
+typedef NSUInteger NSKeyValueObservingOptions;
+enum : NSKeyValueObservingOptions {
+    NSKeyValueObservingOptionNew = 1,
+    NSKeyValueObservingOptionOld = 2,
+    // The observer is told once at registration, with the value then.
+    NSKeyValueObservingOptionInitial = 4,
+};
 
 // A class of the runtime: its name, its superclass and how to make an instance by name.
 class COCOA_API NSClass {
@@ -120,8 +130,46 @@ public:
     // "<ClassName: 0x…>" unless a class says better.
     virtual NSRef<NSString> description() const;
 
+    // --- key-value coding (Cocoa/NSKeyValueObserving.h has the keys and constants) ---
+    // A class answers its keys by overriding these and passes other keys to the base, which calls
+    // the undefined-key hooks; they raise NSUndefinedKeyException unless overridden.
+    virtual NSRef<NSObject> valueForKey(const NSString* key) const;
+    virtual void setValueForKey(NSObject* value, const NSString* key);
+    virtual NSRef<NSObject> valueForUndefinedKey(const NSString* key) const;
+    virtual void setValueForUndefinedKey(NSObject* value, const NSString* key);
+    // Dotted paths: each key is asked of the value of the keys before it.
+    NSRef<NSObject> valueForKeyPath(const NSString* keyPath) const;
+    void setValueForKeyPath(NSObject* value, const NSString* keyPath);
+
+    // --- key-value observing ---
+    // Observers are not retained; an object that goes away stops observing and being observed. A
+    // change of key K reaches observers of K and of every path that starts with "K.". Observers are
+    // told synchronously, on the thread that announces the change.
+    void addObserver(NSObject* observer, const NSString* keyPath, NSKeyValueObservingOptions options,
+                     void* context);
+    void removeObserver(NSObject* observer, const NSString* keyPath);
+    // Setters announce their changes in pairs, which may nest.
+    void willChangeValueForKey(const NSString* key);
+    void didChangeValueForKey(const NSString* key);
+    // Called on the observer; raises NSInternalInconsistencyException unless overridden.
+    virtual void observeValueForKeyPath(const NSString* keyPath, NSObject* object, const NSDictionary* change,
+                                        void* context);
+
+    // --- bindings ---
+    // Binds the receiver's key to the observed object's key path: the value is read at once and
+    // again after every change, and set with setValueForKey. The observed object is not retained;
+    // a binding whose object went away is dead. Binding anew replaces the previous binding.
+    void bind(const NSString* binding, NSObject* observable, const NSString* keyPath, const NSDictionary* options);
+    void unbind(const NSString* binding);
+    // NSObservedObjectKey, NSObservedKeyPathKey and NSOptionsKey, or null when not bound.
+    NSRef<NSDictionary> infoForBinding(const NSString* binding) const;
+
 private:
+    friend void CocoaRuntimeTrack(const NSObject* object);
     mutable std::atomic<int32_t> refCount{1};
+    // Set once the object takes part in observing, bindings or notifications, so that its end
+    // removes it from them.
+    mutable std::atomic<bool> tracked{false};
 };
 
 // Holds one reference to an object, or none.

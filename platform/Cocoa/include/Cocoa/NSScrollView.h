@@ -1,0 +1,91 @@
+// Scroll views: a clip view shows part of a document view; scrollers are headless and take room only
+// in the legacy style (the default style is overlay, scrollers 0 wide).
+#pragma once
+
+#include "Cocoa/NSView.h"
+
+typedef NSUInteger NSBorderType;
+enum : NSBorderType { NSNoBorder = 0, NSLineBorder = 1, NSBezelBorder = 2, NSGrooveBorder = 3 };
+typedef NSUInteger NSControlSize;
+enum : NSControlSize { NSControlSizeRegular = 0, NSControlSizeSmall = 1, NSControlSizeMini = 2 };
+typedef NSInteger NSScrollerStyle;
+enum : NSScrollerStyle { NSScrollerStyleLegacy = 0, NSScrollerStyleOverlay = 1 };
+
+class COCOA_API NSScroller : public NSView {
+    NS_DECLARE_CLASS(NSScroller)
+
+    NSScroller() = default;
+    // 15 points regular and 11 small or mini in the legacy style; 0 for overlay scrollers.
+    static CGFloat scrollerWidthForControlSize(NSControlSize size, NSScrollerStyle style);
+    NSControlSize controlSize() const { return size; }
+    void setControlSize(NSControlSize value) { size = value; }
+
+private:
+    NSControlSize size = NSControlSizeRegular;
+};
+
+class COCOA_API NSClipView : public NSView {
+    NS_DECLARE_CLASS(NSClipView)
+
+    NSClipView() = default;
+    ~NSClipView() override;
+
+    NSView* documentView() const { return subviews().empty() ? nullptr : subviews().front().get(); }
+    void setDocumentView(NSView* view);
+    // Flipped like its document view.
+    bool isFlipped() const override;
+    bool isOpaque() const override { return true; }
+    // The bounds origin moved to the point as far as the document allows.
+    void scrollToPoint(NSPoint point);
+    NSRect constrainBoundsRect(NSRect proposed) const;
+    // The part of the document shown, in the document's coordinates.
+    NSRect documentVisibleRect() const;
+    bool autoscroll(NSEvent* event);
+    void setFrame(NSRect frame) override;
+};
+
+class COCOA_API NSScrollView : public NSView {
+    NS_DECLARE_CLASS(NSScrollView)
+
+    NSScrollView();
+    explicit NSScrollView(NSRect frame);
+
+    // The content size that a scroll view of the frame size shows, with scrollers of the classes
+    // (null: none) and the border.
+    static NSSize contentSizeForFrameSize(NSSize frameSize, const NSClass* horizontalScrollerClass,
+                                          const NSClass* verticalScrollerClass, NSBorderType borderType,
+                                          NSControlSize controlSize, NSScrollerStyle scrollerStyle);
+
+    NSClipView* contentView() const { return clip.get(); }
+    NSView* documentView() const { return clip->documentView(); }
+    void setDocumentView(NSView* view) { clip->setDocumentView(view); }
+    NSSize contentSize() const { return clip->frame().size; }
+    NSRect documentVisibleRect() const { return clip->documentVisibleRect(); }
+
+    bool hasHorizontalScroller() const { return horizontal != nullptr; }
+    void setHasHorizontalScroller(bool value);
+    bool hasVerticalScroller() const { return vertical != nullptr; }
+    void setHasVerticalScroller(bool value);
+    NSScroller* horizontalScroller() const { return horizontal.get(); }
+    NSScroller* verticalScroller() const { return vertical.get(); }
+    NSBorderType borderType() const { return border; }
+    void setBorderType(NSBorderType value);
+    NSScrollerStyle scrollerStyle() const { return style; }
+    void setScrollerStyle(NSScrollerStyle value);
+
+    // Lays the clip view out inside the border and the scrollers.
+    void tile();
+    void reflectScrolledClipView(NSClipView* clipView) {}
+    void flashScrollers() {}
+    bool isFlipped() const override { return true; }
+    void setFrame(NSRect frame) override;
+    // Scrolls by ten points per line of the wheel.
+    void scrollWheel(NSEvent* event) override;
+
+private:
+    NSRef<NSClipView> clip;
+    NSRef<NSScroller> horizontal;
+    NSRef<NSScroller> vertical;
+    NSBorderType border = NSNoBorder;
+    NSScrollerStyle style = NSScrollerStyleOverlay;
+};

@@ -1,0 +1,161 @@
+// Views: rectangles in a tree inside a window, drawn into the window's Core Graphics context.
+//
+// A view's frame is in its superview's coordinates, its bounds (origin = scroll offset, size = the
+// frame's size) in its own. A flipped view has y growing downwards. The frame centre rotation is
+// kept but neither drawing nor conversions rotate.
+#pragma once
+
+#include <vector>
+
+#include "Cocoa/NSGeometry.h"
+#include "Cocoa/NSGraphicsContext.h"
+#include "Cocoa/NSResponder.h"
+#include "Cocoa/NSString.h"
+
+class NSWindow;
+class NSScrollView;
+
+// Posted by a view after its frame or bounds changed (while it posts them: on by default).
+extern COCOA_API NSString* const NSViewFrameDidChangeNotification;
+extern COCOA_API NSString* const NSViewBoundsDidChangeNotification;
+
+typedef NSUInteger NSAutoresizingMaskOptions;
+enum : NSAutoresizingMaskOptions {
+    NSViewNotSizable = 0,
+    NSViewMinXMargin = 1,
+    NSViewWidthSizable = 2,
+    NSViewMaxXMargin = 4,
+    NSViewMinYMargin = 8,
+    NSViewHeightSizable = 16,
+    NSViewMaxYMargin = 32,
+};
+
+typedef NSInteger NSWindowOrderingMode;
+enum : NSWindowOrderingMode { NSWindowBelow = -1, NSWindowOut = 0, NSWindowAbove = 1 };
+
+class COCOA_API NSView : public NSResponder {
+    NS_DECLARE_CLASS(NSView)
+
+    NSView() = default;
+    explicit NSView(NSRect frame);  // initWithFrame
+    ~NSView() override;
+
+    // --- geometry ---
+    NSRect frame() const { return frameRect; }
+    // Posts NSViewFrameDidChangeNotification; subviews follow their autoresizing masks.
+    virtual void setFrame(NSRect frame);
+    void setFrameOrigin(NSPoint origin);
+    void setFrameSize(NSSize size);
+    NSRect bounds() const { return NSRect{boundsOrigin, frameRect.size}; }
+    // Posts NSViewBoundsDidChangeNotification.
+    void setBoundsOrigin(NSPoint origin);
+    CGFloat frameCenterRotation() const { return rotation; }
+    void setFrameCenterRotation(CGFloat degrees) { rotation = degrees; }
+    virtual bool isFlipped() const { return false; }
+    virtual bool isOpaque() const { return false; }
+    bool isHidden() const { return hidden; }
+    void setHidden(bool value);
+    bool isHiddenOrHasHiddenAncestor() const;
+    NSAutoresizingMaskOptions autoresizingMask() const { return resizingMask; }
+    void setAutoresizingMask(NSAutoresizingMaskOptions mask) { resizingMask = mask; }
+    bool autoresizesSubviews() const { return resizesSubviews; }
+    void setAutoresizesSubviews(bool value) { resizesSubviews = value; }
+    // Moves and sizes the subviews after this view's size changed: a sizable dimension takes the
+    // whole change, else a flexible low margin does (so the view keeps its distance to the far side).
+    virtual void resizeSubviewsWithOldSize(NSSize oldSize);
+    bool postsFrameChangedNotifications() const { return postsFrame; }
+    void setPostsFrameChangedNotifications(bool value) { postsFrame = value; }
+    bool postsBoundsChangedNotifications() const { return postsBounds; }
+    void setPostsBoundsChangedNotifications(bool value) { postsBounds = value; }
+    // Always false here: nothing resizes live.
+    bool inLiveResize() const { return false; }
+    virtual void viewDidEndLiveResize() {}
+
+    // The part of the bounds its ancestors do not clip away; empty outside a window.
+    NSRect visibleRect() const;
+    // Conversions between this view and another one of the same window; a null view stands for the
+    // window's base coordinates (origin bottom left, y up).
+    NSPoint convertPointFromView(NSPoint point, const NSView* view) const;
+    NSPoint convertPointToView(NSPoint point, const NSView* view) const;
+    NSRect convertRectFromView(NSRect rect, const NSView* view) const;
+    NSRect convertRectToView(NSRect rect, const NSView* view) const;
+    // The deepest visible view under the point, given in the superview's coordinates; null when
+    // the point is outside this view.
+    virtual NSView* hitTest(NSPoint point);
+
+    // --- the tree ---
+    NSView* superview() const { return parent; }
+    const std::vector<NSRef<NSView>>& subviews() const { return children; }
+    NSWindow* window() const { return ownerWindow; }
+    // Adds the view on top of the others (retained); it leaves its previous superview first.
+    void addSubview(NSView* view);
+    void addSubview(NSView* view, NSWindowOrderingMode place, NSView* otherView);
+    void removeFromSuperview();
+    bool isDescendantOf(const NSView* view) const;
+    NSScrollView* enclosingScrollView() const;
+    virtual void viewWillMoveToSuperview(NSView* newSuperview) {}
+    virtual void viewDidMoveToSuperview() {}
+    virtual void viewWillMoveToWindow(NSWindow* newWindow) {}
+    virtual void viewDidMoveToWindow() {}
+    virtual void didAddSubview(NSView* subview) {}
+    virtual void willRemoveSubview(NSView* subview) {}
+
+    // --- drawing ---
+    // Draws the rectangle (own coordinates) into the current context; does nothing here.
+    virtual void drawRect(NSRect dirtyRect) {}
+    bool needsDisplay() const { return !NSIsEmptyRect(dirty); }
+    void setNeedsDisplay(bool flag);
+    void setNeedsDisplayInRect(NSRect rect);
+    // Draws the visible part (or the rectangle) now, in the window, with the subviews; a view
+    // that is not opaque is drawn over what its opaque ancestor draws.
+    void display();
+    void displayRect(NSRect rect);
+    // Draws the marked parts of this view and its subviews (only inside the rectangle).
+    void displayIfNeeded();
+    void displayIfNeededInRect(NSRect rect);
+    // Draws the view and its subviews into any context, the view's bounds origin at the context's
+    // origin, whether or not the view is in a window.
+    void displayRectIgnoringOpacity(NSRect rect, NSGraphicsContext* context);
+    // Makes the window's context current, set up for this view; false when the view cannot draw
+    // (no window, or hidden).
+    bool lockFocusIfCanDraw();
+    void lockFocus() { lockFocusIfCanDraw(); }
+    void unlockFocus();
+
+    // --- scrolling ---
+    // Scrolls the enclosing clip view so that the point (own coordinates) is its bounds origin.
+    void scrollPoint(NSPoint point);
+    // Scrolls the enclosing clip view towards an event outside it; answers whether it scrolled.
+    bool autoscroll(NSEvent* event);
+
+    // The transform from this view's coordinates to its superview's (the window's for a view
+    // without one).
+    CGAffineTransform transformToSuperview() const;
+
+protected:
+    friend class NSWindow;
+    void setWindowRecursively(NSWindow* window);
+    // Draws this view and the subviews the rectangle reaches, the context set up for this view.
+    void drawTree(NSRect rect, CGContextRef port);
+    // The transform from this view's coordinates to the top of its tree (the window's base).
+    CGAffineTransform transformToBase() const;
+    void postFrameChange();
+
+private:
+    void clearDirty(NSRect drawn);
+    void displayIfNeededIn(NSRect rect, bool limited);
+
+    NSRect frameRect = NSZeroRect;
+    NSPoint boundsOrigin = NSZeroPoint;
+    NSRect dirty = NSZeroRect;
+    CGFloat rotation = 0;
+    NSView* parent = nullptr;
+    NSWindow* ownerWindow = nullptr;
+    std::vector<NSRef<NSView>> children;
+    NSAutoresizingMaskOptions resizingMask = NSViewNotSizable;
+    bool resizesSubviews = true;
+    bool hidden = false;
+    bool postsFrame = true;
+    bool postsBounds = true;
+    int focusDepth = 0;
+};

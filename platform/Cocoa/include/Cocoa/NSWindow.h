@@ -1,0 +1,117 @@
+// Windows: a content view in a rectangle of the screen, drawn into a Core Graphics bitmap context of
+// the content size (the window's backing store), receiving the events the application dispatches.
+// Windows have no frame decorations here: the frame is the content rectangle.
+#pragma once
+
+#include "Cocoa/NSView.h"
+
+class NSDate;
+
+typedef NSUInteger NSWindowStyleMask;
+enum : NSWindowStyleMask {
+    NSBorderlessWindowMask = 0,
+    NSTitledWindowMask = 1,
+    NSClosableWindowMask = 2,
+    NSMiniaturizableWindowMask = 4,
+    NSResizableWindowMask = 8,
+};
+typedef NSUInteger NSBackingStoreType;
+enum : NSBackingStoreType { NSBackingStoreRetained = 0, NSBackingStoreNonretained = 1, NSBackingStoreBuffered = 2 };
+
+// Posted with the window as object when its backing scale or colour space changes.
+extern COCOA_API NSString* const NSWindowDidChangeBackingPropertiesNotification;
+
+class COCOA_API NSWindow : public NSResponder {
+    NS_DECLARE_CLASS(NSWindow)
+
+    NSWindow();  // a zero-sized borderless window
+    // initWithContentRect:styleMask:backing:defer:; the rectangle is in screen coordinates.
+    NSWindow(NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType backing, bool defer);
+    ~NSWindow() override;
+
+    NSString* title() const { return windowTitle.get(); }
+    void setTitle(const NSString* title) { windowTitle = NSRef<NSString>::retain(const_cast<NSString*>(title)); }
+    NSWindowStyleMask styleMask() const { return style; }
+    NSInteger windowNumber() const { return number; }
+
+    NSRect frame() const { return frameRect; }
+    // Resizes the content view to the new size and the backing store with it.
+    void setFrame(NSRect frame, bool display);
+    void setFrame(NSRect frame, bool display, bool animate) { setFrame(frame, display); }
+    void setContentSize(NSSize size);
+    NSRect contentRectForFrameRect(NSRect frame) const { return frame; }
+    NSRect frameRectForContentRect(NSRect content) const { return content; }
+
+    NSView* contentView() const { return content.get(); }
+    // The view fills the window; the previous content view leaves it.
+    void setContentView(NSView* view);
+
+    // The first responder is the window itself until a responder takes it.
+    NSResponder* firstResponder() const { return first ? first : const_cast<NSWindow*>(this); }
+    // Asks the current first responder to resign and the new one to accept and become first;
+    // answers false (and keeps the current one) when either refuses. Null makes the window first.
+    bool makeFirstResponder(NSResponder* responder);
+
+    bool isVisible() const { return visible; }
+    void orderFront(NSObject* sender = nullptr);
+    void orderOut(NSObject* sender = nullptr);
+    void makeKeyAndOrderFront(NSObject* sender = nullptr);
+    // Hides the window; a modal session of the window then stops.
+    void close();
+    bool isKeyWindow() const;
+    void makeKeyWindow();
+    bool isMainWindow() const;
+    void makeMainWindow();
+    virtual void becomeKeyWindow() {}
+    virtual void resignKeyWindow() {}
+    CGFloat alphaValue() const { return alpha; }
+    void setAlphaValue(CGFloat value) { alpha = value; }
+    CGFloat backingScaleFactor() const { return 1.0; }
+
+    // Between the screen and the window's base coordinates (origin bottom left, y up).
+    NSRect convertRectFromScreen(NSRect rect) const;
+    NSRect convertRectToScreen(NSRect rect) const;
+    NSPoint convertPointFromScreen(NSPoint point) const;
+    NSPoint convertPointToScreen(NSPoint point) const;
+    NSPoint mouseLocationOutsideOfEventStream() const;
+    bool acceptsMouseMovedEvents() const { return mouseMoved; }
+    void setAcceptsMouseMovedEvents(bool value) { mouseMoved = value; }
+
+    // The next queued event of the mask, taken from the application's queue; waits (running the main
+    // loop) while something could still bring one, and answers null otherwise.
+    NSRef<NSEvent> nextEventMatchingMask(NSEventMask mask);
+    NSRef<NSEvent> nextEventMatchingMask(NSEventMask mask, const NSDate* expiration, const NSString* mode,
+                                         bool dequeue);
+
+    // Draws the whole content view, or what is marked as needing display.
+    void display();
+    void displayIfNeeded();
+    void flushWindow() {}
+    // The context views draw into while they draw in this window (base coordinates, y up).
+    NSGraphicsContext* graphicsContext() const { return context.get(); }
+    // The backing store, for tests that look at the pixels (row 0 at the top of the window).
+    CGContextRef backingContext() const { return context ? context->graphicsPort() : nullptr; }
+
+    // Sends the event to its view: mouse presses to the view under the mouse (a left press also
+    // makes it first responder when it accepts), drags and releases to the view that got the press,
+    // moves to the first responder (when the window accepts them), keys and modifier changes to the
+    // first responder, entries, exits, wheels and magnifications to the view under the mouse.
+    virtual void sendEvent(NSEvent* event);
+
+private:
+    friend class NSView;
+    void makeBackingStore();
+
+    NSRef<NSString> windowTitle;
+    NSRect frameRect = NSZeroRect;
+    NSWindowStyleMask style = NSBorderlessWindowMask;
+    NSInteger number = 0;
+    NSRef<NSView> content;
+    NSResponder* first = nullptr;  // a view of the window or the window itself; not retained
+    NSRef<NSView> mouseDownView;
+    NSRef<NSView> rightDownView;
+    NSRef<NSGraphicsContext> context;
+    CGFloat alpha = 1.0;
+    bool visible = false;
+    bool mouseMoved = false;
+};

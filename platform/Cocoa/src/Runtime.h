@@ -1,0 +1,11 @@
+// What the sources of the library share behind the public headers.
+#pragma once
+
+#include "Cocoa/NSObject.h"
+
+// Marks the object as taking part in observing, bindings or notifications: its end then removes it
+// from all of them.
+void CocoaRuntimeTrack(const NSObject* object);
+// Removing an ending object from observations and bindings, and from notification observers.
+void KeyValueForget(const NSObject* object);
+void NotificationsForget(const NSObject* object);

@@ -1,0 +1,445 @@
+// Responders and views: the tree, geometry, drawing and scrolling.
+#include <algorithm>
+
+#include "Cocoa/NSNotification.h"
+#include "Cocoa/NSScrollView.h"
+#include "Cocoa/NSWindow.h"
+#include "PObj/Base.h"
+
+NS_IMPLEMENT_CLASS(NSResponder, NSObject)
+NS_IMPLEMENT_CLASS(NSView, NSResponder)
+
+NSString* const NSViewFrameDidChangeNotification = NSStr("NSViewFrameDidChangeNotification").detach();
+NSString* const NSViewBoundsDidChangeNotification = NSStr("NSViewBoundsDidChangeNotification").detach();
+
+// --- NSResponder: everything goes up the chain --------------------------------------------------
+
+#define NS_PASS_UP(method)                       \
+    void NSResponder::method(NSEvent* event)     \
+    {                                            \
+        if (next)                                \
+            next->method(event);                 \
+    }
+NS_PASS_UP(mouseDown)
+NS_PASS_UP(mouseUp)
+NS_PASS_UP(mouseDragged)
+NS_PASS_UP(mouseMoved)
+NS_PASS_UP(mouseEntered)
+NS_PASS_UP(mouseExited)
+NS_PASS_UP(rightMouseDown)
+NS_PASS_UP(rightMouseUp)
+NS_PASS_UP(rightMouseDragged)
+NS_PASS_UP(keyDown)
+NS_PASS_UP(keyUp)
+NS_PASS_UP(flagsChanged)
+NS_PASS_UP(scrollWheel)
+NS_PASS_UP(magnifyWithEvent)
+NS_PASS_UP(cursorUpdate)
+#undef NS_PASS_UP
+
+// --- NSView --------------------------------------------------------------------------------------
+
+namespace {
+
+NSPoint Apply(NSPoint p, const CGAffineTransform& t)
+{
+    return CGPointApplyAffineTransform(p, t);
+}
+
+NSRect Apply(NSRect r, const CGAffineTransform& t)
+{
+    return CGRectApplyAffineTransform(r, t);
+}
+
+// Makes the context current for a view while it draws, and puts back the previous one.
+class CurrentContextScope {
+public:
+    CurrentContextScope(CGContextRef port, bool flipped)
+        : previous(NSRef<NSGraphicsContext>::retain(NSGraphicsContext::currentContext()))
+    {
+        NSRef<NSGraphicsContext> context = NSGraphicsContext::graphicsContextWithGraphicsPort(port, flipped);
+        NSGraphicsContext::setCurrentContext(context);
+    }
+    ~CurrentContextScope() { NSGraphicsContext::setCurrentContext(previous); }
+
+private:
+    NSRef<NSGraphicsContext> previous;
+};
+
+class GStateScope {
+public:
+    explicit GStateScope(CGContextRef port) : port(port) { CGContextSaveGState(port); }
+    ~GStateScope() { CGContextRestoreGState(port); }
+
+private:
+    CGContextRef port;
+};
+
+}  // namespace
+
+NSView::NSView(NSRect frame) : frameRect(frame) {}
+
+NSView::~NSView()
+{
+    for (const NSRef<NSView>& child : children) {
+        child->parent = nullptr;
+        child->setNextResponder(nullptr);
+        child->setWindowRecursively(nullptr);
+    }
+}
+
+void NSView::setFrame(NSRect frame)
+{
+    const NSSize oldSize = frameRect.size;
+    frameRect = frame;
+    if (resizesSubviews && !CGSizeEqualToSize(oldSize, frame.size))
+        resizeSubviewsWithOldSize(oldSize);
+    postFrameChange();
+}
+
+void NSView::postFrameChange()
+{
+    if (postsFrame)
+        NSNotificationCenter::defaultCenter()->postNotificationName(NSViewFrameDidChangeNotification, this);
+}
+
+void NSView::setFrameOrigin(NSPoint origin)
+{
+    setFrame(NSRect{origin, frameRect.size});
+}
+
+void NSView::setFrameSize(NSSize size)
+{
+    setFrame(NSRect{frameRect.origin, size});
+}
+
+void NSView::setBoundsOrigin(NSPoint origin)
+{
+    boundsOrigin = origin;
+    if (postsBounds)
+        NSNotificationCenter::defaultCenter()->postNotificationName(NSViewBoundsDidChangeNotification, this);
+}
+
+void NSView::setHidden(bool value)
+{
+    hidden = value;
+}
+
+bool NSView::isHiddenOrHasHiddenAncestor() const
+{
+    for (const NSView* v = this; v; v = v->parent)
+        if (v->hidden)
+            return true;
+    return false;
+}
+
+void NSView::resizeSubviewsWithOldSize(NSSize oldSize)
+{
+    const CGFloat dw = frameRect.size.width - oldSize.width;
+    const CGFloat dh = frameRect.size.height - oldSize.height;
+    const std::vector<NSRef<NSView>> list = children;
+    for (const NSRef<NSView>& child : list) {
+        const NSAutoresizingMaskOptions mask = child->resizingMask;
+        NSRect f = child->frameRect;
+        if (mask & NSViewWidthSizable)
+            f.size.width += dw;
+        else if (mask & NSViewMinXMargin)
+            f.origin.x += dw;
+        if (mask & NSViewHeightSizable)
+            f.size.height += dh;
+        else if (mask & NSViewMinYMargin)
+            f.origin.y += dh;
+        if (!CGRectEqualToRect(f, child->frameRect))
+            child->setFrame(f);
+    }
+}
+
+CGAffineTransform NSView::transformToSuperview() const
+{
+    const bool parentFlipped = parent && parent->isFlipped();
+    const NSRect& f = frameRect;
+    if (isFlipped() == parentFlipped)
+        return CGAffineTransformMake(1, 0, 0, 1, f.origin.x - boundsOrigin.x, f.origin.y - boundsOrigin.y);
+    return CGAffineTransformMake(1, 0, 0, -1, f.origin.x - boundsOrigin.x, f.origin.y + f.size.height + boundsOrigin.y);
+}
+
+CGAffineTransform NSView::transformToBase() const
+{
+    CGAffineTransform t = transformToSuperview();
+    for (const NSView* v = parent; v; v = v->parent)
+        t = CGAffineTransformConcat(t, v->transformToSuperview());
+    return t;
+}
+
+NSPoint NSView::convertPointToView(NSPoint point, const NSView* view) const
+{
+    const NSPoint base = Apply(point, transformToBase());
+    return view ? Apply(base, CGAffineTransformInvert(view->transformToBase())) : base;
+}
+
+NSPoint NSView::convertPointFromView(NSPoint point, const NSView* view) const
+{
+    const NSPoint base = view ? Apply(point, view->transformToBase()) : point;
+    return Apply(base, CGAffineTransformInvert(transformToBase()));
+}
+
+NSRect NSView::convertRectToView(NSRect rect, const NSView* view) const
+{
+    const NSRect base = Apply(rect, transformToBase());
+    return view ? Apply(base, CGAffineTransformInvert(view->transformToBase())) : base;
+}
+
+NSRect NSView::convertRectFromView(NSRect rect, const NSView* view) const
+{
+    const NSRect base = view ? Apply(rect, view->transformToBase()) : rect;
+    return Apply(base, CGAffineTransformInvert(transformToBase()));
+}
+
+NSRect NSView::visibleRect() const
+{
+    if (!ownerWindow)
+        return NSZeroRect;
+    NSRect visible = convertRectToView(bounds(), nullptr);
+    for (const NSView* v = parent; v && !NSIsEmptyRect(visible); v = v->parent)
+        visible = NSIntersectionRect(visible, v->convertRectToView(v->bounds(), nullptr));
+    if (NSIsEmptyRect(visible))
+        return NSZeroRect;
+    return convertRectFromView(visible, nullptr);
+}
+
+NSView* NSView::hitTest(NSPoint point)
+{
+    if (hidden)
+        return nullptr;
+    const NSPoint local = Apply(point, CGAffineTransformInvert(transformToSuperview()));
+    if (!NSPointInRect(local, bounds()))
+        return nullptr;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (NSView* hit = (*it)->hitTest(local))
+            return hit;
+    return this;
+}
+
+// --- the tree ---
+
+void NSView::addSubview(NSView* view)
+{
+    addSubview(view, NSWindowAbove, nullptr);
+}
+
+void NSView::addSubview(NSView* view, NSWindowOrderingMode place, NSView* otherView)
+{
+    if (!view || view == this || isDescendantOf(view)) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    NSRef<NSView> hold = NSRef<NSView>::retain(view);
+    view->removeFromSuperview();
+    view->viewWillMoveToSuperview(this);
+    auto at = children.end();
+    if (otherView) {
+        at = std::find_if(children.begin(), children.end(), [otherView](const NSRef<NSView>& c) { return c == otherView; });
+        if (at != children.end() && place == NSWindowAbove)
+            ++at;
+    } else if (place == NSWindowBelow) {
+        at = children.begin();
+    }
+    children.insert(at, hold);
+    view->parent = this;
+    view->setNextResponder(this);
+    view->setWindowRecursively(ownerWindow);
+    view->viewDidMoveToSuperview();
+    didAddSubview(view);
+}
+
+void NSView::removeFromSuperview()
+{
+    NSView* from = parent;
+    if (!from)
+        return;
+    NSRef<NSView> hold = NSRef<NSView>::retain(this);
+    from->willRemoveSubview(this);
+    viewWillMoveToSuperview(nullptr);
+    setWindowRecursively(nullptr);
+    std::erase_if(from->children, [this](const NSRef<NSView>& c) { return c == this; });
+    parent = nullptr;
+    setNextResponder(nullptr);
+    viewDidMoveToSuperview();
+}
+
+bool NSView::isDescendantOf(const NSView* view) const
+{
+    for (const NSView* v = this; v; v = v->parent)
+        if (v == view)
+            return true;
+    return false;
+}
+
+NSScrollView* NSView::enclosingScrollView() const
+{
+    for (NSView* v = parent; v; v = v->parent)
+        if (auto* scroll = dynamic_cast<NSScrollView*>(v))
+            return scroll;
+    return nullptr;
+}
+
+void NSView::setWindowRecursively(NSWindow* window)
+{
+    if (ownerWindow != window) {
+        viewWillMoveToWindow(window);
+        if (ownerWindow && ownerWindow->first == this)
+            ownerWindow->first = nullptr;
+        ownerWindow = window;
+        for (const NSRef<NSView>& child : children)
+            child->setWindowRecursively(window);
+        viewDidMoveToWindow();
+    }
+}
+
+// --- drawing ---
+
+void NSView::setNeedsDisplay(bool flag)
+{
+    dirty = flag ? bounds() : NSZeroRect;
+}
+
+void NSView::setNeedsDisplayInRect(NSRect rect)
+{
+    dirty = NSUnionRect(dirty, NSIntersectionRect(rect, bounds()));
+}
+
+void NSView::clearDirty(NSRect drawn)
+{
+    if (!needsDisplay() || CGRectContainsRect(drawn, dirty))
+        dirty = NSZeroRect;
+}
+
+void NSView::drawTree(NSRect rect, CGContextRef port)
+{
+    GStateScope state(port);
+    const NSRect area = NSIntersectionRect(rect, bounds());
+    if (NSIsEmptyRect(area))
+        return;
+    CGContextClipToRect(port, area);
+    CurrentContextScope current(port, isFlipped());
+    drawRect(area);
+    clearDirty(area);
+    const std::vector<NSRef<NSView>> list = children;
+    for (const NSRef<NSView>& child : list) {
+        if (child->hidden)
+            continue;
+        const CGAffineTransform toChild = child->transformToSuperview();
+        GStateScope childState(port);
+        CGContextConcatCTM(port, toChild);
+        child->drawTree(Apply(area, CGAffineTransformInvert(toChild)), port);
+    }
+}
+
+void NSView::display()
+{
+    displayRect(visibleRect());
+}
+
+void NSView::displayRect(NSRect rect)
+{
+    if (!ownerWindow || !ownerWindow->backingContext() || isHiddenOrHasHiddenAncestor())
+        return;
+    // Drawing starts at the nearest opaque view, so that what shows through is drawn first.
+    const NSView* start = this;
+    NSRect area = NSIntersectionRect(rect, bounds());
+    while (!start->isOpaque() && start->parent) {
+        area = Apply(area, start->transformToSuperview());
+        start = start->parent;
+    }
+    if (NSIsEmptyRect(area))
+        return;
+    CGContextRef port = ownerWindow->backingContext();
+    GStateScope state(port);
+    CGContextConcatCTM(port, start->transformToBase());
+    const_cast<NSView*>(start)->drawTree(area, port);
+}
+
+void NSView::displayIfNeeded()
+{
+    displayIfNeededIn(bounds(), false);
+}
+
+void NSView::displayIfNeededInRect(NSRect rect)
+{
+    displayIfNeededIn(NSIntersectionRect(rect, bounds()), true);
+}
+
+void NSView::displayIfNeededIn(NSRect rect, bool limited)
+{
+    if (hidden || !ownerWindow || NSIsEmptyRect(rect))
+        return;
+    if (needsDisplay()) {
+        const NSRect area = NSIntersectionRect(dirty, rect);
+        if (!NSIsEmptyRect(area))
+            displayRect(area);
+    }
+    const std::vector<NSRef<NSView>> list = children;
+    for (const NSRef<NSView>& child : list)
+        child->displayIfNeededIn(Apply(rect, CGAffineTransformInvert(child->transformToSuperview())), limited);
+}
+
+void NSView::displayRectIgnoringOpacity(NSRect rect, NSGraphicsContext* context)
+{
+    if (!context || !context->graphicsPort())
+        return;
+    CGContextRef port = context->graphicsPort();
+    GStateScope state(port);
+    const NSRect b = bounds();
+    // The bounds fill the context from its origin, upright whichever way each is flipped.
+    if (isFlipped() == context->isFlipped())
+        CGContextConcatCTM(port, CGAffineTransformMake(1, 0, 0, 1, -b.origin.x, -b.origin.y));
+    else
+        CGContextConcatCTM(port, CGAffineTransformMake(1, 0, 0, -1, -b.origin.x, b.size.height + b.origin.y));
+    drawTree(rect, port);
+}
+
+bool NSView::lockFocusIfCanDraw()
+{
+    if (!ownerWindow || !ownerWindow->backingContext() || isHiddenOrHasHiddenAncestor())
+        return false;
+    CGContextRef port = ownerWindow->backingContext();
+    NSGraphicsContext::saveGraphicsState();
+    CGContextSaveGState(port);
+    CGContextConcatCTM(port, transformToBase());
+    CGContextClipToRect(port, visibleRect());
+    NSRef<NSGraphicsContext> context = NSGraphicsContext::graphicsContextWithGraphicsPort(port, isFlipped());
+    NSGraphicsContext::setCurrentContext(context);
+    ++focusDepth;
+    return true;
+}
+
+void NSView::unlockFocus()
+{
+    if (focusDepth == 0) {
+        POBJ_INTERNAL_ERROR();  // unlockFocus without lockFocus
+        return;
+    }
+    --focusDepth;
+    CGContextRestoreGState(NSGraphicsContext::currentContext()->graphicsPort());
+    NSGraphicsContext::restoreGraphicsState();
+}
+
+// --- scrolling ---
+
+void NSView::scrollPoint(NSPoint point)
+{
+    for (NSView* v = parent; v; v = v->parent) {
+        if (auto* clip = dynamic_cast<NSClipView*>(v)) {
+            clip->scrollToPoint(convertPointToView(point, clip));
+            return;
+        }
+    }
+}
+
+bool NSView::autoscroll(NSEvent* event)
+{
+    for (NSView* v = parent; v; v = v->parent)
+        if (auto* clip = dynamic_cast<NSClipView*>(v))
+            return clip->autoscroll(event);
+    return false;
+}

@@ -1,0 +1,323 @@
+// Windows: backing store, first responder, key and main state, event dispatch to views.
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "Cocoa/NSApplication.h"
+#include "Cocoa/NSWindow.h"
+#include "PObj/Base.h"
+
+NS_IMPLEMENT_CLASS(NSWindow, NSResponder)
+
+NSString* const NSWindowDidChangeBackingPropertiesNotification =
+    NSStr("NSWindowDidChangeBackingPropertiesNotification").detach();
+
+namespace {
+
+struct WindowList {
+    std::mutex mutex;
+    std::vector<NSWindow*> windows;  // not retained: a window leaves the list when it ends
+    NSInteger lastNumber = 0;
+};
+
+WindowList& Windows()
+{
+    static WindowList* list = new WindowList;
+    return *list;
+}
+
+NSInteger Register(NSWindow* window)
+{
+    WindowList& list = Windows();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    list.windows.push_back(window);
+    return ++list.lastNumber;
+}
+
+}  // namespace
+
+std::vector<NSWindow*> NSApplication::windows() const
+{
+    WindowList& list = Windows();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    return list.windows;
+}
+
+NSWindow* NSApplication::windowWithWindowNumber(NSInteger number) const
+{
+    WindowList& list = Windows();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    for (NSWindow* window : list.windows)
+        if (window->windowNumber() == number)
+            return window;
+    return nullptr;
+}
+
+NSWindow::NSWindow() : NSWindow(NSZeroRect, NSBorderlessWindowMask, NSBackingStoreBuffered, false) {}
+
+NSWindow::NSWindow(NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType, bool)
+    : frameRect(contentRect), style(style), number(Register(this))
+{
+    makeBackingStore();
+    NSRef<NSView> view = NSMake<NSView>(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height));
+    setContentView(view);
+}
+
+NSWindow::~NSWindow()
+{
+    {
+        WindowList& list = Windows();
+        std::lock_guard<std::mutex> lock(list.mutex);
+        std::erase(list.windows, this);
+    }
+    if (content) {
+        content->setNextResponder(nullptr);
+        content->setWindowRecursively(nullptr);
+    }
+}
+
+void NSWindow::makeBackingStore()
+{
+    const auto width = static_cast<size_t>(std::ceil(std::max<CGFloat>(0, frameRect.size.width)));
+    const auto height = static_cast<size_t>(std::ceil(std::max<CGFloat>(0, frameRect.size.height)));
+    context = nullptr;
+    if (width == 0 || height == 0)
+        return;  // nothing to draw into
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef port = CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
+                                              kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGColorSpaceRelease(space);
+    if (!port)
+        return;
+    context = NSGraphicsContext::graphicsContextWithGraphicsPort(port, false);
+    CGContextRelease(port);
+}
+
+void NSWindow::setFrame(NSRect frame, bool display)
+{
+    const bool resized = !CGSizeEqualToSize(frame.size, frameRect.size);
+    frameRect = frame;
+    if (resized) {
+        makeBackingStore();
+        if (content)
+            content->setFrame(NSMakeRect(0, 0, frame.size.width, frame.size.height));
+    }
+    if (display)
+        this->display();
+}
+
+void NSWindow::setContentSize(NSSize size)
+{
+    setFrame(NSRect{frameRect.origin, size}, false);
+}
+
+void NSWindow::setContentView(NSView* view)
+{
+    NSRef<NSView> hold = NSRef<NSView>::retain(view);
+    if (content == view)
+        return;
+    if (content) {
+        content->setNextResponder(nullptr);
+        content->setWindowRecursively(nullptr);
+    }
+    content = hold;
+    if (!content)
+        return;
+    content->removeFromSuperview();
+    content->setFrame(NSMakeRect(0, 0, frameRect.size.width, frameRect.size.height));
+    content->setNextResponder(this);
+    content->setWindowRecursively(this);
+}
+
+bool NSWindow::makeFirstResponder(NSResponder* responder)
+{
+    if (responder == this)
+        responder = nullptr;
+    if (responder == first)
+        return true;
+    if (first && !first->resignFirstResponder())
+        return false;
+    first = nullptr;
+    if (!responder)
+        return true;
+    if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder())
+        return false;  // the window itself stays first
+    first = responder;
+    return true;
+}
+
+void NSWindow::orderFront(NSObject*)
+{
+    visible = true;
+}
+
+void NSWindow::orderOut(NSObject*)
+{
+    visible = false;
+    NSApplication* app = NSApp;
+    if (app->key == this) {
+        resignKeyWindow();
+        app->key = nullptr;
+    }
+}
+
+void NSWindow::makeKeyAndOrderFront(NSObject* sender)
+{
+    orderFront(sender);
+    makeKeyWindow();
+}
+
+void NSWindow::close()
+{
+    orderOut(nullptr);
+}
+
+bool NSWindow::isKeyWindow() const
+{
+    return NSApp->keyWindow() == this;
+}
+
+void NSWindow::makeKeyWindow()
+{
+    NSApplication* app = NSApp;
+    if (app->key == this)
+        return;
+    NSRef<NSWindow> previous = app->key;
+    if (previous)
+        previous->resignKeyWindow();
+    app->key = NSRef<NSWindow>::retain(this);
+    becomeKeyWindow();
+}
+
+bool NSWindow::isMainWindow() const
+{
+    return NSApp->mainWindow() == this;
+}
+
+void NSWindow::makeMainWindow()
+{
+    NSApp->setMainWindow(this);
+}
+
+NSRect NSWindow::convertRectFromScreen(NSRect rect) const
+{
+    return CGRectOffset(rect, -frameRect.origin.x, -frameRect.origin.y);
+}
+
+NSRect NSWindow::convertRectToScreen(NSRect rect) const
+{
+    return CGRectOffset(rect, frameRect.origin.x, frameRect.origin.y);
+}
+
+NSPoint NSWindow::convertPointFromScreen(NSPoint point) const
+{
+    return NSMakePoint(point.x - frameRect.origin.x, point.y - frameRect.origin.y);
+}
+
+NSPoint NSWindow::convertPointToScreen(NSPoint point) const
+{
+    return NSMakePoint(point.x + frameRect.origin.x, point.y + frameRect.origin.y);
+}
+
+NSPoint NSWindow::mouseLocationOutsideOfEventStream() const
+{
+    return convertPointFromScreen(NSEvent::mouseLocation());
+}
+
+NSRef<NSEvent> NSWindow::nextEventMatchingMask(NSEventMask mask)
+{
+    return NSApp->nextEventMatchingMask(mask, NSDate::distantFuture(), NSDefaultRunLoopMode, true);
+}
+
+NSRef<NSEvent> NSWindow::nextEventMatchingMask(NSEventMask mask, const NSDate* expiration, const NSString* mode,
+                                               bool dequeue)
+{
+    return NSApp->nextEventMatchingMask(mask, expiration, mode, dequeue);
+}
+
+void NSWindow::display()
+{
+    if (content)
+        content->displayRect(content->bounds());
+}
+
+void NSWindow::displayIfNeeded()
+{
+    if (content)
+        content->displayIfNeeded();
+}
+
+void NSWindow::sendEvent(NSEvent* event)
+{
+    if (!event || !content)
+        return;
+    NSRef<NSEvent> hold = NSRef<NSEvent>::retain(event);
+    const NSPoint location = event->locationInWindow();
+    auto under = [&]() { return NSRef<NSView>::retain(content->hitTest(location)); };
+    switch (event->type()) {
+    case NSLeftMouseDown:
+        if (visible)
+            makeKeyWindow();
+        mouseDownView = under();
+        if (mouseDownView) {
+            if (mouseDownView != first && mouseDownView->acceptsFirstResponder())
+                makeFirstResponder(mouseDownView);
+            mouseDownView->mouseDown(event);
+        }
+        break;
+    case NSLeftMouseDragged:
+        if (NSRef<NSView> view = mouseDownView ? mouseDownView : under())
+            view->mouseDragged(event);
+        break;
+    case NSLeftMouseUp:
+        if (NSRef<NSView> view = mouseDownView ? mouseDownView : under())
+            view->mouseUp(event);
+        mouseDownView = nullptr;
+        break;
+    case NSRightMouseDown:
+        rightDownView = under();
+        if (rightDownView)
+            rightDownView->rightMouseDown(event);
+        break;
+    case NSRightMouseDragged:
+        if (NSRef<NSView> view = rightDownView ? rightDownView : under())
+            view->rightMouseDragged(event);
+        break;
+    case NSRightMouseUp:
+        if (NSRef<NSView> view = rightDownView ? rightDownView : under())
+            view->rightMouseUp(event);
+        rightDownView = nullptr;
+        break;
+    case NSMouseMoved:
+        if (mouseMoved)
+            firstResponder()->mouseMoved(event);
+        break;
+    case NSMouseEntered:
+        if (NSRef<NSView> view = under())
+            view->mouseEntered(event);
+        break;
+    case NSMouseExited:
+        if (NSRef<NSView> view = under())
+            view->mouseExited(event);
+        break;
+    case NSKeyDown:
+        firstResponder()->keyDown(event);
+        break;
+    case NSKeyUp:
+        firstResponder()->keyUp(event);
+        break;
+    case NSFlagsChanged:
+        firstResponder()->flagsChanged(event);
+        break;
+    case NSScrollWheel:
+        if (NSRef<NSView> view = under())
+            view->scrollWheel(event);
+        break;
+    case NSEventTypeMagnify:
+        if (NSRef<NSView> view = under())
+            view->magnifyWithEvent(event);
+        break;
+    default:
+        break;
+    }
+}

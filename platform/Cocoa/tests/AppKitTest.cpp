@@ -1,0 +1,505 @@
+// Views drawn into windows, scroll views, event delivery and monitors, modal sessions, cursors, the
+// pasteboard and modal alerts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Cocoa/NSAlert.h"
+#include "Cocoa/NSApplication.h"
+#include "Cocoa/NSCursor.h"
+#include "Cocoa/NSException.h"
+#include "Cocoa/NSNotification.h"
+#include "Cocoa/NSPasteboard.h"
+#include "Cocoa/NSScrollView.h"
+#include "CoreGraphics/CGContext.h"
+#include "PObjTesting.h"
+
+namespace {
+
+struct Color {
+    CGFloat r, g, b;
+};
+constexpr Color red{1, 0, 0}, green{0, 1, 0}, blue{0, 0, 1}, white{1, 1, 1};
+
+// Fills its bounds with a colour and a 10×10 marker at its origin; records what it was asked to draw.
+class PaintedView : public NSView {
+public:
+    PaintedView(NSRect frame, Color fill, Color marker, bool flipped, bool opaque = true)
+        : NSView(frame), fill(fill), marker(marker), flipped(flipped), opaque(opaque)
+    {
+    }
+    bool isFlipped() const override { return flipped; }
+    bool isOpaque() const override { return opaque; }
+    void drawRect(NSRect dirty) override
+    {
+        drawn.push_back(dirty);
+        NSGraphicsContext* context = NSGraphicsContext::currentContext();
+        ASSERT_TRUE(context);
+        EXPECT_EQ(context->isFlipped(), flipped);
+        CGContextRef port = context->graphicsPort();
+        CGContextSetRGBFillColor(port, fill.r, fill.g, fill.b, 1);
+        CGContextFillRect(port, bounds());
+        CGContextSetRGBFillColor(port, marker.r, marker.g, marker.b, 1);
+        CGContextFillRect(port, NSMakeRect(bounds().origin.x, bounds().origin.y, 10, 10));
+    }
+    Color fill, marker;
+    bool flipped, opaque;
+    std::vector<NSRect> drawn;
+};
+
+std::string PixelAt(CGContextRef c, size_t x, size_t row)
+{
+    const CGPixelRGBA p = CGBitmapContextGetPixel(c, x, row);
+    auto level = [](uint8_t v) { return v > 200 ? '1' : v < 50 ? '0' : '?'; };
+    return {level(p.red), level(p.green), level(p.blue)};
+}
+
+NSRef<NSWindow> MakeWindow(CGFloat width, CGFloat height)
+{
+    NSRef<NSWindow> window =
+        NSMake<NSWindow>(NSMakeRect(300, 200, width, height), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    window->orderFront();
+    return window;
+}
+
+// Records the events that reach it.
+class EventView : public NSView {
+public:
+    EventView(NSRect frame, std::string name, std::vector<std::string>* log, bool accepts = true)
+        : NSView(frame), name(std::move(name)), log(log), accepts(accepts)
+    {
+    }
+    bool acceptsFirstResponder() const override { return accepts; }
+    bool isFlipped() const override { return true; }
+    void mouseDown(NSEvent*) override { note("mouseDown"); }
+    void mouseUp(NSEvent*) override { note("mouseUp"); }
+    void mouseDragged(NSEvent*) override { note("mouseDragged"); }
+    void mouseMoved(NSEvent*) override { note("mouseMoved"); }
+    void rightMouseDown(NSEvent*) override { note("rightMouseDown"); }
+    void keyDown(NSEvent* e) override { note("keyDown " + std::to_string(e->keyCode())); }
+    void scrollWheel(NSEvent*) override { note("scrollWheel"); }
+    void magnifyWithEvent(NSEvent*) override { note("magnify"); }
+    void note(const std::string& what) { log->push_back(name + "." + what); }
+    std::string name;
+    std::vector<std::string>* log;
+    bool accepts;
+};
+
+class AppKit : public ::testing::Test {
+protected:
+    void TearDown() override { NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr); }
+    VirtualClock clock{5000.0};
+    NSAutoreleasePool pool;
+};
+
+}  // namespace
+
+TEST_F(AppKit, RendersAViewTreeWithFlippedAndScrolledViewsIntoThePng)
+{
+    NSRef<NSWindow> window = MakeWindow(100, 80);
+    NSRef<PaintedView> root = NSMake<PaintedView>(NSMakeRect(0, 0, 100, 80), white, green, false);
+    window->setContentView(root);
+    // An unflipped and a flipped child: their markers sit bottom left and top left.
+    NSRef<PaintedView> plain = NSMake<PaintedView>(NSMakeRect(10, 10, 30, 30), blue, red, false);
+    NSRef<PaintedView> flipped = NSMake<PaintedView>(NSMakeRect(50, 10, 30, 30), blue, red, true);
+    NSRef<PaintedView> hidden = NSMake<PaintedView>(NSMakeRect(0, 60, 20, 20), red, red, false);
+    hidden->setHidden(true);
+    root->addSubview(plain);
+    root->addSubview(flipped);
+    root->addSubview(hidden);
+    window->display();
+
+    CGContextRef pixels = window->backingContext();
+    ASSERT_TRUE(pixels);
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / "cocoa-view-tree.png";
+    ASSERT_TRUE(CGBitmapContextWritePNG(pixels, png.c_str()));
+    EXPECT_GT(std::filesystem::file_size(png), 0u);
+    std::filesystem::remove(png);
+
+    struct Probe {
+        size_t x, row;
+        const char* rgb;
+        const char* what;
+    } probes[] = {
+        {5, 75, "010", "root marker, bottom left of the window"},
+        {5, 5, "111", "root fill; the hidden view is not drawn"},
+        {15, 65, "100", "plain child's marker at its bottom left (rows 60..69)"},
+        {15, 45, "001", "plain child's fill"},
+        {55, 45, "100", "flipped child's marker at its top left (rows 40..49)"},
+        {55, 65, "001", "flipped child's fill"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(PixelAt(pixels, p.x, p.row), p.rgb) << p.what;
+
+    // A scroll view showing a flipped document scrolled down by 50: the document's band at y 50..59
+    // shows at the top of the clip view.
+    NSRef<NSScrollView> scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 100, 80));
+    NSRef<PaintedView> document = NSMake<PaintedView>(NSMakeRect(0, 0, 100, 300), white, green, true);
+    scroll->setDocumentView(document);
+    window->setContentView(scroll);
+    document->scrollPoint(NSMakePoint(0, 50));
+    EXPECT_TRUE(NSEqualRects(document->visibleRect(), NSMakeRect(0, 50, 100, 80)));
+    EXPECT_TRUE(NSEqualRects(scroll->documentVisibleRect(), NSMakeRect(0, 50, 100, 80)));
+    document->drawn.clear();
+    window->display();
+    EXPECT_EQ(PixelAt(pixels, 5, 5), "111");  // the marker at y 0..9 is scrolled away
+    document->scrollPoint(NSMakePoint(0, -20));  // clamped to the top
+    window->display();
+    EXPECT_EQ(PixelAt(pixels, 5, 5), "010");
+    ASSERT_FALSE(document->drawn.empty());
+    EXPECT_TRUE(NSEqualRects(document->drawn.back(), NSMakeRect(0, 0, 100, 80)));  // only the visible part
+}
+
+TEST_F(AppKit, ConvertsPointsHitTestsAndClipsVisibleRectangles)
+{
+    NSRef<NSWindow> window = MakeWindow(200, 100);
+    NSView* root = window->contentView();
+    NSRef<PaintedView> flipped = NSMake<PaintedView>(NSMakeRect(20, 10, 100, 50), white, white, true);
+    NSRef<PaintedView> inner = NSMake<PaintedView>(NSMakeRect(5, 5, 200, 10), white, white, false);
+    root->addSubview(flipped);
+    flipped->addSubview(inner);
+
+    struct Case {
+        NSPoint inWindow;
+        NSPoint inFlipped;
+        NSPoint inInner;
+    } cases[] = {
+        {{20, 60}, {0, 0}, {-5, 15}},    // the flipped view's top left
+        {{20, 10}, {0, 50}, {-5, -35}},  // its bottom left
+        {{30, 50}, {10, 10}, {5, 5}},
+    };
+    for (const Case& c : cases) {
+        const NSPoint f = flipped->convertPointFromView(c.inWindow, nullptr);
+        const NSPoint i = inner->convertPointFromView(c.inFlipped, flipped);
+        EXPECT_TRUE(CGPointEqualToPoint(f, c.inFlipped)) << f.x << "," << f.y;
+        EXPECT_TRUE(CGPointEqualToPoint(i, c.inInner)) << i.x << "," << i.y;
+        const NSPoint back = inner->convertPointToView(c.inInner, nullptr);
+        EXPECT_TRUE(CGPointEqualToPoint(back, c.inWindow));
+    }
+    EXPECT_EQ(root->hitTest(NSMakePoint(30, 48)), inner.get());
+    EXPECT_EQ(root->hitTest(NSMakePoint(30, 20)), flipped.get());
+    EXPECT_EQ(root->hitTest(NSMakePoint(150, 90)), root);
+    EXPECT_EQ(root->hitTest(NSMakePoint(250, 90)), nullptr);
+
+    // The inner view reaches past its superview: only the part inside shows.
+    EXPECT_TRUE(NSEqualRects(inner->visibleRect(), NSMakeRect(0, 0, 95, 10)));
+    inner->removeFromSuperview();
+    EXPECT_TRUE(NSEqualRects(inner->visibleRect(), NSZeroRect));
+    EXPECT_EQ(inner->window(), nullptr);
+}
+
+TEST_F(AppKit, DrawsOnlyWhatIsMarkedAndOnlyOnce)
+{
+    NSRef<NSWindow> window = MakeWindow(100, 100);
+    NSRef<PaintedView> view = NSMake<PaintedView>(NSMakeRect(0, 0, 100, 100), white, white, true);
+    window->setContentView(view);
+    view->drawn.clear();
+
+    view->setNeedsDisplayInRect(NSMakeRect(10, 10, 10, 10));
+    view->setNeedsDisplayInRect(NSMakeRect(30, 10, 10, 20));
+    EXPECT_TRUE(view->needsDisplay());
+    view->displayIfNeededInRect(NSMakeRect(60, 60, 10, 10));  // outside the marks: nothing
+    EXPECT_TRUE(view->drawn.empty());
+    window->displayIfNeeded();
+    ASSERT_EQ(view->drawn.size(), 1u);
+    EXPECT_TRUE(NSEqualRects(view->drawn[0], NSMakeRect(10, 10, 30, 20)));  // the union of the marks
+    EXPECT_FALSE(view->needsDisplay());
+    window->displayIfNeeded();
+    EXPECT_EQ(view->drawn.size(), 1u);
+
+    // A view that is not opaque is drawn over its opaque ancestor.
+    NSRef<PaintedView> overlay = NSMake<PaintedView>(NSMakeRect(0, 0, 20, 20), red, red, true, false);
+    view->addSubview(overlay);
+    view->drawn.clear();
+    overlay->display();
+    ASSERT_EQ(view->drawn.size(), 1u);
+    EXPECT_TRUE(NSEqualRects(view->drawn[0], NSMakeRect(0, 0, 20, 20)));
+    EXPECT_EQ(overlay->drawn.size(), 1u);
+
+    // Views outside windows draw into any context through displayRectIgnoringOpacity.
+    NSRef<PaintedView> loose = NSMake<PaintedView>(NSMakeRect(0, 0, 20, 20), blue, red, true);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef bitmap = CGBitmapContextCreate(nullptr, 20, 20, 8, 0, space, kCGImageAlphaPremultipliedFirst);
+    CGColorSpaceRelease(space);
+    NSRef<NSGraphicsContext> context = NSGraphicsContext::graphicsContextWithGraphicsPort(bitmap, false);
+    loose->displayRectIgnoringOpacity(loose->bounds(), context);
+    EXPECT_EQ(PixelAt(bitmap, 2, 2), "100");  // the flipped view's marker lands at the top
+    EXPECT_EQ(PixelAt(bitmap, 2, 17), "001");
+    CGContextRelease(bitmap);
+}
+
+TEST_F(AppKit, ScrollViewsSizeTheirContentAndKeepTheClipInsideTheDocument)
+{
+    struct Case {
+        bool horizontal, vertical;
+        NSBorderType border;
+        NSScrollerStyle style;
+        NSSize content;
+    } cases[] = {
+        {true, true, NSNoBorder, NSScrollerStyleOverlay, {200, 100}},
+        {true, true, NSNoBorder, NSScrollerStyleLegacy, {185, 85}},
+        {false, true, NSBezelBorder, NSScrollerStyleLegacy, {183, 98}},
+        {true, false, NSGrooveBorder, NSScrollerStyleOverlay, {196, 96}},
+    };
+    for (const Case& c : cases) {
+        const NSSize computed = NSScrollView::contentSizeForFrameSize(
+            NSMakeSize(200, 100), c.horizontal ? NSScroller::staticClass() : nullptr,
+            c.vertical ? NSScroller::staticClass() : nullptr, c.border, NSControlSizeRegular, c.style);
+        EXPECT_TRUE(CGSizeEqualToSize(computed, c.content)) << computed.width << "×" << computed.height;
+        NSRef<NSScrollView> scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 200, 100));
+        scroll->setHasHorizontalScroller(c.horizontal);
+        scroll->setHasVerticalScroller(c.vertical);
+        scroll->setBorderType(c.border);
+        scroll->setScrollerStyle(c.style);
+        EXPECT_TRUE(CGSizeEqualToSize(scroll->contentSize(), c.content));
+    }
+
+    NSRef<NSWindow> window = MakeWindow(100, 100);
+    NSRef<NSScrollView> scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 100, 100));
+    window->setContentView(scroll);
+    NSRef<PaintedView> document = NSMake<PaintedView>(NSMakeRect(0, 0, 400, 300), white, white, true);
+    scroll->setDocumentView(document);
+    EXPECT_EQ(document->enclosingScrollView(), scroll.get());
+
+    // Observers of the scroll view's frame find the clip view already laid out.
+    NSSize seen{0, 0};
+    NSObject* token = NSNotificationCenter::defaultCenter()->addObserverForName(
+        NSViewFrameDidChangeNotification, scroll, [&](NSNotification*) { seen = scroll->contentSize(); });
+    window->setContentSize(NSMakeSize(150, 120));
+    NSNotificationCenter::defaultCenter()->removeObserver(token);
+    EXPECT_TRUE(CGSizeEqualToSize(seen, NSMakeSize(150, 120)));
+
+    document->scrollPoint(NSMakePoint(1000, 1000));
+    EXPECT_TRUE(CGPointEqualToPoint(scroll->documentVisibleRect().origin, NSMakePoint(250, 180)));
+    document->setFrameSize(NSMakeSize(200, 200));  // the clip view follows a shrinking document
+    EXPECT_TRUE(CGPointEqualToPoint(scroll->documentVisibleRect().origin, NSMakePoint(50, 80)));
+
+    // Autoscrolling: a drag 30 points beyond the bottom scrolls down by 30 (y grows downwards).
+    NSRef<NSEvent> drag = NSEvent::mouseEventWithType(NSLeftMouseDragged, NSMakePoint(10, -30), 0, 0,
+                                                      window->windowNumber(), nullptr, 0, 1, 0);
+    document->scrollPoint(NSMakePoint(0, 0));
+    EXPECT_TRUE(document->autoscroll(drag));
+    EXPECT_TRUE(CGPointEqualToPoint(scroll->documentVisibleRect().origin, NSMakePoint(0, 30)));
+
+    // The wheel scrolls ten points per line.
+    scroll->scrollWheel(NSEvent::scrollWheelEvent(NSMakePoint(10, 10), 0, window->windowNumber(), 0, -2));
+    EXPECT_TRUE(CGPointEqualToPoint(scroll->documentVisibleRect().origin, NSMakePoint(0, 50)));
+}
+
+TEST_F(AppKit, WindowsDeliverEventsAlongTheResponderChain)
+{
+    std::vector<std::string> log;
+    NSRef<NSWindow> window = MakeWindow(200, 100);
+    NSRef<EventView> left = NSMake<EventView>(NSMakeRect(0, 0, 100, 100), "left", &log);
+    NSRef<EventView> right = NSMake<EventView>(NSMakeRect(100, 0, 100, 100), "right", &log, false);
+    window->contentView()->addSubview(left);
+    window->contentView()->addSubview(right);
+    const NSInteger number = window->windowNumber();
+    auto mouse = [&](NSEventType type, CGFloat x) {
+        return NSEvent::mouseEventWithType(type, NSMakePoint(x, 50), 0, 0, number, nullptr, 0, 1, 0);
+    };
+    auto key = [&](unsigned short code) {
+        return NSEvent::keyEventWithType(NSKeyDown, NSZeroPoint, 0, 0, number, nullptr, NSStr("a"), nullptr, false, code);
+    };
+
+    struct Step {
+        NSRef<NSEvent> event;
+        const char* expected;  // "" when no view hears it
+    } steps[] = {
+        {key(1), ""},                                   // the window is first responder: nobody hears keys
+        {mouse(NSLeftMouseDown, 50), "left.mouseDown"},  // and left becomes first responder
+        {mouse(NSLeftMouseDragged, 150), "left.mouseDragged"},
+        {mouse(NSLeftMouseUp, 150), "left.mouseUp"},
+        {mouse(NSRightMouseDown, 150), "right.rightMouseDown"},
+        {key(36), "left.keyDown 36"},
+        {mouse(NSMouseMoved, 150), ""},  // the window does not take moves yet
+        {NSEvent::scrollWheelEvent(NSMakePoint(150, 50), 0, number, 0, 1), "right.scrollWheel"},
+        {NSEvent::magnifyEvent(NSMakePoint(50, 50), 0, number, 0.5), "left.magnify"},
+        {mouse(NSLeftMouseDown, 150), "right.mouseDown"},  // right refuses to be first responder
+        {key(53), "left.keyDown 53"},
+    };
+    for (const Step& s : steps) {
+        log.clear();
+        NSApp->sendEvent(s.event);
+        EXPECT_EQ(log.empty() ? std::string() : log[0], s.expected) << "event type " << s.event->type();
+        EXPECT_LE(log.size(), 1u);
+    }
+    EXPECT_TRUE(window->isKeyWindow());
+    window->setAcceptsMouseMovedEvents(true);
+    log.clear();
+    NSApp->sendEvent(mouse(NSMouseMoved, 150));
+    EXPECT_EQ(log, std::vector<std::string>{"left.mouseMoved"});
+
+    // Dispatching records where the mouse is on the screen and which modifiers are held.
+    NSApp->sendEvent(NSEvent::mouseEventWithType(NSMouseMoved, NSMakePoint(7, 8), NSShiftKeyMask, 0, number,
+                                                 nullptr, 0, 0, 0));
+    EXPECT_TRUE(CGPointEqualToPoint(NSEvent::mouseLocation(), NSMakePoint(307, 208)));
+    EXPECT_TRUE(CGPointEqualToPoint(window->mouseLocationOutsideOfEventStream(), NSMakePoint(7, 8)));
+    EXPECT_EQ(NSEvent::currentModifierFlags(), static_cast<NSUInteger>(NSShiftKeyMask));
+
+    // Only key events have key codes.
+    EXPECT_THROW(mouse(NSLeftMouseDown, 1)->keyCode(), NSException);
+    EXPECT_EQ(key(49)->keyCode(), 49);
+
+    // A view leaving the window stops being its first responder.
+    left->removeFromSuperview();
+    EXPECT_EQ(window->firstResponder(), window.get());
+}
+
+TEST_F(AppKit, LocalMonitorsSeeReplaceOrDropDispatchedEvents)
+{
+    std::vector<std::string> log;
+    NSRef<NSWindow> window = MakeWindow(100, 100);
+    NSRef<EventView> view = NSMake<EventView>(NSMakeRect(0, 0, 100, 100), "view", &log);
+    window->contentView()->addSubview(view);
+    const NSInteger number = window->windowNumber();
+    auto event = [&](NSEventType type) {
+        return NSEvent::mouseEventWithType(type, NSMakePoint(10, 10), 0, 0, number, nullptr, 0, 1, 0);
+    };
+
+    int seen = 0;
+    NSObject* counter = NSEvent::addLocalMonitorForEventsMatchingMask(
+        NSRightMouseDownMask | NSMouseMovedMask | NSFlagsChangedMask, [&](NSEvent* e) {
+            ++seen;
+            return e;
+        });
+    NSObject* dropper =
+        NSEvent::addLocalMonitorForEventsMatchingMask(NSRightMouseDownMask, [](NSEvent*) -> NSEvent* { return nullptr; });
+    NSApp->sendEvent(event(NSRightMouseDown));
+    NSApp->sendEvent(event(NSLeftMouseDown));
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(log, std::vector<std::string>{"view.mouseDown"});  // the right press was dropped
+
+    NSEvent::removeMonitor(dropper);
+    NSEvent::removeMonitor(counter);
+    log.clear();
+    NSApp->sendEvent(event(NSRightMouseDown));
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(log, std::vector<std::string>{"view.rightMouseDown"});
+}
+
+TEST_F(AppKit, ModalSessionsNestStopAndLetTimersRun)
+{
+    PObjTesting::InternalErrorRecorder errors;
+    std::vector<std::string> log;
+    NSRef<NSWindow> outer = MakeWindow(100, 100);
+    NSRef<NSWindow> inner = MakeWindow(100, 100);
+    NSRef<EventView> outerView = NSMake<EventView>(NSMakeRect(0, 0, 100, 100), "outer", &log);
+    NSRef<EventView> innerView = NSMake<EventView>(NSMakeRect(0, 0, 100, 100), "inner", &log);
+    outer->contentView()->addSubview(outerView);
+    inner->contentView()->addSubview(innerView);
+    auto press = [&](NSWindow* w) {
+        NSApp->postEvent(NSEvent::mouseEventWithType(NSLeftMouseDown, NSMakePoint(5, 5), 0, 0, w->windowNumber(),
+                                                     nullptr, 0, 1, 0),
+                         false);
+    };
+
+    NSModalSession first = NSApp->beginModalSessionForWindow(outer);
+    NSModalSession second = NSApp->beginModalSessionForWindow(inner);
+    EXPECT_EQ(NSApp->modalWindow(), inner.get());
+    EXPECT_TRUE(inner->isKeyWindow());
+
+    int ticks = 0;
+    NSRef<NSTimer> timer = NSTimer::timerWithTimeInterval(0.2, true, [&](NSTimer*) { ++ticks; });
+    NSRunLoop::mainRunLoop()->addTimer(timer, NSModalPanelRunLoopMode);
+    press(outer);
+    press(inner);
+    clock.advance(0.25);
+    EXPECT_EQ(NSApp->runModalSession(second), NSModalResponseContinue);
+    EXPECT_EQ(log, std::vector<std::string>{"inner.mouseDown"});  // the other window's press is dropped
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(NSApp->queuedEventCount(), 0u);
+
+    NSApp->stopModalWithCode(7);
+    EXPECT_EQ(NSApp->runModalSession(second), 7);
+    NSApp->endModalSession(second);
+    EXPECT_EQ(NSApp->modalWindow(), outer.get());
+    EXPECT_EQ(NSApp->runModalSession(first), NSModalResponseContinue);
+    outer->close();
+    EXPECT_EQ(NSApp->runModalSession(first), NSModalResponseStop);
+    EXPECT_EQ(errors.Count(), 0u);
+
+    // Ending out of order is an internal error; the session ends all the same.
+    outer->orderFront();
+    NSModalSession a = NSApp->beginModalSessionForWindow(outer);
+    NSModalSession b = NSApp->beginModalSessionForWindow(inner);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { NSApp->endModalSession(first); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { NSApp->endModalSession(a); }));
+    NSApp->endModalSession(b);
+    EXPECT_EQ(NSApp->modalSessionCount(), 0u);
+
+    // A blocking run ends with the code a timer stops it with (the clock jumps to the timer).
+    NSRef<NSTimer> stopper = NSTimer::timerWithTimeInterval(3, false, [](NSTimer*) { NSApp->stopModalWithCode(42); });
+    NSRunLoop::mainRunLoop()->addTimer(stopper, NSRunLoopCommonModes);
+    timer->invalidate();
+    const NSTimeInterval start = clock.now();
+    EXPECT_EQ(NSApp->runModalForWindow(inner), 42);
+    EXPECT_DOUBLE_EQ(clock.now() - start, 3.0);
+    // With nothing that could ever stop it, the run gives up instead of hanging.
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { NSApp->runModalForWindow(inner); }));
+    EXPECT_EQ(NSApp->modalSessionCount(), 0u);
+}
+
+TEST_F(AppKit, CursorStackPushesPopsAndHides)
+{
+    NSCursor* arrow = NSCursor::arrowCursor();
+    NSRef<NSCursor> made = NSMake<NSCursor>(NSStr("image"), NSMakePoint(7.5, 3));
+    const NSUInteger depth = NSCursor::stackDepth();
+    arrow->set();
+    made->push();
+    EXPECT_EQ(NSCursor::currentCursor(), made.get());
+    NSCursor::resizeUpDownCursor()->set();  // set leaves the stack alone
+    NSCursor::pop();
+    EXPECT_EQ(NSCursor::currentCursor(), arrow);
+    NSCursor::pop();  // the last cursor stays
+    EXPECT_EQ(NSCursor::stackDepth(), depth);
+    EXPECT_EQ(NSCursor::currentCursor(), arrow);
+    EXPECT_EQ(arrow->description()->utf8(), "arrowCursor");
+    EXPECT_EQ(made->hotSpot().x, 7.5);
+
+    NSCursor::hide();
+    NSCursor::hide();
+    NSCursor::unhide();
+    EXPECT_TRUE(NSCursor::isHidden());
+    NSCursor::unhide();
+    EXPECT_FALSE(NSCursor::isHidden());
+}
+
+TEST_F(AppKit, GeneralPasteboardKeepsTypedRepresentations)
+{
+    NSPasteboard* board = NSPasteboard::generalPasteboard();
+    const NSInteger count = board->clearContents();
+    board->setString(NSStr(u"Текст \U0001F600"), NSStringPboardType);
+    board->setData(NSData::dataWithBytes("{\\rtf1}", 7), NSRTFPboardType);
+    board->setString(NSStr("later"), NSPasteboardTypeString);  // the same type: replaced
+    EXPECT_EQ(board->types()->count(), 2u);
+    EXPECT_EQ(board->stringForType(NSStringPboardType)->utf8(), "later");
+    EXPECT_EQ(board->stringForType(NSRTFPboardType)->utf8(), "{\\rtf1}");
+    EXPECT_EQ(board->dataForType(NSStringPboardType)->length(), 5u);
+    EXPECT_FALSE(board->dataForType(NSTIFFPboardType));
+    EXPECT_EQ(board->clearContents(), count + 1);
+    EXPECT_EQ(board->types()->count(), 0u);
+}
+
+TEST_F(AppKit, ModalAlertsAreAnsweredByTheResponder)
+{
+    NSAlertResponder::setEchoToStderr(false);
+    NSAlertResponder::reset();
+    NSRef<NSAlert> legacy =
+        NSAlert::alertWithMessageText(NSStr("Save?"), NSStr("Yes"), NSStr("No"), NSStr("Cancel"), NSStr("100%s"));
+    NSAlertResponder::scriptButton(2);
+    EXPECT_EQ(legacy->runModal(), NSAlertOtherReturn);
+    EXPECT_EQ(legacy->runModal(), NSAlertDefaultReturn);
+    NSRef<NSAlert> modern = NSMake<NSAlert>();
+    modern->addButtonWithTitle(NSStr("OK"));
+    modern->addButtonWithTitle(NSStr("Cancel"));
+    NSAlertResponder::scriptButton(1);
+    EXPECT_EQ(modern->runModal(), NSAlertSecondButtonReturn);
+    const auto questions = NSAlertResponder::questions();
+    ASSERT_EQ(questions.size(), 3u);
+    EXPECT_EQ(questions[0].informativeText, "100%s");
+    EXPECT_EQ(questions[0].buttons, (std::vector<std::string>{"Yes", "No", "Cancel"}));
+    NSAlertResponder::reset();
+}

@@ -1,0 +1,392 @@
+// Property lists, user defaults with observing and bindings, notifications and bundles.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "Cocoa/NSBundle.h"
+#include "Cocoa/NSData.h"
+#include "Cocoa/NSException.h"
+#include "Cocoa/NSKeyValueObserving.h"
+#include "Cocoa/NSNotification.h"
+#include "Cocoa/NSNumber.h"
+#include "Cocoa/NSPropertyList.h"
+#include "Cocoa/NSUserDefaults.h"
+#include "PObjTesting.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private temporary folder, removed at the end.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "cocoa-settings-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempFolder() { fs::remove_all(path); }
+    fs::path path;
+};
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+NSRef<NSObject> ParsePlist(const std::string& text)
+{
+    NSRef<NSData> data = NSData::dataWithBytes(text.data(), text.size());
+    return NSPropertyListSerialization::propertyListWithData(data);
+}
+
+// Records the changes it observes.
+class Recorder : public NSObject {
+public:
+    struct Change {
+        std::string keyPath;
+        std::string newValue;  // description, "-" when left out
+        std::string oldValue;
+    };
+    void observeValueForKeyPath(const NSString* keyPath, NSObject*, const NSDictionary* change, void*) override
+    {
+        auto text = [&](NSString* key) {
+            NSObject* value = change->objectForKey(key);
+            return value ? value->description()->utf8() : std::string("-");
+        };
+        changes.push_back({keyPath->utf8(), text(NSKeyValueChangeNewKey), text(NSKeyValueChangeOldKey)});
+    }
+    std::vector<Change> changes;
+};
+
+// A bindable object with one key, "syncValue".
+class Bindable : public NSObject {
+public:
+    void setValueForKey(NSObject* value, const NSString* key) override
+    {
+        if (!key->isEqualToString(NSStr("syncValue")))
+            return NSObject::setValueForKey(value, key);
+        syncValue = NSRef<NSObject>::retain(value);
+        ++sets;
+    }
+    NSRef<NSObject> syncValue;
+    int sets = 0;
+};
+
+const char plistHeader[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+
+}  // namespace
+
+TEST(PropertyList, WritesTheXmlFormAndReadsItBackWithItsTypes)
+{
+    NSRef<NSMutableDictionary> tree = NSMutableDictionary::dictionary();
+    tree->setObject(NSStr("a < b & \"c\" — ü"), NSStr("text"));
+    tree->setObject(NSNumber::numberWithBool(true), NSStr("flag"));
+    tree->setObject(NSNumber::numberWithInt(-7), NSStr("count"));
+    tree->setObject(NSNumber::numberWithDouble(2.5), NSStr("ratio"));
+    tree->setObject(NSData::dataWithBytes("\x00\xff\x10", 3), NSStr("bytes"));
+    tree->setObject(NSArray::arrayWithObjects({NSStr("x").get(), NSDictionary::dictionary().get()}), NSStr("list"));
+
+    NSRef<NSData> data = NSPropertyListSerialization::dataWithPropertyList(tree);
+    ASSERT_TRUE(data);
+    const std::string text(static_cast<const char*>(data->bytes()), data->length());
+    EXPECT_EQ(text, std::string(plistHeader) +
+                        "<dict>\n"
+                        "\t<key>text</key>\n\t<string>a &lt; b &amp; \"c\" — ü</string>\n"
+                        "\t<key>flag</key>\n\t<true/>\n"
+                        "\t<key>count</key>\n\t<integer>-7</integer>\n"
+                        "\t<key>ratio</key>\n\t<real>2.5</real>\n"
+                        "\t<key>bytes</key>\n\t<data>AP8Q</data>\n"
+                        "\t<key>list</key>\n\t<array>\n\t\t<string>x</string>\n\t\t<dict>\n\t\t</dict>\n\t</array>\n"
+                        "</dict>\n</plist>\n");
+
+    NSRef<NSObject> back = NSPropertyListSerialization::propertyListWithData(data);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isEqual(tree));
+    auto* read = static_cast<NSDictionary*>(back.get());
+    EXPECT_STREQ(static_cast<NSNumber*>(read->objectForKey(NSStr("flag")))->objCType(), "c");
+    EXPECT_FALSE(static_cast<NSNumber*>(read->objectForKey(NSStr("ratio")))->objCType()[0] == 'q');
+
+    // Objects that are not plist types have no XML form.
+    NSRef<NSMutableArray> odd = NSMutableArray::array();
+    odd->addObject(NSMake<NSObject>());
+    EXPECT_FALSE(NSPropertyListSerialization::dataWithPropertyList(odd));
+}
+
+TEST(PropertyList, RejectsWhatIsNoPropertyListAndNeverLoadsOutsideEntities)
+{
+    TempFolder folder;
+    WriteFile(folder.path / "secret.txt", "SECRET");
+    const std::string outside = "file://" + (folder.path / "secret.txt").string();
+    const char* bad[] = {
+        "",
+        "<plist version=\"1.0\"><dict><key>a</key></dict></plist>",
+        "<plist><string>a</string><string>b</string></plist>",
+        "<plist><integer>twelve</integer></plist>",
+        "<plist><data>!!!</data></plist>",
+        "<root><string>a</string></root>",
+        "<plist><string>unclosed</plist>",
+    };
+    for (const char* text : bad)
+        EXPECT_FALSE(ParsePlist(text)) << text;
+
+    NSRef<NSObject> read = ParsePlist("<!DOCTYPE plist [<!ENTITY e SYSTEM \"" + outside +
+                                      "\">]><plist><string>[&e;]</string></plist>");
+    if (read) {
+        EXPECT_EQ(read->description()->utf8().find("SECRET"), std::string::npos);
+    }
+    // The DOCTYPE's outside DTD is not fetched: the file parses offline.
+    NSRef<NSObject> plain = ParsePlist(std::string(plistHeader) + "<string>ok</string></plist>");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->description()->utf8(), "ok");
+}
+
+class UserDefaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* old = getenv("XDG_CONFIG_HOME");
+        savedConfig = old ? old : "";
+        setenv("XDG_CONFIG_HOME", folder.path.c_str(), 1);
+        NSUserDefaults::resetStandardUserDefaults();
+    }
+    void TearDown() override
+    {
+        if (savedConfig.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        NSUserDefaults::resetStandardUserDefaults();
+    }
+    NSUserDefaults* defaults() { return NSUserDefaults::standardUserDefaults(); }
+    TempFolder folder;
+    std::string savedConfig;
+    NSAutoreleasePool pool;
+};
+
+TEST_F(UserDefaults, KeepValuesWithTheirTypesInAPrivateFileAcrossARestart)
+{
+    defaults()->setBool(true, NSStr("stopAfterStart"));
+    defaults()->setInteger(0x800000, NSStr("Color"));
+    defaults()->setObject(NSStr("R=255, G=0, B=0"), NSStr("Text"));
+    defaults()->setObject(NSStr("gone"), NSStr("Removed"));
+    defaults()->removeObjectForKey(NSStr("Removed"));
+    defaults()->registerDefaults(NSDictionary::dictionaryWithObject(NSStr("registered"), NSStr("Registered")));
+    EXPECT_EQ(defaults()->stringForKey(NSStr("Registered"))->utf8(), "registered");
+
+    const fs::path file = folder.path / "Pelmark" / "com.zarvo.Pelmark.plist";
+    EXPECT_EQ(defaults()->persistentPath()->utf8(), file.string());
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(file.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(ReadFile(file).find("Registered"), std::string::npos);  // registered defaults are not stored
+
+    NSUserDefaults::resetStandardUserDefaults();  // as a new process would read it
+    NSRef<NSObject> flag = defaults()->objectForKey(NSStr("stopAfterStart"));
+    ASSERT_TRUE(flag);
+    EXPECT_STREQ(static_cast<NSNumber*>(flag.get())->objCType(), "c");
+    EXPECT_EQ(defaults()->integerForKey(NSStr("Color")), 0x800000);
+    EXPECT_EQ(defaults()->stringForKey(NSStr("Text"))->utf8(), "R=255, G=0, B=0");
+    EXPECT_FALSE(defaults()->objectForKey(NSStr("Removed")));
+    EXPECT_FALSE(defaults()->objectForKey(NSStr("Registered")));
+}
+
+TEST_F(UserDefaults, TypedReadersConvertStringsAndNumbers)
+{
+    struct Case {
+        NSRef<NSObject> stored;
+        NSInteger integer;
+        bool boolean;
+        double real;
+    } cases[] = {
+        {NSStr("YES"), 1, true, 1.0},
+        {NSStr("NO"), 0, false, 0.0},
+        {NSStr("2.5"), 2, true, 2.5},
+        {NSNumber::numberWithBool(true), 1, true, 1.0},
+        {NSNumber::numberWithDouble(-3.75), -3, true, -3.75},
+        {NSArray::array(), 0, false, 0.0},
+        {nullptr, 0, false, 0.0},
+    };
+    for (const Case& c : cases) {
+        defaults()->setObject(c.stored, NSStr("key"));
+        const std::string label = c.stored ? c.stored->description()->utf8() : "null";
+        EXPECT_EQ(defaults()->integerForKey(NSStr("key")), c.integer) << label;
+        EXPECT_EQ(defaults()->boolForKey(NSStr("key")), c.boolean) << label;
+        EXPECT_DOUBLE_EQ(defaults()->doubleForKey(NSStr("key")), c.real) << label;
+    }
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { defaults()->setObject(NSMake<NSObject>(), NSStr("key")); }));
+    EXPECT_FALSE(defaults()->objectForKey(NSStr("key")));
+}
+
+TEST_F(UserDefaults, ObserversOfKeysAndOfControllerValuesHearEveryWriter)
+{
+    NSUserDefaultsController* controller = NSUserDefaultsController::sharedUserDefaultsController();
+    NSRef<Recorder> onDefaults = NSMake<Recorder>();
+    NSRef<Recorder> onController = NSMake<Recorder>();
+    defaults()->setInteger(1, NSStr("Level"));
+    defaults()->addObserver(onDefaults, NSStr("Level"), NSKeyValueObservingOptionNew | NSKeyValueObservingOptionOld,
+                            nullptr);
+    controller->addObserver(onController, NSStr("values.Level"),
+                            NSKeyValueObservingOptionNew | NSKeyValueObservingOptionInitial, nullptr);
+    ASSERT_EQ(onController->changes.size(), 1u);  // the initial value
+    EXPECT_EQ(onController->changes[0].newValue, "1");
+
+    defaults()->setInteger(2, NSStr("Level"));                            // a write to the defaults
+    controller->setValueForKeyPath(NSStr("three"), NSStr("values.Level"));  // a write through the controller
+    defaults()->setInteger(9, NSStr("Other"));                            // another key: nobody hears
+    EXPECT_EQ(defaults()->stringForKey(NSStr("Level"))->utf8(), "three");
+
+    ASSERT_EQ(onDefaults->changes.size(), 2u);
+    EXPECT_EQ(onDefaults->changes[0].oldValue, "1");
+    EXPECT_EQ(onDefaults->changes[0].newValue, "2");
+    EXPECT_EQ(onDefaults->changes[1].newValue, "three");
+    ASSERT_EQ(onController->changes.size(), 3u);
+    EXPECT_EQ(onController->changes[2].keyPath, "values.Level");
+    EXPECT_EQ(onController->changes[2].newValue, "three");
+
+    // Initial values answer for keys without a default.
+    controller->setInitialValues(NSDictionary::dictionaryWithObject(NSStr("start"), NSStr("Fresh")));
+    EXPECT_EQ(controller->valueForKeyPath(NSStr("values.Fresh"))->description()->utf8(), "start");
+
+    defaults()->removeObserver(onDefaults, NSStr("Level"));
+    onController.reset();  // an observer that goes away stops observing
+    defaults()->setInteger(4, NSStr("Level"));
+    EXPECT_EQ(onDefaults->changes.size(), 2u);
+}
+
+TEST_F(UserDefaults, BindingsReadAtOnceFollowEveryWriteAndEndWithEitherSide)
+{
+    NSUserDefaultsController* controller = NSUserDefaultsController::sharedUserDefaultsController();
+    defaults()->setObject(NSStr("stored"), NSStr("Name"));
+    NSRef<Bindable> bound = NSMake<Bindable>();
+    NSRef<NSDictionary> options =
+        NSDictionary::dictionaryWithObject(NSNumber::numberWithBool(true), NSContinuouslyUpdatesValueBindingOption);
+    bound->bind(NSStr("syncValue"), controller, NSStr("values.Name"), options);
+    EXPECT_EQ(bound->syncValue->description()->utf8(), "stored");
+
+    defaults()->setObject(NSStr("outside"), NSStr("Name"));
+    EXPECT_EQ(bound->syncValue->description()->utf8(), "outside");
+    defaults()->removeObjectForKey(NSStr("Name"));
+    EXPECT_FALSE(bound->syncValue);
+
+    NSRef<NSDictionary> info = bound->infoForBinding(NSStr("syncValue"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->objectForKey(NSObservedObjectKey), controller);
+    EXPECT_EQ(info->objectForKey(NSObservedKeyPathKey)->description()->utf8(), "values.Name");
+
+    bound->unbind(NSStr("syncValue"));
+    const int sets = bound->sets;
+    defaults()->setObject(NSStr("later"), NSStr("Name"));
+    EXPECT_EQ(bound->sets, sets);
+    EXPECT_FALSE(bound->infoForBinding(NSStr("syncValue")));
+
+    // Binding an unknown key raises; a bound object that goes away is no longer reached.
+    EXPECT_THROW(bound->bind(NSStr("nothing"), controller, NSStr("values.Name"), nullptr), NSException);
+    bound->bind(NSStr("syncValue"), controller, NSStr("values.Name"), nullptr);
+    bound.reset();
+    defaults()->setObject(NSStr("after"), NSStr("Name"));
+}
+
+TEST(NotificationCenter, DeliversByNameAndSenderUntilTheObserverGoes)
+{
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    NSRef<NSObject> sender = NSMake<NSObject>();
+    NSRef<NSObject> other = NSMake<NSObject>();
+    NSRef<NSObject> observer = NSMake<NSObject>();
+    std::vector<std::string> heard;
+    center->addObserver(observer, [&](NSNotification* n) { heard.push_back("named:" + n->name()->utf8()); },
+                        NSStr("Changed"), sender);
+    center->addObserver(observer, [&](NSNotification* n) { heard.push_back("any:" + n->name()->utf8()); }, nullptr,
+                        nullptr);
+    NSObject* token = center->addObserverForName(NSStr("Changed"), nullptr,
+                                                 [&](NSNotification*) { heard.push_back("block"); });
+
+    center->postNotificationName(NSStr("Changed"), sender);
+    center->postNotificationName(NSStr("Changed"), other);
+    center->postNotificationName(NSStr("Else"), sender);
+    EXPECT_EQ(heard, (std::vector<std::string>{"named:Changed", "any:Changed", "block", "any:Changed", "block",
+                                               "any:Else"}));
+
+    heard.clear();
+    center->removeObserver(token);
+    observer.reset();
+    center->postNotificationName(NSStr("Changed"), sender);
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST(Bundle, FindsResourcesAndLocalisedStringsInsideTheBundleOnly)
+{
+    TempFolder folder;
+    const fs::path resources = folder.path / "Resources";
+    WriteFile(resources / "cursors" / "Cursors.plist",
+              std::string(plistHeader) + "<dict><key>hand</key><dict><key>Name</key><string>hand</string>"
+                                         "<key>HotPointX</key><real>7.5</real><key>HotPointY</key><integer>3</integer>"
+                                         "</dict></dict></plist>");
+    WriteFile(resources / "icons" / "save.tif", "TIFF");
+    WriteFile(resources / "en.lproj" / "Localizable.strings",
+              "/* the default table */\n\"Open\" = \"Open\\n\\\"file\\\"\";\n// a line comment\nBare = \"word\";\n");
+    WriteFile(resources / "de.lproj" / "Common.strings", "\"Open\" = \"Öffnen\"; \"broken\" = ;\n\"After\" = \"Danach\";");
+    WriteFile(folder.path / "Info.plist", std::string(plistHeader) +
+                                              "<dict><key>CFBundleIdentifier</key><string>com.zarvo.Test</string>"
+                                              "</dict></plist>");
+    const char* savedLanguage = getenv("LANGUAGE");
+    const std::string saved = savedLanguage ? savedLanguage : "";
+    setenv("LANGUAGE", "de_DE", 1);
+
+    NSBundle* bundle = NSBundle::bundleWithPath(NSStr(folder.path.string()));
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(NSBundle::bundleWithIdentifier(NSStr("com.zarvo.Test")), bundle);
+    EXPECT_EQ(bundle->pathForResource(NSStr("save"), NSStr("tif"), NSStr("icons"))->utf8(),
+              (resources / "icons" / "save.tif").string());
+    EXPECT_TRUE(bundle->URLForResource(NSStr("save"), NSStr("tif"), NSStr("icons"))->isFileURL());
+    EXPECT_FALSE(bundle->pathForResource(NSStr("missing"), NSStr("tif"), NSStr("icons")));
+    EXPECT_FALSE(bundle->pathForResource(NSStr("../Info"), NSStr("plist")));
+    EXPECT_FALSE(bundle->pathForResource(NSStr("Info"), NSStr("plist"), NSStr("..")));
+
+    NSRef<NSDictionary> cursors = NSDictionary::dictionaryWithContentsOfFile(
+        bundle->pathForResource(NSStr("Cursors"), NSStr("plist"), NSStr("cursors")));
+    ASSERT_TRUE(cursors);
+    auto* hand = static_cast<NSDictionary*>(cursors->objectForKey(NSStr("hand")));
+    EXPECT_FLOAT_EQ(static_cast<NSNumber*>(hand->objectForKey(NSStr("HotPointX")))->floatValue(), 7.5f);
+
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* table;
+        const char* expected;
+    } cases[] = {
+        {"Open", nullptr, "Common", "Öffnen"},            // the preferred localisation
+        {"After", nullptr, "Common", "Danach"},           // a malformed entry spoils only itself
+        {"Open", nullptr, nullptr, "Open\n\"file\""},     // the default table, from English
+        {"Bare", nullptr, "", "word"},
+        {"Missing", "Fallback", "Common", "Fallback"},
+        {"Missing", "", "Common", "Missing"},
+        {"Open", nullptr, "../de.lproj/Common", "Open"},  // a table outside the resources is not read
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bundle->localizedStringForKey(NSStr(c.key), c.value ? NSStr(c.value).get() : nullptr,
+                                                c.table ? NSStr(c.table).get() : nullptr)
+                      ->utf8(),
+                  c.expected)
+            << c.key << " in " << (c.table ? c.table : "(null)");
+
+    if (savedLanguage)
+        setenv("LANGUAGE", saved.c_str(), 1);
+    else
+        unsetenv("LANGUAGE");
+}
