@@ -1,6 +1,8 @@
 // Images over cairo image surfaces.
 #include <cairo.h>
 
+#include <cstring>
+
 #include "CGObject.h"
 #include "CoreGraphics/CGContextState.h"
 #include "CoreGraphics/CGImage.h"
@@ -44,6 +46,26 @@ CGImageRef CGBitmapContextCreateImage(CGContextRef c)
 CGImageRef CGImageCreateWithPNGFile(const char* path)
 {
     return path ? Wrap(cairo_image_surface_create_from_png(path)) : nullptr;
+}
+
+CGImageRef CGImageCreateWithPNGData(const void* bytes, size_t length)
+{
+    if (!bytes)
+        return nullptr;
+    struct Source {
+        const unsigned char* next;
+        size_t left;
+    } source{static_cast<const unsigned char*>(bytes), length};
+    auto read = [](void* closure, unsigned char* data, unsigned int count) {
+        auto* s = static_cast<Source*>(closure);
+        if (count > s->left)
+            return CAIRO_STATUS_READ_ERROR;
+        memcpy(data, s->next, count);
+        s->next += count;
+        s->left -= count;
+        return CAIRO_STATUS_SUCCESS;
+    };
+    return Wrap(cairo_image_surface_create_from_png_stream(read, &source));
 }
 
 CGImageRef CGImageRetain(CGImageRef image)

@@ -9,6 +9,8 @@ typedef struct CGImage* CGImageRef;
 CG_API CGImageRef CGBitmapContextCreateImage(CGContextRef c);
 // The picture of a PNG file (a helper of this layer); null when the file cannot be read.
 CG_API CGImageRef CGImageCreateWithPNGFile(const char* path);
+// The picture of PNG bytes in memory (a helper of this layer); null when they hold no PNG picture.
+CG_API CGImageRef CGImageCreateWithPNGData(const void* bytes, size_t length);
 CG_API CGImageRef CGImageRetain(CGImageRef image);
 CG_API void CGImageRelease(CGImageRef image);
 CG_API size_t CGImageGetWidth(CGImageRef image);

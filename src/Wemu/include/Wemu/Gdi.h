@@ -19,6 +19,8 @@
 #include "PObj/Strings.h"
 #include "Wemu/WemuBase.h"
 
+class NSImage;
+
 // Colours: red in bits 0-7, green 8-15, blue 16-23; the top byte is not read.
 typedef uint32_t COLORREF;
 typedef CGContextRef HDC;
@@ -273,6 +275,9 @@ WEMU_API GDIObject* SelectObject(HDC context, GDIObject* object);
 WEMU_API GDIObject* GetCurrentObject(HDC context, UINT kind);
 // True when the object was deleted.
 WEMU_API BOOL DeleteObject(GDIObject* object);
+// A new image handle of the image's picture, owned by the caller (DeleteObject); a null image or one
+// without a picture is an internal error and gives null.
+WEMU_API NSBITMAP* CreateBitmap(NSImage* image);
 // The brush record (12 bytes) or bitmap record of the object; the bytes written, 0 on failure.
 WEMU_API int GetObjectW(GDIObject* object, int size, void* record);
 WEMU_API int SetBkMode(HDC context, int mode);
