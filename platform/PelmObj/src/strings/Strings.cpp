@@ -7,6 +7,9 @@
 #include <cwctype>
 #include <locale.h>
 #include <mutex>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 #include "PObj/Object.h"
 #include "PObj/Strings.h"
@@ -83,6 +86,95 @@ wchar_t FoldUpper(wchar_t c)
 {
     return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), CLocale()));
 }
+
+// The operations wide and byte strings share, over their body types.
+struct StringOps {
+    // A unique body of the given capacity holding the first length characters of the source.
+    template <typename TBody, typename TCharType>
+    static TBody* Fresh(int capacity, const TCharType* first, int firstLength, const TCharType* second = nullptr,
+                        int secondLength = 0)
+    {
+        TBody* fresh = TBody::allocate(capacity);
+        std::char_traits<TCharType>::copy(fresh->Body(), first, static_cast<size_t>(firstLength));
+        if (secondLength > 0)
+            std::char_traits<TCharType>::copy(fresh->Body() + firstLength, second, static_cast<size_t>(secondLength));
+        fresh->length = firstLength + secondLength;
+        fresh->Body()[fresh->length] = 0;
+        return fresh;
+    }
+
+    template <typename TBody, typename TCharType>
+    static void Assign(TBody*& body, const TCharType* text, int length)
+    {
+        if (length <= 0) {
+            if (body->IsUnique() && body != TBody::getEmptyStringBody()) {
+                body->SetLength(0);
+                body->Body()[0] = 0;
+            } else {
+                body->DecRef();
+                body = TBody::MakeNew();
+            }
+            return;
+        }
+        if (body->IsUnique() && body->capacity >= length && body != TBody::getEmptyStringBody()) {
+            std::char_traits<TCharType>::move(body->Body(), text, static_cast<size_t>(length));
+            body->SetLength(length);
+            body->Body()[length] = 0;
+            return;
+        }
+        TBody* fresh = Fresh<TBody>(length, text, length);
+        body->DecRef();
+        body = fresh;
+    }
+
+    // Appends; the text may lie inside the string's own body.
+    template <typename TBody, typename TCharType>
+    static void Concat(TBody*& body, const TCharType* text, int length)
+    {
+        if (length <= 0)
+            return;
+        const int oldLength = body->Length();
+        if (length > kMaxCapacity - oldLength)
+            ThrowMemoryException();
+        const int needed = oldLength + length;
+        if (body->IsUnique() && body->capacity >= needed) {
+            std::char_traits<TCharType>::move(body->Body() + oldLength, text, static_cast<size_t>(length));
+            body->SetLength(needed);
+            body->Body()[needed] = 0;
+            return;
+        }
+        TBody* fresh = Fresh<TBody>(GrowCapacity(needed), body->Body(), oldLength, text, length);
+        body->DecRef();
+        body = fresh;
+    }
+
+    // Gives the string a body of its own with room for at least minLength characters.
+    template <typename TBody>
+    static auto Buffer(TBody*& body, int minLength)
+    {
+        const int length = body->Length();
+        const int capacity = minLength > length ? minLength : length;
+        if (!body->IsUnique() || body->capacity < capacity || body == TBody::getEmptyStringBody()) {
+            TBody* fresh = Fresh<TBody>(capacity, body->Body(), length);
+            body->DecRef();
+            body = fresh;
+        }
+        return body->Body();
+    }
+
+    // Clamps a start and a count to the characters of a string of the length.
+    static void ClampRange(int length, int& start, int& count)
+    {
+        if (start < 0)
+            start = 0;
+        if (start > length)
+            start = length;
+        if (count < 0)
+            count = 0;
+        if (count > length - start)
+            count = length - start;
+    }
+};
 
 }  // namespace
 
@@ -172,43 +264,12 @@ CUnicodeString::CUnicodeString(const char* text, int length, unsigned codePage) 
 
 void CUnicodeString::assignStr(const wchar_t* text, int length)
 {
-    if (length <= 0) {
-        Empty();
-        return;
-    }
-    if (body->IsUnique() && body->capacity >= length) {
-        wmemmove(body->Body(), text, static_cast<size_t>(length));
-        ReleaseBuffer(length);
-        return;
-    }
-    CUnicodeStringBody* fresh = CUnicodeStringBody::allocate(length);
-    wmemcpy(fresh->Body(), text, static_cast<size_t>(length));
-    fresh->length = length;
-    fresh->Body()[length] = 0;
-    body->DecRef();
-    body = fresh;
+    StringOps::Assign(body, text, length);
 }
 
 void CUnicodeString::concatStr(const wchar_t* text, int length)
 {
-    if (length <= 0)
-        return;
-    int oldLength = Length();
-    if (length > kMaxCapacity - oldLength)
-        ThrowMemoryException();
-    int needed = oldLength + length;
-    if (body->IsUnique() && body->capacity >= needed) {
-        wmemmove(body->Body() + oldLength, text, static_cast<size_t>(length));
-        ReleaseBuffer(needed);
-        return;
-    }
-    CUnicodeStringBody* fresh = CUnicodeStringBody::allocate(GrowCapacity(needed));
-    wmemcpy(fresh->Body(), body->Body(), static_cast<size_t>(oldLength));
-    wmemcpy(fresh->Body() + oldLength, text, static_cast<size_t>(length));
-    fresh->length = needed;
-    fresh->Body()[needed] = 0;
-    body->DecRef();
-    body = fresh;
+    StringOps::Concat(body, text, length);
 }
 
 CUnicodeStringBody* CUnicodeString::concatStr(const wchar_t* a, int aLength, const wchar_t* b, int bLength)
@@ -251,14 +312,7 @@ void CUnicodeString::insertStr(const wchar_t* text, int length, int index)
 CUnicodeString CUnicodeString::Mid(int start, int count) const
 {
     int length = Length();
-    if (start < 0)
-        start = 0;
-    if (start > length)
-        start = length;
-    if (count < 0)
-        count = 0;
-    if (count > length - start)
-        count = length - start;
+    StringOps::ClampRange(length, start, count);
     if (start == 0 && count == length)
         return *this;
     return CUnicodeString(Ptr() + start, count);
@@ -306,16 +360,7 @@ int CUnicodeString::CommonPref(const wchar_t* text, int n) const
 
 wchar_t* CUnicodeString::GetBuffer(int minLength)
 {
-    int length = Length();
-    int capacity = minLength > length ? minLength : length;
-    if (!body->IsUnique() || body->capacity < capacity || body == CUnicodeStringBody::getEmptyStringBody()) {
-        CUnicodeStringBody* fresh = CUnicodeStringBody::allocate(capacity);
-        wmemcpy(fresh->Body(), body->Body(), static_cast<size_t>(length) + 1);
-        fresh->length = length;
-        body->DecRef();
-        body = fresh;
-    }
-    return body->Body();
+    return StringOps::Buffer(body, minLength);
 }
 
 void CUnicodeString::Delete(int index, int count)
@@ -513,75 +558,23 @@ CString::CString(const char* text, int length) : body(CStringBody::MakeNew())
 
 void CString::assignStr(const char* text, int length)
 {
-    if (length <= 0) {
-        if (body->IsUnique()) {
-            ReleaseBuffer(0);
-        } else {
-            body->DecRef();
-            body = CStringBody::MakeNew();
-        }
-        return;
-    }
-    if (body->IsUnique() && body->capacity >= length && body != CStringBody::getEmptyStringBody()) {
-        memmove(body->Body(), text, static_cast<size_t>(length));
-        ReleaseBuffer(length);
-        return;
-    }
-    CStringBody* fresh = CStringBody::allocate(length);
-    memcpy(fresh->Body(), text, static_cast<size_t>(length));
-    fresh->length = length;
-    fresh->Body()[length] = 0;
-    body->DecRef();
-    body = fresh;
+    StringOps::Assign(body, text, length);
 }
 
 void CString::concatStr(const char* text, int length)
 {
-    if (length <= 0)
-        return;
-    int oldLength = Length();
-    if (length > kMaxCapacity - oldLength)
-        ThrowMemoryException();
-    int needed = oldLength + length;
-    if (body->IsUnique() && body->capacity >= needed) {
-        memmove(body->Body() + oldLength, text, static_cast<size_t>(length));
-        ReleaseBuffer(needed);
-        return;
-    }
-    CStringBody* fresh = CStringBody::allocate(GrowCapacity(needed));
-    memcpy(fresh->Body(), body->Body(), static_cast<size_t>(oldLength));
-    memcpy(fresh->Body() + oldLength, text, static_cast<size_t>(length));
-    fresh->length = needed;
-    fresh->Body()[needed] = 0;
-    body->DecRef();
-    body = fresh;
+    StringOps::Concat(body, text, length);
 }
 
 char* CString::GetBuffer(int minLength)
 {
-    int length = Length();
-    int capacity = minLength > length ? minLength : length;
-    if (!body->IsUnique() || body->capacity < capacity || body == CStringBody::getEmptyStringBody()) {
-        CStringBody* fresh = CStringBody::allocate(capacity);
-        memcpy(fresh->Body(), body->Body(), static_cast<size_t>(length) + 1);
-        fresh->length = length;
-        body->DecRef();
-        body = fresh;
-    }
-    return body->Body();
+    return StringOps::Buffer(body, minLength);
 }
 
 CString CString::Mid(int start, int count) const
 {
     int length = Length();
-    if (start < 0)
-        start = 0;
-    if (start > length)
-        start = length;
-    if (count < 0)
-        count = 0;
-    if (count > length - start)
-        count = length - start;
+    StringOps::ClampRange(length, start, count);
     return CString(Ptr() + start, count);
 }
 
