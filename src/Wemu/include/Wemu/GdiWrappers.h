@@ -119,7 +119,8 @@ private:
     bool switched = false;
 };
 
-// The context to paint a view into, focus locked for its lifetime.
+// The context to paint a view into, focus locked for its lifetime; null when the view cannot draw
+// (no window, or hidden).
 class WEMU_API CPaintDC {
 public:
     explicit CPaintDC(HWND view);
@@ -132,6 +133,7 @@ public:
 private:
     HDC context = nullptr;
     HWND view;
+    bool focusLocked = false;
 };
 
 class WEMU_API CTextColorSwitcher {

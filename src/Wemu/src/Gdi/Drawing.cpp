@@ -1,6 +1,7 @@
 // Lines, rectangles, fills, text and icons on the process-wide drawing state.
 #include <cstdio>
 
+#include "Cocoa/NSView.h"
 #include "CoreGraphics/CGContextState.h"
 #include "CoreGraphics/CGRasterOp.h"
 #include "GdiState.h"
@@ -175,11 +176,12 @@ BOOL GetTextMetricsW(HDC, TEXTMETRICW*)
 
 BOOL UpdateWindow(HWND window)
 {
-    if (!window)
+    // A window handle is the window's view: it is redrawn at once.
+    auto* view = dynamic_cast<NSView*>(static_cast<NSObject*>(window));
+    if (!view)
         return FALSE;
-    // Windows are views of the Cocoa layer, which has no views to redraw yet.
-    fprintf(stderr, "UpdateWindow: %p is not a view\n", window);
-    return FALSE;
+    view->display();
+    return TRUE;
 }
 
 PObj::CSize WEMU::GetStringSize(HDC, const PObj::CUnicodeString& text)

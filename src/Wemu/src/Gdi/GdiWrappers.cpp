@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "Cocoa/NSView.h"
+#include "Wemu/Window.h"
 #include "GdiState.h"
 #include "PObj/PortLayer.h"
 
@@ -275,15 +277,34 @@ void CGdiObjectSwitcher::SwitchBack()
 
 // --- the paint context and the scoped setters ------------------------------------------------------
 
-// Windows are the views of the Cocoa layer, which has none to paint yet: no handle is a view.
-CPaintDC::CPaintDC(HWND view) : view(view)
+// A window handle is the window's view.
+CPaintDC::CPaintDC(HWND handle) : view(handle)
 {
-    POBJ_INTERNAL_ERROR();
+    auto* target = dynamic_cast<NSView*>(static_cast<NSObject*>(handle));
+    if (!target) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    // Inside the window's paint the paint's context is already set up for the view.
+    if (auto* own = dynamic_cast<CView*>(target); own && own->userData() && own->userData()->CurrentContext()) {
+        context = own->userData()->CurrentContext();
+        return;
+    }
+    if (target->lockFocusIfCanDraw()) {
+        focusLocked = true;
+        context = NSGraphicsContext::currentContext()->graphicsPort();
+    }
 }
 
 CPaintDC::~CPaintDC()
 {
-    Quietly([] { POBJ_INTERNAL_ERROR(); });
+    auto* target = dynamic_cast<NSView*>(static_cast<NSObject*>(view));
+    if (!target) {
+        Quietly([] { POBJ_INTERNAL_ERROR(); });
+        return;
+    }
+    if (focusLocked)
+        Quietly([&] { target->unlockFocus(); });
 }
 
 CTextColorSwitcher::CTextColorSwitcher(HDC context, COLORREF color) : context(context)

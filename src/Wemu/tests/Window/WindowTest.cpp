@@ -1,0 +1,256 @@
+// The window and its view: painting into the Cocoa window's bitmap, geometry, the window context, and
+// what is left of a window's ties once it is destroyed.
+#include <filesystem>
+
+#include "Cocoa/NSException.h"
+#include "Cocoa/NSNotification.h"
+#include "CoreGraphics/CGContext.h"
+#include "Wemu/GdiWrappers.h"
+#include "WindowTesting.h"
+
+using namespace WindowTesting;
+
+namespace {
+
+std::string Pixel(CGContextRef c, size_t x, size_t row)
+{
+    const CGPixelRGBA p = CGBitmapContextGetPixel(c, x, row);
+    auto level = [](uint8_t v) { return v > 200 ? '1' : v < 50 ? '0' : '?'; };
+    return {level(p.red), level(p.green), level(p.blue)};
+}
+
+// Paints the client area white and a red 10×10 square at (10, 60), through a paint context.
+void PaintWhiteWithRedSquare(RecordingWindow& w)
+{
+    WEMU::CPaintDC dc(w.Handle());
+    ASSERT_TRUE(dc.GetContext());
+    EXPECT_EQ(dc.GetContext(), w.CurrentContext());
+    BRUSH* white = CreateSolidBrush(RGB(255, 255, 255));
+    BRUSH* red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT all = w.GetClientRect();
+    const RECT square{10, 60, 20, 70};
+    FillRect(dc, &all, white);
+    FillRect(dc, &square, red);
+    DeleteObject(white);
+    DeleteObject(red);
+}
+
+using Window = WindowFixture;
+
+}  // namespace
+
+TEST_F(Window, PaintsThroughItsHandlerIntoThePngScrolledInItsScrollView)
+{
+    window->paintHook = PaintWhiteWithRedSquare;
+    // Scrolled down by 50: the square shows at rows 10..19 of the Cocoa window.
+    EXPECT_TRUE(window->Scroll(PObj::CPoint(0, 50)));
+    EXPECT_EQ(window->Only("DoScroll"), std::vector<std::string>{"DoScroll 0,0"});
+    EXPECT_TRUE(UpdateWindow(window->Handle()));
+    EXPECT_EQ(window->paints, 1);
+    EXPECT_EQ(window->CurrentContext(), nullptr) << "a paint's context ends with the paint";
+
+    CGContextRef pixels = cocoa->backingContext();
+    const std::filesystem::path png = std::filesystem::path(::testing::TempDir()) / "wemu-window-paint.png";
+    ASSERT_TRUE(CGBitmapContextWritePNG(pixels, png.c_str()));
+    EXPECT_GT(std::filesystem::file_size(png), 0u);
+    EXPECT_EQ(Pixel(pixels, 15, 15), "100");
+    EXPECT_EQ(Pixel(pixels, 5, 15), "111");
+    EXPECT_EQ(Pixel(pixels, 15, 25), "111");
+
+    EXPECT_EQ(window->GetVisibleRect(), PObj::CRect(0, 50, 100, 130));
+    EXPECT_EQ(window->GetClientRect(), PObj::CRect(0, 0, 200, 300));
+    EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_TRUE(window->IsScrollingPossible(WEMU::ScrollHorizontal));
+    EXPECT_TRUE(window->IsScrollingPossible(WEMU::ScrollVertical));
+    EXPECT_FALSE(window->IsScrollingPossible(static_cast<WEMU::TScrollDirections>(2)));
+
+    // Scrolling past the end comes to rest at the end; DoScroll gets what is left over.
+    window->Scroll(PObj::CPoint(150, 250));
+    EXPECT_EQ(window->Only("DoScroll").back(), "DoScroll 50,30");
+    EXPECT_FALSE(window->IsScrollingPossible(WEMU::ScrollHorizontal));
+    EXPECT_FALSE(window->IsScrollingPossible(WEMU::ScrollVertical));
+    EXPECT_EQ(window->GetContainerRect(), NSMakeRect(0, 0, 100, 80));
+
+    // Resizing the scroll view tells the window its (document) size.
+    scroll->setFrame(NSMakeRect(0, 0, 90, 70));
+    EXPECT_EQ(window->Only("OnSize").back(), "OnSize 0 200x300");
+    // UpdateWindow of anything but a view does nothing.
+    NSRef<NSObject> other = NSMake<NSObject>();
+    EXPECT_FALSE(UpdateWindow(other.get()));
+    EXPECT_FALSE(UpdateWindow(nullptr));
+}
+
+TEST_F(Window, ClientAndVisibleRectanglesTruncateTowardZero)
+{
+    struct Case {
+        NSRect frame;
+        PObj::CRect client;
+    } cases[] = {
+        {NSMakeRect(0.5, 0.5, 10.7, 10.7), PObj::CRect(0, 0, 11, 11)},
+        {NSMakeRect(-0.5, -1.7, 3.2, 2.9), PObj::CRect(0, -1, 2, 1)},
+        {NSMakeRect(2.9, 3.1, 0.05, 0.05), PObj::CRect(2, 3, 2, 3)},
+    };
+    for (const Case& c : cases) {
+        window->SetCGClientRect(c.frame);
+        EXPECT_EQ(window->GetClientRect(), c.client) << c.frame.origin.x;
+        EXPECT_EQ(window->GetCGScrollTotalSize(), c.frame.size);
+    }
+    // A window outside any Cocoa window sees nothing; the view of no window answers zero everywhere.
+    RecordingWindow loose;
+    loose.SetCGClientRect(NSMakeRect(0.5, 0.5, 10.7, 10.7));
+    EXPECT_EQ(loose.GetClientRect(), PObj::CRect(0, 0, 11, 11));
+    EXPECT_EQ(loose.GetVisibleRect(), PObj::CRect());
+    EXPECT_FALSE(loose.IsWindowVisible());
+}
+
+TEST_F(Window, ViewOutsideAScrollViewGetsAZeroFrameAndStillReportsItsSize)
+{
+    RecordingWindow plain;
+    plain.SetCGClientRect(NSMakeRect(5, 6, 40, 30));
+    NSRef<NSView> parent = NSMake<NSView>(NSMakeRect(0, 0, 100, 80));
+    parent->addSubview(plain.GetNSView());
+    EXPECT_EQ(plain.GetCGClientRect(), NSMakeRect(5, 6, 0, 0));
+    EXPECT_EQ(plain.Only("OnSize"), std::vector<std::string>{"OnSize 0 0x0"});
+    EXPECT_EQ(plain.GetScrollView(), nullptr);
+    EXPECT_EQ(window->GetScrollView(), scroll.get());
+}
+
+TEST_F(Window, DisabledWindowIsNotPaintedAndItsHandleLeadsNowhere)
+{
+    EXPECT_EQ(WEMU::CWindow::FromHandle(window->Handle()), window.get());
+    window->EnableWindow(false);
+    window->Invalidate(false);
+    EXPECT_EQ(window->paints, 0);
+    EXPECT_EQ(WEMU::CWindow::FromHandle(window->Handle()), nullptr);
+    window->EnableWindow(true);
+    window->Invalidate(false);  // at once, as with true
+    EXPECT_EQ(window->paints, 1);
+    window->InvalidateRect(PObj::CRect(0, 0, 10, 10), false);
+    EXPECT_EQ(window->paints, 2);
+
+    NSRef<NSObject> other = NSMake<NSObject>();
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { WEMU::CWindow::FromHandle(other.get()); }));
+    EXPECT_EQ(WEMU::CWindow::FromHandle(nullptr), nullptr);
+    // A window that is not in a Cocoa window has no graphics port: no handler runs.
+    RecordingWindow loose;
+    loose.Invalidate();
+    loose.SmartPaint();
+    EXPECT_EQ(loose.paints, 0);
+}
+
+TEST_F(Window, ExceptionsInPaintingAreLoggedAndOnlyObjectLibraryOnesSwallowed)
+{
+    window->paintHook = [](RecordingWindow&) { throw new PObj::CInternalError(0, "painter.cpp", 7, 0); };
+    ::testing::internal::CaptureStderr();
+    window->Invalidate();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("ERROR IN DRAWING!!! Catch PObj exception"), std::string::npos) << err;
+
+    window->paintHook = [](RecordingWindow&) { throw std::runtime_error("boom"); };
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(window->Invalidate(), std::runtime_error);
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("ERROR IN DRAWING!!! Catch undefined exception in drawing process"), std::string::npos);
+    EXPECT_EQ(window->GetNSView()->dirtyRect(), NSZeroRect);
+}
+
+TEST_F(Window, LocksCountAndUnsupportedCallsRaiseInternalErrors)
+{
+    EXPECT_EQ(window->Lock(), 1);
+    EXPECT_EQ(window->Lock(), 2);
+    EXPECT_FALSE(window->CanRedraw());
+    EXPECT_FALSE(PObjTesting::RaisesInternalError([&] {
+        window->UnLock();
+        window->UnLock();
+    }));
+    EXPECT_TRUE(window->CanRedraw());
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { window->UnLock(); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { window->EnableAutoScroll(true); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { window->attachToNSView(NSMake<CView>().get()); }));
+
+    EXPECT_EQ(CGraphicsContext::sharedInstance() ? CGraphicsContext::sharedInstance()->stack : 0, 0);
+    CGraphicsContext::saveGraphicsState();
+    CGraphicsContext::saveGraphicsState();
+    EXPECT_EQ(CGraphicsContext::sharedInstance()->stack, 2);
+    CGraphicsContext::restoreGraphicsState();
+    CGraphicsContext::restoreGraphicsState();
+    EXPECT_EQ(CGraphicsContext::sharedInstance()->stack, 0);
+}
+
+TEST_F(Window, WindowContextDrawsInPlaceInsideAndOutsideAPaint)
+{
+    // Outside a paint the context locks the view's focus: document (10, 10) shows at window row 10.
+    {
+        WEMU::CWindowDC dc(window->Handle());
+        ASSERT_TRUE(dc.Handle());
+        CGContextSetRGBFillColor(dc, 0, 0, 1, 1);
+        CGContextFillRect(dc, CGRectMake(10, 10, 10, 10));
+    }
+    EXPECT_EQ(Pixel(cocoa->backingContext(), 15, 15), "001");
+    // Inside, it is the paint's own context.
+    CGContextRef seen = nullptr;
+    window->paintHook = [&](RecordingWindow& w) {
+        WEMU::CWindowDC dc(w.Handle());
+        seen = dc;
+    };
+    window->Invalidate();
+    EXPECT_NE(seen, nullptr);
+    // No window: a screen context to measure text with; another object is a wrong cast.
+    EXPECT_NE(WEMU::CWindowDC(nullptr, WEMU::WindowContextScreen).Handle(), nullptr);
+    NSRef<NSObject> other = NSMake<NSObject>();
+    ::testing::internal::CaptureStderr();
+    try {
+        WEMU::CWindowDC dc(other.get());
+        ADD_FAILURE() << "no cast exception";
+    } catch (const NSException& e) {
+        EXPECT_EQ(e.name()->utf8(), "Cast exception");
+        EXPECT_EQ(e.reason()->utf8(), "wrong cast");
+    }
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error obj-c type cast from NSObject to CView"),
+              std::string::npos);
+}
+
+TEST_F(Window, ScreenPointsBecomeFlippedClientPoints)
+{
+    window->Scroll(PObj::CPoint(0, 50));
+    struct Case {
+        PObj::CPoint screen, client;
+    } cases[] = {
+        {{300, 280}, {0, 50}},      // top left of the Cocoa window
+        {{310, 270}, {10, 60}},     // 10 right, 10 down
+        {{399, 201}, {99, 129}},    // bottom right
+        {{300, 290}, {0, 40}},      // above the window
+    };
+    for (const Case& c : cases) {
+        PObj::CPoint p = c.screen;
+        window->ScreenToClient(p);
+        EXPECT_EQ(p, c.client) << c.screen.x << "," << c.screen.y;
+    }
+}
+
+TEST_F(Window, DestroyedWindowIsReachedByNothingItsViewStillGets)
+{
+    CView* view = window->GetNSView();
+    NSRef<CView> keep = NSRef<CView>::retain(view);
+    const int sourcesBefore = dispatch_source_count();
+    window->SetTimer(1, 100, nullptr);
+    window->addHandlingEvents();
+    window->PreprocessEvent(true);
+    EXPECT_EQ(dispatch_source_count(), sourcesBefore + 1);
+    window.reset();
+
+    EXPECT_EQ(dispatch_source_count(), sourcesBefore);
+    EXPECT_EQ(view->userData(), nullptr);
+    EXPECT_EQ(view->monitor(), nullptr);
+    EXPECT_EQ(WEMU::CWindow::FromHandle(view), nullptr);
+    // Paints, frame changes, backing changes, events and timers all find no window to call.
+    view->display();
+    scroll->setFrame(NSMakeRect(0, 0, 60, 60));
+    NSNotificationCenter::defaultCenter()->postNotificationName(NSWindowDidChangeBackingPropertiesNotification, cocoa);
+    NSApp->sendEvent(NSEvent::mouseEventWithType(NSRightMouseDown, NSMakePoint(5, 5), 0, -1, cocoa->windowNumber(),
+                                                 nullptr, 0, 1, 0));
+    NSApp->sendEvent(NSEvent::mouseEventWithType(NSMouseMoved, NSMakePoint(5, 5), 0, -1, cocoa->windowNumber(), nullptr,
+                                                 0, 0, 0));
+    // The timer would have fired five times by now.
+    NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.5));
+}
