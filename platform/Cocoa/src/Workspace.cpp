@@ -81,7 +81,8 @@ bool NSWorkspace::openURL(const NSURL* url)
     if (url->isFileURL()) {
         if (!url->checkResourceIsReachableAndReturnError(nullptr))
             return false;
-        target = url->path()->utf8();
+        // The whole percent-encoded "file://" URI, so that no path reads as an option or a scheme.
+        target = url->absoluteString()->utf8();
     } else if (IsWebScheme(url->scheme())) {
         target = url->absoluteString()->utf8();
     } else {

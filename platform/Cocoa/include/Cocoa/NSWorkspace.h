@@ -1,7 +1,7 @@
 // The workspace: opening files and web pages with the desktop's opener.
 //
 // Files and web pages open with "xdg-open", started with an argument vector (never through a shell)
-// and reaped when it ends. Tests replace the launcher to record what would be started.
+// and reaped when it ends; its one argument is the file's "file://" URI or the web address. Tests replace the launcher to record what would be started.
 #pragma once
 
 #include <functional>

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PObj/Core.h"
+#include "Wemu/SetupBaseAutoSync.h"
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
@@ -20,6 +21,8 @@ protected:
         ASSERT_NE(nullptr, mkdtemp(pattern));
         folder = pattern;
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        // The user defaults are read again, from the new folder.
+        UserDefaults::Synchronize();
     }
     void TearDown() override
     {

@@ -130,7 +130,8 @@ TEST_F(OpenerTest, ShellExecuteOpensExistingFilesAndWebLinks)
     }
     EXPECT_EQ(FALSE, ShellExecuteExW(nullptr));
     ASSERT_EQ(2u, launched.size());
-    EXPECT_EQ((Argv{"xdg-open", file.string()}), launched[0]);  // an absolute path: never an option
+    // The file's URI as one argument: never an option, blanks encoded.
+    EXPECT_EQ((Argv{"xdg-open", "file://" + folder.string() + "/-dash%20file.txt"}), launched[0]);
     EXPECT_EQ("xdg-open", launched[1][0]);
     EXPECT_EQ(2u, launched[1].size());
 }

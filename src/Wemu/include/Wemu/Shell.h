@@ -31,7 +31,8 @@ enum : DWORD {
 };
 
 // Opens the record's file with its default application through the workspace: an existing file or
-// folder, or an http or https address (other addresses are refused). False when nothing was opened,
+// folder (handed to the opener as its file:// URI), or an http or https address (other addresses
+// are refused). False when nothing was opened,
 // with the last error set: ERROR_INVALID_PARAMETER for a missing record or file field,
 // ERROR_FILE_NOT_FOUND for a file that is not there, ERROR_NO_ASSOCIATION when the address cannot
 // be opened.
