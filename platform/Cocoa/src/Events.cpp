@@ -378,21 +378,35 @@ void NSApplication::discardEventsMatchingMask(NSEventMask mask, const NSEvent* l
     });
 }
 
+namespace {
+
+// Keeps what the class queries answer (held modifiers, mouse location) in step with an input event.
+void RecordInputState(NSEvent* event)
+{
+    if (!CarriesInput(event->type()))
+        return;
+    NSEvent::setCurrentModifierFlags(event->modifierFlags());
+    if (event->type() != NSKeyDown && event->type() != NSKeyUp && event->type() != NSFlagsChanged) {
+        NSWindow* window = event->window();
+        const NSPoint location = event->locationInWindow();
+        NSEvent::setMouseLocation(window ? window->convertPointToScreen(location) : location);
+    }
+}
+
+}  // namespace
+
 void NSApplication::sendEvent(NSEvent* event)
 {
     if (!event)
         return;
+    // The modifier and mouse state already reflect the event when its monitors look at it.
+    RecordInputState(event);
     NSRef<NSEvent> dispatched = NSEvent::runLocalMonitors(event);
     if (!dispatched)
         return;
+    if (dispatched.get() != event)
+        RecordInputState(dispatched);
     NSWindow* window = dispatched->window();
-    if (CarriesInput(dispatched->type())) {
-        NSEvent::setCurrentModifierFlags(dispatched->modifierFlags());
-        if (dispatched->type() != NSKeyDown && dispatched->type() != NSKeyUp && dispatched->type() != NSFlagsChanged) {
-            const NSPoint location = dispatched->locationInWindow();
-            NSEvent::setMouseLocation(window ? window->convertPointToScreen(location) : location);
-        }
-    }
     NSRef<NSEvent> previous = current;
     current = dispatched;
     if (window)

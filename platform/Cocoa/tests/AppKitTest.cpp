@@ -374,6 +374,17 @@ TEST_F(AppKit, LocalMonitorsSeeReplaceOrDropDispatchedEvents)
 
     NSEvent::removeMonitor(dropper);
     NSEvent::removeMonitor(counter);
+
+    // A monitor already sees the modifiers that the event it inspects carries.
+    NSUInteger flagsSeen = 0;
+    NSObject* flags = NSEvent::addLocalMonitorForEventsMatchingMask(NSFlagsChangedMask, [&](NSEvent* e) {
+        flagsSeen = NSEvent::currentModifierFlags();
+        return e;
+    });
+    NSApp->sendEvent(NSEvent::keyEventWithType(NSFlagsChanged, NSMakePoint(0, 0), NSShiftKeyMask, 0, number,
+                                               nullptr, NSStr(""), NSStr(""), false, 56));
+    EXPECT_EQ(flagsSeen, static_cast<NSUInteger>(NSShiftKeyMask));
+    NSEvent::removeMonitor(flags);
     log.clear();
     NSApp->sendEvent(event(NSRightMouseDown));
     EXPECT_EQ(seen, 1);
