@@ -405,6 +405,9 @@ bool NSView::lockFocusIfCanDraw()
     CGContextRef port = ownerWindow->backingContext();
     NSGraphicsContext::saveGraphicsState();
     CGContextSaveGState(port);
+    // The view's transform is absolute: focusing inside another view's drawing (or its own) must
+    // not stack on the transform already in place.
+    CGContextConcatCTM(port, CGAffineTransformInvert(CGContextGetCTM(port)));
     CGContextConcatCTM(port, transformToBase());
     CGContextClipToRect(port, visibleRect());
     NSRef<NSGraphicsContext> context = NSGraphicsContext::graphicsContextWithGraphicsPort(port, isFlipped());

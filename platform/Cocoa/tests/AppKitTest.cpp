@@ -152,6 +152,33 @@ TEST_F(AppKit, RendersAViewTreeWithFlippedAndScrolledViewsIntoThePng)
     EXPECT_TRUE(NSEqualRects(document->drawn.back(), NSMakeRect(0, 0, 100, 80)));  // only the visible part
 }
 
+// Draws its marker through lockFocus from inside its own drawRect.
+class RefocusingView : public NSView {
+public:
+    using NSView::NSView;
+    void drawRect(NSRect) override
+    {
+        lockFocus();
+        CGContextRef port = NSGraphicsContext::currentContext()->graphicsPort();
+        CGContextSetRGBFillColor(port, 1, 0, 0, 1);
+        CGContextFillRect(port, NSMakeRect(0, 0, 10, 10));
+        unlockFocus();
+    }
+};
+
+TEST_F(AppKit, FocusingAViewWhileItDrawsKeepsItsOwnTransform)
+{
+    NSRef<NSWindow> window = MakeWindow(100, 80);
+    NSRef<PaintedView> root = NSMake<PaintedView>(NSMakeRect(0, 0, 100, 80), white, white, false);
+    window->setContentView(root);
+    NSRef<RefocusingView> child = NSMake<RefocusingView>(NSMakeRect(30, 20, 40, 40));
+    root->addSubview(child);
+    window->display();
+    // The marker sits at the child's origin (30, 20) from the bottom left: rows count from the top.
+    EXPECT_EQ(PixelAt(window->backingContext(), 35, 80 - 25), "100");
+    EXPECT_EQ(PixelAt(window->backingContext(), 65, 80 - 45), "111");  // not shifted twice
+}
+
 TEST_F(AppKit, ConvertsPointsHitTestsAndClipsVisibleRectangles)
 {
     NSRef<NSWindow> window = MakeWindow(200, 100);
