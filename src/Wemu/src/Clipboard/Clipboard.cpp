@@ -7,7 +7,7 @@
 
 #include "Cocoa/NSData.h"
 #include "Cocoa/NSPasteboard.h"
-#include "CastObjCType.h"
+#include "../Common/CastObjCType.h"
 #include "PObj/PortGdi.h"
 
 namespace {

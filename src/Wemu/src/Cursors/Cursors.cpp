@@ -15,7 +15,7 @@
 #include "NSCursorWrapper.h"
 #include "PObj/PortResources.h"
 #include "TiffReader.h"
-#include "../Clipboard/CastObjCType.h"
+#include "../Common/CastObjCType.h"
 
 NS_IMPLEMENT_CLASS(NSCursorWrapper, NSObject)
 

@@ -1,5 +1,6 @@
 // The window object: its view, state, geometry, painting and scrolling; the window context, the
 // graphics-state counter and the main-window handle.
+#include "../Common/CastObjCType.h"
 #include <cmath>
 
 #include "Cocoa/NSException.h"
@@ -34,14 +35,7 @@ CGContextRef ScreenContext()
 // The view of a window handle for CWindowDC: another class is logged and raises a cast exception.
 CView* CastView(HWND handle)
 {
-    NSObject* object = ObjectOf(handle);
-    if (!object)
-        return nullptr;
-    if (auto* view = dynamic_cast<CView*>(object))
-        return view;
-    Log("Error obj-c type cast from %s to %s", object->className(), CView::staticClass()->name());
-    Log("Error argument description %s", object->description()->UTF8String());
-    NSException::raise(NSStr("Cast exception"), NSStr("wrong cast"));
+    return WemuInternal::CastObjCType<CView>(ObjectOf(handle));
 }
 
 }  // namespace
