@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstring>
+#include <type_traits>
 
 #include "PObj/Geometry.h"
 #include "PObj/Object.h"
@@ -322,6 +323,52 @@ private:
     int available;
     int64_t bufferFilePosition;
     int64_t startPosition;
+};
+
+// How containers archive their elements: every value through its archive operator, except integer
+// widths the archive has no operator for (8-byte integers other than long long), which are written in
+// their own size, and enumerations, which are written as an int.
+namespace ArchiveElement {
+
+template <typename T>
+inline constexpr bool isPlainInteger =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) == 8 && !std::is_same_v<T, long long>;
+
+template <typename T>
+void Store(CArchive& archive, const T& value)
+{
+    if constexpr (isPlainInteger<T>) {
+        archive << static_cast<long long>(value);
+    } else if constexpr (std::is_enum_v<T>) {
+        archive << static_cast<int>(value);
+    } else {
+        archive << value;
+    }
+}
+
+template <typename T>
+void Load(CArchive& archive, T& value)
+{
+    if constexpr (isPlainInteger<T>) {
+        long long stored = 0;
+        archive >> stored;
+        value = static_cast<T>(stored);
+    } else if constexpr (std::is_enum_v<T>) {
+        int stored = 0;
+        archive >> stored;
+        value = static_cast<T>(stored);
+    } else {
+        archive >> value;
+    }
+}
+
+}  // namespace ArchiveElement
+
+// The fewest bytes one element takes in an archive; a count read from an archive is checked against
+// the bytes left before anything is allocated for it. Composite types add their own forms.
+template <typename T>
+struct CArchiveElementSize {
+    static constexpr int Value = std::is_arithmetic_v<T> ? static_cast<int>(sizeof(T)) : std::is_enum_v<T> ? 4 : 1;
 };
 
 }  // namespace PObj

@@ -130,12 +130,6 @@ inline void ArrayMemMove(T* destination, T* source, int n)
     }
 }
 
-// The fewest bytes one element takes in an archive; a count read from an archive is checked
-// against the bytes left before anything is allocated for it.
-template <typename T>
-struct CArchiveElementSize {
-    static constexpr int Value = (std::is_arithmetic_v<T> || std::is_enum_v<T>) ? static_cast<int>(sizeof(T)) : 1;
-};
 
 namespace ArrayDetail {
 // Raises ERR_BAD_ARCHIVE when a loaded count cannot be right: negative, more elements than the
@@ -321,7 +315,7 @@ public:
         if (archive.IsStoring()) {
             archive << count;
             for (int i = 0; i < count; i++)
-                archive << buffer[i];
+                ArchiveElement::Store(archive, buffer[i]);
             return;
         }
         DeleteAll();
@@ -331,7 +325,7 @@ public:
         SetBufferSize(n);
         SetSize(n);
         for (int i = 0; i < n; i++)
-            archive >> buffer[i];
+            ArchiveElement::Load(archive, buffer[i]);
     }
 
     // --- internals ----------------------------------------------------------------------------

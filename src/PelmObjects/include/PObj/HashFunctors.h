@@ -169,99 +169,46 @@ public:
     static bool IsEqual(const CTripleKey<A, B, C>& stored, const CTripleKey<A, B, C>& key) { return stored == key; }
 };
 
-// Element archiving used by the hash containers and the composite keys. Every value goes through its
-// archive operator, except the integer widths the archive has no operator for: those are written in
-// their own size (a char is one byte, a short two), so they never widen silently to an int.
-namespace HashArchive {
-
-template <typename T>
-inline constexpr bool isPlainInteger =
-    std::is_integral_v<T> && !std::is_same_v<T, bool> &&
-    (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 8);
-
-template <typename T>
-void Store(CArchive& archive, const T& value)
-{
-    if constexpr (isPlainInteger<T>) {
-        using U = std::make_unsigned_t<T>;
-        U bits = static_cast<U>(value);
-        unsigned char bytes[sizeof(T)];
-        for (size_t i = 0; i < sizeof(T); i++)
-            bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
-        archive.Write(bytes, static_cast<int>(sizeof(T)));
-    } else if constexpr (std::is_enum_v<T>) {
-        archive << static_cast<int>(value);
-    } else {
-        archive << value;
-    }
-}
-
-template <typename T>
-void Load(CArchive& archive, T& value)
-{
-    if constexpr (isPlainInteger<T>) {
-        using U = std::make_unsigned_t<T>;
-        unsigned char bytes[sizeof(T)];
-        archive.Read(bytes, static_cast<int>(sizeof(T)));
-        U bits = 0;
-        for (size_t i = 0; i < sizeof(T); i++)
-            bits = static_cast<U>(bits | (static_cast<U>(bytes[i]) << (8 * i)));
-        value = static_cast<T>(bits);
-    } else if constexpr (std::is_enum_v<T>) {
-        int stored = 0;
-        archive >> stored;
-        value = static_cast<T>(stored);
-    } else {
-        archive >> value;
-    }
-}
-
-// The fewest bytes one value of the type takes in an archive; used to check a stored count against
-// the bytes the archive still holds before anything is allocated for it.
-template <typename T>
-struct CMinimalSize {
-    static constexpr int value = std::is_arithmetic_v<T> ? static_cast<int>(sizeof(T)) : std::is_enum_v<T> ? 4 : 1;
-};
+// The archive size of composite keys: their parts in order.
 template <typename A, typename B>
-struct CMinimalSize<CDoubleKey<A, B>> {
-    static constexpr int value = CMinimalSize<A>::value + CMinimalSize<B>::value;
+struct CArchiveElementSize<CDoubleKey<A, B>> {
+    static constexpr int Value = CArchiveElementSize<A>::Value + CArchiveElementSize<B>::Value;
 };
 template <typename A, typename B, typename C>
-struct CMinimalSize<CTripleKey<A, B, C>> {
-    static constexpr int value = CMinimalSize<A>::value + CMinimalSize<B>::value + CMinimalSize<C>::value;
+struct CArchiveElementSize<CTripleKey<A, B, C>> {
+    static constexpr int Value =
+        CArchiveElementSize<A>::Value + CArchiveElementSize<B>::Value + CArchiveElementSize<C>::Value;
 };
-
-}  // namespace HashArchive
 
 // Composite keys appear in an archive as their parts in order, each in its own form.
 template <typename A, typename B>
 CArchive& operator<<(CArchive& archive, const CDoubleKey<A, B>& key)
 {
-    HashArchive::Store(archive, key.First);
-    HashArchive::Store(archive, key.Second);
+    ArchiveElement::Store(archive, key.First);
+    ArchiveElement::Store(archive, key.Second);
     return archive;
 }
 template <typename A, typename B>
 CArchive& operator>>(CArchive& archive, CDoubleKey<A, B>& key)
 {
-    HashArchive::Load(archive, key.First);
-    HashArchive::Load(archive, key.Second);
+    ArchiveElement::Load(archive, key.First);
+    ArchiveElement::Load(archive, key.Second);
     return archive;
 }
 template <typename A, typename B, typename C>
 CArchive& operator<<(CArchive& archive, const CTripleKey<A, B, C>& key)
 {
-    HashArchive::Store(archive, key.First);
-    HashArchive::Store(archive, key.Second);
-    HashArchive::Store(archive, key.Third);
+    ArchiveElement::Store(archive, key.First);
+    ArchiveElement::Store(archive, key.Second);
+    ArchiveElement::Store(archive, key.Third);
     return archive;
 }
 template <typename A, typename B, typename C>
 CArchive& operator>>(CArchive& archive, CTripleKey<A, B, C>& key)
 {
-    HashArchive::Load(archive, key.First);
-    HashArchive::Load(archive, key.Second);
-    HashArchive::Load(archive, key.Third);
+    ArchiveElement::Load(archive, key.First);
+    ArchiveElement::Load(archive, key.Second);
+    ArchiveElement::Load(archive, key.Third);
     return archive;
 }
 

@@ -103,7 +103,7 @@ public:
         archive << static_cast<int>(this->entryCount);
         int written = 0;
         for (int pos = GetFirstPosition(); pos != -1; pos = GetNextPosition(pos)) {
-            HashArchive::Store(archive, *this->record(pos));
+            ArchiveElement::Store(archive, *this->record(pos));
             written++;
         }
         if (written != this->entryCount)
@@ -116,11 +116,11 @@ public:
         DeleteAll();
         int count = 0;
         archive >> count;
-        archive.CheckCount(count, HashArchive::CMinimalSize<T>::value);
+        archive.CheckCount(count, CArchiveElementSize<T>::Value);
         this->init(UpperPrimeNumber(count - 1));
         for (int i = 0; i < count; i++) {
             T element{};
-            HashArchive::Load(archive, element);
+            ArchiveElement::Load(archive, element);
             Set(element);
         }
     }

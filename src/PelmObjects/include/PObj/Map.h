@@ -155,8 +155,8 @@ public:
         archive << static_cast<int>(this->entryCount);
         int written = 0;
         for (int pos = GetFirstPosition(); pos != -1; pos = GetNextPosition(pos)) {
-            HashArchive::Store(archive, this->record(pos)->key);
-            HashArchive::Store(archive, this->record(pos)->value);
+            ArchiveElement::Store(archive, this->record(pos)->key);
+            ArchiveElement::Store(archive, this->record(pos)->value);
             written++;
         }
         if (written != this->entryCount)
@@ -169,12 +169,12 @@ public:
         DeleteAll();
         int count = 0;
         archive >> count;
-        archive.CheckCount(count, HashArchive::CMinimalSize<Key>::value + HashArchive::CMinimalSize<Value>::value);
+        archive.CheckCount(count, CArchiveElementSize<Key>::Value + CArchiveElementSize<Value>::Value);
         this->init(UpperPrimeNumber(count - 1));
         for (int i = 0; i < count; i++) {
             Key key{};
-            HashArchive::Load(archive, key);
-            HashArchive::Load(archive, AddValue(key));
+            ArchiveElement::Load(archive, key);
+            ArchiveElement::Load(archive, AddValue(key));
         }
     }
 

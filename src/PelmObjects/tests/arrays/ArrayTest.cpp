@@ -423,6 +423,23 @@ TEST_F(ArrayArchiveTest, StoresTheCountThenEachElement)
 
     CArray<CUnicodeString> empty;
     EXPECT_EQ(IntBytes({0}), folder.Store([&](CArchive& a) { empty.Serialize(a); }));
+
+    // Every integer keeps its own width; enumerations are ints.
+    CArray<short> shorts;
+    shorts.Add(-2);
+    EXPECT_EQ((Bytes{1, 0, 0, 0, 0xFE, 0xFF}), folder.Store([&](CArchive& a) { shorts.Serialize(a); }));
+    CArray<int64_t> wide;
+    wide.Add(int64_t(1) << 32);
+    EXPECT_EQ((Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}), folder.Store([&](CArchive& a) { wide.Serialize(a); }));
+    enum TColour { red = 1, blue = 2 };
+    CArray<TColour> colours;
+    colours.Add(blue);
+    const Bytes colourBytes = folder.Store([&](CArchive& a) { colours.Serialize(a); });
+    EXPECT_EQ(IntBytes({1, 2}), colourBytes);
+    CArray<TColour> back;
+    folder.Load(colourBytes, [&](CArchive& a) { back.Serialize(a); });
+    ASSERT_EQ(1, back.Size());
+    EXPECT_EQ(blue, back[0]);
 }
 
 TEST_F(ArrayArchiveTest, LoadingReplacesTheElements)
