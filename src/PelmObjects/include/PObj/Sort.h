@@ -94,181 +94,98 @@ struct Descending {
     void Swap(T& a, T& b) const { PObj::swap(a, b); }
 };
 
-template <typename T, typename M, M T::*member>
-struct AscendingByMember {
+namespace SortDetails {
+
+// Orders elements by a key that TKey takes of an element, a pointer to one, or a key given directly;
+// descending puts larger keys first. Equal keys are equal in either direction.
+template <typename TKey, bool descending>
+struct CKeyOrder {
     template <typename A, typename B>
     bool Predicate(const A& a, const B& b) const
     {
-        return SortDetails::memberOf<T, M, member>(a) < SortDetails::memberOf<T, M, member>(b);
+        if constexpr (descending)
+            return TKey::Of(b) < TKey::Of(a);
+        else
+            return TKey::Of(a) < TKey::Of(b);
     }
     template <typename A, typename B>
     bool IsEqual(const A& a, const B& b) const
     {
-        return SortDetails::memberOf<T, M, member>(a) == SortDetails::memberOf<T, M, member>(b);
+        return TKey::Of(a) == TKey::Of(b);
     }
-    void Swap(T& a, T& b) const { PObj::swap(a, b); }
+    template <typename P>
+    void Swap(P& a, P& b) const
+    {
+        PObj::swap(a, b);
+    }
 };
 
 template <typename T, typename M, M T::*member>
-struct DescendingByMember {
-    template <typename A, typename B>
-    bool Predicate(const A& a, const B& b) const
+struct CMemberKey {
+    template <typename X>
+    static decltype(auto) Of(const X& x)
     {
-        return SortDetails::memberOf<T, M, member>(b) < SortDetails::memberOf<T, M, member>(a);
+        return memberOf<T, M, member>(x);
     }
-    template <typename A, typename B>
-    bool IsEqual(const A& a, const B& b) const
-    {
-        return SortDetails::memberOf<T, M, member>(a) == SortDetails::memberOf<T, M, member>(b);
-    }
-    void Swap(T& a, T& b) const { PObj::swap(a, b); }
 };
-
+template <typename T, typename M, M T::*member>
+struct CPointedMemberKey {
+    template <typename X>
+    static decltype(auto) Of(const X& x)
+    {
+        return memberOfPointed<T, M, member>(x);
+    }
+};
 // The method's result is computed anew at each comparison.
 template <typename T, typename R, R (T::*method)() const>
-struct AscendingByMethod {
-    template <typename A, typename B>
-    bool Predicate(const A& a, const B& b) const
+struct CMethodKey {
+    template <typename X>
+    static decltype(auto) Of(const X& x)
     {
-        return SortDetails::resultOf<T, R, method>(a) < SortDetails::resultOf<T, R, method>(b);
+        return resultOf<T, R, method>(x);
     }
-    template <typename A, typename B>
-    bool IsEqual(const A& a, const B& b) const
+};
+template <typename T, typename R, R (T::*method)() const>
+struct CPointedMethodKey {
+    template <typename X>
+    static decltype(auto) Of(const X& x)
     {
-        return SortDetails::resultOf<T, R, method>(a) == SortDetails::resultOf<T, R, method>(b);
+        return resultOfPointed<T, R, method>(x);
     }
-    void Swap(T& a, T& b) const { PObj::swap(a, b); }
+};
+// The element a pointer points at.
+struct CPointedKey {
+    template <typename P>
+    static decltype(auto) Of(const P& p)
+    {
+        return *p;
+    }
 };
 
+}  // namespace SortDetails
+
+template <typename T, typename M, M T::*member>
+struct AscendingByMember : SortDetails::CKeyOrder<SortDetails::CMemberKey<T, M, member>, false> {};
+template <typename T, typename M, M T::*member>
+struct DescendingByMember : SortDetails::CKeyOrder<SortDetails::CMemberKey<T, M, member>, true> {};
 template <typename T, typename R, R (T::*method)() const>
-struct DescendingByMethod {
-    template <typename A, typename B>
-    bool Predicate(const A& a, const B& b) const
-    {
-        return SortDetails::resultOf<T, R, method>(b) < SortDetails::resultOf<T, R, method>(a);
-    }
-    template <typename A, typename B>
-    bool IsEqual(const A& a, const B& b) const
-    {
-        return SortDetails::resultOf<T, R, method>(a) == SortDetails::resultOf<T, R, method>(b);
-    }
-    void Swap(T& a, T& b) const { PObj::swap(a, b); }
-};
+struct AscendingByMethod : SortDetails::CKeyOrder<SortDetails::CMethodKey<T, R, method>, false> {};
+template <typename T, typename R, R (T::*method)() const>
+struct DescendingByMethod : SortDetails::CKeyOrder<SortDetails::CMethodKey<T, R, method>, true> {};
 
 // Elements are pointers to T: raw, to const, or counted pointers.
 template <typename T>
-struct AscendingPtr {
-    template <typename P>
-    bool Predicate(const P& a, const P& b) const
-    {
-        return *a < *b;
-    }
-    template <typename P>
-    bool IsEqual(const P& a, const P& b) const
-    {
-        return *a == *b;
-    }
-    template <typename P>
-    void Swap(P& a, P& b) const
-    {
-        PObj::swap(a, b);
-    }
-};
-
+struct AscendingPtr : SortDetails::CKeyOrder<SortDetails::CPointedKey, false> {};
 template <typename T>
-struct DescendingPtr {
-    template <typename P>
-    bool Predicate(const P& a, const P& b) const
-    {
-        return *b < *a;
-    }
-    template <typename P>
-    bool IsEqual(const P& a, const P& b) const
-    {
-        return *a == *b;
-    }
-    template <typename P>
-    void Swap(P& a, P& b) const
-    {
-        PObj::swap(a, b);
-    }
-};
-
+struct DescendingPtr : SortDetails::CKeyOrder<SortDetails::CPointedKey, true> {};
 template <typename T, typename M, M T::*member>
-struct AscendingPtrByMember {
-    template <typename A, typename B>
-    bool Predicate(const A& a, const B& b) const
-    {
-        return SortDetails::memberOfPointed<T, M, member>(a) < SortDetails::memberOfPointed<T, M, member>(b);
-    }
-    template <typename A, typename B>
-    bool IsEqual(const A& a, const B& b) const
-    {
-        return SortDetails::memberOfPointed<T, M, member>(a) == SortDetails::memberOfPointed<T, M, member>(b);
-    }
-    template <typename P>
-    void Swap(P& a, P& b) const
-    {
-        PObj::swap(a, b);
-    }
-};
-
+struct AscendingPtrByMember : SortDetails::CKeyOrder<SortDetails::CPointedMemberKey<T, M, member>, false> {};
 template <typename T, typename M, M T::*member>
-struct DescendingPtrByMember {
-    template <typename A, typename B>
-    bool Predicate(const A& a, const B& b) const
-    {
-        return SortDetails::memberOfPointed<T, M, member>(b) < SortDetails::memberOfPointed<T, M, member>(a);
-    }
-    template <typename A, typename B>
-    bool IsEqual(const A& a, const B& b) const
-    {
-        return SortDetails::memberOfPointed<T, M, member>(a) == SortDetails::memberOfPointed<T, M, member>(b);
-    }
-    template <typename P>
-    void Swap(P& a, P& b) const
-    {
-        PObj::swap(a, b);
-    }
-};
-
+struct DescendingPtrByMember : SortDetails::CKeyOrder<SortDetails::CPointedMemberKey<T, M, member>, true> {};
 template <typename T, typename R, R (T::*method)() const>
-struct AscendingPtrByMethod {
-    template <typename A, typename B>
-    bool Predicate(const A& a, const B& b) const
-    {
-        return SortDetails::resultOfPointed<T, R, method>(a) < SortDetails::resultOfPointed<T, R, method>(b);
-    }
-    template <typename A, typename B>
-    bool IsEqual(const A& a, const B& b) const
-    {
-        return SortDetails::resultOfPointed<T, R, method>(a) == SortDetails::resultOfPointed<T, R, method>(b);
-    }
-    template <typename P>
-    void Swap(P& a, P& b) const
-    {
-        PObj::swap(a, b);
-    }
-};
-
+struct AscendingPtrByMethod : SortDetails::CKeyOrder<SortDetails::CPointedMethodKey<T, R, method>, false> {};
 template <typename T, typename R, R (T::*method)() const>
-struct DescendingPtrByMethod {
-    template <typename A, typename B>
-    bool Predicate(const A& a, const B& b) const
-    {
-        return SortDetails::resultOfPointed<T, R, method>(b) < SortDetails::resultOfPointed<T, R, method>(a);
-    }
-    template <typename A, typename B>
-    bool IsEqual(const A& a, const B& b) const
-    {
-        return SortDetails::resultOfPointed<T, R, method>(a) == SortDetails::resultOfPointed<T, R, method>(b);
-    }
-    template <typename P>
-    void Swap(P& a, P& b) const
-    {
-        PObj::swap(a, b);
-    }
-};
+struct DescendingPtrByMethod : SortDetails::CKeyOrder<SortDetails::CPointedMethodKey<T, R, method>, true> {};
 
 // Orders by a three-way compare function of two pointers to elements.
 template <typename T>
