@@ -28,22 +28,32 @@ struct CFileStatus {
 
 namespace MemoryFileDetails {
 
-// The position an offset from an origin leads to, or -1 when the origin is unknown.
-inline bool seekTarget(int64_t offset, int origin, int64_t position, int64_t length, int64_t& target)
+// Moves a memory file's position by an offset from an origin. An unknown origin is an internal error
+// and keeps the position; a target before the start or beyond 2^31 - 1 resets the position to 0 and
+// throws the bad-seek file exception.
+inline int64_t seek(const CBaseFile& file, int64_t offset, int origin, int& position, int64_t length)
 {
+    int64_t target;
     switch (origin) {
     case CBaseFile::begin:
         target = offset;
-        return true;
+        break;
     case CBaseFile::current:
         target = offset + position;
-        return true;
+        break;
     case CBaseFile::end:
         target = offset + length;
-        return true;
+        break;
     default:
-        return false;
+        POBJ_INTERNAL_ERROR();
+        return position;
     }
+    if (target < 0 || target > INT_MAX) {
+        position = 0;
+        ThrowFileException(CFileException::badSeek, file.GetFileName());
+    }
+    position = static_cast<int>(target);
+    return position;
 }
 
 // Whether a read or write of count bytes from a buffer is a misuse (null buffer, negative count).
@@ -111,17 +121,7 @@ public:
 
     int64_t Seek(int64_t offset, int origin) override
     {
-        int64_t target = 0;
-        if (!MemoryFileDetails::seekTarget(offset, origin, position, length, target)) {
-            POBJ_INTERNAL_ERROR();
-            return position;
-        }
-        if (target < 0 || target > INT_MAX) {
-            position = 0;
-            ThrowFileException(CFileException::badSeek, GetFileName());
-        }
-        position = static_cast<int>(target);
-        return position;
+        return MemoryFileDetails::seek(*this, offset, origin, position, length);
     }
 
     void SetLength(int64_t newLength) override
@@ -322,17 +322,7 @@ public:
 
     int64_t Seek(int64_t offset, int origin) override
     {
-        int64_t target = 0;
-        if (!MemoryFileDetails::seekTarget(offset, origin, position, length, target)) {
-            POBJ_INTERNAL_ERROR();
-            return position;
-        }
-        if (target < 0 || target > INT_MAX) {
-            position = 0;
-            ThrowFileException(CFileException::badSeek, GetFileName());
-        }
-        position = static_cast<int>(target);
-        return position;
+        return MemoryFileDetails::seek(*this, offset, origin, position, length);
     }
 
     void SetLength(int64_t newLength) override
