@@ -94,6 +94,10 @@ public:
             moduleDllMain(handle, 0, nullptr);
         PortLayer::DeleteModule(handle);
         PObj::RemoveResourceModule(resources);
+        // The module's statics are gone now: give back the path (the module may be loaded again).
+        free(modulePath);
+        modulePath = nullptr;
+        modulePathSet = false;
         if (!wasInside)
             PObj::EndStaticPart();
     }

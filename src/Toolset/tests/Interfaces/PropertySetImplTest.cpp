@@ -234,7 +234,8 @@ TEST(PropertySet, SetPropertyReplacesDeletesAndAppends)
     PObj::CPtr<CPropertySetImpl> set(new CPropertySetImpl);
     set->SetProperty(L"missing", nullptr);
     EXPECT_FALSE(set->HasAnyProperty());
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { set->SetProperty(L"", new CIntValue(1)); }));
+    PObj::CPtr<PObj::IObject> refused = new CIntValue(1);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { set->SetProperty(L"", refused); }));
     EXPECT_FALSE(set->HasAnyProperty());
 
     set->SetProperty(L"a", new CIntValue(1));

@@ -8,7 +8,8 @@
 
 class CTableFormatter {
 public:
-    enum TCellAlignment { CA_Left = 0, CA_Right = 1, CA_Center = 2 };
+    // A fixed underlying type: any stored value is a valid one, and unknown ones are reported.
+    enum TCellAlignment : int { CA_Left = 0, CA_Right = 1, CA_Center = 2 };
 
     class CCell {
     public:
