@@ -131,7 +131,8 @@ TEST_F(CursorsTest, CursorObjectsLoadCursorResources)
     WEMU::CCursor missing;
     missing.LoadCursorW(L"Pencil");  // no cursor resource of that name
     EXPECT_GE(errors.Count(), 1u);
-    missing.Detach();
+    if (HCURSOR loaded = missing.Detach())
+        DestroyCursor(loaded);
 
     static int module;
     PortLayer::AddResourceW(&module, L"CURSOR", L"Pencil", "", 1);
