@@ -25,7 +25,7 @@ void RaiseOpenFileLimit()
 
 }  // namespace
 
-int main(int argc, char** argv)
+int PelmProgramEntry(int argc, char** argv)
 {
     RaiseOpenFileLimit();
     if (PObj::HasStaticPartError())
@@ -56,6 +56,11 @@ int main(int argc, char** argv)
     }
     PObj::BeginStaticPart();
     return result;
+}
+
+int main(int argc, char** argv)
+{
+    return PelmProgramEntry(argc, argv);
 }
 
 int wmain(int argc, wchar_t** argv)

@@ -167,6 +167,13 @@ TEST(ProgramMain, ArgumentsReachPelmMainAndRoundTripThroughTheCommandLine)
         EXPECT_EQ(expected[i], Utf8(parsed[i + 1].Ptr())) << line;
 }
 
+TEST(ProgramMain, NoArgumentsGiveANullVectorAndAnEmptyCommandLine)
+{
+    RunResult r = RunShell("'" + BinDir() + "MainProbe' --enter-without-arguments");
+    EXPECT_EQ(7, r.exitCode);
+    EXPECT_NE(std::string::npos, r.output.find("argc 0\nnull-argv\ncmdline \n")) << r.output;
+}
+
 TEST(ProgramMain, NeverLowersAHigherOpenFileLimit)
 {
     RunResult r = RunShell("ulimit -Sn 4096 2>/dev/null; '" + BinDir() + "MainProbe'");

@@ -16,6 +16,8 @@ void DeinitializeModule();
 int PelmMain(int argc, wchar_t** argv);
 
 int wmain(int argc, wchar_t** argv);
+// What main does with its arguments (an executable's own; main calls it).
+int PelmProgramEntry(int argc, char** argv);
 
 void _com_raise_error(int code, IErrorInfo* errorInfo);
 

@@ -17,6 +17,9 @@ void PrintWide(const char* label, const wchar_t* text)
 
 int PelmMain(int argc, wchar_t** argv)
 {
+    // Linux always passes at least the program name, so an empty argument vector is entered anew.
+    if (argc == 2 && wcscmp(argv[1], L"--enter-without-arguments") == 0)
+        return PelmProgramEntry(0, nullptr);
     printf("argc %d\n", argc);
     if (!argv)
         printf("null-argv\n");
