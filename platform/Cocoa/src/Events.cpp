@@ -93,16 +93,28 @@ NSEvent::NSEvent(const Fields& given)
         eventWindow->retain();
 }
 
-NSRef<NSEvent> NSEvent::mouseEventWithType(NSEventType type, NSPoint location, NSUInteger modifierFlags,
-                                           NSTimeInterval timestamp, NSInteger windowNumber, NSGraphicsContext*,
-                                           NSInteger eventNumber, NSInteger clickCount, float pressure)
+namespace {
+
+// The fields every kind of event has.
+NSEvent::Fields BaseFields(NSEventType type, NSPoint location, NSUInteger modifierFlags, NSTimeInterval timestamp,
+                           NSInteger windowNumber)
 {
-    Fields f;
+    NSEvent::Fields f;
     f.type = type;
     f.location = location;
     f.modifierFlags = modifierFlags;
     f.timestamp = timestamp;
     f.windowNumber = windowNumber;
+    return f;
+}
+
+}  // namespace
+
+NSRef<NSEvent> NSEvent::mouseEventWithType(NSEventType type, NSPoint location, NSUInteger modifierFlags,
+                                           NSTimeInterval timestamp, NSInteger windowNumber, NSGraphicsContext*,
+                                           NSInteger eventNumber, NSInteger clickCount, float pressure)
+{
+    Fields f = BaseFields(type, location, modifierFlags, timestamp, windowNumber);
     f.eventNumber = eventNumber;
     f.clickCount = clickCount;
     f.pressure = pressure;
@@ -113,12 +125,7 @@ NSRef<NSEvent> NSEvent::enterExitEventWithType(NSEventType type, NSPoint locatio
                                                NSTimeInterval timestamp, NSInteger windowNumber, NSGraphicsContext*,
                                                NSInteger eventNumber, NSInteger trackingNumber, void* userData)
 {
-    Fields f;
-    f.type = type;
-    f.location = location;
-    f.modifierFlags = modifierFlags;
-    f.timestamp = timestamp;
-    f.windowNumber = windowNumber;
+    Fields f = BaseFields(type, location, modifierFlags, timestamp, windowNumber);
     f.eventNumber = eventNumber;
     f.trackingNumber = trackingNumber;
     f.userData = userData;
@@ -130,12 +137,7 @@ NSRef<NSEvent> NSEvent::keyEventWithType(NSEventType type, NSPoint location, NSU
                                          const NSString* characters, const NSString* charactersIgnoringModifiers,
                                          bool isARepeat, unsigned short keyCode)
 {
-    Fields f;
-    f.type = type;
-    f.location = location;
-    f.modifierFlags = modifierFlags;
-    f.timestamp = timestamp;
-    f.windowNumber = windowNumber;
+    Fields f = BaseFields(type, location, modifierFlags, timestamp, windowNumber);
     f.characters = characters ? NSRef<NSString>::retain(const_cast<NSString*>(characters)) : NSStr("");
     f.charactersIgnoringModifiers = charactersIgnoringModifiers
                                         ? NSRef<NSString>::retain(const_cast<NSString*>(charactersIgnoringModifiers))
@@ -148,11 +150,7 @@ NSRef<NSEvent> NSEvent::keyEventWithType(NSEventType type, NSPoint location, NSU
 NSRef<NSEvent> NSEvent::scrollWheelEvent(NSPoint location, NSUInteger modifierFlags, NSInteger windowNumber,
                                          CGFloat deltaX, CGFloat deltaY)
 {
-    Fields f;
-    f.type = NSScrollWheel;
-    f.location = location;
-    f.modifierFlags = modifierFlags;
-    f.windowNumber = windowNumber;
+    Fields f = BaseFields(NSScrollWheel, location, modifierFlags, -1, windowNumber);
     f.deltaX = deltaX;
     f.deltaY = deltaY;
     return NSMake<NSEvent>(f);
@@ -161,11 +159,7 @@ NSRef<NSEvent> NSEvent::scrollWheelEvent(NSPoint location, NSUInteger modifierFl
 NSRef<NSEvent> NSEvent::magnifyEvent(NSPoint location, NSUInteger modifierFlags, NSInteger windowNumber,
                                      CGFloat magnification)
 {
-    Fields f;
-    f.type = NSEventTypeMagnify;
-    f.location = location;
-    f.modifierFlags = modifierFlags;
-    f.windowNumber = windowNumber;
+    Fields f = BaseFields(NSEventTypeMagnify, location, modifierFlags, -1, windowNumber);
     f.magnification = magnification;
     return NSMake<NSEvent>(f);
 }
