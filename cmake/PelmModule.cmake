@@ -17,14 +17,41 @@ function(pelm_add_module name kind)
                         Threads::Threads)
 endfunction()
 
-# pelm_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABEL <label>])
+# The precompiled header of the test programs: GoogleTest, the standard headers and the object
+# library's core headers. It is compiled once, by an object library with the flags of a test
+# program, and every test program reuses it.
+set(PELM_TEST_PCH_HEADER ${PROJECT_SOURCE_DIR}/src/PelmObjects/testing/TestPrecompiled.h)
+function(pelm_test_pch_owner)
+  if(TARGET PelmTestPch)
+    return()
+  endif()
+  add_library(PelmTestPch OBJECT ${PROJECT_SOURCE_DIR}/src/PelmObjects/testing/TestPrecompiled.cpp)
+  # Test programs are position-independent executables: the header must be compiled the same way.
+  set_target_properties(PelmTestPch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(PelmTestPch PRIVATE -fPIE)
+  target_link_libraries(PelmTestPch PRIVATE PelmObjectsHeaders GTest::gtest)
+  target_include_directories(PelmTestPch PRIVATE ${PROJECT_SOURCE_DIR}/src/PelmObjects/testing)
+  target_precompile_headers(PelmTestPch PRIVATE ${PELM_TEST_PCH_HEADER})
+endfunction()
+
+# pelm_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABEL <label>] [OWN_PCH])
 #
-# A GoogleTest program built as a module of its own, so that it starts like every program.
+# A GoogleTest program built as a module of its own, so that it starts like every program. Its
+# sources are compiled as a unity build over the shared precompiled header; OWN_PCH compiles the
+# header for this program alone, for programs built with other code-generation flags (sanitizers).
 function(pelm_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "LABEL" "SOURCES;LINKS" ${ARGN})
   pelm_add_module(${name} EXECUTABLE SOURCES ${ARG_SOURCES} $<TARGET_OBJECTS:PelmTestMain>
                   LINKS GTest::gtest ${ARG_LINKS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/PelmObjects/testing)
+  if(PELM_FAST_BUILD)
+    if(ARG_OWN_PCH)
+      target_precompile_headers(${name} PRIVATE ${PELM_TEST_PCH_HEADER})
+    else()
+      pelm_test_pch_owner()
+      target_precompile_headers(${name} REUSE_FROM PelmTestPch)
+    endif()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(ARG_LABEL)
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})
