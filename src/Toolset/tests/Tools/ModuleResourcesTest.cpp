@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "PObj/LastError.h"
@@ -132,6 +133,8 @@ TEST_F(ModuleResourcesTest, TextResourcesReadInTheirCodePage)
 // same exceptions; while closed it answers as an empty file instead of raising internal errors.
 TEST_F(ModuleResourcesTest, BothResourceFilesReadTheSameResource)
 {
+    // One implementation: the extensions' class is the toolset's under another argument order.
+    EXPECT_TRUE((std::is_base_of_v<File::CResourceFile, ::CResourceFile>));
     PortLayer::AddResourceW(First(), L"DATA", L"TEN", "0123456789", 10);
     ::CResourceFile byName(L"TEN", L"DATA");
     File::CResourceFile byType(L"DATA", L"TEN");
