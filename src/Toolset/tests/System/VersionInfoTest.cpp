@@ -53,6 +53,9 @@ TEST(VersionInfo, ModulesCarryTheRecordOfTheBuild)
     EXPECT_TRUE(library.HasFixedFileInfo());
     EXPECT_EQ(L"DiagnosticsTestModule", W(library.GetString(L"InternalName")));
     EXPECT_EQ(L"libDiagnosticsTestModule.so", W(library.GetString(L"OriginalFilename")));
+    // So has every message library.
+    const PObj::CVerInfo messages(VersionInfoTesting::InProgramFolder(L"libShell0.so"));
+    EXPECT_EQ(L"Pelmark messages Shell 0", W(messages.GetString(L"FileDescription")));
 }
 
 TEST(VersionInfo, FilesWithoutARecordHaveNone)
