@@ -314,7 +314,7 @@ TEST_F(UserDefaults, WritesOfOthersAreReadAgainAndAnnouncedByKey)
     defaults()->setObject(NSStr("old"), NSStr("Gone"));
     NSRef<Recorder> onController = NSMake<Recorder>();
     NSUserDefaultsController* controller = NSUserDefaultsController::sharedUserDefaultsController();
-    for (const char* key : {"values.Level", "values.Same", "values.Gone", "values.Fresh"})
+    for (const char* key : {"values.Level", "values.Same", "values.Gone", "values.Added"})
         controller->addObserver(onController, NSStr(key), NSKeyValueObservingOptionNew | NSKeyValueObservingOptionOld,
                                 nullptr);
     EXPECT_TRUE(defaults()->readChangesOfOthers().empty()) << "the file as this process wrote it";
@@ -322,12 +322,12 @@ TEST_F(UserDefaults, WritesOfOthersAreReadAgainAndAnnouncedByKey)
     NSRef<NSMutableDictionary> other = NSMutableDictionary::dictionary();
     other->setObject(NSNumber::numberWithInteger(2), NSStr("Level"));
     other->setObject(NSStr("kept"), NSStr("Same"));
-    other->setObject(NSStr("new"), NSStr("Fresh"));
+    other->setObject(NSStr("new"), NSStr("Added"));
     ASSERT_TRUE(NSPropertyListWriteFile(other, defaults()->persistentPath(), 0600));
     std::vector<std::string> keys;
     for (const NSRef<NSString>& key : defaults()->readChangesOfOthers())
         keys.push_back(key->utf8());
-    EXPECT_EQ((std::vector<std::string>{"Level", "Gone", "Fresh"}), keys);
+    EXPECT_EQ((std::vector<std::string>{"Level", "Gone", "Added"}), keys);
     EXPECT_EQ(2, defaults()->integerForKey(NSStr("Level")));
     EXPECT_EQ(nullptr, defaults()->objectForKey(NSStr("Gone")).get());
     ASSERT_EQ(3u, onController->changes.size());
@@ -335,7 +335,7 @@ TEST_F(UserDefaults, WritesOfOthersAreReadAgainAndAnnouncedByKey)
     for (const Recorder::Change& change : onController->changes)
         heard.push_back(change.keyPath + " " + change.oldValue + " " + change.newValue);
     std::sort(heard.begin(), heard.end());
-    EXPECT_EQ((std::vector<std::string>{"values.Fresh - new", "values.Gone old -", "values.Level 1 2"}), heard);
+    EXPECT_EQ((std::vector<std::string>{"values.Added - new", "values.Gone old -", "values.Level 1 2"}), heard);
 
     // A broken file is not taken for an empty one; a removed file clears every key.
     std::ofstream(defaults()->persistentPath()->utf8()) << "<plist><dict><key>Level";
