@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/PelmVersion.cmake)
+
 # pelm_add_module(<name> SHARED|EXECUTABLE SOURCES <files...> [LINKS <targets...>])
 #
 # Adds a module of the suite: a shared library or a program that carries its own copy of the
@@ -15,6 +17,7 @@ function(pelm_add_module name kind)
   # carries its own copy of the toolset.
   target_link_libraries(${name} PRIVATE PelmObj PelmObjectsHeaders ${ARG_LINKS} Toolset ${CMAKE_DL_LIBS}
                         Threads::Threads)
+  pelm_add_version_info(${name})
 endfunction()
 
 # The precompiled header of the test programs: GoogleTest, the standard headers and the object

@@ -1,4 +1,4 @@
-// Images decoded through Core Graphics.
+// Images decoded through Core Graphics (PNG) and libtiff (TIFF).
 #include "Cocoa/NSImage.h"
 
 NS_IMPLEMENT_CLASS(NSImage, NSObject)
@@ -12,6 +12,9 @@ NSImage::~NSImage()
 NSImage* NSImage::initWithData(const NSData* data)
 {
     CGImageRef decoded = data ? CGImageCreateWithPNGData(data->bytes(), data->length()) : nullptr;
+    NSBitmapPixels pixels;
+    if (!decoded && data && NSReadTIFFPixels(data->bytes(), data->length(), pixels))
+        decoded = NSCreateCGImageWithPixels(pixels);
     if (!decoded)
         return nullptr;
     if (picture)

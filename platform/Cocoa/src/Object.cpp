@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/NSException.h"
 #include "Cocoa/NSString.h"
 #include "PObj/Base.h"
 #include "Runtime.h"
@@ -146,4 +147,41 @@ NSAutoreleasePool::~NSAutoreleasePool()
         return;
     drain();
     pools.marks.pop_back();
+}
+
+// --- messages named at run time -------------------------------------------------------------------
+
+bool sel_isEqual(SEL a, SEL b)
+{
+    return a == b || (a && b && strcmp(a, b) == 0);
+}
+
+bool NSObject::answersSelector(SEL) const
+{
+    return false;
+}
+
+NSObject* NSObject::forwardingTargetForSelector(SEL) const
+{
+    return nullptr;
+}
+
+NSRef<NSObject> NSObject::answerSelector(SEL selector, NSObject*)
+{
+    // Reached only when a class claims a message it does not carry out.
+    POBJ_INTERNAL_ERROR();
+    (void)selector;
+    return nullptr;
+}
+
+NSRef<NSObject> NSObject::performSelector(SEL selector, NSObject* argument)
+{
+    if (selector && answersSelector(selector))
+        return answerSelector(selector, argument);
+    NSObject* target = selector ? forwardingTargetForSelector(selector) : nullptr;
+    if (target && target != this)
+        return target->performSelector(selector, argument);
+    const std::string reason =
+        std::string("-[") + className() + " " + (selector ? selector : "(null)") + "]: unrecognized selector sent to instance";
+    NSException::raise(NSInvalidArgumentException, NSStr(reason));
 }

@@ -1,11 +1,19 @@
 // User defaults persisted as an XML property list, and their shared controller.
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSPropertyList.h"
+#include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "PObj/Base.h"
 
@@ -74,6 +82,77 @@ private:
     const NSUserDefaultsController* controller;
 };
 
+// Watches the folder of the defaults file, so that a write of another process (which replaces the
+// file by a rename, or rewrites it) is seen at once. One thread per process waits on inotify and
+// hands each change to the main run loop, where the defaults read the file again.
+class DefaultsWatcher {
+public:
+    static DefaultsWatcher& Get()
+    {
+        static DefaultsWatcher* watcher = new DefaultsWatcher;  // lives as long as the process
+        return *watcher;
+    }
+
+    // Watches the folder of the file from now on (a new folder replaces the old one).
+    void Watch(const std::string& file)
+    {
+        if (notify < 0)
+            return;
+        const std::filesystem::path path(file);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (watch >= 0)
+            inotify_rm_watch(notify, watch);
+        watch = inotify_add_watch(notify, path.parent_path().c_str(),
+                                  IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ONLYDIR);
+        fileName = path.filename().string();
+    }
+
+private:
+    DefaultsWatcher() : notify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (notify >= 0)
+            std::thread([this] { Run(); }).detach();
+    }
+
+    void Run()
+    {
+        alignas(inotify_event) char buffer[16 * 1024];
+        for (;;) {
+            pollfd ready{notify, POLLIN, 0};
+            if (poll(&ready, 1, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            const ssize_t length = read(notify, buffer, sizeof buffer);
+            if (length <= 0)
+                continue;
+            bool changed = false;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                for (ssize_t at = 0; at < length;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    if (event->wd == watch && event->len > 0 && fileName == event->name)
+                        changed = true;
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            }
+            // One reading queued at a time; it reads whatever the file holds by then.
+            if (changed && !pending.exchange(true))
+                NSRunLoop::mainRunLoop()->performBlock([this] {
+                    pending = false;
+                    NSUserDefaults::standardUserDefaults()->readChangesOfOthers();
+                });
+        }
+    }
+
+    const int notify;
+    std::mutex mutex;
+    int watch = -1;
+    std::string fileName;
+    std::atomic<bool> pending{false};
+};
+
 }  // namespace
 
 // --- NSUserDefaults ------------------------------------------------------------------------------
@@ -99,17 +178,71 @@ void NSUserDefaults::resetStandardUserDefaults()
 
 void NSUserDefaults::load()
 {
-    path = NSStr(DefaultsFolder() + "/" COCOA_APP_DOMAIN_PREFIX ".Pelmark.plist");
+    const std::string folder = DefaultsFolder();
+    path = NSStr(folder + "/" COCOA_APP_DOMAIN_PREFIX ".Pelmark.plist");
     registered = NSMutableDictionary::dictionary();
     NSRef<NSDictionary> stored = NSDictionary::dictionaryWithContentsOfFile(path);
     values = stored ? stored->mutableCopy() : NSMutableDictionary::dictionary();
+    // The folder must be there to be watched.
+    MakePrivateFolder(folder);
+    DefaultsWatcher::Get().Watch(path->utf8());
 }
 
-bool NSUserDefaults::write() const
+bool NSUserDefaults::write()
 {
     const std::string file = path->utf8();
     MakePrivateFolder(std::filesystem::path(file).parent_path().string());
     return NSPropertyListWriteFile(values, path, 0600);
+}
+
+std::vector<NSRef<NSString>> NSUserDefaults::readChangesOfOthers()
+{
+    std::vector<NSRef<NSString>> changed;
+    NSRef<NSMutableDictionary> now;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        // Every write of this process holds the lock and replaces the file whole, so the file holds
+        // either this process's last write (nothing changes) or what another process wrote since.
+        NSRef<NSDictionary> stored = NSDictionary::dictionaryWithContentsOfFile(path);
+        if (!stored) {
+            // A file that is there but cannot be read changes nothing; a removed one clears.
+            struct stat status {};
+            if (stat(path->utf8().c_str(), &status) == 0)
+                return changed;
+            stored = NSDictionary::dictionary();
+        }
+        NSRef<NSArray> oldKeys = values->allKeys();
+        for (NSUInteger i = 0; i < oldKeys->count(); i++) {
+            auto* key = static_cast<NSString*>(oldKeys->objectAtIndex(i));
+            NSObject* was = values->objectForKey(key);
+            NSObject* is = stored->objectForKey(key);
+            if (!is || !is->isEqual(was))
+                changed.push_back(NSRef<NSString>::retain(key));
+        }
+        NSRef<NSArray> newKeys = stored->allKeys();
+        for (NSUInteger i = 0; i < newKeys->count(); i++) {
+            auto* key = static_cast<NSString*>(newKeys->objectAtIndex(i));
+            if (!values->objectForKey(key))
+                changed.push_back(NSRef<NSString>::retain(key));
+        }
+        now = stored->mutableCopy();
+    }
+    if (changed.empty())
+        return changed;
+    NSRef<NSObject> hold = NSRef<NSObject>::retain(this);
+    for (const NSRef<NSString>& key : changed) {
+        willChangeValueForKey(key);
+        NSUserDefaultsController::willChangeDefault(key);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        values = now;
+    }
+    for (auto key = changed.rbegin(); key != changed.rend(); ++key) {
+        NSUserDefaultsController::didChangeDefault(*key);
+        didChangeValueForKey(*key);
+    }
+    return changed;
 }
 
 NSRef<NSString> NSUserDefaults::persistentPath() const

@@ -37,6 +37,18 @@ NS_PASS_UP(magnifyWithEvent)
 NS_PASS_UP(cursorUpdate)
 #undef NS_PASS_UP
 
+bool NSResponder::tryToPerform(SEL action, NSObject* argument)
+{
+    for (NSResponder* responder = this; responder; responder = responder->next) {
+        if (responder->respondsToSelector(action)) {
+            NSRef<NSObject> hold = NSRef<NSObject>::retain(responder);
+            responder->performSelector(action, argument);
+            return true;
+        }
+    }
+    return false;
+}
+
 // --- NSView --------------------------------------------------------------------------------------
 
 namespace {

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "Cocoa/NSBundle.h"
 #include "Cocoa/NSData.h"
@@ -300,6 +303,47 @@ TEST_F(UserDefaults, BindingsReadAtOnceFollowEveryWriteAndEndWithEitherSide)
     bound->bind(NSStr("syncValue"), controller, NSStr("values.Name"), nullptr);
     bound.reset();
     defaults()->setObject(NSStr("after"), NSStr("Name"));
+}
+
+// What another writer leaves in the file is read again and announced key by key: changed, added and
+// removed keys, each with its old and new value; an unreadable file changes nothing.
+TEST_F(UserDefaults, WritesOfOthersAreReadAgainAndAnnouncedByKey)
+{
+    defaults()->setInteger(1, NSStr("Level"));
+    defaults()->setObject(NSStr("kept"), NSStr("Same"));
+    defaults()->setObject(NSStr("old"), NSStr("Gone"));
+    NSRef<Recorder> onController = NSMake<Recorder>();
+    NSUserDefaultsController* controller = NSUserDefaultsController::sharedUserDefaultsController();
+    for (const char* key : {"values.Level", "values.Same", "values.Gone", "values.Added"})
+        controller->addObserver(onController, NSStr(key), NSKeyValueObservingOptionNew | NSKeyValueObservingOptionOld,
+                                nullptr);
+    EXPECT_TRUE(defaults()->readChangesOfOthers().empty()) << "the file as this process wrote it";
+
+    NSRef<NSMutableDictionary> other = NSMutableDictionary::dictionary();
+    other->setObject(NSNumber::numberWithInteger(2), NSStr("Level"));
+    other->setObject(NSStr("kept"), NSStr("Same"));
+    other->setObject(NSStr("new"), NSStr("Added"));
+    ASSERT_TRUE(NSPropertyListWriteFile(other, defaults()->persistentPath(), 0600));
+    std::vector<std::string> keys;
+    for (const NSRef<NSString>& key : defaults()->readChangesOfOthers())
+        keys.push_back(key->utf8());
+    EXPECT_EQ((std::vector<std::string>{"Level", "Gone", "Added"}), keys);
+    EXPECT_EQ(2, defaults()->integerForKey(NSStr("Level")));
+    EXPECT_EQ(nullptr, defaults()->objectForKey(NSStr("Gone")).get());
+    ASSERT_EQ(3u, onController->changes.size());
+    std::vector<std::string> heard;
+    for (const Recorder::Change& change : onController->changes)
+        heard.push_back(change.keyPath + " " + change.oldValue + " " + change.newValue);
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ((std::vector<std::string>{"values.Added - new", "values.Gone old -", "values.Level 1 2"}), heard);
+
+    // A broken file is not taken for an empty one; a removed file clears every key.
+    std::ofstream(defaults()->persistentPath()->utf8()) << "<plist><dict><key>Level";
+    EXPECT_TRUE(defaults()->readChangesOfOthers().empty());
+    EXPECT_EQ(2, defaults()->integerForKey(NSStr("Level")));
+    fs::remove(defaults()->persistentPath()->utf8());
+    EXPECT_EQ(3u, defaults()->readChangesOfOthers().size());
+    EXPECT_EQ(nullptr, defaults()->objectForKey(NSStr("Same")).get());
 }
 
 TEST(NotificationCenter, DeliversByNameAndSenderUntilTheObserverGoes)

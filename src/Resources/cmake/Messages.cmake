@@ -60,6 +60,8 @@ function(pelm_add_message_library prefix table)
     set_target_properties(${library} PROPERTIES OUTPUT_NAME ${prefix}${language})
     # A message library has no code beyond the stub: the core and the start-up part suffice.
     target_link_libraries(${library} PRIVATE PelmObj PelmObjectsHeaders ${CMAKE_DL_LIBS} Threads::Threads)
+    set_target_properties(${library} PROPERTIES PELM_DESCRIPTION "${PELM_PRODUCT_NAME} messages ${prefix} ${language}")
+    pelm_add_version_info(${library})
     add_dependencies(PelmMessageLibraries ${library})
   endforeach()
 endfunction()

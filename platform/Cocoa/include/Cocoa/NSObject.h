@@ -97,6 +97,11 @@ public:                                                      \
 template <class T>
 class NSRef;
 
+// A message name, as Cocoa spells it ("copy:", "validateMenuItem:"). (Of this layer: the text itself.)
+typedef const char* SEL;
+// Two selectors name the same message.
+COCOA_API bool sel_isEqual(SEL a, SEL b);
+
 class COCOA_API NSObject {
 public:
     NSObject() = default;
@@ -129,6 +134,20 @@ public:
     virtual NSUInteger hash() const { return reinterpret_cast<NSUInteger>(this); }
     // "<ClassName: 0x…>" unless a class says better.
     virtual NSRef<NSString> description() const;
+
+    // --- messages named at run time ---
+    // Optional and forwarded messages go by their selector text ("copy:", "validateMenuItem:").
+    // A class that takes a message by name says so in answersSelector (the message's "answers" flag)
+    // and does it in answerSelector, passing other names to its base.
+    virtual bool answersSelector(SEL selector) const;
+    // Whether a message of that name would be taken: by default, whether the object answers it.
+    virtual bool respondsToSelector(SEL selector) const { return answersSelector(selector); }
+    // The object a message this one does not answer goes on to; null by default.
+    virtual NSObject* forwardingTargetForSelector(SEL selector) const;
+    // Sends the message: to this object when it answers it, else to its forwarding target; a message
+    // nobody takes raises NSInvalidArgumentException "-[Class name]: unrecognized selector sent to
+    // instance". Answers the message's result (null for messages without one).
+    NSRef<NSObject> performSelector(SEL selector, NSObject* argument = nullptr);
 
     // --- key-value coding (Cocoa/NSKeyValueObserving.h has the keys and constants) ---
     // A class answers its keys by overriding these and passes other keys to the base, which calls
@@ -163,6 +182,10 @@ public:
     void unbind(const NSString* binding);
     // NSObservedObjectKey, NSObservedKeyPathKey and NSOptionsKey, or null when not bound.
     NSRef<NSDictionary> infoForBinding(const NSString* binding) const;
+
+protected:
+    // The body of a message the object answers; only called for names answersSelector accepts.
+    virtual NSRef<NSObject> answerSelector(SEL selector, NSObject* argument);
 
 private:
     friend void CocoaRuntimeTrack(const NSObject* object);

@@ -35,6 +35,10 @@ class COCOA_API NSResponder : public NSObject {
     virtual void magnifyWithEvent(NSEvent* event);
     virtual void cursorUpdate(NSEvent* event);
 
+    // Sends an action message (a menu command, say) to the first responder of the chain, from this
+    // one on, that responds to it; answers whether one took it.
+    bool tryToPerform(SEL action, NSObject* argument);
+
 private:
     NSResponder* next = nullptr;
 };

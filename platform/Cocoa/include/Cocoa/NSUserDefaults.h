@@ -2,14 +2,17 @@
 //
 // The values live in $XDG_CONFIG_HOME/Pelmark/com.zarvo.Pelmark.plist (~/.config when the variable
 // is unset), an XML property list private to the user (folder 0700, file 0600), read at first use
-// and rewritten whole after every change. Writes of other processes are not seen until
-// resetStandardUserDefaults. Registered defaults are answered but never stored.
+// and rewritten whole (through a rename) after every change. The folder is watched: when another
+// process writes the file, the main run loop reads it again at its next pass and announces the keys
+// whose values changed. Registered defaults are answered but never stored.
 //
 // Observers of a key (addObserver on the defaults) and of "values.<key>" on the shared controller
-// hear every write, synchronously on the writing thread.
+// hear every write, synchronously on the writing thread, and every change read from the file, on
+// the main thread.
 #pragma once
 
 #include <mutex>
+#include <vector>
 
 #include "Cocoa/NSArray.h"
 #include "Cocoa/NSDictionary.h"
@@ -51,6 +54,10 @@ class COCOA_API NSUserDefaults : public NSObject {
     bool synchronize();
     // Where the values are kept.
     NSRef<NSString> persistentPath() const;
+    // Reads the file again and announces every key whose value differs from what this process holds (as will/did-change of the key and of the
+    // controller's "values.<key>"); answers those keys. The main run loop calls this whenever the
+    // file changes; a file that cannot be read changes nothing.
+    std::vector<NSRef<NSString>> readChangesOfOthers();
 
     // Key-value coding reaches the values by key.
     NSRef<NSObject> valueForKey(const NSString* key) const override;
@@ -60,7 +67,7 @@ class COCOA_API NSUserDefaults : public NSObject {
 
 private:
     void load();
-    bool write() const;
+    bool write();
 
     mutable std::mutex mutex;
     NSRef<NSMutableDictionary> values;

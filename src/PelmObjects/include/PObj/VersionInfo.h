@@ -30,21 +30,29 @@ private:
     static bool inRange(int part) { return part >= 0 && part <= 0xFFFF; }
 };
 
-// The version resource of a module file. Modules built here carry no version resource, so every
-// query answers "none": no fixed file information, no versions and empty strings.
+// The version information of a module file: the record every module and program of the suite
+// carries from its build (the section ".pelm_version" of the ELF file, "Key=Value" lines). Files
+// without one (or that cannot be read) have no fixed file information, no versions and empty
+// strings. Read by the toolset, which every module carries.
 class CVerInfo {
 public:
-    explicit CVerInfo(const CUnicodeString& fileName) : fileName(fileName) {}
+    explicit CVerInfo(const CUnicodeString& fileName);
     const CUnicodeString& FileName() const { return fileName; }
-    bool HasFixedFileInfo() const { return false; }
+    bool HasFixedFileInfo() const { return hasRecord; }
     // False (and the version unchanged) when the file has no such version.
-    bool GetProductVersion(CVersion&) const { return false; }
-    bool GetFileVersion(CVersion&) const { return false; }
-    // A string of the version resource ("ProductName", "PrivateBuild", ...); empty when absent.
-    CUnicodeString GetString(const wchar_t*) const { return CUnicodeString(); }
+    bool GetProductVersion(CVersion& version) const { return parse(L"ProductVersion", version); }
+    bool GetFileVersion(CVersion& version) const { return parse(L"FileVersion", version); }
+    // A string of the record ("ProductName", "InternalName", "FileDescription", "LegalCopyright",
+    // "PrivateBuild", ...); empty when absent.
+    CUnicodeString GetString(const wchar_t* key) const;
 
 private:
+    bool parse(const wchar_t* key, CVersion& version) const;
+
     CUnicodeString fileName;
+    bool hasRecord = false;
+    // The record's lines, "Key=Value" each.
+    CUnicodeString record;
 };
 
 }  // namespace PObj

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Cocoa/NSRunLoop.h"
 #include "PObj/DelayLoad.h"
 #include "PObj/FileSystem.h"
 #include "PObj/LastError.h"
@@ -11,6 +12,7 @@
 #include "Toolset/FileSystem/FileSystemEx.h"
 #include "Toolset/Interfaces/DelayLoadProfile.h"
 #include "Toolset/Diagnostics/Log.h"
+#include "Toolset/Diagnostics/TestExecutePump.h"
 
 using PObj::CUnicodeString;
 using XERCES_CPP_NAMESPACE::DOMElement;
@@ -28,9 +30,13 @@ PObj::CError RegisteredNameError()
     return PObj::CError(L"ERR_TOOLS_TEST_NOT_PLAIN_FILE_NAME");
 }
 
-// The toolset has no event loop of its own: a process with a user interface serves its events
-// between the passes of a waiting test.
-void PumpEvents() {}
+// A waiting test keeps the user interface alive: the main thread dispatches the pending events of
+// the application between the passes (other threads have no events to serve).
+void PumpEvents()
+{
+    if (NSRunLoop::isMainThread())
+        CTestExecuteCallback_pumpInternal();
+}
 
 bool EndsWith(const CUnicodeString& text, const wchar_t* suffix)
 {

@@ -6,6 +6,8 @@
 #include "PObj/Messages.h"
 #include "PObj/VersionInfo.h"
 #include "Toolset/Console/ConsoleOutput.h"
+#include "Toolset/Text/CommandLineArguments.h"
+#include "../ConsoleApps/ConsoleRun.h"
 
 namespace Console {
 
@@ -19,23 +21,10 @@ M Registered(const wchar_t* id, const wchar_t* englishText)
 }
 
 // Whether the text is the keyword, or a beginning of it at least as long as the shortest form.
+// The keyword rule of the command-line arguments, with a missing shortest form taken as none.
 bool StringIs(const PObj::CUnicodeString& text, const wchar_t* keyword, const wchar_t* shortest)
 {
-    const PObj::CUnicodeString word(keyword ? keyword : L"");
-    const PObj::CUnicodeString least(shortest ? shortest : L"");
-    if (least.IsEmpty()) {
-        if (word.IsEmpty()) {
-            POBJ_INTERNAL_ERROR();
-            return false;
-        }
-        return text.CompareNoCase(word.Ptr()) == 0;
-    }
-    if (least.Length() > word.Length() || word.Left(least.Length()).CompareNoCase(least.Ptr()) != 0) {
-        POBJ_INTERNAL_ERROR();
-        return false;
-    }
-    return text.Length() >= least.Length() && text.Length() <= word.Length() &&
-           word.Left(text.Length()).CompareNoCase(text.Ptr()) == 0;
+    return ::CCommandLineArgument::StringIs(text.Ptr(), keyword, shortest ? shortest : L"");
 }
 
 PObj::CUnicodeString ProgramPath()
@@ -93,28 +82,16 @@ bool CCommandLineArgument::ValueIs(const wchar_t* keyword, const wchar_t* shorte
 
 int CConsoleApplication::Execute()
 {
-    const PObj::CUnicodeString path = GetRegistryPath();
-    if (!PObj::Initialize(path, path))
-        return exitCode;
-    {
-        PObj::CMessageHandlerSwitcher handler(this);
-        try {
+    return ConsoleRun::Execute(
+        this, GetRegistryPath(), exitCode,
+        [this] {
             PObj::SetAppTitle(GetTitle());
             Initialize();
             ParseCommandLine();
             AnalyzeCommandLine();
             Run();
-        } catch (PObj::CException* e) {
-            HandleTopLevelException(e);
-        }
-        try {
-            Deinitialize();
-        } catch (PObj::CException* e) {
-            HandleTopLevelException(e);
-        }
-        PObj::Clean();
-    }
-    return exitCode;
+        },
+        [this] { Deinitialize(); }, [this](PObj::CException* e) { HandleTopLevelException(e); });
 }
 
 void CConsoleApplication::ParseCommandLine()

@@ -9,6 +9,7 @@
 #include "PObj/VersionInfo.h"
 #include "Toolset/ConsoleApps/Console.h"
 #include "Toolset/System/SystemInfo.h"
+#include "ConsoleRun.h"
 
 using PObj::CUnicodeString;
 
@@ -87,33 +88,46 @@ CUnicodeString GetDefaultConsoleLogo()
 
 void WriteDefaultConsoleLogo() {}
 
+// --- the run of a tool, shared with Console::CConsoleApplication ----------------------------------
+
+int ConsoleRun::Execute(PObj::CMessageHandler* handler, const CUnicodeString& settingsPath, const int& exitCode,
+                        const std::function<void()>& steps, const std::function<void()>& finish,
+                        const std::function<void(PObj::CException*)>& handleException)
+{
+    if (!PObj::Initialize(settingsPath, settingsPath))
+        return exitCode;
+    {
+        PObj::CMessageHandlerSwitcher switcher(handler);
+        try {
+            steps();
+        } catch (PObj::CException* e) {
+            handleException(e);
+        }
+        // An error while finishing is shown like any other, and the library is still cleaned up.
+        try {
+            finish();
+        } catch (PObj::CException* e) {
+            handleException(e);
+        }
+        PObj::Clean();
+    }
+    return exitCode;
+}
+
 // --- one tool -------------------------------------------------------------------------------------
 
 int CConsoleApplication::Execute()
 {
-    const CUnicodeString path = GetRegistryPath();
-    if (!PObj::Initialize(path, path))
-        return exitCode;
-    {
-        PObj::CMessageHandlerSwitcher handler(this);
-        try {
+    return ConsoleRun::Execute(
+        this, GetRegistryPath(), exitCode,
+        [this] {
             PObj::SetAppTitle(GetTitle());
             Initialize();
             ParseCommandLine();
             AnalyzeCommandLine();
             Run();
-        } catch (PObj::CException* e) {
-            HandleTopLevelException(e);
-        }
-        // An error while finishing is shown like any other, and the library is still cleaned up.
-        try {
-            Deinitialize();
-        } catch (PObj::CException* e) {
-            HandleTopLevelException(e);
-        }
-        PObj::Clean();
-    }
-    return exitCode;
+        },
+        [this] { Deinitialize(); }, [this](PObj::CException* e) { HandleTopLevelException(e); });
 }
 
 int CConsoleApplication::ShowMessage(HWND, const CUnicodeString& text, const CUnicodeString&, UINT style)

@@ -84,14 +84,14 @@ PObj::CPtr<ILog> CApplicationDebugImpl::SetLog(PObj::CPtr<ILog> log, const PObj:
 PObj::CUnicodeString CApplicationDebugImpl::GetDumpPath() const
 {
     if (dumpPath.IsEmpty())
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/ApplicationDebugImpl", 35, 0);
     return dumpPath;
 }
 
 TMiniDumpType CApplicationDebugImpl::GetDumpType() const
 {
     if (dumpPath.IsEmpty())
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/ApplicationDebugImpl", 42, 0);
     return dumpType;
 }
 

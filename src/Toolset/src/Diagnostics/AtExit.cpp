@@ -31,7 +31,7 @@ CAtExitImpl::~CAtExitImpl()
     if (callbacks.Size() != 0) {
         // Callbacks that never ran: a destructor reports and goes on.
         try {
-            POBJ_INTERNAL_ERROR();
+            PObj::GenerateInternalError(0, "Src/AtExitImpl", 51, 0);
         } catch (PObj::CException* e) {
             e->Delete();
         }
@@ -41,11 +41,11 @@ CAtExitImpl::~CAtExitImpl()
 void CAtExitImpl::AddCallback(TAtExitCallback callback, void* callbackData)
 {
     if (processing) {
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/AtExitImpl", 61, 0);
         return;
     }
     if (callbacks.Size() != data.Size()) {
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/AtExitImpl", 62, 0);
         return;
     }
     callbacks.Add(callback);
@@ -57,7 +57,7 @@ void CAtExitImpl::AddCallbackSingleton(TAtExitCallback callback, void* callbackD
     const int index = callbacks.Find(callback);
     if (index != -1) {
         if (data[index] != callbackData)
-            POBJ_INTERNAL_ERROR();
+            PObj::GenerateInternalError(0, "Src/AtExitImpl", 71, 0);
         return;
     }
     AddCallback(callback, callbackData);
@@ -66,7 +66,7 @@ void CAtExitImpl::AddCallbackSingleton(TAtExitCallback callback, void* callbackD
 void CAtExitImpl::ProcessAll()
 {
     if (processing) {
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/AtExitImpl", 80, 0);
         return;
     }
     processing = true;

@@ -59,7 +59,7 @@ void CDebugTimersSnapshot::Add(const CDebugTimersSnapshot& other)
             timer.time += addend.time;
             timer.hits += addend.hits;
             if (timer.counter < 0 || timer.hits < 0 || !(timer.time >= 0))
-                POBJ_INTERNAL_ERROR();
+                PObj::GenerateInternalError(0, "Src/DebugTimersSnapshot", 147, 0);
         }
     }
 }
@@ -87,7 +87,7 @@ void CDebugTimersSnapshot::DumpDebugTimers(IDebugTimersXmlElement& parent) const
         for (int i = 0; i < names.Size(); i++) {
             const CTimerInfo& timer = module.Get(names[i]);
             if (timer.hits == 0) {
-                POBJ_INTERNAL_ERROR();
+                PObj::GenerateInternalError(0, "Src/DebugTimersSnapshot", 188, 0);
                 continue;
             }
             std::unique_ptr<IDebugTimersXmlElement> timerElement = moduleElement->AppendChild(L"timer");

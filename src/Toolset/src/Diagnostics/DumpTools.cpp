@@ -80,7 +80,7 @@ CExceptionLogData::CExceptionLogData()
 CExceptionLogData::CExceptionLogData(PObj::CException* exception) : CExceptionLogData()
 {
     if (!exception) {
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/DumpTools", 238, 0);
         return;
     }
     kind = GetType(exception);
@@ -195,7 +195,7 @@ PObj::CUnicodeString WriteHandlerDump(const PObj::CUnicodeString& folder, const 
     PObj::CArray<PObj::CUnicodeString> names;
     writeHandlerDumpInfos(folder, one, &names);
     if (names.Size() != 1) {
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/DumpTools", 164, 0);
         return PObj::CUnicodeString();
     }
     const PObj::CUnicodeString path = PObj::FileSystem::Merge(folder, names[0]);
@@ -210,7 +210,7 @@ void MiniDumpFileWrite(const PObj::CUnicodeString& path, TMiniDumpType dumpType)
         PObj::ThrowFileException(static_cast<int>(GetLastError()), path);
     Internal::MakeFilePrivate(path);
     if (dumpType != MDT_FullDump && dumpType != MDT_MiniDump) {
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/DumpTools", 100, 0);
         return;
     }
     // No dump format of the system's debuggers exists here: both types write the call stack.
@@ -270,7 +270,7 @@ bool CExceptionsDumpHistory::canSkip(const CExceptionLogData& newRecord, const C
     case EK_Other:
         return false;
     default:
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/ExceptionsDumpHistory", newRecord.kind == -1 ? 76 : 78, 0);
         return false;
     }
 }
@@ -329,7 +329,7 @@ CExceptionLogData CExceptionsDumpHistory::GetRecord(int index) const
 CDebugMessageHandler::CDebugMessageHandler(PObj::CMessageHandler* wrapped) : wrapped(wrapped)
 {
     if (!wrapped)
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/DebugMessageHandler", 17, 0);
 }
 
 CDebugMessageHandler::~CDebugMessageHandler() {}

@@ -41,11 +41,11 @@ CLogImpl::CLogImpl(uint32_t flags) : flags(flags)
 CLogImpl::CLogImpl(uint32_t flags, const PObj::CUnicodeString& fileName) : flags(flags)
 {
     if (!(flags & OF_File)) {
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/LogImpl", 19, 0);
         return;
     }
     if (fileName.IsEmpty()) {
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/LogImpl", 20, 0);
         return;
     }
     OpenFile(fileName);
@@ -68,7 +68,7 @@ PObj::CUnicodeString CLogImpl::GetDefaultLogName()
 {
     IApplicationDebug* applicationDebug = GetAppDebug();
     if (!applicationDebug) {
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/LogImpl", 61, 0);
         return PObj::CUnicodeString();
     }
     PObj::CUnicodeString name = Internal::GetEXEFileName();

@@ -1,7 +1,6 @@
-// Module resources read as read-only files.
+// The object extensions' resource file: File::CResourceFile with its own argument order and its
+// answers while closed.
 #include "Toolset/Extensions/ResourceFile.h"
-
-#include <cstring>
 
 #include "PObj/LastError.h"
 
@@ -19,40 +18,10 @@ CResourceFile::~CResourceFile()
     }
 }
 
-void CResourceFile::reset()
-{
-    module = nullptr;
-    information = nullptr;
-    loaded = nullptr;
-    data = nullptr;
-    length = -1;
-    position = -1;
-}
-
 void CResourceFile::Open(const wchar_t* name, const wchar_t* type, HMODULE fromModule)
 {
-    if (!name || !type || data || information || loaded) {
-        POBJ_INTERNAL_ERROR();
-        return;
-    }
-    if (!fromModule) {
-        fromModule = PObj::FindResourceW(name, type);
-        if (!fromModule)
-            PObj::ThrowLastErrorException(ERROR_RESOURCE_NAME_NOT_FOUND);
-    }
     try {
-        module = fromModule;
-        information = ::FindResourceW(module, name, type);
-        if (!information)
-            PObj::GenerateCheckLastError();
-        loaded = WinLoadResourceW(module, information);
-        if (!loaded)
-            PObj::GenerateCheckLastError();
-        data = static_cast<const unsigned char*>(LockResource(loaded));
-        if (!data)
-            PObj::GenerateCheckLastError();
-        length = static_cast<int32_t>(SizeofResource(module, information));
-        position = 0;
+        File::CResourceFile::Open(type, name, fromModule);
     } catch (PObj::CException*) {
         Close();
         throw;
@@ -72,21 +41,15 @@ int CResourceFile::Read(void* destination, int count)
     }
     if (count == 0)
         return 0;
-    if (position >= length)
+    if (!IsOpen())
         PObj::ThrowFileException(PObj::CFileException::endOfFile, GetFileName());
-    int copied = static_cast<int>(std::min<int64_t>(count, length - position));
-    memcpy(destination, data + position, static_cast<size_t>(copied));
-    position += copied;
-    return copied;
-}
-
-void CResourceFile::Write(const void*, int)
-{
-    POBJ_INTERNAL_ERROR();
+    return File::CResourceFile::Read(destination, count);
 }
 
 int64_t CResourceFile::Seek(int64_t offset, int origin)
 {
+    if (IsOpen())
+        return File::CResourceFile::Seek(offset, origin);
     int64_t target;
     switch (origin) {
     case begin:
@@ -110,18 +73,8 @@ int64_t CResourceFile::Seek(int64_t offset, int origin)
 
 void CResourceFile::SetLength(int64_t newLength)
 {
-    if (newLength != length)
+    if (IsOpen())
+        File::CResourceFile::SetLength(newLength);
+    else if (newLength != length)
         POBJ_INTERNAL_ERROR();
-}
-
-void CResourceFile::Abort()
-{
-    reset();
-}
-
-void CResourceFile::Close()
-{
-    if (loaded)
-        FreeResource(loaded);
-    reset();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PObj/CodePages.h"
+#include "Toolset/Extensions/ResourceFile.h"
 
 using PObj::CString;
 using PObj::CUnicodeString;
@@ -192,11 +193,10 @@ CUnicodeString ReadTextFile(const CUnicodeString& fileName, unsigned codePage)
     return ReadOpenFile(&file, codePage);
 }
 
-CUnicodeString ReadTextResource(const wchar_t*, const wchar_t*, unsigned, HMODULE)
+CUnicodeString ReadTextResource(const wchar_t* name, const wchar_t* type, unsigned codePage, HMODULE module)
 {
-    // Modules built here carry no resources to read.
-    POBJ_INTERNAL_ERROR();
-    return CUnicodeString();
+    CResourceFile file(name, type, module);
+    return ReadOpenFile(&file, codePage);
 }
 
 void WriteTextFile(PObj::CBaseFile* file, const CUnicodeString& text, unsigned codePage)

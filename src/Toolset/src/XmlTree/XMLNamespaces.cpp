@@ -23,14 +23,14 @@ CUnicodeString CNamespacesImpl::GetTransformations(const CUnicodeString& uri,
                                                    PObj::CArray<CUnicodeString>& transformations) const
 {
     if (!IsSuppported(uri)) {
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/XML.Namespaces", 35, 0);
         return currentURI;
     }
     if (uri == currentURI)
         return currentURI;
     CTransformations entry;
     if (!transformationsByURI.Lookup(uri, entry)) {
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/XML.Namespaces", 40, 0);
         return currentURI;
     }
     entry.Texts.CopyTo(transformations);
@@ -41,7 +41,7 @@ void CNamespacesImpl::SetTransformations(const CUnicodeString& uri, const CUnico
                                          const PObj::CArray<CUnicodeString>& transformations)
 {
     if (transformations.Has(uri))
-        POBJ_INTERNAL_ERROR();
+        PObj::GenerateInternalError(0, "Src/XML.Namespaces", 26, 0);
     CTransformations entry;
     entry.TargetURI = targetURI;
     transformations.CopyTo(entry.Texts);

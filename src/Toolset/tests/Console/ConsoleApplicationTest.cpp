@@ -127,7 +127,8 @@ TEST_F(ConsoleToolTest, SettingsLieBelowTheToolsSection)
 {
     ConsoleTesting::ProbeRun run = Run({"/NoLogo", "/Section"});
     EXPECT_EQ(0, run.exitCode);
-    EXPECT_EQ("Software\\Zarvo\\ConsoleProbe\r\n", run.output);
+    // The tool's own section, below the major and minor numbers of its file version.
+    EXPECT_EQ("Software\\Zarvo\\ConsoleProbe\\12.00\r\n", run.output);
 }
 
 }  // namespace

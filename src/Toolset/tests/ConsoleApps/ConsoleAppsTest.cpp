@@ -106,14 +106,14 @@ TEST_F(ConsoleToolTest, SettingsLieBelowTheToolsSection)
 {
     ToolRun run = Run("ConsoleAppTool", {"-nologo", "-Section", "-Recall", "-Remember:kept value"});
     EXPECT_EQ(0, run.exitCode);
-    EXPECT_EQ("Software\\Zarvo\\ConsoleAppTool\r\n(nothing)\r\n", run.output);
+    EXPECT_EQ("Software\\Zarvo\\ConsoleAppTool\\12.00\r\n(nothing)\r\n", run.output);
 
     run = Run("ConsoleAppTool", {"-nologo", "-Recall"});
     EXPECT_EQ("kept value\r\n", run.output);
 
     std::ifstream store(folder / "config" / "Pelmark" / "UserSettings.ini", std::ios::binary);
     const std::string stored((std::istreambuf_iterator<char>(store)), std::istreambuf_iterator<char>());
-    EXPECT_NE(std::string::npos, stored.find("Software\\Zarvo\\ConsoleAppTool\\Memory")) << stored;
+    EXPECT_NE(std::string::npos, stored.find("Software\\Zarvo\\ConsoleAppTool\\12.00\\Memory")) << stored;
     EXPECT_NE(std::string::npos, stored.find("kept value")) << stored;
 }
 
@@ -124,11 +124,13 @@ TEST_F(ConsoleToolTest, AppletsTakeTheArgumentsAfterTheirName)
     const std::string toolHelp =
         "\r\nUsage: ConsoleAppletTool [switches] command [command arguments]\r\n\r\nSwitches:\r\n" + commonHelp +
         "\r\n\r\n";
+    const std::string logo = "\r\nConsoleAppletTool - Pelmark ConsoleAppletTool\r\nVersion 12.0.100.501 (" +
+                             ToolRunner::Architecture() + ")\r\nCopyright (C) Zarvo\r\n";
     const std::string convertHelp = "\r\nUsage: ConsoleAppletTool convert [-x] [-To:format]\r\n" + commonHelp + "\r\n\r\n";
     RunCases("ConsoleAppletTool",
              {
-                 // No version information, so no logo: nothing is written in its place.
-                 {{}, -1, "\r\nNo command is given on the command line.\r\n\r\n"},
+                 // The logo comes from the tool's version record.
+                 {{}, -1, logo + "\r\nNo command is given on the command line.\r\n\r\n"},
                  {{"-nologo", "-Verbose"}, -1, "\r\nNo command is given on the command line.\r\n\r\n"},
                  {{"-nologo", "convert", "-x"}, 0, "x seen\r\nconvert to text\r\n"},
                  {{"convert", "-NOLOGO", "-t:pdf"}, 0, "convert to pdf\r\n"},
@@ -141,7 +143,7 @@ TEST_F(ConsoleToolTest, AppletsTakeTheArgumentsAfterTheirName)
                  {{"-nologo", "-help", "convert"}, -1, toolHelp},
                  {{"-nologo", "count", "-?"}, -1, toolHelp},  // an applet's help is the tool's by default
                  {{"-nologo", "convert", "-help"}, -1, convertHelp},
-                 {{"convert", "-help"}, -1, convertHelp},
+                 {{"convert", "-help"}, -1, logo + convertHelp},
              });
 }
 

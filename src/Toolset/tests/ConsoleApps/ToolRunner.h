@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "PObj/Core.h"
+#include "Toolset/System/SystemInfo.h"
 
 namespace ToolRunner {
 
@@ -140,6 +141,13 @@ protected:
 };
 
 // The arguments joined for a failure message.
+// The name of the processor architecture that logos show.
+inline std::string Architecture()
+{
+    const PObj::CUnicodeString name = SystemInfo::GetProcessorArchitectureName(SystemInfo::GetProcessorArchitecture());
+    return PObj::WideToUtf8(name.Ptr(), name.Length()).Ptr();
+}
+
 inline std::string Joined(const std::vector<std::string>& args)
 {
     std::string text;

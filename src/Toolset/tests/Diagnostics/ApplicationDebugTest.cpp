@@ -52,7 +52,7 @@ TEST(SingletonObject, IsFoundByNameWhileRegisteredAndStaysCachedAfterwards)
         EXPECT_EQ(object.Ptr(), cache.GetCachedObject());
         // A second registration under the name is refused.
         CSingletonRegistrator<&ProbeClassName> second;
-        EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { second.Register(object); }));
+        EXPECT_TRUE(DiagnosticsTesting::RaisedAt("./Src/SingletonObject", 33, [&] { second.Register(object); }));
         registrator.Release();
     }
     EXPECT_FALSE(PObj::IsClassRegistered(ProbeClassName));
@@ -85,7 +85,7 @@ TEST(ApplicationDebug, IsTheSameObjectInEveryModule)
 TEST(ApplicationDebug, RefusesASecondRegistration)
 {
     PObj::CPtr<IApplicationDebug> other(new CApplicationDebugImpl(L"/nowhere", MDT_FullDump));
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { CApplicationDebugRegistrator second(other); }));
+    EXPECT_TRUE(DiagnosticsTesting::RaisedAt("./Src/SingletonObject", 33, [&] { CApplicationDebugRegistrator second(other); }));
     EXPECT_NE(other.Ptr(), GetAppDebug());
 }
 
@@ -118,8 +118,8 @@ TEST(ApplicationDebug, KeepsLogsByNameWithAOneEntryCache)
 TEST(ApplicationDebug, AnEmptyDumpPathIsAnInternalError)
 {
     CApplicationDebugImpl applicationDebug(PObj::CUnicodeString(), MDT_MiniDump);
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { applicationDebug.GetDumpPath(); }));
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { applicationDebug.GetDumpType(); }));
+    EXPECT_TRUE(DiagnosticsTesting::RaisedAt("Src/ApplicationDebugImpl", 35, [&] { applicationDebug.GetDumpPath(); }));
+    EXPECT_TRUE(DiagnosticsTesting::RaisedAt("Src/ApplicationDebugImpl", 42, [&] { applicationDebug.GetDumpType(); }));
 }
 
 TEST(ApplicationDebug, ApplicationFoldersAndTheFullDumpSetting)
@@ -196,7 +196,7 @@ TEST(AtExit, AddsASingletonCallbackOnce)
     CAtExitImpl list;
     list.AddCallbackSingleton(&callbackA, &data);
     list.AddCallbackSingleton(&callbackA, &data);
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { list.AddCallbackSingleton(&callbackA, &other); }));
+    EXPECT_TRUE(DiagnosticsTesting::RaisedAt("Src/AtExitImpl", 71, [&] { list.AddCallbackSingleton(&callbackA, &other); }));
     list.ProcessAll();
     EXPECT_EQ(L"A", calls);
 }
@@ -205,8 +205,8 @@ namespace {
 
 void addDuringProcessing(void* list)
 {
-    calls += PObjTesting::RaisesInternalError(
-                 [&] { static_cast<CAtExitImpl*>(list)->AddCallback(&callbackA, nullptr); })
+    calls += DiagnosticsTesting::RaisedAt("Src/AtExitImpl", 61,
+                                          [&] { static_cast<CAtExitImpl*>(list)->AddCallback(&callbackA, nullptr); })
                  ? L"refused"
                  : L"added";
 }

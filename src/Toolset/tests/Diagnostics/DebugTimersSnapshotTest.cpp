@@ -1,3 +1,4 @@
+#include "DiagnosticsTesting.h"
 #include "PObjTesting.h"
 #include "PObj/MemoryFile.h"
 #include "Toolset/Diagnostics/DebugTimersSnapshot.h"
@@ -50,7 +51,7 @@ TEST(DebugTimersSnapshot, AddsCopiesThenSums)
 
     CDebugTimersSnapshot negative;
     negative.GetTimer(L"/opt/lib/libEngine.so", L"b") = {-100, 0, 1};
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { total.Add(negative); }));
+    EXPECT_TRUE(DiagnosticsTesting::RaisedAt("Src/DebugTimersSnapshot", 147, [&] { total.Add(negative); }));
 
     total.DiffFromCurrentSnapshot();  // no timer source: nothing is current
     EXPECT_EQ(0, total.GetTimers().Size());
@@ -116,7 +117,7 @@ TEST(DebugTimersSnapshot, WritesModulesAndSortedTimersAsXml)
     CDebugTimersSnapshot zeroHits;
     zeroHits.GetTimer(L"/m", L"t") = {0, 1.0, 0};
     XML::CXMLNode other(L"report");
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { zeroHits.DumpDebugTimers(CNodeElement(&other)); }));
+    EXPECT_TRUE(DiagnosticsTesting::RaisedAt("Src/DebugTimersSnapshot", 188, [&] { zeroHits.DumpDebugTimers(CNodeElement(&other)); }));
 }
 
 TEST(DebugTimersSnapshot, ReportsTheSuitesModulesOnly)

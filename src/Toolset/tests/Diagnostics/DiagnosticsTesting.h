@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "PObj/Core.h"
 #include "PObj/Strings.h"
+#include "PObjTesting.h"
 
 namespace DiagnosticsTesting {
 
@@ -24,6 +26,25 @@ protected:
     void TearDown() override;
     std::string folder;
 };
+
+// Whether the statement raises the object library's internal error with the unit's source name and
+// line (the first one it raises).
+template <class F>
+testing::AssertionResult RaisedAt(const std::string& source, int line, F&& statement)
+{
+    PObjTesting::InternalErrorRecorder recorder;
+    try {
+        statement();
+    } catch (PObj::CInternalError* e) {
+        e->Delete();
+    }
+    if (recorder.Count() == 0)
+        return testing::AssertionFailure() << "no internal error";
+    const auto& first = recorder.Entries().front();
+    if (first.sourcePath == source && first.line == line)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "raised at " << first.sourcePath << " line " << first.line;
+}
 
 std::string ReadBytes(const std::string& path);
 // The text of a log file after its mark FF FE 00 00 (a failure when the mark is missing).

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <regex>
+#include <utility>
 
 #include "DiagnosticsTesting.h"
 #include "PObjTesting.h"
@@ -112,8 +113,8 @@ TEST(ExceptionsDumpHistory, SkipsOnlyRepeatsWithinOneSecond)
     for (const Case& c : cases)
         EXPECT_EQ(c.skipped, CExceptionsDumpHistory::canSkip(c.newRecord, c.reference)) << c.what;
 
-    for (int kind : {-1, 5})
-        EXPECT_TRUE(PObjTesting::RaisesInternalError(
+    for (const auto& [kind, line] : {std::pair<int, int>{-1, 76}, {5, 78}})
+        EXPECT_TRUE(DiagnosticsTesting::RaisedAt("Src/ExceptionsDumpHistory", line,
             [&] { CExceptionsDumpHistory::canSkip(makeRecord(kind), makeRecord(kind)); }))
             << kind;
 }
@@ -152,7 +153,8 @@ TEST(ExceptionLogData, RecordsEachKindOfException)
         c.exception->Delete();
     }
     EXPECT_EQ(-1, CExceptionLogData::GetType(nullptr));
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([] { CExceptionLogData record(static_cast<PObj::CException*>(nullptr)); }));
+    EXPECT_TRUE(DiagnosticsTesting::RaisedAt("Src/DumpTools", 238, [] { CExceptionLogData record(static_cast<PObj::CException*>(nullptr)); }));
+    EXPECT_TRUE(DiagnosticsTesting::RaisedAt("Src/DebugMessageHandler", 17, [] { CDebugMessageHandler handler(nullptr); }));
     EXPECT_EQ(PObj::CUnicodeString(L"Exception, "), CExceptionLogData(PObj::CUnicodeString(L"text")).GetDescription());
 }
 
@@ -228,7 +230,7 @@ TEST_F(DumpTest, NumbersTheDumpAfterTheLinesAlreadyThereAndWritesTheStack)
     EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
               std::filesystem::status(PObj::WideToUtf8(path.Ptr(), path.Length()).Ptr()).permissions());
 
-    EXPECT_TRUE(PObjTesting::RaisesInternalError(
+    EXPECT_TRUE(DiagnosticsTesting::RaisedAt("Src/DumpTools", 100,
         [&] { MiniDumpFileWrite(Wide(DumpFolder() + "/bad.dmp"), static_cast<TMiniDumpType>(2)); }));
 }
 

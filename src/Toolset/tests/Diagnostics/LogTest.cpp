@@ -102,8 +102,8 @@ TEST_F(LogFileTest, ReopeningAppendsWithoutASecondMark)
 
 TEST_F(LogFileTest, ConstructionErrors)
 {
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { CLogImpl(CLogImpl::OF_Output, Wide(folder + "/a.log")); }));
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { CLogImpl(CLogImpl::OF_File, PObj::CUnicodeString()); }));
+    EXPECT_TRUE(DiagnosticsTesting::RaisedAt("Src/LogImpl", 19, [&] { CLogImpl(CLogImpl::OF_Output, Wide(folder + "/a.log")); }));
+    EXPECT_TRUE(DiagnosticsTesting::RaisedAt("Src/LogImpl", 20, [&] { CLogImpl(CLogImpl::OF_File, PObj::CUnicodeString()); }));
 
     // A refusal that is not "busy" is not retried under other names.
     std::filesystem::create_directory(folder + "/taken.log");

@@ -1,4 +1,7 @@
+#include <iterator>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "PObj/ComException.h"
 #include "ReportsTesting.h"
@@ -207,6 +210,44 @@ TEST_F(ReportWriterTest, TheEndOfTheWriterFlushesOnceMore)
         ReportMessage(writer.GetNode(), L"last words", WS_Warning);
     }
     EXPECT_EQ(Written().GetRootElement().Select(L"report/message[@text='last words']").count(), 1);
+}
+
+
+// Every flush rewrites the file from the text before it: the layout of the text read back does not
+// come back as blank lines, so blank lines never pile up, and the file ends where the text ends.
+TEST_F(ReportWriterTest, FlushesKeepTheFileFreeOfBlankLines)
+{
+    std::vector<std::string> texts;
+    {
+        CReportWriter first(PathOf("report.xml"));
+        CReportWriter second(PathOf("report.xml"));
+        for (int flush = 0; flush < 4; flush++) {
+            ReportMessage(first.GetNode(), Wide("first " + std::to_string(flush)), WS_Info);
+            first.Flush(0);
+            second.Flush(0);
+            ReportMessage(second.GetNode(), Wide("second " + std::to_string(flush)), WS_Info);
+            second.Flush(0);
+            const std::string bytes = XmlTesting::ReadBytes(File());
+            ASSERT_GE(bytes.size(), 2u);
+            std::string text;
+            for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+                text += bytes[i + 1] == 0 ? bytes[i] : '?';
+            texts.push_back(text);
+        }
+    }
+    auto blankLines = [](const std::string& text) {
+        const std::regex blank("\\n[ \\t\\r]*(?=\\n)");
+        return std::distance(std::sregex_iterator(text.begin(), text.end(), blank), std::sregex_iterator());
+    };
+    for (size_t i = 0; i < texts.size(); i++) {
+        SCOPED_TRACE(texts[i]);
+        // The writer's own layout: at most one blank line after the opening tag and after each report.
+        EXPECT_LE(blankLines(texts[i]), 3) << "after flush " << i;
+        EXPECT_EQ(blankLines(texts[i]), blankLines(texts.back())) << "after flush " << i;
+        EXPECT_EQ(texts[i].find("</reports>") + std::string("</reports>").size(),
+                  texts[i].find_last_not_of("\r\n") + 1) << "text after the document";
+    }
+    EXPECT_EQ(Written().GetRootElement().Select(L"report/message").count(), 8);
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
+#include "Cocoa/NSApplication.h"
+#include "Cocoa/NSEvent.h"
+#include "Cocoa/NSWindow.h"
 #include "ReportsTesting.h"
 #include "Toolset/Reports/TestExecutor.h"
 
@@ -226,6 +230,37 @@ TEST_F(TestExecutorTest, NamesOutsideTheResourcesFolderAreRefused)
             EXPECT_EQ(Attribute(message, "text"), "\"" + std::string(bad) + "\" is not a plain file name in the resources folder.");
             EXPECT_EQ(dlopen("libReportsIdleModule.so", RTLD_NOW | RTLD_NOLOAD), nullptr);
         }
+    }
+}
+
+
+// A window that keeps the types of the events it is sent.
+class CEventRecordingWindow : public NSWindow {
+public:
+    void sendEvent(NSEvent* event) override { received.push_back(event->type()); }
+    std::vector<NSEventType> received;
+};
+
+// While a test waits, the events of the application reach their windows; a cancelled test no longer
+// serves them.
+TEST_F(TestExecutorTest, WaitingTestsServeTheEventsOfTheApplication)
+{
+    for (int wait : {0, 20}) {
+        SCOPED_TRACE(wait);
+        NSAutoreleasePool pool;
+        NSRef<CEventRecordingWindow> window = NSMake<CEventRecordingWindow>();
+        CReportWriter writer(PathOf("report.xml"));
+        CTestExecuteCallback callback(-1, writer);
+        NSApp->postEvent(NSEvent::eventWithType(NSKeyDown, window), false);
+        NSApp->postEvent(NSEvent::eventWithType(NSLeftMouseDown, window), false);
+        callback.SleepPumpingMessages(wait);
+        EXPECT_EQ((std::vector<NSEventType>{NSKeyDown, NSLeftMouseDown}), window->received);
+
+        callback.Cancel();
+        NSApp->postEvent(NSEvent::eventWithType(NSKeyUp, window), false);
+        callback.SleepPumpingMessages(wait);
+        EXPECT_EQ(2u, window->received.size());
+        NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
     }
 }
 

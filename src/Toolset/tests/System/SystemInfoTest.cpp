@@ -63,8 +63,9 @@ TEST(SystemFacts, CpuTimesAndProductInformation)
     EXPECT_EQ(L"ERR_SYSTEM", PObjTesting::CheckErrorOf([] { SystemInfo::GetThreadTickCount(nullptr); }));
     EXPECT_EQ(1000, SystemInfo::CalibrateTimeStampCounter(12345));
 
-    EXPECT_EQ(PObj::CVersion(0, 0, 0, 0), SystemInfo::GetCurrentProductVersion());
-    EXPECT_EQ(L"SystemTests", W(SystemInfo::GetCurrentProductName()));
+    // Every module carries the version record of the build.
+    EXPECT_EQ(PObj::CVersion(12, 0, 100, 501), SystemInfo::GetCurrentProductVersion());
+    EXPECT_EQ(L"Pelmark", W(SystemInfo::GetCurrentProductName()));
     EXPECT_TRUE(RaisesInternalError([] { SystemInfo::GetPrivateBuildDescription(); }));
     EXPECT_EQ(3u, SystemInfo::GetWheelScrollLines());
 }

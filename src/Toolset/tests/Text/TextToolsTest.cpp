@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "PObj/CodePages.h"
+#include "PObj/LastError.h"
+#include "PObj/PortResources.h"
 #include "PObjTesting.h"
 #include "TextTesting.h"
 
@@ -204,7 +206,15 @@ TEST_F(TextFiles, FailuresOfFiles)
         e->Delete();
     }
     EXPECT_TRUE(fileError);
-    EXPECT_TRUE(RaisesInternalError([] { ReadTextResource(L"Name", L"TEXT", 0); }));
+    // A resource that no module holds raises as a resource file does.
+    DWORD missingCode = 0;
+    try {
+        ReadTextResource(L"Name", L"TEXT", 0);
+    } catch (PObj::CLastErrorException* e) {
+        missingCode = e->GetErrorCode();
+        e->Delete();
+    }
+    EXPECT_EQ(DWORD(ERROR_RESOURCE_NAME_NOT_FOUND), missingCode);
     EXPECT_TRUE(RaisesInternalError([] { WriteTextFile(static_cast<PObj::CBaseFile*>(nullptr), L"x", 0); }));
 }
 

@@ -1,6 +1,7 @@
 // Archive-style exchange with XML documents: writing, consuming reads, namespaces.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "PObjTesting.h"
@@ -87,22 +88,56 @@ TEST(XmlDdxArchive, WritesAndThenConsumesWhatItReads)
     reader.Close();
 }
 
+// Misuse is reported against the archive's own unit and line.
 TEST(XmlDdxArchive, MisuseIsAnInternalError)
 {
     Exchanged object;
     CXmlDocument document = Parsed(L"<a/>");
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] {
-        CXMLDDEArchive reader(document, IDDXArchive::M_Read);
-        reader.OpenTag(L"other", &object);
-    }));
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] {
-        CXMLDDEArchive reader(document, IDDXArchive::M_Read);
-        reader.OpenTag(L"a", nullptr);  // the first tag needs an object
-    }));
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] {
-        CXMLDDEArchive writer(document, IDDXArchive::M_Write);
-        writer.OpenTag(L"a", &object);  // the document already has an element
-    }));
+    struct Case {
+        const char* what;
+        int line;
+        std::function<void()> misuse;
+    };
+    const Case cases[] = {
+        {"first tag of another name", 187,
+         [&] {
+             CXMLDDEArchive reader(document, IDDXArchive::M_Read);
+             reader.OpenTag(L"other", &object);
+         }},
+        {"first tag without an object", 91,
+         [&] {
+             CXMLDDEArchive reader(document, IDDXArchive::M_Read);
+             reader.OpenTag(L"a", nullptr);
+         }},
+        {"document that has its element", 172,
+         [&] {
+             CXMLDDEArchive writer(document, IDDXArchive::M_Write);
+             writer.OpenTag(L"a", &object);
+         }},
+        {"attribute without an element", 53,
+         [&] {
+             CXMLDDEArchive reader(CXmlDocument(), IDDXArchive::M_Read);
+             CUnicodeString value;
+             reader.DDX_Attribute(L"x", value);
+         }},
+        {"text without an element", 70,
+         [&] {
+             CXMLDDEArchive reader(CXmlDocument(), IDDXArchive::M_Read);
+             CUnicodeString value;
+             reader.DDX_Text(value);
+         }},
+    };
+    for (const Case& c : cases) {
+        PObjTesting::InternalErrorRecorder recorder;
+        try {
+            c.misuse();
+        } catch (PObj::CInternalError* e) {
+            e->Delete();
+        }
+        ASSERT_LE(1u, recorder.Count()) << c.what;
+        EXPECT_EQ("Src/XML.DDXArchive", recorder.Entries()[0].sourcePath) << c.what;
+        EXPECT_EQ(c.line, recorder.Entries()[0].line) << c.what;
+    }
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] {
         CXMLDDEArchive writer(document.GetRootElement(), IDDXArchive::M_Write);
         writer.Close();  // nothing opened
@@ -164,7 +199,8 @@ TEST(XmlDdxArchive, TransformationsAreRefused)
         e->Delete();
     }
     ASSERT_EQ(1u, recorder.Count());
-    EXPECT_TRUE(recorder.RaisedIn("XMLDDXArchive.cpp"));
+    EXPECT_EQ("Src/XML.DDXArchive", recorder.Entries()[0].sourcePath);
+    EXPECT_EQ(296, recorder.Entries()[0].line);
 }
 
 TEST(XmlNamespaces, TableAnswersForCurrentAndMappedNamespaces)
@@ -186,7 +222,27 @@ TEST(XmlNamespaces, TableAnswersForCurrentAndMappedNamespaces)
     ASSERT_EQ(1, got.Size());
     EXPECT_EQ(L"<step/>", W(got[0]));
 
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { table.GetTransformations(L"urn:other", got); }));
+    {
+        PObjTesting::InternalErrorRecorder recorder;
+        try {
+            table.GetTransformations(L"urn:other", got);
+        } catch (PObj::CInternalError* e) {
+            e->Delete();
+        }
+        ASSERT_LE(1u, recorder.Count());
+        EXPECT_EQ("Src/XML.Namespaces", recorder.Entries()[0].sourcePath);
+        EXPECT_EQ(35, recorder.Entries()[0].line);
+    }
     steps.Add(L"urn:self");
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { table.SetTransformations(L"urn:self", L"urn:now", steps); }));
+    {
+        PObjTesting::InternalErrorRecorder recorder;
+        try {
+            table.SetTransformations(L"urn:self", L"urn:now", steps);
+        } catch (PObj::CInternalError* e) {
+            e->Delete();
+        }
+        ASSERT_LE(1u, recorder.Count());
+        EXPECT_EQ("Src/XML.Namespaces", recorder.Entries()[0].sourcePath);
+        EXPECT_EQ(26, recorder.Entries()[0].line);
+    }
 }

@@ -3,6 +3,8 @@
 
 #include <xercesc/dom/DOM.hpp>
 
+#include <vector>
+
 #include "PObj/FileSystem.h"
 #include "Toolset/Files/BusyFileAccess.h"
 #include "Toolset/Tools/ComGuid.h"
@@ -19,6 +21,39 @@ namespace {
 void Error(int line)
 {
     PObj::GenerateInternalError(0, "Src/XMLFunctions", line, 0);
+}
+
+// Removes the line breaks and indentation that writing put between elements: text children made of
+// white space alone, of elements that have element children. Text of elements without element
+// children is data and stays. Works without recursion, so deep files cannot exhaust the stack.
+void RemoveLayoutWhiteSpace(DOMElement* root)
+{
+    std::vector<DOMElement*> pending{root};
+    while (!pending.empty()) {
+        DOMElement* element = pending.back();
+        pending.pop_back();
+        bool hasElements = false;
+        for (DOMNode* child = element->getFirstChild(); child; child = child->getNextSibling()) {
+            if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
+                hasElements = true;
+                pending.push_back(static_cast<DOMElement*>(child));
+            }
+        }
+        if (!hasElements)
+            continue;
+        for (DOMNode* child = element->getFirstChild(); child;) {
+            DOMNode* next = child->getNextSibling();
+            if (child->getNodeType() == DOMNode::TEXT_NODE) {
+                const XMLCh* text = child->getNodeValue();
+                bool blank = true;
+                for (const XMLCh* c = text; c && *c && blank; c++)
+                    blank = *c == u' ' || *c == u'\t' || *c == u'\r' || *c == u'\n';
+                if (blank)
+                    element->removeChild(child)->release();
+            }
+            child = next;
+        }
+    }
 }
 
 // An XPath string literal that compares as exactly the text.
@@ -202,6 +237,8 @@ void CXMLSubtreeFlusher::Flush()
     if (file.GetLength() > 0) {
         XML::CXmlDocument document;
         document.LoadFromString(SharedToolset::ReadText(&file, PObj::CP_UTF8));
+        // The file was written indented; its layout must not come back as text at every flush.
+        RemoveLayoutWhiteSpace(document.GetRootElement().GetInterfacePtr());
         copier.CopyTo(document.GetRootElement().GetInterfacePtr());
         content = document.SaveToString();
     } else {

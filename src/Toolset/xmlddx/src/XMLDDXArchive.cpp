@@ -5,6 +5,16 @@ using PObj::CUnicodeString;
 
 namespace XML {
 
+namespace {
+
+// Misuse of an archive is reported against the archive's source.
+void Error(int line)
+{
+    PObj::GenerateInternalError(0, "Src/XML.DDXArchive", line, 0);
+}
+
+}  // namespace
+
 CXMLDDEArchive::CXMLDDEArchive(const CXmlElement& element, TMode mode)
     : mode(mode), document(CXmlDocument::CEmpty{})
 {
@@ -18,7 +28,7 @@ CXMLDDEArchive::CXMLDDEArchive(const CXmlDocument& document, TMode mode) : mode(
 CUnicodeString CXMLDDEArchive::currentNamespace() const
 {
     if (namespaces.Size() == 0) {
-        POBJ_INTERNAL_ERROR();
+        Error(213);
         return CUnicodeString();
     }
     return namespaces.Last().URI;
@@ -37,7 +47,7 @@ bool CXMLDDEArchive::OpenTag(const wchar_t* tagName, IDDXObject* object)
     const int depth = elements.Size();
     if (!isTagOpened()) {
         if (!object) {
-            POBJ_INTERNAL_ERROR();
+            Error(91);
             return false;
         }
         if (mode == M_Write)
@@ -50,18 +60,18 @@ bool CXMLDDEArchive::OpenTag(const wchar_t* tagName, IDDXObject* object)
         putNext(tagName, objectNamespaces, object != nullptr);
     }
     if (!isTagOpened())
-        POBJ_INTERNAL_ERROR();
+        Error(99);
     if (elements.Size() != depth + 1)
-        POBJ_INTERNAL_ERROR();
+        Error(100);
     return elements.Size() > 0 && !elements.Last().IsNull();
 }
 
 void CXMLDDEArchive::writeFirst(const wchar_t* tagName, INamespaces* objectNamespaces)
 {
     if (mode != M_Write || isTagOpened())
-        POBJ_INTERNAL_ERROR();
+        Error(170);
     if (!document.GetRootElement().IsNull())
-        POBJ_INTERNAL_ERROR();
+        Error(172);
     CUnicodeString uri = objectNamespaces ? objectNamespaces->GetCurrent() : CUnicodeString();
     elements.Add(document.SetRootElement(tagName, uri));
     pushxmlns(uri);
@@ -70,12 +80,12 @@ void CXMLDDEArchive::writeFirst(const wchar_t* tagName, INamespaces* objectNames
 void CXMLDDEArchive::putFirst(const wchar_t* tagName, INamespaces* objectNamespaces)
 {
     if (mode != M_Read || isTagOpened())
-        POBJ_INTERNAL_ERROR();
+        Error(182);
     CXmlElement root = document.GetRootElement();
     if (root.IsNull())
-        POBJ_INTERNAL_ERROR();
+        Error(184);
     if (*tagName != 0 && !root.IsNull() && root.GetName() != tagName) {
-        POBJ_INTERNAL_ERROR();
+        Error(187);
         root = CXmlElement();
     }
     if (root.IsNull()) {
@@ -90,10 +100,10 @@ void CXMLDDEArchive::putFirst(const wchar_t* tagName, INamespaces* objectNamespa
 void CXMLDDEArchive::writeNext(const wchar_t* tagName, INamespaces* objectNamespaces, bool hasObject)
 {
     if (mode != M_Write)
-        POBJ_INTERNAL_ERROR();
+        Error(106);
     CXmlElement parent = elements.Size() > 0 ? elements.Last() : CXmlElement();
     if (parent.IsNull()) {
-        POBJ_INTERNAL_ERROR();
+        Error(108);
         elements.Add(CXmlElement());
         return;
     }
@@ -105,7 +115,7 @@ void CXMLDDEArchive::writeNext(const wchar_t* tagName, INamespaces* objectNamesp
     CXmlElement child = parent.GetDocument().CreateElementNS(tagName, uri);
     CXmlElement appended = parent.InsertLast(child);
     if (appended.GetInterfacePtr() != child.GetInterfacePtr())
-        POBJ_INTERNAL_ERROR();
+        Error(247);
     elements.Add(appended);
     pushxmlns(uri);
 }
@@ -113,7 +123,7 @@ void CXMLDDEArchive::writeNext(const wchar_t* tagName, INamespaces* objectNamesp
 void CXMLDDEArchive::putNext(const wchar_t* tagName, INamespaces* objectNamespaces, bool hasObject)
 {
     if (mode != M_Read)
-        POBJ_INTERNAL_ERROR();
+        Error(116);
     if (isEmpty()) {
         // Inside an element that was not found nothing is found either.
         elements.Add(CXmlElement());
@@ -131,7 +141,7 @@ void CXMLDDEArchive::putNext(const wchar_t* tagName, INamespaces* objectNamespac
         return;
     }
     if (!hasObject && objectNamespaces)
-        POBJ_INTERNAL_ERROR();
+        Error(122);
     elements.Add(parent.SelectFirst(CUnicodeString::Formatted(L"child::%s", tagName)));
     if (hasObject)
         pushxmlns(CUnicodeString());
@@ -152,7 +162,7 @@ void CXMLDDEArchive::putConverted(const CXmlElement& element, INamespaces* objec
     PObj::CArray<CUnicodeString> transformations;
     CUnicodeString uri = objectNamespaces->GetTransformations(element.GetnamespaceURI(), transformations);
     if (!objectNamespaces->IsSuppported(uri))
-        POBJ_INTERNAL_ERROR();
+        Error(157);
     elements.Add(transformations.IsEmpty() ? element : transform(element, transformations));
     pushxmlns(uri);
 }
@@ -163,7 +173,7 @@ CXmlElement CXMLDDEArchive::transform(const CXmlElement& element, const PObj::CA
     for (int i = 0; i < transformations.Size(); i++) {
         CXmlDocument transformation;
         transformation.LoadFromString(transformations[i]);
-        POBJ_INTERNAL_ERROR();
+        Error(296);
     }
     return element;
 }
@@ -190,7 +200,7 @@ void CXMLDDEArchive::Close()
 bool CXMLDDEArchive::DDX_Attribute(const wchar_t* name, CUnicodeString& value)
 {
     if (isEmpty()) {
-        POBJ_INTERNAL_ERROR();
+        Error(53);
         return false;
     }
     CXmlElement element = elements.Last();
@@ -209,7 +219,7 @@ bool CXMLDDEArchive::DDX_Attribute(const wchar_t* name, CUnicodeString& value)
 void CXMLDDEArchive::DDX_Text(CUnicodeString& value)
 {
     if (isEmpty()) {
-        POBJ_INTERNAL_ERROR();
+        Error(70);
         return;
     }
     CXmlElement element = elements.Last();

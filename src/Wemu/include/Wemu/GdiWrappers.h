@@ -70,7 +70,8 @@ public:
     PObj::CSize GetSize() const { return GetSize(Handle()); }
     // Does nothing.
     BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* data);
-    // The layer has no bitmap resources: a null name, and any other, raise an internal error; 0.
+    // Whether a module holds a bitmap resource (type 2) of that name: non-zero when one does; a null
+    // name, or none found, is an internal error (0). The bitmap is not loaded or attached.
     BOOL LoadBitmapW(const wchar_t* name);
     BOOL LoadBitmapW(UINT id);
 };

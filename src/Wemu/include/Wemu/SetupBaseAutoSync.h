@@ -5,7 +5,8 @@
 // of the shared user-defaults controller: a write by this setting, by another setting or control
 // bound to the same key, or by anyone else in the process reaches the setting at once, on the
 // writing thread, and the setting's Synchronize runs. Numbers (int, bool, double) are kept as
-// numbers, texts as strings. Writes of other processes are seen at UserDefaults::Synchronize.
+// numbers, texts as strings. Writes of other processes reach the setting at the next pass of the
+// main run loop (the user defaults watch their file), or at UserDefaults::Synchronize.
 #pragma once
 
 #include <functional>

@@ -52,7 +52,7 @@ class WEMU_API CView : public NSView, public IView {
     NSObject* monitor() const { return preprocessMonitor; }
     bool isEnable() const { return enabled; }
     void setIsEnable(bool value) { enabled = value; }
-    // Not retained.
+    // Not retained. Messages the view does not take itself go on to the controller (below).
     NSObject* controller() const { return controllerObject; }
     void setController(NSObject* value) { controllerObject = value; }
     bool inView() const { return mouseInView; }
@@ -90,6 +90,10 @@ class WEMU_API CView : public NSView, public IView {
     NSScrollView* findScrollViewInView(NSView* view) const;
     NSRef<NSString> description() const override;
     void setFrame(NSRect frame) override { NSView::setFrame(frame); }
+    // A message the view does not take goes to its controller when the controller responds to it.
+    NSObject* forwardingTargetForSelector(SEL selector) const override;
+    // The view's own messages and those of its controller.
+    bool respondsToSelector(SEL selector) const override;
 
     // --- events, translated into the window's handlers ---
     void mouseDown(NSEvent* event) override;  // runs the left-button tracking loop

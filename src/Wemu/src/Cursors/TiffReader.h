@@ -1,4 +1,4 @@
-// A small reader of the TIFF files the icons come in.
+// The reader of the TIFF files the icons come in.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +7,9 @@
 
 namespace WemuInternal {
 
-// The first picture of a TIFF file: 8-bit grey, grey with alpha, RGB or RGBA samples, interleaved,
-// uncompressed or PackBits-compressed strips. Pixels are RGBA, not premultiplied, rows from the top.
+// The first picture of a TIFF file, in any form libtiff reads (LZW, Deflate, JPEG, CCITT, PackBits or
+// none; 1 to 16 bits; grey, palette, RGB, with or without alpha). Pixels are RGBA, not premultiplied,
+// rows from the top.
 struct CTiffPicture {
     uint32_t width = 0;
     uint32_t height = 0;

@@ -7,6 +7,7 @@
 #include "Wemu/Window.h"
 #include "GdiState.h"
 #include "PObj/PortLayer.h"
+#include "PObj/PortResources.h"
 
 namespace {
 
@@ -161,10 +162,16 @@ BOOL CBitmap::CreateBitmap(int, int, UINT, UINT, const void*)
 
 BOOL CBitmap::LoadBitmapW(const wchar_t* name)
 {
-    // Null or not, no bitmap resource can be found.
-    (void)name;
-    POBJ_INTERNAL_ERROR();
-    return FALSE;
+    if (!name) {
+        POBJ_INTERNAL_ERROR();
+        return FALSE;
+    }
+    // The bitmap resource is looked for and not loaded: callers only learn whether a module has it.
+    if (!PObj::FindResourceW(name, reinterpret_cast<const wchar_t*>(static_cast<uintptr_t>(2)))) {
+        POBJ_INTERNAL_ERROR();
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CBitmap::LoadBitmapW(UINT id)

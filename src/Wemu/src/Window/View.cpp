@@ -86,6 +86,18 @@ NSScrollView* CView::findScrollViewInView(NSView* view) const
     return WEMU::CWindow::findScrollViewInView(view);
 }
 
+NSObject* CView::forwardingTargetForSelector(SEL selector) const
+{
+    if (controllerObject && controllerObject->respondsToSelector(selector))
+        return controllerObject;
+    return nullptr;
+}
+
+bool CView::respondsToSelector(SEL selector) const
+{
+    return NSView::respondsToSelector(selector) || (controllerObject && controllerObject->respondsToSelector(selector));
+}
+
 NSRef<NSString> CView::description() const
 {
     return name ? name : NSView::description();

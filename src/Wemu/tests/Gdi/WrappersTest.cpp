@@ -2,6 +2,8 @@
 #include "GdiTesting.h"
 #include "Wemu/GdiWrappers.h"
 #include "Wemu/Gdiplus.h"
+#include "PObj/PortResources.h"
+#include "PObjTesting.h"
 
 using namespace GdiTesting;
 
@@ -119,6 +121,30 @@ TEST_F(Wrappers, GdiplusDrawsAtOnceInItsOwnState)
     EXPECT_EQ(nowhere.DrawRectangle(&pen, Gdiplus::Rect(0, 0, 1, 1)), Gdiplus::Win32Error);
     EXPECT_EQ(nowhere.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias), Gdiplus::Ok);
     WritePng("gdiplus.png");
+}
+
+
+// A bitmap resource is looked for by name or number among the modules' resources of type 2.
+TEST_F(Wrappers, BitmapsAreFoundAmongTheModulesResources)
+{
+    static int module;
+    const wchar_t* const bitmap = reinterpret_cast<const wchar_t*>(static_cast<uintptr_t>(2));
+    PortLayer::AddResourceW(&module, bitmap, L"Toolbar", "BM", 2);
+    PortLayer::AddResourceW(&module, bitmap, reinterpret_cast<const wchar_t*>(static_cast<uintptr_t>(310)), "BM", 2);
+    PortLayer::AddResourceW(&module, L"DATA", L"Other", "BM", 2);
+    WEMU::CBitmap found;
+    EXPECT_TRUE(found.LoadBitmapW(L"toolbar"));
+    EXPECT_TRUE(found.LoadBitmapW(310u));
+    struct Case {
+        const wchar_t* name;
+    };
+    for (const Case& c : {Case{nullptr}, Case{L"Other"}, Case{L"Missing"},
+                          Case{reinterpret_cast<const wchar_t*>(static_cast<uintptr_t>(311))}}) {
+        WEMU::CBitmap missing;
+        BOOL result = TRUE;
+        EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { result = missing.LoadBitmapW(c.name); }));
+    }
+    PortLayer::DeleteResources(&module);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // Cursors and icons loaded from the main bundle's resources, and the mouse position.
+#include <tiffio.h>
+
 #include <fstream>
 
 #include "Cocoa/NSBundle.h"
@@ -189,6 +191,42 @@ TEST_F(CursorsTest, IconsLoadFromTheIconsFolder)
     other.LoadIcon(L"Open", 16, 16, WEMU::CIcon::LIM_Default);
     EXPECT_EQ(nullptr, other.Handle());
     EXPECT_EQ(1u, errors.Count());
+}
+
+
+// Icons come in whatever compression the artwork was saved with: an LZW icon of 2 x 1 pixels.
+TEST_F(CursorsTest, CompressedIconsLoadToo)
+{
+    const std::string path = (bundle.path / "Resources" / "icons" / "Packed.tif").string();
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(nullptr, tiff);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    uint8_t row[6] = {0, 255, 0, 10, 20, 30};
+    TIFFWriteScanline(tiff, row, 0, 0);
+    TIFFClose(tiff);
+
+    WEMU::CIcon icon;
+    icon.LoadIcon(L"Packed");
+    ASSERT_NE(nullptr, icon.Handle());
+    EXPECT_TRUE(WEMU::CIcon::GetIconSize(icon.Handle()) == PObj::CSize(2, 1));
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef c = CGBitmapContextCreate(nullptr, 2, 1, 8, 0, space, kCGImageAlphaPremultipliedFirst);
+    CGColorSpaceRelease(space);
+    CGContextDrawImage(c, CGRectMake(0, 0, 2, 1), icon.Handle()->Ptr());
+    const CGPixelRGBA left = CGBitmapContextGetPixel(c, 0, 0), right = CGBitmapContextGetPixel(c, 1, 0);
+    CGContextRelease(c);
+    EXPECT_EQ(255, left.green);
+    EXPECT_EQ(0, left.red);
+    EXPECT_EQ(255, left.alpha);
+    EXPECT_EQ(10, right.red);
+    EXPECT_EQ(20, right.green);
+    EXPECT_EQ(30, right.blue);
 }
 
 }  // namespace

@@ -4,7 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <initializer_list>
+#include <thread>
+
+#include "Cocoa/NSClock.h"
 #include "Cocoa/NSNumber.h"
+#include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "MiscTesting.h"
 #include "Wemu/Gdi.h"
@@ -171,6 +178,46 @@ TEST_F(SettingsTest, ValuesSurviveARestartOfTheProcess)
     NSUserDefaults::resetStandardUserDefaults();
     PObj::CSyncSetupColor paper(L"Colors", L"Paper", 0x800000);
     EXPECT_EQ(0x0000FF, paper.Get());
+}
+
+
+// Another process writes the settings while this one runs its main loop: the loop reads the file
+// again and the bound settings follow, each calling its callback; keys nobody changed stay quiet.
+TEST_F(SettingsTest, WritesOfAnotherProcessReachTheRunningLoop)
+{
+    VirtualClock clock;
+    PObj::CSyncSetup<int> zoom(L"View", L"Zoom", 5);
+    PObj::CSyncSetupColor paper(L"Shell\\Options\\Colors", L"Paper", 0x800000);
+    PObj::CSyncSetup<PObj::CUnicodeString> title(L"View", L"Title", L"untitled");
+    PObj::CSyncSetup<int> untouched(L"View", L"Untouched", 3);
+    CallbackLog log;
+    for (PObj::CSetupBaseAutoSync* setting : std::initializer_list<PObj::CSetupBaseAutoSync*>{&zoom, &paper, &title, &untouched})
+        setting->SetCallback(log.Function());
+    log.names.clear();
+
+    std::thread writer([this] { Child("write"); });
+    NSRunLoop* loop = NSRunLoop::mainRunLoop();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(zoom.Get() == 12 && paper.Get() == 0x0000FF && title.Get() == L"Report \u20AC") &&
+           std::chrono::steady_clock::now() < deadline) {
+        if (!loop->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.1)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    writer.join();
+    EXPECT_EQ(12, zoom.Get());
+    EXPECT_EQ(0x0000FF, paper.Get());
+    EXPECT_STREQ(L"Report \u20AC", title.Get().Ptr());
+    EXPECT_EQ(3, untouched.Get());
+    for (const wchar_t* name : {L"Zoom", L"Paper", L"Title"})
+        EXPECT_NE(std::find(log.names.begin(), log.names.end(), name), log.names.end()) << name;
+    EXPECT_EQ(std::find(log.names.begin(), log.names.end(), L"Untouched"), log.names.end());
+
+    // This process's own writes are not read back as changes of others.
+    log.names.clear();
+    zoom.Set(13);
+    EXPECT_EQ(1u, log.names.size());
+    EXPECT_TRUE(Defaults()->readChangesOfOthers().empty());
+    EXPECT_EQ(1u, log.names.size());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The window and its view: painting into the Cocoa window's bitmap, geometry, the window context, and
 // what is left of a window's ties once it is destroyed.
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "Cocoa/NSException.h"
 #include "Cocoa/NSNotification.h"
@@ -36,6 +38,25 @@ void PaintWhiteWithRedSquare(RecordingWindow& w)
 }
 
 using Window = WindowFixture;
+
+// A controller that takes "copy:" and "zoomIn:", and records what reached it.
+class ForwardingController : public NSObject {
+public:
+    bool answersSelector(SEL selector) const override
+    {
+        return sel_isEqual(selector, "copy:") || sel_isEqual(selector, "zoomIn:") || NSObject::answersSelector(selector);
+    }
+    std::vector<std::string> received;
+    std::vector<NSObject*> arguments;
+
+protected:
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override
+    {
+        received.push_back(selector);
+        arguments.push_back(argument);
+        return NSStr("done");
+    }
+};
 
 }  // namespace
 
@@ -253,4 +274,55 @@ TEST_F(Window, DestroyedWindowIsReachedByNothingItsViewStillGets)
                                                  0, 0, 0));
     // The timer would have fired five times by now.
     NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.5));
+}
+
+// The view hands every message it does not take itself to its controller, and only while it has one.
+TEST_F(Window, ViewForwardsWhatItDoesNotTakeToItsController)
+{
+    RecordingWindow window;
+    CView* view = window.GetNSView();
+    NSRef<ForwardingController> controller = NSMake<ForwardingController>();
+    NSRef<NSString> sender = NSStr("menu item");
+
+    struct Case {
+        const char* selector;
+        bool withController;
+        bool responds;
+    };
+    const Case cases[] = {
+        {"copy:", false, false}, {"copy:", true, true}, {"zoomIn:", true, true}, {"paste:", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.selector) + (c.withController ? " with controller" : " alone"));
+        window.AttachToController(c.withController ? controller.get() : nullptr);
+        controller->received.clear();
+        EXPECT_EQ(c.responds, view->respondsToSelector(c.selector));
+        EXPECT_EQ(c.responds ? controller.get() : nullptr, view->forwardingTargetForSelector(c.selector));
+        if (c.responds) {
+            NSRef<NSObject> result = view->performSelector(c.selector, sender);
+            EXPECT_EQ("done", NSDynamicCast<NSString>(result)->utf8());
+            EXPECT_EQ(std::vector<std::string>{c.selector}, controller->received);
+            EXPECT_EQ(sender.get(), controller->arguments.back());
+        } else {
+            try {
+                view->performSelector(c.selector, sender);
+                ADD_FAILURE() << "no exception";
+            } catch (const NSException& e) {
+                EXPECT_TRUE(e.name()->isEqualToString(NSInvalidArgumentException));
+                EXPECT_NE(std::string::npos, e.reason()->utf8().find(std::string(c.selector) + "]: unrecognized selector"));
+            }
+            EXPECT_TRUE(controller->received.empty());
+        }
+    }
+
+    // An action sent along the responder chain from a subview reaches the controller through the view.
+    window.AttachToController(controller.get());
+    controller->received.clear();
+    NSRef<NSView> inner = NSMake<NSView>(NSMakeRect(0, 0, 5, 5));
+    view->addSubview(inner);
+    EXPECT_TRUE(inner->tryToPerform("zoomIn:", nullptr));
+    EXPECT_FALSE(inner->tryToPerform("paste:", nullptr));
+    EXPECT_EQ(std::vector<std::string>{"zoomIn:"}, controller->received);
+    inner->removeFromSuperview();
+    window.AttachToController(nullptr);
 }

@@ -39,7 +39,7 @@ public:
     void Register(PObj::IObject* object)
     {
         if (PObj::IsClassRegistered(*Name)) {
-            POBJ_INTERNAL_ERROR();
+            PObj::GenerateInternalError(0, "./Src/SingletonObject", 33, 0);
             return;
         }
         PObj::RegisterCreateObjectFunction(&createObject, typeid(CHolder), *Name);

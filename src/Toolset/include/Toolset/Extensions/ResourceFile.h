@@ -1,45 +1,30 @@
-// A resource embedded in a loaded module, read as a read-only file.
+// A resource embedded in a loaded module, read as a read-only file: the object extensions' name for
+// File::CResourceFile, with the name before the type.
 #pragma once
 
 #include "PObj/Archive.h"
 #include "PObj/PortResources.h"
+#include "Toolset/Storage/ResourceFile.h"
 
-class CResourceFile : public PObj::CBaseFile {
+class CResourceFile : public File::CResourceFile {
 public:
     CResourceFile() {}
     // Opens at once; a failure leaves the file closed and passes on.
     CResourceFile(const wchar_t* name, const wchar_t* type, HMODULE module = nullptr);
+    // Closes; a failure is dropped.
     ~CResourceFile() override;
     CResourceFile(const CResourceFile&) = delete;
     CResourceFile& operator=(const CResourceFile&) = delete;
 
     // Without a module, the first loaded module that holds the resource; none raises
-    // PObj::CLastErrorException with 1814.
+    // PObj::CLastErrorException with 1814. A failure closes the file before it passes on.
     void Open(const wchar_t* name, const wchar_t* type, HMODULE module = nullptr);
 
-    // The path of the module that holds the resource.
+    // A closed file answers as a file of length -1 at position -1 of the main program, instead of
+    // raising internal errors as File::CResourceFile does: reading raises end of file, seeking moves
+    // the position, and the program's path is the file name.
     PObj::CUnicodeString GetFileName() const override;
     int Read(void* destination, int count) override;
-    // The file is read-only: an internal error.
-    void Write(const void* source, int count) override;
-    int64_t GetPosition() const override { return position; }
-    // Origin 2 counts the offset backwards from the end. Beyond the end is allowed; before the
-    // start raises the bad-seek file exception.
     int64_t Seek(int64_t offset, int origin) override;
-    // Only the current length is accepted.
     void SetLength(int64_t length) override;
-    int64_t GetLength() const override { return length; }
-    void Abort() override;
-    void Flush() override {}
-    void Close() override;
-
-private:
-    void reset();
-
-    HMODULE module = nullptr;
-    HRSRC information = nullptr;
-    HGLOBAL loaded = nullptr;
-    const unsigned char* data = nullptr;
-    int32_t length = -1;
-    int64_t position = -1;
 };

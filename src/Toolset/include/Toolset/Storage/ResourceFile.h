@@ -40,7 +40,7 @@ public:
     void Flush() override {}
     void Close() override;
 
-private:
+protected:
     void reset();
 
     HMODULE module;

@@ -38,7 +38,8 @@ PObj::CUnicodeString ReadText(const void* bytes, int count, unsigned codePage);
 // Reads from the file's position to its end.
 PObj::CUnicodeString ReadTextFile(PObj::CBaseFile* file, unsigned codePage);
 PObj::CUnicodeString ReadTextFile(const PObj::CUnicodeString& fileName, unsigned codePage);
-// Modules carry no resources on this platform: an internal error, empty text.
+// The text of a module resource (the first module that holds it when none is given), read as a file
+// in that code page; a missing resource raises as CResourceFile does.
 PObj::CUnicodeString ReadTextResource(const wchar_t* name, const wchar_t* type, unsigned codePage,
                                       HMODULE module = nullptr);
 
