@@ -123,6 +123,20 @@ CUnicodeString GetTemporaryDir()
     return *temporaryDir;
 }
 
+void SetTemporaryDir(const CUnicodeString& folder)
+{
+    CUnicodeString path = folder;
+    while (path.Length() > 1 && path[path.Length() - 1] == L'/')
+        path = path.Left(path.Length() - 1);
+    if (path.IsEmpty()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    std::lock_guard<std::mutex> guard(temporaryDirLock);
+    delete temporaryDir;
+    temporaryDir = new CUnicodeString(path);
+}
+
 CUnicodeString NewDirInDir(const CUnicodeString& folder, const CUnicodeString& prefix)
 {
     std::string parent = utf8(folder);

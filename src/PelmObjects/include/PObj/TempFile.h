@@ -12,6 +12,9 @@ namespace TempFile {
 // The process's temporary folder: a private per-user folder under $TMPDIR (or /tmp), made on first
 // use. The path has no trailing separator.
 POBJ_API CUnicodeString GetTemporaryDir();
+// Makes the folder the process's temporary folder (a worker takes the one its application gives
+// it). A trailing separator is dropped; an empty path is an internal error and changes nothing.
+POBJ_API void SetTemporaryDir(const CUnicodeString& folder);
 // Makes a new private folder in the given folder, named by the prefix followed by a unique part,
 // and returns its full path. A folder that does not exist (or cannot take the new one) is a check
 // error.
