@@ -3,6 +3,7 @@
 
 #include "BgRunner/BgRunnerBase.h"
 #include "PObj/Setup.h"
+#include "Toolset/Diagnostics/AtExit.h"
 
 namespace BE {
 
@@ -83,6 +84,9 @@ CServer& CServer::GetInstance(bool create)
             POBJ_INTERNAL_ERROR();
         ServerInstance = new CServer;
         log(L"BE server started.");
+        // Released when the process runs its at-exit list, before the library goes.
+        if (IAtExit* atExit = DebugTools::CAtExitRegistrator::GetObjectW())
+            atExit->AddCallbackSingleton(&ReleaseServerCallback, nullptr);
     }
     return *ServerInstance;
 }
