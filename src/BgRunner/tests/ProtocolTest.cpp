@@ -203,6 +203,21 @@ TEST_F(ProtocolFixture, UnknownMethodsAndHandlesAreAnsweredWithAnErrorAndTheConn
     EXPECT_FALSE(proxy->IsTaskCancelled(1));
 }
 
+TEST_F(ProtocolFixture, AConnectionServesTheProcessOfItsFirstCallOnly)
+{
+    PObj::CArray<int> ids;
+    ids.Add(1950001);
+    BE::CProcessesCallsHandler& handler = BE::CServer::GetInstance(false).Handler();
+    handler.RegisterProcesses(ids, L"s", L"w");
+    PObj::CPtr<BEProtocol::IProtocolInterface> proxy = BEProtocol::IProtocolInterface::CreateClientInstance(connection);
+    PObj::CUnicodeString semaphore, wake;
+    EXPECT_FALSE(proxy->GetInitParams(1950077, semaphore, wake));  // binds the connection to 1950077
+    EXPECT_FALSE(proxy->GetInitParams(1950001, semaphore, wake));  // another id: as if unregistered
+    EXPECT_FALSE(handler.IsInitialized(1950001));
+    EXPECT_TRUE(BgTesting::Log().Contains("Protocol.Init: pId = 0000, sN = , wEN = "));
+    handler.RevokeProcesses(ids);
+}
+
 // A server-side connection whose handles are negative.
 class CNegativeHandles : public PelmNet::IServerSideConnectionPrivate {
 public:
