@@ -236,6 +236,10 @@ bool CServerConnection::serveCall(const std::string& body)
         failed = true;
         error = PObj::CUnicodeString(e.what());
         NetInternal::Log(L"PelmNet: a call failed on the server: " + error);
+    } catch (...) {
+        failed = true;
+        error = L"An unknown exception.";
+        NetInternal::Log(L"PelmNet: a call failed on the server: " + error);
     }
     if (failed) {
         answer.U8(PelmNetWire::FrameError);

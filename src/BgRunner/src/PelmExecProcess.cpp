@@ -318,8 +318,6 @@ void CPelmExecProcess::Run(const PObj::CUnicodeString& endpoint)
                     goOn = processTask(finishedTask, debugTimers, contexts, *client, pump, semaphoreName, wakeEventName);
                 } catch (PObj::CException* e) {
                     errorText = e->MessageText();
-                    if (errorText.IsEmpty())
-                        errorText = L"An unhandled error without a message.";
                     e->Delete();
                 }
                 if (!errorText.IsEmpty()) {

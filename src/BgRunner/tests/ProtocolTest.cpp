@@ -185,11 +185,14 @@ TEST_F(ProtocolFixture, UnknownMethodsAndHandlesAreAnsweredWithAnErrorAndTheConn
     struct CCase {
         long long handle;
         const wchar_t* method;
+        Bytes request;
     };
-    for (CCase c : {CCase{1, L"NoSuchMethod"}, CCase{999, L"IsTaskCancelled"}, CCase{-5, L"Release"}}) {
+    Bytes damaged = Join({Pid(1), Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x7F}});  // a class name longer than the bytes
+    for (const CCase& c : {CCase{1, L"NoSuchMethod", Pid(1)}, CCase{999, L"IsTaskCancelled", Pid(1)},
+                           CCase{-5, L"Release", Bytes()}, CCase{1, L"SaveAndGetNewTask", damaged},
+                           CCase{1, L"ReportTaskPercentage", Bytes{1, 0}}}) {
         PelmNet::CMemoryBlockFile block;
-        Bytes pid = Pid(1);
-        block.Assign(pid.data(), 4);
+        block.Assign(c.request.data(), static_cast<int>(c.request.size()));
         PObjTesting::InternalErrorRecorder errors;
         try {
             raw->Call(c.handle, BEProtocol::InterfaceId, c.method, block);
