@@ -255,6 +255,31 @@ TEST_F(ArchiveTest, DuplicateObjectCopiesThroughTheArchivedForm)
     EXPECT_EQ(CUnicodeString(L"copy me"), copy->Text());
 }
 
+TEST_F(ArchiveTest, CopyObjectAndEqualityGoThroughTheArchivedForm)
+{
+    PObj::CPtr<CNote> source = new CNote;
+    source->text = L"content";
+    PObj::CPtr<CNote> target = new CNote;
+    EXPECT_FALSE(PObj::IsEqualBySerialization(source.Ptr(), target.Ptr()));
+    PObj::CopyObject(source.Ptr(), target.Ptr());
+    EXPECT_EQ(CUnicodeString(L"content"), target->Text());
+    EXPECT_TRUE(PObj::IsEqualBySerialization(source.Ptr(), target.Ptr()));
+    // The copy is a copy: changing it leaves the source alone.
+    target->text = L"changed";
+    EXPECT_EQ(CUnicodeString(L"content"), source->Text());
+    EXPECT_FALSE(PObj::IsEqualBySerialization(source.Ptr(), target.Ptr()));
+
+    EXPECT_TRUE(PObj::IsEqualBySerialization(nullptr, nullptr));
+    EXPECT_FALSE(PObj::IsEqualBySerialization(source.Ptr(), nullptr));
+
+    // Objects of two classes never copy into each other; a null one neither.
+    class COtherNote : public CNote {};
+    PObj::CPtr<COtherNote> other = new COtherNote;
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { PObj::CopyObject(source.Ptr(), other.Ptr()); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { PObj::CopyObject(nullptr, target.Ptr()); }));
+    EXPECT_EQ(CUnicodeString(L"changed"), target->Text());
+}
+
 TEST_F(ArchiveTest, MisuseIsAnInternalError)
 {
     Store([](CArchive& a) {

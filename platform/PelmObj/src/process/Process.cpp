@@ -17,6 +17,7 @@
 
 #include "PObj/Core.h"
 #include "PObj/PortLayer.h"
+#include "SuspendedSpawn.h"
 
 extern char** environ;
 
@@ -32,6 +33,7 @@ struct ProcessHandle {
 
 struct ThreadHandle {
     pid_t tid;
+    int resumeFd;  // the write end a suspended child waits on; -1 once resumed or never suspended
 };
 
 // Live handles, so that a stale or foreign pointer is refused instead of used.
@@ -119,7 +121,7 @@ BOOL CreateProcessW(const wchar_t* applicationName, wchar_t* commandLine, SECURI
                     SECURITY_ATTRIBUTES*, BOOL inheritHandles, DWORD creationFlags, void* environment,
                     const wchar_t* currentDirectory, STARTUPINFOW*, PROCESS_INFORMATION* processInformation)
 {
-    const DWORD createUnicodeEnvironment = 0x400;
+    const DWORD createUnicodeEnvironment = CREATE_UNICODE_ENVIRONMENT;
     if (processInformation == nullptr || (commandLine == nullptr && applicationName == nullptr)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -157,8 +159,15 @@ BOOL CreateProcessW(const wchar_t* applicationName, wchar_t* commandLine, SECURI
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     }
     pid_t pid = 0;
+    int resumeFd = -1;
     char** childEnvironment = environment != nullptr ? envp.data() : environ;
-    int error = program.find('/') == std::string::npos
+    int error;
+    if ((creationFlags & CREATE_SUSPENDED) != 0)
+        error = PortProcessDetails::SpawnSuspended(program, argv.data(), childEnvironment,
+                                                   currentDirectory != nullptr ? folder.c_str() : nullptr,
+                                                   inheritHandles != FALSE, &pid, &resumeFd);
+    else
+        error = program.find('/') == std::string::npos
                     ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), childEnvironment)
                     : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), childEnvironment);
     posix_spawn_file_actions_destroy(&actions);
@@ -172,7 +181,7 @@ BOOL CreateProcessW(const wchar_t* applicationName, wchar_t* commandLine, SECURI
     process->pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     process->ended = false;
     process->exitCode = STILL_ACTIVE;
-    ThreadHandle* thread = new ThreadHandle{pid};
+    ThreadHandle* thread = new ThreadHandle{pid, resumeFd};
     {
         HandleTable& table = Handles();
         std::lock_guard<std::mutex> guard(table.lock);
@@ -185,6 +194,26 @@ BOOL CreateProcessW(const wchar_t* applicationName, wchar_t* commandLine, SECURI
     processInformation->dwThreadId = static_cast<DWORD>(pid);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
+}
+
+DWORD ResumeThread(HANDLE handle)
+{
+    int resumeFd = -1;
+    {
+        HandleTable& table = Handles();
+        std::lock_guard<std::mutex> guard(table.lock);
+        if (table.threads.count(handle) == 0) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return static_cast<DWORD>(-1);
+        }
+        ThreadHandle* thread = static_cast<ThreadHandle*>(handle);
+        resumeFd = thread->resumeFd;
+        thread->resumeFd = -1;
+    }
+    if (resumeFd < 0)
+        return 0;
+    PortProcessDetails::Resume(resumeFd);
+    return 1;
 }
 
 BOOL GetExitCodeProcess(HANDLE handle, DWORD* exitCode)
@@ -288,7 +317,10 @@ BOOL CloseProcessHandle(HANDLE handle)
     {
         std::lock_guard<std::mutex> guard(table.lock);
         if (table.threads.erase(handle) == 1) {
-            delete static_cast<ThreadHandle*>(handle);
+            ThreadHandle* thread = static_cast<ThreadHandle*>(handle);
+            if (thread->resumeFd >= 0)
+                close(thread->resumeFd);  // a child never resumed ends without running
+            delete thread;
             return TRUE;
         }
         if (table.processes.erase(handle) == 0) {

@@ -95,6 +95,7 @@ public:
     void Abort() override {}
     void Flush() override {}
     void Close() override {}
+    const std::vector<unsigned char>& Bytes() const { return data; }
 
 private:
     std::vector<unsigned char> data;
@@ -197,6 +198,43 @@ CPtr<IObject> DuplicateObject(const IObject* object)
     file.Seek(0, CBaseFile::begin);
     CArchive in(&file, CArchive::load);
     return in.ReadObject();
+}
+
+void CopyObject(const IObject* source, IObject* target)
+{
+    if (!source || !target || typeid(*source) != typeid(*target)) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (source == target)
+        return;
+    CTransferFile file;
+    {
+        CArchive out(&file, CArchive::store);
+        const_cast<IObject*>(source)->Serialize(out);
+        out.Close();
+    }
+    file.Seek(0, CBaseFile::begin);
+    CArchive in(&file, CArchive::load);
+    target->Serialize(in);
+}
+
+namespace {
+std::vector<unsigned char> ArchivedForm(const IObject* object)
+{
+    CTransferFile file;
+    CArchive out(&file, CArchive::store);
+    out.WriteObject(object);
+    out.Close();
+    return file.Bytes();
+}
+}  // namespace
+
+bool IsEqualBySerialization(const IObject* first, const IObject* second)
+{
+    if (first == second)
+        return true;
+    return ArchivedForm(first) == ArchivedForm(second);
 }
 
 // --- modules ----------------------------------------------------------------------------------

@@ -44,6 +44,13 @@ enum : DWORD {
     ERROR_BUFFER_OVERFLOW = 111,
 };
 
+// Creation flags of CreateProcessW.
+enum : DWORD {
+    CREATE_SUSPENDED = 0x00000004,
+    CREATE_UNICODE_ENVIRONMENT = 0x00000400,
+    CREATE_DEFAULT_ERROR_MODE = 0x04000000,
+};
+
 extern "C++" {
 // Starts the program named by the first argument of the command line (searched on PATH when it has
 // no '/') with the remaining arguments. The application name, when given, is the program to run and
@@ -55,6 +62,13 @@ POBJ_API BOOL CreateProcessW(const wchar_t* applicationName, wchar_t* commandLin
                              BOOL inheritHandles, DWORD creationFlags, void* environment,
                              const wchar_t* currentDirectory, STARTUPINFOW* startupInfo,
                              PROCESS_INFORMATION* processInformation);
+// With CREATE_SUSPENDED the child is made at once but waits, before the program is run, until
+// ResumeThread is called on its thread handle; closing that handle or ending this process first
+// ends the waiting child with exit code 127 instead.
+//
+// Lets a suspended process go on (once; later calls answer 0). Answers the suspend count before
+// the call, or (DWORD)-1 with the last error set for a bad handle.
+POBJ_API DWORD ResumeThread(HANDLE thread);
 // The exit code, or STILL_ACTIVE while the process runs. A process that a signal ended reports
 // 128 plus the signal number, one ended by TerminateProcess the code given there.
 POBJ_API BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);

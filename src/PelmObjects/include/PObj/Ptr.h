@@ -89,6 +89,11 @@ POBJ_API bool IsClassRegistered(const CUnicodeString& name);
 POBJ_API CUnicodeString GetObjectClassName(const IObject* object);
 // A copy made by creating the class by name and passing the object's archived form through.
 POBJ_API CPtr<IObject> DuplicateObject(const IObject* object);
+// Copies the content of one object into another of the same class through the archived form
+// (source first). Objects of different classes, or a null one, are an internal error.
+POBJ_API void CopyObject(const IObject* source, IObject* target);
+// Whether two objects have the same archived form (class name and data); two nulls are equal.
+POBJ_API bool IsEqualBySerialization(const IObject* first, const IObject* second);
 
 template <typename T>
 CPtr<T> CreateObject(const CUnicodeString& name)

@@ -1,0 +1,128 @@
+// Special folders of the user's session and the application data path.
+#include "PObj/ApplicationFolders.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+
+#include "PObj/FileSystem.h"
+#include "PObj/Object.h"
+
+namespace PObj {
+namespace FileSystem {
+
+namespace {
+
+std::mutex& dataPathLock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+CUnicodeString& relativeDataPath()
+{
+    static CUnicodeString* path = new CUnicodeString(L"Pelmark");
+    return *path;
+}
+
+CUnicodeString withSeparator(const CUnicodeString& path)
+{
+    if (!path.IsEmpty() && path[path.Length() - 1] == L'/')
+        return path;
+    return path + L"/";
+}
+
+CUnicodeString fromEnvironment(const char* name, const wchar_t* belowHome)
+{
+    const char* value = getenv(name);
+    if (value != nullptr && value[0] == '/')
+        return CUnicodeString(value, CP_UTF8);
+    const char* home = getenv("HOME");
+    CUnicodeString homeFolder(home != nullptr && home[0] == '/' ? home : "/tmp", CP_UTF8);
+    return belowHome == nullptr ? homeFolder : Merge(homeFolder, belowHome);
+}
+
+void makePrivateFolders(const CUnicodeString& folder)
+{
+    CString bytes = folder.CreateString(CP_UTF8);
+    std::string path(bytes.Ptr(), static_cast<size_t>(bytes.Length()));
+    for (size_t i = 1; i <= path.size(); i++) {
+        if (i == path.size() || path[i] == '/') {
+            std::string part = path.substr(0, i);
+            mkdir(part.c_str(), 0700);  // an existing part is left as it is
+        }
+    }
+}
+
+bool hasParentComponent(const CUnicodeString& path)
+{
+    CUnicodeString padded = L"/" + path + L"/";
+    return padded.Find(L"/../") >= 0;
+}
+
+}  // namespace
+
+CUnicodeString GetSpecialFolder(int folder, bool create)
+{
+    CUnicodeString path;
+    switch (folder) {
+    case SF_Home:
+        path = fromEnvironment("HOME", nullptr);
+        break;
+    case SF_UserConfig:
+        path = fromEnvironment("XDG_CONFIG_HOME", L".config");
+        break;
+    case SF_UserData:
+        path = fromEnvironment("XDG_DATA_HOME", L".local/share");
+        break;
+    case SF_UserCache:
+        path = fromEnvironment("XDG_CACHE_HOME", L".cache");
+        break;
+    default:
+        POBJ_INTERNAL_ERROR();
+        return CUnicodeString();
+    }
+    path = withSeparator(path);
+    if (create && !AccessDir(path))
+        makePrivateFolders(path);
+    return path;
+}
+
+CUnicodeString GetRelativeApplicationDataPath()
+{
+    std::lock_guard<std::mutex> guard(dataPathLock());
+    return relativeDataPath();
+}
+
+void SetRelativeApplicationDataPath(const CUnicodeString& path)
+{
+    if (hasParentComponent(path)) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    std::lock_guard<std::mutex> guard(dataPathLock());
+    relativeDataPath() = path;
+}
+
+CUnicodeString GetApplicationDataPath(int type)
+{
+    if (type != 0) {
+        POBJ_INTERNAL_ERROR();
+        return CUnicodeString();
+    }
+    return withSeparator(MergePath(GetSpecialFolder(SF_UserData, false), GetRelativeApplicationDataPath()));
+}
+
+CUnicodeString RelativePath(const CUnicodeString& folder, const CUnicodeString& path)
+{
+    CUnicodeString base = withSeparator(folder);
+    if (path.Length() >= base.Length() && path.Left(base.Length()) == base)
+        return path.Mid(base.Length());
+    if (withSeparator(path) == base)
+        return CUnicodeString();
+    return path;
+}
+
+}  // namespace FileSystem
+}  // namespace PObj
