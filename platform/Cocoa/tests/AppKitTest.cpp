@@ -94,7 +94,6 @@ protected:
     NSAutoreleasePool pool;
 };
 
-}  // namespace
 
 TEST_F(AppKit, RendersAViewTreeWithFlippedAndScrolledViewsIntoThePng)
 {
@@ -541,3 +540,5 @@ TEST_F(AppKit, ModalAlertsAreAnsweredByTheResponder)
     EXPECT_EQ(questions[0].buttons, (std::vector<std::string>{"Yes", "No", "Cancel"}));
     NSAlertResponder::reset();
 }
+
+}  // namespace

@@ -91,7 +91,6 @@ const char plistHeader[] =
     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
     "<plist version=\"1.0\">\n";
 
-}  // namespace
 
 TEST(PropertyList, WritesTheXmlFormAndReadsItBackWithItsTypes)
 {
@@ -434,3 +433,5 @@ TEST(Bundle, FindsResourcesAndLocalisedStringsInsideTheBundleOnly)
     else
         unsetenv("LANGUAGE");
 }
+
+}  // namespace

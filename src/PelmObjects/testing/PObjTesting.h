@@ -11,6 +11,12 @@
 
 namespace PObjTesting {
 
+// The text of a string as a standard wide string, for comparisons in tests.
+inline std::wstring W(const PObj::CUnicodeString& text)
+{
+    return std::wstring(text.Ptr(), static_cast<size_t>(text.Length()));
+}
+
 // Records every internal error while it lives and restores the previous observer.
 class InternalErrorRecorder {
 public:

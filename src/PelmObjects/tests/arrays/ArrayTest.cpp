@@ -77,6 +77,8 @@ protected:
 
 POBJ_DECLARE_BITWISE_RELOCATABLE(CBitwiseRecord);
 
+namespace {
+
 static_assert(PObj::CArrayRelocation<int>::Kind == PObj::AR_Bitwise);
 static_assert(PObj::CArrayRelocation<CUnicodeString>::Kind == PObj::AR_Bitwise);
 static_assert(PObj::CArrayRelocation<PObj::CPtr<PObj::IObject>>::Kind == PObj::AR_Bitwise);
@@ -515,3 +517,5 @@ TEST_F(ArrayArchiveTest, TruncatedElementsRaiseTheCheckErrorWithoutLeaking)
     EXPECT_EQ(CUnicodeString(L"first"), loaded[0]);
     EXPECT_TRUE(loaded[1].IsEmpty()) << "the unread element keeps its default value";
 }
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PObj/Archive.h"
+#include "PObj/MemoryManagers.h"
 #include "ArchiveTesting.h"
 #include "PObjTesting.h"
 
@@ -63,5 +64,20 @@ private:
 using PObjTesting::CArchiveFolder;
 
 using PObjTesting::IntBytes;
+
+// An allocator that counts the blocks it holds.
+struct CCountingAllocator {
+    static inline int Blocks = 0;
+    static void* Alloc(int size)
+    {
+        Blocks++;
+        return PObj::CurrentMemoryManager::Alloc(size);
+    }
+    static void Free(void* p)
+    {
+        Blocks--;
+        PObj::CurrentMemoryManager::Free(p);
+    }
+};
 
 }  // namespace ArraysTesting

@@ -37,20 +37,7 @@ std::vector<int> Values(const A& array)
 }
 
 // Counts the heap blocks the arrays hold.
-struct CCountingAllocator {
-    static int Blocks;
-    static void* Alloc(int size)
-    {
-        Blocks++;
-        return PObj::CurrentMemoryManager::Alloc(size);
-    }
-    static void Free(void* p)
-    {
-        Blocks--;
-        PObj::CurrentMemoryManager::Free(p);
-    }
-};
-int CCountingAllocator::Blocks = 0;
+using ArraysTesting::CCountingAllocator;
 
 template <int N>
 std::vector<int> CapacitiesWhileAppending(int n)

@@ -36,20 +36,7 @@ private:
 std::vector<int> CItem::Deleted;
 int CItem::Live = 0;
 
-struct CCountingAllocator {
-    static int Blocks;
-    static void* Alloc(int size)
-    {
-        Blocks++;
-        return PObj::CurrentMemoryManager::Alloc(size);
-    }
-    static void Free(void* p)
-    {
-        Blocks--;
-        PObj::CurrentMemoryManager::Free(p);
-    }
-};
-int CCountingAllocator::Blocks = 0;
+using ArraysTesting::CCountingAllocator;
 
 template <typename Allocator>
 CItem* NewItemOn(int id)
@@ -82,7 +69,6 @@ protected:
     }
 };
 
-}  // namespace
 
 static_assert(PObj::CArrayRelocation<CPointerArray<CItem>>::Kind == PObj::AR_Transfer);
 
@@ -305,3 +291,5 @@ TEST_F(PointerArrayTest, DynamicArrayOfPointerArraysGrowsWithoutTouchingTheObjec
     }
     EXPECT_EQ(0, CItem::Live);
 }
+
+}  // namespace

@@ -61,7 +61,6 @@ private:
     bool open = false;
 };
 
-}  // namespace
 
 TEST_F(ThreadDataTest, OneRecordPerThread)
 {
@@ -194,3 +193,5 @@ TEST(ThreadDataStorageTest, EntriesEndWithTheirThreadOrTheirSlot)
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { storage->FreeSlot(reused); }));
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { storage->SetSlotData(reused, &value); }));
 }
+
+}  // namespace

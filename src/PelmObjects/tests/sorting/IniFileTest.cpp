@@ -46,7 +46,6 @@ const char* const SimpleIniFile =
     "BoolKey=yes\r\n"
     "Number=12x\n";
 
-}  // namespace
 
 TEST_F(IniFileTest, ReadsTheSyntax)
 {
@@ -155,3 +154,5 @@ TEST(TextStreamTest, WritesIntegersInBothFormats)
     CTextStream odd(&bytes, 7);
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { odd.write(1); }));
 }
+
+}  // namespace

@@ -65,7 +65,6 @@ protected:
     void TearDown() override { EXPECT_EQ(liveNodes, 0) << "nodes leaked or deleted twice"; }
 };
 
-}  // namespace
 
 TEST_F(ListTest, LinkingAtBothEnds)
 {
@@ -280,3 +279,5 @@ TEST_F(ListTest, SortingTreeChildrenReordersOnlyThatList)
     EXPECT_EQ(untouched->Last()->value, 5);
     ExpectConsistent(*untouched);
 }
+
+}  // namespace

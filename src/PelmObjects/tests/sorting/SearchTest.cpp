@@ -5,6 +5,7 @@
 #include "PObj/FastArray.h"
 #include "PObj/Search.h"
 #include "PObjTesting.h"
+#include "SortingTesting.h"
 
 using namespace PObj;
 
@@ -62,10 +63,7 @@ struct CNamed {
 };
 int CNamed::calls = 0;
 
-int CompareByteStrings(const CString* a, const CString* b)
-{
-    return strcmp(a->Ptr(), b->Ptr());
-}
+using SortingTesting::CompareByteStrings;
 }  // namespace
 
 TEST(SearchTest, MemberAndMethodComparatorsTakeKeysOfTheComparedType)

@@ -8,6 +8,7 @@
 #include "PObj/FastArray.h"
 #include "PObj/Sort.h"
 #include "PObjTesting.h"
+#include "SortingTesting.h"
 
 using namespace PObj;
 
@@ -41,10 +42,7 @@ int CompareInts(const int* a, const int* b)
     return *a - *b;
 }
 
-int CompareByteStrings(const CString* a, const CString* b)
-{
-    return strcmp(a->Ptr(), b->Ptr());
-}
+using SortingTesting::CompareByteStrings;
 
 std::vector<int> Sorted(std::vector<int> values)
 {

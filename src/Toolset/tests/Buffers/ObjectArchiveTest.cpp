@@ -72,7 +72,6 @@ protected:
     std::unique_ptr<CObjectArchive> reader;
 };
 
-}  // namespace
 
 TEST_F(ObjectArchiveTest, AnObjectWrittenTwiceReadsBackAsOne)
 {
@@ -183,3 +182,5 @@ TEST_F(ObjectArchiveTest, WritingMisusesAreInternalErrors)
         EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { a.ReadObject(); }));
     });
 }
+
+}  // namespace

@@ -151,7 +151,6 @@ private:
     PObj::TInternalErrorPolicy previous;
 };
 
-}  // namespace
 
 TEST_F(ImageConversion, ThePictureComesThroughTheCodecOfFormatOne)
 {
@@ -221,3 +220,5 @@ TEST(NSImage, DataWithoutAPictureLeavesTheImageEmpty)
         EXPECT_EQ(image->size().width, 0);
     }
 }
+
+}  // namespace

@@ -16,12 +16,7 @@ using DiagnosticsTesting::Wide;
 
 namespace {
 
-// A log that keeps its records.
-class CRecordingLog : public ILog {
-public:
-    void AddRecord(const PObj::CUnicodeString& text) override { records.push_back(text.Ptr()); }
-    std::vector<std::wstring> records;
-};
+using DiagnosticsTesting::CRecordingLog;
 
 class CProbeObject : public PObj::IObject {
 };

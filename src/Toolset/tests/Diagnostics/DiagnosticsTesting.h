@@ -10,8 +10,16 @@
 #include "PObj/Core.h"
 #include "PObj/Strings.h"
 #include "PObjTesting.h"
+#include "Toolset/Diagnostics/LogInterface.h"
 
 namespace DiagnosticsTesting {
+
+// A log that keeps its records.
+class CRecordingLog : public DebugTools::ILog {
+public:
+    void AddRecord(const PObj::CUnicodeString& text) override { records.push_back(text.Ptr()); }
+    std::vector<std::wstring> records;
+};
 
 // The scratch root of the test program ($XDG_DATA_HOME and $XDG_CONFIG_HOME point into it) and
 // the dump folder of the application-debug object the program registers at start.

@@ -72,7 +72,6 @@ protected:
     }
 };
 
-}  // namespace
 
 TEST(ExceptionsDumpHistory, SkipsOnlyRepeatsWithinOneSecond)
 {
@@ -270,3 +269,5 @@ TEST_F(ProbeDumpTest, AProcessDumpsTheFirstWarningAndOnlyRecordsItsRepeat)
     EXPECT_EQ(L"DiagnosticsProbe", field(lines[0], 1));
     EXPECT_EQ(L"CInternalError(assert, 7)", field(lines[0], 3));
 }
+
+}  // namespace

@@ -16,11 +16,7 @@ using namespace DiagnosticsTesting;
 
 namespace {
 
-class CRecordingLog : public ILog {
-public:
-    void AddRecord(const PObj::CUnicodeString& text) override { records.push_back(text.Ptr()); }
-    std::vector<std::wstring> records;
-};
+using DiagnosticsTesting::CRecordingLog;
 
 // Registers a log under a name of the process's application-debug object for the scope.
 class CScopedLog {

@@ -24,13 +24,6 @@ using PObjTesting::RaisesInternalError;
 class CParentOnly : public CParcel {};
 PObj::CClassRegistrar<CParentOnly> parentOnlyRegistrar(L"ToolsetTest.ParentOnly");
 
-PObj::CPtr<CParcel> MakeParcel(int number, const wchar_t* text)
-{
-    PObj::CPtr<CParcel> parcel(new CParcel);
-    parcel->number = number;
-    parcel->text = text;
-    return parcel;
-}
 
 // Parcel 0x01020304 "Hi": the int, then the wide string (length 2, two UTF-16 units).
 const Bytes ParcelBytes{0x04, 0x03, 0x02, 0x01, 0x02, 'H', 0x00, 'i', 0x00};

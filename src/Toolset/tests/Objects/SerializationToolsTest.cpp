@@ -11,13 +11,6 @@ namespace {
 using PObjTesting::CheckErrorOf;
 using PObjTesting::RaisesInternalError;
 
-PObj::CPtr<CParcel> MakeParcel(int number, const wchar_t* text)
-{
-    PObj::CPtr<CParcel> parcel(new CParcel);
-    parcel->number = number;
-    parcel->text = text;
-    return parcel;
-}
 
 const Bytes ParcelRecord = Concat({{0}, NameField("ToolsetTest.Parcel"), {7, 0, 0, 0}, {5, 0, 0, 0, 1, 'A', 0}});
 

@@ -35,3 +35,12 @@ public:
         }
     }
 };
+
+// A parcel holding the number and the text.
+inline PObj::CPtr<CParcel> MakeParcel(int number, const wchar_t* text)
+{
+    PObj::CPtr<CParcel> parcel(new CParcel);
+    parcel->number = number;
+    parcel->text = text;
+    return parcel;
+}

@@ -34,7 +34,6 @@ protected:
     }
 };
 
-}  // namespace
 
 TEST_F(ResourceFileTest, ReadsInPiecesThenReportsTheEnd)
 {
@@ -140,3 +139,5 @@ TEST_F(ResourceFileTest, ReadOnlyAndClosedStates)
     file.Open(L"RT_BINARY", L"DIGITS");  // can be opened again
     EXPECT_EQ(0, file.GetPosition());
 }
+
+}  // namespace

@@ -80,7 +80,6 @@ protected:
     PObj::CUnicodeString name;
 };
 
-}  // namespace
 
 TEST_F(SharedObjectStorageTest, TwoProcessesShareTheObjectThroughItsFileAndCounter)
 {
@@ -281,3 +280,5 @@ TEST_F(SharedObjectStorageTest, BrokenPreconditionsAreInternalErrors)
         e->Delete();
     }
 }
+
+}  // namespace

@@ -10,10 +10,7 @@ using namespace PObjExt;
 
 namespace {
 
-std::wstring W(const PObj::CUnicodeString& text)
-{
-    return std::wstring(text.Ptr(), static_cast<size_t>(text.Length()));
-}
+using PObjTesting::W;
 std::string S(const PObj::CString& text)
 {
     return std::string(text.Ptr(), static_cast<size_t>(text.Length()));

@@ -51,7 +51,6 @@ CTime Local(int y, int m, int d, int h = 0, int min = 0, int s = 0)
     return CTime(y, m, d, h, min, s, 0, 0);
 }
 
-}  // namespace
 
 TEST(DaysOfWeek, FlagsNeighboursAndTheMondayWeek)
 {
@@ -138,3 +137,5 @@ TEST(DateTimeTexts, ParsingIsNotProvided)
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { TryParseDateTimeString(L"2024-01-01", time); }));
     EXPECT_EQ(42, time.GetTime());
 }
+
+}  // namespace

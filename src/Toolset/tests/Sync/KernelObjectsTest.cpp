@@ -7,10 +7,11 @@
 #include "Toolset/Sync/KernelObjects.h"
 #include "Toolset/Sync/SyncObject.h"
 
+// A namespace of its own keeps the using-directive out of the other sync tests.
+namespace KernelObjectsTests {
+
 using namespace KernelObjects;
 using SyncTesting::UniqueName;
-
-namespace {
 
 TEST(KernelObjects, MutexOpensOnceAndScopesKeepNamesApart)
 {
@@ -160,4 +161,4 @@ TEST(KernelObjects, NamedEventsAndHandleHolders)
     EXPECT_FALSE(CloseHandle(handle));  // the holder closed it
 }
 
-}  // namespace
+}  // namespace KernelObjectsTests

@@ -1,6 +1,8 @@
 // The version records modules carry from the build, read from their files.
 #include <gtest/gtest.h>
 
+#include "PObjTesting.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,10 +14,7 @@
 
 namespace VersionInfoTesting {
 
-std::wstring W(const PObj::CUnicodeString& text)
-{
-    return std::wstring(text.Ptr(), static_cast<size_t>(text.Length()));
-}
+using PObjTesting::W;
 
 PObj::CUnicodeString InProgramFolder(const wchar_t* name)
 {

@@ -19,10 +19,7 @@ using PObj::CUnicodeString;
 
 namespace {
 
-std::wstring W(const CUnicodeString& text)
-{
-    return std::wstring(text.Ptr(), static_cast<size_t>(text.Length()));
-}
+using PObjTesting::W;
 
 class TextFiles : public testing::Test {
 protected:
@@ -58,7 +55,6 @@ protected:
     std::filesystem::path folder;
 };
 
-}  // namespace
 
 TEST_F(TextFiles, ReadsByTheByteOrderMark)
 {
@@ -246,3 +242,5 @@ TEST(TextVersion, VersionAndProcessQueries)
     EXPECT_FALSE(SharedToolset::IsRunningUnderLocalSystem());
     EXPECT_TRUE(SharedToolset::AllowSetForegroundWindow());
 }
+
+}  // namespace

@@ -69,7 +69,6 @@ protected:
     PObj::CUnicodeString saved;
 };
 
-}  // namespace
 
 TEST_F(SharedFiles, MissingSettingsFileGivesTheResourcesFolder)
 {
@@ -87,3 +86,5 @@ TEST_F(SharedFiles, FoldersRelativeOrAbsolute)
     EXPECT_FALSE(File::HasSharedFilesFolder(L"empty"));
     EXPECT_FALSE(File::HasSharedFilesFolder(L"other"));
 }
+
+}  // namespace

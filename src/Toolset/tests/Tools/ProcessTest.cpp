@@ -34,7 +34,6 @@ protected:
     }
 };
 
-}  // namespace
 
 TEST_F(Process, WaitsForTheExitCode)
 {
@@ -122,3 +121,5 @@ TEST_F(Process, Misuse)
     EXPECT_EQ(L"2", param);
     EXPECT_FALSE(empty.IsStarted());
 }
+
+}  // namespace

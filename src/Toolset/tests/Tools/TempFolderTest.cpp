@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 class TempFolder : public ToolsTesting::ScratchFolder {};
-}  // namespace
 
 TEST_F(TempFolder, IsUniquePrivateAndNamedByAGuid)
 {
@@ -121,3 +120,5 @@ TEST(ShiftCoder, ThisComputerRoundTripsAndChangesTheText)
     EXPECT_TRUE(CShiftCoder::Decode(coded, back));
     EXPECT_TRUE(back == text);
 }
+
+}  // namespace

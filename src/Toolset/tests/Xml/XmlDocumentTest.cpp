@@ -9,7 +9,6 @@ using PObj::CUnicodeString;
 namespace {
 
 const std::string Declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"no\" ?>\n";
-const char* const Tools = "Src/XmlTools";
 
 int RetainCount(const XML::CXmlElement& element)
 {

@@ -6,7 +6,6 @@ using PObj::CUnicodeString;
 
 namespace {
 
-const char* const Tools = "Src/XmlTools";
 
 const char* const Sample =
     "<r xmlns:n='urn:n'>"

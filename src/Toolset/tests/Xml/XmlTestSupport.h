@@ -15,6 +15,9 @@
 
 namespace XmlTesting {
 
+// The unit the XML tools name in their internal errors.
+inline constexpr const char* Tools = "Src/XmlTools";
+
 inline std::string Narrow(const PObj::CUnicodeString& text)
 {
     return PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr();

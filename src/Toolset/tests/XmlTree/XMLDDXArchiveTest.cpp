@@ -15,10 +15,7 @@ using XML::IDDXArchive;
 
 namespace {
 
-std::wstring W(const CUnicodeString& text)
-{
-    return std::wstring(text.Ptr(), static_cast<size_t>(text.Length()));
-}
+using PObjTesting::W;
 
 struct Exchanged : XML::IDDXObject {
     explicit Exchanged(XML::INamespaces* namespaces = nullptr) : namespaces(namespaces) {}

@@ -13,12 +13,8 @@ using XML::CXMLParser;
 
 namespace {
 
-std::wstring W(const CUnicodeString& text)
-{
-    return std::wstring(text.Ptr(), static_cast<size_t>(text.Length()));
-}
+using PObjTesting::W;
 
-}  // namespace
 
 TEST(XMLEntities, EscapeAndRestoreOneLevel)
 {
@@ -156,3 +152,5 @@ TEST(XMLNode, EmptyNamesAreInternalErrors)
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { node.FindAttributeIndex(L""); }));
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { node.addNewAttribute(L"", L"v"); }));
 }
+
+}  // namespace

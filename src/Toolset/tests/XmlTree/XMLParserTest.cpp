@@ -13,10 +13,7 @@ using XML::CXMLParser;
 
 namespace {
 
-std::wstring W(const CUnicodeString& text)
-{
-    return std::wstring(text.Ptr(), static_cast<size_t>(text.Length()));
-}
+using PObjTesting::W;
 
 struct ParseError {
     std::wstring id;

@@ -55,7 +55,6 @@ void Procedure(HWND window, UINT message, UINT_PTR id, DWORD interval)
     procedureCalls.push_back({window, message, id, interval});
 }
 
-}  // namespace
 
 TEST_F(Loop, PumpsTheMainLoopInSlicesOfAtMostATenthOfASecond)
 {
@@ -247,3 +246,5 @@ TEST_F(Loop, CaptureTrackingMessagesAndFocusAreAcceptedAndIgnored)
     EXPECT_TRUE(window->PostMessageW(WM_TIMER, 1, 2));
     EXPECT_TRUE(window->Only("OnTimer").empty());
 }
+
+}  // namespace
