@@ -15,11 +15,23 @@ class CBatchPages;
 
 namespace {
 
-class CImage : public Image::IImage {
+class CImage : public Image::IImage, public Image::IImageMetadata {
 public:
-    CImage(int width, int height, int resolution, Image::TImageInternalFormat format)
-        : width(width), height(height), resolution(resolution), format(format)
+    CImage(int width, int height, int resolution, Image::TImageInternalFormat format, bool photo)
+        : width(width), height(height), resolution(resolution), format(format), photo(photo)
     {
+    }
+    bool GetIntEntry(const PObj::CUnicodeString& path, int& value) const override
+    {
+        if (path == PObj::CUnicodeString(L"isPhoto")) {
+            value = photo ? 1 : 0;
+            return true;
+        }
+        return false;
+    }
+    bool GetStringEntry(const PObj::CUnicodeString& path, PObj::CUnicodeString& value) const override
+    {
+        return false;
     }
     int GetWidth() const override { return width; }
     int GetHeight() const override { return height; }
@@ -30,6 +42,7 @@ public:
 private:
     int width, height, resolution;
     Image::TImageInternalFormat format;
+    bool photo;
 };
 
 class CBatchPageEvent : public IBatchPageEvent {
@@ -83,7 +96,8 @@ public:
         : pages(pages), number(number), spec(spec), layout(new CLayout(this)), storage(new CTextStorage(this))
     {
         image = new CImageDocument(this, PObj::CPtr<const Image::IImage>(
-                                              new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType)));
+                                              new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType,
+                                                         spec.Preprocessing.IsPhoto)));
         storage->onEdit = [this] { stateFlags |= Engine::PSF_TextChanged | Engine::PSF_StatisticsStale; };
     }
     ~CBatchPage() override

@@ -179,6 +179,50 @@ TEST_F(MemoryBatch, PagesAnswerWhatTheyWereBuiltWith)
     EXPECT_FALSE(batch->GetPages()->GetPageByNumber(9));
 }
 
+class CPagesSink : public IBatchPagesNotification {
+public:
+    void NotifyBatchPagesDeleted(const CBatchPagesArray& pages) override { log.push_back("deleted " + numbers(pages)); }
+    void NotifyBatchPagesAdded(const CBatchPagesArray& pages) override { log.push_back("added " + numbers(pages)); }
+    void NotifyBatchPagesChanged(const CBatchPagesArray& pages) override { log.push_back("changed"); }
+    std::vector<std::string> log;
+
+private:
+    static std::string numbers(const CBatchPagesArray& pages)
+    {
+        std::string s;
+        for (int i = 0; i < pages.Size(); i++)
+            s += std::to_string(pages[i]->GetNumber());
+        return s;
+    }
+};
+
+TEST_F(MemoryBatch, TheCollectionTellsItsSinksOfAddedAndDeletedPages)
+{
+    CPagesSink sink;
+    auto* source = PObj::CheckCast<INotifySource<IBatchPagesNotification>>(batch->GetPages());
+    source->Advise(&sink, 0);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { source->Advise(&sink, 0); }));
+    EngineTesting::CPageFixture photo;
+    photo.Preprocessing.IsPhoto = true;
+    PObj::CPtr<IBatchPage> added = EngineTesting::AddPage(batch, photo);
+    CBatchPagesArray deleted;
+    Fill(deleted, {0, 2});
+    batch->GetPages()->DeletePages(deleted);
+    batch->GetPages()->Commit();
+    EXPECT_EQ((std::vector<std::string>{"added 4", "deleted 13"}), sink.log);
+    EXPECT_EQ(2, batch->GetPages()->GetCount());
+    EXPECT_EQ(added.Ptr(), batch->GetPages()->GetItem(1).Ptr());
+    source->Unadvise(&sink);
+    source->Unadvise(&sink);  // an absent sink: nothing
+
+    EngineTesting::CPageLocked locked(added);
+    PObj::CPtr<const Image::IImage> image = added->GetImage()->GetImage();
+    auto* metadata = dynamic_cast<const Image::IImageMetadata*>(image.Ptr());
+    ASSERT_TRUE(metadata);
+    EXPECT_TRUE(metadata->IsPhoto());
+    EXPECT_EQ(Image::IFF_Unknown, metadata->GetSourceFileFormat());
+}
+
 TEST_F(MemoryBatch, FolderBatchesAndLaterMembersRaiseTheInternalError)
 {
     PObj::CPtr<IBatch> folderBatch = PObj::CreateObject<IBatch>(L"Engine::IBatch");

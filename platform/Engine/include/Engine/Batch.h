@@ -117,7 +117,7 @@ public:
     }
     bool HasError() const { return !GetErrorText().IsEmpty(); }
     // Recognised and without blocks.
-    bool IsBlank() const { return IsRecognized() && !HasLayout(); }
+    bool IsBlank() const { return IsRecognized() && !HasBlocks(); }
     ~IBatchPage() override {}
 };
 
@@ -142,7 +142,7 @@ protected:
 // A notification source of sinks of the type: sinks in descending priority, equal ones in the
 // order of advising; advising twice is an internal error, unadvising an absent sink nothing.
 template <typename TSink>
-class INotifySource : public virtual PObj::IObject {
+class PELM_EXPORT INotifySource : public virtual PObj::IObject {
 public:
     virtual void Advise(TSink* sink, int priority) const = 0;
     virtual void Unadvise(TSink* sink) const = 0;

@@ -25,6 +25,27 @@ enum TTransformationType : int { TT_Rotate90 = 0, TT_Rotate180 = 1, TT_Rotate270
                                  TT_FlipVertical = 4, TT_Other = 5 };
 enum TStretchMethod : int { SM_Default = 0, SM_Smooth = 1 };
 
+// Metadata entries of an image by path ("isPhoto" int, "img/sourceFileFormat" TImageFileFormat,
+// "img/scannerInfo" string); an interface of the same object as its IImage.
+class PELM_EXPORT IImageMetadata : public virtual PObj::IObject {
+public:
+    // False when the entry is missing.
+    virtual bool GetIntEntry(const PObj::CUnicodeString& path, int& value) const = 0;
+    virtual bool GetStringEntry(const PObj::CUnicodeString& path, PObj::CUnicodeString& value) const = 0;
+    bool IsPhoto() const
+    {
+        int value = 0;
+        return GetIntEntry(L"isPhoto", value) && value != 0;
+    }
+    TImageFileFormat GetSourceFileFormat() const
+    {
+        int value = IFF_Unknown;
+        GetIntEntry(L"img/sourceFileFormat", value);
+        return static_cast<TImageFileFormat>(value);
+    }
+    ~IImageMetadata() override {}
+};
+
 // A set of pixels as rectangles, kept in rows top to bottom ("Image.Region").
 class PELM_EXPORT IRegion : public virtual PObj::IObject {
 public:
