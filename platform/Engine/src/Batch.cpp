@@ -104,7 +104,7 @@ public:
     {
         layout->page = nullptr;
         image->page = nullptr;
-        storage->page = nullptr;
+        storage->Detach();
     }
 
     IBatch* GetBatch() const override;

@@ -220,6 +220,18 @@ public:
     PObj::CPtr<IPageElement> GetPageElementByBlock(const DocumentProcessing::CBlockId& blockId) const override;
     PObj::CPtr<IPageElement> AddPageElement(const DocumentProcessing::CBlockId& blockId, int kind) override;
 
+    // The page goes: its texts record no more changes and tell it nothing.
+    void Detach()
+    {
+        page = nullptr;
+        onEdit = nullptr;
+        for (auto& element : elements)
+            if (element->text) {
+                element->text->undoOwner = nullptr;
+                element->text->onEdit = nullptr;
+            }
+    }
+
     const IUndoable* page;
     std::function<void()> onEdit;
 

@@ -200,4 +200,28 @@ TEST_F(PageWithStack, WithoutAStackNothingIsRecorded)
     EXPECT_EQ(static_cast<int>(Engine::BLT_Background), block->GetLayer());
 }
 
+// Texts and blocks kept after their page went record nothing and stay usable.
+TEST(UndoAfterThePage, TextsAndBlocksOutliveTheirPageSafely)
+{
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(batch);
+    PObj::CPtr<IUndoStack> stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
+    PObj::CPtr<IText> text;
+    PObj::CPtr<IBlock> block;
+    {
+        EngineTesting::CPageLocked locked(page);
+        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(stack);
+        block = AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(0, 0, 10, 10));
+        text = EngineTesting::AddText(page, block, {L"kept"});
+        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
+    }
+    batch->Close();
+    batch.Release();
+    page.Release();
+    text->GetParagraph(0)->DeleteRange(0, 1);
+    EXPECT_EQ(L"ept", EngineTesting::TextOf(text->GetParagraph(0)));
+    block->SetLayer(Engine::BLT_Hidden);
+    EXPECT_EQ(nullptr, block->GetLayout());
+}
+
 }  // namespace UndoTesting
