@@ -339,6 +339,16 @@ private:
 
     PExpr ParseExprSingle()
     {
+        // Every parenthesis, predicate and argument list goes through here: its nesting bounds the
+        // depth of the parse and of the tree.
+        if (nesting >= MaxNesting)
+            Fail(u"the expression is nested too deeply (more than " +
+                 Utf16(std::to_string(MaxNesting).c_str()) + u" levels)");
+        struct CLevel {
+            int& n;
+            explicit CLevel(int& n) : n(n) { n++; }
+            ~CLevel() { n--; }
+        } level(nesting);
         const CToken& t = Peek();
         if (t.kind == CToken::Name && (t.text == u"for" || t.text == u"some" || t.text == u"every") && Peek(1).Is(u"$"))
             Fail(u"'" + t.text + u"' expressions are not supported", "XPST0003");
@@ -583,8 +593,8 @@ private:
             return ParseRelativePath(std::move(root));
         }
         if (Accept(u"//")) {
-            PExpr left = Binary(CExpr::Path, std::make_unique<CExpr>(CExpr::Root), DescendantOrSelfStep());
-            return Binary(CExpr::Path, std::move(left), ParseStep());
+            // "//" abbreviates "/descendant-or-self::node()/": the path goes on like any other.
+            return ParseRelativePath(Binary(CExpr::Path, std::make_unique<CExpr>(CExpr::Root), DescendantOrSelfStep()));
         }
         return ParseRelativePath(nullptr);
     }
@@ -858,8 +868,11 @@ private:
         local = qname.substr(colon + 1);
     }
 
+    static constexpr int MaxNesting = 128;
+
     std::vector<CToken> tokens;
     size_t index = 0;
+    int nesting = 0;
     const INamespaceLookup& namespaces;
 };
 

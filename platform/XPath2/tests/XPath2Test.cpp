@@ -259,6 +259,78 @@ TEST_F(XPath2Test, SelectsNodesInDocumentOrder)
     }
 }
 
+// A path that begins with "//" goes on like the same path written with the full step.
+TEST_F(XPath2Test, PathsFromTheRootDescendantsContinue)
+{
+    const struct {
+        const char* abbreviated;
+        const char* expected;
+    } cases[] = {
+        {"//a/c", "c9"},
+        {"//a//c", "c9"},
+        {"//root//a[c]/c", "c9"},
+        {"//a[c]/c", "c9"},
+        {"//*[@id = 3]/c/@id", "@id"},
+        {"//a/@name", "@name @name"},
+        {"//num[@v = '7']/following-sibling::*", "num8"},
+        {"//a/text()", "'one' 'three' 'tail'"},
+        {"//a/..", "root0"},
+        {"count(//a/c)", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.abbreviated);
+        std::string full = c.abbreviated;
+        for (size_t at = full.find("//"); at != std::string::npos; at = full.find("//", at + 1))
+            full.replace(at, 2, "/descendant-or-self::node()/");
+        try {
+            if (std::string(c.abbreviated).rfind("count(", 0) == 0) {
+                EXPECT_EQ(First(c.abbreviated, root), "1");
+                EXPECT_EQ(First(full, root), "1");
+                continue;
+            }
+            EXPECT_EQ(Select(c.abbreviated, root), c.expected);
+            EXPECT_EQ(Select(full, root), c.expected);
+        } catch (const XPath2::CXPath2Exception& e) {
+            ADD_FAILURE() << Narrow(e.getMessage());
+        }
+    }
+}
+
+// Nesting deeper than the parser allows is a syntax error that says so, whatever nests: parentheses,
+// predicates or arguments. A long expression that does not nest is fine.
+TEST_F(XPath2Test, DeepNestingIsASyntaxError)
+{
+    auto repeated = [](const std::string& text, int count) {
+        std::string out;
+        for (int i = 0; i < count; i++)
+            out += text;
+        return out;
+    };
+    const struct {
+        std::string expression;
+        bool accepted;
+    } cases[] = {
+        {repeated("(", 100) + "1" + repeated(")", 100), true},
+        {repeated("(", 1500) + "1" + repeated(")", 1500), false},
+        {repeated("(", 100000), false},
+        {"a" + repeated("[a", 1500) + repeated("]", 1500), false},
+        {repeated("count(", 1500) + "a" + repeated(")", 1500), false},
+        {"1" + repeated(", 1", 20000), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression.substr(0, 20) + "... (" + std::to_string(c.expression.size()) + " characters)");
+        try {
+            DOMXPathResult* result = Evaluate(c.expression, root, DOMXPathResult::FIRST_RESULT_TYPE);
+            result->release();
+            EXPECT_TRUE(c.accepted);
+        } catch (const XPath2::CXPath2Exception& e) {
+            EXPECT_FALSE(c.accepted) << Narrow(e.getMessage());
+            EXPECT_EQ(e.Kind(), XPath2::CXPath2Exception::SyntaxError);
+            EXPECT_NE(Narrow(e.getMessage()).find("nested too deeply"), std::string::npos) << Narrow(e.getMessage());
+        }
+    }
+}
+
 TEST_F(XPath2Test, FirstResultGivesTheFirstItem)
 {
     const CSelection cases[] = {
