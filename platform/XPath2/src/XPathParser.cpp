@@ -316,13 +316,29 @@ private:
         Fail(u"unexpected '" + Peek().text + u"'");
     }
 
-    static PExpr Binary(CExpr::TKind kind, PExpr left, PExpr right, CExpr::TOperator op = CExpr::Eq)
+    PExpr Binary(CExpr::TKind kind, PExpr left, PExpr right, CExpr::TOperator op = CExpr::Eq)
     {
         PExpr e = std::make_unique<CExpr>(kind);
         e->op = op;
         e->operands.push_back(std::move(left));
         e->operands.push_back(std::move(right));
+        Grown(*e);
         return e;
+    }
+
+    // Records the height of a node whose operands or predicates are complete. Chains of operators
+    // and steps grow the tree without nesting; its height bounds the evaluation's recursion.
+    void Grown(CExpr& e)
+    {
+        int below = 0;
+        for (const PExpr& operand : e.operands)
+            below = operand->height > below ? operand->height : below;
+        for (const PExpr& predicate : e.predicates)
+            below = predicate->height > below ? predicate->height : below;
+        e.height = below + 1;
+        if (e.height > MaxHeight)
+            Fail(u"the expression is nested too deeply (a chain of more than " +
+                 Utf16(std::to_string(MaxHeight).c_str()) + u" operations)");
     }
 
     PExpr ParseExpr()
@@ -334,6 +350,7 @@ private:
         sequence->operands.push_back(std::move(first));
         while (Accept(u","))
             sequence->operands.push_back(ParseExprSingle());
+        Grown(*sequence);
         return sequence;
     }
 
@@ -490,6 +507,7 @@ private:
             PExpr e = std::make_unique<CExpr>(CExpr::Castable);
             e->operands.push_back(std::move(expr));
             ParseSingleType(*e);
+            Grown(*e);
             return e;
         }
         return expr;
@@ -503,6 +521,7 @@ private:
             PExpr e = std::make_unique<CExpr>(CExpr::Cast);
             e->operands.push_back(std::move(expr));
             ParseSingleType(*e);
+            Grown(*e);
             return e;
         }
         return expr;
@@ -554,6 +573,7 @@ private:
         PExpr e = std::make_unique<CExpr>(CExpr::Negate);
         e->op = (minus % 2) ? CExpr::Sub : CExpr::Add;  // an even number of minus signs only atomizes
         e->operands.push_back(std::move(operand));
+        Grown(*e);
         return e;
     }
 
@@ -683,6 +703,7 @@ private:
             step->predicates.push_back(ParseExpr());
             Expect(u"]");
         }
+        Grown(*step);
         return step;
     }
 
@@ -816,6 +837,7 @@ private:
                 Fail(u"the constructor function " + name.text + u" takes one argument", "XPST0017");
             e->allowEmpty = true;
             e->operands.push_back(std::move(args[0]));
+            Grown(*e);
             return e;
         }
         if (uri == FunctionNamespace) {
@@ -827,6 +849,7 @@ private:
                 PExpr e = std::make_unique<CExpr>(CExpr::Call);
                 e->function = f.function;
                 e->operands = std::move(args);
+                Grown(*e);
                 return e;
             }
         }
@@ -869,6 +892,7 @@ private:
     }
 
     static constexpr int MaxNesting = 128;
+    static constexpr int MaxHeight = 512;
 
     std::vector<CToken> tokens;
     size_t index = 0;

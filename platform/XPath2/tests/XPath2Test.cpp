@@ -297,7 +297,7 @@ TEST_F(XPath2Test, PathsFromTheRootDescendantsContinue)
 }
 
 // Nesting deeper than the parser allows is a syntax error that says so, whatever nests: parentheses,
-// predicates or arguments. A long expression that does not nest is fine.
+// predicates, arguments or long chains of operators and steps. A long list is fine.
 TEST_F(XPath2Test, DeepNestingIsASyntaxError)
 {
     auto repeated = [](const std::string& text, int count) {
@@ -316,6 +316,11 @@ TEST_F(XPath2Test, DeepNestingIsASyntaxError)
         {"a" + repeated("[a", 1500) + repeated("]", 1500), false},
         {repeated("count(", 1500) + "a" + repeated(")", 1500), false},
         {"1" + repeated(", 1", 20000), true},
+        {"1" + repeated(" + 1", 100), true},
+        {"1" + repeated(" + 1", 100000), false},
+        {"a" + repeated("/a", 100000), false},
+        {"a" + repeated(" or a", 100000), false},
+        {repeated("-", 100000) + "1", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expression.substr(0, 20) + "... (" + std::to_string(c.expression.size()) + " characters)");
