@@ -556,7 +556,12 @@ TEST_F(XPath2ParserTest, EntityExpansionIsLimited)
 TEST_F(XPath2ParserTest, NetworkAddressesAreRefused)
 {
     CParsed parsed;
-    EXPECT_THROW(parsed.FromFile("http://127.0.0.1:9/doc.xml"), DOMException);
+    // Blanks and control characters before the address do not hide it.
+    for (const char* address : {"http://127.0.0.1:9/doc.xml", " http://127.0.0.1:9/doc.xml",
+                                "\thttp://127.0.0.1:9/doc.xml", "\r\n ftp://127.0.0.1:9/doc.xml"}) {
+        SCOPED_TRACE(address);
+        EXPECT_THROW(parsed.FromFile(address), DOMException);
+    }
     const std::string local = Write("plain.xml", "<r><a/></r>");
     DOMDocument* document = parsed.FromFile(local);
     ASSERT_NE(document, nullptr);

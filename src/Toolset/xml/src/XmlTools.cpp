@@ -8,7 +8,10 @@
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/LocalFileFormatTarget.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PSVIUni.hpp>
+#include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include "PObj/TextForms.h"
@@ -156,6 +159,12 @@ CXmlParseException::CXmlParseException(const MyDOMErrorHandler* handler) : line(
     message = Str(handler->getMessage());
 }
 
+CXmlParseException::CXmlParseException(const CUnicodeString& uri, uint64_t line, uint64_t column,
+                                       const CUnicodeString& message)
+    : uri(uri), line(line), column(column), message(message)
+{
+}
+
 CUnicodeString CXmlParseException::MessageText() const
 {
     const CUnicodeString params[4] = {uri, PObj::UnicodeStr(static_cast<long long>(line)),
@@ -183,14 +192,31 @@ namespace {
 
 // Parses with a fresh parser and handler; the document object takes what the parser built and
 // records the parser as its owner. The parser's report, if any, is raised afterwards.
+// An exception of the XML libraries out of a parse is a parse failure: the handler's report when it
+// has one, else the exception's own message. Other exceptions pass unchanged.
 template <typename TParse>
-void Load(CXmlDocument& document, TParse&& parse)
+void Load(CXmlDocument& document, const CUnicodeString& uri, TParse&& parse)
 {
     MyDOMErrorHandler handler;
     DOMLSParser* parser = CreateParser(&handler);
     DOMDocument* parsed = nullptr;
+    auto failed = [&](const XMLCh* message) {
+        parser->release();
+        if (handler.getSawErrors())
+            return new CXmlParseException(&handler);
+        return new CXmlParseException(uri, 0, 0, Str(message));
+    };
     try {
         parsed = parse(parser);
+    } catch (const XMLException& e) {
+        throw failed(e.getMessage());
+    } catch (const DOMException& e) {
+        throw failed(e.getMessage() ? e.getMessage() : u"the document cannot be built");
+    } catch (const SAXException& e) {
+        throw failed(e.getMessage());
+    } catch (const OutOfMemoryException&) {
+        parser->release();
+        PObj::ThrowMemoryException();
     } catch (...) {
         parser->release();
         throw;
@@ -210,7 +236,22 @@ void Load(CXmlDocument& document, TParse&& parse)
 
 void CXmlDocument::LoadFromString(const CUnicodeString& text)
 {
-    Load(*this, [&](DOMLSParser* parser) {
+    // U+0000 is no XML character; it would also end the text early for the parser.
+    const wchar_t* const chars = text.Ptr();
+    int zero = 0;
+    while (zero < text.Length() && chars[zero] != L'\0')
+        zero++;
+    if (zero < text.Length()) {
+        int line = 1, lineStart = 0;
+        for (int i = 0; i < zero; i++)
+            if (text[i] == L'\n') {
+                line++;
+                lineStart = i + 1;
+            }
+        throw new CXmlParseException(CUnicodeString(), static_cast<uint64_t>(line),
+                                     static_cast<uint64_t>(zero - lineStart + 1), L"invalid character 0x0");
+    }
+    Load(*this, CUnicodeString(), [&](DOMLSParser* parser) {
         CReleasing<DOMLSInput> input(XPathImplementation()->createLSInput(Manager()));
         CBSTR2XmlCh data(text);
         data.Trim();
@@ -221,7 +262,7 @@ void CXmlDocument::LoadFromString(const CUnicodeString& text)
 
 void CXmlDocument::LoadFromFile(const CUnicodeString& path)
 {
-    Load(*this, [&](DOMLSParser* parser) { return parser->parseURI(CBSTR2XmlCh(path).Ptr()); });
+    Load(*this, path, [&](DOMLSParser* parser) { return parser->parseURI(CBSTR2XmlCh(path).Ptr()); });
 }
 
 CUnicodeString CXmlDocument::SaveToString() const
