@@ -257,6 +257,8 @@ CRefusingResolver refusingResolver;
 const XMLSize_t MaxEntityExpansions = 10000;
 // The longest replacement text of an internal entity, in characters.
 const XMLSize_t MaxInternalEntityLength = 1024;
+// The deepest nesting of elements: the DOM's writer, copier and text gatherer recurse per level.
+const int MaxElementDepth = 2048;
 
 SecurityManager& EntityLimits()
 {
@@ -319,6 +321,30 @@ public:
     }
 
 protected:
+    void startDocument() override
+    {
+        depth = 0;
+        DOMLSParserImpl::startDocument();
+    }
+    // Elements nested deeper than the bound stop the parse with a fatal error.
+    void startElement(const XMLElementDecl& decl, const unsigned int urlId, const XMLCh* const prefix,
+                      const RefVectorOf<XMLAttr>& attributes, const XMLSize_t attributeCount, const bool isEmpty,
+                      const bool isRoot) override
+    {
+        if (!isEmpty && ++depth > MaxElementDepth) {
+            const std::u16string message =
+                u"elements are nested deeper than " + Number(static_cast<XMLSize_t>(MaxElementDepth)) + u" levels";
+            StopWithFatalError(XMLErrs::ExpectedEndOfTagX, message.c_str());
+        }
+        DOMLSParserImpl::startElement(decl, urlId, prefix, attributes, attributeCount, isEmpty, isRoot);
+    }
+    void endElement(const XMLElementDecl& decl, const unsigned int urlId, const bool isRoot,
+                    const XMLCh* const prefix) override
+    {
+        depth--;
+        DOMLSParserImpl::endElement(decl, urlId, isRoot, prefix);
+    }
+
     // An internal entity longer than the bound stops the parse with a fatal error.
     void entityDecl(const DTDEntityDecl& decl, const bool isPEDecl, const bool isIgnored) override
     {
@@ -366,6 +392,7 @@ private:
     }
 
     MemoryManager* manager;
+    int depth = 0;
 };
 
 // --- the implementation -----------------------------------------------------------------------

@@ -553,6 +553,53 @@ TEST_F(XPath2ParserTest, EntityExpansionIsLimited)
     EXPECT_NE(parsed.errors.lastMessage.find("entity expansions"), std::string::npos) << parsed.errors.lastMessage;
 }
 
+// Internal entities have a bounded size and elements a bounded depth; a document within the bounds
+// is read, selected from and written.
+TEST_F(XPath2ParserTest, EntitySizeAndNestingAreLimited)
+{
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; i++)
+            text += "<e>";
+        for (int i = 0; i < depth; i++)
+            text += "</e>";
+        return text;
+    };
+    const struct {
+        std::string text;
+        const char* error;  // "" when the document is read
+    } cases[] = {
+        {"<!DOCTYPE r [<!ENTITY e '" + std::string(1024, 'a') + "'>]><r>&e;</r>", ""},
+        {"<!DOCTYPE r [<!ENTITY e '" + std::string(1025, 'a') + "'>]><r>&e;</r>", "entity 'e' is longer than 1024"},
+        {"<!DOCTYPE r [<!ENTITY % p '" + std::string(2000, 'a') + "'>]><r/>", "entity 'p' is longer than 1024"},
+        {nested(2048), ""},
+        {nested(2049), "nested deeper than 2048 levels"},
+        {"<?xml version='1.0;'?><r/>", "version '1.0;' is not supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        CParsed parsed;
+        DOMDocument* document = parsed.FromText(c.text);
+        if (*c.error) {
+            EXPECT_NE(parsed.errors.lastMessage.find(c.error), std::string::npos) << parsed.errors.lastMessage;
+            continue;
+        }
+        EXPECT_EQ(parsed.errors.count, 0) << parsed.errors.lastMessage;
+        ASSERT_NE(document, nullptr);
+        DOMXPathNSResolver* resolver = document->createNSResolver(nullptr);
+        DOMXPathResult* result = document->evaluate(u"count(//*) + string-length(string(/))", document, resolver,
+                                                    DOMXPathResult::FIRST_RESULT_TYPE, nullptr);
+        EXPECT_GT(result->getIntegerValue(), 0);
+        result->release();
+        resolver->release();
+        DOMLSSerializer* writer = Implementation()->createLSSerializer();
+        XMLCh* written = writer->writeToString(document);
+        EXPECT_NE(written, nullptr);
+        XMLString::release(&written);
+        writer->release();
+    }
+}
+
 TEST_F(XPath2ParserTest, NetworkAddressesAreRefused)
 {
     CParsed parsed;

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -210,6 +211,47 @@ TEST(XmlDocument, LoadFromFileNeverReachesTheNetwork)
         EXPECT_TRUE(document.GetRootElement().IsNull());
     }
     EXPECT_FALSE(server.Contacted());
+}
+
+// Writing a deep document keeps its text in proportion to its size: the pretty printing that shallow
+// documents get would grow with the square of the depth. Documents deeper than the writer can take
+// fail to load.
+TEST(XmlDocument, DeepDocumentsAreWrittenInProportionToTheirSize)
+{
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; i++)
+            text += "<e>";
+        text += "x";
+        for (int i = 0; i < depth; i++)
+            text += "</e>";
+        return text;
+    };
+    const struct {
+        int depth;
+        bool indented;
+    } cases[] = {{3, true}, {100, true}, {257, false}, {2048, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const std::string text = nested(c.depth);
+        XML::CXmlDocument document = Parse(text);
+        const std::string written = Narrow(document.SaveToString());
+        EXPECT_LT(written.size(), text.size() * (c.indented ? 40 : 2) + 100);
+        EXPECT_NE(written.find(c.indented ? "\n  <e>" : "<e><e>"), std::string::npos);
+        // What was written reads back as the same elements and text (indentation aside).
+        auto withoutWhiteSpace = [](std::string xml) {
+            xml.erase(std::remove_if(xml.begin(), xml.end(), [](char ch) { return ch == ' ' || ch == '\n'; }),
+                      xml.end());
+            return xml;
+        };
+        XML::CXmlDocument again = Parse(written);
+        EXPECT_EQ(withoutWhiteSpace(Narrow(again.GetRootElement().Getxml())), text);
+    }
+    for (int depth : {2049, 100000}) {
+        SCOPED_TRACE(depth);
+        XML::CXmlDocument document;
+        EXPECT_NE(ParseFailure(nested(depth), document).find("nested deeper than 2048 levels"), std::string::npos);
+    }
 }
 
 using XmlFile = XmlTesting::TempFolderTest;

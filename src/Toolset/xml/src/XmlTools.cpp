@@ -108,6 +108,32 @@ private:
     bool failed = false;
 };
 
+// Pretty printing indents every level further, so the text of a deep document would grow with the
+// square of its depth: documents deeper than this are written without indentation.
+const int MaxIndentedDepth = 256;
+
+// Whether the node has descendants deeper than the depth, found without recursion.
+bool DeeperThan(const DOMNode* top, int limit)
+{
+    const DOMNode* node = top;
+    int depth = 0;
+    for (;;) {
+        if (const DOMNode* child = node->getFirstChild()) {
+            if (++depth > limit)
+                return true;
+            node = child;
+            continue;
+        }
+        while (node != top && !node->getNextSibling()) {
+            node = node->getParentNode();
+            depth--;
+        }
+        if (node == top)
+            return false;
+        node = node->getNextSibling();
+    }
+}
+
 void PrepareWriter(DOMLSSerializer* writer, MyDOMErrorHandler* handler, bool pretty)
 {
     DOMConfiguration* config = writer->getDomConfig();
@@ -275,7 +301,7 @@ CUnicodeString CXmlDocument::SaveToString() const
     CUnicodeString result;
     try {
         CReleasing<DOMLSSerializer> writer(XPathImplementation()->createLSSerializer(Manager()));
-        PrepareWriter(writer.get(), &handler, true);
+        PrepareWriter(writer.get(), &handler, !DeeperThan(document, MaxIndentedDepth));
         CWrittenText text(writer->writeToString(document, Manager()), Manager());
         result = Str(text.Get());
     } catch (PObj::CException*) {
@@ -296,7 +322,7 @@ bool CXmlDocument::SaveToFile(const CUnicodeString& path) const
     CWriteErrorHandler handler;
     try {
         CReleasing<DOMLSSerializer> writer(XPathImplementation()->createLSSerializer(Manager()));
-        PrepareWriter(writer.get(), &handler, true);
+        PrepareWriter(writer.get(), &handler, !DeeperThan(document, MaxIndentedDepth));
         CReleasing<DOMLSOutput> output(XPathImplementation()->createLSOutput(Manager()));
         LocalFileFormatTarget target(PObj::WideToUtf8(path.Ptr(), path.Length()).Ptr(), Manager());
         output->setByteStream(&target);
