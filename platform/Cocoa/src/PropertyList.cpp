@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -20,6 +21,8 @@
 #include <xercesc/util/SecurityManager.hpp>
 
 #include "Cocoa/NSArray.h"
+#include "Cocoa/NSDictionary.h"
+#include "Cocoa/NSError.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSPropertyList.h"
 
@@ -66,15 +69,84 @@ std::vector<DOMElement*> ChildElements(const DOMElement* element)
     return children;
 }
 
-// The object of a value element; null (and *ok false) for anything that is not a plist value.
-NSRef<NSObject> ReadValue(const DOMElement* element, bool* ok)
+// Containers nest at most this deep; a deeper list is refused as a whole.
+const int MaxNesting = 512;
+
+// What reading found wrong; None when the list is valid.
+enum class TReadError { None, Invalid, TooDeep };
+
+// The text of a value that holds text only (its text and CDATA pieces; comments are skipped); false
+// when an element stands inside it.
+bool ScalarText(const DOMElement* element, std::u16string& text)
 {
+    for (const DOMNode* child = element->getFirstChild(); child; child = child->getNextSibling()) {
+        switch (child->getNodeType()) {
+        case DOMNode::TEXT_NODE:
+        case DOMNode::CDATA_SECTION_NODE:
+            text += Chars(child->getNodeValue());
+            break;
+        case DOMNode::ELEMENT_NODE:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// The object of a value element; null (and the error set) for anything that is not a plist value.
+// Each element is visited once; only values that hold text gather it.
+NSRef<NSObject> ReadValue(const DOMElement* element, TReadError& error, int depth)
+{
+    auto invalid = [&error]() {
+        if (error == TReadError::None)
+            error = TReadError::Invalid;
+    };
     const std::string tag = Ascii(element->getTagName());
-    const std::u16string_view text = Chars(element->getTextContent());
+    if (tag == "array" || tag == "dict") {
+        if (depth >= MaxNesting) {
+            error = TReadError::TooDeep;
+            return nullptr;
+        }
+        const std::vector<DOMElement*> children = ChildElements(element);
+        if (tag == "array") {
+            NSRef<NSMutableArray> array = NSMutableArray::array();
+            for (DOMElement* child : children) {
+                if (NSRef<NSObject> value = ReadValue(child, error, depth + 1))
+                    array->addObject(value);
+                if (error == TReadError::TooDeep)
+                    return nullptr;
+            }
+            return array;
+        }
+        NSRef<NSMutableDictionary> dictionary = NSMutableDictionary::dictionary();
+        if (children.size() % 2 != 0)
+            invalid();
+        for (size_t i = 0; i + 1 < children.size(); i += 2) {
+            std::u16string key;
+            if (Ascii(children[i]->getTagName()) != "key" || !ScalarText(children[i], key)) {
+                invalid();
+                continue;
+            }
+            if (NSRef<NSObject> value = ReadValue(children[i + 1], error, depth + 1))
+                dictionary->setObject(value, NSStr(key));
+            if (error == TReadError::TooDeep)
+                return nullptr;
+        }
+        return dictionary;
+    }
+    if (tag == "true" || tag == "false") {
+        if (element->getFirstElementChild())
+            invalid();
+        return NSNumber::numberWithBool(tag == "true");
+    }
+    std::u16string text;
+    if (!ScalarText(element, text)) {
+        invalid();
+        return nullptr;
+    }
     if (tag == "string" || tag == "date")
         return NSStr(text);
-    if (tag == "true" || tag == "false")
-        return NSNumber::numberWithBool(tag == "true");
     if (tag == "integer" || tag == "real") {
         const std::string digits = NSStr(text)->utf8();
         char* end = nullptr;
@@ -88,38 +160,16 @@ NSRef<NSObject> ReadValue(const DOMElement* element, bool* ok)
             number = NSNumber::numberWithDouble(value);
         }
         if (end == digits.c_str() || errno == ERANGE)
-            *ok = false;
+            invalid();
         return number;
     }
     if (tag == "data") {
         NSRef<NSData> data = NSData::dataWithBase64EncodedString(NSStr(text));
         if (!data)
-            *ok = false;
+            invalid();
         return data;
     }
-    if (tag == "array") {
-        NSRef<NSMutableArray> array = NSMutableArray::array();
-        for (DOMElement* child : ChildElements(element))
-            if (NSRef<NSObject> value = ReadValue(child, ok))
-                array->addObject(value);
-        return array;
-    }
-    if (tag == "dict") {
-        NSRef<NSMutableDictionary> dictionary = NSMutableDictionary::dictionary();
-        const std::vector<DOMElement*> children = ChildElements(element);
-        if (children.size() % 2 != 0)
-            *ok = false;
-        for (size_t i = 0; i + 1 < children.size(); i += 2) {
-            if (Ascii(children[i]->getTagName()) != "key") {
-                *ok = false;
-                continue;
-            }
-            if (NSRef<NSObject> value = ReadValue(children[i + 1], ok))
-                dictionary->setObject(value, NSStr(Chars(children[i]->getTextContent())));
-        }
-        return dictionary;
-    }
-    *ok = false;
+    invalid();
     return nullptr;
 }
 
@@ -181,9 +231,13 @@ bool WriteValue(std::string& out, const NSObject* value, int depth)
 
 NSRef<NSObject> NSPropertyListSerialization::propertyListWithData(const NSData* data, NSRef<NSError>* error)
 {
-    auto fail = [error]() -> NSRef<NSObject> {
-        if (error)
-            *error = NSError::errorWithDomain(NSCocoaErrorDomain, NSPropertyListReadCorruptError, nullptr);
+    auto fail = [error](const char* description = nullptr) -> NSRef<NSObject> {
+        if (error) {
+            NSRef<NSDictionary> info;
+            if (description)
+                info = NSDictionary::dictionaryWithObject(NSStr(description), NSLocalizedDescriptionKey);
+            *error = NSError::errorWithDomain(NSCocoaErrorDomain, NSPropertyListReadCorruptError, info);
+        }
         return nullptr;
     };
     if (!data || data->length() == 0)
@@ -214,9 +268,11 @@ NSRef<NSObject> NSPropertyListSerialization::propertyListWithData(const NSData* 
     const std::vector<DOMElement*> values = ChildElements(root);
     if (values.size() != 1)
         return fail();
-    bool ok = true;
-    NSRef<NSObject> result = ReadValue(values[0], &ok);
-    return ok ? result : fail();
+    TReadError failure = TReadError::None;
+    NSRef<NSObject> result = ReadValue(values[0], failure, 0);
+    if (failure == TReadError::TooDeep)
+        return fail("The property list nests arrays and dictionaries more than 512 levels deep.");
+    return failure == TReadError::None ? result : fail();
 }
 
 bool NSPropertyListSerialization::propertyListIsValid(const NSObject* plist)

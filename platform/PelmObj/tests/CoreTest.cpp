@@ -74,6 +74,34 @@ TEST(CodePages, Utf16AndSingleByteTables)
     EXPECT_TRUE(CUnicodeString(L"\u4e2d!").CreateString(1252) == "?!");
 }
 
+// A long text converts in one pass: every character the code page has keeps its place, every one it
+// lacks (also beyond the basic plane) becomes one "?".
+TEST(CodePages, LongTextsEncodeWhole)
+{
+    const struct {
+        unsigned codePage;
+        const wchar_t* piece;
+        const char* bytes;
+    } cases[] = {
+        {1251, L"\u0416\u0438z \u4e2d\U0001F600.", "\xC6\xE8z ??."},
+        {1252, L"\u00e9\u20ac\u0416x", "\xE9\x80?x"},
+        {PObj::CP_LATIN1, L"\u00ff\u0100", "\xFF?"},
+    };
+    const int repeats = 100000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        CUnicodeString text;
+        std::string expected;
+        for (int i = 0; i < repeats; i++) {
+            text += c.piece;
+            expected += c.bytes;
+        }
+        const CString encoded = text.CreateString(c.codePage);
+        ASSERT_EQ(expected.size(), static_cast<size_t>(encoded.Length()));
+        EXPECT_EQ(expected, std::string(encoded.Ptr(), expected.size()));
+    }
+}
+
 TEST(Format, WideFormatTakesWideStringsWithSAndByteStringsWithCapitalS)
 {
     struct {

@@ -2,14 +2,18 @@
 // namespace resolvers, expressions and results, and its hardened LS parser.
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
+#include <xercesc/framework/XMLErrorCodes.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/parsers/DOMLSParserImpl.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
 #include "XPathModel.h"
 
@@ -248,18 +252,29 @@ public:
 
 CRefusingResolver refusingResolver;
 
+// Entity expansions of one parse; with the bound on the text of an internal entity below, the
+// expanded text of a document stays within about ten million characters.
+const XMLSize_t MaxEntityExpansions = 10000;
+// The longest replacement text of an internal entity, in characters.
+const XMLSize_t MaxInternalEntityLength = 1024;
+// The deepest nesting of elements: the DOM's writer, copier and text gatherer recurse per level.
+const int MaxElementDepth = 2048;
+
 SecurityManager& EntityLimits()
 {
-    static SecurityManager manager;  // its default limit on entity expansions
+    static SecurityManager manager;
+    manager.setEntityExpansionLimit(MaxEntityExpansions);
     return manager;
 }
 
 // Whether a system identifier names a resource reached through the network (a URL with a scheme
-// other than "file").
+// other than "file"). Blanks and control characters before it do not count: the parser drops them.
 bool IsRemote(const XMLCh* uri)
 {
     if (!uri)
         return false;
+    while (*uri && *uri <= 0x20)
+        uri++;
     size_t i = 0;
     while (uri[i] && ((uri[i] >= u'a' && uri[i] <= u'z') || (uri[i] >= u'A' && uri[i] <= u'Z') ||
                       (i > 0 && ((uri[i] >= u'0' && uri[i] <= u'9') || uri[i] == u'+' || uri[i] == u'-' || uri[i] == u'.'))))
@@ -305,10 +320,79 @@ public:
         return DOMLSParserImpl::parseURI(uri);
     }
 
+protected:
+    void startDocument() override
+    {
+        depth = 0;
+        DOMLSParserImpl::startDocument();
+    }
+    // Elements nested deeper than the bound stop the parse with a fatal error.
+    void startElement(const XMLElementDecl& decl, const unsigned int urlId, const XMLCh* const prefix,
+                      const RefVectorOf<XMLAttr>& attributes, const XMLSize_t attributeCount, const bool isEmpty,
+                      const bool isRoot) override
+    {
+        if (!isEmpty && ++depth > MaxElementDepth) {
+            const std::u16string message =
+                u"elements are nested deeper than " + Number(static_cast<XMLSize_t>(MaxElementDepth)) + u" levels";
+            StopWithFatalError(XMLErrs::ExpectedEndOfTagX, message.c_str());
+        }
+        DOMLSParserImpl::startElement(decl, urlId, prefix, attributes, attributeCount, isEmpty, isRoot);
+    }
+    void endElement(const XMLElementDecl& decl, const unsigned int urlId, const bool isRoot,
+                    const XMLCh* const prefix) override
+    {
+        depth--;
+        DOMLSParserImpl::endElement(decl, urlId, isRoot, prefix);
+    }
+
+    // An internal entity longer than the bound stops the parse with a fatal error.
+    void entityDecl(const DTDEntityDecl& decl, const bool isPEDecl, const bool isIgnored) override
+    {
+        if (!decl.isExternal() && decl.getValueLen() > MaxInternalEntityLength) {
+            const std::u16string message = u"the internal entity '" + std::u16string(decl.getName()) +
+                                           u"' is longer than " + Number(MaxInternalEntityLength) + u" characters";
+            StopWithFatalError(XMLErrs::EntityExpansionLimitExceeded, message.c_str());
+        }
+        DOMLSParserImpl::entityDecl(decl, isPEDecl, isIgnored);
+    }
+
+    // A version the document object refuses ends the parse with a fatal error, not with the DOM
+    // exception of the document.
+    void XMLDecl(const XMLCh* const version, const XMLCh* const encoding, const XMLCh* const standalone,
+                 const XMLCh* const actualEncoding) override
+    {
+        try {
+            DOMLSParserImpl::XMLDecl(version, encoding, standalone, actualEncoding);
+        } catch (const DOMException&) {
+            const std::u16string message = u"the XML version '" + std::u16string(version ? version : u"") +
+                                           u"' is not supported";
+            StopWithFatalError(XMLErrs::UnsupportedXMLVersion, message.c_str());
+        }
+    }
+
 private:
     [[noreturn]] void Refuse() { throw DOMException(DOMException::NOT_SUPPORTED_ERR, 0, manager); }
 
+    static std::u16string Number(XMLSize_t value)
+    {
+        const std::string digits = std::to_string(value);
+        return std::u16string(digits.begin(), digits.end());
+    }
+
+    // Reports a fatal error at the scanner's position through the error handler, then leaves the
+    // scan the way the scanner leaves it after its own first fatal error.
+    [[noreturn]] void StopWithFatalError(XMLErrs::Codes code, const XMLCh* message)
+    {
+        const Locator* where = getScanner()->getLocator();
+        error(code, XMLUni::fgXMLErrDomain,
+              XMLErrorReporter::ErrType_Fatal, message, where ? where->getSystemId() : nullptr,
+              where ? where->getPublicId() : nullptr, where ? where->getLineNumber() : 0,
+              where ? where->getColumnNumber() : 0);
+        throw code;
+    }
+
     MemoryManager* manager;
+    int depth = 0;
 };
 
 // --- the implementation -----------------------------------------------------------------------

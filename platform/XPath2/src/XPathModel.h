@@ -160,6 +160,7 @@ struct CExpr {
     int64_t minValue = 0, maxValue = 0;              // Cast to a bounded integer type
     bool bounded = false;
     bool allowEmpty = false;                         // Cast, Castable: "?"
+    int height = 1;                                  // of the tree below and with this node
 };
 
 // The namespace lookups the compiler needs: answers null for an unknown prefix.

@@ -316,13 +316,29 @@ private:
         Fail(u"unexpected '" + Peek().text + u"'");
     }
 
-    static PExpr Binary(CExpr::TKind kind, PExpr left, PExpr right, CExpr::TOperator op = CExpr::Eq)
+    PExpr Binary(CExpr::TKind kind, PExpr left, PExpr right, CExpr::TOperator op = CExpr::Eq)
     {
         PExpr e = std::make_unique<CExpr>(kind);
         e->op = op;
         e->operands.push_back(std::move(left));
         e->operands.push_back(std::move(right));
+        Grown(*e);
         return e;
+    }
+
+    // Records the height of a node whose operands or predicates are complete. Chains of operators
+    // and steps grow the tree without nesting; its height bounds the evaluation's recursion.
+    void Grown(CExpr& e)
+    {
+        int below = 0;
+        for (const PExpr& operand : e.operands)
+            below = operand->height > below ? operand->height : below;
+        for (const PExpr& predicate : e.predicates)
+            below = predicate->height > below ? predicate->height : below;
+        e.height = below + 1;
+        if (e.height > MaxHeight)
+            Fail(u"the expression is nested too deeply (a chain of more than " +
+                 Utf16(std::to_string(MaxHeight).c_str()) + u" operations)");
     }
 
     PExpr ParseExpr()
@@ -334,11 +350,22 @@ private:
         sequence->operands.push_back(std::move(first));
         while (Accept(u","))
             sequence->operands.push_back(ParseExprSingle());
+        Grown(*sequence);
         return sequence;
     }
 
     PExpr ParseExprSingle()
     {
+        // Every parenthesis, predicate and argument list goes through here: its nesting bounds the
+        // depth of the parse and of the tree.
+        if (nesting >= MaxNesting)
+            Fail(u"the expression is nested too deeply (more than " +
+                 Utf16(std::to_string(MaxNesting).c_str()) + u" levels)");
+        struct CLevel {
+            int& n;
+            explicit CLevel(int& n) : n(n) { n++; }
+            ~CLevel() { n--; }
+        } level(nesting);
         const CToken& t = Peek();
         if (t.kind == CToken::Name && (t.text == u"for" || t.text == u"some" || t.text == u"every") && Peek(1).Is(u"$"))
             Fail(u"'" + t.text + u"' expressions are not supported", "XPST0003");
@@ -480,6 +507,7 @@ private:
             PExpr e = std::make_unique<CExpr>(CExpr::Castable);
             e->operands.push_back(std::move(expr));
             ParseSingleType(*e);
+            Grown(*e);
             return e;
         }
         return expr;
@@ -493,6 +521,7 @@ private:
             PExpr e = std::make_unique<CExpr>(CExpr::Cast);
             e->operands.push_back(std::move(expr));
             ParseSingleType(*e);
+            Grown(*e);
             return e;
         }
         return expr;
@@ -544,6 +573,7 @@ private:
         PExpr e = std::make_unique<CExpr>(CExpr::Negate);
         e->op = (minus % 2) ? CExpr::Sub : CExpr::Add;  // an even number of minus signs only atomizes
         e->operands.push_back(std::move(operand));
+        Grown(*e);
         return e;
     }
 
@@ -583,8 +613,8 @@ private:
             return ParseRelativePath(std::move(root));
         }
         if (Accept(u"//")) {
-            PExpr left = Binary(CExpr::Path, std::make_unique<CExpr>(CExpr::Root), DescendantOrSelfStep());
-            return Binary(CExpr::Path, std::move(left), ParseStep());
+            // "//" abbreviates "/descendant-or-self::node()/": the path goes on like any other.
+            return ParseRelativePath(Binary(CExpr::Path, std::make_unique<CExpr>(CExpr::Root), DescendantOrSelfStep()));
         }
         return ParseRelativePath(nullptr);
     }
@@ -673,6 +703,7 @@ private:
             step->predicates.push_back(ParseExpr());
             Expect(u"]");
         }
+        Grown(*step);
         return step;
     }
 
@@ -806,6 +837,7 @@ private:
                 Fail(u"the constructor function " + name.text + u" takes one argument", "XPST0017");
             e->allowEmpty = true;
             e->operands.push_back(std::move(args[0]));
+            Grown(*e);
             return e;
         }
         if (uri == FunctionNamespace) {
@@ -817,6 +849,7 @@ private:
                 PExpr e = std::make_unique<CExpr>(CExpr::Call);
                 e->function = f.function;
                 e->operands = std::move(args);
+                Grown(*e);
                 return e;
             }
         }
@@ -858,8 +891,12 @@ private:
         local = qname.substr(colon + 1);
     }
 
+    static constexpr int MaxNesting = 128;
+    static constexpr int MaxHeight = 512;
+
     std::vector<CToken> tokens;
     size_t index = 0;
+    int nesting = 0;
     const INamespaceLookup& namespaces;
 };
 

@@ -259,6 +259,83 @@ TEST_F(XPath2Test, SelectsNodesInDocumentOrder)
     }
 }
 
+// A path that begins with "//" goes on like the same path written with the full step.
+TEST_F(XPath2Test, PathsFromTheRootDescendantsContinue)
+{
+    const struct {
+        const char* abbreviated;
+        const char* expected;
+    } cases[] = {
+        {"//a/c", "c9"},
+        {"//a//c", "c9"},
+        {"//root//a[c]/c", "c9"},
+        {"//a[c]/c", "c9"},
+        {"//*[@id = 3]/c/@id", "@id"},
+        {"//a/@name", "@name @name"},
+        {"//num[@v = '7']/following-sibling::*", "num8"},
+        {"//a/text()", "'one' 'three' 'tail'"},
+        {"//a/..", "root0"},
+        {"count(//a/c)", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.abbreviated);
+        std::string full = c.abbreviated;
+        for (size_t at = full.find("//"); at != std::string::npos; at = full.find("//", at + 1))
+            full.replace(at, 2, "/descendant-or-self::node()/");
+        try {
+            if (std::string(c.abbreviated).rfind("count(", 0) == 0) {
+                EXPECT_EQ(First(c.abbreviated, root), "1");
+                EXPECT_EQ(First(full, root), "1");
+                continue;
+            }
+            EXPECT_EQ(Select(c.abbreviated, root), c.expected);
+            EXPECT_EQ(Select(full, root), c.expected);
+        } catch (const XPath2::CXPath2Exception& e) {
+            ADD_FAILURE() << Narrow(e.getMessage());
+        }
+    }
+}
+
+// Nesting deeper than the parser allows is a syntax error that says so, whatever nests: parentheses,
+// predicates, arguments or long chains of operators and steps. A long list is fine.
+TEST_F(XPath2Test, DeepNestingIsASyntaxError)
+{
+    auto repeated = [](const std::string& text, int count) {
+        std::string out;
+        for (int i = 0; i < count; i++)
+            out += text;
+        return out;
+    };
+    const struct {
+        std::string expression;
+        bool accepted;
+    } cases[] = {
+        {repeated("(", 100) + "1" + repeated(")", 100), true},
+        {repeated("(", 1500) + "1" + repeated(")", 1500), false},
+        {repeated("(", 100000), false},
+        {"a" + repeated("[a", 1500) + repeated("]", 1500), false},
+        {repeated("count(", 1500) + "a" + repeated(")", 1500), false},
+        {"1" + repeated(", 1", 20000), true},
+        {"1" + repeated(" + 1", 100), true},
+        {"1" + repeated(" + 1", 100000), false},
+        {"a" + repeated("/a", 100000), false},
+        {"a" + repeated(" or a", 100000), false},
+        {repeated("-", 100000) + "1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression.substr(0, 20) + "... (" + std::to_string(c.expression.size()) + " characters)");
+        try {
+            DOMXPathResult* result = Evaluate(c.expression, root, DOMXPathResult::FIRST_RESULT_TYPE);
+            result->release();
+            EXPECT_TRUE(c.accepted);
+        } catch (const XPath2::CXPath2Exception& e) {
+            EXPECT_FALSE(c.accepted) << Narrow(e.getMessage());
+            EXPECT_EQ(e.Kind(), XPath2::CXPath2Exception::SyntaxError);
+            EXPECT_NE(Narrow(e.getMessage()).find("nested too deeply"), std::string::npos) << Narrow(e.getMessage());
+        }
+    }
+}
+
 TEST_F(XPath2Test, FirstResultGivesTheFirstItem)
 {
     const CSelection cases[] = {
@@ -476,10 +553,62 @@ TEST_F(XPath2ParserTest, EntityExpansionIsLimited)
     EXPECT_NE(parsed.errors.lastMessage.find("entity expansions"), std::string::npos) << parsed.errors.lastMessage;
 }
 
+// Internal entities have a bounded size and elements a bounded depth; a document within the bounds
+// is read, selected from and written.
+TEST_F(XPath2ParserTest, EntitySizeAndNestingAreLimited)
+{
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; i++)
+            text += "<e>";
+        for (int i = 0; i < depth; i++)
+            text += "</e>";
+        return text;
+    };
+    const struct {
+        std::string text;
+        const char* error;  // "" when the document is read
+    } cases[] = {
+        {"<!DOCTYPE r [<!ENTITY e '" + std::string(1024, 'a') + "'>]><r>&e;</r>", ""},
+        {"<!DOCTYPE r [<!ENTITY e '" + std::string(1025, 'a') + "'>]><r>&e;</r>", "entity 'e' is longer than 1024"},
+        {"<!DOCTYPE r [<!ENTITY % p '" + std::string(2000, 'a') + "'>]><r/>", "entity 'p' is longer than 1024"},
+        {nested(2048), ""},
+        {nested(2049), "nested deeper than 2048 levels"},
+        {"<?xml version='1.0;'?><r/>", "version '1.0;' is not supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        CParsed parsed;
+        DOMDocument* document = parsed.FromText(c.text);
+        if (*c.error) {
+            EXPECT_NE(parsed.errors.lastMessage.find(c.error), std::string::npos) << parsed.errors.lastMessage;
+            continue;
+        }
+        EXPECT_EQ(parsed.errors.count, 0) << parsed.errors.lastMessage;
+        ASSERT_NE(document, nullptr);
+        DOMXPathNSResolver* resolver = document->createNSResolver(nullptr);
+        DOMXPathResult* result = document->evaluate(u"count(//*) + string-length(string(/))", document, resolver,
+                                                    DOMXPathResult::FIRST_RESULT_TYPE, nullptr);
+        EXPECT_GT(result->getIntegerValue(), 0);
+        result->release();
+        resolver->release();
+        DOMLSSerializer* writer = Implementation()->createLSSerializer();
+        XMLCh* written = writer->writeToString(document);
+        EXPECT_NE(written, nullptr);
+        XMLString::release(&written);
+        writer->release();
+    }
+}
+
 TEST_F(XPath2ParserTest, NetworkAddressesAreRefused)
 {
     CParsed parsed;
-    EXPECT_THROW(parsed.FromFile("http://127.0.0.1:9/doc.xml"), DOMException);
+    // Blanks and control characters before the address do not hide it.
+    for (const char* address : {"http://127.0.0.1:9/doc.xml", " http://127.0.0.1:9/doc.xml",
+                                "\thttp://127.0.0.1:9/doc.xml", "\r\n ftp://127.0.0.1:9/doc.xml"}) {
+        SCOPED_TRACE(address);
+        EXPECT_THROW(parsed.FromFile(address), DOMException);
+    }
     const std::string local = Write("plain.xml", "<r><a/></r>");
     DOMDocument* document = parsed.FromFile(local);
     ASSERT_NE(document, nullptr);

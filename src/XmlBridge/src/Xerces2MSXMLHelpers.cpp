@@ -273,7 +273,11 @@ MemoryManager* CVQMemoryManagerForXerces::getExceptionMemoryManager()
 
 void* CVQMemoryManagerForXerces::allocate(XMLSize_t size)
 {
-    return PObj::doAlloc(size);
+    // The XML libraries take every answer as memory: exhaustion is the object library's exception.
+    void* memory = PObj::doAlloc(size);
+    if (!memory)
+        PObj::ThrowMemoryException();
+    return memory;
 }
 
 void CVQMemoryManagerForXerces::deallocate(void* p)

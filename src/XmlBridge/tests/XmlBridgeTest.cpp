@@ -121,6 +121,30 @@ TEST(XmlBridgeConversion, WideStringsRoundTrip)
     EXPECT_EQ(std::u16string(fromC), u"plain");
 }
 
+// Memory that cannot be had is the object library's memory exception, never a null block; freeing
+// null does nothing.
+TEST(XmlBridgeMemory, ExhaustionRaisesTheMemoryException)
+{
+    MemoryManager* manager = CVQMemoryManagerForXerces::getMemoryManager();
+    EXPECT_EQ(manager->getExceptionMemoryManager(), manager);
+    for (XMLSize_t size : {XMLSize_t(1) << 46, ~XMLSize_t(0) - 4096}) {
+        SCOPED_TRACE(size);
+        bool raised = false;
+        try {
+            void* block = manager->allocate(size);
+            manager->deallocate(block);
+        } catch (PObj::CMemoryException* e) {
+            raised = true;
+            e->Delete();
+        }
+        EXPECT_TRUE(raised);
+    }
+    void* block = manager->allocate(16);
+    ASSERT_NE(block, nullptr);
+    manager->deallocate(block);
+    manager->deallocate(nullptr);
+}
+
 TEST(XmlBridgeConversion, EmbeddedZeroIsAnInternalError)
 {
     EXPECT_EQ(BridgeErrorLine([] { CBSTR2XmlCh converted(PObj::CUnicodeString(L"a\0b", 3)); }), 390);

@@ -230,19 +230,39 @@ CString EncodeCodePage(const wchar_t* text, int length, unsigned codePage)
         return CString(out.data(), static_cast<int>(out.size()));
     }
     default: {
-        std::string utf8 = EncodeUtf8(text, length);
-        // An unconvertible character becomes "?"; skip the whole UTF-8 sequence.
+        // One conversion for the whole string; an unconvertible character becomes "?" (its whole
+        // UTF-8 sequence is skipped).
+        const std::string utf8 = EncodeUtf8(text, length);
         std::string out;
+        iconv_t cd = iconv_open(CodePageName(codePage).c_str(), "UTF-8");
         size_t start = 0;
-        while (start < utf8.size()) {
+        auto skipCharacter = [&]() {
             size_t end = start + 1;
             while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
                 end++;
-            std::string piece =
-                Iconv(CodePageName(codePage).c_str(), "UTF-8", utf8.data() + start, end - start, "?", end - start);
-            out += piece.empty() ? std::string("?") : piece;
+            out += '?';
             start = end;
+        };
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            while (start < utf8.size())
+                skipCharacter();
+            return CString(out.data(), static_cast<int>(out.size()));
         }
+        char buffer[4096];
+        while (start < utf8.size()) {
+            char* in = const_cast<char*>(utf8.data()) + start;
+            size_t inLeft = utf8.size() - start;
+            char* o = buffer;
+            size_t oLeft = sizeof buffer;
+            const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+            out.append(buffer, static_cast<size_t>(o - buffer));
+            start = utf8.size() - inLeft;
+            if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                skipCharacter();
+            }
+        }
+        iconv_close(cd);
         return CString(out.data(), static_cast<int>(out.size()));
     }
     }

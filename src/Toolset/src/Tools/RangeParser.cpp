@@ -1,6 +1,8 @@
 #include "Toolset/Tools/RangeParser.h"
 
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cwctype>
 
 namespace {
@@ -31,6 +33,46 @@ bool readNumber(const PObj::CUnicodeString& text, int& at, int end, int& value)
     return at > start && text.Mid(start, at - start).Value(value, 10);
 }
 
+// The bit of a number, computed in 64 bits; false when the number lies below the base or its bit
+// beyond the last one a set can hold.
+bool bitOf(int number, int base, int& bit)
+{
+    const long long index = static_cast<long long>(number) - base;
+    if (index < 0 || index > INT_MAX)
+        return false;
+    bit = static_cast<int>(index);
+    return true;
+}
+
+// Sets the bits from..to (both included) as one range; the count may exceed an int.
+void setRange(CRangeParser::CBitSet& set, int from, int to)
+{
+    const long long count = static_cast<long long>(to) - from + 1;
+    if (count > INT_MAX) {
+        set.Set(from, INT_MAX);
+        set.Set(static_cast<int>(from + static_cast<long long>(INT_MAX)), static_cast<int>(count - INT_MAX));
+    } else {
+        set.Set(from, static_cast<int>(count));
+    }
+}
+
+// The last member of the run of consecutive members that starts at the member, found a word at a
+// time.
+int runEnd(const CRangeParser::CBitSet& set, int member)
+{
+    const auto& words = set.Words();
+    const long long bits = 32LL * words.Size();
+    long long at = static_cast<long long>(member) + 1;
+    while (at < bits) {
+        const int word = static_cast<int>(at >> 5);
+        const uint32_t clear = ~static_cast<uint32_t>(words[word]) >> (at & 31);
+        if (clear != 0)
+            return static_cast<int>(at + __builtin_ctz(clear) - 1);
+        at = (static_cast<long long>(word) + 1) * 32;
+    }
+    return static_cast<int>(bits - 1);
+}
+
 }  // namespace
 
 int CRangeParser::parsePiece(const PObj::CUnicodeString& text, int first, int last, CBitSet& set) const
@@ -39,12 +81,12 @@ int CRangeParser::parsePiece(const PObj::CUnicodeString& text, int first, int la
     int at = skipSpaces(text, first, end);
     if (at == end)
         return -1;
-    int low = 0;
+    int low = 0, lowBit = 0;
     if (!readNumber(text, at, end, low))
         return skipSpaces(text, first, end);
-    if (low < base)
+    if (!bitOf(low, base, lowBit))
         return first;
-    set.Set(low - base);
+    set.Set(lowBit);
     at = skipSpaces(text, at, end);
     if (at == end)
         return -1;
@@ -52,12 +94,10 @@ int CRangeParser::parsePiece(const PObj::CUnicodeString& text, int first, int la
         return at;
     int dash = at;
     at = skipSpaces(text, at + 1, end);
-    int high = 0;
-    if (!readNumber(text, at, end, high) || high < base)
+    int high = 0, highBit = 0;
+    if (!readNumber(text, at, end, high) || !bitOf(high, base, highBit))
         return dash;
-    int from = low < high ? low : high;
-    int to = low < high ? high : low;
-    set.Set(from - base, to - from + 1);
+    setRange(set, lowBit < highBit ? lowBit : highBit, lowBit < highBit ? highBit : lowBit);
     at = skipSpaces(text, at, end);
     return at == end ? -1 : at;
 }
@@ -100,30 +140,31 @@ PObj::CUnicodeString CRangeParser::GetString(const CBitSet& set, int maximalLeng
 {
     PObj::CUnicodeString text;
     bool cut = false;
-    // Appends a piece; false (and the text cut with "...") once the text outgrows the limit.
+    // Appends a piece; false (and "..." in its place) when the piece would make the text outgrow
+    // the limit.
     auto append = [&](const PObj::CUnicodeString& piece) {
-        PObj::CUnicodeString before = text;
-        text += piece;
-        if (maximalLength != -1 && text.Length() > maximalLength) {
-            text = before + L"...";
+        if (maximalLength != -1 && text.Length() + piece.Length() > maximalLength) {
+            text += L"...";
             cut = true;
+        } else {
+            text += piece;
         }
         return !cut;
     };
-    auto number = [&](int member) { return PObj::CUnicodeString::Formatted(L"%d", member + base); };
+    auto number = [&](int member) {
+        return PObj::CUnicodeString::Formatted(L"%lld", static_cast<long long>(member) + base);
+    };
 
     int member = set.FindFirstElement();
     for (bool firstPiece = true; member != -1 && !cut; firstPiece = false) {
-        int last = member;
-        while (set.FindNextElement(last) == last + 1)
-            last++;
+        const int last = runEnd(set, member);
         if (!append(firstPiece ? number(member) : L", " + number(member)))
             break;
         if (last - member >= 2)
             append(L"-" + number(last));
         else if (last == member + 1)
             append(L", " + number(last));
-        member = set.FindNextElement(last);
+        member = last == INT_MAX ? -1 : set.FindNextElement(last);
     }
     return text;
 }

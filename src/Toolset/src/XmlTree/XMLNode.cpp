@@ -107,6 +107,19 @@ CXMLNode::CXMLNode(const CUnicodeString& name, int line)
         POBJ_INTERNAL_ERROR();
 }
 
+CXMLNode::~CXMLNode()
+{
+    // Delete leaves only: a node without children is deleted without recursion.
+    CXMLNode* node = First();
+    while (node) {
+        while (node->First())
+            node = node->First();
+        CXMLNode* parent = node->Parent();
+        delete node;  // takes itself out of its parent's list
+        node = parent == this ? First() : parent;
+    }
+}
+
 CXMLNode* CXMLNode::AddChildNode(const CUnicodeString& childName, const CUnicodeString& childText)
 {
     CXMLNode* child = new CXMLNode(childName);
@@ -224,10 +237,27 @@ CXMLNode* CXMLNode::GetRequiredChild(const CUnicodeString& childName, bool exact
 
 CUnicodeString CXMLNode::CalculateInnerText() const
 {
+    // Document order without recursion: a node's text on the way down, its tail on the way up.
     CUnicodeString out = text;
-    for (const CXMLNode* child = First(); child; child = child->Next()) {
-        out += child->CalculateInnerText();
-        out += child->tail;
+    const CXMLNode* node = First();
+    while (node) {
+        out += node->text;
+        if (node->First()) {
+            node = node->First();
+            continue;
+        }
+        for (;;) {
+            out += node->tail;
+            if (node->Next()) {
+                node = node->Next();
+                break;
+            }
+            node = node->Parent();
+            if (node == this) {
+                node = nullptr;
+                break;
+            }
+        }
     }
     return out;
 }
@@ -259,10 +289,22 @@ CUnicodeString CXMLNode::toString(int indentation) const
     return out;
 }
 
-void CXMLNode::appendTo(CUnicodeString& out, int indentation) const
+namespace {
+
+// Indentation stops growing at this depth, so that the text of a deep tree grows with its size and
+// not with the square of its depth. The reader ignores the white space around elements.
+const int MaxIndentation = 64;
+
+CUnicodeString Indent(int depth)
 {
-    const CUnicodeString indent(L'\t', indentation);
-    out += indent;
+    return CUnicodeString(L'\t', depth < MaxIndentation ? depth : MaxIndentation);
+}
+
+}  // namespace
+
+void CXMLNode::appendStart(CUnicodeString& out, int indentation) const
+{
+    out += Indent(indentation);
     out += L'<';
     out += ReplaceXMLSpecialSymbols(name);
     for (int i = 0; i < attributes.Size(); i++) {
@@ -274,27 +316,62 @@ void CXMLNode::appendTo(CUnicodeString& out, int indentation) const
     }
     if (!First() && text.IsEmpty()) {
         out += L"/>";
-    } else {
-        out += L'>';
-        out += formatText(text, textIsCData);
-        if (First()) {
-            out += NewLine;
-            for (const CXMLNode* child = First(); child; child = child->Next()) {
-                child->appendTo(out, indentation + 1);
-                if (!child->tail.IsEmpty()) {
-                    out += NewLine;
-                    out += indent;
-                    out += formatText(child->tail, child->tailIsCData);
-                    out += NewLine;
-                }
-            }
-            out += indent;
-        }
-        out += L"</";
-        out += ReplaceXMLSpecialSymbols(name);
-        out += L'>';
+        out += NewLine;
+        return;
     }
+    out += L'>';
+    out += formatText(text, textIsCData);
+    if (First())
+        out += NewLine;
+}
+
+void CXMLNode::appendEnd(CUnicodeString& out, int indentation) const
+{
+    if (!First() && text.IsEmpty())
+        return;  // written whole by appendStart
+    if (First())
+        out += Indent(indentation);
+    out += L"</";
+    out += ReplaceXMLSpecialSymbols(name);
+    out += L'>';
     out += NewLine;
+}
+
+void CXMLNode::appendTo(CUnicodeString& out, int indentation) const
+{
+    // Depth-first without recursion; the indentation follows the depth below this node.
+    const CXMLNode* node = this;
+    int depth = indentation;
+    node->appendStart(out, depth);
+    while (node) {
+        if (node->First()) {
+            node = node->First();
+            depth++;
+            node->appendStart(out, depth);
+            continue;
+        }
+        // Close the node and every ancestor whose last child it ends, up to the start node.
+        for (;;) {
+            node->appendEnd(out, depth);
+            if (node == this) {
+                node = nullptr;
+                break;
+            }
+            if (!node->tail.IsEmpty()) {
+                out += NewLine;
+                out += Indent(depth - 1);
+                out += formatText(node->tail, node->tailIsCData);
+                out += NewLine;
+            }
+            if (node->Next()) {
+                node = node->Next();
+                node->appendStart(out, depth);
+                break;
+            }
+            node = node->Parent();
+            depth--;
+        }
+    }
 }
 
 CUnicodeString CXMLNode::ChildrenToString() const

@@ -135,3 +135,39 @@ TEST(RangeParser, PrintedTextParsesBackToTheSameSet)
     EXPECT_TRUE(parser.Parse(parser.GetString(set), back, start, end));
     EXPECT_TRUE(set == back);
 }
+
+// Ranges up to the last number an int holds are set and printed as ranges, with the arithmetic of
+// the bounds done in 64 bits.
+TEST(RangeParser, RangesReachTheLargestNumber)
+{
+    const struct {
+        int base;
+        const wchar_t* text;
+        int first;
+        int last;  // the largest member
+        const char* printed;
+        const char* shortened;  // at most three characters and "..."
+    } cases[] = {
+        {0, L"0-2147483647", 0, 2147483647, "0-2147483647", "0..."},
+        {1, L"3, 2147483647-5", 2, 2147483646, "3, 5-2147483647", "3..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.text));
+        CRangeParser parser(c.base);
+        CRangeParser::CBitSet set;
+        int start = -1, end = -1;
+        ASSERT_TRUE(parser.Parse(c.text, set, start, end));
+        EXPECT_EQ(c.first, set.FindFirstElement());
+        EXPECT_TRUE(set.Has(c.last));
+        EXPECT_EQ(-1, set.FindNextElement(c.last));
+        EXPECT_EQ(c.printed, Utf8(parser.GetString(set)));
+        EXPECT_EQ(c.shortened, Utf8(parser.GetString(set, 3)));
+    }
+    // A number beyond an int is an error, and so is one whose bit would lie beyond the last.
+    CRangeParser parser(-1);
+    int start = -1, end = -1;
+    EXPECT_FALSE(parser.IsValid(L"2147483648", start, end));
+    EXPECT_FALSE(parser.IsValid(L"7, 2147483647", start, end));
+    EXPECT_EQ(2, start);  // the whole piece
+    EXPECT_EQ(12, end);
+}

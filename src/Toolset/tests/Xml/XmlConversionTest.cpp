@@ -40,11 +40,21 @@ public:
     }
 };
 
-// An attribute set of 32 bits, as the engine's attribute sets offer it.
-struct CAttributes {
-    uint32_t bits = 0;
-    uint32_t GetAllAttributes() const { return bits; }
-    void ChangeAttributes(uint32_t mask, uint32_t values) { bits = (bits & ~mask) | (values & mask); }
+// An attribute set of the engine that records how its word is changed.
+class CAttributes : public IBinaryAttributes {
+public:
+    uint32_t GetAllAttributes() const override { return word; }
+    void ChangeAttributes(uint32_t clear, uint32_t set) override
+    {
+        changes += std::to_string(clear) + ":" + std::to_string(set) + " ";
+        word = (word & ~clear) | set;
+    }
+    void Set(uint32_t value) { word = value; }
+    uint32_t Bits() const { return GetAllAttributes(); }
+    std::string changes;
+
+private:
+    uint32_t word = 0;
 };
 
 const CFlagItem Styles[] = {{1, L"bold"}, {2, L"italic"}, {3, L"both"}, {0, nullptr}};
@@ -171,16 +181,73 @@ TEST(XmlConversion, FlagSets)
     EXPECT_EQ(value, 2u);
 
     CAttributes attributes;
-    attributes.bits = 0xF0;
+    attributes.Set(0xF0);
     EXPECT_TRUE(XmlValue(L"bold", &attributes, Styles));
-    EXPECT_EQ(attributes.bits, 1u);
+    EXPECT_EQ(attributes.Bits(), 1u);
     EXPECT_FALSE(XmlValue(L"bold,unknown", &attributes, Styles));
-    EXPECT_EQ(attributes.bits, 1u);  // replaced only on success
-    attributes.bits = 3;
+    EXPECT_EQ(attributes.Bits(), 1u);  // replaced only on success
+    attributes.Set(3);
     EXPECT_EQ(Narrow(XmlUnicodeStr(&attributes, Styles)), "bold,italic");
     EXPECT_EQ(Narrow(XML::Conversion::UnicodeStr(attributes, Styles32)), "bold,italic");
 
     EXPECT_EQ(ErrorLine("Src/XMLDataConversion", [] { XmlUnicodeStr(uint64_t(1), nullptr); }), 49);
+}
+
+// Both families read and write an engine attribute set through its word: the reader replaces the
+// whole word with one change (all 32 bits cleared, the read bits set), and only when every name is
+// known.
+TEST(XmlConversion, AttributeSetsOfTheEngine)
+{
+    const struct {
+        uint32_t before;
+        const wchar_t* text;
+        bool valid;
+        uint32_t after;
+        const char* changes;
+    } reads[] = {
+        {0xF0, L"italic,bold", true, 3, "4294967295:3 "},
+        {0xF0, L"", true, 0, "4294967295:0 "},
+        {0xF0, L"bold,unknown", false, 0xF0, ""},
+        {0xF0, L"bold,bold", false, 0xF0, ""},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(Narrow(r.text));
+        PObj::CPtr<CAttributes> held(new CAttributes);
+        held->Set(r.before);
+        EXPECT_EQ(XmlValue(r.text, held.Ptr(), Styles), r.valid);
+        EXPECT_EQ(held->Bits(), r.after);
+        EXPECT_EQ(held->changes, r.changes);
+
+        CAttributes archived;
+        archived.Set(r.before);
+        EXPECT_EQ(XML::Conversion::Value(r.text, archived, Styles32), r.valid);
+        EXPECT_EQ(archived.Bits(), r.after);
+        EXPECT_EQ(archived.changes, r.changes);
+    }
+    // Through the base class, as callers hold the engine's sets.
+    CAttributes plain;
+    plain.Set(0x6);
+    IBinaryAttributes& set = plain;
+    EXPECT_EQ(Narrow(XML::Conversion::UnicodeStr(set, Styles32)), "italic");
+    EXPECT_EQ(Narrow(XmlUnicodeStr(&set, Styles)), "italic");
+    EXPECT_TRUE(XML::Conversion::Value(L"bold", set, Styles32));
+    EXPECT_TRUE(set.HasAttribute(1));
+    EXPECT_FALSE(set.HasAnyAttribute(6));
+    // Bits no flag names are dropped on writing.
+    set.SetAttribute(0x100, true);
+    EXPECT_EQ(Narrow(XmlUnicodeStr(&set, Styles)), "bold");
+
+    const auto raises = [](auto&& statement) {
+        try {
+            statement();
+        } catch (PObj::CInternalError* e) {
+            e->Delete();
+            return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(raises([] { XmlUnicodeStr(static_cast<const IBinaryAttributes*>(nullptr), Styles); }));
+    EXPECT_TRUE(raises([] { XmlValue(L"bold", static_cast<IBinaryAttributes*>(nullptr), Styles); }));
 }
 
 TEST(XmlConversion, ArraysBytesAndObjects)

@@ -1,6 +1,16 @@
 // Documents, elements and attributes: building, parsing, writing, editing and life time.
 #include "XmlTestSupport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include <xercesc/dom/DOM.hpp>
 
 using namespace XmlTesting;
@@ -80,6 +90,167 @@ TEST(XmlDocument, ParsesTextsAndReportsFailures)
     ParseFailure("<a><b/><c>", partial);
     ASSERT_FALSE(partial.GetRootElement().IsNull());
     EXPECT_EQ(partial.GetRootElement().GetChildrenCount(), 2);
+}
+
+// Texts that the XML libraries refuse by an exception of their own, and texts built to exhaust the
+// parser, fail with the parse exception like any other malformed text.
+TEST(XmlDocument, HostileTextsFailWithTheParseException)
+{
+    auto repeated = [](const std::string& text, int count) {
+        std::string out;
+        for (int i = 0; i < count; i++)
+            out += text;
+        return out;
+    };
+    const struct {
+        std::wstring text;
+        const char* message;  // a part of the message
+    } cases[] = {
+        {L"<?xml version=\"1.0;\"?><a/>", "version"},
+        {L"<?xml version=\"2.0\"?><a/>", "version"},
+        {std::wstring(L"<a>x\0y</a>", 10), "character 5"},
+        {std::wstring(L"\0<a/>", 5), "character 1"},
+        // One large internal entity referenced 20,000 times would expand to 160 million characters.
+        {Wide("<!DOCTYPE a [<!ENTITY big '" + std::string(8000, 'x') + "'>]><a>" + repeated("&big;", 20000) + "</a>")
+             .Ptr(),
+         "entity 'big'"},
+        {Wide("<!DOCTYPE a [<!ENTITY big '" + std::string(8000, 'x') + "'>]><a b='" + repeated("&big;", 20000) +
+              "'/>")
+             .Ptr(),
+         "entity 'big'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(CUnicodeString(c.text.c_str(), static_cast<int>(c.text.size() < 40 ? c.text.size() : 40))));
+        XML::CXmlDocument document;
+        std::string message = "no exception";
+        try {
+            document.LoadFromString(CUnicodeString(c.text.data(), static_cast<int>(c.text.size())));
+        } catch (XML::CXmlParseException* e) {
+            message = Narrow(e->MessageText());
+            e->Delete();
+        }
+        EXPECT_EQ(message.rfind("XML parsing failed:", 0), 0u) << message;
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+    // Small internal entities are still read.
+    XML::CXmlDocument small = Parse("<!DOCTYPE a [<!ENTITY e '" + std::string(1024, 'x') + "'>]><a>&e;&e;</a>");
+    EXPECT_EQ(Narrow(small.GetRootElement().GetName()), "a");
+}
+
+// One HTTP server on the loopback interface that answers a single request with a small document
+// and remembers whether anyone asked.
+class CLoopbackServer {
+public:
+    CLoopbackServer()
+    {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 4) != 0 ||
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 || pipe(stop) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        server = std::thread([this] { Serve(); });
+    }
+    ~CLoopbackServer()
+    {
+        if (server.joinable()) {
+            (void)!write(stop[1], "x", 1);
+            server.join();
+        }
+        close(listener);
+        close(stop[0]);
+        close(stop[1]);
+    }
+    int Port() const { return port; }
+    bool Contacted() const { return contacted; }
+
+private:
+    void Serve()
+    {
+        pollfd fds[2] = {{listener, POLLIN, 0}, {stop[0], POLLIN, 0}};
+        if (poll(fds, 2, 20000) <= 0 || !(fds[0].revents & POLLIN))
+            return;
+        const int peer = accept(listener, nullptr, nullptr);
+        contacted = true;
+        char request[4096];
+        (void)!read(peer, request, sizeof request);
+        const char reply[] = "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 4\r\n\r\n<a/>";
+        (void)!write(peer, reply, sizeof reply - 1);
+        close(peer);
+    }
+
+    int listener = -1;
+    int stop[2] = {-1, -1};
+    int port = 0;
+    std::atomic<bool> contacted{false};
+    std::thread server;
+};
+
+// A file name is a local path or file URL as the parser sees it: white space before an address of
+// the network does not make it local, and nothing is fetched.
+TEST(XmlDocument, LoadFromFileNeverReachesTheNetwork)
+{
+    CLoopbackServer server;
+    ASSERT_NE(server.Port(), 0);
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.Port()) + "/doc.xml";
+    for (const std::string& name : {address, " " + address, "\t" + address, "\n \t" + address}) {
+        SCOPED_TRACE(name);
+        XML::CXmlDocument document;
+        bool refused = false;
+        try {
+            document.LoadFromFile(Wide(name));
+        } catch (XML::CXmlParseException* e) {
+            refused = true;
+            e->Delete();
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(document.GetRootElement().IsNull());
+    }
+    EXPECT_FALSE(server.Contacted());
+}
+
+// Writing a deep document keeps its text in proportion to its size: the pretty printing that shallow
+// documents get would grow with the square of the depth. Documents deeper than the writer can take
+// fail to load.
+TEST(XmlDocument, DeepDocumentsAreWrittenInProportionToTheirSize)
+{
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; i++)
+            text += "<e>";
+        text += "x";
+        for (int i = 0; i < depth; i++)
+            text += "</e>";
+        return text;
+    };
+    const struct {
+        int depth;
+        bool indented;
+    } cases[] = {{3, true}, {100, true}, {257, false}, {2048, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const std::string text = nested(c.depth);
+        XML::CXmlDocument document = Parse(text);
+        const std::string written = Narrow(document.SaveToString());
+        EXPECT_LT(written.size(), text.size() * (c.indented ? 40 : 2) + 100);
+        EXPECT_NE(written.find(c.indented ? "\n  <e>" : "<e><e>"), std::string::npos);
+        // What was written reads back as the same elements and text (indentation aside).
+        auto withoutWhiteSpace = [](std::string xml) {
+            xml.erase(std::remove_if(xml.begin(), xml.end(), [](char ch) { return ch == ' ' || ch == '\n'; }),
+                      xml.end());
+            return xml;
+        };
+        XML::CXmlDocument again = Parse(written);
+        EXPECT_EQ(withoutWhiteSpace(Narrow(again.GetRootElement().Getxml())), text);
+    }
+    for (int depth : {2049, 100000}) {
+        SCOPED_TRACE(depth);
+        XML::CXmlDocument document;
+        EXPECT_NE(ParseFailure(nested(depth), document).find("nested deeper than 2048 levels"), std::string::npos);
+    }
 }
 
 using XmlFile = XmlTesting::TempFolderTest;

@@ -162,3 +162,58 @@ TEST(XMLParser, ProcessingInstructionsOtherThanTheDeclarationAreSkipped)
     EXPECT_TRUE(root->GetDeclaration().IsEmpty());
     EXPECT_EQ(L"text", W(root->First()->GetText()));
 }
+
+// A tree as deep as a hostile file can make it is read, written, measured and destroyed without
+// running out of stack.
+TEST(XMLParser, DeepTreesAreReadWrittenAndDestroyed)
+{
+    const int depth = 100000;
+    std::wstring source;
+    for (int i = 0; i < depth; i++)
+        source += L"<a>";
+    source += L"x";
+    for (int i = 0; i < depth; i++)
+        source += L"</a>t";
+    {
+        CXMLParser parser;
+        parser.ParseString(source.c_str());
+        const CXMLNode* top = parser.GetRoot()->First();
+        ASSERT_NE(nullptr, top);
+        EXPECT_EQ(static_cast<size_t>(depth), W(top->CalculateInnerText()).size());  // "x" and depth - 1 tails
+
+        // Indentation stops growing at 64 tabs, so the text grows with the depth, not its square.
+        const std::wstring written = W(top->ToString());
+        EXPECT_EQ(0u, written.rfind(L"<a>\r\n\t<a>\r\n\t\t<a>", 0));
+        EXPECT_NE(std::wstring::npos, written.find(std::wstring(64, L'\t') + L"<a>x</a>\r\n"));
+        EXPECT_EQ(std::wstring::npos, written.find(std::wstring(65, L'\t')));
+        EXPECT_EQ(L"</a>\r\n", written.substr(written.size() - 6));
+
+        // A written tree reads back as the same tree.
+        CXMLParser again;
+        again.ParseString(written.c_str());
+        EXPECT_EQ(written, W(again.GetRoot()->First()->ToString()));
+    }
+    // Deleting a deep subtree on its own takes it out of its parent.
+    CXMLNode top(L"top");
+    CXMLNode* node = &top;
+    for (int i = 0; i < depth; i++)
+        node = node->AddChildNode(L"n", CUnicodeString());
+    delete top.First();
+    EXPECT_EQ(nullptr, top.First());
+}
+
+TEST(XMLParser, WritingKeepsTheLayoutOfTextsAndTails)
+{
+    CXMLParser parser;
+    parser.ParseString(L"<r a=\"1\">t<b/>bt<c>ct<d/></c>ctail<e></e></r>");
+    EXPECT_EQ(L"<r a=\"1\">t\r\n"
+              L"\t<b/>\r\n"
+              L"\r\nbt\r\n"
+              L"\t<c>ct\r\n"
+              L"\t\t<d/>\r\n"
+              L"\t</c>\r\n"
+              L"\r\nctail\r\n"
+              L"\t<e/>\r\n"
+              L"</r>\r\n",
+              W(parser.GetRoot()->First()->ToString()));
+}

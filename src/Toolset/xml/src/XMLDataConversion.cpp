@@ -241,6 +241,20 @@ bool Value(const CUnicodeString& text, uint32_t& value, const XML::CFlagItem* ta
     return FlagsValue(text, value, table, false);
 }
 
+CUnicodeString UnicodeStr(const IBinaryAttributes& attributes, const XML::CFlagItem* table)
+{
+    return UnicodeStr(attributes.GetAllAttributes(), table);
+}
+
+bool Value(const CUnicodeString& text, IBinaryAttributes& attributes, const XML::CFlagItem* table)
+{
+    uint32_t value = 0;
+    if (!Value(text, value, table))
+        return false;
+    attributes.ChangeAttributes(0xFFFFFFFFu, value);
+    return true;
+}
+
 CUnicodeString CArchiveConverter::UnicodeStr(const PObj::IObject& object)
 {
     return ArchiveText([&](PObj::CArchive& archive) { archive.WriteObject(&object); });
@@ -376,4 +390,26 @@ bool XmlValue(const CUnicodeString& text, uint32_t& value, const CFlagItem* tabl
     const bool valid = XmlValue(text, wide, table);
     value = static_cast<uint32_t>(wide);
     return valid;
+}
+
+CUnicodeString XmlUnicodeStr(const IBinaryAttributes* attributes, const CFlagItem* table)
+{
+    if (!attributes) {
+        POBJ_INTERNAL_ERROR();
+        return CUnicodeString();
+    }
+    return XmlUnicodeStr(static_cast<uint64_t>(attributes->GetAllAttributes()), table);
+}
+
+bool XmlValue(const CUnicodeString& text, IBinaryAttributes* attributes, const CFlagItem* table)
+{
+    if (!attributes) {
+        POBJ_INTERNAL_ERROR();
+        return false;
+    }
+    uint32_t value = 0;
+    if (!XmlValue(text, value, table))
+        return false;
+    attributes->ChangeAttributes(0xFFFFFFFFu, value);
+    return true;
 }

@@ -8,7 +8,10 @@
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/LocalFileFormatTarget.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PSVIUni.hpp>
+#include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include "PObj/TextForms.h"
@@ -105,6 +108,32 @@ private:
     bool failed = false;
 };
 
+// Pretty printing indents every level further, so the text of a deep document would grow with the
+// square of its depth: documents deeper than this are written without indentation.
+const int MaxIndentedDepth = 256;
+
+// Whether the node has descendants deeper than the depth, found without recursion.
+bool DeeperThan(const DOMNode* top, int limit)
+{
+    const DOMNode* node = top;
+    int depth = 0;
+    for (;;) {
+        if (const DOMNode* child = node->getFirstChild()) {
+            if (++depth > limit)
+                return true;
+            node = child;
+            continue;
+        }
+        while (node != top && !node->getNextSibling()) {
+            node = node->getParentNode();
+            depth--;
+        }
+        if (node == top)
+            return false;
+        node = node->getNextSibling();
+    }
+}
+
 void PrepareWriter(DOMLSSerializer* writer, MyDOMErrorHandler* handler, bool pretty)
 {
     DOMConfiguration* config = writer->getDomConfig();
@@ -156,6 +185,12 @@ CXmlParseException::CXmlParseException(const MyDOMErrorHandler* handler) : line(
     message = Str(handler->getMessage());
 }
 
+CXmlParseException::CXmlParseException(const CUnicodeString& uri, uint64_t line, uint64_t column,
+                                       const CUnicodeString& message)
+    : uri(uri), line(line), column(column), message(message)
+{
+}
+
 CUnicodeString CXmlParseException::MessageText() const
 {
     const CUnicodeString params[4] = {uri, PObj::UnicodeStr(static_cast<long long>(line)),
@@ -183,14 +218,31 @@ namespace {
 
 // Parses with a fresh parser and handler; the document object takes what the parser built and
 // records the parser as its owner. The parser's report, if any, is raised afterwards.
+// An exception of the XML libraries out of a parse is a parse failure: the handler's report when it
+// has one, else the exception's own message. Other exceptions pass unchanged.
 template <typename TParse>
-void Load(CXmlDocument& document, TParse&& parse)
+void Load(CXmlDocument& document, const CUnicodeString& uri, TParse&& parse)
 {
     MyDOMErrorHandler handler;
     DOMLSParser* parser = CreateParser(&handler);
     DOMDocument* parsed = nullptr;
+    auto failed = [&](const XMLCh* message) {
+        parser->release();
+        if (handler.getSawErrors())
+            return new CXmlParseException(&handler);
+        return new CXmlParseException(uri, 0, 0, Str(message));
+    };
     try {
         parsed = parse(parser);
+    } catch (const XMLException& e) {
+        throw failed(e.getMessage());
+    } catch (const DOMException& e) {
+        throw failed(e.getMessage() ? e.getMessage() : u"the document cannot be built");
+    } catch (const SAXException& e) {
+        throw failed(e.getMessage());
+    } catch (const OutOfMemoryException&) {
+        parser->release();
+        PObj::ThrowMemoryException();
     } catch (...) {
         parser->release();
         throw;
@@ -210,7 +262,22 @@ void Load(CXmlDocument& document, TParse&& parse)
 
 void CXmlDocument::LoadFromString(const CUnicodeString& text)
 {
-    Load(*this, [&](DOMLSParser* parser) {
+    // U+0000 is no XML character; it would also end the text early for the parser.
+    const wchar_t* const chars = text.Ptr();
+    int zero = 0;
+    while (zero < text.Length() && chars[zero] != L'\0')
+        zero++;
+    if (zero < text.Length()) {
+        int line = 1, lineStart = 0;
+        for (int i = 0; i < zero; i++)
+            if (text[i] == L'\n') {
+                line++;
+                lineStart = i + 1;
+            }
+        throw new CXmlParseException(CUnicodeString(), static_cast<uint64_t>(line),
+                                     static_cast<uint64_t>(zero - lineStart + 1), L"invalid character 0x0");
+    }
+    Load(*this, CUnicodeString(), [&](DOMLSParser* parser) {
         CReleasing<DOMLSInput> input(XPathImplementation()->createLSInput(Manager()));
         CBSTR2XmlCh data(text);
         data.Trim();
@@ -221,7 +288,7 @@ void CXmlDocument::LoadFromString(const CUnicodeString& text)
 
 void CXmlDocument::LoadFromFile(const CUnicodeString& path)
 {
-    Load(*this, [&](DOMLSParser* parser) { return parser->parseURI(CBSTR2XmlCh(path).Ptr()); });
+    Load(*this, path, [&](DOMLSParser* parser) { return parser->parseURI(CBSTR2XmlCh(path).Ptr()); });
 }
 
 CUnicodeString CXmlDocument::SaveToString() const
@@ -234,7 +301,7 @@ CUnicodeString CXmlDocument::SaveToString() const
     CUnicodeString result;
     try {
         CReleasing<DOMLSSerializer> writer(XPathImplementation()->createLSSerializer(Manager()));
-        PrepareWriter(writer.get(), &handler, true);
+        PrepareWriter(writer.get(), &handler, !DeeperThan(document, MaxIndentedDepth));
         CWrittenText text(writer->writeToString(document, Manager()), Manager());
         result = Str(text.Get());
     } catch (PObj::CException*) {
@@ -255,7 +322,7 @@ bool CXmlDocument::SaveToFile(const CUnicodeString& path) const
     CWriteErrorHandler handler;
     try {
         CReleasing<DOMLSSerializer> writer(XPathImplementation()->createLSSerializer(Manager()));
-        PrepareWriter(writer.get(), &handler, true);
+        PrepareWriter(writer.get(), &handler, !DeeperThan(document, MaxIndentedDepth));
         CReleasing<DOMLSOutput> output(XPathImplementation()->createLSOutput(Manager()));
         LocalFileFormatTarget target(PObj::WideToUtf8(path.Ptr(), path.Length()).Ptr(), Manager());
         output->setByteStream(&target);

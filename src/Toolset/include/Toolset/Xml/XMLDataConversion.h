@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "Engine/BinaryAttributes.h"
 #include "PObj/Array.h"
 #include "PObj/EnumNames.h"
 #include "PObj/PelmObjects.h"
@@ -59,23 +60,9 @@ bool Value(const PObj::CUnicodeString& text, PObj::CArray<PObj::CUnicodeString>&
 PObj::CUnicodeString UnicodeStr(uint32_t value, const XML::CFlagItem* table);
 bool Value(const PObj::CUnicodeString& text, uint32_t& value, const XML::CFlagItem* table);
 
-// An attribute set (GetAllAttributes, ChangeAttributes) as its flag set.
-template <typename TAttributes>
-    requires requires(TAttributes& a) { a.GetAllAttributes(); }
-PObj::CUnicodeString UnicodeStr(const TAttributes& attributes, const XML::CFlagItem* table)
-{
-    return UnicodeStr(static_cast<uint32_t>(attributes.GetAllAttributes()), table);
-}
-template <typename TAttributes>
-    requires requires(TAttributes& a) { a.ChangeAttributes(0u, 0u); }
-bool Value(const PObj::CUnicodeString& text, TAttributes& attributes, const XML::CFlagItem* table)
-{
-    uint32_t value = 0;
-    if (!Value(text, value, table))
-        return false;
-    attributes.ChangeAttributes(0xFFFFFFFFu, value);
-    return true;
-}
+// An attribute set as the flag set of its word; the reader replaces the whole word, on success only.
+PObj::CUnicodeString UnicodeStr(const IBinaryAttributes& attributes, const XML::CFlagItem* table);
+bool Value(const PObj::CUnicodeString& text, IBinaryAttributes& attributes, const XML::CFlagItem* table);
 
 // The entry of archives to the string-list reader.
 class CConverter {
@@ -183,20 +170,7 @@ PObj::CUnicodeString XmlUnicodeStr(uint64_t value, const CFlagItem* table);
 bool XmlValue(const PObj::CUnicodeString& text, uint64_t& value, const CFlagItem* table);
 bool XmlValue(const PObj::CUnicodeString& text, uint32_t& value, const CFlagItem* table);
 
-// An attribute set (GetAllAttributes, ChangeAttributes) as its flag set.
-template <typename TAttributes>
-    requires requires(const TAttributes* a) { a->GetAllAttributes(); }
-PObj::CUnicodeString XmlUnicodeStr(const TAttributes* attributes, const CFlagItem* table)
-{
-    return XmlUnicodeStr(static_cast<uint64_t>(static_cast<uint32_t>(attributes->GetAllAttributes())), table);
-}
-template <typename TAttributes>
-    requires requires(TAttributes* a) { a->ChangeAttributes(0u, 0u); }
-bool XmlValue(const PObj::CUnicodeString& text, TAttributes* attributes, const CFlagItem* table)
-{
-    uint32_t value = 0;
-    if (!XmlValue(text, value, table))
-        return false;
-    attributes->ChangeAttributes(0xFFFFFFFFu, value);
-    return true;
-}
+// An attribute set as the flag set of its word; the reader replaces the whole word, on success only.
+// The set must not be null.
+PObj::CUnicodeString XmlUnicodeStr(const IBinaryAttributes* attributes, const CFlagItem* table);
+bool XmlValue(const PObj::CUnicodeString& text, IBinaryAttributes* attributes, const CFlagItem* table);

@@ -196,6 +196,10 @@ private:
 class PELM_EXPORT CXmlParseException : public PObj::CException {
 public:
     explicit CXmlParseException(const MyDOMErrorHandler* handler);
+    // A failure that the XML libraries raised as an exception of their own, or that the text showed
+    // before it reached them.
+    CXmlParseException(const PObj::CUnicodeString& uri, uint64_t line, uint64_t column,
+                       const PObj::CUnicodeString& message);
     PObj::CUnicodeString MessageText() const override;
 
     const PObj::CUnicodeString& URI() const { return uri; }

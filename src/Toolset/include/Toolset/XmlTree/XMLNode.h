@@ -51,7 +51,8 @@ public:
 
     // An empty name is an internal error.
     explicit CXMLNode(const PObj::CUnicodeString& name, int line = -1);
-    ~CXMLNode() override {}
+    // The subtree goes leaf by leaf, so that a deep tree does not exhaust the stack.
+    ~CXMLNode() override;
 
     const PObj::CUnicodeString& GetName() const { return name; }
     // The text before the first child (all of it when there is none).
@@ -102,7 +103,10 @@ public:
 
 private:
     friend class CXMLParser;
+    // Writes the subtree without recursion: each node's start, then its children, then its end.
     void appendTo(PObj::CUnicodeString& out, int indentation) const;
+    void appendStart(PObj::CUnicodeString& out, int indentation) const;
+    void appendEnd(PObj::CUnicodeString& out, int indentation) const;
 
     PObj::CUnicodeString name;
     PObj::CUnicodeString text;
