@@ -37,6 +37,17 @@ function(pelm_test_pch_owner)
   target_precompile_headers(PelmTestPch PRIVATE ${PELM_TEST_PCH_HEADER})
 endfunction()
 
+# pelm_precompile_module(<target>)
+#
+# Gives a library with many sources a precompiled header of its own, made of the standard and core
+# headers most of its sources include (nothing when PELM_FAST_BUILD is off).
+function(pelm_precompile_module target)
+  if(PELM_FAST_BUILD)
+    target_precompile_headers(${target} PRIVATE
+                              ${PROJECT_SOURCE_DIR}/src/PelmObjects/precompiled/ModulePrecompiled.h)
+  endif()
+endfunction()
+
 # pelm_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABEL <label>] [OWN_PCH])
 #
 # A GoogleTest program built as a module of its own, so that it starts like every program. Its
