@@ -48,21 +48,19 @@ function(pelm_precompile_module target)
   endif()
 endfunction()
 
-# pelm_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABEL <label>] [OWN_PCH])
+# pelm_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABEL <label>] [NO_PCH])
 #
 # A GoogleTest program built as a module of its own, so that it starts like every program. Its
-# sources are compiled as a unity build over the shared precompiled header; OWN_PCH compiles the
-# header for this program alone, for programs built with other code-generation flags (sanitizers).
+# sources are compiled as a unity build over the shared precompiled header; NO_PCH leaves the header
+# out, for programs built with other code-generation flags (sanitizers), which could not use it.
 function(pelm_add_test name)
-  cmake_parse_arguments(ARG "OWN_PCH" "LABEL" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH" "LABEL" "SOURCES;LINKS" ${ARGN})
   pelm_add_module(${name} EXECUTABLE SOURCES ${ARG_SOURCES} $<TARGET_OBJECTS:PelmTestMain>
                   LINKS GTest::gtest ${ARG_LINKS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/PelmObjects/testing)
   if(PELM_FAST_BUILD)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-    if(ARG_OWN_PCH)
-      target_precompile_headers(${name} PRIVATE ${PELM_TEST_PCH_HEADER})
-    else()
+    if(NOT ARG_NO_PCH)
       pelm_test_pch_owner()
       target_precompile_headers(${name} REUSE_FROM PelmTestPch)
     endif()
