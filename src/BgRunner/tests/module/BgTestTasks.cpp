@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 
 #include "PObj/Messages.h"
 #include "PObj/ModuleStartup.h"
 #include "PObj/PortLayer.h"
 #include "PObj/TempFile.h"
+#include "PObj/TextForms.h"
 
 namespace {
 
@@ -70,6 +72,21 @@ void CTestTask::Execute(PObj::IObject* context, IGenericTaskCallback* callback)
             CTestInfo info;
             info.value = 7;
             callback->ReportExtraInfo(&info);
+            break;
+        }
+        case TM_ReportPid: {
+            CTestInfo info;
+            info.value = workerId;
+            callback->ReportExtraInfo(&info);
+            break;
+        }
+        case TM_Touch: {
+            PObj::CUnicodeString name = text;
+            name += L"/";
+            name += PObj::UnicodeStr(workerId);
+            PObj::CString path = name.CreateString(PObj::CP_UTF8);
+            if (FILE* file = fopen(path.Ptr(), "w"))
+                fclose(file);
             break;
         }
         case TM_WaitCancel:
