@@ -203,7 +203,9 @@ TEST(Executor, QueueRunsItsTasksInOrderWithProgressAndADedicatedWorker)
     int notStarted = -1, finished = -1;
     queue->GetRunningTasksPercentages(ids, percentages, notStarted, finished);
     EXPECT_TRUE(ids.Has(1));
-    EXPECT_EQ(notStarted, 2);  // 2 and 3 wait behind the running task
+    // 2 and 3 wait behind the running task; 9 waits until the dedicated worker first asks.
+    EXPECT_GE(notStarted, 2);
+    EXPECT_LE(notStarted, 3);
 
     CCollected collected;
     ASSERT_TRUE(CollectUntil(*queue, collected, 5));
