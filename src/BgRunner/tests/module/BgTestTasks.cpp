@@ -89,6 +89,13 @@ void CTestTask::Execute(PObj::IObject* context, IGenericTaskCallback* callback)
                 fclose(file);
             break;
         }
+        case TM_Compute: {
+            unsigned long long value = static_cast<unsigned long long>(id);
+            for (long long round = 0; round < 1000LL * sleepMilliseconds; round++)
+                value = value * 6364136223846793005ULL + 1442695040888963407ULL;
+            startMs = static_cast<long long>(value & 1);  // keeps the work
+            return;
+        }
         case TM_WaitCancel:
             for (int i = 0; i < 500 && !sawCancel; i++) {
                 sawCancel = callback->IsCancelled();

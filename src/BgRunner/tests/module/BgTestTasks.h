@@ -13,6 +13,7 @@ enum TMode {
     TM_WaitCancel = 3,  // waits until cancelled (at most 5 s)
     TM_ReportPid = 4,   // reports its process id as extra information, then sleeps
     TM_Touch = 5,       // makes the file "<text>/<process id>", then sleeps
+    TM_Compute = 6,     // computes for sleepMilliseconds thousand rounds, no sleep
 };
 
 class PELM_EXPORT CTestTask : public IGenericTask {
