@@ -312,12 +312,16 @@ TEST_F(SourceTest, CancellationReturnsEveryTaskOnce)
     CGenericTaskArray tasks;
     PObj::CArray<int> ids;
     EXPECT_TRUE(RaisesInternalError([&] { queue->CancelTasksId(-1, tasks, ids); }));
-    bool offThread = false;
+    bool cancelOffThread = false, collectOffThread = false;
     std::thread([&] {
-        offThread = RaisesInternalError([&] { queue->CancelAllTasks(tasks, ids); });
+        cancelOffThread = RaisesInternalError([&] { queue->CancelAllTasks(tasks, ids); });
+        PObj::CArray<PObj::CUnicodeString> errors;
+        collectOffThread = RaisesInternalError([&] { queue->GetFailedTasks(tasks, ids, errors); });
     }).join();
-    EXPECT_TRUE(offThread);
+    EXPECT_TRUE(cancelOffThread);
+    EXPECT_TRUE(collectOffThread);
     EXPECT_EQ(ids.Size(), 0);
+    EXPECT_EQ(queue->GetNotStartedTasksCount(), 2);
 
     // An autonomous task comes back at once.
     queue->CancelTasksId(1, tasks, ids);
