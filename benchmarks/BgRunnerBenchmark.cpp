@@ -50,19 +50,21 @@ PObj::CPtr<CBufferedObject> pack(const PObj::IObject* object)
     return buffer;
 }
 
+// Rounds for 5 ms: the fastest of five timings of a run long enough to measure well.
 int calibrate()
 {
     CNoCallback callback;
-    int rounds = 100;
-    for (;;) {
+    const int rounds = 20000;
+    double best = 0;
+    for (int i = 0; i < 5; i++) {
         PObj::CPtr<BgTest::CTestTask> task = makeTask(0, BgTest::TM_Compute, rounds);
         auto start = std::chrono::steady_clock::now();
         task->Execute(nullptr, &callback);
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (ms >= 1.0)
-            return static_cast<int>(rounds * 5.0 / ms);
-        rounds *= 4;
+        if (i == 0 || ms < best)
+            best = ms;
     }
+    return static_cast<int>(rounds * 5.0 / best);
 }
 
 int roundsFor(int kind)
