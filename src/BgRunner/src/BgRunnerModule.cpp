@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "BgRunner/BgRunnerBase.h"
+#include "BgRunner/BgTest.h"
 #include "BgRunner/OtherLibraryInitTask.h"
 #include "BgRunner/PelmExecProcess.h"
 #include "BgRunner/Server.h"
@@ -19,6 +20,9 @@ PObj::CSingletonClassRegistrar<BE::CErrorsStorage> errorsStorageRegistrar(BgRunn
 PObj::CClassRegistrar<BE::CPelmExecProcess> pelmExecProcessRegistrar(PelmExecProcessClassName);
 PObj::CClassRegistrar<BE::COtherLibraryInitTask> otherLibraryInitTaskRegistrar(OtherLibraryInitTaskClassName);
 PObj::CClassRegistrar<BE::CCreatableDebugTimersSnapshot> debugTimersRegistrar(BE::CreatableDebugTimersSnapshotClassName);
+PObj::CClassRegistrar<BE::CBgRunner> bgRunnerRegistrar(BgRunnerClassName);
+PObj::CClassRegistrar<BE::CSleepTestTask> sleepTestTaskRegistrar(SleepTestTaskClassName);
+PObj::CClassRegistrar<BE::CTest> testRegistrar(BgRunnerTestClassName);
 
 std::atomic<BE::TNewErrorMessageHandler> newErrorMessageHandler{nullptr};
 

@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 
 #include "PObj/Messages.h"
 #include "PObj/ModuleStartup.h"
 #include "PObj/PortLayer.h"
 #include "PObj/TempFile.h"
+#include "PObj/TextForms.h"
 
 namespace {
 
@@ -71,6 +73,28 @@ void CTestTask::Execute(PObj::IObject* context, IGenericTaskCallback* callback)
             info.value = 7;
             callback->ReportExtraInfo(&info);
             break;
+        }
+        case TM_ReportPid: {
+            CTestInfo info;
+            info.value = workerId;
+            callback->ReportExtraInfo(&info);
+            break;
+        }
+        case TM_Touch: {
+            PObj::CUnicodeString name = text;
+            name += L"/";
+            name += PObj::UnicodeStr(workerId);
+            PObj::CString path = name.CreateString(PObj::CP_UTF8);
+            if (FILE* file = fopen(path.Ptr(), "w"))
+                fclose(file);
+            break;
+        }
+        case TM_Compute: {
+            unsigned long long value = static_cast<unsigned long long>(id);
+            for (long long round = 0; round < 1000LL * sleepMilliseconds; round++)
+                value = value * 6364136223846793005ULL + 1442695040888963407ULL;
+            startMs = static_cast<long long>(value & 1);  // keeps the work
+            return;
         }
         case TM_WaitCancel:
             for (int i = 0; i < 500 && !sawCancel; i++) {

@@ -11,6 +11,9 @@ enum TMode {
     TM_Raise = 1,    // raises a check error with the text
     TM_Report = 2,   // reports a percentage and an extra-information object, then sleeps
     TM_WaitCancel = 3,  // waits until cancelled (at most 5 s)
+    TM_ReportPid = 4,   // reports its process id as extra information, then sleeps
+    TM_Touch = 5,       // makes the file "<text>/<process id>", then sleeps
+    TM_Compute = 6,     // computes for sleepMilliseconds thousand rounds, no sleep
 };
 
 class PELM_EXPORT CTestTask : public IGenericTask {
