@@ -32,11 +32,18 @@ enum TImagePageType : int {
     IPT_Page = 2,         // the page as shown to the user
 };
 
-// File formats of the codecs; 0 when unknown. The other formats join with their codecs.
+// File formats of the codecs; 0 when unknown.
 enum TImageFileFormat : int {
     IFF_Unknown = 0,
     IFF_PNG = 1,
+    IFF_TIFF = 2,
+    IFF_JPEG = 3,
+    IFF_BMP = 4,
+    IFF_GIF = 5,
+    IFF_JPEG2000 = 6,
+    IFF_WebP = 7,
     IFF_PDF = 8,
+    IFF_PNM = 9,
 };
 
 // The colour type of an internal format; another value is an internal error and gives black and

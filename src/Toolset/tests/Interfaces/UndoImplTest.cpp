@@ -17,6 +17,14 @@ public:
     void BeginGroup() override { note("begin", failBegin); }
     void EndGroup() override { note("end", failEnd); }
     void Detach() override { note("detach", false); }
+    bool CanUndo() const override { return false; }
+    bool CanRedo() const override { return false; }
+    void Undo() override {}
+    void Redo() override {}
+    bool IsModified() const override { return false; }
+    void SetModified(bool) override {}
+    void AddEvent(IUndoEvent*) override {}
+    bool IsReplaying() const override { return false; }
 
     bool failBegin = false;
     bool failEnd = false;

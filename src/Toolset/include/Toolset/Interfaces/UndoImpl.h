@@ -5,15 +5,8 @@
 #include "PObj/Array.h"
 #include "PObj/Ptr.h"
 
-// An undo stack of the document model. Every BeginGroup is matched by exactly one EndGroup.
-class PELM_EXPORT IUndoStack : public virtual PObj::IObject {
-public:
-    virtual void BeginGroup() = 0;
-    virtual void EndGroup() = 0;
-    // Called by the owner that detaches the stack from itself.
-    virtual void Detach() = 0;
-    ~IUndoStack() override {}
-};
+// The undo stack itself is the engine's.
+#include "Engine/UndoStack.h"
 
 // An object that carries one undo stack.
 class PELM_EXPORT IUndoable : public virtual PObj::IObject {

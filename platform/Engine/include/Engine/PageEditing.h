@@ -1,0 +1,35 @@
+// How the engine's own processing (and test fixtures) builds pages of a memory batch: the page
+// collection and each page also implement these interfaces (reached by dynamic_cast).
+#pragma once
+
+#include "Engine/Batch.h"
+#include "Image/ImageInterfaces.h"
+
+// What a new page is made of.
+struct CNewPageSpec {
+    int Width = 2480;
+    int Height = 3508;
+    Image::TImageInternalFormat ColorType = Image::IIF_Color;
+    int Resolution = 300;
+    CBatchPageImageSource Source;
+    CBatchPagePreprocessingInfo Preprocessing;
+};
+
+class PELM_EXPORT IBatchPagesEditor : public virtual PObj::IObject {
+public:
+    // Appends a page with the next number and tells the sinks (NotifyBatchPagesAdded).
+    virtual PObj::CPtr<IBatchPage> AddPage(const CNewPageSpec& spec) = 0;
+    ~IBatchPagesEditor() override {}
+};
+
+class PELM_EXPORT IBatchPageEditor : public virtual PObj::IObject {
+public:
+    enum TEvent { E_Recognized = 0, E_Structure = 1, E_Edited = 2, E_Proofed = 3, E_Exported = 4, E_UsedBy = 5 };
+    // Empty texts clear the event.
+    virtual void SetEvent(int event, const PObj::CUnicodeString& text1, const PObj::CUnicodeString& text2,
+                          const PObj::CUnicodeString& text3, int64_t time) = 0;
+    virtual void AddWarning(const CBatchPageWarning& warning) = 0;
+    virtual void SetErrorText(const PObj::CUnicodeString& text) = 0;
+    virtual void SetSymbolCounts(int total, int uncertain) = 0;
+    ~IBatchPageEditor() override {}
+};

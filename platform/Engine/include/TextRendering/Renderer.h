@@ -1,0 +1,155 @@
+// The text renderer: lays out a page's text storage and layout into a tree of rendered items in
+// twips. Slot orders of IRenderer and IRendererSettings are fixed.
+#pragma once
+
+#include "Engine/Layout.h"
+#include "Engine/Text.h"
+#include "PObj/Rational.h"
+
+namespace TextRendering {
+
+class IUniscribe : public virtual PObj::IObject {
+public:
+    ~IUniscribe() override {}
+};
+
+class IFont : public virtual PObj::IObject {
+public:
+    virtual PObj::CUnicodeString GetFaceName() const = 0;
+    ~IFont() override {}
+};
+
+class IFontStorage : public virtual PObj::IObject {
+public:
+    virtual PObj::CPtr<IFont> GetFont(const PObj::CUnicodeString& faceName) const = 0;
+    ~IFontStorage() override {}
+};
+
+// The layout as the renderer reads it.
+class ILayout : public virtual PObj::IObject {
+public:
+    virtual int Count() const = 0;
+    virtual ::IBlock* Item(int index) const = 0;
+    virtual void DeleteBlock(int index) = 0;
+    ~ILayout() override {}
+};
+
+// A position in a text: paragraph and offset.
+struct CTextPos {
+    int Paragraph = 0;
+    int Position = 0;
+};
+
+// An item of the rendered tree.
+class PELM_EXPORT IRenderedItem : public virtual PObj::IObject {
+public:
+    virtual bool IsValid() const = 0;
+    virtual PObj::CRect GetRect() const = 0;
+    virtual int GetChildrenCount() const = 0;
+    virtual PObj::CPtr<IRenderedItem> GetChild(int index) const = 0;
+    ~IRenderedItem() override {}
+};
+
+class PELM_EXPORT IRenderedPageStructure : public IRenderedItem {
+public:
+    ~IRenderedPageStructure() override {}
+};
+class PELM_EXPORT IRenderedExactPage : public IRenderedItem {
+public:
+    ~IRenderedExactPage() override {}
+};
+
+class PELM_EXPORT IRenderedParagraphLine : public virtual PObj::IObject {
+public:
+    virtual PObj::CRect GetRect() const = 0;
+    virtual int GetFirst() const = 0;
+    virtual int GetCount() const = 0;
+    // 1 break, 2 white, 4 caret stop.
+    virtual uint32_t GetLogicalAttributes(int index) const = 0;
+    virtual int HitTest(const PObj::CPoint& point) const = 0;
+    ~IRenderedParagraphLine() override {}
+};
+
+class PELM_EXPORT IRenderedParagraph : public virtual PObj::IObject {
+public:
+    virtual int GetLinesCount() const = 0;
+    virtual PObj::CPtr<IRenderedParagraphLine> GetLine(int index) const = 0;
+    ~IRenderedParagraph() override {}
+};
+
+class PELM_EXPORT IRenderedText : public IRenderedItem {
+public:
+    // U+000A ends a paragraph, U+2028 separates lines, U+FFFC stands for an object.
+    virtual PObj::CUnicodeString GetText() const = 0;
+    virtual int GetLength() const = 0;
+    virtual bool IsReadOnly() const = 0;
+    virtual int GetParagraphsCount() const = 0;
+    virtual PObj::CPtr<IRenderedParagraph> GetParagraph(int index) const = 0;
+    virtual void InsertChars(int position, const PObj::CUnicodeString& text, const ICharParams* params) = 0;
+    virtual void InsertAbstractText(int position, const IAbstractText* text) = 0;
+    virtual void DeleteRange(int start, int end) = 0;
+    virtual void ApplyParams(int start, int end, const ICharParams* params, uint32_t mask, uint32_t fontMask) = 0;
+    virtual int GetNextChange(int position, uint32_t mask, int a, int b) const = 0;
+    ~IRenderedText() override {}
+};
+
+// Renderer settings, slot order fixed.
+class PELM_EXPORT IRendererSettings : public virtual PObj::IObject {
+public:
+    virtual void SetFlags(uint32_t flags) = 0;                                              // 1
+    virtual void SetHyperlinkColor(uint32_t color) = 0;                                     // 2
+    virtual void SetDefaultFont(const PObj::CUnicodeString& name, int family) = 0;          // 3
+    virtual void SetDefaultSize(int twips) = 0;                                             // 4
+    virtual void SetImageResolution(int resolution) = 0;                                    // 5
+    virtual void SetImageSize(const PObj::CSize& size) = 0;                                 // 6
+    virtual PObj::CSize GetLaidOutPageSize() const = 0;                                     // 7
+    virtual void SetRenderingPageSize(const PObj::CSize& size) = 0;                         // 8
+    virtual void SetScale(const PObj::rational& scale) = 0;                                 // 9
+    virtual void SetBitmapSize(const PObj::CSize& size) = 0;                                // 10
+    virtual void SetValue10(int value) = 0;                                                 // 11
+    virtual void SetBackgroundColor(uint32_t color) = 0;                                    // 12
+    ~IRendererSettings() override {}
+};
+
+// "TextRendering.Renderer", slot order fixed.
+class PELM_EXPORT IRenderer : public virtual PObj::IObject {
+public:
+    virtual IRendererSettings* GetSettings() const = 0;                                                    // 1
+    virtual void Init(IUniscribe* uniscribe, IFontStorage* fonts) = 0;                                     // 2
+    virtual PObj::CPtr<IRenderedPageStructure> RenderPageStructure(IPageStructure* structure, ILayout* layout,
+                                                                   ITextStorage* storage) = 0;            // 3
+    virtual PObj::CPtr<IRenderedExactPage> RenderExactPage(ILayout* layout, ITextStorage* storage,
+                                                           IPageStructure* structure) = 0;                 // 4
+    virtual PObj::CPtr<IRenderedText> RenderText(IText* text, const CTextPos* first, const CTextPos* end,
+                                                 ILayout* layout, ITextStorage* storage) = 0;              // 5
+    virtual void DropTree() = 0;                                                                           // 6
+    virtual bool IsUpToDate() const = 0;                                                                   // 7
+    // The changed rectangle in twips; empty when nothing changed.
+    virtual PObj::CRect RenderWaiting() = 0;                                                               // 8
+    virtual void InvalidateAll() = 0;                                                                      // 9
+    ~IRenderer() override {}
+};
+
+// "TextRendering.TextSupport".
+class PELM_EXPORT ITextSupport : public virtual PObj::IObject {
+public:
+    virtual void DeleteTextRanges(IRenderedText* text, const PObj::CArray<CTextPos>& starts,
+                                  const PObj::CArray<CTextPos>& ends) = 0;
+    virtual bool IsSeparator(wchar_t c) const = 0;
+    virtual uint32_t DirectionToFontFlag(int direction) const = 0;
+    ~ITextSupport() override {}
+};
+
+// Sinks of rendered items.
+class PELM_EXPORT IRenderedItemNotification {
+public:
+    virtual void NotifyBeforeStructureChange(IRenderedItem* item) = 0;
+    virtual void NotifyAfterStructureChange(IRenderedItem* item) = 0;
+    virtual void NotifyParagraphRangeReplaced(IRenderedItem* item, int paragraph, int start, int oldEnd, int newEnd) = 0;
+    virtual void NotifyParagraphChanged(IRenderedItem* item, int paragraph) = 0;
+
+protected:
+    ~IRenderedItemNotification() {}
+};
+
+}  // namespace TextRendering

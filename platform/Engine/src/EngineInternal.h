@@ -1,0 +1,117 @@
+// Helpers shared by the engine's sources.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Engine/Engine.h"
+#include "PObj/Object.h"
+#include "Toolset/Interfaces/NotifyImpl.h"
+#include "Toolset/Tools/ComGuid.h"
+
+// A member the engine does not provide yet: the internal error (see README.md).
+#define ENGINE_NOT_YET() POBJ_INTERNAL_ERROR()
+
+namespace EngineImpl {
+
+// The engine's check errors.
+extern const PObj::CError ERR_EN_BAD_SAVED_OPTIONS_FILE;
+extern const PObj::CError ERR_EN_PAGE_DELETED;
+extern const PObj::CError ERR_EN_PAGE_NOT_LOCKED;
+extern const PObj::CError ERR_EN_PAGE_NOT_OPENED;
+extern const PObj::CError ERR_EN_PAGE_OF_OTHER_BATCH;
+extern const PObj::CError ERR_EN_BATCH_NOT_OPEN;
+extern const PObj::CError ERR_EN_BATCH_ALREADY_OPEN;
+
+// A notification source of sinks of one type, over the toolset's list.
+template <typename TSink>
+class CNotifySourceImpl : public virtual INotifySource<TSink> {
+public:
+    void Advise(TSink* sink, int priority) const override
+    {
+        if (!sink) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        sinks.Add(sink, priority);
+    }
+    void Unadvise(TSink* sink) const override { sinks.Remove(sink); }
+
+    // Calls every sink in priority order; a sink removed meanwhile is skipped.
+    template <typename F>
+    void ForEachSink(F&& call) const
+    {
+        std::vector<TSink*> order;
+        for (int i = 0; i < sinks.Size(); i++)
+            order.push_back(sinks[i].sink);
+        for (TSink* sink : order)
+            if (sinks.Find(sink) != -1)
+                call(sink);
+    }
+
+private:
+    mutable CNotifyList<TSink> sinks;
+};
+
+// An attribute word.
+class CAttributeWord : public virtual IBinaryAttributes {
+public:
+    uint32_t GetAllAttributes() const override { return word; }
+    void ChangeAttributes(uint32_t clear, uint32_t set) override
+    {
+        uint32_t next = (word & ~clear) | set;
+        if (next == word)
+            return;
+        word = next;
+        OnAttributesChanged();
+    }
+
+protected:
+    virtual void OnAttributesChanged() {}
+    uint32_t word = 0;
+};
+
+// An undo event made of two functions: undo, then redo, then undo...
+class CLambdaUndoEvent : public IUndoEvent {
+public:
+    CLambdaUndoEvent(std::function<void()> undo, std::function<void()> redo) : undo(std::move(undo)), redo(std::move(redo)) {}
+    void Undo() override
+    {
+        if (undone)
+            redo();
+        else
+            undo();
+        undone = !undone;
+    }
+    bool MergeWithNext(IUndoEvent*) override { return false; }
+
+private:
+    std::function<void()> undo, redo;
+    bool undone = false;
+};
+
+// Records an undo event on the stack of the undoable object, if it has one.
+void RecordUndo(const IUndoable* owner, std::function<void()> undo, std::function<void()> redo);
+
+std::string Utf8(const PObj::CUnicodeString& text);
+
+// Arrays of the object library do not copy: these do.
+template <typename T>
+std::vector<T> VectorOf(const PObj::CArray<T>& array)
+{
+    std::vector<T> out;
+    for (int i = 0; i < array.Size(); i++)
+        out.push_back(array[i]);
+    return out;
+}
+template <typename T>
+void FillArray(PObj::CArray<T>& array, const std::vector<T>& values)
+{
+    array.DeleteAll();
+    for (const T& value : values)
+        array.Add(value);
+}
+PObj::CUnicodeString Wide(const std::string& text);
+
+}  // namespace EngineImpl

@@ -1,0 +1,160 @@
+// The batch support helpers and the image-format list.
+#include "EngineInternal.h"
+
+namespace EngineImpl {
+
+class CBatchSupport : public IBatchSupport {
+public:
+    bool IsBatchFolderPath(const PObj::CUnicodeString& folder) const override
+    {
+        ENGINE_NOT_YET();  // batches in folders
+        return false;
+    }
+    bool IsOldVersionException(const PObj::CCheckException* exception) const override
+    {
+        ENGINE_NOT_YET();
+        return false;
+    }
+    int GetUsersCount(const IBatch* batch) const override
+    {
+        ENGINE_NOT_YET();
+        return 0;
+    }
+    void PrepareCopyTarget(const PObj::CUnicodeString& folder) const override { ENGINE_NOT_YET(); }
+    // Kind 1: English, when the database (the built-in one when none is given) has it.
+    PObj::CPtr<IBatchRecognitionLanguage> GetDefaultRecognitionLanguage(int kind,
+                                                                       const ILanguageDatabase* database) const override
+    {
+        if (kind != 1) {
+            POBJ_INTERNAL_ERROR();
+            return PObj::CPtr<IBatchRecognitionLanguage>();
+        }
+        PObj::CPtr<ILanguageDatabase> builtIn;
+        if (!database) {
+            builtIn = PObj::CreateObject<ILanguageDatabase>(L"Engine.LanguageDatabase");
+            database = builtIn;
+        }
+        if (database->Languages()->Find(L"English") < 0)
+            return PObj::CPtr<IBatchRecognitionLanguage>();
+        PObj::CPtr<IBatchRecognitionLanguage> language =
+            PObj::CreateObject<IBatchRecognitionLanguage>(L"BatchRecognitionLanguage");
+        PObj::CArray<PObj::CUnicodeString> names;
+        names.Add(L"English");
+        language->SetNames(names);
+        return language;
+    }
+    void GetDefaultPictureOptions(int kind, Engine::CExportFormatPictureOptions& options) const override
+    {
+        ENGINE_NOT_YET();
+    }
+    void WriteOptionsXml(PObj::IObject* element, const IBatchOptions* options, int a, int b, int c) const override
+    {
+        ENGINE_NOT_YET();
+    }
+    // Single entries: the main languages the database has; the combined entry: English with German.
+    void GetDefaultLanguageLists(const ILanguageDatabase* database, PObj::CArray<PObj::CUnicodeString>& single,
+                                 PObj::CArray<PObj::CUnicodeString>& combined) const override
+    {
+        single.DeleteAll();
+        combined.DeleteAll();
+        if (!database) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        ILanguages* languages = database->Languages();
+        for (const wchar_t* name : {L"English", L"German", L"French", L"Spanish", L"Italian", L"Russian"})
+            if (languages->Find(name) >= 0)
+                single.Add(name);
+        for (const wchar_t* name : {L"English", L"German"})
+            if (languages->Find(name) >= 0)
+                combined.Add(name);
+    }
+    bool IsCheckedWithLetterRecognitionVariants(uint16_t languageId) const override
+    {
+        ENGINE_NOT_YET();
+        return false;
+    }
+    bool IsEastAsianJustificationLanguage(uint16_t languageId) const override
+    {
+        ENGINE_NOT_YET();
+        return false;
+    }
+    bool IsThaiJustificationLanguage(uint16_t languageId) const override
+    {
+        ENGINE_NOT_YET();
+        return false;
+    }
+    bool IsRightToLeft(const IBatchOptions* options) const override
+    {
+        ENGINE_NOT_YET();
+        return false;
+    }
+    PObj::CUnicodeString GetDeletedPageText() const override
+    {
+        ENGINE_NOT_YET();
+        return PObj::CUnicodeString();
+    }
+};
+
+// The readable image formats, in a fixed order.
+class CImage9Support : public IImage9Support {
+public:
+    int GetFormatsCount() const override { return static_cast<int>(sizeof(Formats) / sizeof(Formats[0])); }
+    void GetFormatInfo(int index, CImageFormatInfo& info) const override
+    {
+        info.Extensions.DeleteAll();
+        if (index < 0 || index >= GetFormatsCount()) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        const Format& f = Formats[index];
+        info.Description = f.Description;
+        info.Name = f.Name;
+        info.Id = f.Id;
+        PObj::CUnicodeString extensions(f.Extensions);
+        int start = 0;
+        for (int i = 0; i <= extensions.Length(); i++)
+            if (i == extensions.Length() || extensions[i] == L' ') {
+                info.Extensions.Add(extensions.Mid(start, i - start));
+                start = i + 1;
+            }
+        info.DefaultExtension = info.Extensions[0];
+    }
+    int FindSaveFormat(Engine::TShellImageSaveFormat format) const override
+    {
+        ENGINE_NOT_YET();
+        return -1;
+    }
+    void GetSaveFormatInfo(int index, CImageFormatInfo& info) const override { ENGINE_NOT_YET(); }
+    bool IsMultiPageSaveFormat(Engine::TShellImageSaveFormat format) const override
+    {
+        ENGINE_NOT_YET();
+        return false;
+    }
+
+private:
+    struct Format {
+        const wchar_t* Description;
+        const wchar_t* Name;
+        const wchar_t* Extensions;  // blank-separated, the default first
+        int Id;
+    };
+    static constexpr Format Formats[] = {
+        {L"TIFF images", L"TIFF", L"tif tiff", Image::IFF_TIFF},
+        {L"PNG images", L"PNG", L"png", Image::IFF_PNG},
+        {L"JPEG images", L"JPEG", L"jpg jpeg jpe", Image::IFF_JPEG},
+        {L"BMP images", L"BMP", L"bmp dib", Image::IFF_BMP},
+        {L"GIF images", L"GIF", L"gif", Image::IFF_GIF},
+        {L"JPEG 2000 images", L"JPEG 2000", L"jp2 j2k jpf jpx", Image::IFF_JPEG2000},
+        {L"WebP images", L"WebP", L"webp", Image::IFF_WebP},
+        {L"PNM images", L"PNM", L"pnm pbm pgm ppm", Image::IFF_PNM},
+        {L"PDF files", L"PDF", L"pdf", Image::IFF_PDF},
+    };
+};
+
+namespace {
+PObj::CClassRegistrar<CBatchSupport> supportRegistrar(L"Engine::IBatchSupport");
+PObj::CClassRegistrar<CImage9Support> image9Registrar(L"Engine.Image9Support");
+}  // namespace
+
+}  // namespace EngineImpl
