@@ -4,12 +4,19 @@
 //   debug-load                    loads the debug options and prints both bit sets and the strings
 //   debug-roundtrip               loads and stores the debug options
 //   debug-untitled <folder>       loads, sets the untitled batch folder and stores
+//   langdb-add <file> <language> <answer>
+//                                 connects new batch options to the language database file, adds a
+//                                 user language and stores the changes, answering a question with the
+//                                 number given; prints "stored=0|1 asked=<message id or ->"
 #include <cstdio>
 #include <cwchar>
 
 #include "PObj/ModuleStartup.h"
 #include "PObj/Strings.h"
+#include "Engine/Engine.h"
+#include "PObj/Ptr.h"
 #include "VQAppCore/DebugOptions.h"
+#include "VQAppCore/LanguageDatabaseConnect.h"
 #include "VQAppCore/RecentFileSettings.h"
 
 namespace {
@@ -18,6 +25,20 @@ void printLine(const PObj::CUnicodeString& text)
 {
     printf("%s\n", PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr());
 }
+
+// Answers every question with one answer and remembers which message asked.
+class CScriptedAnswer : public PObj::CMessageHandler {
+public:
+    explicit CScriptedAnswer(int answer) : answer(answer) {}
+    int ShowMessage(HWND, const PObj::CUnicodeString& text, const PObj::CUnicodeString&, UINT) override
+    {
+        asked = text == MSG_SH_LANGUAGE_DATABASE_SELECT.Text() ? "MSG_SH_LANGUAGE_DATABASE_SELECT"
+                                                               : "MSG_SH_LANGUAGE_DATABASE_UPDATE";
+        return answer;
+    }
+    int answer;
+    const char* asked = "-";
+};
 
 }  // namespace
 
@@ -32,6 +53,21 @@ int PelmMain(int argc, wchar_t** argv)
         for (int i = 0; i < list.GetSize(); i++)
             printLine(list.Get(i));
         printf("LastUsed=%d\n", list.IsLastOpenedMarked() ? 1 : 0);
+        return 0;
+    }
+    if (wcscmp(command, L"langdb-add") == 0 && argc == 5) {
+        PObj::CPtr<IBatchOptions> options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
+        CLanguageDatabaseConnect connection;
+        connection.Attach(options.Ptr());
+        connection.SetConnection(argv[2]);
+        PObj::CArray<PObj::CUnicodeString> bases;
+        bases.Add(PObj::CUnicodeString(L"English"));
+        options->GetLanguageDatabase()->AddUserLanguage(argv[3], argv[3], bases);
+        CScriptedAnswer handler(static_cast<int>(wcstol(argv[4], nullptr, 10)));
+        PObj::CMessageHandlerSwitcher switcher(&handler);
+        bool stored = connection.StoreChanges();
+        printf("stored=%d asked=%s\n", stored ? 1 : 0, handler.asked);
+        connection.Detach();
         return 0;
     }
     CPelmDebugSupport& debug = CPelmDebugSupport::GetInstance();
