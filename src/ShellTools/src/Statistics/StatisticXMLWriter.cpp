@@ -1,6 +1,7 @@
 // The statistics XML writer.
 #include "ShellTools/StatisticXMLWriter.h"
 
+#include "Engine/Languages.h"
 #include "PObj/TextForms.h"
 
 namespace {
@@ -123,6 +124,13 @@ void CStatisticXMLWriter::WriteVersion(const PObj::CUnicodeString& name, int val
     text += L"\" value=\"";
     text += PObj::UnicodeStr(value);
     text += L"\" />";
+}
+
+void CStatisticXMLWriter::WriteLanguage(const IBatchRecognitionLanguage* language, int count)
+{
+    PObj::CArray<PObj::CUnicodeString> names;
+    language->GetNames(names);
+    WriteLanguage(language->GetAttribute(), names, count);
 }
 
 void CStatisticXMLWriter::WriteLanguage(uint32_t attribute, const PObj::CArray<PObj::CUnicodeString>& names, int count)
