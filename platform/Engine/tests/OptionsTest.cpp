@@ -141,4 +141,28 @@ TEST(Options, SettingADatabaseKeepsTheOptionsOwnObjectAndTakesTheContent)
     SourceOf(own)->GenericUnadvise(&subscriber);
 }
 
+class CRecordedWord : public IBinaryAttributes {
+public:
+    uint32_t GetAllAttributes() const override { return word; }
+    void ChangeAttributes(uint32_t clear, uint32_t set) override
+    {
+        calls.push_back({clear, set});
+        word = (word & ~clear) | set;
+    }
+    uint32_t word = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> calls;
+};
+
+TEST(AttributeWords, TheInlineHelpersGoThroughChangeAttributes)
+{
+    CRecordedWord word;
+    word.SetAttribute(0x6, true);
+    word.SetAttribute(0x2, false);
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{0, 0x6}, {0x2, 0}}), word.calls);
+    EXPECT_TRUE(word.HasAttribute(0x4));
+    EXPECT_FALSE(word.HasAttribute(0x6));
+    EXPECT_TRUE(word.HasAnyAttribute(0x6));
+    EXPECT_FALSE(word.HasAnyAttribute(0x1));
+}
+
 }  // namespace OptionsTesting

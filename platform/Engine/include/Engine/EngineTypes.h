@@ -19,7 +19,14 @@ public:
     // Whether every bit of the mask is set.
     bool HasAttribute(uint32_t mask) const { return (GetAllAttributes() & mask) == mask; }
     bool HasAnyAttribute(uint32_t mask) const { return (GetAllAttributes() & mask) != 0; }
-    void SetAttribute(uint32_t mask, bool value) { ChangeAttributes(mask, value ? mask : 0); }
+    // On: ChangeAttributes(0, mask); off: ChangeAttributes(mask, 0).
+    void SetAttribute(uint32_t mask, bool value)
+    {
+        if (value)
+            ChangeAttributes(0, mask);
+        else
+            ChangeAttributes(mask, 0);
+    }
 };
 
 namespace Engine {
