@@ -4,7 +4,9 @@
 //
 // Named objects are shared by every process of the same user and by no other user: events and
 // mutexes live in shared memory, semaphores are POSIX named semaphores, all created with mode 0600
-// under a name that carries the user id and the escaped caller's name.
+// under a name that carries the user id and the escaped caller's name. A named object goes with its
+// last holder: when the last handle to it in any process is closed, or when every process that held
+// one has died, the name is free and the next creator gets a new object.
 #pragma once
 
 #include <pthread.h>
@@ -27,6 +29,7 @@ struct CRITICAL_SECTION {
 
 enum : DWORD {
     ERROR_INVALID_FUNCTION = 1,
+    ERROR_TOO_MANY_OPEN_FILES = 4,
     ERROR_FILE_EXISTS = 80,
     ERROR_SHARING_VIOLATION = 32,
     ERROR_LOCK_VIOLATION = 33,
