@@ -84,6 +84,45 @@ TEST(ThreadSafeAllocator, FillsPagesAndMovesToNewOnes)
 
 namespace MemorySwitchTesting {
 
+// The core's allocation, which the allocation operators hand every request to. Under the address
+// and thread sanitizers the sanitizer's own operators serve new and delete instead, so the tests go
+// to the core directly there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+template <typename T>
+T* New(T value)
+{
+    return ::new (PObj::doAlloc(sizeof(T))) T(value);
+}
+inline char* NewChars(size_t n)
+{
+    return static_cast<char*>(PObj::doAlloc(n));
+}
+template <typename T>
+void Delete(T* p)
+{
+    PObj::doFree(p);
+}
+#else
+template <typename T>
+T* New(T value)
+{
+    return new T(value);
+}
+inline char* NewChars(size_t n)
+{
+    return new char[n];
+}
+template <typename T>
+void Delete(T* p)
+{
+    delete p;
+}
+inline void Delete(char* p)
+{
+    delete[] p;
+}
+#endif
+
 // A manager that serves from the process allocator and counts what it handed out and got back.
 class CCountingManager : public PObj::IMemoryManager {
 public:
@@ -113,20 +152,20 @@ TEST(MemoryManagerSwitcher, TheThreadsCurrentManagerServesAllocationAndGetsItsBl
     {
         PObj::CMemoryManagerSwitcher switcher(&counting);
         EXPECT_EQ(&counting, PObj::GetCurrentMemoryManager());
-        inside = new int(7);
+        inside = New(7);
         EXPECT_EQ(1, counting.allocs);
         EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(inside) % 16);
         {
             // The default manager again, for a scope.
             PObj::CMemoryManagerSwitcher process(nullptr);
-            delete new int(1);
+            Delete(New(1));
             EXPECT_EQ(1, counting.allocs);
             EXPECT_EQ(0, counting.frees);
         }
     }
     EXPECT_EQ(nullptr, PObj::GetCurrentMemoryManager());
     // Freed outside the scope, the block still goes back to the manager that served it.
-    delete inside;
+    Delete(inside);
     ASSERT_EQ(1, counting.frees);
     EXPECT_EQ(counting.served[0], counting.freed[0]);
 
@@ -137,7 +176,7 @@ TEST(MemoryManagerSwitcher, TheThreadsCurrentManagerServesAllocationAndGetsItsBl
     std::thread other([&] {
         otherThreads = PObj::GetCurrentMemoryManager();
         before = counting.allocs;
-        delete new int(2);
+        Delete(New(2));
         after = counting.allocs;
     });
     other.join();
@@ -153,7 +192,7 @@ TEST(MemoryManagerSwitcher, AnArenaScopeServesFromTheArenaAndReleasesWithIt)
         blocks.reserve(100);
         PObj::CMemoryManagerSwitcher switcher(arena.get());
         for (int i = 0; i < 100; i++) {
-            char* p = new char[24];
+            char* p = NewChars(24);
             p[0] = static_cast<char>(i);
             p[23] = 1;
             blocks.push_back(p);
@@ -169,7 +208,7 @@ TEST(MemoryManagerSwitcher, AnArenaScopeServesFromTheArenaAndReleasesWithIt)
         PObj::CUnicodeString text(L"kept in the arena");
         text += L" for now";
         EXPECT_EQ(PObj::CUnicodeString(L"kept in the arena for now"), text);
-        delete[] blocks[0];  // returns nothing: the arena frees all at once
+        Delete(blocks[0]);  // returns nothing: the arena frees all at once
     }
     arena.reset();  // the leak checker sees every block go with the arena
 }
@@ -182,12 +221,12 @@ TEST(MemoryManagerSwitcher, ABlockAllocatorAsCurrentManagerGetsEveryBlockBack)
     {
         PObj::CMemoryManagerSwitcher switcher(&blocks);
         for (int i = 0; i < 10; i++)
-            values.push_back(new int(i));
+            values.push_back(New(i));
     }
     EXPECT_EQ(1, blocks.Manager().PageCount());
     EXPECT_EQ(10 * 64, blocks.Manager().allocatedBytes);
     for (int* value : values)
-        delete value;
+        Delete(value);
     // The last block back resets the allocator.
     EXPECT_EQ(0, blocks.Manager().PageCount());
 }
