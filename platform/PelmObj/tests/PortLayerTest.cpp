@@ -2,13 +2,17 @@
 // paths and the byte-order marks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <fstream>
+#include <vector>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
+#include "PObj/FileShare.h"
 #include "PObj/FileSystem.h"
 #include "PObj/LibraryInit.h"
 #include "PObj/PortProcess.h"
@@ -150,6 +154,75 @@ TEST(FileTags, MarkUnicodeAndUtf8Text)
     EXPECT_EQ(0xBF, PObj::Utf8FileTag[2]);
     EXPECT_EQ(3u, sizeof PObj::Utf8FileTag);
     EXPECT_EQ(0xFEFF, PObj::UnicodeFileTag);
+}
+
+// Refuses to enter folders of one name.
+class CSkipFolder : public PObj::FileSystem::IGetFilesInDirExCallback {
+public:
+    explicit CSkipFolder(const char* name) : name(name) {}
+    bool IsDirAccepted(const PObj::CUnicodeString& folder) const override
+    {
+        asked.push_back(Utf8(PObj::FileSystem::GetNameExt(folder)));
+        return asked.back() != name;
+    }
+    std::string name;
+    mutable std::vector<std::string> asked;
+};
+
+TEST(GetFilesInDirEx, TakesWhatTheFlagsAskAndEntersTheFoldersTheCallbackAccepts)
+{
+    char pattern[] = "/tmp/PelmListingXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string root = pattern;
+    for (const char* folder : {"/sub", "/sub/deeper", "/skip", "/.hidden"})
+        ASSERT_EQ(0, mkdir((root + folder).c_str(), 0700));
+    for (const char* file : {"/a.txt", "/b.log", "/.dot.txt", "/sub/c.txt", "/sub/deeper/d.txt", "/skip/e.txt",
+                             "/.hidden/f.txt"})
+        std::ofstream(root + file) << "12345";
+    ASSERT_EQ(0, symlink("sub", (root + "/linked").c_str()));
+    using namespace PObj::FileSystem;
+    struct {
+        const char* mask;
+        unsigned flags;
+        std::vector<std::string> names;  // sorted
+    } cases[] = {
+        {"*", GFD_Files, {"a.txt", "b.log"}},
+        {"*.txt", GFD_Files | GFD_Recursive, {"a.txt", "c.txt", "d.txt"}},
+        {"*", GFD_Folders, {"linked", "skip", "sub"}},
+        {"*.txt", GFD_Files | GFD_Recursive | GFD_Hidden, {".dot.txt", "a.txt", "c.txt", "d.txt", "f.txt"}},
+        {"*", GFD_Recursive, {}},
+    };
+    const PObj::CUnicodeString folder = PObj::Utf8ToWide(root.c_str(), static_cast<int>(root.size()));
+    for (const auto& c : cases) {
+        PObj::CArray<PObj::CFileStatus> statuses;
+        CSkipFolder skip("skip");
+        GetFilesInDirEx(folder, statuses, PObj::CUnicodeString(c.mask), c.flags, &skip);
+        std::vector<std::string> names;
+        for (int i = 0; i < statuses.Size(); i++) {
+            names.push_back(Utf8(statuses[i].m_szFileName));
+            EXPECT_EQ(Utf8(statuses[i].m_szFileName), Utf8(GetNameExt(statuses[i].m_szFullName)));
+            EXPECT_EQ(statuses[i].IsDirectory() ? 0 : 5, statuses[i].m_size);
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(c.names, names) << c.mask << " " << c.flags;
+        if (c.flags & GFD_Recursive) {
+            EXPECT_NE(skip.asked.end(), std::find(skip.asked.begin(), skip.asked.end(), "skip"));
+        }
+    }
+    // Without a callback every real folder is entered.
+    PObj::CArray<PObj::CFileStatus> statuses;
+    GetFilesInDirEx(folder, statuses, PObj::CUnicodeString(L"e.txt"), GFD_Files | GFD_Recursive, nullptr);
+    EXPECT_EQ(1, statuses.Size());
+    bool raised = false;
+    try {
+        GetFilesInDirEx(PObj::CUnicodeString((root + "/missing").c_str()), statuses, PObj::CUnicodeString(L"*"),
+                        GFD_Files, nullptr);
+    } catch (PObj::CFileException* e) {
+        raised = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(raised);
+    DelTree(folder, false);
 }
 
 }  // namespace PortLayerTesting
