@@ -1,4 +1,5 @@
 // Handles of kernel objects, names of named objects, shared segments and the wait calls.
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -563,16 +564,40 @@ DWORD WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL waitAll,
     return WaitForMultipleObjects(count, handles, waitAll, milliseconds);
 }
 
-DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD, DWORD)
+namespace {
+std::atomic<PortLayer::TInputProbe> inputProbe{nullptr};
+}
+
+void PortLayer::SetInputProbe(TInputProbe probe)
 {
-    if (count == 0) {
-        // No handle and no input queue: only a bounded wait can end.
-        if (milliseconds == INFINITE) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return WAIT_FAILED;
-        }
-        SleepMilliseconds(milliseconds);
-        return WAIT_TIMEOUT;
+    inputProbe.store(probe);
+}
+
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask, DWORD)
+{
+    PortLayer::TInputProbe probe = inputProbe.load();
+    if (count == 0 && !probe && milliseconds == INFINITE) {
+        // No handle and no event queue: nothing could ever end the wait.
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
     }
-    return WaitForMultipleObjects(count, handles, FALSE, milliseconds);
+    // The objects and the queue share no wake-up: the wait looks at both in short steps.
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (probe && probe(wakeMask))
+            return WAIT_OBJECT_0 + count;
+        DWORD elapsed = GetTickCount() - start;
+        if (milliseconds != INFINITE && elapsed >= milliseconds)
+            return count == 0 ? DWORD(WAIT_TIMEOUT) : WaitForMultipleObjects(count, handles, FALSE, 0);
+        DWORD step = probe ? 5 : (milliseconds == INFINITE ? INFINITE : milliseconds - elapsed);
+        if (milliseconds != INFINITE && milliseconds - elapsed < step)
+            step = milliseconds - elapsed;
+        if (count == 0) {
+            SleepMilliseconds(step);
+            continue;
+        }
+        DWORD result = WaitForMultipleObjects(count, handles, FALSE, step);
+        if (result != WAIT_TIMEOUT)
+            return result;
+    }
 }

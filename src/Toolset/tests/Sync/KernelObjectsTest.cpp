@@ -213,8 +213,9 @@ TEST(NamedObjectLifetime, ObjectsOfDeadHoldersAreMadeAnewAndLiveOnesKeepTheirSta
              if (holderLives)
                  here.Open(name, L"User");
              EXPECT_EQ(killed, RunProbe({L"crash", L"instance", name}));
-             if (!holderLives)
+             if (!holderLives) {
                  EXPECT_EQ(killed, RunProbe({L"crash", L"instance", name}));
+             }
              std::string before = Read(name);
              if (!holderLives)
                  here.Open(name, L"User");
