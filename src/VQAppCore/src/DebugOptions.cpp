@@ -139,7 +139,7 @@ void storeBits(IBinaryAttributes* set, const CBoolSetting* table, std::vector<st
 PObj::CUnicodeString createDbgPath(const PObj::CUnicodeString& fileName)
 {
     PObj::CUnicodeString parent = PObj::FileSystem::MergePath(PObj::FileSystem::GetAplictionSupportDir(), L"..");
-    return PObj::FileSystem::NormalizePath(PObj::FileSystem::Merge(parent, fileName));
+    return PObj::FileSystem::CanonicalizePath(PObj::FileSystem::Merge(parent, fileName));
 }
 
 CPelmDebugSupport::CPelmDebugSupport() : shellUIOptions(new CAttributeSet()), techOptions(new CAttributeSet()) {}

@@ -34,10 +34,11 @@ const int IdYes = 6;
 const int IdNo = 7;
 const UINT YesNoCancel = 3;
 
-// The canonical form of a path chosen by outside data: absolute, with "." and ".." resolved.
+// The canonical form of a path chosen by outside data: absolute, "." and ".." resolved, links of
+// its existing part followed.
 PObj::CUnicodeString canonicalPath(const PObj::CUnicodeString& path)
 {
-    return PObj::FileSystem::NormalizePath(path);
+    return PObj::FileSystem::CanonicalizePath(path);
 }
 
 bool fileExists(const PObj::CUnicodeString& path)

@@ -1,5 +1,7 @@
 // Members of later shell classes used by the statistics records.
-#include "VQAppCore/ShellServices.h"
+#include "VQAppCore/DocumentGlobalSettingsWrapper.h"
+#include "VQAppCore/MainFrame.h"
+#include "VQAppCore/ShellStatistic.h"
 
 #include "PObj/Ptr.h"
 #include "SendOut/SendOut.h"

@@ -2,7 +2,7 @@
 #include "NamedCounters.h"
 #include "PObj/Core.h"
 #include "SendOut/SendOut.h"
-#include "VQAppCore/ShellServices.h"
+#include "VQAppCore/ShellStatistic.h"
 #include "VQAppCore/UsageStatistics.h"
 
 namespace {

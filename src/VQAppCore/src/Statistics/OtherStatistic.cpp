@@ -1,7 +1,8 @@
 // Other usage statistics.
 #include "NamedCounters.h"
 #include "PObj/Core.h"
-#include "VQAppCore/ShellServices.h"
+#include "VQAppCore/DocumentGlobalSettingsWrapper.h"
+#include "VQAppCore/MainFrame.h"
 #include "VQAppCore/UsageStatistics.h"
 
 namespace {
