@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Cocoa/NSApplication.h"
+#include "PObj/PortSync.h"
 #include "Cocoa/NSException.h"
 #include "PObj/Base.h"
 
@@ -320,6 +321,52 @@ NSRef<NSEvent> NSApplication::take(NSEventMask mask, bool dequeue)
         }
     }
     return nullptr;
+}
+
+namespace {
+
+// The wake-mask class of an event type.
+DWORD InputKindOf(NSEventType type)
+{
+    switch (type) {
+    case NSKeyDown:
+    case NSKeyUp:
+    case NSFlagsChanged:
+        return QS_KEY;
+    case NSMouseMoved:
+    case NSLeftMouseDragged:
+    case NSRightMouseDragged:
+    case NSMouseEntered:
+    case NSMouseExited:
+        return QS_MOUSEMOVE;
+    case NSLeftMouseDown:
+    case NSLeftMouseUp:
+    case NSRightMouseDown:
+    case NSRightMouseUp:
+    case NSScrollWheel:
+        return QS_MOUSEBUTTON;
+    default:
+        return QS_POSTMESSAGE;
+    }
+}
+
+// Waits of the port layer (MsgWaitForMultipleObjectsEx) see the application's queued events.
+struct CInputProbeInstaller {
+    CInputProbeInstaller() { PortLayer::SetInputProbe(&NSApplication::hasQueuedInput); }
+    ~CInputProbeInstaller() { PortLayer::SetInputProbe(nullptr); }
+} inputProbeInstaller;
+
+}  // namespace
+
+bool NSApplication::hasQueuedInput(DWORD wakeMask)
+{
+    NSApplication* application = sharedApplication();
+    std::lock_guard<std::mutex> lock(application->mutex);
+    for (const NSRef<NSEvent>& event : application->queue) {
+        if (InputKindOf(event->type()) & wakeMask)
+            return true;
+    }
+    return false;
 }
 
 NSUInteger NSApplication::queuedEventCount() const

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "Cocoa/DispatchSource.h"
 #include "Cocoa/NSApplication.h"
+#include "PObj/PortSync.h"
 
 namespace {
 
@@ -91,3 +93,40 @@ TEST_F(EventQueue, TimerSourcesFireOnTheMainLoopInEveryMode)
 }
 
 }  // namespace
+
+namespace InputWaitTesting {
+
+// The port layer's wait for objects and input sees the application's queued events.
+TEST(InputWait, QueuedEventsOfTheWakeMaskEndTheWait)
+{
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), MsgWaitForMultipleObjectsEx(1, &event, 20, QS_ALLINPUT, 4));
+
+    NSApp->postEvent(NSEvent::eventWithType(NSKeyDown), false);
+    struct {
+        DWORD wakeMask;
+        DWORD result;
+    } cases[] = {
+        {QS_ALLINPUT, WAIT_OBJECT_0 + 1},
+        {QS_KEY, WAIT_OBJECT_0 + 1},
+        {QS_MOUSEBUTTON | QS_MOUSEMOVE, WAIT_TIMEOUT},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.result, MsgWaitForMultipleObjectsEx(1, &event, 20, c.wakeMask, 4)) << c.wakeMask;
+    NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
+
+    // An event posted by another thread while the wait runs; a signalled handle still comes first.
+    std::thread poster([] {
+        usleep(30 * 1000);
+        NSApp->postEvent(NSEvent::eventWithType(NSLeftMouseDown), false);
+    });
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0 + 1), MsgWaitForMultipleObjectsEx(1, &event, 5000, QS_ALLINPUT, 4));
+    poster.join();
+    NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
+    SetEvent(event);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), MsgWaitForMultipleObjectsEx(1, &event, 5000, QS_ALLINPUT, 4));
+    CloseHandle(event);
+}
+
+}  // namespace InputWaitTesting

@@ -9,8 +9,10 @@
 #include "PObj/Object.h"
 
 const int _UserModulePelmObjVersion = PObj::PelmObjectsVersion;
+// Exported, but each module's references bind to its own copy: a library loaded into a program
+// neither takes over the program's marker nor gives its own to the modules loaded after it.
 extern "C" {
-PELM_EXPORT int __PelmObjUsed = 1;
+__attribute__((visibility("protected"))) int __PelmObjUsed = 1;
 }
 
 namespace {

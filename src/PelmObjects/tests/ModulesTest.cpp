@@ -67,6 +67,15 @@ TEST(Modules, EachModuleKnowsItselfRegistersAndCreatesTheOthersClasses)
     EXPECT_TRUE(PortLayer::IsModuleAdded(PObj::GetCurrentModuleHandle(), &failed));
     EXPECT_FALSE(failed);
 
+    // Every module exports a marker of its own, and its own code sees that one.
+    EXPECT_EQ(static_cast<const void*>(GetProcAddress(a.handle, "__PelmObjUsed")),
+              static_cast<const void*>(a.info->marker));
+    EXPECT_EQ(static_cast<const void*>(GetProcAddress(b.handle, "__PelmObjUsed")),
+              static_cast<const void*>(b.info->marker));
+    EXPECT_NE(a.info->marker, b.info->marker);
+    EXPECT_NE(&__PelmObjUsed, a.info->marker);
+    EXPECT_EQ(1, *a.info->marker);
+
     {
         PObj::CPtr<ITestGreeter> fromB;
         fromB.assignPtr(a.createOther());
@@ -93,6 +102,22 @@ TEST(Modules, EachModuleKnowsItselfRegistersAndCreatesTheOthersClasses)
     EXPECT_FALSE(PObj::IsClassRegistered(L"TestModuleA.Greeter"));
     EXPECT_TRUE(PObj::IsClassRegistered(L"TestModuleB.Greeter"));
     FreeLibrary(b.handle);
+}
+
+TEST(Modules, AModuleSeesItsOwnMarkerEvenBehindAGloballyLoadedOne)
+{
+    // A module whose symbols are global (as a library the program links is) must not lend its
+    // marker to the modules loaded after it.
+    std::string pathA = BinDir() + "libTestModuleA.so";
+    void* global = dlopen(pathA.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    ASSERT_NE(nullptr, global) << dlerror();
+    Loaded b = Load("libTestModuleB.so");
+    ASSERT_TRUE(b.info);
+    EXPECT_EQ(static_cast<const void*>(GetProcAddress(b.handle, "__PelmObjUsed")),
+              static_cast<const void*>(b.info->marker));
+    EXPECT_NE(dlsym(global, "__PelmObjUsed"), static_cast<const void*>(b.info->marker));
+    FreeLibrary(b.handle);
+    dlclose(global);
 }
 
 TEST(Modules, AModuleWhoseHookRefusesToAttachIsAddedAsFailed)

@@ -1,6 +1,9 @@
 // Wide and byte strings: sharing, copy on write and the inline operations.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "PObj/Strings.h"
 
 using PObj::CString;
@@ -125,6 +128,33 @@ TEST(UnicodeString, WideLiteralsBeyondTheBasicPlaneBecomeSurrogatePairs)
     ASSERT_EQ(4, s.Length());
     EXPECT_EQ(0xD83D, s[1]);
     EXPECT_EQ(0xDE00, s[2]);
+}
+
+// Every empty string shares one body whose count all threads change: asking whether a body is
+// shared must not race with them (the thread sanitizer build shows it).
+TEST(UnicodeString, ThreadsShareTheEmptyBodyWhileOthersWrite)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 2000; i++) {
+                CUnicodeString empty;
+                CUnicodeString copy(empty);
+                if (t % 2 == 0) {
+                    copy += L"x";  // asks whether the empty body is shared
+                    copy.Empty();
+                } else {
+                    CString bytes;
+                    bytes = "y";
+                    empty = copy;
+                }
+                EXPECT_TRUE(empty.IsEmpty());
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_TRUE(CUnicodeString().IsEmpty());
 }
 
 TEST(UnicodeString, ValueParsers)

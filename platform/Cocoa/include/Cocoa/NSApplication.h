@@ -42,6 +42,9 @@ class COCOA_API NSApplication : public NSObject {
     NSEvent* currentEvent() const { return current.get(); }
     // Number of queued events.
     NSUInteger queuedEventCount() const;
+    // Whether queued events of the kinds in the wake mask (QS_ flags of the port layer) wait; any
+    // thread may ask.
+    static bool hasQueuedInput(DWORD wakeMask);
 
     NSWindow* mainWindow() const { return main.get(); }
     void setMainWindow(NSWindow* window) { main = NSRef<NSWindow>::retain(window); }

@@ -1,6 +1,9 @@
 // Unicode conversions and language identifiers (libLangText).
 #pragma once
 
+#include <cstdint>
+
+#include "PObj/Array.h"
 #include "PObj/Strings.h"
 
 #define LANGTEXT_API __attribute__((visibility("default")))
@@ -16,4 +19,15 @@ namespace Languages {
 // The system language identifier (Windows LANGID) of a language tag such as "en", "de-DE" or
 // "zh_Hant"; 0 for an unknown tag.
 LANGTEXT_API uint16_t GetIdFromIso(const PObj::CUnicodeString& tag, bool strict = false);
+
+// The primary language of an identifier (its low ten bits).
+LANGTEXT_API uint16_t GetPrimaryLanguage(uint16_t id);
+// The identifier of a language by its English name, ignoring case and blanks ("English",
+// "PortugueseBrazilian", "User" for the user's own languages); 0 for an unknown name.
+LANGTEXT_API uint16_t GetId(const char* name);
+// Every identifier known here, ascending.
+LANGTEXT_API void GetValidIds(PObj::CArray<uint16_t>& ids);
+LANGTEXT_API bool IsValidId(uint16_t id);
+// The English name of an identifier; empty for an unknown one.
+LANGTEXT_API PObj::CUnicodeString GetDisplayName(uint16_t id);
 }  // namespace Languages

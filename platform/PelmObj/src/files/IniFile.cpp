@@ -171,6 +171,22 @@ CUnicodeString CIniFile::GetString(const CUnicodeString& section, const CUnicode
     return entry != nullptr ? entry->value : defaultValue;
 }
 
+void CIniFile::GetSectionNames(CArray<CUnicodeString>& names) const
+{
+    names.DeleteAll();
+    for (const CSection& section : sections->list)
+        names.Add(section.name);
+}
+
+void CIniFile::GetKeyNames(const CUnicodeString& section, CArray<CUnicodeString>& names) const
+{
+    names.DeleteAll();
+    if (const CSection* found = sections->Find(section)) {
+        for (const CEntry& entry : found->entries)
+            names.Add(entry.key);
+    }
+}
+
 void CIniFile::SetString(const CUnicodeString& section, const CUnicodeString& key, const CUnicodeString& value)
 {
     sections->Set(section, key, value);

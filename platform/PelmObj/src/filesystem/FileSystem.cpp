@@ -148,6 +148,25 @@ bool AccessFile(const CUnicodeString& path, unsigned)
     return !path.IsEmpty() && lstat(utf8(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+CUnicodeString CanonicalizePath(const CUnicodeString& path)
+{
+    if (path.IsEmpty() || isWindowsForm(path))
+        return path;
+    std::error_code error;
+    std::filesystem::path given(utf8(path));
+    std::filesystem::path absolute = std::filesystem::absolute(given, error);
+    if (error)
+        absolute = given;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+    if (error)
+        canonical = absolute.lexically_normal();
+    std::string text = canonical.string();
+    // A folder named with its trailing separator keeps no empty last part.
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return Utf8ToWide(text.data(), static_cast<int>(text.size()));
+}
+
 bool AccessDir(const CUnicodeString& path)
 {
     struct stat info;

@@ -1,4 +1,6 @@
 // Allocation for the whole process, the allocation operators, and the allocators' core parts.
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <malloc.h>
 #include <new>
@@ -8,18 +10,89 @@
 
 namespace PObj {
 
+namespace {
+
+// Every block starts with its owner: the memory manager that served it (null: the process
+// allocator) and the address that manager handed out. The block's data follows, 16-byte aligned.
+struct alignas(16) CBlockPrefix {
+    IMemoryManager* owner;
+    void* base;
+};
+static_assert(sizeof(CBlockPrefix) == 16, "the prefix keeps the data aligned for any type");
+
+// The thread's current manager, and whether the thread is inside one of its calls (a manager's own
+// memory comes from the process allocator). The core is loaded with the program, so the fast model
+// of thread-local storage serves every allocation.
+__attribute__((tls_model("initial-exec"))) thread_local IMemoryManager* currentManager = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool insideManager = false;
+
+constexpr size_t maxManagedSize = static_cast<size_t>(INT_MAX) - 64;
+
+// Marks the thread as inside a manager's call for the scope.
+class CInsideManager {
+public:
+    CInsideManager() : previous(insideManager) { insideManager = true; }
+    ~CInsideManager() { insideManager = previous; }
+
+private:
+    bool previous;
+};
+
+void* ManagedAlloc(IMemoryManager* manager, size_t size)
+{
+    if (size > maxManagedSize)
+        return nullptr;
+    const size_t rounded = (size + 15) & ~static_cast<size_t>(15);
+    CInsideManager inside;
+    void* base = manager->Alloc(static_cast<int>(rounded + sizeof(CBlockPrefix)));
+    if (!base)
+        return nullptr;
+    uintptr_t data = reinterpret_cast<uintptr_t>(base) + sizeof(CBlockPrefix);
+    if (data % 16 != 0) {
+        // A manager that hands out less aligned blocks: ask for room to align the data.
+        manager->Free(base);
+        base = manager->Alloc(static_cast<int>(rounded + 2 * sizeof(CBlockPrefix)));
+        if (!base)
+            return nullptr;
+        data = (reinterpret_cast<uintptr_t>(base) + sizeof(CBlockPrefix) + 15) & ~static_cast<uintptr_t>(15);
+    }
+    CBlockPrefix* prefix = reinterpret_cast<CBlockPrefix*>(data) - 1;
+    prefix->owner = manager;
+    prefix->base = base;
+    return reinterpret_cast<void*>(data);
+}
+
+}  // namespace
+
 void* doAlloc(size_t size)
 {
-    return malloc(size ? size : 1);
+    IMemoryManager* manager = currentManager;
+    if (manager && !insideManager)
+        return ManagedAlloc(manager, size);
+    if (size > SIZE_MAX - sizeof(CBlockPrefix))
+        return nullptr;
+    CBlockPrefix* prefix = static_cast<CBlockPrefix*>(malloc(sizeof(CBlockPrefix) + size));
+    if (!prefix)
+        return nullptr;
+    prefix->owner = nullptr;
+    prefix->base = prefix;
+    return prefix + 1;
 }
 
 void doFree(void* p)
 {
-    free(p);
+    if (!p)
+        return;
+    CBlockPrefix* prefix = static_cast<CBlockPrefix*>(p) - 1;
+    if (IMemoryManager* owner = prefix->owner) {
+        CInsideManager inside;
+        owner->Free(prefix->base);
+        return;
+    }
+    free(prefix);
 }
 
 namespace {
-thread_local IMemoryManager* currentManager = nullptr;
 
 // Growing buffers (arrays, strings, files in memory) are given up and taken again many times. With
 // the allocator's default thresholds each such step maps fresh pages from the system and returns the
@@ -52,6 +125,7 @@ void CStackManager::allocateBlock(int capacity)
 {
     if (capacity < 0)
         capacity = 0;
+    CInsideManager inside;  // the arena's own blocks come from the process allocator
     void* memory = doAlloc(sizeof(CBlockHeader) + static_cast<size_t>(capacity));
     if (!memory)
         ThrowMemoryException();
@@ -69,6 +143,7 @@ void CStackManager::allocateBlock(int capacity)
 
 void CStackManager::releaseMemory(CBlockHeader* chain)
 {
+    CInsideManager inside;
     while (chain) {
         CBlockHeader* next = chain->next;
         doFree(chain);
@@ -95,6 +170,7 @@ CBlockManager::~CBlockManager()
 void CBlockManager::allocPage()
 {
     size_t bytes = sizeof(CPage) + static_cast<size_t>(pageUsableSize);
+    CInsideManager inside;
     void* memory = manager ? manager->Alloc(static_cast<int>(bytes)) : doAlloc(bytes);
     if (!memory)
         ThrowMemoryException();
@@ -107,6 +183,7 @@ void CBlockManager::allocPage()
 
 void CBlockManager::Reset()
 {
+    CInsideManager inside;
     while (pages) {
         CPage* next = pages->next;
         if (manager)
@@ -146,13 +223,28 @@ void* operator new[](size_t size)
         PObj::ThrowMemoryException();
     return p;
 }
+// A memory manager may raise the memory exception; these forms answer null instead.
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
-    return PObj::doAlloc(size);
+    try {
+        return PObj::doAlloc(size);
+    } catch (PObj::CException* e) {
+        e->Delete();
+        return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
 }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept
 {
-    return PObj::doAlloc(size);
+    try {
+        return PObj::doAlloc(size);
+    } catch (PObj::CException* e) {
+        e->Delete();
+        return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
 }
 void operator delete(void* p) noexcept
 {

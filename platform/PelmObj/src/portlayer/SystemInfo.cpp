@@ -9,7 +9,10 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <cwctype>
+#include <cstdlib>
+#include <string>
 
+#include "PObj/PortProcess.h"
 #include "PObj/PortSystem.h"
 #include "PObj/Strings.h"
 
@@ -70,6 +73,62 @@ void ToFileTime(const struct timeval& time, FILETIME* out)
     uint64_t units = static_cast<uint64_t>(time.tv_sec) * 10000000u + static_cast<uint64_t>(time.tv_usec) * 10u;
     out->dwLowDateTime = static_cast<uint32_t>(units);
     out->dwHighDateTime = static_cast<uint32_t>(units >> 32);
+}
+
+void TicksToFileTime(unsigned long long ticks, FILETIME* out)
+{
+    static const long perSecond = sysconf(_SC_CLK_TCK) > 0 ? sysconf(_SC_CLK_TCK) : 100;
+    uint64_t units = static_cast<uint64_t>(ticks) * 10000000u / static_cast<uint64_t>(perSecond);
+    out->dwLowDateTime = static_cast<uint32_t>(units);
+    out->dwHighDateTime = static_cast<uint32_t>(units >> 32);
+}
+
+// The times of a process or of one of its threads from /proc: user and kernel time (fields 14 and
+// 15) and the start (field 22) as a file time, counted from the boot time the system reports.
+BOOL ProcTimes(const std::string& statPath, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user)
+{
+    FILE* file = fopen(statPath.c_str(), "re");
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    char text[1024];
+    size_t n = fread(text, 1, sizeof text - 1, file);
+    fclose(file);
+    text[n] = 0;
+    const char* p = strrchr(text, ')');
+    unsigned long long values[23] = {};
+    int field = 3;
+    for (p = p ? p + 2 : nullptr; p && *p && field <= 22; field++) {
+        if (field >= 14)
+            values[field] = strtoull(p, nullptr, 10);
+        p = strchr(p, ' ');
+        if (p)
+            p++;
+    }
+    if (field <= 22) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    TicksToFileTime(values[14], user);
+    TicksToFileTime(values[15], kernel);
+    // Boot time in seconds since 1970, then as 100-ns units since 1601.
+    unsigned long long bootSeconds = 0;
+    if (FILE* stat = fopen("/proc/stat", "re")) {
+        char line[256];
+        while (fgets(line, sizeof line, stat))
+            if (sscanf(line, "btime %llu", &bootSeconds) == 1)
+                break;
+        fclose(stat);
+    }
+    FILETIME started;
+    TicksToFileTime(values[22], &started);
+    uint64_t units = (static_cast<uint64_t>(started.dwHighDateTime) << 32 | started.dwLowDateTime) +
+                     (bootSeconds + 11644473600ull) * 10000000ull;
+    creation->dwLowDateTime = static_cast<uint32_t>(units);
+    creation->dwHighDateTime = static_cast<uint32_t>(units >> 32);
+    *exit = FILETIME{0, 0};
+    return TRUE;
 }
 
 BOOL TimesOf(int who, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user)
@@ -155,20 +214,48 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status)
 
 BOOL GetThreadTimes(HANDLE thread, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user)
 {
-    if (thread != GetCurrentThread()) {
+    if (thread == GetCurrentThread())
+        return TimesOf(RUSAGE_THREAD, creation, exit, kernel, user);
+    if (!creation || !exit || !kernel || !user) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    pid_t id = 0;
+    bool isThread = false, ended = false;
+    struct rusage usage;
+    if (!PortLayer::ProcessOfHandle(thread, &id, &isThread, &ended, &usage) || !isThread) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    return TimesOf(RUSAGE_THREAD, creation, exit, kernel, user);
+    // The main thread of a started process.
+    return ProcTimes("/proc/" + std::to_string(id) + "/task/" + std::to_string(id) + "/stat", creation, exit, kernel,
+                     user);
 }
 
 BOOL GetProcessTimes(HANDLE process, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user)
 {
-    if (process != GetCurrentProcess()) {
+    if (process == GetCurrentProcess())
+        return TimesOf(RUSAGE_SELF, creation, exit, kernel, user);
+    if (!creation || !exit || !kernel || !user) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    pid_t id = 0;
+    bool isThread = false, ended = false;
+    struct rusage usage;
+    if (!PortLayer::ProcessOfHandle(process, &id, &isThread, &ended, &usage) || isThread) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    return TimesOf(RUSAGE_SELF, creation, exit, kernel, user);
+    if (ended) {
+        // Collected already: the times the system reported when it ended.
+        *creation = FILETIME{0, 0};
+        *exit = FILETIME{0, 0};
+        ToFileTime(usage.ru_stime, kernel);
+        ToFileTime(usage.ru_utime, user);
+        return TRUE;
+    }
+    return ProcTimes("/proc/" + std::to_string(id) + "/stat", creation, exit, kernel, user);
 }
 
 BOOL GetVersionExW(OSVERSIONINFOW* info)

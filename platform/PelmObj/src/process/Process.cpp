@@ -29,6 +29,7 @@ struct ProcessHandle {
     bool ended;
     DWORD exitCode;
     std::mutex lock;
+    struct rusage usage = {};  // the times the process used, once it has ended
 };
 
 struct ThreadHandle {
@@ -74,7 +75,7 @@ bool reap(ProcessHandle* process, bool block)
     int status = 0;
     pid_t done;
     do {
-        done = waitpid(process->pid, &status, block ? 0 : WNOHANG);
+        done = wait4(process->pid, &status, block ? 0 : WNOHANG, &process->usage);
     } while (done < 0 && errno == EINTR);
     if (done == process->pid) {
         process->ended = true;
@@ -350,6 +351,34 @@ BOOL CloseProcessHandle(HANDLE handle)
     }
     delete process;
     return TRUE;
+}
+
+}  // namespace PortLayer
+
+namespace PortLayer {
+
+bool ProcessOfHandle(HANDLE handle, pid_t* pid, bool* isThread, bool* ended, struct rusage* usage)
+{
+    HandleTable& table = Handles();
+    {
+        std::lock_guard<std::mutex> guard(table.lock);
+        if (table.threads.count(handle)) {
+            *pid = static_cast<ThreadHandle*>(handle)->tid;
+            *isThread = true;
+            *ended = false;
+            return true;
+        }
+    }
+    ProcessHandle* process = findProcess(handle);
+    if (!process)
+        return false;
+    std::lock_guard<std::mutex> guard(process->lock);
+    reap(process, false);
+    *pid = process->pid;
+    *isThread = false;
+    *ended = process->ended;
+    *usage = process->usage;
+    return true;
 }
 
 }  // namespace PortLayer

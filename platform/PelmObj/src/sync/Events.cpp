@@ -22,7 +22,7 @@ struct EventInit {
     bool shared;
 };
 
-void InitEvent(void* memory, const void* context)
+bool InitEvent(void* memory, const void* context)
 {
     const EventInit& init = *static_cast<const EventInit*>(context);
     bool initShared = init.shared;
@@ -37,6 +37,7 @@ void InitEvent(void* memory, const void* context)
     state->manualReset = init.manual;
     state->signalled = init.signalled;
     state->generation = 0;
+    return true;
 }
 
 class Event : public KernelObject {
@@ -87,6 +88,13 @@ public:
         }
         pthread_mutex_unlock(&state->header.lock);
         return result;
+    }
+
+    // An auto-reset event taken by a poll is signalled again.
+    void GiveBack() override
+    {
+        if (!State()->manualReset)
+            Set(true);
     }
 
     void Set(bool on)

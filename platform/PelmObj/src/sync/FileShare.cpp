@@ -2,11 +2,13 @@
 #include "PObj/FileShare.h"
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fnmatch.h>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,6 +178,65 @@ void GetFilesInDir(const CUnicodeString& folder, const CUnicodeString& mask, std
             names.push_back(Utf8ToWide(entry->d_name, static_cast<int>(strlen(entry->d_name))));
     }
     ::closedir(dir);
+}
+
+namespace {
+
+int64_t Ticks(const struct timespec& ts)
+{
+    FILETIME time = FileTimeOf(ts);
+    return static_cast<int64_t>(static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime);
+}
+
+void ListFolder(const std::string& folder, const std::string& pattern, unsigned flags,
+                const IGetFilesInDirExCallback* callback, CArray<CFileStatus>& statuses)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        CUnicodeString name = Utf8ToWide(folder.data(), static_cast<int>(folder.size()));
+        ThrowFileException(static_cast<int>(ErrnoToWin32(errno)), name);
+    }
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(dir)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            names.push_back(entry->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        if (name[0] == '.' && !(flags & GFD_Hidden))
+            continue;
+        std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + name;
+        struct stat link, st;
+        if (::lstat(path.c_str(), &link) != 0)
+            continue;  // gone meanwhile
+        if (::stat(path.c_str(), &st) != 0)
+            st = link;  // a dangling link shows as itself
+        const bool isFolder = S_ISDIR(st.st_mode);
+        const bool matches = fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
+        if (matches && (isFolder ? (flags & GFD_Folders) : (flags & GFD_Files))) {
+            CFileStatus status;
+            status.m_ctime = Ticks(st.st_ctim);
+            status.m_mtime = Ticks(st.st_mtim);
+            status.m_atime = Ticks(st.st_atim);
+            status.m_size = isFolder ? 0 : static_cast<int64_t>(st.st_size);
+            status.m_attribute = isFolder ? 0x10u : 0u;
+            status.m_szFullName = Utf8ToWide(path.data(), static_cast<int>(path.size()));
+            status.m_szFileName = Utf8ToWide(name.data(), static_cast<int>(name.size()));
+            statuses.Add(status);
+        }
+        if (isFolder && S_ISDIR(link.st_mode) && (flags & GFD_Recursive) &&
+            (!callback || callback->IsDirAccepted(Utf8ToWide(path.data(), static_cast<int>(path.size())))))
+            ListFolder(path, pattern, flags, callback, statuses);
+    }
+}
+
+}  // namespace
+
+void GetFilesInDirEx(const CUnicodeString& folder, CArray<CFileStatus>& statuses, const CUnicodeString& mask,
+                     unsigned flags, const IGetFilesInDirExCallback* callback)
+{
+    statuses.DeleteAll();
+    ListFolder(Utf8(folder), Utf8(mask), flags, callback, statuses);
 }
 
 void DelDir(const CUnicodeString& path)

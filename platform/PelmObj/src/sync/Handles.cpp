@@ -1,9 +1,14 @@
 // Handles of kernel objects, names of named objects, shared segments and the wait calls.
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <semaphore.h>
+#include <signal.h>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -111,8 +116,108 @@ struct timespec DeadlineAfter(DWORD milliseconds)
     return ts;
 }
 
+namespace {
+
+// The start time of a living process in clock ticks since boot, or 0 when there is no such process
+// (or only its remains, waiting to be reaped).
+uint64_t ProcessStartTime(int32_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return kill(pid, 0) == 0 || errno == EPERM ? 1 : 0;
+    char text[1024];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0)
+        return 0;
+    text[n] = 0;
+    // After the name in parentheses: the state (field 3), then fields 4 to 22 (the start time).
+    const char* p = strrchr(text, ')');
+    if (!p || p[1] != ' ')
+        return 0;
+    p += 2;
+    if (*p == 'Z' || *p == 'X' || *p == 'x')
+        return 0;
+    for (int field = 3; field < 22 && p; field++) {
+        p = strchr(p, ' ');
+        if (p)
+            p++;
+    }
+    if (!p)
+        return 0;
+    unsigned long long start = strtoull(p, nullptr, 10);
+    return start ? start : 1;
+}
+
+uint64_t OwnStartTime()
+{
+    static const uint64_t start = ProcessStartTime(static_cast<int32_t>(getpid()));
+    return start;
+}
+
+bool IsAlive(const SegmentHolder& holder)
+{
+    uint64_t start = ProcessStartTime(holder.pid);
+    return start != 0 && (holder.startTime == 0 || start == holder.startTime || start == 1);
+}
+
+// Drops the holders that died; the header's lock is held.
+void ForgetDeadHolders(SegmentHeader* header)
+{
+    int kept = 0;
+    for (int i = 0; i < header->holderCount; i++) {
+        if (IsAlive(header->holders[i]))
+            header->holders[kept++] = header->holders[i];
+    }
+    header->holderCount = kept;
+}
+
+// Counts one more handle of this process; false when the table is full of living holders.
+bool AddHolder(SegmentHeader* header)
+{
+    const int32_t self = static_cast<int32_t>(getpid());
+    for (int i = 0; i < header->holderCount; i++) {
+        if (header->holders[i].pid == self) {
+            header->holders[i].handles++;
+            return true;
+        }
+    }
+    if (header->holderCount == maxSegmentHolders)
+        ForgetDeadHolders(header);
+    if (header->holderCount == maxSegmentHolders)
+        return false;
+    header->holders[header->holderCount++] = SegmentHolder{self, 1, OwnStartTime()};
+    return true;
+}
+
+// Counts one handle of this process less; answers whether no holder is left.
+bool RemoveHolder(SegmentHeader* header)
+{
+    const int32_t self = static_cast<int32_t>(getpid());
+    for (int i = 0; i < header->holderCount; i++) {
+        if (header->holders[i].pid == self) {
+            if (--header->holders[i].handles <= 0)
+                header->holders[i] = header->holders[--header->holderCount];
+            break;
+        }
+    }
+    return header->holderCount == 0;
+}
+
+}  // namespace
+
+void Segment::unlinkLocked(SegmentHeader* header, const std::string& segmentName)
+{
+    header->dead = 1;
+    if (!companionSemaphore.empty())
+        sem_unlink(companionSemaphore.c_str());
+    shm_unlink(segmentName.c_str());
+}
+
 bool Segment::Attach(const std::string& segmentName, size_t segmentSize, bool create, bool& created,
-                     void (*init)(void*, const void*), const void* context)
+                     bool (*init)(void*, const void*), const void* context)
 {
     created = false;
     for (int attempt = 0; attempt < 1000; attempt++) {
@@ -129,10 +234,20 @@ bool Segment::Attach(const std::string& segmentName, size_t segmentSize, bool cr
                     SetLastError(ErrnoToWin32(error));
                     return false;
                 }
-                init(mapped, context);
+                // Whatever the holders of an earlier object of this name left behind goes first.
+                if (!companionSemaphore.empty())
+                    sem_unlink(companionSemaphore.c_str());
+                if (!init(mapped, context)) {
+                    DWORD initError = GetLastError();
+                    shm_unlink(segmentName.c_str());
+                    munmap(mapped, segmentSize);
+                    SetLastError(initError);
+                    return false;
+                }
                 SegmentHeader* header = static_cast<SegmentHeader*>(mapped);
-                header->users = 1;
                 header->dead = 0;
+                header->holderCount = 0;
+                AddHolder(header);
                 header->magic.store(segmentMagic, std::memory_order_release);
                 memory = mapped;
                 size = segmentSize;
@@ -190,9 +305,21 @@ bool Segment::Attach(const std::string& segmentName, size_t segmentSize, bool cr
         }
         LockRobust(&header->lock);
         bool dead = header->dead != 0;
-        if (!dead)
-            header->users++;
+        if (!dead) {
+            // An object whose holders have all died goes with them.
+            ForgetDeadHolders(header);
+            if (header->holderCount == 0) {
+                unlinkLocked(header, segmentName);
+                dead = true;
+            }
+        }
+        bool added = !dead && AddHolder(header);
         pthread_mutex_unlock(&header->lock);
+        if (!dead && !added) {
+            munmap(mapped, segmentSize);
+            SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+            return false;
+        }
         if (dead) {
             munmap(mapped, segmentSize);
             if (!create) {
@@ -211,17 +338,22 @@ bool Segment::Attach(const std::string& segmentName, size_t segmentSize, bool cr
     return false;
 }
 
-bool Segment::AttachPrivate(size_t segmentSize, void (*init)(void*, const void*), const void* context)
+bool Segment::AttachPrivate(size_t segmentSize, bool (*init)(void*, const void*), const void* context)
 {
     void* mapped = mmap(nullptr, segmentSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
-    init(mapped, context);
+    if (!init(mapped, context)) {
+        DWORD initError = GetLastError();
+        munmap(mapped, segmentSize);
+        SetLastError(initError);
+        return false;
+    }
     SegmentHeader* header = static_cast<SegmentHeader*>(mapped);
-    header->users = 1;
     header->dead = 0;
+    header->holderCount = 0;
     header->magic.store(segmentMagic, std::memory_order_release);
     memory = mapped;
     size = segmentSize;
@@ -236,10 +368,8 @@ void Segment::Detach()
     if (isShared) {
         SegmentHeader* header = static_cast<SegmentHeader*>(memory);
         LockRobust(&header->lock);
-        if (--header->users <= 0) {
-            header->dead = 1;
-            shm_unlink(name.c_str());
-        }
+        if (RemoveHolder(header) && !header->dead)
+            unlinkLocked(header, name);
         pthread_mutex_unlock(&header->lock);
     }
     munmap(memory, size);
@@ -364,11 +494,6 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     }
     if (count == 1)
         return WaitForSingleObject(handles[0], milliseconds);
-    if (waitAll) {
-        // Taking several objects at one instant is not offered here.
-        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-        return WAIT_FAILED;
-    }
     KernelObject* objects[MAXIMUM_WAIT_OBJECTS];
     uint64_t tokens[MAXIMUM_WAIT_OBJECTS];
     for (DWORD i = 0; i < count; i++) {
@@ -381,13 +506,36 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         tokens[i] = objects[i]->BeginWait();
     }
     // Objects of different kinds share no wake-up, so the wait looks at them in turn, pausing a
-    // little longer each round (up to 10 ms).
+    // little longer each round (up to 10 ms). Waiting for all takes them one after the other and
+    // gives back what it took when one of them is not to be had yet.
     DWORD result = WAIT_TIMEOUT;
     DWORD start = GetTickCount();
     DWORD pause = 1;
     for (;;) {
         bool done = false;
-        for (DWORD i = 0; i < count && !done; i++) {
+        if (waitAll) {
+            bool abandoned = false;
+            DWORD taken = 0;
+            for (; taken < count; taken++) {
+                DWORD polled = objects[taken]->Poll(tokens[taken]);
+                if (polled == WAIT_FAILED) {
+                    result = WAIT_FAILED;
+                    break;
+                }
+                if (polled != WAIT_OBJECT_0 && polled != WAIT_ABANDONED)
+                    break;
+                abandoned = abandoned || polled == WAIT_ABANDONED;
+            }
+            if (taken == count) {
+                result = abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
+                done = true;
+            } else {
+                while (taken > 0)
+                    objects[--taken]->GiveBack();
+                done = result == WAIT_FAILED;
+            }
+        }
+        for (DWORD i = 0; i < count && !done && !waitAll; i++) {
             DWORD polled = objects[i]->Poll(tokens[i]);
             if (polled == WAIT_OBJECT_0 || polled == WAIT_ABANDONED) {
                 result = polled + i;
@@ -416,16 +564,40 @@ DWORD WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL waitAll,
     return WaitForMultipleObjects(count, handles, waitAll, milliseconds);
 }
 
-DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD, DWORD)
+namespace {
+std::atomic<PortLayer::TInputProbe> inputProbe{nullptr};
+}
+
+void PortLayer::SetInputProbe(TInputProbe probe)
 {
-    if (count == 0) {
-        // No handle and no input queue: only a bounded wait can end.
-        if (milliseconds == INFINITE) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return WAIT_FAILED;
-        }
-        SleepMilliseconds(milliseconds);
-        return WAIT_TIMEOUT;
+    inputProbe.store(probe);
+}
+
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask, DWORD)
+{
+    PortLayer::TInputProbe probe = inputProbe.load();
+    if (count == 0 && !probe && milliseconds == INFINITE) {
+        // No handle and no event queue: nothing could ever end the wait.
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
     }
-    return WaitForMultipleObjects(count, handles, FALSE, milliseconds);
+    // The objects and the queue share no wake-up: the wait looks at both in short steps.
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (probe && probe(wakeMask))
+            return WAIT_OBJECT_0 + count;
+        DWORD elapsed = GetTickCount() - start;
+        if (milliseconds != INFINITE && elapsed >= milliseconds)
+            return count == 0 ? DWORD(WAIT_TIMEOUT) : WaitForMultipleObjects(count, handles, FALSE, 0);
+        DWORD step = probe ? 5 : (milliseconds == INFINITE ? INFINITE : milliseconds - elapsed);
+        if (milliseconds != INFINITE && milliseconds - elapsed < step)
+            step = milliseconds - elapsed;
+        if (count == 0) {
+            SleepMilliseconds(step);
+            continue;
+        }
+        DWORD result = WaitForMultipleObjects(count, handles, FALSE, step);
+        if (result != WAIT_TIMEOUT)
+            return result;
+    }
 }

@@ -13,12 +13,13 @@ struct MutexState {
     pthread_mutex_t owner;
 };
 
-void InitMutex(void* memory, const void* context)
+bool InitMutex(void* memory, const void* context)
 {
     bool shared = *static_cast<const bool*>(context);
     MutexState* state = new (memory) MutexState;
     InitRobustMutex(&state->header.lock, shared, false);
     InitRobustMutex(&state->owner, shared, true);
+    return true;
 }
 
 class Mutex : public KernelObject {
@@ -37,6 +38,8 @@ public:
         struct timespec deadline = DeadlineAfter(milliseconds);
         return Result(pthread_mutex_clocklock(Owner(), CLOCK_MONOTONIC, &deadline));
     }
+
+    void GiveBack() override { pthread_mutex_unlock(Owner()); }
 
     BOOL Release()
     {

@@ -12,19 +12,49 @@
 namespace PelmSync {
 namespace {
 
+// A named semaphore lives beside a shared segment that records its holders: the semaphore is
+// created with the segment and unlinked with it.
+struct SemaphoreState {
+    SegmentHeader header;
+};
+
+struct SemaphoreInit {
+    const char* systemName;
+    unsigned initial;
+    sem_t** opened;
+};
+
+bool InitSemaphore(void* memory, const void* context)
+{
+    const SemaphoreInit& init = *static_cast<const SemaphoreInit*>(context);
+    SemaphoreState* state = new (memory) SemaphoreState;
+    InitRobustMutex(&state->header.lock, init.systemName != nullptr, false);
+    if (!init.systemName)
+        return true;
+    *init.opened = sem_open(init.systemName, O_CREAT | O_EXCL, 0600, init.initial);
+    if (*init.opened == SEM_FAILED) {
+        SetLastError(ErrnoToWin32(errno));
+        return false;
+    }
+    return true;
+}
+
 class Semaphore : public KernelObject {
 public:
     sem_t* semaphore = nullptr;
     sem_t local;
     bool named = false;
     LONG maximum = INT_MAX;
+    Segment holders;
 
     ~Semaphore() override
     {
-        if (named)
-            sem_close(semaphore);  // named semaphores stay in the system, with their value
-        else if (semaphore)
+        if (named) {
+            sem_close(semaphore);
+            holders.Detach();  // the last holder unlinks the semaphore
+        } else if (semaphore) {
             sem_destroy(semaphore);
+        }
     }
 
     DWORD Poll(uint64_t) override
@@ -54,6 +84,8 @@ public:
                 return failed();
         }
     }
+
+    void GiveBack() override { sem_post(semaphore); }
 
     BOOL Post(LONG count, LONG* previous)
     {
@@ -106,26 +138,29 @@ HANDLE MakeSemaphore(bool create, LONG initial, LONG maximum, const wchar_t* nam
     bool created = true;
     if (name && *name) {
         std::string systemName = SystemName('s', name);
+        semaphore->holders.companionSemaphore = systemName;
         sem_t* opened = SEM_FAILED;
-        if (create)
-            opened = sem_open(systemName.c_str(), O_CREAT | O_EXCL, 0600, static_cast<unsigned>(initial));
-        if (opened == SEM_FAILED && (!create || errno == EEXIST)) {
-            created = false;
-            opened = sem_open(systemName.c_str(), 0);
+        SemaphoreInit init{systemName.c_str(), static_cast<unsigned>(initial), &opened};
+        if (!semaphore->holders.Attach(SystemName('S', name), sizeof(SemaphoreState), create, created,
+                                       &InitSemaphore, &init)) {
+            DWORD error = GetLastError();
+            semaphore->Release();
+            SetLastError(error);
+            return nullptr;
         }
-        if (opened == SEM_FAILED) {
-            DWORD error = ErrnoToWin32(errno);
+        if (!created)
+            opened = sem_open(systemName.c_str(), 0);
+        if (opened == SEM_FAILED || !IsTrusted(systemName)) {
+            DWORD error = opened == SEM_FAILED ? ErrnoToWin32(errno) : DWORD(ERROR_ACCESS_DENIED);
+            if (opened != SEM_FAILED)
+                sem_close(opened);
+            semaphore->holders.Detach();
             semaphore->Release();
             SetLastError(error);
             return nullptr;
         }
         semaphore->semaphore = opened;
         semaphore->named = true;
-        if (!created && !IsTrusted(systemName)) {
-            semaphore->Release();
-            SetLastError(ERROR_ACCESS_DENIED);
-            return nullptr;
-        }
     } else {
         sem_init(&semaphore->local, 0, static_cast<unsigned>(initial));
         semaphore->semaphore = &semaphore->local;

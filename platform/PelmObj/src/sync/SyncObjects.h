@@ -27,6 +27,8 @@ public:
     // Waits for the object: WAIT_OBJECT_0, WAIT_ABANDONED, WAIT_TIMEOUT, or WAIT_FAILED with the
     // last error set.
     virtual DWORD Wait(DWORD milliseconds) = 0;
+    // Undoes a successful Poll (a wait for several objects that could not take them all).
+    virtual void GiveBack() {}
 
 private:
     std::atomic<int> refs{1};
@@ -44,12 +46,23 @@ void InitRobustMutex(pthread_mutex_t* mutex, bool shared, bool recursive);
 // The absolute time on the monotonic clock that lies the milliseconds ahead.
 struct timespec DeadlineAfter(DWORD milliseconds);
 
+// A process holding handles on a shared segment: its id, the time it started (so that a new process
+// given a dead one's id is not taken for it) and the number of its handles.
+struct SegmentHolder {
+    int32_t pid;
+    int32_t handles;
+    uint64_t startTime;
+};
+constexpr int maxSegmentHolders = 128;
+
 // The bookkeeping at the start of every shared segment.
 struct SegmentHeader {
     std::atomic<uint32_t> magic;
-    pthread_mutex_t lock;  // guards users and dead, and the object's own state
-    int32_t users;         // handles open on the segment in all processes
+    pthread_mutex_t lock;  // guards the holders and dead, and the object's own state
     int32_t dead;          // unlinked; openers must start again
+    int32_t holderCount;   // processes holding handles; the object goes when the last one closes
+                           // its last handle or every holder has died
+    SegmentHolder holders[maxSegmentHolders];
 };
 
 // A mapped segment of a named object of type T (which starts with a SegmentHeader), or a private
@@ -59,20 +72,26 @@ public:
     Segment() : memory(nullptr), size(0), isShared(false) {}
     ~Segment() { Detach(); }
     // Creates or opens the named segment (create false: open only). init(memory, context) fills a
-    // new one while
-    // nobody else can see it. Answers false with the last error set; created tells which happened.
-    bool Attach(const std::string& name, size_t size, bool create, bool& created, void (*init)(void*, const void*),
+    // new one while nobody else can see it and answers false (with the last error set) when the
+    // object cannot be made. A segment whose holders have all died is removed and, when create is
+    // true, made anew. Answers false with the last error set; created tells which happened.
+    bool Attach(const std::string& name, size_t size, bool create, bool& created, bool (*init)(void*, const void*),
                 const void* context);
     // A segment of this process only.
-    bool AttachPrivate(size_t size, void (*init)(void*, const void*), const void* context);
+    bool AttachPrivate(size_t size, bool (*init)(void*, const void*), const void* context);
     void Detach();
     template <typename T>
     T* As() const
     {
         return static_cast<T*>(memory);
     }
+    // A POSIX named semaphore that lives and goes with the segment.
+    std::string companionSemaphore;
 
 private:
+    // Unlinks the segment (and its companion); the header's lock is held.
+    void unlinkLocked(SegmentHeader* header, const std::string& segmentName);
+
     void* memory;
     size_t size;
     bool isShared;

@@ -192,8 +192,14 @@ public:
     T& Last() { return buffer[count - 1]; }
     const T& Last() const { return buffer[count - 1]; }
 
+    // The value may be an element of this array: it is copied before the buffer moves.
     void Add(const T& value)
     {
+        if (count == capacity && holds(value)) {
+            const T copy(value);
+            Add(copy);
+            return;
+        }
         grow(count + 1);
         ::new (static_cast<void*>(buffer + count)) T(value);
         count++;
@@ -205,14 +211,26 @@ public:
     {
         if (n <= 0)
             return;
+        if (holds(value)) {
+            const T copy(value);
+            InsertAt(copy, index, n);
+            return;
+        }
         growAt(index, count + n);
         for (int i = 0; i < n; i++)
             ::new (static_cast<void*>(buffer + index + i)) T(value);
     }
+    // The other array may be this one.
     void InsertAt(const CArray& other, int index)
     {
         if (other.count == 0)
             return;
+        if (&other == this && index != count) {
+            CArray copy;
+            CopyTo(copy);
+            InsertAt(copy, index);
+            return;
+        }
         const int n = other.count;
         growAt(index, count + n);
         for (int i = 0; i < n; i++)
@@ -222,6 +240,13 @@ public:
     void ReplaceAt(const T& value, int index)
     {
         T* slot = buffer + index;
+        if (AddressOfObject(value) == slot)
+            return;
+        if (holds(value)) {
+            const T copy(value);
+            ReplaceAt(copy, index);
+            return;
+        }
         slot->~T();
         ::new (static_cast<void*>(slot)) T(value);
     }
@@ -366,6 +391,12 @@ public:
         capacity = newCapacity > 0 ? newCapacity : 0;
     }
     static void moveData(T* destination, T* source, int n) { ArrayMemMove(destination, source, n); }
+    // Whether the object lies in this array's buffer (an element or a part of one).
+    bool holds(const T& value) const
+    {
+        const void* p = AddressOfObject(value);
+        return buffer && p >= static_cast<const void*>(buffer) && p < static_cast<const void*>(buffer + capacity);
+    }
 
 private:
     int32_t count;

@@ -48,22 +48,31 @@ public:
     // The capacity: N while the inline buffer is in use.
     int GetBufferSize() const { return capacity; }
 
+    // The value may be an element of this array: it is copied before the buffer moves.
     void Add(const T& value)
     {
+        const T copy(value);
         grow(count + 1);
         count++;
-        buffer[count - 1] = value;
+        buffer[count - 1] = copy;
     }
     void Add(const CFastArray& other) { InsertAt(other, count); }
     void InsertAt(const T& value, int index)
     {
+        const T copy(value);
         growAt(index, count + 1);
-        buffer[index] = value;
+        buffer[index] = copy;
     }
+    // The other array may be this one.
     void InsertAt(const CFastArray& other, int index)
     {
         if (other.count == 0)
             return;
+        if (&other == this) {
+            CFastArray copy(*this);
+            InsertAt(copy, index);
+            return;
+        }
         const int n = other.count;
         growAt(index, count + n);
         memcpy(static_cast<void*>(buffer + index), static_cast<const void*>(other.buffer), bytes(n));

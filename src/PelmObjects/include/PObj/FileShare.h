@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "PObj/Archive.h"
+#include "PObj/Array.h"
+#include "PObj/MemoryFile.h"
 #include "PObj/PortSync.h"
 #include "PObj/Time.h"
 
@@ -50,6 +52,28 @@ POBJ_API void RemoveIgnoreErrors(const CUnicodeString& path);
 // The names of the entries of a folder matching the mask ('*' and '?'), without "." and "..".
 POBJ_API void GetFilesInDir(const CUnicodeString& folder, const CUnicodeString& mask,
                             std::vector<CUnicodeString>& names);
+// Asked by GetFilesInDirEx before it enters a sub-folder.
+class POBJ_API IGetFilesInDirExCallback {
+public:
+    IGetFilesInDirExCallback() {}
+    virtual ~IGetFilesInDirExCallback() {}
+    // Whether the listing may enter the folder (its full path).
+    virtual bool IsDirAccepted(const CUnicodeString& folder) const = 0;
+};
+
+// What GetFilesInDirEx takes.
+enum : unsigned {
+    GFD_Files = 1,      // files whose names match the mask
+    GFD_Folders = 2,    // folders whose names match the mask
+    GFD_Recursive = 4,  // the entries of sub-folders too (never through symbolic links)
+    GFD_Hidden = 8,     // names beginning with "." too (else neither listed nor entered)
+};
+// Empties the array and fills it with the status of every entry the flags take: full path, name,
+// size, times in 100-ns units since 1601 and the attribute 0x10 for folders. Folders are listed
+// before their entries; the callback, when given, decides which sub-folders are entered. An
+// unreadable folder raises the file exception of the system's code.
+POBJ_API void GetFilesInDirEx(const CUnicodeString& folder, CArray<CFileStatus>& statuses, const CUnicodeString& mask,
+                              unsigned flags, const IGetFilesInDirExCallback* callback);
 // Removes an empty folder.
 POBJ_API void DelDir(const CUnicodeString& path);
 // The absolute path with "." and ".." resolved by name and no doubled separators.

@@ -21,6 +21,10 @@ POBJ_API CUnicodeString GetPath(const CUnicodeString& path);
 // The root: "/" for an absolute POSIX path, "C:\" for a drive path, "\\server\share\" for a
 // network path, empty for a relative path.
 POBJ_API CUnicodeString GetRoot(const CUnicodeString& path);
+// The absolute form of the path (a relative one is taken from the current folder) with repeated
+// separators and "." and ".." parts removed and the symbolic links of its existing part resolved; the
+// part that does not exist is kept as written. The empty path and Windows-form paths stay as they are.
+POBJ_API CUnicodeString CanonicalizePath(const CUnicodeString& path);
 // Whether the path begins with a network root (two separators).
 POBJ_API bool IsUNCRootPath(const CUnicodeString& path);
 

@@ -1,6 +1,7 @@
 // Settings files of the INI form: "[section]" headers and "key=value" lines.
 #pragma once
 
+#include "PObj/Array.h"
 #include "PObj/Object.h"
 
 namespace PObj {
@@ -26,6 +27,12 @@ public:
     // The value, or the default when the section or the key is missing.
     CUnicodeString GetString(const CUnicodeString& section, const CUnicodeString& key,
                              const CUnicodeString& defaultValue) const;
+    // Empties the array and fills it with the names of the sections in file order: the default
+    // section's empty name first when keys stand before the first header.
+    void GetSectionNames(CArray<CUnicodeString>& names) const;
+    // Empties the array and fills it with the keys of the section in file order; none for a missing
+    // section.
+    void GetKeyNames(const CUnicodeString& section, CArray<CUnicodeString>& names) const;
     // Adds or replaces a value, creating the section when needed.
     void SetString(const CUnicodeString& section, const CUnicodeString& key, const CUnicodeString& value);
     // Removes a section with its keys; a missing section changes nothing.

@@ -34,5 +34,7 @@ inline CUnicodeString Vsprintf(const wchar_t* format, va_list args)
 // (the bytes FF FE); the swapped form marks big-endian text (FE FF).
 constexpr wchar_t UnicodeFileTag = 0xFEFF;
 constexpr wchar_t UnicodeFileTagSwapped = 0xFFFE;
+// The mark at the start of a UTF-8 text file: the three bytes EF BB BF.
+constexpr unsigned char Utf8FileTag[3] = {0xEF, 0xBB, 0xBF};
 
 }  // namespace PObj

@@ -49,17 +49,27 @@ public:
     ~CMap() { FreeBuffer(); }
 
     // --- insertion ------------------------------------------------------------------------------
-    // Key and value must not be entries of this map where entries of the key are removed first
-    // (Set, CreateValue).
+    // Key and value may be parts of entries of this map: where entries of the key are removed first
+    // (Set, CreateValue), they are copied before.
     void Add(const Key& key, const Value& value) { addValue(key, value); }
     Value& AddValue(const Key& key) { return addValue(key)->value; }
     void Set(const Key& key, const Value& value)
     {
+        if (entryOfKeyHolds(key, &key) || entryOfKeyHolds(key, &value)) {
+            const Key keyCopy(key);
+            const Value valueCopy(value);
+            Set(keyCopy, valueCopy);
+            return;
+        }
         deleteAllValues(key);
         addValue(key, value);
     }
     Value& CreateValue(const Key& key)
     {
+        if (entryOfKeyHolds(key, &key)) {
+            const Key keyCopy(key);
+            return CreateValue(keyCopy);
+        }
         deleteAllValues(key);
         return addValue(key)->value;
     }
@@ -195,6 +205,18 @@ private:
                 return pos;
         }
         return -1;
+    }
+    // Whether the object lies inside one of the entries of the key.
+    bool entryOfKeyHolds(const Key& key, const void* object) const
+    {
+        if (this->index.Size() == 0)
+            return false;
+        for (int pos = GetFirstPosition(key); pos != -1; pos = GetNextPosition(key, pos)) {
+            const CData* data = this->record(pos);
+            if (object >= static_cast<const void*>(data) && object < static_cast<const void*>(data + 1))
+                return true;
+        }
+        return false;
     }
     template <typename... Args>
     CData* addValue(const Key& key, const Args&... args)

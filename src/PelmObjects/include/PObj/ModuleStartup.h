@@ -28,3 +28,5 @@ namespace PObj {
 
 // The object library version this module was built against.
 extern const int _UserModulePelmObjVersion;
+// The module's marker: every module exports one, and each module's own code sees its own copy.
+extern "C" __attribute__((visibility("protected"))) int __PelmObjUsed;

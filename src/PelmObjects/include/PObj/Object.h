@@ -25,7 +25,7 @@ public:
         if (InterlockedDecrement(&refCount) == 0)
             delete this;
     }
-    int RefCount() const { return refCount; }
+    int RefCount() const { return __atomic_load_n(&refCount, __ATOMIC_ACQUIRE); }
 
 private:
     mutable LONG refCount;

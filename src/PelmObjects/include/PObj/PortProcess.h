@@ -6,6 +6,9 @@
 // child that still runs lets it run on; it is reaped when it ends.
 #pragma once
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
 #include "PObj/Base.h"
 
 struct SECURITY_ATTRIBUTES;
@@ -86,4 +89,7 @@ namespace PortLayer {
 POBJ_API DWORD WaitForProcess(HANDLE process, DWORD milliseconds);
 // Closes a process or thread handle from CreateProcessW.
 POBJ_API BOOL CloseProcessHandle(HANDLE handle);
+// The id behind a process or thread handle from CreateProcessW, whether it is a thread, whether the
+// process has ended and, when it has, the times it used; false for any other handle.
+POBJ_API bool ProcessOfHandle(HANDLE handle, pid_t* pid, bool* isThread, bool* ended, struct rusage* usage);
 }  // namespace PortLayer

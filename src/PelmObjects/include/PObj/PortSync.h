@@ -4,7 +4,9 @@
 //
 // Named objects are shared by every process of the same user and by no other user: events and
 // mutexes live in shared memory, semaphores are POSIX named semaphores, all created with mode 0600
-// under a name that carries the user id and the escaped caller's name.
+// under a name that carries the user id and the escaped caller's name. A named object goes with its
+// last holder: when the last handle to it in any process is closed, or when every process that held
+// one has died, the name is free and the next creator gets a new object.
 #pragma once
 
 #include <pthread.h>
@@ -27,6 +29,7 @@ struct CRITICAL_SECTION {
 
 enum : DWORD {
     ERROR_INVALID_FUNCTION = 1,
+    ERROR_TOO_MANY_OPEN_FILES = 4,
     ERROR_FILE_EXISTS = 80,
     ERROR_SHARING_VIOLATION = 32,
     ERROR_LOCK_VIOLATION = 33,
@@ -45,6 +48,10 @@ enum : DWORD {
     SEMAPHORE_ALL_ACCESS = 0x001F0003u,
     MWMO_ALERTABLE = 0x0002u,
     MWMO_INPUTAVAILABLE = 0x0004u,
+    QS_KEY = 0x0001u,
+    QS_MOUSEMOVE = 0x0002u,
+    QS_MOUSEBUTTON = 0x0004u,
+    QS_POSTMESSAGE = 0x0008u,
     QS_ALLINPUT = 0x04FFu,
 };
 
@@ -86,7 +93,10 @@ POBJ_API DWORD WaitForSingleObjectEx(HANDLE handle, DWORD milliseconds, BOOL ale
 POBJ_API DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 POBJ_API DWORD WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                                         BOOL alertable);
-// Processes have no window-message queue here, so the wait never reports input (result count).
+// Also ends with the result count when the application's event queue holds input of the kinds in
+// the wake mask (QS_KEY, QS_MOUSEMOVE, QS_MOUSEBUTTON, QS_POSTMESSAGE for anything else), input that
+// was there before the wait included; without an event queue (PortLayer::SetInputProbe) it waits
+// for the handles only.
 POBJ_API DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,
                                            DWORD wakeMask, DWORD flags);
 POBJ_API BOOL CloseHandle(HANDLE handle);
@@ -110,6 +120,10 @@ namespace PortLayer {
 // byte other than letters, digits, '.', '_' and '-' written as "%XX"; a name too long for the
 // system keeps its start and ends in a hash of the whole.
 POBJ_API void MakeKernelObjectName(char kind, const wchar_t* name, char* buffer, size_t bufferSize);
+// Installed by the layer that owns the application's event queue: whether the queue holds input of
+// the kinds in the wake mask. Null removes it.
+typedef bool (*TInputProbe)(DWORD wakeMask);
+POBJ_API void SetInputProbe(TInputProbe probe);
 // The current value of a semaphore handle (sem_getvalue); false when the handle is no semaphore.
 POBJ_API bool GetSemaphoreValue(HANDLE semaphore, LONG* value);
 }  // namespace PortLayer

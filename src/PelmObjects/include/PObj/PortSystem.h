@@ -72,8 +72,10 @@ POBJ_API void GetSystemInfo(SYSTEM_INFO* info);
 POBJ_API HMODULE GetModuleHandleW(const wchar_t* path);
 // RAM and swap: the "page file" is RAM plus swap, as the commit limit of the system.
 POBJ_API BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
-// CPU times of the calling thread (GetCurrentThread) or of this process (GetCurrentProcess); other
-// handles fail with ERROR_INVALID_HANDLE. Creation and exit times are 0.
+// CPU times of the calling thread (GetCurrentThread) or of this process (GetCurrentProcess), with
+// creation and exit times 0; of a process or main-thread handle from CreateProcessW, read from /proc
+// while it runs (creation time: its start) and as the system reported them once it has ended. Other
+// handles fail with ERROR_INVALID_HANDLE.
 POBJ_API BOOL GetThreadTimes(HANDLE thread, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user);
 POBJ_API BOOL GetProcessTimes(HANDLE process, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user);
 // The NT platform with the kernel's release numbers as major, minor and build.

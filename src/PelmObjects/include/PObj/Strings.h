@@ -28,7 +28,8 @@ public:
         if (InterlockedDecrement(&refCount) <= 0)
             destroy(this);
     }
-    bool IsUnique() const { return refCount == 1; }
+    // Other threads may change the count of a shared body (the empty one at least) at any time.
+    bool IsUnique() const { return __atomic_load_n(&refCount, __ATOMIC_ACQUIRE) == 1; }
     int Length() const { return length; }
     void SetLength(int n) { length = n; }
     static CUnicodeStringBody* MakeNew()
@@ -58,7 +59,8 @@ public:
         if (InterlockedDecrement(&refCount) <= 0)
             destroy(this);
     }
-    bool IsUnique() const { return refCount == 1; }
+    // Other threads may change the count of a shared body (the empty one at least) at any time.
+    bool IsUnique() const { return __atomic_load_n(&refCount, __ATOMIC_ACQUIRE) == 1; }
     int Length() const { return length; }
     void SetLength(int n) { length = n; }
     static CStringBody* MakeNew()

@@ -37,6 +37,8 @@ enum TDayOfWeek {
     DW_Saturday = 7,
 };
 
+class CUnicodeString;
+
 class CTimeSpan {
 public:
     CTimeSpan() : span(0) {}
@@ -75,6 +77,13 @@ public:
     POBJ_API TDayOfWeek GetDayOfWeek() const;
 
     int64_t GetTime() const { return time; }
+    // Now, from the system clock; or the time fixed with SetCurrentTimeOverride.
+    POBJ_API static CTime GetCurrentTime();
+    // Fixes what GetCurrentTime answers in this process (for tests); a time of 0 lets the system
+    // clock answer again.
+    POBJ_API static void SetCurrentTimeOverride(const CTime& fixed);
+    // The time in GMT through a strftime format ("%d.%m.%Y %H:%M:%S").
+    POBJ_API CUnicodeString UnicodeFormatGmt(const wchar_t* format) const;
     // A file time taken as GMT; the count is the same.
     static CTime CreateFromFileTimeGmt(const FILETIME& fileTime)
     {

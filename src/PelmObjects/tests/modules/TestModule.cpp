@@ -39,7 +39,7 @@ extern "C" PELM_EXPORT const TestModuleInfo* GetTestModuleInfo()
     static PObj::CUnicodeString path;
     static TestModuleInfo info;
     path = PObj::FileSystem::GetCurrentModuleFileName();
-    info = TestModuleInfo{path.Ptr(), PObj::GetCurrentModuleHandle(), attachCount, initializeCount};
+    info = TestModuleInfo{path.Ptr(), PObj::GetCurrentModuleHandle(), attachCount, initializeCount, &__PelmObjUsed};
     return &info;
 }
 

@@ -18,6 +18,7 @@ struct TestModuleInfo {
     HINSTANCE handle;
     int attachCount;            // PelmDllMain with reason 1
     int initializeCount;        // InitializeModule calls
+    const int* marker;          // the module's marker as its own code sees it
 };
 
 extern "C" {

@@ -1,8 +1,11 @@
 // INI files and their typed values; text streams.
 #include <cstdio>
+#include <cwchar>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
+#include "PObj/Array.h"
 #include "PObj/IniFile.h"
 #include "PObj/MemoryFile.h"
 #include "PObj/TextStream.h"
@@ -153,6 +156,40 @@ TEST(TextStreamTest, WritesIntegersInBothFormats)
 
     CTextStream odd(&bytes, 7);
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { odd.write(1); }));
+}
+
+std::vector<std::string> Texts(const PObj::CArray<PObj::CUnicodeString>& names)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < names.Size(); i++)
+        texts.push_back(PObj::WideToUtf8(names[i].Ptr(), names[i].Length()).Ptr());
+    return texts;
+}
+
+TEST_F(IniFileTest, ListsSectionAndKeyNamesInFileOrder)
+{
+    WriteFile(SimpleIniFile);
+    CIniFile ini(Name());
+    PObj::CArray<PObj::CUnicodeString> names;
+    names.Add(L"stale");
+    ini.GetSectionNames(names);
+    EXPECT_EQ((std::vector<std::string>{"", "Section", "Section2", "BoolSection"}), Texts(names));
+    struct {
+        const wchar_t* section;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {L"Section2", {"Key2", "Key3"}},
+        {L"boolsection", {"BoolKey", "Number"}},
+        {L"", {"Key1"}},
+        {L"Section3", {}},
+    };
+    for (const auto& c : cases) {
+        ini.GetKeyNames(c.section, names);
+        EXPECT_EQ(c.keys, Texts(names)) << PObj::WideToUtf8(c.section, static_cast<int>(wcslen(c.section))).Ptr();
+    }
+    ini.SetString(L"Added", L"New", L"1");
+    ini.GetSectionNames(names);
+    EXPECT_EQ(5, names.Size());
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 #include "Toolset/Cocoa/Timer.h"
 
 #include <atomic>
+#include <mutex>
+#include <unordered_map>
 
 #include "Cocoa/DispatchSource.h"
+#include "Cocoa/NSRunLoop.h"
 #include "PObj/Array.h"
 #include "PObj/Object.h"
 
@@ -126,8 +129,30 @@ struct CTimerDispatcher {
     }
 };
 
+namespace {
+
+// Timers alive in the process, each with a serial number, so that a request handed to the main loop
+// reaches its timer only while that timer still exists (and is not a new one at the same address).
+struct CLiveTimers {
+    std::mutex lock;
+    std::unordered_map<const CTimer*, uint64_t> serials;
+    uint64_t nextSerial = 1;
+};
+CLiveTimers& LiveTimers()
+{
+    static CLiveTimers* live = new CLiveTimers;  // outlives static timers
+    return *live;
+}
+
+}  // namespace
+
 CTimer::CTimer()
 {
+    {
+        CLiveTimers& live = LiveTimers();
+        std::lock_guard<std::mutex> guard(live.lock);
+        live.serials[this] = live.nextSerial++;
+    }
     const uint32_t self = GetCurrentThreadId();
     uint32_t owner = 0;
     if (!CTimerDispatcher::threadId.compare_exchange_strong(owner, self) && owner != self)
@@ -136,6 +161,11 @@ CTimer::CTimer()
 
 CTimer::~CTimer()
 {
+    {
+        CLiveTimers& live = LiveTimers();
+        std::lock_guard<std::mutex> guard(live.lock);
+        live.serials.erase(this);
+    }
     try {
         SetTimer(0);
     } catch (PObj::CException* e) {
@@ -149,6 +179,32 @@ CTimer::~CTimer()
 void CTimer::SetTimer(int milliseconds)
 {
     using D = CTimerDispatcher;
+    if (!NSRunLoop::isMainThread()) {
+        // The list and the system timer belong to the main loop: the request goes there, and the
+        // callback runs there too. A timer destroyed before the loop takes the request is left alone.
+        uint64_t serial = 0;
+        {
+            CLiveTimers& live = LiveTimers();
+            std::lock_guard<std::mutex> guard(live.lock);
+            auto found = live.serials.find(this);
+            if (found == live.serials.end()) {
+                POBJ_INTERNAL_ERROR();
+                return;
+            }
+            serial = found->second;
+        }
+        dispatch_async(dispatch_get_main_queue(), [this, serial, milliseconds] {
+            {
+                CLiveTimers& live = LiveTimers();
+                std::lock_guard<std::mutex> guard(live.lock);
+                auto found = live.serials.find(this);
+                if (found == live.serials.end() || found->second != serial)
+                    return;
+            }
+            SetTimer(milliseconds);
+        });
+        return;
+    }
     if (!D::inGlobalTimerProc)
         D::currentTime = D::Now();
     D::Remove(this);

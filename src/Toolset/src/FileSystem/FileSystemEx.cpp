@@ -19,6 +19,23 @@
 namespace FileSystemEx {
 
 namespace {
+const PObj::CUnicodeSet& BuildInvalidFileNameSymbols()
+{
+    static PObj::CUnicodeSet* symbols = [] {
+        PObj::CUnicodeSet* set = new PObj::CUnicodeSet;  // kept for the life of the process
+        for (wchar_t c : std::wstring(L"*?<>:\"|\\/"))
+            set->Set(static_cast<int>(c));
+        for (int c = 1; c <= 0x1F; c++)
+            set->Set(c);
+        return set;
+    }();
+    return *symbols;
+}
+}  // namespace
+
+const PObj::CUnicodeSet& InvalidFileNameSymbols = BuildInvalidFileNameSymbols();
+
+namespace {
 
 std::string ToUtf8(const PObj::CUnicodeString& text)
 {

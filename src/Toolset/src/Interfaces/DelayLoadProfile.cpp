@@ -9,12 +9,13 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "PObj/Core.h"
 #include "PObj/DelayLoad.h"
+#include "PObj/FileSystem.h"
+#include "PObj/PortSync.h"
 
 namespace DelayLoad {
 
@@ -101,47 +102,6 @@ bool fileExists(const PObj::CUnicodeString& path)
 {
     struct stat st;
     return stat(utf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-// Raises the system error of errno through the object library.
-[[noreturn]] void raiseErrno(int err)
-{
-    SetLastError(ErrnoToWin32(err));
-    PObj::GenerateCheckLastError();
-}
-
-// The private folder of this user's lock files, made with mode 0700 and refused when it is not a
-// folder of this user that no one else may enter.
-std::string lockFolder()
-{
-    const char* tmp = getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/Pelmark-" + std::to_string(getuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        raiseErrno(errno);
-    struct stat st;
-    if (lstat(folder.c_str(), &st) != 0)
-        raiseErrno(errno);
-    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
-        raiseErrno(EACCES);
-    return folder;
-}
-
-// A kernel object name as a file name: letters, digits, '.', '-' and '_' stay, every other byte
-// of its UTF-8 form becomes "%XX".
-std::string escapeName(const std::string& name)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : name) {
-        if (isalnum(c) || c == '.' || c == '-' || c == '_') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -307,29 +267,33 @@ void CProfile::ApplyCurrentModuleProfile(bool loadAll)
 
 // --- the guard --------------------------------------------------------------------------------
 
-CProfile::CGuard::CGuard(const PObj::CUnicodeString& profileFileName) : lockFile(-1)
+CProfile::CGuard::CGuard(const PObj::CUnicodeString& profileFileName) : mutex(nullptr)
 {
-    std::string canonical = canonicalPath(utf8(profileFileName));
-    std::string mutexName = "Zarvo.DelayLoadProfilingActive." + canonical.substr(canonical.rfind('/') + 1);
-    std::string path = lockFolder() + "/" + escapeName(mutexName) + ".lock";
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        raiseErrno(errno);
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            int err = errno;
-            close(fd);
-            raiseErrno(err);
-        }
+    PObj::CUnicodeString canonical = PObj::FileSystem::CanonicalizePath(profileFileName);
+    PObj::CUnicodeString name = L"Zarvo.DelayLoadProfilingActive." + PObj::FileSystem::GetNameExt(canonical);
+    HANDLE handle = CreateMutexW(nullptr, FALSE, name.Ptr());
+    if (!handle) {
+        DWORD error = GetLastError();
+        if (error == ERROR_NOT_ENOUGH_MEMORY)
+            PObj::ThrowMemoryException();
+        SetLastError(error);
+        PObj::GenerateCheckLastError();
     }
-    lockFile = fd;
+    // A holder that died leaves the mutex abandoned: it is taken all the same.
+    if (WaitForSingleObject(handle, INFINITE) == WAIT_FAILED) {
+        DWORD error = GetLastError();
+        CloseHandle(handle);
+        SetLastError(error);
+        PObj::GenerateCheckLastError();
+    }
+    mutex = handle;
 }
 
 CProfile::CGuard::~CGuard()
 {
-    if (lockFile >= 0) {
-        flock(lockFile, LOCK_UN);
-        close(lockFile);
+    if (mutex) {
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
     }
 }
 

@@ -223,6 +223,8 @@ UINT GetWheelScrollLines()
     return 3;
 }
 
+void GetGUILogFont(LOGFONTW*) {}
+
 }  // namespace SystemInfo
 
 namespace ProcessorFeatures {

@@ -180,6 +180,34 @@ TEST_F(Timers, ExceptionsOfCallbacksAreShownAndTheRestStillFire)
     EXPECT_FALSE(failing.IsInTimerProc());
 }
 
+TEST_F(Timers, ArmingFromAnotherThreadIsHandedToTheMainLoop)
+{
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<std::thread::id> firedOn;
+    Probe& armed = make(1);
+    armed.onTimer = [&](Probe&) { firedOn.push_back(std::this_thread::get_id()); };
+    Probe& stopped = make(2);
+    stopped.SetTimer(50);
+    Probe& gone = make(3);
+    bool raised = false;
+    std::thread other([&] {
+        raised = PObjTesting::RaisesInternalError([&] {
+            armed.SetTimer(100);
+            stopped.SetTimer(0);
+            gone.SetTimer(30);
+        });
+    });
+    other.join();
+    EXPECT_FALSE(raised);
+    probes.pop_back();  // destroyed before the main loop takes its request
+    EXPECT_FALSE(armed.IsTimerActive());
+    runUntilMs(300);
+    ASSERT_EQ(std::vector<int>{1}, ids());
+    EXPECT_NEAR(100.0, fired[0].at, 1.0);
+    ASSERT_EQ(1u, firedOn.size());
+    EXPECT_EQ(mainThread, firedOn[0]);
+}
+
 TEST_F(Timers, TimersBelongToOneThread)
 {
     Probe& owned = make(1);

@@ -282,3 +282,20 @@ TEST(FileSystemEx, ShowFileInExplorerIsNotProvided)
 }
 
 }  // namespace
+
+namespace InvalidSymbolsTesting {
+
+TEST(FileSystemEx, InvalidFileNameSymbolsAreTheReservedCharactersAndControls)
+{
+    const PObj::CUnicodeSet& symbols = FileSystemEx::InvalidFileNameSymbols;
+    for (wchar_t c : std::wstring(L"*?<>:\"|\\/"))
+        EXPECT_TRUE(symbols.Has(c)) << static_cast<int>(c);
+    for (wchar_t c = 1; c <= 0x1F; c++)
+        EXPECT_TRUE(symbols.Has(c)) << static_cast<int>(c);
+    for (wchar_t c : std::wstring(L"aZ0 .-_~[]{}()'`!@#$%^&+=,;\u00e9\u4e2d\x7f"))
+        EXPECT_FALSE(symbols.Has(c)) << static_cast<int>(c);
+    EXPECT_FALSE(symbols.HasOneOf(L"report-2024.txt"));
+    EXPECT_TRUE(symbols.HasOneOf(L"a:b"));
+}
+
+}  // namespace InvalidSymbolsTesting

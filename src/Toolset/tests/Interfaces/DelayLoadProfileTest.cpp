@@ -7,11 +7,13 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "PObj/Core.h"
 #include "PObj/DelayLoad.h"
+#include "PObj/PortSync.h"
 #include "PObjTesting.h"
 #include "ProbeModule.h"
 #include "Toolset/Interfaces/DelayLoadProfile.h"
@@ -350,3 +352,29 @@ TEST_F(ProfileFiles, AMissingProfileIsReadAfterTheProcessMakingItReleasesTheGuar
 }
 
 }  // namespace
+
+namespace ProfilingMarkerTesting {
+
+// The guard holds the named mutex that marks profiling of the module as active, for every process.
+TEST(ProfileGuard, HoldsTheNamedProfilingMutex)
+{
+    const std::string folder = fs::temp_directory_path().string() + "/PelmGuard-" + std::to_string(getpid());
+    fs::create_directories(folder);
+    const PObj::CUnicodeString profile = PObj::CUnicodeString((folder + "/./Marked.dlp").c_str());
+    const wchar_t* name = L"Zarvo.DelayLoadProfilingActive.Marked.dlp";
+    {
+        DelayLoad::CProfile::CGuard guard(profile);
+        HANDLE marker = OpenMutexW(SYNCHRONIZE, FALSE, name);
+        ASSERT_NE(nullptr, marker);
+        // Held: another thread cannot take it.
+        DWORD taken = 0;
+        std::thread([&] { taken = WaitForSingleObject(marker, 0); }).join();
+        EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), taken);
+        CloseHandle(marker);
+    }
+    EXPECT_EQ(nullptr, OpenMutexW(SYNCHRONIZE, FALSE, name));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+    fs::remove_all(folder);
+}
+
+}  // namespace ProfilingMarkerTesting

@@ -118,14 +118,14 @@ TEST_F(SettingsStoreTest, TextFormsOfOtherTypes)
     CPIDL place;
     place.AppendItem("\x01\x02", 2);
     place.AppendItem("", 0);
-    EXPECT_EQ(PObj::CUnicodeString(L"4 0 1 2 2 0"), PObj::UnicodeStr(place));
+    EXPECT_EQ(PObj::CUnicodeString(L"4 1 2 2"), PObj::UnicodeStr(place));
     PObj::CSyncSetup<CPIDL> folder(L"Page", L"Folder", CPIDL());
     EXPECT_EQ("string ", Stored(L"Folder"));
     folder.Set(place);
     EXPECT_TRUE(folder.Get() == place);
     EXPECT_EQ(2, folder.Get().GetItemCount());
     CPIDL untouched = place;
-    for (const wchar_t* bad : {L"4 0 1", L"1 0", L"256 0", L"4 0 1 2 ", L"a"})
+    for (const wchar_t* bad : {L"4 1", L"1 0", L"4 256 0", L"4 1 2 x", L"a"})
         EXPECT_FALSE(PObj::Value(PObj::CUnicodeString(bad), untouched)) << bad;
     EXPECT_TRUE(untouched == place);
 }

@@ -2,8 +2,12 @@
 // between two.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "PObjTesting.h"
 #include "SyncTesting.h"
+#include "Toolset/Sync/ApplicationInstanceData.h"
 #include "Toolset/Sync/KernelObjects.h"
 #include "Toolset/Sync/SyncObject.h"
 
@@ -162,3 +166,122 @@ TEST(KernelObjects, NamedEventsAndHandleHolders)
 }
 
 }  // namespace KernelObjectsTests
+
+namespace NamedObjectLifetimeTesting {
+
+using namespace KernelObjects;
+using SyncTesting::RunProbe;
+using SyncTesting::UniqueName;
+
+const int killed = 128 + 9;
+
+struct Counts {
+    int global, local, busy, visible;
+};
+std::string Text(const Counts& c)
+{
+    return std::to_string(c.global) + "," + std::to_string(c.local) + "," + std::to_string(c.busy) + "," +
+           std::to_string(c.visible);
+}
+std::string Read(const PObj::CUnicodeString& first)
+{
+    CApplicationInstanceDataClient client(first, L"User");
+    Counts counts{};
+    client.GetInstancesCount(counts.global, counts.local);
+    client.GetInstancesState(counts.busy, counts.visible);
+    return Text(counts);
+}
+LONG Value(HANDLE semaphore)
+{
+    LONG value = -1;
+    PortLayer::GetSemaphoreValue(semaphore, &value);
+    return value;
+}
+
+// A named object goes with its last holder: after every holder has died, the next creator gets a
+// new object; while one holder lives, the object keeps what the dead ones did to it.
+TEST(NamedObjectLifetime, ObjectsOfDeadHoldersAreMadeAnewAndLiveOnesKeepTheirState)
+{
+    struct {
+        const char* kind;
+        // What a new object of the name shows after the dying holder, without and with a living one.
+        std::function<std::string(const PObj::CUnicodeString&, bool holderLives)> check;
+        const char* alone;
+        const char* withHolder;
+    } cases[] = {
+        {"instance",
+         [](const PObj::CUnicodeString& name, bool holderLives) {
+             CApplicationInstanceData here;
+             if (holderLives)
+                 here.Open(name, L"User");
+             EXPECT_EQ(killed, RunProbe({L"crash", L"instance", name}));
+             if (!holderLives) {
+                 EXPECT_EQ(killed, RunProbe({L"crash", L"instance", name}));
+             }
+             std::string before = Read(name);
+             if (!holderLives)
+                 here.Open(name, L"User");
+             return before + "/" + Read(name);
+         },
+         "0,0,0,0/1,1,0,0", "2,2,0,0/2,2,0,0"},
+        {"semaphore",
+         [](const PObj::CUnicodeString& name, bool holderLives) {
+             KernelObjects::CSemaphore here(OT_Local);
+             if (holderLives)
+                 here.Create(name, 2);
+             EXPECT_EQ(killed, RunProbe({L"crash", L"semaphore", name}));
+             bool created = here.IsOpen() ? false : here.Create(name, 2);
+             return std::string(created ? "new " : "kept ") + std::to_string(Value(here.GetHandle()));
+         },
+         "new 2", "kept 1"},
+        {"mutex",
+         [](const PObj::CUnicodeString& name, bool holderLives) {
+             HANDLE held = holderLives ? CreateMutexW(nullptr, FALSE, name.Ptr()) : nullptr;
+             EXPECT_EQ(killed, RunProbe({L"crash", L"mutex", name}));
+             HANDLE mutex = CreateMutexW(nullptr, FALSE, name.Ptr());
+             std::string result = GetLastError() == ERROR_ALREADY_EXISTS ? "kept" : "new";
+             result += WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0 ? " free" : " abandoned";
+             ReleaseMutex(mutex);
+             CloseHandle(mutex);
+             if (held)
+                 CloseHandle(held);
+             return result;
+         },
+         "new free", "kept abandoned"},
+        {"event",
+         [](const PObj::CUnicodeString& name, bool holderLives) {
+             HANDLE held = holderLives ? CreateEventW(nullptr, TRUE, FALSE, name.Ptr()) : nullptr;
+             EXPECT_EQ(killed, RunProbe({L"crash", L"event", name}));
+             HANDLE event = CreateEventW(nullptr, TRUE, FALSE, name.Ptr());
+             std::string result = GetLastError() == ERROR_ALREADY_EXISTS ? "kept" : "new";
+             result += WaitForSingleObject(event, 0) == WAIT_OBJECT_0 ? " set" : " reset";
+             CloseHandle(event);
+             if (held)
+                 CloseHandle(held);
+             return result;
+         },
+         "new reset", "kept set"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.alone, c.check(UniqueName(c.kind), false)) << c.kind << " without a living holder";
+        EXPECT_EQ(c.withHolder, c.check(UniqueName(c.kind), true)) << c.kind << " with a living holder";
+    }
+}
+
+TEST(NamedObjectLifetime, ASemaphoreGoesWithItsLastHandle)
+{
+    PObj::CUnicodeString name = UniqueName("last-handle");
+    {
+        KernelObjects::CSemaphore first(OT_Local), second(OT_Local);
+        EXPECT_TRUE(first.Create(name, 3));
+        EXPECT_TRUE(second.Open(name));
+        first.Close();
+        EXPECT_EQ(3, Value(second.GetHandle()));  // one handle still holds it
+    }
+    KernelObjects::CSemaphore again(OT_Local);
+    EXPECT_FALSE(again.Open(name));
+    EXPECT_TRUE(again.Create(name, 1));
+    EXPECT_EQ(1, Value(again.GetHandle()));
+}
+
+}  // namespace NamedObjectLifetimeTesting

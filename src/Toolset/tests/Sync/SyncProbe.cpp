@@ -10,6 +10,10 @@
 //   instance FIRST SECOND READY RELEASE   an open, busy and visible application instance
 //   take SEMAPHORE WAKE READY RELEASE  takes a unit; 3 when Take answered false
 //   hold-file PATH READY RELEASE       keeps the file open with exclusive sharing
+//   crash KIND NAME                    holds a named object and dies without closing it; KIND is
+//                                      "instance" (NAME is the first name part), "semaphore" (made
+//                                      with 2 units, one taken), "mutex" (owned) or "event" (set)
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 #include <string>
@@ -18,6 +22,7 @@
 #include "PObj/FileShare.h"
 #include "PObj/ModuleStartup.h"
 #include "Toolset/Sync/ApplicationInstanceData.h"
+#include "Toolset/Sync/KernelObjects.h"
 #include "Toolset/Sync/SemaphoreSynchronization.h"
 #include "Toolset/Sync/SyncObject.h"
 
@@ -99,6 +104,32 @@ int Run(int argc, wchar_t** argv)
         Signal(argv[3]);
         WaitFor(argv[4]);
         return 0;
+    }
+    if (command == L"crash" && argc == 4) {
+        std::wstring kind = argv[2];
+        if (kind == L"instance") {
+            static CApplicationInstanceData instance;
+            instance.Open(argv[3], L"User");
+            instance.SetBusyEvent(true);
+            instance.SetVisibleEvent(true);
+        } else if (kind == L"semaphore") {
+            static KernelObjects::CSemaphore semaphore(KernelObjects::OT_Local);
+            semaphore.Create(argv[3], 2);
+            if (WaitForSingleObject(semaphore.GetHandle(), 0) != WAIT_OBJECT_0)
+                return 3;
+        } else if (kind == L"mutex") {
+            HANDLE mutex = CreateMutexW(nullptr, TRUE, argv[3]);
+            if (!mutex || WaitForSingleObject(mutex, 5000) != WAIT_OBJECT_0)
+                return 3;
+        } else if (kind == L"event") {
+            HANDLE event = CreateEventW(nullptr, TRUE, TRUE, argv[3]);
+            if (!event || !SetEvent(event))
+                return 3;
+        } else {
+            return 2;
+        }
+        kill(getpid(), SIGKILL);
+        return 3;
     }
     return 2;
 }

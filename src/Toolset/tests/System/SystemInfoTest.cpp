@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cstring>
 #include <cmath>
 #include <unistd.h>
 
@@ -166,3 +167,16 @@ TEST(Primes, TableAndSearch)
 }
 
 }  // namespace
+
+namespace GuiFontTesting {
+
+TEST(SystemInfo, GetGUILogFontLeavesTheRecordAsTheCallerFilledIt)
+{
+    alignas(8) unsigned char record[128];
+    memset(record, 0x5A, sizeof record);
+    SystemInfo::GetGUILogFont(reinterpret_cast<LOGFONTW*>(record));
+    for (unsigned char byte : record)
+        EXPECT_EQ(0x5A, byte);
+}
+
+}  // namespace GuiFontTesting

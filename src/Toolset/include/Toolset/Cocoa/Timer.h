@@ -17,7 +17,8 @@ public:
     CTimer& operator=(const CTimer&) = delete;
 
     // Arms the timer to fire once after the milliseconds (replacing an earlier arming); 0 stops it; a
-    // negative value stops it and is an internal error.
+    // negative value stops it and is an internal error. Called on another thread than the main one,
+    // the request is handed to the main loop, which arms (or stops) the timer when it next runs.
     void SetTimer(int milliseconds);
     bool IsTimerActive() const { return active; }
     // True while OnTimer runs.

@@ -3,9 +3,14 @@
 #pragma once
 
 #include "PObj/Array.h"
+#include "PObj/PagedBitSet.h"
 #include "PObj/Strings.h"
 
 namespace FileSystemEx {
+
+// The characters that may not stand in a file name: "*", "?", "<", ">", ":", the double quote,
+// "|", backslash, "/" and the control characters U+0001 to U+001F. Built when the module starts.
+extern const PObj::CUnicodeSet& InvalidFileNameSymbols;
 
 // Progress of CopyTreeEx; false from either call stops the copy.
 class ICopyTreeExCallback {

@@ -39,7 +39,7 @@ public:
         CGuard& operator=(const CGuard&) = delete;
 
     private:
-        int lockFile;
+        HANDLE mutex;  // the named mutex, owned
     };
 
     CProfile() : ProfileValue(0) {}

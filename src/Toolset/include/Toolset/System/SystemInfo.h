@@ -16,6 +16,8 @@ extern const PObj::CMessage MSG_TG_SYSTEM_INFO_PROCESSOR_ARCHITECTURE_ARM;
 extern const PObj::CMessage MSG_TG_SYSTEM_INFO_PROCESSOR_ARCHITECTURE_IA64;
 extern const PObj::CMessage MSG_TG_SYSTEM_INFO_PROCESSOR_ARCHITECTURE_AMD64;
 
+struct LOGFONTW;
+
 namespace SystemInfo {
 
 int GetPageSize();
@@ -49,6 +51,8 @@ PObj::CUnicodeString GetPrivateBuildDescription();
 
 // Lines per mouse-wheel notch: the system's setting where the system version has one, else 3.
 UINT GetWheelScrollLines();
+// The font of the user interface: nothing to ask here, the record is left as the caller filled it.
+void GetGUILogFont(LOGFONTW* font);
 
 }  // namespace SystemInfo
 

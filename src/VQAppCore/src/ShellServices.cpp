@@ -1,0 +1,30 @@
+// Members of later shell classes used by the statistics records.
+#include "VQAppCore/DocumentGlobalSettingsWrapper.h"
+#include "VQAppCore/MainFrame.h"
+#include "VQAppCore/ShellStatistic.h"
+
+#include "PObj/Ptr.h"
+#include "SendOut/SendOut.h"
+#include "Wemu/SetupBaseAutoSync.h"
+
+int CShellStatistic::FormatFromDestination(int destination)
+{
+    PObj::CPtr<ISendOut> sendOut = PObj::CreateObject<ISendOut>(L"SendOutClass");
+    if (sendOut == nullptr)
+        POBJ_INTERNAL_ERROR();
+    return sendOut->FormatFromDestination(destination);
+}
+
+int CMainFrame::GetMainFrameCount()
+{
+    return 1;
+}
+
+bool VQDocumentGlobalSettingsWrapper::IsPdfACompilant()
+{
+    PObj::CUnicodeString text;
+    if (UserDefaults::Get(L"exportPdfMakePdfACompliant", text) == UserDefaults::K_None)
+        return false;
+    int value = 0;
+    return text.Value(value, 10) && value != 0;
+}

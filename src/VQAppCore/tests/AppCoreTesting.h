@@ -1,0 +1,60 @@
+// A fresh settings store and user data folder per test, and the child program that works on them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "PObj/Core.h"
+#include "Wemu/SetupBaseAutoSync.h"
+
+class AppCoreStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pelm-appcore-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        folder = pattern;
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+        UserDefaults::Synchronize();
+    }
+    void TearDown() override
+    {
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DATA_HOME");
+        UserDefaults::Synchronize();
+        std::filesystem::remove_all(folder);
+    }
+
+    // Runs the child program with the arguments; answers its output (exit code in exitCode).
+    std::string Child(const std::vector<std::string>& arguments, int* exitCode = nullptr)
+    {
+        PObj::CUnicodeString dir = PObj::FileSystem::GetCurrentModuleDir();
+        std::string command = "'" + std::string(PObj::WideToUtf8(dir.Ptr(), dir.Length()).Ptr()) + "VQAppCoreTestChild'";
+        for (const std::string& a : arguments)
+            command += " '" + a + "'";
+        std::string output;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return output;
+        char chunk[256];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+            output.append(chunk, n);
+        int status = pclose(pipe);
+        int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (exitCode)
+            *exitCode = code;
+        else
+            EXPECT_EQ(0, code) << command;
+        return output;
+    }
+
+    std::string folder;
+};
