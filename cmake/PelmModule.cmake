@@ -37,14 +37,20 @@ function(pelm_test_pch_owner)
   target_precompile_headers(PelmTestPch PRIVATE ${PELM_TEST_PCH_HEADER})
 endfunction()
 
-# pelm_precompile_module(<target>)
+# pelm_precompile_module(<target> [UNITY])
 #
 # Gives a library with many sources a precompiled header of its own, made of the standard and core
-# headers most of its sources include (nothing when PELM_FAST_BUILD is off).
+# headers most of its sources include; UNITY also compiles its sources in batches (nothing of either
+# when PELM_FAST_BUILD is off). Only for shared libraries: a static library compiled in batches would
+# bring whole batches, with their registrations and dependencies, into every module that links it.
 function(pelm_precompile_module target)
+  cmake_parse_arguments(ARG "UNITY" "" "" ${ARGN})
   if(PELM_FAST_BUILD)
     target_precompile_headers(${target} PRIVATE
                               ${PROJECT_SOURCE_DIR}/src/PelmObjects/precompiled/ModulePrecompiled.h)
+    if(ARG_UNITY)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    endif()
   endif()
 endfunction()
 

@@ -91,7 +91,7 @@ public:                                                      \
         return &cls;                                                                              \
     }                                                                                             \
     const NSClass* T::objectClass() const { return T::staticClass(); }                            \
-    [[maybe_unused]] static const NSClass* const NS_CONCAT(nsClassRegistration_, __LINE__) =      \
+    [[maybe_unused]] static const NSClass* const NS_CONCAT(nsClassRegistration_, __COUNTER__) =   \
         T::staticClass();
 
 template <class T>

@@ -4,7 +4,7 @@
 #include <cstring>
 
 namespace {
-const int ArchiveBufferSize = 512;
+const int SerializedBufferSize = 512;
 }
 
 CSerializedObject::CSerializedObject(PObj::IObject* object)
@@ -14,7 +14,7 @@ CSerializedObject::CSerializedObject(PObj::IObject* object)
         return;
     }
     className = PObj::GetObjectClassName(object);
-    PObj::CArchive archive(&bytes, PObj::CArchive::store, ArchiveBufferSize);
+    PObj::CArchive archive(&bytes, PObj::CArchive::store, SerializedBufferSize);
     object->Serialize(archive);
     archive.Close();
 }
@@ -52,7 +52,7 @@ PObj::CPtr<PObj::IObject> CSerializedObject::restore() const
     }
     bytes.Seek(0, PObj::CBaseFile::begin);
     // Reading failures pass on; the counted pointer releases the new object.
-    PObj::CArchive archive(&bytes, PObj::CArchive::load, ArchiveBufferSize);
+    PObj::CArchive archive(&bytes, PObj::CArchive::load, SerializedBufferSize);
     object->Serialize(archive);
     archive.Close();
     return object;

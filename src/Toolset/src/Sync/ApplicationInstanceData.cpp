@@ -3,7 +3,12 @@
 
 #include "PObj/Object.h"
 
-using namespace KernelObjects;
+using KernelObjects::CMutex;
+using KernelObjects::CMutexSwitcher;
+using KernelObjects::CSemaphoreCounter;
+using KernelObjects::OT_Global;
+using KernelObjects::OT_Local;
+using KernelObjects::TObjectType;
 
 CApplicationInstanceData::CApplicationInstanceData()
     : presenceMutex(OT_Global), localPresenceMutex(OT_Local), instanceCounter(OT_Global),

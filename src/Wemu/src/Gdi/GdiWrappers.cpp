@@ -8,21 +8,8 @@
 #include "GdiState.h"
 #include "PObj/PortLayer.h"
 #include "PObj/PortResources.h"
+#include "../Window/WindowInternals.h"
 
-namespace {
-
-// Destructors report their internal errors and go on.
-template <class F>
-void Quietly(F f)
-{
-    try {
-        f();
-    } catch (PObj::CInternalError* e) {
-        e->Delete();
-    }
-}
-
-}  // namespace
 
 namespace WEMU {
 
