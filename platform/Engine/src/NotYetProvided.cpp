@@ -111,16 +111,6 @@ PObj::CClassRegistrar<CTextSupport> registrarTextSupport(L"TextRendering.TextSup
 namespace Image {
 namespace {
 
-// "Image.ImageServices"
-class CImageServices : public IImageServices, public IImageProcessingServices {
-public:
-    PObj::CPtr<IImageCodecCollection> GetCodecCollection() const override { ENGINE_NOT_YET(); return {}; }
-    PObj::CPtr<IImage> ReadRectsModified(const IImage* image, const IImage* source, const IImageModification* modification, uint32_t flags, PObj::CPtr<ICoordinatesConverter>* converter) override { ENGINE_NOT_YET(); return {}; }
-    void FindBackgroundColors(const IImageDocument* document, const PObj::CArray<CBackgroundColorFinderRegion>& regions, PObj::CArray<CColorValue>& colors, int reserved) override { ENGINE_NOT_YET(); }
-    int OpenFile(const PObj::CUnicodeString& path, int& pageCount) override { ENGINE_NOT_YET(); return {}; }
-    NSBITMAP* ConvertToBitmap(const IImage* image, const IImageModification* modification, int mode) override { ENGINE_NOT_YET(); return {}; }
-};
-
 // "Image.ImageTransformationServices"
 class CImageTransformationServices : public IImageTransformationServices {
 public:
@@ -357,7 +347,6 @@ public:
     PObj::CPtr<IImage> Transform(const IImage* image, const IImageTransformerParams* params, PObj::CPtr<ICoordinatesConverter>* converter) override { ENGINE_NOT_YET(); return {}; }
 };
 
-PObj::CClassRegistrar<CImageServices> registrarImageServices(L"Image.ImageServices");
 PObj::CClassRegistrar<CImageTransformationServices> registrarImageTransformationServices(L"Image.ImageTransformationServices");
 PObj::CClassRegistrar<CImageModification> registrarImageModification(L"Image.ImageModification");
 PObj::CClassRegistrar<CRegion> registrarRegion(L"Image.Region");

@@ -107,29 +107,27 @@ public:
             POBJ_INTERNAL_ERROR();
             return;
         }
-        const Format& f = Formats[index];
-        info.Description = f.Description;
-        info.Name = f.Name;
-        info.Id = f.Id;
-        PObj::CUnicodeString extensions(f.Extensions);
-        int start = 0;
-        for (int i = 0; i <= extensions.Length(); i++)
-            if (i == extensions.Length() || extensions[i] == L' ') {
-                info.Extensions.Add(extensions.Mid(start, i - start));
-                start = i + 1;
-            }
-        info.DefaultExtension = info.Extensions[0];
+        fill(Formats[index], info);
     }
     int FindSaveFormat(Engine::TShellImageSaveFormat format) const override
     {
-        ENGINE_NOT_YET();
+        for (int i = 0; i < saveFormatsCount(); i++)
+            if (SaveFormats[i].Id == format)
+                return i;
         return -1;
     }
-    void GetSaveFormatInfo(int index, CImageFormatInfo& info) const override { ENGINE_NOT_YET(); }
+    void GetSaveFormatInfo(int index, CImageFormatInfo& info) const override
+    {
+        info.Extensions.DeleteAll();
+        if (index < 0 || index >= saveFormatsCount()) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        fill(SaveFormats[index], info);
+    }
     bool IsMultiPageSaveFormat(Engine::TShellImageSaveFormat format) const override
     {
-        ENGINE_NOT_YET();
-        return false;
+        return format >= Engine::SISF_TiffBwNone && format <= Engine::SISF_TiffColorLzw;
     }
 
 private:
@@ -150,6 +148,56 @@ private:
         {L"PNM images", L"PNM", L"pnm pbm pgm ppm", Image::IFF_PNM},
         {L"PDF files", L"PDF", L"pdf", Image::IFF_PDF},
     };
+    // The formats the engine writes, by save format number. Leptonica writes all of them; PCX, DCX,
+    // PDF, DjVu, JBIG and XPS images are not written.
+    static constexpr Format SaveFormats[] = {
+        {L"BMP black and white", L"BMP", L"bmp", Engine::SISF_BmpBw},
+        {L"BMP greyscale", L"BMP", L"bmp", Engine::SISF_BmpGray},
+        {L"BMP colour", L"BMP", L"bmp", Engine::SISF_BmpColor},
+        {L"JPEG greyscale", L"JPEG", L"jpg jpeg", Engine::SISF_JpegGray},
+        {L"JPEG colour", L"JPEG", L"jpg jpeg", Engine::SISF_JpegColor},
+        {L"PNG black and white", L"PNG", L"png", Engine::SISF_PngBw},
+        {L"PNG greyscale", L"PNG", L"png", Engine::SISF_PngGray},
+        {L"PNG colour", L"PNG", L"png", Engine::SISF_PngColor},
+        {L"TIFF black and white, uncompressed", L"TIFF", L"tif tiff", Engine::SISF_TiffBwNone},
+        {L"TIFF black and white, CCITT Group 3", L"TIFF", L"tif tiff", Engine::SISF_TiffBwG3},
+        {L"TIFF black and white, CCITT Group 4", L"TIFF", L"tif tiff", Engine::SISF_TiffBwG4},
+        {L"TIFF black and white, Packbits", L"TIFF", L"tif tiff", Engine::SISF_TiffBwPackbits},
+        {L"TIFF black and white, LZW", L"TIFF", L"tif tiff", Engine::SISF_TiffBwLzw},
+        {L"TIFF black and white, ZIP", L"TIFF", L"tif tiff", Engine::SISF_TiffBwZip},
+        {L"TIFF greyscale, uncompressed", L"TIFF", L"tif tiff", Engine::SISF_TiffGrayNone},
+        {L"TIFF greyscale, Packbits", L"TIFF", L"tif tiff", Engine::SISF_TiffGrayPackbits},
+        {L"TIFF greyscale, JPEG", L"TIFF", L"tif tiff", Engine::SISF_TiffGrayJpeg},
+        {L"TIFF greyscale, lossless", L"TIFF", L"tif tiff", Engine::SISF_TiffGrayLossless},
+        {L"TIFF greyscale, ZIP", L"TIFF", L"tif tiff", Engine::SISF_TiffGrayZip},
+        {L"TIFF greyscale, LZW", L"TIFF", L"tif tiff", Engine::SISF_TiffGrayLzw},
+        {L"TIFF colour, uncompressed", L"TIFF", L"tif tiff", Engine::SISF_TiffColorNone},
+        {L"TIFF colour, Packbits", L"TIFF", L"tif tiff", Engine::SISF_TiffColorPackbits},
+        {L"TIFF colour, JPEG", L"TIFF", L"tif tiff", Engine::SISF_TiffColorJpeg},
+        {L"TIFF colour, lossless", L"TIFF", L"tif tiff", Engine::SISF_TiffColorLossless},
+        {L"TIFF colour, ZIP", L"TIFF", L"tif tiff", Engine::SISF_TiffColorZip},
+        {L"TIFF colour, LZW", L"TIFF", L"tif tiff", Engine::SISF_TiffColorLzw},
+        {L"JPEG 2000 greyscale", L"JPEG 2000", L"jp2", Engine::SISF_Jpeg2000Gray},
+        {L"JPEG 2000 colour", L"JPEG 2000", L"jp2", Engine::SISF_Jpeg2000Color},
+        {L"GIF black and white", L"GIF", L"gif", Engine::SISF_GifBw},
+        {L"GIF greyscale", L"GIF", L"gif", Engine::SISF_GifGray},
+        {L"GIF colour", L"GIF", L"gif", Engine::SISF_GifColor},
+    };
+    static int saveFormatsCount() { return static_cast<int>(sizeof(SaveFormats) / sizeof(SaveFormats[0])); }
+    static void fill(const Format& f, CImageFormatInfo& info)
+    {
+        info.Description = f.Description;
+        info.Name = f.Name;
+        info.Id = f.Id;
+        PObj::CUnicodeString extensions(f.Extensions);
+        int start = 0;
+        for (int i = 0; i <= extensions.Length(); i++)
+            if (i == extensions.Length() || extensions[i] == L' ') {
+                info.Extensions.Add(extensions.Mid(start, i - start));
+                start = i + 1;
+            }
+        info.DefaultExtension = info.Extensions[0];
+    }
 };
 
 namespace {

@@ -1,0 +1,212 @@
+// Image files through Leptonica, decoded and encoded in memory; every byte goes through the object
+// library's files.
+#include "ImageFiles.h"
+
+#include <cstdio>
+
+#include <leptonica/allheaders.h>
+
+#include "PObj/Archive.h"
+#include "PObj/FileShare.h"
+#include "PObj/FileSystem.h"
+#include "PObj/PortLayer.h"
+
+namespace EngineImpl {
+
+CBytes ReadWholeFile(const PObj::CUnicodeString& path)
+{
+    PObj::CFile file(path, PObj::CFile::modeRead);
+    CBytes bytes(static_cast<size_t>(file.GetLength()));
+    if (!bytes.empty())
+        file.ReadRecord(bytes.data(), static_cast<int>(bytes.size()));
+    file.Close();
+    return bytes;
+}
+
+void WriteFileReplacing(const PObj::CUnicodeString& path, const void* bytes, size_t size)
+{
+    PObj::CUnicodeString temporary = path + L".new";
+    {
+        PObj::CFile file(temporary, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
+        try {
+            if (size)
+                file.Write(bytes, static_cast<int>(size));
+            file.Flush();
+            file.Close();
+        } catch (PObj::CException*) {
+            file.Abort();
+            std::remove(Utf8(temporary).c_str());
+            throw;
+        }
+    }
+    if (!::MoveFileExW(temporary.Ptr(), path.Ptr(), MOVEFILE_REPLACE_EXISTING)) {
+        const int code = static_cast<int>(GetLastError());
+        std::remove(Utf8(temporary).c_str());
+        PObj::ThrowFileException(code, path);
+    }
+}
+
+CPixels::CPixels(Pix* pix) : pix(pix)
+{
+    if (!pix)
+        POBJ_INTERNAL_ERROR();
+}
+
+CPixels::~CPixels()
+{
+    pixDestroy(&pix);
+}
+
+namespace {
+
+// 1, 8 and 32 bits stay; other depths become 8-bit grey (colour maps resolved first).
+Pix* Normalised(Pix* pix)
+{
+    if (pixGetColormap(pix)) {
+        Pix* plain = pixRemoveColormap(pix, REMOVE_CMAP_BASED_ON_SRC);
+        pixDestroy(&pix);
+        pix = plain;
+    }
+    const int depth = pixGetDepth(pix);
+    if (depth == 1 || depth == 8 || depth == 32)
+        return pix;
+    Pix* converted = depth == 24 ? pixConvert24To32(pix) : pixConvertTo8(pix, 0);
+    pixDestroy(&pix);
+    return converted;
+}
+
+}  // namespace
+
+CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name)
+{
+    Pix* pix = bytes.empty() ? nullptr : pixReadMem(bytes.data(), bytes.size());
+    if (pix)
+        pix = Normalised(pix);
+    if (!pix)
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
+    if (pixGetXRes(pix) <= 0 || pixGetYRes(pix) <= 0)
+        pixSetResolution(pix, 300, 300);
+    return std::make_shared<CPixels>(pix);
+}
+
+CBytes EncodePng(const CPixels& pixels)
+{
+    l_uint8* data = nullptr;
+    size_t size = 0;
+    if (pixWriteMem(&data, &size, pixels.Get(), IFF_PNG) != 0 || !data) {
+        POBJ_INTERNAL_ERROR();  // encoding pixels of a supported depth cannot fail
+        return CBytes();
+    }
+    CBytes bytes(data, data + size);
+    lept_free(data);
+    return bytes;
+}
+
+CPixelsPtr BlankPixels(int width, int height, Image::TImageInternalFormat format, int resolution)
+{
+    if (width <= 0 || height <= 0) {
+        POBJ_INTERNAL_ERROR();
+        width = height = 1;
+    }
+    const int depth = format == Image::IIF_BlackWhite ? 1 : format == Image::IIF_Gray ? 8 : 32;
+    Pix* pix = pixCreate(width, height, depth);
+    if (!pix)
+        POBJ_INTERNAL_ERROR();
+    if (depth == 1)
+        pixClearAll(pix);  // 1 is black in a 1-bit image
+    else
+        pixSetAll(pix);
+    pixSetResolution(pix, resolution, resolution);
+    return std::make_shared<CPixels>(pix);
+}
+
+Image::TImageInternalFormat InternalFormatOf(const CPixels& pixels)
+{
+    switch (pixGetDepth(pixels.Get())) {
+    case 1:
+        return Image::IIF_BlackWhite;
+    case 8:
+        return Image::IIF_Gray;
+    default:
+        return Image::IIF_Color;
+    }
+}
+
+int ReadImageFileKind(const PObj::CUnicodeString& path, int& pageCount)
+{
+    CBytes bytes = ReadWholeFile(path);
+    l_int32 format = IFF_UNKNOWN;
+    if (bytes.size() < 12 || findFileFormatBuffer(bytes.data(), &format) != 0 || format == IFF_UNKNOWN)
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, path);
+    const bool tiff = format == IFF_TIFF || format == IFF_TIFF_G3 || format == IFF_TIFF_G4 ||
+                      format == IFF_TIFF_PACKBITS || format == IFF_TIFF_LZW || format == IFF_TIFF_ZIP ||
+                      format == IFF_TIFF_JPEG || format == IFF_TIFF_RLE;
+    if (!tiff) {
+        // The header alone does not prove the file whole: decode it.
+        DecodeImage(bytes, path);
+        pageCount = 1;
+        return 1;
+    }
+    l_int32 count = 0;
+    FILE* stream = fmemopen(bytes.data(), bytes.size(), "rb");
+    const bool counted = stream && tiffGetCount(stream, &count) == 0 && count > 0;
+    if (stream)
+        fclose(stream);
+    if (!counted)
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, path);
+    pageCount = count;
+    return 3;
+}
+
+CPixImage::CPixImage(CPixelsPtr pixels, bool photo) : pixels(std::move(pixels)), photo(photo)
+{
+    if (!this->pixels)
+        POBJ_INTERNAL_ERROR();
+}
+
+bool CPixImage::GetIntEntry(const PObj::CUnicodeString& path, int& value) const
+{
+    if (path == PObj::CUnicodeString(L"isPhoto")) {
+        value = photo ? 1 : 0;
+        return true;
+    }
+    return false;
+}
+
+int CPixImage::GetWidth() const
+{
+    return pixGetWidth(pixels->Get());
+}
+
+int CPixImage::GetHeight() const
+{
+    return pixGetHeight(pixels->Get());
+}
+
+int CPixImage::GetXResolution() const
+{
+    return pixGetXRes(pixels->Get());
+}
+
+int CPixImage::GetYResolution() const
+{
+    return pixGetYRes(pixels->Get());
+}
+
+Image::TImageInternalFormat CPixImage::GetInternalFormat() const
+{
+    return InternalFormatOf(*pixels);
+}
+
+CPixelsPtr PixelsOf(const Image::IImage* image)
+{
+    if (!image) {
+        POBJ_INTERNAL_ERROR();
+        return CPixelsPtr();
+    }
+    if (auto* own = dynamic_cast<const CPixImage*>(image))
+        return own->Pixels();
+    return BlankPixels(image->GetWidth(), image->GetHeight(), image->GetInternalFormat(), image->GetXResolution());
+}
+
+}  // namespace EngineImpl
