@@ -59,6 +59,12 @@ CPixels::~CPixels()
 
 namespace {
 
+// Files that cannot be read are reported by the callers, not on the standard error.
+const bool quietLeptonica = [] {
+    setMsgSeverity(L_SEVERITY_NONE);
+    return true;
+}();
+
 // 1, 8 and 32 bits stay; other depths become 8-bit grey (colour maps resolved first).
 Pix* Normalised(Pix* pix)
 {

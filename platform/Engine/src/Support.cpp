@@ -1,26 +1,58 @@
 // The batch support helpers and the image-format list.
+#include <dirent.h>
+
+#include <cstring>
+
 #include "EngineInternal.h"
+#include "FileLocks.h"
+#include "PObj/FileSystem.h"
 
 namespace EngineImpl {
 
 class CBatchSupport : public IBatchSupport {
 public:
+    // A folder with the engine's batch file.
     bool IsBatchFolderPath(const PObj::CUnicodeString& folder) const override
     {
-        ENGINE_NOT_YET();  // batches in folders
-        return false;
+        return !folder.IsEmpty() && PObj::FileSystem::AccessDir(folder) &&
+               PObj::FileSystem::AccessFile(PObj::FileSystem::Merge(folder, L"engine.xml"), 0);
     }
     bool IsOldVersionException(const PObj::CCheckException* exception) const override
     {
-        ENGINE_NOT_YET();
-        return false;
+        return exception && exception->Error().Id() == PObj::CUnicodeString(L"ERR_EN_OLD_BATCH_VERSION");
     }
+    // The user files some process holds: files left by a crash or copied with the folder do not
+    // count. A memory batch has its one user.
     int GetUsersCount(const IBatch* batch) const override
     {
-        ENGINE_NOT_YET();
-        return 0;
+        if (!batch || !batch->IsOpened()) {
+            POBJ_INTERNAL_ERROR();
+            return 0;
+        }
+        const PObj::CUnicodeString users = PObj::FileSystem::Merge(batch->GetPath(), L"users");
+        DIR* folder = ::opendir(Utf8(users).c_str());
+        if (!folder)
+            return 1;
+        int count = 0;
+        while (dirent* entry = ::readdir(folder)) {
+            const size_t length = std::strlen(entry->d_name);
+            if (length > 5 && std::strcmp(entry->d_name + length - 5, ".user") == 0 &&
+                CHeldFile::IsHeldByAnyone(PObj::FileSystem::Merge(users, Wide(entry->d_name))))
+                count++;
+        }
+        ::closedir(folder);
+        return count;
     }
-    void PrepareCopyTarget(const PObj::CUnicodeString& folder) const override { ENGINE_NOT_YET(); }
+    // The copy goes into the folder: it is made when missing.
+    void PrepareCopyTarget(const PObj::CUnicodeString& folder) const override
+    {
+        if (folder.IsEmpty()) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        if (!PObj::FileSystem::AccessDir(folder))
+            PObj::FileSystem::MakeDir(folder);
+    }
     // Kind 1: English, when the database (the built-in one when none is given) has it.
     PObj::CPtr<IBatchRecognitionLanguage> GetDefaultRecognitionLanguage(int kind,
                                                                        const ILanguageDatabase* database) const override
