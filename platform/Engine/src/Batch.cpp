@@ -390,6 +390,106 @@ PObj::CUnicodeString ApplicationName()
     return PObj::CreateObject<IUserSession>(L"Engine.UserSession")->GetApplicationName();
 }
 
+// The processor: pages from bitmaps; its processing members come later.
+class CBatchProcessor : public IBatchProcessor {
+public:
+    explicit CBatchProcessor(CBatchPages* pages) : pages(pages) {}
+    bool IsProcessing() const override { return false; }
+    bool IsPageInProcess(const IBatchPage* page) const override { return false; }
+    PObj::CPtr<IBatchOperation> CreateRecognitionOperation(uint32_t mode) override { return notYet<IBatchOperation>(); }
+    PObj::CPtr<IBatchOperation> CreateLayoutAnalysisOperation() override { return notYet<IBatchOperation>(); }
+    PObj::CPtr<IBatchOperation> CreateImageOperation(Engine::TImageOperation operation,
+                                                    IImageOperationParamsFiller* filler) override
+    {
+        return notYet<IBatchOperation>();
+    }
+    PObj::CPtr<IBatchOperation> CreateBlockAnalysisOperation(const PObj::CUnicodeString& blockId) override
+    {
+        return notYet<IBatchOperation>();
+    }
+    PObj::CPtr<IBatchOperation> CreateTableAnalysisOperation(const PObj::CUnicodeString& blockId) override
+    {
+        return notYet<IBatchOperation>();
+    }
+    PObj::CPtr<IBatchOperation> CreateBlocksRecognitionOperation(const PObj::CArray<PObj::CUnicodeString>& blockIds) override
+    {
+        return notYet<IBatchOperation>();
+    }
+    void AddImages(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAsPhoto, IProcessingCallback* callback,
+                   IBatchAddImagesCallback* addCallback, IBatchPage* before, CBatchPagesArray& newPages) override
+    {
+        ENGINE_NOT_YET();
+    }
+    PObj::CPtr<IBatchScan> CreateScan(IScanSession* session, IBatchAddImagesCallback* addCallback,
+                                      IScanningCallback* scanCallback, IBatchPage* before) override
+    {
+        return notYet<IBatchScan>();
+    }
+    // A page of the bitmap at the end of the batch; a bitmap whose header does not fit its bytes
+    // adds nothing and raises ERR_EN_BAD_PAGE_IMAGE.
+    PObj::CPtr<IBatchPage> AddPageFromDib(const void* dib, int size, int flags, int reserved) override
+    {
+        CPixelsPtr pixels = DecodeDib(dib, size);
+        if (!pixels)
+            PObj::GenerateCheck(ERR_EN_BAD_PAGE_IMAGE);
+        CNewPageSpec spec;
+        spec.Source.Kind = 3;  // pasted
+        return pages->addPage(spec, pixels);
+    }
+    PObj::CPtr<IBatchPage> AddPageFromBitmap(NSBITMAP* bitmap, int flags, int reserved1, int reserved2) override
+    {
+        ENGINE_NOT_YET();  // platform bitmaps come with the Cocoa layer
+        return PObj::CPtr<IBatchPage>();
+    }
+    void SynthesizeDocument(const CBatchPagesArray& list, IProcessingCallback* callback) override { ENGINE_NOT_YET(); }
+    uint32_t LoadBlocks(const CBatchPagesArray& list, const PObj::CUnicodeString& file, IProcessingCallback* callback,
+                        IPagesProcessingCallback* pagesCallback) override
+    {
+        ENGINE_NOT_YET();
+        return Engine::PPR_NotAllPagesProcessed;
+    }
+    void SaveBlocks(IBatchPage* page, const PObj::CUnicodeString& file) override { ENGINE_NOT_YET(); }
+    uint32_t DeleteText(const CBatchPagesArray& list, IProcessingCallback* callback,
+                        IPagesProcessingCallback* pagesCallback) override
+    {
+        ENGINE_NOT_YET();
+        return Engine::PPR_NotAllPagesProcessed;
+    }
+    uint32_t DeleteLayout(const CBatchPagesArray& list, IProcessingCallback* callback,
+                          IPagesProcessingCallback* pagesCallback) override
+    {
+        ENGINE_NOT_YET();
+        return Engine::PPR_NotAllPagesProcessed;
+    }
+    void UpdateDocument() override { ENGINE_NOT_YET(); }
+    void DetectSplitRects(const PObj::CPtr<IBatchPage>& page, int flags, PObj::CArray<PObj::CRect>& rects) override
+    {
+        ENGINE_NOT_YET();
+    }
+    int DetectResolution(IBatchPage* page) override
+    {
+        ENGINE_NOT_YET();
+        return 0;
+    }
+    // After the last page went: nothing of the pages is left to drop; true when the batch is empty.
+    bool OnAllPagesDeleted() override { return pages->GetCount() == 0; }
+    void RemoveAllTextStyles() override { ENGINE_NOT_YET(); }
+    void ReplaceTextStyles(const PObj::CArray<PObj::CUnicodeString>& oldIds,
+                           const PObj::CArray<PObj::CUnicodeString>& newIds) override
+    {
+        ENGINE_NOT_YET();
+    }
+
+private:
+    template <typename T>
+    static PObj::CPtr<T> notYet()
+    {
+        ENGINE_NOT_YET();
+        return PObj::CPtr<T>();
+    }
+    CBatchPages* pages;
+};
+
 class CBatch : public IBatch {
 public:
     ~CBatch() override
@@ -426,7 +526,14 @@ public:
             options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
         return options;
     }
-    IBatchProcessor* GetProcessor() const override { return notYet<IBatchProcessor>(); }
+    IBatchProcessor* GetProcessor() const override
+    {
+        if (!pages)
+            PObj::GenerateCheck(ERR_EN_BATCH_NOT_OPEN);
+        if (!processor)
+            processor = new CBatchProcessor(pages);
+        return processor;
+    }
     IBatchExporter* GetExporter() const override { return notYet<IBatchExporter>(); }
     IBatchCharRecognizer* GetCharRecognizer() const override { return notYet<IBatchCharRecognizer>(); }
     IBatchDocumentData* GetDocumentData() const override { return notYet<IBatchDocumentData>(); }
@@ -481,6 +588,7 @@ private:
     PObj::CUnicodeString path;
     mutable PObj::CUnicodeString tempPath;
     PObj::CPtr<CBatchPages> pages;
+    mutable PObj::CPtr<CBatchProcessor> processor;
     mutable PObj::CPtr<IBatchOptions> options;
     CBatchProcessingParams params;
     bool folderBatch = false;
@@ -1152,6 +1260,7 @@ void CBatch::Close()
         }
         pages->CloseAll();
     }
+    processor.Release();
     pages.Release();
     userFile.Release(true);
     path = PObj::CUnicodeString();

@@ -3,6 +3,7 @@
 #include "ImageFiles.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <leptonica/allheaders.h>
 
@@ -213,6 +214,132 @@ CPixelsPtr PixelsOf(const Image::IImage* image)
     if (auto* own = dynamic_cast<const CPixImage*>(image))
         return own->Pixels();
     return BlankPixels(image->GetWidth(), image->GetHeight(), image->GetInternalFormat(), image->GetXResolution());
+}
+
+}  // namespace EngineImpl
+
+namespace EngineImpl {
+
+namespace {
+
+uint32_t Little32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+int Luminance(const unsigned char* bgr)
+{
+    return (bgr[2] * 299 + bgr[1] * 587 + bgr[0] * 114) / 1000;
+}
+
+}  // namespace
+
+CPixelsPtr DecodeDib(const void* dib, int size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(dib);
+    if (!bytes || size < 40)
+        return CPixelsPtr();
+    const uint32_t headerSize = Little32(bytes);
+    const int32_t width = static_cast<int32_t>(Little32(bytes + 4));
+    const int32_t height = static_cast<int32_t>(Little32(bytes + 8));
+    const int planes = bytes[12] | bytes[13] << 8;
+    const int bits = bytes[14] | bytes[15] << 8;
+    const uint32_t compression = Little32(bytes + 16);
+    const int32_t xPelsPerMeter = static_cast<int32_t>(Little32(bytes + 24));
+    const uint32_t colorsUsed = Little32(bytes + 32);
+    if (headerSize < 40 || headerSize > static_cast<uint32_t>(size) || width <= 0 || height == 0 ||
+        height == INT32_MIN || width > 100000 || std::abs(height) > 100000 || planes != 1)
+        return CPixelsPtr();
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        return CPixelsPtr();
+    // Plain rows only; 32-bit rows may name their (standard) masks.
+    if (compression != 0 && !(compression == 3 && bits == 32))
+        return CPixelsPtr();
+    uint64_t offset = headerSize;
+    if (compression == 3 && headerSize == 40)
+        offset += 12;
+    int paletteSize = 0;
+    if (bits <= 8) {
+        if (colorsUsed > (1u << bits))
+            return CPixelsPtr();
+        paletteSize = colorsUsed ? static_cast<int>(colorsUsed) : 1 << bits;
+    }
+    const uint64_t palette = offset;
+    offset += static_cast<uint64_t>(paletteSize) * 4;
+    const uint64_t rowSize = (static_cast<uint64_t>(width) * static_cast<uint64_t>(bits) + 31) / 32 * 4;
+    const int rows = std::abs(height);
+    if (offset + rowSize * static_cast<uint64_t>(rows) > static_cast<uint64_t>(size))
+        return CPixelsPtr();
+    const bool bottomUp = height > 0;
+    const unsigned char* colors = bytes + palette;
+    auto colorAt = [&](int index, const unsigned char*& bgr) {
+        if (index >= paletteSize)
+            return false;
+        bgr = colors + index * 4;
+        return true;
+    };
+    bool grey = true;
+    for (int i = 0; i < paletteSize; i++)
+        if (colors[i * 4] != colors[i * 4 + 1] || colors[i * 4 + 1] != colors[i * 4 + 2])
+            grey = false;
+    const int depth = bits == 1 ? 1 : (bits <= 8 && grey) ? 8 : 32;
+    Pix* pix = pixCreate(width, rows, depth);
+    if (!pix)
+        POBJ_INTERNAL_ERROR();
+    int dpi = xPelsPerMeter > 0 ? static_cast<int>(xPelsPerMeter * 0.0254 + 0.5) : 300;
+    if (dpi <= 0 || dpi > 10000)
+        dpi = 300;
+    pixSetResolution(pix, dpi, dpi);
+    l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    bool bad = false;
+    for (int y = 0; y < rows && !bad; y++) {
+        const unsigned char* row = bytes + offset + rowSize * static_cast<uint64_t>(bottomUp ? rows - 1 - y : y);
+        l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+        if (bits == 1) {
+            const unsigned char *zero = nullptr, *one = nullptr;
+            if (!colorAt(0, zero))
+                bad = true;
+            const bool blackZero = zero && Luminance(zero) < 128;
+            const bool blackOne = colorAt(1, one) && Luminance(one) < 128;
+            for (int b = 0; b < static_cast<int>((width + 7) / 8); b++) {
+                const unsigned char v = row[b];
+                const unsigned char out = static_cast<unsigned char>((blackZero ? ~v : 0) & 0xFF) |
+                                          static_cast<unsigned char>(blackOne ? v : 0);
+                SET_DATA_BYTE(line, b, out);
+            }
+            continue;
+        }
+        for (int x = 0; x < width; x++) {
+            unsigned char b = 0, g = 0, r = 0;
+            if (bits == 24 || bits == 32) {
+                const unsigned char* p = row + static_cast<ptrdiff_t>(x) * (bits / 8);
+                b = p[0];
+                g = p[1];
+                r = p[2];
+            } else {
+                const int index = bits == 8 ? row[x] : (x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
+                const unsigned char* bgr = nullptr;
+                if (!colorAt(index, bgr)) {
+                    bad = true;
+                    break;
+                }
+                b = bgr[0];
+                g = bgr[1];
+                r = bgr[2];
+            }
+            if (depth == 8)
+                SET_DATA_BYTE(line, x, r);
+            else
+                composeRGBPixel(r, g, b, line + x);
+        }
+    }
+    if (bad) {
+        pixDestroy(&pix);
+        return CPixelsPtr();
+    }
+    return std::make_shared<CPixels>(pix);
 }
 
 }  // namespace EngineImpl

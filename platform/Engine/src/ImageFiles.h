@@ -73,3 +73,12 @@ private:
 CPixelsPtr PixelsOf(const Image::IImage* image);
 
 }  // namespace EngineImpl
+
+namespace EngineImpl {
+
+// Pixels of a device-independent bitmap (a BITMAPINFOHEADER, colour masks or palette, rows) of the
+// given length, from outside: every header field and the rows are checked against the length
+// first; a bad header gives null and reads no pixel.
+CPixelsPtr DecodeDib(const void* dib, int size);
+
+}  // namespace EngineImpl

@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <leptonica/allheaders.h>
+
 #include "EngineTesting.h"
 #include "PObj/Archive.h"
 #include "PObj/FileSystem.h"
+#include "PObj/MemoryFile.h"
 #include "PObj/TempFile.h"
 #include "PObjTesting.h"
 #include "Toolset/Tools/TempFolder.h"
@@ -434,3 +437,114 @@ TEST_F(FolderBatch, AFolderTheUserCannotWriteIsAFileErrorOfTypeFive)
 }
 
 }  // namespace FolderBatchTesting
+
+namespace FolderBatchDibTesting {
+
+// A bottom-up DIB: header, palette, rows; pixel (1, 0) of the top row is dark.
+std::vector<unsigned char> MakeDib(int width, int height, int bits, const std::vector<uint32_t>& palette)
+{
+    const int rowSize = (width * bits + 31) / 32 * 4;
+    std::vector<unsigned char> dib(40 + palette.size() * 4 + static_cast<size_t>(rowSize * height), 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            dib[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, static_cast<uint32_t>(width));
+    put32(8, static_cast<uint32_t>(height));
+    dib[12] = 1;
+    dib[14] = static_cast<unsigned char>(bits);
+    put32(24, 11811);  // 300 dpi
+    put32(32, static_cast<uint32_t>(palette.size()));
+    for (size_t i = 0; i < palette.size(); i++)
+        put32(40 + i * 4, palette[i]);
+    const size_t rows = 40 + palette.size() * 4;
+    const size_t top = rows + static_cast<size_t>(rowSize) * static_cast<size_t>(height - 1);
+    // Everything light, then one dark pixel.
+    for (size_t i = rows; i < dib.size(); i++)
+        dib[i] = bits == 1 ? 0xFF : bits == 8 ? 1 : 0xFF;
+    if (bits == 1)
+        dib[top] = 0xBF;  // palette[0] (black) at x = 1
+    else if (bits == 8)
+        dib[top + 1] = 0;
+    else
+        dib[top + 3] = dib[top + 4] = dib[top + 5] = 0;
+    return dib;
+}
+
+TEST(PagesFromBitmaps, AddPageFromDibChecksTheHeaderAgainstTheLength)
+{
+    CTempFolder scratch{PObj::TempFile::GetTemporaryDir()};
+    PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(PObj::FileSystem::Merge(scratch.GetName(), L"dib"));
+    struct {
+        const char* what;
+        std::vector<unsigned char> dib;
+        Image::TImageInternalFormat format;
+    } good[] = {
+        {"black and white", MakeDib(9, 3, 1, {0x000000, 0xFFFFFF}), Image::IIF_BlackWhite},
+        {"grey palette", MakeDib(5, 2, 8, {0x000000, 0xFFFFFF}), Image::IIF_Gray},
+        {"colour", MakeDib(4, 2, 24, {}), Image::IIF_Color},
+    };
+    for (auto& c : good) {
+        PObj::CPtr<IBatchPage> page = batch->GetProcessor()->AddPageFromDib(c.dib.data(), static_cast<int>(c.dib.size()), 0, 0);
+        ASSERT_TRUE(page) << c.what;
+        batch->GetPages()->LockPage(page);
+        PObj::CPtr<const Image::IImage> image = page->GetImage()->GetImage();
+        EXPECT_EQ(c.format, image->GetInternalFormat()) << c.what;
+        EXPECT_EQ(300, image->GetXResolution()) << c.what;
+        PObj::CMemoryFile file;
+        PObj::CreateObject<Image::IImageServices>(L"Image.ImageServices")
+            ->GetCodecCollection()
+            ->GetCodec(Image::IFF_PNG)
+            ->CreateWriter(&file)
+            ->Write(image, 0);
+        Pix* pix = pixReadMem(file.GetBuffer(), static_cast<size_t>(file.GetLength()));
+        ASSERT_TRUE(pix);
+        l_uint32 dark = 0, light = 0;
+        pixGetPixel(pix, 1, 0, &dark);
+        pixGetPixel(pix, 0, 0, &light);
+        if (pixGetDepth(pix) == 1) {
+            EXPECT_EQ(1u, dark) << c.what;
+            EXPECT_EQ(0u, light) << c.what;
+        } else {
+            const int shift = pixGetDepth(pix) == 8 ? 0 : 16;  // grey, or the green of RGBA
+            EXPECT_EQ(0u, (dark >> shift) & 0xFF) << c.what;
+            EXPECT_EQ(255u, (light >> shift) & 0xFF) << c.what;
+        }
+        pixDestroy(&pix);
+        file.Close();
+        batch->GetPages()->UnlockPage(page);
+    }
+    std::vector<unsigned char> base = MakeDib(9, 3, 1, {0x000000, 0xFFFFFF});
+    struct {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        int trim;
+    } bad[] = {
+        {"short buffer", 0, 40, static_cast<int>(base.size()) - 20},
+        {"rows past the end", 0, 40, 1},
+        {"header larger than the buffer", 0, 100000, 0},
+        {"huge height", 8, 0x7FFFFFF0, 0},
+        {"zero width", 4, 0, 0},
+        {"bit count 5", 14, 5, 0},
+        {"run-length compression", 16, 1, 0},
+        {"palette larger than the bits allow", 32, 3, 0},
+    };
+    const int before = batch->GetPages()->GetCount();
+    for (const auto& c : bad) {
+        std::vector<unsigned char> dib = base;
+        for (int i = 0; i < 4; i++)
+            dib[c.at + static_cast<size_t>(i)] = static_cast<unsigned char>(c.value >> (8 * i));
+        if (c.at == 14)
+            dib[15] = 0;
+        dib.resize(dib.size() - static_cast<size_t>(c.trim));
+        EXPECT_EQ(L"ERR_EN_BAD_PAGE_IMAGE", PObjTesting::CheckErrorOf([&] {
+                      batch->GetProcessor()->AddPageFromDib(dib.data(), static_cast<int>(dib.size()), 0, 0);
+                  })) << c.what;
+    }
+    EXPECT_EQ(before, batch->GetPages()->GetCount());
+}
+
+}  // namespace FolderBatchDibTesting
