@@ -540,17 +540,31 @@ public:
     CBatchProcessingParams GetProcessingParams() const override { return params; }
     void SetProcessingParams(const CBatchProcessingParams& value) override { params = value; }
     void SetFlags(uint32_t flags) override { params.Flags = flags; }
+    // A new batch in the folder with copies of every page (no lock or user files); 0 when written.
     uint32_t SaveCopy(const PObj::CUnicodeString& folder, IProcessingCallback* callback,
                       IPagesProcessingCallback* pagesCallback) override
     {
-        ENGINE_NOT_YET();
-        return Engine::PPR_NotAllPagesProcessed;
+        std::vector<CBatchPage*> all;
+        for (int i = 0; i < GetPages()->GetCount(); i++)
+            all.push_back(dynamic_cast<CBatchPage*>(pages->GetItem(i).Ptr()));
+        copyPages(folder, all);
+        return 0;
     }
     uint32_t CreateBatchFromPages(const PObj::CUnicodeString& folder, const CBatchPagesArray& from,
                                   IProcessingCallback* callback, IPagesProcessingCallback* pagesCallback) override
     {
-        ENGINE_NOT_YET();
-        return Engine::PPR_NotAllPagesProcessed;
+        std::vector<CBatchPage*> chosen;
+        for (int i = 0; i < from.Size(); i++) {
+            auto* page = dynamic_cast<CBatchPage*>(from[i].Ptr());
+            if (!page || page->pages != GetPages())
+                PObj::GenerateCheck(ERR_EN_PAGE_OF_OTHER_BATCH,
+                                    PObj::CUnicodeString::Formatted(L"%d", from[i] ? from[i]->GetNumber() : 0));
+            if (page->damaged)
+                PObj::GenerateCheck(ERR_EN_PAGE_DAMAGED, PObj::CUnicodeString::Formatted(L"%d", page->number));
+            chosen.push_back(page);
+        }
+        copyPages(folder, chosen);
+        return 0;
     }
     bool IsPageLockedByThisSession(const IBatchPage* page) const override
     {
@@ -582,8 +596,8 @@ private:
     {
         return (params.Flags & Engine::BPF_MemoryBatch) == Engine::BPF_MemoryBatch && params.Mode == Engine::BPM_Memory;
     }
-    void startFolder(const PObj::CUnicodeString& folder);
     void holdUserFile();
+    void copyPages(const PObj::CUnicodeString& folder, const std::vector<CBatchPage*>& list);
 
     PObj::CUnicodeString path;
     mutable PObj::CUnicodeString tempPath;
@@ -1231,6 +1245,38 @@ void CBatch::SaveBatchFile()
     std::string bytes = Utf8(text);
     WriteFileReplacing(PObj::FileSystem::Merge(path, BatchFileName), bytes.data(), bytes.size());
     savedBatchXml = text;
+}
+
+void CBatch::copyPages(const PObj::CUnicodeString& folder, const std::vector<CBatchPage*>& list)
+{
+    if (!pages)
+        PObj::GenerateCheck(ERR_EN_BATCH_NOT_OPEN);
+    pages->Commit();
+    PObj::CPtr<CBatch> target(new CBatch);
+    target->Create(folder);
+    try {
+        for (CBatchPage* page : list) {
+            if (page->damaged)
+                continue;  // nothing whole is left to copy
+            PObj::CPtr<CBatchPage> copy(new CBatchPage(target->pages, 0, CNewPageSpec()));
+            copy->id = page->id.IsNull() ? COM::CGuid::CreateNewUniqueGuid() : page->id;
+            CBytes image = folderBatch ? ReadWholeFile(PageFile(page, L".png"))
+                                       : EncodePng(*PixelsOf(page->Document()->GetImage()));
+            WriteFileReplacing(target->PageFile(copy, L".png"), image);
+            const PObj::CUnicodeString text = page->ToXml();
+            XML::CXmlDocument document;
+            document.LoadFromString(text);
+            if (!copy->FromXml(document.GetRootElement()))
+                POBJ_INTERNAL_ERROR();  // a page reads what it writes
+            target->pages->SavePage(copy);
+            target->pages->AppendRead(copy);
+        }
+        target->SaveBatchFile();
+    } catch (PObj::CException*) {
+        target->Close();
+        throw;
+    }
+    target->Close();
 }
 
 void CBatch::holdUserFile()

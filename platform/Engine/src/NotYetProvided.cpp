@@ -5,12 +5,6 @@
 namespace EngineImpl {
 namespace {
 
-// "Engine.ScanSourcesSupport"
-class CScanSupport : public IScanSupport {
-public:
-    void Reset() override { ENGINE_NOT_YET(); }
-};
-
 // "Engine::IClipboardExporter"
 class CClipboardExporter : public IClipboardExporter {
 public:
@@ -44,7 +38,6 @@ public:
     void ChangeAttributes(uint32_t clear, uint32_t set) override { ENGINE_NOT_YET(); }
 };
 
-PObj::CClassRegistrar<CScanSupport> registrarScanSupport(L"Engine.ScanSourcesSupport");
 PObj::CClassRegistrar<CClipboardExporter> registrarClipboardExporter(L"Engine::IClipboardExporter");
 PObj::CClassRegistrar<CTextStyleNameTool> registrarTextStyleNameTool(L"Engine::ITextStyleNameTool");
 PObj::CClassRegistrar<CHyperlink> registrarHyperlink(L"Text::Hyperlink");

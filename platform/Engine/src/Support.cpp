@@ -2,10 +2,13 @@
 #include <dirent.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "EngineInternal.h"
 #include "FileLocks.h"
+#include "PObj/Archive.h"
 #include "PObj/FileSystem.h"
+#include "Toolset/Xml/XMLDataExchange.h"
 
 namespace EngineImpl {
 
@@ -75,13 +78,23 @@ public:
         language->SetNames(names);
         return language;
     }
+    // Kind 2: the PDF pictures: automatic kind, resolution and quality, pictures kept.
     void GetDefaultPictureOptions(int kind, Engine::CExportFormatPictureOptions& options) const override
     {
-        ENGINE_NOT_YET();
+        if (kind != 2) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        options = Engine::CExportFormatPictureOptions();
     }
-    void WriteOptionsXml(PObj::IObject* element, const IBatchOptions* options, int a, int b, int c) const override
+    void WriteOptionsXml(XML::CXmlElement& element, const IBatchOptions* options, int a, int b, int c) const override
     {
-        ENGINE_NOT_YET();
+        auto* exchange = dynamic_cast<IXMLDDXObject*>(const_cast<IBatchOptions*>(options));
+        if (element.IsNull() || !exchange || a != 1 || b != 82 || c != 9) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        exchange->DoDataExchage(element.GetInterfacePtr(), IXMLDDXObject::modeWrite);
     }
     // Single entries: the main languages the database has; the combined entry: English with German.
     void GetDefaultLanguageLists(const ILanguageDatabase* database, PObj::CArray<PObj::CUnicodeString>& single,
@@ -232,7 +245,49 @@ private:
     }
 };
 
+// "Engine.ScanSourcesSupport": the scan settings of the process (the chosen source and its
+// settings word), one record in the settings archive. Every object made shares them.
+class CScanSupport : public IScanSupport {
+public:
+    void Reset() override
+    {
+        std::lock_guard<std::mutex> hold(state().lock);
+        state().source = PObj::CUnicodeString();
+        state().word = 0;
+    }
+    // Version 1: the source's name, the settings word (uint32). A damaged record changes nothing.
+    void Serialize(PObj::CArchive& archive) override
+    {
+        std::lock_guard<std::mutex> hold(state().lock);
+        if (archive.IsStoring()) {
+            archive.SerializeVersion(1);
+            archive << state().source << state().word;
+            return;
+        }
+        if (archive.SerializeVersion(1) < 1)
+            PObj::GenerateCheck(PObj::ERR_BAD_ARCHIVE_VERSION, archive.Name());
+        PObj::CUnicodeString source;
+        unsigned word = 0;
+        archive >> source >> word;
+        state().source = source;
+        state().word = word;
+    }
+
+private:
+    struct CState {
+        std::mutex lock;
+        PObj::CUnicodeString source;
+        unsigned word = 0;
+    };
+    static CState& state()
+    {
+        static CState shared;
+        return shared;
+    }
+};
+
 namespace {
+PObj::CClassRegistrar<CScanSupport> scanSupportRegistrar(L"Engine.ScanSourcesSupport");
 PObj::CClassRegistrar<CBatchSupport> supportRegistrar(L"Engine::IBatchSupport");
 PObj::CClassRegistrar<CImage9Support> image9Registrar(L"Engine.Image9Support");
 }  // namespace

@@ -436,6 +436,119 @@ TEST_F(FolderBatch, AFolderTheUserCannotWriteIsAFileErrorOfTypeFive)
     EXPECT_EQ(0, result);
 }
 
+TEST_F(FolderBatch, CopiesHoldThePagesAndNoLocks)
+{
+    struct {
+        const char* what;
+        bool memory;
+        bool chosen;  // CreateBatchFromPages of pages 3 and 1
+        const char* order;
+    } cases[] = {
+        {"copy of a folder batch", false, false, "abc"},
+        {"copy of a memory batch", true, false, "abc"},
+        {"batch from pages", false, true, "ca"},
+    };
+    for (const auto& c : cases) {
+        PObj::CPtr<IBatch> batch;
+        if (c.memory) {
+            batch = EngineTesting::CreateMemoryBatch();
+            for (char letter : std::string("abc")) {
+                EngineTesting::CPageFixture fixture;
+                fixture.Width = 20;
+                fixture.Height = 10;
+                EngineTesting::AddPage(batch, fixture)->SetComment(WideText(std::string(1, letter)));
+            }
+        } else {
+            batch = BatchOfPages(Folder(WideText(std::string("source ") + c.what)), "abc");
+        }
+        batch->GetPages()->LockPage(batch->GetPages()->GetItem(0));
+        const PObj::CUnicodeString target = Folder(WideText(c.what));
+        if (c.chosen) {
+            CBatchPagesArray chosen;
+            chosen.Add(batch->GetPages()->GetItem(2));
+            chosen.Add(batch->GetPages()->GetItem(0));
+            EXPECT_EQ(0u, batch->CreateBatchFromPages(target, chosen, nullptr, nullptr)) << c.what;
+        } else {
+            EXPECT_EQ(0u, batch->SaveCopy(target, nullptr, nullptr)) << c.what;
+        }
+        PObj::CPtr<IBatch> copy = NewBatch();
+        copy->Open(target);
+        EXPECT_EQ(c.order, Order(copy)) << c.what;
+        EXPECT_FALSE(copy->GetPages()->GetItem(0)->IsLocked()) << c.what;
+        copy->GetPages()->LockPage(copy->GetPages()->GetItem(0));
+        EXPECT_EQ(c.memory ? 20 : 40, copy->GetPages()->GetItem(0)->GetImage()->GetImage()->GetWidth()) << c.what;
+        copy->Close();
+    }
+}
+
+TEST_F(FolderBatch, AProcessKilledWhileLockingLeavesEveryFileWhole)
+{
+    const PObj::CUnicodeString folder = Folder(L"crash");
+    BatchOfPages(folder, "abcd")->Close();
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        PObj::CPtr<IBatch> batch = NewBatch();
+        batch->Open(folder);
+        for (int round = 0;; round++) {
+            for (int i = 0; i < 4; i++) {
+                PObj::CPtr<IBatchPage> page = batch->GetPages()->GetItem(i);
+                batch->GetPages()->LockPage(page);
+                page->SetComment(PObj::CUnicodeString::Formatted(L"%c round %d with a longer comment %d", L'a' + i, round,
+                                                                 round * 7919));
+                batch->GetPages()->UnlockPage(page);
+            }
+        }
+    }
+    usleep(300000);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    PObj::CPtr<IBatch> batch = NewBatch();
+    batch->Open(folder);
+    ASSERT_EQ(4, batch->GetPages()->GetCount());
+    for (int i = 0; i < 4; i++) {
+        PObj::CPtr<IBatchPage> page = batch->GetPages()->GetItem(i);
+        EXPECT_FALSE(page->HasError()) << i;
+        EXPECT_EQ(static_cast<wchar_t>(L'a' + i), page->GetComment()[0]) << i;
+        batch->GetPages()->LockPage(page);
+        batch->GetPages()->UnlockPage(page);
+    }
+}
+
+TEST(ScanSupport, ResetAndTheArchiveRecord)
+{
+    auto store = [] {
+        PObj::CMemoryFile file;
+        PObj::CArchive archive(&file, PObj::CArchive::store);
+        PObj::CreateObject<IScanSupport>(L"Engine.ScanSourcesSupport")->Serialize(archive);
+        archive.Close();
+        std::vector<unsigned char> bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+        file.Close();
+        return bytes;
+    };
+    PObj::CreateObject<IScanSupport>(L"Engine.ScanSourcesSupport")->Reset();
+    const std::vector<unsigned char> empty = store();
+    // A record of another object: version 1, a source name, a word.
+    PObj::CMemoryFile file;
+    {
+        PObj::CArchive archive(&file, PObj::CArchive::store);
+        archive.SerializeVersion(1);
+        archive << PObj::CUnicodeString(L"Flatbed A") << 7u;
+        archive.Close();
+    }
+    const std::vector<unsigned char> record(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+    file.Seek(0, PObj::CBaseFile::begin);
+    {
+        PObj::CArchive archive(&file, PObj::CArchive::load);
+        PObj::CreateObject<IScanSupport>(L"Engine.ScanSourcesSupport")->Serialize(archive);
+        archive.Close();
+    }
+    file.Close();
+    EXPECT_EQ(record, store());  // a new object writes what was read
+    PObj::CreateObject<IScanSupport>(L"Engine.ScanSourcesSupport")->Reset();
+    EXPECT_EQ(empty, store());
+}
+
 }  // namespace FolderBatchTesting
 
 namespace FolderBatchDibTesting {

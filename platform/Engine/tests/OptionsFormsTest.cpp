@@ -123,6 +123,17 @@ TEST(OptionsForms, XmlWrittenReadsBackEqualAndReadingTakesAwayWhatItRead)
     Ddx(written->ExportOptions())->DoDataExchage(settings.GetInterfacePtr(), IXMLDDXObject::modeWrite);
     Ddx(exportOptions)->DoDataExchage(settings.GetInterfacePtr(), IXMLDDXObject::modeRead);
     EXPECT_TRUE(PObj::IsEqualBySerialization(written->ExportOptions(), exportOptions));
+
+    // The batch support's writer writes the same form.
+    XML::CXmlDocument third;
+    XML::CXmlElement templateRoot = third.SetRootElement(L"root");
+    PObj::CPtr<IBatchSupport> support = PObj::CreateObject<IBatchSupport>(L"Engine::IBatchSupport");
+    support->WriteOptionsXml(templateRoot, written, 1, 82, 9);
+    XML::CXmlDocument fourth;
+    XML::CXmlElement direct = fourth.SetRootElement(L"root");
+    Ddx(written)->DoDataExchage(direct.GetInterfacePtr(), IXMLDDXObject::modeWrite);
+    EXPECT_EQ(EngineTesting::Utf8Of(direct.Getxml()), EngineTesting::Utf8Of(templateRoot.Getxml()));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { support->WriteOptionsXml(templateRoot, written, 1, 82, 8); }));
 }
 
 TEST(OptionsForms, PasswordsStayOutOfTheXmlButCopiesKeepThem)
