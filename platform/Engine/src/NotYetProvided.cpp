@@ -5,12 +5,6 @@
 namespace EngineImpl {
 namespace {
 
-// "Engine::IClipboardExporter"
-class CClipboardExporter : public IClipboardExporter {
-public:
-    void Prepare(const PObj::CArray<Export::CBlockPartForExport>& parts, ILayout* layout, ITextStorage* storage) override { ENGINE_NOT_YET(); }
-    void GetData(int format, PObj::CArray<unsigned char>& bytes) override { ENGINE_NOT_YET(); }
-};
 
 // "Engine::ITextStyleNameTool"
 class CTextStyleNameTool : public ITextStyleNameTool {
@@ -38,7 +32,6 @@ public:
     void ChangeAttributes(uint32_t clear, uint32_t set) override { ENGINE_NOT_YET(); }
 };
 
-PObj::CClassRegistrar<CClipboardExporter> registrarClipboardExporter(L"Engine::IClipboardExporter");
 PObj::CClassRegistrar<CTextStyleNameTool> registrarTextStyleNameTool(L"Engine::ITextStyleNameTool");
 PObj::CClassRegistrar<CHyperlink> registrarHyperlink(L"Text::Hyperlink");
 PObj::CClassRegistrar<CRecognizedCharParams> registrarRecognizedCharParams(L"Text.RecognizedCharParams");
