@@ -143,6 +143,13 @@ bool ReadValue(const XML::CXmlElement& element, const wchar_t* name, T& value, i
     return true;
 }
 
+XML::CXmlElement ChildOf(const XML::CXmlElement& element, const wchar_t* name)
+{
+    PObj::CArray<XML::CXmlElement> children;
+    element.GetChildrenByName(name, children);
+    return children.Size() ? children[0] : XML::CXmlElement();
+}
+
 // The page's GUID from its text in the batch file: only the canonical braced form is a page id,
 // so nothing else ever reaches a path.
 bool PageIdOf(const PObj::CUnicodeString& text, COM::CGuid& id)
@@ -284,8 +291,10 @@ public:
 
     // The page's XML text (events, warnings, texts, source, counters and image form).
     PObj::CUnicodeString ToXml() const;
-    // Reads the page's XML; false when it is damaged (nothing is kept then).
+    // Reads the page's XML into a new page; false when it is damaged.
     bool FromXml(const XML::CXmlElement& root);
+    void writeBlocks(XML::CXmlElement parent, CBlock* container) const;
+    bool readBlocks(const XML::CXmlElement& parent, CContainerBlock* container);
     const CNewPageSpec& Spec() const { return spec; }
     CImageDocument* Document() const { return image.Ptr(); }
 
@@ -688,7 +697,106 @@ PObj::CUnicodeString CBatchPage::ToXml() const
         element.SetAttribute(L"severity", Number(warning.Severity));
         element.SetText(warning.Text);
     }
+    XML::CXmlElement blocks = root.AppendChild(L"blocks");
+    blocks.SetAttribute(L"id", layout->Root()->GetId());
+    writeBlocks(blocks, layout->Root());
     return document.SaveToString();
+}
+
+// Blocks with their id, type, layer, attribute word, background, region and texts; containers
+// with their blocks. Table grids and character parameters are not kept yet.
+void CBatchPage::writeBlocks(XML::CXmlElement parent, CBlock* container) const
+{
+    for (int i = 0; i < container->ChildCount(); i++) {
+        CBlock* block = container->Child(i);
+        XML::CXmlElement element = parent.AppendChild(L"block");
+        element.SetAttribute(L"id", block->GetId());
+        element.SetAttribute(L"type", Number(block->GetType()));
+        element.SetAttribute(L"layer", Number(block->GetLayer()));
+        element.SetAttribute(L"attributes", Number(block->GetAllAttributes()));
+        element.SetAttribute(L"background", Number(block->GetBackgroundColor()));
+        CRegionRects rects;
+        block->GetRegion(rects);
+        for (int r = 0; r < rects.Size(); r++) {
+            XML::CXmlElement rect = element.AppendChild(L"rect");
+            rect.SetAttribute(L"left", Number(rects[r].left));
+            rect.SetAttribute(L"top", Number(rects[r].top));
+            rect.SetAttribute(L"right", Number(rects[r].right));
+            rect.SetAttribute(L"bottom", Number(rects[r].bottom));
+        }
+        if (const auto* texts = storage->GetTextsOfTextBlock(block->BlockId()))
+            for (int t = 0; t < texts->Size(); t++) {
+                IText* text = (*texts)[t]->GetAsText();
+                if (!text)
+                    continue;
+                XML::CXmlElement textElement = element.AppendChild(L"text");
+                for (int p = 0; p < text->GetParagraphsCount(); p++)
+                    textElement.AppendChild(L"paragraph").SetText(text->GetParagraph(p)->GetText());
+            }
+        if (block->GetType() == Engine::BT_Container)
+            writeBlocks(element, block);
+    }
+}
+
+bool CBatchPage::readBlocks(const XML::CXmlElement& parent, CContainerBlock* container)
+{
+    PObj::CArray<XML::CXmlElement> items;
+    parent.GetChildrenByName(L"block", items);
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    for (int i = 0; i < items.Size(); i++) {
+        const XML::CXmlElement& element = items[i];
+        int type = 0, layer = 0;
+        uint32_t attributes = 0, background = 0;
+        DocumentProcessing::CBlockId blockId;
+        XML::CXmlAttribute idText = element.GetAttribute(L"id");
+        if (idText.IsNull())
+            return false;
+        blockId.CreateFromString(idText.GetText());
+        if (blockId.IsEmpty() || !ReadValue(element, L"type", type, 0, 100) ||
+            !ReadValue(element, L"layer", layer, INT32_MIN, INT32_MAX) ||
+            !ReadValue(element, L"attributes", attributes, 0, UINT32_MAX) ||
+            !ReadValue(element, L"background", background, 0, UINT32_MAX))
+            return false;
+        PObj::CPtr<CBlock> block = NewBlock(static_cast<Engine::TBlockType>(type));
+        if (!block)
+            return false;
+        block->AssignId(blockId);
+        CRegionRects rects;
+        PObj::CArray<XML::CXmlElement> rectElements;
+        element.GetChildrenByName(L"rect", rectElements);
+        for (int r = 0; r < rectElements.Size(); r++) {
+            PObj::CRect rect;
+            if (!ReadValue(rectElements[r], L"left", rect.left, INT32_MIN, INT32_MAX) ||
+                !ReadValue(rectElements[r], L"top", rect.top, INT32_MIN, INT32_MAX) ||
+                !ReadValue(rectElements[r], L"right", rect.right, INT32_MIN, INT32_MAX) ||
+                !ReadValue(rectElements[r], L"bottom", rect.bottom, INT32_MIN, INT32_MAX))
+                return false;
+            rects.Add(rect);
+        }
+        block->AssignRegion(rects);
+        container->Insert(block, container->Count());
+        block->SetLayer(layer);
+        block->ChangeAttributes(~0u, attributes);
+        block->SetBackgroundColor(background);
+        PObj::CArray<XML::CXmlElement> texts;
+        element.GetChildrenByName(L"text", texts);
+        for (int t = 0; t < texts.Size(); t++) {
+            PObj::CPtr<IPageElement> made = storage->AddPageElement(blockId, IPageElement::PEK_Text);
+            IAbstractText* abstract = made->GetAsText()->GetAsAbstract();
+            PObj::CArray<XML::CXmlElement> paragraphs;
+            texts[t].GetChildrenByName(L"paragraph", paragraphs);
+            for (int p = 0; p < paragraphs.Size(); p++) {
+                IAbstractTextParagraph* paragraph = abstract->InsertParagraph(abstract->GetParagraphsCount());
+                const PObj::CUnicodeString content = paragraphs[p].GetText(PObj::CUnicodeString());
+                for (int c = 0; c < content.Length(); c++)
+                    paragraph->InsertChar(c, content[c], params);
+            }
+        }
+        if (type == Engine::BT_Container)
+            if (auto* inner = dynamic_cast<CContainerBlock*>(block.Ptr()); !inner || !readBlocks(element, inner))
+                return false;
+    }
+    return true;
 }
 
 bool CBatchPage::FromXml(const XML::CXmlElement& root)
@@ -758,6 +866,16 @@ bool CBatchPage::FromXml(const XML::CXmlElement& root)
     errorText = readError;
     symbols = readSymbols;
     uncertainSymbols = readUncertain;
+    XML::CXmlElement blocks = ChildOf(root, L"blocks");
+    if (!blocks.IsNull()) {
+        DocumentProcessing::CBlockId rootId;
+        XML::CXmlAttribute rootText = blocks.GetAttribute(L"id");
+        if (!rootText.IsNull())
+            rootId.CreateFromString(rootText.GetText());
+        if (rootId.IsEmpty() || !readBlocks(blocks, layout->Root()))
+            return false;
+        layout->Root()->AssignId(rootId);
+    }
     stateFlags = state;
     image->Replace(PObj::CPtr<const Image::IImage>(
         new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType, spec.Preprocessing.IsPhoto)));

@@ -135,6 +135,20 @@ TEST_F(FolderBatch, AnotherProcessReopensTheSamePagesEventsAndPixels)
     }
     EngineTesting::AddPage(batch)->SetComment(L"gone");
     IBatchPages* pages = batch->GetPages();
+    // The colour page gets a text block and a container with a picture.
+    std::vector<std::wstring> blockIds;
+    {
+        PObj::CPtr<IBatchPage> colour = pages->GetItem(2);
+        EngineTesting::CPageLocked locked(colour);
+        IBlock* root = colour->GetLayout()->GetBlock();
+        IBlock* text = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(1, 2, 30, 12));
+        EngineTesting::AddText(colour, text, {L"First <line> & more", L"Second"});
+        IBlock* container = EngineTesting::AddBlock(root, Engine::BT_Container, PObj::CRect(0, 14, 60, 30));
+        EngineTesting::AddBlock(container, Engine::BT_Picture, PObj::CRect(2, 16, 20, 28));
+        CBlocksArray all;
+        root->CollectBlocks(0xFF, all);
+        blockIds = EngineTesting::IdsOf(all);
+    }
     // Colour first, then the others; the fourth page is deleted.
     PObj::CArray<CBatchPageRenumberReq> requests;
     requests.Add(CBatchPageRenumberReq{pages->GetItem(2).Ptr(), 1});
@@ -170,6 +184,20 @@ TEST_F(FolderBatch, AnotherProcessReopensTheSamePagesEventsAndPixels)
             PObj::CPtr<const Image::IImage> image = page->GetImage()->GetImage();
             if (image->GetWidth() != 64 || image->GetHeight() != 32 || image->GetInternalFormat() != depths[i])
                 bad |= 16;
+            if (i == 0) {
+                CBlocksArray all;
+                page->GetLayout()->GetBlock()->CollectBlocks(0xFF, all);
+                if (EngineTesting::IdsOf(all) != blockIds)
+                    bad |= 32;
+                DocumentProcessing::CBlockId textId;
+                textId.CreateFromString(blockIds.size() > 1 ? blockIds[1].c_str() : L"");
+                PObj::CPtr<IPageElement> element = page->GetTextStorage()->GetPageElementByBlock(textId);
+                IText* text = element ? element->GetAsText() : nullptr;
+                if (!text || text->GetParagraphsCount() != 2 ||
+                    EngineTesting::TextOf(text->GetParagraph(0)) != L"First <line> & more" ||
+                    EngineTesting::TextOf(text->GetParagraph(1)) != L"Second")
+                    bad |= 64;
+            }
             reopened->GetPages()->UnlockPage(page);
         }
         reopened->Close();
