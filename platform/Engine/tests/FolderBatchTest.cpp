@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -381,6 +382,16 @@ TEST_F(FolderBatch, ADamagedPageCostsOnlyThatPageAndIsNeverOverwritten)
     EXPECT_EQ("changed", EngineTesting::Utf8Of(batch->GetPages()->GetItem(0)->GetComment()));
 }
 
+// Gives the pages in the new order the numbers the range's pages bear now, in one request list,
+// as the page renumberer does for book orders and undo.
+void RenumberAs(IBatchPages* pages, const std::vector<int>& range, const std::vector<int>& newOrder)
+{
+    PObj::CArray<CBatchPageRenumberReq> requests;
+    for (size_t i = 0; i < range.size(); i++)
+        requests.Add(CBatchPageRenumberReq{pages->GetItem(newOrder[i]).Ptr(), pages->GetItem(range[i])->GetNumber()});
+    pages->Renumber(requests);
+}
+
 TEST_F(FolderBatch, MovesAndRenumberingKeepNumbersOneToN)
 {
     struct {
@@ -392,32 +403,47 @@ TEST_F(FolderBatch, MovesAndRenumberingKeepNumbersOneToN)
              CBatchPagesArray moved;
              moved.Add(p->GetItem(0));
              moved.Add(p->GetItem(2));
-             p->MovePages(moved, p->GetItem(4).Ptr());
-         }, "bdeac"},
+             p->MovePages(moved, p->GetItem(5).Ptr());
+         }, "bdefac"},
+        {"move one after page 2", [](IBatchPages* p) {
+             CBatchPagesArray moved;
+             moved.Add(p->GetItem(4));
+             p->MovePages(moved, p->GetItem(1).Ptr());
+         }, "abecdf"},
         {"move to the front", [](IBatchPages* p) {
              CBatchPagesArray moved;
              moved.Add(p->GetItem(3));
              p->MovePages(moved, nullptr);
-         }, "dabce"},
-        {"book order of a split page", [](IBatchPages* p) {
-             PObj::CArray<CBatchPageRenumberReq> requests;
-             requests.Add(CBatchPageRenumberReq{p->GetItem(4).Ptr(), 2});
-             requests.Add(CBatchPageRenumberReq{p->GetItem(1).Ptr(), 5});
-             p->Renumber(requests);
-         }, "aecdb"},
-        {"undo of a deletion after it", [](IBatchPages* p) {
+         }, "dabcef"},
+        {"book order of six", [](IBatchPages* p) { RenumberAs(p, {0, 1, 2, 3, 4, 5}, {0, 3, 1, 4, 2, 5}); }, "adbecf"},
+        {"reverse book order of six", [](IBatchPages* p) { RenumberAs(p, {0, 1, 2, 3, 4, 5}, {0, 5, 1, 4, 2, 3}); },
+         "afbecd"},
+        {"book order of pages 3 to 5", [](IBatchPages* p) { RenumberAs(p, {2, 3, 4}, {2, 4, 3}); }, "abcedf"},
+        {"undo of a book order after a deletion", [](IBatchPages* p) {
+             std::vector<PObj::CPtr<IBatchPage>> before;
+             for (int i = 0; i < 6; i++)
+                 before.push_back(p->GetItem(i));
+             RenumberAs(p, {0, 1, 2, 3, 4, 5}, {0, 3, 1, 4, 2, 5});
              CBatchPagesArray deleted;
-             deleted.Add(p->GetItem(1));
+             deleted.Add(before[1]);
              p->DeletePages(deleted);
-             p->PrepareRenumberUndo(1, 4);
+             // The pages left, in their order before the renumbering, from the smallest number.
              PObj::CArray<CBatchPageRenumberReq> requests;
-             requests.Add(CBatchPageRenumberReq{p->GetItem(3).Ptr(), 1});
+             int first = 1000;
+             for (auto& page : before)
+                 if (!page->IsDeleted())
+                     first = std::min(first, page->GetNumber());
+             p->PrepareRenumberUndo(first, 5);
+             int next = first;
+             for (auto& page : before)
+                 if (!page->IsDeleted())
+                     requests.Add(CBatchPageRenumberReq{page.Ptr(), next++});
              p->Renumber(requests);
-         }, "eacd"},
+         }, "acdef"},
     };
     for (const auto& c : cases) {
         const PObj::CUnicodeString folder = Folder(WideText(c.what));
-        PObj::CPtr<IBatch> batch = BatchOfPages(folder, "abcde");
+        PObj::CPtr<IBatch> batch = BatchOfPages(folder, "abcdef");
         c.change(batch->GetPages());
         batch->GetPages()->Commit();
         EXPECT_EQ(c.order, Order(batch)) << c.what;
