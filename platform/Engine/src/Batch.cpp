@@ -1212,13 +1212,17 @@ void CBatch::Create(const PObj::CUnicodeString& folder)
         POBJ_INTERNAL_ERROR();
         return;
     }
-    if (isMemory()) {
+    // A memory batch is a folder batch under the core's virtual root; elsewhere it keeps its pages
+    // in memory only.
+    if (isMemory() && !PObj::FileSystem::IsVirtualObject(folder)) {
         path = folder;
         folderBatch = false;
         pages = new CBatchPages(this);
         options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
         return;
     }
+    if (PObj::FileSystem::IsVirtualObject(folder))
+        PObj::FileSystem::GetVirtualRootDir();  // made on first use
     if (!PObj::FileSystem::AccessDir(folder))
         PObj::FileSystem::MakeDir(folder);
     const PObj::CUnicodeString batchFile = PObj::FileSystem::Merge(folder, BatchFileName);
@@ -1255,8 +1259,8 @@ void CBatch::Open(const PObj::CUnicodeString& folder)
         POBJ_INTERNAL_ERROR();
         return;
     }
-    if (isMemory()) {
-        ENGINE_NOT_YET();  // a memory batch lives only while it is open
+    if (isMemory() && !PObj::FileSystem::IsVirtualObject(folder)) {
+        ENGINE_NOT_YET();  // a memory batch outside the virtual root lives only while it is open
         return;
     }
     const PObj::CUnicodeString batchFile = PObj::FileSystem::Merge(folder, BatchFileName);

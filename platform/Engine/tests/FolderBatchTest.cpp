@@ -490,6 +490,23 @@ TEST_F(FolderBatch, AFolderTheUserCannotWriteIsAFileErrorOfTypeFive)
     EXPECT_EQ(0, result);
 }
 
+TEST_F(FolderBatch, AMemoryBatchIsAFolderBatchUnderTheVirtualRoot)
+{
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    const PObj::CUnicodeString folder = batch->GetPath();
+    EXPECT_TRUE(PObj::FileSystem::IsVirtualObject(folder));
+    EngineTesting::AddPage(batch)->SetComment(L"kept");
+    EXPECT_TRUE(PObj::CreateObject<IBatchSupport>(L"Engine::IBatchSupport")->IsBatchFolderPath(folder));
+    EXPECT_EQ(2u, FilesIn(PObj::FileSystem::Merge(folder, L"pages")).size());
+    batch->Close();
+    PObj::CPtr<IBatch> reopened = NewBatch();
+    reopened->SetProcessingParams(batch->GetProcessingParams());
+    reopened->Open(folder);
+    EXPECT_EQ("kept", Order(reopened));
+    reopened->Delete();
+    EXPECT_FALSE(PObj::FileSystem::AccessDir(folder));
+}
+
 TEST_F(FolderBatch, CopiesHoldThePagesAndNoLocks)
 {
     struct {
