@@ -1233,7 +1233,7 @@ void CBatch::Create(const PObj::CUnicodeString& folder)
     for (const wchar_t* sub : {L"pages", L"locks", L"users"}) {
         PObj::CUnicodeString made = PObj::FileSystem::Merge(folder, sub);
         if (!PObj::FileSystem::AccessDir(made))
-            PObj::FileSystem::MakeDir(made, 0700);
+            PObj::FileSystem::MakeDir(made);
     }
     path = folder;
     folderBatch = true;
@@ -1302,7 +1302,7 @@ void CBatch::Open(const PObj::CUnicodeString& folder)
     for (const wchar_t* sub : {L"pages", L"locks", L"users"}) {
         PObj::CUnicodeString made = PObj::FileSystem::Merge(folder, sub);
         if (!PObj::FileSystem::AccessDir(made))
-            PObj::FileSystem::MakeDir(made, 0700);
+            PObj::FileSystem::MakeDir(made);
     }
     path = folder;
     folderBatch = true;
