@@ -1,12 +1,24 @@
 // Memory batches: the batch, its page collection with page locks, and pages with their events,
 // warnings, image document, layout and text storage.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <vector>
 
+#include <cwchar>
+#include <unistd.h>
+
+#include "FileLocks.h"
+#include "ImageFiles.h"
 #include "Model.h"
+#include "PObj/FileSystem.h"
 #include "PObj/TempFile.h"
 #include "TextModel.h"
+#include "Toolset/Tools/ComGuid.h"
+#include "Toolset/Xml/XmlTools.h"
 
 namespace EngineImpl {
 
@@ -83,12 +95,69 @@ public:
         POBJ_INTERNAL_ERROR();  // the image document answers its page's stack: attach it to the page
     }
     IUndoStack* GetUndoStack() const override { return page ? page->GetUndoStack() : nullptr; }
+    // The page's pixels are decoded while it is locked and dropped after.
+    void Replace(const PObj::CPtr<const Image::IImage>& next) { image = next; }
 
     const IUndoable* page;
 
 private:
     PObj::CPtr<const Image::IImage> image;
 };
+
+namespace {
+
+const int BatchFolderVersion = 2;
+const wchar_t BatchFileName[] = L"engine.xml";
+const wchar_t BatchRootName[] = L"pelmEngineBatch";
+
+PObj::CUnicodeString Number(int64_t value)
+{
+    return PObj::CUnicodeString::Formatted(L"%lld", static_cast<long long>(value));
+}
+
+// A whole decimal number of the attribute; false when it is missing or not a number.
+bool ReadNumber(const XML::CXmlElement& element, const wchar_t* name, int64_t& value)
+{
+    XML::CXmlAttribute attribute = element.GetAttribute(name);
+    if (attribute.IsNull())
+        return false;
+    PObj::CUnicodeString text = attribute.GetText();
+    if (text.IsEmpty())
+        return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    long long read = std::wcstoll(text.Ptr(), &end, 10);
+    if (errno != 0 || !end || *end != 0)
+        return false;
+    value = read;
+    return true;
+}
+
+template <typename T>
+bool ReadValue(const XML::CXmlElement& element, const wchar_t* name, T& value, int64_t low, int64_t high)
+{
+    int64_t read = 0;
+    if (!ReadNumber(element, name, read) || read < low || read > high)
+        return false;
+    value = static_cast<T>(read);
+    return true;
+}
+
+XML::CXmlElement ChildOf(const XML::CXmlElement& element, const wchar_t* name)
+{
+    PObj::CArray<XML::CXmlElement> children;
+    element.GetChildrenByName(name, children);
+    return children.Size() ? children[0] : XML::CXmlElement();
+}
+
+// The page's GUID from its text in the batch file: only the canonical braced form is a page id,
+// so nothing else ever reaches a path.
+bool PageIdOf(const PObj::CUnicodeString& text, COM::CGuid& id)
+{
+    return id.FromString(text) && id.ToString() == text && !id.IsNull();
+}
+
+}  // namespace
 
 class CBatchPage : public IBatchPage, public CUndoableImpl, public IBatchPageEditor {
 public:
@@ -110,7 +179,7 @@ public:
     IBatch* GetBatch() const override;
     int GetNumber() const override { return number; }
     bool IsDeleted() const override { return deleted; }
-    bool IsLocked() const override { return locks > 0; }
+    bool IsLocked() const override;
     bool IsOpened() const override { return locks > 0; }
     PObj::CPtr<Image::IUndoableImageDocument> GetImage() const override
     {
@@ -140,7 +209,7 @@ public:
     PObj::CPtr<IBatchPageEvent> GetEditedEvent() const override { return events[E_Edited]; }
     PObj::CPtr<IBatchPageEvent> GetProofedEvent() const override { return events[E_Proofed]; }
     PObj::CPtr<IBatchPageEvent> GetExportedEvent() const override { return events[E_Exported]; }
-    PObj::CPtr<IBatchPageEvent> GetUsedByEvent() const override { return events[E_UsedBy]; }
+    PObj::CPtr<IBatchPageEvent> GetUsedByEvent() const override;
     PObj::CUnicodeString GetErrorText() const override { return errorText; }
     int GetWarningsCount() const override { return static_cast<int>(warnings.size()); }
     CBatchPageWarning GetWarning(int index) const override
@@ -220,10 +289,26 @@ public:
             PObj::GenerateCheck(ERR_EN_PAGE_NOT_LOCKED, PObj::CUnicodeString::Formatted(L"%d", number));
     }
 
+    // The page's XML text (events, warnings, texts, source, counters and image form).
+    PObj::CUnicodeString ToXml() const;
+    // Reads the page's XML into a new page; false when it is damaged.
+    bool FromXml(const XML::CXmlElement& root);
+    void writeBlocks(XML::CXmlElement parent, CBlock* container) const;
+    bool readBlocks(const XML::CXmlElement& parent, CContainerBlock* container);
+    const CNewPageSpec& Spec() const { return spec; }
+    CImageDocument* Document() const { return image.Ptr(); }
+
     CBatchPages* pages;
     int number;
     bool deleted = false;
     int locks = 0;  // locks through the batch object
+
+    // Folder pages.
+    COM::CGuid id;
+    bool damaged = false;          // its files could not be read: it cannot be locked
+    PObj::CUnicodeString savedXml;  // what its XML file holds
+    CHeldFile lockFile;
+    CPixelsPtr pendingPixels;       // pixels of a new page until its image file is written
 
 private:
     CNewPageSpec spec;
@@ -251,86 +336,35 @@ public:
     }
     PObj::CPtr<IBatchPage> GetPageByNumber(int number) const override
     {
-        for (auto& page : pages)
-            if (page->number == number)
-                return PObj::CPtr<IBatchPage>(page.Ptr());
-        return PObj::CPtr<IBatchPage>();
+        if (number < 1 || number > GetCount())
+            return PObj::CPtr<IBatchPage>();
+        return PObj::CPtr<IBatchPage>(pages[static_cast<size_t>(number - 1)].Ptr());
     }
 
     // Every page is checked before anything changes: one bad page leaves every lock as it was.
-    void ChangeLocks(const CBatchPagesArray& lock, const CBatchPagesArray& unlock) override
-    {
-        std::map<CBatchPage*, int> change;
-        std::vector<CBatchPage*> lockOrder, unlockOrder;
-        for (int i = 0; i < lock.Size(); i++) {
-            CBatchPage* page = own(lock[i]);
-            if (page->deleted)
-                PObj::GenerateCheck(ERR_EN_PAGE_DELETED, PObj::CUnicodeString::Formatted(L"%d", page->number));
-            change[page]++;
-            lockOrder.push_back(page);
-        }
-        for (int i = 0; i < unlock.Size(); i++) {
-            CBatchPage* page = own(unlock[i]);
-            if (page->locks + change[page] <= 0)
-                PObj::GenerateCheck(ERR_EN_PAGE_NOT_OPENED, PObj::CUnicodeString::Formatted(L"%d", page->number));
-            change[page]--;
-            unlockOrder.push_back(page);
-        }
-        for (CBatchPage* page : lockOrder)
-            if (page->locks++ == 0)
-                page->SetEvent(IBatchPageEditor::E_UsedBy, userName(), applicationName(), PObj::CUnicodeString(),
-                               static_cast<int64_t>(std::time(nullptr)));
-        for (CBatchPage* page : unlockOrder)
-            if (--page->locks == 0)
-                page->SetEvent(IBatchPageEditor::E_UsedBy, PObj::CUnicodeString(), PObj::CUnicodeString(),
-                               PObj::CUnicodeString(), 0);
-    }
-    void MovePages(const CBatchPagesArray& moved, IBatchPage* after) override { ENGINE_NOT_YET(); }
-    void Renumber(const PObj::CArray<CBatchPageRenumberReq>& requests) override { ENGINE_NOT_YET(); }
+    void ChangeLocks(const CBatchPagesArray& lock, const CBatchPagesArray& unlock) override;
+    void MovePages(const CBatchPagesArray& moved, IBatchPage* after) override;
+    void Renumber(const PObj::CArray<CBatchPageRenumberReq>& requests) override;
     void PrepareRenumberUndo(int firstNumber, int count) override {}
-    void DeletePages(const CBatchPagesArray& deleted) override
-    {
-        std::vector<CBatchPage*> checked;
-        for (int i = 0; i < deleted.Size(); i++) {
-            CBatchPage* page = own(deleted[i]);
-            if (!page->deleted)
-                checked.push_back(page);
-        }
-        CBatchPagesArray told;
-        for (CBatchPage* page : checked) {
-            page->deleted = true;
-            page->locks = 0;
-            for (size_t i = 0; i < pages.size(); i++)
-                if (pages[i].Ptr() == page) {
-                    told.Add(PObj::CPtr<IBatchPage>(page));
-                    pages.erase(pages.begin() + static_cast<long>(i));
-                    break;
-                }
-        }
-        if (told.Size())
-            ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesDeleted(told); });
-    }
-    void Commit() override {}
-    void MarkVerified(const CBatchPagesArray& verified, bool value) override { ENGINE_NOT_YET(); }
+    void DeletePages(const CBatchPagesArray& deleted) override;
+    void Commit() override;
+    void MarkVerified(const CBatchPagesArray& verified, bool value) override;
 
-    PObj::CPtr<IBatchPage> AddPage(const CNewPageSpec& spec) override
+    PObj::CPtr<IBatchPage> AddPage(const CNewPageSpec& spec) override { return addPage(spec, CPixelsPtr()); }
+    // A new last page with the pixels (white ones of the spec's size when null).
+    PObj::CPtr<IBatchPage> addPage(const CNewPageSpec& spec, CPixelsPtr pixels);
+    // Adds a page read from the folder, in engine order.
+    void AppendRead(const PObj::CPtr<CBatchPage>& page)
     {
-        PObj::CPtr<CBatchPage> page(new CBatchPage(this, nextNumber++, spec));
         pages.push_back(page);
-        CBatchPagesArray added;
-        added.Add(PObj::CPtr<IBatchPage>(page.Ptr()));
-        ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesAdded(added); });
-        return PObj::CPtr<IBatchPage>(page.Ptr());
+        page->number = GetCount();
     }
 
-    void CloseAll()
-    {
-        for (auto& page : pages) {
-            page->locks = 0;
-            page->pages = nullptr;
-        }
-        pages.clear();
-    }
+    void CloseAll();
+    // Writes the page's XML when it differs from its file.
+    void SavePage(CBatchPage* page);
+    // The same for a page no other process holds.
+    void SaveIfFree(CBatchPage* page);
 
     CBatch* batch;
 
@@ -347,17 +381,122 @@ private:
                                 PObj::CUnicodeString::Formatted(L"%d", given ? given->GetNumber() : 0));
         return page;
     }
-    static PObj::CUnicodeString userName()
-    {
-        return PObj::CreateObject<IUserSession>(L"Engine.UserSession")->GetUserName();
-    }
-    static PObj::CUnicodeString applicationName()
-    {
-        return PObj::CreateObject<IUserSession>(L"Engine.UserSession")->GetApplicationName();
-    }
+    // Numbers 1...n in engine order; the sinks hear of the pages whose number changed.
+    void renumber();
+    // Takes the page's lock file and decodes its image; false when another process holds it.
+    bool open(CBatchPage* page);
+    void close(CBatchPage* page);
 
     std::vector<PObj::CPtr<CBatchPage>> pages;
-    int nextNumber = 1;
+};
+
+PObj::CUnicodeString UserName()
+{
+    return PObj::CreateObject<IUserSession>(L"Engine.UserSession")->GetUserName();
+}
+PObj::CUnicodeString ApplicationName()
+{
+    return PObj::CreateObject<IUserSession>(L"Engine.UserSession")->GetApplicationName();
+}
+
+// The processor: pages from bitmaps; its processing members come later.
+class CBatchProcessor : public IBatchProcessor {
+public:
+    explicit CBatchProcessor(CBatchPages* pages) : pages(pages) {}
+    bool IsProcessing() const override { return false; }
+    bool IsPageInProcess(const IBatchPage* page) const override { return false; }
+    PObj::CPtr<IBatchOperation> CreateRecognitionOperation(uint32_t mode) override { return notYet<IBatchOperation>(); }
+    PObj::CPtr<IBatchOperation> CreateLayoutAnalysisOperation() override { return notYet<IBatchOperation>(); }
+    PObj::CPtr<IBatchOperation> CreateImageOperation(Engine::TImageOperation operation,
+                                                    IImageOperationParamsFiller* filler) override
+    {
+        return notYet<IBatchOperation>();
+    }
+    PObj::CPtr<IBatchOperation> CreateBlockAnalysisOperation(const PObj::CUnicodeString& blockId) override
+    {
+        return notYet<IBatchOperation>();
+    }
+    PObj::CPtr<IBatchOperation> CreateTableAnalysisOperation(const PObj::CUnicodeString& blockId) override
+    {
+        return notYet<IBatchOperation>();
+    }
+    PObj::CPtr<IBatchOperation> CreateBlocksRecognitionOperation(const PObj::CArray<PObj::CUnicodeString>& blockIds) override
+    {
+        return notYet<IBatchOperation>();
+    }
+    void AddImages(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAsPhoto, IProcessingCallback* callback,
+                   IBatchAddImagesCallback* addCallback, IBatchPage* before, CBatchPagesArray& newPages) override
+    {
+        ENGINE_NOT_YET();
+    }
+    PObj::CPtr<IBatchScan> CreateScan(IScanSession* session, IBatchAddImagesCallback* addCallback,
+                                      IScanningCallback* scanCallback, IBatchPage* before) override
+    {
+        return notYet<IBatchScan>();
+    }
+    // A page of the bitmap at the end of the batch; a bitmap whose header does not fit its bytes
+    // adds nothing and raises ERR_EN_BAD_PAGE_IMAGE.
+    PObj::CPtr<IBatchPage> AddPageFromDib(const void* dib, int size, int flags, int reserved) override
+    {
+        CPixelsPtr pixels = DecodeDib(dib, size);
+        if (!pixels)
+            PObj::GenerateCheck(ERR_EN_BAD_PAGE_IMAGE);
+        CNewPageSpec spec;
+        spec.Source.Kind = 3;  // pasted
+        return pages->addPage(spec, pixels);
+    }
+    PObj::CPtr<IBatchPage> AddPageFromBitmap(NSBITMAP* bitmap, int flags, int reserved1, int reserved2) override
+    {
+        ENGINE_NOT_YET();  // platform bitmaps come with the Cocoa layer
+        return PObj::CPtr<IBatchPage>();
+    }
+    void SynthesizeDocument(const CBatchPagesArray& list, IProcessingCallback* callback) override { ENGINE_NOT_YET(); }
+    uint32_t LoadBlocks(const CBatchPagesArray& list, const PObj::CUnicodeString& file, IProcessingCallback* callback,
+                        IPagesProcessingCallback* pagesCallback) override
+    {
+        ENGINE_NOT_YET();
+        return Engine::PPR_NotAllPagesProcessed;
+    }
+    void SaveBlocks(IBatchPage* page, const PObj::CUnicodeString& file) override { ENGINE_NOT_YET(); }
+    uint32_t DeleteText(const CBatchPagesArray& list, IProcessingCallback* callback,
+                        IPagesProcessingCallback* pagesCallback) override
+    {
+        ENGINE_NOT_YET();
+        return Engine::PPR_NotAllPagesProcessed;
+    }
+    uint32_t DeleteLayout(const CBatchPagesArray& list, IProcessingCallback* callback,
+                          IPagesProcessingCallback* pagesCallback) override
+    {
+        ENGINE_NOT_YET();
+        return Engine::PPR_NotAllPagesProcessed;
+    }
+    void UpdateDocument() override { ENGINE_NOT_YET(); }
+    void DetectSplitRects(const PObj::CPtr<IBatchPage>& page, int flags, PObj::CArray<PObj::CRect>& rects) override
+    {
+        ENGINE_NOT_YET();
+    }
+    int DetectResolution(IBatchPage* page) override
+    {
+        ENGINE_NOT_YET();
+        return 0;
+    }
+    // After the last page went: nothing of the pages is left to drop; true when the batch is empty.
+    bool OnAllPagesDeleted() override { return pages->GetCount() == 0; }
+    void RemoveAllTextStyles() override { ENGINE_NOT_YET(); }
+    void ReplaceTextStyles(const PObj::CArray<PObj::CUnicodeString>& oldIds,
+                           const PObj::CArray<PObj::CUnicodeString>& newIds) override
+    {
+        ENGINE_NOT_YET();
+    }
+
+private:
+    template <typename T>
+    static PObj::CPtr<T> notYet()
+    {
+        ENGINE_NOT_YET();
+        return PObj::CPtr<T>();
+    }
+    CBatchPages* pages;
 };
 
 class CBatch : public IBatch {
@@ -371,36 +510,10 @@ public:
             e->Delete();
         }
     }
-    void Create(const PObj::CUnicodeString& folder) override
-    {
-        if (!isMemory()) {
-            ENGINE_NOT_YET();  // batches in folders
-            return;
-        }
-        if (IsOpened())
-            PObj::GenerateCheck(ERR_EN_BATCH_ALREADY_OPEN, path);
-        if (folder.IsEmpty()) {
-            POBJ_INTERNAL_ERROR();
-            return;
-        }
-        path = folder;
-        pages = new CBatchPages(this);
-        options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
-    }
-    void Open(const PObj::CUnicodeString& folder) override { ENGINE_NOT_YET(); }
-    void Close() override
-    {
-        if (pages)
-            pages->CloseAll();
-        pages.Release();
-        path = PObj::CUnicodeString();
-        if (!tempPath.IsEmpty()) {
-            PObj::CUnicodeString folder = tempPath;
-            tempPath = PObj::CUnicodeString();
-            PObj::TempFile::DeleteDir(folder);
-        }
-    }
-    void Delete() override { Close(); }
+    void Create(const PObj::CUnicodeString& folder) override;
+    void Open(const PObj::CUnicodeString& folder) override;
+    void Close() override;
+    void Delete() override;
     PObj::CUnicodeString GetPath() const override { return path; }
     PObj::CUnicodeString GetTempPath() const override
     {
@@ -422,30 +535,64 @@ public:
             options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
         return options;
     }
-    IBatchProcessor* GetProcessor() const override { return notYet<IBatchProcessor>(); }
+    IBatchProcessor* GetProcessor() const override
+    {
+        if (!pages)
+            PObj::GenerateCheck(ERR_EN_BATCH_NOT_OPEN);
+        if (!processor)
+            processor = new CBatchProcessor(pages);
+        return processor;
+    }
     IBatchExporter* GetExporter() const override { return notYet<IBatchExporter>(); }
     IBatchCharRecognizer* GetCharRecognizer() const override { return notYet<IBatchCharRecognizer>(); }
     IBatchDocumentData* GetDocumentData() const override { return notYet<IBatchDocumentData>(); }
     CBatchProcessingParams GetProcessingParams() const override { return params; }
     void SetProcessingParams(const CBatchProcessingParams& value) override { params = value; }
     void SetFlags(uint32_t flags) override { params.Flags = flags; }
+    // A new batch in the folder with copies of every page (no lock or user files); 0 when written.
     uint32_t SaveCopy(const PObj::CUnicodeString& folder, IProcessingCallback* callback,
                       IPagesProcessingCallback* pagesCallback) override
     {
-        ENGINE_NOT_YET();
-        return Engine::PPR_NotAllPagesProcessed;
+        std::vector<CBatchPage*> all;
+        for (int i = 0; i < GetPages()->GetCount(); i++)
+            all.push_back(dynamic_cast<CBatchPage*>(pages->GetItem(i).Ptr()));
+        copyPages(folder, all);
+        return 0;
     }
     uint32_t CreateBatchFromPages(const PObj::CUnicodeString& folder, const CBatchPagesArray& from,
                                   IProcessingCallback* callback, IPagesProcessingCallback* pagesCallback) override
     {
-        ENGINE_NOT_YET();
-        return Engine::PPR_NotAllPagesProcessed;
+        std::vector<CBatchPage*> chosen;
+        for (int i = 0; i < from.Size(); i++) {
+            auto* page = dynamic_cast<CBatchPage*>(from[i].Ptr());
+            if (!page || page->pages != GetPages())
+                PObj::GenerateCheck(ERR_EN_PAGE_OF_OTHER_BATCH,
+                                    PObj::CUnicodeString::Formatted(L"%d", from[i] ? from[i]->GetNumber() : 0));
+            if (page->damaged)
+                PObj::GenerateCheck(ERR_EN_PAGE_DAMAGED, PObj::CUnicodeString::Formatted(L"%d", page->number));
+            chosen.push_back(page);
+        }
+        copyPages(folder, chosen);
+        return 0;
     }
     bool IsPageLockedByThisSession(const IBatchPage* page) const override
     {
         auto* own = dynamic_cast<const CBatchPage*>(page);
         return own && own->pages == pages.Ptr() && own->locks > 0;
     }
+
+    bool IsFolder() const { return folderBatch; }
+    PObj::CUnicodeString PagesFolder() const { return PObj::FileSystem::Merge(path, L"pages"); }
+    PObj::CUnicodeString PageFile(const CBatchPage* page, const wchar_t* extension) const
+    {
+        return PObj::FileSystem::Merge(PagesFolder(), page->id.ToString() + extension);
+    }
+    PObj::CUnicodeString LockFile(const CBatchPage* page) const
+    {
+        return PObj::FileSystem::Merge(PObj::FileSystem::Merge(path, L"locks"), page->id.ToString() + L".lock");
+    }
+    // Writes engine.xml (the pages in engine order) when it changed.
+    void SaveBatchFile();
 
 private:
     template <typename T>
@@ -458,17 +605,848 @@ private:
     {
         return (params.Flags & Engine::BPF_MemoryBatch) == Engine::BPF_MemoryBatch && params.Mode == Engine::BPM_Memory;
     }
+    void holdUserFile();
+    void copyPages(const PObj::CUnicodeString& folder, const std::vector<CBatchPage*>& list);
 
     PObj::CUnicodeString path;
     mutable PObj::CUnicodeString tempPath;
     PObj::CPtr<CBatchPages> pages;
+    mutable PObj::CPtr<CBatchProcessor> processor;
     mutable PObj::CPtr<IBatchOptions> options;
     CBatchProcessingParams params;
+    bool folderBatch = false;
+    PObj::CUnicodeString savedBatchXml;
+    CHeldFile userFile;
 };
 
 IBatch* CBatchPage::GetBatch() const
 {
     return pages ? pages->batch : nullptr;
+}
+
+bool CBatchPage::IsLocked() const
+{
+    if (locks > 0)
+        return true;
+    return pages && pages->batch->IsFolder() && CHeldFile::IsHeldByAnyone(pages->batch->LockFile(this));
+}
+
+PObj::CPtr<IBatchPageEvent> CBatchPage::GetUsedByEvent() const
+{
+    if (locks > 0 || !pages || !pages->batch->IsFolder())
+        return events[E_UsedBy];
+    const PObj::CUnicodeString lock = pages->batch->LockFile(this);
+    if (!CHeldFile::IsHeldByAnyone(lock))
+        return PObj::CPtr<IBatchPageEvent>();
+    // The holder wrote "user\napplication\ntime\n".
+    std::string content = CHeldFile::ReadContent(lock);
+    PObj::CPtr<CBatchPageEvent> event(new CBatchPageEvent);
+    size_t start = 0;
+    for (int i = 0; i < 3; i++) {
+        size_t end = content.find('\n', start);
+        std::string line = content.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (i < 2)
+            event->texts[i] = Wide(line);
+        else
+            event->time = std::atoll(line.c_str());
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    if (event->texts[0].IsEmpty())
+        event->texts[0] = L"?";
+    return PObj::CPtr<IBatchPageEvent>(event.Ptr());
+}
+
+PObj::CUnicodeString CBatchPage::ToXml() const
+{
+    XML::CXmlDocument document;
+    XML::CXmlElement root = document.SetRootElement(L"page");
+    root.SetAttribute(L"version", Number(BatchFolderVersion));
+    root.SetAttribute(L"width", Number(spec.Width));
+    root.SetAttribute(L"height", Number(spec.Height));
+    root.SetAttribute(L"format", Number(spec.ColorType));
+    root.SetAttribute(L"resolution", Number(spec.Resolution));
+    root.SetAttribute(L"photo", Number(spec.Preprocessing.IsPhoto));
+    root.SetAttribute(L"split", Number(spec.Preprocessing.SplitFromPage));
+    root.SetAttribute(L"oriented", Number(spec.Preprocessing.OrientationCorrected));
+    root.SetAttribute(L"rotation", Number(spec.Preprocessing.Rotation));
+    root.SetAttribute(L"symbols", Number(symbols));
+    root.SetAttribute(L"uncertain", Number(uncertainSymbols));
+    root.SetAttribute(L"state", Number(stateFlags));
+    XML::CXmlElement source = root.AppendChild(L"source");
+    source.SetAttribute(L"kind", Number(spec.Source.Kind));
+    source.SetAttribute(L"index", Number(spec.Source.IndexInFile));
+    source.SetText(spec.Source.Path);
+    if (!comment.IsEmpty())
+        root.AppendChild(L"comment").SetText(comment);
+    if (!errorText.IsEmpty())
+        root.AppendChild(L"error").SetText(errorText);
+    for (int e = 0; e < E_UsedBy; e++) {
+        if (!events[e])
+            continue;
+        XML::CXmlElement event = root.AppendChild(L"event");
+        event.SetAttribute(L"kind", Number(e));
+        event.SetAttribute(L"time", Number(events[e]->GetTime()));
+        for (int i = 0; i < 3; i++)
+            event.AppendChild(L"text").SetText(events[e]->GetText(i));
+    }
+    for (const CBatchPageWarning& warning : warnings) {
+        XML::CXmlElement element = root.AppendChild(L"warning");
+        element.SetAttribute(L"type", Number(warning.Type));
+        element.SetAttribute(L"severity", Number(warning.Severity));
+        element.SetText(warning.Text);
+    }
+    XML::CXmlElement blocks = root.AppendChild(L"blocks");
+    blocks.SetAttribute(L"id", layout->Root()->GetId());
+    writeBlocks(blocks, layout->Root());
+    return document.SaveToString();
+}
+
+// Blocks with their id, type, layer, attribute word, background, region and texts; containers
+// with their blocks. Table grids and character parameters are not kept yet.
+void CBatchPage::writeBlocks(XML::CXmlElement parent, CBlock* container) const
+{
+    for (int i = 0; i < container->ChildCount(); i++) {
+        CBlock* block = container->Child(i);
+        XML::CXmlElement element = parent.AppendChild(L"block");
+        element.SetAttribute(L"id", block->GetId());
+        element.SetAttribute(L"type", Number(block->GetType()));
+        element.SetAttribute(L"layer", Number(block->GetLayer()));
+        element.SetAttribute(L"attributes", Number(block->GetAllAttributes()));
+        element.SetAttribute(L"background", Number(block->GetBackgroundColor()));
+        CRegionRects rects;
+        block->GetRegion(rects);
+        for (int r = 0; r < rects.Size(); r++) {
+            XML::CXmlElement rect = element.AppendChild(L"rect");
+            rect.SetAttribute(L"left", Number(rects[r].left));
+            rect.SetAttribute(L"top", Number(rects[r].top));
+            rect.SetAttribute(L"right", Number(rects[r].right));
+            rect.SetAttribute(L"bottom", Number(rects[r].bottom));
+        }
+        if (const auto* texts = storage->GetTextsOfTextBlock(block->BlockId()))
+            for (int t = 0; t < texts->Size(); t++) {
+                IText* text = (*texts)[t]->GetAsText();
+                if (!text)
+                    continue;
+                XML::CXmlElement textElement = element.AppendChild(L"text");
+                for (int p = 0; p < text->GetParagraphsCount(); p++)
+                    textElement.AppendChild(L"paragraph").SetText(text->GetParagraph(p)->GetText());
+            }
+        if (block->GetType() == Engine::BT_Container)
+            writeBlocks(element, block);
+    }
+}
+
+bool CBatchPage::readBlocks(const XML::CXmlElement& parent, CContainerBlock* container)
+{
+    PObj::CArray<XML::CXmlElement> items;
+    parent.GetChildrenByName(L"block", items);
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    for (int i = 0; i < items.Size(); i++) {
+        const XML::CXmlElement& element = items[i];
+        int type = 0, layer = 0;
+        uint32_t attributes = 0, background = 0;
+        DocumentProcessing::CBlockId blockId;
+        XML::CXmlAttribute idText = element.GetAttribute(L"id");
+        if (idText.IsNull())
+            return false;
+        blockId.CreateFromString(idText.GetText());
+        if (blockId.IsEmpty() || !ReadValue(element, L"type", type, 0, 100) ||
+            !ReadValue(element, L"layer", layer, INT32_MIN, INT32_MAX) ||
+            !ReadValue(element, L"attributes", attributes, 0, UINT32_MAX) ||
+            !ReadValue(element, L"background", background, 0, UINT32_MAX))
+            return false;
+        PObj::CPtr<CBlock> block = NewBlock(static_cast<Engine::TBlockType>(type));
+        if (!block)
+            return false;
+        block->AssignId(blockId);
+        CRegionRects rects;
+        PObj::CArray<XML::CXmlElement> rectElements;
+        element.GetChildrenByName(L"rect", rectElements);
+        for (int r = 0; r < rectElements.Size(); r++) {
+            PObj::CRect rect;
+            if (!ReadValue(rectElements[r], L"left", rect.left, INT32_MIN, INT32_MAX) ||
+                !ReadValue(rectElements[r], L"top", rect.top, INT32_MIN, INT32_MAX) ||
+                !ReadValue(rectElements[r], L"right", rect.right, INT32_MIN, INT32_MAX) ||
+                !ReadValue(rectElements[r], L"bottom", rect.bottom, INT32_MIN, INT32_MAX))
+                return false;
+            rects.Add(rect);
+        }
+        block->AssignRegion(rects);
+        container->Insert(block, container->Count());
+        block->SetLayer(layer);
+        block->ChangeAttributes(~0u, attributes);
+        block->SetBackgroundColor(background);
+        PObj::CArray<XML::CXmlElement> texts;
+        element.GetChildrenByName(L"text", texts);
+        for (int t = 0; t < texts.Size(); t++) {
+            PObj::CPtr<IPageElement> made = storage->AddPageElement(blockId, IPageElement::PEK_Text);
+            IAbstractText* abstract = made->GetAsText()->GetAsAbstract();
+            PObj::CArray<XML::CXmlElement> paragraphs;
+            texts[t].GetChildrenByName(L"paragraph", paragraphs);
+            for (int p = 0; p < paragraphs.Size(); p++) {
+                IAbstractTextParagraph* paragraph = abstract->InsertParagraph(abstract->GetParagraphsCount());
+                const PObj::CUnicodeString content = paragraphs[p].GetText(PObj::CUnicodeString());
+                for (int c = 0; c < content.Length(); c++)
+                    paragraph->InsertChar(c, content[c], params);
+            }
+        }
+        if (type == Engine::BT_Container)
+            if (auto* inner = dynamic_cast<CContainerBlock*>(block.Ptr()); !inner || !readBlocks(element, inner))
+                return false;
+    }
+    return true;
+}
+
+bool CBatchPage::FromXml(const XML::CXmlElement& root)
+{
+    if (root.IsNull() || root.GetName() != PObj::CUnicodeString(L"page"))
+        return false;
+    CNewPageSpec read;
+    int format = 0, photo = 0, split = 0, oriented = 0, readSymbols = 0, readUncertain = 0;
+    uint32_t state = 0;
+    if (!ReadValue(root, L"width", read.Width, 1, 1000000) || !ReadValue(root, L"height", read.Height, 1, 1000000) ||
+        !ReadValue(root, L"format", format, 0, 2) || !ReadValue(root, L"resolution", read.Resolution, 1, 100000) ||
+        !ReadValue(root, L"photo", photo, 0, 1) || !ReadValue(root, L"split", split, 0, 1) ||
+        !ReadValue(root, L"oriented", oriented, 0, 1) || !ReadValue(root, L"rotation", read.Preprocessing.Rotation, -360, 360) ||
+        !ReadValue(root, L"symbols", readSymbols, 0, INT32_MAX) ||
+        !ReadValue(root, L"uncertain", readUncertain, 0, INT32_MAX) || !ReadValue(root, L"state", state, 0, UINT32_MAX))
+        return false;
+    read.ColorType = static_cast<Image::TImageInternalFormat>(format);
+    read.Preprocessing.IsPhoto = photo != 0;
+    read.Preprocessing.SplitFromPage = split != 0;
+    read.Preprocessing.OrientationCorrected = oriented != 0;
+    XML::CXmlElement source = root.SelectFirst(L"source");
+    if (source.IsNull() || !ReadValue(source, L"kind", read.Source.Kind, 0, 100) ||
+        !ReadValue(source, L"index", read.Source.IndexInFile, 0, INT32_MAX))
+        return false;
+    read.Source.Path = source.GetText(PObj::CUnicodeString());
+    PObj::CPtr<IBatchPageEvent> readEvents[E_UsedBy + 1];
+    std::vector<CBatchPageWarning> readWarnings;
+    PObj::CArray<XML::CXmlElement> children;
+    root.GetAllChildren(children);
+    PObj::CUnicodeString readComment, readError;
+    for (int c = 0; c < children.Size(); c++) {
+        const XML::CXmlElement& child = children[c];
+        const PObj::CUnicodeString name = child.GetName();
+        if (name == PObj::CUnicodeString(L"comment")) {
+            readComment = child.GetText(PObj::CUnicodeString());
+        } else if (name == PObj::CUnicodeString(L"error")) {
+            readError = child.GetText(PObj::CUnicodeString());
+        } else if (name == PObj::CUnicodeString(L"event")) {
+            int kind = 0;
+            PObj::CPtr<CBatchPageEvent> event(new CBatchPageEvent);
+            if (!ReadValue(child, L"kind", kind, 0, E_UsedBy - 1) ||
+                !ReadValue(child, L"time", event->time, INT64_MIN, INT64_MAX))
+                return false;
+            PObj::CArray<XML::CXmlElement> texts;
+            child.GetChildrenByName(L"text", texts);
+            if (texts.Size() != 3)
+                return false;
+            for (int i = 0; i < 3; i++)
+                event->texts[i] = texts[i].GetText(PObj::CUnicodeString());
+            readEvents[kind] = PObj::CPtr<IBatchPageEvent>(event.Ptr());
+        } else if (name == PObj::CUnicodeString(L"warning")) {
+            CBatchPageWarning warning;
+            int type = 0, severity = 0;
+            if (!ReadValue(child, L"type", type, 0, 1000) || !ReadValue(child, L"severity", severity, 0, 2))
+                return false;
+            warning.Type = static_cast<Engine::TBatchPageWarningType>(type);
+            warning.Severity = static_cast<Engine::TWarningSeverity>(severity);
+            warning.Text = child.GetText(PObj::CUnicodeString());
+            readWarnings.push_back(warning);
+        }
+    }
+    spec = read;
+    for (int e = 0; e < E_UsedBy; e++)
+        events[e] = readEvents[e];
+    warnings = readWarnings;
+    comment = readComment;
+    errorText = readError;
+    symbols = readSymbols;
+    uncertainSymbols = readUncertain;
+    XML::CXmlElement blocks = ChildOf(root, L"blocks");
+    if (!blocks.IsNull()) {
+        DocumentProcessing::CBlockId rootId;
+        XML::CXmlAttribute rootText = blocks.GetAttribute(L"id");
+        if (!rootText.IsNull())
+            rootId.CreateFromString(rootText.GetText());
+        if (rootId.IsEmpty() || !readBlocks(blocks, layout->Root()))
+            return false;
+        layout->Root()->AssignId(rootId);
+    }
+    stateFlags = state;
+    image->Replace(PObj::CPtr<const Image::IImage>(
+        new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType, spec.Preprocessing.IsPhoto)));
+    return true;
+}
+
+// --- the page collection ---------------------------------------------------------------------
+
+void CBatchPages::ChangeLocks(const CBatchPagesArray& lock, const CBatchPagesArray& unlock)
+{
+    std::map<CBatchPage*, int> change;
+    std::vector<CBatchPage*> lockOrder, unlockOrder;
+    for (int i = 0; i < lock.Size(); i++) {
+        CBatchPage* page = own(lock[i]);
+        if (page->deleted)
+            PObj::GenerateCheck(ERR_EN_PAGE_DELETED, PObj::CUnicodeString::Formatted(L"%d", page->number));
+        if (page->damaged)
+            PObj::GenerateCheck(ERR_EN_PAGE_DAMAGED, PObj::CUnicodeString::Formatted(L"%d", page->number));
+        change[page]++;
+        lockOrder.push_back(page);
+    }
+    for (int i = 0; i < unlock.Size(); i++) {
+        CBatchPage* page = own(unlock[i]);
+        if (page->locks + change[page] <= 0)
+            PObj::GenerateCheck(ERR_EN_PAGE_NOT_OPENED, PObj::CUnicodeString::Formatted(L"%d", page->number));
+        change[page]--;
+        unlockOrder.push_back(page);
+    }
+    // Pages this object opens now take their lock files first; one held elsewhere undoes the
+    // others and changes nothing.
+    std::vector<CBatchPage*> opened;
+    for (CBatchPage* page : lockOrder) {
+        if (page->locks > 0 || std::find(opened.begin(), opened.end(), page) != opened.end())
+            continue;
+        bool ok = false;
+        try {
+            ok = open(page);
+        } catch (PObj::CException*) {
+            for (CBatchPage* done : opened)
+                close(done);
+            throw;
+        }
+        if (!ok) {
+            for (CBatchPage* done : opened)
+                close(done);
+            PObj::CPtr<IBatchPageEvent> holder = page->GetUsedByEvent();
+            PObj::GenerateCheck(ERR_EN_PAGE_IN_USE, PObj::CUnicodeString::Formatted(L"%d", page->number),
+                                holder ? holder->GetText(0) : PObj::CUnicodeString());
+        }
+        opened.push_back(page);
+    }
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    for (CBatchPage* page : lockOrder)
+        if (page->locks++ == 0)
+            page->SetEvent(IBatchPageEditor::E_UsedBy, UserName(), ApplicationName(), PObj::CUnicodeString(), now);
+    for (CBatchPage* page : unlockOrder)
+        if (--page->locks == 0) {
+            page->SetEvent(IBatchPageEditor::E_UsedBy, PObj::CUnicodeString(), PObj::CUnicodeString(),
+                           PObj::CUnicodeString(), 0);
+            close(page);
+        }
+}
+
+bool CBatchPages::open(CBatchPage* page)
+{
+    if (!batch->IsFolder())
+        return true;
+    std::string holder = Utf8(UserName()) + "\n" + Utf8(ApplicationName()) + "\n" +
+                         std::to_string(static_cast<long long>(std::time(nullptr))) + "\n";
+    if (!page->lockFile.TryHold(batch->LockFile(page), holder))
+        return false;
+    try {
+        const PObj::CUnicodeString file = batch->PageFile(page, L".png");
+        CPixelsPtr pixels = DecodeImage(ReadWholeFile(file), file);
+        page->Document()->Replace(
+            PObj::CPtr<const Image::IImage>(new CPixImage(pixels, page->Spec().Preprocessing.IsPhoto)));
+    } catch (PObj::CException*) {
+        page->lockFile.Release();
+        throw;
+    }
+    return true;
+}
+
+void CBatchPages::close(CBatchPage* page)
+{
+    if (!batch->IsFolder() || !page->lockFile.IsHeld())
+        return;
+    try {
+        SavePage(page);
+    } catch (PObj::CException*) {
+        page->lockFile.Release();
+        throw;
+    }
+    const CNewPageSpec& spec = page->Spec();
+    page->Document()->Replace(PObj::CPtr<const Image::IImage>(
+        new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType, spec.Preprocessing.IsPhoto)));
+    page->lockFile.Release();
+}
+
+void CBatchPages::SavePage(CBatchPage* page)
+{
+    if (!batch->IsFolder() || page->damaged || page->deleted)
+        return;
+    PObj::CUnicodeString text = page->ToXml();
+    if (text == page->savedXml)
+        return;
+    std::string bytes = Utf8(text);
+    WriteFileReplacing(batch->PageFile(page, L".xml"), bytes.data(), bytes.size());
+    page->savedXml = text;
+}
+
+void CBatchPages::renumber()
+{
+    CBatchPagesArray changed;
+    for (size_t i = 0; i < pages.size(); i++)
+        if (pages[i]->number != static_cast<int>(i) + 1) {
+            pages[i]->number = static_cast<int>(i) + 1;
+            changed.Add(PObj::CPtr<IBatchPage>(pages[i].Ptr()));
+        }
+    if (changed.Size())
+        ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesChanged(changed); });
+}
+
+void CBatchPages::MovePages(const CBatchPagesArray& moved, IBatchPage* after)
+{
+    std::vector<CBatchPage*> list;
+    for (int i = 0; i < moved.Size(); i++) {
+        CBatchPage* page = own(moved[i]);
+        if (page->deleted)
+            PObj::GenerateCheck(ERR_EN_PAGE_DELETED, PObj::CUnicodeString::Formatted(L"%d", page->number));
+        if (std::find(list.begin(), list.end(), page) == list.end())
+            list.push_back(page);
+    }
+    CBatchPage* anchor = nullptr;
+    if (after) {
+        PObj::CPtr<IBatchPage> held(after);
+        anchor = own(held);
+        if (std::find(list.begin(), list.end(), anchor) != list.end()) {
+            POBJ_INTERNAL_ERROR();  // a page cannot move after itself
+            return;
+        }
+    }
+    std::vector<PObj::CPtr<CBatchPage>> rest, order;
+    for (auto& page : pages)
+        if (std::find(list.begin(), list.end(), page.Ptr()) == list.end())
+            rest.push_back(page);
+    if (!anchor)
+        for (CBatchPage* page : list)
+            order.push_back(PObj::CPtr<CBatchPage>(page));
+    for (auto& page : rest) {
+        order.push_back(page);
+        if (page.Ptr() == anchor)
+            for (CBatchPage* movedPage : list)
+                order.push_back(PObj::CPtr<CBatchPage>(movedPage));
+    }
+    pages = order;
+    renumber();
+}
+
+void CBatchPages::Renumber(const PObj::CArray<CBatchPageRenumberReq>& requests)
+{
+    const int count = GetCount();
+    std::vector<CBatchPage*> slots(static_cast<size_t>(count), nullptr);
+    std::vector<CBatchPage*> requested;
+    for (int i = 0; i < requests.Size(); i++) {
+        const CBatchPageRenumberReq& request = requests[i];
+        auto* page = dynamic_cast<CBatchPage*>(request.Page);
+        if (!page || page->pages != this || page->deleted || request.NewNumber < 1 || request.NewNumber > count ||
+            slots[static_cast<size_t>(request.NewNumber - 1)] ||
+            std::find(requested.begin(), requested.end(), page) != requested.end()) {
+            POBJ_INTERNAL_ERROR();  // numbers must be 1...n, each once, of this batch's pages
+            return;
+        }
+        slots[static_cast<size_t>(request.NewNumber - 1)] = page;
+        requested.push_back(page);
+    }
+    // The other pages keep their order in the free numbers.
+    size_t next = 0;
+    for (auto& page : pages) {
+        if (std::find(requested.begin(), requested.end(), page.Ptr()) != requested.end())
+            continue;
+        while (slots[next])
+            next++;
+        slots[next] = page.Ptr();
+    }
+    std::vector<PObj::CPtr<CBatchPage>> order;
+    for (CBatchPage* page : slots)
+        order.push_back(PObj::CPtr<CBatchPage>(page));
+    pages = order;
+    renumber();
+}
+
+void CBatchPages::DeletePages(const CBatchPagesArray& deleted)
+{
+    std::vector<CBatchPage*> checked;
+    for (int i = 0; i < deleted.Size(); i++) {
+        CBatchPage* page = own(deleted[i]);
+        if (!page->deleted && std::find(checked.begin(), checked.end(), page) == checked.end())
+            checked.push_back(page);
+    }
+    CBatchPagesArray told;
+    std::vector<PObj::CUnicodeString> files;
+    for (CBatchPage* page : checked) {
+        if (batch->IsFolder()) {
+            files.push_back(batch->PageFile(page, L".xml"));
+            files.push_back(batch->PageFile(page, L".png"));
+        }
+        page->locks = 0;
+        page->lockFile.Release();
+        page->deleted = true;
+        for (size_t i = 0; i < pages.size(); i++)
+            if (pages[i].Ptr() == page) {
+                told.Add(PObj::CPtr<IBatchPage>(page));
+                pages.erase(pages.begin() + static_cast<long>(i));
+                break;
+            }
+    }
+    if (batch->IsFolder() && !checked.empty()) {
+        // engine.xml stops naming the pages before their files go.
+        batch->SaveBatchFile();
+        for (const PObj::CUnicodeString& file : files)
+            std::remove(Utf8(file).c_str());
+    }
+    if (told.Size())
+        ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesDeleted(told); });
+    renumber();
+}
+
+void CBatchPages::Commit()
+{
+    if (!batch->IsFolder())
+        return;
+    batch->SaveBatchFile();
+    for (auto& page : pages)
+        SaveIfFree(page.Ptr());
+}
+
+void CBatchPages::SaveIfFree(CBatchPage* page)
+{
+    if (!batch->IsFolder() || page->damaged || page->deleted || page->ToXml() == page->savedXml)
+        return;
+    if (page->lockFile.IsHeld()) {
+        SavePage(page);
+        return;
+    }
+    // A page another process holds is theirs to write.
+    if (!page->lockFile.TryHold(batch->LockFile(page), std::string()))
+        return;
+    try {
+        SavePage(page);
+    } catch (PObj::CException*) {
+        page->lockFile.Release();
+        throw;
+    }
+    page->lockFile.Release();
+}
+
+void CBatchPages::MarkVerified(const CBatchPagesArray& verified, bool value)
+{
+    std::vector<CBatchPage*> list;
+    for (int i = 0; i < verified.Size(); i++)
+        list.push_back(own(verified[i]));
+    CBatchPagesArray changed;
+    for (CBatchPage* page : list) {
+        if (value)
+            page->SetEvent(IBatchPageEditor::E_Proofed, UserName(), ApplicationName(), PObj::CUnicodeString(),
+                           static_cast<int64_t>(std::time(nullptr)));
+        else
+            page->SetEvent(IBatchPageEditor::E_Proofed, PObj::CUnicodeString(), PObj::CUnicodeString(),
+                           PObj::CUnicodeString(), 0);
+        changed.Add(PObj::CPtr<IBatchPage>(page));
+    }
+    if (changed.Size())
+        ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesChanged(changed); });
+}
+
+PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPtr pixels)
+{
+    CNewPageSpec spec = given;
+    if (pixels) {
+        PObj::CPtr<CPixImage> image(new CPixImage(pixels, false));
+        spec.Width = image->GetWidth();
+        spec.Height = image->GetHeight();
+        spec.Resolution = image->GetXResolution();
+        spec.ColorType = image->GetInternalFormat();
+    }
+    PObj::CPtr<CBatchPage> page(new CBatchPage(this, GetCount() + 1, spec));
+    if (batch->IsFolder()) {
+        // The page's files exist before engine.xml names it.
+        page->id = COM::CGuid::CreateNewUniqueGuid();
+        if (!pixels)
+            pixels = BlankPixels(spec.Width, spec.Height, spec.ColorType, spec.Resolution);
+        WriteFileReplacing(batch->PageFile(page, L".png"), EncodePng(*pixels));
+        SavePage(page);
+        pages.push_back(page);
+        try {
+            batch->SaveBatchFile();
+        } catch (PObj::CException*) {
+            pages.pop_back();
+            throw;
+        }
+    } else {
+        pages.push_back(page);
+    }
+    CBatchPagesArray added;
+    added.Add(PObj::CPtr<IBatchPage>(page.Ptr()));
+    ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesAdded(added); });
+    return PObj::CPtr<IBatchPage>(page.Ptr());
+}
+
+void CBatchPages::CloseAll()
+{
+    for (auto& page : pages) {
+        try {
+            SaveIfFree(page.Ptr());
+        } catch (PObj::CException* e) {
+            PObj::Warning(e);
+            e->Delete();
+        }
+        page->locks = 0;
+        page->lockFile.Release();
+        page->pages = nullptr;
+    }
+    pages.clear();
+}
+
+// --- the batch ---------------------------------------------------------------------------------
+
+void CBatch::Create(const PObj::CUnicodeString& folder)
+{
+    if (IsOpened())
+        PObj::GenerateCheck(ERR_EN_BATCH_ALREADY_OPEN, path);
+    if (folder.IsEmpty()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    // A memory batch is a folder batch under the core's virtual root; elsewhere it keeps its pages
+    // in memory only.
+    if (isMemory() && !PObj::FileSystem::IsVirtualObject(folder)) {
+        path = folder;
+        folderBatch = false;
+        pages = new CBatchPages(this);
+        options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
+        return;
+    }
+    if (PObj::FileSystem::IsVirtualObject(folder))
+        PObj::FileSystem::GetVirtualRootDir();  // made on first use
+    if (!PObj::FileSystem::AccessDir(folder))
+        PObj::FileSystem::MakeDir(folder);
+    const PObj::CUnicodeString batchFile = PObj::FileSystem::Merge(folder, BatchFileName);
+    if (PObj::FileSystem::AccessFile(batchFile, 0))
+        PObj::GenerateCheck(ERR_EN_BATCH_EXISTS, folder);
+    if (::access(Utf8(folder).c_str(), W_OK) != 0)
+        PObj::ThrowFileException(5, folder);
+    for (const wchar_t* sub : {L"pages", L"locks", L"users"}) {
+        PObj::CUnicodeString made = PObj::FileSystem::Merge(folder, sub);
+        if (!PObj::FileSystem::AccessDir(made))
+            PObj::FileSystem::MakeDir(made);
+    }
+    path = folder;
+    folderBatch = true;
+    pages = new CBatchPages(this);
+    options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
+    savedBatchXml = PObj::CUnicodeString();
+    try {
+        SaveBatchFile();
+        holdUserFile();
+    } catch (PObj::CException*) {
+        pages.Release();
+        path = PObj::CUnicodeString();
+        folderBatch = false;
+        throw;
+    }
+}
+
+void CBatch::Open(const PObj::CUnicodeString& folder)
+{
+    if (IsOpened())
+        PObj::GenerateCheck(ERR_EN_BATCH_ALREADY_OPEN, path);
+    if (folder.IsEmpty()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (isMemory() && !PObj::FileSystem::IsVirtualObject(folder)) {
+        ENGINE_NOT_YET();  // a memory batch outside the virtual root lives only while it is open
+        return;
+    }
+    const PObj::CUnicodeString batchFile = PObj::FileSystem::Merge(folder, BatchFileName);
+    if (!PObj::FileSystem::AccessFile(batchFile, 0))
+        PObj::GenerateCheck(ERR_EN_NOT_A_BATCH, folder);
+    XML::CXmlDocument document;
+    try {
+        CBytes raw = ReadWholeFile(batchFile);
+        document.LoadFromString(Wide(std::string(raw.begin(), raw.end())));
+    } catch (XML::CXmlParseException* e) {
+        e->Delete();
+        PObj::GenerateCheck(ERR_EN_NOT_A_BATCH, folder);
+    }
+    XML::CXmlElement root = document.GetRootElement();
+    int version = 0;
+    if (root.IsNull() || root.GetName() != PObj::CUnicodeString(BatchRootName) ||
+        !ReadValue(root, L"version", version, 1, INT32_MAX))
+        PObj::GenerateCheck(ERR_EN_NOT_A_BATCH, folder);
+    if (version > BatchFolderVersion)
+        PObj::GenerateCheck(ERR_EN_NEWER_BATCH_VERSION, folder);
+    const bool convert = version < BatchFolderVersion;
+    if (convert && !(PObj::CreateObject<IUserSession>(L"Engine.UserSession")->GetModes() & 0x20))
+        PObj::GenerateCheck(ERR_EN_OLD_BATCH_VERSION, folder);
+    // Every page id is a GUID text before anything is opened.
+    std::vector<COM::CGuid> ids;
+    PObj::CArray<XML::CXmlElement> items;
+    root.GetChildrenByName(L"page", items);
+    for (int i = 0; i < items.Size(); i++) {
+        COM::CGuid id;
+        XML::CXmlAttribute attribute = items[i].GetAttribute(L"id");
+        if (attribute.IsNull() || !PageIdOf(attribute.GetText(), id) ||
+            std::find(ids.begin(), ids.end(), id) != ids.end())
+            PObj::GenerateCheck(ERR_EN_NOT_A_BATCH, folder);
+        ids.push_back(id);
+    }
+    if (::access(Utf8(folder).c_str(), W_OK) != 0 ||
+        ::access(Utf8(PObj::FileSystem::Merge(folder, L"pages")).c_str(), W_OK) != 0)
+        PObj::ThrowFileException(5, folder);
+    for (const wchar_t* sub : {L"pages", L"locks", L"users"}) {
+        PObj::CUnicodeString made = PObj::FileSystem::Merge(folder, sub);
+        if (!PObj::FileSystem::AccessDir(made))
+            PObj::FileSystem::MakeDir(made);
+    }
+    path = folder;
+    folderBatch = true;
+    pages = new CBatchPages(this);
+    options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
+    try {
+        for (const COM::CGuid& id : ids) {
+            PObj::CPtr<CBatchPage> page(new CBatchPage(pages, 0, CNewPageSpec()));
+            page->id = id;
+            // A damaged or missing page file costs only that page: it keeps an error text and
+            // refuses locks, so nothing writes over what is left of it.
+            bool read = false;
+            try {
+                CBytes raw = ReadWholeFile(PageFile(page, L".xml"));
+                XML::CXmlDocument pageDocument;
+                pageDocument.LoadFromString(Wide(std::string(raw.begin(), raw.end())));
+                read = page->FromXml(pageDocument.GetRootElement());
+                if (read)
+                    page->savedXml = page->ToXml();
+            } catch (XML::CXmlParseException* e) {
+                e->Delete();
+            } catch (PObj::CFileException* e) {
+                e->Delete();
+            }
+            if (!read) {
+                page->damaged = true;
+                page->SetErrorText(L"The page's files are damaged or missing.");
+            }
+            pages->AppendRead(page);
+        }
+        savedBatchXml = convert ? PObj::CUnicodeString() : PObj::CUnicodeString(L"?");
+        SaveBatchFile();
+        holdUserFile();
+    } catch (PObj::CException*) {
+        pages->CloseAll();
+        pages.Release();
+        path = PObj::CUnicodeString();
+        folderBatch = false;
+        throw;
+    }
+}
+
+void CBatch::SaveBatchFile()
+{
+    if (!folderBatch)
+        return;
+    XML::CXmlDocument document;
+    XML::CXmlElement root = document.SetRootElement(BatchRootName);
+    root.SetAttribute(L"version", Number(BatchFolderVersion));
+    for (int i = 0; i < pages->GetCount(); i++) {
+        auto* page = dynamic_cast<CBatchPage*>(pages->GetItem(i).Ptr());
+        root.AppendChild(L"page").SetAttribute(L"id", page->id.ToString());
+    }
+    PObj::CUnicodeString text = document.SaveToString();
+    if (savedBatchXml == PObj::CUnicodeString(L"?")) {
+        // Just opened: the file holds this text unless its form differs.
+        savedBatchXml = text;
+        return;
+    }
+    if (text == savedBatchXml)
+        return;
+    std::string bytes = Utf8(text);
+    WriteFileReplacing(PObj::FileSystem::Merge(path, BatchFileName), bytes.data(), bytes.size());
+    savedBatchXml = text;
+}
+
+void CBatch::copyPages(const PObj::CUnicodeString& folder, const std::vector<CBatchPage*>& list)
+{
+    if (!pages)
+        PObj::GenerateCheck(ERR_EN_BATCH_NOT_OPEN);
+    pages->Commit();
+    PObj::CPtr<CBatch> target(new CBatch);
+    target->Create(folder);
+    try {
+        for (CBatchPage* page : list) {
+            if (page->damaged)
+                continue;  // nothing whole is left to copy
+            PObj::CPtr<CBatchPage> copy(new CBatchPage(target->pages, 0, CNewPageSpec()));
+            copy->id = page->id.IsNull() ? COM::CGuid::CreateNewUniqueGuid() : page->id;
+            CBytes image = folderBatch ? ReadWholeFile(PageFile(page, L".png"))
+                                       : EncodePng(*PixelsOf(page->Document()->GetImage()));
+            WriteFileReplacing(target->PageFile(copy, L".png"), image);
+            const PObj::CUnicodeString text = page->ToXml();
+            XML::CXmlDocument document;
+            document.LoadFromString(text);
+            if (!copy->FromXml(document.GetRootElement()))
+                POBJ_INTERNAL_ERROR();  // a page reads what it writes
+            target->pages->SavePage(copy);
+            target->pages->AppendRead(copy);
+        }
+        target->SaveBatchFile();
+    } catch (PObj::CException*) {
+        target->Close();
+        throw;
+    }
+    target->Close();
+}
+
+void CBatch::holdUserFile()
+{
+    const PObj::CUnicodeString users = PObj::FileSystem::Merge(path, L"users");
+    const std::string content = Utf8(UserName()) + "\n" + Utf8(ApplicationName()) + "\n";
+    for (int n = 0; n < 1000; n++) {
+        PObj::CUnicodeString name = n == 0 ? PObj::CUnicodeString::Formatted(L"%d.user", static_cast<int>(::getpid()))
+                                           : PObj::CUnicodeString::Formatted(L"%d-%d.user", static_cast<int>(::getpid()), n);
+        PObj::CUnicodeString file = PObj::FileSystem::Merge(users, name);
+        if (CHeldFile::IsHeldByAnyone(file))
+            continue;
+        if (userFile.TryHold(file, content))
+            return;
+    }
+    POBJ_INTERNAL_ERROR();  // a thousand users of one process
+}
+
+void CBatch::Close()
+{
+    if (pages) {
+        try {
+            pages->Commit();
+        } catch (PObj::CException* e) {
+            PObj::Warning(e);
+            e->Delete();
+        }
+        pages->CloseAll();
+    }
+    processor.Release();
+    pages.Release();
+    userFile.Release(true);
+    path = PObj::CUnicodeString();
+    folderBatch = false;
+    if (!tempPath.IsEmpty()) {
+        PObj::CUnicodeString folder = tempPath;
+        tempPath = PObj::CUnicodeString();
+        PObj::TempFile::DeleteDir(folder);
+    }
+}
+
+void CBatch::Delete()
+{
+    const bool inFolder = folderBatch;
+    const PObj::CUnicodeString folder = path;
+    Close();
+    if (inFolder && !folder.IsEmpty())
+        PObj::FileSystem::DelTree(folder, false);
 }
 
 namespace {

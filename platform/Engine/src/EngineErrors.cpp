@@ -25,6 +25,16 @@ const PObj::CError ERR_EN_BATCH_NOT_OPEN = Registered(L"ERR_EN_BATCH_NOT_OPEN", 
 const PObj::CError ERR_EN_BATCH_ALREADY_OPEN =
     Registered(L"ERR_EN_BATCH_ALREADY_OPEN", L"The document %0 is open already.");
 
+const PObj::CError ERR_EN_BAD_IMAGE_FILE = Registered(L"ERR_EN_BAD_IMAGE_FILE", L"The image file %0 cannot be read.");
+const PObj::CError ERR_EN_NOT_A_BATCH = Registered(L"ERR_EN_NOT_A_BATCH", L"The folder %0 holds no document or its document is damaged.");
+const PObj::CError ERR_EN_BATCH_EXISTS = Registered(L"ERR_EN_BATCH_EXISTS", L"The folder %0 holds a document already.");
+const PObj::CError ERR_EN_OLD_BATCH_VERSION = Registered(L"ERR_EN_OLD_BATCH_VERSION", L"The document %0 was written by an older version and must be converted.");
+const PObj::CError ERR_EN_NEWER_BATCH_VERSION = Registered(L"ERR_EN_NEWER_BATCH_VERSION", L"The document %0 was written by a newer version.");
+const PObj::CError ERR_EN_PAGE_IN_USE = Registered(L"ERR_EN_PAGE_IN_USE", L"Page %0 is in use by %1.");
+const PObj::CError ERR_EN_PAGE_DAMAGED = Registered(L"ERR_EN_PAGE_DAMAGED", L"Page %0 is damaged and cannot be opened.");
+const PObj::CError ERR_EN_BAD_PAGE_IMAGE = Registered(L"ERR_EN_BAD_PAGE_IMAGE", L"The page image is not valid.");
+const PObj::CError ERR_EN_BAD_RENUMBER = Registered(L"ERR_EN_BAD_RENUMBER", L"The new page numbers are not valid.");
+
 std::string Utf8(const PObj::CUnicodeString& text)
 {
     PObj::CString bytes = text.CreateString(PObj::CP_UTF8);

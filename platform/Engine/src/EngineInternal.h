@@ -23,6 +23,15 @@ extern const PObj::CError ERR_EN_PAGE_NOT_OPENED;
 extern const PObj::CError ERR_EN_PAGE_OF_OTHER_BATCH;
 extern const PObj::CError ERR_EN_BATCH_NOT_OPEN;
 extern const PObj::CError ERR_EN_BATCH_ALREADY_OPEN;
+extern const PObj::CError ERR_EN_BAD_IMAGE_FILE;
+extern const PObj::CError ERR_EN_NOT_A_BATCH;
+extern const PObj::CError ERR_EN_BATCH_EXISTS;
+extern const PObj::CError ERR_EN_OLD_BATCH_VERSION;
+extern const PObj::CError ERR_EN_NEWER_BATCH_VERSION;
+extern const PObj::CError ERR_EN_PAGE_IN_USE;
+extern const PObj::CError ERR_EN_PAGE_DAMAGED;
+extern const PObj::CError ERR_EN_BAD_PAGE_IMAGE;
+extern const PObj::CError ERR_EN_BAD_RENUMBER;
 
 // A notification source of sinks of one type, over the toolset's list.
 template <typename TSink>

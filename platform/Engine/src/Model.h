@@ -44,6 +44,8 @@ public:
     DocumentProcessing::CBlockId BlockId() const { return id; }
     // Sets the region without notification or undo (for blocks being built).
     void AssignRegion(const CRegionRects& rects) { region = VectorOf(rects); }
+    // Sets the id of a block being read back.
+    void AssignId(const DocumentProcessing::CBlockId& value) { id = value; }
 
 protected:
     // Runs a change of attribute-like values between the Before and After notifications and

@@ -5,18 +5,6 @@
 namespace EngineImpl {
 namespace {
 
-// "Engine.ScanSourcesSupport"
-class CScanSupport : public IScanSupport {
-public:
-    void Reset() override { ENGINE_NOT_YET(); }
-};
-
-// "Engine::IClipboardExporter"
-class CClipboardExporter : public IClipboardExporter {
-public:
-    void Prepare(const PObj::CArray<Export::CBlockPartForExport>& parts, ILayout* layout, ITextStorage* storage) override { ENGINE_NOT_YET(); }
-    void GetData(int format, PObj::CArray<unsigned char>& bytes) override { ENGINE_NOT_YET(); }
-};
 
 // "Engine::ITextStyleNameTool"
 class CTextStyleNameTool : public ITextStyleNameTool {
@@ -44,8 +32,6 @@ public:
     void ChangeAttributes(uint32_t clear, uint32_t set) override { ENGINE_NOT_YET(); }
 };
 
-PObj::CClassRegistrar<CScanSupport> registrarScanSupport(L"Engine.ScanSourcesSupport");
-PObj::CClassRegistrar<CClipboardExporter> registrarClipboardExporter(L"Engine::IClipboardExporter");
 PObj::CClassRegistrar<CTextStyleNameTool> registrarTextStyleNameTool(L"Engine::ITextStyleNameTool");
 PObj::CClassRegistrar<CHyperlink> registrarHyperlink(L"Text::Hyperlink");
 PObj::CClassRegistrar<CRecognizedCharParams> registrarRecognizedCharParams(L"Text.RecognizedCharParams");
@@ -110,16 +96,6 @@ PObj::CClassRegistrar<CTextSupport> registrarTextSupport(L"TextRendering.TextSup
 
 namespace Image {
 namespace {
-
-// "Image.ImageServices"
-class CImageServices : public IImageServices, public IImageProcessingServices {
-public:
-    PObj::CPtr<IImageCodecCollection> GetCodecCollection() const override { ENGINE_NOT_YET(); return {}; }
-    PObj::CPtr<IImage> ReadRectsModified(const IImage* image, const IImage* source, const IImageModification* modification, uint32_t flags, PObj::CPtr<ICoordinatesConverter>* converter) override { ENGINE_NOT_YET(); return {}; }
-    void FindBackgroundColors(const IImageDocument* document, const PObj::CArray<CBackgroundColorFinderRegion>& regions, PObj::CArray<CColorValue>& colors, int reserved) override { ENGINE_NOT_YET(); }
-    int OpenFile(const PObj::CUnicodeString& path, int& pageCount) override { ENGINE_NOT_YET(); return {}; }
-    NSBITMAP* ConvertToBitmap(const IImage* image, const IImageModification* modification, int mode) override { ENGINE_NOT_YET(); return {}; }
-};
 
 // "Image.ImageTransformationServices"
 class CImageTransformationServices : public IImageTransformationServices {
@@ -357,7 +333,6 @@ public:
     PObj::CPtr<IImage> Transform(const IImage* image, const IImageTransformerParams* params, PObj::CPtr<ICoordinatesConverter>* converter) override { ENGINE_NOT_YET(); return {}; }
 };
 
-PObj::CClassRegistrar<CImageServices> registrarImageServices(L"Image.ImageServices");
 PObj::CClassRegistrar<CImageTransformationServices> registrarImageTransformationServices(L"Image.ImageTransformationServices");
 PObj::CClassRegistrar<CImageModification> registrarImageModification(L"Image.ImageModification");
 PObj::CClassRegistrar<CRegion> registrarRegion(L"Image.Region");

@@ -209,7 +209,9 @@ TEST_F(MemoryBatch, TheCollectionTellsItsSinksOfAddedAndDeletedPages)
     Fill(deleted, {0, 2});
     batch->GetPages()->DeletePages(deleted);
     batch->GetPages()->Commit();
-    EXPECT_EQ((std::vector<std::string>{"added 4", "deleted 13"}), sink.log);
+    // The page left keeps numbers 1...n: it is told it changed.
+    EXPECT_EQ((std::vector<std::string>{"added 4", "deleted 13", "changed"}), sink.log);
+    EXPECT_EQ(2, added->GetNumber());
     EXPECT_EQ(2, batch->GetPages()->GetCount());
     EXPECT_EQ(added.Ptr(), batch->GetPages()->GetItem(1).Ptr());
     source->Unadvise(&sink);
@@ -223,12 +225,9 @@ TEST_F(MemoryBatch, TheCollectionTellsItsSinksOfAddedAndDeletedPages)
     EXPECT_EQ(Image::IFF_Unknown, metadata->GetSourceFileFormat());
 }
 
-TEST_F(MemoryBatch, FolderBatchesAndLaterMembersRaiseTheInternalError)
+TEST_F(MemoryBatch, LaterMembersRaiseTheInternalError)
 {
-    PObj::CPtr<IBatch> folderBatch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { folderBatch->Create(L"/tmp/somewhere"); }));
-    EXPECT_FALSE(folderBatch->IsOpened());
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { batch->GetProcessor(); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { batch->GetProcessor()->CreateLayoutAnalysisOperation(); }));
     EXPECT_TRUE(batch->IsOpened());
     PObj::CUnicodeString temp = batch->GetTempPath();
     EXPECT_TRUE(PObj::FileSystem::AccessDir(temp));

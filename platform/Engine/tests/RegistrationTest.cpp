@@ -101,7 +101,7 @@ TEST(Registration, MembersNotProvidedYetRaiseTheInternalError)
     PObj::CPtr<TextRendering::IRenderer> renderer = PObj::CreateObject<TextRendering::IRenderer>(L"TextRendering.Renderer");
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { renderer->IsUpToDate(); }));
     PObj::CPtr<IBatchSupport> support = PObj::CreateObject<IBatchSupport>(L"Engine::IBatchSupport");
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { support->IsBatchFolderPath(L"/tmp"); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { support->GetDeletedPageText(); }));
 }
 
 TEST(Registration, TheReadableImageFormatsAreEveryInputFormat)

@@ -18,6 +18,9 @@ class IRegion;
 class IUndoableImageDocument;
 }  // namespace Image
 struct NSBITMAP;
+namespace XML {
+class CXmlElement;
+}  // namespace XML
 
 // A processing step left on a page: three texts and a time.
 class PELM_EXPORT IBatchPageEvent : public virtual PObj::IObject {
@@ -371,7 +374,8 @@ public:
         int kind, const ILanguageDatabase* database) const = 0;
     // Kind 2.
     virtual void GetDefaultPictureOptions(int kind, Engine::CExportFormatPictureOptions& options) const = 0;
-    virtual void WriteOptionsXml(PObj::IObject* element, const IBatchOptions* options, int a, int b, int c) const = 0;
+    // Writes the options into the element as their DoDataExchage writes them; the values are 1, 82, 9.
+    virtual void WriteOptionsXml(XML::CXmlElement& element, const IBatchOptions* options, int a, int b, int c) const = 0;
     // The single-language default entries and the names of the combined entry.
     virtual void GetDefaultLanguageLists(const ILanguageDatabase* database,
                                          PObj::CArray<PObj::CUnicodeString>& single,

@@ -1,0 +1,345 @@
+// Image files through Leptonica, decoded and encoded in memory; every byte goes through the object
+// library's files.
+#include "ImageFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <leptonica/allheaders.h>
+
+#include "PObj/Archive.h"
+#include "PObj/FileShare.h"
+#include "PObj/FileSystem.h"
+#include "PObj/PortLayer.h"
+
+namespace EngineImpl {
+
+CBytes ReadWholeFile(const PObj::CUnicodeString& path)
+{
+    PObj::CFile file(path, PObj::CFile::modeRead);
+    CBytes bytes(static_cast<size_t>(file.GetLength()));
+    if (!bytes.empty())
+        file.ReadRecord(bytes.data(), static_cast<int>(bytes.size()));
+    file.Close();
+    return bytes;
+}
+
+void WriteFileReplacing(const PObj::CUnicodeString& path, const void* bytes, size_t size)
+{
+    PObj::CUnicodeString temporary = path + L".new";
+    {
+        PObj::CFile file(temporary, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
+        try {
+            if (size)
+                file.Write(bytes, static_cast<int>(size));
+            file.Flush();
+            file.Close();
+        } catch (PObj::CException*) {
+            file.Abort();
+            std::remove(Utf8(temporary).c_str());
+            throw;
+        }
+    }
+    if (!::MoveFileExW(temporary.Ptr(), path.Ptr(), MOVEFILE_REPLACE_EXISTING)) {
+        const int code = static_cast<int>(GetLastError());
+        std::remove(Utf8(temporary).c_str());
+        PObj::ThrowFileException(code, path);
+    }
+}
+
+CPixels::CPixels(Pix* pix) : pix(pix)
+{
+    if (!pix)
+        POBJ_INTERNAL_ERROR();
+}
+
+CPixels::~CPixels()
+{
+    pixDestroy(&pix);
+}
+
+namespace {
+
+// Files that cannot be read are reported by the callers, not on the standard error.
+const bool quietLeptonica = [] {
+    setMsgSeverity(L_SEVERITY_NONE);
+    return true;
+}();
+
+// 1, 8 and 32 bits stay; other depths become 8-bit grey (colour maps resolved first).
+Pix* Normalised(Pix* pix)
+{
+    if (pixGetColormap(pix)) {
+        Pix* plain = pixRemoveColormap(pix, REMOVE_CMAP_BASED_ON_SRC);
+        pixDestroy(&pix);
+        pix = plain;
+    }
+    const int depth = pixGetDepth(pix);
+    if (depth == 1 || depth == 8 || depth == 32)
+        return pix;
+    Pix* converted = depth == 24 ? pixConvert24To32(pix) : pixConvertTo8(pix, 0);
+    pixDestroy(&pix);
+    return converted;
+}
+
+}  // namespace
+
+CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name)
+{
+    Pix* pix = bytes.empty() ? nullptr : pixReadMem(bytes.data(), bytes.size());
+    if (pix)
+        pix = Normalised(pix);
+    if (!pix)
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
+    if (pixGetXRes(pix) <= 0 || pixGetYRes(pix) <= 0)
+        pixSetResolution(pix, 300, 300);
+    return std::make_shared<CPixels>(pix);
+}
+
+CBytes EncodePng(const CPixels& pixels)
+{
+    l_uint8* data = nullptr;
+    size_t size = 0;
+    if (pixWriteMem(&data, &size, pixels.Get(), IFF_PNG) != 0 || !data) {
+        POBJ_INTERNAL_ERROR();  // encoding pixels of a supported depth cannot fail
+        return CBytes();
+    }
+    CBytes bytes(data, data + size);
+    lept_free(data);
+    return bytes;
+}
+
+CPixelsPtr BlankPixels(int width, int height, Image::TImageInternalFormat format, int resolution)
+{
+    if (width <= 0 || height <= 0) {
+        POBJ_INTERNAL_ERROR();
+        width = height = 1;
+    }
+    const int depth = format == Image::IIF_BlackWhite ? 1 : format == Image::IIF_Gray ? 8 : 32;
+    Pix* pix = pixCreate(width, height, depth);
+    if (!pix)
+        POBJ_INTERNAL_ERROR();
+    if (depth == 1)
+        pixClearAll(pix);  // 1 is black in a 1-bit image
+    else
+        pixSetAll(pix);
+    pixSetResolution(pix, resolution, resolution);
+    return std::make_shared<CPixels>(pix);
+}
+
+Image::TImageInternalFormat InternalFormatOf(const CPixels& pixels)
+{
+    switch (pixGetDepth(pixels.Get())) {
+    case 1:
+        return Image::IIF_BlackWhite;
+    case 8:
+        return Image::IIF_Gray;
+    default:
+        return Image::IIF_Color;
+    }
+}
+
+int ReadImageFileKind(const PObj::CUnicodeString& path, int& pageCount)
+{
+    CBytes bytes = ReadWholeFile(path);
+    l_int32 format = IFF_UNKNOWN;
+    if (bytes.size() < 12 || findFileFormatBuffer(bytes.data(), &format) != 0 || format == IFF_UNKNOWN)
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, path);
+    const bool tiff = format == IFF_TIFF || format == IFF_TIFF_G3 || format == IFF_TIFF_G4 ||
+                      format == IFF_TIFF_PACKBITS || format == IFF_TIFF_LZW || format == IFF_TIFF_ZIP ||
+                      format == IFF_TIFF_JPEG || format == IFF_TIFF_RLE;
+    if (!tiff) {
+        // The header alone does not prove the file whole: decode it.
+        DecodeImage(bytes, path);
+        pageCount = 1;
+        return 1;
+    }
+    l_int32 count = 0;
+    FILE* stream = fmemopen(bytes.data(), bytes.size(), "rb");
+    const bool counted = stream && tiffGetCount(stream, &count) == 0 && count > 0;
+    if (stream)
+        fclose(stream);
+    if (!counted)
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, path);
+    pageCount = count;
+    return 3;
+}
+
+CPixImage::CPixImage(CPixelsPtr pixels, bool photo) : pixels(std::move(pixels)), photo(photo)
+{
+    if (!this->pixels)
+        POBJ_INTERNAL_ERROR();
+}
+
+bool CPixImage::GetIntEntry(const PObj::CUnicodeString& path, int& value) const
+{
+    if (path == PObj::CUnicodeString(L"isPhoto")) {
+        value = photo ? 1 : 0;
+        return true;
+    }
+    return false;
+}
+
+int CPixImage::GetWidth() const
+{
+    return pixGetWidth(pixels->Get());
+}
+
+int CPixImage::GetHeight() const
+{
+    return pixGetHeight(pixels->Get());
+}
+
+int CPixImage::GetXResolution() const
+{
+    return pixGetXRes(pixels->Get());
+}
+
+int CPixImage::GetYResolution() const
+{
+    return pixGetYRes(pixels->Get());
+}
+
+Image::TImageInternalFormat CPixImage::GetInternalFormat() const
+{
+    return InternalFormatOf(*pixels);
+}
+
+CPixelsPtr PixelsOf(const Image::IImage* image)
+{
+    if (!image) {
+        POBJ_INTERNAL_ERROR();
+        return CPixelsPtr();
+    }
+    if (auto* own = dynamic_cast<const CPixImage*>(image))
+        return own->Pixels();
+    return BlankPixels(image->GetWidth(), image->GetHeight(), image->GetInternalFormat(), image->GetXResolution());
+}
+
+}  // namespace EngineImpl
+
+namespace EngineImpl {
+
+namespace {
+
+uint32_t Little32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+int Luminance(const unsigned char* bgr)
+{
+    return (bgr[2] * 299 + bgr[1] * 587 + bgr[0] * 114) / 1000;
+}
+
+}  // namespace
+
+CPixelsPtr DecodeDib(const void* dib, int size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(dib);
+    if (!bytes || size < 40)
+        return CPixelsPtr();
+    const uint32_t headerSize = Little32(bytes);
+    const int32_t width = static_cast<int32_t>(Little32(bytes + 4));
+    const int32_t height = static_cast<int32_t>(Little32(bytes + 8));
+    const int planes = bytes[12] | bytes[13] << 8;
+    const int bits = bytes[14] | bytes[15] << 8;
+    const uint32_t compression = Little32(bytes + 16);
+    const int32_t xPelsPerMeter = static_cast<int32_t>(Little32(bytes + 24));
+    const uint32_t colorsUsed = Little32(bytes + 32);
+    if (headerSize < 40 || headerSize > static_cast<uint32_t>(size) || width <= 0 || height == 0 ||
+        height == INT32_MIN || width > 100000 || std::abs(height) > 100000 || planes != 1)
+        return CPixelsPtr();
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        return CPixelsPtr();
+    // Plain rows only; 32-bit rows may name their (standard) masks.
+    if (compression != 0 && !(compression == 3 && bits == 32))
+        return CPixelsPtr();
+    uint64_t offset = headerSize;
+    if (compression == 3 && headerSize == 40)
+        offset += 12;
+    int paletteSize = 0;
+    if (bits <= 8) {
+        if (colorsUsed > (1u << bits))
+            return CPixelsPtr();
+        paletteSize = colorsUsed ? static_cast<int>(colorsUsed) : 1 << bits;
+    }
+    const uint64_t palette = offset;
+    offset += static_cast<uint64_t>(paletteSize) * 4;
+    const uint64_t rowSize = (static_cast<uint64_t>(width) * static_cast<uint64_t>(bits) + 31) / 32 * 4;
+    const int rows = std::abs(height);
+    if (offset + rowSize * static_cast<uint64_t>(rows) > static_cast<uint64_t>(size))
+        return CPixelsPtr();
+    const bool bottomUp = height > 0;
+    const unsigned char* colors = bytes + palette;
+    auto colorAt = [&](int index, const unsigned char*& bgr) {
+        if (index >= paletteSize)
+            return false;
+        bgr = colors + index * 4;
+        return true;
+    };
+    bool grey = true;
+    for (int i = 0; i < paletteSize; i++)
+        if (colors[i * 4] != colors[i * 4 + 1] || colors[i * 4 + 1] != colors[i * 4 + 2])
+            grey = false;
+    const int depth = bits == 1 ? 1 : (bits <= 8 && grey) ? 8 : 32;
+    Pix* pix = pixCreate(width, rows, depth);
+    if (!pix)
+        POBJ_INTERNAL_ERROR();
+    int dpi = xPelsPerMeter > 0 ? static_cast<int>(xPelsPerMeter * 0.0254 + 0.5) : 300;
+    if (dpi <= 0 || dpi > 10000)
+        dpi = 300;
+    pixSetResolution(pix, dpi, dpi);
+    l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    bool bad = false;
+    for (int y = 0; y < rows && !bad; y++) {
+        const unsigned char* row = bytes + offset + rowSize * static_cast<uint64_t>(bottomUp ? rows - 1 - y : y);
+        l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+        if (bits == 1) {
+            const unsigned char *zero = nullptr, *one = nullptr;
+            if (!colorAt(0, zero))
+                bad = true;
+            const bool blackZero = zero && Luminance(zero) < 128;
+            const bool blackOne = colorAt(1, one) && Luminance(one) < 128;
+            for (int b = 0; b < static_cast<int>((width + 7) / 8); b++) {
+                const unsigned char v = row[b];
+                const unsigned char out = static_cast<unsigned char>((blackZero ? ~v : 0) & 0xFF) |
+                                          static_cast<unsigned char>(blackOne ? v : 0);
+                SET_DATA_BYTE(line, b, out);
+            }
+            continue;
+        }
+        for (int x = 0; x < width; x++) {
+            unsigned char b = 0, g = 0, r = 0;
+            if (bits == 24 || bits == 32) {
+                const unsigned char* p = row + static_cast<ptrdiff_t>(x) * (bits / 8);
+                b = p[0];
+                g = p[1];
+                r = p[2];
+            } else {
+                const int index = bits == 8 ? row[x] : (x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
+                const unsigned char* bgr = nullptr;
+                if (!colorAt(index, bgr)) {
+                    bad = true;
+                    break;
+                }
+                b = bgr[0];
+                g = bgr[1];
+                r = bgr[2];
+            }
+            if (depth == 8)
+                SET_DATA_BYTE(line, x, r);
+            else
+                composeRGBPixel(r, g, b, line + x);
+        }
+    }
+    if (bad) {
+        pixDestroy(&pix);
+        return CPixelsPtr();
+    }
+    return std::make_shared<CPixels>(pix);
+}
+
+}  // namespace EngineImpl

@@ -1,0 +1,84 @@
+// Image files: bytes through the object library's files, pixels through Leptonica, and the image
+// object of a page that keeps them.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "EngineInternal.h"
+#include "Image/ImageLibrary.h"
+
+struct Pix;
+
+namespace EngineImpl {
+
+typedef std::vector<unsigned char> CBytes;
+
+// The whole file; a missing or unreadable file raises the file exception.
+CBytes ReadWholeFile(const PObj::CUnicodeString& path);
+// Writes the bytes to a new sibling of the file, flushes it and renames it over the file, so the
+// file is always either the old or the new one.
+void WriteFileReplacing(const PObj::CUnicodeString& path, const void* bytes, size_t size);
+inline void WriteFileReplacing(const PObj::CUnicodeString& path, const CBytes& bytes)
+{
+    WriteFileReplacing(path, bytes.data(), bytes.size());
+}
+
+// Pixels shared by the images made of them (1, 8 or 32 bits per pixel).
+class CPixels {
+public:
+    explicit CPixels(Pix* pix);  // takes the reference
+    ~CPixels();
+    CPixels(const CPixels&) = delete;
+    CPixels& operator=(const CPixels&) = delete;
+    Pix* Get() const { return pix; }
+
+private:
+    Pix* pix;
+};
+typedef std::shared_ptr<CPixels> CPixelsPtr;
+
+// Decodes the bytes of an image file (the first page of a multi-page one); bytes Leptonica cannot
+// read raise ERR_EN_BAD_IMAGE_FILE naming the file.
+CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name);
+// PNG bytes of the pixels.
+CBytes EncodePng(const CPixels& pixels);
+// White pixels of the size and internal format at the resolution.
+CPixelsPtr BlankPixels(int width, int height, Image::TImageInternalFormat format, int resolution);
+// The internal format of the pixels' depth.
+Image::TImageInternalFormat InternalFormatOf(const CPixels& pixels);
+// The file's kind for the image services (3 multi-page file kind: TIFF; 1 every other image) and
+// its page count; a file Leptonica cannot read raises ERR_EN_BAD_IMAGE_FILE naming it.
+int ReadImageFileKind(const PObj::CUnicodeString& path, int& pageCount);
+
+// An image of pixels; "isPhoto" in its metadata.
+class CPixImage : public Image::IImage, public Image::IImageMetadata {
+public:
+    CPixImage(CPixelsPtr pixels, bool photo);
+    bool GetIntEntry(const PObj::CUnicodeString& path, int& value) const override;
+    bool GetStringEntry(const PObj::CUnicodeString& path, PObj::CUnicodeString& value) const override { return false; }
+    int GetWidth() const override;
+    int GetHeight() const override;
+    int GetXResolution() const override;
+    int GetYResolution() const override;
+    Image::TImageInternalFormat GetInternalFormat() const override;
+    const CPixelsPtr& Pixels() const { return pixels; }
+
+private:
+    CPixelsPtr pixels;
+    bool photo;
+};
+
+// The pixels of an image: its own for a pixel image, white ones of its size and format otherwise.
+CPixelsPtr PixelsOf(const Image::IImage* image);
+
+}  // namespace EngineImpl
+
+namespace EngineImpl {
+
+// Pixels of a device-independent bitmap (a BITMAPINFOHEADER, colour masks or palette, rows) of the
+// given length, from outside: every header field and the rows are checked against the length
+// first; a bad header gives null and reads no pixel.
+CPixelsPtr DecodeDib(const void* dib, int size);
+
+}  // namespace EngineImpl

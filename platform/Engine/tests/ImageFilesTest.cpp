@@ -1,0 +1,170 @@
+// Image files: kinds and page counts of files Leptonica writes, the PNG codec, save formats.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <leptonica/allheaders.h>
+
+#include "EngineTesting.h"
+#include "PObj/Archive.h"
+#include "PObj/FileSystem.h"
+#include "PObj/MemoryFile.h"
+#include "PObj/TempFile.h"
+#include "PObjTesting.h"
+#include "Toolset/Tools/TempFolder.h"
+
+namespace ImageFilesTesting {
+
+// A page of the depth with a black square, so pixels can be compared.
+Pix* MakePage(int depth, int width, int height)
+{
+    Pix* pix = pixCreate(width, height, depth);
+    if (depth == 1) {
+        pixSetPixel(pix, 3, 4, 1);
+    } else {
+        pixSetAll(pix);
+        pixSetPixel(pix, 3, 4, 0);
+    }
+    pixSetResolution(pix, 200, 200);
+    return pix;
+}
+
+std::string PathOf(const PObj::CUnicodeString& folder, const wchar_t* name)
+{
+    return EngineTesting::Utf8Of(PObj::FileSystem::Merge(folder, name));
+}
+
+class ImageFiles : public ::testing::Test {
+protected:
+    CTempFolder folder{PObj::TempFile::GetTemporaryDir()};
+    PObj::CPtr<Image::IImageProcessingServices> services =
+        PObj::CreateObject<Image::IImageProcessingServices>(L"Image.ImageServices");
+};
+
+TEST_F(ImageFiles, KindAndPageCountOfEveryFormat)
+{
+    // A three-page TIFF, written page after page.
+    const std::string tiff = PathOf(folder.GetName(), L"three.tif");
+    for (int i = 0; i < 3; i++) {
+        Pix* pix = MakePage(1, 40 + i, 30);
+        ASSERT_EQ(0, pixWriteTiff(tiff.c_str(), pix, IFF_TIFF_G4, i == 0 ? "w" : "a"));
+        pixDestroy(&pix);
+    }
+    struct {
+        const wchar_t* name;
+        int format;  // Leptonica's; 0: the TIFF above
+        int depth;
+        int kind, count;
+    } cases[] = {
+        {L"three.tif", 0, 1, 3, 3},
+        {L"one.tif", IFF_TIFF_LZW, 8, 3, 1},
+        {L"page.png", IFF_PNG, 8, 1, 1},
+        {L"page.jpg", IFF_JFIF_JPEG, 32, 1, 1},
+        {L"page.bmp", IFF_BMP, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string path = PathOf(folder.GetName(), c.name);
+        if (c.format) {
+            Pix* pix = MakePage(c.depth, 20, 10);
+            ASSERT_EQ(0, pixWrite(path.c_str(), pix, c.format));
+            pixDestroy(&pix);
+        }
+        int count = -1;
+        EXPECT_EQ(c.kind, services->OpenFile(PObj::FileSystem::Merge(folder.GetName(), c.name), count))
+            << EngineTesting::Utf8Of(c.name);
+        EXPECT_EQ(c.count, count) << EngineTesting::Utf8Of(c.name);
+    }
+}
+
+TEST_F(ImageFiles, AFileLeptonicaCannotReadIsACheckErrorNamingIt)
+{
+    const PObj::CUnicodeString text = PObj::FileSystem::Merge(folder.GetName(), L"notes.png");
+    {
+        PObj::CFile file(text, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
+        const char bytes[] = "\x89PNG\r\n\x1a\n but nothing after the signature";
+        file.Write(bytes, sizeof(bytes));
+    }
+    for (const PObj::CUnicodeString& path : {text}) {
+        std::wstring param;
+        int count = -1;
+        EXPECT_EQ(L"ERR_EN_BAD_IMAGE_FILE", PObjTesting::CheckErrorOf([&] { services->OpenFile(path, count); }, &param));
+        EXPECT_EQ(PObjTesting::W(path), param);
+    }
+    int count = -1;
+    const PObj::CUnicodeString missing = PObj::FileSystem::Merge(folder.GetName(), L"missing.png");
+    EXPECT_THROW(services->OpenFile(missing, count), PObj::CFileException*);
+}
+
+TEST(ImageCodecs, ThePngWriterWritesThePageImageIntoAMemoryFile)
+{
+    // A memory page is white; its PNG decodes to the page's size, depth and resolution.
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    struct {
+        Image::TImageInternalFormat format;
+        int depth;
+    } cases[] = {{Image::IIF_BlackWhite, 1}, {Image::IIF_Gray, 8}, {Image::IIF_Color, 32}};
+    for (const auto& c : cases) {
+        EngineTesting::CPageFixture spec;
+        spec.Width = 64;
+        spec.Height = 48;
+        spec.Resolution = 150;
+        spec.ColorType = c.format;
+        PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(batch, spec);
+        batch->GetPages()->LockPage(page);
+        PObj::CPtr<const Image::IImage> image = page->GetImage()->GetImage();
+        PObj::CPtr<Image::IImageServices> services = PObj::CreateObject<Image::IImageServices>(L"Image.ImageServices");
+        PObj::CPtr<Image::IImageCodec> codec = services->GetCodecCollection()->GetCodec(Image::IFF_PNG);
+        ASSERT_TRUE(codec);
+        PObj::CMemoryFile file;
+        codec->CreateWriter(&file)->Write(image, 0);
+        Pix* pix = pixReadMem(file.GetBuffer(), static_cast<size_t>(file.GetLength()));
+        ASSERT_TRUE(pix);
+        EXPECT_EQ(64, pixGetWidth(pix));
+        EXPECT_EQ(48, pixGetHeight(pix));
+        EXPECT_EQ(150, pixGetXRes(pix));
+        EXPECT_EQ(c.depth == 32 ? 32 : c.depth, pixGetDepth(pix) == 24 ? 32 : pixGetDepth(pix));
+        pixDestroy(&pix);
+        file.Close();
+        batch->GetPages()->UnlockPage(page);
+    }
+    EXPECT_FALSE(PObj::CreateObject<Image::IImageServices>(L"Image.ImageServices")
+                     ->GetCodecCollection()
+                     ->GetCodec(Image::IFF_PDF));
+}
+
+TEST(ImageCodecs, SaveFormatsAreThoseTheEngineWrites)
+{
+    PObj::CPtr<IImage9Support> formats = PObj::CreateObject<IImage9Support>(L"Engine.Image9Support");
+    struct {
+        Engine::TShellImageSaveFormat format;
+        const char* extension;  // null: not written
+        bool multiPage;
+    } cases[] = {
+        {Engine::SISF_PngGray, "png", false},      {Engine::SISF_TiffBwG4, "tif", true},
+        {Engine::SISF_TiffColorLzw, "tif", true},  {Engine::SISF_JpegColor, "jpg", false},
+        {Engine::SISF_BmpBw, "bmp", false},        {Engine::SISF_GifColor, "gif", false},
+        {Engine::SISF_Jpeg2000Gray, "jp2", false}, {Engine::SISF_PcxBw, nullptr, false},
+        {Engine::SISF_DcxColor, nullptr, false},   {Engine::SISF_Pdf, nullptr, false},
+        {Engine::SISF_DjVuBw, nullptr, false},     {Engine::SISF_Jbig, nullptr, false},
+        {Engine::SISF_Xps, nullptr, false},        {Engine::SISF_None, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        const int index = formats->FindSaveFormat(c.format);
+        EXPECT_EQ(c.multiPage, formats->IsMultiPageSaveFormat(c.format)) << c.format;
+        if (!c.extension) {
+            EXPECT_EQ(-1, index) << c.format;
+            EXPECT_FALSE(formats->IsSaveFileFormatSupported(c.format));
+            continue;
+        }
+        ASSERT_NE(-1, index) << c.format;
+        CImageFormatInfo info;
+        formats->GetSaveFormatInfo(index, info);
+        EXPECT_EQ(c.format, info.Id);
+        EXPECT_EQ(c.extension, EngineTesting::Utf8Of(info.DefaultExtension));
+    }
+    CImageFormatInfo info;
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { formats->GetSaveFormatInfo(-1, info); }));
+}
+
+}  // namespace ImageFilesTesting
