@@ -3,6 +3,8 @@
 
 #include <cwchar>
 
+#include "PObj/Core.h"
+
 namespace StatisticsDetail {
 
 int& CNamedCounters::operator[](const wchar_t* name)
@@ -41,6 +43,20 @@ void CNamedCounters::Serialize(PObj::CArchive& archive, const wchar_t* const* or
         else
             archive >> value;
     }
+}
+
+bool SerializeRecordVersion(PObj::CArchive& archive, int currentVersion, int& version)
+{
+    version = currentVersion;
+    try {
+        version = archive.SerializeVersion(currentVersion);
+    } catch (PObj::CCheckException* e) {
+        if (e->Error() != PObj::ERR_BAD_ARCHIVE_VERSION)
+            throw;
+        e->Delete();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace StatisticsDetail

@@ -27,4 +27,8 @@ private:
     std::vector<int32_t> values;
 };
 
+// Reads or writes the record's version. False when a stored record's version is newer than this
+// program knows (the caller then resets the record); other archive errors are raised.
+bool SerializeRecordVersion(PObj::CArchive& archive, int currentVersion, int& version);
+
 }  // namespace StatisticsDetail

@@ -147,12 +147,7 @@ void CRecognitionStatistic::GenerateXML(CStatisticXMLWriter& writer) const
 void CRecognitionStatistic::Serialize(PObj::CArchive& archive)
 {
     int version = CurrentVersion;
-    try {
-        version = archive.SerializeVersion(CurrentVersion);
-    } catch (PObj::CCheckException* e) {
-        if (e->Error() != PObj::ERR_BAD_ARCHIVE_VERSION)
-            throw;
-        e->Delete();
+    if (!StatisticsDetail::SerializeRecordVersion(archive, CurrentVersion, version)) {
         ResetData();
         return;
     }

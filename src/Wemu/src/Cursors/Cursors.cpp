@@ -15,6 +15,7 @@
 #include "NSCursorWrapper.h"
 #include "PObj/PortResources.h"
 #include "TiffReader.h"
+#include "Cocoa/NSImage.h"
 #include "../Common/CastObjCType.h"
 
 NS_IMPLEMENT_CLASS(NSCursorWrapper, NSObject)
@@ -94,30 +95,11 @@ CGImageRef CreateImageOfTiff(const std::string& path)
     WemuInternal::CTiffPicture picture;
     if (!WemuInternal::ReadTiff(path, picture))
         return nullptr;
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGContextRef context = CGBitmapContextCreate(nullptr, picture.width, picture.height, 8, 0, space,
-                                                 kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
-    CGColorSpaceRelease(space);
-    if (!context)
-        return nullptr;
-    // Drawn on once, the picture's memory is taken as it is written below (a context never drawn on
-    // counts as clear, whatever its memory holds).
-    CGContextSetRGBFillColor(context, 0, 0, 0, 1);
-    CGContextFillRect(context, CGRectMake(0, 0, picture.width, picture.height));
-    auto* rows = static_cast<uint8_t*>(CGBitmapContextGetData(context));
-    const size_t stride = CGBitmapContextGetBytesPerRow(context);
-    for (uint32_t row = 0; row < picture.height; row++) {
-        auto* pixel = reinterpret_cast<uint32_t*>(rows + row * stride);
-        for (uint32_t column = 0; column < picture.width; column++) {
-            const uint8_t* in = &picture.rgba[(size_t(row) * picture.width + column) * 4];
-            const uint32_t a = in[3];
-            auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
-            pixel[column] = a << 24 | pre(in[0]) << 16 | pre(in[1]) << 8 | pre(in[2]);
-        }
-    }
-    CGImageRef image = CGBitmapContextCreateImage(context);
-    CGContextRelease(context);
-    return image;
+    NSBitmapPixels pixels;
+    pixels.width = picture.width;
+    pixels.height = picture.height;
+    pixels.rgba = std::move(picture.rgba);
+    return NSCreateCGImageWithPixels(pixels);
 }
 
 }  // namespace
