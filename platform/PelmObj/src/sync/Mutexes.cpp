@@ -2,6 +2,7 @@
 // the next waiter takes it with the result "abandoned".
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <unistd.h>
 #include <new>
 
@@ -42,8 +43,16 @@ public:
             return Poll(0);
         if (milliseconds == INFINITE)
             return Result(pthread_mutex_lock(Owner()));
-        struct timespec deadline = DeadlineAfter(milliseconds);
-        return Result(pthread_mutex_clocklock(Owner(), CLOCK_MONOTONIC, &deadline));
+        // The timed lock that every thread checker knows; its deadline is on the real-time clock.
+        struct timespec deadline;
+        clock_gettime(CLOCK_REALTIME, &deadline);
+        deadline.tv_sec += milliseconds / 1000;
+        deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+        if (deadline.tv_nsec >= 1000000000L) {
+            deadline.tv_sec++;
+            deadline.tv_nsec -= 1000000000L;
+        }
+        return Result(pthread_mutex_timedlock(Owner(), &deadline));
     }
 
     void GiveBack() override { Release(); }
