@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <vector>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "PObj/FileShare.h"
 #include "PObj/FileSystem.h"
 #include "PObj/LibraryInit.h"
+#include "PObj/PortConsole.h"
 #include "PObj/PortProcess.h"
 #include "PObj/PortSync.h"
 #include "PObj/PortSystem.h"
@@ -223,6 +225,66 @@ TEST(GetFilesInDirEx, TakesWhatTheFlagsAskAndEntersTheFoldersTheCallbackAccepts)
     }
     EXPECT_TRUE(raised);
     DelTree(folder, false);
+}
+
+// A mapping of a disk file: what is written through a view is in the file, the mapping outlives the
+// file's handle, and a mapping larger than the file makes the file that large.
+TEST(FileMapping, MapsDiskFiles)
+{
+    char pattern[] = "/tmp/PelmMappingXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string path = std::string(pattern) + "/mapped.bin";
+    const PObj::CUnicodeString name = PObj::Utf8ToWide(path.c_str(), static_cast<int>(path.size()));
+
+    HANDLE file = CreateFileW(name.Ptr(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, "head", 4, &written, nullptr));
+    EXPECT_EQ(4u, written);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFileW(name.Ptr(), GENERIC_READ, 0, nullptr, CREATE_NEW, 0, nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_EXISTS), GetLastError());
+
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, 1024, nullptr);
+    ASSERT_NE(nullptr, mapping);
+    EXPECT_TRUE(CloseHandle(file));  // the mapping keeps the file open
+    char* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(nullptr, view);
+    EXPECT_EQ(0, memcmp(view, "head", 4));
+    memcpy(view + 1020, "tail", 4);
+    EXPECT_TRUE(UnmapViewOfFile(view));
+    EXPECT_TRUE(CloseHandle(mapping));
+
+    HANDLE reader = CreateFileW(name.Ptr(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, reader);
+    DWORD high = 7;
+    EXPECT_EQ(1024u, GetFileSize(reader, &high));
+    EXPECT_EQ(0u, high);
+    char bytes[1024];
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(reader, bytes, sizeof bytes, &read, nullptr));
+    EXPECT_EQ(1024u, read);
+    EXPECT_EQ(0, memcmp(bytes + 1020, "tail", 4));
+    // Read-only: the whole file maps; writing or growing it does not.
+    HANDLE whole = CreateFileMappingW(reader, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    ASSERT_NE(nullptr, whole);
+    EXPECT_EQ(nullptr, MapViewOfFile(whole, FILE_MAP_WRITE, 0, 0, 0));
+    const char* readView = static_cast<const char*>(MapViewOfFile(whole, FILE_MAP_READ, 0, 0, 1024));
+    ASSERT_NE(nullptr, readView);
+    EXPECT_EQ(0, memcmp(readView, "head", 4));
+    UnmapViewOfFile(readView);
+    CloseHandle(whole);
+    EXPECT_EQ(nullptr, CreateFileMappingW(reader, nullptr, PAGE_READWRITE, 0, 1024, nullptr));
+    EXPECT_EQ(nullptr, CreateFileMappingW(reader, nullptr, PAGE_READONLY, 0, 4096, nullptr));
+    CloseHandle(reader);
+
+    // Handles that are no files.
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_EQ(nullptr, CreateFileMappingW(event, nullptr, PAGE_READWRITE, 0, 1024, nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), GetLastError());
+    CloseHandle(event);
+    unlink(path.c_str());
+    rmdir(pattern);
 }
 
 }  // namespace PortLayerTesting

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Cocoa/NSString.h"
 #include "PObj/Core.h"
@@ -165,11 +167,20 @@ MacResKit::CResKitBundle& OwnBundle()
     return *bundle;
 }
 
+// Strings that a later fill replaced: clients may still hold them, so they are kept for the process.
+std::vector<NSString*>& RetiredStrings()
+{
+    static std::vector<NSString*>* retired = new std::vector<NSString*>;
+    return *retired;
+}
+
 // Looks the key up in the table and keeps the text in the variable for the process. A string the
 // variable held before stays alive: clients may still hold it.
 void Fill(const CStringEntry& entry, const char* table)
 {
     std::string text = OwnBundle().localizedString(entry.key, table);
+    if (*entry.variable)
+        RetiredStrings().push_back(*entry.variable);
     *entry.variable = NSStr(text).detach();
 }
 

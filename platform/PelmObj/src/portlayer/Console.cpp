@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "PObj/PortConsole.h"
+#include "PObj/PortSystem.h"
 #include "PObj/PortLayer.h"
 #include "PObj/Strings.h"
 
@@ -22,10 +23,8 @@ HANDLE HandleOfDescriptor(int fd)
 int DescriptorOf(HANDLE handle)
 {
     uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-    if (value < stdHandleBase || value > stdHandleBase + 2) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return -1;
-    }
+    if (value < stdHandleBase || value > stdHandleBase + 2)
+        return PortLayer::FileDescriptorOf(handle);  // a disk file, or nothing (last error 6)
     return static_cast<int>(value - stdHandleBase);
 }
 

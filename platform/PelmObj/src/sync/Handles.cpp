@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <semaphore.h>
 #include <signal.h>
@@ -208,6 +209,23 @@ bool RemoveHolder(SegmentHeader* header)
 
 }  // namespace
 
+namespace {
+
+// Every named segment is mapped once per process, so that all handles to one object share one
+// address (the lock inside it is one lock for every tool that watches the process's locks).
+struct MappingRegistry {
+    std::mutex lock;
+    std::map<std::string, void*> byName;  // the current mapping of each name
+    std::map<void*, int> users;           // handles on each mapping
+};
+MappingRegistry& Mappings()
+{
+    static MappingRegistry* registry = new MappingRegistry;
+    return *registry;
+}
+
+}  // namespace
+
 void Segment::unlinkLocked(SegmentHeader* header, const std::string& segmentName)
 {
     header->dead = 1;
@@ -220,7 +238,25 @@ bool Segment::Attach(const std::string& segmentName, size_t segmentSize, bool cr
                      bool (*init)(void*, const void*), const void* context)
 {
     created = false;
+    MappingRegistry& registry = Mappings();
+    std::lock_guard<std::mutex> registryGuard(registry.lock);
     for (int attempt = 0; attempt < 1000; attempt++) {
+        auto known = registry.byName.find(segmentName);
+        if (known != registry.byName.end()) {
+            SegmentHeader* header = static_cast<SegmentHeader*>(known->second);
+            LockRobust(&header->lock);
+            bool usable = header->dead == 0 && AddHolder(header);
+            pthread_mutex_unlock(&header->lock);
+            if (usable) {
+                registry.users[known->second]++;
+                memory = known->second;
+                size = segmentSize;
+                isShared = true;
+                name = segmentName;
+                return true;
+            }
+            registry.byName.erase(known);  // removed meanwhile: a new object takes the name
+        }
         if (create) {
             int fd = shm_open(segmentName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd >= 0) {
@@ -254,6 +290,8 @@ bool Segment::Attach(const std::string& segmentName, size_t segmentSize, bool cr
                 isShared = true;
                 name = segmentName;
                 created = true;
+                registry.byName[segmentName] = mapped;
+                registry.users[mapped] = 1;
                 return true;
             }
             if (errno != EEXIST) {
@@ -332,6 +370,8 @@ bool Segment::Attach(const std::string& segmentName, size_t segmentSize, bool cr
         size = segmentSize;
         isShared = true;
         name = segmentName;
+        registry.byName[segmentName] = mapped;
+        registry.users[mapped] = 1;
         return true;
     }
     SetLastError(ERROR_INVALID_HANDLE);
@@ -366,11 +406,21 @@ void Segment::Detach()
     if (!memory)
         return;
     if (isShared) {
+        MappingRegistry& registry = Mappings();
+        std::lock_guard<std::mutex> registryGuard(registry.lock);
         SegmentHeader* header = static_cast<SegmentHeader*>(memory);
         LockRobust(&header->lock);
         if (RemoveHolder(header) && !header->dead)
             unlinkLocked(header, name);
         pthread_mutex_unlock(&header->lock);
+        if (--registry.users[memory] > 0) {
+            memory = nullptr;
+            return;
+        }
+        registry.users.erase(memory);
+        auto known = registry.byName.find(name);
+        if (known != registry.byName.end() && known->second == memory)
+            registry.byName.erase(known);
     }
     munmap(memory, size);
     memory = nullptr;

@@ -1,6 +1,9 @@
 // Mutexes: a robust recursive mutex owned by a thread; when the owner ends without releasing it,
 // the next waiter takes it with the result "abandoned".
+#include <atomic>
 #include <cerrno>
+#include <ctime>
+#include <unistd.h>
 #include <new>
 
 #include "SyncObjects.h"
@@ -11,6 +14,8 @@ namespace {
 struct MutexState {
     SegmentHeader header;
     pthread_mutex_t owner;
+    std::atomic<int32_t> ownerThread;  // the system thread id of the owner, 0 when free
+    int32_t depth;                      // the owner's nested takes
 };
 
 bool InitMutex(void* memory, const void* context)
@@ -19,13 +24,16 @@ bool InitMutex(void* memory, const void* context)
     MutexState* state = new (memory) MutexState;
     InitRobustMutex(&state->header.lock, shared, false);
     InitRobustMutex(&state->owner, shared, true);
+    state->ownerThread.store(0);
+    state->depth = 0;
     return true;
 }
 
 class Mutex : public KernelObject {
 public:
     Segment segment;
-    pthread_mutex_t* Owner() const { return &segment.As<MutexState>()->owner; }
+    MutexState* State() const { return segment.As<MutexState>(); }
+    pthread_mutex_t* Owner() const { return &State()->owner; }
 
     DWORD Poll(uint64_t) override { return Result(pthread_mutex_trylock(Owner())); }
 
@@ -35,14 +43,30 @@ public:
             return Poll(0);
         if (milliseconds == INFINITE)
             return Result(pthread_mutex_lock(Owner()));
-        struct timespec deadline = DeadlineAfter(milliseconds);
-        return Result(pthread_mutex_clocklock(Owner(), CLOCK_MONOTONIC, &deadline));
+        // The timed lock that every thread checker knows; its deadline is on the real-time clock.
+        struct timespec deadline;
+        clock_gettime(CLOCK_REALTIME, &deadline);
+        deadline.tv_sec += milliseconds / 1000;
+        deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+        if (deadline.tv_nsec >= 1000000000L) {
+            deadline.tv_sec++;
+            deadline.tv_nsec -= 1000000000L;
+        }
+        return Result(pthread_mutex_timedlock(Owner(), &deadline));
     }
 
-    void GiveBack() override { pthread_mutex_unlock(Owner()); }
+    void GiveBack() override { Release(); }
 
+    // Only the owner may release; another thread is told so without touching the lock.
     BOOL Release()
     {
+        MutexState* state = State();
+        if (state->ownerThread.load() != static_cast<int32_t>(gettid())) {
+            SetLastError(ERROR_NOT_OWNER);
+            return FALSE;
+        }
+        if (--state->depth == 0)
+            state->ownerThread.store(0);
         int result = pthread_mutex_unlock(Owner());
         if (result == 0)
             return TRUE;
@@ -51,13 +75,25 @@ public:
     }
 
 private:
+    // Records the calling thread as the owner (a dead owner's takes are forgotten).
+    void taken(bool abandoned)
+    {
+        MutexState* state = State();
+        if (abandoned)
+            state->depth = 0;
+        state->ownerThread.store(static_cast<int32_t>(gettid()));
+        state->depth++;
+    }
+
     DWORD Result(int result)
     {
         switch (result) {
         case 0:
+            taken(false);
             return WAIT_OBJECT_0;
         case EOWNERDEAD:
             pthread_mutex_consistent(Owner());
+            taken(true);
             return WAIT_ABANDONED;
         case EBUSY:
         case ETIMEDOUT:

@@ -58,6 +58,16 @@ enum : DWORD {
     SPI_GETWHEELSCROLLLINES = 104,
     PAGE_READONLY = 0x02,
     PAGE_READWRITE = 0x04,
+    GENERIC_READ = 0x80000000u,
+    GENERIC_WRITE = 0x40000000u,
+    CREATE_NEW = 1,
+    CREATE_ALWAYS = 2,
+    OPEN_EXISTING = 3,
+    OPEN_ALWAYS = 4,
+    TRUNCATE_EXISTING = 5,
+    INVALID_FILE_SIZE = 0xFFFFFFFFu,
+    ERROR_FILE_INVALID = 1006,
+    ERROR_DISK_FULL = 112,
     FILE_MAP_WRITE = 0x0002,
     FILE_MAP_READ = 0x0004,
     FILE_MAP_ALL_ACCESS = 0x000F001F,
@@ -84,9 +94,21 @@ POBJ_API BOOL GetVersionExW(OSVERSIONINFOW* info);
 // ERROR_INVALID_PARAMETER.
 POBJ_API BOOL SystemParametersInfoW(UINT action, UINT param, void* value, UINT winIni);
 
-// Anonymous mappings only: the file must be INVALID_HANDLE_VALUE and the name null (anything else
-// fails with ERROR_CALL_NOT_IMPLEMENTED). Protection PAGE_READONLY or PAGE_READWRITE. The handle is
-// closed with CloseHandle; views stay valid until unmapped.
+// Disk files: GENERIC_READ and GENERIC_WRITE access, the dispositions below; share modes, attributes
+// and flags are not looked at. Failure answers INVALID_HANDLE_VALUE with the last error (80 when
+// CREATE_NEW finds the file); CREATE_ALWAYS and OPEN_ALWAYS of an existing file set 183. The handle
+// is closed with CloseHandle; WriteFile (PObj/PortConsole.h) writes to it.
+POBJ_API HANDLE CreateFileW(const wchar_t* name, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
+                            DWORD disposition, DWORD flags, HANDLE templateFile);
+POBJ_API BOOL ReadFile(HANDLE file, void* buffer, DWORD bytes, DWORD* read, void* overlapped);
+// The low 32 bits of the size (the high ones in *high when given); INVALID_FILE_SIZE on failure.
+POBJ_API DWORD GetFileSize(HANDLE file, DWORD* high);
+
+// A mapping of a disk file (a handle from CreateFileW) or, with INVALID_HANDLE_VALUE, of memory
+// of its own; named mappings are not provided (ERROR_CALL_NOT_IMPLEMENTED). Protection
+// PAGE_READONLY or PAGE_READWRITE (which needs a file opened for writing). A size of 0 maps the whole
+// file; a larger size than the file's makes the file that large. The mapping keeps the file open;
+// the handle is closed with CloseHandle; views stay valid until unmapped.
 POBJ_API HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect, DWORD sizeHigh,
                                    DWORD sizeLow, const wchar_t* name);
 // The offset must be a multiple of the allocation granularity (else ERROR_MAPPED_ALIGNMENT); a size
@@ -95,6 +117,11 @@ POBJ_API void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHi
 POBJ_API BOOL UnmapViewOfFile(const void* address);
 POBJ_API BOOL FlushViewOfFile(const void* address, size_t bytes);
 }
+
+namespace PortLayer {
+// The descriptor of a disk-file handle from CreateFileW; -1 (last error 6) for any other handle.
+POBJ_API int FileDescriptorOf(HANDLE file);
+}  // namespace PortLayer
 
 // The native system information, looked up by name in "kernel32.dll" (GetProcAddress): the same as
 // GetSystemInfo with the machine's own architecture.
