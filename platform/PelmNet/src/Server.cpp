@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <string>
 #include <sys/random.h>
@@ -343,6 +344,9 @@ void CServerImpl::AcceptLoop()
         int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        // Answers are small frames that the caller waits for: send them at once.
+        int noDelay = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
         std::lock_guard<std::mutex> guard(lock);
         pruneDone();
         if (stopping) {
