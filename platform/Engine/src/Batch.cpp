@@ -351,7 +351,7 @@ public:
     void MarkVerified(const CBatchPagesArray& verified, bool value) override;
 
     PObj::CPtr<IBatchPage> AddPage(const CNewPageSpec& spec) override { return addPage(spec, CPixelsPtr()); }
-    // A new last page with the pixels (white ones of the spec's size when null).
+    // A new last page with the pixels (white ones of the requested page size when null).
     PObj::CPtr<IBatchPage> addPage(const CNewPageSpec& spec, CPixelsPtr pixels);
     // Adds a page read from the folder, in engine order.
     void AppendRead(const PObj::CPtr<CBatchPage>& page)
