@@ -49,7 +49,7 @@ echo "commit:      $(git log -1 --format='%h %s')"
 echo "cores:       $cores (cpus $cpus)"
 echo "build steps: $steps"
 printf 'wall time:   %.1f s\n' "$wall"
-printf 'CPU time:    %.1f s (user %.1f + system %.1f)\n' "$(echo "$user + $sys" | bc -l)" "$user" "$sys"
+awk -v u="$user" -v s="$sys" 'BEGIN { printf "CPU time:    %.1f s (user %.1f + system %.1f)\n", u + s, u, s }'
 echo "most expensive steps (seconds, output):"
 awk 'NR > 1 { printf "%8.2f  %s\n", ($2 - $1) / 1000, $4 }' "$builddir/.ninja_log" | sort -rn | head -10
 if [ "$keep" -eq 1 ]; then echo "kept:        $work"; fi
