@@ -21,6 +21,10 @@ constexpr int64_t kMaxImagePixels = 600000000;
 // The longest side an image may have.
 constexpr int kMaxImageSide = 100000;
 
+// Raised for an image above the pixel limit, and when an image holds no text to tell its resolution.
+extern const PObj::CError ERR_EN_IMAGE_TOO_LARGE;
+extern const PObj::CError ERR_EN_RESOLUTION_NOT_FOUND;
+
 // Whether an image of the size may be made.
 PELM_EXPORT bool IsImageSizeAllowed(int64_t width, int64_t height);
 
@@ -53,7 +57,9 @@ struct CImageOperationParams {
 // Applies one of the operations 0-20 but IO_Split to the source and answers the new pixels
 // (1, 8 or 32 bits, the source's resolution unless the operation changes it).
 // Answers null when the parameters leave nothing to do to this page (a crop rectangle empty once
-// clipped to the image, perspective points that make no quadrilateral, a resolution of 0 or less):
+// clipped to the image, perspective points that make no convex quadrilateral, a resolution of 0 or
+// less, a rotation of OC_None, levels whose input black point is not below the white point or whose
+// middle point is not inside 0..1):
 // the page stays as it is. A result above the pixel limit raises ERR_EN_IMAGE_TOO_LARGE; IO_Split
 // and a value outside 0-20 raise the internal error; orientation detection (IO_PreprocessImage with
 // IPA_DetectOrientation) raises it too until the reader can find text orientation.
