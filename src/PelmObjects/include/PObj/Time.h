@@ -63,6 +63,8 @@ class CTime {
 public:
     CTime() : time(0) {}
     explicit CTime(int64_t time) : time(time) {}
+    // The zero time (what a default-constructed time holds).
+    static CTime CreateZeroTime() { return CTime(); }
     // A time from calendar fields in local time (month 1 to 12); fields out of their range carry
     // over into the next larger field.
     POBJ_API CTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
