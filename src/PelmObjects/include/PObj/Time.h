@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "PObj/Base.h"
+#include "PObj/TextForms.h"
 
 // A file time of the port layer: the two halves of a count of 100-nanosecond units from 1601.
 struct FILETIME {
@@ -105,6 +106,20 @@ private:
 inline CTime min(const CTime& a, const CTime& b)
 {
     return a < b ? a : b;
+}
+
+// The text form of a time, as the settings keep it: the time value in decimal.
+inline CUnicodeString UnicodeStr(const CTime& value)
+{
+    return UnicodeStr(static_cast<long long>(value.GetTime()));
+}
+inline bool Value(const CUnicodeString& text, CTime& out)
+{
+    long long value = 0;
+    if (!Value(text, value))
+        return false;
+    out = CTime(static_cast<int64_t>(value));
+    return true;
 }
 
 }  // namespace PObj
