@@ -273,7 +273,10 @@ PObj::CRect CShellSettings::GetFrameRect()
 
 void CShellSettings::AddToBatchDialogsMRU(const PObj::CUnicodeString& folder, PObj::CArray<PObj::CUnicodeString>& list)
 {
-    const PObj::CUnicodeString normalized = PObj::FileSystem::NormalizePath(folder);
+    PObj::CUnicodeString normalized = PObj::FileSystem::NormalizePath(folder);
+    // A folder is the same folder with or without its closing separator.
+    while (normalized.Length() > 1 && normalized[normalized.Length() - 1] == L'/')
+        normalized = normalized.Left(normalized.Length() - 1);
     for (int i = 0; i < list.Size(); i++) {
         if (PObj::FileSystem::CmpNames(list[i], normalized) == 0) {
             list.DeleteAt(i, 1);
