@@ -42,10 +42,14 @@ public:
 
 }  // namespace
 
+int RunSettingsCommand(int argc, wchar_t** argv);
+
 int PelmMain(int argc, wchar_t** argv)
 {
     if (argc < 2)
         return 2;
+    if (const int code = RunSettingsCommand(argc, argv); code >= 0)
+        return code;
     const wchar_t* command = argv[1];
     if (wcscmp(command, L"recent") == 0 && argc == 4) {
         CRecentFileSettings list(static_cast<int>(wcstol(argv[3], nullptr, 10)));
