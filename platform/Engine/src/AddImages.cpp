@@ -10,6 +10,7 @@
 
 #include "ImageOperations.h"
 #include "PdfInput.h"
+#include "Wemu/Gdi.h"
 
 namespace EngineImpl {
 
@@ -293,6 +294,47 @@ void AddImageFiles(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAs
         callback->ReportPercentage(100);
         callback->NotifyProcessingEnd();
     }
+}
+
+CPixelsPtr DecodeBitmap(NSBITMAP* bitmap)
+{
+    CGImageRef image = bitmap ? bitmap->Ptr() : nullptr;
+    if (!image)
+        return CPixelsPtr();
+    const size_t width = CGImageGetWidth(image), height = CGImageGetHeight(image);
+    if (width > static_cast<size_t>(kMaxImageSide) || height > static_cast<size_t>(kMaxImageSide) ||
+        !IsImageSizeAllowed(static_cast<int64_t>(width), static_cast<int64_t>(height)))
+        return CPixelsPtr();
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
+                                                 kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGColorSpaceRelease(space);
+    if (!context)
+        return CPixelsPtr();
+    const CGRect all = CGRectMake(0, 0, static_cast<CGFloat>(width), static_cast<CGFloat>(height));
+    CGContextSetRGBFillColor(context, 1, 1, 1, 1);
+    CGContextFillRect(context, all);
+    CGContextDrawImage(context, all, image);
+    CGContextFlush(context);
+    const auto* rows = static_cast<const unsigned char*>(CGBitmapContextGetData(context));
+    const size_t stride = CGBitmapContextGetBytesPerRow(context);
+    Pix* pix = rows ? pixCreate(static_cast<int>(width), static_cast<int>(height), 32) : nullptr;
+    if (!pix) {
+        CGContextRelease(context);
+        return CPixelsPtr();
+    }
+    l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    for (size_t y = 0; y < height; y++) {
+        const auto* row = reinterpret_cast<const uint32_t*>(rows + y * stride);
+        l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+        for (size_t x = 0; x < width; x++)  // opaque on the white ground
+            composeRGBPixel(static_cast<int>(row[x] >> 16 & 0xFF), static_cast<int>(row[x] >> 8 & 0xFF),
+                            static_cast<int>(row[x] & 0xFF), line + x);
+    }
+    CGContextRelease(context);
+    pixSetResolution(pix, 300, 300);
+    return std::make_shared<CPixels>(pix);
 }
 
 }  // namespace EngineImpl

@@ -27,4 +27,9 @@ void AddImageFiles(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAs
                    IProcessingCallback* callback, IBatchAddImagesCallback* addCallback, const CPageAdder& add,
                    CBatchPagesArray& newPages);
 
+// The pixels of a platform bitmap (the port layer's image handle), read onto white as 32 bits at
+// 300 dpi. A null bitmap, one without a picture or one whose size is not within the pixel limit
+// gives null and reads no pixel.
+CPixelsPtr DecodeBitmap(NSBITMAP* bitmap);
+
 }  // namespace EngineImpl

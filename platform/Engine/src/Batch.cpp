@@ -464,10 +464,16 @@ public:
         spec.Source.Kind = 3;  // pasted
         return pages->addPage(spec, pixels);
     }
+    // A page of the platform bitmap at the end of the batch; a null bitmap or one of no or too
+    // large a size adds nothing and raises ERR_EN_BAD_PAGE_IMAGE.
     PObj::CPtr<IBatchPage> AddPageFromBitmap(NSBITMAP* bitmap, int flags, int reserved1, int reserved2) override
     {
-        ENGINE_NOT_YET();  // platform bitmaps come with the Cocoa layer
-        return PObj::CPtr<IBatchPage>();
+        CPixelsPtr pixels = DecodeBitmap(bitmap);
+        if (!pixels)
+            PObj::GenerateCheck(ERR_EN_BAD_PAGE_IMAGE);
+        CNewPageSpec spec;
+        spec.Source.Kind = 3;  // pasted
+        return pages->addPage(spec, pixels);
     }
     void SynthesizeDocument(const CBatchPagesArray& list, IProcessingCallback* callback) override { ENGINE_NOT_YET(); }
     uint32_t LoadBlocks(const CBatchPagesArray& list, const PObj::CUnicodeString& file, IProcessingCallback* callback,

@@ -18,6 +18,7 @@
 #include "PObj/TempFile.h"
 #include "PObjTesting.h"
 #include "Toolset/Tools/TempFolder.h"
+#include "Wemu/Gdi.h"
 
 extern char** environ;
 
@@ -393,6 +394,58 @@ TEST_F(AddImages, CancellingKeepsThePagesMade)
     EXPECT_EQ((std::vector<std::string>{"1 b.tif#0", "2 b.tif#1"}), Sources());
     EXPECT_EQ(std::vector<int>{2}, sink.added);
     EXPECT_EQ((std::vector<std::string>{"start", "end"}), callbacks.log);
+}
+
+// The PNG file of the batch's only page.
+Pix* OnlyPageFile(const std::string& root)
+{
+    DIR* pages = opendir((root + "/pages").c_str());
+    Pix* pix = nullptr;
+    while (dirent* entry = pages ? readdir(pages) : nullptr) {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".png")
+            pix = pixRead((root + "/pages/" + name).c_str());
+    }
+    if (pages)
+        closedir(pages);
+    return pix;
+}
+
+TEST_F(AddImages, APlatformBitmapBecomesAPage)
+{
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context =
+        CGBitmapContextCreate(nullptr, 40, 30, 8, 0, space, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGColorSpaceRelease(space);
+    CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+    CGContextFillRect(context, CGRectMake(0, 0, 10, 10));  // the bottom left; the rest stays transparent
+    CGImageRef image = CGBitmapContextCreateImage(context);
+    CGContextRelease(context);
+    NSBITMAP bitmap(image);
+    CGImageRelease(image);
+
+    PObj::CPtr<IBatchPage> page = batch->GetProcessor()->AddPageFromBitmap(&bitmap, 0, 0, 0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(std::vector<int>{1}, sink.added);
+    EXPECT_EQ(3, page->GetImageSource().Kind);
+    const CPageImage info = ImageOf(page);
+    EXPECT_EQ(40, info.width);
+    EXPECT_EQ(30, info.height);
+    EXPECT_EQ(300, info.xResolution);
+    Pix* written = OnlyPageFile(Narrow(batch->GetPath()));
+    ASSERT_TRUE(written);
+    l_int32 r = 0, g = 0, b = 0;
+    pixGetRGBPixel(written, 5, 25, &r, &g, &b);
+    EXPECT_EQ((std::vector<int>{255, 0, 0}), (std::vector<int>{r, g, b}));
+    pixGetRGBPixel(written, 30, 5, &r, &g, &b);  // transparent: white
+    EXPECT_EQ((std::vector<int>{255, 255, 255}), (std::vector<int>{r, g, b}));
+    pixDestroy(&written);
+
+    NSBITMAP empty(nullptr);
+    for (NSBITMAP* bad : {static_cast<NSBITMAP*>(nullptr), &empty})
+        EXPECT_EQ(L"ERR_EN_BAD_PAGE_IMAGE",
+                  PObjTesting::CheckErrorOf([&] { batch->GetProcessor()->AddPageFromBitmap(bad, 0, 0, 0); }));
+    EXPECT_EQ(1, batch->GetPages()->GetCount());
 }
 
 }  // namespace
