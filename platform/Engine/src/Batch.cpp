@@ -630,6 +630,22 @@ private:
     {
         return (params.Flags & Engine::BPF_MemoryBatch) == Engine::BPF_MemoryBatch && params.Mode == Engine::BPM_Memory;
     }
+    // A memory batch is a folder batch under the core's virtual root: a path outside it names the
+    // batch's folder there by its last part. Other paths stay as they are.
+    PObj::CUnicodeString placeOf(const PObj::CUnicodeString& folder) const
+    {
+        if (!isMemory() || folder.IsEmpty() || PObj::FileSystem::IsVirtualObject(folder))
+            return folder;
+        PObj::CUnicodeString trimmed = folder;
+        while (trimmed.Length() > 1 && trimmed.Ptr()[trimmed.Length() - 1] == L'/')
+            trimmed = trimmed.Left(trimmed.Length() - 1);
+        PObj::CUnicodeString name = PObj::FileSystem::GetNameExt(trimmed);
+        if (name.IsEmpty() || name == PObj::CUnicodeString(L".") || name == PObj::CUnicodeString(L"..")) {
+            POBJ_INTERNAL_ERROR();  // no folder name to keep
+            name = L"Untitled." + COM::CGuid::CreateNewUniqueGuid().ToString();
+        }
+        return PObj::FileSystem::Merge(PObj::FileSystem::GetVirtualRootDir(), name);
+    }
     void holdUserFile();
     void copyPages(const PObj::CUnicodeString& folder, const std::vector<CBatchPage*>& list);
 
@@ -1265,21 +1281,13 @@ void CBatchProcessor::AddImages(const PObj::CArray<PObj::CUnicodeString>& paths,
 
 // --- the batch ---------------------------------------------------------------------------------
 
-void CBatch::Create(const PObj::CUnicodeString& folder)
+void CBatch::Create(const PObj::CUnicodeString& given)
 {
+    const PObj::CUnicodeString folder = placeOf(given);
     if (IsOpened())
         PObj::GenerateCheck(ERR_EN_BATCH_ALREADY_OPEN, path);
     if (folder.IsEmpty()) {
         POBJ_INTERNAL_ERROR();
-        return;
-    }
-    // A memory batch is a folder batch under the core's virtual root; elsewhere it keeps its pages
-    // in memory only.
-    if (isMemory() && !PObj::FileSystem::IsVirtualObject(folder)) {
-        path = folder;
-        folderBatch = false;
-        pages = new CBatchPages(this);
-        options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
         return;
     }
     if (PObj::FileSystem::IsVirtualObject(folder))
@@ -1312,16 +1320,13 @@ void CBatch::Create(const PObj::CUnicodeString& folder)
     }
 }
 
-void CBatch::Open(const PObj::CUnicodeString& folder)
+void CBatch::Open(const PObj::CUnicodeString& given)
 {
+    const PObj::CUnicodeString folder = placeOf(given);
     if (IsOpened())
         PObj::GenerateCheck(ERR_EN_BATCH_ALREADY_OPEN, path);
     if (folder.IsEmpty()) {
         POBJ_INTERNAL_ERROR();
-        return;
-    }
-    if (isMemory() && !PObj::FileSystem::IsVirtualObject(folder)) {
-        ENGINE_NOT_YET();  // a memory batch outside the virtual root lives only while it is open
         return;
     }
     const PObj::CUnicodeString batchFile = PObj::FileSystem::Merge(folder, BatchFileName);
