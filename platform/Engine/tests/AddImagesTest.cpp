@@ -359,20 +359,27 @@ TEST_F(AddImages, BadFilesAreReportedAndTheOthersAdded)
     // A TIFF header whose first directory is missing: no page.
     WriteBytes(PathOf("zero.tif"), std::string("II*\0\0\0\0\0\0\0\0\0\0\0\0\0", 16));
     WriteBytes(PathOf("broken.pdf"), "%PDF-1.4\n1 0 obj garbage\n");
+    // A page of 200 × 200 inches: 60000 × 60000 pixels at 300 dpi, refused before it is rendered.
+    cairo_surface_t* giant = cairo_pdf_surface_create(PathOf("giant.pdf").c_str(), 14400, 14400);
+    cairo_t* giantContext = cairo_create(giant);
+    cairo_show_page(giantContext);
+    cairo_destroy(giantContext);
+    cairo_surface_destroy(giant);
     const std::string pdf = ReadBytes(PathOf("d.pdf"));
     WriteBytes(PathOf("cut.pdf"), pdf.substr(0, pdf.size() / 3));
 
     Add({"empty.png", "a.png", "truncated.png", "damaged.png", "noise.jpg", "huge.png", "zero.tif", "missing.png",
-         "broken.pdf", "c.jpg"});
+         "broken.pdf", "giant.pdf", "c.jpg"});
     EXPECT_EQ((std::vector<std::string>{"empty.png", "truncated.png", "damaged.png", "noise.jpg", "huge.png", "zero.tif",
-                                        "missing.png", "broken.pdf"}),
+                                        "missing.png", "broken.pdf", "giant.pdf"}),
               callbacks.errors);
     EXPECT_EQ((std::vector<std::string>{"1 a.png#0", "2 c.jpg#0"}), Sources());
     EXPECT_EQ(std::vector<int>{2}, sink.added);
     for (const std::string& text : callbacks.errorTexts)
         EXPECT_FALSE(text.empty());
-    ASSERT_EQ(8u, callbacks.errorTexts.size());
+    ASSERT_EQ(9u, callbacks.errorTexts.size());
     EXPECT_NE(std::string::npos, callbacks.errorTexts[4].find("too large")) << callbacks.errorTexts[4];
+    EXPECT_NE(std::string::npos, callbacks.errorTexts[8].find("too large")) << callbacks.errorTexts[8];
 
     // A PDF cut short is refused, or its pages that can be read are added; either way the call
     // goes on to the next file.
