@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <unistd.h>
 
+#include "AddImages.h"
 #include "FileLocks.h"
 #include "ImageFiles.h"
 #include "Model.h"
@@ -29,14 +30,18 @@ namespace {
 
 class CImage : public Image::IImage, public Image::IImageMetadata {
 public:
-    CImage(int width, int height, int resolution, Image::TImageInternalFormat format, bool photo)
-        : width(width), height(height), resolution(resolution), format(format), photo(photo)
+    CImage(int width, int height, int resolution, Image::TImageInternalFormat format, bool photo, int sourceFormat = 0)
+        : width(width), height(height), resolution(resolution), format(format), photo(photo), sourceFormat(sourceFormat)
     {
     }
     bool GetIntEntry(const PObj::CUnicodeString& path, int& value) const override
     {
         if (path == PObj::CUnicodeString(L"isPhoto")) {
             value = photo ? 1 : 0;
+            return true;
+        }
+        if (path == PObj::CUnicodeString(L"img/sourceFileFormat")) {
+            value = sourceFormat;
             return true;
         }
         return false;
@@ -55,6 +60,7 @@ private:
     int width, height, resolution;
     Image::TImageInternalFormat format;
     bool photo;
+    int sourceFormat;
 };
 
 class CBatchPageEvent : public IBatchPageEvent {
@@ -166,7 +172,7 @@ public:
     {
         image = new CImageDocument(this, PObj::CPtr<const Image::IImage>(
                                               new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType,
-                                                         spec.Preprocessing.IsPhoto)));
+                                                         spec.Preprocessing.IsPhoto, spec.Source.FileFormat)));
         storage->onEdit = [this] { stateFlags |= Engine::PSF_TextChanged | Engine::PSF_StatisticsStale; };
     }
     ~CBatchPage() override
@@ -351,8 +357,24 @@ public:
     void MarkVerified(const CBatchPagesArray& verified, bool value) override;
 
     PObj::CPtr<IBatchPage> AddPage(const CNewPageSpec& spec) override { return addPage(spec, CPixelsPtr()); }
-    // A new last page with the pixels (white ones of the requested page size when null).
-    PObj::CPtr<IBatchPage> addPage(const CNewPageSpec& spec, CPixelsPtr pixels);
+    // A new page with the pixels (white ones of the requested page size when null) at the index
+    // (-1: last); the sinks hear of it when notify is set, else the caller tells them.
+    PObj::CPtr<IBatchPage> addPage(const CNewPageSpec& spec, CPixelsPtr pixels, int index = -1, bool notify = true);
+    // The index of a page of this collection; another batch's page is a check error.
+    int indexOf(IBatchPage* page) const
+    {
+        CBatchPage* own = this->own(PObj::CPtr<IBatchPage>(page));
+        for (size_t i = 0; i < pages.size(); i++)
+            if (pages[i].Ptr() == own)
+                return static_cast<int>(i);
+        PObj::GenerateCheck(ERR_EN_PAGE_DELETED, PObj::CUnicodeString::Formatted(L"%d", page->GetNumber()));
+        return -1;
+    }
+    void notifyAdded(const CBatchPagesArray& added)
+    {
+        if (added.Size())
+            ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesAdded(added); });
+    }
     // Adds a page read from the folder, in engine order.
     void AppendRead(const PObj::CPtr<CBatchPage>& page)
     {
@@ -425,10 +447,7 @@ public:
         return notYet<IBatchOperation>();
     }
     void AddImages(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAsPhoto, IProcessingCallback* callback,
-                   IBatchAddImagesCallback* addCallback, IBatchPage* before, CBatchPagesArray& newPages) override
-    {
-        ENGINE_NOT_YET();
-    }
+                   IBatchAddImagesCallback* addCallback, IBatchPage* before, CBatchPagesArray& newPages) override;
     PObj::CPtr<IBatchScan> CreateScan(IScanSession* session, IBatchAddImagesCallback* addCallback,
                                       IScanningCallback* scanCallback, IBatchPage* before) override
     {
@@ -445,10 +464,16 @@ public:
         spec.Source.Kind = 3;  // pasted
         return pages->addPage(spec, pixels);
     }
+    // A page of the platform bitmap at the end of the batch; a null bitmap or one of no or too
+    // large a size adds nothing and raises ERR_EN_BAD_PAGE_IMAGE.
     PObj::CPtr<IBatchPage> AddPageFromBitmap(NSBITMAP* bitmap, int flags, int reserved1, int reserved2) override
     {
-        ENGINE_NOT_YET();  // platform bitmaps come with the Cocoa layer
-        return PObj::CPtr<IBatchPage>();
+        CPixelsPtr pixels = DecodeBitmap(bitmap);
+        if (!pixels)
+            PObj::GenerateCheck(ERR_EN_BAD_PAGE_IMAGE);
+        CNewPageSpec spec;
+        spec.Source.Kind = 3;  // pasted
+        return pages->addPage(spec, pixels);
     }
     void SynthesizeDocument(const CBatchPagesArray& list, IProcessingCallback* callback) override { ENGINE_NOT_YET(); }
     uint32_t LoadBlocks(const CBatchPagesArray& list, const PObj::CUnicodeString& file, IProcessingCallback* callback,
@@ -605,6 +630,22 @@ private:
     {
         return (params.Flags & Engine::BPF_MemoryBatch) == Engine::BPF_MemoryBatch && params.Mode == Engine::BPM_Memory;
     }
+    // A memory batch is a folder batch under the core's virtual root: a path outside it names the
+    // batch's folder there by its last part. Other paths stay as they are.
+    PObj::CUnicodeString placeOf(const PObj::CUnicodeString& folder) const
+    {
+        if (!isMemory() || folder.IsEmpty() || PObj::FileSystem::IsVirtualObject(folder))
+            return folder;
+        PObj::CUnicodeString trimmed = folder;
+        while (trimmed.Length() > 1 && trimmed.Ptr()[trimmed.Length() - 1] == L'/')
+            trimmed = trimmed.Left(trimmed.Length() - 1);
+        PObj::CUnicodeString name = PObj::FileSystem::GetNameExt(trimmed);
+        if (name.IsEmpty() || name == PObj::CUnicodeString(L".") || name == PObj::CUnicodeString(L"..")) {
+            POBJ_INTERNAL_ERROR();  // no folder name to keep
+            name = L"Untitled." + COM::CGuid::CreateNewUniqueGuid().ToString();
+        }
+        return PObj::FileSystem::Merge(PObj::FileSystem::GetVirtualRootDir(), name);
+    }
     void holdUserFile();
     void copyPages(const PObj::CUnicodeString& folder, const std::vector<CBatchPage*>& list);
 
@@ -677,6 +718,8 @@ PObj::CUnicodeString CBatchPage::ToXml() const
     XML::CXmlElement source = root.AppendChild(L"source");
     source.SetAttribute(L"kind", Number(spec.Source.Kind));
     source.SetAttribute(L"index", Number(spec.Source.IndexInFile));
+    if (spec.Source.FileFormat)
+        source.SetAttribute(L"fileFormat", Number(spec.Source.FileFormat));
     source.SetText(spec.Source.Path);
     if (!comment.IsEmpty())
         root.AppendChild(L"comment").SetText(comment);
@@ -822,6 +865,8 @@ bool CBatchPage::FromXml(const XML::CXmlElement& root)
         !ReadValue(source, L"index", read.Source.IndexInFile, 0, INT32_MAX))
         return false;
     read.Source.Path = source.GetText(PObj::CUnicodeString());
+    if (!source.GetAttribute(L"fileFormat").IsNull() && !ReadValue(source, L"fileFormat", read.Source.FileFormat, 0, 100))
+        return false;
     PObj::CPtr<IBatchPageEvent> readEvents[E_UsedBy + 1];
     std::vector<CBatchPageWarning> readWarnings;
     PObj::CArray<XML::CXmlElement> children;
@@ -878,7 +923,8 @@ bool CBatchPage::FromXml(const XML::CXmlElement& root)
     }
     stateFlags = state;
     image->Replace(PObj::CPtr<const Image::IImage>(
-        new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType, spec.Preprocessing.IsPhoto)));
+        new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType, spec.Preprocessing.IsPhoto,
+                   spec.Source.FileFormat)));
     return true;
 }
 
@@ -951,7 +997,8 @@ bool CBatchPages::open(CBatchPage* page)
         const PObj::CUnicodeString file = batch->PageFile(page, L".png");
         CPixelsPtr pixels = DecodeImage(ReadWholeFile(file), file);
         page->Document()->Replace(
-            PObj::CPtr<const Image::IImage>(new CPixImage(pixels, page->Spec().Preprocessing.IsPhoto)));
+            PObj::CPtr<const Image::IImage>(new CPixImage(pixels, page->Spec().Preprocessing.IsPhoto,
+                                                                       page->Spec().Source.FileFormat)));
     } catch (PObj::CException*) {
         page->lockFile.Release();
         throw;
@@ -971,7 +1018,8 @@ void CBatchPages::close(CBatchPage* page)
     }
     const CNewPageSpec& spec = page->Spec();
     page->Document()->Replace(PObj::CPtr<const Image::IImage>(
-        new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType, spec.Preprocessing.IsPhoto)));
+        new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType, spec.Preprocessing.IsPhoto,
+                   spec.Source.FileFormat)));
     page->lockFile.Release();
 }
 
@@ -1152,8 +1200,9 @@ void CBatchPages::MarkVerified(const CBatchPagesArray& verified, bool value)
         ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesChanged(changed); });
 }
 
-PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPtr pixels)
+PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPtr pixels, int index, bool notify)
 {
+    const size_t at = index < 0 || index > GetCount() ? pages.size() : static_cast<size_t>(index);
     CNewPageSpec spec = given;
     if (pixels) {
         PObj::CPtr<CPixImage> image(new CPixImage(pixels, false));
@@ -1162,7 +1211,7 @@ PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPt
         spec.Resolution = image->GetXResolution();
         spec.ColorType = image->GetInternalFormat();
     }
-    PObj::CPtr<CBatchPage> page(new CBatchPage(this, GetCount() + 1, spec));
+    PObj::CPtr<CBatchPage> page(new CBatchPage(this, static_cast<int>(at) + 1, spec));
     if (batch->IsFolder()) {
         // The page's files exist before engine.xml names it.
         page->id = COM::CGuid::CreateNewUniqueGuid();
@@ -1170,19 +1219,22 @@ PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPt
             pixels = BlankPixels(spec.Width, spec.Height, spec.ColorType, spec.Resolution);
         WriteFileReplacing(batch->PageFile(page, L".png"), EncodePng(*pixels));
         SavePage(page);
-        pages.push_back(page);
+        pages.insert(pages.begin() + static_cast<ptrdiff_t>(at), page);
         try {
             batch->SaveBatchFile();
         } catch (PObj::CException*) {
-            pages.pop_back();
+            pages.erase(pages.begin() + static_cast<ptrdiff_t>(at));
             throw;
         }
     } else {
-        pages.push_back(page);
+        pages.insert(pages.begin() + static_cast<ptrdiff_t>(at), page);
     }
-    CBatchPagesArray added;
-    added.Add(PObj::CPtr<IBatchPage>(page.Ptr()));
-    ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesAdded(added); });
+    renumber();  // the pages after it
+    if (notify) {
+        CBatchPagesArray added;
+        added.Add(PObj::CPtr<IBatchPage>(page.Ptr()));
+        notifyAdded(added);
+    }
     return PObj::CPtr<IBatchPage>(page.Ptr());
 }
 
@@ -1202,23 +1254,40 @@ void CBatchPages::CloseAll()
     pages.clear();
 }
 
+// --- the processor's members that need the batch ------------------------------------------------
+
+// The files' pages before the given page (null: at the end); the sinks hear of them once.
+void CBatchProcessor::AddImages(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAsPhoto,
+                                IProcessingCallback* callback, IBatchAddImagesCallback* addCallback, IBatchPage* before,
+                                CBatchPagesArray& newPages)
+{
+    int index = before ? pages->indexOf(before) : pages->GetCount();
+    const uint32_t preprocess = pages->batch->GetOptions()->ImagePreprocessOptions()->GetAllAttributes();
+    CBatchPagesArray added;
+    try {
+        AddImageFiles(paths, forceAsPhoto, preprocess, callback, addCallback,
+                      [&](const CNewPageSpec& spec, CPixelsPtr pixels) {
+                          return pages->addPage(spec, std::move(pixels), index++, false);
+                      },
+                      added);
+    } catch (PObj::CException*) {
+        pages->notifyAdded(added);
+        newPages.Add(added);
+        throw;
+    }
+    pages->notifyAdded(added);
+    newPages.Add(added);
+}
+
 // --- the batch ---------------------------------------------------------------------------------
 
-void CBatch::Create(const PObj::CUnicodeString& folder)
+void CBatch::Create(const PObj::CUnicodeString& given)
 {
+    const PObj::CUnicodeString folder = placeOf(given);
     if (IsOpened())
         PObj::GenerateCheck(ERR_EN_BATCH_ALREADY_OPEN, path);
     if (folder.IsEmpty()) {
         POBJ_INTERNAL_ERROR();
-        return;
-    }
-    // A memory batch is a folder batch under the core's virtual root; elsewhere it keeps its pages
-    // in memory only.
-    if (isMemory() && !PObj::FileSystem::IsVirtualObject(folder)) {
-        path = folder;
-        folderBatch = false;
-        pages = new CBatchPages(this);
-        options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
         return;
     }
     if (PObj::FileSystem::IsVirtualObject(folder))
@@ -1251,16 +1320,13 @@ void CBatch::Create(const PObj::CUnicodeString& folder)
     }
 }
 
-void CBatch::Open(const PObj::CUnicodeString& folder)
+void CBatch::Open(const PObj::CUnicodeString& given)
 {
+    const PObj::CUnicodeString folder = placeOf(given);
     if (IsOpened())
         PObj::GenerateCheck(ERR_EN_BATCH_ALREADY_OPEN, path);
     if (folder.IsEmpty()) {
         POBJ_INTERNAL_ERROR();
-        return;
-    }
-    if (isMemory() && !PObj::FileSystem::IsVirtualObject(folder)) {
-        ENGINE_NOT_YET();  // a memory batch outside the virtual root lives only while it is open
         return;
     }
     const PObj::CUnicodeString batchFile = PObj::FileSystem::Merge(folder, BatchFileName);
