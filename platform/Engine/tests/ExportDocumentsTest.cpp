@@ -83,6 +83,15 @@ public:
     int starts = 0, ends = 0;
 };
 
+// Counts the pages of every NotifyBatchPagesChanged.
+class CChangedPages : public IBatchPagesNotification {
+public:
+    void NotifyBatchPagesDeleted(const CBatchPagesArray& pages) override {}
+    void NotifyBatchPagesAdded(const CBatchPagesArray& pages) override {}
+    void NotifyBatchPagesChanged(const CBatchPagesArray& pages) override { counts.push_back(pages.Size()); }
+    std::vector<int> counts;
+};
+
 class ExportDocuments : public ::testing::Test {
 protected:
     PObj::CUnicodeString Folder(const std::wstring& name)
@@ -491,7 +500,12 @@ TEST_F(ExportDocuments, AReopenedFolderBatchExportsTheSameBytesAndKeepsTheEvent)
         }));
         pages.Add(Page(batch, L"b.png", 0, [](IBatchPage*, IBlock*) {}));
         pages.Add(Page(batch, L"c.png", 0, [](IBatchPage* page, IBlock* root) { Text(page, root, {L"last"}); }));
+        CChangedPages sink;
+        auto* source = PObj::CheckCast<INotifySource<IBatchPagesNotification>>(batch->GetPages());
+        source->Advise(&sink, 0);
         ASSERT_EQ(0u, batch->GetExporter()->Export(Engine::BEF_TXT, Engine::FEM_SingleFile, pages, first, nullptr, nullptr));
+        source->Unadvise(&sink);
+        EXPECT_EQ(std::vector<int>{3}, sink.counts);
         batch->Close();
     }
     PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
