@@ -531,7 +531,8 @@ private:
         std::vector<CPlannedFile> planned;
         if (live.empty())
             return planned;
-        if (mode == 0 && (IsMultiPageSaveFormat(format) || live.size() == 1)) {
+        PObj::CPtr<IImage9Support> support = PObj::CreateObject<IImage9Support>(L"Engine.Image9Support");
+        if (mode == 0 && (support->IsMultiPageSaveFormat(format) || live.size() == 1)) {
             planned.push_back(CPlannedFile{target, live});
             return planned;
         }

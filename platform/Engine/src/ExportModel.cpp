@@ -3,7 +3,6 @@
 #include "ExportModel.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
 #include <iconv.h>
@@ -244,24 +243,21 @@ CExportPage ReadPage(IBatchPage* page, bool withPictures)
 
 namespace {
 
-std::string IconvName(int codePage)
+// Whether the text conversions of the object library know the code page.
+bool IsKnownCodePage(int codePage)
 {
+    if (codePage == PObj::CP_UTF8 || codePage == PObj::CP_UTF16LE || codePage == PObj::CP_UTF16BE ||
+        codePage == PObj::CP_LATIN1)
+        return true;
+    if (codePage <= 0)
+        return false;
     char name[32];
-    if (codePage >= 28591 && codePage <= 28599)
-        snprintf(name, sizeof name, "ISO-8859-%d", codePage - 28590);
-    else
-        snprintf(name, sizeof name, "CP%d", codePage);
-    return name;
-}
-
-void PutUtf16(const std::wstring& text, bool little, CBytes& out)
-{
-    for (wchar_t c : text) {
-        const unsigned unit = static_cast<unsigned>(c) & 0xFFFF;
-        const unsigned char lo = static_cast<unsigned char>(unit & 0xFF), hi = static_cast<unsigned char>(unit >> 8);
-        out.push_back(little ? lo : hi);
-        out.push_back(little ? hi : lo);
-    }
+    snprintf(name, sizeof name, "CP%d", codePage);
+    iconv_t cd = iconv_open(name, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv_close(cd);
+    return true;
 }
 
 }  // namespace
@@ -269,55 +265,34 @@ void PutUtf16(const std::wstring& text, bool little, CBytes& out)
 CBytes Encode(const std::wstring& text, int encoding)
 {
     CBytes out;
+    int codePage = encoding;
     switch (encoding) {
+    case 0:
+        codePage = 1251;
+        break;
     case 1:
         out = {0xEF, 0xBB, 0xBF};
-        [[fallthrough]];
-    case 65001: {
-        const std::string utf8 = Utf8(PObj::CUnicodeString(text.c_str(), static_cast<int>(text.size())));
-        out.insert(out.end(), utf8.begin(), utf8.end());
-        return out;
-    }
+        codePage = PObj::CP_UTF8;
+        break;
     case 2:
     case 1200:
         out = {0xFF, 0xFE};
-        PutUtf16(text, true, out);
-        return out;
+        codePage = PObj::CP_UTF16LE;
+        break;
     case 1201:
         out = {0xFE, 0xFF};
-        PutUtf16(text, false, out);
-        return out;
+        break;
     default:
         break;
     }
-    const int codePage = encoding == 0 ? 1251 : encoding;
-    iconv_t cd = codePage > 0 ? iconv_open(IconvName(codePage).c_str(), "UTF-8") : reinterpret_cast<iconv_t>(-1);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    if (!IsKnownCodePage(codePage)) {
         POBJ_INTERNAL_ERROR();  // an encoding no exporter offers
         return out;
     }
-    const std::string utf8 = Utf8(PObj::CUnicodeString(text.c_str(), static_cast<int>(text.size())));
-    size_t start = 0;
-    char buffer[4096];
-    while (start < utf8.size()) {
-        char* in = const_cast<char*>(utf8.data()) + start;
-        size_t inLeft = utf8.size() - start;
-        char* o = buffer;
-        size_t oLeft = sizeof buffer;
-        const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
-        out.insert(out.end(), buffer, o);
-        start = utf8.size() - inLeft;
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            // A character the code page lacks: "?" for its whole UTF-8 sequence.
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            size_t end = start + 1;
-            while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
-                end++;
-            out.push_back('?');
-            start = end;
-        }
-    }
-    iconv_close(cd);
+    // A character the code page lacks becomes "?".
+    const PObj::CString bytes =
+        PObj::CUnicodeString(text.c_str(), static_cast<int>(text.size())).CreateString(static_cast<unsigned>(codePage));
+    out.insert(out.end(), bytes.Ptr(), bytes.Ptr() + bytes.Length());
     return out;
 }
 
@@ -337,8 +312,8 @@ std::wstring EncodingName(int encoding)
     }
     const int codePage = encoding == 0 ? 1251 : encoding;
     wchar_t name[32];
-    if (codePage >= 28591 && codePage <= 28599)
-        swprintf(name, 32, L"ISO-8859-%d", codePage - 28590);
+    if (codePage == PObj::CP_LATIN1)
+        swprintf(name, 32, L"ISO-8859-1");
     else if (codePage >= 1250 && codePage <= 1258)
         swprintf(name, 32, L"windows-%d", codePage);
     else

@@ -83,8 +83,8 @@ void WriteHtml(const std::vector<const CExportPage*>& pages, const IHTMLExportOp
 
 // The text in the encoding of the text options: 0 the 8-bit code page 1251, 1 UTF-8 with a byte-order
 // mark, 2 and 1200 UTF-16LE with its mark, 1201 UTF-16BE with its mark, 65001 UTF-8 without a mark,
-// any other value that code page (a character it lacks becomes "?"). A code page the system cannot
-// convert to is an internal error.
+// any other value that code page of the object library's conversions (a character it lacks becomes
+// "?"). A code page they do not know is an internal error.
 CBytes Encode(const std::wstring& text, int encoding);
 // The name of the encoding for a charset declaration ("UTF-8", "UTF-16", "windows-1251"...).
 std::wstring EncodingName(int encoding);

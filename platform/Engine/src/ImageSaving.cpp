@@ -99,12 +99,6 @@ bool IsWrittenSaveFormat(Engine::TShellImageSaveFormat format)
     return Find(format) != nullptr;
 }
 
-bool IsMultiPageSaveFormat(Engine::TShellImageSaveFormat format)
-{
-    const CSaveFormat* found = Find(format);
-    return found && IsTiff(found->LeptonicaFormat);
-}
-
 CBytes EncodeSaveFormat(const CPixels& pixels, Engine::TShellImageSaveFormat format)
 {
     const CSaveFormat* found = Find(format);

@@ -7,8 +7,6 @@ namespace EngineImpl {
 
 // Whether the engine writes the save format (the formats "Engine.Image9Support" offers).
 bool IsWrittenSaveFormat(Engine::TShellImageSaveFormat format);
-// Whether the format holds several pages in one file (TIFF).
-bool IsMultiPageSaveFormat(Engine::TShellImageSaveFormat format);
 // The bytes of a one-page file of the pixels in the format: converted to its colour kind (black and
 // white, grey or colour) and compressed as it says.
 CBytes EncodeSaveFormat(const CPixels& pixels, Engine::TShellImageSaveFormat format);

@@ -481,6 +481,12 @@ TEST_F(ExportDocuments, FormatsNotWrittenAndBadModesAreInternalErrors)
         batch->GetExporter()->Export(Engine::BEF_TXT, static_cast<Engine::TFileExportMode>(4), pages, target, nullptr,
                                      nullptr);
     }));
+    // An encoding no code page answers: nothing is left behind either.
+    PObj::CPtr<IBatchOptions> options = PObj::DuplicateObject(batch->GetOptions());
+    options->ExportOptions()->TextExportOptions()->SetEncoding(4242);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] {
+        batch->GetExporter()->Export(Engine::BEF_TXT, Engine::FEM_FilePerPage, pages, target, nullptr, options);
+    }));
     EXPECT_TRUE(Listing(out).empty());
 }
 
