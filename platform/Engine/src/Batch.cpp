@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "AddImages.h"
+#include "ExportBatch.h"
 #include "FileLocks.h"
 #include "ImageFiles.h"
 #include "Model.h"
@@ -568,7 +569,14 @@ public:
             processor = new CBatchProcessor(pages);
         return processor;
     }
-    IBatchExporter* GetExporter() const override { return notYet<IBatchExporter>(); }
+    IBatchExporter* GetExporter() const override
+    {
+        if (!pages)
+            PObj::GenerateCheck(ERR_EN_BATCH_NOT_OPEN);
+        if (!exporter)
+            exporter = NewBatchExporter(const_cast<CBatch*>(this));
+        return exporter;
+    }
     IBatchCharRecognizer* GetCharRecognizer() const override { return notYet<IBatchCharRecognizer>(); }
     IBatchDocumentData* GetDocumentData() const override { return notYet<IBatchDocumentData>(); }
     CBatchProcessingParams GetProcessingParams() const override { return params; }
@@ -653,6 +661,7 @@ private:
     mutable PObj::CUnicodeString tempPath;
     PObj::CPtr<CBatchPages> pages;
     mutable PObj::CPtr<CBatchProcessor> processor;
+    mutable PObj::CPtr<IBatchExporter> exporter;
     mutable PObj::CPtr<IBatchOptions> options;
     CBatchProcessingParams params;
     bool folderBatch = false;
