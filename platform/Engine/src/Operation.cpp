@@ -133,6 +133,14 @@ void COperation::dispatch()
     std::vector<PObj::CPtr<IBatchPage>> order;
     order.swap(pending);
     const bool deterministic = Deterministic();
+    // The recognition languages of the batch's options, as they are now.
+    std::vector<PObj::CUnicodeString> languages;
+    if (IBatch* batch = core->batch) {
+        PObj::CArray<PObj::CUnicodeString> names;
+        batch->GetOptions()->OCROptions()->GetRecognitionLanguage()->GetNames(names);
+        for (int i = 0; i < names.Size(); i++)
+            languages.push_back(names[i]);
+    }
     if (deterministic)
         std::stable_sort(order.begin(), order.end(), [](const PObj::CPtr<IBatchPage>& a, const PObj::CPtr<IBatchPage>& b) {
             return a->GetNumber() < b->GetNumber();
@@ -156,6 +164,7 @@ void COperation::dispatch()
             job->Snapshot.Height = job->Image->GetHeight();
             job->Snapshot.Resolution = job->Image->GetXResolution();
             job->Snapshot.Source = page->GetImageSource();
+            job->Snapshot.Languages = languages;
             job->Stamp = own->ContentStamp();
             take = Prepare(*job);
         } catch (PObj::CException* e) {

@@ -32,7 +32,7 @@ struct CPageJob {
     bool HasArea = false;
     bool HasBlocks = false;  // read the page's own blocks rather than find new ones
     PObj::CRect Area;
-    CImageOperationParams ImageParams;
+    CPageImageParams ImageParams;
     // Output.
     std::vector<CReaderBlock> Found;
     std::vector<CReaderText> Texts;  // per block read, in order

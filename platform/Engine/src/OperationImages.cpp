@@ -22,7 +22,7 @@ Pix* Clipped(Pix* source, const PObj::CRect& rect)
     return clip;
 }
 
-void Apply(const CImageOperationParams& params, Pix* source, std::vector<Pix*>& made)
+void Apply(const CPageImageParams& params, Pix* source, std::vector<Pix*>& made)
 {
     Pix* result = nullptr;
     switch (params.Operation) {

@@ -12,7 +12,7 @@ struct Pix;
 namespace EngineImpl {
 
 // The parameters of one page, already clipped to its image.
-struct CImageOperationParams {
+struct CPageImageParams {
     Engine::TImageOperation Operation = Engine::IO_RotateClockwise;
     std::vector<PObj::CRect> Rects;  // split parts; the crop rectangle
     int Resolution = 0;
@@ -20,12 +20,13 @@ struct CImageOperationParams {
     int Brightness = 0, Contrast = 0;
     CAdjustLevelsParams Levels;
     TOrientationCorrection Rotation = OC_None;
+    uint32_t PreprocessAttributes = 0;  // IO_PreprocessImage: the batch's TImagePreprocessAttributes
 };
 
 struct CImageFunctions {
     // The images the operation makes of the source (one; one per part for a split); none leaves
     // the page as it is. The caller owns the images made.
-    std::function<void(const CImageOperationParams& params, Pix* source, std::vector<Pix*>& made)> Apply;
+    std::function<void(const CPageImageParams& params, Pix* source, std::vector<Pix*>& made)> Apply;
     // The parts of a two-page spread in pixels; one rectangle when the image is one page.
     std::function<void(Pix* source, std::vector<PObj::CRect>& rects)> DetectSplitRects;
     // Dots per inch of the text on the image; 0 when it cannot be told.

@@ -262,7 +262,7 @@ protected:
     bool Prepare(CPageJob& job) override
     {
         IBatchPage* page = job.Page;
-        CImageOperationParams& params = job.ImageParams;
+        CPageImageParams& params = job.ImageParams;
         params.Operation = operation;
         const int width = job.Snapshot.Width, height = job.Snapshot.Height;
         bool go = true;
@@ -311,6 +311,9 @@ protected:
         case Engine::IO_AdjustLevels:
             if (filler)
                 go = filler->FillAdjustLevelsParams(page, params.Levels);
+            break;
+        case Engine::IO_PreprocessImage:
+            params.PreprocessAttributes = core->batch->GetOptions()->ImagePreprocessOptions()->GetAllAttributes();
             break;
         default:
             break;
