@@ -197,14 +197,16 @@ TEST_F(ProcessorBlocks, AFolderBatchKeepsWhatRecognitionFound)
     int total = 0, uncertain = 0;
     page->GetSymbolCounts(total, uncertain);
     EXPECT_EQ(19, total);
-    EngineTesting::CPageLocked locked(page);
-    CBlocksArray blocks;
-    page->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_AllTextBlocks, blocks);
-    ASSERT_EQ(1, blocks.Size());
-    DocumentProcessing::CBlockId id;
-    id.CreateFromString(blocks[0]->GetId());
-    IText* text = (*page->GetTextStorage()->GetTextsOfTextBlock(id))[0]->GetAsText();
-    EXPECT_EQ(L"Kept across a restart.", EngineTesting::TextOf(text->GetParagraph(0)));
+    {
+        EngineTesting::CPageLocked locked(page);
+        CBlocksArray blocks;
+        page->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_AllTextBlocks, blocks);
+        ASSERT_EQ(1, blocks.Size());
+        DocumentProcessing::CBlockId id;
+        id.CreateFromString(blocks[0]->GetId());
+        IText* text = (*page->GetTextStorage()->GetTextsOfTextBlock(id))[0]->GetAsText();
+        EXPECT_EQ(L"Kept across a restart.", EngineTesting::TextOf(text->GetParagraph(0)));
+    }
     reopened->Close();
 }
 
