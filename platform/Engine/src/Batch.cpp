@@ -291,7 +291,7 @@ public:
         checkLocked();
         return PixelsOf(image->GetImage());
     }
-    void ReplacePixels(const CPixelsPtr& pixels) override;
+    void ReplacePixels(const CPixelsPtr& pixels, const CBytes* png) override;
     void SetPreprocessingInfo(const CBatchPagePreprocessingInfo& info) override { spec.Preprocessing = info; }
     void ChangeStateFlags(uint32_t clear, uint32_t set) override { stateFlags = (stateFlags & ~clear) | set; }
     std::string ContentStamp() const override
@@ -645,7 +645,7 @@ CBatchProcessor::CBatchProcessor(CBatchPages* pages) : pages(pages)
     core = new CProcessorCore(pages->batch, pages, this);
 }
 
-void CBatchPage::ReplacePixels(const CPixelsPtr& pixels)
+void CBatchPage::ReplacePixels(const CPixelsPtr& pixels, const CBytes* png)
 {
     if (!pixels) {
         POBJ_INTERNAL_ERROR();
@@ -654,7 +654,7 @@ void CBatchPage::ReplacePixels(const CPixelsPtr& pixels)
     image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyBeforeImageReplaced(image.Ptr()); });
     PObj::CPtr<CPixImage> made(new CPixImage(pixels, spec.Preprocessing.IsPhoto));
     if (pages && pages->batch->IsFolder() && !damaged && !deleted)
-        WriteFileReplacing(pages->batch->PageFile(this, L".png"), EncodePng(*pixels));
+        WriteFileReplacing(pages->batch->PageFile(this, L".png"), png ? *png : EncodePng(*pixels));
     spec.Width = made->GetWidth();
     spec.Height = made->GetHeight();
     spec.Resolution = made->GetXResolution();

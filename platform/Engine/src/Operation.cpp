@@ -111,6 +111,9 @@ void COperation::Update()
             events.pop_front();
         }
         deliver(event);
+        // The user may cancel between pages.
+        if (!event.Begin && !cancelled && callback && callback->IsCancelled())
+            cancel();
     }
     bool idle = false;
     {
@@ -145,7 +148,7 @@ void COperation::dispatch()
         std::stable_sort(order.begin(), order.end(), [](const PObj::CPtr<IBatchPage>& a, const PObj::CPtr<IBatchPage>& b) {
             return a->GetNumber() < b->GetNumber();
         });
-    std::vector<CPageJob*> ready, left;
+    // Each snapshot goes to the workers as soon as it is taken.
     for (const PObj::CPtr<IBatchPage>& page : order) {
         if (page->IsDeleted())
             continue;
@@ -178,26 +181,26 @@ void COperation::dispatch()
             continue;
         }
         jobsRun++;
-        (job->Left ? left : ready).push_back(job.get());
+        CPageJob* made = job.get();
         jobs.push_back(std::move(job));
-    }
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        for (CPageJob* job : left) {
-            events.push_back({job, true});
-            events.push_back({job, false});
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (made->Left) {
+                events.push_back({made, true});
+                events.push_back({made, false});
+                continue;
+            }
+            work.push_back(made);
         }
-        for (CPageJob* job : ready)
-            work.push_back(job);
+        if (!pool.IsStarted()) {
+            int threads = 1;
+            if (inParallel && !deterministic)
+                threads = std::max(1, PObj::CreateObject<IBackgroundProcessesManager>(L"Engine.BackgroundProcessesManager")
+                                          ->GetProcessesCount());
+            pool.Start(threads, [this](int index) { workerLoop(index); });
+        }
+        workReady.notify_one();
     }
-    if (!ready.empty() && !pool.IsStarted()) {
-        int threads = 1;
-        if (inParallel && !deterministic)
-            threads = std::max(1, PObj::CreateObject<IBackgroundProcessesManager>(L"Engine.BackgroundProcessesManager")
-                                      ->GetProcessesCount());
-        pool.Start(threads, [this](int index) { workerLoop(index); });
-    }
-    workReady.notify_all();
 }
 
 void COperation::workerLoop(int index)

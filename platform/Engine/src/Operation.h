@@ -37,6 +37,7 @@ struct CPageJob {
     std::vector<CReaderBlock> Found;
     std::vector<CReaderText> Texts;  // per block read, in order
     std::vector<CPixelsPtr> Images;
+    std::vector<CBytes> EncodedImages;  // their PNG bytes
     PObj::CUnicodeString ReaderName;
     bool Failed = false;
     PObj::CUnicodeString Failure;

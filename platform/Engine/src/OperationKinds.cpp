@@ -333,8 +333,11 @@ protected:
     {
         std::vector<Pix*> made;
         ImageFunctions().Apply(job.ImageParams, job.Snapshot.Pixels->Get(), made);
-        for (Pix* pix : made)
+        for (Pix* pix : made) {
             job.Images.push_back(std::make_shared<CPixels>(pix));
+            // Encoding here spares the caller's thread.
+            job.EncodedImages.push_back(EncodePng(*job.Images.back()));
+        }
     }
     void Apply(CPageJob& job) override
     {
@@ -344,7 +347,7 @@ protected:
         IProcessorPage* own = ProcessorPageOf(page);
         const CPixelsPtr before = own->CurrentPixels();
         const CPixelsPtr after = job.Images[0];
-        own->ReplacePixels(after);
+        own->ReplacePixels(after, &job.EncodedImages[0]);
         // One undo event on the page's stack; undo and redo tell the sinks as the change did.
         auto tell = [page] {
             if (IBatch* batch = page->GetBatch())
@@ -357,11 +360,11 @@ protected:
         RecordUndo(
             dynamic_cast<const IUndoable*>(page),
             [own, before, tell] {
-                own->ReplacePixels(before);
+                own->ReplacePixels(before, nullptr);
                 tell();
             },
             [own, after, tell] {
-                own->ReplacePixels(after);
+                own->ReplacePixels(after, nullptr);
                 tell();
             });
         if (operation == Engine::IO_Split) {

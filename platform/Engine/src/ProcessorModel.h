@@ -15,8 +15,9 @@ public:
     // The pixels of the page's current image; the page must be locked.
     virtual CPixelsPtr CurrentPixels() const = 0;
     // Makes the pixels the page's image (size, format and resolution follow them) between the
-    // image document's Before/After replaced notifications. Records no undo.
-    virtual void ReplacePixels(const CPixelsPtr& pixels) = 0;
+    // image document's Before/After replaced notifications. Records no undo. The PNG bytes of the
+    // pixels, when given, spare encoding them again.
+    virtual void ReplacePixels(const CPixelsPtr& pixels, const CBytes* png) = 0;
     virtual void SetPreprocessingInfo(const CBatchPagePreprocessingInfo& info) = 0;
     virtual void ChangeStateFlags(uint32_t clear, uint32_t set) = 0;
     // Changes whenever the page's blocks, texts or image change: a result computed from an older

@@ -276,7 +276,7 @@ TEST_F(ProcessorOperations, CancellingStopsHandingOutPagesAndLeavesTheRest)
 {
     CProcessingMode mode(true, 1);
     for (int i = 0; i < 6; i++)
-        addPage("c" + std::to_string(i), "sleep 30\n" + fullPage);
+        addPage("c" + std::to_string(i), "sleep 150\n" + fullPage);
     recorder->cancelAfterEnds = 1;
     PObj::CPtr<IBatchOperation> operation = processor()->CreateRecognitionOperation(0);
     EXPECT_EQ(Engine::PPR_CancelledByUser | Engine::PPR_NotAllPagesProcessed | Engine::PPR_DocumentSynthesysNeeded,
@@ -312,7 +312,8 @@ TEST_F(ProcessorOperations, StopAndReleaseEndARunWithoutCallbacks)
     }
     for (const auto& page : pages) {
         EXPECT_FALSE(page->IsOpened());
-        EXPECT_FALSE(page->IsRecognized());
+        // Only a page whose end was told has its result.
+        EXPECT_EQ(recorder->count("finish " + recorder->label(page)) == 1, page->IsRecognized());
     }
     // Released while its workers read: it waits for them and calls nothing.
     recorder->log.clear();
