@@ -284,6 +284,13 @@ void COperation::finishJob(CPageJob& job)
             }
         }
     }
+    // The snapshot and the result are spent.
+    job.Snapshot.Pixels.reset();
+    job.Image.Release();
+    job.Images.clear();
+    job.EncodedImages.clear();
+    job.Found.clear();
+    job.Texts.clear();
     unlock(job, false);
     done++;
     if (pagesCallback) {
