@@ -1,11 +1,13 @@
-// The pixel work of image operations, as the operations call it: pure functions on Leptonica
-// images that make new images and never change their source. Workers call them on snapshots.
+// The pixel work of image operations, as the operations call it: the image functions
+// (ImageOperations.h) make new images and never change their source. Workers call them on
+// snapshots.
 #pragma once
 
 #include <functional>
 #include <vector>
 
 #include "EngineInternal.h"
+#include "ImageFiles.h"
 
 struct Pix;
 
@@ -25,8 +27,8 @@ struct CPageImageParams {
 
 struct CImageFunctions {
     // The images the operation makes of the source (one; one per part for a split); none leaves
-    // the page as it is. The caller owns the images made.
-    std::function<void(const CPageImageParams& params, Pix* source, std::vector<Pix*>& made)> Apply;
+    // the page as it is.
+    std::function<void(const CPageImageParams& params, Pix* source, std::vector<CPixelsPtr>& made)> Apply;
     // The parts of a two-page spread in pixels; one rectangle when the image is one page.
     std::function<void(Pix* source, std::vector<PObj::CRect>& rects)> DetectSplitRects;
     // Dots per inch of the text on the image; 0 when it cannot be told.

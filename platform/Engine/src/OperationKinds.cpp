@@ -331,13 +331,10 @@ protected:
     }
     void Work(CPageJob& job, IPageReader& reader) override
     {
-        std::vector<Pix*> made;
-        ImageFunctions().Apply(job.ImageParams, job.Snapshot.Pixels->Get(), made);
-        for (Pix* pix : made) {
-            job.Images.push_back(std::make_shared<CPixels>(pix));
-            // Encoding here spares the caller's thread.
-            job.EncodedImages.push_back(EncodePng(*job.Images.back()));
-        }
+        ImageFunctions().Apply(job.ImageParams, job.Snapshot.Pixels->Get(), job.Images);
+        // Encoding here spares the caller's thread.
+        for (const CPixelsPtr& image : job.Images)
+            job.EncodedImages.push_back(EncodePng(*image));
     }
     void Apply(CPageJob& job) override
     {
