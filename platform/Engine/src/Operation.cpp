@@ -85,8 +85,14 @@ void COperation::Start(IProcessingCallback* processingCallback, IPagesProcessing
 
 void COperation::Update()
 {
-    if (!started || ended)
+    // A callback that pumps messages may come back here: the outer call goes on delivering.
+    if (!started || ended || updating)
         return;
+    updating = true;
+    struct CDone {
+        bool& flag;
+        ~CDone() { flag = false; }
+    } leaving{updating};
     if (!startTold) {
         startTold = true;
         if (callback)
@@ -111,6 +117,8 @@ void COperation::Update()
             events.pop_front();
         }
         deliver(event);
+        if (stopped)
+            return;  // a callback stopped the run
         // The user may cancel between pages.
         if (!event.Begin && !cancelled && callback && callback->IsCancelled())
             cancel();
@@ -382,7 +390,7 @@ bool COperation::NeedsFinish() const
 
 void COperation::Finish()
 {
-    if (!started || ended || stopped)
+    if (!started || ended || stopped || updating)
         return;
     finishing = true;
     while (!ended) {

@@ -110,7 +110,7 @@ private:
     std::vector<PObj::CPtr<IBatchPage>> given, pending, produced;
     std::vector<std::unique_ptr<CPageJob>> jobs;
     bool started = false, startTold = false, ended = false, completed = false, openEnded = false, finishing = false;
-    bool cancelled = false, stopped = false, inParallel = false;
+    bool cancelled = false, stopped = false, inParallel = false, updating = false;
     int done = 0;
 
     mutable std::mutex lock;

@@ -43,6 +43,10 @@ public:
     {
         ends++;
         note("finish " + label(page));
+        if (reenter)
+            reenter->Update();
+        if (stopOnEnd)
+            stopOnEnd->Stop();
         if (throwOnEnd)
             POBJ_INTERNAL_ERROR();
     }
@@ -78,6 +82,8 @@ public:
     bool offThread = false;
     int cancelAfterEnds = -1, ends = 0;
     bool throwOnEnd = false;
+    IBatchOperation* stopOnEnd = nullptr;  // stopped from inside the first end
+    IBatchOperation* reenter = nullptr;    // updated again from inside each end
 };
 
 // Session modes and the pool size for the life of the object.
@@ -385,6 +391,21 @@ TEST_F(ProcessorOperations, ACallbacksExceptionLeavesUpdateAndStopEndsTheRun)
     EXPECT_EQ(0u, recorder->count("end"));
     for (const auto& page : pages)
         EXPECT_FALSE(page->IsOpened());
+
+    // A callback that updates again changes nothing of the order; one that stops ends the run.
+    recorder->throwOnEnd = false;
+    for (int stop = 0; stop < 2; stop++) {
+        recorder->log.clear();
+        PObj::CPtr<IBatchOperation> next = processor()->CreateRecognitionOperation(2);
+        recorder->reenter = next;
+        recorder->stopOnEnd = stop ? next.Ptr() : nullptr;
+        run(next);
+        recorder->reenter = recorder->stopOnEnd = nullptr;
+        EXPECT_EQ("begin t0", recorder->log[1]);
+        EXPECT_EQ("finish t0", recorder->log[2]);
+        EXPECT_EQ(stop ? 0u : 1u, recorder->count("end"));
+        EXPECT_EQ(stop ? 3u : 6u, recorder->log.size());
+    }
 }
 
 TEST_F(ProcessorOperations, AResultOfAnOlderSnapshotDoesNotOverwriteTheUsersChange)
