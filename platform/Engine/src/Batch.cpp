@@ -18,6 +18,8 @@
 #include "Model.h"
 #include "PObj/FileSystem.h"
 #include "PObj/TempFile.h"
+#include "Processor.h"
+#include "ProcessorModel.h"
 #include "TextModel.h"
 #include "Toolset/Tools/ComGuid.h"
 #include "Toolset/Xml/XmlTools.h"
@@ -166,7 +168,7 @@ bool PageIdOf(const PObj::CUnicodeString& text, COM::CGuid& id)
 
 }  // namespace
 
-class CBatchPage : public IBatchPage, public CUndoableImpl, public IBatchPageEditor {
+class CBatchPage : public IBatchPage, public CUndoableImpl, public IBatchPageEditor, public IProcessorPage {
 public:
     CBatchPage(CBatchPages* pages, int number, const CNewPageSpec& spec)
         : pages(pages), number(number), spec(spec), layout(new CLayout(this)), storage(new CTextStorage(this))
@@ -290,6 +292,24 @@ public:
         uncertainSymbols = uncertain;
     }
 
+    // What the processor needs (ProcessorModel.h).
+    CPixelsPtr CurrentPixels() const override
+    {
+        checkLocked();
+        return PixelsOf(image->GetImage());
+    }
+    void ReplacePixels(const CPixelsPtr& pixels, const CBytes* png) override;
+    void SetPreprocessingInfo(const CBatchPagePreprocessingInfo& info) override { spec.Preprocessing = info; }
+    void ChangeStateFlags(uint32_t clear, uint32_t set) override { stateFlags = (stateFlags & ~clear) | set; }
+    std::string ContentStamp() const override
+    {
+        XML::CXmlDocument document;
+        XML::CXmlElement root = document.SetRootElement(L"stamp");
+        writeBlocks(root, layout->Root());
+        return Utf8(document.SaveToString()) + "|" +
+               std::to_string(reinterpret_cast<uintptr_t>(image->GetImage().Ptr()));
+    }
+
     void checkLocked() const
     {
         if (locks <= 0)
@@ -329,7 +349,8 @@ private:
     uint32_t stateFlags = 0;
 };
 
-class CBatchPages : public IBatchPages, public IBatchPagesEditor, public CNotifySourceImpl<IBatchPagesNotification> {
+class CBatchPages : public IBatchPages, public IBatchPagesEditor, public IProcessorPages,
+                    public CNotifySourceImpl<IBatchPagesNotification> {
 public:
     explicit CBatchPages(CBatch* batch) : batch(batch) {}
     int GetCount() const override { return static_cast<int>(pages.size()); }
@@ -376,6 +397,11 @@ public:
         if (added.Size())
             ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesAdded(added); });
     }
+    PObj::CPtr<IBatchPage> AddPageWithPixels(const CNewPageSpec& spec, const CPixelsPtr& pixels) override
+    {
+        return addPage(spec, pixels);
+    }
+    void NotifyPagesChanged(const CBatchPagesArray& changed, uint32_t stateFlags) override;
     // Adds a page read from the folder, in engine order.
     void AppendRead(const PObj::CPtr<CBatchPage>& page)
     {
@@ -422,37 +448,41 @@ PObj::CUnicodeString ApplicationName()
     return PObj::CreateObject<IUserSession>(L"Engine.UserSession")->GetApplicationName();
 }
 
-// The processor: pages from bitmaps; its processing members come later.
+// The processor: pages from bitmaps here; operations, scans, blocks files, deletions and
+// synthesis in the processor core (Processor.h).
 class CBatchProcessor : public IBatchProcessor {
 public:
-    explicit CBatchProcessor(CBatchPages* pages) : pages(pages) {}
-    bool IsProcessing() const override { return false; }
-    bool IsPageInProcess(const IBatchPage* page) const override { return false; }
-    PObj::CPtr<IBatchOperation> CreateRecognitionOperation(uint32_t mode) override { return notYet<IBatchOperation>(); }
-    PObj::CPtr<IBatchOperation> CreateLayoutAnalysisOperation() override { return notYet<IBatchOperation>(); }
+    explicit CBatchProcessor(CBatchPages* pages);
+    bool IsProcessing() const override { return core->IsProcessing(); }
+    bool IsPageInProcess(const IBatchPage* page) const override { return core->IsPageInProcess(page); }
+    PObj::CPtr<IBatchOperation> CreateRecognitionOperation(uint32_t mode) override
+    {
+        return core->CreateRecognitionOperation(mode);
+    }
+    PObj::CPtr<IBatchOperation> CreateLayoutAnalysisOperation() override { return core->CreateLayoutAnalysisOperation(); }
     PObj::CPtr<IBatchOperation> CreateImageOperation(Engine::TImageOperation operation,
                                                     IImageOperationParamsFiller* filler) override
     {
-        return notYet<IBatchOperation>();
+        return core->CreateImageOperation(operation, filler);
     }
     PObj::CPtr<IBatchOperation> CreateBlockAnalysisOperation(const PObj::CUnicodeString& blockId) override
     {
-        return notYet<IBatchOperation>();
+        return core->CreateBlockAnalysisOperation(blockId);
     }
     PObj::CPtr<IBatchOperation> CreateTableAnalysisOperation(const PObj::CUnicodeString& blockId) override
     {
-        return notYet<IBatchOperation>();
+        return core->CreateTableAnalysisOperation(blockId);
     }
     PObj::CPtr<IBatchOperation> CreateBlocksRecognitionOperation(const PObj::CArray<PObj::CUnicodeString>& blockIds) override
     {
-        return notYet<IBatchOperation>();
+        return core->CreateBlocksRecognitionOperation(blockIds);
     }
     void AddImages(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAsPhoto, IProcessingCallback* callback,
                    IBatchAddImagesCallback* addCallback, IBatchPage* before, CBatchPagesArray& newPages) override;
     PObj::CPtr<IBatchScan> CreateScan(IScanSession* session, IBatchAddImagesCallback* addCallback,
                                       IScanningCallback* scanCallback, IBatchPage* before) override
     {
-        return notYet<IBatchScan>();
+        return core->CreateScan(session, addCallback, scanCallback, before);
     }
     // A page of the bitmap at the end of the batch; a bitmap whose header does not fit its bytes
     // adds nothing and raises ERR_EN_BAD_PAGE_IMAGE.
@@ -476,36 +506,32 @@ public:
         spec.Source.Kind = 3;  // pasted
         return pages->addPage(spec, pixels);
     }
-    void SynthesizeDocument(const CBatchPagesArray& list, IProcessingCallback* callback) override { ENGINE_NOT_YET(); }
+    void SynthesizeDocument(const CBatchPagesArray& list, IProcessingCallback* callback) override
+    {
+        core->SynthesizeDocument(list, callback);
+    }
     uint32_t LoadBlocks(const CBatchPagesArray& list, const PObj::CUnicodeString& file, IProcessingCallback* callback,
                         IPagesProcessingCallback* pagesCallback) override
     {
-        ENGINE_NOT_YET();
-        return Engine::PPR_NotAllPagesProcessed;
+        return core->LoadBlocks(list, file, callback, pagesCallback);
     }
-    void SaveBlocks(IBatchPage* page, const PObj::CUnicodeString& file) override { ENGINE_NOT_YET(); }
+    void SaveBlocks(IBatchPage* page, const PObj::CUnicodeString& file) override { core->SaveBlocks(page, file); }
     uint32_t DeleteText(const CBatchPagesArray& list, IProcessingCallback* callback,
                         IPagesProcessingCallback* pagesCallback) override
     {
-        ENGINE_NOT_YET();
-        return Engine::PPR_NotAllPagesProcessed;
+        return core->DeleteText(list, callback, pagesCallback);
     }
     uint32_t DeleteLayout(const CBatchPagesArray& list, IProcessingCallback* callback,
                           IPagesProcessingCallback* pagesCallback) override
     {
-        ENGINE_NOT_YET();
-        return Engine::PPR_NotAllPagesProcessed;
+        return core->DeleteLayout(list, callback, pagesCallback);
     }
-    void UpdateDocument() override { ENGINE_NOT_YET(); }
+    void UpdateDocument() override { core->UpdateDocument(); }
     void DetectSplitRects(const PObj::CPtr<IBatchPage>& page, int flags, PObj::CArray<PObj::CRect>& rects) override
     {
-        ENGINE_NOT_YET();
+        core->DetectSplitRects(page, flags, rects);
     }
-    int DetectResolution(IBatchPage* page) override
-    {
-        ENGINE_NOT_YET();
-        return 0;
-    }
+    int DetectResolution(IBatchPage* page) override { return core->DetectResolution(page); }
     // After the last page went: nothing of the pages is left to drop; true when the batch is empty.
     bool OnAllPagesDeleted() override { return pages->GetCount() == 0; }
     void RemoveAllTextStyles() override { ENGINE_NOT_YET(); }
@@ -516,13 +542,8 @@ public:
     }
 
 private:
-    template <typename T>
-    static PObj::CPtr<T> notYet()
-    {
-        ENGINE_NOT_YET();
-        return PObj::CPtr<T>();
-    }
     CBatchPages* pages;
+    PObj::CPtr<CProcessorCore> core;
 };
 
 class CBatch : public IBatch {
@@ -668,6 +689,44 @@ private:
     PObj::CUnicodeString savedBatchXml;
     CHeldFile userFile;
 };
+
+CBatchProcessor::CBatchProcessor(CBatchPages* pages) : pages(pages)
+{
+    core = new CProcessorCore(pages->batch, pages, this);
+}
+
+void CBatchPage::ReplacePixels(const CPixelsPtr& pixels, const CBytes* png)
+{
+    if (!pixels) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyBeforeImageReplaced(image.Ptr()); });
+    PObj::CPtr<CPixImage> made(new CPixImage(pixels, spec.Preprocessing.IsPhoto));
+    if (pages && pages->batch->IsFolder() && !damaged && !deleted)
+        WriteFileReplacing(pages->batch->PageFile(this, L".png"), png ? *png : EncodePng(*pixels));
+    spec.Width = made->GetWidth();
+    spec.Height = made->GetHeight();
+    spec.Resolution = made->GetXResolution();
+    spec.ColorType = made->GetInternalFormat();
+    image->Replace(PObj::CPtr<const Image::IImage>(made.Ptr()));
+    image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyAfterImageReplaced(image.Ptr()); });
+}
+
+void CBatchPages::NotifyPagesChanged(const CBatchPagesArray& changed, uint32_t stateFlags)
+{
+    if (!changed.Size())
+        return;
+    for (int i = 0; i < changed.Size(); i++)
+        if (auto* page = dynamic_cast<CBatchPage*>(changed[i].Ptr()))
+            page->ChangeStateFlags(0, stateFlags);
+    ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesChanged(changed); });
+    // The flags tell the sinks of this call; the statistics stay stale until they are updated.
+    const uint32_t told = stateFlags & ~static_cast<uint32_t>(Engine::PSF_StatisticsStale);
+    for (int i = 0; i < changed.Size(); i++)
+        if (auto* page = dynamic_cast<CBatchPage*>(changed[i].Ptr()))
+            page->ChangeStateFlags(told, 0);
+}
 
 IBatch* CBatchPage::GetBatch() const
 {
