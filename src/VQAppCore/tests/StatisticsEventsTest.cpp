@@ -129,7 +129,7 @@ TEST_F(StatisticsEventsTest, ExportFormatsAndGroups)
         EXPECT_EQ(c.expected, calls[0]) << c.format;
         EXPECT_EQ(1, statistic.exportStatistic.Get(L"saveAsEvents")) << c.format;
     }
-    // The send-to-clipboard and e-mail routes count as the format's options; DOC has no detail.
+    // DOC reports neither a format nor a group, and no detail.
     CShellStatistic statistic;
     EXPECT_EQ((Lines{L"Export(0,All pages,-,-,2)"}), Record([&] { statistic.OnSaveToExport(pages, 1, 0); }));
     // An empty page list reports nothing anywhere.
@@ -285,7 +285,7 @@ TEST_F(StatisticsEventsTest, ImageFormats)
         UserDefaults::SetNumber(L"exportImageFormat", c.imageFormatSetting);
         UserDefaults::SetNumber(L"exportSaveMultyPageImage", c.multiSetting ? 1 : 0);
         CBatchPagesArray some;
-    AddPages(some, c.pageCount);
+        AddPages(some, c.pageCount);
         const std::wstring n = number(c.pageCount);
         EXPECT_EQ((Lines{L"ExportImage(0," + number(c.saveMulti) + L",tiff," + n + L")"}),
                   Record([&] { statistic.OnSaveToImage(some, 20); }));
