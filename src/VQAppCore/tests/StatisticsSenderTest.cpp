@@ -351,8 +351,8 @@ TEST_F(StatisticsSenderTest, TheExitWaitIsBoundedAndLogged)
     std::wstring all;
     for (const std::wstring& record : main.log->records)
         all += record;
-    EXPECT_NE(std::wstring::npos, all.find(L"StatisticsSender: the request was not taken within 3000 ms and is cancelled.\n"));
-    EXPECT_NE(std::wstring::npos, all.find(L"StatisticsSender: The server did not answer.\n"));
+    EXPECT_NE(std::wstring::npos, all.find(L"StatisticsSender: the request was not taken within 3000 ms and is cancelled.\r\n"));
+    EXPECT_NE(std::wstring::npos, all.find(L"StatisticsSender: The server did not answer.\r\n"));
 
     // A request that the sender cancelled for its own limit.
     main.log->records.clear();
@@ -362,7 +362,7 @@ TEST_F(StatisticsSenderTest, TheExitWaitIsBoundedAndLogged)
     TrySend(again);
     ASSERT_EQ(1u, server.Requests().size());
     ASSERT_EQ(1u, main.log->records.size());
-    EXPECT_EQ(L"StatisticsSender: Timeout.\n", main.log->records[0]);
+    EXPECT_EQ(L"StatisticsSender: Timeout.\r\n", main.log->records[0]);
     EXPECT_EQ(0, Script().cancels);
 }
 

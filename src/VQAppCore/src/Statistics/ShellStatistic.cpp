@@ -33,13 +33,6 @@ PObj::CUnicodeString getStatisticDataFileName()
     return PObj::FileSystem::Merge(PObj::FileSystem::GetApplicationDataPath(1), L"datafile.bin");
 }
 
-// Kept until the application's global accessors give it.
-__attribute__((weak)) CShellStatistic* GetShellStatistic()
-{
-    static CShellStatistic statistic;
-    return &statistic;
-}
-
 CShellStatistic::CShellStatistic() : periodStart(PObj::CTime()) {}
 
 void CShellStatistic::SaveStatistic()

@@ -20,25 +20,49 @@
 #include "Toolset/Tools/Base64Coder.h"
 #include "Toolset/Web/InternetLinkTools.h"
 #include "VQAppCore/DebugOptions.h"
+#include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/PelmApp.h"
 #include "VQAppCore/PelmLinks.h"
+#include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/ShellStatistic.h"
 
 namespace {
 
-const wchar_t* const logLineEnd = L"\n";
+const wchar_t* const logLineEnd = L"\r\n";
 
-// Until the application's settings store is there, nothing is allowed.
-class CNoSenderSettings : public IStatisticsSenderSettings {
+// The members of the application's settings store; without an application or store nothing is
+// allowed.
+class CShellSettingsSenderSettings : public IStatisticsSenderSettings {
 public:
-    bool IsSendingAllowed() const override { return false; }
-    PObj::CTime GetLastSendingTime() const override { return PObj::CTime(); }
-    void SetLastSendingTime(const PObj::CTime&) override {}
+    bool IsSendingAllowed() const override
+    {
+        CShellSettings* store = find();
+        return store != nullptr && store->UserSendStatistics;
+    }
+    PObj::CTime GetLastSendingTime() const override
+    {
+        CShellSettings* store = find();
+        return store != nullptr ? store->LastSendStatisticsEvent : PObj::CTime();
+    }
+    void SetLastSendingTime(const PObj::CTime& time) override
+    {
+        if (CShellSettings* store = find())
+            store->LastSendStatisticsEvent = time;
+    }
+
+private:
+    static CShellSettings* find()
+    {
+        if (!HasPelmApp() || !GetPelmApp()->HasShellSettings())
+            return nullptr;
+        return GetPelmApp()->GetShellSettings();
+    }
 };
 
 IStatisticsSenderSettings* applicationSettings()
 {
-    static CNoSenderSettings none;
-    return &none;
+    static CShellSettingsSenderSettings settings;
+    return &settings;
 }
 
 // Writes the bytes to the file through a private temporary file in its folder that replaces it.
@@ -269,4 +293,29 @@ void CStatisticsSender::TestStatistics()
     CShellStatistic fresh;
     fresh.periodStart = PObj::CTime::GetCurrentTime();
     sender.sendReport(url, fresh.internalGetXML(false));
+}
+
+// --- the application object's statistics duties --------------------------------------------------
+
+void CPelmApp::createStatisticsSender()
+{
+    if (statisticsSender != nullptr) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    statisticsSender = new CStatisticsSender();
+    statisticsSender->TrySendStatistics();
+}
+
+void CPelmApp::releaseStatisticsSender()
+{
+    // The sender's destructor waits a few seconds for a request in flight and logs its outcome.
+    delete statisticsSender;
+    statisticsSender = nullptr;
+}
+
+void CPelmApp::saveStatistics()
+{
+    GetShellStatistic()->SaveStatistic();
+    GetShellStatistic()->Clean();
 }
