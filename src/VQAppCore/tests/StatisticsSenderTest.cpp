@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,11 +18,14 @@
 
 #include "PObj/Setup.h"
 #include "PObjTesting.h"
+#include "SettingsTestObjects.h"
 #include "StatisticsTesting.h"
 #include "Toolset/Diagnostics/ApplicationDebug.h"
 #include "Toolset/Reports/TestExecutor.h"
 #include "Toolset/Tools/Base64Coder.h"
 #include "VQAppCore/DebugOptions.h"
+#include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/PelmApp.h"
 #include "VQAppCore/PelmLinks.h"
 #include "VQAppCore/StatisticsSender.h"
 #include "Wemu/SetupBaseAutoSync.h"
@@ -298,6 +302,50 @@ TEST_F(StatisticsSenderTest, TheLocalServerReceivesTheReport)
     const PObj::CUnicodeString after = CShellStatistic().GenerateXML(false);
     EXPECT_EQ(-1, after.Find(L"startVQCount"));
     EXPECT_EQ(-1, GetShellStatistic()->GenerateXML(false).Find(L"cancelEvents"));
+}
+
+// The application object: with the user's consent it sends at start-up once per interval and at
+// exit keeps the counts of the run in the data file.
+TEST_F(StatisticsSenderTest, TheApplicationSendsOncePerInterval)
+{
+    SetEndpoint(server.Url(L"/statistics"));
+    // The consent: the preference feeds the store's member.
+    UserDefaults::SetNumber(L"PreferencesParticipateCustomerExperienceImprovementProgram", 1);
+    GetShellStatistic()->OnStartVQ();
+    SettingsTesting::CTestObjectsRegistration viewObjects(false);
+    auto runApplication = [&](const std::function<void()>& whileRunning) {
+        struct CRegistered {
+            explicit CRegistered(CPelmApp* application) { SetPelmApp(application); }
+            ~CRegistered() { SetPelmApp(nullptr); }
+        };
+        CPelmApp application;
+        CRegistered registered(&application);
+        application.InitInstance();
+        whileRunning();
+        application.ExitInstance();
+    };
+    runApplication([&] { GetShellStatistic()->OnCancel(); });
+    std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(1u, requests.size());
+    const std::string body = bodyOf(requests[0]);
+    const PObj::CString decoded = PObjExt::DecodeStringAsBase64(PObj::CString(body.substr(8).c_str()));
+    const std::string report(decoded.Ptr(), static_cast<size_t>(decoded.Length()));
+    EXPECT_NE(std::string::npos, report.find("<counter name=\"startVQCount\" value=\"1\" />")) << report;
+    EXPECT_EQ(std::string::npos, report.find("cancelEvents")) << report;
+
+    // The next start within the interval sends nothing; the counts of both runs wait in the file.
+    PObj::CTime::SetCurrentTimeOverride(PObj::CTime(StatisticsTesting::FixedNow().GetTime() + INT64_C(864000000000)));
+    runApplication([&] { GetShellStatistic()->OnCancel(); });
+    EXPECT_EQ(1u, server.Requests().size());
+    const PObj::CUnicodeString stored = CShellStatistic().GenerateXML(false);
+    EXPECT_NE(-1, stored.Find(L"<counter name=\"cancelEvents\" value=\"2\" />")) << StatisticsTesting::Utf8(stored);
+    EXPECT_EQ(-1, stored.Find(L"startVQCount"));
+
+    // Without consent nothing is sent even when the interval has passed.
+    UserDefaults::SetNumber(L"PreferencesParticipateCustomerExperienceImprovementProgram", 0);
+    PObj::CTime::SetCurrentTimeOverride(PObj::CTime(StatisticsTesting::FixedNow().GetTime() + 40 * INT64_C(864000000000)));
+    runApplication([] {});
+    EXPECT_EQ(1u, server.Requests().size());
 }
 
 TEST_F(StatisticsSenderTest, NothingLeavesWithoutConsentOrEndpoint)
