@@ -1,5 +1,6 @@
 // The image library's inner helpers and the undoable image document of a page.
 #include "ImageLib.h"
+#include "Image/ImagePix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,37 @@ Pix* Made(Pix* pix)
     if (!pix)
         PObj::ThrowMemoryException();
     return pix;
+}
+
+Pix* SquarePixels(Pix* pix, bool shared)
+{
+    int x = pixGetXRes(pix), y = pixGetYRes(pix);
+    if (x <= 0 && y <= 0)
+        x = y = 300;
+    else if (x <= 0)
+        x = y;
+    else if (y <= 0)
+        y = x;
+    if (x == y) {
+        if (pixGetXRes(pix) != x || pixGetYRes(pix) != y) {
+            // shared pixels keep theirs: the resolution goes on a copy
+            Pix* copy = shared ? Made(pixCopy(nullptr, pix)) : pix;
+            if (copy != pix)
+                pixDestroy(&pix);
+            pixSetResolution(copy, x, y);
+            return copy;
+        }
+        return pix;
+    }
+    // The lower resolution is resampled up to the higher one.
+    const int target = std::max(x, y);
+    const double sx = static_cast<double>(target) / x, sy = static_cast<double>(target) / y;
+    CheckResultSize(static_cast<int64_t>(std::lround(pixGetWidth(pix) * sx)),
+                    static_cast<int64_t>(std::lround(pixGetHeight(pix) * sy)));
+    Pix* scaled = Made(pixScale(pix, static_cast<float>(sx), static_cast<float>(sy)));
+    pixDestroy(&pix);
+    pixSetResolution(scaled, target, target);
+    return scaled;
 }
 
 PObj::CPtr<Image::IImage> ImageOf(Pix* pix, const Image::IImage* model)
@@ -118,14 +150,15 @@ Image::CColorValue MedianColor(Pix* pix, Pix* mask)
         l_float32 value = 255;
         if (pixGetRankValueMasked(pix, mask, 0, 0, factor, 0.5, &value, nullptr) != 0)
             POBJ_INTERNAL_ERROR();
-        const uint8_t level = static_cast<uint8_t>(std::lround(value));
+        const uint8_t level = static_cast<uint8_t>(std::clamp(static_cast<int>(value), 0, 255));
         return Image::CColorValue(level, level, level);
     }
     l_float32 r = 255, g = 255, b = 255;
     if (pixGetRankValueMaskedRGB(pix, mask, 0, 0, factor, 0.5, &r, &g, &b) != 0)
         POBJ_INTERNAL_ERROR();
-    return Image::CColorValue(static_cast<uint8_t>(std::lround(r)), static_cast<uint8_t>(std::lround(g)),
-                              static_cast<uint8_t>(std::lround(b)));
+    // The rank value lies inside its histogram bin: the bin is the level.
+    auto level = [](l_float32 v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v), 0, 255)); };
+    return Image::CColorValue(level(r), level(g), level(b));
 }
 
 namespace {
@@ -297,3 +330,39 @@ void CImageDocument::ChangeResolution(int resolution)
 }
 
 }  // namespace EngineImpl
+
+namespace Image {
+
+PObj::CPtr<IImage> ImageFromPix(Pix* pix)
+{
+    if (!pix) {
+        POBJ_INTERNAL_ERROR();
+        return PObj::CPtr<IImage>();
+    }
+    Pix* own = nullptr;
+    const int depth = pixGetDepth(pix);
+    if (pixGetColormap(pix))
+        own = pixRemoveColormap(pix, REMOVE_CMAP_BASED_ON_SRC);
+    else if (depth == 24)
+        own = pixConvert24To32(pix);
+    else if (depth != 1 && depth != 8 && depth != 32)
+        own = pixConvertTo8(pix, 0);
+    else
+        own = pixClone(pix);
+    own = EngineImpl::Made(own);
+    if (pixGetDepth(own) != 1 && pixGetDepth(own) != 8 && pixGetDepth(own) != 32) {
+        Pix* converted = pixConvertTo32(own);
+        pixDestroy(&own);
+        own = EngineImpl::Made(converted);
+    }
+    own = EngineImpl::SquarePixels(own, own == pix);
+    return EngineImpl::ImageOf(own, nullptr);
+}
+
+Pix* PixFromImage(const IImage* image)
+{
+    EngineImpl::CPixelsPtr pixels = EngineImpl::PixelsOf(image);
+    return pixels ? pixClone(pixels->Get()) : nullptr;
+}
+
+}  // namespace Image

@@ -24,6 +24,7 @@ public:
     CPixHolder(const CPixHolder&) = delete;
     CPixHolder& operator=(const CPixHolder&) = delete;
     Pix* Get() const { return pix; }
+    Pix*& Hold() { return pix; }
     Pix* Release()
     {
         Pix* out = pix;
@@ -399,8 +400,12 @@ protected:
         CPixHolder made(Made(smooth ? pixScaleSmooth(source, sx, sy) : pixScale(source, sx, sy)));
         if (pixGetWidth(made.Get()) != size.cx || pixGetHeight(made.Get()) != size.cy) {
             CPixHolder exact(Made(pixResizeToMatch(made.Get(), nullptr, size.cx, size.cy)));
-            return ImageOf(exact.Release(), image);
+            pixDestroy(&made.Hold());
+            made.Hold() = exact.Release();
         }
+        // The resolution follows the scale, equal both ways.
+        const int resolution = std::max(1, static_cast<int>(std::lround(pixGetXRes(source) * params.GetScale())));
+        pixSetResolution(made.Get(), resolution, resolution);
         return ImageOf(made.Release(), image);
     }
 };
@@ -454,10 +459,17 @@ protected:
             return EngineImpl::SharedImageOf(image);
         if (quarters > 0)
             return ImageOf(pixRotateOrth(source, quarters), image);
+        // The image, centred on a canvas of the result's size in the fill colour, turns about the
+        // canvas's centre.
         const int depth = pixGetDepth(source);
+        CPixHolder canvas(Made(pixCreate(size.cx, size.cy, depth)));
+        pixCopyResolution(canvas.Get(), source);
+        fillAll(canvas.Get(), params.GetFillColor());
+        pixRasterop(canvas.Get(), (size.cx - pixGetWidth(source)) / 2, (size.cy - pixGetHeight(source)) / 2,
+                    pixGetWidth(source), pixGetHeight(source), PIX_SRC, source, 0, 0);
         const int in = params.GetFillColor().IsWhite() ? L_BRING_IN_WHITE : L_BRING_IN_BLACK;
-        Pix* made = pixRotate(source, static_cast<float>(degrees * M_PI / 180.0),
-                              depth == 1 ? L_ROTATE_SAMPLING : L_ROTATE_AREA_MAP, in, size.cx, size.cy);
+        Pix* made = pixRotate(canvas.Get(), static_cast<float>(degrees * M_PI / 180.0),
+                              depth == 1 ? L_ROTATE_SAMPLING : L_ROTATE_AREA_MAP, in, 0, 0);
         return ImageOf(made, image);
     }
 };
