@@ -8,6 +8,10 @@
 
 #include <leptonica/allheaders.h>
 
+#include "CoreGraphics/CGColor.h"
+#include "CoreGraphics/CGImage.h"
+#include "Wemu/Gdi.h"
+
 namespace EngineImpl {
 
 void CheckResultSize(int64_t width, int64_t height)
@@ -159,6 +163,42 @@ Image::CColorValue MedianColor(Pix* pix, Pix* mask)
     // The rank value lies inside its histogram bin: the bin is the level.
     auto level = [](l_float32 v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v), 0, 255)); };
     return Image::CColorValue(level(r), level(g), level(b));
+}
+
+NSBITMAP* BitmapOf(Pix* pix)
+{
+    const int width = pixGetWidth(pix), height = pixGetHeight(pix), depth = pixGetDepth(pix);
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, static_cast<size_t>(width), static_cast<size_t>(height), 8, 0,
+                                                 rgb, kCGImageAlphaNoneSkipFirst);
+    CGColorSpaceRelease(rgb);
+    if (!context)
+        PObj::ThrowMemoryException();
+    auto* rows = static_cast<unsigned char*>(CGBitmapContextGetData(context));
+    const size_t stride = CGBitmapContextGetBytesPerRow(context);
+    const int wpl = pixGetWpl(pix);
+    const l_uint32* data = pixGetData(pix);
+    for (int y = 0; y < height; y++) {
+        const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+        auto* out = reinterpret_cast<uint32_t*>(rows + stride * static_cast<size_t>(y));
+        for (int x = 0; x < width; x++) {
+            l_int32 r = 0, g = 0, b = 0;
+            if (depth == 1)
+                r = g = b = GET_DATA_BIT(line, x) ? 0 : 255;
+            else if (depth == 8)
+                r = g = b = GET_DATA_BYTE(line, x);
+            else
+                extractRGBValues(line[x], &r, &g, &b);
+            out[x] = 0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+        }
+    }
+    CGImageRef picture = CGBitmapContextCreateImage(context);
+    CGContextRelease(context);
+    if (!picture)
+        PObj::ThrowMemoryException();
+    NSBITMAP* bitmap = new NSBITMAP(picture);
+    CGImageRelease(picture);
+    return bitmap;
 }
 
 namespace {

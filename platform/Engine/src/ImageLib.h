@@ -9,6 +9,7 @@
 #include "Image/ImageServices.h"
 
 struct Pix;
+class NSBITMAP;
 
 namespace EngineImpl {
 
@@ -36,6 +37,9 @@ Pix* MaskOf(const Image::IRegion* region, int width, int height);
 void FillRegion(Pix* pix, const Image::IRegion* region, const Image::CColorValue& color);
 // The median colour of the pixels under the mask (null: all).
 Image::CColorValue MedianColor(Pix* pix, Pix* mask);
+
+// A new platform bitmap (a Core Graphics image over cairo) of the pixels, owned by the caller.
+NSBITMAP* BitmapOf(Pix* pix);
 
 // A step of a transformation: point' = (point * scale rotated by quarter turns or flipped) + offset.
 PObj::CPtr<Image::ICoordinatesConverter> MakeOffsetConverter(int dx, int dy);

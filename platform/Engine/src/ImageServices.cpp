@@ -100,8 +100,15 @@ public:
     }
     NSBITMAP* ConvertToBitmap(const IImage* image, const IImageModification* modification, int mode) override
     {
-        ENGINE_NOT_YET();
-        return {};
+        if (!image || (mode != 1 && mode != 4)) {
+            POBJ_INTERNAL_ERROR();  // no image, or a mode this platform has no bitmap for
+            return nullptr;
+        }
+        PObj::CPtr<IImage> shown = modification ? ReadRectsModified(image, nullptr, modification, 0)
+                                                : EngineImpl::SharedImageOf(image);
+        if (!shown)
+            return nullptr;
+        return EngineImpl::BitmapOf(EngineImpl::PixelsOf(shown)->Get());
     }
 };
 

@@ -3,6 +3,7 @@
 // internal errors with their source and line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,31 @@ TEST(Transformers, ResultsAboveThePixelLimitAreRefusedBeforeAllocation)
         }
         EXPECT_TRUE(refused) << c.name;
     }
+}
+
+// Pixel data allocation fails while it is set.
+void* FailingPixAllocation(size_t)
+{
+    return nullptr;
+}
+
+TEST(Transformers, LeptonicasAllocationFailuresBecomeTheMemoryException)
+{
+    PObj::CPtr<Image::IImage> image = MakeImage(50, 40, 32, [](int x, int) { return Rgb(x, 0, 0); });
+    PObj::CPtr<Image::IRegion> clip = RegionOf({PObj::CRect(5, 5, 20, 20)});
+    setPixMemoryManager(FailingPixAllocation, free);
+    bool memory = false;
+    PObj::CPtr<Image::IImage> result;
+    try {
+        result = Image::CutImage(image, clip, Image::CColorValue());
+    } catch (PObj::CException* e) {
+        memory = dynamic_cast<PObj::CMemoryException*>(e) != nullptr;
+        e->Delete();
+    }
+    setPixMemoryManager(malloc, free);
+    EXPECT_TRUE(memory);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(PObj::CSize(15, 15), Image::CutImage(image, clip, Image::CColorValue())->GetSize());
 }
 
 // A colour page of 400 x 300: white, with a black dot at (50, 100) and a dark grey block at
