@@ -109,6 +109,47 @@ TEST(Transformers, LeaveTheirInputUnchangedAndMakeTheRightSizes)
     EXPECT_EQ(Image::fromRGBToLuminance(Image::CColorValue(6 * 7, 8 * 5, 12 * 3).GetRGB()), PixelAt(grey, 7, 5));
 }
 
+TEST(Transformers, BlackAndWhiteFiltersLeaveTheirInputUnchanged)
+{
+    // A lone dot at (5, 5), a 2 x 2 speck at (20, 20) and a 10 x 10 block at (30, 5).
+    PObj::CPtr<Image::IImage> image = MakeImage(50, 30, 1, [](int x, int y) {
+        return uint32_t((x == 5 && y == 5) || (x >= 20 && x < 22 && y >= 20 && y < 22) ||
+                        (x >= 30 && x < 40 && y >= 5 && y < 15));
+    });
+    const uint64_t before = HashOf(image);
+    PObj::CPtr<Image::IRegion> whole = RegionOf({image->GetRect()});
+    PObj::CPtr<Image::IImage> dotless = Image::RemoveIsolatedPoints(image, whole);
+    PObj::CPtr<Image::IImage> clean = Image::RemoveGarbage(image, whole, 3);
+    PObj::CPtr<Image::IImage> leftOnly = Image::RemoveGarbage(image, RegionOf({PObj::CRect(0, 0, 15, 30)}), 3);
+    EXPECT_EQ(before, HashOf(image));
+    EXPECT_EQ(0u, PixelAt(dotless, 5, 5));
+    EXPECT_EQ(1u, PixelAt(dotless, 20, 20));
+    EXPECT_EQ(0u, PixelAt(clean, 5, 5));
+    EXPECT_EQ(0u, PixelAt(clean, 21, 21));
+    EXPECT_EQ(1u, PixelAt(clean, 35, 10));
+    EXPECT_EQ(1u, PixelAt(leftOnly, 20, 20));  // outside the region: kept
+}
+
+TEST(Images, UnequalResolutionsAreResampledToEqualOnes)
+{
+    struct Case {
+        int x, y;
+        int resolution;
+        PObj::CSize size;
+    };
+    const Case cases[] = {{300, 150, 300, PObj::CSize(20, 20)}, {200, 400, 400, PObj::CSize(40, 10)},
+                          {0, 0, 300, PObj::CSize(20, 10)}, {0, 96, 96, PObj::CSize(20, 10)}};
+    for (const Case& c : cases) {
+        Pix* pix = pixCreate(20, 10, 8);
+        pixSetResolution(pix, c.x, c.y);
+        PObj::CPtr<Image::IImage> image = Image::ImageFromPix(pix);
+        EXPECT_EQ(c.x, pixGetXRes(pix));  // the caller's pixels stay as they were
+        pixDestroy(&pix);
+        EXPECT_EQ(c.resolution, image->GetResolution()) << c.x << " x " << c.y;
+        EXPECT_EQ(c.size, image->GetSize()) << c.x << " x " << c.y;
+    }
+}
+
 TEST(Transformers, BrightnessAndLevelsMapGreyLevels)
 {
     PObj::CPtr<Image::IImage> image = MakeImage(4, 1, 8, [](int x, int) { return uint32_t(x * 80); });
@@ -248,6 +289,30 @@ TEST(ReadRectsModified, ClipPaintAndTheLeftStrip)
     EXPECT_EQ(PObj::CSize(400, 300),
               services->ReadRectsModified(page, nullptr, PObj::CreateObject<Image::IImageModification>(L"Image.ImageModification"), 0)
                   ->GetSize());
+}
+
+TEST(ReadRectsModified, BackgroundFillAroundAClipThatIsNoRectangle)
+{
+    PObj::CPtr<Image::IImageServices> services = PObj::CreateObject<Image::IImageServices>(L"Image.ImageServices");
+    PObj::CPtr<Image::IImage> page = MakeImage(100, 100, 32, [](int, int) { return Rgb(200, 220, 240); });
+    PObj::CPtr<Image::IImageModification> modification =
+        PObj::CreateObject<Image::IImageModification>(L"Image.ImageModification");
+    modification->RegionToClip()->SetRect(PObj::CRect(0, 0, 50, 50));
+    modification->RegionToClip()->AddRect(PObj::CRect(50, 50, 100, 100));
+    modification->SetFillColor(Image::CColorValue(0, 0, 0));
+    // Flag 16 takes the fill from the background; without it the modification's colour stays.
+    EXPECT_EQ(Rgb(200, 220, 240), PixelAt(services->ReadRectsModified(page, nullptr, modification, 16), 75, 25));
+    EXPECT_EQ(Rgb(0, 0, 0), PixelAt(services->ReadRectsModified(page, nullptr, modification, 0), 75, 25));
+}
+
+TEST(ReadRectsModified, FlagTwoRemovesIsolatedPointsOfBlackAndWhiteImages)
+{
+    PObj::CPtr<Image::IImageServices> services = PObj::CreateObject<Image::IImageServices>(L"Image.ImageServices");
+    PObj::CPtr<Image::IImage> page = MakeImage(30, 30, 1, [](int x, int y) { return uint32_t(x == 10 && y == 10); });
+    PObj::CPtr<Image::IImageModification> modification =
+        PObj::CreateObject<Image::IImageModification>(L"Image.ImageModification");
+    EXPECT_EQ(0u, PixelAt(services->ReadRectsModified(page, nullptr, modification, 2), 10, 10));
+    EXPECT_EQ(1u, PixelAt(services->ReadRectsModified(page, nullptr, modification, 0), 10, 10));
 }
 
 TEST(ReadRectsModified, FlagsInvertAndGreyFirst)
