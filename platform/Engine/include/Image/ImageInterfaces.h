@@ -90,7 +90,7 @@ public:
         const int x = GetXResolution();
         const int y = GetYResolution();
         if (x != y)
-            POBJ_INTERNAL_ERROR();  // a non-square resolution
+            ::PObj::GenerateInternalError(0, "Image/inc/ImageInfo", 33);  // a non-square resolution
         return x;
     }
 };
