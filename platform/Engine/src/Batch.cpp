@@ -15,6 +15,7 @@
 #include "ExportBatch.h"
 #include "FileLocks.h"
 #include "ImageFiles.h"
+#include "ImageLib.h"
 #include "Model.h"
 #include "PObj/FileSystem.h"
 #include "PObj/TempFile.h"
@@ -82,36 +83,6 @@ public:
 };
 
 }  // namespace
-
-// The page image: the current image, which is also every other image of the page at this stage.
-class CImageDocument : public Image::IUndoableImageDocument, public IUndoable,
-                       public CNotifySourceImpl<Image::IUndoableImageDocumentNotification> {
-public:
-    CImageDocument(const IUndoable* page, const PObj::CPtr<const Image::IImage>& image) : page(page), image(image) {}
-    PObj::CPtr<const Image::IImage> GetImage() const override { return image; }
-    PObj::CSize GetPageSize(Image::TImagePageType type) const override
-    {
-        return PObj::CSize(image->GetWidth(), image->GetHeight());
-    }
-    PObj::CPtr<const Image::IImage> GetColorImage() const override { return image; }
-    PObj::CPtr<const Image::IImage> GetPlainImage() const override { return image; }
-    bool IsColorMode() const override { return image->GetInternalFormat() == Image::IIF_Color; }
-    PObj::CPtr<const Image::IImage> GetFirstImage() const override { return image; }
-    PObj::CPtr<const Image::IImage> GetSecondImage() const override { return image; }
-    void ApplyModification(const Image::IImageModification* modification) override { ENGINE_NOT_YET(); }
-    void AttachUndoStack(IUndoStack* stack) override
-    {
-        POBJ_INTERNAL_ERROR();  // the image document answers its page's stack: attach it to the page
-    }
-    IUndoStack* GetUndoStack() const override { return page ? page->GetUndoStack() : nullptr; }
-    // The page's pixels are decoded while it is locked and dropped after.
-    void Replace(const PObj::CPtr<const Image::IImage>& next) { image = next; }
-
-    const IUndoable* page;
-
-private:
-    PObj::CPtr<const Image::IImage> image;
-};
 
 namespace {
 

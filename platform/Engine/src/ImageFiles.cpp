@@ -1,6 +1,7 @@
 // Image files through Leptonica, decoded and encoded in memory; every byte goes through the object
 // library's files.
 #include "ImageFiles.h"
+#include "ImageLib.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,9 +92,7 @@ CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name)
         pix = Normalised(pix);
     if (!pix)
         PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
-    if (pixGetXRes(pix) <= 0 || pixGetYRes(pix) <= 0)
-        pixSetResolution(pix, 300, 300);
-    return std::make_shared<CPixels>(pix);
+    return std::make_shared<CPixels>(SquarePixels(pix));
 }
 
 CBytes EncodePng(const CPixels& pixels)
