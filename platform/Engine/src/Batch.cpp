@@ -16,6 +16,7 @@
 #include "Model.h"
 #include "PObj/FileSystem.h"
 #include "PObj/TempFile.h"
+#include "ModelXml.h"
 #include "TextModel.h"
 #include "Toolset/Tools/ComGuid.h"
 #include "Toolset/Xml/XmlTools.h"
@@ -167,11 +168,13 @@ public:
         image = new CImageDocument(this, PObj::CPtr<const Image::IImage>(
                                               new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType,
                                                          spec.Preprocessing.IsPhoto)));
-        storage->onEdit = [this] { stateFlags |= Engine::PSF_TextChanged | Engine::PSF_StatisticsStale; };
+        storage->onEdit = [this] { noteEdit(); };
+        layout->storage = storage.Ptr();
     }
     ~CBatchPage() override
     {
         layout->page = nullptr;
+        layout->storage = nullptr;
         image->page = nullptr;
         storage->Detach();
     }
@@ -283,6 +286,8 @@ public:
         uncertainSymbols = uncertain;
     }
 
+    // An edit of the page's texts: the first sets the edited event.
+    void noteEdit();
     void checkLocked() const
     {
         if (locks <= 0)
@@ -658,6 +663,13 @@ PObj::CPtr<IBatchPageEvent> CBatchPage::GetUsedByEvent() const
     return PObj::CPtr<IBatchPageEvent>(event.Ptr());
 }
 
+void CBatchPage::noteEdit()
+{
+    stateFlags |= Engine::PSF_TextChanged | Engine::PSF_StatisticsStale;
+    if (!events[E_Edited])
+        SetEvent(E_Edited, UserName(), ApplicationName(), PObj::CUnicodeString(), static_cast<int64_t>(std::time(nullptr)));
+}
+
 PObj::CUnicodeString CBatchPage::ToXml() const
 {
     XML::CXmlDocument document;
@@ -703,100 +715,15 @@ PObj::CUnicodeString CBatchPage::ToXml() const
     return document.SaveToString();
 }
 
-// Blocks with their id, type, layer, attribute word, background, region and texts; containers
-// with their blocks. Table grids and character parameters are not kept yet.
+// The blocks and their texts: see ModelXml.cpp.
 void CBatchPage::writeBlocks(XML::CXmlElement parent, CBlock* container) const
 {
-    for (int i = 0; i < container->ChildCount(); i++) {
-        CBlock* block = container->Child(i);
-        XML::CXmlElement element = parent.AppendChild(L"block");
-        element.SetAttribute(L"id", block->GetId());
-        element.SetAttribute(L"type", Number(block->GetType()));
-        element.SetAttribute(L"layer", Number(block->GetLayer()));
-        element.SetAttribute(L"attributes", Number(block->GetAllAttributes()));
-        element.SetAttribute(L"background", Number(block->GetBackgroundColor()));
-        CRegionRects rects;
-        block->GetRegion(rects);
-        for (int r = 0; r < rects.Size(); r++) {
-            XML::CXmlElement rect = element.AppendChild(L"rect");
-            rect.SetAttribute(L"left", Number(rects[r].left));
-            rect.SetAttribute(L"top", Number(rects[r].top));
-            rect.SetAttribute(L"right", Number(rects[r].right));
-            rect.SetAttribute(L"bottom", Number(rects[r].bottom));
-        }
-        if (const auto* texts = storage->GetTextsOfTextBlock(block->BlockId()))
-            for (int t = 0; t < texts->Size(); t++) {
-                IText* text = (*texts)[t]->GetAsText();
-                if (!text)
-                    continue;
-                XML::CXmlElement textElement = element.AppendChild(L"text");
-                for (int p = 0; p < text->GetParagraphsCount(); p++)
-                    textElement.AppendChild(L"paragraph").SetText(text->GetParagraph(p)->GetText());
-            }
-        if (block->GetType() == Engine::BT_Container)
-            writeBlocks(element, block);
-    }
+    WriteBlocksXml(parent, container, storage.Ptr());
 }
 
 bool CBatchPage::readBlocks(const XML::CXmlElement& parent, CContainerBlock* container)
 {
-    PObj::CArray<XML::CXmlElement> items;
-    parent.GetChildrenByName(L"block", items);
-    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
-    for (int i = 0; i < items.Size(); i++) {
-        const XML::CXmlElement& element = items[i];
-        int type = 0, layer = 0;
-        uint32_t attributes = 0, background = 0;
-        DocumentProcessing::CBlockId blockId;
-        XML::CXmlAttribute idText = element.GetAttribute(L"id");
-        if (idText.IsNull())
-            return false;
-        blockId.CreateFromString(idText.GetText());
-        if (blockId.IsEmpty() || !ReadValue(element, L"type", type, 0, 100) ||
-            !ReadValue(element, L"layer", layer, INT32_MIN, INT32_MAX) ||
-            !ReadValue(element, L"attributes", attributes, 0, UINT32_MAX) ||
-            !ReadValue(element, L"background", background, 0, UINT32_MAX))
-            return false;
-        PObj::CPtr<CBlock> block = NewBlock(static_cast<Engine::TBlockType>(type));
-        if (!block)
-            return false;
-        block->AssignId(blockId);
-        CRegionRects rects;
-        PObj::CArray<XML::CXmlElement> rectElements;
-        element.GetChildrenByName(L"rect", rectElements);
-        for (int r = 0; r < rectElements.Size(); r++) {
-            PObj::CRect rect;
-            if (!ReadValue(rectElements[r], L"left", rect.left, INT32_MIN, INT32_MAX) ||
-                !ReadValue(rectElements[r], L"top", rect.top, INT32_MIN, INT32_MAX) ||
-                !ReadValue(rectElements[r], L"right", rect.right, INT32_MIN, INT32_MAX) ||
-                !ReadValue(rectElements[r], L"bottom", rect.bottom, INT32_MIN, INT32_MAX))
-                return false;
-            rects.Add(rect);
-        }
-        block->AssignRegion(rects);
-        container->Insert(block, container->Count());
-        block->SetLayer(layer);
-        block->ChangeAttributes(~0u, attributes);
-        block->SetBackgroundColor(background);
-        PObj::CArray<XML::CXmlElement> texts;
-        element.GetChildrenByName(L"text", texts);
-        for (int t = 0; t < texts.Size(); t++) {
-            PObj::CPtr<IPageElement> made = storage->AddPageElement(blockId, IPageElement::PEK_Text);
-            IAbstractText* abstract = made->GetAsText()->GetAsAbstract();
-            PObj::CArray<XML::CXmlElement> paragraphs;
-            texts[t].GetChildrenByName(L"paragraph", paragraphs);
-            for (int p = 0; p < paragraphs.Size(); p++) {
-                IAbstractTextParagraph* paragraph = abstract->InsertParagraph(abstract->GetParagraphsCount());
-                const PObj::CUnicodeString content = paragraphs[p].GetText(PObj::CUnicodeString());
-                for (int c = 0; c < content.Length(); c++)
-                    paragraph->InsertChar(c, content[c], params);
-            }
-        }
-        if (type == Engine::BT_Container)
-            if (auto* inner = dynamic_cast<CContainerBlock*>(block.Ptr()); !inner || !readBlocks(element, inner))
-                return false;
-    }
-    return true;
+    return ReadBlocksXml(parent, container, storage.Ptr());
 }
 
 bool CBatchPage::FromXml(const XML::CXmlElement& root)

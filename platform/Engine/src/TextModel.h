@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "EngineInternal.h"
@@ -117,11 +118,17 @@ private:
 
 class CAbstractText;
 
+// A paragraph: its characters and runs of character parameters (one object per run).
 class CParagraph : public IAbstractTextParagraph {
 public:
-    struct Char {
-        wchar_t c;
+    struct CRun {
+        int length;
         PObj::CPtr<CCharParams> params;
+    };
+    // Characters with their parameters, as taken out or put in by an edit.
+    struct CPiece {
+        std::wstring chars;
+        std::vector<CRun> runs;
     };
     int GetLength() const override { return static_cast<int>(chars.size()); }
     int LengthWithParagraphBreak() const override { return GetLength() + 1; }
@@ -135,18 +142,30 @@ public:
                      int last) override;
     IParagraphParams* GetParagraphParams() const override { return paragraphParams; }
 
+    const std::vector<CRun>& Runs() const { return runs; }
+    // Appends characters with parameters, without notification or undo (paragraphs being built).
+    void AppendQuietly(const std::wstring& text, const ICharParams* params);
+    CPiece Slice(int position, int length) const;
+    // Puts in or takes out characters, with the range notifications of the text.
+    void InsertPiece(int position, const CPiece& piece);
+    CPiece ErasePiece(int position, int length);
+
     CAbstractText* text = nullptr;
 
 private:
     const IUndoable* undoOwner() const;
-    void insert(int position, const std::vector<Char>& inserted);
-    std::vector<Char> erase(int position, int length);
+    int index() const;
+    // The parameters of every character (shared objects), and runs again from them.
+    std::vector<CCharParams*> explode() const;
+    void implode(const std::vector<CCharParams*>& perChar);
+    void setRuns(int position, const std::vector<CRun>& replaced);
 
-    std::vector<Char> chars;
+    std::wstring chars;
+    std::vector<CRun> runs;
     PObj::CPtr<CParagraphParams> paragraphParams{new CParagraphParams};
 };
 
-class CAbstractText : public virtual IAbstractText {
+class CAbstractText : public virtual IAbstractText, public CNotifySourceImpl<ITextNotification> {
 public:
     ~CAbstractText() override;
     int GetParagraphsCount() const override { return static_cast<int>(paragraphs.size()); }
@@ -160,6 +179,9 @@ public:
     // Called after every change.
     std::function<void()> onEdit;
     void Touched();
+    // A paragraph appended without notification or undo (texts being built).
+    CParagraph* AppendQuietly();
+    CParagraph* Paragraph(int index) const { return paragraphs[static_cast<size_t>(index)].Ptr(); }
 
 private:
     void insertParagraph(int index, const PObj::CPtr<CParagraph>& paragraph);
@@ -211,6 +233,37 @@ public:
     PObj::CUnicodeString barcodeText;
 };
 
+// One undo step for a change made of several recorded ones; nothing without a stack or while it
+// replays.
+class CUndoGroupScope {
+public:
+    explicit CUndoGroupScope(const IUndoable* owner) : stack(owner ? owner->GetUndoStack() : nullptr)
+    {
+        if (stack && stack->IsReplaying())
+            stack = nullptr;
+        if (stack)
+            stack->BeginGroup();
+    }
+    ~CUndoGroupScope()
+    {
+        if (stack)
+            stack->EndGroup();
+    }
+    CUndoGroupScope(const CUndoGroupScope&) = delete;
+    CUndoGroupScope& operator=(const CUndoGroupScope&) = delete;
+
+private:
+    IUndoStack* stack;
+};
+
+class CTextStorage;
+// Appends the paragraphs of the source block's texts to the first text of the target block (made
+// when it has none); recorded for undo.
+void AppendBlockTexts(CTextStorage* storage, const DocumentProcessing::CBlockId& target,
+                      const DocumentProcessing::CBlockId& source);
+// Drops the texts of a block; recorded for undo.
+void RemoveBlockTexts(CTextStorage* storage, const DocumentProcessing::CBlockId& block);
+
 class CTextStorage : public ITextStorage {
 public:
     explicit CTextStorage(const IUndoable* page) : page(page) {}
@@ -234,6 +287,14 @@ public:
 
     const IUndoable* page;
     std::function<void()> onEdit;
+
+    const std::vector<PObj::CPtr<CPageElement>>& Elements() const { return elements; }
+    // Puts elements in at their indices (ascending) or takes them out, without undo.
+    void InsertElements(const std::vector<std::pair<int, PObj::CPtr<CPageElement>>>& entries);
+    std::vector<std::pair<int, PObj::CPtr<CPageElement>>> EraseElementsOfBlock(const DocumentProcessing::CBlockId& block);
+    void EraseElement(const PObj::CPtr<CPageElement>& element);
+    // A new element, without undo (texts being read back).
+    PObj::CPtr<CPageElement> MakeElement(const DocumentProcessing::CBlockId& blockId, int kind);
 
 private:
     std::vector<PObj::CPtr<CPageElement>> elements;

@@ -159,6 +159,25 @@ public:
     ~IAbstractText() override {}
 };
 
+// Sinks of a text (INotifySource<ITextNotification> of IText and IAbstractText). Paragraph
+// insertions and deletions carry the index of the first paragraph and the count; a replaced range
+// of a paragraph is start to old end, replaced by start to new end; a changed range keeps its
+// characters and changes their parameters.
+class PELM_EXPORT ITextNotification {
+public:
+    virtual int GetNotificationVersion() const { return 0; }
+    virtual void NotifyBeforeParagraphsInsert(IAbstractText* text, int index, int count) {}
+    virtual void NotifyAfterParagraphsInsert(IAbstractText* text, int index, int count) {}
+    virtual void NotifyBeforeParagraphsDelete(IAbstractText* text, int index, int count) {}
+    virtual void NotifyAfterParagraphsDelete(IAbstractText* text, int index, int count) {}
+    virtual void NotifyBeforeParagraphRangeReplace(IAbstractText* text, int paragraph, int start, int oldEnd, int newEnd) {}
+    virtual void NotifyAfterParagraphRangeReplace(IAbstractText* text, int paragraph, int start, int oldEnd, int newEnd) {}
+    virtual void NotifyAfterParagraphRangeChange(IAbstractText* text, int paragraph, int start, int end) {}
+
+protected:
+    ~ITextNotification() {}
+};
+
 // The text of a page element.
 class PELM_EXPORT IText : public virtual PObj::IObject {
 public:
