@@ -160,7 +160,7 @@ bool PageIdOf(const PObj::CUnicodeString& text, COM::CGuid& id)
 
 }  // namespace
 
-class CBatchPage : public IBatchPage, public CUndoableImpl, public IBatchPageEditor {
+class CBatchPage : public IBatchPage, public CUndoableImpl, public IBatchPageEditor, public IBatchPageXml {
 public:
     CBatchPage(CBatchPages* pages, int number, const CNewPageSpec& spec)
         : pages(pages), number(number), spec(spec), layout(new CLayout(this)), storage(new CTextStorage(this))
@@ -286,6 +286,7 @@ public:
         uncertainSymbols = uncertain;
     }
 
+    PObj::CUnicodeString GetPageXml() const override { return ToXml(); }
     // An edit of the page's texts: the first sets the edited event.
     void noteEdit();
     void checkLocked() const
