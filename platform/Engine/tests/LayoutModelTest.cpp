@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -607,6 +610,215 @@ TEST_F(LayoutModel, SelectorsOnNestedContainersAndTablesAfterMergesAndRenumberin
     }
     EXPECT_EQ(nullptr, C->GetLayout());  // the containers went
     EXPECT_EQ(root, A->GetOwnerBlock());
+}
+
+std::string ModelFileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void ModelWriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// The page's XML file (pages/<guid>.xml) of a one-page batch folder.
+std::string ModelPageFile(const std::string& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/pages"))
+        if (entry.path().extension() == ".xml")
+            return entry.path().string();
+    return std::string();
+}
+
+int ModelInChild(const std::function<int()>& run)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        int code = 100;
+        try {
+            code = run();
+        } catch (PObj::CException* e) {
+            e->Delete();
+            code = 101;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Replaces the first occurrence; the test fails when there is none.
+std::string ModelReplace(std::string text, const std::string& from, const std::string& to)
+{
+    size_t at = text.find(from);
+    EXPECT_NE(std::string::npos, at) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class ModelFiles : public ::testing::Test {
+protected:
+    CTempFolder scratch{PObj::TempFile::GetTemporaryDir()};
+};
+
+// A page holding containers, a merged table with texts, text-block and barcode values, runs of
+// character parameters and paragraph parameters; unlocked, opened again by another process: the
+// same page XML.
+TEST_F(ModelFiles, AnotherProcessReadsBackTheSamePageXml)
+{
+    const PObj::CUnicodeString folder = PObj::FileSystem::Merge(scratch.GetName(), L"model");
+    const std::string folderText = EngineTesting::Utf8Of(folder);
+    PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(folder);
+    PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(batch);
+    std::string written;
+    {
+        EngineTesting::CPageLocked locked(page);
+        IBlock* root = page->GetLayout()->GetBlock();
+        IBlock* C = EngineTesting::AddBlock(root, Engine::BT_Container, PObj::CRect(0, 0, 500, 500));
+        IBlock* A = EngineTesting::AddBlock(C, Engine::BT_Text, PObj::CRect(10, 10, 200, 40));
+        IText* text = EngineTesting::AddText(page, A, {L"  leading and <bold> & trailing  ", L"", L"tab\there"});
+        PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+        params->GetFontFormatting()->SetBold(true, 3);
+        params->GetFontFormatting()->SetFace(L"Serif Face", 2, 3);
+        params->SetLanguageName(L"German");
+        params->ChangeFlags(0x10, 0x10);
+        text->GetParagraph(0)->ApplyParams(2, 12, params, 0x40010, IFontFormatting::F_Bold | IFontFormatting::F_FaceName, 1);
+        text->GetParagraph(2)->GetParagraphParams()->SetAlignment(2);
+        text->GetParagraph(2)->GetParagraphParams()->SetBorders(5);
+        text->SetOrientation(1);
+        auto* values = PObj::CheckCast<ITextBlock>(A);
+        values->SetRole(1);
+        values->SetLanguage(L"German;English");
+        values->SetInversion(2);
+        IBlock* barcode = EngineTesting::AddBlock(C, Engine::BT_Barcode, PObj::CRect(10, 50, 90, 90));
+        PObj::CheckCast<IBarcodeBlock>(barcode)->SetBarcodeType(100);
+        IBlock* K = EngineTesting::AddBlock(C, Engine::BT_Container, PObj::CRect(0, 100, 400, 400));
+        IBlock* table = EngineTesting::AddBlock(K, Engine::BT_Table, PObj::CRect(10, 110, 310, 200));
+        EngineTesting::SetTableGrid(table, 3, 3);
+        ITableCells* cells = PObj::CheckCast<ITableBlock>(table)->Cells();
+        EngineTesting::AddText(page, cells->Item(0)->GetBlock(), {L"top left"});
+        EngineTesting::AddText(page, cells->Item(1)->GetBlock(), {L"top middle"});
+        cells->Merge(PObj::CRect(0, 0, 2, 2));
+        PObj::CheckCast<ITableBlock>(table)->VSeparators()->Item(3)->SetSegmentKind(1, 3);
+        EngineTesting::AddBlock(root, Engine::BT_Picture, PObj::CRect(300, 10, 400, 90))->SetLayer(Engine::BLT_Background);
+        PObj::CheckCast<IBinaryAttributes>(A)->ChangeAttributes(0, 0x12);
+        written = EngineTesting::PageXml(page);
+    }
+    batch->Close();
+    const std::string file = ModelPageFile(folderText);
+    const std::string onDisk = ModelFileText(file);
+    ASSERT_FALSE(onDisk.empty());
+
+    const int result = ModelInChild([&] {
+        PObj::CPtr<IBatch> reopened = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+        reopened->Open(folder);
+        PObj::CPtr<IBatchPage> again = reopened->GetPages()->GetItem(0);
+        int bad = 0;
+        {
+            EngineTesting::CPageLocked locked(again);
+            if (EngineTesting::PageXml(again) != written)
+                bad |= 1;
+            CBlocksArray texts;
+            again->GetLayout()->GetBlock()->CollectBlocks(0x82, texts);
+            DocumentProcessing::CBlockId id;
+            id.CreateFromString(texts[0]->GetId());
+            IText* text = again->GetTextStorage()->GetPageElementByBlock(id)->GetAsText();
+            if (EngineTesting::TextOf(text->GetParagraph(0)) != L"  leading and <bold> & trailing  ")
+                bad |= 2;
+            PObj::CPtr<ICharParams> read = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+            text->GetParagraph(0)->GetParams(5, read);
+            if (!read->GetFontFormatting()->IsBold() || read->GetLanguageName() != PObj::CUnicodeString(L"German"))
+                bad |= 4;
+            again->SetComment(L"touched");
+        }
+        {
+            // Written again without the comment: the same bytes as before.
+            EngineTesting::CPageLocked locked(again);
+            again->SetComment(L"");
+        }
+        reopened->Close();
+        return bad;
+    });
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(onDisk, ModelFileText(file));
+}
+
+// Damaged page files cost only their page; the plain paragraphs of earlier files still read.
+TEST_F(ModelFiles, InconsistentModelsMakeADamagedPageAndEarlierFilesStillOpen)
+{
+    const PObj::CUnicodeString folder = PObj::FileSystem::Merge(scratch.GetName(), L"damaged");
+    const std::string folderText = EngineTesting::Utf8Of(folder);
+    PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(folder);
+    PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(batch);
+    std::wstring firstId, secondId;
+    {
+        EngineTesting::CPageLocked locked(page);
+        IBlock* root = page->GetLayout()->GetBlock();
+        IBlock* first = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(0, 0, 50, 50));
+        EngineTesting::AddText(page, first, {L"old words"});
+        IBlock* second = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(0, 60, 50, 90));
+        IBlock* table = EngineTesting::AddBlock(root, Engine::BT_Table, PObj::CRect(0, 100, 90, 190));
+        EngineTesting::SetTableGrid(table, 3, 3);
+        PObj::CheckCast<ITableBlock>(table)->Cells()->Merge(PObj::CRect(0, 0, 2, 2));
+        firstId = first->GetId().Ptr();
+        secondId = second->GetId().Ptr();
+    }
+    batch->Close();
+    const std::string file = ModelPageFile(folderText);
+    const std::string good = ModelFileText(file);
+    std::string nested;
+    for (int i = 0; i < 70; i++)
+        nested += "<block attributes=\"0\" background=\"0\" id=\"{" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
+                  "345678-1234-1234-1234-123456789012}\" layer=\"1\" type=\"6\">";
+    for (int i = 0; i < 70; i++)
+        nested += "</block>";
+    const size_t words = good.find(">old words");
+    const size_t paragraphStart = good.rfind("<paragraph ", words);
+    const size_t paragraphEnd = good.find("</paragraph>", words) + std::string("</paragraph>").size();
+    std::string plain = good;
+    plain.replace(paragraphStart, paragraphEnd - paragraphStart, "<paragraph>old words</paragraph>");
+    struct {
+        const char* name;
+        std::string text;
+        bool damaged;
+    } cases[] = {
+        {"duplicate id", ModelReplace(good, EngineTesting::Utf8Of(secondId.c_str()), EngineTesting::Utf8Of(firstId.c_str())), true},
+        {"overlapping cells", ModelReplace(good, "<cell bottom=\"2\" left=\"0\" right=\"2\" top=\"0\">",
+                                          "<cell bottom=\"2\" left=\"0\" right=\"3\" top=\"0\">"), true},
+        {"a hole", ModelReplace(good, "<cell bottom=\"2\" left=\"0\" right=\"2\" top=\"0\">",
+                               "<cell bottom=\"1\" left=\"0\" right=\"2\" top=\"0\">"), true},
+        {"kinds of the wrong length", ModelReplace(good, "kinds=\"0 0 1\"", "kinds=\"0 0\""), true},
+        {"nesting deeper than 64", ModelReplace(good, "</blocks>", nested + "</blocks>"), true},
+        {"a plain paragraph", plain, false},
+    };
+    for (const auto& c : cases) {
+        ModelWriteFile(file, c.text);
+        PObj::CPtr<IBatch> reopened = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+        reopened->Open(folder);
+        PObj::CPtr<IBatchPage> again = reopened->GetPages()->GetItem(0);
+        EXPECT_EQ(c.damaged, !again->GetErrorText().IsEmpty()) << c.name;
+        if (!c.damaged) {
+            EngineTesting::CPageLocked locked(again);
+            CBlocksArray texts;
+            again->GetLayout()->GetBlock()->CollectBlocks(0x02, texts);
+            DocumentProcessing::CBlockId id;
+            id.CreateFromString(texts[0]->GetId());
+            EXPECT_EQ(L"old words",
+                      EngineTesting::TextOf(again->GetTextStorage()->GetPageElementByBlock(id)->GetAsText()->GetParagraph(0)));
+        }
+        reopened->Close();
+        EXPECT_EQ(c.text, ModelFileText(file)) << c.name;  // never written over
+    }
 }
 
 }  // namespace
