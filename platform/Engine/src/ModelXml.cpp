@@ -181,6 +181,31 @@ void WriteParagraph(XML::CXmlElement element, const CParagraph* paragraph)
         item.SetText(PObj::CUnicodeString(all.substr(static_cast<size_t>(at), static_cast<size_t>(run.length)).c_str()));
         at += run.length;
     }
+    const std::vector<CCharExtra>& extras = paragraph->Extras();
+    for (size_t i = 0; i < extras.size();) {
+        size_t end = i + 1;
+        while (end < extras.size() && extras[end].link == extras[i].link)
+            end++;
+        if (const IHyperlink* link = extras[i].link.Ptr()) {
+            XML::CXmlElement item = element.AppendChild(L"link");
+            item.SetAttribute(L"start", Number(static_cast<int64_t>(i)));
+            item.SetAttribute(L"end", Number(static_cast<int64_t>(end)));
+            item.SetAttribute(L"kind", Number(link->GetKind()));
+            item.SetAttribute(L"flag", Number(link->GetFlag()));
+            item.SetText(link->GetAddress());
+        }
+        i = end;
+    }
+    for (size_t i = 0; i < extras.size(); i++) {
+        if (!extras[i].recognized)
+            continue;
+        XML::CXmlElement item = element.AppendChild(L"char");
+        item.SetAttribute(L"index", Number(static_cast<int64_t>(i)));
+        item.SetAttribute(L"attributes", Number(extras[i].attributes));
+        WriteRect(item, extras[i].rect);
+        for (const std::wstring& variant : extras[i].variants)
+            item.AppendChild(L"variant").SetText(PObj::CUnicodeString(variant.c_str()));
+    }
 }
 
 bool ReadParagraph(const XML::CXmlElement& element, CParagraph* paragraph)
@@ -212,6 +237,40 @@ bool ReadParagraph(const XML::CXmlElement& element, CParagraph* paragraph)
             return false;
         paragraph->AppendQuietly(Wstring(runs[r].GetText(PObj::CUnicodeString())), runParams);
     }
+    const int length = paragraph->GetLength();
+    PObj::CArray<XML::CXmlElement> links, recognized;
+    element.GetChildrenByName(L"link", links);
+    element.GetChildrenByName(L"char", recognized);
+    for (int i = 0; i < links.Size(); i++) {
+        int start = 0, end = 0, kind = 0, flag = 0;
+        if (!Read(links[i], L"start", start, 0, length) || !Read(links[i], L"end", end, start + 1, length) ||
+            !ReadOptional(links[i], L"kind", kind, 0, 4) || !ReadOptional(links[i], L"flag", flag, 0, 1))
+            return false;
+        PObj::CPtr<CHyperlink> link(new CHyperlink);
+        link->SetAddress(links[i].GetText(PObj::CUnicodeString()));
+        link->AssignKind(kind);
+        link->SetFlag(flag != 0);
+        for (int c = start; c < end; c++) {
+            CCharExtra extra = paragraph->Extras().empty() ? CCharExtra() : paragraph->Extras()[static_cast<size_t>(c)];
+            extra.link = PObj::CPtr<IHyperlink>(link.Ptr());
+            paragraph->AssignExtra(c, extra);
+        }
+    }
+    for (int i = 0; i < recognized.Size(); i++) {
+        int at = 0;
+        CCharExtra extra;
+        if (!Read(recognized[i], L"index", at, 0, length - 1) ||
+            !ReadOptional(recognized[i], L"attributes", extra.attributes, 0, UINT32_MAX) || !ReadRect(recognized[i], extra.rect))
+            return false;
+        PObj::CArray<XML::CXmlElement> variants;
+        recognized[i].GetChildrenByName(L"variant", variants);
+        for (int v = 0; v < variants.Size(); v++)
+            extra.variants.push_back(Wstring(variants[v].GetText(PObj::CUnicodeString())));
+        extra.recognized = true;
+        if (!paragraph->Extras().empty())
+            extra.link = paragraph->Extras()[static_cast<size_t>(at)].link;
+        paragraph->AssignExtra(at, extra);
+    }
     return true;
 }
 
@@ -241,6 +300,11 @@ void WriteTexts(XML::CXmlElement element, const CBlock* block, const CTextStorag
         text.SetAttribute(L"orientation", Number(item->text->GetOrientation()));
         for (int p = 0; p < item->text->GetParagraphsCount(); p++)
             WriteParagraph(text.AppendChild(L"paragraph"), item->text->Paragraph(p));
+        for (const CRecognizedTextLine& line : item->text->lines) {
+            XML::CXmlElement lineElement = text.AppendChild(L"line");
+            lineElement.SetAttribute(L"first", Number(line.First));
+            lineElement.SetAttribute(L"count", Number(line.Count));
+        }
     }
 }
 
@@ -348,6 +412,14 @@ struct CReader {
             for (int p = 0; p < paragraphs.Size(); p++)
                 if (!ReadParagraph(paragraphs[p], item->text->AppendQuietly()))
                     return false;
+            PObj::CArray<XML::CXmlElement> lines;
+            children[c].GetChildrenByName(L"line", lines);
+            for (int l = 0; l < lines.Size(); l++) {
+                CRecognizedTextLine line;
+                if (!Read(lines[l], L"first", line.First, 0, INT32_MAX) || !Read(lines[l], L"count", line.Count, 0, INT32_MAX))
+                    return false;
+                item->text->lines.push_back(line);
+            }
         }
         return true;
     }

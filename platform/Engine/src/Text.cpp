@@ -1,6 +1,7 @@
 // The text model: font formatting, character and paragraph parameters, texts and paragraphs, and
 // a page's text storage. Changes of a page's texts are recorded on the page's undo stack.
 #include <algorithm>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,8 @@ CParagraph::CPiece CParagraph::Slice(int position, int length) const
             piece.runs.push_back(CRun{to - from, run.params->Copy()});
         at += run.length;
     }
+    if (!extras.empty())
+        piece.extras.assign(extras.begin() + position, extras.begin() + position + length);
     return piece;
 }
 
@@ -204,6 +207,13 @@ void CParagraph::InsertPiece(int position, const CPiece& piece)
     for (const CRun& run : piece.runs)
         added.insert(added.end(), static_cast<size_t>(run.length), run.params.Ptr());
     perChar.insert(perChar.begin() + position, added.begin(), added.end());
+    if (!extras.empty() || !piece.extras.empty()) {
+        extras.resize(chars.size());
+        if (piece.extras.empty())
+            extras.insert(extras.begin() + position, piece.chars.size(), CCharExtra());
+        else
+            extras.insert(extras.begin() + position, piece.extras.begin(), piece.extras.end());
+    }
     chars.insert(static_cast<size_t>(position), piece.chars);
     implode(perChar);
     if (text) {
@@ -224,6 +234,8 @@ CParagraph::CPiece CParagraph::ErasePiece(int position, int length)
     CPiece removed = Slice(position, length);
     std::vector<CCharParams*> perChar = explode();
     perChar.erase(perChar.begin() + position, perChar.begin() + position + length);
+    if (!extras.empty())
+        extras.erase(extras.begin() + position, extras.begin() + position + length);
     chars.erase(static_cast<size_t>(position), static_cast<size_t>(length));
     implode(perChar);
     if (text) {
@@ -334,6 +346,149 @@ void CParagraph::ApplyParams(int start, int length, const ICharParams* params, u
                [self, start, after] { self->setRuns(start, after); });
 }
 
+// --- hyperlinks and recognised characters ------------------------------------------------------------
+
+int CHyperlink::KindOf(const PObj::CUnicodeString& value)
+{
+    std::wstring address(value.Ptr(), static_cast<size_t>(value.Length()));
+    std::wstring lower;
+    for (wchar_t c : address)
+        lower += static_cast<wchar_t>(std::towlower(c));
+    auto starts = [&](const wchar_t* prefix) { return lower.rfind(prefix, 0) == 0; };
+    if (lower.empty())
+        return 0;
+    if (starts(L"#"))
+        return 1;
+    if (starts(L"mailto:") || (lower.find(L'@') != std::wstring::npos && lower.find(L'/') == std::wstring::npos))
+        return 4;
+    if (starts(L"file:") || starts(L"/"))
+        return 3;
+    if (starts(L"http://") || starts(L"https://") || starts(L"ftp://") || starts(L"www."))
+        return 2;
+    return 0;
+}
+
+PObj::CPtr<CHyperlink> CHyperlink::Copy() const
+{
+    PObj::CPtr<CHyperlink> copy(new CHyperlink);
+    copy->kind = kind;
+    copy->address = address;
+    copy->flag = flag;
+    return copy;
+}
+
+void CRecognizedCharParams::GetVariants(PObj::CArray<PObj::CUnicodeString>& out) const
+{
+    out.DeleteAll();
+    for (const std::wstring& variant : variants)
+        out.Add(PObj::CUnicodeString(variant.c_str()));
+}
+
+void CRecognizedCharParams::SetVariants(const PObj::CArray<PObj::CUnicodeString>& values)
+{
+    variants.clear();
+    for (int i = 0; i < values.Size(); i++)
+        variants.push_back(std::wstring(values[i].Ptr(), static_cast<size_t>(values[i].Length())));
+}
+
+PObj::CPtr<IHyperlink> CParagraph::GetHyperlink(int position) const
+{
+    if (position < 0 || position >= GetLength()) {
+        POBJ_INTERNAL_ERROR();
+        return PObj::CPtr<IHyperlink>();
+    }
+    return extras.empty() ? PObj::CPtr<IHyperlink>() : extras[static_cast<size_t>(position)].link;
+}
+
+bool CParagraph::GetHyperlinkRange(int position, int& start, int& end) const
+{
+    PObj::CPtr<IHyperlink> link = GetHyperlink(position);
+    if (!link)
+        return false;
+    start = end = position;
+    while (start > 0 && extras[static_cast<size_t>(start) - 1].link == link)
+        start--;
+    while (end < GetLength() && extras[static_cast<size_t>(end)].link == link)
+        end++;
+    return true;
+}
+
+void CParagraph::setLinks(int position, const std::vector<PObj::CPtr<IHyperlink>>& links)
+{
+    extras.resize(chars.size());
+    for (size_t i = 0; i < links.size(); i++)
+        extras[static_cast<size_t>(position) + i].link = links[i];
+    if (text) {
+        text->Touched();
+        int p = index();
+        int end = position + static_cast<int>(links.size());
+        text->ForEachSink([&](ITextNotification* sink) { sink->NotifyAfterParagraphRangeChange(text, p, position, end); });
+    }
+}
+
+void CParagraph::SetHyperlink(int start, int length, IHyperlink* link)
+{
+    if (start < 0 || length < 0 || start + length > GetLength() || (link && !dynamic_cast<CHyperlink*>(link))) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    std::vector<PObj::CPtr<IHyperlink>> before, after;
+    // The range keeps its own copy: later changes of the caller's object do not reach the text.
+    PObj::CPtr<IHyperlink> kept;
+    if (link)
+        kept = PObj::CPtr<IHyperlink>(dynamic_cast<CHyperlink*>(link)->Copy().Ptr());
+    for (int i = start; i < start + length; i++) {
+        before.push_back(extras.empty() ? PObj::CPtr<IHyperlink>() : extras[static_cast<size_t>(i)].link);
+        after.push_back(kept);
+    }
+    setLinks(start, after);
+    PObj::CPtr<CParagraph> self(this);
+    RecordUndo(undoOwner(), [self, start, before] { self->setLinks(start, before); },
+               [self, start, after] { self->setLinks(start, after); });
+}
+
+PObj::CPtr<IRecognizedCharParams> CParagraph::GetRecognizedParams(int position) const
+{
+    if (position < 0 || position >= GetLength()) {
+        POBJ_INTERNAL_ERROR();
+        return PObj::CPtr<IRecognizedCharParams>();
+    }
+    if (extras.empty() || !extras[static_cast<size_t>(position)].recognized)
+        return PObj::CPtr<IRecognizedCharParams>();
+    const CCharExtra& extra = extras[static_cast<size_t>(position)];
+    PObj::CPtr<CRecognizedCharParams> made(new CRecognizedCharParams);
+    made->rect = extra.rect;
+    made->variants = extra.variants;
+    made->SetAttributes(extra.attributes);
+    return PObj::CPtr<IRecognizedCharParams>(made.Ptr());
+}
+
+void CParagraph::SetRecognizedParams(int position, const IRecognizedCharParams* params)
+{
+    if (position < 0 || position >= GetLength()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    extras.resize(chars.size());
+    CCharExtra& extra = extras[static_cast<size_t>(position)];
+    extra.recognized = params != nullptr;
+    extra.rect = params ? params->GetRect() : PObj::CRect();
+    const auto* attributes = dynamic_cast<const IBinaryAttributes*>(params);
+    extra.attributes = attributes ? attributes->GetAllAttributes() : 0;
+    PObj::CArray<PObj::CUnicodeString> variants;
+    if (params)
+        params->GetVariants(variants);
+    extra.variants.clear();
+    for (int i = 0; i < variants.Size(); i++)
+        extra.variants.push_back(std::wstring(variants[i].Ptr(), static_cast<size_t>(variants[i].Length())));
+}
+
+void CParagraph::AssignExtra(int position, const CCharExtra& extra)
+{
+    extras.resize(chars.size());
+    extras[static_cast<size_t>(position)] = extra;
+}
+
 // --- texts ----------------------------------------------------------------------------------------
 
 CAbstractText::~CAbstractText()
@@ -417,6 +572,36 @@ void CAbstractText::Touched()
 {
     if (onEdit)
         onEdit();
+}
+
+CRecognizedTextLine CText::GetLine(int index) const
+{
+    if (index < 0 || index >= GetLinesCount()) {
+        POBJ_INTERNAL_ERROR();
+        return CRecognizedTextLine();
+    }
+    return lines[static_cast<size_t>(index)];
+}
+
+void CText::SetLines(const PObj::CArray<CRecognizedTextLine>& values)
+{
+    for (int i = 0; i < values.Size(); i++)
+        if (values[i].First < 0 || values[i].Count < 0) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+    lines = VectorOf(values);
+}
+
+PObj::CPtr<IRecognizedCharParams> CText::GetCharParams(int index) const
+{
+    for (int p = 0; p < GetParagraphsCount() && index >= 0; p++) {
+        const CParagraph* paragraph = Paragraph(p);
+        if (index < paragraph->GetLength())
+            return paragraph->GetRecognizedParams(index);
+        index -= paragraph->LengthWithParagraphBreak();
+    }
+    return PObj::CPtr<IRecognizedCharParams>();  // a paragraph break or past the end
 }
 
 int CText::GetParagraphLength(int index) const
@@ -561,6 +746,8 @@ PObj::CClassRegistrar<CAbstractText> abstractTextRegistrar(L"Text::AbstractText"
 PObj::CClassRegistrar<CCharParams> charParamsRegistrar(L"Text::CharParams");
 PObj::CClassRegistrar<CFontFormatting> fontFormattingRegistrar(L"Text::FontFormatting");
 PObj::CClassRegistrar<CParagraphParams> paragraphParamsRegistrar(L"Text::ParagraphParams");
+PObj::CClassRegistrar<CHyperlink> hyperlinkRegistrar(L"Text::Hyperlink");
+PObj::CClassRegistrar<CRecognizedCharParams> recognizedCharParamsRegistrar(L"Text.RecognizedCharParams");
 }  // namespace
 
 }  // namespace EngineImpl

@@ -118,6 +118,47 @@ private:
 
 class CAbstractText;
 
+// "Text::Hyperlink": kind 1 internal ("#..."), 2 internet, 3 file, 4 e-mail, 0 unknown.
+class CHyperlink : public IHyperlink {
+public:
+    int GetKind() const override { return kind; }
+    void SetKindFromAddress(const PObj::CUnicodeString& value) override { kind = KindOf(value); }
+    PObj::CUnicodeString GetAddress() const override { return address; }
+    void SetAddress(const PObj::CUnicodeString& value) override { address = value; }
+    bool GetFlag() const override { return flag; }
+    void SetFlag(bool value) override { flag = value; }
+    static int KindOf(const PObj::CUnicodeString& address);
+    void AssignKind(int value) { kind = value; }
+    PObj::CPtr<CHyperlink> Copy() const;
+
+private:
+    int kind = 0;
+    PObj::CUnicodeString address;
+    bool flag = false;
+};
+
+// "Text.RecognizedCharParams".
+class CRecognizedCharParams : public IRecognizedCharParams, public CAttributeWord {
+public:
+    PObj::CRect GetRect() const override { return rect; }
+    void SetRect(const PObj::CRect& value) override { rect = value; }
+    void GetVariants(PObj::CArray<PObj::CUnicodeString>& out) const override;
+    void SetVariants(const PObj::CArray<PObj::CUnicodeString>& values) override;
+    PObj::CRect rect;
+    std::vector<std::wstring> variants;
+    uint32_t Attributes() const { return word; }
+    void SetAttributes(uint32_t value) { word = value; }
+};
+
+// What a character carries beside its parameters: its recognised form and its hyperlink.
+struct CCharExtra {
+    bool recognized = false;
+    PObj::CRect rect;
+    uint32_t attributes = 0;
+    std::vector<std::wstring> variants;
+    PObj::CPtr<IHyperlink> link;
+};
+
 // A paragraph: its characters and runs of character parameters (one object per run).
 class CParagraph : public IAbstractTextParagraph {
 public:
@@ -129,6 +170,7 @@ public:
     struct CPiece {
         std::wstring chars;
         std::vector<CRun> runs;
+        std::vector<CCharExtra> extras;  // empty when no character has any
     };
     int GetLength() const override { return static_cast<int>(chars.size()); }
     int LengthWithParagraphBreak() const override { return GetLength() + 1; }
@@ -141,8 +183,17 @@ public:
     void ApplyParams(int start, int length, const ICharParams* params, uint32_t mask, uint32_t fontMask,
                      int last) override;
     IParagraphParams* GetParagraphParams() const override { return paragraphParams; }
+    PObj::CPtr<IHyperlink> GetHyperlink(int position) const override;
+    bool GetHyperlinkRange(int position, int& start, int& end) const override;
+    void SetHyperlink(int start, int length, IHyperlink* link) override;
+    PObj::CPtr<IRecognizedCharParams> GetRecognizedParams(int position) const override;
+    void SetRecognizedParams(int position, const IRecognizedCharParams* params) override;
 
     const std::vector<CRun>& Runs() const { return runs; }
+    // Empty, or one per character.
+    const std::vector<CCharExtra>& Extras() const { return extras; }
+    // Sets what a character carries, without notification or undo (paragraphs being built).
+    void AssignExtra(int position, const CCharExtra& extra);
     // Appends characters with parameters, without notification or undo (paragraphs being built).
     void AppendQuietly(const std::wstring& text, const ICharParams* params);
     CPiece Slice(int position, int length) const;
@@ -159,8 +210,10 @@ private:
     std::vector<CCharParams*> explode() const;
     void implode(const std::vector<CCharParams*>& perChar);
     void setRuns(int position, const std::vector<CRun>& replaced);
+    void setLinks(int position, const std::vector<PObj::CPtr<IHyperlink>>& links);
 
     std::wstring chars;
+    std::vector<CCharExtra> extras;
     std::vector<CRun> runs;
     PObj::CPtr<CParagraphParams> paragraphParams{new CParagraphParams};
 };
@@ -190,8 +243,14 @@ private:
     std::vector<PObj::CPtr<CParagraph>> paragraphs;
 };
 
-class CText : public CAbstractText, public IText {
+class CText : public CAbstractText, public IText, public IRecognizedText {
 public:
+    int GetLinesCount() const override { return static_cast<int>(lines.size()); }
+    CRecognizedTextLine GetLine(int index) const override;
+    void SetLines(const PObj::CArray<CRecognizedTextLine>& values) override;
+    PObj::CPtr<IRecognizedCharParams> GetCharParams(int index) const override;
+    std::vector<CRecognizedTextLine> lines;
+
     int GetParagraphsCount() const override { return CAbstractText::GetParagraphsCount(); }
     IAbstractTextParagraph* GetParagraph(int index) const override { return CAbstractText::GetParagraph(index); }
     int GetParagraphIndex(const IAbstractTextParagraph* paragraph) const override

@@ -331,6 +331,11 @@ TEST_F(LayoutModel, EveryMutationUndoesToTheEarlierPageAndRedoesToTheLaterOne)
         {"insert char", [&] { paragraph(0)->InsertChar(2, L'x', bold); }},
         {"delete range", [&] { paragraph(1)->DeleteRange(1, 2); }},
         {"apply params", [&] { paragraph(0)->ApplyParams(1, 3, bold, 0, IFontFormatting::F_Bold, 1); }},
+        {"hyperlink", [&] {
+             PObj::CPtr<IHyperlink> link = PObj::CreateObject<IHyperlink>(L"Text::Hyperlink");
+             link->SetAddress(L"mailto:a@b.c");
+             paragraph(0)->SetHyperlink(1, 2, link);
+         }},
         {"insert paragraph", [&] { textOfA()->InsertParagraph(1)->InsertChar(0, L'n', bold); }},
         {"delete paragraph", [&] { textOfA()->DeleteParagraph(0); }},
         {"merge", [&] { cells()->Merge(PObj::CRect(0, 0, 2, 2)); }},
@@ -695,6 +700,25 @@ TEST_F(ModelFiles, AnotherProcessReadsBackTheSamePageXml)
         text->GetParagraph(2)->GetParagraphParams()->SetAlignment(2);
         text->GetParagraph(2)->GetParagraphParams()->SetBorders(5);
         text->SetOrientation(1);
+        for (int i = 0; i < 6; i++) {
+            PObj::CPtr<IRecognizedCharParams> recognized =
+                PObj::CreateObject<IRecognizedCharParams>(L"Text.RecognizedCharParams");
+            recognized->SetRect(PObj::CRect(10 + 7 * i, 12, 16 + 7 * i, 30));
+            PObj::CArray<PObj::CUnicodeString> variants;
+            variants.Add(L"l");
+            variants.Add(i % 2 ? L"I <1>" : L"|");
+            recognized->SetVariants(variants);
+            dynamic_cast<IBinaryAttributes*>(recognized.Ptr())->ChangeAttributes(0, i > 3 ? 512 : 0);
+            text->GetParagraph(0)->SetRecognizedParams(i, recognized);
+        }
+        PObj::CArray<CRecognizedTextLine> lines;
+        lines.Add(CRecognizedTextLine{0, 33});
+        lines.Add(CRecognizedTextLine{35, 8});
+        PObj::CheckCast<IRecognizedText>(text)->SetLines(lines);
+        PObj::CPtr<IHyperlink> link = PObj::CreateObject<IHyperlink>(L"Text::Hyperlink");
+        link->SetAddress(L"https://example.org/?a=1&b=<2>");
+        link->SetKindFromAddress(link->GetAddress());
+        text->GetParagraph(2)->SetHyperlink(1, 3, link);
         auto* values = PObj::CheckCast<ITextBlock>(A);
         values->SetRole(1);
         values->SetLanguage(L"German;English");
@@ -818,6 +842,47 @@ TEST_F(ModelFiles, InconsistentModelsMakeADamagedPageAndEarlierFilesStillOpen)
         }
         reopened->Close();
         EXPECT_EQ(c.text, ModelFileText(file)) << c.name;  // never written over
+    }
+}
+
+TEST_F(LayoutModel, RecognisedCharactersAndHyperlinksMoveWithTheirCharacters)
+{
+    IBlock* block = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(0, 0, 9, 9));
+    IText* text = EngineTesting::AddText(page, block, {L"ab", L"cdef"});
+    IAbstractTextParagraph* paragraph = text->GetParagraph(1);
+    PObj::CPtr<IRecognizedCharParams> recognized = PObj::CreateObject<IRecognizedCharParams>(L"Text.RecognizedCharParams");
+    recognized->SetRect(PObj::CRect(1, 2, 3, 4));
+    paragraph->SetRecognizedParams(1, recognized);  // 'd'
+    PObj::CPtr<IHyperlink> link = PObj::CreateObject<IHyperlink>(L"Text::Hyperlink");
+    link->SetAddress(L"#chapter");
+    link->SetKindFromAddress(link->GetAddress());
+    paragraph->SetHyperlink(2, 2, link);  // "ef"
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    paragraph->InsertChar(0, L'x', params);  // "xcdef"
+    EXPECT_FALSE(paragraph->GetRecognizedParams(1));
+    ASSERT_TRUE(paragraph->GetRecognizedParams(2));
+    EXPECT_EQ(PObj::CRect(1, 2, 3, 4), paragraph->GetRecognizedParams(2)->GetRect());
+    // Over the text, a paragraph break counts one: "ab" + break, then "xcdef".
+    auto* recognizedText = PObj::CheckCast<IRecognizedText>(text);
+    ASSERT_TRUE(recognizedText->GetCharParams(5));
+    EXPECT_FALSE(recognizedText->GetCharParams(2));
+    int start = 0, end = 0;
+    ASSERT_TRUE(paragraph->GetHyperlinkRange(4, start, end));
+    EXPECT_EQ(3, start);
+    EXPECT_EQ(5, end);
+    EXPECT_EQ(1, paragraph->GetHyperlink(3)->GetKind());
+    link->SetAddress(L"#changed");  // the text keeps its own copy
+    EXPECT_EQ(PObj::CUnicodeString(L"#chapter"), paragraph->GetHyperlink(3)->GetAddress());
+    paragraph->SetHyperlink(0, 5, nullptr);
+    EXPECT_FALSE(paragraph->GetHyperlinkRange(4, start, end));
+    struct {
+        const wchar_t* address;
+        int kind;
+    } kinds[] = {{L"#top", 1},        {L"http://x.org", 2}, {L"www.x.org", 2}, {L"file:///tmp/a", 3},
+                 {L"/home/a.txt", 3}, {L"mailto:a@b.c", 4}, {L"a@b.c", 4},     {L"", 0}};
+    for (const auto& k : kinds) {
+        link->SetKindFromAddress(k.address);
+        EXPECT_EQ(k.kind, link->GetKind()) << EngineTesting::Utf8Of(k.address);
     }
 }
 

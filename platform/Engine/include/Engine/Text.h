@@ -125,6 +125,9 @@ class PELM_EXPORT IRecognizedCharParams : public virtual PObj::IObject {
 public:
     virtual PObj::CRect GetRect() const = 0;
     virtual void SetRect(const PObj::CRect& rect) = 0;
+    // The other readings of the character, best first.
+    virtual void GetVariants(PObj::CArray<PObj::CUnicodeString>& variants) const = 0;
+    virtual void SetVariants(const PObj::CArray<PObj::CUnicodeString>& variants) = 0;
     ~IRecognizedCharParams() override {}
 };
 
@@ -145,6 +148,15 @@ public:
     virtual void ApplyParams(int start, int length, const ICharParams* params, uint32_t mask, uint32_t fontMask,
                              int last) = 0;
     virtual IParagraphParams* GetParagraphParams() const = 0;
+    // The hyperlink of the character at the position (null none) and the range it covers.
+    virtual PObj::CPtr<IHyperlink> GetHyperlink(int position) const = 0;
+    virtual bool GetHyperlinkRange(int position, int& start, int& end) const = 0;
+    // Sets (null: clears) the hyperlink of a range; the address is kept as text, never followed.
+    virtual void SetHyperlink(int start, int length, IHyperlink* link) = 0;
+    // Where a recognised character stands on the page image, its attributes and variants (null
+    // for a character that was not recognised, e.g. one typed in).
+    virtual PObj::CPtr<IRecognizedCharParams> GetRecognizedParams(int position) const = 0;
+    virtual void SetRecognizedParams(int position, const IRecognizedCharParams* params) = 0;
     ~IAbstractTextParagraph() override {}
 };
 
@@ -233,10 +245,13 @@ struct CRecognizedTextLine {
     int Count = 0;
 };
 
+// The recognised form of a text (the text object itself): lines of characters, counted over the
+// text with one position per paragraph break, and the recognised parameters of each character.
 class PELM_EXPORT IRecognizedText : public virtual PObj::IObject {
 public:
     virtual int GetLinesCount() const = 0;
     virtual CRecognizedTextLine GetLine(int index) const = 0;
+    virtual void SetLines(const PObj::CArray<CRecognizedTextLine>& lines) = 0;
     virtual PObj::CPtr<IRecognizedCharParams> GetCharParams(int index) const = 0;
     ~IRecognizedText() override {}
 };
