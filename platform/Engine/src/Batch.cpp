@@ -287,6 +287,7 @@ public:
     }
 
     PObj::CUnicodeString GetPageXml() const override { return ToXml(); }
+    CTextStorage* Storage() const { return storage.Ptr(); }
     // An edit of the page's texts: the first sets the edited event.
     void noteEdit();
     void checkLocked() const
@@ -488,12 +489,9 @@ public:
     }
     // After the last page went: nothing of the pages is left to drop; true when the batch is empty.
     bool OnAllPagesDeleted() override { return pages->GetCount() == 0; }
-    void RemoveAllTextStyles() override { ENGINE_NOT_YET(); }
+    void RemoveAllTextStyles() override;
     void ReplaceTextStyles(const PObj::CArray<PObj::CUnicodeString>& oldIds,
-                           const PObj::CArray<PObj::CUnicodeString>& newIds) override
-    {
-        ENGINE_NOT_YET();
-    }
+                           const PObj::CArray<PObj::CUnicodeString>& newIds) override;
 
 private:
     template <typename T>
@@ -551,7 +549,19 @@ public:
     }
     IBatchExporter* GetExporter() const override { return notYet<IBatchExporter>(); }
     IBatchCharRecognizer* GetCharRecognizer() const override { return notYet<IBatchCharRecognizer>(); }
-    IBatchDocumentData* GetDocumentData() const override { return notYet<IBatchDocumentData>(); }
+    IBatchDocumentData* GetDocumentData() const override { return Styles(); }
+    // The batch's styles; they reach the texts of its pages.
+    CStyleStorage* Styles() const
+    {
+        if (!styles)
+            styles = new CStyleStorage([this](const std::function<void(int, CTextStorage*)>& call) {
+                for (int i = 0; pages && i < pages->GetCount(); i++) {
+                    auto* page = dynamic_cast<CBatchPage*>(pages->GetItem(i).Ptr());
+                    call(page->GetNumber(), page->Storage());
+                }
+            });
+        return styles;
+    }
     CBatchProcessingParams GetProcessingParams() const override { return params; }
     void SetProcessingParams(const CBatchProcessingParams& value) override { params = value; }
     void SetFlags(uint32_t flags) override { params.Flags = flags; }
@@ -619,11 +629,23 @@ private:
     PObj::CPtr<CBatchPages> pages;
     mutable PObj::CPtr<CBatchProcessor> processor;
     mutable PObj::CPtr<IBatchOptions> options;
+    mutable PObj::CPtr<CStyleStorage> styles;
     CBatchProcessingParams params;
     bool folderBatch = false;
     PObj::CUnicodeString savedBatchXml;
     CHeldFile userFile;
 };
+
+void CBatchProcessor::RemoveAllTextStyles()
+{
+    pages->batch->Styles()->RemoveAllTextStyles();
+}
+
+void CBatchProcessor::ReplaceTextStyles(const PObj::CArray<PObj::CUnicodeString>& oldIds,
+                                        const PObj::CArray<PObj::CUnicodeString>& newIds)
+{
+    pages->batch->Styles()->ReplaceTextStyles(oldIds, newIds);
+}
 
 IBatch* CBatchPage::GetBatch() const
 {
@@ -1224,6 +1246,11 @@ void CBatch::Open(const PObj::CUnicodeString& folder)
             PObj::GenerateCheck(ERR_EN_NOT_A_BATCH, folder);
         ids.push_back(id);
     }
+    styles.Release();
+    if (!ReadStylesXml(root, Styles())) {
+        styles.Release();
+        PObj::GenerateCheck(ERR_EN_NOT_A_BATCH, folder);
+    }
     if (::access(Utf8(folder).c_str(), W_OK) != 0 ||
         ::access(Utf8(PObj::FileSystem::Merge(folder, L"pages")).c_str(), W_OK) != 0)
         PObj::ThrowFileException(5, folder);
@@ -1284,6 +1311,8 @@ void CBatch::SaveBatchFile()
         auto* page = dynamic_cast<CBatchPage*>(pages->GetItem(i).Ptr());
         root.AppendChild(L"page").SetAttribute(L"id", page->id.ToString());
     }
+    if (styles && (styles->GetIdsCount() || styles->GetStylesCount() > BuiltInStylesCount()))
+        WriteStylesXml(root, styles);
     PObj::CUnicodeString text = document.SaveToString();
     if (savedBatchXml == PObj::CUnicodeString(L"?")) {
         // Just opened: the file holds this text unless its form differs.
@@ -1358,6 +1387,7 @@ void CBatch::Close()
     }
     processor.Release();
     pages.Release();
+    styles.Release();
     userFile.Release(true);
     path = PObj::CUnicodeString();
     folderBatch = false;

@@ -5,11 +5,13 @@
 
 #include <cerrno>
 #include <cwchar>
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "TableModel.h"
 #include "TextModel.h"
+#include "Toolset/Tools/ComGuid.h"
 
 namespace EngineImpl {
 
@@ -208,9 +210,9 @@ void WriteParagraph(XML::CXmlElement element, const CParagraph* paragraph)
     }
 }
 
-bool ReadParagraph(const XML::CXmlElement& element, CParagraph* paragraph)
+bool ReadParagraph(const XML::CXmlElement& element, CParagraph* paragraph, IParagraphParams* only = nullptr)
 {
-    IParagraphParams* p = paragraph->GetParagraphParams();
+    IParagraphParams* p = only ? only : paragraph->GetParagraphParams();
     int alignment = 0, rtl = 0, background = -1;
     uint32_t bits = 0, borders = 0;
     if (!ReadOptional(element, L"alignment", alignment, 0, 100) || !ReadOptional(element, L"rtl", rtl, 0, 1) ||
@@ -223,6 +225,8 @@ bool ReadParagraph(const XML::CXmlElement& element, CParagraph* paragraph)
     p->SetBits(0xFFFFFFFF, bits);
     p->SetBackground(background);
     p->SetBorders(borders);
+    if (only)
+        return true;
     PObj::CArray<XML::CXmlElement> runs;
     element.GetChildrenByName(L"run", runs);
     PObj::CPtr<CCharParams> params(new CCharParams);
@@ -539,6 +543,91 @@ bool ReadBlocksXml(const XML::CXmlElement& parent, CContainerBlock* container, C
     CReader reader{storage, {}};
     reader.ids.insert(Wstring(container->GetId()));
     return reader.children(parent, container, 1);
+}
+
+void WriteStylesXml(XML::CXmlElement parent, const CStyleStorage* storage)
+{
+    XML::CXmlElement element = parent.AppendChild(L"styles");
+    element.SetAttribute(L"nextFontStyle", Number(storage->nextFontStyleId));
+    for (const auto& style : storage->styles) {
+        if (style->builtIn)
+            continue;
+        XML::CXmlElement item = element.AppendChild(L"style");
+        item.SetAttribute(L"id", style->id);
+        item.SetAttribute(L"name", style->name);
+        item.SetAttribute(L"kind", Number(style->kind));
+        item.SetAttribute(L"alignment", Number(style->params->GetAlignment()));
+        item.SetAttribute(L"rtl", Number(style->params->IsRightToLeft()));
+        item.SetAttribute(L"bits", Number(style->params->GetBits()));
+        item.SetAttribute(L"background", Number(style->params->GetBackground()));
+        item.SetAttribute(L"borders", Number(style->params->GetBorders()));
+        for (const auto& font : style->fonts) {
+            XML::CXmlElement fontElement = item.AppendChild(L"font");
+            WriteCharParams(fontElement, font->params);
+            fontElement.SetAttribute(L"name", font->name);
+        }
+    }
+    for (const std::wstring& id : storage->deleted)
+        element.AppendChild(L"deleted").SetAttribute(L"id", PObj::CUnicodeString(id.c_str()));
+}
+
+bool ReadStylesXml(const XML::CXmlElement& parent, CStyleStorage* storage)
+{
+    XML::CXmlElement element = FirstChild(parent, L"styles");
+    if (element.IsNull())
+        return true;  // earlier files have none
+    int next = 1;
+    if (!Read(element, L"nextFontStyle", next, 1, INT32_MAX))
+        return false;
+    std::vector<PObj::CPtr<CParagraphStyle>> read;
+    std::set<int> fontIds;
+    std::set<std::wstring> styleIds;
+    for (const auto& style : storage->styles)
+        if (style->builtIn) {
+            styleIds.insert(Wstring(style->id));
+            for (const auto& font : style->fonts)
+                fontIds.insert(font->id);
+        }
+    PObj::CArray<XML::CXmlElement> items, deletedItems;
+    element.GetChildrenByName(L"style", items);
+    element.GetChildrenByName(L"deleted", deletedItems);
+    for (int i = 0; i < items.Size(); i++) {
+        PObj::CPtr<CParagraphStyle> style(new CParagraphStyle);
+        XML::CXmlAttribute id = items[i].GetAttribute(L"id"), name = items[i].GetAttribute(L"name");
+        COM::CGuid guid;
+        if (id.IsNull() || name.IsNull() || !guid.FromString(id.GetText()) || guid.ToString() != id.GetText() ||
+            !styleIds.insert(Wstring(id.GetText())).second || !Read(items[i], L"kind", style->kind, 0, 3) ||
+            !ReadParagraph(items[i], nullptr, style->params))
+            return false;
+        style->id = id.GetText();
+        style->name = name.GetText();
+        PObj::CArray<XML::CXmlElement> fonts;
+        items[i].GetChildrenByName(L"font", fonts);
+        for (int f = 0; f < fonts.Size(); f++) {
+            PObj::CPtr<CFontStyle> font(new CFontStyle);
+            XML::CXmlAttribute fontName = fonts[f].GetAttribute(L"name");
+            if (!ReadCharParams(fonts[f], font->params) || font->params->GetStyleId() <= 0 ||
+                font->params->GetStyleId() >= next || !fontIds.insert(font->params->GetStyleId()).second)
+                return false;
+            font->id = font->params->GetStyleId();
+            font->name = fontName.IsNull() ? PObj::CUnicodeString() : fontName.GetText();
+            style->fonts.push_back(font);
+        }
+        read.push_back(style);
+    }
+    std::vector<std::wstring> deleted;
+    for (int i = 0; i < deletedItems.Size(); i++) {
+        XML::CXmlAttribute id = deletedItems[i].GetAttribute(L"id");
+        COM::CGuid guid;
+        if (id.IsNull() || !guid.FromString(id.GetText()))
+            return false;
+        deleted.push_back(Wstring(id.GetText()));
+    }
+    for (const auto& style : read)
+        storage->styles.push_back(style);
+    storage->deleted = deleted;
+    storage->nextFontStyleId = std::max(storage->nextFontStyleId, next);
+    return true;
 }
 
 }  // namespace EngineImpl

@@ -15,4 +15,10 @@ void WriteBlocksXml(XML::CXmlElement parent, const CBlock* container, const CTex
 // XML is damaged (bad numbers, duplicate ids, inconsistent grids, nesting deeper than 64).
 bool ReadBlocksXml(const XML::CXmlElement& parent, CContainerBlock* container, CTextStorage* storage);
 
+class CStyleStorage;
+// The styles the user made and the ids of deleted ones, as a "styles" child of the element
+// (engine.xml); reading checks ids and numbers and changes nothing when they are bad.
+void WriteStylesXml(XML::CXmlElement parent, const CStyleStorage* styles);
+bool ReadStylesXml(const XML::CXmlElement& parent, CStyleStorage* styles);
+
 }  // namespace EngineImpl

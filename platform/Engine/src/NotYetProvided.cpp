@@ -2,21 +2,6 @@
 // Made from the interface headers; README.md lists them with the stage that brings each.
 #include "EngineInternal.h"
 
-namespace EngineImpl {
-namespace {
-
-
-// "Engine::ITextStyleNameTool"
-class CTextStyleNameTool : public ITextStyleNameTool {
-public:
-    bool IsStyleName(const IParagraphStyle* style, const PObj::CUnicodeString& name) const override { ENGINE_NOT_YET(); return {}; }
-};
-
-PObj::CClassRegistrar<CTextStyleNameTool> registrarTextStyleNameTool(L"Engine::ITextStyleNameTool");
-
-}  // namespace
-}  // namespace EngineImpl
-
 namespace Morphology {
 namespace {
 

@@ -360,4 +360,81 @@ private:
     mutable PObj::CArray<PObj::CPtr<IPageElement>> byBlock;
 };
 
+// --- styles -------------------------------------------------------------------------------------
+
+class CParagraphStyle;
+// The number of the engine's own styles.
+int BuiltInStylesCount();
+
+// A batch's document data: its paragraph styles and the ids of deleted ones. The pages' texts are
+// reached through the given walk (page number, text storage) for placements and replacements.
+class CStyleStorage : public IBatchDocumentData,
+                      public IGlobalStyleStorage,
+                      public IDeletedStylesStorage,
+                      public CNotifySourceImpl<IBatchDocumentDataNotification> {
+public:
+    typedef std::function<void(const std::function<void(int, CTextStorage*)>&)> TPageWalk;
+    explicit CStyleStorage(TPageWalk walk);
+    ~CStyleStorage() override;
+
+    IGlobalStyleStorage* GetGlobalStyleStorage() const override { return const_cast<CStyleStorage*>(this); }
+    IDeletedStylesStorage* GetDeletedStylesStorage() const override { return const_cast<CStyleStorage*>(this); }
+
+    int GetStylesCount() const override;
+    const IParagraphStyle* GetStyle(int index) const override;
+    void GetFontStyles(const IParagraphStyle* style, PObj::CArray<const IFontStyle*>& out) const override;
+    PObj::CPtr<IStylesPlacementInfo> StylesPlacementInfo() const override;
+    const IParagraphStyle* AddStyle(const PObj::CUnicodeString& name, int kind) override;
+    const IFontStyle* AddFontStyle(const IParagraphStyle* style, const PObj::CUnicodeString& name,
+                                   const ICharParams* params) override;
+    void RemoveStyle(const PObj::CUnicodeString& id) override;
+
+    bool HasStyle(const PObj::CUnicodeString& id) const override;
+    int GetIdsCount() const override { return static_cast<int>(deleted.size()); }
+    PObj::CUnicodeString GetStyleId(int index) const override;
+
+    // Characters lose their font styles; the styles that are not built in go.
+    void RemoveAllTextStyles();
+    // Characters of the old styles' font styles take the new styles' (same index, else the first).
+    void ReplaceTextStyles(const PObj::CArray<PObj::CUnicodeString>& oldIds, const PObj::CArray<PObj::CUnicodeString>& newIds);
+
+    // The XML form kept in engine.xml (in ModelXml.cpp).
+    std::vector<PObj::CPtr<CParagraphStyle>> styles;
+    std::vector<std::wstring> deleted;
+    int nextFontStyleId = 1;
+    TPageWalk walk;
+    void Changed();
+    CParagraphStyle* Find(const PObj::CUnicodeString& id) const;
+
+private:
+    void resetBuiltIn();
+    void replaceIds(const std::function<int(int)>& map);
+};
+
+class CFontStyle : public IFontStyle {
+public:
+    int GetId() const override { return id; }
+    PObj::CUnicodeString GetName() const override { return name; }
+    const ICharParams* GetParams() const override { return params; }
+    int id = 0;
+    PObj::CUnicodeString name;
+    PObj::CPtr<CCharParams> params{new CCharParams};
+};
+
+class CParagraphStyle : public IParagraphStyle {
+public:
+    PObj::CUnicodeString GetId() const override { return id; }
+    PObj::CUnicodeString GetName() const override { return name; }
+    int GetKind() const override { return kind; }
+    bool IsBuiltIn() const override { return builtIn; }
+    const IParagraphParams* Params() const override { return params; }
+    int GetFontStylesCount() const override { return static_cast<int>(fonts.size()); }
+    const IFontStyle* GetFontStyle(int index) const override;
+    PObj::CUnicodeString id, name;
+    int kind = 0;
+    bool builtIn = false;
+    PObj::CPtr<CParagraphParams> params{new CParagraphParams};
+    std::vector<PObj::CPtr<CFontStyle>> fonts;
+};
+
 }  // namespace EngineImpl

@@ -886,4 +886,102 @@ TEST_F(LayoutModel, RecognisedCharactersAndHyperlinksMoveWithTheirCharacters)
     }
 }
 
+class ModelDocumentSink : public IBatchDocumentDataNotification {
+public:
+    void NotifyDocumentGlobalDataStorageChanged(IBatchDocumentData*) override { calls++; }
+    int calls = 0;
+};
+
+// Styles: the engine's own ones, placements by page number, replacement and removal over the
+// pages' texts, and engine.xml keeping them.
+TEST_F(ModelFiles, StylesArePlacedReplacedRemovedAndKept)
+{
+    const PObj::CUnicodeString folder = PObj::FileSystem::Merge(scratch.GetName(), L"styles");
+    PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(folder);
+    IBatchDocumentData* data = batch->GetDocumentData();
+    IGlobalStyleStorage* storage = data->GetGlobalStyleStorage();
+    ModelDocumentSink sink;
+    PObj::CheckCast<INotifySource<IBatchDocumentDataNotification>>(data)->Advise(&sink, 0);
+    PObj::CPtr<ITextStyleNameTool> tool = PObj::CreateObject<ITextStyleNameTool>(L"Engine::ITextStyleNameTool");
+    const int builtIn = storage->GetStylesCount();
+    ASSERT_GT(builtIn, 0);
+    EXPECT_TRUE(tool->IsStyleName(storage->GetStyle(0)));
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    params->GetFontFormatting()->SetItalic(true);
+    const IParagraphStyle* quote = storage->AddStyle(L"Quote", 0);
+    const IFontStyle* quoteFont = storage->AddFontStyle(quote, L"Quote", params);
+    const IParagraphStyle* unused = storage->AddStyle(L"Unused", 2);
+    const IFontStyle* unusedFont = storage->AddFontStyle(unused, L"Unused", params);
+    EXPECT_FALSE(tool->IsStyleName(quote));
+    EXPECT_EQ(4, sink.calls);
+    const PObj::CUnicodeString quoteId = quote->GetId(), unusedId = unused->GetId();
+    const int quoteFontId = quoteFont->GetId();
+
+    // Pages 1 and 3 carry the quote's font style.
+    std::vector<PObj::CPtr<IBatchPage>> pages;
+    for (int i = 0; i < 3; i++)
+        pages.push_back(EngineTesting::AddPage(batch));
+    PObj::CPtr<ICharParams> styled = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    styled->SetStyleId(quoteFontId);
+    for (int i : {0, 2}) {
+        EngineTesting::CPageLocked locked(pages[static_cast<size_t>(i)]);
+        IBlock* block = EngineTesting::AddBlock(pages[static_cast<size_t>(i)]->GetLayout()->GetBlock(), Engine::BT_Text,
+                                                PObj::CRect(0, 0, 9, 9));
+        IText* text = EngineTesting::AddText(pages[static_cast<size_t>(i)], block, {L"quoted words"});
+        text->GetParagraph(0)->ApplyParams(0, 6, styled, ICharParams::CP_Style, 0, 1);
+    }
+    auto placesOf = [&](const IFontStyle* font) {
+        PObj::CArray<uint32_t> places;
+        storage->StylesPlacementInfo()->GetPlaces(font, places);
+        std::vector<uint32_t> out;
+        for (int i = 0; i < places.Size(); i++)
+            out.push_back(places[i]);
+        return out;
+    };
+    EXPECT_EQ((std::vector<uint32_t>{1, 3}), placesOf(quoteFont));
+    EXPECT_EQ(std::vector<uint32_t>(), placesOf(unusedFont));
+
+    // The quote's characters take the unused style's font style; the quote goes to the deleted ids.
+    PObj::CArray<PObj::CUnicodeString> oldIds, newIds;
+    oldIds.Add(quoteId);
+    newIds.Add(unusedId);
+    batch->GetProcessor()->ReplaceTextStyles(oldIds, newIds);
+    EXPECT_EQ(builtIn + 1, storage->GetStylesCount());
+    EXPECT_TRUE(data->GetDeletedStylesStorage()->HasStyle(quoteId));
+    unusedFont = storage->GetStyle(builtIn)->GetFontStyle(0);
+    EXPECT_EQ((std::vector<uint32_t>{1, 3}), placesOf(unusedFont));
+    EXPECT_EQ(5, sink.calls);
+    PObj::CheckCast<INotifySource<IBatchDocumentDataNotification>>(data)->Unadvise(&sink);
+    batch->GetPages()->Commit();
+    batch->Close();
+
+    PObj::CPtr<IBatch> reopened = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    reopened->Open(folder);
+    IGlobalStyleStorage* again = reopened->GetDocumentData()->GetGlobalStyleStorage();
+    ASSERT_EQ(builtIn + 1, again->GetStylesCount());
+    EXPECT_EQ(unusedId, again->GetStyle(builtIn)->GetId());
+    EXPECT_TRUE(again->GetStyle(builtIn)->GetFontStyle(0)->GetParams()->GetFontFormatting()->IsItalic());
+    EXPECT_TRUE(reopened->GetDocumentData()->GetDeletedStylesStorage()->HasStyle(quoteId));
+    EXPECT_EQ((std::vector<uint32_t>{1, 3}),
+              [&] {
+                  PObj::CArray<uint32_t> places;
+                  again->StylesPlacementInfo()->GetPlaces(again->GetStyle(builtIn)->GetFontStyle(0), places);
+                  return std::vector<uint32_t>(places.Size() ? std::vector<uint32_t>{places[0], places[1]} : std::vector<uint32_t>());
+              }());
+    // Every character loses its style; only the engine's own styles stay.
+    reopened->GetProcessor()->RemoveAllTextStyles();
+    EXPECT_EQ(builtIn, again->GetStylesCount());
+    PObj::CPtr<IBatchPage> first = reopened->GetPages()->GetItem(0);
+    EngineTesting::CPageLocked locked(first);
+    CBlocksArray texts;
+    first->GetLayout()->GetBlock()->CollectBlocks(0x02, texts);
+    DocumentProcessing::CBlockId id;
+    id.CreateFromString(texts[0]->GetId());
+    PObj::CPtr<ICharParams> read = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    first->GetTextStorage()->GetPageElementByBlock(id)->GetAsText()->GetParagraph(0)->GetParams(0, read);
+    EXPECT_EQ(0, read->GetStyleId());
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { again->RemoveStyle(again->GetStyle(0)->GetId()); }));
+}
+
 }  // namespace

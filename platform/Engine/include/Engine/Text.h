@@ -262,34 +262,68 @@ public:
     ~IRecognizedTextLine() override {}
 };
 
+// A font style of a paragraph style: the character parameters it gives; characters carry its id
+// as their style id (ICharParams::GetStyleId; 0 none).
+class PELM_EXPORT IFontStyle : public virtual PObj::IObject {
+public:
+    virtual int GetId() const = 0;
+    virtual PObj::CUnicodeString GetName() const = 0;
+    virtual const ICharParams* GetParams() const = 0;
+    ~IFontStyle() override {}
+};
+
+// A paragraph style: GUID id text, name, kind (0 body, 1 heading, 2 caption, 3 title), whether
+// it is one of the engine's own, its paragraph parameters and its font styles.
 class PELM_EXPORT IParagraphStyle : public virtual PObj::IObject {
 public:
-    virtual PObj::CUnicodeString GetId() const = 0;  // GUID text
+    virtual PObj::CUnicodeString GetId() const = 0;
     virtual PObj::CUnicodeString GetName() const = 0;
+    virtual int GetKind() const = 0;
+    virtual bool IsBuiltIn() const = 0;
+    virtual const IParagraphParams* Params() const = 0;
     virtual int GetFontStylesCount() const = 0;
-    virtual PObj::CPtr<ICharParams> GetFontStyle(int index) const = 0;
+    virtual const IFontStyle* GetFontStyle(int index) const = 0;
     ~IParagraphStyle() override {}
 };
 
+// Where font styles are applied: the numbers of the pages whose texts carry one.
+class PELM_EXPORT IStylesPlacementInfo : public virtual PObj::IObject {
+public:
+    // Ascending page numbers; empty when no text carries the style.
+    virtual void GetPlaces(const IFontStyle* style, PObj::CArray<uint32_t>& places) const = 0;
+    ~IStylesPlacementInfo() override {}
+};
+
+// The batch's paragraph styles (kept in engine.xml); every change is told to the document
+// data's sinks.
 class PELM_EXPORT IGlobalStyleStorage : public virtual PObj::IObject {
 public:
     virtual int GetStylesCount() const = 0;
-    virtual PObj::CPtr<IParagraphStyle> GetStyle(int index) const = 0;
-    virtual int StylesPlacementInfo() const = 0;
+    virtual const IParagraphStyle* GetStyle(int index) const = 0;
+    // Appends the style's font styles.
+    virtual void GetFontStyles(const IParagraphStyle* style, PObj::CArray<const IFontStyle*>& styles) const = 0;
+    virtual PObj::CPtr<IStylesPlacementInfo> StylesPlacementInfo() const = 0;
+    virtual const IParagraphStyle* AddStyle(const PObj::CUnicodeString& name, int kind) = 0;
+    virtual const IFontStyle* AddFontStyle(const IParagraphStyle* style, const PObj::CUnicodeString& name,
+                                           const ICharParams* params) = 0;
+    // Removes a style that is not built in; its id goes to the deleted styles.
+    virtual void RemoveStyle(const PObj::CUnicodeString& id) = 0;
     ~IGlobalStyleStorage() override {}
 };
 
+// Ids of the styles the user deleted.
 class PELM_EXPORT IDeletedStylesStorage : public virtual PObj::IObject {
 public:
-    virtual int GetStylesCount() const = 0;
-    virtual PObj::CPtr<IParagraphStyle> GetStyle(int index) const = 0;
+    virtual bool HasStyle(const PObj::CUnicodeString& id) const = 0;
+    virtual int GetIdsCount() const = 0;
+    virtual PObj::CUnicodeString GetStyleId(int index) const = 0;
     ~IDeletedStylesStorage() override {}
 };
 
-// "Engine::ITextStyleNameTool".
+// "Engine::ITextStyleNameTool": yes for the engine's own (built-in) styles.
 class PELM_EXPORT ITextStyleNameTool : public virtual PObj::IObject {
 public:
-    virtual bool IsStyleName(const IParagraphStyle* style, const PObj::CUnicodeString& name) const = 0;
+    virtual bool IsStyleName(const IParagraphStyle* style) const = 0;
     ~ITextStyleNameTool() override {}
 };
 
