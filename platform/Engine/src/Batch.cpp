@@ -21,6 +21,7 @@
 #include "PObj/TempFile.h"
 #include "Processor.h"
 #include "ProcessorModel.h"
+#include "ModelXml.h"
 #include "TextModel.h"
 #include "Toolset/Tools/ComGuid.h"
 #include "Toolset/Xml/XmlTools.h"
@@ -139,7 +140,8 @@ bool PageIdOf(const PObj::CUnicodeString& text, COM::CGuid& id)
 
 }  // namespace
 
-class CBatchPage : public IBatchPage, public CUndoableImpl, public IBatchPageEditor, public IProcessorPage {
+class CBatchPage : public IBatchPage, public CUndoableImpl, public IBatchPageEditor, public IProcessorPage,
+                   public IBatchPageXml {
 public:
     CBatchPage(CBatchPages* pages, int number, const CNewPageSpec& spec)
         : pages(pages), number(number), spec(spec), layout(new CLayout(this)), storage(new CTextStorage(this))
@@ -147,11 +149,13 @@ public:
         image = new CImageDocument(this, PObj::CPtr<const Image::IImage>(
                                               new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType,
                                                          spec.Preprocessing.IsPhoto, spec.Source.FileFormat)));
-        storage->onEdit = [this] { stateFlags |= Engine::PSF_TextChanged | Engine::PSF_StatisticsStale; };
+        storage->onEdit = [this] { noteEdit(); };
+        layout->storage = storage.Ptr();
     }
     ~CBatchPage() override
     {
         layout->page = nullptr;
+        layout->storage = nullptr;
         image->page = nullptr;
         storage->Detach();
     }
@@ -281,6 +285,10 @@ public:
                std::to_string(reinterpret_cast<uintptr_t>(image->GetImage().Ptr()));
     }
 
+    PObj::CUnicodeString GetPageXml() const override { return ToXml(); }
+    CTextStorage* Storage() const { return storage.Ptr(); }
+    // An edit of the page's texts: the first sets the edited event.
+    void noteEdit();
     void checkLocked() const
     {
         if (locks <= 0)
@@ -505,12 +513,9 @@ public:
     int DetectResolution(IBatchPage* page) override { return core->DetectResolution(page); }
     // After the last page went: nothing of the pages is left to drop; true when the batch is empty.
     bool OnAllPagesDeleted() override { return pages->GetCount() == 0; }
-    void RemoveAllTextStyles() override { ENGINE_NOT_YET(); }
+    void RemoveAllTextStyles() override;
     void ReplaceTextStyles(const PObj::CArray<PObj::CUnicodeString>& oldIds,
-                           const PObj::CArray<PObj::CUnicodeString>& newIds) override
-    {
-        ENGINE_NOT_YET();
-    }
+                           const PObj::CArray<PObj::CUnicodeString>& newIds) override;
 
 private:
     CBatchPages* pages;
@@ -570,7 +575,19 @@ public:
         return exporter;
     }
     IBatchCharRecognizer* GetCharRecognizer() const override { return notYet<IBatchCharRecognizer>(); }
-    IBatchDocumentData* GetDocumentData() const override { return notYet<IBatchDocumentData>(); }
+    IBatchDocumentData* GetDocumentData() const override { return Styles(); }
+    // The batch's styles; they reach the texts of its pages.
+    CStyleStorage* Styles() const
+    {
+        if (!styles)
+            styles = new CStyleStorage([this](const std::function<void(int, CTextStorage*)>& call) {
+                for (int i = 0; pages && i < pages->GetCount(); i++) {
+                    auto* page = dynamic_cast<CBatchPage*>(pages->GetItem(i).Ptr());
+                    call(page->GetNumber(), page->Storage());
+                }
+            });
+        return styles;
+    }
     CBatchProcessingParams GetProcessingParams() const override { return params; }
     void SetProcessingParams(const CBatchProcessingParams& value) override { params = value; }
     void SetFlags(uint32_t flags) override { params.Flags = flags; }
@@ -655,6 +672,7 @@ private:
     mutable PObj::CPtr<CBatchProcessor> processor;
     mutable PObj::CPtr<IBatchExporter> exporter;
     mutable PObj::CPtr<IBatchOptions> options;
+    mutable PObj::CPtr<CStyleStorage> styles;
     CBatchProcessingParams params;
     bool folderBatch = false;
     PObj::CUnicodeString savedBatchXml;
@@ -699,6 +717,17 @@ void CBatchPages::NotifyPagesChanged(const CBatchPagesArray& changed, uint32_t s
             page->ChangeStateFlags(told, 0);
 }
 
+void CBatchProcessor::RemoveAllTextStyles()
+{
+    pages->batch->Styles()->RemoveAllTextStyles();
+}
+
+void CBatchProcessor::ReplaceTextStyles(const PObj::CArray<PObj::CUnicodeString>& oldIds,
+                                        const PObj::CArray<PObj::CUnicodeString>& newIds)
+{
+    pages->batch->Styles()->ReplaceTextStyles(oldIds, newIds);
+}
+
 IBatch* CBatchPage::GetBatch() const
 {
     return pages ? pages->batch : nullptr;
@@ -736,6 +765,13 @@ PObj::CPtr<IBatchPageEvent> CBatchPage::GetUsedByEvent() const
     if (event->texts[0].IsEmpty())
         event->texts[0] = L"?";
     return PObj::CPtr<IBatchPageEvent>(event.Ptr());
+}
+
+void CBatchPage::noteEdit()
+{
+    stateFlags |= Engine::PSF_TextChanged | Engine::PSF_StatisticsStale;
+    if (!events[E_Edited])
+        SetEvent(E_Edited, UserName(), ApplicationName(), PObj::CUnicodeString(), static_cast<int64_t>(std::time(nullptr)));
 }
 
 PObj::CUnicodeString CBatchPage::ToXml() const
@@ -785,100 +821,15 @@ PObj::CUnicodeString CBatchPage::ToXml() const
     return document.SaveToString();
 }
 
-// Blocks with their id, type, layer, attribute word, background, region and texts; containers
-// with their blocks. Table grids and character parameters are not kept yet.
+// The blocks and their texts: see ModelXml.cpp.
 void CBatchPage::writeBlocks(XML::CXmlElement parent, CBlock* container) const
 {
-    for (int i = 0; i < container->ChildCount(); i++) {
-        CBlock* block = container->Child(i);
-        XML::CXmlElement element = parent.AppendChild(L"block");
-        element.SetAttribute(L"id", block->GetId());
-        element.SetAttribute(L"type", Number(block->GetType()));
-        element.SetAttribute(L"layer", Number(block->GetLayer()));
-        element.SetAttribute(L"attributes", Number(block->GetAllAttributes()));
-        element.SetAttribute(L"background", Number(block->GetBackgroundColor()));
-        CRegionRects rects;
-        block->GetRegion(rects);
-        for (int r = 0; r < rects.Size(); r++) {
-            XML::CXmlElement rect = element.AppendChild(L"rect");
-            rect.SetAttribute(L"left", Number(rects[r].left));
-            rect.SetAttribute(L"top", Number(rects[r].top));
-            rect.SetAttribute(L"right", Number(rects[r].right));
-            rect.SetAttribute(L"bottom", Number(rects[r].bottom));
-        }
-        if (const auto* texts = storage->GetTextsOfTextBlock(block->BlockId()))
-            for (int t = 0; t < texts->Size(); t++) {
-                IText* text = (*texts)[t]->GetAsText();
-                if (!text)
-                    continue;
-                XML::CXmlElement textElement = element.AppendChild(L"text");
-                for (int p = 0; p < text->GetParagraphsCount(); p++)
-                    textElement.AppendChild(L"paragraph").SetText(text->GetParagraph(p)->GetText());
-            }
-        if (block->GetType() == Engine::BT_Container)
-            writeBlocks(element, block);
-    }
+    WriteBlocksXml(parent, container, storage.Ptr());
 }
 
 bool CBatchPage::readBlocks(const XML::CXmlElement& parent, CContainerBlock* container)
 {
-    PObj::CArray<XML::CXmlElement> items;
-    parent.GetChildrenByName(L"block", items);
-    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
-    for (int i = 0; i < items.Size(); i++) {
-        const XML::CXmlElement& element = items[i];
-        int type = 0, layer = 0;
-        uint32_t attributes = 0, background = 0;
-        DocumentProcessing::CBlockId blockId;
-        XML::CXmlAttribute idText = element.GetAttribute(L"id");
-        if (idText.IsNull())
-            return false;
-        blockId.CreateFromString(idText.GetText());
-        if (blockId.IsEmpty() || !ReadValue(element, L"type", type, 0, 100) ||
-            !ReadValue(element, L"layer", layer, INT32_MIN, INT32_MAX) ||
-            !ReadValue(element, L"attributes", attributes, 0, UINT32_MAX) ||
-            !ReadValue(element, L"background", background, 0, UINT32_MAX))
-            return false;
-        PObj::CPtr<CBlock> block = NewBlock(static_cast<Engine::TBlockType>(type));
-        if (!block)
-            return false;
-        block->AssignId(blockId);
-        CRegionRects rects;
-        PObj::CArray<XML::CXmlElement> rectElements;
-        element.GetChildrenByName(L"rect", rectElements);
-        for (int r = 0; r < rectElements.Size(); r++) {
-            PObj::CRect rect;
-            if (!ReadValue(rectElements[r], L"left", rect.left, INT32_MIN, INT32_MAX) ||
-                !ReadValue(rectElements[r], L"top", rect.top, INT32_MIN, INT32_MAX) ||
-                !ReadValue(rectElements[r], L"right", rect.right, INT32_MIN, INT32_MAX) ||
-                !ReadValue(rectElements[r], L"bottom", rect.bottom, INT32_MIN, INT32_MAX))
-                return false;
-            rects.Add(rect);
-        }
-        block->AssignRegion(rects);
-        container->Insert(block, container->Count());
-        block->SetLayer(layer);
-        block->ChangeAttributes(~0u, attributes);
-        block->SetBackgroundColor(background);
-        PObj::CArray<XML::CXmlElement> texts;
-        element.GetChildrenByName(L"text", texts);
-        for (int t = 0; t < texts.Size(); t++) {
-            PObj::CPtr<IPageElement> made = storage->AddPageElement(blockId, IPageElement::PEK_Text);
-            IAbstractText* abstract = made->GetAsText()->GetAsAbstract();
-            PObj::CArray<XML::CXmlElement> paragraphs;
-            texts[t].GetChildrenByName(L"paragraph", paragraphs);
-            for (int p = 0; p < paragraphs.Size(); p++) {
-                IAbstractTextParagraph* paragraph = abstract->InsertParagraph(abstract->GetParagraphsCount());
-                const PObj::CUnicodeString content = paragraphs[p].GetText(PObj::CUnicodeString());
-                for (int c = 0; c < content.Length(); c++)
-                    paragraph->InsertChar(c, content[c], params);
-            }
-        }
-        if (type == Engine::BT_Container)
-            if (auto* inner = dynamic_cast<CContainerBlock*>(block.Ptr()); !inner || !readBlocks(element, inner))
-                return false;
-    }
-    return true;
+    return ReadBlocksXml(parent, container, storage.Ptr());
 }
 
 bool CBatchPage::FromXml(const XML::CXmlElement& root)
@@ -1401,6 +1352,11 @@ void CBatch::Open(const PObj::CUnicodeString& given)
             PObj::GenerateCheck(ERR_EN_NOT_A_BATCH, folder);
         ids.push_back(id);
     }
+    styles.Release();
+    if (!ReadStylesXml(root, Styles())) {
+        styles.Release();
+        PObj::GenerateCheck(ERR_EN_NOT_A_BATCH, folder);
+    }
     if (::access(Utf8(folder).c_str(), W_OK) != 0 ||
         ::access(Utf8(PObj::FileSystem::Merge(folder, L"pages")).c_str(), W_OK) != 0)
         PObj::ThrowFileException(5, folder);
@@ -1461,6 +1417,8 @@ void CBatch::SaveBatchFile()
         auto* page = dynamic_cast<CBatchPage*>(pages->GetItem(i).Ptr());
         root.AppendChild(L"page").SetAttribute(L"id", page->id.ToString());
     }
+    if (styles && (styles->GetIdsCount() || styles->GetStylesCount() > BuiltInStylesCount()))
+        WriteStylesXml(root, styles);
     PObj::CUnicodeString text = document.SaveToString();
     if (savedBatchXml == PObj::CUnicodeString(L"?")) {
         // Just opened: the file holds this text unless its form differs.
@@ -1535,6 +1493,7 @@ void CBatch::Close()
     }
     processor.Release();
     pages.Release();
+    styles.Release();
     userFile.Release(true);
     path = PObj::CUnicodeString();
     folderBatch = false;
