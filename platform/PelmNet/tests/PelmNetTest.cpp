@@ -253,6 +253,15 @@ TEST_F(PelmNetFixture, FramesArrivingTogetherAreServedOneByOne)
         received.append(buffer, static_cast<size_t>(got));
     EXPECT_EQ(received, expected);
     close(fd);
+
+    // Frames far larger than one receive, each way, and small ones after them.
+    PObj::CPtr<PelmNet::IClientSideConnectionPrivate> connection = Connect();
+    for (size_t size : {size_t(3) << 20, size_t(70000), size_t(5)}) {
+        std::string text(size, 'a');
+        for (size_t i = 0; i < size; i += 4093)
+            text[i] = static_cast<char>('b' + i % 20);
+        EXPECT_EQ(Echo(connection, text), text) << size;
+    }
 }
 
 TEST_F(PelmNetFixture, ConnectionsBreakingTheRulesAreDroppedWithNothingDispatched)
