@@ -167,7 +167,9 @@ TEST(Workers, ASemaphoreOfOneKeepsTasksApartAndAWakePulseMakesAWaiterAsk)
     std::vector<int> ids = Ids(pool);
     WaitInitialized(ids);
     ASSERT_FALSE(pool.GetSemaphoreName().IsEmpty());
-    EXPECT_TRUE(Log().Contains("Protocol.Init: pId = " + Hex4(ids[0]) + ", sN = " + Narrow(pool.GetSemaphoreName())));
+    EXPECT_TRUE(WaitFor([&]() {
+        return Log().Contains("Protocol.Init: pId = " + Hex4(ids[0]) + ", sN = " + Narrow(pool.GetSemaphoreName()));
+    }));
 
     BgTesting::CTestSource source;
     for (int id : ids) {
