@@ -23,6 +23,14 @@ struct CPixDeleter {
 };
 typedef std::unique_ptr<Pix, CPixDeleter> CPixHolder;
 
+// The result of a Leptonica call that must not fail on a valid image.
+Pix* Made(Pix* pix)
+{
+    if (!pix)
+        POBJ_INTERNAL_ERROR();
+    return pix;
+}
+
 }  // namespace
 
 const PObj::CError ERR_EN_IMAGE_TOO_LARGE =
@@ -34,6 +42,40 @@ bool IsImageSizeAllowed(int64_t width, int64_t height)
 {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
            width * height <= kMaxImagePixels;
+}
+
+CPixelsPtr PixelsOfDecoded(Pix* decoded, const PObj::CUnicodeString& name)
+{
+    CPixHolder held(decoded);
+    if (!held)
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
+    if (!IsImageSizeAllowed(pixGetWidth(decoded), pixGetHeight(decoded)))
+        PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, name);
+    if (pixGetColormap(held.get()))
+        held.reset(pixRemoveColormap(held.get(), REMOVE_CMAP_BASED_ON_SRC));
+    else if (pixGetDepth(held.get()) == 32 && pixGetSpp(held.get()) == 4)
+        held.reset(pixAlphaBlendUniform(held.get(), 0xFFFFFF00));
+    if (held && pixGetDepth(held.get()) != 1 && pixGetDepth(held.get()) != 8 && pixGetDepth(held.get()) != 32)
+        held.reset(pixGetDepth(held.get()) == 24 ? pixConvert24To32(held.get()) : pixConvertTo8(held.get(), 0));
+    if (!held)
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
+    if (pixGetDepth(held.get()) == 32)
+        pixSetSpp(held.get(), 3);
+    int x = pixGetXRes(held.get()), y = pixGetYRes(held.get());
+    if (x <= 0 || x > 100000)
+        x = y > 0 && y <= 100000 ? y : 300;
+    if (y <= 0 || y > 100000)
+        y = x;
+    if (x != y) {
+        const int resolution = std::max(x, y);
+        const double scaleX = resolution / static_cast<double>(x), scaleY = resolution / static_cast<double>(y);
+        if (!IsImageSizeAllowed(std::llround(pixGetWidth(held.get()) * scaleX), std::llround(pixGetHeight(held.get()) * scaleY)))
+            PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, name);
+        held.reset(Made(pixScale(held.get(), static_cast<l_float32>(scaleX), static_cast<l_float32>(scaleY))));
+        x = y = resolution;
+    }
+    pixSetResolution(held.get(), x, y);
+    return std::make_shared<CPixels>(held.release());
 }
 
 TImageOperationFill FillOfOperation(Engine::TImageOperation operation)
@@ -61,14 +103,6 @@ TImageOperationFill FillOfOperation(Engine::TImageOperation operation)
 }
 
 namespace {
-
-// The result of a Leptonica call that must not fail on a valid image.
-Pix* Made(Pix* pix)
-{
-    if (!pix)
-        POBJ_INTERNAL_ERROR();
-    return pix;
-}
 
 // The image as 1, 8 or 32 bits without a colour map, with the source's resolution unless kept.
 CPixelsPtr Finished(Pix* pix, Pix* source, bool keepResolution = false)

@@ -28,6 +28,12 @@ extern const PObj::CError ERR_EN_RESOLUTION_NOT_FOUND;
 // Whether an image of the size may be made.
 PELM_EXPORT bool IsImageSizeAllowed(int64_t width, int64_t height);
 
+// The pixels of an image just decoded from a file (the reference is taken): colour maps resolved,
+// transparency laid on white, 1, 8 or 32 bits, 300 dpi where the file gave no resolution, and
+// unequal horizontal and vertical resolutions resampled to the larger one. Above the pixel limit
+// raises ERR_EN_IMAGE_TOO_LARGE naming the file.
+PELM_EXPORT CPixelsPtr PixelsOfDecoded(Pix* decoded, const PObj::CUnicodeString& name);
+
 // What an operation asks the parameter filler for, per page.
 enum TImageOperationFill : int {
     IOF_None = 0,

@@ -341,5 +341,13 @@ TEST(ImageOperations, OrientationDetectionWaitsForTheReader)
     EXPECT_EQ(EngineImpl::IOF_None, EngineImpl::FillOfOperation(Engine::IO_PreprocessImage));
 }
 
+TEST(ImageOperations, ThePixelLimitHoldsA0At600Dpi)
+{
+    EXPECT_TRUE(EngineImpl::IsImageSizeAllowed(19866, 28087));  // 841 × 1189 mm
+    EXPECT_FALSE(EngineImpl::IsImageSizeAllowed(60000, 60000));
+    EXPECT_FALSE(EngineImpl::IsImageSizeAllowed(100001, 10));
+    EXPECT_FALSE(EngineImpl::IsImageSizeAllowed(0, 10));
+}
+
 }  // namespace
 }  // namespace ImageOperationsTesting

@@ -3,6 +3,8 @@
 // state lives in the settings file "ShellSettings.set".
 #pragma once
 
+#include <string>
+
 #include "Engine/EngineTypes.h"
 #include "PObj/Array.h"
 #include "PObj/Geometry.h"
@@ -201,6 +203,13 @@ private:
     void loadActiveSourceName();
 
     bool bound = false;
+    // What the recent files and the active source were when last read or written: unchanged, they
+    // are not written again.
+    PObj::CUnicodeString recentFilesOnFile;
+    PObj::CUnicodeString activeSourceOnFile;
+    // The record of the objects as the settings file holds it after the last read or write.
+    std::string settingsRecordOnFile;
+    std::string objectsRecord();
 };
 
 // The user dictionaries folder of the morphology engine: chosen at start-up (the shared-files

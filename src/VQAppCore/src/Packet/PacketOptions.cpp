@@ -34,7 +34,6 @@ const wchar_t* const BatchOptionsElement = L"batchOptions";
 const wchar_t* const LanguageDatabaseElement = L"LanguageDatabaseConnect";
 const wchar_t* const UsersElement = L"users";
 const wchar_t* const UserElement = L"user";
-const wchar_t* const UserPatternsElement = L"userPatterns";
 const wchar_t* const BatchOptionsClass = L"Engine::IBatchOptions";
 const wchar_t* const BatchSupportClass = L"Engine::IBatchSupport";
 const wchar_t* const UserSessionClass = L"Engine.UserSession";
@@ -134,27 +133,14 @@ void internalCopy(const IBatchOptions* source, IBatchOptions* destination)
     PObj::CopyObject(static_cast<const PObj::IObject*>(source), static_cast<PObj::IObject*>(destination));
 }
 
-// The archive form of an engine object, for the XML data exchange.
-template <class T>
-class CStreamSerializer : public PObj::IObject {
-public:
-    explicit CStreamSerializer(T* object) : object(object) {}
-    void Serialize(PObj::CArchive& archive) override { object->Serialize(archive); }
-
-private:
-    T* object;
-};
-
-void copyPatterns(IUserPatterns* source, IUserPatterns* destination)
+// The engine's user patterns have no archived form here: the patterns are carried over by name.
+void copyPatterns(const IUserPatterns* source, IUserPatterns* destination)
 {
-    XML::CXmlDocument document;
-    XML::CXmlElement root = document.SetRootElement(RootName);
-    CStreamSerializer<IUserPatterns> writer(source);
-    CXMLDataExchange write(root.GetInterfacePtr(), IXMLDDXObject::modeWrite);
-    XMLDDX_Serialize(write, UserPatternsElement, &writer);
-    CStreamSerializer<IUserPatterns> reader(destination);
-    CXMLDataExchange read(root.GetInterfacePtr(), IXMLDDXObject::modeRead);
-    XMLDDX_Serialize(read, UserPatternsElement, &reader);
+    for (int i = 0; i < source->GetCount(); i++) {
+        const PObj::CUnicodeString name = source->GetName(i);
+        if (destination->GetIndex(name) == -1)
+            destination->Add(name);
+    }
 }
 
 void copyBatchOptions(const IBatchOptions* source, IBatchOptions* destination)
@@ -489,7 +475,9 @@ void CPacketOptions::SaveTemplate(const PObj::CUnicodeString& path)
 {
     XML::CXmlDocument document;
     XML::CXmlElement root = document.SetRootElement(RootName);
-    batchSupport()->WriteOptionsXml(root, options.Ptr(), 1, 82, 9);
+    // Written where LoadTemplate reads the options back: the "batchOptions" child.
+    XML::CXmlElement element = root.AppendChild(BatchOptionsElement);
+    batchSupport()->WriteOptionsXml(element, options.Ptr(), 1, 82, 9);
     writeText(path, root);
 }
 

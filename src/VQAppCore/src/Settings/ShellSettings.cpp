@@ -39,6 +39,37 @@ void copyValue(const PObj::CArray<T>& source, PObj::CArray<T>& target)
     source.CopyTo(target);
 }
 
+// Whether the setting holds the member's value already (its write would change nothing).
+template <class TSetting, class T>
+bool holds(TSetting& setting, const T& value)
+{
+    if constexpr (std::is_enum_v<T>)
+        return setting.Get() == static_cast<int>(value);
+    else
+        return setting.Get() == value;
+}
+template <class TSetting, class T>
+bool holds(TSetting& setting, const PObj::CArray<T>& value)
+{
+    PObj::CArray<T> stored;
+    setting.Get(stored);
+    if (stored.Size() != value.Size())
+        return false;
+    for (int i = 0; i < value.Size(); i++)
+        if (!(stored[i] == value[i]))
+            return false;
+    return true;
+}
+
+// The recent files as one text, to see whether they changed.
+PObj::CUnicodeString recentFilesText(const CRecentFileSettings& files)
+{
+    PObj::CUnicodeString text = files.IsLastOpenedMarked() ? L"1" : L"0";
+    for (int i = 0; i < files.GetSize(); i++)
+        text += L"\n" + files.Get(i);
+    return text;
+}
+
 PObj::CUnicodeString activeSourceSection()
 {
     wchar_t name[261] = {};
@@ -156,6 +187,7 @@ void CShellSettings::load()
                                    [](auto& setting, auto& member, unsigned) { setting.AttachVar(&member); });
     bound = true;
     RecentFiles.Load(BatchMruSection);
+    recentFilesOnFile = recentFilesText(RecentFiles);
     if (WordCustomDictionary.IsEmpty())
         UseWordCustomDictionary = false;
 }
@@ -189,7 +221,7 @@ void CShellSettings::Save()
         BatchDialogsMRU.SetSize(MaximumBatchDialogsMRU);
     CDeferredDefaultsWrite oneWrite;
     ShellSettingsBindings::ForEach(ShellSettingsCatalogue(), *this, [](auto& setting, auto& member, unsigned flags) {
-        if (flags & ShellSettingsBindings::Saved) {
+        if ((flags & ShellSettingsBindings::Saved) && !holds(setting, member)) {
             // Setting a value synchronises every setting of its key, the bound member too: write a copy.
             std::remove_reference_t<decltype(member)> value;
             copyValue(member, value);
@@ -197,7 +229,11 @@ void CShellSettings::Save()
         }
     });
     saveActiveSourceName();
-    RecentFiles.Save(BatchMruSection);
+    const PObj::CUnicodeString recent = recentFilesText(RecentFiles);
+    if (recent != recentFilesOnFile) {
+        RecentFiles.Save(BatchMruSection);
+        recentFilesOnFile = recent;
+    }
 }
 
 void CShellSettings::Reset()
@@ -273,7 +309,10 @@ PObj::CRect CShellSettings::GetFrameRect()
 
 void CShellSettings::AddToBatchDialogsMRU(const PObj::CUnicodeString& folder, PObj::CArray<PObj::CUnicodeString>& list)
 {
-    const PObj::CUnicodeString normalized = PObj::FileSystem::NormalizePath(folder);
+    PObj::CUnicodeString normalized = PObj::FileSystem::NormalizePath(folder);
+    // A folder is the same folder with or without its closing separator.
+    while (normalized.Length() > 1 && normalized[normalized.Length() - 1] == L'/')
+        normalized = normalized.Left(normalized.Length() - 1);
     for (int i = 0; i < list.Size(); i++) {
         if (PObj::FileSystem::CmpNames(list[i], normalized) == 0) {
             list.DeleteAt(i, 1);
@@ -287,9 +326,12 @@ void CShellSettings::AddToBatchDialogsMRU(const PObj::CUnicodeString& folder, PO
 
 void CShellSettings::saveActiveSourceName()
 {
+    if (ActiveSourceName == activeSourceOnFile)
+        return;
     PObj::CSetup<PObj::CUnicodeString> setup(activeSourceSection(), L"ActiveSource", PObj::CUnicodeString(),
                                              PObj::ST_User, PObj::SRV_Default);
     setup.Set(ActiveSourceName);
+    activeSourceOnFile = ActiveSourceName;
 }
 
 void CShellSettings::loadActiveSourceName()
@@ -297,4 +339,5 @@ void CShellSettings::loadActiveSourceName()
     PObj::CSetup<PObj::CUnicodeString> setup(activeSourceSection(), L"ActiveSource", PObj::CUnicodeString(),
                                              PObj::ST_User, PObj::SRV_Default);
     ActiveSourceName = setup.Get();
+    activeSourceOnFile = ActiveSourceName;
 }

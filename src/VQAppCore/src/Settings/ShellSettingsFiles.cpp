@@ -8,6 +8,7 @@
 #include "PObj/ApplicationFolders.h"
 #include "PObj/Archive.h"
 #include "PObj/FileSystem.h"
+#include "PObj/MemoryFile.h"
 #include "Toolset/Diagnostics/Log.h"
 #include "Toolset/Files/BusyFileAccess.h"
 #include "VQAppCore/ImportSettings.h"
@@ -177,13 +178,30 @@ void CShellSettings::serializeObjects(PObj::CArchive& archive)
         PObj::CreateObject<IScanSupport>(L"Engine.ScanSourcesSupport")->Serialize(archive);
 }
 
+std::string CShellSettings::objectsRecord()
+{
+    PObj::CMemoryFile memory;
+    {
+        PObj::CArchive archive(&memory, PObj::CArchive::store, 4096);
+        serializeObjects(archive);
+        archive.Close();
+    }
+    std::string bytes(static_cast<size_t>(memory.GetLength()), '\0');
+    memory.Seek(0, PObj::CBaseFile::begin);
+    if (!bytes.empty())
+        memory.Read(bytes.data(), static_cast<int>(bytes.size()));
+    return bytes;
+}
+
 void CShellSettings::loadObjects()
 {
     const PObj::CUnicodeString path = GetSettingsFileName();
     try {
         accessFile(path, false, MSG_SH_LOADING_SETTINGS_FILE, SettingsFileWait,
                    [this](PObj::CArchive& archive) { serializeObjects(archive); });
+        settingsRecordOnFile = objectsRecord();
     } catch (PObj::CException* e) {
+        settingsRecordOnFile.clear();
         logLine(PObj::CUnicodeString(L"An exception thrown while loading shell settings from file. ") +
                 L"All stored in file shell settings are set to default");
         logLine(L"\tMethod: CShellSettings::loadObjects");
@@ -198,8 +216,14 @@ void CShellSettings::saveObjects()
 {
     const PObj::CUnicodeString path = GetSettingsFileName();
     try {
-        accessFile(path, true, MSG_SH_SAVING_SETTINGS_FILE, SettingsFileWait,
-                   [this](PObj::CArchive& archive) { serializeObjects(archive); });
+        // Unchanged since the file was read or written: it is not written again.
+        const std::string record = objectsRecord();
+        if (!settingsRecordOnFile.empty() && record == settingsRecordOnFile && PObj::FileSystem::AccessFile(path, 0))
+            return;
+        accessFile(path, true, MSG_SH_SAVING_SETTINGS_FILE, SettingsFileWait, [&record](PObj::CArchive& archive) {
+            archive.Write(record.data(), static_cast<int>(record.size()));
+        });
+        settingsRecordOnFile = record;
     } catch (PObj::CException* e) {
         logLine(PObj::CUnicodeString(L"An exception thrown while saving shell settings to file. ") +
                 L"Shell settings are not stored");
@@ -250,6 +274,11 @@ void CShellSettings::saveSpellingIgnoredWordsStorage()
     PObj::CPtr<ISpellingIgnoredWordsStorage> merged =
         PObj::CreateObject<ISpellingIgnoredWordsStorage>(L"PelmUI.SpellingIgnoredWordsStorage");
     loadIgnoredWordsStorage(merged.Ptr());
+    PObj::CPtr<ISpellingIgnoredWordsStorage> onFile = PObj::DuplicateObject<ISpellingIgnoredWordsStorage>(merged.Ptr());
     merged->Merge(IgnoredWordsStorage);
+    // Nothing new to keep: the file stays as it is.
+    if (PObj::FileSystem::AccessFile(GetIgnoredWordsStorageFileName(), 0) &&
+        PObj::IsEqualBySerialization(onFile.Ptr(), merged.Ptr()))
+        return;
     saveIgnoredWordsStorage(merged.Ptr());
 }
