@@ -6,52 +6,50 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include <leptonica/allheaders.h>
+
 #include "EngineTesting.h"
+#include "PObj/FileSystem.h"
+#include "PObj/TempFile.h"
+#include "Toolset/Tools/TempFolder.h"
 
 namespace {
 
 const int PageCount = 24;
 
-// A 2480 x 3508 bottom-up 8-bit grey DIB: a light background with lines of dark words, one
-// degree askew.
-const std::vector<unsigned char>& A4GreyDib()
+// A 2480 x 3508 grey PNG at 300 dpi (a light background with lines of dark words, one degree
+// askew) and the test reader's text beside it, written once.
+const PObj::CUnicodeString& A4GreyImage()
 {
-    static std::vector<unsigned char> dib;
-    if (!dib.empty())
-        return dib;
-    const int width = 2480, height = 3508, header = 40 + 256 * 4;
-    dib.assign(static_cast<size_t>(header) + static_cast<size_t>(width) * height, 230);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; i++)
-            dib[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    put32(0, 40);
-    put32(4, width);
-    put32(8, height);
-    dib[12] = 1;
-    dib[13] = 0;
-    dib[14] = 8;
-    dib[15] = 0;
-    put32(16, 0);
-    put32(20, 0);
-    put32(24, 11811);
-    put32(28, 11811);
-    put32(32, 256);
-    put32(36, 0);
-    for (uint32_t g = 0; g < 256; g++)
-        put32(40 + g * 4, g | (g << 8) | (g << 16));
+    static CTempFolder folder(PObj::TempFile::GetTemporaryDir());
+    static PObj::CUnicodeString made;
+    if (!made.IsEmpty())
+        return made;
+    const int width = 2480, height = 3508;
+    Pix* pix = pixCreate(width, height, 8);
+    pixSetAllArbitrary(pix, 230);
     for (int line = 300; line < height - 300; line += 70)
         for (int x = 200; x < width - 200; x++) {
             if ((x / 40) % 4 == 3)
                 continue;  // the gap between words
             const int top = line + x / 57;
             for (int y = top; y < top + 24 && y < height; y++)
-                dib[static_cast<size_t>(header) + static_cast<size_t>(height - 1 - y) * width + x] = 30;
+                pixSetPixel(pix, x, y, 30);
         }
-    return dib;
+    pixSetResolution(pix, 300, 300);
+    PObj::CString bytes = PObj::FileSystem::Merge(folder.GetName(), L"a4.png").CreateString(PObj::CP_UTF8);
+    const std::string path(bytes.Ptr(), static_cast<size_t>(bytes.Length()));
+    pixWrite(path.c_str(), pix, IFF_PNG);
+    pixDestroy(&pix);
+    std::ofstream(path + ".txt") << "text 200 300 2280 1600 English\n> A page of words, one degree askew.\n"
+                                    "table 200 1700 2280 3200 4 10\n";
+    made = PObj::CUnicodeString(std::wstring(path.begin(), path.end()).c_str());
+    return made;
 }
 
 // The pool size and the session's modes for the life of the object.
@@ -81,9 +79,11 @@ private:
 PObj::CPtr<IBatch> MakeBatch()
 {
     PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
-    const std::vector<unsigned char>& dib = A4GreyDib();
+    PObj::CArray<PObj::CUnicodeString> paths;
     for (int i = 0; i < PageCount; i++)
-        batch->GetProcessor()->AddPageFromDib(dib.data(), static_cast<int>(dib.size()), 0, 0);
+        paths.Add(A4GreyImage());
+    CBatchPagesArray added;
+    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, added);
     return batch;
 }
 

@@ -691,7 +691,7 @@ void CBatchPage::ReplacePixels(const CPixelsPtr& pixels, const CBytes* png)
         return;
     }
     image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyBeforeImageDocumentReplaced(image.Ptr()); });
-    PObj::CPtr<CPixImage> made(new CPixImage(pixels, spec.Preprocessing.IsPhoto));
+    PObj::CPtr<CPixImage> made(new CPixImage(pixels, spec.Preprocessing.IsPhoto, spec.Source.FileFormat));
     if (pages && pages->batch->IsFolder() && !damaged && !deleted)
         WriteFileReplacing(pages->batch->PageFile(this, L".png"), png ? *png : EncodePng(*pixels));
     spec.Width = made->GetWidth();

@@ -86,10 +86,16 @@ void SetBlockText(IBatchPage* page, IBlock* block, const CReaderText& read)
     PObj::CPtr<ICharParams> uncertain = PObj::CreateObject<ICharParams>(L"Text::CharParams");
     uncertain->CopyFrom(certain, ICharParams::CP_All, IFontFormatting::F_All);
     uncertain->ChangeFlags(ICharParams::CP_Uncertain, ICharParams::CP_Uncertain);
+    // Where each character stands on the page image.
+    PObj::CPtr<IRecognizedCharParams> recognized =
+        PObj::CreateObject<IRecognizedCharParams>(L"Text.RecognizedCharParams");
     for (const auto& chars : read.Paragraphs) {
         IAbstractTextParagraph* paragraph = abstract->InsertParagraph(abstract->GetParagraphsCount());
-        for (size_t i = 0; i < chars.size(); i++)
+        for (size_t i = 0; i < chars.size(); i++) {
             paragraph->InsertChar(static_cast<int>(i), chars[i].Char, chars[i].Uncertain ? uncertain : certain);
+            recognized->SetRect(chars[i].Box);
+            paragraph->SetRecognizedParams(static_cast<int>(i), recognized);
+        }
     }
 }
 

@@ -240,6 +240,19 @@ TEST_F(ProcessorOperations, RecognitionKeepsTheProtocolOnAPoolAndOnOneThread)
         EXPECT_EQ((std::vector<int>{Engine::BT_Text, Engine::BT_Table, Engine::BT_Picture}), blockTypesOf(pages[0]));
         EXPECT_EQ((std::vector<std::wstring>{L"Dear Sir,", L"we write to you.", L"Name", L"Value", L"Paper", L"12"}),
                   paragraphsOf(pages[0]));
+        {
+            // Characters keep their boxes: the block's lines shared evenly.
+            EngineTesting::CPageLocked locked(pages[0]);
+            CBlocksArray blocks;
+            pages[0]->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_Text, blocks);
+            DocumentProcessing::CBlockId id;
+            id.CreateFromString(blocks[0]->GetId());
+            IAbstractTextParagraph* second =
+                (*pages[0]->GetTextStorage()->GetTextsOfTextBlock(id))[0]->GetAsText()->GetParagraph(1);
+            PObj::CPtr<IRecognizedCharParams> box = second->GetRecognizedParams(0);
+            ASSERT_TRUE(box);
+            EXPECT_EQ(PObj::CRect(100, 200, 150, 300), box->GetRect());
+        }
         int total = 0, uncertain = 0;
         pages[0]->GetSymbolCounts(total, uncertain);
         EXPECT_EQ(37, total);
