@@ -262,6 +262,17 @@ PObj::CSize CImageDocument::GetPageSize(Image::TImagePageType type) const
     return PObj::CSize(image->GetWidth(), image->GetHeight());
 }
 
+PObj::CPtr<const Image::IImage> CImageDocument::GetPlainImage() const
+{
+    if (image->GetInternalFormat() != Image::IIF_Color)
+        return image;
+    if (plainOf != image) {
+        plain = Image::ConvertToGrayImage(image).Ptr();
+        plainOf = image;
+    }
+    return plain;
+}
+
 namespace {
 
 // Sets the document's image between the Before and After notifications of the change.

@@ -56,7 +56,8 @@ public:
     PObj::CPtr<const Image::IImage> GetImage() const override { return image; }
     PObj::CSize GetPageSize(Image::TImagePageType type) const override;
     PObj::CPtr<const Image::IImage> GetColorImage() const override { return image; }
-    PObj::CPtr<const Image::IImage> GetPlainImage() const override { return image; }
+    // Without colour: the grey of a colour image (made once per image), the image itself otherwise.
+    PObj::CPtr<const Image::IImage> GetPlainImage() const override;
     bool IsColorMode() const override { return image->GetInternalFormat() == Image::IIF_Color; }
     PObj::CPtr<const Image::IImage> GetFirstImage() const override { return image; }
     PObj::CPtr<const Image::IImage> GetSecondImage() const override { return image; }
@@ -77,6 +78,7 @@ public:
 
 private:
     PObj::CPtr<const Image::IImage> image;
+    mutable PObj::CPtr<const Image::IImage> plainOf, plain;  // the grey of the colour image plainOf
 };
 
 }  // namespace EngineImpl

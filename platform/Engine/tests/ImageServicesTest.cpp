@@ -183,6 +183,10 @@ TEST(Transformers, ResultsAboveThePixelLimitAreRefusedBeforeAllocation)
     const Case cases[] = {
         {"stretch", [&] { Image::StretchImage(image, 2000.0, Image::SM_Default); }},
         {"stretch size", [&] { Image::GetStretchedImageSize(image, 1e6); }},
+        {"rotation", [] {
+             PObj::CPtr<Image::IImage> strip = MakeImage(30000, 2, 8, [](int, int) { return 255u; });
+             Image::RotateImage(strip, PObj::rational(45), Image::CColorValue());
+         }},
     };
     for (const Case& c : cases) {
         bool refused = false;
@@ -435,6 +439,15 @@ TEST(ImageServicesHeader, NullInputsGiveNoPartialResult)
     EXPECT_FALSE(Image::StretchImage(image, -1, Image::SM_Default));
     EXPECT_FALSE(Image::ApplyAlgorithm(image, nullptr, nullptr));
     EXPECT_GE(errors.Count(), 6u);
+    // A step that fails ends the whole modification without a result.
+    PObj::CPtr<Image::IImageModification> modification =
+        PObj::CreateObject<Image::IImageModification>(L"Image.ImageModification");
+    modification->RegionsWithBlackPixelsToReplace()->Add(RegionOf({PObj::CRect(0, 0, 10, 10)}), Image::CColorValue());
+    PObj::CPtr<Image::IImage> smaller = MakeImage(10, 10, 1, [](int, int) { return 1u; });
+    PObj::CPtr<Image::IImageServices> services = PObj::CreateObject<Image::IImageServices>(L"Image.ImageServices");
+    errors.Clear();
+    EXPECT_FALSE(services->ReadRectsModified(image, smaller, modification, 0));
+    EXPECT_EQ(1u, errors.Count());
 }
 
 TEST(ImageServices, BackgroundColourWithinARegion)
