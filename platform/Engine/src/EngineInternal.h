@@ -32,6 +32,7 @@ extern const PObj::CError ERR_EN_PAGE_IN_USE;
 extern const PObj::CError ERR_EN_PAGE_DAMAGED;
 extern const PObj::CError ERR_EN_BAD_PAGE_IMAGE;
 extern const PObj::CError ERR_EN_BAD_RENUMBER;
+extern const PObj::CError ERR_EN_BAD_BLOCKS_FILE;
 
 // Notification sources: CNotifySourceImpl of the toolset's NotifyImpl.h.
 using ::CNotifySourceImpl;

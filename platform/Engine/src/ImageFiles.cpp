@@ -164,7 +164,8 @@ int ReadImageFileKind(const PObj::CUnicodeString& path, int& pageCount)
     return 3;
 }
 
-CPixImage::CPixImage(CPixelsPtr pixels, bool photo) : pixels(std::move(pixels)), photo(photo)
+CPixImage::CPixImage(CPixelsPtr pixels, bool photo, int sourceFormat)
+    : pixels(std::move(pixels)), photo(photo), sourceFormat(sourceFormat)
 {
     if (!this->pixels)
         POBJ_INTERNAL_ERROR();
@@ -174,6 +175,10 @@ bool CPixImage::GetIntEntry(const PObj::CUnicodeString& path, int& value) const
 {
     if (path == PObj::CUnicodeString(L"isPhoto")) {
         value = photo ? 1 : 0;
+        return true;
+    }
+    if (path == PObj::CUnicodeString(L"img/sourceFileFormat")) {
+        value = sourceFormat;
         return true;
     }
     return false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Model.h"
+#include "TableModel.h"
+#include "TextModel.h"
 
 namespace EngineImpl {
 
@@ -143,6 +145,21 @@ void CBlock::collect(uint32_t selector, bool inCell, bool first, CBlocksArray& b
 
 // --- containers ---------------------------------------------------------------------------------
 
+namespace {
+void IndexArray(const std::vector<int>& indices, PObj::CArray<int>& array)
+{
+    FillArray(array, indices);
+}
+
+std::vector<int> AllIndices(int count)
+{
+    std::vector<int> indices;
+    for (int i = 0; i < count; i++)
+        indices.push_back(i);
+    return indices;
+}
+}  // namespace
+
 IBlock* CContainerBlock::Item(int index) const
 {
     if (index < 0 || index >= Count()) {
@@ -157,72 +174,137 @@ void CContainerBlock::Attach(CLayout* newLayout, CBlock* newOwner)
     CBlock::Attach(newLayout, newOwner);
 }
 
-void CContainerBlock::insertAt(CBlock* block, int index)
+void CContainerBlock::AssignChildren(std::vector<PObj::CPtr<CBlock>> blocks)
 {
-    children.insert(children.begin() + index, PObj::CPtr<CBlock>(block));
-    block->Attach(layout, this);
-    PObj::CArray<int> indices;
-    indices.Add(index);
-    CNotifySourceImpl<IBlocksNotification>::ForEachSink(
-        [&](IBlocksNotification* sink) { sink->NotifyBlocksAdded(this, indices); });
+    children = std::move(blocks);
+    for (auto& child : children)
+        child->Attach(layout, this);
 }
 
-PObj::CPtr<CBlock> CContainerBlock::removeAt(int index)
+void CContainerBlock::AddGroup(const std::vector<int>& indices, const std::vector<PObj::CPtr<CBlock>>& blocks)
 {
-    PObj::CArray<int> indices;
-    indices.Add(index);
+    // Containers come empty: their blocks follow once they are announced.
+    std::vector<std::vector<PObj::CPtr<CBlock>>> held(blocks.size());
+    for (size_t i = 0; i < blocks.size(); i++)
+        if (auto* inner = dynamic_cast<CContainerBlock*>(blocks[i].Ptr())) {
+            held[i] = std::move(inner->children);
+            inner->children.clear();
+        }
+    for (size_t i = 0; i < blocks.size(); i++) {
+        children.insert(children.begin() + indices[i], blocks[i]);
+        blocks[i]->Attach(layout, this);
+    }
+    PObj::CArray<int> added;
+    IndexArray(indices, added);
     CNotifySourceImpl<IBlocksNotification>::ForEachSink(
-        [&](IBlocksNotification* sink) { sink->NotifyBeforeBlocksDeleted(this, indices); });
-    PObj::CPtr<CBlock> block = children[static_cast<size_t>(index)];
-    children.erase(children.begin() + index);
-    block->Attach(nullptr, nullptr);
+        [&](IBlocksNotification* sink) { sink->NotifyBlocksAdded(this, added); });
+    for (size_t i = 0; i < blocks.size(); i++)
+        if (!held[i].empty())
+            static_cast<CContainerBlock*>(blocks[i].Ptr())->AddGroup(AllIndices(static_cast<int>(held[i].size())), held[i]);
+}
+
+std::vector<PObj::CPtr<CBlock>> CContainerBlock::RemoveGroup(const std::vector<int>& indices)
+{
+    std::vector<PObj::CPtr<CBlock>> blocks;
+    for (int index : indices)
+        blocks.push_back(children[static_cast<size_t>(index)]);
+    // A container goes only after its blocks.
+    std::vector<std::vector<PObj::CPtr<CBlock>>> held(blocks.size());
+    for (size_t i = 0; i < blocks.size(); i++)
+        if (auto* inner = dynamic_cast<CContainerBlock*>(blocks[i].Ptr()); inner && inner->Count())
+            held[i] = inner->RemoveGroup(AllIndices(inner->Count()));
+    PObj::CArray<int> removed;
+    IndexArray(indices, removed);
+    CNotifySourceImpl<IBlocksNotification>::ForEachSink(
+        [&](IBlocksNotification* sink) { sink->NotifyBeforeBlocksDeleted(this, removed); });
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it)
+        children.erase(children.begin() + *it);
     CBlocksArray deleted;
-    deleted.Add(block.Ptr());
+    for (auto& block : blocks) {
+        block->Attach(nullptr, nullptr);
+        deleted.Add(block.Ptr());
+    }
     CNotifySourceImpl<IBlocksNotification>::ForEachSink(
-        [&](IBlocksNotification* sink) { sink->NotifyBlocksDeleted(this, indices, deleted); });
-    return block;
+        [&](IBlocksNotification* sink) { sink->NotifyBlocksDeleted(this, removed, deleted); });
+    // The removed containers keep their blocks, out of any layout.
+    for (size_t i = 0; i < blocks.size(); i++)
+        if (!held[i].empty())
+            static_cast<CContainerBlock*>(blocks[i].Ptr())->AssignChildren(std::move(held[i]));
+    return blocks;
+}
+
+void CContainerBlock::MoveChild(int from, int to)
+{
+    PObj::CPtr<CBlock> block = children[static_cast<size_t>(from)];
+    children.erase(children.begin() + from);
+    children.insert(children.begin() + to, block);
+    // Element k: the new index of the block that stood at k.
+    PObj::CArray<int> order;
+    for (int k = 0; k < Count(); k++) {
+        int index = k;
+        if (k == from)
+            index = to;
+        else if (from < to && k > from && k <= to)
+            index = k - 1;
+        else if (to < from && k >= to && k < from)
+            index = k + 1;
+        order.Add(index);
+    }
+    CNotifySourceImpl<IBlocksNotification>::ForEachSink(
+        [&](IBlocksNotification* sink) { sink->NotifyBlocksRenumbered(this, order); });
 }
 
 void CContainerBlock::Insert(IBlock* given, int index)
 {
     auto* block = dynamic_cast<CBlock*>(given);
-    if (!block || block->GetOwnerBlock() || block->GetLayout() || block == this || index < 0 || index > Count()) {
-        POBJ_INTERNAL_ERROR();  // a foreign block, one that has an owner, or a bad index
+    bool ownDescendant = false;
+    for (const CBlock* b = this; b && block; b = dynamic_cast<const CBlock*>(b->GetOwnerBlock()))
+        ownDescendant = ownDescendant || b == block;
+    if (!block || block->GetOwnerBlock() || block->GetLayout() || ownDescendant || index < 0 || index > Count()) {
+        POBJ_INTERNAL_ERROR();  // a foreign or attached block, a container into itself, or a bad index
         return;
     }
     PObj::CPtr<CBlock> keep(block);
     PObj::CPtr<CContainerBlock> self(this);
-    insertAt(block, index);
-    RecordUndo(undoOwner(), [self, index] { self->removeAt(index); },
-               [self, keep, index] { self->insertAt(keep.Ptr(), index); });
+    AddGroup({index}, {keep});
+    RecordUndo(undoOwner(), [self, index] { self->RemoveGroup({index}); },
+               [self, keep, index] { self->AddGroup({index}, {keep}); });
 }
 
 void CContainerBlock::Remove(int index)
 {
-    if (index < 0 || index >= Count()) {
-        POBJ_INTERNAL_ERROR();
+    PObj::CArray<int> indices;
+    indices.Add(index);
+    DeleteAt(indices);
+}
+
+void CContainerBlock::DeleteAt(const PObj::CArray<int>& given)
+{
+    std::vector<int> indices = VectorOf(given);
+    std::sort(indices.begin(), indices.end());
+    if (indices.empty() || indices.front() < 0 || indices.back() >= Count() ||
+        std::adjacent_find(indices.begin(), indices.end()) != indices.end()) {
+        POBJ_INTERNAL_ERROR();  // no index, one out of range or one given twice
         return;
     }
     const IUndoable* undoable = undoOwner();
-    PObj::CPtr<CBlock> removed = removeAt(index);
+    std::vector<PObj::CPtr<CBlock>> removed = RemoveGroup(indices);
     PObj::CPtr<CContainerBlock> self(this);
-    RecordUndo(undoable, [self, removed, index] { self->insertAt(removed.Ptr(), index); },
-               [self, index] { self->removeAt(index); });
-}
-
-void CContainerBlock::DeleteAt(const PObj::CArray<int>& indices)
-{
-    std::vector<int> sorted;
-    for (int i = 0; i < indices.Size(); i++)
-        sorted.push_back(indices[i]);
-    std::sort(sorted.begin(), sorted.end());
-    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
-        Remove(*it);
+    RecordUndo(undoable, [self, removed, indices] { self->AddGroup(indices, removed); },
+               [self, indices] { self->RemoveGroup(indices); });
 }
 
 void CContainerBlock::Move(int from, int to)
 {
-    ENGINE_NOT_YET();
+    if (from < 0 || from >= Count() || to < 0 || to >= Count()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (from == to)
+        return;
+    MoveChild(from, to);
+    PObj::CPtr<CContainerBlock> self(this);
+    RecordUndo(undoOwner(), [self, from, to] { self->MoveChild(to, from); }, [self, from, to] { self->MoveChild(from, to); });
 }
 
 // --- typed blocks -------------------------------------------------------------------------------
@@ -286,160 +368,6 @@ public:
     explicit CPlainBlock(Engine::TBlockType type) : CBlock(type) {}
 };
 
-// A table: grid lines (outer edges included) and one cell block per grid cell.
-class CTableBlock : public CBlock, public ITableBlock, public ITableCells, public CPropertySetImpl {
-public:
-    class CCell : public ITableCell {
-    public:
-        PObj::CRect GetGridRect() const override { return grid; }
-        IBlock* GetBlock() const override { return block.Ptr(); }
-        PObj::CRect grid;
-        PObj::CPtr<CBlock> block;
-    };
-    class CSeparator : public ITableSeparator {
-    public:
-        int GetPosition() const override { return position; }
-        void Move(int value) override { ENGINE_NOT_YET(); }
-        int GetSegmentKind(int index) const override { return 1; }
-        void SetSegmentKind(int index, int kind) override { ENGINE_NOT_YET(); }
-        int position = 0;
-    };
-    class CSeparators : public ITableSeparators {
-    public:
-        CSeparators(CTableBlock* table, bool vertical) : table(table), vertical(vertical) {}
-        int Count() const override { return static_cast<int>(lines.size()); }
-        ITableSeparator* Item(int index) const override
-        {
-            if (index < 0 || index >= Count()) {
-                POBJ_INTERNAL_ERROR();
-                return nullptr;
-            }
-            return lines[static_cast<size_t>(index)].Ptr();
-        }
-        // A new grid line; the cells are laid out anew (tables keep a plain grid at this stage).
-        int Insert(int position) override
-        {
-            if (!table->cellsPlain()) {
-                ENGINE_NOT_YET();  // inserting into merged cells
-                return -1;
-            }
-            size_t at = 0;
-            while (at < lines.size() && lines[at]->position < position)
-                at++;
-            if (at < lines.size() && lines[at]->position == position)
-                return static_cast<int>(at);
-            PObj::CPtr<CSeparator> line(new CSeparator);
-            line->position = position;
-            lines.insert(lines.begin() + static_cast<long>(at), line);
-            table->rebuildCells();
-            return static_cast<int>(at);
-        }
-        void Remove(int index) override { ENGINE_NOT_YET(); }
-        void SetEdges(int first, int last)
-        {
-            lines.clear();
-            for (int p : {first, last}) {
-                PObj::CPtr<CSeparator> line(new CSeparator);
-                line->position = p;
-                lines.push_back(line);
-            }
-        }
-        CTableBlock* table;
-        bool vertical;
-        std::vector<PObj::CPtr<CSeparator>> lines;
-    };
-
-    CTableBlock() : CBlock(Engine::BT_Table)
-    {
-        vertical = new CSeparators(this, true);
-        horizontal = new CSeparators(this, false);
-        vertical->SetEdges(0, 0);
-        horizontal->SetEdges(0, 0);
-        rebuildCells();
-    }
-    ~CTableBlock() override
-    {
-        vertical->table = nullptr;
-        horizontal->table = nullptr;
-    }
-    void SetRegion(const CRegionRects& rects) override
-    {
-        CBlock::SetRegion(rects);
-        if (vertical->lines.size() == 2 && horizontal->lines.size() == 2) {
-            PObj::CRect box(0, 0, 0, 0);
-            for (int i = 0; i < rects.Size(); i++)
-                box.UnionRect(box, rects[i]);
-            vertical->SetEdges(box.left, box.right);
-            horizontal->SetEdges(box.top, box.bottom);
-        }
-    }
-    ITableCells* Cells() const override { return const_cast<CTableBlock*>(this); }
-    ITableSeparators* VSeparators() const override { return vertical; }
-    ITableSeparators* HSeparators() const override { return horizontal; }
-    PObj::CPoint GetGridPosition(const PObj::CPoint& imagePoint) const override
-    {
-        ENGINE_NOT_YET();
-        return PObj::CPoint(-1, -1);
-    }
-    int Count() const override { return static_cast<int>(cells.size()); }
-    ITableCell* Item(int index) const override
-    {
-        if (index < 0 || index >= Count()) {
-            POBJ_INTERNAL_ERROR();
-            return nullptr;
-        }
-        return cells[static_cast<size_t>(index)].Ptr();
-    }
-    void Merge(const PObj::CRect& gridRect) override { ENGINE_NOT_YET(); }
-    void Split(const PObj::CRect& gridRect) override { ENGINE_NOT_YET(); }
-    int IndexAt(const PObj::CPoint& point) const override
-    {
-        for (size_t i = 0; i < cells.size(); i++) {
-            const PObj::CRect& g = cells[i]->grid;
-            if (point.x >= g.left && point.x < g.right && point.y >= g.top && point.y < g.bottom)
-                return static_cast<int>(i);
-        }
-        return -1;
-    }
-    void MergeRows(int top, int bottom) override { ENGINE_NOT_YET(); }
-    bool CanMergeRows(int top, int bottom) const override
-    {
-        ENGINE_NOT_YET();
-        return false;
-    }
-    int ChildCount() const override { return Count(); }
-    CBlock* Child(int index) const override { return cells[static_cast<size_t>(index)]->block.Ptr(); }
-
-    bool cellsPlain() const { return true; }
-    // One text cell per grid cell, row by row; the cells' regions follow the grid.
-    void rebuildCells()
-    {
-        for (auto& cell : cells)
-            cell->block->Attach(nullptr, nullptr);
-        cells.clear();
-        int columns = static_cast<int>(vertical->lines.size()) - 1;
-        int rows = static_cast<int>(horizontal->lines.size()) - 1;
-        for (int r = 0; r < rows; r++)
-            for (int c = 0; c < columns; c++) {
-                PObj::CPtr<CCell> cell(new CCell);
-                cell->grid = PObj::CRect(c, r, c + 1, r + 1);
-                cell->block = new CTextBlock;
-                CRegionRects rects;
-                rects.Add(PObj::CRect(vertical->lines[static_cast<size_t>(c)]->position,
-                                      horizontal->lines[static_cast<size_t>(r)]->position,
-                                      vertical->lines[static_cast<size_t>(c) + 1]->position,
-                                      horizontal->lines[static_cast<size_t>(r) + 1]->position));
-                cell->block->AssignRegion(rects);
-                cell->block->Attach(layout, this);
-                cells.push_back(cell);
-            }
-    }
-
-private:
-    PObj::CPtr<CSeparators> vertical, horizontal;
-    std::vector<PObj::CPtr<CCell>> cells;
-};
-
 PObj::CPtr<CBlock> NewBlock(Engine::TBlockType type)
 {
     switch (type) {
@@ -448,7 +376,7 @@ PObj::CPtr<CBlock> NewBlock(Engine::TBlockType type)
     case Engine::BT_Picture:
         return PObj::CPtr<CBlock>(new CPictureBlock);
     case Engine::BT_Table:
-        return PObj::CPtr<CBlock>(new CTableBlock);
+        return NewTableBlock();
     case Engine::BT_Barcode:
         return PObj::CPtr<CBlock>(new CBarcodeBlock);
     case Engine::BT_Container:
@@ -478,9 +406,111 @@ IBlock* CLayout::GetBlock() const
     return root.Ptr();
 }
 
+namespace {
+// Puts the new block where the old one stands: in its container at the same index, or in its
+// table cell.
+void ReplaceInOwner(CBlock* oldBlock, CBlock* newBlock)
+{
+    auto* owner = oldBlock ? dynamic_cast<CBlock*>(oldBlock->GetOwnerBlock()) : nullptr;
+    bool ownDescendant = false;
+    for (const CBlock* b = owner; b && newBlock; b = dynamic_cast<const CBlock*>(b->GetOwnerBlock()))
+        ownDescendant = ownDescendant || b == newBlock;
+    if (!owner || !newBlock || newBlock->GetOwnerBlock() || newBlock->GetLayout() || ownDescendant) {
+        POBJ_INTERNAL_ERROR();  // the old block has no owner, or the new one is attached or holds the owner
+        return;
+    }
+    if (owner->GetType() == Engine::BT_Table) {
+        ReplaceCellBlock(owner, oldBlock, newBlock);
+        return;
+    }
+    auto* container = dynamic_cast<CContainerBlock*>(owner);
+    int index = 0;
+    while (index < container->Count() && container->Child(index) != oldBlock)
+        index++;
+    PObj::CPtr<CContainerBlock> self(container);
+    PObj::CPtr<CBlock> keepOld(oldBlock), keepNew(newBlock);
+    auto swap = [self, index](const PObj::CPtr<CBlock>& in) {
+        self->RemoveGroup({index});
+        self->AddGroup({index}, {in});
+    };
+    swap(keepNew);
+    RecordUndo(static_cast<CLayout*>(container->GetLayout()), [swap, keepOld] { swap(keepOld); },
+               [swap, keepNew] { swap(keepNew); });
+}
+
+bool HasNestedContainer(const CContainerBlock* container)
+{
+    for (int i = 0; i < container->Count(); i++)
+        if (container->Child(i)->GetType() == Engine::BT_Container)
+            return true;
+    return false;
+}
+
+// Every container of the tree with its children, the root first.
+typedef std::vector<std::pair<PObj::CPtr<CContainerBlock>, std::vector<PObj::CPtr<CBlock>>>> CStructure;
+
+void StructureOf(CContainerBlock* container, CStructure& structure)
+{
+    structure.push_back({PObj::CPtr<CContainerBlock>(container), container->Children()});
+    for (const auto& child : container->Children())
+        if (auto* inner = dynamic_cast<CContainerBlock*>(child.Ptr()))
+            StructureOf(inner, structure);
+}
+
+void LeavesOf(const CContainerBlock* container, std::vector<PObj::CPtr<CBlock>>& leaves)
+{
+    for (const auto& child : container->Children())
+        if (auto* inner = dynamic_cast<const CContainerBlock*>(child.Ptr()))
+            LeavesOf(inner, leaves);
+        else
+            leaves.push_back(child);
+}
+
+// Takes every block out of the root, gives the containers their lists and puts the root's back.
+void ApplyStructure(const CStructure& structure)
+{
+    CContainerBlock* root = structure.front().first.Ptr();
+    std::vector<int> indices;
+    for (int i = 0; i < root->Count(); i++)
+        indices.push_back(i);
+    if (!indices.empty())
+        root->RemoveGroup(indices);
+    for (size_t i = 1; i < structure.size(); i++)
+        structure[i].first->AssignChildren(std::vector<PObj::CPtr<CBlock>>());
+    for (size_t i = 1; i < structure.size(); i++)
+        structure[i].first->AssignChildren(structure[i].second);
+    indices.clear();
+    for (size_t i = 0; i < structure.front().second.size(); i++)
+        indices.push_back(static_cast<int>(i));
+    if (!indices.empty())
+        root->AddGroup(indices, structure.front().second);
+}
+}  // namespace
+
 void CLayout::ReplaceBlock(IBlock* oldBlock, IBlock* newBlock)
 {
-    ENGINE_NOT_YET();
+    auto* old = dynamic_cast<CBlock*>(oldBlock);
+    if (!old || old->GetLayout() != this || old == root.Ptr()) {
+        POBJ_INTERNAL_ERROR();  // not a block of this layout
+        return;
+    }
+    ReplaceInOwner(old, dynamic_cast<CBlock*>(newBlock));
+}
+
+// The blocks of nested containers move into the root, in document order, and the containers go.
+void CLayout::PrepareRenumber()
+{
+    if (!HasNestedContainer(root))
+        return;
+    CStructure before, after;
+    StructureOf(root, before);
+    std::vector<PObj::CPtr<CBlock>> leaves;
+    LeavesOf(root, leaves);
+    for (const auto& entry : before)
+        after.push_back({entry.first, std::vector<PObj::CPtr<CBlock>>()});
+    after.front().second = leaves;
+    ApplyStructure(after);
+    RecordUndo(this, [before] { ApplyStructure(before); }, [after] { ApplyStructure(after); });
 }
 
 void CLayout::AttachUndoStack(IUndoStack* stack)
@@ -495,10 +525,29 @@ public:
         PObj::CPtr<CBlock> block = NewBlock(type);
         return PObj::CPtr<IBlock>(block.Ptr());
     }
-    PObj::CPtr<IBlock> ConvertBlock(IBlock* block, Engine::TBlockType type) override
+    // The new block takes the old one's region, layer and background; the old block's texts go.
+    PObj::CPtr<IBlock> ConvertBlock(IBlock* given, Engine::TBlockType type) override
     {
-        ENGINE_NOT_YET();
-        return PObj::CPtr<IBlock>();
+        auto* block = dynamic_cast<CBlock*>(given);
+        auto* owner = block ? dynamic_cast<CBlock*>(block->GetOwnerBlock()) : nullptr;
+        bool known = type >= Engine::BT_Text && type <= Engine::BT_Container;
+        if (!owner || !known ||
+            (owner->GetType() == Engine::BT_Table && type != Engine::BT_Text && type != Engine::BT_Picture)) {
+            POBJ_INTERNAL_ERROR();  // a block without owner, no block type, or a cell that would be neither text nor picture
+            return PObj::CPtr<IBlock>();
+        }
+        PObj::CPtr<CBlock> made = NewBlock(type);
+        CRegionRects rects;
+        block->GetRegion(rects);
+        made->AssignRegion(rects);
+        made->AssignValues(block->GetLayer(), 0, block->GetBackgroundColor());
+        auto* layout = static_cast<CLayout*>(block->GetLayout());
+        CUndoGroupScope group(layout);
+        PObj::CPtr<CBlock> keep(block);
+        ReplaceInOwner(block, made);
+        if (layout && layout->storage)
+            RemoveBlockTexts(layout->storage, keep->BlockId());
+        return PObj::CPtr<IBlock>(made.Ptr());
     }
 };
 

@@ -46,6 +46,13 @@ public:
     void AssignRegion(const CRegionRects& rects) { region = VectorOf(rects); }
     // Sets the id of a block being read back.
     void AssignId(const DocumentProcessing::CBlockId& value) { id = value; }
+    // Sets values of a block being built, without notification or undo.
+    void AssignValues(int layerValue, uint32_t wordValue, uint32_t backgroundValue)
+    {
+        layer = layerValue;
+        word = wordValue;
+        background = backgroundValue;
+    }
 
 protected:
     // Runs a change of attribute-like values between the Before and After notifications and
@@ -76,6 +83,7 @@ class CAbstractText;
 namespace EngineImpl {
 
 class CContainerBlock;
+class CTextStorage;
 
 // The layout of a page: the root container; its undo stack is the page's.
 class CLayout : public ILayout, public IBinaryAttributes, public IUndoable {
@@ -83,7 +91,7 @@ public:
     explicit CLayout(IUndoable* page);
     ~CLayout() override;
     IBlock* GetBlock() const override;
-    void PrepareRenumber() override {}
+    void PrepareRenumber() override;
     void ReplaceBlock(IBlock* oldBlock, IBlock* newBlock) override;
     uint32_t GetAllAttributes() const override { return word; }
     void ChangeAttributes(uint32_t clear, uint32_t set) override { word = (word & ~clear) | set; }
@@ -92,6 +100,8 @@ public:
 
     CContainerBlock* Root() const { return root; }
     IUndoable* page;
+    // The page's texts (null for a layout without a page): conversions and merges edit them.
+    CTextStorage* storage = nullptr;
 
 private:
     PObj::CPtr<CContainerBlock> root;
@@ -112,10 +122,18 @@ public:
     CBlock* Child(int index) const override { return children[static_cast<size_t>(index)].Ptr(); }
     void Attach(CLayout* newLayout, CBlock* newOwner) override;
 
-private:
-    void insertAt(CBlock* block, int index);
-    PObj::CPtr<CBlock> removeAt(int index);
+    // Puts the blocks at the indices (ascending, of the list after the insertion) and announces
+    // them; a container among them comes empty and its blocks are announced after it.
+    void AddGroup(const std::vector<int>& indices, const std::vector<PObj::CPtr<CBlock>>& blocks);
+    // Takes out the blocks at the indices (ascending), the blocks of containers among them first
+    // (those containers get them back once they are out).
+    std::vector<PObj::CPtr<CBlock>> RemoveGroup(const std::vector<int>& indices);
+    void MoveChild(int from, int to);
+    // The children as they stand, and a new list given without notification (blocks being built).
+    const std::vector<PObj::CPtr<CBlock>>& Children() const { return children; }
+    void AssignChildren(std::vector<PObj::CPtr<CBlock>> blocks);
 
+private:
     std::vector<PObj::CPtr<CBlock>> children;
 };
 

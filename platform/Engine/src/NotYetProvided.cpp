@@ -2,43 +2,6 @@
 // Made from the interface headers; README.md lists them with the stage that brings each.
 #include "EngineInternal.h"
 
-namespace EngineImpl {
-namespace {
-
-
-// "Engine::ITextStyleNameTool"
-class CTextStyleNameTool : public ITextStyleNameTool {
-public:
-    bool IsStyleName(const IParagraphStyle* style, const PObj::CUnicodeString& name) const override { ENGINE_NOT_YET(); return {}; }
-};
-
-// "Text::Hyperlink"
-class CHyperlink : public IHyperlink {
-public:
-    int GetKind() const override { ENGINE_NOT_YET(); return {}; }
-    void SetKindFromAddress(const PObj::CUnicodeString& address) override { ENGINE_NOT_YET(); }
-    PObj::CUnicodeString GetAddress() const override { ENGINE_NOT_YET(); return {}; }
-    void SetAddress(const PObj::CUnicodeString& address) override { ENGINE_NOT_YET(); }
-    bool GetFlag() const override { ENGINE_NOT_YET(); return {}; }
-    void SetFlag(bool flag) override { ENGINE_NOT_YET(); }
-};
-
-// "Text.RecognizedCharParams"
-class CRecognizedCharParams : public IRecognizedCharParams, public IBinaryAttributes {
-public:
-    PObj::CRect GetRect() const override { ENGINE_NOT_YET(); return {}; }
-    void SetRect(const PObj::CRect& rect) override { ENGINE_NOT_YET(); }
-    uint32_t GetAllAttributes() const override { ENGINE_NOT_YET(); return {}; }
-    void ChangeAttributes(uint32_t clear, uint32_t set) override { ENGINE_NOT_YET(); }
-};
-
-PObj::CClassRegistrar<CTextStyleNameTool> registrarTextStyleNameTool(L"Engine::ITextStyleNameTool");
-PObj::CClassRegistrar<CHyperlink> registrarHyperlink(L"Text::Hyperlink");
-PObj::CClassRegistrar<CRecognizedCharParams> registrarRecognizedCharParams(L"Text.RecognizedCharParams");
-
-}  // namespace
-}  // namespace EngineImpl
-
 namespace Morphology {
 namespace {
 

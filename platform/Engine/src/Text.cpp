@@ -1,5 +1,8 @@
 // The text model: font formatting, character and paragraph parameters, texts and paragraphs, and
 // a page's text storage. Changes of a page's texts are recorded on the page's undo stack.
+#include <algorithm>
+#include <cwctype>
+#include <string>
 #include <vector>
 
 #include "Model.h"
@@ -119,37 +122,147 @@ const IUndoable* CParagraph::undoOwner() const
     return text ? text->undoOwner : nullptr;
 }
 
+int CParagraph::index() const
+{
+    return text ? text->GetParagraphIndex(this) : -1;
+}
+
 wchar_t CParagraph::GetChar(int position) const
 {
     if (position < 0 || position >= GetLength()) {
         POBJ_INTERNAL_ERROR();
         return 0;
     }
-    return chars[static_cast<size_t>(position)].c;
+    return chars[static_cast<size_t>(position)];
 }
 
 PObj::CUnicodeString CParagraph::GetText() const
 {
-    std::vector<wchar_t> buffer;
-    for (const Char& c : chars)
-        buffer.push_back(c.c);
-    return PObj::CUnicodeString(buffer.data(), static_cast<int>(buffer.size()));
+    return PObj::CUnicodeString(chars.data(), static_cast<int>(chars.size()));
 }
 
-void CParagraph::insert(int position, const std::vector<Char>& inserted)
+std::vector<CCharParams*> CParagraph::explode() const
 {
-    chars.insert(chars.begin() + position, inserted.begin(), inserted.end());
-    if (text)
-        text->Touched();
+    std::vector<CCharParams*> perChar;
+    perChar.reserve(chars.size());
+    for (const CRun& run : runs)
+        perChar.insert(perChar.end(), static_cast<size_t>(run.length), run.params.Ptr());
+    return perChar;
 }
 
-std::vector<CParagraph::Char> CParagraph::erase(int position, int length)
+void CParagraph::implode(const std::vector<CCharParams*>& perChar)
 {
-    std::vector<Char> removed(chars.begin() + position, chars.begin() + position + length);
-    chars.erase(chars.begin() + position, chars.begin() + position + length);
+    std::vector<CRun> next;
+    for (CCharParams* params : perChar) {
+        if (!next.empty() &&
+            (next.back().params.Ptr() == params ||
+             next.back().params->IsEqual(params, ICharParams::CP_All, IFontFormatting::F_All))) {
+            next.back().length++;
+            continue;
+        }
+        next.push_back(CRun{1, PObj::CPtr<CCharParams>(params)});
+    }
+    runs = std::move(next);
+}
+
+CParagraph::CPiece CParagraph::Slice(int position, int length) const
+{
+    CPiece piece;
+    piece.chars = chars.substr(static_cast<size_t>(position), static_cast<size_t>(length));
+    int at = 0;
+    for (const CRun& run : runs) {
+        int from = std::max(at, position), to = std::min(at + run.length, position + length);
+        if (from < to)
+            piece.runs.push_back(CRun{to - from, run.params->Copy()});
+        at += run.length;
+    }
+    if (!extras.empty())
+        piece.extras.assign(extras.begin() + position, extras.begin() + position + length);
+    return piece;
+}
+
+void CParagraph::AppendQuietly(const std::wstring& added, const ICharParams* params)
+{
+    if (added.empty())
+        return;
+    PObj::CPtr<CCharParams> copy(new CCharParams);
+    copy->CopyFrom(params, ICharParams::CP_All, IFontFormatting::F_All);
+    chars += added;
+    if (!runs.empty() && runs.back().params->IsEqual(copy, ICharParams::CP_All, IFontFormatting::F_All))
+        runs.back().length += static_cast<int>(added.size());
+    else
+        runs.push_back(CRun{static_cast<int>(added.size()), copy});
+}
+
+void CParagraph::InsertPiece(int position, const CPiece& piece)
+{
+    int p = index();
+    int newEnd = position + static_cast<int>(piece.chars.size());
     if (text)
+        text->ForEachSink([&](ITextNotification* sink) {
+            sink->NotifyBeforeParagraphRangeReplace(text, p, position, position, newEnd);
+        });
+    std::vector<CCharParams*> perChar = explode();
+    std::vector<CCharParams*> added;
+    for (const CRun& run : piece.runs)
+        added.insert(added.end(), static_cast<size_t>(run.length), run.params.Ptr());
+    perChar.insert(perChar.begin() + position, added.begin(), added.end());
+    if (!extras.empty() || !piece.extras.empty()) {
+        extras.resize(chars.size());
+        if (piece.extras.empty())
+            extras.insert(extras.begin() + position, piece.chars.size(), CCharExtra());
+        else
+            extras.insert(extras.begin() + position, piece.extras.begin(), piece.extras.end());
+    }
+    chars.insert(static_cast<size_t>(position), piece.chars);
+    implode(perChar);
+    if (text) {
         text->Touched();
+        text->ForEachSink([&](ITextNotification* sink) {
+            sink->NotifyAfterParagraphRangeReplace(text, p, position, position, newEnd);
+        });
+    }
+}
+
+CParagraph::CPiece CParagraph::ErasePiece(int position, int length)
+{
+    int p = index();
+    if (text)
+        text->ForEachSink([&](ITextNotification* sink) {
+            sink->NotifyBeforeParagraphRangeReplace(text, p, position, position + length, position);
+        });
+    CPiece removed = Slice(position, length);
+    std::vector<CCharParams*> perChar = explode();
+    perChar.erase(perChar.begin() + position, perChar.begin() + position + length);
+    if (!extras.empty())
+        extras.erase(extras.begin() + position, extras.begin() + position + length);
+    chars.erase(static_cast<size_t>(position), static_cast<size_t>(length));
+    implode(perChar);
+    if (text) {
+        text->Touched();
+        text->ForEachSink([&](ITextNotification* sink) {
+            sink->NotifyAfterParagraphRangeReplace(text, p, position, position + length, position);
+        });
+    }
     return removed;
+}
+
+void CParagraph::setRuns(int position, const std::vector<CRun>& replaced)
+{
+    std::vector<CCharParams*> perChar = explode();
+    int length = 0;
+    for (const CRun& run : replaced) {
+        for (int i = 0; i < run.length; i++)
+            perChar[static_cast<size_t>(position + length + i)] = run.params.Ptr();
+        length += run.length;
+    }
+    implode(perChar);
+    if (text) {
+        text->Touched();
+        int p = index();
+        text->ForEachSink(
+            [&](ITextNotification* sink) { sink->NotifyAfterParagraphRangeChange(text, p, position, position + length); });
+    }
 }
 
 void CParagraph::InsertChar(int position, wchar_t c, const ICharParams* params)
@@ -160,22 +273,24 @@ void CParagraph::InsertChar(int position, wchar_t c, const ICharParams* params)
     }
     PObj::CPtr<CCharParams> copy(new CCharParams);
     copy->CopyFrom(params, ICharParams::CP_All, IFontFormatting::F_All);
-    std::vector<Char> inserted{Char{c, copy}};
-    insert(position, inserted);
+    CPiece piece;
+    piece.chars = std::wstring(1, c);
+    piece.runs.push_back(CRun{1, copy});
+    InsertPiece(position, piece);
     PObj::CPtr<CParagraph> self(this);
-    RecordUndo(undoOwner(), [self, position] { self->erase(position, 1); },
-               [self, position, inserted] { self->insert(position, inserted); });
+    RecordUndo(undoOwner(), [self, position] { self->ErasePiece(position, 1); },
+               [self, position, piece] { self->InsertPiece(position, piece); });
 }
 
 void CParagraph::InsertTab(int position, int value)
 {
-    if (value != 0) {
+    if (value != 0 || position < 0 || position > GetLength()) {
         POBJ_INTERNAL_ERROR();
         return;
     }
-    PObj::CPtr<CCharParams> params = position > 0 && position <= GetLength()
-                                         ? chars[static_cast<size_t>(position - 1)].params->Copy()
-                                         : PObj::CPtr<CCharParams>(new CCharParams);
+    PObj::CPtr<CCharParams> params(new CCharParams);
+    if (position > 0)
+        GetParams(position - 1, params);
     InsertChar(position, L'\t', params);
 }
 
@@ -187,10 +302,10 @@ void CParagraph::DeleteRange(int position, int length)
     }
     if (length == 0)
         return;
-    std::vector<Char> removed = erase(position, length);
+    CPiece removed = ErasePiece(position, length);
     PObj::CPtr<CParagraph> self(this);
-    RecordUndo(undoOwner(), [self, position, removed] { self->insert(position, removed); },
-               [self, position, length] { self->erase(position, length); });
+    RecordUndo(undoOwner(), [self, position, removed] { self->InsertPiece(position, removed); },
+               [self, position, length] { self->ErasePiece(position, length); });
 }
 
 void CParagraph::GetParams(int position, ICharParams* params) const
@@ -202,8 +317,14 @@ void CParagraph::GetParams(int position, ICharParams* params) const
     if (chars.empty())
         return;
     // The end of the paragraph answers the last character's parameters.
-    size_t at = static_cast<size_t>(position < GetLength() ? position : position - 1);
-    params->CopyFrom(chars[at].params, ICharParams::CP_All, IFontFormatting::F_All);
+    int at = position < GetLength() ? position : position - 1;
+    for (const CRun& run : runs) {
+        if (at < run.length) {
+            params->CopyFrom(run.params, ICharParams::CP_All, IFontFormatting::F_All);
+            return;
+        }
+        at -= run.length;
+    }
 }
 
 void CParagraph::ApplyParams(int start, int length, const ICharParams* params, uint32_t mask, uint32_t fontMask,
@@ -213,23 +334,159 @@ void CParagraph::ApplyParams(int start, int length, const ICharParams* params, u
         POBJ_INTERNAL_ERROR();
         return;
     }
-    std::vector<PObj::CPtr<CCharParams>> before, after;
-    for (int i = start; i < start + length; i++) {
-        Char& c = chars[static_cast<size_t>(i)];
-        before.push_back(c.params->Copy());
-        c.params->CopyFrom(params, mask, fontMask);
-        after.push_back(c.params->Copy());
+    std::vector<CRun> before = Slice(start, length).runs, after;
+    for (const CRun& run : before) {
+        PObj::CPtr<CCharParams> changed = run.params->Copy();
+        changed->CopyFrom(params, mask, fontMask);
+        after.push_back(CRun{run.length, changed});
     }
-    if (text)
-        text->Touched();
+    setRuns(start, after);
     PObj::CPtr<CParagraph> self(this);
-    auto restore = [self, start](const std::vector<PObj::CPtr<CCharParams>>& values) {
-        for (size_t i = 0; i < values.size(); i++)
-            self->chars[static_cast<size_t>(start) + i].params = values[i]->Copy();
-        if (self->text)
-            self->text->Touched();
-    };
-    RecordUndo(undoOwner(), [restore, before] { restore(before); }, [restore, after] { restore(after); });
+    RecordUndo(undoOwner(), [self, start, before] { self->setRuns(start, before); },
+               [self, start, after] { self->setRuns(start, after); });
+}
+
+// --- hyperlinks and recognised characters ------------------------------------------------------------
+
+int CHyperlink::KindOf(const PObj::CUnicodeString& value)
+{
+    std::wstring address(value.Ptr(), static_cast<size_t>(value.Length()));
+    std::wstring lower;
+    for (wchar_t c : address)
+        lower += static_cast<wchar_t>(std::towlower(c));
+    auto starts = [&](const wchar_t* prefix) { return lower.rfind(prefix, 0) == 0; };
+    if (lower.empty())
+        return 0;
+    if (starts(L"#"))
+        return 1;
+    if (starts(L"mailto:") || (lower.find(L'@') != std::wstring::npos && lower.find(L'/') == std::wstring::npos))
+        return 4;
+    if (starts(L"file:") || starts(L"/"))
+        return 3;
+    if (starts(L"http://") || starts(L"https://") || starts(L"ftp://") || starts(L"www."))
+        return 2;
+    return 0;
+}
+
+PObj::CPtr<CHyperlink> CHyperlink::Copy() const
+{
+    PObj::CPtr<CHyperlink> copy(new CHyperlink);
+    copy->kind = kind;
+    copy->address = address;
+    copy->flag = flag;
+    return copy;
+}
+
+void CRecognizedCharParams::GetVariants(PObj::CArray<PObj::CUnicodeString>& out) const
+{
+    out.DeleteAll();
+    for (const std::wstring& variant : variants)
+        out.Add(PObj::CUnicodeString(variant.c_str()));
+}
+
+void CRecognizedCharParams::SetVariants(const PObj::CArray<PObj::CUnicodeString>& values)
+{
+    variants.clear();
+    for (int i = 0; i < values.Size(); i++)
+        variants.push_back(std::wstring(values[i].Ptr(), static_cast<size_t>(values[i].Length())));
+}
+
+PObj::CPtr<IHyperlink> CParagraph::GetHyperlink(int position) const
+{
+    if (position < 0 || position >= GetLength()) {
+        POBJ_INTERNAL_ERROR();
+        return PObj::CPtr<IHyperlink>();
+    }
+    return extras.empty() ? PObj::CPtr<IHyperlink>() : extras[static_cast<size_t>(position)].link;
+}
+
+bool CParagraph::GetHyperlinkRange(int position, int& start, int& end) const
+{
+    PObj::CPtr<IHyperlink> link = GetHyperlink(position);
+    if (!link)
+        return false;
+    start = end = position;
+    while (start > 0 && extras[static_cast<size_t>(start) - 1].link == link)
+        start--;
+    while (end < GetLength() && extras[static_cast<size_t>(end)].link == link)
+        end++;
+    return true;
+}
+
+void CParagraph::setLinks(int position, const std::vector<PObj::CPtr<IHyperlink>>& links)
+{
+    extras.resize(chars.size());
+    for (size_t i = 0; i < links.size(); i++)
+        extras[static_cast<size_t>(position) + i].link = links[i];
+    if (text) {
+        text->Touched();
+        int p = index();
+        int end = position + static_cast<int>(links.size());
+        text->ForEachSink([&](ITextNotification* sink) { sink->NotifyAfterParagraphRangeChange(text, p, position, end); });
+    }
+}
+
+void CParagraph::SetHyperlink(int start, int length, IHyperlink* link)
+{
+    if (start < 0 || length < 0 || start + length > GetLength() || (link && !dynamic_cast<CHyperlink*>(link))) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    std::vector<PObj::CPtr<IHyperlink>> before, after;
+    // The range keeps its own copy: later changes of the caller's object do not reach the text.
+    PObj::CPtr<IHyperlink> kept;
+    if (link)
+        kept = PObj::CPtr<IHyperlink>(dynamic_cast<CHyperlink*>(link)->Copy().Ptr());
+    for (int i = start; i < start + length; i++) {
+        before.push_back(extras.empty() ? PObj::CPtr<IHyperlink>() : extras[static_cast<size_t>(i)].link);
+        after.push_back(kept);
+    }
+    setLinks(start, after);
+    PObj::CPtr<CParagraph> self(this);
+    RecordUndo(undoOwner(), [self, start, before] { self->setLinks(start, before); },
+               [self, start, after] { self->setLinks(start, after); });
+}
+
+PObj::CPtr<IRecognizedCharParams> CParagraph::GetRecognizedParams(int position) const
+{
+    if (position < 0 || position >= GetLength()) {
+        POBJ_INTERNAL_ERROR();
+        return PObj::CPtr<IRecognizedCharParams>();
+    }
+    if (extras.empty() || !extras[static_cast<size_t>(position)].recognized)
+        return PObj::CPtr<IRecognizedCharParams>();
+    const CCharExtra& extra = extras[static_cast<size_t>(position)];
+    PObj::CPtr<CRecognizedCharParams> made(new CRecognizedCharParams);
+    made->rect = extra.rect;
+    made->variants = extra.variants;
+    made->SetAttributes(extra.attributes);
+    return PObj::CPtr<IRecognizedCharParams>(made.Ptr());
+}
+
+void CParagraph::SetRecognizedParams(int position, const IRecognizedCharParams* params)
+{
+    if (position < 0 || position >= GetLength()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    extras.resize(chars.size());
+    CCharExtra& extra = extras[static_cast<size_t>(position)];
+    extra.recognized = params != nullptr;
+    extra.rect = params ? params->GetRect() : PObj::CRect();
+    const auto* attributes = dynamic_cast<const IBinaryAttributes*>(params);
+    extra.attributes = attributes ? attributes->GetAllAttributes() : 0;
+    PObj::CArray<PObj::CUnicodeString> variants;
+    if (params)
+        params->GetVariants(variants);
+    extra.variants.clear();
+    for (int i = 0; i < variants.Size(); i++)
+        extra.variants.push_back(std::wstring(variants[i].Ptr(), static_cast<size_t>(variants[i].Length())));
+}
+
+void CParagraph::AssignExtra(int position, const CCharExtra& extra)
+{
+    extras.resize(chars.size());
+    extras[static_cast<size_t>(position)] = extra;
 }
 
 // --- texts ----------------------------------------------------------------------------------------
@@ -249,19 +506,31 @@ IAbstractTextParagraph* CAbstractText::GetParagraph(int index) const
     return paragraphs[static_cast<size_t>(index)].Ptr();
 }
 
+CParagraph* CAbstractText::AppendQuietly()
+{
+    PObj::CPtr<CParagraph> paragraph(new CParagraph);
+    paragraph->text = this;
+    paragraphs.push_back(paragraph);
+    return paragraph.Ptr();
+}
+
 void CAbstractText::insertParagraph(int index, const PObj::CPtr<CParagraph>& paragraph)
 {
+    ForEachSink([&](ITextNotification* sink) { sink->NotifyBeforeParagraphsInsert(this, index, 1); });
     paragraph->text = this;
     paragraphs.insert(paragraphs.begin() + index, paragraph);
     Touched();
+    ForEachSink([&](ITextNotification* sink) { sink->NotifyAfterParagraphsInsert(this, index, 1); });
 }
 
 PObj::CPtr<CParagraph> CAbstractText::eraseParagraph(int index)
 {
+    ForEachSink([&](ITextNotification* sink) { sink->NotifyBeforeParagraphsDelete(this, index, 1); });
     PObj::CPtr<CParagraph> paragraph = paragraphs[static_cast<size_t>(index)];
     paragraphs.erase(paragraphs.begin() + index);
     paragraph->text = nullptr;
     Touched();
+    ForEachSink([&](ITextNotification* sink) { sink->NotifyAfterParagraphsDelete(this, index, 1); });
     return paragraph;
 }
 
@@ -305,6 +574,36 @@ void CAbstractText::Touched()
         onEdit();
 }
 
+CRecognizedTextLine CText::GetLine(int index) const
+{
+    if (index < 0 || index >= GetLinesCount()) {
+        POBJ_INTERNAL_ERROR();
+        return CRecognizedTextLine();
+    }
+    return lines[static_cast<size_t>(index)];
+}
+
+void CText::SetLines(const PObj::CArray<CRecognizedTextLine>& values)
+{
+    for (int i = 0; i < values.Size(); i++)
+        if (values[i].First < 0 || values[i].Count < 0) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+    lines = VectorOf(values);
+}
+
+PObj::CPtr<IRecognizedCharParams> CText::GetCharParams(int index) const
+{
+    for (int p = 0; p < GetParagraphsCount() && index >= 0; p++) {
+        const CParagraph* paragraph = Paragraph(p);
+        if (index < paragraph->GetLength())
+            return paragraph->GetRecognizedParams(index);
+        index -= paragraph->LengthWithParagraphBreak();
+    }
+    return PObj::CPtr<IRecognizedCharParams>();  // a paragraph break or past the end
+}
+
 int CText::GetParagraphLength(int index) const
 {
     IAbstractTextParagraph* paragraph = GetParagraph(index);
@@ -339,12 +638,8 @@ PObj::CPtr<IPageElement> CTextStorage::GetPageElementByBlock(const DocumentProce
     return PObj::CPtr<IPageElement>();
 }
 
-PObj::CPtr<IPageElement> CTextStorage::AddPageElement(const DocumentProcessing::CBlockId& blockId, int kind)
+PObj::CPtr<CPageElement> CTextStorage::MakeElement(const DocumentProcessing::CBlockId& blockId, int kind)
 {
-    if (blockId.IsEmpty() || (kind != IPageElement::PEK_Text && kind != IPageElement::PEK_Barcode)) {
-        POBJ_INTERNAL_ERROR();
-        return PObj::CPtr<IPageElement>();
-    }
     PObj::CPtr<CPageElement> element(new CPageElement(kind, blockId));
     if (kind == IPageElement::PEK_Text) {
         element->text = new CText;
@@ -352,7 +647,98 @@ PObj::CPtr<IPageElement> CTextStorage::AddPageElement(const DocumentProcessing::
         element->text->onEdit = onEdit;
     }
     elements.push_back(element);
+    return element;
+}
+
+PObj::CPtr<IPageElement> CTextStorage::AddPageElement(const DocumentProcessing::CBlockId& blockId, int kind)
+{
+    if (blockId.IsEmpty() || (kind != IPageElement::PEK_Text && kind != IPageElement::PEK_Barcode)) {
+        POBJ_INTERNAL_ERROR();
+        return PObj::CPtr<IPageElement>();
+    }
+    PObj::CPtr<CPageElement> element = MakeElement(blockId, kind);
+    int index = static_cast<int>(elements.size()) - 1;
+    PObj::CPtr<CTextStorage> self(this);
+    RecordUndo(page, [self, element] { self->EraseElement(element); },
+               [self, index, element] { self->InsertElements({{index, element}}); });
     return PObj::CPtr<IPageElement>(element.Ptr());
+}
+
+void CTextStorage::InsertElements(const std::vector<std::pair<int, PObj::CPtr<CPageElement>>>& entries)
+{
+    for (const auto& entry : entries) {
+        elements.insert(elements.begin() + std::min<long>(entry.first, static_cast<long>(elements.size())), entry.second);
+        if (entry.second->text) {
+            entry.second->text->undoOwner = page;
+            entry.second->text->onEdit = onEdit;
+        }
+    }
+    if (onEdit)
+        onEdit();
+}
+
+void CTextStorage::EraseElement(const PObj::CPtr<CPageElement>& element)
+{
+    elements.erase(std::remove(elements.begin(), elements.end(), element), elements.end());
+    if (onEdit)
+        onEdit();
+}
+
+std::vector<std::pair<int, PObj::CPtr<CPageElement>>> CTextStorage::EraseElementsOfBlock(
+    const DocumentProcessing::CBlockId& block)
+{
+    std::vector<std::pair<int, PObj::CPtr<CPageElement>>> removed;
+    std::vector<PObj::CPtr<CPageElement>> left;
+    for (size_t i = 0; i < elements.size(); i++)
+        if (elements[i]->GetBlockId() == block)
+            removed.push_back({static_cast<int>(i), elements[i]});
+        else
+            left.push_back(elements[i]);
+    elements = std::move(left);
+    if (!removed.empty() && onEdit)
+        onEdit();
+    return removed;
+}
+
+void RemoveBlockTexts(CTextStorage* storage, const DocumentProcessing::CBlockId& block)
+{
+    auto removed = storage->EraseElementsOfBlock(block);
+    if (removed.empty())
+        return;
+    PObj::CPtr<CTextStorage> self(storage);
+    RecordUndo(storage->page, [self, removed] { self->InsertElements(removed); },
+               [self, block] { self->EraseElementsOfBlock(block); });
+}
+
+void AppendBlockTexts(CTextStorage* storage, const DocumentProcessing::CBlockId& target,
+                      const DocumentProcessing::CBlockId& source)
+{
+    std::vector<CText*> from;
+    for (const auto& element : storage->Elements())
+        if (element->GetBlockId() == source && element->text)
+            from.push_back(element->text.Ptr());
+    if (from.empty())
+        return;
+    CText* to = nullptr;
+    for (const auto& element : storage->Elements())
+        if (!to && element->GetBlockId() == target && element->text)
+            to = element->text.Ptr();
+    if (!to)
+        to = dynamic_cast<CText*>(storage->AddPageElement(target, IPageElement::PEK_Text)->GetAsText());
+    for (CText* text : from)
+        for (int p = 0; p < text->GetParagraphsCount(); p++) {
+            const CParagraph* paragraph = text->Paragraph(p);
+            auto* added = static_cast<CParagraph*>(to->InsertParagraph(to->GetParagraphsCount()));
+            added->GetParagraphParams()->CopyFrom(paragraph->GetParagraphParams(), 0xFFFFFFFF);
+            added->GetParagraphParams()->SetBorders(paragraph->GetParagraphParams()->GetBorders());
+            if (paragraph->GetLength() == 0)
+                continue;
+            CParagraph::CPiece piece = paragraph->Slice(0, paragraph->GetLength());
+            added->InsertPiece(0, piece);
+            PObj::CPtr<CParagraph> self(added);
+            RecordUndo(storage->page, [self, piece] { self->ErasePiece(0, static_cast<int>(piece.chars.size())); },
+                       [self, piece] { self->InsertPiece(0, piece); });
+        }
 }
 
 namespace {
@@ -360,6 +746,8 @@ PObj::CClassRegistrar<CAbstractText> abstractTextRegistrar(L"Text::AbstractText"
 PObj::CClassRegistrar<CCharParams> charParamsRegistrar(L"Text::CharParams");
 PObj::CClassRegistrar<CFontFormatting> fontFormattingRegistrar(L"Text::FontFormatting");
 PObj::CClassRegistrar<CParagraphParams> paragraphParamsRegistrar(L"Text::ParagraphParams");
+PObj::CClassRegistrar<CHyperlink> hyperlinkRegistrar(L"Text::Hyperlink");
+PObj::CClassRegistrar<CRecognizedCharParams> recognizedCharParamsRegistrar(L"Text.RecognizedCharParams");
 }  // namespace
 
 }  // namespace EngineImpl

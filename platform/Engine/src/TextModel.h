@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "EngineInternal.h"
@@ -117,11 +118,59 @@ private:
 
 class CAbstractText;
 
+// "Text::Hyperlink": kind 1 internal ("#..."), 2 internet, 3 file, 4 e-mail, 0 unknown.
+class CHyperlink : public IHyperlink {
+public:
+    int GetKind() const override { return kind; }
+    void SetKindFromAddress(const PObj::CUnicodeString& value) override { kind = KindOf(value); }
+    PObj::CUnicodeString GetAddress() const override { return address; }
+    void SetAddress(const PObj::CUnicodeString& value) override { address = value; }
+    bool GetFlag() const override { return flag; }
+    void SetFlag(bool value) override { flag = value; }
+    static int KindOf(const PObj::CUnicodeString& address);
+    void AssignKind(int value) { kind = value; }
+    PObj::CPtr<CHyperlink> Copy() const;
+
+private:
+    int kind = 0;
+    PObj::CUnicodeString address;
+    bool flag = false;
+};
+
+// "Text.RecognizedCharParams".
+class CRecognizedCharParams : public IRecognizedCharParams, public CAttributeWord {
+public:
+    PObj::CRect GetRect() const override { return rect; }
+    void SetRect(const PObj::CRect& value) override { rect = value; }
+    void GetVariants(PObj::CArray<PObj::CUnicodeString>& out) const override;
+    void SetVariants(const PObj::CArray<PObj::CUnicodeString>& values) override;
+    PObj::CRect rect;
+    std::vector<std::wstring> variants;
+    uint32_t Attributes() const { return word; }
+    void SetAttributes(uint32_t value) { word = value; }
+};
+
+// What a character carries beside its parameters: its recognised form and its hyperlink.
+struct CCharExtra {
+    bool recognized = false;
+    PObj::CRect rect;
+    uint32_t attributes = 0;
+    std::vector<std::wstring> variants;
+    PObj::CPtr<IHyperlink> link;
+};
+
+// A paragraph: its characters and runs of character parameters (one object per run).
 class CParagraph : public IAbstractTextParagraph {
 public:
-    struct Char {
-        wchar_t c;
+    struct CRun {
+        int length;
         PObj::CPtr<CCharParams> params;
+    };
+    // Characters with their parameters, as taken out or put in by an edit.
+    struct CPiece {
+        std::wstring chars;
+        std::vector<CRun> runs;
+        std::vector<CCharExtra> extras;  // empty when no character has any
     };
     int GetLength() const override { return static_cast<int>(chars.size()); }
     int LengthWithParagraphBreak() const override { return GetLength() + 1; }
@@ -134,19 +183,42 @@ public:
     void ApplyParams(int start, int length, const ICharParams* params, uint32_t mask, uint32_t fontMask,
                      int last) override;
     IParagraphParams* GetParagraphParams() const override { return paragraphParams; }
+    PObj::CPtr<IHyperlink> GetHyperlink(int position) const override;
+    bool GetHyperlinkRange(int position, int& start, int& end) const override;
+    void SetHyperlink(int start, int length, IHyperlink* link) override;
+    PObj::CPtr<IRecognizedCharParams> GetRecognizedParams(int position) const override;
+    void SetRecognizedParams(int position, const IRecognizedCharParams* params) override;
+
+    const std::vector<CRun>& Runs() const { return runs; }
+    // Empty, or one per character.
+    const std::vector<CCharExtra>& Extras() const { return extras; }
+    // Sets what a character carries, without notification or undo (paragraphs being built).
+    void AssignExtra(int position, const CCharExtra& extra);
+    // Appends characters with parameters, without notification or undo (paragraphs being built).
+    void AppendQuietly(const std::wstring& text, const ICharParams* params);
+    CPiece Slice(int position, int length) const;
+    // Puts in or takes out characters, with the range notifications of the text.
+    void InsertPiece(int position, const CPiece& piece);
+    CPiece ErasePiece(int position, int length);
 
     CAbstractText* text = nullptr;
 
 private:
     const IUndoable* undoOwner() const;
-    void insert(int position, const std::vector<Char>& inserted);
-    std::vector<Char> erase(int position, int length);
+    int index() const;
+    // The parameters of every character (shared objects), and runs again from them.
+    std::vector<CCharParams*> explode() const;
+    void implode(const std::vector<CCharParams*>& perChar);
+    void setRuns(int position, const std::vector<CRun>& replaced);
+    void setLinks(int position, const std::vector<PObj::CPtr<IHyperlink>>& links);
 
-    std::vector<Char> chars;
+    std::wstring chars;
+    std::vector<CCharExtra> extras;
+    std::vector<CRun> runs;
     PObj::CPtr<CParagraphParams> paragraphParams{new CParagraphParams};
 };
 
-class CAbstractText : public virtual IAbstractText {
+class CAbstractText : public virtual IAbstractText, public CNotifySourceImpl<ITextNotification> {
 public:
     ~CAbstractText() override;
     int GetParagraphsCount() const override { return static_cast<int>(paragraphs.size()); }
@@ -160,6 +232,9 @@ public:
     // Called after every change.
     std::function<void()> onEdit;
     void Touched();
+    // A paragraph appended without notification or undo (texts being built).
+    CParagraph* AppendQuietly();
+    CParagraph* Paragraph(int index) const { return paragraphs[static_cast<size_t>(index)].Ptr(); }
 
 private:
     void insertParagraph(int index, const PObj::CPtr<CParagraph>& paragraph);
@@ -168,8 +243,14 @@ private:
     std::vector<PObj::CPtr<CParagraph>> paragraphs;
 };
 
-class CText : public CAbstractText, public IText {
+class CText : public CAbstractText, public IText, public IRecognizedText {
 public:
+    int GetLinesCount() const override { return static_cast<int>(lines.size()); }
+    CRecognizedTextLine GetLine(int index) const override;
+    void SetLines(const PObj::CArray<CRecognizedTextLine>& values) override;
+    PObj::CPtr<IRecognizedCharParams> GetCharParams(int index) const override;
+    std::vector<CRecognizedTextLine> lines;
+
     int GetParagraphsCount() const override { return CAbstractText::GetParagraphsCount(); }
     IAbstractTextParagraph* GetParagraph(int index) const override { return CAbstractText::GetParagraph(index); }
     int GetParagraphIndex(const IAbstractTextParagraph* paragraph) const override
@@ -211,6 +292,37 @@ public:
     PObj::CUnicodeString barcodeText;
 };
 
+// One undo step for a change made of several recorded ones; nothing without a stack or while it
+// replays.
+class CUndoGroupScope {
+public:
+    explicit CUndoGroupScope(const IUndoable* owner) : stack(owner ? owner->GetUndoStack() : nullptr)
+    {
+        if (stack && stack->IsReplaying())
+            stack = nullptr;
+        if (stack)
+            stack->BeginGroup();
+    }
+    ~CUndoGroupScope()
+    {
+        if (stack)
+            stack->EndGroup();
+    }
+    CUndoGroupScope(const CUndoGroupScope&) = delete;
+    CUndoGroupScope& operator=(const CUndoGroupScope&) = delete;
+
+private:
+    IUndoStack* stack;
+};
+
+class CTextStorage;
+// Appends the paragraphs of the source block's texts to the first text of the target block (made
+// when it has none); recorded for undo.
+void AppendBlockTexts(CTextStorage* storage, const DocumentProcessing::CBlockId& target,
+                      const DocumentProcessing::CBlockId& source);
+// Drops the texts of a block; recorded for undo.
+void RemoveBlockTexts(CTextStorage* storage, const DocumentProcessing::CBlockId& block);
+
 class CTextStorage : public ITextStorage {
 public:
     explicit CTextStorage(const IUndoable* page) : page(page) {}
@@ -235,9 +347,94 @@ public:
     const IUndoable* page;
     std::function<void()> onEdit;
 
+    const std::vector<PObj::CPtr<CPageElement>>& Elements() const { return elements; }
+    // Puts elements in at their indices (ascending) or takes them out, without undo.
+    void InsertElements(const std::vector<std::pair<int, PObj::CPtr<CPageElement>>>& entries);
+    std::vector<std::pair<int, PObj::CPtr<CPageElement>>> EraseElementsOfBlock(const DocumentProcessing::CBlockId& block);
+    void EraseElement(const PObj::CPtr<CPageElement>& element);
+    // A new element, without undo (texts being read back).
+    PObj::CPtr<CPageElement> MakeElement(const DocumentProcessing::CBlockId& blockId, int kind);
+
 private:
     std::vector<PObj::CPtr<CPageElement>> elements;
     mutable PObj::CArray<PObj::CPtr<IPageElement>> byBlock;
+};
+
+// --- styles -------------------------------------------------------------------------------------
+
+class CParagraphStyle;
+// The number of the engine's own styles.
+int BuiltInStylesCount();
+
+// A batch's document data: its paragraph styles and the ids of deleted ones. The pages' texts are
+// reached through the given walk (page number, text storage) for placements and replacements.
+class CStyleStorage : public IBatchDocumentData,
+                      public IGlobalStyleStorage,
+                      public IDeletedStylesStorage,
+                      public CNotifySourceImpl<IBatchDocumentDataNotification> {
+public:
+    typedef std::function<void(const std::function<void(int, CTextStorage*)>&)> TPageWalk;
+    explicit CStyleStorage(TPageWalk walk);
+    ~CStyleStorage() override;
+
+    IGlobalStyleStorage* GetGlobalStyleStorage() const override { return const_cast<CStyleStorage*>(this); }
+    IDeletedStylesStorage* GetDeletedStylesStorage() const override { return const_cast<CStyleStorage*>(this); }
+
+    int GetStylesCount() const override;
+    const IParagraphStyle* GetStyle(int index) const override;
+    void GetFontStyles(const IParagraphStyle* style, PObj::CArray<const IFontStyle*>& out) const override;
+    PObj::CPtr<IStylesPlacementInfo> StylesPlacementInfo() const override;
+    const IParagraphStyle* AddStyle(const PObj::CUnicodeString& name, int kind) override;
+    const IFontStyle* AddFontStyle(const IParagraphStyle* style, const PObj::CUnicodeString& name,
+                                   const ICharParams* params) override;
+    void RemoveStyle(const PObj::CUnicodeString& id) override;
+
+    bool HasStyle(const PObj::CUnicodeString& id) const override;
+    int GetIdsCount() const override { return static_cast<int>(deleted.size()); }
+    PObj::CUnicodeString GetStyleId(int index) const override;
+
+    // Characters lose their font styles; the styles that are not built in go.
+    void RemoveAllTextStyles();
+    // Characters of the old styles' font styles take the new styles' (same index, else the first).
+    void ReplaceTextStyles(const PObj::CArray<PObj::CUnicodeString>& oldIds, const PObj::CArray<PObj::CUnicodeString>& newIds);
+
+    // The XML form kept in engine.xml (in ModelXml.cpp).
+    std::vector<PObj::CPtr<CParagraphStyle>> styles;
+    std::vector<std::wstring> deleted;
+    int nextFontStyleId = 1;
+    TPageWalk walk;
+    void Changed();
+    CParagraphStyle* Find(const PObj::CUnicodeString& id) const;
+
+private:
+    void resetBuiltIn();
+    void replaceIds(const std::function<int(int)>& map);
+};
+
+class CFontStyle : public IFontStyle {
+public:
+    int GetId() const override { return id; }
+    PObj::CUnicodeString GetName() const override { return name; }
+    const ICharParams* GetParams() const override { return params; }
+    int id = 0;
+    PObj::CUnicodeString name;
+    PObj::CPtr<CCharParams> params{new CCharParams};
+};
+
+class CParagraphStyle : public IParagraphStyle {
+public:
+    PObj::CUnicodeString GetId() const override { return id; }
+    PObj::CUnicodeString GetName() const override { return name; }
+    int GetKind() const override { return kind; }
+    bool IsBuiltIn() const override { return builtIn; }
+    const IParagraphParams* Params() const override { return params; }
+    int GetFontStylesCount() const override { return static_cast<int>(fonts.size()); }
+    const IFontStyle* GetFontStyle(int index) const override;
+    PObj::CUnicodeString id, name;
+    int kind = 0;
+    bool builtIn = false;
+    PObj::CPtr<CParagraphParams> params{new CParagraphParams};
+    std::vector<PObj::CPtr<CFontStyle>> fonts;
 };
 
 }  // namespace EngineImpl

@@ -222,4 +222,102 @@ std::string Utf8Of(const PObj::CUnicodeString& text)
 {
     return Narrow(text);
 }
+std::string NameOf(const CBlockNames& names, const IBlock* block)
+{
+    auto found = names.find(block);
+    return found == names.end() ? std::string("?") : found->second;
+}
+
+namespace {
+std::string IndexText(const PObj::CArray<int>& indices)
+{
+    std::string text = "[";
+    for (int i = 0; i < indices.Size(); i++)
+        text += (i ? " " : "") + std::to_string(indices[i]);
+    return text + "]";
+}
+}  // namespace
+
+void CBlocksSinkRecorder::NotifyBlocksAdded(IBlock* container, const PObj::CArray<int>& indices)
+{
+    if (OnCall)
+        OnCall();
+    log.push_back(name + " added " + NameOf(names, container) + " " + IndexText(indices) + " in=" +
+                  std::to_string(PObj::CheckCast<IContainerBlock>(container)->GetBlocks()->Count()));
+}
+
+void CBlocksSinkRecorder::NotifyBeforeBlocksDeleted(IBlock* container, const PObj::CArray<int>& indices)
+{
+    if (OnCall)
+        OnCall();
+    log.push_back(name + " before " + NameOf(names, container) + " " + IndexText(indices) + " in=" +
+                  std::to_string(PObj::CheckCast<IContainerBlock>(container)->GetBlocks()->Count()));
+}
+
+void CBlocksSinkRecorder::NotifyBlocksDeleted(IBlock* container, const PObj::CArray<int>& indices,
+                                              const CBlocksArray& deleted)
+{
+    if (OnCall)
+        OnCall();
+    std::string text = name + " deleted " + NameOf(names, container) + " " + IndexText(indices);
+    bool detached = true;
+    for (int i = 0; i < deleted.Size(); i++) {
+        text += " " + NameOf(names, deleted[i]);
+        detached = detached && !deleted[i]->GetLayout() && !deleted[i]->GetOwnerBlock();
+    }
+    log.push_back(text + (detached ? " detached" : " attached"));
+}
+
+void CBlocksSinkRecorder::NotifyBlocksRenumbered(IBlock* container, const PObj::CArray<int>& newIndices)
+{
+    if (OnCall)
+        OnCall();
+    log.push_back(name + " renumbered " + NameOf(names, container) + " " + IndexText(newIndices));
+}
+
+void CTextSinkRecorder::NotifyBeforeParagraphsInsert(IAbstractText*, int index, int count)
+{
+    if (withBefore)
+        log.push_back("before insert " + std::to_string(index) + " " + std::to_string(count));
+}
+
+void CTextSinkRecorder::NotifyAfterParagraphsInsert(IAbstractText*, int index, int count)
+{
+    log.push_back("insert " + std::to_string(index) + " " + std::to_string(count));
+}
+
+void CTextSinkRecorder::NotifyBeforeParagraphsDelete(IAbstractText*, int index, int count)
+{
+    if (withBefore)
+        log.push_back("before delete " + std::to_string(index) + " " + std::to_string(count));
+}
+
+void CTextSinkRecorder::NotifyAfterParagraphsDelete(IAbstractText*, int index, int count)
+{
+    log.push_back("delete " + std::to_string(index) + " " + std::to_string(count));
+}
+
+void CTextSinkRecorder::NotifyBeforeParagraphRangeReplace(IAbstractText*, int paragraph, int start, int oldEnd, int newEnd)
+{
+    if (withBefore)
+        log.push_back("before replace " + std::to_string(paragraph) + " " + std::to_string(start) + " " +
+                      std::to_string(oldEnd) + " " + std::to_string(newEnd));
+}
+
+void CTextSinkRecorder::NotifyAfterParagraphRangeReplace(IAbstractText*, int paragraph, int start, int oldEnd, int newEnd)
+{
+    log.push_back("replace " + std::to_string(paragraph) + " " + std::to_string(start) + " " + std::to_string(oldEnd) +
+                  " " + std::to_string(newEnd));
+}
+
+void CTextSinkRecorder::NotifyAfterParagraphRangeChange(IAbstractText*, int paragraph, int start, int end)
+{
+    log.push_back("change " + std::to_string(paragraph) + " " + std::to_string(start) + " " + std::to_string(end));
+}
+
+std::string PageXml(IBatchPage* page)
+{
+    return Utf8Of(PObj::CheckCast<IBatchPageXml>(page)->GetPageXml());
+}
+
 }  // namespace EngineTesting

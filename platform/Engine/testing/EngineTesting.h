@@ -2,6 +2,8 @@
 // language databases, all made through the engine's own model; and recording sinks.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,55 @@ public:
 private:
     std::vector<std::string>& log;
 };
+
+// Names of blocks for logs; a block without a name shows as "?".
+typedef std::map<const IBlock*, std::string> CBlockNames;
+std::string NameOf(const CBlockNames& names, const IBlock* block);
+
+// A block-list sink that logs each notification with its own name, e.g. "s0 added C [1]",
+// "s0 before C [0 2] in=3" (children the container holds), "s0 deleted C [0 2] A D detached".
+class CBlocksSinkRecorder : public IBlocksNotification {
+public:
+    CBlocksSinkRecorder(std::vector<std::string>& log, std::string name, const CBlockNames& names)
+        : log(log), name(std::move(name)), names(names)
+    {
+    }
+    void NotifyBlocksAdded(IBlock* container, const PObj::CArray<int>& indices) override;
+    void NotifyBeforeBlocksDeleted(IBlock* container, const PObj::CArray<int>& indices) override;
+    void NotifyBlocksDeleted(IBlock* container, const PObj::CArray<int>& indices, const CBlocksArray& deleted) override;
+    void NotifyBlocksRenumbered(IBlock* container, const PObj::CArray<int>& newIndices) override;
+    // Called first on every notification (a sink may advise or unadvise others here).
+    std::function<void()> OnCall;
+
+private:
+    std::vector<std::string>& log;
+    std::string name;
+    const CBlockNames& names;
+};
+
+// A text sink that logs "replace p start oldEnd newEnd", "change p start end", "insert i n",
+// "delete i n" (after the change; "before ..." for the before notifications).
+class CTextSinkRecorder : public ITextNotification {
+public:
+    explicit CTextSinkRecorder(std::vector<std::string>& log, bool withBefore = false)
+        : log(log), withBefore(withBefore)
+    {
+    }
+    void NotifyBeforeParagraphsInsert(IAbstractText* text, int index, int count) override;
+    void NotifyAfterParagraphsInsert(IAbstractText* text, int index, int count) override;
+    void NotifyBeforeParagraphsDelete(IAbstractText* text, int index, int count) override;
+    void NotifyAfterParagraphsDelete(IAbstractText* text, int index, int count) override;
+    void NotifyBeforeParagraphRangeReplace(IAbstractText* text, int paragraph, int start, int oldEnd, int newEnd) override;
+    void NotifyAfterParagraphRangeReplace(IAbstractText* text, int paragraph, int start, int oldEnd, int newEnd) override;
+    void NotifyAfterParagraphRangeChange(IAbstractText* text, int paragraph, int start, int end) override;
+
+private:
+    std::vector<std::string>& log;
+    bool withBefore;
+};
+
+// The page's XML as its file would hold it now.
+std::string PageXml(IBatchPage* page);
 
 // A user-interface callback that logs what reaches it.
 class CUICallbackRecorder : public IUICallback {

@@ -175,7 +175,10 @@ TEST_F(FixtureLayout, TheTableHasAFixedGridOfCellBlocks)
     CRegionRects region;
     cell->GetRegion(region);
     EXPECT_EQ(PObj::CRect(60, 60, 110, 85), region[0]);
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { table->Cells()->Merge(PObj::CRect(0, 0, 2, 1)); }));
+    // A rectangle outside the grid is refused; one inside merges.
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { table->Cells()->Merge(PObj::CRect(0, 0, 3, 1)); }));
+    table->Cells()->Merge(PObj::CRect(0, 0, 2, 1));
+    EXPECT_EQ(3, table->Cells()->Count());
 }
 
 TEST_F(FixtureLayout, TextBlockValuesReadBackAndRemovedBlocksLeaveTheLayout)

@@ -261,19 +261,12 @@ void CServerConnection::Serve()
     bool clean = false;
     if (authenticate()) {
         server->OnConnectionCreated(this);
+        PelmNetWire::CFrameReader frames(fd);
         for (;;) {
-            unsigned char first = 0;
-            ssize_t peeked;
-            do {
-                peeked = recv(fd, &first, 1, MSG_PEEK);
-            } while (peeked < 0 && errno == EINTR);
-            if (peeked == 0) {
-                clean = true;  // the peer closed between frames
-                break;
-            }
             std::string body;
-            bool tooLarge = false;
-            if (!PelmNetWire::ReceiveFrame(fd, CPelmNetServer::MaxFrameSize, body, tooLarge)) {
+            bool tooLarge = false, ended = false;
+            if (!frames.Next(CPelmNetServer::MaxFrameSize, body, tooLarge, ended)) {
+                clean = ended;  // the peer closed between frames
                 if (tooLarge)
                     NetInternal::Log(L"PelmNet: connection from " + peerText(fd) +
                                      L" dropped: a frame is longer than the limit");

@@ -72,6 +72,7 @@ CServer::CServer() : server(nullptr)
 
 CServer::~CServer()
 {
+    handler.StopHoldingFetches();
     guardedStep([this]() { server->StopServer(); });
     guardedStep([this]() { delete server; });
     server = nullptr;

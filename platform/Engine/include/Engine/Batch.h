@@ -44,6 +44,7 @@ struct CBatchPageImageSource {
     int Kind = 0;
     PObj::CUnicodeString Path;
     int IndexInFile = 0;
+    int FileFormat = 0;  // Image::TImageFileFormat of the file (8: PDF); 0 when not known
 };
 
 struct CBatchPagePreprocessingInfo {

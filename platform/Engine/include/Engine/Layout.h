@@ -161,7 +161,7 @@ public:
 // Sinks of containers and blocks.
 class PELM_EXPORT IBlocksNotification {
 public:
-    virtual int GetNotificationVersion() const = 0;
+    virtual int GetNotificationVersion() const { return 0; }
     virtual void NotifyBlocksAdded(IBlock* container, const PObj::CArray<int>& indices) = 0;
     virtual void NotifyBeforeBlocksDeleted(IBlock* container, const PObj::CArray<int>& indices) = 0;
     virtual void NotifyBlocksDeleted(IBlock* container, const PObj::CArray<int>& indices, const CBlocksArray& deleted) = 0;
@@ -173,7 +173,7 @@ protected:
 
 class PELM_EXPORT IBlockNotification {
 public:
-    virtual int GetNotificationVersion() const = 0;
+    virtual int GetNotificationVersion() const { return 0; }
     virtual void NotifyBlockRegionChanged(IBlock* block, const CRegionRects& rects) = 0;
     virtual void NotifyBeforeBlockAttributesChange(IBlock* block, uint32_t mask) = 0;
     virtual void NotifyAfterBlockAttributesChange(IBlock* block, uint32_t mask) = 0;

@@ -33,3 +33,10 @@ public:
     virtual void SetSymbolCounts(int total, int uncertain) = 0;
     ~IBatchPageEditor() override {}
 };
+
+// The XML text of a page as its file would hold it now (pages of the engine's batches).
+class PELM_EXPORT IBatchPageXml : public virtual PObj::IObject {
+public:
+    virtual PObj::CUnicodeString GetPageXml() const = 0;
+    ~IBatchPageXml() override {}
+};

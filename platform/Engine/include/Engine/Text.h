@@ -125,6 +125,9 @@ class PELM_EXPORT IRecognizedCharParams : public virtual PObj::IObject {
 public:
     virtual PObj::CRect GetRect() const = 0;
     virtual void SetRect(const PObj::CRect& rect) = 0;
+    // The other readings of the character, best first.
+    virtual void GetVariants(PObj::CArray<PObj::CUnicodeString>& variants) const = 0;
+    virtual void SetVariants(const PObj::CArray<PObj::CUnicodeString>& variants) = 0;
     ~IRecognizedCharParams() override {}
 };
 
@@ -145,6 +148,15 @@ public:
     virtual void ApplyParams(int start, int length, const ICharParams* params, uint32_t mask, uint32_t fontMask,
                              int last) = 0;
     virtual IParagraphParams* GetParagraphParams() const = 0;
+    // The hyperlink of the character at the position (null none) and the range it covers.
+    virtual PObj::CPtr<IHyperlink> GetHyperlink(int position) const = 0;
+    virtual bool GetHyperlinkRange(int position, int& start, int& end) const = 0;
+    // Sets (null: clears) the hyperlink of a range; the address is kept as text, never followed.
+    virtual void SetHyperlink(int start, int length, IHyperlink* link) = 0;
+    // Where a recognised character stands on the page image, its attributes and variants (null
+    // for a character that was not recognised, e.g. one typed in).
+    virtual PObj::CPtr<IRecognizedCharParams> GetRecognizedParams(int position) const = 0;
+    virtual void SetRecognizedParams(int position, const IRecognizedCharParams* params) = 0;
     ~IAbstractTextParagraph() override {}
 };
 
@@ -157,6 +169,25 @@ public:
     virtual void DeleteParagraph(int index) = 0;
     virtual int GetParagraphIndex(const IAbstractTextParagraph* paragraph) const = 0;
     ~IAbstractText() override {}
+};
+
+// Sinks of a text (INotifySource<ITextNotification> of IText and IAbstractText). Paragraph
+// insertions and deletions carry the index of the first paragraph and the count; a replaced range
+// of a paragraph is start to old end, replaced by start to new end; a changed range keeps its
+// characters and changes their parameters.
+class PELM_EXPORT ITextNotification {
+public:
+    virtual int GetNotificationVersion() const { return 0; }
+    virtual void NotifyBeforeParagraphsInsert(IAbstractText* text, int index, int count) {}
+    virtual void NotifyAfterParagraphsInsert(IAbstractText* text, int index, int count) {}
+    virtual void NotifyBeforeParagraphsDelete(IAbstractText* text, int index, int count) {}
+    virtual void NotifyAfterParagraphsDelete(IAbstractText* text, int index, int count) {}
+    virtual void NotifyBeforeParagraphRangeReplace(IAbstractText* text, int paragraph, int start, int oldEnd, int newEnd) {}
+    virtual void NotifyAfterParagraphRangeReplace(IAbstractText* text, int paragraph, int start, int oldEnd, int newEnd) {}
+    virtual void NotifyAfterParagraphRangeChange(IAbstractText* text, int paragraph, int start, int end) {}
+
+protected:
+    ~ITextNotification() {}
 };
 
 // The text of a page element.
@@ -214,10 +245,13 @@ struct CRecognizedTextLine {
     int Count = 0;
 };
 
+// The recognised form of a text (the text object itself): lines of characters, counted over the
+// text with one position per paragraph break, and the recognised parameters of each character.
 class PELM_EXPORT IRecognizedText : public virtual PObj::IObject {
 public:
     virtual int GetLinesCount() const = 0;
     virtual CRecognizedTextLine GetLine(int index) const = 0;
+    virtual void SetLines(const PObj::CArray<CRecognizedTextLine>& lines) = 0;
     virtual PObj::CPtr<IRecognizedCharParams> GetCharParams(int index) const = 0;
     ~IRecognizedText() override {}
 };
@@ -228,34 +262,68 @@ public:
     ~IRecognizedTextLine() override {}
 };
 
+// A font style of a paragraph style: the character parameters it gives; characters carry its id
+// as their style id (ICharParams::GetStyleId; 0 none).
+class PELM_EXPORT IFontStyle : public virtual PObj::IObject {
+public:
+    virtual int GetId() const = 0;
+    virtual PObj::CUnicodeString GetName() const = 0;
+    virtual const ICharParams* GetParams() const = 0;
+    ~IFontStyle() override {}
+};
+
+// A paragraph style: GUID id text, name, kind (0 body, 1 heading, 2 caption, 3 title), whether
+// it is one of the engine's own, its paragraph parameters and its font styles.
 class PELM_EXPORT IParagraphStyle : public virtual PObj::IObject {
 public:
-    virtual PObj::CUnicodeString GetId() const = 0;  // GUID text
+    virtual PObj::CUnicodeString GetId() const = 0;
     virtual PObj::CUnicodeString GetName() const = 0;
+    virtual int GetKind() const = 0;
+    virtual bool IsBuiltIn() const = 0;
+    virtual const IParagraphParams* Params() const = 0;
     virtual int GetFontStylesCount() const = 0;
-    virtual PObj::CPtr<ICharParams> GetFontStyle(int index) const = 0;
+    virtual const IFontStyle* GetFontStyle(int index) const = 0;
     ~IParagraphStyle() override {}
 };
 
+// Where font styles are applied: the numbers of the pages whose texts carry one.
+class PELM_EXPORT IStylesPlacementInfo : public virtual PObj::IObject {
+public:
+    // Ascending page numbers; empty when no text carries the style.
+    virtual void GetPlaces(const IFontStyle* style, PObj::CArray<uint32_t>& places) const = 0;
+    ~IStylesPlacementInfo() override {}
+};
+
+// The batch's paragraph styles (kept in engine.xml); every change is told to the document
+// data's sinks.
 class PELM_EXPORT IGlobalStyleStorage : public virtual PObj::IObject {
 public:
     virtual int GetStylesCount() const = 0;
-    virtual PObj::CPtr<IParagraphStyle> GetStyle(int index) const = 0;
-    virtual int StylesPlacementInfo() const = 0;
+    virtual const IParagraphStyle* GetStyle(int index) const = 0;
+    // Appends the style's font styles.
+    virtual void GetFontStyles(const IParagraphStyle* style, PObj::CArray<const IFontStyle*>& styles) const = 0;
+    virtual PObj::CPtr<IStylesPlacementInfo> StylesPlacementInfo() const = 0;
+    virtual const IParagraphStyle* AddStyle(const PObj::CUnicodeString& name, int kind) = 0;
+    virtual const IFontStyle* AddFontStyle(const IParagraphStyle* style, const PObj::CUnicodeString& name,
+                                           const ICharParams* params) = 0;
+    // Removes a style that is not built in; its id goes to the deleted styles.
+    virtual void RemoveStyle(const PObj::CUnicodeString& id) = 0;
     ~IGlobalStyleStorage() override {}
 };
 
+// Ids of the styles the user deleted.
 class PELM_EXPORT IDeletedStylesStorage : public virtual PObj::IObject {
 public:
-    virtual int GetStylesCount() const = 0;
-    virtual PObj::CPtr<IParagraphStyle> GetStyle(int index) const = 0;
+    virtual bool HasStyle(const PObj::CUnicodeString& id) const = 0;
+    virtual int GetIdsCount() const = 0;
+    virtual PObj::CUnicodeString GetStyleId(int index) const = 0;
     ~IDeletedStylesStorage() override {}
 };
 
-// "Engine::ITextStyleNameTool".
+// "Engine::ITextStyleNameTool": yes for the engine's own (built-in) styles.
 class PELM_EXPORT ITextStyleNameTool : public virtual PObj::IObject {
 public:
-    virtual bool IsStyleName(const IParagraphStyle* style, const PObj::CUnicodeString& name) const = 0;
+    virtual bool IsStyleName(const IParagraphStyle* style) const = 0;
     ~ITextStyleNameTool() override {}
 };
 
