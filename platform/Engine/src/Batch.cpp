@@ -690,7 +690,7 @@ void CBatchPage::ReplacePixels(const CPixelsPtr& pixels, const CBytes* png)
         POBJ_INTERNAL_ERROR();
         return;
     }
-    image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyBeforeImageReplaced(image.Ptr()); });
+    image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyBeforeImageDocumentReplaced(image.Ptr()); });
     PObj::CPtr<CPixImage> made(new CPixImage(pixels, spec.Preprocessing.IsPhoto));
     if (pages && pages->batch->IsFolder() && !damaged && !deleted)
         WriteFileReplacing(pages->batch->PageFile(this, L".png"), png ? *png : EncodePng(*pixels));
@@ -699,7 +699,7 @@ void CBatchPage::ReplacePixels(const CPixelsPtr& pixels, const CBytes* png)
     spec.Resolution = made->GetXResolution();
     spec.ColorType = made->GetInternalFormat();
     image->Replace(PObj::CPtr<const Image::IImage>(made.Ptr()));
-    image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyAfterImageReplaced(image.Ptr()); });
+    image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyAfterImageDocumentReplaced(image.Ptr()); });
 }
 
 void CBatchPages::NotifyPagesChanged(const CBatchPagesArray& changed, uint32_t stateFlags)

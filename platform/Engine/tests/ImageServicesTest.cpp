@@ -176,6 +176,7 @@ TEST(Transformers, BrightnessAndLevelsMapGreyLevels)
 TEST(Transformers, ResultsAboveThePixelLimitAreRefusedBeforeAllocation)
 {
     PObj::CPtr<Image::IImage> image = MakeImage(100, 100, 8, [](int, int) { return 255u; });
+    PObj::CPtr<Image::IImage> strip = MakeImage(40000, 2, 8, [](int, int) { return 255u; });
     struct Case {
         const char* name;
         std::function<void()> run;
@@ -183,21 +184,10 @@ TEST(Transformers, ResultsAboveThePixelLimitAreRefusedBeforeAllocation)
     const Case cases[] = {
         {"stretch", [&] { Image::StretchImage(image, 2000.0, Image::SM_Default); }},
         {"stretch size", [&] { Image::GetStretchedImageSize(image, 1e6); }},
-        {"rotation", [] {
-             PObj::CPtr<Image::IImage> strip = MakeImage(30000, 2, 8, [](int, int) { return 255u; });
-             Image::RotateImage(strip, PObj::rational(45), Image::CColorValue());
-         }},
+        {"rotation", [&] { Image::RotateImage(strip, PObj::rational(45), Image::CColorValue()); }},
     };
-    for (const Case& c : cases) {
-        bool refused = false;
-        try {
-            c.run();
-        } catch (PObj::CException* e) {
-            refused = dynamic_cast<PObj::CMemoryException*>(e) != nullptr;
-            e->Delete();
-        }
-        EXPECT_TRUE(refused) << c.name;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(L"ERR_EN_IMAGE_TOO_LARGE", PObjTesting::CheckErrorOf(c.run)) << c.name;
 }
 
 // Pixel data allocation fails while it is set.

@@ -111,7 +111,8 @@ TEST_F(NotifyList, SourceNotifiesInListOrderAndDropsSinksSilently)
 }
 
 // Each sink advised when the walk starts is notified at most once, a sink removed before its turn
-// is not notified, and nobody is skipped because another sink left.
+// is not notified, nobody is skipped because another sink left, and sinks advised during a walk are
+// told from the next walk on.
 TEST_F(NotifyList, WalkWhileSinksComeAndGo)
 {
     struct Case {
@@ -144,8 +145,16 @@ TEST_F(NotifyList, WalkWhileSinksComeAndGo)
              };
          },
          "ABCD"},
-        {"a lower priority sink advised during the walk is told in it",
-         [](NotifyList& t) { t.a.action = [&t] { t.source->Advise(&t.e, -1); }; }, "ABCDE"},
+        {"a lower priority sink advised during the walk is told from the next walk on",
+         [](NotifyList& t) { t.a.action = [&t] { t.source->Advise(&t.e, -1); }; }, "ABCD"},
+        {"a sink re-advises itself behind",
+         [](NotifyList& t) {
+             t.a.action = [&t] {
+                 t.source->Unadvise(&t.a);
+                 t.source->Advise(&t.a, -1);
+             };
+         },
+         "ABCD"},
         {"a nested walk",
          [](NotifyList& t) {
              t.b.action = [&t] {
