@@ -144,8 +144,8 @@ TEST_F(LayoutModel, SinksRunByPriorityInAdviseOrderAndMayChangeTheListWhileCalle
     AdviseBlocks(C, second0.get(), 0);
     AdviseBlocks(C, middle.get(), 1000);
     auto* source = PObj::CheckCast<INotifySource<IBlocksNotification>>(C);
-    // The renderer's sink drops the second view and brings a new one: the first is not called this
-    // time, the new one from the next notification on.
+    // The renderer's sink drops the second view and brings a new one: the dropped view is not called
+    // this time; the new one stands behind the renderer and hears this notification already.
     middle->OnCall = [&] {
         source->Unadvise(second0.get());
         if (middle->OnCall) {
@@ -157,7 +157,7 @@ TEST_F(LayoutModel, SinksRunByPriorityInAdviseOrderAndMayChangeTheListWhileCalle
     ModelList(C)->Insert(Made(Engine::BT_Text, "X"), 1);
     ModelList(C)->Move(0, 1);
     EXPECT_EQ((std::vector<std::string>{"h2000 added C [1] in=4", "m1000 added C [1] in=4", "a0 added C [1] in=4",
-                                        "h2000 renumbered C [1 0 2 3]", "m1000 renumbered C [1 0 2 3]",
+                                        "late added C [1] in=4", "h2000 renumbered C [1 0 2 3]", "m1000 renumbered C [1 0 2 3]",
                                         "a0 renumbered C [1 0 2 3]", "late renumbered C [1 0 2 3]"}),
               log);
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { source->Advise(high.get(), 5); }));

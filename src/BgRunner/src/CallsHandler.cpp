@@ -138,10 +138,11 @@ bool CProcessesCallsHandler::lookForTask(int processId, const CBufferedObject* f
         if (!info->contexts.empty() || !activeContextIds.IsEmpty())
             POBJ_INTERNAL_ERROR();
     }
-    // Without a task the fetch may wait for one, unless the worker is to announce its idle state
-    // after the answer (it holds no context and is not batch autonomous yet): that notice is not
-    // delayed. A worker that keeps contexts is not batch autonomous from this fetch on.
-    if (mayHold && !newTask && (info->batchAutonomous || !activeContextIds.IsEmpty())) {
+    // A worker lent to a source that has no task for it may wait for one, unless it is to announce
+    // its idle state after the answer (it holds no context and is not batch autonomous yet): that
+    // notice is not delayed. A worker that keeps contexts is not batch autonomous from this fetch
+    // on. A free worker is answered at once and keeps polling: being lent does not wake it.
+    if (mayHold && !newTask && info->source != nullptr && (info->batchAutonomous || !activeContextIds.IsEmpty())) {
         if (!activeContextIds.IsEmpty())
             info->batchAutonomous = false;
         return false;

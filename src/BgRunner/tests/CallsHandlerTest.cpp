@@ -272,7 +272,7 @@ TEST_F(HeldFetchFixture, AHeldFetchTakesTheTaskThatComesWhileItWaits)
     EXPECT_FALSE(handler.IsAllProcessesInBatchAutonomousState(ids));
 }
 
-TEST_F(HeldFetchFixture, RevokingStoppingOrAWorkerAboutToAnnounceItsIdleStateEndTheHold)
+TEST_F(HeldFetchFixture, RevokingStoppingAFreeWorkerOrOneAboutToAnnounceItsIdleStateEndTheHold)
 {
     struct CCase {
         const char* what;
@@ -284,19 +284,18 @@ TEST_F(HeldFetchFixture, RevokingStoppingOrAWorkerAboutToAnnounceItsIdleStateEnd
         {"a revoked worker", [] {}, [&] { handler.RevokeProcesses(ids); }, false},
         {"a worker that will announce its idle state",
          [&] {
-             handler.SetTasksSource(id, &source, false, -1);
              source.Queue(BgTesting::MakeTask(3, 0));
              StartFetch(nullptr).get();  // it got a task: not batch autonomous any more
          },
          [] {}, true},
-        {"the server ending", [&] { handler.NotifyEnteredNoContextIdleState(id); },
-         [&] { handler.StopHoldingFetches(); }, true},
+        {"a free worker", [&] { handler.SetTasksSource(id, nullptr, false, -1); }, [] {}, true},
+        {"the server ending", [] {}, [&] { handler.StopHoldingFetches(); }, true},
     };
     for (const CCase& step : cases) {
-        if (!handler.IsRegistered(id)) {
+        if (!handler.IsRegistered(id))
             handler.RegisterProcesses(ids, L"", L"");
-            handler.SetTasksSource(id, &source, false, -1);
-        }
+        handler.SetTasksSource(id, &source, false, -1);
+        handler.NotifyEnteredNoContextIdleState(id);
         step.before();
         std::future<CAnswer> fetch = StartFetch(nullptr);
         step.during();

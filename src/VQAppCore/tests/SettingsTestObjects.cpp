@@ -3,6 +3,10 @@
 
 #include <memory>
 
+#include "Engine/Engine.h"
+#include "PObj/Object.h"
+#include "SendOut/SendOut.h"
+
 namespace SettingsTesting {
 
 void CTestEditorViewSettings::Reset()
@@ -161,4 +165,22 @@ CTestObjectsRegistration::~CTestObjectsRegistration()
     delete impl;
 }
 
+}  // namespace SettingsTesting
+
+namespace SettingsTesting {
+namespace {
+
+// A send-to object of the tests: Office 14, OpenOffice 3; destination 1 DOCX, 2 XLSX, others PDF.
+class CTestSendOut : public ISendOut {
+public:
+    int GetApplicationVersion(int destination) override { return destination == 6 ? 3 : 0; }
+    int GetOfficeVersion() override { return 14; }
+    int FormatFromDestination(int destination) override
+    {
+        return destination == 1 ? Engine::BEF_DOCX : destination == 2 ? Engine::BEF_XLSX : Engine::BEF_PDF;
+    }
+};
+PObj::CClassRegistrar<CTestSendOut> testSendOutRegistrar(L"SendOutClass");
+
+}  // namespace
 }  // namespace SettingsTesting

@@ -1,6 +1,8 @@
 // The settings store: binding, saving, the first run, the settings file and the ignored words,
 // across processes.
 #include <chrono>
+#include <cstring>
+#include <new>
 #include <memory>
 #include <thread>
 
@@ -318,14 +320,23 @@ TEST_F(ShellSettingsStoreTest, TheFirstRunFollowsTheInstallationMarker)
 
 TEST_F(ShellSettingsStoreTest, TheStoreDetachesItsMembersWhenItGoes)
 {
-    CShellSettings* settings = new CShellSettings;
+    // The store lives in memory the test owns: after it is gone, no setting may write there.
+    alignas(CShellSettings) static unsigned char memory[sizeof(CShellSettings)];
+    CShellSettings* settings = new (memory) CShellSettings;
     settings->Load();
-    delete settings;
-    // The settings live on: a later change must not write into the freed store.
-    ShellSettingsCatalogue().setupSaveToPath.Set(L"/after/the/store");
-    ShellSettingsCatalogue().setupBatchDialogsMRU.SetDefault();
-    ShellSettingsCatalogue().setupProcessingMode.Set(1);
-    EXPECT_EQ(Narrow(ShellSettingsCatalogue().setupSaveToPath.Get()), "/after/the/store");
+    settings->~CShellSettings();
+    memset(memory, 0x5A, sizeof memory);
+    CShellSettingsCatalogue& c = ShellSettingsCatalogue();
+    c.setupShowMainBar.Set(false);
+    c.setupLastFormatsPage.Set(12);
+    c.setupProcessingMode.Set(1);
+    c.setupSaveToPath.Set(L"/after/the/store");
+    c.setupBatchDialogsMRU.SetDefault();
+    UserDefaults::SetNumber(L"PreferencesParticipateCustomerExperienceImprovementProgram", 1);
+    UserDefaults::SetNumber(L"ImportReadImportedPages", 0);
+    for (unsigned char byte : memory)
+        ASSERT_EQ(byte, 0x5A);
+    EXPECT_EQ(Narrow(c.setupSaveToPath.Get()), "/after/the/store");
 }
 
 TEST_F(ShellSettingsStoreTest, BatchFoldersListKeepsThirtyNewestFirst)

@@ -328,9 +328,10 @@ TEST_F(StatisticsEventsTest, ScansAndImports)
         fixture.Events.push_back(EngineTesting::CEventFixture{IBatchPageEditor::E_Recognized, L"reader", L"", L""});
         imported.Add(EngineTesting::AddPage(batch.Ptr(), fixture));
     }
+    UserDefaults::SetNumber(L"ImportReadImportedPages", 0);
     EXPECT_EQ((Lines{L"AddPage({png:1;tif:2;},0,0,0,1,3)"}),
               Record([&] { statistic.OnImageOpen(preprocess, imported); }));
-    UserDefaults::SetNumber(L"ImportReadImportedPages", 1);
+    UserDefaults::Remove(L"ImportReadImportedPages");  // on by default
     EXPECT_EQ((Lines{L"AddPage({png:1;tif:2;},3,0,0,1,3)"}),
               Record([&] { statistic.OnImageOpen(preprocess, imported); }));
     UserDefaults::Remove(L"ImportReadImportedPages");

@@ -56,15 +56,16 @@ public:
     bool IsInitialized(int processId) const;
     bool IsRegistered(int processId) const;
 
-    // A fetch that finds no task waits up to this long on the server for one to come before it
-    // answers "nothing", so that an idle worker starts new work at once instead of after its next
-    // poll. The worker polls every 100 ms counting from the start of a fetch: a held fetch uses up
-    // its pause. Anything that may give a waiting worker work wakes the held fetches
-    // (WakeWaitingFetches); besides, a held fetch looks again every slice.
+    // A fetch of a worker lent to a source that has no task for it waits up to this long on the
+    // server for one before it answers "nothing", so that an idle worker starts new work at once
+    // instead of after its next poll. The worker polls every 100 ms counting from the start of a
+    // fetch: a held fetch uses up its pause. Anything that may give a waiting worker work wakes the
+    // held fetches (WakeWaitingFetches); besides, a held fetch looks again every slice.
     static constexpr std::chrono::milliseconds DefaultFetchHoldTime{100};
     static constexpr std::chrono::milliseconds FetchHoldSlice{20};
     void SetFetchHoldTime(std::chrono::milliseconds time);
-    // Tasks came, workers were unlocked, lent, revoked or restarted: held fetches look again.
+    // Tasks came; workers were unlocked, moved between sources, revoked or restarted: held
+    // fetches look again.
     void WakeWaitingFetches();
     // The server ends: held fetches answer now and no fetch is held any more.
     void StopHoldingFetches();

@@ -390,7 +390,8 @@ void CShellStatistic::OnImageOpen(const IImagePreprocessOptions* options, const 
     if (store == nullptr)
         return;
     PObj::CUnicodeString readImported;
-    const bool readsImported = UserDefaults::Get(L"ImportReadImportedPages", readImported) == UserDefaults::K_Number &&
+    // Imported pages are read unless the user switched it off (the import switch is on by default).
+    const bool readsImported = UserDefaults::Get(L"ImportReadImportedPages", readImported) != UserDefaults::K_Number ||
                                readImported != L"0";
     std::map<std::wstring, int> extensions;
     int recognized = 0;
