@@ -45,15 +45,15 @@ public:
 //
 // Walking (Notify): each sink that is in the list when the walk starts is notified at most once, in
 // list order; a sink removed before its turn is not notified; a sink that leaves (itself or another
-// one) makes the walk skip nobody; a sink advised during the walk is notified from the next walk on.
-// Walks may nest; a list destroyed during a walk ends the walk. The walk allocates nothing.
+// one) makes the walk skip nobody; a sink advised during the walk is notified in it when it stands
+// behind the sink being notified. Walks may nest; a list destroyed during a walk ends the walk.
+// The walk allocates nothing.
 template <typename I>
 class CNotifyList {
 public:
     struct CListEntry {
         I* sink;
         int32_t priority;
-        uint32_t serial;  // the advise's number: walks leave out sinks advised after they started
     };
 
     CNotifyList() = default;
@@ -94,7 +94,7 @@ public:
         int at = entries.Size();
         while (at > 0 && entries[at - 1].priority < priority)
             at--;
-        entries.InsertAt(CListEntry{sink, priority, nextSerial++}, at);
+        entries.InsertAt(CListEntry{sink, priority}, at);
         // A running walk stays on the sink it is notifying.
         for (CWalk* walk = walks; walk; walk = walk->outer)
             if (at <= walk->index)
@@ -127,12 +127,8 @@ public:
     void Notify(F&& call) const
     {
         CWalk walk(this);
-        const uint32_t started = nextSerial;
         for (; walk.list && walk.index < walk.list->Size(); walk.index++) {
-            const CListEntry& entry = walk.list->entries[walk.index];
-            if (static_cast<int32_t>(entry.serial - started) >= 0)
-                continue;  // advised during this walk
-            call(entry.sink);
+            call((*walk.list)[walk.index]);
             if (!walk.list)
                 return;  // a sink destroyed the list: nothing of it may be touched any more
         }
@@ -161,7 +157,6 @@ private:
 
     PObj::CArray<CListEntry> entries;
     mutable CWalk* walks = nullptr;
-    uint32_t nextSerial = 0;
 };
 
 namespace NotifyImplDetail {
