@@ -16,9 +16,14 @@ namespace EngineImpl {
 
 void CheckResultSize(int64_t width, int64_t height)
 {
-    if (width <= 0 || height <= 0 || width > MaxImagePixels || height > MaxImagePixels ||
-        width * height > MaxImagePixels)
-        PObj::ThrowMemoryException();
+    if (width <= 0 || height <= 0) {
+        POBJ_INTERNAL_ERROR();  // an empty image
+        PObj::ThrowMemoryException();  // never a partial result, whatever the internal-error policy
+    }
+    if (!IsImageSizeAllowed(width, height))
+        PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE,
+                            PObj::CUnicodeString::Formatted(L"%lld x %lld", static_cast<long long>(width),
+                                                            static_cast<long long>(height)));
 }
 
 Pix* Made(Pix* pix)
@@ -260,6 +265,17 @@ PObj::CPtr<Image::ICoordinatesConverter> MakeRotationConverter(double degrees, c
 PObj::CSize CImageDocument::GetPageSize(Image::TImagePageType type) const
 {
     return PObj::CSize(image->GetWidth(), image->GetHeight());
+}
+
+PObj::CPtr<const Image::IImage> CImageDocument::GetPlainImage() const
+{
+    if (image->GetInternalFormat() != Image::IIF_Color)
+        return image;
+    if (plainOf != image) {
+        plain = Image::ConvertToGrayImage(image).Ptr();
+        plainOf = image;
+    }
+    return plain;
 }
 
 namespace {

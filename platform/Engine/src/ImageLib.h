@@ -6,6 +6,7 @@
 
 #include "EngineInternal.h"
 #include "ImageFiles.h"
+#include "ImageOperations.h"
 #include "Image/ImageServices.h"
 
 struct Pix;
@@ -13,11 +14,12 @@ class NSBITMAP;
 
 namespace EngineImpl {
 
-// The most pixels an image the library makes may have; larger results are refused before their
-// pixels are allocated.
-const int64_t MaxImagePixels = int64_t(1) << 28;
+// The most pixels an image the library makes may have: the image operations' limit. Larger results
+// are refused before their pixels are allocated.
+const int64_t MaxImagePixels = kMaxImagePixels;
 
-// Refuses (the memory exception) a result of the size when it is empty or above the pixel limit.
+// Refuses a result of the size above the pixel limit (ERR_EN_IMAGE_TOO_LARGE naming the size) or
+// empty (the internal error).
 void CheckResultSize(int64_t width, int64_t height);
 // The pixels Leptonica made; null (its allocation failed) raises the memory exception.
 Pix* Made(Pix* pix);
@@ -56,7 +58,8 @@ public:
     PObj::CPtr<const Image::IImage> GetImage() const override { return image; }
     PObj::CSize GetPageSize(Image::TImagePageType type) const override;
     PObj::CPtr<const Image::IImage> GetColorImage() const override { return image; }
-    PObj::CPtr<const Image::IImage> GetPlainImage() const override { return image; }
+    // Without colour: the grey of a colour image (made once per image), the image itself otherwise.
+    PObj::CPtr<const Image::IImage> GetPlainImage() const override;
     bool IsColorMode() const override { return image->GetInternalFormat() == Image::IIF_Color; }
     PObj::CPtr<const Image::IImage> GetFirstImage() const override { return image; }
     PObj::CPtr<const Image::IImage> GetSecondImage() const override { return image; }
@@ -77,6 +80,7 @@ public:
 
 private:
     PObj::CPtr<const Image::IImage> image;
+    mutable PObj::CPtr<const Image::IImage> plainOf, plain;  // the grey of the colour image plainOf
 };
 
 }  // namespace EngineImpl

@@ -383,7 +383,7 @@ protected:
         const double width = std::max(1.0, std::round(image->GetWidth() * scale));
         const double height = std::max(1.0, std::round(image->GetHeight() * scale));
         if (width * height > static_cast<double>(EngineImpl::MaxImagePixels))
-            PObj::ThrowMemoryException();
+            CheckResultSize(static_cast<int64_t>(std::min(width, 1e12)), static_cast<int64_t>(std::min(height, 1e12)));
         return PObj::CSize(static_cast<int>(width), static_cast<int>(height));
     }
     PObj::CPtr<IImage> run(const IImage* image, Pix* source, const IStretchParams& params,
@@ -444,7 +444,7 @@ protected:
         const double w = std::ceil(std::fabs(width * std::cos(a)) + std::fabs(height * std::sin(a)) - 1e-9);
         const double h = std::ceil(std::fabs(width * std::sin(a)) + std::fabs(height * std::cos(a)) - 1e-9);
         if (w * h > static_cast<double>(EngineImpl::MaxImagePixels))
-            PObj::ThrowMemoryException();
+            CheckResultSize(static_cast<int64_t>(w), static_cast<int64_t>(h));
         return PObj::CSize(static_cast<int>(w), static_cast<int>(h));
     }
     PObj::CPtr<IImage> run(const IImage* image, Pix* source, const IRotationParams& params,

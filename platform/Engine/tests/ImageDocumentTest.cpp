@@ -131,6 +131,18 @@ TEST_F(ImageDocument, EachChangeSendsItsBeforeThenItsAfter)
     }
 }
 
+TEST_F(ImageDocument, ThePlainImageOfAColourPageIsItsGrey)
+{
+    EXPECT_TRUE(document->IsColorMode());
+    EXPECT_EQ(Image::IIF_Color, document->GetColorImage()->GetInternalFormat());
+    PObj::CPtr<const Image::IImage> plain = document->GetPlainImage();
+    EXPECT_EQ(Image::IIF_Gray, plain->GetInternalFormat());
+    EXPECT_EQ(plain.Ptr(), document->GetPlainImage().Ptr());
+    document->TransformImage(Image::TT_Rotate180);
+    EXPECT_NE(plain.Ptr(), document->GetPlainImage().Ptr());
+    EXPECT_EQ(PObj::CSize(200, 100), document->GetPlainImage()->GetSize());
+}
+
 TEST_F(ImageDocument, AnEraseIsUndoneAndRedoneByteForByte)
 {
     PObj::CPtr<Image::IImageModification> erase = Erase(PObj::CRect(10, 10, 60, 40));

@@ -176,6 +176,7 @@ TEST(Transformers, BrightnessAndLevelsMapGreyLevels)
 TEST(Transformers, ResultsAboveThePixelLimitAreRefusedBeforeAllocation)
 {
     PObj::CPtr<Image::IImage> image = MakeImage(100, 100, 8, [](int, int) { return 255u; });
+    PObj::CPtr<Image::IImage> strip = MakeImage(40000, 2, 8, [](int, int) { return 255u; });
     struct Case {
         const char* name;
         std::function<void()> run;
@@ -183,17 +184,10 @@ TEST(Transformers, ResultsAboveThePixelLimitAreRefusedBeforeAllocation)
     const Case cases[] = {
         {"stretch", [&] { Image::StretchImage(image, 2000.0, Image::SM_Default); }},
         {"stretch size", [&] { Image::GetStretchedImageSize(image, 1e6); }},
+        {"rotation", [&] { Image::RotateImage(strip, PObj::rational(45), Image::CColorValue()); }},
     };
-    for (const Case& c : cases) {
-        bool refused = false;
-        try {
-            c.run();
-        } catch (PObj::CException* e) {
-            refused = dynamic_cast<PObj::CMemoryException*>(e) != nullptr;
-            e->Delete();
-        }
-        EXPECT_TRUE(refused) << c.name;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(L"ERR_EN_IMAGE_TOO_LARGE", PObjTesting::CheckErrorOf(c.run)) << c.name;
 }
 
 // Pixel data allocation fails while it is set.
@@ -435,6 +429,15 @@ TEST(ImageServicesHeader, NullInputsGiveNoPartialResult)
     EXPECT_FALSE(Image::StretchImage(image, -1, Image::SM_Default));
     EXPECT_FALSE(Image::ApplyAlgorithm(image, nullptr, nullptr));
     EXPECT_GE(errors.Count(), 6u);
+    // A step that fails ends the whole modification without a result.
+    PObj::CPtr<Image::IImageModification> modification =
+        PObj::CreateObject<Image::IImageModification>(L"Image.ImageModification");
+    modification->RegionsWithBlackPixelsToReplace()->Add(RegionOf({PObj::CRect(0, 0, 10, 10)}), Image::CColorValue());
+    PObj::CPtr<Image::IImage> smaller = MakeImage(10, 10, 1, [](int, int) { return 1u; });
+    PObj::CPtr<Image::IImageServices> services = PObj::CreateObject<Image::IImageServices>(L"Image.ImageServices");
+    errors.Clear();
+    EXPECT_FALSE(services->ReadRectsModified(image, smaller, modification, 0));
+    EXPECT_EQ(1u, errors.Count());
 }
 
 TEST(ImageServices, BackgroundColourWithinARegion)

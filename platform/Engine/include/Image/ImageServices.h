@@ -380,6 +380,8 @@ inline int detectGarbageSize(const IImage* image, const IRegion* region, bool wh
     if (!(region->IsSingleRect() && region->GetBoundingRect() == imageRect)) {
         made = CutImage(current, region, CColorValue(white ? BWC_Black : BWC_White));
         current = made.Ptr();
+        if (!current)
+            return 0;
     }
     PObj::CPtr<IRegion> whole = PObj::CreateObject<IRegion>(L"Image.Region");
     whole->SetRect(current->GetRect());
@@ -444,20 +446,27 @@ inline PObj::CPtr<IImage> IImageServices::ReadRectsModified(const IImage* image,
     }
     PObj::CPtr<const IImage> current(image);
     PObj::CPtr<IImage> made;
+    // A step that fails (its internal error) ends the whole: no partial result is handed out.
     auto take = [&](const PObj::CPtr<IImage>& next) {
         made = next;
         current = made.Ptr();
+        return next != nullptr;
     };
     if (flags & 1) {
         PObj::CPtr<IRegion> whole = PObj::CreateObject<IRegion>(L"Image.Region");
         whole->SetRect(current->GetRect());
-        take(InvertImage(current, whole, steps));
+        if (!take(InvertImage(current, whole, steps)))
+            return PObj::CPtr<IImage>();
     }
-    if ((flags & 8) && current->GetInternalFormat() == IIF_Color)
-        take(ConvertToGrayImage(current, steps));
+    if ((flags & 8) && current->GetInternalFormat() == IIF_Color) {
+        if (!take(ConvertToGrayImage(current, steps)))
+            return PObj::CPtr<IImage>();
+    }
     if (!modification) {
-        if (!made)  // the result is always a new reference the caller may keep
-            take(PaintImage(current, ImageServicesDetail::CopyPaintRegions(nullptr, L"Image.PaintRegions"), steps));
+        if (!made) {  // the result is always a new reference the caller may keep
+            if (!take(PaintImage(current, ImageServicesDetail::CopyPaintRegions(nullptr, L"Image.PaintRegions"), steps)))
+                return PObj::CPtr<IImage>();
+        }
         return made;
     }
 
@@ -479,8 +488,10 @@ inline PObj::CPtr<IImage> IImageServices::ReadRectsModified(const IImage* image,
         }
     }
 
-    if (!(regions.clip->IsSingleRect() && regions.clip->GetBoundingRect() == image->GetRect()))
-        take(CutImage(current, regions.clip, fill, steps));
+    if (!(regions.clip->IsSingleRect() && regions.clip->GetBoundingRect() == image->GetRect())) {
+        if (!take(CutImage(current, regions.clip, fill, steps)))
+            return PObj::CPtr<IImage>();
+    }
 
     const PObj::CRect clipBounds = regions.clip->GetBoundingRect();
     offsetRegions(-clipBounds.left, -clipBounds.top, regions.paint, regions.invert, regions.black, regions.white,
@@ -492,35 +503,50 @@ inline PObj::CPtr<IImage> IImageServices::ReadRectsModified(const IImage* image,
         if (flags & 2) {
             PObj::CPtr<IRegion> whole = PObj::CreateObject<IRegion>(L"Image.Region");
             whole->SetRect(current->GetRect());
-            take(RemoveIsolatedPoints(current, whole, steps));
+            if (!take(RemoveIsolatedPoints(current, whole, steps)))
+                return PObj::CPtr<IImage>();
         }
         translateReplacePointsRegionsToPaintRegions(regions.black, regions.white, regions.paint);
     }
 
-    take(PaintImage(current, regions.paint, steps));
-    if (!regions.invert->IsEmpty())
-        take(InvertImage(current, regions.invert, steps));
-    if (regions.black->Count())
-        take(ReplaceBlackPixels(current, source, regions.black, steps));
-    if (regions.white->Count())
-        take(ReplaceWhitePixels(current, source, regions.white, steps));
+    if (!take(PaintImage(current, regions.paint, steps)))
+        return PObj::CPtr<IImage>();
+    if (!regions.invert->IsEmpty()) {
+        if (!take(InvertImage(current, regions.invert, steps)))
+            return PObj::CPtr<IImage>();
+    }
+    if (regions.black->Count()) {
+        if (!take(ReplaceBlackPixels(current, source, regions.black, steps)))
+            return PObj::CPtr<IImage>();
+    }
+    if (regions.white->Count()) {
+        if (!take(ReplaceWhitePixels(current, source, regions.white, steps)))
+            return PObj::CPtr<IImage>();
+    }
 
     if (blackWhite) {
         for (int i = 0; i < regions.garbage->Count(); i++) {
             PObj::CPtr<IRegion> whole = PObj::CreateObject<IRegion>(L"Image.Region");
             whole->SetRect(current->GetRect());
             const bool whiteGarbage = (regions.garbage->GetFlags(i) & IRegionsWithGarbage::F_WhiteGarbage) != 0;
-            if (whiteGarbage)
-                take(InvertImage(current, whole, steps));
-            take(RemoveGarbage(current, regions.garbage->GetRegion(i), regions.garbage->GetSize(i), steps));
-            if (whiteGarbage)
-                take(InvertImage(current, whole, steps));
+            if (whiteGarbage) {
+                if (!take(InvertImage(current, whole, steps)))
+                    return PObj::CPtr<IImage>();
+            }
+            if (!take(RemoveGarbage(current, regions.garbage->GetRegion(i), regions.garbage->GetSize(i), steps)))
+                return PObj::CPtr<IImage>();
+            if (whiteGarbage) {
+                if (!take(InvertImage(current, whole, steps)))
+                    return PObj::CPtr<IImage>();
+            }
         }
     }
 
     const PObj::rational scale = modification->GetScale();
-    if (scale != PObj::rational(1))
-        take(StretchImage(current, scale.ToDouble(), modification->GetStretchMethod(), steps));
+    if (scale != PObj::rational(1)) {
+        if (!take(StretchImage(current, scale.ToDouble(), modification->GetStretchMethod(), steps)))
+            return PObj::CPtr<IImage>();
+    }
     return made;
 }
 

@@ -171,6 +171,24 @@ TEST_F(NotifyList, WalkWhileSinksComeAndGo)
     EXPECT_EQ(0u, errors.Count());
 }
 
+// The plain form: a base without virtual operations that names its sink interface.
+class CPlainListTestBase {
+public:
+    typedef IListTestSink TNotifySink;
+};
+
+TEST_F(NotifyList, APlainBaseNamesItsSinkInterface)
+{
+    CNotifySourceImpl<CPlainListTestBase> plain;
+    plain.Advise(&b, 0);
+    plain.Advise(&a, 1);
+    plain.ForEachSink([](IListTestSink* sink) { sink->Changed(0); });
+    EXPECT_EQ("AB", Take());
+    plain.Unadvise(&a);
+    plain.Unadvise(&b);
+    EXPECT_EQ(0, plain.Sinks().Size());
+}
+
 TEST_F(NotifyList, ASinkThatDestroysTheSourceEndsTheWalk)
 {
     source->Advise(&a, 0);
