@@ -311,8 +311,9 @@ TEST_F(ProcessorOperations, CancellingStopsHandingOutPagesAndLeavesTheRest)
 TEST_F(ProcessorOperations, StopAndReleaseEndARunWithoutCallbacks)
 {
     CProcessingMode mode(false, 2);
+    // Pages slow enough that a loaded machine cannot finish them within the first Update.
     for (int i = 0; i < 4; i++)
-        addPage("s" + std::to_string(i), "sleep 100\n" + fullPage);
+        addPage("s" + std::to_string(i), "sleep 1500\n" + fullPage);
     {
         PObj::CPtr<IBatchOperation> operation = processor()->CreateRecognitionOperation(0);
         givePages(operation);
