@@ -169,12 +169,14 @@ public:
                                               new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType,
                                                          spec.Preprocessing.IsPhoto)));
         storage->onEdit = [this] { noteEdit(); };
+        structure = NewPageStructure(this);
         layout->storage = storage.Ptr();
     }
     ~CBatchPage() override
     {
         layout->page = nullptr;
         layout->storage = nullptr;
+        DetachPageStructure(structure);
         image->page = nullptr;
         storage->Detach();
     }
@@ -201,8 +203,8 @@ public:
     }
     PObj::CPtr<IPageStructure> GetPageStructure() const override
     {
-        ENGINE_NOT_YET();
-        return PObj::CPtr<IPageStructure>();
+        checkLocked();
+        return structure;
     }
     bool HasLayout() const override { return HasBlocks(); }
     bool HasBlocks() const override { return layout->Root()->Count() > 0; }
@@ -321,6 +323,7 @@ private:
     CNewPageSpec spec;
     PObj::CPtr<CLayout> layout;
     PObj::CPtr<CTextStorage> storage;
+    PObj::CPtr<IPageStructure> structure;
     PObj::CPtr<CImageDocument> image;
     PObj::CPtr<IBatchPageEvent> events[E_UsedBy + 1];
     std::vector<CBatchPageWarning> warnings;
@@ -735,6 +738,7 @@ PObj::CUnicodeString CBatchPage::ToXml() const
     XML::CXmlElement blocks = root.AppendChild(L"blocks");
     blocks.SetAttribute(L"id", layout->Root()->GetId());
     writeBlocks(blocks, layout->Root());
+    WritePageStructureXml(root, structure);
     return document.SaveToString();
 }
 
@@ -826,6 +830,8 @@ bool CBatchPage::FromXml(const XML::CXmlElement& root)
             return false;
         layout->Root()->AssignId(rootId);
     }
+    if (!ReadPageStructureXml(root, structure))
+        return false;
     stateFlags = state;
     image->Replace(PObj::CPtr<const Image::IImage>(
         new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType, spec.Preprocessing.IsPhoto)));
