@@ -551,7 +551,7 @@ public:
         return processor;
     }
     IBatchExporter* GetExporter() const override { return notYet<IBatchExporter>(); }
-    IBatchCharRecognizer* GetCharRecognizer() const override { return notYet<IBatchCharRecognizer>(); }
+    IBatchCharRecognizer* GetCharRecognizer() const override { return CharRecognizer(); }
     IBatchDocumentData* GetDocumentData() const override { return Styles(); }
     // The batch's styles; they reach the texts of its pages.
     CStyleStorage* Styles() const

@@ -7,6 +7,8 @@
 
 #include "Model.h"
 #include "TextModel.h"
+#include "Engine/PageEditing.h"
+#include "Image/ImageInterfaces.h"
 
 namespace EngineImpl {
 
@@ -739,6 +741,69 @@ void AppendBlockTexts(CTextStorage* storage, const DocumentProcessing::CBlockId&
             RecordUndo(storage->page, [self, piece] { self->ErasePiece(0, static_cast<int>(piece.chars.size())); },
                        [self, piece] { self->InsertPiece(0, piece); });
         }
+}
+
+// --- the character recogniser ----------------------------------------------------------------------
+
+namespace {
+class CScriptedCharRecognizer : public IBatchCharRecognizer, public IScriptedCharRecognizer {
+public:
+    void RecognizeChar(const Image::IImage* image, const PObj::CArray<PObj::CUnicodeString>& languages,
+                       int heightInPixels, int mode, PObj::CArray<PObj::CUnicodeString>& variants) override
+    {
+        PObj::CPtr<IDebugEngineSupport> debug = PObj::CreateObject<IDebugEngineSupport>(L"Engine.DebugEngineSupportClass");
+        const auto* bits = dynamic_cast<const IBinaryAttributes*>(debug.Ptr());
+        if (!bits || !bits->HasAttribute(Engine::DEA_TestReader) || !image || heightInPixels <= 0) {
+            POBJ_INTERNAL_ERROR();  // reading single characters comes with the real reader
+            return;
+        }
+        std::wstring call;
+        for (int i = 0; i < languages.Size(); i++)
+            call += (i ? L";" : L"") + std::wstring(languages[i].Ptr(), static_cast<size_t>(languages[i].Length()));
+        call += L"|" + std::to_wstring(heightInPixels) + L"|" + std::to_wstring(mode) + L"|" +
+                std::to_wstring(image->GetWidth()) + L"x" + std::to_wstring(image->GetHeight());
+        calls.push_back(call);
+        variants.DeleteAll();
+        if (queue.empty())
+            return;
+        for (const std::wstring& variant : queue.front())
+            variants.Add(PObj::CUnicodeString(variant.c_str()));
+        queue.erase(queue.begin());
+    }
+    void QueueVariants(const PObj::CArray<PObj::CUnicodeString>& variants) override
+    {
+        std::vector<std::wstring> entry;
+        for (int i = 0; i < variants.Size(); i++)
+            entry.push_back(std::wstring(variants[i].Ptr(), static_cast<size_t>(variants[i].Length())));
+        queue.push_back(entry);
+    }
+    void GetCalls(PObj::CArray<PObj::CUnicodeString>& out) const override
+    {
+        out.DeleteAll();
+        for (const std::wstring& call : calls)
+            out.Add(PObj::CUnicodeString(call.c_str()));
+    }
+    void Reset() override
+    {
+        queue.clear();
+        calls.clear();
+    }
+
+private:
+    std::vector<std::vector<std::wstring>> queue;
+    std::vector<std::wstring> calls;
+};
+}  // namespace
+
+IBatchCharRecognizer* CharRecognizer()
+{
+    // One for the process, never destroyed: batches hand out plain pointers to it.
+    static CScriptedCharRecognizer* recognizer = [] {
+        auto* made = new CScriptedCharRecognizer;
+        made->addRef();
+        return made;
+    }();
+    return recognizer;
 }
 
 namespace {

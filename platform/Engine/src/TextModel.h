@@ -362,6 +362,9 @@ private:
 
 // --- styles -------------------------------------------------------------------------------------
 
+// The process's character recogniser (the scripted one of the test reader).
+IBatchCharRecognizer* CharRecognizer();
+
 class CParagraphStyle;
 // The number of the engine's own styles.
 int BuiltInStylesCount();

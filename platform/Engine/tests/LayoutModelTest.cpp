@@ -1041,4 +1041,38 @@ TEST_F(LayoutModel, ThePageStructureComesFromTheLayout)
     PObj::CheckCast<INotifySource<IPageStructureNotification>>(structure.Ptr())->Unadvise(&sink);
 }
 
+// Under the test reader's debug bit the batch's character recogniser answers what the test queued
+// and records its arguments; without it reading single characters is not there yet.
+TEST_F(LayoutModel, TheScriptedCharRecognizerAnswersQueuedVariants)
+{
+    IBatchCharRecognizer* recognizer = batch->GetCharRecognizer();
+    auto* script = PObj::CheckCast<IScriptedCharRecognizer>(recognizer);
+    script->Reset();
+    PObj::CPtr<IDebugEngineSupport> debug = PObj::CreateObject<IDebugEngineSupport>(L"Engine.DebugEngineSupportClass");
+    auto* bits = dynamic_cast<IBinaryAttributes*>(debug.Ptr());
+    const uint32_t saved = bits->GetAllAttributes();
+    PObj::CPtr<const Image::IImage> image = page->GetImage()->GetImage();
+    PObj::CArray<PObj::CUnicodeString> languages, variants, queued;
+    languages.Add(L"English");
+    languages.Add(L"German");
+    bits->ChangeAttributes(Engine::DEA_TestReader, 0);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { recognizer->RecognizeChar(image, languages, 40, 1, variants); }));
+    bits->ChangeAttributes(0, Engine::DEA_TestReader);
+    queued.Add(L"e");
+    queued.Add(L"c");
+    script->QueueVariants(queued);
+    recognizer->RecognizeChar(image, languages, 40, 1, variants);
+    ASSERT_EQ(2, variants.Size());
+    EXPECT_EQ(PObj::CUnicodeString(L"c"), variants[1]);
+    recognizer->RecognizeChar(image, languages, 32, 1, variants);
+    EXPECT_EQ(0, variants.Size());  // nothing queued
+    PObj::CArray<PObj::CUnicodeString> calls;
+    script->GetCalls(calls);
+    ASSERT_EQ(2, calls.Size());
+    EXPECT_EQ(PObj::CUnicodeString(L"English;German|40|1|1000x1400"), calls[0]);
+    EXPECT_EQ(PObj::CUnicodeString(L"English;German|32|1|1000x1400"), calls[1]);
+    bits->ChangeAttributes(~0u, saved);
+    script->Reset();
+}
+
 }  // namespace
