@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cwchar>
+#include <string>
 
 #include "ModelXml.h"
 #include "TextModel.h"
@@ -13,7 +14,7 @@ namespace {
 
 PObj::CUnicodeString Number(int64_t value)
 {
-    return PObj::CUnicodeString::Formatted(L"%lld", static_cast<long long>(value));
+    return PObj::CUnicodeString(std::to_wstring(value).c_str());
 }
 
 bool ReadInt(const XML::CXmlElement& element, const wchar_t* name, int& value, int low, int high)
