@@ -170,7 +170,7 @@ public:
                                                          spec.Preprocessing.IsPhoto)));
         storage->onEdit = [this] { noteEdit(); };
         structure = NewPageStructure(this);
-        layout->storage = storage.Ptr();
+        layout->AttachStorage(storage.Ptr());
     }
     ~CBatchPage() override
     {

@@ -658,7 +658,9 @@ PObj::CPtr<IPageElement> CTextStorage::AddPageElement(const DocumentProcessing::
         POBJ_INTERNAL_ERROR();
         return PObj::CPtr<IPageElement>();
     }
+    blockTexts(blockId, false);
     PObj::CPtr<CPageElement> element = MakeElement(blockId, kind);
+    blockTexts(blockId, true);
     int index = static_cast<int>(elements.size()) - 1;
     PObj::CPtr<CTextStorage> self(this);
     RecordUndo(page, [self, element] { self->EraseElement(element); },
@@ -668,6 +670,10 @@ PObj::CPtr<IPageElement> CTextStorage::AddPageElement(const DocumentProcessing::
 
 void CTextStorage::InsertElements(const std::vector<std::pair<int, PObj::CPtr<CPageElement>>>& entries)
 {
+    if (entries.empty())
+        return;
+    const DocumentProcessing::CBlockId block = entries.front().second->GetBlockId();
+    blockTexts(block, false);
     for (const auto& entry : entries) {
         elements.insert(elements.begin() + std::min<long>(entry.first, static_cast<long>(elements.size())), entry.second);
         if (entry.second->text) {
@@ -677,13 +683,16 @@ void CTextStorage::InsertElements(const std::vector<std::pair<int, PObj::CPtr<CP
     }
     if (onEdit)
         onEdit();
+    blockTexts(block, true);
 }
 
 void CTextStorage::EraseElement(const PObj::CPtr<CPageElement>& element)
 {
+    blockTexts(element->GetBlockId(), false);
     elements.erase(std::remove(elements.begin(), elements.end(), element), elements.end());
     if (onEdit)
         onEdit();
+    blockTexts(element->GetBlockId(), true);
 }
 
 std::vector<std::pair<int, PObj::CPtr<CPageElement>>> CTextStorage::EraseElementsOfBlock(
@@ -691,6 +700,9 @@ std::vector<std::pair<int, PObj::CPtr<CPageElement>>> CTextStorage::EraseElement
 {
     std::vector<std::pair<int, PObj::CPtr<CPageElement>>> removed;
     std::vector<PObj::CPtr<CPageElement>> left;
+    const bool any = std::any_of(elements.begin(), elements.end(), [&](const auto& e) { return e->GetBlockId() == block; });
+    if (any)
+        blockTexts(block, false);
     for (size_t i = 0; i < elements.size(); i++)
         if (elements[i]->GetBlockId() == block)
             removed.push_back({static_cast<int>(i), elements[i]});
@@ -699,6 +711,8 @@ std::vector<std::pair<int, PObj::CPtr<CPageElement>>> CTextStorage::EraseElement
     elements = std::move(left);
     if (!removed.empty() && onEdit)
         onEdit();
+    if (any)
+        blockTexts(block, true);
     return removed;
 }
 

@@ -1075,4 +1075,28 @@ TEST_F(LayoutModel, TheScriptedCharRecognizerAnswersQueuedVariants)
     script->Reset();
 }
 
+// A block hears of its texts coming and going as a change of its attribute 0x2; its other values
+// carry their own bits.
+TEST_F(LayoutModel, BlocksHearOfTheirTextsAndValuesByTheChangedBits)
+{
+    EngineTesting::CBlockSinkRecorder sink(log);
+    auto* source = PObj::CheckCast<INotifySource<IBlockNotification>>(B);
+    source->Advise(&sink, 0);
+    EngineTesting::AddText(page, B, {L"new"});
+    PObj::CheckCast<ITextBlock>(B)->SetRole(3);
+    B->SetLayer(Engine::BLT_Hidden);
+    B->SetBackgroundColor(0xFF);
+    PObj::CheckCast<IBinaryAttributes>(B)->ChangeAttributes(0, 0x12);
+    source->Unadvise(&sink);
+    EXPECT_EQ((std::vector<std::string>{"before 2", "after 2", "before 131072", "after 131072", "before 65536",
+                                        "after 65536", "before 262144", "after 262144", "before 18", "after 18"}),
+              log);
+    // The conversion drops the old block's texts.
+    PObj::CPtr<IBlock> keep(A);
+    PObj::CPtr<IBlock> picture = ModelSupport()->ConvertBlock(A, Engine::BT_Picture);
+    DocumentProcessing::CBlockId id;
+    id.CreateFromString(keep->GetId());
+    EXPECT_EQ(nullptr, page->GetTextStorage()->GetTextsOfTextBlock(id));
+}
+
 }  // namespace
