@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,7 +51,16 @@ PObj::CPtr<CBufferedObject> pack(const PObj::IObject* object)
     return buffer;
 }
 
-// Rounds for 5 ms: the fastest of five timings of a run long enough to measure well.
+// The processor time of this thread, in milliseconds: unlike the clock, it does not count the
+// time other programs of a busy machine take from this one.
+double threadMilliseconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Rounds for 5 ms of processor time: the fastest of five timings of a run long enough to measure well.
 int calibrate()
 {
     CNoCallback callback;
@@ -58,9 +68,9 @@ int calibrate()
     double best = 0;
     for (int i = 0; i < 5; i++) {
         PObj::CPtr<BgTest::CTestTask> task = makeTask(0, BgTest::TM_Compute, rounds);
-        auto start = std::chrono::steady_clock::now();
+        double start = threadMilliseconds();
         task->Execute(nullptr, &callback);
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        double ms = threadMilliseconds() - start;
         if (i == 0 || ms < best)
             best = ms;
     }

@@ -76,3 +76,16 @@ function(pelm_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})
   endif()
 endfunction()
+
+# pelm_add_asan_test(<name> <pelm_add_test arguments>): the same tests again under AddressSanitizer
+# and LeakSanitizer in an ordinary build. A build whose flags already name a sanitizer (the asan
+# and tsan presets) runs the plain program under it, and ThreadSanitizer cannot be combined with
+# AddressSanitizer, so no variant is made there.
+function(pelm_add_asan_test name)
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    return()
+  endif()
+  pelm_add_test(${name} NO_PCH ${ARGN})
+  target_compile_options(${name} PRIVATE -fsanitize=address -fno-omit-frame-pointer)
+  target_link_options(${name} PRIVATE -fsanitize=address)
+endfunction()

@@ -4,7 +4,8 @@ set -euo pipefail
 PACKAGES=(cmake ninja-build g++ ccache pkg-config googletest libgtest-dev libbenchmark-dev uuid-dev
   libxerces-c-dev libcairo2-dev libfontconfig-dev libfreetype-dev
   libpango1.0-dev fonts-dejavu-core libtiff-dev
-  libleptonica-dev mold time)
+  libleptonica-dev mold time
+  libpoppler-cpp-dev qpdf)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

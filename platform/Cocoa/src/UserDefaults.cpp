@@ -195,12 +195,33 @@ bool NSUserDefaults::write()
     return NSPropertyListWriteFile(values, path, 0600);
 }
 
+void NSUserDefaults::beginDeferringWrites()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    deferringWrites++;
+}
+
+void NSUserDefaults::endDeferringWrites()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (deferringWrites <= 0) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (--deferringWrites == 0 && deferredWrite) {
+        deferredWrite = false;
+        write();
+    }
+}
+
 std::vector<NSRef<NSString>> NSUserDefaults::readChangesOfOthers()
 {
     std::vector<NSRef<NSString>> changed;
     NSRef<NSMutableDictionary> now;
     {
         std::lock_guard<std::mutex> lock(mutex);
+        if (deferredWrite)
+            return changed;  // this process's own changes are not on file yet; read after they are
         // Every write of this process holds the lock and replaces the file whole, so the file holds
         // either this process's last write (nothing changes) or what another process wrote since.
         NSRef<NSDictionary> stored = NSDictionary::dictionaryWithContentsOfFile(path);
@@ -276,7 +297,10 @@ void NSUserDefaults::setObject(NSObject* object, const NSString* key)
             values->setObject(object, const_cast<NSString*>(key));
         else
             values->removeObjectForKey(key);
-        write();
+        if (deferringWrites > 0)
+            deferredWrite = true;
+        else
+            write();
     }
     NSUserDefaultsController::didChangeDefault(key);
     didChangeValueForKey(key);

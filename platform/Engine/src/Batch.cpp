@@ -11,11 +11,16 @@
 #include <cwchar>
 #include <unistd.h>
 
+#include "AddImages.h"
+#include "ExportBatch.h"
 #include "FileLocks.h"
 #include "ImageFiles.h"
+#include "ImageLib.h"
 #include "Model.h"
 #include "PObj/FileSystem.h"
 #include "PObj/TempFile.h"
+#include "Processor.h"
+#include "ProcessorModel.h"
 #include "ModelXml.h"
 #include "TextModel.h"
 #include "Toolset/Tools/ComGuid.h"
@@ -30,14 +35,18 @@ namespace {
 
 class CImage : public Image::IImage, public Image::IImageMetadata {
 public:
-    CImage(int width, int height, int resolution, Image::TImageInternalFormat format, bool photo)
-        : width(width), height(height), resolution(resolution), format(format), photo(photo)
+    CImage(int width, int height, int resolution, Image::TImageInternalFormat format, bool photo, int sourceFormat = 0)
+        : width(width), height(height), resolution(resolution), format(format), photo(photo), sourceFormat(sourceFormat)
     {
     }
     bool GetIntEntry(const PObj::CUnicodeString& path, int& value) const override
     {
         if (path == PObj::CUnicodeString(L"isPhoto")) {
             value = photo ? 1 : 0;
+            return true;
+        }
+        if (path == PObj::CUnicodeString(L"img/sourceFileFormat")) {
+            value = sourceFormat;
             return true;
         }
         return false;
@@ -56,6 +65,7 @@ private:
     int width, height, resolution;
     Image::TImageInternalFormat format;
     bool photo;
+    int sourceFormat;
 };
 
 class CBatchPageEvent : public IBatchPageEvent {
@@ -74,36 +84,6 @@ public:
 };
 
 }  // namespace
-
-// The page image: the current image, which is also every other image of the page at this stage.
-class CImageDocument : public Image::IUndoableImageDocument, public IUndoable,
-                       public CNotifySourceImpl<Image::IUndoableImageDocumentNotification> {
-public:
-    CImageDocument(const IUndoable* page, const PObj::CPtr<const Image::IImage>& image) : page(page), image(image) {}
-    PObj::CPtr<const Image::IImage> GetImage() const override { return image; }
-    PObj::CSize GetPageSize(Image::TImagePageType type) const override
-    {
-        return PObj::CSize(image->GetWidth(), image->GetHeight());
-    }
-    PObj::CPtr<const Image::IImage> GetColorImage() const override { return image; }
-    PObj::CPtr<const Image::IImage> GetPlainImage() const override { return image; }
-    bool IsColorMode() const override { return image->GetInternalFormat() == Image::IIF_Color; }
-    PObj::CPtr<const Image::IImage> GetFirstImage() const override { return image; }
-    PObj::CPtr<const Image::IImage> GetSecondImage() const override { return image; }
-    void ApplyModification(const Image::IImageModification* modification) override { ENGINE_NOT_YET(); }
-    void AttachUndoStack(IUndoStack* stack) override
-    {
-        POBJ_INTERNAL_ERROR();  // the image document answers its page's stack: attach it to the page
-    }
-    IUndoStack* GetUndoStack() const override { return page ? page->GetUndoStack() : nullptr; }
-    // The page's pixels are decoded while it is locked and dropped after.
-    void Replace(const PObj::CPtr<const Image::IImage>& next) { image = next; }
-
-    const IUndoable* page;
-
-private:
-    PObj::CPtr<const Image::IImage> image;
-};
 
 namespace {
 
@@ -160,14 +140,15 @@ bool PageIdOf(const PObj::CUnicodeString& text, COM::CGuid& id)
 
 }  // namespace
 
-class CBatchPage : public IBatchPage, public CUndoableImpl, public IBatchPageEditor, public IBatchPageXml {
+class CBatchPage : public IBatchPage, public CUndoableImpl, public IBatchPageEditor, public IProcessorPage,
+                   public IBatchPageXml {
 public:
     CBatchPage(CBatchPages* pages, int number, const CNewPageSpec& spec)
         : pages(pages), number(number), spec(spec), layout(new CLayout(this)), storage(new CTextStorage(this))
     {
         image = new CImageDocument(this, PObj::CPtr<const Image::IImage>(
                                               new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType,
-                                                         spec.Preprocessing.IsPhoto)));
+                                                         spec.Preprocessing.IsPhoto, spec.Source.FileFormat)));
         storage->onEdit = [this] { noteEdit(); };
         structure = NewPageStructure(this);
         layout->AttachStorage(storage.Ptr());
@@ -288,6 +269,24 @@ public:
         uncertainSymbols = uncertain;
     }
 
+    // What the processor needs (ProcessorModel.h).
+    CPixelsPtr CurrentPixels() const override
+    {
+        checkLocked();
+        return PixelsOf(image->GetImage());
+    }
+    void ReplacePixels(const CPixelsPtr& pixels, const CBytes* png) override;
+    void SetPreprocessingInfo(const CBatchPagePreprocessingInfo& info) override { spec.Preprocessing = info; }
+    void ChangeStateFlags(uint32_t clear, uint32_t set) override { stateFlags = (stateFlags & ~clear) | set; }
+    std::string ContentStamp() const override
+    {
+        XML::CXmlDocument document;
+        XML::CXmlElement root = document.SetRootElement(L"stamp");
+        writeBlocks(root, layout->Root());
+        return Utf8(document.SaveToString()) + "|" +
+               std::to_string(reinterpret_cast<uintptr_t>(image->GetImage().Ptr()));
+    }
+
     PObj::CUnicodeString GetPageXml() const override { return ToXml(); }
     CTextStorage* Storage() const { return storage.Ptr(); }
     // An edit of the page's texts: the first sets the edited event.
@@ -332,7 +331,8 @@ private:
     uint32_t stateFlags = 0;
 };
 
-class CBatchPages : public IBatchPages, public IBatchPagesEditor, public CNotifySourceImpl<IBatchPagesNotification> {
+class CBatchPages : public IBatchPages, public IBatchPagesEditor, public IProcessorPages,
+                    public CNotifySourceImpl<IBatchPagesNotification> {
 public:
     explicit CBatchPages(CBatch* batch) : batch(batch) {}
     int GetCount() const override { return static_cast<int>(pages.size()); }
@@ -361,8 +361,29 @@ public:
     void MarkVerified(const CBatchPagesArray& verified, bool value) override;
 
     PObj::CPtr<IBatchPage> AddPage(const CNewPageSpec& spec) override { return addPage(spec, CPixelsPtr()); }
-    // A new last page with the pixels (white ones of the requested page size when null).
-    PObj::CPtr<IBatchPage> addPage(const CNewPageSpec& spec, CPixelsPtr pixels);
+    // A new page with the pixels (white ones of the requested page size when null) at the index
+    // (-1: last); the sinks hear of it when notify is set, else the caller tells them.
+    PObj::CPtr<IBatchPage> addPage(const CNewPageSpec& spec, CPixelsPtr pixels, int index = -1, bool notify = true);
+    // The index of a page of this collection; another batch's page is a check error.
+    int indexOf(IBatchPage* page) const
+    {
+        CBatchPage* own = this->own(PObj::CPtr<IBatchPage>(page));
+        for (size_t i = 0; i < pages.size(); i++)
+            if (pages[i].Ptr() == own)
+                return static_cast<int>(i);
+        PObj::GenerateCheck(ERR_EN_PAGE_DELETED, PObj::CUnicodeString::Formatted(L"%d", page->GetNumber()));
+        return -1;
+    }
+    void notifyAdded(const CBatchPagesArray& added)
+    {
+        if (added.Size())
+            ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesAdded(added); });
+    }
+    PObj::CPtr<IBatchPage> AddPageWithPixels(const CNewPageSpec& spec, const CPixelsPtr& pixels) override
+    {
+        return addPage(spec, pixels);
+    }
+    void NotifyPagesChanged(const CBatchPagesArray& changed, uint32_t stateFlags) override;
     // Adds a page read from the folder, in engine order.
     void AppendRead(const PObj::CPtr<CBatchPage>& page)
     {
@@ -409,40 +430,41 @@ PObj::CUnicodeString ApplicationName()
     return PObj::CreateObject<IUserSession>(L"Engine.UserSession")->GetApplicationName();
 }
 
-// The processor: pages from bitmaps; its processing members come later.
+// The processor: pages from bitmaps here; operations, scans, blocks files, deletions and
+// synthesis in the processor core (Processor.h).
 class CBatchProcessor : public IBatchProcessor {
 public:
-    explicit CBatchProcessor(CBatchPages* pages) : pages(pages) {}
-    bool IsProcessing() const override { return false; }
-    bool IsPageInProcess(const IBatchPage* page) const override { return false; }
-    PObj::CPtr<IBatchOperation> CreateRecognitionOperation(uint32_t mode) override { return notYet<IBatchOperation>(); }
-    PObj::CPtr<IBatchOperation> CreateLayoutAnalysisOperation() override { return notYet<IBatchOperation>(); }
+    explicit CBatchProcessor(CBatchPages* pages);
+    bool IsProcessing() const override { return core->IsProcessing(); }
+    bool IsPageInProcess(const IBatchPage* page) const override { return core->IsPageInProcess(page); }
+    PObj::CPtr<IBatchOperation> CreateRecognitionOperation(uint32_t mode) override
+    {
+        return core->CreateRecognitionOperation(mode);
+    }
+    PObj::CPtr<IBatchOperation> CreateLayoutAnalysisOperation() override { return core->CreateLayoutAnalysisOperation(); }
     PObj::CPtr<IBatchOperation> CreateImageOperation(Engine::TImageOperation operation,
                                                     IImageOperationParamsFiller* filler) override
     {
-        return notYet<IBatchOperation>();
+        return core->CreateImageOperation(operation, filler);
     }
     PObj::CPtr<IBatchOperation> CreateBlockAnalysisOperation(const PObj::CUnicodeString& blockId) override
     {
-        return notYet<IBatchOperation>();
+        return core->CreateBlockAnalysisOperation(blockId);
     }
     PObj::CPtr<IBatchOperation> CreateTableAnalysisOperation(const PObj::CUnicodeString& blockId) override
     {
-        return notYet<IBatchOperation>();
+        return core->CreateTableAnalysisOperation(blockId);
     }
     PObj::CPtr<IBatchOperation> CreateBlocksRecognitionOperation(const PObj::CArray<PObj::CUnicodeString>& blockIds) override
     {
-        return notYet<IBatchOperation>();
+        return core->CreateBlocksRecognitionOperation(blockIds);
     }
     void AddImages(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAsPhoto, IProcessingCallback* callback,
-                   IBatchAddImagesCallback* addCallback, IBatchPage* before, CBatchPagesArray& newPages) override
-    {
-        ENGINE_NOT_YET();
-    }
+                   IBatchAddImagesCallback* addCallback, IBatchPage* before, CBatchPagesArray& newPages) override;
     PObj::CPtr<IBatchScan> CreateScan(IScanSession* session, IBatchAddImagesCallback* addCallback,
                                       IScanningCallback* scanCallback, IBatchPage* before) override
     {
-        return notYet<IBatchScan>();
+        return core->CreateScan(session, addCallback, scanCallback, before);
     }
     // A page of the bitmap at the end of the batch; a bitmap whose header does not fit its bytes
     // adds nothing and raises ERR_EN_BAD_PAGE_IMAGE.
@@ -455,41 +477,43 @@ public:
         spec.Source.Kind = 3;  // pasted
         return pages->addPage(spec, pixels);
     }
+    // A page of the platform bitmap at the end of the batch; a null bitmap or one of no or too
+    // large a size adds nothing and raises ERR_EN_BAD_PAGE_IMAGE.
     PObj::CPtr<IBatchPage> AddPageFromBitmap(NSBITMAP* bitmap, int flags, int reserved1, int reserved2) override
     {
-        ENGINE_NOT_YET();  // platform bitmaps come with the Cocoa layer
-        return PObj::CPtr<IBatchPage>();
+        CPixelsPtr pixels = DecodeBitmap(bitmap);
+        if (!pixels)
+            PObj::GenerateCheck(ERR_EN_BAD_PAGE_IMAGE);
+        CNewPageSpec spec;
+        spec.Source.Kind = 3;  // pasted
+        return pages->addPage(spec, pixels);
     }
-    void SynthesizeDocument(const CBatchPagesArray& list, IProcessingCallback* callback) override { ENGINE_NOT_YET(); }
+    void SynthesizeDocument(const CBatchPagesArray& list, IProcessingCallback* callback) override
+    {
+        core->SynthesizeDocument(list, callback);
+    }
     uint32_t LoadBlocks(const CBatchPagesArray& list, const PObj::CUnicodeString& file, IProcessingCallback* callback,
                         IPagesProcessingCallback* pagesCallback) override
     {
-        ENGINE_NOT_YET();
-        return Engine::PPR_NotAllPagesProcessed;
+        return core->LoadBlocks(list, file, callback, pagesCallback);
     }
-    void SaveBlocks(IBatchPage* page, const PObj::CUnicodeString& file) override { ENGINE_NOT_YET(); }
+    void SaveBlocks(IBatchPage* page, const PObj::CUnicodeString& file) override { core->SaveBlocks(page, file); }
     uint32_t DeleteText(const CBatchPagesArray& list, IProcessingCallback* callback,
                         IPagesProcessingCallback* pagesCallback) override
     {
-        ENGINE_NOT_YET();
-        return Engine::PPR_NotAllPagesProcessed;
+        return core->DeleteText(list, callback, pagesCallback);
     }
     uint32_t DeleteLayout(const CBatchPagesArray& list, IProcessingCallback* callback,
                           IPagesProcessingCallback* pagesCallback) override
     {
-        ENGINE_NOT_YET();
-        return Engine::PPR_NotAllPagesProcessed;
+        return core->DeleteLayout(list, callback, pagesCallback);
     }
-    void UpdateDocument() override { ENGINE_NOT_YET(); }
+    void UpdateDocument() override { core->UpdateDocument(); }
     void DetectSplitRects(const PObj::CPtr<IBatchPage>& page, int flags, PObj::CArray<PObj::CRect>& rects) override
     {
-        ENGINE_NOT_YET();
+        core->DetectSplitRects(page, flags, rects);
     }
-    int DetectResolution(IBatchPage* page) override
-    {
-        ENGINE_NOT_YET();
-        return 0;
-    }
+    int DetectResolution(IBatchPage* page) override { return core->DetectResolution(page); }
     // After the last page went: nothing of the pages is left to drop; true when the batch is empty.
     bool OnAllPagesDeleted() override { return pages->GetCount() == 0; }
     void RemoveAllTextStyles() override;
@@ -497,13 +521,8 @@ public:
                            const PObj::CArray<PObj::CUnicodeString>& newIds) override;
 
 private:
-    template <typename T>
-    static PObj::CPtr<T> notYet()
-    {
-        ENGINE_NOT_YET();
-        return PObj::CPtr<T>();
-    }
     CBatchPages* pages;
+    PObj::CPtr<CProcessorCore> core;
 };
 
 class CBatch : public IBatch {
@@ -550,7 +569,14 @@ public:
             processor = new CBatchProcessor(pages);
         return processor;
     }
-    IBatchExporter* GetExporter() const override { return notYet<IBatchExporter>(); }
+    IBatchExporter* GetExporter() const override
+    {
+        if (!pages)
+            PObj::GenerateCheck(ERR_EN_BATCH_NOT_OPEN);
+        if (!exporter)
+            exporter = NewBatchExporter(const_cast<CBatch*>(this));
+        return exporter;
+    }
     IBatchCharRecognizer* GetCharRecognizer() const override { return CharRecognizer(); }
     IBatchDocumentData* GetDocumentData() const override { return Styles(); }
     // The batch's styles; they reach the texts of its pages.
@@ -624,6 +650,22 @@ private:
     {
         return (params.Flags & Engine::BPF_MemoryBatch) == Engine::BPF_MemoryBatch && params.Mode == Engine::BPM_Memory;
     }
+    // A memory batch is a folder batch under the core's virtual root: a path outside it names the
+    // batch's folder there by its last part. Other paths stay as they are.
+    PObj::CUnicodeString placeOf(const PObj::CUnicodeString& folder) const
+    {
+        if (!isMemory() || folder.IsEmpty() || PObj::FileSystem::IsVirtualObject(folder))
+            return folder;
+        PObj::CUnicodeString trimmed = folder;
+        while (trimmed.Length() > 1 && trimmed.Ptr()[trimmed.Length() - 1] == L'/')
+            trimmed = trimmed.Left(trimmed.Length() - 1);
+        PObj::CUnicodeString name = PObj::FileSystem::GetNameExt(trimmed);
+        if (name.IsEmpty() || name == PObj::CUnicodeString(L".") || name == PObj::CUnicodeString(L"..")) {
+            POBJ_INTERNAL_ERROR();  // no folder name to keep
+            name = L"Untitled." + COM::CGuid::CreateNewUniqueGuid().ToString();
+        }
+        return PObj::FileSystem::Merge(PObj::FileSystem::GetVirtualRootDir(), name);
+    }
     void holdUserFile();
     void copyPages(const PObj::CUnicodeString& folder, const std::vector<CBatchPage*>& list);
 
@@ -631,6 +673,7 @@ private:
     mutable PObj::CUnicodeString tempPath;
     PObj::CPtr<CBatchPages> pages;
     mutable PObj::CPtr<CBatchProcessor> processor;
+    mutable PObj::CPtr<IBatchExporter> exporter;
     mutable PObj::CPtr<IBatchOptions> options;
     mutable PObj::CPtr<CStyleStorage> styles;
     CBatchProcessingParams params;
@@ -638,6 +681,44 @@ private:
     PObj::CUnicodeString savedBatchXml;
     CHeldFile userFile;
 };
+
+CBatchProcessor::CBatchProcessor(CBatchPages* pages) : pages(pages)
+{
+    core = new CProcessorCore(pages->batch, pages, this);
+}
+
+void CBatchPage::ReplacePixels(const CPixelsPtr& pixels, const CBytes* png)
+{
+    if (!pixels) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyBeforeImageDocumentReplaced(image.Ptr()); });
+    PObj::CPtr<CPixImage> made(new CPixImage(pixels, spec.Preprocessing.IsPhoto));
+    if (pages && pages->batch->IsFolder() && !damaged && !deleted)
+        WriteFileReplacing(pages->batch->PageFile(this, L".png"), png ? *png : EncodePng(*pixels));
+    spec.Width = made->GetWidth();
+    spec.Height = made->GetHeight();
+    spec.Resolution = made->GetXResolution();
+    spec.ColorType = made->GetInternalFormat();
+    image->Replace(PObj::CPtr<const Image::IImage>(made.Ptr()));
+    image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyAfterImageDocumentReplaced(image.Ptr()); });
+}
+
+void CBatchPages::NotifyPagesChanged(const CBatchPagesArray& changed, uint32_t stateFlags)
+{
+    if (!changed.Size())
+        return;
+    for (int i = 0; i < changed.Size(); i++)
+        if (auto* page = dynamic_cast<CBatchPage*>(changed[i].Ptr()))
+            page->ChangeStateFlags(0, stateFlags);
+    ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesChanged(changed); });
+    // The flags tell the sinks of this call; the statistics stay stale until they are updated.
+    const uint32_t told = stateFlags & ~static_cast<uint32_t>(Engine::PSF_StatisticsStale);
+    for (int i = 0; i < changed.Size(); i++)
+        if (auto* page = dynamic_cast<CBatchPage*>(changed[i].Ptr()))
+            page->ChangeStateFlags(told, 0);
+}
 
 void CBatchProcessor::RemoveAllTextStyles()
 {
@@ -715,6 +796,8 @@ PObj::CUnicodeString CBatchPage::ToXml() const
     XML::CXmlElement source = root.AppendChild(L"source");
     source.SetAttribute(L"kind", Number(spec.Source.Kind));
     source.SetAttribute(L"index", Number(spec.Source.IndexInFile));
+    if (spec.Source.FileFormat)
+        source.SetAttribute(L"fileFormat", Number(spec.Source.FileFormat));
     source.SetText(spec.Source.Path);
     if (!comment.IsEmpty())
         root.AppendChild(L"comment").SetText(comment);
@@ -776,6 +859,8 @@ bool CBatchPage::FromXml(const XML::CXmlElement& root)
         !ReadValue(source, L"index", read.Source.IndexInFile, 0, INT32_MAX))
         return false;
     read.Source.Path = source.GetText(PObj::CUnicodeString());
+    if (!source.GetAttribute(L"fileFormat").IsNull() && !ReadValue(source, L"fileFormat", read.Source.FileFormat, 0, 100))
+        return false;
     PObj::CPtr<IBatchPageEvent> readEvents[E_UsedBy + 1];
     std::vector<CBatchPageWarning> readWarnings;
     PObj::CArray<XML::CXmlElement> children;
@@ -834,7 +919,8 @@ bool CBatchPage::FromXml(const XML::CXmlElement& root)
         return false;
     stateFlags = state;
     image->Replace(PObj::CPtr<const Image::IImage>(
-        new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType, spec.Preprocessing.IsPhoto)));
+        new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType, spec.Preprocessing.IsPhoto,
+                   spec.Source.FileFormat)));
     return true;
 }
 
@@ -907,7 +993,8 @@ bool CBatchPages::open(CBatchPage* page)
         const PObj::CUnicodeString file = batch->PageFile(page, L".png");
         CPixelsPtr pixels = DecodeImage(ReadWholeFile(file), file);
         page->Document()->Replace(
-            PObj::CPtr<const Image::IImage>(new CPixImage(pixels, page->Spec().Preprocessing.IsPhoto)));
+            PObj::CPtr<const Image::IImage>(new CPixImage(pixels, page->Spec().Preprocessing.IsPhoto,
+                                                                       page->Spec().Source.FileFormat)));
     } catch (PObj::CException*) {
         page->lockFile.Release();
         throw;
@@ -927,7 +1014,8 @@ void CBatchPages::close(CBatchPage* page)
     }
     const CNewPageSpec& spec = page->Spec();
     page->Document()->Replace(PObj::CPtr<const Image::IImage>(
-        new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType, spec.Preprocessing.IsPhoto)));
+        new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType, spec.Preprocessing.IsPhoto,
+                   spec.Source.FileFormat)));
     page->lockFile.Release();
 }
 
@@ -1108,8 +1196,9 @@ void CBatchPages::MarkVerified(const CBatchPagesArray& verified, bool value)
         ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesChanged(changed); });
 }
 
-PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPtr pixels)
+PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPtr pixels, int index, bool notify)
 {
+    const size_t at = index < 0 || index > GetCount() ? pages.size() : static_cast<size_t>(index);
     CNewPageSpec spec = given;
     if (pixels) {
         PObj::CPtr<CPixImage> image(new CPixImage(pixels, false));
@@ -1118,7 +1207,7 @@ PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPt
         spec.Resolution = image->GetXResolution();
         spec.ColorType = image->GetInternalFormat();
     }
-    PObj::CPtr<CBatchPage> page(new CBatchPage(this, GetCount() + 1, spec));
+    PObj::CPtr<CBatchPage> page(new CBatchPage(this, static_cast<int>(at) + 1, spec));
     if (batch->IsFolder()) {
         // The page's files exist before engine.xml names it.
         page->id = COM::CGuid::CreateNewUniqueGuid();
@@ -1126,19 +1215,22 @@ PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPt
             pixels = BlankPixels(spec.Width, spec.Height, spec.ColorType, spec.Resolution);
         WriteFileReplacing(batch->PageFile(page, L".png"), EncodePng(*pixels));
         SavePage(page);
-        pages.push_back(page);
+        pages.insert(pages.begin() + static_cast<ptrdiff_t>(at), page);
         try {
             batch->SaveBatchFile();
         } catch (PObj::CException*) {
-            pages.pop_back();
+            pages.erase(pages.begin() + static_cast<ptrdiff_t>(at));
             throw;
         }
     } else {
-        pages.push_back(page);
+        pages.insert(pages.begin() + static_cast<ptrdiff_t>(at), page);
     }
-    CBatchPagesArray added;
-    added.Add(PObj::CPtr<IBatchPage>(page.Ptr()));
-    ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesAdded(added); });
+    renumber();  // the pages after it
+    if (notify) {
+        CBatchPagesArray added;
+        added.Add(PObj::CPtr<IBatchPage>(page.Ptr()));
+        notifyAdded(added);
+    }
     return PObj::CPtr<IBatchPage>(page.Ptr());
 }
 
@@ -1158,23 +1250,40 @@ void CBatchPages::CloseAll()
     pages.clear();
 }
 
+// --- the processor's members that need the batch ------------------------------------------------
+
+// The files' pages before the given page (null: at the end); the sinks hear of them once.
+void CBatchProcessor::AddImages(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAsPhoto,
+                                IProcessingCallback* callback, IBatchAddImagesCallback* addCallback, IBatchPage* before,
+                                CBatchPagesArray& newPages)
+{
+    int index = before ? pages->indexOf(before) : pages->GetCount();
+    const uint32_t preprocess = pages->batch->GetOptions()->ImagePreprocessOptions()->GetAllAttributes();
+    CBatchPagesArray added;
+    try {
+        AddImageFiles(paths, forceAsPhoto, preprocess, callback, addCallback,
+                      [&](const CNewPageSpec& spec, CPixelsPtr pixels) {
+                          return pages->addPage(spec, std::move(pixels), index++, false);
+                      },
+                      added);
+    } catch (PObj::CException*) {
+        pages->notifyAdded(added);
+        newPages.Add(added);
+        throw;
+    }
+    pages->notifyAdded(added);
+    newPages.Add(added);
+}
+
 // --- the batch ---------------------------------------------------------------------------------
 
-void CBatch::Create(const PObj::CUnicodeString& folder)
+void CBatch::Create(const PObj::CUnicodeString& given)
 {
+    const PObj::CUnicodeString folder = placeOf(given);
     if (IsOpened())
         PObj::GenerateCheck(ERR_EN_BATCH_ALREADY_OPEN, path);
     if (folder.IsEmpty()) {
         POBJ_INTERNAL_ERROR();
-        return;
-    }
-    // A memory batch is a folder batch under the core's virtual root; elsewhere it keeps its pages
-    // in memory only.
-    if (isMemory() && !PObj::FileSystem::IsVirtualObject(folder)) {
-        path = folder;
-        folderBatch = false;
-        pages = new CBatchPages(this);
-        options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
         return;
     }
     if (PObj::FileSystem::IsVirtualObject(folder))
@@ -1207,16 +1316,13 @@ void CBatch::Create(const PObj::CUnicodeString& folder)
     }
 }
 
-void CBatch::Open(const PObj::CUnicodeString& folder)
+void CBatch::Open(const PObj::CUnicodeString& given)
 {
+    const PObj::CUnicodeString folder = placeOf(given);
     if (IsOpened())
         PObj::GenerateCheck(ERR_EN_BATCH_ALREADY_OPEN, path);
     if (folder.IsEmpty()) {
         POBJ_INTERNAL_ERROR();
-        return;
-    }
-    if (isMemory() && !PObj::FileSystem::IsVirtualObject(folder)) {
-        ENGINE_NOT_YET();  // a memory batch outside the virtual root lives only while it is open
         return;
     }
     const PObj::CUnicodeString batchFile = PObj::FileSystem::Merge(folder, BatchFileName);

@@ -34,6 +34,8 @@ const PObj::CError ERR_EN_PAGE_IN_USE = Registered(L"ERR_EN_PAGE_IN_USE", L"Page
 const PObj::CError ERR_EN_PAGE_DAMAGED = Registered(L"ERR_EN_PAGE_DAMAGED", L"Page %0 is damaged and cannot be opened.");
 const PObj::CError ERR_EN_BAD_PAGE_IMAGE = Registered(L"ERR_EN_BAD_PAGE_IMAGE", L"The page image is not valid.");
 const PObj::CError ERR_EN_BAD_RENUMBER = Registered(L"ERR_EN_BAD_RENUMBER", L"The new page numbers are not valid.");
+const PObj::CError ERR_EN_BAD_BLOCKS_FILE =
+    Registered(L"ERR_EN_BAD_BLOCKS_FILE", L"The blocks file %0 is damaged or was written by another program.");
 
 std::string Utf8(const PObj::CUnicodeString& text)
 {

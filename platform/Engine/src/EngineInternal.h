@@ -32,36 +32,10 @@ extern const PObj::CError ERR_EN_PAGE_IN_USE;
 extern const PObj::CError ERR_EN_PAGE_DAMAGED;
 extern const PObj::CError ERR_EN_BAD_PAGE_IMAGE;
 extern const PObj::CError ERR_EN_BAD_RENUMBER;
+extern const PObj::CError ERR_EN_BAD_BLOCKS_FILE;
 
-// A notification source of sinks of one type, over the toolset's list.
-template <typename TSink>
-class CNotifySourceImpl : public virtual INotifySource<TSink> {
-public:
-    void Advise(TSink* sink, int priority) const override
-    {
-        if (!sink) {
-            POBJ_INTERNAL_ERROR();
-            return;
-        }
-        sinks.Add(sink, priority);
-    }
-    void Unadvise(TSink* sink) const override { sinks.Remove(sink); }
-
-    // Calls every sink in priority order; a sink removed meanwhile is skipped.
-    template <typename F>
-    void ForEachSink(F&& call) const
-    {
-        std::vector<TSink*> order;
-        for (int i = 0; i < sinks.Size(); i++)
-            order.push_back(sinks[i].sink);
-        for (TSink* sink : order)
-            if (sinks.Find(sink) != -1)
-                call(sink);
-    }
-
-private:
-    mutable CNotifyList<TSink> sinks;
-};
+// Notification sources: CNotifySourceImpl of the toolset's NotifyImpl.h.
+using ::CNotifySourceImpl;
 
 // An attribute word.
 class CAttributeWord : public virtual IBinaryAttributes {

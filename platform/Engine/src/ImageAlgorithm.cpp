@@ -1,12 +1,18 @@
-// Running an algorithm of transformers over an image.
-#include "EngineInternal.h"
+// Running an algorithm's transformer over an image.
+#include "ImageLib.h"
 
 namespace Image {
 
-PObj::CPtr<IImage> ApplyAlgorithm(const IImage* image, const IAlgorithm* algorithm, ICoordinatesConverter* converter)
+PObj::CPtr<IImage> ApplyAlgorithm(const IImage* image, const IAlgorithm* algorithm, ICompoundCoordinatesConverter* converter)
 {
-    ENGINE_NOT_YET();
-    return PObj::CPtr<IImage>();
+    if (!image || !algorithm || algorithm->GetTransformer().IsEmpty() || !algorithm->GetParams()) {
+        POBJ_INTERNAL_ERROR();  // nothing to run, or nothing to run it on
+        return PObj::CPtr<IImage>();
+    }
+    PObj::CPtr<IImageTransformer> transformer = PObj::CreateObject<IImageTransformer>(algorithm->GetTransformer());
+    if (!transformer)
+        return PObj::CPtr<IImage>();  // reported by CreateObject
+    return transformer->Transform(image, algorithm->GetParams(), converter);
 }
 
 }  // namespace Image

@@ -1,6 +1,7 @@
 // Image files through Leptonica, decoded and encoded in memory; every byte goes through the object
 // library's files.
 #include "ImageFiles.h"
+#include "ImageLib.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,9 +92,7 @@ CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name)
         pix = Normalised(pix);
     if (!pix)
         PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
-    if (pixGetXRes(pix) <= 0 || pixGetYRes(pix) <= 0)
-        pixSetResolution(pix, 300, 300);
-    return std::make_shared<CPixels>(pix);
+    return std::make_shared<CPixels>(SquarePixels(pix));
 }
 
 CBytes EncodePng(const CPixels& pixels)
@@ -165,7 +164,8 @@ int ReadImageFileKind(const PObj::CUnicodeString& path, int& pageCount)
     return 3;
 }
 
-CPixImage::CPixImage(CPixelsPtr pixels, bool photo) : pixels(std::move(pixels)), photo(photo)
+CPixImage::CPixImage(CPixelsPtr pixels, bool photo, int sourceFormat)
+    : pixels(std::move(pixels)), photo(photo), sourceFormat(sourceFormat)
 {
     if (!this->pixels)
         POBJ_INTERNAL_ERROR();
@@ -175,6 +175,10 @@ bool CPixImage::GetIntEntry(const PObj::CUnicodeString& path, int& value) const
 {
     if (path == PObj::CUnicodeString(L"isPhoto")) {
         value = photo ? 1 : 0;
+        return true;
+    }
+    if (path == PObj::CUnicodeString(L"img/sourceFileFormat")) {
+        value = sourceFormat;
         return true;
     }
     return false;

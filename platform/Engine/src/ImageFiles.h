@@ -54,7 +54,7 @@ int ReadImageFileKind(const PObj::CUnicodeString& path, int& pageCount);
 // An image of pixels; "isPhoto" in its metadata.
 class CPixImage : public Image::IImage, public Image::IImageMetadata {
 public:
-    CPixImage(CPixelsPtr pixels, bool photo);
+    CPixImage(CPixelsPtr pixels, bool photo, int sourceFormat = 0);
     bool GetIntEntry(const PObj::CUnicodeString& path, int& value) const override;
     bool GetStringEntry(const PObj::CUnicodeString& path, PObj::CUnicodeString& value) const override { return false; }
     int GetWidth() const override;
@@ -67,6 +67,7 @@ public:
 private:
     CPixelsPtr pixels;
     bool photo;
+    int sourceFormat;  // "img/sourceFileFormat"
 };
 
 // The pixels of an image: its own for a pixel image, white ones of its size and format otherwise.

@@ -1,6 +1,9 @@
 // "Image.ImageServices": image files (kind and page count) and the PNG codec writing images into
 // files of the object library.
+#include <leptonica/allheaders.h>
+
 #include "ImageFiles.h"
+#include "ImageLib.h"
 #include "Image/ImageInterfaces.h"
 #include "PObj/Archive.h"
 
@@ -53,16 +56,43 @@ public:
     {
         return PObj::CPtr<IImageCodecCollection>(new CCodecCollection);
     }
-    PObj::CPtr<IImage> ReadRectsModified(const IImage* image, const IImage* source, const IImageModification* modification,
-                                         uint32_t flags, PObj::CPtr<ICoordinatesConverter>* converter) override
+    CColorValue GetBackgroundColor(const IImage* image, const IRegion* region) const override
     {
-        ENGINE_NOT_YET();
-        return {};
+        if (!image || !region) {
+            POBJ_INTERNAL_ERROR();
+            return CColorValue(BWC_White);
+        }
+        Pix* pix = EngineImpl::PixelsOf(image)->Get();
+        if (region->IsSingleRect() && region->GetBoundingRect() == image->GetRect())
+            return EngineImpl::MedianColor(pix, nullptr);
+        Pix* mask = EngineImpl::MaskOf(region, image->GetWidth(), image->GetHeight());
+        l_int32 count = 0;
+        pixCountPixels(mask, &count, nullptr);
+        if (count == 0) {
+            pixDestroy(&mask);
+            POBJ_INTERNAL_ERROR();  // no pixel of the image in the region
+            return CColorValue(BWC_White);
+        }
+        try {
+            CColorValue color = EngineImpl::MedianColor(pix, mask);
+            pixDestroy(&mask);
+            return color;
+        } catch (...) {
+            pixDestroy(&mask);
+            throw;
+        }
     }
     void FindBackgroundColors(const IImageDocument* document, const PObj::CArray<CBackgroundColorFinderRegion>& regions,
                               PObj::CArray<CColorValue>& colors, int reserved) override
     {
-        ENGINE_NOT_YET();
+        colors.DeleteAll();
+        if (!document) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        PObj::CPtr<const IImage> image = document->GetImage();
+        for (int i = 0; i < regions.Size(); i++)
+            colors.Add(GetBackgroundColor(image, regions[i].Region));
     }
     int OpenFile(const PObj::CUnicodeString& path, int& pageCount) override
     {
@@ -70,8 +100,15 @@ public:
     }
     NSBITMAP* ConvertToBitmap(const IImage* image, const IImageModification* modification, int mode) override
     {
-        ENGINE_NOT_YET();
-        return {};
+        if (!image || (mode != 1 && mode != 4)) {
+            POBJ_INTERNAL_ERROR();  // no image, or a mode this platform has no bitmap for
+            return nullptr;
+        }
+        PObj::CPtr<IImage> shown = modification ? ReadRectsModified(image, nullptr, modification, 0)
+                                                : EngineImpl::SharedImageOf(image);
+        if (!shown)
+            return nullptr;
+        return EngineImpl::BitmapOf(EngineImpl::PixelsOf(shown)->Get());
     }
 };
 

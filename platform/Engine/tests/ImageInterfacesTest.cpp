@@ -97,6 +97,13 @@ TEST(ImageInfo, ResolutionIsTheFirstOfTheTwoAskedInOrder)
         EXPECT_EQ(guard.errors.Count(), 1u);
     }
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { stretched->GetResolution(); }));
+    {
+        ReportAndReturn guard;
+        stretched->GetResolution();
+        ASSERT_EQ(1u, guard.errors.Count());
+        EXPECT_EQ("Image/inc/ImageInfo", guard.errors.Entries()[0].sourcePath);
+        EXPECT_EQ(33, guard.errors.Entries()[0].line);
+    }
 }
 
 TEST(ImageInfo, SizeAndRectStartAtTheOrigin)

@@ -144,8 +144,8 @@ TEST_F(LayoutModel, SinksRunByPriorityInAdviseOrderAndMayChangeTheListWhileCalle
     AdviseBlocks(C, second0.get(), 0);
     AdviseBlocks(C, middle.get(), 1000);
     auto* source = PObj::CheckCast<INotifySource<IBlocksNotification>>(C);
-    // The renderer's sink drops the second view and brings a new one: the first is not called this
-    // time, the new one from the next notification on.
+    // The renderer's sink drops the second view and brings a new one: the dropped view is not called
+    // this time; the new one stands behind the renderer and hears this notification already.
     middle->OnCall = [&] {
         source->Unadvise(second0.get());
         if (middle->OnCall) {
@@ -157,7 +157,7 @@ TEST_F(LayoutModel, SinksRunByPriorityInAdviseOrderAndMayChangeTheListWhileCalle
     ModelList(C)->Insert(Made(Engine::BT_Text, "X"), 1);
     ModelList(C)->Move(0, 1);
     EXPECT_EQ((std::vector<std::string>{"h2000 added C [1] in=4", "m1000 added C [1] in=4", "a0 added C [1] in=4",
-                                        "h2000 renumbered C [1 0 2 3]", "m1000 renumbered C [1 0 2 3]",
+                                        "late added C [1] in=4", "h2000 renumbered C [1 0 2 3]", "m1000 renumbered C [1 0 2 3]",
                                         "a0 renumbered C [1 0 2 3]", "late renumbered C [1 0 2 3]"}),
               log);
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { source->Advise(high.get(), 5); }));
@@ -1097,6 +1097,28 @@ TEST_F(LayoutModel, BlocksHearOfTheirTextsAndValuesByTheChangedBits)
     DocumentProcessing::CBlockId id;
     id.CreateFromString(keep->GetId());
     EXPECT_EQ(nullptr, page->GetTextStorage()->GetTextsOfTextBlock(id));
+}
+
+// Synthesis gives a recognised page its structure: the role 1 block heads it, the role 2 block
+// foots it.
+TEST_F(LayoutModel, SynthesisFillsThePageStructure)
+{
+    IBlock* header = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(100, 20, 900, 60));
+    PObj::CheckCast<ITextBlock>(header)->SetRole(1);
+    IBlock* footer = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(100, 1300, 900, 1350));
+    PObj::CheckCast<ITextBlock>(footer)->SetRole(2);
+    PObj::CheckCast<IBatchPageEditor>(page.Ptr())->SetEvent(IBatchPageEditor::E_Recognized, L"test", L"", L"", 1);
+    locked.reset();
+    CBatchPagesArray list;
+    list.Add(page);
+    batch->GetProcessor()->SynthesizeDocument(list, nullptr);
+    locked.reset(new EngineTesting::CPageLocked(page));
+    PObj::CPtr<IPageStructure> structure = page->GetPageStructure();
+    ASSERT_GT(structure->GetItemsCount(), 2);
+    EXPECT_EQ(IPageStructure::PSI_HeaderTitle, structure->GetItem(0).Kind);
+    EXPECT_EQ(PObj::CUnicodeString(header->GetId()), structure->GetItem(0).Block.ToString());
+    EXPECT_EQ(IPageStructure::PSI_FooterTitle, structure->GetItem(structure->GetItemsCount() - 1).Kind);
+    EXPECT_TRUE(page->IsDocumentStructureFound());
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ TEST_F(MemoryBatch, TheCollectionTellsItsSinksOfAddedAndDeletedPages)
 
 TEST_F(MemoryBatch, LaterMembersRaiseTheInternalError)
 {
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { batch->GetProcessor()->CreateLayoutAnalysisOperation(); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { batch->GetCharRecognizer(); }));
     EXPECT_TRUE(batch->IsOpened());
     PObj::CUnicodeString temp = batch->GetTempPath();
     EXPECT_TRUE(PObj::FileSystem::AccessDir(temp));

@@ -96,8 +96,6 @@ TEST(Registration, EveryNameGivesItsInterface)
 
 TEST(Registration, MembersNotProvidedYetRaiseTheInternalError)
 {
-    PObj::CPtr<Image::IRegion> region = PObj::CreateObject<Image::IRegion>(L"Image.Region");
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { region->SetRect(PObj::CRect(0, 0, 1, 1)); }));
     PObj::CPtr<TextRendering::IRenderer> renderer = PObj::CreateObject<TextRendering::IRenderer>(L"TextRendering.Renderer");
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { renderer->IsUpToDate(); }));
     PObj::CPtr<IBatchSupport> support = PObj::CreateObject<IBatchSupport>(L"Engine::IBatchSupport");

@@ -1,7 +1,10 @@
 // Unicode conversions and the table of language tags.
 #include "LangText/LangText.h"
 
+#include <cstdlib>
 #include <cwctype>
+#include <initializer_list>
+#include <string>
 
 namespace Unicode {
 
@@ -81,6 +84,46 @@ uint16_t GetIdFromIso(const PObj::CUnicodeString& tag, bool)
         if (key == entry.tag)
             return entry.id;
     return 0;
+}
+
+uint16_t GetIdFromLocaleName(const char* locale)
+{
+    if (locale == nullptr)
+        return 0;
+    std::string name(locale);
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name.empty() || name == "C" || name == "POSIX")
+        return 0;
+    const uint16_t id = GetIdFromIso(PObj::CUnicodeString(name.c_str(), PObj::CP_UTF8));
+    if (id != 0)
+        return id;
+    // A region the table does not list: the language itself.
+    const std::string language = name.substr(0, name.find('_'));
+    return language == name ? 0 : GetIdFromIso(PObj::CUnicodeString(language.c_str(), PObj::CP_UTF8));
+}
+
+namespace {
+
+const char* firstSetVariable(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        const char* value = getenv(name);
+        if (value != nullptr && value[0] != 0)
+            return value;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+uint16_t GetUserDefaultLanguage()
+{
+    return GetIdFromLocaleName(firstSetVariable({"LC_ALL", "LC_MESSAGES", "LANG"}));
+}
+
+uint16_t GetSystemDefaultLanguage()
+{
+    return GetIdFromLocaleName(firstSetVariable({"LANG"}));
 }
 
 }  // namespace Languages

@@ -20,45 +20,38 @@ namespace {
 
 class CClientConnection : public IClientSideConnectionPrivate {
 public:
-    CClientConnection(int fd, IClientSideConnectionNotifyTarget* target) : fd(fd), target(target) {}
+    // Posted calls whose answers are not read yet, at most; a post beyond it first reads them.
+    static constexpr int MaxUnreadAnswers = 16;
+
+    CClientConnection(int fd, IClientSideConnectionNotifyTarget* target) : fd(fd), target(target), answers(fd) {}
     ~CClientConnection() override { close(fd); }
 
     void Call(long long handle, const PObj::CUnicodeString& interfaceId, const PObj::CUnicodeString& methodId,
               CMemoryBlockFile& block) override
     {
         std::lock_guard<std::mutex> guard(callLock);
-        if (broken)
-            throw new CPelmNetException(2, NEC_ConnectionBroken, L"The connection is broken.", L"call on a broken connection");
-        PelmNetWire::CWriter request;
-        request.U8(PelmNetWire::FrameCall);
-        request.I64(handle);
-        request.Text(interfaceId);
-        request.Text(methodId);
-        int length = static_cast<int>(block.GetLength());
-        request.U32(static_cast<uint32_t>(length));
-        if (length > 0)
-            request.Raw(block.GetBuffer(), static_cast<size_t>(length));
-        if (request.bytes.size() > CPelmNetServer::MaxFrameSize)
-            throw new CPelmNetException(2, NEC_FrameTooLarge, L"The request is too large.", L"frame above the limit");
-        std::string frame = request.Frame();
+        send(handle, interfaceId, methodId, block);
+        PObj::CUnicodeString postedError;
+        bool postedFailed = readPostedAnswers(postedError);
+        PObj::CUnicodeString error;
         std::string body;
-        bool tooLarge = false;
-        if (!PelmNetWire::SendAll(fd, frame.data(), frame.size()) ||
-            !PelmNetWire::ReceiveFrame(fd, CPelmNetServer::MaxFrameSize, body, tooLarge))
-            runDown(tooLarge ? L"the answer is longer than the limit" : L"the connection ended");
-        PelmNetWire::CReader reader(reinterpret_cast<const unsigned char*>(body.data()), body.size());
-        uint8_t status = 0;
-        if (!reader.U8(status))
-            runDown(L"an empty answer");
-        if (status == PelmNetWire::FrameError) {
-            PObj::CUnicodeString text;
-            if (!reader.Text(text))
-                runDown(L"a damaged error answer");
-            throw new CPelmNetException(2, NEC_RemoteError, text, L"the server raised an exception");
-        }
-        if (status != PelmNetWire::FrameAnswer)
-            runDown(L"a damaged answer");
-        block.Assign(reader.Current(), static_cast<int>(reader.Left()));
+        bool answered = readAnswer(body, error);
+        if (postedFailed)
+            throw new CPelmNetException(2, NEC_RemoteError, postedError, L"the server raised an exception");
+        if (!answered)
+            throw new CPelmNetException(2, NEC_RemoteError, error, L"the server raised an exception");
+        block.Assign(reinterpret_cast<const unsigned char*>(body.data()) + 1, static_cast<int>(body.size() - 1));
+    }
+
+    void Post(long long handle, const PObj::CUnicodeString& interfaceId, const PObj::CUnicodeString& methodId,
+              CMemoryBlockFile& block) override
+    {
+        std::lock_guard<std::mutex> guard(callLock);
+        send(handle, interfaceId, methodId, block);
+        unread++;
+        PObj::CUnicodeString error;
+        if (unread >= MaxUnreadAnswers && readPostedAnswers(error))
+            throw new CPelmNetException(2, NEC_RemoteError, error, L"the server raised an exception");
     }
 
     void RegisterProxy(long long handle, PObj::IObject* proxy) override
@@ -74,6 +67,62 @@ public:
     bool IsBroken() const override { return broken; }
 
 private:
+    void send(long long handle, const PObj::CUnicodeString& interfaceId, const PObj::CUnicodeString& methodId,
+              CMemoryBlockFile& block)
+    {
+        if (broken)
+            throw new CPelmNetException(2, NEC_ConnectionBroken, L"The connection is broken.", L"call on a broken connection");
+        PelmNetWire::CWriter request;
+        request.U8(PelmNetWire::FrameCall);
+        request.I64(handle);
+        request.Text(interfaceId);
+        request.Text(methodId);
+        int length = static_cast<int>(block.GetLength());
+        request.U32(static_cast<uint32_t>(length));
+        if (length > 0)
+            request.Raw(block.GetBuffer(), static_cast<size_t>(length));
+        if (request.bytes.size() > CPelmNetServer::MaxFrameSize)
+            throw new CPelmNetException(2, NEC_FrameTooLarge, L"The request is too large.", L"frame above the limit");
+        std::string frame = request.Frame();
+        if (!PelmNetWire::SendAll(fd, frame.data(), frame.size()))
+            runDown(L"the connection ended");
+    }
+
+    // One answer: true with its frame (the status byte first), or false with the server's error text.
+    bool readAnswer(std::string& body, PObj::CUnicodeString& error)
+    {
+        bool tooLarge = false, ended = false;
+        if (!answers.Next(CPelmNetServer::MaxFrameSize, body, tooLarge, ended))
+            runDown(tooLarge ? L"the answer is longer than the limit" : L"the connection ended");
+        PelmNetWire::CReader reader(reinterpret_cast<const unsigned char*>(body.data()), body.size());
+        uint8_t status = 0;
+        if (!reader.U8(status))
+            runDown(L"an empty answer");
+        if (status == PelmNetWire::FrameError) {
+            if (!reader.Text(error))
+                runDown(L"a damaged error answer");
+            return false;
+        }
+        if (status != PelmNetWire::FrameAnswer)
+            runDown(L"a damaged answer");
+        return true;
+    }
+
+    // Reads the answers of the posted calls, in order; true with the first error text when one failed.
+    bool readPostedAnswers(PObj::CUnicodeString& firstError)
+    {
+        bool failed = false;
+        std::string body;
+        for (; unread > 0; unread--) {
+            PObj::CUnicodeString error;
+            if (!readAnswer(body, error) && !failed) {
+                failed = true;
+                firstError = error;
+            }
+        }
+        return failed;
+    }
+
     [[noreturn]] void runDown(const wchar_t* diagnostic)
     {
         broken = true;
@@ -88,6 +137,8 @@ private:
     int fd;
     PObj::CPtr<IClientSideConnectionNotifyTarget> target;
     std::mutex callLock;
+    PelmNetWire::CFrameReader answers;
+    int unread = 0;
     std::atomic<bool> broken{false};
     std::mutex proxyLock;
     std::map<long long, PObj::IObject*> proxies;

@@ -63,7 +63,9 @@ PObj::CUnicodeString peerText(int fd)
 
 class CServerConnection : public IServerSideConnectionPrivate {
 public:
-    CServerConnection(CPelmNetServer* server, int fd) : server(server), fd(fd) {}
+    CServerConnection(CPelmNetServer* server, int fd, const std::string& token) : server(server), fd(fd), token(token)
+    {
+    }
     ~CServerConnection() override
     {
         if (fd >= 0)
@@ -125,6 +127,7 @@ private:
 
     CPelmNetServer* server;
     int fd;
+    std::string token;  // the server's access token
     std::mutex lock;
     std::map<long long, PObj::CPtr<PObj::IObject>> objects;
     int nextHandle = 1;
@@ -179,13 +182,6 @@ bool CServerConnection::authenticate()
                               std::string(PelmNetWire::HelloMagic, sizeof(PelmNetWire::HelloMagic))) == 0;
     if (sound)
         presented = body.substr(sizeof(PelmNetWire::HelloMagic));
-    std::string token;
-    {
-        // The server's token, read under the server's lock.
-        token = server->GetAccessTokenEnvironmentEntry();
-        size_t equals = token.find('=');
-        token = equals == std::string::npos ? std::string() : token.substr(equals + 1);
-    }
     if (!sound || !NetInternal::TokensEqual(presented, token)) {
         NetInternal::Log(L"PelmNet: connection from " + peerText(fd) + L" refused: " +
                          (tooLarge ? L"the first frame is too long"
@@ -261,19 +257,12 @@ void CServerConnection::Serve()
     bool clean = false;
     if (authenticate()) {
         server->OnConnectionCreated(this);
+        PelmNetWire::CFrameReader frames(fd);
         for (;;) {
-            unsigned char first = 0;
-            ssize_t peeked;
-            do {
-                peeked = recv(fd, &first, 1, MSG_PEEK);
-            } while (peeked < 0 && errno == EINTR);
-            if (peeked == 0) {
-                clean = true;  // the peer closed between frames
-                break;
-            }
             std::string body;
-            bool tooLarge = false;
-            if (!PelmNetWire::ReceiveFrame(fd, CPelmNetServer::MaxFrameSize, body, tooLarge)) {
+            bool tooLarge = false, ended = false;
+            if (!frames.Next(CPelmNetServer::MaxFrameSize, body, tooLarge, ended)) {
+                clean = ended;  // the peer closed between frames
                 if (tooLarge)
                     NetInternal::Log(L"PelmNet: connection from " + peerText(fd) +
                                      L" dropped: a frame is longer than the limit");
@@ -353,7 +342,8 @@ void CServerImpl::AcceptLoop()
             close(fd);
             return;
         }
-        PObj::CPtr<CServerConnection> connection(new CServerConnection(server, fd));
+        // The token is the listener's own: the server object may not know its listener yet.
+        PObj::CPtr<CServerConnection> connection(new CServerConnection(server, fd, token));
         connections.push_back(CEntry{connection, std::thread()});
         CServerConnection* raw = connection;
         connections.back().thread = std::thread([raw]() { raw->Serve(); });

@@ -1,6 +1,8 @@
 #include "Wire.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/types.h>
 
@@ -109,6 +111,60 @@ bool ReceiveFrame(int fd, uint32_t limit, std::string& body, bool& tooLarge)
     }
     body.assign(length, '\0');
     return length == 0 || ReceiveAll(fd, body.data(), length);
+}
+
+bool CFrameReader::fill(size_t count)
+{
+    if (filled - start >= count)
+        return true;
+    if (start > 0) {
+        std::memmove(storage.data(), storage.data() + start, filled - start);
+        filled -= start;
+        start = 0;
+    }
+    // Room for the whole frame and for what may follow it; the storage only grows.
+    if (storage.size() < std::max<size_t>(count, 16384))
+        storage.resize(std::max<size_t>(count, 16384));
+    while (filled < count) {
+        ssize_t got;
+        do {
+            got = recv(fd, storage.data() + filled, storage.size() - filled, 0);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            closed = got == 0;
+            return false;
+        }
+        filled += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool CFrameReader::Next(uint32_t limit, std::string& body, bool& tooLarge, bool& endedBetweenFrames)
+{
+    tooLarge = false;
+    endedBetweenFrames = false;
+    if (!fill(4)) {
+        endedBetweenFrames = closed && filled == start;
+        return false;
+    }
+    const unsigned char* header = reinterpret_cast<const unsigned char*>(storage.data() + start);
+    uint32_t length = static_cast<uint32_t>(header[0]) | (static_cast<uint32_t>(header[1]) << 8) |
+                      (static_cast<uint32_t>(header[2]) << 16) | (static_cast<uint32_t>(header[3]) << 24);
+    if (length > limit) {
+        tooLarge = true;
+        return false;
+    }
+    if (!fill(4 + static_cast<size_t>(length)))
+        return false;
+    body.assign(storage.data() + start + 4, length);
+    start += 4 + static_cast<size_t>(length);
+    if (start == filled) {
+        start = filled = 0;
+        // The room a large frame took is given back once it has been read.
+        if (storage.size() > (1u << 20))
+            std::vector<char>().swap(storage);
+    }
+    return true;
 }
 
 }  // namespace PelmNetWire

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "PObj/Strings.h"
 
@@ -60,5 +61,25 @@ bool SendAll(int fd, const void* data, size_t count);
 bool ReceiveAll(int fd, void* data, size_t count);
 // A frame no longer than the limit; tooLarge tells a refused length from a broken connection.
 bool ReceiveFrame(int fd, uint32_t limit, std::string& body, bool& tooLarge);
+
+// Frames of one connection read through a buffer: one receive takes whatever has arrived, the
+// length and the bytes of a frame together, often several frames. Only one reader per socket.
+class CFrameReader {
+public:
+    explicit CFrameReader(int fd) : fd(fd) {}
+    // As ReceiveFrame; endedBetweenFrames is set when the peer closed before a frame began.
+    bool Next(uint32_t limit, std::string& body, bool& tooLarge, bool& endedBetweenFrames);
+
+private:
+    // Receives until at least count bytes wait in the buffer; false when the connection ends or
+    // fails first.
+    bool fill(size_t count);
+
+    int fd;
+    std::vector<char> storage;
+    size_t start = 0;   // the first byte not yet taken
+    size_t filled = 0;  // the end of the received bytes
+    bool closed = false;  // the peer closed the connection in order
+};
 
 }  // namespace PelmNetWire

@@ -44,13 +44,26 @@ public:
 class CEcho : public PelmNet::ICallDispatcher {
 public:
     void DispatchMethodCall(PelmNet::IServerSideConnectionPrivate*, long long, const PObj::CUnicodeString& methodId,
-                            PelmNet::CMemoryBlockFile&) override
+                            PelmNet::CMemoryBlockFile& block) override
     {
         calls++;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            int length = static_cast<int>(block.GetLength());
+            served.push_back(Narrow(methodId) + ":" +
+                             std::string(reinterpret_cast<const char*>(block.GetBuffer()), static_cast<size_t>(length)));
+        }
         if (methodId == L"Fail")
             PObj::GenerateCheck(PObj::ERR_FILE_SYSTEM, L"echo", L"refused");
     }
+    std::vector<std::string> Served()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return served;
+    }
     std::atomic<int> calls{0};
+    std::mutex lock;
+    std::vector<std::string> served;  // method and request of each call, in the order served
 };
 
 class CTestServer : public PelmNet::CPelmNetServer {
@@ -173,6 +186,82 @@ TEST_F(PelmNetFixture, CallsEchoAndARemoteErrorLeavesTheConnectionSound)
     }
     EXPECT_FALSE(connection->IsBroken());
     EXPECT_EQ(Echo(connection, "again"), "again");
+}
+
+TEST_F(PelmNetFixture, PostedCallsAreServedInOrderAndTheNextCallRaisesTheirErrors)
+{
+    PObj::CPtr<PelmNet::IClientSideConnectionPrivate> connection = Connect();
+    auto post = [&](const std::string& text, const wchar_t* method) {
+        PelmNet::CMemoryBlockFile block;
+        block.Assign(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+        connection->Post(1, L"Test.Echo", method, block);
+    };
+    // More posts than may stay unread, then a call: its answer is its own.
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; i++) {
+        post("n" + std::to_string(i), L"Note");
+        expected.push_back("Note:n" + std::to_string(i));
+    }
+    EXPECT_EQ(Echo(connection, "end"), "end");
+    expected.push_back("Echo:end");
+    EXPECT_EQ(echo.Served(), expected);
+
+    // A posted call that fails: the next call is served, then raises the posted call's error; the
+    // connection stays sound and in step.
+    post("x", L"Fail");
+    post("y", L"Note");
+    try {
+        Echo(connection, "after");
+        ADD_FAILURE() << "no error";
+    } catch (PelmNet::CPelmNetException* e) {
+        EXPECT_EQ(e->GetErrorCode(), static_cast<unsigned>(PelmNet::NEC_RemoteError));
+        EXPECT_NE(Narrow(e->MessageText()).find("refused"), std::string::npos);
+        e->Delete();
+    }
+    EXPECT_FALSE(connection->IsBroken());
+    EXPECT_EQ(Echo(connection, "again"), "again");
+    std::vector<std::string> served = echo.Served();
+    ASSERT_EQ(served.size(), expected.size() + 4);
+    EXPECT_EQ(served[expected.size()], "Fail:x");
+    EXPECT_EQ(served[expected.size() + 2], "Echo:after");
+
+    // A post on a connection the server ended raises at once or at the next call, as broken.
+    server.StopServer();
+    try {
+        post("z", L"Note");
+        Echo(connection, "late");
+        ADD_FAILURE() << "no error";
+    } catch (PelmNet::CPelmNetException* e) {
+        EXPECT_EQ(e->GetErrorCode(), static_cast<unsigned>(PelmNet::NEC_ConnectionBroken));
+        e->Delete();
+    }
+    EXPECT_TRUE(connection->IsBroken());
+}
+
+TEST_F(PelmNetFixture, FramesArrivingTogetherAreServedOneByOne)
+{
+    int fd = RawSocket();
+    std::string bytes = Frame("PELMNET1" + token) + Frame(CallBody()) + Frame(CallBody()) + Frame(CallBody());
+    ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    // The acceptance, then three answers "hi".
+    std::string expected = Frame("K") + Frame(std::string(1, '\0') + "hi") + Frame(std::string(1, '\0') + "hi") +
+                           Frame(std::string(1, '\0') + "hi");
+    std::string received;
+    char buffer[64];
+    ssize_t got = 0;
+    while (received.size() < expected.size() && (got = recv(fd, buffer, sizeof(buffer), 0)) > 0)
+        received.append(buffer, static_cast<size_t>(got));
+    EXPECT_EQ(received, expected);
+    close(fd);
+
+    // Frames far larger than one receive, each way, and small ones after them.
+    PObj::CPtr<PelmNet::IClientSideConnectionPrivate> connection = Connect();
+    for (size_t size : {size_t(3) << 20, size_t(70000), size_t(5)}) {
+        std::string text(size, 'a');
+        for (size_t i = 0; i < size; i += 4093)
+            text[i] = static_cast<char>('b' + i % 20);
+        EXPECT_EQ(Echo(connection, text), text) << size;
+    }
 }
 
 TEST_F(PelmNetFixture, ConnectionsBreakingTheRulesAreDroppedWithNothingDispatched)

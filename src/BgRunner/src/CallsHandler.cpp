@@ -1,4 +1,6 @@
 // The calls handler: one record per registered worker, each call under the handler's lock.
+#include <algorithm>
+
 #include "BgRunner/BgRunnerBase.h"
 #include "BgRunner/GenericTask.h"
 #include "BgRunner/Server.h"
@@ -57,6 +59,38 @@ bool CProcessesCallsHandler::SaveDoneAndGetNewTask(int processId, const CBuffere
                                                    PObj::CArray<PObj::CUnicodeString>& activeContextIds,
                                                    bool& collectDebugTimers)
 {
+    const auto deadline = std::chrono::steady_clock::now() + holdTime();
+    // The finished task goes to its source on the first look only.
+    const CBufferedObject* toSave = finishedTask;
+    const CBufferedObject* timersToSave = debugTimers;
+    for (;;) {
+        unsigned long long seen = wakeCount();
+        bool mayHold = std::chrono::steady_clock::now() < deadline;
+        bool registered = false;
+        bool answer = lookForTask(processId, toSave, timersToSave, mayHold, registered, newTask, contextId, context,
+                                  newContext, activeContextIds, collectDebugTimers);
+        if (!registered)
+            return false;
+        if (answer)
+            return true;
+        toSave = nullptr;
+        timersToSave = nullptr;
+        if (!waitForWake(seen, deadline)) {
+            // The server ends: one last look, answered whatever it finds.
+            lookForTask(processId, nullptr, nullptr, false, registered, newTask, contextId, context, newContext,
+                        activeContextIds, collectDebugTimers);
+            return registered;
+        }
+    }
+}
+
+bool CProcessesCallsHandler::lookForTask(int processId, const CBufferedObject* finishedTask,
+                                         const CBufferedObject* debugTimers, bool mayHold, bool& registered,
+                                         PObj::CPtr<const CBufferedObject>& newTask, PObj::CUnicodeString& contextId,
+                                         PObj::CPtr<const CBufferedObject>& context, bool& newContext,
+                                         PObj::CArray<PObj::CUnicodeString>& activeContextIds,
+                                         bool& collectDebugTimers)
+{
     newTask.Release();
     context.Release();
     contextId.Empty();
@@ -66,8 +100,9 @@ bool CProcessesCallsHandler::SaveDoneAndGetNewTask(int processId, const CBuffere
 
     PObj::CCriticalSectionLock guard(lock, true);
     CProcessInfo* info = find(processId);
+    registered = info != nullptr;
     if (info == nullptr)
-        return false;
+        return true;
     if (info->source != nullptr) {
         ITasksSource* source = info->source;
         if (holdsObject(finishedTask))
@@ -103,10 +138,70 @@ bool CProcessesCallsHandler::SaveDoneAndGetNewTask(int processId, const CBuffere
         if (!info->contexts.empty() || !activeContextIds.IsEmpty())
             POBJ_INTERNAL_ERROR();
     }
+    // A worker lent to a source that has no task for it may wait for one, unless it is to announce
+    // its idle state after the answer (it holds no context and is not batch autonomous yet): that
+    // notice is not delayed. A worker that keeps contexts is not batch autonomous from this fetch
+    // on. A free worker is answered at once and keeps polling: being lent does not wake it.
+    if (mayHold && !newTask && info->source != nullptr && (info->batchAutonomous || !activeContextIds.IsEmpty())) {
+        if (!activeContextIds.IsEmpty())
+            info->batchAutonomous = false;
+        return false;
+    }
     info->cancelRunningTask = false;
     if (newTask || context || !activeContextIds.IsEmpty())
         info->batchAutonomous = false;
     return true;
+}
+
+void CProcessesCallsHandler::SetFetchHoldTime(std::chrono::milliseconds time)
+{
+    std::lock_guard<std::mutex> guard(wakeLock);
+    fetchHoldTime = time;
+}
+
+std::chrono::milliseconds CProcessesCallsHandler::holdTime() const
+{
+    std::lock_guard<std::mutex> guard(wakeLock);
+    return holdingStopped ? std::chrono::milliseconds(0) : fetchHoldTime;
+}
+
+unsigned long long CProcessesCallsHandler::wakeCount() const
+{
+    std::lock_guard<std::mutex> guard(wakeLock);
+    return wakes;
+}
+
+bool CProcessesCallsHandler::waitForWake(unsigned long long seen, std::chrono::steady_clock::time_point deadline) const
+{
+    std::unique_lock<std::mutex> guard(wakeLock);
+    auto sliceEnd = std::min(deadline, std::chrono::steady_clock::now() + FetchHoldSlice);
+    wakeCondition.wait_until(guard, sliceEnd, [&]() { return wakes != seen || holdingStopped; });
+    return !holdingStopped;
+}
+
+void CProcessesCallsHandler::WakeWaitingFetches()
+{
+    {
+        std::lock_guard<std::mutex> guard(wakeLock);
+        wakes++;
+    }
+    wakeCondition.notify_all();
+}
+
+void CProcessesCallsHandler::StopHoldingFetches()
+{
+    {
+        std::lock_guard<std::mutex> guard(wakeLock);
+        holdingStopped = true;
+        wakes++;
+    }
+    wakeCondition.notify_all();
+}
+
+void WakeWorkersWaitingForTasks()
+{
+    if (CServer::HasInstance())
+        CServer::GetInstance(false).Handler().WakeWaitingFetches();
 }
 
 void CProcessesCallsHandler::NotifyEnteredAutonomousState(int processId, bool batchAutonomous)
@@ -202,6 +297,7 @@ void CProcessesCallsHandler::RevokeProcesses(const PObj::CArray<int>& ids)
     PObj::CCriticalSectionLock guard(lock, true);
     for (int i = 0; i < ids.Size(); i++)
         records.erase(ids[i]);
+    WakeWaitingFetches();
 }
 
 void CProcessesCallsHandler::OnProcessesRestarted(const std::map<int, int>& oldToNew,
@@ -233,6 +329,7 @@ void CProcessesCallsHandler::OnProcessesRestarted(const std::map<int, int>& oldT
             source->OnProcessAttach(renamed->second, -1);
     }
     records.swap(fresh);
+    WakeWaitingFetches();
 }
 
 void CProcessesCallsHandler::SetTasksSource(int processId, ITasksSource* source, bool cancelRunningTask, int taskId)
@@ -254,6 +351,7 @@ void CProcessesCallsHandler::SetTasksSource(int processId, ITasksSource* source,
         if (old != nullptr)
             old->OnProcessDetach(processId, 0);
     }
+    WakeWaitingFetches();
     PObj::CUnicodeString line;
     line.Format(L"New source was set: pId = %04X, nS = %u, cRT = %u", static_cast<unsigned>(processId),
                 source != nullptr ? 1u : 0u, cancelRunningTask ? 1u : 0u);

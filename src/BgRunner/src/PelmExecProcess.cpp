@@ -1,6 +1,7 @@
 // The worker's client and task loop.
 #include "BgRunner/PelmExecProcess.h"
 
+#include <chrono>
 #include <iterator>
 
 #include "PObj/PortLayer.h"
@@ -10,6 +11,8 @@
 namespace BE {
 
 namespace {
+
+constexpr std::chrono::milliseconds IdlePollPeriod{100};
 
 PObj::CPtr<CBufferedObject> packed(const PObj::IObject* object)
 {
@@ -254,6 +257,7 @@ bool CPelmExecProcess::processTask(PObj::CPtr<IGenericTask>& finishedTask,
     PObj::CPtr<PObj::IObject> context;
     bool newContext = false, collectDebugTimers = false;
     PObj::CArray<PObj::CUnicodeString> activeIds;
+    const auto fetchStart = std::chrono::steady_clock::now();
     if (!client.SaveAndGetNewTask(finishedTask, debugTimers, newTask, contextId, context, newContext, activeIds,
                                   collectDebugTimers))
         return false;
@@ -294,7 +298,12 @@ bool CPelmExecProcess::processTask(PObj::CPtr<IGenericTask>& finishedTask,
         return true;
     }
     if (!contexts.empty() || idleBefore || client.NotifyEnteredNoContextIdleState()) {
-        Sleep(100);
+        // An idle worker asks every 100 ms, counted from the start of the fetch: the server may
+        // have held the fetch for part or all of that time, waiting for work to come.
+        const auto pause = IdlePollPeriod - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now() - fetchStart);
+        if (pause.count() > 0)
+            Sleep(static_cast<DWORD>(pause.count()));
         return true;
     }
     return false;

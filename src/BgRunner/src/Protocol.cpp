@@ -268,6 +268,12 @@ void CProtocolInterfaceImpl::call(TMethod method, PelmNet::CMemoryBlockFile& blo
     connection->Call(handle, InterfaceId, MethodId(method), block);
 }
 
+void CProtocolInterfaceImpl::post(TMethod method, PelmNet::CMemoryBlockFile& block) const
+{
+    block.Seek(0, PObj::CBaseFile::begin);
+    connection->Post(handle, InterfaceId, MethodId(method), block);
+}
+
 bool CProtocolInterfaceImpl::GetInitParams(int processId, PObj::CUnicodeString& semaphoreName,
                                            PObj::CUnicodeString& wakeEventName) const
 {
@@ -313,7 +319,7 @@ void CProtocolInterfaceImpl::NotifyEnteredAutonomousState(int processId, bool au
         out << processId << autonomous;
         out.Close();
     }
-    call(M_NotifyEnteredAutonomousState, block);
+    post(M_NotifyEnteredAutonomousState, block);
 }
 
 void CProtocolInterfaceImpl::NotifyEnteredNoContextIdleState(int processId)
@@ -360,7 +366,7 @@ void CProtocolInterfaceImpl::ReportTaskPercentage(int processId, int percentage)
         out << processId << percentage;
         out.Close();
     }
-    call(M_ReportTaskPercentage, block);
+    post(M_ReportTaskPercentage, block);
 }
 
 void CProtocolInterfaceImpl::ReportTaskExtraInfo(int processId, CBufferPtr information)
@@ -371,7 +377,7 @@ void CProtocolInterfaceImpl::ReportTaskExtraInfo(int processId, CBufferPtr infor
         out << processId << information;
         out.Close();
     }
-    call(M_ReportTaskExtraInfo, block);
+    post(M_ReportTaskExtraInfo, block);
 }
 
 // --- the dispatcher ---------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The process's RPC server for its workers and the server object of the protocol.
 #include "BgRunner/Server.h"
 
+#include <atomic>
+
 #include "BgRunner/BgRunnerBase.h"
 #include "PObj/Setup.h"
 #include "Toolset/Diagnostics/AtExit.h"
@@ -9,7 +11,8 @@ namespace BE {
 
 namespace {
 
-CServer* ServerInstance = nullptr;
+// Read by the server's own threads while a call comes in as the server is released.
+std::atomic<CServer*> ServerInstance{nullptr};
 
 PObj::CUnicodeString joined(const PObj::CArray<PObj::CUnicodeString>& ids)
 {
@@ -72,6 +75,7 @@ CServer::CServer() : server(nullptr)
 
 CServer::~CServer()
 {
+    handler.StopHoldingFetches();
     guardedStep([this]() { server->StopServer(); });
     guardedStep([this]() { delete server; });
     server = nullptr;
@@ -79,16 +83,18 @@ CServer::~CServer()
 
 CServer& CServer::GetInstance(bool create)
 {
-    if (ServerInstance == nullptr) {
+    CServer* instance = ServerInstance.load();
+    if (instance == nullptr) {
         if (!create)
             POBJ_INTERNAL_ERROR();
-        ServerInstance = new CServer;
+        instance = new CServer;
+        ServerInstance = instance;
         log(L"BE server started.");
         // Released when the process runs its at-exit list, before the library goes.
         if (IAtExit* atExit = DebugTools::CAtExitRegistrator::GetObjectW())
             atExit->AddCallbackSingleton(&ReleaseServerCallback, nullptr);
     }
-    return *ServerInstance;
+    return *instance;
 }
 
 bool CServer::HasInstance()
@@ -98,10 +104,9 @@ bool CServer::HasInstance()
 
 void CServer::ReleaseInstance()
 {
-    if (ServerInstance == nullptr)
+    CServer* ending = ServerInstance.exchange(nullptr);
+    if (ending == nullptr)
         return;
-    CServer* ending = ServerInstance;
-    ServerInstance = nullptr;
     delete ending;
     log(L"BE server stopped.");
 }

@@ -1,6 +1,8 @@
 // The multi-queue: several task queues sharing the workers lent to it, asked in turn.
 #include "BgRunner/TasksQueue.h"
 
+#include "BgRunner/Server.h"
+
 namespace BE {
 
 CTasksMultiQueue::CTasksMultiQueue(CBgRunnerPtr* runner, bool collectDebugTimers)
@@ -227,20 +229,23 @@ bool CTasksMultiQueue::FindLockedIdleProcess(int& processId)
 
 void CTasksMultiQueue::UnlockProcesses(int count)
 {
-    PObj::CCriticalSectionLock guard(lock, true);
-    if (GetLockedProcessesCount() < count)
-        POBJ_INTERNAL_ERROR();
-    int unlocked = 0;
-    for (bool idle : {false, true}) {
-        for (int pos = processes.GetFirstPosition(); pos != -1 && unlocked < count;
-             pos = processes.GetNextPosition(pos)) {
-            CProcessInfo& info = processes.GetValue(pos);
-            if (!info.locked || isIdle(info, processes.GetKey(pos)) != idle)
-                continue;
-            info.locked = false;
-            unlocked++;
+    {
+        PObj::CCriticalSectionLock guard(lock, true);
+        if (GetLockedProcessesCount() < count)
+            POBJ_INTERNAL_ERROR();
+        int unlocked = 0;
+        for (bool idle : {false, true}) {
+            for (int pos = processes.GetFirstPosition(); pos != -1 && unlocked < count;
+                 pos = processes.GetNextPosition(pos)) {
+                CProcessInfo& info = processes.GetValue(pos);
+                if (!info.locked || isIdle(info, processes.GetKey(pos)) != idle)
+                    continue;
+                info.locked = false;
+                unlocked++;
+            }
         }
     }
+    WakeWorkersWaitingForTasks();
 }
 
 bool CTasksMultiQueue::CheckIfTaskProcessIsFree(int taskId, int& processId) const

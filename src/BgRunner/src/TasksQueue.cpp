@@ -2,6 +2,7 @@
 #include "BgRunner/TasksQueue.h"
 
 #include "BgRunner/ProcessesHolder.h"
+#include "BgRunner/Server.h"
 #include "PObj/PortLayer.h"
 #include "PObj/Setup.h"
 #include "PObj/TextForms.h"
@@ -334,20 +335,23 @@ bool CTasksQueue::FindLockedIdleProcess(int& processId)
 
 void CTasksQueue::UnlockProcesses(int count)
 {
-    PObj::CCriticalSectionLock guard(lock, true);
-    if (GetLockedProcessesCount() < count)
-        POBJ_INTERNAL_ERROR();
-    int unlocked = 0;
-    for (unsigned idle : {0u, static_cast<unsigned>(PF_Idle)}) {
-        for (int pos = processes.GetFirstPosition(); pos != -1 && unlocked < count;
-             pos = processes.GetNextPosition(pos)) {
-            unsigned& flags = processes.GetValue(pos);
-            if ((flags & PF_Locked) == 0 || (flags & PF_Idle) != idle)
-                continue;
-            flags &= ~PF_Locked;
-            unlocked++;
+    {
+        PObj::CCriticalSectionLock guard(lock, true);
+        if (GetLockedProcessesCount() < count)
+            POBJ_INTERNAL_ERROR();
+        int unlocked = 0;
+        for (unsigned idle : {0u, static_cast<unsigned>(PF_Idle)}) {
+            for (int pos = processes.GetFirstPosition(); pos != -1 && unlocked < count;
+                 pos = processes.GetNextPosition(pos)) {
+                unsigned& flags = processes.GetValue(pos);
+                if ((flags & PF_Locked) == 0 || (flags & PF_Idle) != idle)
+                    continue;
+                flags &= ~PF_Locked;
+                unlocked++;
+            }
         }
     }
+    WakeWorkersWaitingForTasks();
 }
 
 bool CTasksQueue::CheckIfTaskProcessIsFree(int taskId, int& processId) const
@@ -418,8 +422,11 @@ void CTasksQueue::QueueNewTasks(const CGenericTaskArray& tasks, const PObj::CArr
         node->taskId = ids[i];
         chain.AddLast(node);
     }
-    PObj::CCriticalSectionLock guard(lock, true);
-    notStarted.AddListLast(chain);
+    {
+        PObj::CCriticalSectionLock guard(lock, true);
+        notStarted.AddListLast(chain);
+    }
+    WakeWorkersWaitingForTasks();
 }
 
 void CTasksQueue::GetReadyTasks(CGenericTaskArray& tasks, PObj::CArray<int>& ids,

@@ -1,4 +1,7 @@
 // The calls handler's rules, asked directly as the server's threads ask it.
+#include <chrono>
+#include <future>
+
 #include "BgRunner/BgRunnerBase.h"
 #include "BgRunner/Server.h"
 #include "BgTesting.h"
@@ -211,6 +214,100 @@ TEST_F(HandlerFixture, UntakenErrorsAreStoredOnceAndAnnouncedOnTheMainQueue)
     storage->GetErrors(errors);
     EXPECT_TRUE(errors.IsEmpty());
     handler->SetTasksSource(id, nullptr, false, -1);
+}
+
+// A handler of the test's own, whose fetches wait for work far longer than any bounded wait of the
+// test: a fetch that comes back in time was answered by a wake or at once, not by the end of its hold.
+class HeldFetchFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        handler.SetFetchHoldTime(std::chrono::minutes(10));
+        ids.Add(id);
+        handler.RegisterProcesses(ids, L"", L"");
+        handler.SetTasksSource(id, &source, false, -1);
+    }
+    void TearDown() override { handler.RevokeProcesses(ids); }
+    struct CAnswer {
+        bool result = false;
+        bool task = false;
+    };
+    std::future<CAnswer> StartFetch(const CBufferedObject* finished)
+    {
+        return std::async(std::launch::async, [this, finished]() {
+            PObj::CPtr<const CBufferedObject> task, context;
+            PObj::CUnicodeString contextId;
+            PObj::CArray<PObj::CUnicodeString> active;
+            bool newContext = false, collect = false;
+            CAnswer answer;
+            answer.result =
+                handler.SaveDoneAndGetNewTask(id, finished, nullptr, task, contextId, context, newContext, active, collect);
+            answer.task = static_cast<bool>(task);
+            return answer;
+        });
+    }
+    static bool Answered(std::future<CAnswer>& fetch)
+    {
+        return fetch.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    }
+
+    BE::CProcessesCallsHandler handler;
+    CTestSource source;
+    const int id = 1950000;
+    PObj::CArray<int> ids;
+};
+
+TEST_F(HeldFetchFixture, AHeldFetchTakesTheTaskThatComesWhileItWaits)
+{
+    PObj::CPtr<CBufferedObject> finished = BgTesting::Pack(BgTesting::MakeTask(1, 0));
+    std::future<CAnswer> fetch = StartFetch(finished);
+    ASSERT_TRUE(BgTesting::WaitFor([&]() { return source.SavedCount() == 1; }));
+    source.Queue(BgTesting::MakeTask(2, 0));
+    handler.WakeWaitingFetches();
+    ASSERT_TRUE(Answered(fetch));
+    CAnswer answer = fetch.get();
+    EXPECT_TRUE(answer.result);
+    EXPECT_TRUE(answer.task);
+    EXPECT_EQ(source.SavedCount(), 1u);  // the result was handed over once
+    EXPECT_FALSE(handler.IsAllProcessesInBatchAutonomousState(ids));
+}
+
+TEST_F(HeldFetchFixture, RevokingStoppingAFreeWorkerOrOneAboutToAnnounceItsIdleStateEndTheHold)
+{
+    struct CCase {
+        const char* what;
+        std::function<void()> before;  // before the fetch
+        std::function<void()> during;  // while it may be held
+        bool result;
+    };
+    std::vector<CCase> cases = {
+        {"a revoked worker", [] {}, [&] { handler.RevokeProcesses(ids); }, false},
+        {"a worker that will announce its idle state",
+         [&] {
+             source.Queue(BgTesting::MakeTask(3, 0));
+             StartFetch(nullptr).get();  // it got a task: not batch autonomous any more
+         },
+         [] {}, true},
+        {"a free worker", [&] { handler.SetTasksSource(id, nullptr, false, -1); }, [] {}, true},
+        {"the server ending", [] {}, [&] { handler.StopHoldingFetches(); }, true},
+    };
+    for (const CCase& step : cases) {
+        if (!handler.IsRegistered(id))
+            handler.RegisterProcesses(ids, L"", L"");
+        handler.SetTasksSource(id, &source, false, -1);
+        handler.NotifyEnteredNoContextIdleState(id);
+        step.before();
+        std::future<CAnswer> fetch = StartFetch(nullptr);
+        step.during();
+        ASSERT_TRUE(Answered(fetch)) << step.what;
+        CAnswer answer = fetch.get();
+        EXPECT_EQ(answer.result, step.result) << step.what;
+        EXPECT_FALSE(answer.task) << step.what;
+    }
+    // Once the server ends, no fetch is held any more.
+    handler.NotifyEnteredNoContextIdleState(id);
+    std::future<CAnswer> last = StartFetch(nullptr);
+    EXPECT_TRUE(Answered(last));
 }
 
 }  // namespace CallsHandlerTests

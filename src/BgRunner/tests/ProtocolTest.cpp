@@ -1,4 +1,5 @@
 // The protocol's bytes through a real connection to the server of this test program.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,14 +24,24 @@ public:
     void DispatchMethodCall(PelmNet::IServerSideConnectionPrivate* connection, long long handle,
                             const PObj::CUnicodeString& methodId, PelmNet::CMemoryBlockFile& block) override
     {
+        std::lock_guard<std::mutex> guard(lock);
         method = BgTesting::Narrow(methodId);
         request = BlockBytes(block);
         BEProtocol::GetProtocolDispatcher().DispatchMethodCall(connection, handle, methodId, block);
         response = BlockBytes(block);
+        served++;
     }
+    // Calls served so far; a posted call is served while its caller goes on.
+    int Served()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return served;
+    }
+    std::mutex lock;
     std::string method;
     Bytes request;
     Bytes response;
+    int served = 0;
 };
 
 // Answers every call with fixed bytes.
@@ -140,7 +151,10 @@ TEST_F(ProtocolFixture, EachRequestAndResponseHasItsGoldenBytes)
          Bytes()},
     };
     for (const CCall& call : calls) {
+        int before = recorder.Served();
         call.call();
+        ASSERT_TRUE(BgTesting::WaitFor([&]() { return recorder.Served() > before; })) << call.method;
+        std::lock_guard<std::mutex> guard(recorder.lock);
         EXPECT_EQ(recorder.method, call.method);
         EXPECT_EQ(recorder.request, call.request) << call.method;
         EXPECT_EQ(recorder.response, call.response) << call.method;

@@ -86,8 +86,8 @@ TEST_F(LoopFixture, AfterOneFailedCallTheTaskIsCancelledForGoodAndReportsStop)
 {
     BE::CPelmExecTaskCallback callback(*client, pump);
     EXPECT_FALSE(callback.IsCancelled());
-    callback.ReportPercentage(10);
-    EXPECT_TRUE(source.HasEvent("percent " + std::to_string(ids[0]) + " 10"));
+    callback.ReportPercentage(10);  // posted: the server serves it while the worker goes on
+    EXPECT_TRUE(BgTesting::WaitFor([&]() { return source.HasEvent("percent " + std::to_string(ids[0]) + " 10"); }));
     BE::CServer::ReleaseInstance();
     EXPECT_TRUE(callback.IsCancelled());
     EXPECT_TRUE(client->HasBadConnection());

@@ -90,7 +90,8 @@ TEST(Workers, StartedSuspendedRegisteredThenResumedAndTheirModuleTasksRunThere)
     ASSERT_GE(started, 0);
     EXPECT_GT(resumed, started);
     WaitInitialized(ids);
-    EXPECT_TRUE(Log().Contains("Protocol.Init: pId = " + Hex4(id) + ", sN = , wEN = "));
+    // The server's log line follows the handler's answer.
+    EXPECT_TRUE(WaitFor([&]() { return Log().Contains("Protocol.Init: pId = " + Hex4(id) + ", sN = , wEN = "); }));
 
     BgTesting::CTestSource source;
     // Before the module is loaded the worker cannot rebuild the task: an unhandled error.
@@ -154,6 +155,7 @@ TEST(Workers, StartedSuspendedRegisteredThenResumedAndTheirModuleTasksRunThere)
     EXPECT_EQ(FileText("/proc/" + pid + "/environ").find(token), std::string::npos);
     for (const std::string& line : Log().Lines())
         EXPECT_EQ(line.find(token), std::string::npos) << line;
+    pool.ReleaseAllProcesses(&source, false, false);  // before the source goes
 }
 
 TEST(Workers, ASemaphoreOfOneKeepsTasksApartAndAWakePulseMakesAWaiterAsk)
@@ -165,7 +167,9 @@ TEST(Workers, ASemaphoreOfOneKeepsTasksApartAndAWakePulseMakesAWaiterAsk)
     std::vector<int> ids = Ids(pool);
     WaitInitialized(ids);
     ASSERT_FALSE(pool.GetSemaphoreName().IsEmpty());
-    EXPECT_TRUE(Log().Contains("Protocol.Init: pId = " + Hex4(ids[0]) + ", sN = " + Narrow(pool.GetSemaphoreName())));
+    EXPECT_TRUE(WaitFor([&]() {
+        return Log().Contains("Protocol.Init: pId = " + Hex4(ids[0]) + ", sN = " + Narrow(pool.GetSemaphoreName()));
+    }));
 
     BgTesting::CTestSource source;
     for (int id : ids) {

@@ -8,6 +8,8 @@
 //                                 connects new batch options to the language database file, adds a
 //                                 user language and stores the changes, answering a question with the
 //                                 number given; prints "stored=0|1 asked=<message id or ->"
+//   statistics-hold <milliseconds>
+//                                 holds the statistics data file exclusively, prints "held", waits
 #include <cstdio>
 #include <cwchar>
 
@@ -18,6 +20,10 @@
 #include "VQAppCore/DebugOptions.h"
 #include "VQAppCore/LanguageDatabaseConnect.h"
 #include "VQAppCore/RecentFileSettings.h"
+#include "VQAppCore/ShellStatistic.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -42,10 +48,14 @@ public:
 
 }  // namespace
 
+int RunSettingsCommand(int argc, wchar_t** argv);
+
 int PelmMain(int argc, wchar_t** argv)
 {
     if (argc < 2)
         return 2;
+    if (const int code = RunSettingsCommand(argc, argv); code >= 0)
+        return code;
     const wchar_t* command = argv[1];
     if (wcscmp(command, L"recent") == 0 && argc == 4) {
         CRecentFileSettings list(static_cast<int>(wcstol(argv[3], nullptr, 10)));
@@ -68,6 +78,16 @@ int PelmMain(int argc, wchar_t** argv)
         bool stored = connection.StoreChanges();
         printf("stored=%d asked=%s\n", stored ? 1 : 0, handler.asked);
         connection.Detach();
+        return 0;
+    }
+    if (wcscmp(command, L"statistics-hold") == 0 && argc == 3) {
+        PObj::CFile file;
+        if (!file.Open(getStatisticDataFileName(), PObj::CFile::modeReadWrite | PObj::CFile::modeCreate |
+                                                       PObj::CFile::modeNoTruncate, PObj::CFile::shareExclusive))
+            return 1;
+        printf("held\n");
+        fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(wcstol(argv[2], nullptr, 10)));
         return 0;
     }
     CPelmDebugSupport& debug = CPelmDebugSupport::GetInstance();

@@ -77,17 +77,7 @@ const wchar_t* const otherArchiveOrder8[] = {
     L"otherWindowsMore",
 };
 
-// A send-to object of the tests: Office 14, OpenOffice 3; destination 1 DOCX, 2 XLSX, others PDF.
-class CTestSendOut : public ISendOut {
-public:
-    int GetApplicationVersion(int destination) override { return destination == 6 ? 3 : 0; }
-    int GetOfficeVersion() override { return 14; }
-    int FormatFromDestination(int destination) override
-    {
-        return destination == 1 ? Engine::BEF_DOCX : destination == 2 ? Engine::BEF_XLSX : Engine::BEF_PDF;
-    }
-};
-PObj::CClassRegistrar<CTestSendOut> testSendOutRegistrar(L"SendOutClass");
+// The send-to object "SendOutClass" of the tests is registered in SettingsTestObjects.cpp.
 
 typedef PObjTesting::Bytes Bytes;
 

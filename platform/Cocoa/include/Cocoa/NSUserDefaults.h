@@ -52,6 +52,10 @@ class COCOA_API NSUserDefaults : public NSObject {
     NSRef<NSDictionary> dictionaryRepresentation() const;
     // Writes the file (every change already did); answers whether it is written.
     bool synchronize();
+    // Changes made until the matching endDeferringWrites reach the file in one write then, so that
+    // storing many values costs one rewrite; observers still hear each change at once. Nests.
+    void beginDeferringWrites();
+    void endDeferringWrites();
     // Where the values are kept.
     NSRef<NSString> persistentPath() const;
     // Reads the file again and announces every key whose value differs from what this process holds (as will/did-change of the key and of the
@@ -73,6 +77,8 @@ private:
     NSRef<NSMutableDictionary> values;
     NSRef<NSMutableDictionary> registered;
     NSRef<NSString> path;
+    int deferringWrites = 0;
+    bool deferredWrite = false;
 };
 
 // The shared controller of the user defaults: "values.<key>" reads and writes the default of the

@@ -5,6 +5,7 @@
 #include "Engine/EngineTypes.h"
 #include "Engine/Options.h"
 #include "PObj/Array.h"
+#include "Toolset/Interfaces/NotifyImpl.h"
 #include "Toolset/Interfaces/UndoImpl.h"
 
 class IBatch;
@@ -43,6 +44,7 @@ struct CBatchPageImageSource {
     int Kind = 0;
     PObj::CUnicodeString Path;
     int IndexInFile = 0;
+    int FileFormat = 0;  // Image::TImageFileFormat of the file (8: PDF); 0 when not known
 };
 
 struct CBatchPagePreprocessingInfo {
@@ -142,15 +144,7 @@ protected:
     ~IBatchPagesNotification() {}
 };
 
-// A notification source of sinks of the type: sinks in descending priority, equal ones in the
-// order of advising; advising twice is an internal error, unadvising an absent sink nothing.
-template <typename TSink>
-class PELM_EXPORT INotifySource : public virtual PObj::IObject {
-public:
-    virtual void Advise(TSink* sink, int priority) const = 0;
-    virtual void Unadvise(TSink* sink) const = 0;
-    ~INotifySource() override {}
-};
+// INotifySource<I>: see Toolset/Interfaces/NotifyImpl.h.
 
 // The pages of a batch, in page-number order.
 class PELM_EXPORT IBatchPages : public virtual PObj::IObject {

@@ -90,7 +90,7 @@ public:
         const int x = GetXResolution();
         const int y = GetYResolution();
         if (x != y)
-            POBJ_INTERNAL_ERROR();  // a non-square resolution
+            ::PObj::GenerateInternalError(0, "Image/inc/ImageInfo", 33);  // a non-square resolution
         return x;
     }
 };
@@ -139,10 +139,31 @@ public:
     virtual PObj::CPtr<IImageCodec> GetCodec(TImageFileFormat format) const = 0;
 };
 
+class CColorValue;
+class IRegion;
+class IImageModification;
+class ICoordinatesConverter;
+
 // The library's services, registered as "Image.ImageServices".
 class PELM_EXPORT IImageServices : public virtual PObj::IObject {
 public:
     virtual PObj::CPtr<IImageCodecCollection> GetCodecCollection() const = 0;
+    // The background colour of the image within the region (the median colour of its pixels there).
+    // A null image or region, or a region without a pixel of the image, is an internal error and gives
+    // white.
+    virtual CColorValue GetBackgroundColor(const IImage* image, const IRegion* region) const = 0;
+
+    // The image with the modification (or null) applied under the flags (inline in
+    // Image/ImageServices.h): 1 invert first, 2 remove isolated points of a black-and-white image, 4
+    // extend the clip region to the left edge with the background colour, 8 colour to grey first, 16
+    // background colour around a clip region that is no rectangle. The source image serves the pixel
+    // replacement. The second form also hands back the coordinates converter from the image to the
+    // result.
+    PObj::CPtr<IImage> ReadRectsModified(const IImage* image, const IImage* source,
+                                         const IImageModification* modification, uint32_t flags);
+    PObj::CPtr<IImage> ReadRectsModified(const IImage* image, const IImage* source,
+                                         const IImageModification* modification, uint32_t flags,
+                                         PObj::CPtr<ICoordinatesConverter>& converter);
 };
 
 }  // namespace Image

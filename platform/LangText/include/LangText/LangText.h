@@ -30,4 +30,15 @@ LANGTEXT_API void GetValidIds(PObj::CArray<uint16_t>& ids);
 LANGTEXT_API bool IsValidId(uint16_t id);
 // The English name of an identifier; empty for an unknown one.
 LANGTEXT_API PObj::CUnicodeString GetDisplayName(uint16_t id);
+
+// The language of a locale name such as "de_DE.UTF-8" or "sr_RS@latin" (codeset and modifier are
+// dropped; a region not in the table gives its language); 0 for "C", "POSIX", an empty or an unknown
+// name.
+LANGTEXT_API uint16_t GetIdFromLocaleName(const char* locale);
+// The user's default language: the first of LC_ALL, LC_MESSAGES and LANG that is set and not
+// empty; 0 when that names no known language.
+LANGTEXT_API uint16_t GetUserDefaultLanguage();
+// The system's default language: the base locale of the session, LANG; 0 when it names no known
+// language.
+LANGTEXT_API uint16_t GetSystemDefaultLanguage();
 }  // namespace Languages

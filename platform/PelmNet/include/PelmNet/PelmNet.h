@@ -76,6 +76,16 @@ public:
     // exception on the server's side is raised here as CPelmNetException with NEC_RemoteError.
     virtual void Call(long long handle, const PObj::CUnicodeString& interfaceId, const PObj::CUnicodeString& methodId,
                       CMemoryBlockFile& block) = 0;
+    // Sends the request and goes on without waiting for the answer, for calls that answer nothing.
+    // The server serves the calls of a connection in order, so the posted call is served before
+    // any later one. Its answer is read by the next call (or by a later post, once several are
+    // unread); when the server raised, that call raises NEC_RemoteError with the posted call's
+    // text, after its own answer was read. A failed connection raises at once, as for Call.
+    virtual void Post(long long handle, const PObj::CUnicodeString& interfaceId, const PObj::CUnicodeString& methodId,
+                      CMemoryBlockFile& block)
+    {
+        Call(handle, interfaceId, methodId, block);
+    }
     virtual void RegisterProxy(long long handle, PObj::IObject* proxy) = 0;
     virtual void UnregisterProxy(long long handle) = 0;
     virtual bool IsBroken() const = 0;

@@ -2,6 +2,7 @@
 #include "PObj/ApplicationFolders.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -55,6 +56,51 @@ void makePrivateFolders(const CUnicodeString& folder)
     }
 }
 
+// A user folder of the XDG user-dirs scheme: the variable of the environment, else its line in
+// "user-dirs.dirs" (XDG_DOCUMENTS_DIR="$HOME/Documents"); empty when neither sets it.
+CUnicodeString userDirectory(const char* name)
+{
+    const char* value = getenv(name);
+    if (value != nullptr && value[0] == '/')
+        return CUnicodeString(value, CP_UTF8);
+    CUnicodeString config = fromEnvironment("XDG_CONFIG_HOME", L".config");
+    CString file = Merge(config, L"user-dirs.dirs").CreateString(CP_UTF8);
+    std::ifstream stream(std::string(file.Ptr(), static_cast<size_t>(file.Length())));
+    const std::string prefix = std::string(name) + "=";
+    std::string line;
+    while (std::getline(stream, line)) {
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, prefix.size(), prefix) != 0)
+            continue;
+        std::string text = line.substr(start + prefix.size());
+        while (!text.empty() && (text.back() == '\r' || text.back() == ' '))
+            text.pop_back();
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+            text = text.substr(1, text.size() - 2);
+        CUnicodeString home = fromEnvironment("HOME", nullptr);
+        if (text.rfind("$HOME", 0) == 0) {
+            std::string rest = text.substr(5);
+            if (rest.empty() || rest == "/")
+                return home;  // a folder that is the home folder itself
+            return Merge(home, CUnicodeString(rest.c_str(), CP_UTF8));
+        }
+        if (!text.empty() && text[0] == '/')
+            return CUnicodeString(text.c_str(), CP_UTF8);
+        return CUnicodeString();
+    }
+    return CUnicodeString();
+}
+
+CUnicodeString userDirectoryOrHome(const char* name, bool create)
+{
+    CUnicodeString folder = userDirectory(name);
+    if (!folder.IsEmpty() && create && !AccessDir(folder))
+        makePrivateFolders(folder);
+    if (folder.IsEmpty() || !AccessDir(folder))
+        return fromEnvironment("HOME", nullptr);
+    return folder;
+}
+
 bool hasParentComponent(const CUnicodeString& path)
 {
     CUnicodeString padded = L"/" + path + L"/";
@@ -78,6 +124,12 @@ CUnicodeString GetSpecialFolder(int folder, bool create)
         break;
     case SF_UserCache:
         path = fromEnvironment("XDG_CACHE_HOME", L".cache");
+        break;
+    case SF_Pictures:
+        path = userDirectoryOrHome("XDG_PICTURES_DIR", create);
+        break;
+    case SF_Documents:
+        path = userDirectoryOrHome("XDG_DOCUMENTS_DIR", create);
         break;
     default:
         POBJ_INTERNAL_ERROR();
@@ -107,11 +159,22 @@ void SetRelativeApplicationDataPath(const CUnicodeString& path)
 
 CUnicodeString GetApplicationDataPath(int type)
 {
-    if (type != 0) {
+    int base;
+    switch (type) {
+    case 0:
+        base = SF_UserData;
+        break;
+    case 1:
+        base = SF_UserConfig;
+        break;
+    default:
         POBJ_INTERNAL_ERROR();
         return CUnicodeString();
     }
-    return withSeparator(MergePath(GetSpecialFolder(SF_UserData, false), GetRelativeApplicationDataPath()));
+    CUnicodeString folder = withSeparator(MergePath(GetSpecialFolder(base, false), GetRelativeApplicationDataPath()));
+    if (!AccessDir(folder))
+        makePrivateFolders(folder);
+    return folder;
 }
 
 CUnicodeString RelativePath(const CUnicodeString& folder, const CUnicodeString& path)

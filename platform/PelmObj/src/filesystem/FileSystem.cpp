@@ -88,6 +88,19 @@ CUnicodeString MergePath(const CUnicodeString& folder, const CUnicodeString& pat
     return Merge(folder, path);
 }
 
+CUnicodeString CombinePath(const CUnicodeString& folder, const CUnicodeString& path)
+{
+    CUnicodeString joined = folder.IsEmpty() ? path : MergePath(folder, path);
+    if (joined.IsEmpty() || isWindowsForm(joined))
+        return joined;
+    std::string text = std::filesystem::path(utf8(joined)).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    if (text == ".")
+        text.clear();
+    return Utf8ToWide(text.data(), static_cast<int>(text.size()));
+}
+
 CUnicodeString GetNameExt(const CUnicodeString& path)
 {
     int slash = lastSeparator(path);

@@ -8,6 +8,7 @@
 
 #include "PObj/FileSystem.h"
 #include "PObj/Messages.h"
+#include "PObj/Base.h"
 #include "PObj/PortLayer.h"
 
 namespace PObj {
@@ -106,6 +107,25 @@ int FindLanguageIndex(int code)
         if (languageCodes[i] == code)
             return i;
     return -1;
+}
+
+bool IsLanguageSupported(int code)
+{
+    return FindLanguageIndex(code) >= 0;
+}
+
+int NumberOfLanguages()
+{
+    return static_cast<int>(sizeof languageCodes / sizeof languageCodes[0]);
+}
+
+int GetLanguageCode(int index)
+{
+    if (index < 0 || index >= NumberOfLanguages()) {
+        POBJ_INTERNAL_ERROR();
+        return -1;
+    }
+    return languageCodes[index];
 }
 
 void AddResourcePrefix(const CUnicodeString& folder, const CUnicodeString& prefix)

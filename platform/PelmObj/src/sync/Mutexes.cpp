@@ -43,6 +43,10 @@ public:
             return Poll(0);
         if (milliseconds == INFINITE)
             return Result(pthread_mutex_lock(Owner()));
+        // A free or abandoned mutex is taken at once, without reading the clock.
+        int tried = pthread_mutex_trylock(Owner());
+        if (tried != EBUSY)
+            return Result(tried);
         // The timed lock that every thread checker knows; its deadline is on the real-time clock.
         struct timespec deadline;
         clock_gettime(CLOCK_REALTIME, &deadline);

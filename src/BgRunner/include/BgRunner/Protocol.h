@@ -70,6 +70,9 @@ public:
 
 private:
     void call(TMethod method, PelmNet::CMemoryBlockFile& block) const;
+    // For the notices, which answer nothing: the worker goes on while the server serves them; the
+    // next call reads their answers (and raises what they raised).
+    void post(TMethod method, PelmNet::CMemoryBlockFile& block) const;
 
     long long handle;
     PObj::CPtr<PelmNet::IClientSideConnectionPrivate> connection;

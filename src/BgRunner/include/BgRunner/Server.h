@@ -2,7 +2,10 @@
 // registered worker and answers the workers' calls from the task source each worker is lent to.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -53,13 +56,45 @@ public:
     bool IsInitialized(int processId) const;
     bool IsRegistered(int processId) const;
 
+    // A fetch of a worker lent to a source that has no task for it waits up to this long on the
+    // server for one before it answers "nothing", so that an idle worker starts new work at once
+    // instead of after its next poll. The worker polls every 100 ms counting from the start of a
+    // fetch: a held fetch uses up its pause. Anything that may give a waiting worker work wakes the
+    // held fetches (WakeWaitingFetches); besides, a held fetch looks again every slice.
+    static constexpr std::chrono::milliseconds DefaultFetchHoldTime{100};
+    static constexpr std::chrono::milliseconds FetchHoldSlice{20};
+    void SetFetchHoldTime(std::chrono::milliseconds time);
+    // Tasks came; workers were unlocked, moved between sources, revoked or restarted: held
+    // fetches look again.
+    void WakeWaitingFetches();
+    // The server ends: held fetches answer now and no fetch is held any more.
+    void StopHoldingFetches();
+
 private:
     CProcessInfo* find(int processId);
     const CProcessInfo* find(int processId) const;
+    // One look at the worker's source under the lock; true when the fetch is to be answered now.
+    bool lookForTask(int processId, const CBufferedObject* finishedTask, const CBufferedObject* debugTimers,
+                     bool mayHold, bool& registered, PObj::CPtr<const CBufferedObject>& newTask,
+                     PObj::CUnicodeString& contextId, PObj::CPtr<const CBufferedObject>& context, bool& newContext,
+                     PObj::CArray<PObj::CUnicodeString>& activeContextIds, bool& collectDebugTimers);
+    unsigned long long wakeCount() const;
+    std::chrono::milliseconds holdTime() const;
+    bool waitForWake(unsigned long long seen, std::chrono::steady_clock::time_point deadline) const;
 
     std::map<int, CProcessInfo> records;
     mutable PObj::CCriticalSection lock;
+
+    // Guards the wake count and the stop flag only; taken inside any other lock, never around one.
+    mutable std::mutex wakeLock;
+    mutable std::condition_variable wakeCondition;
+    unsigned long long wakes = 0;
+    bool holdingStopped = false;
+    std::chrono::milliseconds fetchHoldTime = DefaultFetchHoldTime;
 };
+
+// Wakes the fetches held by the process's server, when there is one.
+PELM_EXPORT void WakeWorkersWaitingForTasks();
 
 // The RPC library's server; its notices mean nothing to the executor.
 class PELM_EXPORT CPelmNetServerEx : public PelmNet::CPelmNetServer {};

@@ -13,9 +13,13 @@ enum TSpecialFolder {
     SF_UserConfig = 1,   // $XDG_CONFIG_HOME, by default ~/.config
     SF_UserData = 2,     // $XDG_DATA_HOME, by default ~/.local/share
     SF_UserCache = 3,    // $XDG_CACHE_HOME, by default ~/.cache
+    SF_Pictures = 26,    // the user's pictures folder (XDG_PICTURES_DIR), else $HOME
+    SF_Documents = 29,   // the user's documents folder (XDG_DOCUMENTS_DIR), else $HOME
 };
 // The folder; with create it is made (mode 0700, with its missing parents) when absent. Another
-// number is an internal error and gives an empty path.
+// number is an internal error and gives an empty path. The pictures and documents folders are
+// read from the environment or from "user-dirs.dirs" in the user configuration folder; one that is
+// not set, or (without create) does not exist, gives the home folder.
 POBJ_API CUnicodeString GetSpecialFolder(int folder, bool create);
 
 // The application data path relative to the user data folder ("Pelmark" until set).
@@ -23,8 +27,9 @@ POBJ_API CUnicodeString GetRelativeApplicationDataPath();
 // A relative path is taken below the user data folder; an absolute one stands as it is. A path
 // with a ".." component is an internal error and changes nothing.
 POBJ_API void SetRelativeApplicationDataPath(const CUnicodeString& path);
-// Type 0: the application's data folder below the user data folder, with a trailing separator;
-// another type is an internal error and gives an empty path.
+// The application's folder, with a trailing separator, made (mode 0700, with its missing parents)
+// when absent: type 0 below the user data folder (data), type 1 below the user configuration
+// folder (settings). Another type is an internal error and gives an empty path.
 POBJ_API CUnicodeString GetApplicationDataPath(int type);
 
 // The path relative to the folder when it lies inside it ("/a/b/" and "/a/b/c/d" -> "c/d"; the

@@ -14,6 +14,10 @@ namespace FileSystem {
 POBJ_API CUnicodeString Merge(const CUnicodeString& folder, const CUnicodeString& name);
 // An absolute path as it is; a relative one merged onto the folder.
 POBJ_API CUnicodeString MergePath(const CUnicodeString& folder, const CUnicodeString& path);
+// The relative path combined onto the folder with its "." and ".." parts resolved lexically
+// ("/a/b" + "../c" -> "/a/c"; "/a/b" + ".." -> "/a"); an absolute path is only normalised. No
+// trailing separator is kept except for the root. An empty folder gives the normalised path.
+POBJ_API CUnicodeString CombinePath(const CUnicodeString& folder, const CUnicodeString& path);
 // The name with its extension ("/a/b/c.txt" -> "c.txt").
 POBJ_API CUnicodeString GetNameExt(const CUnicodeString& path);
 // The folder part, ending with its separator ("/a/b/c.txt" -> "/a/b/"); empty for a bare name.

@@ -30,6 +30,12 @@ POBJ_API int GetCurrentLanguageCode();
 POBJ_API bool SetCurrentLanguageCode(int code);
 // The position of the language in the core's table of interface languages, or -1.
 POBJ_API int FindLanguageIndex(int code);
+// Whether the core knows the interface language.
+POBJ_API bool IsLanguageSupported(int code);
+// The number of interface languages the core knows, and the number of the one at a position of its
+// table (position 0 is English); a position outside the table is an internal error and gives -1.
+POBJ_API int NumberOfLanguages();
+POBJ_API int GetLanguageCode(int index);
 
 // --- where the texts come from ----------------------------------------------------------------
 // Makes the libraries of a component findable: for interface language n, the file

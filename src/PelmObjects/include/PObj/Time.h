@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "PObj/Base.h"
+#include "PObj/TextForms.h"
 
 // A file time of the port layer: the two halves of a count of 100-nanosecond units from 1601.
 struct FILETIME {
@@ -63,6 +64,8 @@ class CTime {
 public:
     CTime() : time(0) {}
     explicit CTime(int64_t time) : time(time) {}
+    // The zero time (what a default-constructed time holds).
+    static CTime CreateZeroTime() { return CTime(); }
     // A time from calendar fields in local time (month 1 to 12); fields out of their range carry
     // over into the next larger field.
     POBJ_API CTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
@@ -103,6 +106,20 @@ private:
 inline CTime min(const CTime& a, const CTime& b)
 {
     return a < b ? a : b;
+}
+
+// The text form of a time, as the settings keep it: the time value in decimal.
+inline CUnicodeString UnicodeStr(const CTime& value)
+{
+    return UnicodeStr(static_cast<long long>(value.GetTime()));
+}
+inline bool Value(const CUnicodeString& text, CTime& out)
+{
+    long long value = 0;
+    if (!Value(text, value))
+        return false;
+    out = CTime(static_cast<int64_t>(value));
+    return true;
 }
 
 }  // namespace PObj

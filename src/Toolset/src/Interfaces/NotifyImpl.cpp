@@ -78,7 +78,7 @@ void CGenericNotifySourceImpl::sendChangeNotify(void (IGenericNotifySink::*notif
     currentIndex = 0;
     try {
         while (!destroying && currentIndex < sinks.Size()) {
-            (sinks[currentIndex].sink->*notify)(self);
+            (sinks[currentIndex]->*notify)(self);
             if (sourceDestroyed)
                 return;  // a sink destroyed the source: nothing of it may be touched any more
             currentIndex++;
@@ -103,6 +103,6 @@ void CGenericNotifySourceImpl::SendGenericDeleteNotify()
     destroying = true;
     PObj::IObject* self = this;
     for (currentIndex = 0; currentIndex < sinks.Size(); currentIndex++)
-        sinks[currentIndex].sink->NotifyDelete(self);
+        sinks[currentIndex]->NotifyDelete(self);
     sinks.RemoveAll();
 }

@@ -11,6 +11,7 @@
 
 #include "Cocoa/NSImage.h"
 #include "Image/ImageInterfaces.h"
+#include "Image/ImageServices.h"
 #include "PObj/Core.h"
 #include "PObj/MemoryFile.h"
 #include "PObjTesting.h"
@@ -109,6 +110,10 @@ public:
         if (library.fault == CFakeLibrary::NoCollection)
             return nullptr;
         return new CFakeCodecs;
+    }
+    Image::CColorValue GetBackgroundColor(const Image::IImage*, const Image::IRegion*) const override
+    {
+        return Image::CColorValue(Image::BWC_White);
     }
 };
 

@@ -1,5 +1,6 @@
-// The usage-statistics records: counters of exports, opened files, other usage and recognition,
-// each reset, merged, archived with its own version and written as statistics XML.
+// The usage-statistics records: counters of scans, exports, opened files, other usage, recognition
+// and the options in force, each reset, merged, archived with its own version and written as
+// statistics XML.
 #pragma once
 
 #include <cstdint>
@@ -209,4 +210,60 @@ public:
 private:
     CStatisticCounters counters;
     CRecognitionLanguagesStatistic languages;
+};
+
+// Scans: seven counters (element "scan").
+class VQAPPCORE_API CScanStatistic {
+public:
+    enum { CurrentVersion = 1, CounterCount = 7 };
+    CScanStatistic() { ResetData(); }
+
+    // Nothing for an empty page list.
+    void OnScan(bool native, const CBatchPagesArray& pages, int splits, int photos, int orientationChanges);
+    void ResetData();
+    void MergeStatistic(const CScanStatistic& other);
+    void GenerateXML(CStatisticXMLWriter& writer) const;
+    // A record stored with version 0 leaves the counters at zero; a newer version raises the
+    // archive's version error.
+    void Serialize(PObj::CArchive& archive);
+
+    // In order: nativeScan, pelmScan, nativeScannedImages, pelmScannedImages, splits, photos,
+    // orientationChangedEvents.
+    int32_t Counters[CounterCount];
+};
+
+// Options in force at scans, opens, reads, exports and the start (element "registryOptions").
+class VQAPPCORE_API CRegistryOptionsStatistic {
+public:
+    enum { CurrentVersion = 1, CounterCount = 11 };
+    enum TCounter {
+        RO_InvertColors,
+        RO_ConvertToBw,
+        RO_FindTablesWithForcedSeparator,
+        RO_OneLineInCell,
+        RO_ReplaceUncertainWordsWithImage,
+        RO_BwInImageWindow,
+        RO_BwInZoomWindow,
+        RO_SwitchOffScrollbarsInZoom,
+        RO_DontSeekForBarCodes,
+        RO_DontExportLinks,
+        RO_LightHyperLink,
+    };
+    CRegistryOptionsStatistic() { ResetData(); }
+
+    // A null options pointer is an internal error.
+    void OnScanAndOpen(const IImagePreprocessOptions* options);
+    void OnRead(const IOCROptions* options);
+    void OnExport(int format, const IExportOptions* options);
+    // The clipboard (destination 0) counts as RTF; other destinations as the format the send-to
+    // library assigns them.
+    void OnExportToDestination(int destination, const IExportOptions* options);
+    void OnStartShowMainWindow();
+
+    void ResetData();
+    void MergeStatistic(const CRegistryOptionsStatistic& other);
+    void GenerateXML(CStatisticXMLWriter& writer) const;
+    void Serialize(PObj::CArchive& archive);
+
+    int32_t Counters[CounterCount];
 };

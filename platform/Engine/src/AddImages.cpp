@@ -1,0 +1,340 @@
+// Adding the pages of image and PDF files to a batch: headers and page sizes are read before any
+// pixel is decoded or rendered.
+#include "AddImages.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <leptonica/allheaders.h>
+
+#include "ImageOperations.h"
+#include "PdfInput.h"
+#include "Wemu/Gdi.h"
+
+namespace EngineImpl {
+
+namespace {
+
+PObj::CError RegisteredAddError(const wchar_t* id, const wchar_t* text)
+{
+    PObj::RegisterMessageText(id, text);
+    return PObj::CError(id);
+}
+
+// The image-file format of a Leptonica file format.
+Image::TImageFileFormat FileFormatOf(l_int32 format)
+{
+    switch (format) {
+    case IFF_PNG:
+        return Image::IFF_PNG;
+    case IFF_TIFF:
+    case IFF_TIFF_PACKBITS:
+    case IFF_TIFF_RLE:
+    case IFF_TIFF_G3:
+    case IFF_TIFF_G4:
+    case IFF_TIFF_LZW:
+    case IFF_TIFF_ZIP:
+    case IFF_TIFF_JPEG:
+        return Image::IFF_TIFF;
+    case IFF_JFIF_JPEG:
+        return Image::IFF_JPEG;
+    case IFF_BMP:
+        return Image::IFF_BMP;
+    case IFF_GIF:
+        return Image::IFF_GIF;
+    case IFF_JP2:
+        return Image::IFF_JPEG2000;
+    case IFF_WEBP:
+        return Image::IFF_WebP;
+    case IFF_PNM:
+        return Image::IFF_PNM;
+    default:
+        return Image::IFF_Unknown;
+    }
+}
+
+uint32_t LittleEndian(const CBytes& bytes, size_t at, int size)
+{
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; i--)
+        value = value << 8 | bytes[at + static_cast<size_t>(i)];
+    return value;
+}
+
+// The size of the image the bytes hold (the first page of a TIFF), read from its header alone;
+// false when the header cannot be read. GIF and BMP sizes are read here, because Leptonica decodes
+// those files to answer.
+bool ReadImageSize(const CBytes& bytes, l_int32& format, int64_t& width, int64_t& height)
+{
+    format = IFF_UNKNOWN;
+    if (bytes.size() < 12 || findFileFormatBuffer(bytes.data(), &format) != 0 || format == IFF_UNKNOWN)
+        return false;
+    if (format == IFF_GIF) {
+        width = LittleEndian(bytes, 6, 2);
+        height = LittleEndian(bytes, 8, 2);
+        return true;
+    }
+    if (format == IFF_BMP) {
+        if (bytes.size() < 26)
+            return false;
+        width = static_cast<int32_t>(LittleEndian(bytes, 18, 4));
+        height = static_cast<int32_t>(LittleEndian(bytes, 22, 4));
+        if (height < 0)
+            height = -height;
+        return true;
+    }
+    l_int32 headerFormat = 0, w = 0, h = 0, bps = 0, spp = 0, colormap = 0;
+    if (pixReadHeaderMem(bytes.data(), bytes.size(), &headerFormat, &w, &h, &bps, &spp, &colormap) != 0)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool IsTiff(l_int32 format)
+{
+    return FileFormatOf(format) == Image::IFF_TIFF;
+}
+
+class CFileAdder {
+public:
+    CFileAdder(bool photo, uint32_t preprocess, IProcessingCallback* callback, IBatchAddImagesCallback* addCallback,
+               const CPageAdder& add, CBatchPagesArray& newPages, int fileCount)
+        : photo(photo), preprocess(preprocess), callback(callback), addCallback(addCallback), add(add),
+          newPages(newPages), fileCount(fileCount)
+    {
+    }
+
+    // Adds the pages of one file; false when the user cancelled.
+    bool AddFile(const PObj::CUnicodeString& path, int fileIndex)
+    {
+        this->path = path;
+        this->fileIndex = fileIndex;
+        CBytes bytes = ReadWholeFile(path);
+        if (CPdfInput::IsPdf(bytes))
+            return addPdf(std::move(bytes));
+        return addImage(bytes);
+    }
+
+    bool IsCancelled()
+    {
+        if (!callback)
+            return false;
+        callback->PumpMessages();
+        return callback->IsCancelled();
+    }
+
+private:
+    // The pages of the file to open: every page, narrowed by the callback; ascending and unique.
+    std::vector<int> pagesToOpen(int count, const PObj::CUnicodeString& password)
+    {
+        PObj::CArray<int> offered;
+        for (int i = 0; i < count; i++)
+            offered.Add(i);
+        if (addCallback)
+            addCallback->GetPagesToOpen(path, password, offered);
+        std::vector<int> chosen;
+        for (int i = 0; i < offered.Size(); i++)
+            if (offered[i] >= 0 && offered[i] < count)
+                chosen.push_back(offered[i]);
+        std::sort(chosen.begin(), chosen.end());
+        chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+        return chosen;
+    }
+
+    // Reports progress, then adds the page; false when the user cancelled before it.
+    template <typename TDecode>
+    bool addPages(const std::vector<int>& chosen, Image::TImageFileFormat format, TDecode&& decode)
+    {
+        for (size_t k = 0; k < chosen.size(); k++) {
+            if (IsCancelled())
+                return false;
+            if (addCallback)
+                addCallback->ReportProcessingProgress(static_cast<int>(k) + 1, static_cast<int>(chosen.size()),
+                                                      fileIndex + 1, fileCount);
+            CPixelsPtr pixels = decode(chosen[k]);
+            if (preprocess & Engine::IPA_InvertWhileAdding) {
+                Pix* inverted = pixInvert(nullptr, pixels->Get());
+                if (!inverted)
+                    POBJ_INTERNAL_ERROR();
+                pixels = std::make_shared<CPixels>(inverted);
+            }
+            CNewPageSpec spec;
+            spec.Source.Kind = 1;  // a file
+            spec.Source.Path = path;
+            spec.Source.IndexInFile = chosen[k];
+            spec.Source.FileFormat = format;
+            spec.Preprocessing.IsPhoto = photo;
+            PObj::CPtr<IBatchPage> page = add(spec, pixels);
+            if (page)
+                newPages.Add(page);
+            if (callback)
+                callback->ReportPercentage(
+                    static_cast<int>((fileIndex * 100 + (static_cast<int>(k) + 1) * 100 / static_cast<int>(chosen.size())) /
+                                     std::max(1, fileCount)));
+        }
+        return true;
+    }
+
+    bool addImage(const CBytes& bytes)
+    {
+        l_int32 format = IFF_UNKNOWN;
+        if (bytes.size() < 12 || findFileFormatBuffer(bytes.data(), &format) != 0 || format == IFF_UNKNOWN)
+            PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, path);
+        if (IsTiff(format))
+            return addTiff(bytes);
+        int64_t width = 0, height = 0;
+        if (!ReadImageSize(bytes, format, width, height))
+            PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, path);
+        if (!IsImageSizeAllowed(width, height))
+            PObj::GenerateCheck(width > 0 && height > 0 ? ERR_EN_IMAGE_TOO_LARGE : ERR_EN_BAD_IMAGE_FILE, path);
+        return addPages(pagesToOpen(1, PObj::CUnicodeString()), FileFormatOf(format),
+                        [&](int) { return PixelsOfDecoded(pixReadMem(bytes.data(), bytes.size()), path); });
+    }
+
+    // Every page's header is read before the page is decoded.
+    bool addTiff(const CBytes& bytes)
+    {
+        l_int32 count = 0;
+        FILE* stream = fmemopen(const_cast<unsigned char*>(bytes.data()), bytes.size(), "rb");
+        const bool counted = stream && tiffGetCount(stream, &count) == 0;
+        if (stream)
+            fclose(stream);
+        if (!counted)
+            PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, path);
+        if (count <= 0)
+            PObj::GenerateCheck(ERR_EN_NO_PAGES, path);
+        return addPages(pagesToOpen(count, PObj::CUnicodeString()), Image::IFF_TIFF, [&](int index) {
+            l_int32 w = 0, h = 0, bps = 0, spp = 0, resolution = 0, colormap = 0, pageFormat = 0;
+            if (readHeaderMemTiff(bytes.data(), bytes.size(), index, &w, &h, &bps, &spp, &resolution, &colormap,
+                                  &pageFormat) != 0)
+                PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, path);
+            if (!IsImageSizeAllowed(w, h))
+                PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, path);
+            return PixelsOfDecoded(pixReadMemTiff(bytes.data(), bytes.size(), index), path);
+        });
+    }
+
+    bool addPdf(CBytes bytes)
+    {
+        CPdfInput pdf(std::move(bytes), path);
+        PObj::CUnicodeString password;
+        if (pdf.IsLocked()) {
+            // The user is asked again after a wrong password, three times at most.
+            bool opened = false;
+            for (int attempt = 0; attempt < 3 && !opened; attempt++) {
+                if (!addCallback || !addCallback->RequestPasswordCallback(path, password, attempt > 0))
+                    break;
+                opened = pdf.Unlock(password);
+            }
+            if (!opened)
+                PObj::GenerateCheck(ERR_EN_WRONG_PASSWORD, path);
+        }
+        const int count = pdf.PageCount();
+        if (count <= 0)
+            PObj::GenerateCheck(ERR_EN_NO_PAGES, path);
+        return addPages(pagesToOpen(count, password), Image::IFF_PDF,
+                        [&](int index) { return pdf.RenderPage(index); });
+    }
+
+    bool photo;
+    uint32_t preprocess;
+    IProcessingCallback* callback;
+    IBatchAddImagesCallback* addCallback;
+    const CPageAdder& add;
+    CBatchPagesArray& newPages;
+    int fileCount;
+    PObj::CUnicodeString path;
+    int fileIndex = 0;
+};
+
+}  // namespace
+
+const PObj::CError ERR_EN_NO_PAGES = RegisteredAddError(L"ERR_EN_NO_PAGES", L"The file %0 holds no pages.");
+const PObj::CError ERR_EN_WRONG_PASSWORD =
+    RegisteredAddError(L"ERR_EN_WRONG_PASSWORD", L"The file %0 is protected and no correct password was given.");
+
+void AddImageFiles(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAsPhoto, uint32_t preprocessAttributes,
+                   IProcessingCallback* callback, IBatchAddImagesCallback* addCallback, const CPageAdder& add,
+                   CBatchPagesArray& newPages)
+{
+    CFileAdder adder(forceAsPhoto, preprocessAttributes, callback, addCallback, add, newPages, paths.Size());
+    if (callback) {
+        callback->NotifyProcessingStart();
+        callback->ReportPercentage(0);
+    }
+    try {
+        for (int i = 0; i < paths.Size(); i++) {
+            if (adder.IsCancelled())
+                break;
+            bool goOn = true;
+            try {
+                goOn = adder.AddFile(paths[i], i);
+            } catch (PObj::CCheckException* e) {
+                const PObj::CUnicodeString text = e->MessageText();
+                e->Delete();
+                if (addCallback)
+                    addCallback->ReportAddImageError(paths[i], text);
+            } catch (PObj::CFileException* e) {
+                const PObj::CUnicodeString text = e->MessageText();
+                e->Delete();
+                if (addCallback)
+                    addCallback->ReportAddImageError(paths[i], text);
+            }
+            if (!goOn)
+                break;
+        }
+    } catch (PObj::CException*) {
+        if (callback)
+            callback->NotifyProcessingEnd();
+        throw;
+    }
+    if (callback) {
+        callback->ReportPercentage(100);
+        callback->NotifyProcessingEnd();
+    }
+}
+
+CPixelsPtr DecodeBitmap(NSBITMAP* bitmap)
+{
+    CGImageRef image = bitmap ? bitmap->Ptr() : nullptr;
+    if (!image)
+        return CPixelsPtr();
+    const size_t width = CGImageGetWidth(image), height = CGImageGetHeight(image);
+    if (width > static_cast<size_t>(kMaxImageSide) || height > static_cast<size_t>(kMaxImageSide) ||
+        !IsImageSizeAllowed(static_cast<int64_t>(width), static_cast<int64_t>(height)))
+        return CPixelsPtr();
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
+                                                 kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGColorSpaceRelease(space);
+    if (!context)
+        return CPixelsPtr();
+    const CGRect all = CGRectMake(0, 0, static_cast<CGFloat>(width), static_cast<CGFloat>(height));
+    CGContextSetRGBFillColor(context, 1, 1, 1, 1);
+    CGContextFillRect(context, all);
+    CGContextDrawImage(context, all, image);
+    CGContextFlush(context);
+    const auto* rows = static_cast<const unsigned char*>(CGBitmapContextGetData(context));
+    const size_t stride = CGBitmapContextGetBytesPerRow(context);
+    Pix* pix = rows ? pixCreate(static_cast<int>(width), static_cast<int>(height), 32) : nullptr;
+    if (!pix) {
+        CGContextRelease(context);
+        return CPixelsPtr();
+    }
+    l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    for (size_t y = 0; y < height; y++) {
+        const auto* row = reinterpret_cast<const uint32_t*>(rows + y * stride);
+        l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+        for (size_t x = 0; x < width; x++)  // opaque on the white ground
+            composeRGBPixel(static_cast<int>(row[x] >> 16 & 0xFF), static_cast<int>(row[x] >> 8 & 0xFF),
+                            static_cast<int>(row[x] & 0xFF), line + x);
+    }
+    CGContextRelease(context);
+    pixSetResolution(pix, 300, 300);
+    return std::make_shared<CPixels>(pix);
+}
+
+}  // namespace EngineImpl

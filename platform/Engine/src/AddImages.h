@@ -1,0 +1,35 @@
+// Adding the pages of image and PDF files to a batch.
+#pragma once
+
+#include <functional>
+
+#include "EngineInternal.h"
+#include "ImageFiles.h"
+
+namespace EngineImpl {
+
+extern const PObj::CError ERR_EN_NO_PAGES;
+extern const PObj::CError ERR_EN_WRONG_PASSWORD;
+
+// Makes one page of the pixels (the spec's image source and preprocessing filled in) where the
+// caller wants it, without telling the collection's sinks.
+typedef std::function<PObj::CPtr<IBatchPage>(const CNewPageSpec& spec, CPixelsPtr pixels)> CPageAdder;
+
+// The files' pages, in the order of the paths and, in a multi-page file, in page order, narrowed
+// by the add-images callback's GetPagesToOpen (0-based page indices, every page offered). Images
+// of unequal horizontal and vertical resolution are resampled to the larger one; PDF pages are
+// rendered at 300 dpi. A file that cannot be read (damaged, truncated, empty, without pages, too
+// large, or locked by a password not given) goes to ReportAddImageError and the next file is
+// read. IsCancelled is asked between pages; the pages made stay. The added pages land in
+// newPages; the caller tells the collection's sinks once.
+// preprocessAttributes: the batch's TImagePreprocessAttributes (IPA_InvertWhileAdding inverts).
+void AddImageFiles(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAsPhoto, uint32_t preprocessAttributes,
+                   IProcessingCallback* callback, IBatchAddImagesCallback* addCallback, const CPageAdder& add,
+                   CBatchPagesArray& newPages);
+
+// The pixels of a platform bitmap (the port layer's image handle), read onto white as 32 bits at
+// 300 dpi. A null bitmap, one without a picture or one whose size is not within the pixel limit
+// gives null and reads no pixel.
+CPixelsPtr DecodeBitmap(NSBITMAP* bitmap);
+
+}  // namespace EngineImpl

@@ -1,0 +1,11 @@
+// The batch's exporter: documents (TXT, CSV, RTF, HTML) and page images.
+#pragma once
+
+#include "EngineInternal.h"
+
+namespace EngineImpl {
+
+// The exporter of the batch's pages; the batch outlives it.
+PObj::CPtr<IBatchExporter> NewBatchExporter(IBatch* batch);
+
+}  // namespace EngineImpl

@@ -1,0 +1,325 @@
+// The exporters' snapshot of a page, read through the page model, and the text encodings of the
+// exported files.
+#include "ExportModel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <iconv.h>
+#include <leptonica/allheaders.h>
+
+namespace EngineImpl {
+namespace Exporting {
+
+std::wstring CExportParagraph::Text() const
+{
+    std::wstring text;
+    for (const CTextRun& run : Runs)
+        text += run.Text;
+    return text;
+}
+
+const CExportCell* CExportTable::CellAt(int column, int row) const
+{
+    for (const CExportCell& cell : Cells)
+        if (cell.Column == column && cell.Row == row)
+            return &cell;
+    return nullptr;
+}
+
+int CExportPage::Twips(int pixels) const
+{
+    const int dpi = Resolution > 0 ? Resolution : 300;
+    return static_cast<int>(static_cast<int64_t>(pixels) * 1440 / dpi);
+}
+
+namespace {
+
+PObj::CRect BoundsOf(const IBlock* block)
+{
+    CRegionRects rects;
+    block->GetRegion(rects);
+    PObj::CRect box(0, 0, 0, 0);
+    bool first = true;
+    for (int i = 0; i < rects.Size(); i++) {
+        const PObj::CRect& r = rects[i];
+        if (r.right <= r.left || r.bottom <= r.top)
+            continue;
+        if (first) {
+            box = r;
+            first = false;
+            continue;
+        }
+        box.left = std::min(box.left, r.left);
+        box.top = std::min(box.top, r.top);
+        box.right = std::max(box.right, r.right);
+        box.bottom = std::max(box.bottom, r.bottom);
+    }
+    return box;
+}
+
+DocumentProcessing::CBlockId IdOf(const IBlock* block)
+{
+    DocumentProcessing::CBlockId id;
+    id.CreateFromString(block->GetId());
+    return id;
+}
+
+// Runs of equal look, character by character.
+CExportParagraph ReadParagraph(const IAbstractTextParagraph* paragraph, ICharParams* params)
+{
+    CExportParagraph out;
+    if (IParagraphParams* paragraphParams = paragraph->GetParagraphParams())
+        out.Alignment = paragraphParams->GetAlignment();
+    const PObj::CUnicodeString text = paragraph->GetText();
+    for (int i = 0; i < text.Length(); i++) {
+        paragraph->GetParams(i, params);
+        CTextRun look;
+        const IFontFormatting* font = params->GetFontFormatting();
+        if (font) {
+            look.Bold = font->IsBold();
+            look.Italic = font->IsItalic();
+            look.Underline = font->IsUnderline();
+            look.SizeTwips = std::max(0, font->GetSize(3));
+            PObj::CUnicodeString face = font->GetFaceName();
+            look.Face.assign(face.Ptr(), static_cast<size_t>(face.Length()));
+        }
+        look.Uncertain = (params->GetFlags() & (ICharParams::CP_Uncertain | ICharParams::CP_Uncertain2)) != 0;
+        if (!out.Runs.empty()) {
+            CTextRun& last = out.Runs.back();
+            if (last.Bold == look.Bold && last.Italic == look.Italic && last.Underline == look.Underline &&
+                last.Uncertain == look.Uncertain && last.SizeTwips == look.SizeTwips && last.Face == look.Face) {
+                last.Text.push_back(text[i]);
+                continue;
+            }
+        }
+        look.Text.assign(1, text[i]);
+        out.Runs.push_back(look);
+    }
+    return out;
+}
+
+// Every paragraph of the block's texts; a barcode's text as one paragraph.
+std::vector<CExportParagraph> ReadTexts(const IBlock* block, ITextStorage* storage, ICharParams* params)
+{
+    std::vector<CExportParagraph> paragraphs;
+    const DocumentProcessing::CBlockId id = IdOf(block);
+    if (block->GetType() == Engine::BT_Barcode) {
+        PObj::CPtr<IPageElement> element = storage->GetPageElementByBlock(id);
+        auto* barcode = element ? dynamic_cast<ITextBarcode*>(element.Ptr()) : nullptr;
+        if (barcode && !element->GetAsText()) {
+            PObj::CUnicodeString text = barcode->GetText();
+            if (!text.IsEmpty()) {
+                CExportParagraph paragraph;
+                paragraph.Runs.push_back(CTextRun());
+                paragraph.Runs.back().Text.assign(text.Ptr(), static_cast<size_t>(text.Length()));
+                paragraphs.push_back(paragraph);
+            }
+            return paragraphs;
+        }
+    }
+    const PObj::CArray<PObj::CPtr<IPageElement>>* elements = storage->GetTextsOfTextBlock(id);
+    if (!elements)
+        return paragraphs;
+    for (int e = 0; e < elements->Size(); e++) {
+        IText* text = (*elements)[e] ? (*elements)[e]->GetAsText() : nullptr;
+        if (!text)
+            continue;
+        for (int p = 0; p < text->GetParagraphsCount(); p++)
+            paragraphs.push_back(ReadParagraph(text->GetParagraph(p), params));
+    }
+    return paragraphs;
+}
+
+CExportTable ReadTable(ITableBlock* table, ITextStorage* storage, ICharParams* params)
+{
+    CExportTable out;
+    for (int i = 0; i < table->VSeparators()->Count(); i++)
+        out.ColumnEdges.push_back(table->VSeparators()->Item(i)->GetPosition());
+    for (int i = 0; i < table->HSeparators()->Count(); i++)
+        out.RowEdges.push_back(table->HSeparators()->Item(i)->GetPosition());
+    out.Columns = std::max(0, static_cast<int>(out.ColumnEdges.size()) - 1);
+    out.Rows = std::max(0, static_cast<int>(out.RowEdges.size()) - 1);
+    for (int i = 0; i < table->Cells()->Count(); i++) {
+        ITableCell* cell = table->Cells()->Item(i);
+        const PObj::CRect grid = cell->GetGridRect();
+        if (grid.left < 0 || grid.top < 0 || grid.right > out.Columns || grid.bottom > out.Rows ||
+            grid.right <= grid.left || grid.bottom <= grid.top)
+            continue;
+        CExportCell made;
+        made.Column = grid.left;
+        made.Row = grid.top;
+        made.ColumnSpan = grid.right - grid.left;
+        made.RowSpan = grid.bottom - grid.top;
+        IBlock* block = cell->GetBlock();
+        if (block && block->GetType() != Engine::BT_Picture)
+            made.Paragraphs = ReadTexts(block, storage, params);
+        out.Cells.push_back(made);
+    }
+    std::sort(out.Cells.begin(), out.Cells.end(), [](const CExportCell& a, const CExportCell& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
+    });
+    return out;
+}
+
+CBytes CutPicture(Pix* image, const PObj::CRect& box)
+{
+    const int width = pixGetWidth(image), height = pixGetHeight(image);
+    const int left = std::max(0, box.left), top = std::max(0, box.top);
+    const int right = std::min(width, box.right), bottom = std::min(height, box.bottom);
+    if (right <= left || bottom <= top)
+        return CBytes();
+    Box* clip = boxCreate(left, top, right - left, bottom - top);
+    Pix* part = pixClipRectangle(image, clip, nullptr);
+    boxDestroy(&clip);
+    if (!part)
+        return CBytes();
+    CPixels pixels(part);
+    return EncodePng(pixels);
+}
+
+}  // namespace
+
+CExportPage ReadPage(IBatchPage* page, bool withPictures)
+{
+    CExportPage out;
+    out.Number = page->GetNumber();
+    PObj::CPtr<Image::IUndoableImageDocument> document = page->GetImage();
+    PObj::CPtr<const Image::IImage> image = document->GetImage();
+    out.Width = image->GetWidth();
+    out.Height = image->GetHeight();
+    out.Resolution = image->GetXResolution() > 0 ? image->GetXResolution() : 300;
+    PObj::CPtr<ILayout> layout = page->GetLayout();
+    PObj::CPtr<ITextStorage> storage = page->GetTextStorage();
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    CBlocksArray blocks;
+    layout->GetBlock()->CollectBlocks(Engine::BS_Pictures | Engine::BS_Text | Engine::BS_Tables |
+                                          Engine::BS_Barcodes | Engine::BS_Descend,
+                                      blocks);
+    CPixelsPtr pixels;
+    for (int i = 0; i < blocks.Size(); i++) {
+        IBlock* block = blocks[i];
+        if (block->GetLayer() == Engine::BLT_Hidden)
+            continue;
+        CExportBlock made;
+        made.Box = BoundsOf(block);
+        made.Background = block->GetBackgroundColor();
+        switch (block->GetType()) {
+        case Engine::BT_Text:
+            if (block->GetFlags() & IBlock::F_HiddenText)
+                continue;
+            made.Kind = CExportBlock::K_Text;
+            made.Paragraphs = ReadTexts(block, storage, params);
+            break;
+        case Engine::BT_Barcode:
+            made.Kind = CExportBlock::K_Text;
+            made.Paragraphs = ReadTexts(block, storage, params);
+            break;
+        case Engine::BT_Table: {
+            auto* table = dynamic_cast<ITableBlock*>(block);
+            if (!table)
+                continue;
+            made.Kind = CExportBlock::K_Table;
+            made.Table = ReadTable(table, storage, params);
+            break;
+        }
+        case Engine::BT_Picture:
+            if (!withPictures)
+                continue;
+            made.Kind = CExportBlock::K_Picture;
+            if (!pixels)
+                pixels = PixelsOf(image.Ptr());
+            made.Png = CutPicture(pixels->Get(), made.Box);
+            if (made.Png.empty())
+                continue;
+            break;
+        default:
+            continue;
+        }
+        out.Blocks.push_back(std::move(made));
+    }
+    return out;
+}
+
+namespace {
+
+// Whether the text conversions of the object library know the code page.
+bool IsKnownCodePage(int codePage)
+{
+    if (codePage == PObj::CP_UTF8 || codePage == PObj::CP_UTF16LE || codePage == PObj::CP_UTF16BE ||
+        codePage == PObj::CP_LATIN1)
+        return true;
+    if (codePage <= 0)
+        return false;
+    char name[32];
+    snprintf(name, sizeof name, "CP%d", codePage);
+    iconv_t cd = iconv_open(name, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv_close(cd);
+    return true;
+}
+
+}  // namespace
+
+CBytes Encode(const std::wstring& text, int encoding)
+{
+    CBytes out;
+    int codePage = encoding;
+    switch (encoding) {
+    case 0:
+        codePage = 1251;
+        break;
+    case 1:
+        out = {0xEF, 0xBB, 0xBF};
+        codePage = PObj::CP_UTF8;
+        break;
+    case 2:
+    case 1200:
+        out = {0xFF, 0xFE};
+        codePage = PObj::CP_UTF16LE;
+        break;
+    case 1201:
+        out = {0xFE, 0xFF};
+        break;
+    default:
+        break;
+    }
+    if (!IsKnownCodePage(codePage)) {
+        POBJ_INTERNAL_ERROR();  // an encoding no exporter offers
+        return out;
+    }
+    // A character the code page lacks becomes "?".
+    const PObj::CString bytes =
+        PObj::CUnicodeString(text.c_str(), static_cast<int>(text.size())).CreateString(static_cast<unsigned>(codePage));
+    out.insert(out.end(), bytes.Ptr(), bytes.Ptr() + bytes.Length());
+    return out;
+}
+
+std::wstring EncodingName(int encoding)
+{
+    switch (encoding) {
+    case 1:
+    case 65001:
+        return L"UTF-8";
+    case 2:
+    case 1200:
+        return L"UTF-16";
+    case 1201:
+        return L"UTF-16BE";
+    default:
+        break;
+    }
+    const int codePage = encoding == 0 ? 1251 : encoding;
+    wchar_t name[32];
+    if (codePage == PObj::CP_LATIN1)
+        swprintf(name, 32, L"ISO-8859-1");
+    else if (codePage >= 1250 && codePage <= 1258)
+        swprintf(name, 32, L"windows-%d", codePage);
+    else
+        swprintf(name, 32, L"CP%d", codePage);
+    return name;
+}
+
+}  // namespace Exporting
+}  // namespace EngineImpl

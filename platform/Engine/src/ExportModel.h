@@ -1,0 +1,93 @@
+// What the exporters write: a snapshot of a page's blocks (text, tables, pictures) read through the
+// page model, and the writers of the document formats that turn snapshots into file bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "EngineInternal.h"
+#include "ImageFiles.h"
+
+namespace EngineImpl {
+namespace Exporting {
+
+// A run of characters with the same look.
+struct CTextRun {
+    std::wstring Text;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool Uncertain = false;  // recognition attribute 0x10 or 0x20
+    int SizeTwips = 0;       // 0: not given
+    std::wstring Face;
+};
+
+struct CExportParagraph {
+    std::vector<CTextRun> Runs;
+    int Alignment = 0;
+    // The characters of every run.
+    std::wstring Text() const;
+};
+
+// A table cell: its grid position and spans, and its text.
+struct CExportCell {
+    int Column = 0, Row = 0, ColumnSpan = 1, RowSpan = 1;
+    std::vector<CExportParagraph> Paragraphs;
+};
+
+struct CExportTable {
+    int Columns = 0, Rows = 0;
+    std::vector<int> ColumnEdges, RowEdges;  // image pixels, outer edges included
+    std::vector<CExportCell> Cells;          // row by row, left to right
+    // The cell whose top-left grid point is (column, row), or null.
+    const CExportCell* CellAt(int column, int row) const;
+};
+
+struct CExportBlock {
+    enum TKind { K_Text, K_Table, K_Picture };
+    TKind Kind = K_Text;
+    PObj::CRect Box;                 // image pixels
+    uint32_t Background = 0xFFFFFFFF;  // RGB; none
+    std::vector<CExportParagraph> Paragraphs;
+    CExportTable Table;
+    CBytes Png;  // pictures: the part of the page image, PNG
+};
+
+struct CExportPage {
+    int Number = 0;
+    int Width = 0, Height = 0, Resolution = 300;
+    std::vector<CExportBlock> Blocks;  // reading order
+    // Pixels to twips (1/1440 inch) at the page's resolution.
+    int Twips(int pixels) const;
+};
+
+// Reads the blocks of a locked page in document order: text blocks (barcodes as text), tables with
+// their cells and, when asked, picture blocks cut from the page image. Hidden blocks and separators
+// are left out; a page without blocks gives no blocks.
+CExportPage ReadPage(IBatchPage* page, bool withPictures);
+
+// A file of an export: where it goes and its bytes.
+struct COutputFile {
+    PObj::CUnicodeString Path;
+    CBytes Bytes;
+};
+
+// Writers: the pages of one document file.
+CBytes WriteText(const std::vector<const CExportPage*>& pages, const ITextExportOptions* options);
+CBytes WriteCsv(const std::vector<const CExportPage*>& pages, const ICSVExportOptions* options);
+CBytes WriteRtf(const std::vector<const CExportPage*>& pages, const IRTFExportOptions* options);
+// The HTML file at the path and its pictures ("<name>_files/<name>_<n>.png" beside it), the HTML
+// file first.
+void WriteHtml(const std::vector<const CExportPage*>& pages, const IHTMLExportOptions* options,
+               const IDocumentInfo* info, const PObj::CUnicodeString& path, std::vector<COutputFile>& files);
+
+// The text in the encoding of the text options: 0 the 8-bit code page 1251, 1 UTF-8 with a byte-order
+// mark, 2 and 1200 UTF-16LE with its mark, 1201 UTF-16BE with its mark, 65001 UTF-8 without a mark,
+// any other value that code page of the object library's conversions (a character it lacks becomes
+// "?"). A code page they do not know is an internal error.
+CBytes Encode(const std::wstring& text, int encoding);
+// The name of the encoding for a charset declaration ("UTF-8", "UTF-16", "windows-1251"...).
+std::wstring EncodingName(int encoding);
+
+}  // namespace Exporting
+}  // namespace EngineImpl

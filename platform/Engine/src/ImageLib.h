@@ -1,0 +1,82 @@
+// The image library's inner helpers: pixels of images as Leptonica images, the pixel limit, masks of
+// regions, colours as pixel values, and the undoable image document of a page.
+#pragma once
+
+#include <cstdint>
+
+#include "EngineInternal.h"
+#include "ImageFiles.h"
+#include "Image/ImageServices.h"
+
+struct Pix;
+class NSBITMAP;
+
+namespace EngineImpl {
+
+// The most pixels an image the library makes may have; larger results are refused before their
+// pixels are allocated.
+const int64_t MaxImagePixels = int64_t(1) << 28;
+
+// Refuses (the memory exception) a result of the size when it is empty or above the pixel limit.
+void CheckResultSize(int64_t width, int64_t height);
+// The pixels Leptonica made; null (its allocation failed) raises the memory exception.
+Pix* Made(Pix* pix);
+// Pixels with equal resolutions: an unequal pair is resampled to the higher one (an unset one takes
+// the other, both unset 300 dpi). Takes the reference and answers the one to keep;
+// shared pixels are never changed.
+Pix* SquarePixels(Pix* pix, bool shared = false);
+// A new image of the pixels (the reference is taken) with the metadata of the model image.
+PObj::CPtr<Image::IImage> ImageOf(Pix* pix, const Image::IImage* model);
+// An image sharing the pixels of the image.
+PObj::CPtr<Image::IImage> SharedImageOf(const Image::IImage* image);
+// The value of a pixel of the colour at the depth (1: 1 black; 8: the luminance; 32: RGB).
+uint32_t PixelValueOf(const Image::CColorValue& color, int depth);
+// A 1-bit mask of the region's pixels inside (0, 0, width, height).
+Pix* MaskOf(const Image::IRegion* region, int width, int height);
+// Sets the region's pixels inside the image to the colour.
+void FillRegion(Pix* pix, const Image::IRegion* region, const Image::CColorValue& color);
+// The median colour of the pixels under the mask (null: all).
+Image::CColorValue MedianColor(Pix* pix, Pix* mask);
+
+// A new platform bitmap (a Core Graphics image over cairo) of the pixels, owned by the caller.
+NSBITMAP* BitmapOf(Pix* pix);
+
+// A step of a transformation: point' = (point * scale rotated by quarter turns or flipped) + offset.
+PObj::CPtr<Image::ICoordinatesConverter> MakeOffsetConverter(int dx, int dy);
+PObj::CPtr<Image::ICoordinatesConverter> MakeScaleConverter(double sx, double sy);
+// A rotation by a clockwise angle (degrees) about the source's centre into a result of the size.
+PObj::CPtr<Image::ICoordinatesConverter> MakeRotationConverter(double degrees, const PObj::CSize& source,
+                                                              const PObj::CSize& result);
+
+// The image document of a page: its current image, with notifications and undo on the page's stack.
+class CImageDocument : public Image::IUndoableImageDocument, public IUndoable,
+                       public CNotifySourceImpl<Image::IUndoableImageDocumentNotification> {
+public:
+    CImageDocument(const IUndoable* page, const PObj::CPtr<const Image::IImage>& image) : page(page), image(image) {}
+    PObj::CPtr<const Image::IImage> GetImage() const override { return image; }
+    PObj::CSize GetPageSize(Image::TImagePageType type) const override;
+    PObj::CPtr<const Image::IImage> GetColorImage() const override { return image; }
+    PObj::CPtr<const Image::IImage> GetPlainImage() const override { return image; }
+    bool IsColorMode() const override { return image->GetInternalFormat() == Image::IIF_Color; }
+    PObj::CPtr<const Image::IImage> GetFirstImage() const override { return image; }
+    PObj::CPtr<const Image::IImage> GetSecondImage() const override { return image; }
+    void ApplyModification(const Image::IImageModification* modification) override;
+    void ReplaceImage(const Image::IImage* next) override;
+    void TransformImage(Image::TTransformationType type) override;
+    void ChangeResolution(int resolution) override;
+    void AttachUndoStack(IUndoStack* stack) override
+    {
+        POBJ_INTERNAL_ERROR();  // the image document answers its page's stack: attach it to the page
+    }
+    IUndoStack* GetUndoStack() const override { return page ? page->GetUndoStack() : nullptr; }
+    // Sets the image without notification or undo: the page's pixels are decoded while it is locked
+    // and dropped after.
+    void Replace(const PObj::CPtr<const Image::IImage>& next) { image = next; }
+
+    const IUndoable* page;
+
+private:
+    PObj::CPtr<const Image::IImage> image;
+};
+
+}  // namespace EngineImpl

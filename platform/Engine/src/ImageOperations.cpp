@@ -1,0 +1,525 @@
+// The pixel work of the image operations, through Leptonica.
+#include "ImageOperations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <leptonica/allheaders.h>
+
+namespace EngineImpl {
+
+namespace {
+
+PObj::CError RegisteredError(const wchar_t* id, const wchar_t* text)
+{
+    PObj::RegisterMessageText(id, text);
+    return PObj::CError(id);
+}
+
+// Leptonica images owned for the length of a scope.
+struct CPixDeleter {
+    void operator()(Pix* pix) const { pixDestroy(&pix); }
+};
+typedef std::unique_ptr<Pix, CPixDeleter> CPixHolder;
+
+// The result of a Leptonica call that must not fail on a valid image.
+Pix* Made(Pix* pix)
+{
+    if (!pix)
+        POBJ_INTERNAL_ERROR();
+    return pix;
+}
+
+}  // namespace
+
+const PObj::CError ERR_EN_IMAGE_TOO_LARGE =
+    RegisteredError(L"ERR_EN_IMAGE_TOO_LARGE", L"The image %0 is too large to be processed.");
+const PObj::CError ERR_EN_RESOLUTION_NOT_FOUND =
+    RegisteredError(L"ERR_EN_RESOLUTION_NOT_FOUND", L"The image holds no text by which to tell its resolution.");
+
+bool IsImageSizeAllowed(int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= kMaxImagePixels;
+}
+
+CPixelsPtr PixelsOfDecoded(Pix* decoded, const PObj::CUnicodeString& name)
+{
+    CPixHolder held(decoded);
+    if (!held)
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
+    if (!IsImageSizeAllowed(pixGetWidth(decoded), pixGetHeight(decoded)))
+        PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, name);
+    if (pixGetColormap(held.get()))
+        held.reset(pixRemoveColormap(held.get(), REMOVE_CMAP_BASED_ON_SRC));
+    else if (pixGetDepth(held.get()) == 32 && pixGetSpp(held.get()) == 4)
+        held.reset(pixAlphaBlendUniform(held.get(), 0xFFFFFF00));
+    if (held && pixGetDepth(held.get()) != 1 && pixGetDepth(held.get()) != 8 && pixGetDepth(held.get()) != 32)
+        held.reset(pixGetDepth(held.get()) == 24 ? pixConvert24To32(held.get()) : pixConvertTo8(held.get(), 0));
+    if (!held)
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
+    if (pixGetDepth(held.get()) == 32)
+        pixSetSpp(held.get(), 3);
+    int x = pixGetXRes(held.get()), y = pixGetYRes(held.get());
+    if (x <= 0 || x > 100000)
+        x = y > 0 && y <= 100000 ? y : 300;
+    if (y <= 0 || y > 100000)
+        y = x;
+    if (x != y) {
+        const int resolution = std::max(x, y);
+        const double scaleX = resolution / static_cast<double>(x), scaleY = resolution / static_cast<double>(y);
+        if (!IsImageSizeAllowed(std::llround(pixGetWidth(held.get()) * scaleX), std::llround(pixGetHeight(held.get()) * scaleY)))
+            PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, name);
+        held.reset(Made(pixScale(held.get(), static_cast<l_float32>(scaleX), static_cast<l_float32>(scaleY))));
+        x = y = resolution;
+    }
+    pixSetResolution(held.get(), x, y);
+    return std::make_shared<CPixels>(held.release());
+}
+
+TImageOperationFill FillOfOperation(Engine::TImageOperation operation)
+{
+    switch (operation) {
+    case Engine::IO_Rotate:
+        return IOF_Rotate;
+    case Engine::IO_CorrectPerspective:
+        return IOF_PerspectivePoints;
+    case Engine::IO_CorrectResolution:
+        return IOF_Resolution;
+    case Engine::IO_Crop:
+        return IOF_CropRect;
+    case Engine::IO_Split:
+        return IOF_SplitRects;
+    case Engine::IO_CorrectBrightnessContrast:
+        return IOF_BrightnessContrast;
+    case Engine::IO_AdjustLevels:
+        return IOF_AdjustLevels;
+    default:
+        if (operation < Engine::IO_RotateClockwise || operation > Engine::IO_StraightenPhotoTextLines)
+            POBJ_INTERNAL_ERROR();
+        return IOF_None;
+    }
+}
+
+namespace {
+
+// The image as 1, 8 or 32 bits without a colour map, with the source's resolution unless kept.
+CPixelsPtr Finished(Pix* pix, Pix* source, bool keepResolution = false)
+{
+    CPixHolder held(Made(pix));
+    if (pixGetColormap(held.get()))
+        held.reset(Made(pixRemoveColormap(held.get(), REMOVE_CMAP_BASED_ON_SRC)));
+    const int depth = pixGetDepth(held.get());
+    if (depth != 1 && depth != 8 && depth != 32)
+        held.reset(Made(depth == 24 ? pixConvert24To32(held.get()) : pixConvertTo8(held.get(), 0)));
+    if (held.get() == source)  // Leptonica answers a clone when nothing changes
+        held.reset(Made(pixCopy(nullptr, source)));
+    if (!keepResolution)
+        pixCopyResolution(held.get(), source);
+    if (!IsImageSizeAllowed(pixGetWidth(held.get()), pixGetHeight(held.get())))
+        PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE,
+                            PObj::CUnicodeString::Formatted(L"%d×%d", pixGetWidth(held.get()), pixGetHeight(held.get())));
+    return std::make_shared<CPixels>(held.release());
+}
+
+CPixelsPtr Copied(Pix* source)
+{
+    return Finished(pixCopy(nullptr, source), source);
+}
+
+// 8-bit grey of an 8- or 32-bit image (a new reference).
+Pix* Grey(Pix* source)
+{
+    return Made(pixGetDepth(source) == 32 ? pixConvertRGBToLuminance(source) : pixConvertTo8(source, 0));
+}
+
+// Dark pixels as 1s (a new reference).
+Pix* Binary(Pix* source)
+{
+    if (pixGetDepth(source) == 1)
+        return pixClone(source);
+    CPixHolder grey(Grey(source));
+    return Made(pixThresholdToBinary(grey.get(), 128));
+}
+
+CPixelsPtr Rotated(Pix* source, int quads)
+{
+    Pix* rotated = Made(pixRotateOrth(source, quads));
+    if (quads % 2)
+        pixSetResolution(rotated, pixGetYRes(source), pixGetXRes(source));
+    else
+        pixCopyResolution(rotated, source);
+    return Finished(rotated, source, true);
+}
+
+CPixelsPtr Deskewed(Pix* source)
+{
+    l_float32 angle = 0, confidence = 0;
+    return Finished(pixFindSkewAndDeskew(source, 0, &angle, &confidence), source);
+}
+
+// Curved text lines are straightened where the page has enough of them; otherwise the page is
+// deskewed.
+CPixelsPtr Straightened(Pix* source, bool photo)
+{
+    if (pixGetWidth(source) >= 100 && pixGetHeight(source) >= 100) {
+        Pix* straight = nullptr;
+        L_DEWARPA* model = nullptr;
+        const l_int32 failed = dewarpSinglePage(source, 130, photo ? 1 : 0, 1, 1, &straight, &model, 0);
+        dewarpaDestroy(&model);
+        if (!failed && straight)
+            return Finished(straight, source);
+        pixDestroy(&straight);
+    }
+    return Deskewed(source);
+}
+
+CPixelsPtr BlackAndWhite(Pix* source)
+{
+    if (pixGetDepth(source) == 1)
+        return Copied(source);
+    CPixHolder grey(Grey(source));
+    const int width = pixGetWidth(grey.get()), height = pixGetHeight(grey.get());
+    if (width < 16 || height < 16)
+        return Finished(pixThresholdToBinary(grey.get(), 128), source);
+    // One tile: the Otsu threshold of the whole page.
+    Pix* binary = nullptr;
+    if (pixOtsuAdaptiveThreshold(grey.get(), width, height, 0, 0, 0.1f, nullptr, &binary) != 0 || !binary)
+        return Finished(pixThresholdToBinary(grey.get(), 128), source);
+    return Finished(binary, source);
+}
+
+CPixelsPtr Equalized(Pix* source)
+{
+    if (pixGetDepth(source) == 1)
+        return Copied(source);
+    Pix* normal = pixBackgroundNormSimple(source, nullptr, nullptr);
+    return normal ? Finished(normal, source) : Copied(source);
+}
+
+CPixelsPtr Sharpened(Pix* source)
+{
+    if (pixGetDepth(source) == 1)
+        return Copied(source);
+    return Finished(pixUnsharpMasking(source, 2, 0.5f), source);
+}
+
+CPixelsPtr Denoised(Pix* source)
+{
+    if (pixGetDepth(source) == 1)  // specks smaller than 3×3 go
+        return Finished(pixSelectBySize(source, 3, 3, 8, L_SELECT_IF_EITHER, L_SELECT_IF_GTE, nullptr), source);
+    return Finished(pixMedianFilter(source, 3, 3), source);
+}
+
+// The source mapped through a table of 256 values; a B/W image stays as it is.
+CPixelsPtr Mapped(Pix* source, const double (&table)[256])
+{
+    if (pixGetDepth(source) == 1)
+        return Copied(source);
+    CPixHolder copy(Made(pixCopy(nullptr, source)));
+    NUMA* values = numaCreate(256);
+    for (double value : table)
+        numaAddNumber(values, static_cast<l_float32>(std::clamp(std::lround(value), 0L, 255L)));
+    pixTRCMap(copy.get(), nullptr, values);
+    numaDestroy(&values);
+    return Finished(copy.release(), source);
+}
+
+CPixelsPtr BrightnessContrast(Pix* source, int brightness, int contrast)
+{
+    brightness = std::clamp(brightness, -100, 100);
+    contrast = std::clamp(contrast, -100, 100);
+    const double factor = std::pow(4.0, contrast / 100.0);
+    double table[256];
+    for (int v = 0; v < 256; v++)
+        table[v] = (v - 127.5) * factor + 127.5 + brightness * 1.275;
+    return Mapped(source, table);
+}
+
+// Levels: input black and white points, the middle point (0..1 of the input range that becomes
+// middle grey), output black and white points. Levels that make no range change nothing.
+CPixelsPtr Levels(Pix* source, const CAdjustLevelsParams& levels)
+{
+    const int inBlack = std::clamp(levels.InputBlack, 0, 255), inWhite = std::clamp(levels.InputWhite, 0, 255);
+    const int outBlack = std::clamp(levels.OutputBlack, 0, 255), outWhite = std::clamp(levels.OutputWhite, 0, 255);
+    if (inBlack >= inWhite || !(levels.Gamma > 0.0 && levels.Gamma < 1.0))
+        return CPixelsPtr();
+    const double exponent = std::log(0.5) / std::log(levels.Gamma);
+    double table[256];
+    for (int v = 0; v < 256; v++) {
+        const double x = std::clamp((v - inBlack) / static_cast<double>(inWhite - inBlack), 0.0, 1.0);
+        table[v] = outBlack + std::pow(x, exponent) * (outWhite - outBlack);
+    }
+    return Mapped(source, table);
+}
+
+CPixelsPtr Perspective(Pix* source, const CImageOperationParams& params)
+{
+    const int width = pixGetWidth(source), height = pixGetHeight(source);
+    PObj::CPoint corners[4] = {params.TopLeft, params.TopRight, params.BottomRight, params.BottomLeft};
+    for (PObj::CPoint& p : corners) {
+        p.x = std::clamp(p.x, 0, width - 1);
+        p.y = std::clamp(p.y, 0, height - 1);
+    }
+    // A convex quadrilateral in the order given, turning one way.
+    int sign = 0;
+    for (int i = 0; i < 4; i++) {
+        const PObj::CPoint &a = corners[i], &b = corners[(i + 1) % 4], &c = corners[(i + 2) % 4];
+        const int64_t cross = static_cast<int64_t>(b.x - a.x) * (c.y - b.y) - static_cast<int64_t>(b.y - a.y) * (c.x - b.x);
+        const int turn = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (!turn || (sign && turn != sign))
+            return CPixelsPtr();
+        sign = turn;
+    }
+    auto length = [](const PObj::CPoint& a, const PObj::CPoint& b) { return std::hypot(double(b.x - a.x), double(b.y - a.y)); };
+    const int targetWidth =
+        std::min(width, static_cast<int>(std::lround(std::max(length(corners[0], corners[1]), length(corners[3], corners[2])))) + 1);
+    const int targetHeight =
+        std::min(height, static_cast<int>(std::lround(std::max(length(corners[0], corners[3]), length(corners[1], corners[2])))) + 1);
+    if (targetWidth < 2 || targetHeight < 2)
+        return CPixelsPtr();
+    PTA* from = ptaCreate(4);
+    PTA* to = ptaCreate(4);
+    const PObj::CPoint targets[4] = {{0, 0}, {targetWidth - 1, 0}, {targetWidth - 1, targetHeight - 1}, {0, targetHeight - 1}};
+    for (int i = 0; i < 4; i++) {
+        ptaAddPt(from, static_cast<l_float32>(corners[i].x), static_cast<l_float32>(corners[i].y));
+        ptaAddPt(to, static_cast<l_float32>(targets[i].x), static_cast<l_float32>(targets[i].y));
+    }
+    CPixHolder whole(pixProjectivePta(source, to, from, L_BRING_IN_WHITE));
+    ptaDestroy(&from);
+    ptaDestroy(&to);
+    Made(whole.get());
+    BOX* box = boxCreate(0, 0, targetWidth, targetHeight);
+    Pix* cut = pixClipRectangle(whole.get(), box, nullptr);
+    boxDestroy(&box);
+    return Finished(cut, source);
+}
+
+CPixelsPtr Resampled(Pix* source, int resolution)
+{
+    if (resolution <= 0)
+        return CPixelsPtr();
+    const int xResolution = pixGetXRes(source) > 0 ? pixGetXRes(source) : 300;
+    const int yResolution = pixGetYRes(source) > 0 ? pixGetYRes(source) : 300;
+    const double scaleX = resolution / static_cast<double>(xResolution);
+    const double scaleY = resolution / static_cast<double>(yResolution);
+    if (!IsImageSizeAllowed(std::llround(pixGetWidth(source) * scaleX), std::llround(pixGetHeight(source) * scaleY)))
+        PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, PObj::CUnicodeString::Formatted(L"%d dpi", resolution));
+    Pix* scaled = resolution == xResolution && resolution == yResolution
+                      ? pixCopy(nullptr, source)
+                      : pixScale(source, static_cast<l_float32>(scaleX), static_cast<l_float32>(scaleY));
+    pixSetResolution(Made(scaled), resolution, resolution);
+    return Finished(scaled, source, true);
+}
+
+Pix* Clipped(Pix* source, const PObj::CRect& rect)
+{
+    BOX* box = boxCreate(rect.left, rect.top, rect.Width(), rect.Height());
+    Pix* cut = pixClipRectangle(source, box, nullptr);
+    boxDestroy(&box);
+    return cut;
+}
+
+CPixelsPtr Preprocessed(Pix* source, uint32_t attributes)
+{
+    CPixelsPtr current;
+    Pix* at = source;
+    auto step = [&](CPixelsPtr next) {
+        if (next) {
+            current = std::move(next);
+            at = current->Get();
+        }
+    };
+    if (attributes & Engine::IPA_DetectOrientation) {
+        const TOrientationCorrection turn = DetectOrientation(at);
+        if (turn != OC_None)
+            step(Rotated(at, turn));
+    }
+    step(Deskewed(at));
+    if ((attributes & Engine::IPA_DiscardColor) && pixGetDepth(at) == 32)
+        step(Finished(Grey(at), at));
+    if (attributes & Engine::IPA_EnhanceImages)
+        step(Equalized(at));
+    if (attributes & Engine::IPA_BlackAndWhite)
+        step(BlackAndWhite(at));
+    pixCopyResolution(current->Get(), source);
+    return current;
+}
+
+}  // namespace
+
+CPixelsPtr ApplyImageOperation(Engine::TImageOperation operation, const CImageOperationParams& params, Pix* source)
+{
+    if (!source) {
+        POBJ_INTERNAL_ERROR();
+        return CPixelsPtr();
+    }
+    switch (operation) {
+    case Engine::IO_RotateClockwise:
+        return Rotated(source, 1);
+    case Engine::IO_RotateUpsideDown:
+        return Rotated(source, 2);
+    case Engine::IO_RotateCounterclockwise:
+        return Rotated(source, 3);
+    case Engine::IO_Rotate:
+        if (params.Rotation < OC_Clockwise || params.Rotation > OC_Counterclockwise)
+            return CPixelsPtr();
+        return Rotated(source, params.Rotation);
+    case Engine::IO_Invert:
+        return Finished(pixInvert(nullptr, source), source);
+    case Engine::IO_FlipHorizontalAxis:
+        return Finished(pixFlipTB(nullptr, source), source);
+    case Engine::IO_FlipVerticalAxis:
+        return Finished(pixFlipLR(nullptr, source), source);
+    case Engine::IO_StraightenTextLines:
+        return Straightened(source, false);
+    case Engine::IO_StraightenPhotoTextLines:
+        return Straightened(source, true);
+    case Engine::IO_Deskew:
+        return Deskewed(source);
+    case Engine::IO_EqualizeBrightness:
+        return Equalized(source);
+    case Engine::IO_RemoveMotionBlur:
+        return Sharpened(source);
+    case Engine::IO_ReduceISONoise:
+        return Denoised(source);
+    case Engine::IO_DiscardToBlackAndWhite:
+        return BlackAndWhite(source);
+    case Engine::IO_CorrectPerspective:
+        return Perspective(source, params);
+    case Engine::IO_CorrectResolution:
+        return Resampled(source, params.Resolution);
+    case Engine::IO_Crop: {
+        const PObj::CRect rect = ClipToImage(params.CropRect, source);
+        if (rect.IsRectEmpty())
+            return CPixelsPtr();
+        return Finished(Clipped(source, rect), source);
+    }
+    case Engine::IO_CorrectBrightnessContrast:
+        return BrightnessContrast(source, params.Brightness, params.Contrast);
+    case Engine::IO_AdjustLevels:
+        return Levels(source, params.Levels);
+    case Engine::IO_PreprocessImage:
+        return Preprocessed(source, params.PreprocessAttributes);
+    case Engine::IO_Split:
+    default:
+        POBJ_INTERNAL_ERROR();
+        return CPixelsPtr();
+    }
+}
+
+PObj::CRect ClipToImage(const PObj::CRect& rect, Pix* source)
+{
+    PObj::CRect normal = rect;
+    normal.NormalizeRect();
+    PObj::CRect clipped(std::max(normal.left, 0), std::max(normal.top, 0),
+                        std::min(normal.right, static_cast<int32_t>(pixGetWidth(source))),
+                        std::min(normal.bottom, static_cast<int32_t>(pixGetHeight(source))));
+    return clipped.IsRectEmpty() ? PObj::CRect() : clipped;
+}
+
+std::vector<CPixelsPtr> SplitImage(Pix* source, const PObj::CArray<PObj::CRect>& rects)
+{
+    std::vector<CPixelsPtr> parts;
+    for (int i = 0; i < rects.Size(); i++) {
+        const PObj::CRect rect = ClipToImage(rects[i], source);
+        if (!rect.IsRectEmpty())
+            parts.push_back(Finished(Clipped(source, rect), source));
+    }
+    return parts;
+}
+
+void DetectSplitRects(Pix* source, PObj::CArray<PObj::CRect>& rects)
+{
+    rects.DeleteAll();
+    const int width = pixGetWidth(source), height = pixGetHeight(source);
+    rects.Add(PObj::CRect(0, 0, width, height));
+    if (width < 20 || height < 20)
+        return;
+    CPixHolder binary(Binary(source));
+    NUMA* counts = pixCountPixelsByColumn(binary.get());
+    if (!counts)
+        return;
+    std::vector<int> dark(static_cast<size_t>(width));
+    for (int x = 0; x < width; x++) {
+        l_int32 value = 0;
+        numaGetIValue(counts, x, &value);
+        dark[static_cast<size_t>(x)] = value;
+    }
+    numaDestroy(&counts);
+    // The longest band of nearly empty columns in the middle part.
+    const int quiet = std::max(1, height / 200);
+    const int from = width * 3 / 10, to = width * 7 / 10;
+    int bestStart = -1, bestLength = 0;
+    for (int x = from; x < to;) {
+        if (dark[static_cast<size_t>(x)] > quiet) {
+            x++;
+            continue;
+        }
+        int end = x;
+        while (end < to && dark[static_cast<size_t>(end)] <= quiet)
+            end++;
+        if (end - x > bestLength) {
+            bestStart = x;
+            bestLength = end - x;
+        }
+        x = end;
+    }
+    if (bestStart < 0 || bestLength < std::max(3, width / 100))
+        return;
+    int64_t left = 0, right = 0;
+    for (int x = 0; x < bestStart; x++)
+        left += dark[static_cast<size_t>(x)];
+    for (int x = bestStart + bestLength; x < width; x++)
+        right += dark[static_cast<size_t>(x)];
+    const int64_t enough = std::max(10, height / 50);
+    if (left < enough || right < enough)
+        return;
+    const int middle = bestStart + bestLength / 2;
+    rects.DeleteAll();
+    rects.Add(PObj::CRect(0, 0, middle, height));
+    rects.Add(PObj::CRect(middle, 0, width, height));
+}
+
+int DetectResolution(Pix* source)
+{
+    CPixHolder binary(Binary(source));
+    BOXA* boxes = pixConnCompBB(binary.get(), 8);
+    std::vector<int> heights;
+    const int count = boxes ? boxaGetCount(boxes) : 0;
+    const int tallest = std::max(3, pixGetHeight(source) / 10);
+    for (int i = 0; i < count; i++) {
+        l_int32 x = 0, y = 0, w = 0, h = 0;
+        boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h);
+        // Character-like: not specks, rules or pictures.
+        if (h >= 4 && h <= tallest && w <= 3 * h && w * 8 >= h)
+            heights.push_back(h);
+    }
+    boxaDestroy(&boxes);
+    if (heights.size() < 10)
+        PObj::GenerateCheck(ERR_EN_RESOLUTION_NOT_FOUND);
+    std::nth_element(heights.begin(), heights.begin() + static_cast<ptrdiff_t>(heights.size() / 2), heights.end());
+    const int median = heights[heights.size() / 2];
+    // Body text is about a twelfth of an inch high, counting letters with and without ascenders.
+    const double estimate = median * 12.0;
+    int best = 300;
+    double bestDistance = 1e9;
+    for (int resolution : {150, 200, 300, 400, 600}) {
+        const double distance = std::fabs(std::log(estimate / resolution));
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = resolution;
+        }
+    }
+    return best;
+}
+
+TOrientationCorrection DetectOrientation(Pix* source)
+{
+    // Needs the text reader's orientation detection.
+    ENGINE_NOT_YET();
+    return OC_None;
+}
+
+}  // namespace EngineImpl

@@ -1,0 +1,94 @@
+// The pixel work of the image operations, on Leptonica images: each function reads its source and
+// answers new pixels; the source is never changed. The operations' bookkeeping (fillers, undo,
+// pages) lives with the processor; these functions know only pixels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Engine/Callbacks.h"
+#include "Engine/EngineTypes.h"
+#include "ImageFiles.h"
+#include "PObj/Array.h"
+#include "PObj/Geometry.h"
+
+struct Pix;
+
+namespace EngineImpl {
+
+// The most pixels an image may have, decoded or made by an operation: A0 at 600 dpi fits.
+constexpr int64_t kMaxImagePixels = 600000000;
+// The longest side an image may have.
+constexpr int kMaxImageSide = 100000;
+
+// Raised for an image above the pixel limit, and when an image holds no text to tell its resolution.
+extern const PObj::CError ERR_EN_IMAGE_TOO_LARGE;
+extern const PObj::CError ERR_EN_RESOLUTION_NOT_FOUND;
+
+// Whether an image of the size may be made.
+PELM_EXPORT bool IsImageSizeAllowed(int64_t width, int64_t height);
+
+// The pixels of an image just decoded from a file (the reference is taken): colour maps resolved,
+// transparency laid on white, 1, 8 or 32 bits, 300 dpi where the file gave no resolution, and
+// unequal horizontal and vertical resolutions resampled to the larger one. Above the pixel limit
+// raises ERR_EN_IMAGE_TOO_LARGE naming the file.
+PELM_EXPORT CPixelsPtr PixelsOfDecoded(Pix* decoded, const PObj::CUnicodeString& name);
+
+// What an operation asks the parameter filler for, per page.
+enum TImageOperationFill : int {
+    IOF_None = 0,
+    IOF_SplitRects,         // 16
+    IOF_CropRect,           // 15
+    IOF_Resolution,         // 14
+    IOF_PerspectivePoints,  // 13
+    IOF_BrightnessContrast, // 17
+    IOF_AdjustLevels,       // 18
+    IOF_Rotate,             // 3
+};
+PELM_EXPORT TImageOperationFill FillOfOperation(Engine::TImageOperation operation);
+
+// The parameters of one operation on one page: what the filler answered, or the batch's image
+// preprocess options for IO_PreprocessImage.
+struct CImageOperationParams {
+    TOrientationCorrection Rotation = OC_None;  // IO_Rotate
+    PObj::CRect CropRect;                       // IO_Crop, image pixels
+    int Resolution = 0;                         // IO_CorrectResolution, dots per inch
+    PObj::CPoint TopLeft, TopRight, BottomRight, BottomLeft;  // IO_CorrectPerspective, image pixels
+    int Brightness = 0;                         // IO_CorrectBrightnessContrast, -100..100
+    int Contrast = 0;                           // IO_CorrectBrightnessContrast, -100..100
+    CAdjustLevelsParams Levels;                 // IO_AdjustLevels
+    uint32_t PreprocessAttributes = 0;          // IO_PreprocessImage: TImagePreprocessAttributes
+};
+
+// Applies one of the operations 0-20 but IO_Split to the source and answers the new pixels
+// (1, 8 or 32 bits, the source's resolution unless the operation changes it).
+// Answers null when the parameters leave nothing to do to this page (a crop rectangle empty once
+// clipped to the image, perspective points that make no convex quadrilateral, a resolution of 0 or
+// less, a rotation of OC_None, levels whose input black point is not below the white point or whose
+// middle point is not inside 0..1):
+// the page stays as it is. A result above the pixel limit raises ERR_EN_IMAGE_TOO_LARGE; IO_Split
+// and a value outside 0-20 raise the internal error; orientation detection (IO_PreprocessImage with
+// IPA_DetectOrientation) raises it too until the reader can find text orientation.
+PELM_EXPORT CPixelsPtr ApplyImageOperation(Engine::TImageOperation operation, const CImageOperationParams& params,
+                                           Pix* source);
+
+// The rectangle clipped to the image (empty when nothing is left).
+PELM_EXPORT PObj::CRect ClipToImage(const PObj::CRect& rect, Pix* source);
+
+// IO_Split: one image per rectangle, each clipped to the source; rectangles empty once clipped are
+// left out, so the answer may be shorter than the list.
+PELM_EXPORT std::vector<CPixelsPtr> SplitImage(Pix* source, const PObj::CArray<PObj::CRect>& rects);
+
+// Facing pages: the two halves either side of a gutter (a band of columns with next to no dark
+// pixels between 30% and 70% of the width, with content on both sides), in pixels; otherwise the one
+// rectangle of the whole image. More than one rectangle means a split was found.
+PELM_EXPORT void DetectSplitRects(Pix* source, PObj::CArray<PObj::CRect>& rects);
+
+// The resolution the text of the image suggests (median height of its characters), rounded to 150,
+// 200, 300, 400 or 600; an image without text raises ERR_EN_RESOLUTION_NOT_FOUND.
+PELM_EXPORT int DetectResolution(Pix* source);
+
+// The orientation of the text: waits for the real reader and raises the internal error.
+PELM_EXPORT TOrientationCorrection DetectOrientation(Pix* source);
+
+}  // namespace EngineImpl

@@ -1,0 +1,424 @@
+// The processor's operations: recognition, layout analysis, analysis of one block or table,
+// recognition of some blocks, and image operations.
+#include <algorithm>
+
+#include "Operation.h"
+#include "OperationModel.h"
+#include "ProcessorModel.h"
+
+namespace EngineImpl {
+
+namespace {
+
+PObj::CMessage Registered(const wchar_t* id, const wchar_t* text)
+{
+    PObj::RegisterMessageText(id, text);
+    return PObj::CMessage(id);
+}
+
+const PObj::CMessage MSG_EN_IMAGE_RECT_OUTSIDE =
+    Registered(L"MSG_EN_IMAGE_RECT_OUTSIDE", L"A rectangle given for page %0 lies outside its image: the page was left as it was.");
+
+// Reads the text blocks and table cells among the blocks, in order (pictures have no text).
+void ReadBlocks(CPageJob& job, IPageReader& reader, const std::vector<CReaderBlock>& blocks)
+{
+    for (const CReaderBlock& block : blocks) {
+        if (block.Type == Engine::BT_Text) {
+            job.Texts.emplace_back();
+            reader.ReadBlock(job.Snapshot, block, job.Texts.back());
+        } else if (block.Type == Engine::BT_Table) {
+            for (const PObj::CRect& rect : CellRects(block)) {
+                CReaderBlock cell;
+                cell.Rect = rect;
+                job.Texts.emplace_back();
+                reader.ReadBlock(job.Snapshot, cell, job.Texts.back());
+            }
+        }
+    }
+}
+
+// Puts found blocks at the index of the container, with the texts read for them.
+void InsertFound(IBatchPage* page, IBlocks* container, int index, const std::vector<CReaderBlock>& found,
+                 const std::vector<CReaderText>* texts)
+{
+    size_t next = 0;
+    for (const CReaderBlock& read : found) {
+        IBlock* block = InsertBlock(container, index++, read);
+        if (!texts)
+            continue;
+        if (read.Type == Engine::BT_Text && next < texts->size()) {
+            SetBlockText(page, block, (*texts)[next++]);
+        } else if (read.Type == Engine::BT_Table) {
+            const size_t cells = CellRects(read).size();
+            const int columns = static_cast<int>(read.Columns.size()) + 1;
+            ITableCells* tableCells = PObj::CheckCast<ITableBlock>(block)->Cells();
+            for (int i = 0; i < tableCells->Count(); i++) {
+                const PObj::CRect grid = tableCells->Item(i)->GetGridRect();
+                const size_t at = next + static_cast<size_t>(grid.top * columns + grid.left);
+                if (at < next + cells && at < texts->size())
+                    SetBlockText(page, tableCells->Item(i)->GetBlock(), (*texts)[at]);
+            }
+            next += cells;
+        }
+    }
+}
+
+void SetRecognised(IBatchPage* page, const PObj::CUnicodeString& readerName)
+{
+    int total = 0, uncertain = 0;
+    CountSymbols(page, total, uncertain);
+    auto* editor = PObj::CheckCast<IBatchPageEditor>(page);
+    editor->SetSymbolCounts(total, uncertain);
+    editor->SetErrorText(PObj::CUnicodeString());
+    SetPageEvent(page, IBatchPageEditor::E_Recognized, readerName);
+    // The document structure is to be built again from the new text.
+    ClearPageEvent(page, IBatchPageEditor::E_Structure);
+}
+
+class CRecognitionOperation : public COperation {
+public:
+    CRecognitionOperation(CProcessorCore* core, uint32_t mode) : COperation(core), mode(mode) {}
+
+protected:
+    bool Prepare(CPageJob& job) override
+    {
+        IBatchPage* page = job.Page;
+        if (page->IsRecognized() && !(mode & 2)) {
+            skipped++;
+            return false;
+        }
+        job.HasBlocks = page->HasBlocks();
+        if (job.HasBlocks)
+            ReadableBlocks(page->GetLayout()->GetBlock(), job.Blocks);
+        return true;
+    }
+    void Work(CPageJob& job, IPageReader& reader) override
+    {
+        job.ReaderName = reader.Name();
+        if (!job.HasBlocks)
+            reader.FindBlocks(job.Snapshot, nullptr, job.Found);
+        ReadBlocks(job, reader, job.HasBlocks ? job.Blocks : job.Found);
+    }
+    void Apply(CPageJob& job) override
+    {
+        IBatchPage* page = job.Page;
+        uint32_t flags = Engine::PSF_TextChanged | Engine::PSF_StatisticsStale;
+        if (job.HasBlocks) {
+            for (size_t i = 0; i < job.Blocks.size() && i < job.Texts.size(); i++)
+                if (IBlock* block = FindBlock(page, job.Blocks[i].Id))
+                    SetBlockText(page, block, job.Texts[i]);
+        } else {
+            IBlocks* root = RootBlocks(page);
+            InsertFound(page, root, root->Count(), job.Found, &job.Texts);
+            flags |= Engine::PSF_LayoutChanged;
+        }
+        SetRecognised(page, job.ReaderName);
+        changed = true;
+        core->NotifyPageChanged(page, flags);
+    }
+    uint32_t FinalResult() const override
+    {
+        if (changed)
+            return Engine::PPR_DocumentSynthesysNeeded;
+        return jobsRun == 0 && skipped > 0 ? static_cast<uint32_t>(Engine::PPR_NothingToDo) : 0u;
+    }
+
+    uint32_t mode;
+    int skipped = 0;
+    bool changed = false;
+};
+
+// Reads the blocks of the ids (their cells for tables) on the page the operation is given.
+class CBlocksRecognitionOperation : public CRecognitionOperation {
+public:
+    CBlocksRecognitionOperation(CProcessorCore* core, const PObj::CArray<PObj::CUnicodeString>& blockIds)
+        : CRecognitionOperation(core, 2)
+    {
+        for (int i = 0; i < blockIds.Size(); i++)
+            ids.push_back(blockIds[i]);
+    }
+
+protected:
+    bool Prepare(CPageJob& job) override
+    {
+        job.HasBlocks = true;
+        for (const PObj::CUnicodeString& id : ids)
+            if (IBlock* block = FindBlock(job.Page, id))
+                ReadableBlocks(block, job.Blocks);
+        return true;
+    }
+
+private:
+    std::vector<PObj::CUnicodeString> ids;
+};
+
+class CLayoutAnalysisOperation : public COperation {
+public:
+    explicit CLayoutAnalysisOperation(CProcessorCore* core) : COperation(core) {}
+
+protected:
+    bool Prepare(CPageJob& job) override { return true; }
+    void Work(CPageJob& job, IPageReader& reader) override { reader.FindBlocks(job.Snapshot, nullptr, job.Found); }
+    void Apply(CPageJob& job) override
+    {
+        IBatchPage* page = job.Page;
+        RemoveAllBlocks(page);
+        IBlocks* root = RootBlocks(page);
+        InsertFound(page, root, 0, job.Found, nullptr);
+        auto* editor = PObj::CheckCast<IBatchPageEditor>(page);
+        editor->SetSymbolCounts(0, 0);
+        editor->SetErrorText(PObj::CUnicodeString());
+        ClearPageEvent(page, IBatchPageEditor::E_Recognized);
+        ClearPageEvent(page, IBatchPageEditor::E_Structure);
+        core->NotifyPageChanged(page, Engine::PSF_LayoutChanged | Engine::PSF_TextChanged | Engine::PSF_StatisticsStale);
+    }
+};
+
+// Finds the blocks inside one block, which they replace; or the grid of one table.
+class CBlockAnalysisOperation : public COperation {
+public:
+    CBlockAnalysisOperation(CProcessorCore* core, const PObj::CUnicodeString& blockId, bool table)
+        : COperation(core), blockId(blockId), table(table)
+    {
+    }
+
+protected:
+    bool Prepare(CPageJob& job) override
+    {
+        IBlock* block = FindBlock(job.Page, blockId);
+        if (!block || (table && block->GetType() != Engine::BT_Table) || !block->GetOwnerBlock())
+            POBJ_INTERNAL_ERROR();  // a block of the page (not its root); a table for table analysis
+        job.HasArea = true;
+        job.Area = BoundsOf(block);
+        return true;
+    }
+    void Work(CPageJob& job, IPageReader& reader) override
+    {
+        reader.FindBlocks(job.Snapshot, &job.Area, job.Found);
+        if (!table)
+            return;
+        auto found = std::find_if(job.Found.begin(), job.Found.end(),
+                                  [](const CReaderBlock& block) { return block.Type == Engine::BT_Table; });
+        std::vector<CReaderBlock> tables;
+        if (found != job.Found.end())
+            tables.push_back(*found);
+        job.Found.swap(tables);
+    }
+    void Apply(CPageJob& job) override
+    {
+        IBatchPage* page = job.Page;
+        IBlock* block = FindBlock(page, blockId);
+        if (!block || job.Found.empty())
+            return;
+        if (table) {
+            auto* tableBlock = PObj::CheckCast<ITableBlock>(block);
+            insertLines(tableBlock->VSeparators(), job.Found[0].Columns);
+            insertLines(tableBlock->HSeparators(), job.Found[0].Rows);
+        } else {
+            IBlocks* container = PObj::CheckCast<IContainerBlock>(block->GetOwnerBlock())->GetBlocks();
+            int index = 0;
+            while (index < container->Count() && container->Item(index) != block)
+                index++;
+            InsertFound(page, container, index, job.Found, nullptr);
+            container->Remove(index + static_cast<int>(job.Found.size()));
+        }
+        core->NotifyPageChanged(page, Engine::PSF_LayoutChanged);
+    }
+
+private:
+    static void insertLines(ITableSeparators* separators, const std::vector<int>& positions)
+    {
+        for (int position : positions) {
+            bool present = false;
+            for (int i = 0; i < separators->Count() && !present; i++)
+                present = separators->Item(i)->GetPosition() == position;
+            if (!present)
+                separators->Insert(position);
+        }
+    }
+
+    PObj::CUnicodeString blockId;
+    bool table;
+};
+
+PObj::CRect Clipped(const PObj::CRect& rect, int width, int height)
+{
+    PObj::CRect clipped(std::max(0, rect.left), std::max(0, rect.top), std::min(width, rect.right),
+                        std::min(height, rect.bottom));
+    if (clipped.IsRectEmpty())
+        return PObj::CRect(0, 0, 0, 0);
+    return clipped;
+}
+
+class CImageOperation : public COperation {
+public:
+    CImageOperation(CProcessorCore* core, Engine::TImageOperation operation, IImageOperationParamsFiller* filler)
+        : COperation(core), operation(operation), filler(filler)
+    {
+    }
+
+protected:
+    // Asks the filler, on the caller's thread, and clips what it gives to the image.
+    bool Prepare(CPageJob& job) override
+    {
+        IBatchPage* page = job.Page;
+        CPageImageParams& params = job.ImageParams;
+        params.Operation = operation;
+        const int width = job.Snapshot.Width, height = job.Snapshot.Height;
+        bool go = true;
+        switch (operation) {
+        case Engine::IO_Rotate:
+            go = filler && filler->FillRotateParams(page, params.Rotation);
+            break;
+        case Engine::IO_CorrectPerspective:
+            go = filler && filler->FillPerspectivePoints(page, params.Corners[0], params.Corners[1], params.Corners[2],
+                                                         params.Corners[3]);
+            for (PObj::CPoint& point : params.Corners) {
+                point.x = std::clamp(point.x, 0, std::max(0, width - 1));
+                point.y = std::clamp(point.y, 0, std::max(0, height - 1));
+            }
+            break;
+        case Engine::IO_CorrectResolution:
+            if (filler)
+                go = filler->FillResolution(page, params.Resolution);
+            else
+                params.Resolution = core->DetectResolution(page);
+            go = go && params.Resolution > 0;
+            break;
+        case Engine::IO_Crop: {
+            PObj::CRect rect;
+            go = filler && filler->FillCropRect(page, rect);
+            if (go)
+                params.Rects.push_back(Clipped(rect, width, height));
+            break;
+        }
+        case Engine::IO_Split: {
+            PObj::CArray<PObj::CRect> rects;
+            bool flag = false;
+            if (filler) {
+                go = filler->FillSplitRects(page, rects, flag);
+            } else {
+                core->DetectSplitRects(job.Page, 0, rects);
+                go = rects.Size() > 1;
+            }
+            for (int i = 0; go && i < rects.Size(); i++)
+                params.Rects.push_back(Clipped(rects[i], width, height));
+            break;
+        }
+        case Engine::IO_CorrectBrightnessContrast:
+            go = filler && filler->FillBrightnessContrastParams(page, params.Brightness, params.Contrast);
+            break;
+        case Engine::IO_AdjustLevels:
+            if (filler)
+                go = filler->FillAdjustLevelsParams(page, params.Levels);
+            break;
+        case Engine::IO_PreprocessImage:
+            params.PreprocessAttributes = core->batch->GetOptions()->ImagePreprocessOptions()->GetAllAttributes();
+            break;
+        default:
+            break;
+        }
+        // A false answer leaves the page (the filler has told the user); so does a rectangle that
+        // lies outside the image.
+        job.Left = !go;
+        for (const PObj::CRect& rect : params.Rects)
+            if (go && rect.IsRectEmpty()) {
+                job.Left = true;
+                const PObj::CUnicodeString number = PObj::CUnicodeString::Formatted(L"%d", page->GetNumber());
+                job.LeftMessage = MSG_EN_IMAGE_RECT_OUTSIDE.Format(&number, 1);
+            }
+        return true;
+    }
+    void Work(CPageJob& job, IPageReader& reader) override
+    {
+        ImageFunctions().Apply(job.ImageParams, job.Snapshot.Pixels->Get(), job.Images);
+        // Encoding here spares the caller's thread.
+        for (const CPixelsPtr& image : job.Images)
+            job.EncodedImages.push_back(EncodePng(*image));
+    }
+    void Apply(CPageJob& job) override
+    {
+        if (job.Images.empty())
+            return;
+        IBatchPage* page = job.Page;
+        IProcessorPage* own = ProcessorPageOf(page);
+        const CPixelsPtr before = own->CurrentPixels();
+        const CPixelsPtr after = job.Images[0];
+        own->ReplacePixels(after, &job.EncodedImages[0]);
+        // One undo event on the page's stack; undo and redo tell the sinks as the change did.
+        auto tell = [page] {
+            if (IBatch* batch = page->GetBatch())
+                if (auto* pages = dynamic_cast<IProcessorPages*>(batch->GetPages())) {
+                    CBatchPagesArray list;
+                    list.Add(PObj::CPtr<IBatchPage>(page));
+                    pages->NotifyPagesChanged(list, Engine::PSF_ImageChanged | Engine::PSF_StatisticsStale);
+                }
+        };
+        RecordUndo(
+            dynamic_cast<const IUndoable*>(page),
+            [own, before, tell] {
+                own->ReplacePixels(before, nullptr);
+                tell();
+            },
+            [own, after, tell] {
+                own->ReplacePixels(after, nullptr);
+                tell();
+            });
+        if (operation == Engine::IO_Split) {
+            CBatchPagePreprocessingInfo info = page->GetPreprocessingInfo();
+            info.SplitFromPage = true;
+            own->SetPreprocessingInfo(info);
+            PObj::CPtr<IBatchPage> previous(page);
+            for (size_t i = 1; i < job.Images.size(); i++) {
+                CNewPageSpec spec;
+                spec.Source = page->GetImageSource();
+                spec.Preprocessing = info;
+                PObj::CPtr<IBatchPage> added = core->editor->AddPageWithPixels(spec, job.Images[i]);
+                CBatchPagesArray moved;
+                moved.Add(added);
+                core->pages->MovePages(moved, previous);
+                previous = added;
+                AddProducedPage(added);
+            }
+            core->pages->Commit();
+        }
+        core->NotifyPageChanged(page, Engine::PSF_ImageChanged | Engine::PSF_StatisticsStale);
+    }
+
+private:
+    Engine::TImageOperation operation;
+    PObj::CPtr<IImageOperationParamsFiller> filler;
+};
+
+}  // namespace
+
+PObj::CPtr<IBatchOperation> NewRecognitionOperation(CProcessorCore* core, uint32_t mode)
+{
+    return PObj::CPtr<IBatchOperation>(new CRecognitionOperation(core, mode));
+}
+
+PObj::CPtr<IBatchOperation> NewLayoutAnalysisOperation(CProcessorCore* core)
+{
+    return PObj::CPtr<IBatchOperation>(new CLayoutAnalysisOperation(core));
+}
+
+PObj::CPtr<IBatchOperation> NewBlockAnalysisOperation(CProcessorCore* core, const PObj::CUnicodeString& blockId, bool table)
+{
+    return PObj::CPtr<IBatchOperation>(new CBlockAnalysisOperation(core, blockId, table));
+}
+
+PObj::CPtr<IBatchOperation> NewBlocksRecognitionOperation(CProcessorCore* core,
+                                                          const PObj::CArray<PObj::CUnicodeString>& blockIds)
+{
+    return PObj::CPtr<IBatchOperation>(new CBlocksRecognitionOperation(core, blockIds));
+}
+
+PObj::CPtr<IBatchOperation> NewImageOperation(CProcessorCore* core, Engine::TImageOperation operation,
+                                              IImageOperationParamsFiller* filler)
+{
+    if (operation < Engine::IO_RotateClockwise || operation > Engine::IO_StraightenPhotoTextLines)
+        POBJ_INTERNAL_ERROR();  // not an image operation
+    return PObj::CPtr<IBatchOperation>(new CImageOperation(core, operation, filler));
+}
+
+}  // namespace EngineImpl

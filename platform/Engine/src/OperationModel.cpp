@@ -1,0 +1,247 @@
+#include "OperationModel.h"
+
+#include <ctime>
+
+namespace EngineImpl {
+
+namespace {
+
+DocumentProcessing::CBlockId BlockIdOf(const IBlock* block)
+{
+    DocumentProcessing::CBlockId id;
+    id.CreateFromString(block->GetId());
+    return id;
+}
+
+}  // namespace
+
+IBlocks* RootBlocks(IBatchPage* page)
+{
+    return PObj::CheckCast<IContainerBlock>(page->GetLayout()->GetBlock())->GetBlocks();
+}
+
+void RemoveAllBlocks(IBatchPage* page)
+{
+    IBlocks* blocks = RootBlocks(page);
+    if (blocks->Count() == 0)
+        return;
+    PObj::CArray<int> all;
+    for (int i = 0; i < blocks->Count(); i++)
+        all.Add(i);
+    blocks->DeleteAt(all);
+}
+
+void ClearTexts(IBatchPage* page)
+{
+    PObj::CPtr<ITextStorage> storage = page->GetTextStorage();
+    CBlocksArray blocks;
+    page->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_AllTextBlocks, blocks);
+    for (int b = 0; b < blocks.Size(); b++) {
+        const auto* texts = storage->GetTextsOfTextBlock(BlockIdOf(blocks[b]));
+        if (!texts)
+            continue;
+        for (int t = 0; t < texts->Size(); t++)
+            if (IText* text = (*texts)[t]->GetAsText()) {
+                IAbstractText* abstract = text->GetAsAbstract();
+                for (int p = abstract->GetParagraphsCount() - 1; p >= 0; p--)
+                    abstract->DeleteParagraph(p);
+            }
+    }
+}
+
+IBlock* InsertBlock(IBlocks* container, int index, const CReaderBlock& read)
+{
+    PObj::CPtr<IShellLayoutSupport> support = PObj::CreateObject<IShellLayoutSupport>(L"ShellLayoutSupport");
+    PObj::CPtr<IBlock> block = support->CreateBlock(read.Type);
+    CRegionRects rects;
+    rects.Add(read.Rect);
+    block->SetRegion(rects);
+    container->Insert(block, index);
+    if (read.Type == Engine::BT_Table) {
+        auto* table = PObj::CheckCast<ITableBlock>(block.Ptr());
+        for (int column : read.Columns)
+            table->VSeparators()->Insert(column);
+        for (int row : read.Rows)
+            table->HSeparators()->Insert(row);
+    }
+    return block.Ptr();
+}
+
+void SetBlockText(IBatchPage* page, IBlock* block, const CReaderText& read)
+{
+    PObj::CPtr<ITextStorage> storage = page->GetTextStorage();
+    const DocumentProcessing::CBlockId id = BlockIdOf(block);
+    IText* text = nullptr;
+    if (const auto* texts = storage->GetTextsOfTextBlock(id))
+        for (int t = 0; t < texts->Size() && !text; t++)
+            text = (*texts)[t]->GetAsText();
+    if (!text)
+        text = storage->AddPageElement(id, IPageElement::PEK_Text)->GetAsText();
+    IAbstractText* abstract = text->GetAsAbstract();
+    for (int p = abstract->GetParagraphsCount() - 1; p >= 0; p--)
+        abstract->DeleteParagraph(p);
+    PObj::CPtr<ICharParams> certain = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    certain->SetLanguageId(read.LanguageId);
+    certain->SetLanguageName(read.Language);
+    PObj::CPtr<ICharParams> uncertain = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    uncertain->CopyFrom(certain, ICharParams::CP_All, IFontFormatting::F_All);
+    uncertain->ChangeFlags(ICharParams::CP_Uncertain, ICharParams::CP_Uncertain);
+    for (const auto& chars : read.Paragraphs) {
+        IAbstractTextParagraph* paragraph = abstract->InsertParagraph(abstract->GetParagraphsCount());
+        for (size_t i = 0; i < chars.size(); i++)
+            paragraph->InsertChar(static_cast<int>(i), chars[i].Char, chars[i].Uncertain ? uncertain : certain);
+    }
+}
+
+void CountSymbols(IBatchPage* page, int& total, int& uncertain)
+{
+    total = uncertain = 0;
+    PObj::CPtr<ITextStorage> storage = page->GetTextStorage();
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    CBlocksArray blocks;
+    page->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_AllTextBlocks, blocks);
+    for (int b = 0; b < blocks.Size(); b++) {
+        const auto* texts = storage->GetTextsOfTextBlock(BlockIdOf(blocks[b]));
+        if (!texts)
+            continue;
+        for (int t = 0; t < texts->Size(); t++) {
+            IText* text = (*texts)[t]->GetAsText();
+            for (int p = 0; text && p < text->GetParagraphsCount(); p++) {
+                IAbstractTextParagraph* paragraph = text->GetParagraph(p);
+                for (int c = 0; c < paragraph->GetLength(); c++) {
+                    const wchar_t ch = paragraph->GetChar(c);
+                    if (ch == L' ' || ch == L'\t')
+                        continue;
+                    total++;
+                    paragraph->GetParams(c, params);
+                    if (params->GetFlags() & ICharParams::CP_Uncertain)
+                        uncertain++;
+                }
+            }
+        }
+    }
+}
+
+PObj::CRect BoundsOf(const IBlock* block)
+{
+    CRegionRects rects;
+    block->GetRegion(rects);
+    PObj::CRect bounds(0, 0, 0, 0);
+    for (int i = 0; i < rects.Size(); i++) {
+        if (i == 0) {
+            bounds = rects[0];
+            continue;
+        }
+        bounds.left = std::min(bounds.left, rects[i].left);
+        bounds.top = std::min(bounds.top, rects[i].top);
+        bounds.right = std::max(bounds.right, rects[i].right);
+        bounds.bottom = std::max(bounds.bottom, rects[i].bottom);
+    }
+    return bounds;
+}
+
+IBlock* FindBlock(IBatchPage* page, const PObj::CUnicodeString& id)
+{
+    CBlocksArray blocks;
+    page->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_All, blocks);
+    for (int i = 0; i < blocks.Size(); i++)
+        if (blocks[i]->GetId() == id)
+            return blocks[i];
+    return nullptr;
+}
+
+void ReadableBlocks(const IBlock* block, std::vector<CReaderBlock>& out)
+{
+    CBlocksArray blocks;
+    block->CollectBlocks(Engine::BS_AllTextBlocks, blocks);
+    for (int i = 0; i < blocks.Size(); i++) {
+        if (blocks[i]->GetType() != Engine::BT_Text)
+            continue;
+        CReaderBlock read;
+        read.Type = Engine::BT_Text;
+        read.Rect = BoundsOf(blocks[i]);
+        read.Id = blocks[i]->GetId();
+        out.push_back(read);
+    }
+}
+
+std::vector<PObj::CRect> CellRects(const CReaderBlock& table)
+{
+    std::vector<int> columns = table.Columns, rows = table.Rows;
+    columns.insert(columns.begin(), table.Rect.left);
+    columns.push_back(table.Rect.right);
+    rows.insert(rows.begin(), table.Rect.top);
+    rows.push_back(table.Rect.bottom);
+    std::vector<PObj::CRect> cells;
+    for (size_t r = 0; r + 1 < rows.size(); r++)
+        for (size_t c = 0; c + 1 < columns.size(); c++)
+            cells.push_back(PObj::CRect(columns[c], rows[r], columns[c + 1], rows[r + 1]));
+    return cells;
+}
+
+void SetPageEvent(IBatchPage* page, int event, const PObj::CUnicodeString& text)
+{
+    PObj::CPtr<IUserSession> session = PObj::CreateObject<IUserSession>(L"Engine.UserSession");
+    PObj::CheckCast<IBatchPageEditor>(page)->SetEvent(event, session->GetUserName(), session->GetApplicationName(),
+                                                     text, static_cast<int64_t>(std::time(nullptr)));
+}
+
+void ClearPageEvent(IBatchPage* page, int event)
+{
+    PObj::CheckCast<IBatchPageEditor>(page)->SetEvent(event, PObj::CUnicodeString(), PObj::CUnicodeString(),
+                                                     PObj::CUnicodeString(), 0);
+}
+
+}  // namespace EngineImpl
+
+namespace EngineImpl {
+
+uint32_t RunOnPages(IBatchPages* collection, const CBatchPagesArray& pages, IProcessingCallback* callback,
+                    IPagesProcessingCallback* pagesCallback, const std::function<void(IBatchPage*)>& work)
+{
+    uint32_t result = 0;
+    if (callback)
+        callback->NotifyProcessingStart();
+    const int count = pages.Size();
+    for (int i = 0; i < count; i++) {
+        if (callback) {
+            callback->PumpMessages();
+            if (callback->IsCancelled()) {
+                result |= Engine::PPR_CancelledByUser | Engine::PPR_NotAllPagesProcessed;
+                break;
+            }
+        }
+        IBatchPage* page = pages[i];
+        if (page->IsDeleted())
+            continue;
+        if (pagesCallback)
+            pagesCallback->NotifyBeginProcessingPage(page);
+        try {
+            collection->LockPage(page);
+            try {
+                work(page);
+            } catch (PObj::CException*) {
+                collection->UnlockPage(page);
+                throw;
+            }
+            collection->UnlockPage(page);
+        } catch (PObj::CCheckException* e) {
+            result |= Engine::PPR_NotAllPagesProcessed;
+            const PObj::CUnicodeString text = e->MessageText();
+            e->Delete();
+            if (pagesCallback)
+                pagesCallback->NotifyPageProcessingMessage(page, text, Engine::WS_Error, Engine::BPWT_Text);
+        }
+        if (pagesCallback) {
+            pagesCallback->NotifyEndProcessingPage(page);
+            pagesCallback->ReportPagesProcessingProgress(i + 1, count - i - 1);
+        }
+        if (callback)
+            callback->ReportPercentage((i + 1) * 100 / count);
+    }
+    if (callback)
+        callback->NotifyProcessingEnd();
+    return result;
+}
+
+}  // namespace EngineImpl

@@ -1,0 +1,134 @@
+// PDF files as page images, through Poppler.
+#include "PdfInput.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include <leptonica/allheaders.h>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-global.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include "ImageOperations.h"
+
+namespace EngineImpl {
+
+namespace {
+
+// Poppler's complaints about damaged files are reported by the callers, not on the standard error.
+void Quiet(const std::string&, void*) {}
+const bool quietPoppler = [] {
+    poppler::set_debug_error_function(Quiet, nullptr);
+    return true;
+}();
+
+// A password as UTF-8 bytes that are wiped when it goes.
+class CSecretBytes {
+public:
+    explicit CSecretBytes(const PObj::CUnicodeString& text)
+    {
+        PObj::CString utf8 = text.CreateString(PObj::CP_UTF8);
+        bytes.assign(utf8.Ptr(), static_cast<size_t>(utf8.Length()));
+    }
+    ~CSecretBytes()
+    {
+        volatile char* p = bytes.data();
+        for (size_t i = 0; i < bytes.size(); i++)
+            p[i] = 0;
+    }
+    CSecretBytes(const CSecretBytes&) = delete;
+    CSecretBytes& operator=(const CSecretBytes&) = delete;
+    const std::string& Get() const { return bytes; }
+
+private:
+    std::string bytes;
+};
+
+}  // namespace
+
+bool CPdfInput::IsPdf(const CBytes& bytes)
+{
+    return bytes.size() >= 5 && std::memcmp(bytes.data(), "%PDF-", 5) == 0;
+}
+
+CPdfInput::CPdfInput(CBytes given, const PObj::CUnicodeString& name) : bytes(std::move(given)), name(name)
+{
+    (void)quietPoppler;
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX))
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
+    document.reset(poppler::document::load_from_raw_data(reinterpret_cast<const char*>(bytes.data()),
+                                                         static_cast<int>(bytes.size())));
+    if (!document)
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
+}
+
+CPdfInput::~CPdfInput() = default;
+
+bool CPdfInput::IsLocked() const
+{
+    return document->is_locked();
+}
+
+bool CPdfInput::Unlock(const PObj::CUnicodeString& password)
+{
+    CSecretBytes secret(password);
+    return !document->unlock(secret.Get(), secret.Get());
+}
+
+int CPdfInput::PageCount() const
+{
+    if (IsLocked()) {  // Poppler must not be asked for pages of a locked file
+        POBJ_INTERNAL_ERROR();
+        return 0;
+    }
+    return document->pages();
+}
+
+CPixelsPtr CPdfInput::RenderPage(int index, int resolution) const
+{
+    if (index < 0 || index >= PageCount()) {
+        POBJ_INTERNAL_ERROR();
+        return CPixelsPtr();
+    }
+    std::unique_ptr<poppler::page> page(document->create_page(index));
+    if (!page)
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
+    const poppler::rectf box = page->page_rect();
+    double width = std::ceil(box.width() * resolution / 72.0), height = std::ceil(box.height() * resolution / 72.0);
+    if (page->orientation() == poppler::page::landscape || page->orientation() == poppler::page::seascape)
+        std::swap(width, height);
+    if (!(width >= 1 && height >= 1) || !IsImageSizeAllowed(static_cast<int64_t>(std::min(width, 1e9)),
+                                                             static_cast<int64_t>(std::min(height, 1e9))))
+        PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, name);
+    poppler::page_renderer renderer;
+    renderer.set_paper_color(0xFFFFFFFF);
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    renderer.set_image_format(poppler::image::format_argb32);
+    poppler::image image = renderer.render_page(page.get(), resolution, resolution);
+    if (!image.is_valid() || image.format() != poppler::image::format_argb32 || image.width() <= 0 ||
+        image.height() <= 0 || !IsImageSizeAllowed(image.width(), image.height()))
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
+    Pix* pix = pixCreate(image.width(), image.height(), 32);
+    if (!pix)
+        PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, name);
+    const char* rows = image.const_data();
+    l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    for (int y = 0; y < image.height(); y++) {
+        const auto* row = reinterpret_cast<const uint32_t*>(rows + static_cast<ptrdiff_t>(y) * image.bytes_per_row());
+        l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+        for (int x = 0; x < image.width(); x++) {
+            const uint32_t argb = row[x];  // premultiplied on white paper: opaque
+            composeRGBPixel(static_cast<int>(argb >> 16 & 0xFF), static_cast<int>(argb >> 8 & 0xFF),
+                            static_cast<int>(argb & 0xFF), line + x);
+        }
+    }
+    pixSetResolution(pix, resolution, resolution);
+    return std::make_shared<CPixels>(pix);
+}
+
+}  // namespace EngineImpl

@@ -1,0 +1,46 @@
+// PDF files as page images: each page rendered at a resolution through Poppler. Passwords are
+// used in memory only.
+#pragma once
+
+#include <memory>
+
+#include "ImageFiles.h"
+
+namespace poppler {
+class document;
+}
+
+namespace EngineImpl {
+
+// The resolution PDF pages are rendered at.
+constexpr int kPdfResolution = 300;
+
+class CPdfInput {
+public:
+    // Whether the bytes are a PDF file ("%PDF-" at the start).
+    static bool IsPdf(const CBytes& bytes);
+
+    // Loads the file's bytes; a file Poppler cannot read raises ERR_EN_BAD_IMAGE_FILE naming it.
+    CPdfInput(CBytes bytes, const PObj::CUnicodeString& name);
+    ~CPdfInput();
+    CPdfInput(const CPdfInput&) = delete;
+    CPdfInput& operator=(const CPdfInput&) = delete;
+
+    // Whether a password is needed before the pages can be read.
+    bool IsLocked() const;
+    // Tries the password (as user or owner password); true when the pages can now be read.
+    bool Unlock(const PObj::CUnicodeString& password);
+    // The page count of an unlocked file.
+    int PageCount() const;
+    // The page (0-based) rendered on white at the resolution, as 32-bit pixels. Its size is read
+    // before it is rendered: a page above the pixel limit raises ERR_EN_IMAGE_TOO_LARGE, a page
+    // that does not render ERR_EN_BAD_IMAGE_FILE.
+    CPixelsPtr RenderPage(int index, int resolution = kPdfResolution) const;
+
+private:
+    CBytes bytes;  // Poppler reads them for the document's life
+    PObj::CUnicodeString name;
+    std::unique_ptr<poppler::document> document;
+};
+
+}  // namespace EngineImpl

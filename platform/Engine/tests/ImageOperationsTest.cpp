@@ -1,0 +1,353 @@
+// The pixel work of the image operations on generated images: geometry, pixels, depths, clipping,
+// split and resolution detection; the source never changes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <leptonica/allheaders.h>
+
+#include "../src/ImageOperations.h"
+#include "PObjTesting.h"
+
+namespace ImageOperationsTesting {
+namespace {
+
+struct CPixOwner {
+    Pix* pix = nullptr;
+    explicit CPixOwner(Pix* pix) : pix(pix) {}
+    ~CPixOwner() { pixDestroy(&pix); }
+    CPixOwner(const CPixOwner&) = delete;
+    CPixOwner& operator=(const CPixOwner&) = delete;
+};
+
+// 40×30 at 200 dpi, white, with one dark pixel at (3, 4).
+Pix* MarkedImage(int depth)
+{
+    Pix* pix = pixCreate(40, 30, depth);
+    if (depth == 1) {
+        pixSetPixel(pix, 3, 4, 1);
+    } else {
+        pixSetAll(pix);
+        pixSetPixel(pix, 3, 4, 0);
+    }
+    pixSetResolution(pix, 200, 200);
+    return pix;
+}
+
+bool IsDark(Pix* pix, int x, int y)
+{
+    l_uint32 value = 0;
+    pixGetPixel(pix, x, y, &value);
+    if (pixGetDepth(pix) == 1)
+        return value == 1;
+    return pixGetDepth(pix) == 8 ? value < 128 : (value >> 24) < 128;
+}
+
+// Dark pixels of an image, row by row.
+std::vector<std::pair<int, int>> DarkPixels(Pix* pix)
+{
+    std::vector<std::pair<int, int>> dark;
+    for (int y = 0; y < pixGetHeight(pix); y++)
+        for (int x = 0; x < pixGetWidth(pix); x++)
+            if (IsDark(pix, x, y))
+                dark.emplace_back(x, y);
+    return dark;
+}
+
+// A page of "text": rows of glyph-like dark boxes of the height, in the columns given.
+Pix* TextPage(int width, int height, int glyphHeight, const std::vector<std::pair<int, int>>& columns)
+{
+    Pix* pix = pixCreate(width, height, 8);
+    pixSetAll(pix);
+    const int glyphWidth = glyphHeight * 2 / 3;
+    for (const auto& column : columns)
+        for (int y = glyphHeight; y + glyphHeight < height - glyphHeight; y += glyphHeight * 2)
+            for (int x = column.first; x + glyphWidth <= column.second; x += glyphWidth + glyphHeight / 3)
+                pixRasterop(pix, x, y, glyphWidth, glyphHeight, PIX_CLR, nullptr, 0, 0);  // dark on 8 bits
+    pixSetResolution(pix, 300, 300);
+    return pix;
+}
+
+TEST(ImageOperations, GeometryMovesTheMarkedPixelAndLeavesTheSource)
+{
+    EngineImpl::CImageOperationParams clockwise;
+    clockwise.Rotation = OC_Clockwise;
+    EngineImpl::CImageOperationParams crop;
+    crop.CropRect = PObj::CRect(2, 3, 12, 13);
+    const struct {
+        Engine::TImageOperation operation;
+        EngineImpl::CImageOperationParams params;
+        int width, height, x, y;
+    } cases[] = {
+        {Engine::IO_RotateClockwise, {}, 30, 40, 25, 3},
+        {Engine::IO_RotateUpsideDown, {}, 40, 30, 36, 25},
+        {Engine::IO_RotateCounterclockwise, {}, 30, 40, 4, 36},
+        {Engine::IO_Rotate, clockwise, 30, 40, 25, 3},
+        {Engine::IO_FlipHorizontalAxis, {}, 40, 30, 3, 25},
+        {Engine::IO_FlipVerticalAxis, {}, 40, 30, 36, 4},
+        {Engine::IO_Crop, crop, 10, 10, 1, 1},
+    };
+    for (int depth : {1, 8, 32})
+        for (const auto& c : cases) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + ", operation " + std::to_string(c.operation));
+            CPixOwner source(MarkedImage(depth));
+            CPixOwner before(pixCopy(nullptr, source.pix));
+            EngineImpl::CPixelsPtr result = EngineImpl::ApplyImageOperation(c.operation, c.params, source.pix);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(c.width, pixGetWidth(result->Get()));
+            EXPECT_EQ(c.height, pixGetHeight(result->Get()));
+            EXPECT_EQ(depth, pixGetDepth(result->Get()));
+            EXPECT_EQ(200, pixGetXRes(result->Get()));
+            EXPECT_EQ((std::vector<std::pair<int, int>>{{c.x, c.y}}), DarkPixels(result->Get()));
+            l_int32 same = 0;
+            pixEqual(source.pix, before.pix, &same);
+            EXPECT_TRUE(same);
+        }
+}
+
+TEST(ImageOperations, InversionFlipsEveryPixel)
+{
+    for (int depth : {1, 8, 32}) {
+        CPixOwner source(MarkedImage(depth));
+        EngineImpl::CPixelsPtr result = EngineImpl::ApplyImageOperation(Engine::IO_Invert, {}, source.pix);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(40 * 30 - 1, static_cast<int>(DarkPixels(result->Get()).size())) << depth;
+        EXPECT_FALSE(IsDark(result->Get(), 3, 4)) << depth;
+        EngineImpl::CPixelsPtr back = EngineImpl::ApplyImageOperation(Engine::IO_Invert, {}, result->Get());
+        l_int32 same = 0;
+        pixEqual(source.pix, back->Get(), &same);
+        EXPECT_TRUE(same) << depth;
+    }
+}
+
+// Every operation that needs no parameters gives an image of a depth the engine keeps (1, 8, 32
+// bits), at the source's resolution, without touching the source.
+TEST(ImageOperations, EveryOperationGivesAKeptDepthAndLeavesTheSource)
+{
+    const struct {
+        Engine::TImageOperation operation;
+        bool binary;  // the result is black and white
+    } cases[] = {
+        {Engine::IO_StraightenTextLines, false}, {Engine::IO_Deskew, false},
+        {Engine::IO_EqualizeBrightness, false},  {Engine::IO_RemoveMotionBlur, false},
+        {Engine::IO_ReduceISONoise, false},      {Engine::IO_DiscardToBlackAndWhite, true},
+        {Engine::IO_PreprocessImage, false},     {Engine::IO_StraightenPhotoTextLines, false},
+    };
+    for (int depth : {1, 8, 32})
+        for (const auto& c : cases) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + ", operation " + std::to_string(c.operation));
+            CPixOwner grey(TextPage(300, 200, 12, {{20, 130}, {170, 280}}));
+            CPixOwner source(depth == 8 ? pixCopy(nullptr, grey.pix)
+                                        : depth == 1 ? pixThresholdToBinary(grey.pix, 128) : pixConvertTo32(grey.pix));
+            pixSetResolution(source.pix, 300, 300);
+            CPixOwner before(pixCopy(nullptr, source.pix));
+            EngineImpl::CPixelsPtr result = EngineImpl::ApplyImageOperation(c.operation, {}, source.pix);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(c.binary ? 1 : depth, pixGetDepth(result->Get()));
+            EXPECT_EQ(300, pixGetXRes(result->Get()));
+            EXPECT_NE(source.pix, result->Get());
+            l_int32 same = 0;
+            pixEqual(source.pix, before.pix, &same);
+            EXPECT_TRUE(same);
+        }
+}
+
+TEST(ImageOperations, BlackAndWhiteSeparatesDarkFromLight)
+{
+    Pix* grey = pixCreate(64, 32, 8);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 64; x++)
+            pixSetPixel(grey, x, y, x < 32 ? 40 : 220);
+    pixSetResolution(grey, 300, 300);
+    CPixOwner source(grey);
+    EngineImpl::CPixelsPtr result = EngineImpl::ApplyImageOperation(Engine::IO_DiscardToBlackAndWhite, {}, source.pix);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(1, pixGetDepth(result->Get()));
+    l_int32 darkCount = 0;
+    pixCountPixels(result->Get(), &darkCount, nullptr);
+    EXPECT_EQ(32 * 32, darkCount);
+    EXPECT_TRUE(IsDark(result->Get(), 0, 0));
+    EXPECT_FALSE(IsDark(result->Get(), 63, 31));
+}
+
+TEST(ImageOperations, DeskewStraightensRules)
+{
+    // Horizontal rules turned by 3 degrees.
+    CPixOwner straight(pixCreate(1200, 900, 1));
+    for (int y = 100; y < 800; y += 40)
+        pixRasterop(straight.pix, 100, y, 1000, 3, PIX_SET, nullptr, 0, 0);
+    CPixOwner skewed(pixRotate(straight.pix, 3.0f * 3.14159265f / 180.0f, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+    pixSetResolution(skewed.pix, 300, 300);
+    l_float32 before = 0, after = 0, confidence = 0;
+    pixFindSkew(skewed.pix, &before, &confidence);
+    EXPECT_GT(std::fabs(before), 2.5f);
+    EngineImpl::CPixelsPtr result = EngineImpl::ApplyImageOperation(Engine::IO_Deskew, {}, skewed.pix);
+    ASSERT_TRUE(result);
+    pixFindSkew(result->Get(), &after, &confidence);
+    EXPECT_LT(std::fabs(after), 0.5f);
+}
+
+TEST(ImageOperations, ParametersThatLeaveNothingToDoGiveNoImage)
+{
+    CPixOwner source(MarkedImage(8));
+    const auto apply = [&](Engine::TImageOperation operation, const EngineImpl::CImageOperationParams& params) {
+        return EngineImpl::ApplyImageOperation(operation, params, source.pix);
+    };
+    EngineImpl::CImageOperationParams p;
+    p.CropRect = PObj::CRect(50, 50, 60, 60);  // outside
+    EXPECT_FALSE(apply(Engine::IO_Crop, p));
+    p.CropRect = PObj::CRect(12, 13, 2, 3);  // reversed corners
+    ASSERT_TRUE(apply(Engine::IO_Crop, p));
+    EXPECT_EQ(10, pixGetWidth(apply(Engine::IO_Crop, p)->Get()));
+    p.CropRect = PObj::CRect(-10, 20, 100, 100);  // clipped to the image
+    EXPECT_EQ(40, pixGetWidth(apply(Engine::IO_Crop, p)->Get()));
+    EXPECT_EQ(10, pixGetHeight(apply(Engine::IO_Crop, p)->Get()));
+    EXPECT_FALSE(apply(Engine::IO_Rotate, {}));  // OC_None
+    EXPECT_FALSE(apply(Engine::IO_CorrectResolution, {}));
+    EngineImpl::CImageOperationParams levels;
+    levels.Levels.InputBlack = 200;
+    levels.Levels.InputWhite = 100;
+    EXPECT_FALSE(apply(Engine::IO_AdjustLevels, levels));
+    EngineImpl::CImageOperationParams line;  // all four corners on one line
+    line.TopLeft = {0, 0};
+    line.TopRight = {10, 10};
+    line.BottomRight = {20, 20};
+    line.BottomLeft = {5, 5};
+    EXPECT_FALSE(apply(Engine::IO_CorrectPerspective, line));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { apply(Engine::IO_Split, {}); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { apply(static_cast<Engine::TImageOperation>(21), {}); }));
+}
+
+TEST(ImageOperations, ResolutionPerspectiveAndTones)
+{
+    CPixOwner source(MarkedImage(8));
+    EngineImpl::CImageOperationParams p;
+    p.Resolution = 300;
+    EngineImpl::CPixelsPtr scaled = EngineImpl::ApplyImageOperation(Engine::IO_CorrectResolution, p, source.pix);
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(60, pixGetWidth(scaled->Get()));
+    EXPECT_EQ(45, pixGetHeight(scaled->Get()));
+    EXPECT_EQ(300, pixGetXRes(scaled->Get()));
+    EXPECT_EQ(300, pixGetYRes(scaled->Get()));
+    p.Resolution = 2000000;  // far above the pixel limit
+    EXPECT_EQ(L"ERR_EN_IMAGE_TOO_LARGE", PObjTesting::CheckErrorOf([&] {
+                  EngineImpl::ApplyImageOperation(Engine::IO_CorrectResolution, p, source.pix);
+              }));
+
+    EngineImpl::CImageOperationParams quad;
+    quad.TopLeft = {5, 2};
+    quad.TopRight = {35, 4};
+    quad.BottomRight = {36, 27};
+    quad.BottomLeft = {4, 25};
+    EngineImpl::CPixelsPtr corrected = EngineImpl::ApplyImageOperation(Engine::IO_CorrectPerspective, quad, source.pix);
+    ASSERT_TRUE(corrected);
+    EXPECT_EQ(33, pixGetWidth(corrected->Get()));
+    EXPECT_EQ(24, pixGetHeight(corrected->Get()));
+
+    // Grey 100 and 200 through brightness, contrast and levels.
+    Pix* two = pixCreate(2, 1, 8);
+    pixSetPixel(two, 0, 0, 100);
+    pixSetPixel(two, 1, 0, 200);
+    CPixOwner tones(two);
+    const auto valuesAfter = [&](Engine::TImageOperation operation, const EngineImpl::CImageOperationParams& params) {
+        EngineImpl::CPixelsPtr result = EngineImpl::ApplyImageOperation(operation, params, tones.pix);
+        l_uint32 a = 0, b = 0;
+        pixGetPixel(result->Get(), 0, 0, &a);
+        pixGetPixel(result->Get(), 1, 0, &b);
+        return std::make_pair(static_cast<int>(a), static_cast<int>(b));
+    };
+    EXPECT_EQ(std::make_pair(100, 200), valuesAfter(Engine::IO_AdjustLevels, {}));  // defaults change nothing
+    EngineImpl::CImageOperationParams stretch;
+    stretch.Levels.InputBlack = 100;
+    stretch.Levels.InputWhite = 200;
+    EXPECT_EQ(std::make_pair(0, 255), valuesAfter(Engine::IO_AdjustLevels, stretch));
+    EXPECT_EQ(std::make_pair(100, 200), valuesAfter(Engine::IO_CorrectBrightnessContrast, {}));
+    EngineImpl::CImageOperationParams brighter;
+    brighter.Brightness = 40;
+    EXPECT_EQ(std::make_pair(151, 251), valuesAfter(Engine::IO_CorrectBrightnessContrast, brighter));
+    EngineImpl::CImageOperationParams flatter;
+    flatter.Contrast = -100;
+    const auto flat = valuesAfter(Engine::IO_CorrectBrightnessContrast, flatter);
+    EXPECT_LT(flat.second - flat.first, 30);
+}
+
+TEST(ImageOperations, SplitClipsAndDropsEmptyRectangles)
+{
+    CPixOwner source(MarkedImage(32));
+    PObj::CArray<PObj::CRect> rects;
+    rects.Add(PObj::CRect(0, 0, 20, 30));
+    rects.Add(PObj::CRect(20, 0, 45, 35));  // reaches past the image
+    rects.Add(PObj::CRect(50, 0, 60, 10));  // outside
+    std::vector<EngineImpl::CPixelsPtr> parts = EngineImpl::SplitImage(source.pix, rects);
+    ASSERT_EQ(2u, parts.size());
+    EXPECT_EQ(20, pixGetWidth(parts[0]->Get()));
+    EXPECT_EQ(30, pixGetHeight(parts[0]->Get()));
+    EXPECT_EQ(20, pixGetWidth(parts[1]->Get()));
+    EXPECT_EQ(30, pixGetHeight(parts[1]->Get()));
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{3, 4}}), DarkPixels(parts[0]->Get()));
+    EXPECT_TRUE(DarkPixels(parts[1]->Get()).empty());
+}
+
+TEST(ImageOperations, SplitDetectionFindsTheGutterOfFacingPages)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> columns;
+        std::vector<PObj::CRect> expected;
+    } cases[] = {
+        {"facing pages", {{60, 560}, {700, 1180}}, {PObj::CRect(0, 0, 630, 800), PObj::CRect(630, 0, 1240, 800)}},
+        {"one wide page", {{60, 1180}}, {PObj::CRect(0, 0, 1240, 800)}},
+        {"left page only", {{60, 560}}, {PObj::CRect(0, 0, 1240, 800)}},
+        {"blank", {}, {PObj::CRect(0, 0, 1240, 800)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPixOwner page(TextPage(1240, 800, 24, c.columns));
+        PObj::CArray<PObj::CRect> rects;
+        EngineImpl::DetectSplitRects(page.pix, rects);
+        ASSERT_EQ(static_cast<int>(c.expected.size()), rects.Size());
+        for (int i = 0; i < rects.Size(); i++) {
+            EXPECT_EQ(c.expected[static_cast<size_t>(i)].top, rects[i].top);
+            EXPECT_EQ(c.expected[static_cast<size_t>(i)].bottom, rects[i].bottom);
+            EXPECT_NEAR(c.expected[static_cast<size_t>(i)].left, rects[i].left, 20);
+            EXPECT_NEAR(c.expected[static_cast<size_t>(i)].right, rects[i].right, 20);
+        }
+    }
+}
+
+TEST(ImageOperations, ResolutionDetectionReadsTheHeightOfText)
+{
+    const struct {
+        int glyphHeight, resolution;
+    } cases[] = {{12, 150}, {17, 200}, {25, 300}, {33, 400}, {50, 600}};
+    for (const auto& c : cases) {
+        CPixOwner page(TextPage(1200, 1000, c.glyphHeight, {{50, 1150}}));
+        EXPECT_EQ(c.resolution, EngineImpl::DetectResolution(page.pix)) << c.glyphHeight;
+    }
+    CPixOwner blank(TextPage(600, 600, 20, {}));
+    EXPECT_EQ(L"ERR_EN_RESOLUTION_NOT_FOUND", PObjTesting::CheckErrorOf([&] { EngineImpl::DetectResolution(blank.pix); }));
+}
+
+TEST(ImageOperations, OrientationDetectionWaitsForTheReader)
+{
+    CPixOwner source(MarkedImage(8));
+    EngineImpl::CImageOperationParams p;
+    p.PreprocessAttributes = Engine::IPA_DetectOrientation;
+    EXPECT_TRUE(PObjTesting::RaisesInternalError(
+        [&] { EngineImpl::ApplyImageOperation(Engine::IO_PreprocessImage, p, source.pix); }));
+    EXPECT_EQ(EngineImpl::IOF_CropRect, EngineImpl::FillOfOperation(Engine::IO_Crop));
+    EXPECT_EQ(EngineImpl::IOF_None, EngineImpl::FillOfOperation(Engine::IO_PreprocessImage));
+}
+
+TEST(ImageOperations, ThePixelLimitHoldsA0At600Dpi)
+{
+    EXPECT_TRUE(EngineImpl::IsImageSizeAllowed(19866, 28087));  // 841 × 1189 mm
+    EXPECT_FALSE(EngineImpl::IsImageSizeAllowed(60000, 60000));
+    EXPECT_FALSE(EngineImpl::IsImageSizeAllowed(100001, 10));
+    EXPECT_FALSE(EngineImpl::IsImageSizeAllowed(0, 10));
+}
+
+}  // namespace
+}  // namespace ImageOperationsTesting
