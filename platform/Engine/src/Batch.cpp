@@ -150,12 +150,14 @@ public:
                                               new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType,
                                                          spec.Preprocessing.IsPhoto, spec.Source.FileFormat)));
         storage->onEdit = [this] { noteEdit(); };
-        layout->storage = storage.Ptr();
+        structure = NewPageStructure(this);
+        layout->AttachStorage(storage.Ptr());
     }
     ~CBatchPage() override
     {
         layout->page = nullptr;
         layout->storage = nullptr;
+        DetachPageStructure(structure);
         image->page = nullptr;
         storage->Detach();
     }
@@ -182,8 +184,8 @@ public:
     }
     PObj::CPtr<IPageStructure> GetPageStructure() const override
     {
-        ENGINE_NOT_YET();
-        return PObj::CPtr<IPageStructure>();
+        checkLocked();
+        return structure;
     }
     bool HasLayout() const override { return HasBlocks(); }
     bool HasBlocks() const override { return layout->Root()->Count() > 0; }
@@ -320,6 +322,7 @@ private:
     CNewPageSpec spec;
     PObj::CPtr<CLayout> layout;
     PObj::CPtr<CTextStorage> storage;
+    PObj::CPtr<IPageStructure> structure;
     PObj::CPtr<CImageDocument> image;
     PObj::CPtr<IBatchPageEvent> events[E_UsedBy + 1];
     std::vector<CBatchPageWarning> warnings;
@@ -574,7 +577,7 @@ public:
             exporter = NewBatchExporter(const_cast<CBatch*>(this));
         return exporter;
     }
-    IBatchCharRecognizer* GetCharRecognizer() const override { return notYet<IBatchCharRecognizer>(); }
+    IBatchCharRecognizer* GetCharRecognizer() const override { return CharRecognizer(); }
     IBatchDocumentData* GetDocumentData() const override { return Styles(); }
     // The batch's styles; they reach the texts of its pages.
     CStyleStorage* Styles() const
@@ -818,6 +821,7 @@ PObj::CUnicodeString CBatchPage::ToXml() const
     XML::CXmlElement blocks = root.AppendChild(L"blocks");
     blocks.SetAttribute(L"id", layout->Root()->GetId());
     writeBlocks(blocks, layout->Root());
+    WritePageStructureXml(root, structure);
     return document.SaveToString();
 }
 
@@ -911,6 +915,8 @@ bool CBatchPage::FromXml(const XML::CXmlElement& root)
             return false;
         layout->Root()->AssignId(rootId);
     }
+    if (!ReadPageStructureXml(root, structure))
+        return false;
     stateFlags = state;
     image->Replace(PObj::CPtr<const Image::IImage>(
         new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType, spec.Preprocessing.IsPhoto,

@@ -513,6 +513,30 @@ void CLayout::PrepareRenumber()
     RecordUndo(this, [before] { ApplyStructure(before); }, [after] { ApplyStructure(after); });
 }
 
+void CLayout::AttachStorage(CTextStorage* texts)
+{
+    storage = texts;
+    if (!texts)
+        return;
+    // A block whose texts come or go changes its attribute 0x2 (its recognised text).
+    texts->onBlockTexts = [this](const DocumentProcessing::CBlockId& id, bool after) {
+        CBlocksArray blocks;
+        root->CollectBlocks(0xFF, blocks);
+        for (int i = 0; i < blocks.Size(); i++) {
+            auto* block = static_cast<CBlock*>(dynamic_cast<CBlock*>(blocks[i]));
+            if (block->BlockId() != id)
+                continue;
+            block->ForEachSink([&](IBlockNotification* sink) {
+                if (after)
+                    sink->NotifyAfterBlockAttributesChange(block, IBlock::F_Recognized);
+                else
+                    sink->NotifyBeforeBlockAttributesChange(block, IBlock::F_Recognized);
+            });
+            return;
+        }
+    };
+}
+
 void CLayout::AttachUndoStack(IUndoStack* stack)
 {
     POBJ_INTERNAL_ERROR();  // the layout answers its page's stack: attach it to the page

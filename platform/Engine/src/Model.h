@@ -100,8 +100,10 @@ public:
 
     CContainerBlock* Root() const { return root; }
     IUndoable* page;
-    // The page's texts (null for a layout without a page): conversions and merges edit them.
+    // The page's texts (null for a layout without a page): conversions and merges edit them, and
+    // their blocks hear when their texts come or go.
     CTextStorage* storage = nullptr;
+    void AttachStorage(CTextStorage* texts);
 
 private:
     PObj::CPtr<CContainerBlock> root;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cwchar>
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -21,7 +22,7 @@ const int MaxDepth = 64;
 
 PObj::CUnicodeString Number(int64_t value)
 {
-    return PObj::CUnicodeString::Formatted(L"%lld", static_cast<long long>(value));
+    return PObj::CUnicodeString(std::to_wstring(value).c_str());
 }
 
 bool ReadNumber(const XML::CXmlElement& element, const wchar_t* name, int64_t& value, int64_t low, int64_t high)
@@ -198,16 +199,74 @@ void WriteParagraph(XML::CXmlElement element, const CParagraph* paragraph)
         }
         i = end;
     }
+    // Recognised characters in one text: "index:left,top,right,bottom,attributes" separated by
+    // ";"; their variants as children of the characters that have any.
+    std::wstring recognized;
     for (size_t i = 0; i < extras.size(); i++) {
         if (!extras[i].recognized)
             continue;
-        XML::CXmlElement item = element.AppendChild(L"char");
-        item.SetAttribute(L"index", Number(static_cast<int64_t>(i)));
-        item.SetAttribute(L"attributes", Number(extras[i].attributes));
-        WriteRect(item, extras[i].rect);
-        for (const std::wstring& variant : extras[i].variants)
-            item.AppendChild(L"variant").SetText(PObj::CUnicodeString(variant.c_str()));
+        const CCharExtra& e = extras[i];
+        if (!recognized.empty())
+            recognized += L';';
+        recognized += std::to_wstring(i) + L':' + std::to_wstring(e.rect.left) + L',' + std::to_wstring(e.rect.top) + L',' +
+                      std::to_wstring(e.rect.right) + L',' + std::to_wstring(e.rect.bottom) + L',' +
+                      std::to_wstring(e.attributes);
     }
+    if (recognized.empty())
+        return;
+    XML::CXmlElement item = element.AppendChild(L"recognized");
+    item.SetAttribute(L"chars", PObj::CUnicodeString(recognized.c_str()));
+    for (size_t i = 0; i < extras.size(); i++) {
+        if (!extras[i].recognized || extras[i].variants.empty())
+            continue;
+        XML::CXmlElement variants = item.AppendChild(L"variants");
+        variants.SetAttribute(L"index", Number(static_cast<int64_t>(i)));
+        for (const std::wstring& variant : extras[i].variants)
+            variants.AppendChild(L"variant").SetText(PObj::CUnicodeString(variant.c_str()));
+    }
+}
+
+// "index:left,top,right,bottom,attributes;..." into the paragraph's characters; false on anything
+// malformed or out of range.
+bool ReadRecognizedChars(const std::wstring& text, CParagraph* paragraph)
+{
+    size_t at = 0;
+    auto number = [&](int64_t& value, int64_t low, int64_t high, wchar_t next) {
+        size_t start = at;
+        if (at < text.size() && text[at] == L'-')
+            at++;
+        while (at < text.size() && text[at] >= L'0' && text[at] <= L'9' && at - start < 12)
+            at++;
+        if (at == start || (at == start + 1 && text[start] == L'-'))
+            return false;
+        value = std::stoll(text.substr(start, at - start));
+        if (value < low || value > high)
+            return false;
+        if (next) {
+            if (at >= text.size() || text[at] != next)
+                return false;
+            at++;
+        }
+        return true;
+    };
+    while (at < text.size()) {
+        int64_t index = 0, left = 0, top = 0, right = 0, bottom = 0, attributes = 0;
+        if (!number(index, 0, paragraph->GetLength() - 1, L':') || !number(left, INT32_MIN, INT32_MAX, L',') ||
+            !number(top, INT32_MIN, INT32_MAX, L',') || !number(right, INT32_MIN, INT32_MAX, L',') ||
+            !number(bottom, INT32_MIN, INT32_MAX, L',') || !number(attributes, 0, UINT32_MAX, 0))
+            return false;
+        if (at < text.size()) {
+            if (text[at] != L';')
+                return false;
+            at++;
+        }
+        CCharExtra extra = paragraph->Extras().empty() ? CCharExtra() : paragraph->Extras()[static_cast<size_t>(index)];
+        extra.recognized = true;
+        extra.rect = PObj::CRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
+        extra.attributes = static_cast<uint32_t>(attributes);
+        paragraph->AssignExtra(static_cast<int>(index), extra);
+    }
+    return true;
 }
 
 bool ReadParagraph(const XML::CXmlElement& element, CParagraph* paragraph, IParagraphParams* only = nullptr)
@@ -244,7 +303,7 @@ bool ReadParagraph(const XML::CXmlElement& element, CParagraph* paragraph, IPara
     const int length = paragraph->GetLength();
     PObj::CArray<XML::CXmlElement> links, recognized;
     element.GetChildrenByName(L"link", links);
-    element.GetChildrenByName(L"char", recognized);
+    element.GetChildrenByName(L"recognized", recognized);
     for (int i = 0; i < links.Size(); i++) {
         int start = 0, end = 0, kind = 0, flag = 0;
         if (!Read(links[i], L"start", start, 0, length) || !Read(links[i], L"end", end, start + 1, length) ||
@@ -260,35 +319,44 @@ bool ReadParagraph(const XML::CXmlElement& element, CParagraph* paragraph, IPara
             paragraph->AssignExtra(c, extra);
         }
     }
-    for (int i = 0; i < recognized.Size(); i++) {
-        int at = 0;
-        CCharExtra extra;
-        if (!Read(recognized[i], L"index", at, 0, length - 1) ||
-            !ReadOptional(recognized[i], L"attributes", extra.attributes, 0, UINT32_MAX) || !ReadRect(recognized[i], extra.rect))
+    if (recognized.Size() > 1)
+        return false;
+    if (recognized.Size()) {
+        XML::CXmlAttribute chars = recognized[0].GetAttribute(L"chars");
+        if (chars.IsNull() || !ReadRecognizedChars(Wstring(chars.GetText()), paragraph))
             return false;
         PObj::CArray<XML::CXmlElement> variants;
-        recognized[i].GetChildrenByName(L"variant", variants);
-        for (int v = 0; v < variants.Size(); v++)
-            extra.variants.push_back(Wstring(variants[v].GetText(PObj::CUnicodeString())));
-        extra.recognized = true;
-        if (!paragraph->Extras().empty())
-            extra.link = paragraph->Extras()[static_cast<size_t>(at)].link;
-        paragraph->AssignExtra(at, extra);
+        recognized[0].GetChildrenByName(L"variants", variants);
+        for (int v = 0; v < variants.Size(); v++) {
+            int at = 0;
+            if (!Read(variants[v], L"index", at, 0, length - 1) || paragraph->Extras().empty() ||
+                !paragraph->Extras()[static_cast<size_t>(at)].recognized)
+                return false;
+            CCharExtra extra = paragraph->Extras()[static_cast<size_t>(at)];
+            PObj::CArray<XML::CXmlElement> items;
+            variants[v].GetChildrenByName(L"variant", items);
+            extra.variants.clear();
+            for (int i = 0; i < items.Size(); i++)
+                extra.variants.push_back(Wstring(items[i].GetText(PObj::CUnicodeString())));
+            paragraph->AssignExtra(at, extra);
+        }
     }
     return true;
 }
 
 // --- blocks ---------------------------------------------------------------------------------------
 
-void WriteBlock(XML::CXmlElement parent, const CBlock* block, const CTextStorage* storage);
+// The page elements of each block, in storage order (one pass over the storage per page).
+typedef std::map<std::wstring, std::vector<const CPageElement*>> CElementsByBlock;
 
-void WriteTexts(XML::CXmlElement element, const CBlock* block, const CTextStorage* storage)
+void WriteBlock(XML::CXmlElement parent, const CBlock* block, const CElementsByBlock& elements);
+
+void WriteTexts(XML::CXmlElement element, const CBlock* block, const CElementsByBlock& elements)
 {
-    if (!storage)
+    auto found = elements.find(Wstring(block->GetId()));
+    if (found == elements.end())
         return;
-    for (const auto& item : storage->Elements()) {
-        if (item->GetBlockId() != block->BlockId())
-            continue;
+    for (const CPageElement* item : found->second) {
         if (item->GetKind() == IPageElement::PEK_Barcode) {
             XML::CXmlElement barcode = element.AppendChild(L"barcodeText");
             barcode.SetAttribute(L"id", item->GetId().ToString());
@@ -312,7 +380,7 @@ void WriteTexts(XML::CXmlElement element, const CBlock* block, const CTextStorag
     }
 }
 
-void WriteBlock(XML::CXmlElement parent, const CBlock* block, const CTextStorage* storage)
+void WriteBlock(XML::CXmlElement parent, const CBlock* block, const CElementsByBlock& elements)
 {
     XML::CXmlElement element = parent.AppendChild(L"block");
     element.SetAttribute(L"id", block->GetId());
@@ -335,7 +403,7 @@ void WriteBlock(XML::CXmlElement parent, const CBlock* block, const CTextStorage
     }
     if (auto* barcode = dynamic_cast<const IBarcodeBlock*>(block))
         element.AppendChild(L"barcode").SetAttribute(L"type", Number(barcode->GetBarcodeType()));
-    WriteTexts(element, block, storage);
+    WriteTexts(element, block, elements);
     if (const CTableGrid* grid = TableGridOf(block)) {
         XML::CXmlElement table = element.AppendChild(L"grid");
         for (size_t i = 0; i < grid->columns.size(); i++) {
@@ -351,12 +419,12 @@ void WriteBlock(XML::CXmlElement parent, const CBlock* block, const CTextStorage
         for (const auto& cell : grid->cells) {
             XML::CXmlElement item = table.AppendChild(L"cell");
             WriteRect(item, cell.grid);
-            WriteBlock(item, cell.block, storage);
+            WriteBlock(item, cell.block, elements);
         }
     }
     if (block->GetType() == Engine::BT_Container)
         for (int i = 0; i < block->ChildCount(); i++)
-            WriteBlock(element, block->Child(i), storage);
+            WriteBlock(element, block->Child(i), elements);
 }
 
 struct CReader {
@@ -534,8 +602,12 @@ PObj::CPtr<CBlock> CReader::block(const XML::CXmlElement& element, int depth)
 
 void WriteBlocksXml(XML::CXmlElement parent, const CBlock* container, const CTextStorage* storage)
 {
+    CElementsByBlock elements;
+    if (storage)
+        for (const auto& element : storage->Elements())
+            elements[Wstring(element->GetBlockId().ToString())].push_back(element.Ptr());
     for (int i = 0; i < container->ChildCount(); i++)
-        WriteBlock(parent, container->Child(i), storage);
+        WriteBlock(parent, container->Child(i), elements);
 }
 
 bool ReadBlocksXml(const XML::CXmlElement& parent, CContainerBlock* container, CTextStorage* storage)

@@ -25,6 +25,8 @@ void CProcessorCore::SynthesizeDocument(const CBatchPagesArray& list, IProcessin
         if (!page->IsRecognized())
             return;
         SetPageEvent(page, IBatchPageEditor::E_Structure, L"Document synthesis");
+        // Running titles (text blocks of roles 1 and 2), sections and pictures from the layout.
+        page->GetPageStructure()->BuildFromLayout(page->GetLayout());
         NotifyPageChanged(page, Engine::PSF_TextChanged);
     });
 }

@@ -7,6 +7,8 @@
 
 #include "Model.h"
 #include "TextModel.h"
+#include "Engine/PageEditing.h"
+#include "Image/ImageInterfaces.h"
 
 namespace EngineImpl {
 
@@ -656,7 +658,9 @@ PObj::CPtr<IPageElement> CTextStorage::AddPageElement(const DocumentProcessing::
         POBJ_INTERNAL_ERROR();
         return PObj::CPtr<IPageElement>();
     }
+    blockTexts(blockId, false);
     PObj::CPtr<CPageElement> element = MakeElement(blockId, kind);
+    blockTexts(blockId, true);
     int index = static_cast<int>(elements.size()) - 1;
     PObj::CPtr<CTextStorage> self(this);
     RecordUndo(page, [self, element] { self->EraseElement(element); },
@@ -666,6 +670,10 @@ PObj::CPtr<IPageElement> CTextStorage::AddPageElement(const DocumentProcessing::
 
 void CTextStorage::InsertElements(const std::vector<std::pair<int, PObj::CPtr<CPageElement>>>& entries)
 {
+    if (entries.empty())
+        return;
+    const DocumentProcessing::CBlockId block = entries.front().second->GetBlockId();
+    blockTexts(block, false);
     for (const auto& entry : entries) {
         elements.insert(elements.begin() + std::min<long>(entry.first, static_cast<long>(elements.size())), entry.second);
         if (entry.second->text) {
@@ -675,13 +683,16 @@ void CTextStorage::InsertElements(const std::vector<std::pair<int, PObj::CPtr<CP
     }
     if (onEdit)
         onEdit();
+    blockTexts(block, true);
 }
 
 void CTextStorage::EraseElement(const PObj::CPtr<CPageElement>& element)
 {
+    blockTexts(element->GetBlockId(), false);
     elements.erase(std::remove(elements.begin(), elements.end(), element), elements.end());
     if (onEdit)
         onEdit();
+    blockTexts(element->GetBlockId(), true);
 }
 
 std::vector<std::pair<int, PObj::CPtr<CPageElement>>> CTextStorage::EraseElementsOfBlock(
@@ -689,6 +700,9 @@ std::vector<std::pair<int, PObj::CPtr<CPageElement>>> CTextStorage::EraseElement
 {
     std::vector<std::pair<int, PObj::CPtr<CPageElement>>> removed;
     std::vector<PObj::CPtr<CPageElement>> left;
+    const bool any = std::any_of(elements.begin(), elements.end(), [&](const auto& e) { return e->GetBlockId() == block; });
+    if (any)
+        blockTexts(block, false);
     for (size_t i = 0; i < elements.size(); i++)
         if (elements[i]->GetBlockId() == block)
             removed.push_back({static_cast<int>(i), elements[i]});
@@ -697,6 +711,8 @@ std::vector<std::pair<int, PObj::CPtr<CPageElement>>> CTextStorage::EraseElement
     elements = std::move(left);
     if (!removed.empty() && onEdit)
         onEdit();
+    if (any)
+        blockTexts(block, true);
     return removed;
 }
 
@@ -739,6 +755,69 @@ void AppendBlockTexts(CTextStorage* storage, const DocumentProcessing::CBlockId&
             RecordUndo(storage->page, [self, piece] { self->ErasePiece(0, static_cast<int>(piece.chars.size())); },
                        [self, piece] { self->InsertPiece(0, piece); });
         }
+}
+
+// --- the character recogniser ----------------------------------------------------------------------
+
+namespace {
+class CScriptedCharRecognizer : public IBatchCharRecognizer, public IScriptedCharRecognizer {
+public:
+    void RecognizeChar(const Image::IImage* image, const PObj::CArray<PObj::CUnicodeString>& languages,
+                       int heightInPixels, int mode, PObj::CArray<PObj::CUnicodeString>& variants) override
+    {
+        PObj::CPtr<IDebugEngineSupport> debug = PObj::CreateObject<IDebugEngineSupport>(L"Engine.DebugEngineSupportClass");
+        const auto* bits = dynamic_cast<const IBinaryAttributes*>(debug.Ptr());
+        if (!bits || !bits->HasAttribute(Engine::DEA_TestReader) || !image || heightInPixels <= 0) {
+            POBJ_INTERNAL_ERROR();  // reading single characters comes with the real reader
+            return;
+        }
+        std::wstring call;
+        for (int i = 0; i < languages.Size(); i++)
+            call += (i ? L";" : L"") + std::wstring(languages[i].Ptr(), static_cast<size_t>(languages[i].Length()));
+        call += L"|" + std::to_wstring(heightInPixels) + L"|" + std::to_wstring(mode) + L"|" +
+                std::to_wstring(image->GetWidth()) + L"x" + std::to_wstring(image->GetHeight());
+        calls.push_back(call);
+        variants.DeleteAll();
+        if (queue.empty())
+            return;
+        for (const std::wstring& variant : queue.front())
+            variants.Add(PObj::CUnicodeString(variant.c_str()));
+        queue.erase(queue.begin());
+    }
+    void QueueVariants(const PObj::CArray<PObj::CUnicodeString>& variants) override
+    {
+        std::vector<std::wstring> entry;
+        for (int i = 0; i < variants.Size(); i++)
+            entry.push_back(std::wstring(variants[i].Ptr(), static_cast<size_t>(variants[i].Length())));
+        queue.push_back(entry);
+    }
+    void GetCalls(PObj::CArray<PObj::CUnicodeString>& out) const override
+    {
+        out.DeleteAll();
+        for (const std::wstring& call : calls)
+            out.Add(PObj::CUnicodeString(call.c_str()));
+    }
+    void Reset() override
+    {
+        queue.clear();
+        calls.clear();
+    }
+
+private:
+    std::vector<std::vector<std::wstring>> queue;
+    std::vector<std::wstring> calls;
+};
+}  // namespace
+
+IBatchCharRecognizer* CharRecognizer()
+{
+    // One for the process, never destroyed: batches hand out plain pointers to it.
+    static CScriptedCharRecognizer* recognizer = [] {
+        auto* made = new CScriptedCharRecognizer;
+        made->addRef();
+        return made;
+    }();
+    return recognizer;
 }
 
 namespace {

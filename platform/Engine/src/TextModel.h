@@ -337,6 +337,7 @@ public:
     {
         page = nullptr;
         onEdit = nullptr;
+        onBlockTexts = nullptr;
         for (auto& element : elements)
             if (element->text) {
                 element->text->undoOwner = nullptr;
@@ -346,6 +347,8 @@ public:
 
     const IUndoable* page;
     std::function<void()> onEdit;
+    // Told before (false) and after (true) the texts of a block come or go.
+    std::function<void(const DocumentProcessing::CBlockId&, bool)> onBlockTexts;
 
     const std::vector<PObj::CPtr<CPageElement>>& Elements() const { return elements; }
     // Puts elements in at their indices (ascending) or takes them out, without undo.
@@ -356,11 +359,19 @@ public:
     PObj::CPtr<CPageElement> MakeElement(const DocumentProcessing::CBlockId& blockId, int kind);
 
 private:
+    void blockTexts(const DocumentProcessing::CBlockId& block, bool after)
+    {
+        if (onBlockTexts)
+            onBlockTexts(block, after);
+    }
     std::vector<PObj::CPtr<CPageElement>> elements;
     mutable PObj::CArray<PObj::CPtr<IPageElement>> byBlock;
 };
 
 // --- styles -------------------------------------------------------------------------------------
+
+// The process's character recogniser (the scripted one of the test reader).
+IBatchCharRecognizer* CharRecognizer();
 
 class CParagraphStyle;
 // The number of the engine's own styles.

@@ -328,6 +328,7 @@ TEST_F(LayoutModel, EveryMutationUndoesToTheEarlierPageAndRedoesToTheLaterOne)
         {"background", [&] { A->SetBackgroundColor(0x123456); }},
         {"text block values", [&] { PObj::CheckCast<ITextBlock>(B)->SetRole(2); }},
         {"renumber", [&] { page->GetLayout()->PrepareRenumber(); }},
+        {"structure", [&] { page->GetPageStructure()->BuildFromLayout(page->GetLayout()); }},
         {"insert char", [&] { paragraph(0)->InsertChar(2, L'x', bold); }},
         {"delete range", [&] { paragraph(1)->DeleteRange(1, 2); }},
         {"apply params", [&] { paragraph(0)->ApplyParams(1, 3, bold, 0, IFontFormatting::F_Bold, 1); }},
@@ -735,6 +736,11 @@ TEST_F(ModelFiles, AnotherProcessReadsBackTheSamePageXml)
         PObj::CheckCast<ITableBlock>(table)->VSeparators()->Item(3)->SetSegmentKind(1, 3);
         EngineTesting::AddBlock(root, Engine::BT_Picture, PObj::CRect(300, 10, 400, 90))->SetLayer(Engine::BLT_Background);
         PObj::CheckCast<IBinaryAttributes>(A)->ChangeAttributes(0, 0x12);
+        IBlock* footer = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(10, 1300, 900, 1350));
+        PObj::CheckCast<ITextBlock>(footer)->SetRole(2);
+        EngineTesting::AddText(page, footer, {L"page 7"});
+        page->GetPageStructure()->BuildFromLayout(page->GetLayout());
+        EXPECT_EQ(IPageStructure::PSI_HeaderTitle, page->GetPageStructure()->GetItem(0).Kind);
         written = EngineTesting::PageXml(page);
     }
     batch->Close();
@@ -982,6 +988,137 @@ TEST_F(ModelFiles, StylesArePlacedReplacedRemovedAndKept)
     first->GetTextStorage()->GetPageElementByBlock(id)->GetAsText()->GetParagraph(0)->GetParams(0, read);
     EXPECT_EQ(0, read->GetStyleId());
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { again->RemoveStyle(again->GetStyle(0)->GetId()); }));
+}
+
+class ModelStructureSink : public IPageStructureNotification {
+public:
+    void NotifyAfterPageStructureChange(IPageStructure*) override { calls++; }
+    int calls = 0;
+};
+
+// Titles from text blocks of roles 1 and 2, background pictures, a section with a column per
+// container, incuts; a misused structure is refused.
+TEST_F(LayoutModel, ThePageStructureComesFromTheLayout)
+{
+    ModelList(root)->Remove(0);  // C goes
+    auto add = [&](IBlock* owner, Engine::TBlockType type, const PObj::CRect& rect) {
+        return EngineTesting::AddBlock(owner, type, rect);
+    };
+    IBlock* header = add(root, Engine::BT_Text, PObj::CRect(100, 50, 900, 90));
+    PObj::CheckCast<ITextBlock>(header)->SetRole(1);
+    IBlock* footer = add(root, Engine::BT_Text, PObj::CRect(100, 1300, 900, 1350));
+    PObj::CheckCast<ITextBlock>(footer)->SetRole(2);
+    add(root, Engine::BT_Picture, PObj::CRect(0, 0, 1000, 1400))->SetLayer(Engine::BLT_Background);
+    IBlock* right = add(root, Engine::BT_Container, PObj::CRect(520, 100, 900, 1200));
+    IBlock* left = add(root, Engine::BT_Container, PObj::CRect(100, 100, 480, 1200));
+    add(left, Engine::BT_Text, PObj::CRect(100, 100, 480, 600));
+    add(left, Engine::BT_Picture, PObj::CRect(120, 620, 460, 900));
+    add(right, Engine::BT_Text, PObj::CRect(520, 100, 900, 1200));
+    PObj::CPtr<IPageStructure> structure = page->GetPageStructure();
+    ModelStructureSink sink;
+    PObj::CheckCast<INotifySource<IPageStructureNotification>>(structure.Ptr())->Advise(&sink, 0);
+    structure->BuildFromLayout(page->GetLayout());
+    std::vector<std::string> items;
+    for (int i = 0; i < structure->GetItemsCount(); i++) {
+        CPageStructureItem item = structure->GetItem(i);
+        items.push_back(std::to_string(item.Kind) + ":" + std::to_string(item.Rect.left) + "," +
+                        std::to_string(item.Rect.top) + "," + std::to_string(item.Rect.right) + "," +
+                        std::to_string(item.Rect.bottom) + (item.Kind == IPageStructure::PSI_Section ? "/" + std::to_string(item.Columns) : ""));
+    }
+    EXPECT_EQ((std::vector<std::string>{"0:100,50,900,90", "5:0,0,1000,1400", "2:100,100,900,1200/2",
+                                        "3:100,100,480,900", "3:520,100,900,1200", "4:120,620,460,900",
+                                        "1:100,1300,900,1350"}),
+              items);
+    EXPECT_EQ(1, sink.calls);
+    PObj::CArray<CPageStructureItem> bad;
+    CPageStructureItem section;
+    section.Kind = IPageStructure::PSI_Section;
+    section.Columns = 2;
+    bad.Add(section);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { structure->SetItems(bad); }));
+    EXPECT_EQ(7, structure->GetItemsCount());
+    EXPECT_EQ(1, sink.calls);
+    PObj::CheckCast<INotifySource<IPageStructureNotification>>(structure.Ptr())->Unadvise(&sink);
+}
+
+// Under the test reader's debug bit the batch's character recogniser answers what the test queued
+// and records its arguments; without it reading single characters is not there yet.
+TEST_F(LayoutModel, TheScriptedCharRecognizerAnswersQueuedVariants)
+{
+    IBatchCharRecognizer* recognizer = batch->GetCharRecognizer();
+    auto* script = PObj::CheckCast<IScriptedCharRecognizer>(recognizer);
+    script->Reset();
+    PObj::CPtr<IDebugEngineSupport> debug = PObj::CreateObject<IDebugEngineSupport>(L"Engine.DebugEngineSupportClass");
+    auto* bits = dynamic_cast<IBinaryAttributes*>(debug.Ptr());
+    const uint32_t saved = bits->GetAllAttributes();
+    PObj::CPtr<const Image::IImage> image = page->GetImage()->GetImage();
+    PObj::CArray<PObj::CUnicodeString> languages, variants, queued;
+    languages.Add(L"English");
+    languages.Add(L"German");
+    bits->ChangeAttributes(Engine::DEA_TestReader, 0);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { recognizer->RecognizeChar(image, languages, 40, 1, variants); }));
+    bits->ChangeAttributes(0, Engine::DEA_TestReader);
+    queued.Add(L"e");
+    queued.Add(L"c");
+    script->QueueVariants(queued);
+    recognizer->RecognizeChar(image, languages, 40, 1, variants);
+    ASSERT_EQ(2, variants.Size());
+    EXPECT_EQ(PObj::CUnicodeString(L"c"), variants[1]);
+    recognizer->RecognizeChar(image, languages, 32, 1, variants);
+    EXPECT_EQ(0, variants.Size());  // nothing queued
+    PObj::CArray<PObj::CUnicodeString> calls;
+    script->GetCalls(calls);
+    ASSERT_EQ(2, calls.Size());
+    EXPECT_EQ(PObj::CUnicodeString(L"English;German|40|1|1000x1400"), calls[0]);
+    EXPECT_EQ(PObj::CUnicodeString(L"English;German|32|1|1000x1400"), calls[1]);
+    bits->ChangeAttributes(~0u, saved);
+    script->Reset();
+}
+
+// A block hears of its texts coming and going as a change of its attribute 0x2; its other values
+// carry their own bits.
+TEST_F(LayoutModel, BlocksHearOfTheirTextsAndValuesByTheChangedBits)
+{
+    EngineTesting::CBlockSinkRecorder sink(log);
+    auto* source = PObj::CheckCast<INotifySource<IBlockNotification>>(B);
+    source->Advise(&sink, 0);
+    EngineTesting::AddText(page, B, {L"new"});
+    PObj::CheckCast<ITextBlock>(B)->SetRole(3);
+    B->SetLayer(Engine::BLT_Hidden);
+    B->SetBackgroundColor(0xFF);
+    PObj::CheckCast<IBinaryAttributes>(B)->ChangeAttributes(0, 0x12);
+    source->Unadvise(&sink);
+    EXPECT_EQ((std::vector<std::string>{"before 2", "after 2", "before 131072", "after 131072", "before 65536",
+                                        "after 65536", "before 262144", "after 262144", "before 18", "after 18"}),
+              log);
+    // The conversion drops the old block's texts.
+    PObj::CPtr<IBlock> keep(A);
+    PObj::CPtr<IBlock> picture = ModelSupport()->ConvertBlock(A, Engine::BT_Picture);
+    DocumentProcessing::CBlockId id;
+    id.CreateFromString(keep->GetId());
+    EXPECT_EQ(nullptr, page->GetTextStorage()->GetTextsOfTextBlock(id));
+}
+
+// Synthesis gives a recognised page its structure: the role 1 block heads it, the role 2 block
+// foots it.
+TEST_F(LayoutModel, SynthesisFillsThePageStructure)
+{
+    IBlock* header = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(100, 20, 900, 60));
+    PObj::CheckCast<ITextBlock>(header)->SetRole(1);
+    IBlock* footer = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(100, 1300, 900, 1350));
+    PObj::CheckCast<ITextBlock>(footer)->SetRole(2);
+    PObj::CheckCast<IBatchPageEditor>(page.Ptr())->SetEvent(IBatchPageEditor::E_Recognized, L"test", L"", L"", 1);
+    locked.reset();
+    CBatchPagesArray list;
+    list.Add(page);
+    batch->GetProcessor()->SynthesizeDocument(list, nullptr);
+    locked.reset(new EngineTesting::CPageLocked(page));
+    PObj::CPtr<IPageStructure> structure = page->GetPageStructure();
+    ASSERT_GT(structure->GetItemsCount(), 2);
+    EXPECT_EQ(IPageStructure::PSI_HeaderTitle, structure->GetItem(0).Kind);
+    EXPECT_EQ(PObj::CUnicodeString(header->GetId()), structure->GetItem(0).Block.ToString());
+    EXPECT_EQ(IPageStructure::PSI_FooterTitle, structure->GetItem(structure->GetItemsCount() - 1).Kind);
+    EXPECT_TRUE(page->IsDocumentStructureFound());
 }
 
 }  // namespace

@@ -227,7 +227,8 @@ TEST_F(MemoryBatch, TheCollectionTellsItsSinksOfAddedAndDeletedPages)
 
 TEST_F(MemoryBatch, LaterMembersRaiseTheInternalError)
 {
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { batch->GetCharRecognizer(); }));
+    // The character recogniser came with the layout and text model (the test reader's).
+    EXPECT_NE(nullptr, batch->GetCharRecognizer());
     EXPECT_TRUE(batch->IsOpened());
     PObj::CUnicodeString temp = batch->GetTempPath();
     EXPECT_TRUE(PObj::FileSystem::AccessDir(temp));

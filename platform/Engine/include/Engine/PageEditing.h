@@ -40,3 +40,14 @@ public:
     virtual PObj::CUnicodeString GetPageXml() const = 0;
     ~IBatchPageXml() override {}
 };
+
+// The character recogniser of the test reader (the batch's, while the debug attribute 0x1000 is
+// set): it answers the variants a test queued, in order (none when the queue is empty), and
+// records each call as "languages|height|mode|width x height of the image".
+class PELM_EXPORT IScriptedCharRecognizer : public virtual PObj::IObject {
+public:
+    virtual void QueueVariants(const PObj::CArray<PObj::CUnicodeString>& variants) = 0;
+    virtual void GetCalls(PObj::CArray<PObj::CUnicodeString>& calls) const = 0;
+    virtual void Reset() = 0;
+    ~IScriptedCharRecognizer() override {}
+};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Engine/EngineTypes.h"
+#include "Engine/Layout.h"
 #include "PObj/Array.h"
 
 namespace Image {
@@ -334,10 +335,29 @@ public:
     ~IBatchCharRecognizer() override {}
 };
 
-// The structure of a page: titles, columns, pictures (INotifySource<IPageStructureNotification>).
+// An item of a page's structure: a running title (header or footer) and the text block it comes
+// from, a section with its column count followed by its columns, an incut (a block set into the
+// flow of a column) or a background picture, each with its rectangle in image pixels.
+struct CPageStructureItem {
+    int Kind = 0;  // IPageStructure::PSI_...
+    PObj::CRect Rect;
+    int Columns = 0;  // sections: how many column items follow
+    DocumentProcessing::CBlockId Block;
+};
+
+// The structure of a page (INotifySource<IPageStructureNotification>): every change is recorded
+// on the page's undo stack and told to the sinks after it.
 class PELM_EXPORT IPageStructure : public virtual PObj::IObject {
 public:
+    enum { PSI_HeaderTitle = 0, PSI_FooterTitle = 1, PSI_Section = 2, PSI_Column = 3, PSI_Incut = 4, PSI_BackgroundPicture = 5 };
     virtual int GetItemsCount() const = 0;
+    virtual CPageStructureItem GetItem(int index) const = 0;
+    // A section's column count must match the column items that follow it.
+    virtual void SetItems(const PObj::CArray<CPageStructureItem>& items) = 0;
+    // The structure a layout gives: text blocks of role 1 head the page, of role 2 foot it;
+    // pictures of the background layer are background pictures, other pictures incuts; one section
+    // over the remaining blocks with a column per top-level container (one when there is none).
+    virtual void BuildFromLayout(const ILayout* layout) = 0;
     ~IPageStructure() override {}
 };
 
