@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "AutoTasks/OperationBridge.h"
 #include "AutoTasks/OperationImplBase.h"
 #include "AutoTasksTesting.h"
 #include "PObj/Object.h"
@@ -285,6 +286,73 @@ TEST_F(OperationFramework, ArchiveFormCarriesTheSettingsOnly)
         }
         EXPECT_TRUE(refused) << at;
     }
+}
+
+}  // namespace
+
+namespace BridgeTesting {
+
+struct CProbeSettings {
+    int level = 1;
+};
+
+class IProbeOperation : public TA::IOperation {
+public:
+    virtual CProbeSettings& Settings() = 0;
+};
+
+// The implementation of the probe: a modal operation that records its steps.
+class CProbeOperationImpl : public TA::CModalOperationImplBase {
+public:
+    CProbeOperationImpl() : CModalOperationImplBase(L"Test.BridgeProbe") {}
+    void DoDataExchage(XERCES_CPP_NAMESPACE::DOMElement* element, IXMLDDXObject::TMode mode) override
+    {
+        CXMLDataExchange ddx(element, mode);
+        XMLDDX_Attribute(ddx, L"level", settings.level);
+    }
+    bool ExecuteInternal(int, TA::IExecuteContext*, uint32_t& processResult) override
+    {
+        processResult = static_cast<uint32_t>(settings.level);
+        return true;
+    }
+    bool CanBeExecutedSilent() const override { return false; }
+
+    CProbeSettings settings;
+};
+
+class CProbeOperation : public TA::COperationBridge<IProbeOperation> {
+public:
+    CProbeOperation() : impl(new CProbeOperationImpl) {}
+    CProbeSettings& Settings() override { return impl->settings; }
+    TA::IOperation* GetImpl() const override { return impl.Ptr(); }
+
+private:
+    PObj::CPtr<CProbeOperationImpl> impl;
+};
+
+}  // namespace BridgeTesting
+
+namespace {
+
+TEST_F(OperationFramework, APublicClassAndItsImplementationBehaveAsOne)
+{
+    PObj::CPtr<BridgeTesting::CProbeOperation> operation(new BridgeTesting::CProbeOperation);
+    operation->Settings().level = 4;
+    EXPECT_TRUE(operation->Execute(0, context));
+    EXPECT_EQ(operation->GetProcessResult(), 4u);
+    EXPECT_FALSE(operation->IsRunning());
+    EXPECT_TRUE(operation->CanBeExecuted());
+    EXPECT_FALSE(operation->CanBeExecutedSilent());
+    EXPECT_FALSE(operation->IsPageLockedForProcessing(first));
+    operation->Stop();
+
+    PObj::CPtr<BridgeTesting::CProbeOperation> copy(new BridgeTesting::CProbeOperation);
+    EngineTesting::LoadFromBytes(copy, EngineTesting::ArchivedBytes(operation));
+    EXPECT_EQ(copy->Settings().level, 4);
+    XML::CXmlDocument document;
+    XML::CXmlElement root = document.SetRootElement(L"taSettings");
+    copy->DoDataExchage(root.GetInterfacePtr(), IXMLDDXObject::modeWrite);
+    EXPECT_EQ(EngineTesting::Utf8Of(root.Getxml()), "<taSettings level=\"4\"/>");
 }
 
 }  // namespace
