@@ -87,6 +87,8 @@ public:
     POBJ_API static void SetCurrentTimeOverride(const CTime& fixed);
     // The time in GMT through a strftime format ("%d.%m.%Y %H:%M:%S").
     POBJ_API CUnicodeString UnicodeFormatGmt(const wchar_t* format) const;
+    // The time in local time through a strftime format, in the C locale ("%x %X": "12/15/13 21:30:00").
+    POBJ_API CUnicodeString UnicodeFormat(const wchar_t* format) const;
     // A file time taken as GMT; the count is the same.
     static CTime CreateFromFileTimeGmt(const FILETIME& fileTime)
     {
