@@ -12,6 +12,8 @@
 #include "SettingsTesting.h"
 #include "VQAppCore/DocumentGlobalSettingsWrapper.h"
 #include "VQAppCore/DocumentSettings.h"
+#include "PelmUI/ViewSettings.h"
+#include "SettingsTestObjects.h"
 #include "Wemu/SetupBaseAutoSync.h"
 
 namespace {
@@ -235,6 +237,28 @@ TEST_F(DocumentSettingsTest, AValueAnotherProcessWritesIsReadOnceTheUserDefaults
     }
     // The child's writes kept what this process had written.
     EXPECT_EQ(settings->intValueForKey(L"exportPdfMakePdfACompliant"), 1);
+}
+
+TEST(CreateScale, ARelativeTypeOrAFixedValue)
+{
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([] { CreateScale(ST_Width, 0); }));
+    SettingsTesting::CTestObjectsRegistration objects;
+    struct Case {
+        TScaleType type;
+        int value;
+        TScaleType expectedType;
+        int expectedPercent;
+    } cases[] = {{ST_Width, 0, ST_Width, 100},
+                 {ST_Whole, 300, ST_Whole, 100},
+                 {ST_PixelToPixel, 0, ST_PixelToPixel, 100},
+                 {ST_Normal, 250, ST_Normal, 250},
+                 {ST_Normal, 0, ST_Normal, 0}};
+    for (const Case& c : cases) {
+        PObj::CPtr<IScale> scale = CreateScale(c.type, c.value);
+        ASSERT_TRUE(scale);
+        EXPECT_EQ(scale->GetScaleType(), c.expectedType) << c.type << " " << c.value;
+        EXPECT_EQ(scale->GetFixedScale(), c.expectedPercent) << c.type << " " << c.value;
+    }
 }
 
 }  // namespace

@@ -132,9 +132,9 @@ TEST_F(GlobalAccessorsTest, TheApplicationObjectOwnsTheStore)
 }
 
 // The component libraries are listed in the profile beside the core library (under their stored
-// ".dll" names): a listed library is
-// registered by the names of its classes and loaded when one of them is first made; a missing one
-// that is optional is left out, and one that must be loaded at once is a file error.
+// ".dll" names): a listed library is registered by the names of its classes and loaded when one of
+// them is first made; a missing one that is optional is left out, and one that must be loaded at
+// once is a file error.
 class ComponentLibrariesTest : public ::testing::Test {
 protected:
     void SetUp() override
