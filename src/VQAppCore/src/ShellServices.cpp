@@ -1,5 +1,4 @@
 // Members of later shell classes used by the statistics records.
-#include "VQAppCore/DocumentGlobalSettingsWrapper.h"
 #include "VQAppCore/MainFrame.h"
 #include "VQAppCore/ShellStatistic.h"
 
@@ -18,13 +17,4 @@ int CShellStatistic::FormatFromDestination(int destination)
 int CMainFrame::GetMainFrameCount()
 {
     return 1;
-}
-
-bool VQDocumentGlobalSettingsWrapper::IsPdfACompilant()
-{
-    PObj::CUnicodeString text;
-    if (UserDefaults::Get(L"exportPdfMakePdfACompliant", text) == UserDefaults::K_None)
-        return false;
-    int value = 0;
-    return text.Value(value, 10) && value != 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PObj/Core.h"
+#include "VQAppCore/DocumentGlobalSettingsWrapper.h"
 #include "Wemu/SetupBaseAutoSync.h"
 
 class AppCoreStoreTest : public ::testing::Test {
@@ -23,6 +24,8 @@ protected:
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
         UserDefaults::Synchronize();
+        // The document settings read the new user defaults.
+        VQDocumentGlobalSettingsWrapper::ReloadOptions();
     }
     void TearDown() override
     {

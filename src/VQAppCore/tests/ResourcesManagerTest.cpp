@@ -1,13 +1,21 @@
 // The resources manager, the global accessors and the holder of the UI controller.
+#include <dlfcn.h>
+#include <filesystem>
 #include <thread>
+#include <unistd.h>
 
+#include "PObj/DelayLoad.h"
+#include "PObj/FileSystem.h"
 #include "PObj/Messages.h"
+#include "PObj/Ptr.h"
+#include "PObj/Strings.h"
 #include "SettingsTesting.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/PelmApp.h"
 #include "VQAppCore/ResourcesManager.h"
 #include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/ShellSettingsCatalogue.h"
+#include "Toolset/Interfaces/DelayLoadProfile.h"
 
 namespace {
 
@@ -121,6 +129,87 @@ TEST_F(GlobalAccessorsTest, TheApplicationObjectOwnsTheStore)
         SetPelmApp(nullptr);
     }
     EXPECT_EQ(Narrow(ShellSettingsCatalogue().setupKindleAccountName.Get()), "reader@example.org");
+}
+
+// The component libraries are listed in the profile beside the core library (under their stored
+// ".dll" names): a listed library is registered by the names of its classes and loaded when one of
+// them is first made; a missing one that is optional is left out, and one that must be loaded at
+// once is a file error.
+class ComponentLibrariesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        profilePath = Narrow(DelayLoad::CProfile::GetModuleProfileFileName(coreLibrary()));
+        ASSERT_FALSE(std::filesystem::exists(profilePath)) << profilePath;
+    }
+    void TearDown() override { std::filesystem::remove(profilePath); }
+
+    static PObj::CUnicodeString coreLibrary()
+    {
+        return PObj::FileSystem::GetCurrentModuleDir() + L"libVQAppCore.so";
+    }
+    void WriteProfile(std::initializer_list<std::tuple<const wchar_t*, int, const wchar_t*>> modules) const
+    {
+        PObj::CPtr<DelayLoad::CProfile> profile(new DelayLoad::CProfile);
+        for (const auto& [name, flags, className] : modules) {
+            PObj::CPtr<DelayLoad::CModuleInfo> module(new DelayLoad::CModuleInfo);
+            module->ModuleName = name;
+            module->Flags = flags;
+            module->ClassNames.Add(PObj::CUnicodeString(className));
+            profile->Modules.Add(module);
+        }
+        profile->Save(PObj::CUnicodeString(profilePath.c_str()));
+    }
+    static std::string registeredModule(const wchar_t* className)
+    {
+        PObj::CUnicodeString path;
+        return PObj::GetDelayLoadedObjectModule(className, path) ? Narrow(path) : std::string("(none)");
+    }
+    static bool isLoaded(const std::string& path)
+    {
+        void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (handle)
+            dlclose(handle);
+        return handle != nullptr;
+    }
+    static int fileErrorOf(const CResourcesManager& manager)
+    {
+        try {
+            manager.LoadComponentLibraries();
+        } catch (PObj::CFileException* e) {
+            const int type = e->ErrorType();
+            e->Delete();
+            return type;
+        }
+        return -1;
+    }
+
+    std::string profilePath;
+};
+
+TEST_F(ComponentLibrariesTest, ListedLibrariesLoadByClassNameAndMissingOnesAreSkippedOrReported)
+{
+    const std::string folder = Narrow(PObj::FileSystem::GetCurrentModuleDir());
+    const std::string probe = folder + "libInterfacesTestModuleL.so";
+    ASSERT_TRUE(std::filesystem::exists(probe));
+    ASSERT_FALSE(isLoaded(probe));
+    CResourcesManager manager;
+    WriteProfile({{L"InterfacesTestModuleL.dll", 0, L"InterfacesTestModuleL.Probe"},
+                  {L"VQAppCoreNoSuchComponent.dll", DelayLoad::CModuleInfo::MF_Optional, L"VQAppCoreTests.Absent"}});
+    EXPECT_EQ(fileErrorOf(manager), -1);
+    EXPECT_EQ(registeredModule(L"InterfacesTestModuleL.Probe"), probe);
+    EXPECT_EQ(registeredModule(L"VQAppCoreTests.Absent"), "(none)");
+    EXPECT_FALSE(isLoaded(probe));  // registered, not loaded yet
+    PObj::CPtr<PObj::IObject> object = PObj::DoCreateObject(L"InterfacesTestModuleL.Probe");
+    EXPECT_TRUE(object);
+    EXPECT_TRUE(isLoaded(probe));
+
+    // A library that must be loaded at once and is not there.
+    WriteProfile({{L"VQAppCoreNoSuchComponent.dll", DelayLoad::CModuleInfo::MF_LoadAtOnce, L"VQAppCoreTests.Missing"}});
+    EXPECT_EQ(fileErrorOf(manager), static_cast<int>(ERROR_MOD_NOT_FOUND));
+    // Without a profile there is nothing to read.
+    std::filesystem::remove(profilePath);
+    EXPECT_NE(fileErrorOf(manager), -1);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 //   settings-words <language> <word>...
 //                                 loads a store, adds the words to its ignored words and saves
 //   defaults-set <key> <value>    writes the number into the user defaults
+//   document-setting-set <key> <value>
+//                                 writes the number into the document settings
 #include <cstdio>
 #include <cwchar>
 #include <thread>
@@ -12,6 +14,8 @@
 #include "PObj/Archive.h"
 #include "PObj/Strings.h"
 #include "SettingsTestObjects.h"
+#include "Cocoa/NSNumber.h"
+#include "VQAppCore/DocumentSettings.h"
 #include "VQAppCore/ShellSettings.h"
 #include "Wemu/SetupBaseAutoSync.h"
 
@@ -53,6 +57,11 @@ int RunSettingsCommand(int argc, wchar_t** argv)
         fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(wcstol(argv[2], nullptr, 10)));
         file.Close();
+        return 0;
+    }
+    if (wcscmp(command, L"document-setting-set") == 0 && argc == 4) {
+        VQDocumentSettings::instance()->setValueForKey(
+            NSNumber::numberWithInt(static_cast<int>(wcstol(argv[3], nullptr, 10))).get(), argv[2]);
         return 0;
     }
     if (wcscmp(command, L"defaults-set") == 0 && argc == 4) {

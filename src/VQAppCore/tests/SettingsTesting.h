@@ -15,6 +15,7 @@
 #include "PObj/Core.h"
 #include "PObjTesting.h"
 #include "SettingsTestObjects.h"
+#include "VQAppCore/DocumentGlobalSettingsWrapper.h"
 #include "Wemu/SetupBaseAutoSync.h"
 
 namespace SettingsTesting {
@@ -53,6 +54,8 @@ protected:
         setenv("HOME", (folder + "/home").c_str(), 1);
         std::filesystem::create_directories(folder + "/home");
         UserDefaults::Synchronize();
+        // The document settings read the new user defaults.
+        VQDocumentGlobalSettingsWrapper::ReloadOptions();
     }
     void TearDown() override
     {

@@ -8,6 +8,9 @@
 #include "EngineTesting.h"
 #include "PObjTesting.h"
 #include "StatisticsTesting.h"
+#include "Cocoa/NSNumber.h"
+#include "Cocoa/NSString.h"
+#include "VQAppCore/DocumentSettings.h"
 #include "VQAppCore/ShellStatistic.h"
 #include "VQAppCore/StatisticsStore.h"
 #include "Wemu/SetupBaseAutoSync.h"
@@ -18,6 +21,16 @@ std::vector<std::wstring>& Calls()
 {
     static std::vector<std::wstring> calls;
     return calls;
+}
+
+// The document settings as the user sets them; a cleared one reads its default.
+void setDocumentSetting(const wchar_t* key, int value)
+{
+    VQDocumentSettings::instance()->setValueForKey(NSNumber::numberWithInt(value).get(), key);
+}
+void clearDocumentSetting(const wchar_t* key)
+{
+    VQDocumentSettings::instance()->addValueForKey(nullptr, key);
 }
 
 std::wstring text(const wchar_t* value)
@@ -165,9 +178,9 @@ TEST_F(StatisticsEventsTest, ExportRanges)
     };
     for (const Case& c : cases) {
         if (c.saveOption < 0)
-            UserDefaults::Remove(L"exportSaveOption");
+            clearDocumentSetting(L"exportSaveOption");
         else
-            UserDefaults::SetNumber(L"exportSaveOption", c.saveOption);
+            setDocumentSetting(L"exportSaveOption", c.saveOption);
         CShellStatistic statistic;
         Lines calls = Record([&] { statistic.OnSaveToExport(pages, 8, c.mode); });
         EXPECT_EQ(L"Export(0," + std::wstring(c.range) + L",txt,TXT,3)", calls.at(0)) << c.mode << " " << c.saveOption;
@@ -225,13 +238,13 @@ TEST_F(StatisticsEventsTest, PerFormatDetails)
     };
     for (const Case& c : cases) {
         for (const auto& setting : c.settings)
-            UserDefaults::SetNumber(setting.first.c_str(), setting.second);
+            setDocumentSetting(setting.first.c_str(), setting.second);
         CShellStatistic statistic;
         Lines saved = Record([&] { statistic.OnSaveToExport(pages, c.format, 0); });
         Lines mailed = Record([&] { statistic.OnMailExport(pages, c.format); });
         Lines web = Record([&] { statistic.OnWebExport(pages, c.format); });
         for (const auto& setting : c.settings)
-            UserDefaults::Remove(setting.first.c_str());
+            clearDocumentSetting(setting.first.c_str());
         ASSERT_EQ(c.detail ? 2u : 1u, saved.size()) << c.what;
         ASSERT_EQ(c.detail ? 2u : 1u, mailed.size()) << c.what;
         if (c.detail) {
@@ -282,8 +295,8 @@ TEST_F(StatisticsEventsTest, ImageFormats)
         {1, true, 3, false, true},  {2, true, 3, false, true},
     };
     for (const Case& c : cases) {
-        UserDefaults::SetNumber(L"exportImageFormat", c.imageFormatSetting);
-        UserDefaults::SetNumber(L"exportSaveMultyPageImage", c.multiSetting ? 1 : 0);
+        setDocumentSetting(L"exportImageFormat", c.imageFormatSetting);
+        setDocumentSetting(L"exportSaveMultyPageImage", c.multiSetting ? 1 : 0);
         CBatchPagesArray some;
         AddPages(some, c.pageCount);
         const std::wstring n = number(c.pageCount);
@@ -292,8 +305,8 @@ TEST_F(StatisticsEventsTest, ImageFormats)
         EXPECT_EQ((Lines{L"ExportImage(1," + number(c.sendMulti) + L",png," + n + L")"}),
                   Record([&] { statistic.OnSendToImage(some, 12); }));
     }
-    UserDefaults::Remove(L"exportImageFormat");
-    UserDefaults::Remove(L"exportSaveMultyPageImage");
+    clearDocumentSetting(L"exportImageFormat");
+    clearDocumentSetting(L"exportSaveMultyPageImage");
 }
 
 TEST_F(StatisticsEventsTest, ScansAndImports)
@@ -360,13 +373,13 @@ TEST_F(StatisticsEventsTest, RecognitionAndOptions)
     } cases[] = {{nullptr, false}, {L"German,English", true}, {L"English", false}, {L"English,French", false}};
     for (const Case& c : cases) {
         if (c.defaultList)
-            UserDefaults::SetString(L"DefaultLanguagesList", c.defaultList);
+            VQDocumentSettings::instance()->addValueForKey(NSString::stringWithUnicodeString(c.defaultList).get(), L"DefaultLanguagesList");
         else
-            UserDefaults::Remove(L"DefaultLanguagesList");
+            clearDocumentSetting(L"DefaultLanguagesList");
         EXPECT_EQ((Lines{L"Read(English;German;," + number(c.isDefault) + L")"}),
                   Record([&] { statistic.OnRecognition(ocr); }));
     }
-    UserDefaults::Remove(L"DefaultLanguagesList");
+    clearDocumentSetting(L"DefaultLanguagesList");
     EXPECT_EQ(4, statistic.recognition.Get(L"normalModeRecognitions") + statistic.recognition.Get(L"fastModeRecognitions"));
     // The read options are counted by the export and read events of the options record.
     statistic.registryOptions.OnRead(ocr);

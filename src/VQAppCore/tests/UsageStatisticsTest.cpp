@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "AppCoreTesting.h"
+#include "Cocoa/NSNumber.h"
 #include "ArchiveTesting.h"
 #include "EngineTesting.h"
 #include "PObjTesting.h"
 #include "SendOut/SendOut.h"
+#include "VQAppCore/DocumentSettings.h"
 #include "VQAppCore/UsageStatistics.h"
 
 namespace UsageStatisticsTests {
@@ -361,7 +363,8 @@ TEST_F(AppCoreStoreTest, OtherRecordQuickTasksAndEvents)
         {34, L"scanToOther", nullptr},        {35, L"scanToOther", nullptr}, {36, L"scanToHtml", nullptr},
     };
     for (bool pdfa : {false, true}) {
-        UserDefaults::SetNumber(L"exportPdfMakePdfACompliant", pdfa ? 1 : 0);
+        VQDocumentSettings::instance()->setValueForKey(NSNumber::numberWithBool(pdfa).get(),
+                                                       L"exportPdfMakePdfACompliant");
         for (const Case& c : cases) {
             COtherStatistic record;
             record.OnQTScenario(c.type);

@@ -107,4 +107,5 @@ public:
 };
 
 // A scale object of the view library of the type (TScaleType); type 0 takes the fixed value.
+// Without the view library's scale class: an internal error.
 VQAPPCORE_API PObj::CPtr<IScale> CreateScale(TScaleType type, int value);

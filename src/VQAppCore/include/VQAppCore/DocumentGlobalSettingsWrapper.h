@@ -1,4 +1,4 @@
-// The document settings of the Cocoa side; so far the member the statistics call.
+// The core's access to the document settings (VQDocumentSettings).
 #pragma once
 
 #include "PObj/Strings.h"
@@ -6,9 +6,20 @@
 
 class VQAPPCORE_API VQDocumentGlobalSettingsWrapper {
 public:
-    // Whether PDF exports are made PDF/A compliant: the user default "exportPdfMakePdfACompliant".
+    // Whether PDF exports are made PDF/A compliant: the setting "exportPdfMakePdfACompliant".
     static bool IsPdfACompilant();
-    // Keeps the document settings with the document: the user defaults' "packetOptions" dictionary
-    // written to "packetOptions.plist" in the folder; false when the write fails.
+    // Whether an export is opened once written: the setting "exportOpenAfterExport".
+    static bool IsOpenAfterSave();
+    // Makes the document settings read the user defaults again.
+    static void ReloadOptions();
+    // Keeps the document settings with the document: they are written, without the passwords, to
+    // "packetOptions.plist" in the folder; false when the write fails.
     static bool SaveOptions(const PObj::CUnicodeString& folder);
+};
+
+// The core-side reader of settings by key.
+class VQAPPCORE_API VQDocumentSettingsWrapper {
+public:
+    // The document setting under the key as a boolean.
+    static bool GetBoolValue(const PObj::CUnicodeString& key);
 };

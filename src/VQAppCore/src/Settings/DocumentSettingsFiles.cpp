@@ -1,18 +1,29 @@
-// The document settings kept with a document folder.
-#include "Cocoa/NSDictionary.h"
-#include "Cocoa/NSPropertyList.h"
-#include "Cocoa/NSUserDefaults.h"
-#include "PObj/FileSystem.h"
+// The core's access to the document settings.
 #include "PObj/Strings.h"
 #include "VQAppCore/DocumentGlobalSettingsWrapper.h"
+#include "VQAppCore/DocumentSettings.h"
+
+bool VQDocumentGlobalSettingsWrapper::IsPdfACompilant()
+{
+    return VQDocumentSettings::instance()->boolValueForKey(L"exportPdfMakePdfACompliant");
+}
+
+bool VQDocumentGlobalSettingsWrapper::IsOpenAfterSave()
+{
+    return VQDocumentSettings::instance()->boolValueForKey(L"exportOpenAfterExport");
+}
+
+void VQDocumentGlobalSettingsWrapper::ReloadOptions()
+{
+    VQDocumentSettings::instance()->reload();
+}
 
 bool VQDocumentGlobalSettingsWrapper::SaveOptions(const PObj::CUnicodeString& folder)
 {
-    NSRef<NSDictionary> options = NSUserDefaults::standardUserDefaults()->dictionaryForKey(
-        NSString::stringWithUTF8String("packetOptions").get());
-    if (!options)
-        options = NSDictionary::dictionary();
-    const PObj::CUnicodeString path = PObj::FileSystem::Merge(folder, L"packetOptions.plist");
-    const PObj::CString utf8 = PObj::WideToUtf8(path.Ptr(), path.Length());
-    return NSPropertyListWriteFile(options.get(), NSString::stringWithUTF8String(utf8.Ptr()).get(), 0600);
+    return VQDocumentSettings::instance()->save(folder);
+}
+
+bool VQDocumentSettingsWrapper::GetBoolValue(const PObj::CUnicodeString& key)
+{
+    return VQDocumentSettings::instance()->boolValueForKey(key);
 }

@@ -6,6 +6,7 @@
 
 #include "PObj/Core.h"
 #include "PObj/FileSystem.h"
+#include "VQAppCore/DocumentSettings.h"
 #include "VQAppCore/ShellStatistic.h"
 #include "VQAppCore/StatisticsStore.h"
 #include "Wemu/SetupBaseAutoSync.h"
@@ -13,31 +14,29 @@
 namespace {
 
 // --- the document's export settings -------------------------------------------------------------
-// Read from the user defaults under the shared library's export-setting keys, with the defaults of
-// the document settings.
+// Read from the document settings under the shared library's export-setting keys.
 
 struct CExportSetting {
     const wchar_t* key;
-    int defaultValue;
 };
-const CExportSetting ExportSaveOption = {L"exportSaveOption", 0};
-const CExportSetting ExportSaveMultyPageImage = {L"exportSaveMultyPageImage", 0};
-const CExportSetting ExportImageFormat = {L"exportImageFormat", 2};
-const CExportSetting ExportRtfLayout = {L"exportRtfLayout", 1};
-const CExportSetting ExportRtfKeepPictures = {L"exportRtfKeepPictures", 1};
-const CExportSetting ExportRtfKeepPageNumbersHeadersAndFooters = {L"exportRtfKeepPageNumbersHeadersAndFooters", 1};
-const CExportSetting ExportDocXLayout = {L"exportDocXLayout", 1};
-const CExportSetting ExportDocXKeepPictures = {L"exportDocXKeepPictures", 1};
-const CExportSetting ExportDocXKeepPageNumbersHeadersAndFooters = {L"exportDocXKeepPageNumbersHeadersAndFooters", 1};
-const CExportSetting ExportOdtLayout = {L"exportOdtLayout", 1};
-const CExportSetting ExportOdtKeepPictures = {L"exportOdtKeepPictures", 1};
-const CExportSetting ExportOdtKeepPageNumbersHeadersAndFooters = {L"exportOdtKeepPageNumbersHeadersAndFooters", 1};
-const CExportSetting ExportXlsXKeepPictures = {L"exportXlsXKeepPictures", 1};
-const CExportSetting ExportPdfExportMode = {L"exportPdfExportMode", 2};
-const CExportSetting ExportPdfKeepPictures = {L"exportPdfKeepPictures", 1};
-const CExportSetting ExportPdfImageQuality = {L"exportPdfImageQuality", 1};
-const CExportSetting ExportPdfCreateOutline = {L"exportPdfCreateOutline", 0};
-const CExportSetting ExportHtmlLayout = {L"exportHtmlLayout", 1};
+const CExportSetting ExportSaveOption = {L"exportSaveOption"};
+const CExportSetting ExportSaveMultyPageImage = {L"exportSaveMultyPageImage"};
+const CExportSetting ExportImageFormat = {L"exportImageFormat"};
+const CExportSetting ExportRtfLayout = {L"exportRtfLayout"};
+const CExportSetting ExportRtfKeepPictures = {L"exportRtfKeepPictures"};
+const CExportSetting ExportRtfKeepPageNumbersHeadersAndFooters = {L"exportRtfKeepPageNumbersHeadersAndFooters"};
+const CExportSetting ExportDocXLayout = {L"exportDocXLayout"};
+const CExportSetting ExportDocXKeepPictures = {L"exportDocXKeepPictures"};
+const CExportSetting ExportDocXKeepPageNumbersHeadersAndFooters = {L"exportDocXKeepPageNumbersHeadersAndFooters"};
+const CExportSetting ExportOdtLayout = {L"exportOdtLayout"};
+const CExportSetting ExportOdtKeepPictures = {L"exportOdtKeepPictures"};
+const CExportSetting ExportOdtKeepPageNumbersHeadersAndFooters = {L"exportOdtKeepPageNumbersHeadersAndFooters"};
+const CExportSetting ExportXlsXKeepPictures = {L"exportXlsXKeepPictures"};
+const CExportSetting ExportPdfExportMode = {L"exportPdfExportMode"};
+const CExportSetting ExportPdfKeepPictures = {L"exportPdfKeepPictures"};
+const CExportSetting ExportPdfImageQuality = {L"exportPdfImageQuality"};
+const CExportSetting ExportPdfCreateOutline = {L"exportPdfCreateOutline"};
+const CExportSetting ExportHtmlLayout = {L"exportHtmlLayout"};
 
 enum {
     ExportSaveOptionSingleFileForAllPage = 0,
@@ -62,11 +61,7 @@ enum {
 
 int documentInt(const CExportSetting& setting)
 {
-    PObj::CUnicodeString text;
-    if (UserDefaults::Get(setting.key, text) == UserDefaults::K_None)
-        return setting.defaultValue;
-    int value = 0;
-    return text.Value(value, 10) ? value : setting.defaultValue;
+    return VQDocumentSettings::instance()->intValueForKey(setting.key);
 }
 
 bool documentBool(const CExportSetting& setting)
@@ -74,35 +69,10 @@ bool documentBool(const CExportSetting& setting)
     return documentInt(setting) != 0;
 }
 
-// Whether the names are the default recognition languages: the stored comma-separated list has as
-// many names, and each of them is among the given ones.
+// Whether the names are the default recognition languages.
 bool isDefaultLanguageList(const PObj::CArray<PObj::CUnicodeString>& names)
 {
-    PObj::CUnicodeString stored;
-    if (UserDefaults::Get(L"DefaultLanguagesList", stored) != UserDefaults::K_String)
-        return false;
-    std::wstring list = stored.Ptr();
-    std::vector<std::wstring> pieces;
-    size_t start = 0;
-    for (;;) {
-        size_t comma = list.find(L',', start);
-        pieces.push_back(list.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
-        if (comma == std::wstring::npos)
-            break;
-        start = comma + 1;
-    }
-    if (static_cast<int>(pieces.size()) != names.Size())
-        return false;
-    int found = 0;
-    for (const std::wstring& piece : pieces) {
-        for (int i = 0; i < names.Size(); i++) {
-            if (piece == names[i].Ptr()) {
-                found++;
-                break;
-            }
-        }
-    }
-    return found == names.Size();
+    return VQDocumentSettings::instance()->isDefaultLanguageList(names);
 }
 
 // --- the mapping tables -------------------------------------------------------------------------

@@ -1,0 +1,73 @@
+// The document settings: every export setting of the application and the recognition languages,
+// one key-value object over the user defaults' "packetOptions" dictionary. Every export key has a
+// default; reading a key that has no stored value answers its default, which the next write
+// stores.
+#pragma once
+
+#include <mutex>
+
+#include "Cocoa/NSArray.h"
+#include "Cocoa/NSDictionary.h"
+#include "Cocoa/NSString.h"
+#include "PObj/Array.h"
+#include "PObj/Strings.h"
+#include "VQAppCore/VQAppCoreBase.h"
+
+class VQAPPCORE_API VQDocumentSettings {
+public:
+    // The one shared object of the process.
+    static VQDocumentSettings* instance();
+
+    // The stored value of the key; else its default, which the next write then stores; else null
+    // (logged).
+    NSRef<NSObject> valueForKey(const PObj::CUnicodeString& key);
+    // Stores the value and writes the settings; a key without a default is an internal error.
+    void setValueForKey(NSObject* value, const PObj::CUnicodeString& key);
+    // Stores the value (the key needs no default; null removes it) and writes the settings.
+    void addValueForKey(NSObject* value, const PObj::CUnicodeString& key);
+    // The value as a number: nothing reads as 0 or false, a value that is not a number is an
+    // internal error.
+    int intValueForKey(const PObj::CUnicodeString& key);
+    bool boolValueForKey(const PObj::CUnicodeString& key);
+    // The default of the key, or null.
+    NSRef<NSObject> defaultValueForKey(const PObj::CUnicodeString& key) const;
+    // Every key with its default.
+    static NSRef<NSDictionary> getDefaults();
+    // The keys of the defaults followed by "preferencesRecognitionLanguages".
+    NSRef<NSArray> allKeys() const;
+
+    // The file export mode: "exportSaveOption" (0 one file for all pages).
+    int exportMode();
+    // Whether images are saved as one multi-page file: DCX or TIFF with "exportSaveMultyPageImage".
+    bool isMultyPageImage();
+    // Whether the names are the stored default language list, in any order.
+    bool isDefaultLanguageList(const PObj::CArray<PObj::CUnicodeString>& names);
+
+    // Drops the settings in memory: the next read takes them from the user defaults again.
+    void reload();
+    // Writes the settings, without the passwords, to "packetOptions.plist" in the folder.
+    bool save(const PObj::CUnicodeString& folder);
+    // Stores the settings, without the passwords, in the user defaults; nothing while suspended.
+    void synchronize();
+    // Nested suspension of writes; the last resume writes.
+    void setStopSynchronization(bool stop);
+    bool stopSynchronization() const;
+    bool qtRunning() const { return quickTaskRunning; }
+    void setQtRunning(bool running) { quickTaskRunning = running; }
+
+    // The fixed names of the stored settings.
+    static const char* const PropertyFileName;        // "packetOptions.plist"
+    static const char* const PropertyDictionaryName;  // "packetOptions"
+
+private:
+    VQDocumentSettings();
+    NSMutableDictionary* options();
+    NSRef<NSDictionary> optionsWithoutPasswords();
+    void synchronizeLocked();
+
+    mutable std::recursive_mutex mutex;
+    NSRef<NSMutableDictionary> loaded;
+    NSRef<NSDictionary> defaults;
+    int stopCount = 0;
+    bool quickTaskRunning = false;
+};

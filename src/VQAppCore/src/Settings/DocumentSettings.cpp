@@ -1,0 +1,378 @@
+// The document settings over the user defaults' "packetOptions" dictionary, with the defaults of
+// every export setting.
+#include "VQAppCore/DocumentSettings.h"
+
+#include <string>
+#include <vector>
+
+#include "Cocoa/NSNumber.h"
+#include "Cocoa/NSPropertyList.h"
+#include "Cocoa/NSUserDefaults.h"
+#include "PObj/Core.h"
+#include "PObj/FileSystem.h"
+#include "Toolset/Diagnostics/Log.h"
+
+const char* const VQDocumentSettings::PropertyFileName = "packetOptions.plist";
+const char* const VQDocumentSettings::PropertyDictionaryName = "packetOptions";
+
+namespace {
+
+NSRef<NSString> cocoaKey(const PObj::CUnicodeString& key)
+{
+    return NSString::stringWithUnicodeString(key);
+}
+
+NSRef<NSString> cocoaText(const char* text)
+{
+    return NSString::stringWithUTF8String(text);
+}
+
+// The passwords of PDF exports stay in memory: they never reach a property list or the user
+// defaults.
+const char* const PasswordKeys[] = {"exportPdfOpenDocumentSequrityPassword", "exportPdfCopyDocumentSequrityPassword"};
+
+const char* const NormalMargins = "1.180555, 0.7881944, 0.59027777, 0.7881944";
+
+class CDefaultsWriter {
+public:
+    explicit CDefaultsWriter(NSMutableDictionary* target) : target(target) {}
+    void Bool(const std::string& key, bool value) { Set(key, NSNumber::numberWithBool(value).get()); }
+    void Int(const std::string& key, int value) { Set(key, NSNumber::numberWithInt(value).get()); }
+    void Text(const std::string& key, const char* value) { Set(key, cocoaText(value).get()); }
+    void EmptyList(const std::string& key) { Set(key, NSArray::array().get()); }
+
+private:
+    void Set(const std::string& key, NSObject* value) { target->setObject(value, cocoaText(key.c_str()).get()); }
+    NSMutableDictionary* target;
+};
+
+void resetAdditionalOptions(CDefaultsWriter& w)
+{
+    w.Int("exportFormat", 40612);  // PDF
+    w.Int("exportSaveOption", 0);  // one file for all pages
+    w.Bool("exportOpenAfterExport", true);
+    w.Bool("exitAfterExport", false);
+    w.Bool("exportSaveMultyPageImage", false);
+}
+
+void resetPdfOptions(CDefaultsWriter& w)
+{
+    w.Int("exportPdfExportMode", 2);  // text under the page image
+    w.Bool("exportPdfKeepPageNumbersHeadersAndFooters", true);
+    w.Bool("exportPdfKeepPictures", true);
+    w.Int("exportPdfImageQuality", 1);
+    w.Text("exportPdfPaperSize", "0,0");
+    w.Text("exportPdfPaperMargins", NormalMargins);
+    w.Bool("exportPdfKeepTextAndBackgroundColor", true);
+    w.Bool("exportPdfMakePdfACompliant", false);
+    w.Bool("exportPdfUseMRC", false);
+    w.Bool("exportPdfCreateOutline", false);
+    w.Bool("exportPdfEnabledTaggedPDF", true);
+    w.Bool("exportPdfEmbedFonts", true);
+    w.Bool("exportPdfOpenDocumentSequrity", true);
+    w.Text("exportPdfOpenDocumentSequrityPassword", "");
+    w.Bool("exportPdfPrintDocumentSequrity", false);
+    w.Bool("exportPdfCopyDocumentSequrity", false);
+    w.Text("exportPdfCopyDocumentSequrityPassword", "");
+}
+
+// DOCX, RTF and ODT share their settings and defaults.
+void resetWordProcessorOptions(CDefaultsWriter& w, const std::string& format)
+{
+    const std::string p = "export" + format;
+    w.Int(p + "Layout", 1);  // editable copy
+    w.Bool(p + "KeepPageNumbersHeadersAndFooters", true);
+    w.Bool(p + "KeepLineBreaksAndHyphens", false);
+    w.Bool(p + "KeepPageBreaks", true);
+    w.Bool(p + "KeepPictures", true);
+    w.Int(p + "ImageQuality", 1);
+    w.Text(p + "PaperSize", "0,0");
+    w.Text(p + "PaperMargins", NormalMargins);
+    w.Bool(p + "IncreasePaperSizeFitToContent", true);
+    w.Bool(p + "KeepTextAndBackgroundColor", true);
+    w.Bool(p + "HighlightUncertainCharacter", false);
+    w.Bool(p + "KeepLineNumbers", true);
+}
+
+void resetXlsXOptions(CDefaultsWriter& w)
+{
+    w.Bool("exportXlsXKeepPageNumbersHeadersAndFooters", true);
+    w.Bool("exportXlsXIgnoreTextOutsideTables", false);
+    w.Bool("exportXlsXKeepPictures", true);
+    w.Int("exportXlsXImageQuality", 1);
+    w.Bool("exportXlsXConvertNumericalValuesToNumbers", false);
+}
+
+void resetPptXOptions(CDefaultsWriter& w)
+{
+    w.Bool("exportPptXKeepPageNumbersHeadersAndFooters", true);
+    w.Bool("exportPptXTextLineBreaksAndHyphens", false);
+    w.Bool("exportPptXKeepPictures", true);
+    w.Int("exportPptXImageQuality", 1);
+    w.Bool("exportPptXWrapText", false);
+}
+
+// EPUB and FB2 share their settings and defaults.
+void resetBookOptions(CDefaultsWriter& w, const std::string& format)
+{
+    const std::string p = "export" + format;
+    w.Text(p + "BookTitle", "");
+    w.Text(p + "Author", "");
+    w.EmptyList(p + "Keywords");
+    w.Text(p + "Annotation", "");
+    w.Int(p + "Layout", 1);  // formatted text
+    w.Bool(p + "KeepPictures", true);
+    w.Int(p + "ImageQuality", 1);
+    w.Bool(p + "UseFirstPageAsBookCover", true);
+    w.Bool(p + "PreserveFontsAndFontsSize", false);
+    w.Bool(p + "EmbedFonts", false);
+}
+
+void resetImageOptions(CDefaultsWriter& w)
+{
+    w.Int("exportImageFormat", 2);           // JPEG
+    w.Int("exportImageColorMode", 0);        // full colour
+    w.Int("exportImageCompressionType", 2);  // zip
+    w.Int("exportImageQuality", 50);
+}
+
+void resetTxtOptions(CDefaultsWriter& w)
+{
+    w.Int("exportTxtLayout", 0);  // plain text
+    w.Bool("exportTxtKeepPageNumbersHeadersAndFooters", true);
+    w.Bool("exportTxtKeepLineBreaksAndHyphens", false);
+    w.Bool("exportTxtUseBlankLineParagraphSeparator", false);
+    w.Bool("exportTxtInsertPageBreakCharacter", false);
+    w.Int("exportTxtTextEncoding", 1);  // UTF-8
+    w.Int("exportTxtCodePage", 1251);
+}
+
+void resetHtmlOptions(CDefaultsWriter& w)
+{
+    w.Int("exportHtmlLayout", 1);  // formatted text
+    w.Bool("exportHtmlKeepPageNumbersHeadersAndFooters", true);
+    w.Bool("exportHtmlKeepTextLineBreaksAndHyphens", false);
+    w.Bool("exportHtmlKeepPictures", true);
+    w.Int("exportHtmlImageQuality", 1);
+    w.Int("exportHtmlTextEncoding", 1);  // UTF-8
+    w.Bool("exportHtmlKeepTextAndBackgroundColor", false);
+    w.Bool("exportHtmlUseCSS", true);
+    w.Bool("exportHtmlCreateNavigation", true);
+    w.Bool("exportHtmlCreateFileBasedOnTableContext", false);
+    w.Int("exportHtmlTableContext", 3);  // automatic
+}
+
+void resetCsvOptions(CDefaultsWriter& w)
+{
+    w.Int("exportCsvIgnoreTextOutsideTables", 0);  // an integer, not a boolean
+    w.Bool("exportCsvInsertPageBreakCharacterAsPageSeparator", false);
+    w.Int("exportCsvTextEncoding", 1);  // UTF-8
+    w.Int("exportCsvTextCodePage", 1251);
+    w.Text("exportCsvFieldSeparator", ";");
+}
+
+void logText(const PObj::CUnicodeString& text)
+{
+    DebugTools::GetLog() << text << L"\r\n";
+}
+
+}  // namespace
+
+VQDocumentSettings* VQDocumentSettings::instance()
+{
+    // Lives for the process, like the user defaults it stands on.
+    static VQDocumentSettings* settings = new VQDocumentSettings();
+    return settings;
+}
+
+VQDocumentSettings::VQDocumentSettings() : defaults(getDefaults()) {}
+
+NSRef<NSDictionary> VQDocumentSettings::getDefaults()
+{
+    NSRef<NSMutableDictionary> result = NSMutableDictionary::dictionary();
+    CDefaultsWriter w(result.get());
+    resetAdditionalOptions(w);
+    resetPdfOptions(w);
+    resetWordProcessorOptions(w, "DocX");
+    resetXlsXOptions(w);
+    resetPptXOptions(w);
+    resetBookOptions(w, "Epub");
+    resetBookOptions(w, "Fb2");
+    resetImageOptions(w);
+    resetWordProcessorOptions(w, "Rtf");
+    resetWordProcessorOptions(w, "Odt");
+    resetTxtOptions(w);
+    resetHtmlOptions(w);
+    resetCsvOptions(w);
+    return NSDictionary::dictionaryWithDictionary(result.get());
+}
+
+NSRef<NSArray> VQDocumentSettings::allKeys() const
+{
+    NSRef<NSMutableArray> keys = NSMutableArray::array();
+    keys->addObjectsFromArray(defaults->allKeys().get());
+    keys->addObject(cocoaText("preferencesRecognitionLanguages").get());
+    return keys;
+}
+
+NSMutableDictionary* VQDocumentSettings::options()
+{
+    if (!loaded) {
+        NSRef<NSDictionary> stored =
+            NSUserDefaults::standardUserDefaults()->dictionaryForKey(cocoaText(PropertyDictionaryName).get());
+        loaded = stored ? stored->mutableCopy() : NSMutableDictionary::dictionary();
+    }
+    return loaded.get();
+}
+
+NSRef<NSObject> VQDocumentSettings::defaultValueForKey(const PObj::CUnicodeString& key) const
+{
+    return NSRef<NSObject>::retain(defaults->objectForKey(cocoaKey(key).get()));
+}
+
+NSRef<NSObject> VQDocumentSettings::valueForKey(const PObj::CUnicodeString& key)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    NSRef<NSObject> value = NSRef<NSObject>::retain(options()->objectForKey(cocoaKey(key).get()));
+    if (value)
+        return value;
+    // The default is kept so that the next write holds it; a read alone writes nothing.
+    value = defaultValueForKey(key);
+    if (value)
+        options()->setObject(value.get(), cocoaKey(key).get());
+    else
+        logText(L"Error unknown value for key " + key);
+    return value;
+}
+
+void VQDocumentSettings::setValueForKey(NSObject* value, const PObj::CUnicodeString& key)
+{
+    if (!defaultValueForKey(key))
+        POBJ_INTERNAL_ERROR();
+    addValueForKey(value, key);
+}
+
+void VQDocumentSettings::addValueForKey(NSObject* value, const PObj::CUnicodeString& key)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (value)
+        options()->setObject(value, cocoaKey(key).get());
+    else
+        options()->removeObjectForKey(cocoaKey(key).get());
+    synchronizeLocked();
+}
+
+int VQDocumentSettings::intValueForKey(const PObj::CUnicodeString& key)
+{
+    NSRef<NSObject> value = valueForKey(key);
+    if (!value)
+        return 0;
+    NSRef<NSNumber> number = NSDynamicCast<NSNumber>(value);
+    if (!number) {
+        logText(L"Cast exception: the setting " + key + L" is not a number");
+        POBJ_INTERNAL_ERROR();
+    }
+    return number->intValue();
+}
+
+bool VQDocumentSettings::boolValueForKey(const PObj::CUnicodeString& key)
+{
+    return intValueForKey(key) != 0;
+}
+
+int VQDocumentSettings::exportMode()
+{
+    return intValueForKey(L"exportSaveOption");
+}
+
+bool VQDocumentSettings::isMultyPageImage()
+{
+    const int format = intValueForKey(L"exportImageFormat");
+    return (format == 1 || format == 5) && boolValueForKey(L"exportSaveMultyPageImage");  // DCX, TIFF
+}
+
+bool VQDocumentSettings::isDefaultLanguageList(const PObj::CArray<PObj::CUnicodeString>& names)
+{
+    NSRef<NSString> stored;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        stored = NSRef<NSString>::retain(
+            dynamic_cast<NSString*>(options()->objectForKey(cocoaText("DefaultLanguagesList").get())));
+    }
+    if (!stored)
+        return false;
+    const PObj::CUnicodeString text = stored->unicodeString();
+    const std::wstring list(text.Ptr(), static_cast<size_t>(text.Length()));
+    std::vector<std::wstring> pieces;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = list.find(L',', start);
+        pieces.push_back(list.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
+        if (comma == std::wstring::npos)
+            break;
+        start = comma + 1;
+    }
+    if (static_cast<int>(pieces.size()) != names.Size())
+        return false;
+    int found = 0;
+    for (const std::wstring& piece : pieces) {
+        for (int i = 0; i < names.Size(); i++) {
+            if (piece == names[i].Ptr()) {
+                found++;
+                break;
+            }
+        }
+    }
+    return found == names.Size();
+}
+
+void VQDocumentSettings::reload()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    loaded = nullptr;
+}
+
+NSRef<NSDictionary> VQDocumentSettings::optionsWithoutPasswords()
+{
+    NSRef<NSMutableDictionary> copy = options()->mutableCopy();
+    for (const char* key : PasswordKeys)
+        copy->removeObjectForKey(cocoaText(key).get());
+    return copy;
+}
+
+bool VQDocumentSettings::save(const PObj::CUnicodeString& folder)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    const PObj::CUnicodeString path = PObj::FileSystem::Merge(folder, L"packetOptions.plist");
+    return NSPropertyListWriteFile(optionsWithoutPasswords().get(), NSString::stringWithUnicodeString(path).get(),
+                                   0600);
+}
+
+void VQDocumentSettings::synchronize()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    synchronizeLocked();
+}
+
+void VQDocumentSettings::synchronizeLocked()
+{
+    if (stopCount > 0)
+        return;
+    NSUserDefaults* userDefaults = NSUserDefaults::standardUserDefaults();
+    userDefaults->setObject(optionsWithoutPasswords().get(), cocoaText(PropertyDictionaryName).get());
+    userDefaults->synchronize();
+}
+
+void VQDocumentSettings::setStopSynchronization(bool stop)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    stopCount += stop ? 1 : -1;
+    if (stopCount == 0)
+        synchronizeLocked();
+}
+
+bool VQDocumentSettings::stopSynchronization() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    return stopCount > 0 || !loaded;
+}
