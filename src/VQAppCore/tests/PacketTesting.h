@@ -20,6 +20,11 @@ inline PObj::CUnicodeString W(const std::string& text)
     return PObj::Utf8ToWide(text.c_str(), static_cast<int>(text.size()));
 }
 
+inline std::string N(const PObj::CUnicodeString& text)
+{
+    return PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr();
+}
+
 class CTempFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
