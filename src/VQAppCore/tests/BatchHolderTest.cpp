@@ -1,12 +1,17 @@
 // The batch holder over real untitled folders made by the engine in a temporary base folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "Cocoa/NSAlert.h"
 #include "EngineTesting.h"
+#include "PObj/MessageBox.h"
 #include "PObj/TempFile.h"
 #include "PObjTesting.h"
 #include "PacketTesting.h"
@@ -130,6 +135,95 @@ TEST_F(BatchHolderTest, AnOrdinaryDocumentIsClosedNotDeleted)
     holder.CloseBatch();
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_TRUE(holder.DeleteBatch());
+}
+
+// Answers every question with one answer and keeps the texts asked.
+class CScriptedMessages : public PObj::CMessageHandler {
+public:
+    explicit CScriptedMessages(int answer) : answer(answer) {}
+    int ShowMessage(HWND, const PObj::CUnicodeString& text, const PObj::CUnicodeString&, UINT) override
+    {
+        asked.push_back(PacketTesting::N(text));
+        return answer;
+    }
+    int answer;
+    std::vector<std::string> asked;
+};
+
+TEST_F(BatchHolderTest, AnOldDocumentIsConvertedInACopyInANewUntitledFolder)
+{
+    const std::string path = LeaveUntitled(2);
+    std::filesystem::remove(path + "/Untitled12.exl");
+    const std::string engineFile = path + "/engine.xml";
+    std::string xml;
+    {
+        std::ifstream in(engineFile);
+        xml.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t at = xml.find("version=\"2\"");
+    ASSERT_NE(std::string::npos, at);
+    xml.replace(at, 11, "version=\"1\"");
+    std::ofstream(engineFile) << xml;
+    {
+        CScriptedMessages refuse(7);
+        PObj::CMessageHandlerSwitcher switcher(&refuse);
+        CBatchHolder holder;
+        bool restored = false;
+        EXPECT_FALSE(holder.OpenBatch(PacketTesting::W(path), restored));
+        ASSERT_EQ(1u, refuse.asked.size());
+        EXPECT_EQ("The document " + path +
+                      " was created in a previous version of Zarvo Pelmark.\nYou can create a copy and convert it "
+                      "into a new document.\nDo you want to create a copy and convert it?",
+                  refuse.asked[0]);
+        EXPECT_EQ(nullptr, holder.Batch());
+        EXPECT_FALSE(holder.IsFolderHooked());
+    }
+    CScriptedMessages accept(6);
+    PObj::CMessageHandlerSwitcher switcher(&accept);
+    CBatchHolder holder;
+    bool restored = false;
+    ASSERT_TRUE(holder.OpenBatch(PacketTesting::W(path), restored));
+    const std::string copy = PacketTesting::N(holder.Batch()->GetPath());
+    EXPECT_EQ("Untitled.VQ12.1", Name(copy));
+    EXPECT_TRUE(holder.IsFolderHooked());
+    EXPECT_EQ(2, holder.Batch()->GetPages()->GetCount());
+    // The original stays as it was: still of the old version, not hooked.
+    std::ifstream in(engineFile);
+    std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(xml, after);
+    EXPECT_FALSE(std::filesystem::exists(path + "/Untitled12.exl"));
+}
+
+TEST_F(BatchHolderTest, TheDefaultBaseFolderIsPrivateToTheUser)
+{
+    CPelmDebugSupport::GetInstance().SetUntitledBatchFolder(PObj::CUnicodeString());
+    const char* saved = std::getenv("XDG_STATE_HOME");
+    const std::string savedValue = saved ? saved : "";
+    setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+    std::filesystem::create_directories(Path("state/Pelmark/untitled"));
+    chmod(Path("state/Pelmark/untitled").c_str(), 0755);
+    EXPECT_EQ(Path("state/Pelmark/untitled"), PacketTesting::N(CBatchHolder::GetUntitledBaseFolder()));
+    struct stat st;
+    ASSERT_EQ(0, stat(Path("state/Pelmark/untitled").c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777u);
+
+    // A link planted in place of the folder is refused.
+    std::filesystem::remove_all(Path("state/Pelmark"));
+    std::filesystem::create_directories(Path("state/Pelmark"));
+    std::filesystem::create_directory(Path("elsewhere"));
+    std::filesystem::create_directory_symlink(Path("elsewhere"), Path("state/Pelmark/untitled"));
+    bool refused = false;
+    try {
+        CBatchHolder::GetUntitledBaseFolder();
+    } catch (PObj::CFileException* e) {
+        refused = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(refused);
+    if (saved)
+        setenv("XDG_STATE_HOME", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
 }
 
 TEST_F(BatchHolderTest, MemoryBatchAndModeFlags)

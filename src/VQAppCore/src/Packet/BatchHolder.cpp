@@ -109,6 +109,15 @@ bool askYesNo(const PObj::CMessage& question, const PObj::CUnicodeString& folder
     return PObj::MessageBoxW(nullptr, text.Ptr(), nullptr, MB_YESNO_STYLE) == IDYES_ANSWER;
 }
 
+// The progress of a copy when the session has no user interface to show it.
+class CSilentProgressDialog : public ISimpleProgressDialog {
+public:
+    bool ProcessMessages() override { return true; }
+    void SetSourceText(const PObj::CUnicodeString&) override {}
+    void SetComment(const PObj::CUnicodeString&) override {}
+    void SetPercentage(int) override {}
+};
+
 }  // namespace
 
 const PObj::CError ERR_SH_BATCH_DELETE_FAILED(L"ERR_SH_BATCH_DELETE_FAILED");
@@ -543,6 +552,8 @@ bool CBatchHolder::copyBatchFolder(const PObj::CUnicodeString& source, const POb
 {
     PObj::CPtr<IUserSession> session = PObj::CreateObject<IUserSession>(L"Engine.UserSession");
     PObj::CPtr<ISimpleProgressDialog> dialog = session->CreateSimpleProgressDialog(MSG_SH_COPY_BATCH_FOLDER.Text());
+    if (!dialog)
+        dialog = PObj::CPtr<ISimpleProgressDialog>(new CSilentProgressDialog);
     dialog->SetSourceText(MSG_SH_COPY_BATCH_FOLDER.Text());
     dialog->SetComment(destination);
     CFileOperationsCallback callback(dialog.Ptr(), source);
