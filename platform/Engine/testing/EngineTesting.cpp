@@ -1,6 +1,10 @@
 // Fixtures of engine objects made through the engine's own model.
 #include "EngineTesting.h"
 
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "PObj/Archive.h"
 #include "PObj/FileSystem.h"
 #include "PObj/MemoryFile.h"
@@ -318,6 +322,29 @@ void CTextSinkRecorder::NotifyAfterParagraphRangeChange(IAbstractText*, int para
 std::string PageXml(IBatchPage* page)
 {
     return Utf8Of(PObj::CheckCast<IBatchPageXml>(page)->GetPageXml());
+}
+
+}  // namespace EngineTesting
+
+namespace EngineTesting {
+
+int RunInChild(const std::function<int()>& run)
+{
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        int code = 100;
+        try {
+            code = run();
+        } catch (PObj::CException* e) {
+            e->Delete();
+            code = 101;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace EngineTesting

@@ -171,4 +171,7 @@ public:
 namespace EngineTesting {
 // The UTF-8 form of a text.
 std::string Utf8Of(const PObj::CUnicodeString& text);
+// Runs the function in a forked child process; answers the child's exit code: the function's result,
+// 101 when it raised a core exception, -1 when the child did not exit normally.
+int RunInChild(const std::function<int()>& run);
 }  // namespace EngineTesting

@@ -32,21 +32,7 @@ PObj::CUnicodeString WideText(const std::string& text)
 // Runs the function in a child process; its result is the child's exit code.
 int InChild(const std::function<int()>& run)
 {
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        int code = 100;
-        try {
-            code = run();
-        } catch (PObj::CException* e) {
-            e->Delete();
-            code = 101;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return EngineTesting::RunInChild(run);
 }
 
 std::string FileText(const PObj::CUnicodeString& path)

@@ -643,21 +643,7 @@ std::string ModelPageFile(const std::string& folder)
 
 int ModelInChild(const std::function<int()>& run)
 {
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        int code = 100;
-        try {
-            code = run();
-        } catch (PObj::CException* e) {
-            e->Delete();
-            code = 101;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return EngineTesting::RunInChild(run);
 }
 
 // Replaces the first occurrence; the test fails when there is none.

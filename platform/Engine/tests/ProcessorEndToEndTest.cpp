@@ -39,21 +39,7 @@ std::string Bytes(const std::string& path)
 // The function's result is the exit code of a child process that runs it.
 int InChildProcess(const std::function<int()>& run)
 {
-    fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        int code = 100;
-        try {
-            code = run();
-        } catch (PObj::CException* e) {
-            e->Delete();
-            code = 101;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return EngineTesting::RunInChild(run);
 }
 
 uint32_t ExportText(IBatch* batch, const std::string& target)

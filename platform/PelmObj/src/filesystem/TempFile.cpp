@@ -14,26 +14,15 @@
 
 #include "PObj/FileSystem.h"
 #include "PObj/Object.h"
+#include "PathText.h"
 
 namespace PObj {
 
 namespace {
 
-std::string utf8(const CUnicodeString& text)
-{
-    CString bytes = text.CreateString(CP_UTF8);
-    return std::string(bytes.Ptr(), static_cast<size_t>(bytes.Length()));
-}
-
-CUnicodeString wide(const std::string& text)
-{
-    return CUnicodeString(text.data(), static_cast<int>(text.size()), CP_UTF8);
-}
-
-[[noreturn]] void failOn(const std::string& path, int err)
-{
-    GenerateCheck(ERR_FILE_SYSTEM, wide(path), wide(std::strerror(err)));
-}
+using PathText::FailOn;
+using PathText::Utf8;
+using PathText::Wide;
 
 // Whether the entry is a real folder (not a link to one) of this user.
 bool isOwnFolder(const std::string& path)
@@ -66,7 +55,7 @@ std::string makeUniqueFolder(const std::string& folder, const std::string& prefi
     std::string pattern = folder + "/" + prefix + "XXXXXX";
     std::string buffer = pattern;
     if (!mkdtemp(buffer.data()))
-        failOn(pattern, errno);
+        FailOn(pattern, errno);
     return buffer;
 }
 
@@ -119,7 +108,7 @@ CUnicodeString GetTemporaryDir()
 {
     std::lock_guard<std::mutex> guard(temporaryDirLock);
     if (!temporaryDir)
-        temporaryDir = new CUnicodeString(wide(makeTemporaryDir()));
+        temporaryDir = new CUnicodeString(Wide(makeTemporaryDir()));
     return *temporaryDir;
 }
 
@@ -139,12 +128,12 @@ void SetTemporaryDir(const CUnicodeString& folder)
 
 CUnicodeString NewDirInDir(const CUnicodeString& folder, const CUnicodeString& prefix)
 {
-    std::string parent = utf8(folder);
+    std::string parent = Utf8(folder);
     while (parent.size() > 1 && parent.back() == '/')
         parent.pop_back();
     if (!isFolder(parent))
-        failOn(parent, ENOENT);
-    std::string namePrefix = utf8(prefix);
+        FailOn(parent, ENOENT);
+    std::string namePrefix = Utf8(prefix);
     std::random_device device;
     std::mt19937_64 generator((static_cast<uint64_t>(device()) << 32) ^ device() ^ static_cast<uint64_t>(getpid()));
     for (int attempt = 0; attempt < 1000; attempt++) {
@@ -153,18 +142,18 @@ CUnicodeString NewDirInDir(const CUnicodeString& folder, const CUnicodeString& p
         std::string path = parent + "/" + namePrefix + unique;
         if (mkdir(path.c_str(), 0700) == 0) {
             chmod(path.c_str(), 0700);
-            return wide(path);
+            return Wide(path);
         }
         if (errno != EEXIST)
-            failOn(path, errno);
+            FailOn(path, errno);
     }
-    failOn(parent + "/" + namePrefix, EEXIST);
+    FailOn(parent + "/" + namePrefix, EEXIST);
 }
 
 void DeleteDir(const CUnicodeString& folder)
 {
     struct stat info;
-    if (lstat(utf8(folder).c_str(), &info) != 0 && errno == ENOENT)
+    if (lstat(Utf8(folder).c_str(), &info) != 0 && errno == ENOENT)
         return;
     FileSystem::DelTree(folder, false);
 }
@@ -177,7 +166,7 @@ CUnicodeString GetVirtualRootDir()
 {
     std::string base = folderFromEnvironment("XDG_RUNTIME_DIR");
     if (base.empty() || !isOwnFolder(base))
-        base = utf8(TempFile::GetTemporaryDir());
+        base = Utf8(TempFile::GetTemporaryDir());
     std::lock_guard<std::mutex> guard(virtualRootLock);
     if (!virtualRoot || virtualRootOwner != getpid()) {
         std::string root = makeUniqueFolder(base, "pelmark-vfs-");
@@ -188,15 +177,15 @@ CUnicodeString GetVirtualRootDir()
         if (first)
             std::atexit(&removeVirtualRoot);
     }
-    return wide(*virtualRoot);
+    return Wide(*virtualRoot);
 }
 
 bool IsVirtualObject(const CUnicodeString& path)
 {
     if (path.IsEmpty())
         return false;
-    std::string root = normalized(utf8(GetVirtualRootDir()));
-    std::string candidate = normalized(utf8(path));
+    std::string root = normalized(Utf8(GetVirtualRootDir()));
+    std::string candidate = normalized(Utf8(path));
     return candidate == root || (candidate.size() > root.size() && candidate.compare(0, root.size(), root) == 0 &&
                                  candidate[root.size()] == '/');
 }

@@ -6,6 +6,7 @@
 
 #include "PObj/Strings.h"
 #include "PObj/Time.h"
+#include "TimeText.h"
 
 namespace PObj {
 
@@ -36,17 +37,7 @@ CUnicodeString CTime::UnicodeFormatGmt(const wchar_t* format) const
 {
     SYSTEMTIME fields{};
     GetAsSystemTimeGmt(fields);
-    std::tm parts{};
-    parts.tm_year = fields.wYear - 1900;
-    parts.tm_mon = fields.wMonth - 1;
-    parts.tm_mday = fields.wDay;
-    parts.tm_hour = fields.wHour;
-    parts.tm_min = fields.wMinute;
-    parts.tm_sec = fields.wSecond;
-    parts.tm_wday = fields.wDayOfWeek;
-    wchar_t buffer[256];
-    size_t n = std::wcsftime(buffer, sizeof(buffer) / sizeof(buffer[0]), format, &parts);
-    return CUnicodeString(buffer, static_cast<int>(n));
+    return FormatTimeFields(fields, format, false, 0);
 }
 
 }  // namespace PObj

@@ -7,6 +7,7 @@
 
 #include "PObj/Strings.h"
 #include "PObj/Time.h"
+#include "TimeText.h"
 
 namespace PObj {
 
@@ -20,10 +21,8 @@ locale_t cLocale()
 
 }  // namespace
 
-CUnicodeString CTime::UnicodeFormat(const wchar_t* format) const
+CUnicodeString FormatTimeFields(const SYSTEMTIME& fields, const wchar_t* format, bool cLocaleText, int isDaylight)
 {
-    SYSTEMTIME fields{};
-    GetAsSystemTime(fields);
     std::tm parts{};
     parts.tm_year = fields.wYear - 1900;
     parts.tm_mon = fields.wMonth - 1;
@@ -32,10 +31,18 @@ CUnicodeString CTime::UnicodeFormat(const wchar_t* format) const
     parts.tm_min = fields.wMinute;
     parts.tm_sec = fields.wSecond;
     parts.tm_wday = fields.wDayOfWeek;
-    parts.tm_isdst = -1;
+    parts.tm_isdst = isDaylight;
     wchar_t buffer[256];
-    const size_t n = wcsftime_l(buffer, sizeof(buffer) / sizeof(buffer[0]), format, &parts, cLocale());
+    const size_t n = cLocaleText ? wcsftime_l(buffer, sizeof(buffer) / sizeof(buffer[0]), format, &parts, cLocale())
+                                 : std::wcsftime(buffer, sizeof(buffer) / sizeof(buffer[0]), format, &parts);
     return CUnicodeString(buffer, static_cast<int>(n));
+}
+
+CUnicodeString CTime::UnicodeFormat(const wchar_t* format) const
+{
+    SYSTEMTIME fields{};
+    GetAsSystemTime(fields);
+    return FormatTimeFields(fields, format, true, -1);
 }
 
 }  // namespace PObj
