@@ -11,8 +11,8 @@ namespace EngineImpl {
 extern const PObj::CError ERR_EN_NO_PAGES;
 extern const PObj::CError ERR_EN_WRONG_PASSWORD;
 
-// Makes one page of the pixels (the new page's description with its image source and preprocessing filled in) where the
-// caller wants it, without telling the collection's sinks.
+// Makes one page of the pixels (the new page's description with its image source and
+// preprocessing filled in) where the caller wants it, without telling the collection's sinks.
 typedef std::function<PObj::CPtr<IBatchPage>(const CNewPageSpec& spec, CPixelsPtr pixels)> CPageAdder;
 
 // The files' pages, in the order of the paths and, in a multi-page file, in page order, narrowed
