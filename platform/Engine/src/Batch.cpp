@@ -150,6 +150,7 @@ public:
                                               new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType,
                                                          spec.Preprocessing.IsPhoto, spec.Source.FileFormat)));
         storage->onEdit = [this] { noteEdit(); };
+        image->onStore = [this](const PObj::CPtr<const Image::IImage>& next) { storeImage(next, nullptr); };
         structure = NewPageStructure(this);
         layout->AttachStorage(storage.Ptr());
     }
@@ -159,6 +160,7 @@ public:
         layout->storage = nullptr;
         DetachPageStructure(structure);
         image->page = nullptr;
+        image->onStore = nullptr;
         storage->Detach();
     }
 
@@ -276,6 +278,9 @@ public:
         return PixelsOf(image->GetImage());
     }
     void ReplacePixels(const CPixelsPtr& pixels, const CBytes* png) override;
+    // Every change of the page's image ends here: a folder page's image file (the given PNG bytes, or
+    // the image encoded) and the page's size, resolution and colour record.
+    void storeImage(const PObj::CPtr<const Image::IImage>& next, const CBytes* png);
     void SetPreprocessingInfo(const CBatchPagePreprocessingInfo& info) override { spec.Preprocessing = info; }
     void ChangeStateFlags(uint32_t clear, uint32_t set) override { stateFlags = (stateFlags & ~clear) | set; }
     std::string ContentStamp() const override
@@ -695,14 +700,24 @@ void CBatchPage::ReplacePixels(const CPixelsPtr& pixels, const CBytes* png)
     }
     image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyBeforeImageDocumentReplaced(image.Ptr()); });
     PObj::CPtr<CPixImage> made(new CPixImage(pixels, spec.Preprocessing.IsPhoto, spec.Source.FileFormat));
-    if (pages && pages->batch->IsFolder() && !damaged && !deleted)
-        WriteFileReplacing(pages->batch->PageFile(this, L".png"), png ? *png : EncodePng(*pixels));
-    spec.Width = made->GetWidth();
-    spec.Height = made->GetHeight();
-    spec.Resolution = made->GetXResolution();
-    spec.ColorType = made->GetInternalFormat();
-    image->Replace(PObj::CPtr<const Image::IImage>(made.Ptr()));
+    const PObj::CPtr<const Image::IImage> next(made.Ptr());
+    storeImage(next, png);
+    image->Replace(next);
     image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyAfterImageDocumentReplaced(image.Ptr()); });
+}
+
+void CBatchPage::storeImage(const PObj::CPtr<const Image::IImage>& next, const CBytes* png)
+{
+    if (!next) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (pages && pages->batch->IsFolder() && !damaged && !deleted)
+        WriteFileReplacing(pages->batch->PageFile(this, L".png"), png ? *png : EncodePng(*PixelsOf(next)));
+    spec.Width = next->GetWidth();
+    spec.Height = next->GetHeight();
+    spec.Resolution = next->GetXResolution();
+    spec.ColorType = next->GetInternalFormat();
 }
 
 void CBatchPages::NotifyPagesChanged(const CBatchPagesArray& changed, uint32_t stateFlags)
