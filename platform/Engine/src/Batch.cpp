@@ -150,6 +150,7 @@ public:
                                               new CImage(spec.Width, spec.Height, spec.Resolution, spec.ColorType,
                                                          spec.Preprocessing.IsPhoto, spec.Source.FileFormat)));
         storage->onEdit = [this] { noteEdit(); };
+        image->onStore = [this](const PObj::CPtr<const Image::IImage>& next) { storeImage(next, nullptr); };
         structure = NewPageStructure(this);
         layout->AttachStorage(storage.Ptr());
     }
@@ -159,6 +160,7 @@ public:
         layout->storage = nullptr;
         DetachPageStructure(structure);
         image->page = nullptr;
+        image->onStore = nullptr;
         storage->Detach();
     }
 
@@ -276,6 +278,9 @@ public:
         return PixelsOf(image->GetImage());
     }
     void ReplacePixels(const CPixelsPtr& pixels, const CBytes* png) override;
+    // Every change of the page's image ends here: a folder page's image file (the given PNG bytes, or
+    // the image encoded) and the page's size, resolution and colour record.
+    void storeImage(const PObj::CPtr<const Image::IImage>& next, const CBytes* png);
     void SetPreprocessingInfo(const CBatchPagePreprocessingInfo& info) override { spec.Preprocessing = info; }
     void ChangeStateFlags(uint32_t clear, uint32_t set) override { stateFlags = (stateFlags & ~clear) | set; }
     std::string ContentStamp() const override
@@ -315,6 +320,8 @@ public:
     COM::CGuid id;
     bool damaged = false;          // its files could not be read: it cannot be locked
     PObj::CUnicodeString savedXml;  // what its XML file holds
+    // savedXml is the file's text as it was read, not yet in the form this page writes: see Saved.
+    bool savedAsRead = false;
     CHeldFile lockFile;
     CPixelsPtr pendingPixels;       // pixels of a new page until its image file is written
 
@@ -396,6 +403,10 @@ public:
     void SavePage(CBatchPage* page);
     // The same for a page no other process holds.
     void SaveIfFree(CBatchPage* page);
+    // Whether the page's XML text is what its file holds. A file is read without writing its
+    // page again; only when its text differs is it read into a page of its own and written out,
+    // so that a file of another form but the same content is no change.
+    bool Saved(CBatchPage* page, const PObj::CUnicodeString& text);
 
     CBatch* batch;
 
@@ -695,14 +706,24 @@ void CBatchPage::ReplacePixels(const CPixelsPtr& pixels, const CBytes* png)
     }
     image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyBeforeImageDocumentReplaced(image.Ptr()); });
     PObj::CPtr<CPixImage> made(new CPixImage(pixels, spec.Preprocessing.IsPhoto, spec.Source.FileFormat));
-    if (pages && pages->batch->IsFolder() && !damaged && !deleted)
-        WriteFileReplacing(pages->batch->PageFile(this, L".png"), png ? *png : EncodePng(*pixels));
-    spec.Width = made->GetWidth();
-    spec.Height = made->GetHeight();
-    spec.Resolution = made->GetXResolution();
-    spec.ColorType = made->GetInternalFormat();
-    image->Replace(PObj::CPtr<const Image::IImage>(made.Ptr()));
+    const PObj::CPtr<const Image::IImage> next(made.Ptr());
+    storeImage(next, png);
+    image->Replace(next);
     image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyAfterImageDocumentReplaced(image.Ptr()); });
+}
+
+void CBatchPage::storeImage(const PObj::CPtr<const Image::IImage>& next, const CBytes* png)
+{
+    if (!next) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (pages && pages->batch->IsFolder() && !damaged && !deleted)
+        WriteFileReplacing(pages->batch->PageFile(this, L".png"), png ? *png : EncodePng(*PixelsOf(next)));
+    spec.Width = next->GetWidth();
+    spec.Height = next->GetHeight();
+    spec.Resolution = next->GetXResolution();
+    spec.ColorType = next->GetInternalFormat();
 }
 
 void CBatchPages::NotifyPagesChanged(const CBatchPagesArray& changed, uint32_t stateFlags)
@@ -1024,11 +1045,31 @@ void CBatchPages::SavePage(CBatchPage* page)
     if (!batch->IsFolder() || page->damaged || page->deleted)
         return;
     PObj::CUnicodeString text = page->ToXml();
-    if (text == page->savedXml)
+    if (Saved(page, text))
         return;
     std::string bytes = Utf8(text);
     WriteFileReplacing(batch->PageFile(page, L".xml"), bytes.data(), bytes.size());
     page->savedXml = text;
+    page->savedAsRead = false;
+}
+
+bool CBatchPages::Saved(CBatchPage* page, const PObj::CUnicodeString& text)
+{
+    if (text == page->savedXml)
+        return true;
+    if (!page->savedAsRead)
+        return false;
+    page->savedAsRead = false;
+    PObj::CPtr<CBatchPage> read(new CBatchPage(this, page->number, CNewPageSpec()));
+    read->id = page->id;
+    XML::CXmlDocument document;
+    document.LoadFromString(page->savedXml);
+    if (!read->FromXml(document.GetRootElement())) {
+        POBJ_INTERNAL_ERROR();  // it was read before
+        return false;
+    }
+    page->savedXml = read->ToXml();
+    return text == page->savedXml;
 }
 
 void CBatchPages::renumber()
@@ -1159,7 +1200,7 @@ void CBatchPages::Commit()
 
 void CBatchPages::SaveIfFree(CBatchPage* page)
 {
-    if (!batch->IsFolder() || page->damaged || page->deleted || page->ToXml() == page->savedXml)
+    if (!batch->IsFolder() || page->damaged || page->deleted || Saved(page, page->ToXml()))
         return;
     if (page->lockFile.IsHeld()) {
         SavePage(page);
@@ -1384,11 +1425,14 @@ void CBatch::Open(const PObj::CUnicodeString& given)
             bool read = false;
             try {
                 CBytes raw = ReadWholeFile(PageFile(page, L".xml"));
+                PObj::CUnicodeString text = Wide(std::string(raw.begin(), raw.end()));
                 XML::CXmlDocument pageDocument;
-                pageDocument.LoadFromString(Wide(std::string(raw.begin(), raw.end())));
+                pageDocument.LoadFromString(text);
                 read = page->FromXml(pageDocument.GetRootElement());
-                if (read)
-                    page->savedXml = page->ToXml();
+                if (read) {
+                    page->savedXml = text;
+                    page->savedAsRead = true;
+                }
             } catch (XML::CXmlParseException* e) {
                 e->Delete();
             } catch (PObj::CFileException* e) {

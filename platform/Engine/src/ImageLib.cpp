@@ -285,7 +285,7 @@ template <typename Before, typename After>
 void change(CImageDocument* document, const PObj::CPtr<const Image::IImage>& next, Before before, After after)
 {
     document->ForEachSink(before);
-    document->Replace(next);
+    document->Store(next);
     document->ForEachSink(after);
 }
 

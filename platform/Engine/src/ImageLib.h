@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "EngineInternal.h"
 #include "ImageFiles.h"
@@ -75,8 +76,18 @@ public:
     // Sets the image without notification or undo: the page's pixels are decoded while it is locked
     // and dropped after.
     void Replace(const PObj::CPtr<const Image::IImage>& next) { image = next; }
+    // An edit of the image (or its undo or redo): the page stores the new image first, then the
+    // document shows it.
+    void Store(const PObj::CPtr<const Image::IImage>& next)
+    {
+        if (onStore)
+            onStore(next);
+        image = next;
+    }
 
     const IUndoable* page;
+    // Set by the page: keeps its image file and its size record in step with the image.
+    std::function<void(const PObj::CPtr<const Image::IImage>&)> onStore;
 
 private:
     PObj::CPtr<const Image::IImage> image;

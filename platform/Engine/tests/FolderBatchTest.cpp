@@ -368,6 +368,56 @@ TEST_F(FolderBatch, ADamagedPageCostsOnlyThatPageAndIsNeverOverwritten)
     EXPECT_EQ("changed", EngineTesting::Utf8Of(batch->GetPages()->GetItem(0)->GetComment()));
 }
 
+// A page file is written again only when its page changed: a file of the same content in another
+// form (as another writer may leave it) is kept through locks, unlocks and commits.
+TEST_F(FolderBatch, OnlyAChangedPageIsWrittenAgain)
+{
+    const PObj::CUnicodeString folder = Folder(L"unchanged");
+    PObj::CPtr<IBatch> batch = BatchOfPages(folder, "ab");
+    batch->Close();
+    const std::string engine = FileText(PObj::FileSystem::Merge(folder, L"engine.xml"));
+    const size_t at = engine.find("id=\"");
+    ASSERT_NE(std::string::npos, at);
+    const PObj::CUnicodeString pageA =
+        PObj::FileSystem::Merge(folder, WideText("pages/" + engine.substr(at + 4, 38) + ".xml"));
+    std::string other = FileText(pageA);
+    const size_t body = other.find("<source");
+    ASSERT_NE(std::string::npos, body);
+    other.insert(body, "\n  ");
+    WriteText(pageA, other);
+
+    struct {
+        const char* what;
+        std::function<void(IBatchPages*)> step;
+    } steps[] = {
+        {"lock and unlock",
+         [](IBatchPages* pages) {
+             pages->LockPage(pages->GetItem(0));
+             pages->UnlockPage(pages->GetItem(0));
+         }},
+        {"commit", [](IBatchPages* pages) { pages->Commit(); }},
+    };
+    for (const auto& step : steps) {
+        batch = NewBatch();
+        batch->Open(folder);
+        step.step(batch->GetPages());
+        batch->Close();
+        EXPECT_EQ(other, FileText(pageA)) << step.what;
+    }
+    batch = NewBatch();
+    batch->Open(folder);
+    IBatchPages* pages = batch->GetPages();
+    EXPECT_EQ("ab", Order(batch));
+    pages->LockPage(pages->GetItem(0));
+    pages->GetItem(0)->SetComment(L"changed");
+    pages->UnlockPage(pages->GetItem(0));
+    batch->Close();
+    EXPECT_NE(other, FileText(pageA));
+    batch = NewBatch();
+    batch->Open(folder);
+    EXPECT_EQ("changedb", Order(batch));
+}
+
 // Gives the pages in the new order the numbers the range's pages bear now, in one request list,
 // as the page renumberer does for book orders and undo.
 void RenumberAs(IBatchPages* pages, const std::vector<int>& range, const std::vector<int>& newOrder)

@@ -2,12 +2,16 @@
 // and undo and redo on the page's stack.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "EngineTesting.h"
 #include "ImageTesting.h"
+#include "PObj/FileSystem.h"
+#include "PObj/TempFile.h"
 #include "PObjTesting.h"
+#include "Toolset/Tools/TempFolder.h"
 
 namespace ImageDocumentTesting {
 
@@ -178,6 +182,101 @@ TEST_F(ImageDocument, WithoutAStackNothingIsRecorded)
     EXPECT_EQ(4u, recorder->Take().size());
     PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(stack);
     EXPECT_FALSE(stack->CanUndo());
+}
+
+// What a reopened page shows: its size, resolution and pixels.
+struct CPageImageState {
+    PObj::CSize size;
+    int resolution = 0;
+    int format = 0;
+    uint64_t pixels = 0;
+    bool operator==(const CPageImageState&) const = default;
+};
+
+CPageImageState StateOf(const Image::IImage* image)
+{
+    // The colours of the pixels (a file keeps no spare byte of a colour pixel).
+    uint64_t pixels = 1469598103934665603ull;
+    for (int y = 0; y < image->GetHeight(); y++)
+        for (int x = 0; x < image->GetWidth(); x++)
+            pixels = (pixels ^ ImageTesting::PixelAt(image, x, y)) * 1099511628211ull;
+    return CPageImageState{image->GetSize(), image->GetXResolution(), image->GetInternalFormat(), pixels};
+}
+
+std::ostream& operator<<(std::ostream& out, const CPageImageState& state)
+{
+    return out << state.size.cx << "x" << state.size.cy << " at " << state.resolution << " dpi, format " << state.format << ", pixels " << state.pixels;
+}
+
+// Each change of a folder page's image, its undo and its redo reach the page's files: a new batch
+// object reopening the folder shows what the document showed when the page was unlocked.
+TEST(FolderPageImage, EveryChangeAndItsUndoAndRedoReachTheReopenedPage)
+{
+    CTempFolder scratch{PObj::TempFile::GetTemporaryDir()};
+    PObj::CPtr<Image::IImageModification> erase =
+        PObj::CreateObject<Image::IImageModification>(L"Image.ImageModification");
+    erase->RegionsToPaint()->Add(ImageTesting::RegionOf({PObj::CRect(5, 5, 25, 20)}),
+                                 Image::CColorValue(Image::BWC_White));
+    struct Case {
+        const wchar_t* what;
+        std::function<void(Image::IUndoableImageDocument*)> change;
+    };
+    const Case cases[] = {
+        {L"modified", [&](Image::IUndoableImageDocument* d) { d->ApplyModification(erase); }},
+        {L"transformed", [](Image::IUndoableImageDocument* d) { d->TransformImage(Image::TT_Rotate90); }},
+        {L"resolution", [](Image::IUndoableImageDocument* d) { d->ChangeResolution(200); }},
+        {L"replaced",
+         [](Image::IUndoableImageDocument* d) {
+             d->ReplaceImage(ImageTesting::MakeImage(30, 50, 8, [](int x, int y) { return static_cast<uint32_t>(x * 7 + y); }));
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool undone : {false, true}) {
+            SCOPED_TRACE(EngineTesting::Utf8Of(c.what) + (undone ? " undone" : " redone"));
+            const PObj::CUnicodeString folder =
+                PObj::FileSystem::Merge(scratch.GetName(), PObj::CUnicodeString(c.what) + (undone ? L"-undone" : L"-redone"));
+            CPageImageState original, changed;
+            {
+                PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+                batch->Create(folder);
+                EngineTesting::CPageFixture fixture;
+                fixture.Width = 60;
+                fixture.Height = 40;
+                PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(batch, fixture);
+                IBatchPages* pages = batch->GetPages();
+                pages->LockPage(page);
+                PObj::CPtr<Image::IUndoableImageDocument> document = page->GetImage();
+                document->ReplaceImage(ImageTesting::MakeImage(60, 40, 32, [](int x, int y) {
+                    return ImageTesting::Rgb(x * 4, y * 6, (x * y) % 256);
+                }));
+                original = StateOf(document->GetImage());
+                PObj::CPtr<IUndoStack> stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
+                PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(stack);
+                c.change(document);
+                changed = StateOf(document->GetImage());
+                ASSERT_FALSE(changed == original);
+                // The change is on disk once the page is unlocked; its undo (and redo) come after.
+                pages->UnlockPage(page);
+                pages->LockPage(page);
+                stack->Undo();
+                EXPECT_EQ(original, StateOf(document->GetImage()));
+                if (!undone) {
+                    stack->Redo();
+                    EXPECT_EQ(changed, StateOf(document->GetImage()));
+                }
+                pages->UnlockPage(page);
+                PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
+                batch->Close();
+            }
+            PObj::CPtr<IBatch> reopened = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+            reopened->Open(folder);
+            PObj::CPtr<IBatchPage> page = reopened->GetPages()->GetItem(0);
+            reopened->GetPages()->LockPage(page);
+            EXPECT_EQ(undone ? original : changed, StateOf(page->GetImage()->GetImage()));
+            reopened->GetPages()->UnlockPage(page);
+            reopened->Close();
+        }
+    }
 }
 
 }  // namespace ImageDocumentTesting
