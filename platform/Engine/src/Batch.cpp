@@ -1012,10 +1012,16 @@ bool CBatchPages::open(CBatchPage* page)
         return false;
     try {
         const PObj::CUnicodeString file = batch->PageFile(page, L".png");
-        CPixelsPtr pixels = DecodeImage(ReadWholeFile(file), file);
-        page->Document()->Replace(
-            PObj::CPtr<const Image::IImage>(new CPixImage(pixels, page->Spec().Preprocessing.IsPhoto,
-                                                                       page->Spec().Source.FileFormat)));
+        const CNewPageSpec& spec = page->Spec();
+        CBytes bytes = ReadWholeFile(file);
+        // The pixels are decoded when first used: by a worker when an operation takes the page.
+        if (CDeferredPixelsPtr deferred = DeferredPng(bytes, file, spec.Width, spec.Height))
+            page->Document()->Replace(PObj::CPtr<const Image::IImage>(
+                new CPixImage(deferred, spec.Width, spec.Height, spec.Resolution, spec.ColorType,
+                              spec.Preprocessing.IsPhoto, spec.Source.FileFormat)));
+        else
+            page->Document()->Replace(PObj::CPtr<const Image::IImage>(new CPixImage(
+                DecodeImage(bytes, file), spec.Preprocessing.IsPhoto, spec.Source.FileFormat)));
     } catch (PObj::CException*) {
         page->lockFile.Release();
         throw;

@@ -95,6 +95,30 @@ CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name)
     return std::make_shared<CPixels>(SquarePixels(pix));
 }
 
+CDeferredPixels::CDeferredPixels(CBytes bytes, const PObj::CUnicodeString& name)
+    : bytes(std::move(bytes)), name(static_cast<const wchar_t*>(name))
+{
+}
+
+const CPixelsPtr& CDeferredPixels::Get()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (!pixels) {
+        pixels = DecodeImage(bytes, PObj::CUnicodeString(name.c_str()));
+        CBytes().swap(bytes);
+    }
+    return pixels;
+}
+
+CDeferredPixelsPtr DeferredPng(CBytes bytes, const PObj::CUnicodeString& name, int width, int height)
+{
+    l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, colormap = 0;
+    if (bytes.empty() || pixReadHeaderMem(bytes.data(), bytes.size(), &format, &w, &h, &bps, &spp, &colormap) != 0 ||
+        format != IFF_PNG || w != width || h != height)
+        return CDeferredPixelsPtr();
+    return std::make_shared<CDeferredPixels>(std::move(bytes), name);
+}
+
 CBytes EncodePng(const CPixels& pixels)
 {
     l_uint8* data = nullptr;
@@ -184,29 +208,38 @@ bool CPixImage::GetIntEntry(const PObj::CUnicodeString& path, int& value) const
     return false;
 }
 
+CPixImage::CPixImage(CDeferredPixelsPtr deferred, int width, int height, int resolution,
+                     Image::TImageInternalFormat format, bool photo, int sourceFormat)
+    : deferred(std::move(deferred)), width(width), height(height), resolution(resolution), format(format), photo(photo),
+      sourceFormat(sourceFormat)
+{
+    if (!this->deferred)
+        POBJ_INTERNAL_ERROR();
+}
+
 int CPixImage::GetWidth() const
 {
-    return pixGetWidth(pixels->Get());
+    return deferred ? width : pixGetWidth(pixels->Get());
 }
 
 int CPixImage::GetHeight() const
 {
-    return pixGetHeight(pixels->Get());
+    return deferred ? height : pixGetHeight(pixels->Get());
 }
 
 int CPixImage::GetXResolution() const
 {
-    return pixGetXRes(pixels->Get());
+    return deferred ? resolution : pixGetXRes(pixels->Get());
 }
 
 int CPixImage::GetYResolution() const
 {
-    return pixGetYRes(pixels->Get());
+    return deferred ? resolution : pixGetYRes(pixels->Get());
 }
 
 Image::TImageInternalFormat CPixImage::GetInternalFormat() const
 {
-    return InternalFormatOf(*pixels);
+    return deferred ? format : InternalFormatOf(*pixels);
 }
 
 CPixelsPtr PixelsOf(const Image::IImage* image)

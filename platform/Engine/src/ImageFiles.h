@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "EngineInternal.h"
@@ -43,6 +45,28 @@ typedef std::shared_ptr<CPixels> CPixelsPtr;
 CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name);
 // PNG bytes of the pixels.
 CBytes EncodePng(const CPixels& pixels);
+
+// The bytes of an image file, decoded when their pixels are first asked for, by whichever thread
+// asks (the others wait for it). A failed decoding raises ERR_EN_BAD_IMAGE_FILE and is tried again
+// at the next request. Holds no model object, so workers may decode it.
+class CDeferredPixels {
+public:
+    CDeferredPixels(CBytes bytes, const PObj::CUnicodeString& name);
+    CDeferredPixels(const CDeferredPixels&) = delete;
+    CDeferredPixels& operator=(const CDeferredPixels&) = delete;
+    const CPixelsPtr& Get();
+
+private:
+    std::mutex lock;
+    CBytes bytes;
+    std::wstring name;
+    CPixelsPtr pixels;  // set once
+};
+typedef std::shared_ptr<CDeferredPixels> CDeferredPixelsPtr;
+
+// The image file's bytes to decode later, when they hold a PNG image of the width and height;
+// null otherwise (the caller decodes them at once and so reports a bad file now).
+CDeferredPixelsPtr DeferredPng(CBytes bytes, const PObj::CUnicodeString& name, int width, int height);
 // White pixels of the size and internal format at the resolution.
 CPixelsPtr BlankPixels(int width, int height, Image::TImageInternalFormat format, int resolution);
 // The internal format of the pixels' depth.
@@ -55,6 +79,9 @@ int ReadImageFileKind(const PObj::CUnicodeString& path, int& pageCount);
 class CPixImage : public Image::IImage, public Image::IImageMetadata {
 public:
     CPixImage(CPixelsPtr pixels, bool photo, int sourceFormat = 0);
+    // An image of pixels decoded on first use; its size, resolution and format are given.
+    CPixImage(CDeferredPixelsPtr deferred, int width, int height, int resolution, Image::TImageInternalFormat format,
+              bool photo, int sourceFormat);
     bool GetIntEntry(const PObj::CUnicodeString& path, int& value) const override;
     bool GetStringEntry(const PObj::CUnicodeString& path, PObj::CUnicodeString& value) const override { return false; }
     int GetWidth() const override;
@@ -62,10 +89,15 @@ public:
     int GetXResolution() const override;
     int GetYResolution() const override;
     Image::TImageInternalFormat GetInternalFormat() const override;
-    const CPixelsPtr& Pixels() const { return pixels; }
+    const CPixelsPtr& Pixels() const { return deferred ? deferred->Get() : pixels; }
+    // The pixels still to decode (null for an image made of pixels).
+    const CDeferredPixelsPtr& Deferred() const { return deferred; }
 
 private:
     CPixelsPtr pixels;
+    CDeferredPixelsPtr deferred;
+    int width = 0, height = 0, resolution = 0;
+    Image::TImageInternalFormat format = Image::TImageInternalFormat();
     bool photo;
     int sourceFormat;  // "img/sourceFileFormat"
 };

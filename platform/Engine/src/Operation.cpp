@@ -169,8 +169,12 @@ void COperation::dispatch()
             IProcessorPage* own = ProcessorPageOf(page);
             // The model never changes pixels in place (a changed image is a new one), so the
             // snapshot shares them.
-            job->Snapshot.Pixels = own->CurrentPixels();
             job->Image = page->GetImage()->GetImage();
+            const auto* pixImage = dynamic_cast<const CPixImage*>(job->Image.Ptr());
+            if (pixImage && pixImage->Deferred())
+                job->Deferred = pixImage->Deferred();
+            else
+                job->Snapshot.Pixels = own->CurrentPixels();
             job->Snapshot.Width = job->Image->GetWidth();
             job->Snapshot.Height = job->Image->GetHeight();
             job->Snapshot.Resolution = job->Image->GetXResolution();
@@ -229,6 +233,8 @@ void COperation::workerLoop(int index)
         eventReady.notify_all();
         const auto begin = std::chrono::steady_clock::now();
         try {
+            if (!job->Snapshot.Pixels && job->Deferred)
+                job->Snapshot.Pixels = job->Deferred->Get();
             Work(*job, *reader);
         } catch (PObj::CException* e) {
             job->Failed = true;
@@ -294,6 +300,7 @@ void COperation::finishJob(CPageJob& job)
     }
     // The snapshot and the result are spent.
     job.Snapshot.Pixels.reset();
+    job.Deferred.reset();
     job.Image.Release();
     job.Images.clear();
     job.EncodedImages.clear();

@@ -24,6 +24,7 @@ namespace EngineImpl {
 struct CPageJob {
     PObj::CPtr<IBatchPage> Page;
     CReaderPage Snapshot;
+    CDeferredPixelsPtr Deferred;  // the snapshot's pixels, still to decode (by the worker)
     PObj::CPtr<const Image::IImage> Image;  // keeps the image of the stamp alive
     std::string Stamp;
     bool Locked = false;
@@ -86,6 +87,10 @@ protected:
     void PageMessage(IBatchPage* page, const PObj::CUnicodeString& text, Engine::TWarningSeverity severity,
                      Engine::TBatchPageWarningType type = Engine::BPWT_Text);
 
+    // Stops the workers and waits for them. Each kind calls it in its destructor: a worker still
+    // running must not call Work on a half-destroyed operation.
+    void shutDown();
+
     PObj::CPtr<CProcessorCore> core;
     uint32_t result = 0;
     int jobsRun = 0;  // jobs handed out (not skipped)
@@ -99,7 +104,6 @@ private:
     void deliver(const CEvent& event);
     void finishJob(CPageJob& job);
     void cancel();
-    void shutDown();
     void unlock(CPageJob& job, bool quiet);
     bool idleLocked() const;
     void tellEnd();

@@ -79,6 +79,8 @@ class CRecognitionOperation : public COperation {
 public:
     CRecognitionOperation(CProcessorCore* core, uint32_t mode) : COperation(core), mode(mode) {}
 
+    ~CRecognitionOperation() override { shutDown(); }
+
 protected:
     bool Prepare(CPageJob& job) override
     {
@@ -156,6 +158,8 @@ class CLayoutAnalysisOperation : public COperation {
 public:
     explicit CLayoutAnalysisOperation(CProcessorCore* core) : COperation(core) {}
 
+    ~CLayoutAnalysisOperation() override { shutDown(); }
+
 protected:
     bool Prepare(CPageJob& job) override { return true; }
     void Work(CPageJob& job, IPageReader& reader) override { reader.FindBlocks(job.Snapshot, nullptr, job.Found); }
@@ -181,6 +185,8 @@ public:
         : COperation(core), blockId(blockId), table(table)
     {
     }
+
+    ~CBlockAnalysisOperation() override { shutDown(); }
 
 protected:
     bool Prepare(CPageJob& job) override
@@ -256,6 +262,8 @@ public:
         : COperation(core), operation(operation), filler(filler)
     {
     }
+
+    ~CImageOperation() override { shutDown(); }
 
 protected:
     // Asks the filler, on the caller's thread, and clips what it gives to the image.
