@@ -137,7 +137,16 @@ public:
 private:
     // A running walk: the index of the entry being notified, kept in step with the list.
     struct CWalk {
+// The list keeps the running walk's address only until the walk's destructor unlinks it; gcc 12
+// cannot see the unlinking in optimised builds and warns.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
         explicit CWalk(const CNotifyList* list) : list(list), outer(list->walks) { list->walks = this; }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
         ~CWalk()
         {
             if (!list)
