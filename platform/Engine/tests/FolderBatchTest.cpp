@@ -356,7 +356,14 @@ TEST_F(FolderBatch, ADamagedPageCostsOnlyThatPageAndIsNeverOverwritten)
     EXPECT_FALSE(pages->GetItem(0)->HasError());
     EXPECT_TRUE(pages->GetItem(1)->HasError());
     EXPECT_EQ(L"ERR_EN_PAGE_DAMAGED", PObjTesting::CheckErrorOf([&] { pages->LockPage(pages->GetItem(1)); }));
-    EXPECT_THROW(pages->LockPage(pages->GetItem(2)), PObj::CFileException*);
+    bool fileError = false;
+    try {
+        pages->LockPage(pages->GetItem(2));
+    } catch (PObj::CFileException* e) {
+        e->Delete();
+        fileError = true;
+    }
+    EXPECT_TRUE(fileError);
     EXPECT_FALSE(pages->GetItem(2)->IsOpened());
     pages->LockPage(pages->GetItem(0));
     pages->GetItem(0)->SetComment(L"changed");

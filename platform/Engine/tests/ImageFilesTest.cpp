@@ -93,7 +93,14 @@ TEST_F(ImageFiles, AFileLeptonicaCannotReadIsACheckErrorNamingIt)
     }
     int count = -1;
     const PObj::CUnicodeString missing = PObj::FileSystem::Merge(folder.GetName(), L"missing.png");
-    EXPECT_THROW(services->OpenFile(missing, count), PObj::CFileException*);
+    bool fileError = false;
+    try {
+        services->OpenFile(missing, count);
+    } catch (PObj::CFileException* e) {
+        e->Delete();
+        fileError = true;
+    }
+    EXPECT_TRUE(fileError);
 }
 
 TEST(ImageCodecs, ThePngWriterWritesThePageImageIntoAMemoryFile)
