@@ -76,7 +76,7 @@ void BM_OpenWalkAndRenumber(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_OpenWalkAndRenumber)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenWalkAndRenumber)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int PelmMain(int argc, wchar_t** argv)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Engine/Batch.h"
@@ -51,6 +52,7 @@ private:
 
     PObj::CPtr<IBatch> batch;
     CBatchPagesArray pages;
+    std::unordered_map<const IBatchPage*, int> positions;
     CBatchPagesArray selection;
 };
 

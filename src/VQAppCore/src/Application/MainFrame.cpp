@@ -50,13 +50,16 @@ void CPacketWrapper::SetBatch(IBatch* newBatch)
 void CPacketWrapper::ReloadPages()
 {
     pages.DeleteAll();
+    positions.clear();
     if (batch && batch->IsOpened()) {
         IBatchPages* collection = batch->GetPages();
         const int count = collection->GetCount();
         for (int i = 0; i < count; i++) {
             PObj::CPtr<IBatchPage> page = collection->GetItem(i);
-            if (page && !page->IsDeleted())
+            if (page && !page->IsDeleted()) {
+                positions[page.Ptr()] = pages.Size();
                 pages.Add(page);
+            }
         }
     }
     CBatchPagesArray kept;
@@ -73,10 +76,8 @@ int CPacketWrapper::GetPagesCount() const
 
 int CPacketWrapper::GetSortIndexByPage(const IBatchPage* page) const
 {
-    for (int i = 0; i < pages.Size(); i++)
-        if (pages[i].Ptr() == page)
-            return i;
-    return -1;
+    const auto found = positions.find(page);
+    return found == positions.end() ? -1 : found->second;
 }
 
 IBatchPage* CPacketWrapper::GetPageBySortIndex(int index) const
