@@ -235,6 +235,8 @@ TEST_F(PacketDocLifecycleTest, TheCloseStatisticsCountTheDocumentInItsBucket)
     } cases[] = {
         {3, VQParameterPagesInTheDocument1_3},
         {4, VQParameterPagesInTheDocument4_10},
+        {100, VQParameterPagesInTheDocument51_100},
+        {101, VQParameterPagesInTheDocument101_inf},
         {0, nullptr},
     };
     for (const auto& c : cases) {
@@ -268,6 +270,16 @@ TEST_F(PacketDocLifecycleTest, ACrashedUntitledDocumentIsRecovered)
     EXPECT_EQ(3, document->GetPagesCount());
     EXPECT_EQ("Untitled (Recovered)", Title());
     EXPECT_EQ(1u, NSAlertResponder::questions().size());
+    EXPECT_TRUE(Recent().empty());
+    NSAlertResponder::scriptButton(DontSave);
+    ASSERT_TRUE(document->CloseBatch(true));
+
+    // Opened by its path, the recovery is asked as well.
+    const std::string byPath = LeaveCrashedUntitled(1);
+    NSAlertResponder::scriptButton(Recover);
+    ASSERT_TRUE(document->OpenBatch(Wide(byPath)));
+    EXPECT_EQ("Untitled (Recovered)", Title());
+    EXPECT_TRUE(document->IsUntitledBatch());
     EXPECT_TRUE(Recent().empty());
     NSAlertResponder::scriptButton(DontSave);
     ASSERT_TRUE(document->CloseBatch(true));

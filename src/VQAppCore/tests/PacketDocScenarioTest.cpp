@@ -255,6 +255,43 @@ TEST_F(PacketDocScenarioTest, TheAddingCaptionFollowsTheImageOptions)
     EXPECT_EQ(0u, document->Batch()->GetProcessingParams().Flags & Engine::BPF_BlackAndWhiteProcessing);
 }
 
+TEST_F(PacketDocScenarioTest, BlackAndWhiteProcessingRefreshesTheCurrentPage)
+{
+    CreateWithPages(2);
+    EngineTesting::CPageFixture blackAndWhite;
+    blackAndWhite.Width = 40;
+    blackAndWhite.Height = 40;
+    blackAndWhite.ColorType = Image::IIF_BlackWhite;
+    EngineTesting::AddPage(document->Batch(), blackAndWhite);
+    document->Batch()->GetPages()->Commit();
+    IImagePreprocessOptions* options = document->Batch()->GetOptions()->ImagePreprocessOptions();
+    const struct {
+        int current;
+        bool reopened;
+    } cases[] = {{1, true}, {3, false}};
+    for (const auto& c : cases) {
+        options->SetAttribute(Engine::IPA_BlackAndWhite, false);
+        // Page 2 is left in the cache, the current page is the case's.
+        document->OpenPage(Page(2), 2);
+        document->OpenPage(Page(c.current), 2);
+        ASSERT_TRUE(Page(2)->IsLocked());
+        frame.ClearTrace();
+        // An option change that leaves the attribute as it was does nothing.
+        options->SetAttribute(Engine::IPA_DetectOrientation, !options->HasAttribute(Engine::IPA_DetectOrientation));
+        EXPECT_TRUE(Page(2)->IsLocked());
+        options->SetAttribute(Engine::IPA_BlackAndWhite, true);
+        EXPECT_FALSE(Page(2)->IsLocked()) << c.current;
+        EXPECT_EQ(Page(c.current), document->GetCurrentPage());
+        EXPECT_EQ(c.reopened, !frame.GetTrace().empty()) << c.current;
+        // Switching it off touches no page.
+        document->OpenPage(Page(2), 2);
+        document->OpenPage(Page(c.current), 2);
+        options->SetAttribute(Engine::IPA_BlackAndWhite, false);
+        EXPECT_TRUE(Page(2)->IsLocked());
+        EXPECT_EQ(0u, document->Batch()->GetProcessingParams().Flags & Engine::BPF_BlackAndWhiteProcessing);
+    }
+}
+
 TEST_F(PacketDocScenarioTest, WithoutTheTaskAutomationModuleNothingRuns)
 {
     SetTAExecutionFactory(nullptr);
