@@ -291,6 +291,21 @@ TEST_F(PacketDocLifecycleTest, ACrashedUntitledDocumentIsRecovered)
     EXPECT_FALSE(std::filesystem::exists(refused));
 }
 
+TEST_F(PacketDocLifecycleTest, ABrokenLostFolderIsSkippedAndTheScanGoesOn)
+{
+    const std::string broken = LeaveCrashedUntitled(1);
+    const std::string lost = LeaveCrashedUntitled(2);
+    ASSERT_LT(broken, lost);
+    std::ofstream(broken + "/engine.xml") << "<not xml";
+    NSAlertResponder::scriptButton(Recover);
+    NSAlertResponder::scriptButton(Recover);
+    ASSERT_TRUE(document->OpenLastUntitledBatch());
+    EXPECT_EQ(lost, Narrow(document->GetBatchPath()));
+    EXPECT_EQ(2, document->GetPagesCount());
+    // The broken folder stays, free for another try.
+    EXPECT_TRUE(std::filesystem::exists(broken + "/Untitled12.exl"));
+}
+
 TEST_F(PacketDocLifecycleTest, RecoveryAsksNothingInTestModeAndDeletesWithoutUI)
 {
     const std::string lost = LeaveCrashedUntitled(2);
