@@ -10,6 +10,7 @@
 #include "PObj/MessageBox.h"
 #include "PObjTesting.h"
 #include "PacketDocTesting.h"
+#include "VQAppCore/BatchListeners.h"
 #include "VQAppCore/BatchTextIterators.h"
 #include "VQAppCore/PageLockWithCache.h"
 #include "VQAppCore/PagesRenumberer.h"
@@ -298,6 +299,20 @@ TEST_F(PacketDocPagesTest, TextIteratorsWalkThePageListAndProofingIsUnavailable)
     EXPECT_EQ(nullptr, pages->GetFirstPage());
     EXPECT_EQ(nullptr, pages->GetLastPage());
     EXPECT_EQ(L"ERR_SH_NO_PAGES_IN_BATCH", PObjTesting::CheckErrorOf([&] { iterators->NextError(); }));
+}
+
+TEST_F(PacketDocPagesTest, TheSynthesizerNeedsABatchAndHandsOnlyRecognisedPages)
+{
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([] { CBatchSynthesizer(nullptr, nullptr); }));
+    CreateWithPages(2);
+    PacketDocTesting::CScriptedMessageBoxes messages(1);
+    PObj::CMessageHandlerSwitcher switcher(&messages);
+    CBatchSynthesizer synthesizer(document->Batch(), nullptr);
+    // Unrecognised pages need no synthesis: the engine gets an empty list and nothing changes.
+    synthesizer.SynthesizerAllPages();
+    synthesizer.SynthesizerPage(document->GetPageByNumber(1));
+    EXPECT_TRUE(messages.warnings.empty());
+    EXPECT_FALSE(Page(1)->IsDocumentStructureFound());
 }
 
 TEST_F(PacketDocPagesTest, SplittingADocumentIsNotAvailable)

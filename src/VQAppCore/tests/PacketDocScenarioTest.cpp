@@ -6,16 +6,44 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/NSArray.h"
 #include "Cocoa/NSClock.h"
 #include "Cocoa/NSDate.h"
+#include "Cocoa/NSNumber.h"
 #include "Cocoa/NSRunLoop.h"
+#include "Cocoa/NSURL.h"
 #include "PObjTesting.h"
 #include "PacketDocTesting.h"
+#include "VQAppCore/UIController.h"
 
 namespace {
 
 using PacketDocTesting::CPacketDocTest;
 using PacketDocTesting::CScriptedRun;
+
+// The import dialog of the Cocoa side: answers the files and, when given, page indexes.
+class CImportController : public CHeadlessUIController {
+public:
+    NSRef<NSArray> getImportFileURLsWithPagesIndexes(NSRef<NSObject>* indexes) override
+    {
+        if (files.empty())
+            return nullptr;
+        NSRef<NSMutableArray> urls = NSMake<NSMutableArray>();
+        for (const std::string& file : files) {
+            NSRef<NSString> path = NSString::stringWithUTF8String(file.c_str());
+            urls->addObject(NSURL::fileURLWithPath(path.get()).get());
+        }
+        if (!pages.empty()) {
+            NSRef<NSMutableArray> numbers = NSMake<NSMutableArray>();
+            for (int page : pages)
+                numbers->addObject(NSNumber::numberWithInt(page).get());
+            *indexes = numbers;
+        }
+        return urls;
+    }
+    std::vector<std::string> files;
+    std::vector<int> pages;
+};
 
 class PacketDocScenarioTest : public CPacketDocTest {
 protected:
@@ -290,6 +318,36 @@ TEST_F(PacketDocScenarioTest, BlackAndWhiteProcessingRefreshesTheCurrentPage)
         EXPECT_TRUE(Page(2)->IsLocked());
         EXPECT_EQ(0u, document->Batch()->GetProcessingParams().Flags & Engine::BPF_BlackAndWhiteProcessing);
     }
+}
+
+TEST_F(PacketDocScenarioTest, TheImportDialogAnswersFilesAndThePagesOfOneFile)
+{
+    CreateWithPages(1);
+    NSRef<CImportController> controller = NSMake<CImportController>();
+    CGlobalInstances::globalInstances()->setUiController(controller.get());
+    PObj::CArray<PObj::CUnicodeString> files;
+    CTAPageSet pages;
+    EXPECT_FALSE(document->ShowOpenImageDialog(nullptr, files, pages));
+    controller->files = {"/images/a.tif"};
+    controller->pages = {0, 2};
+    EXPECT_TRUE(document->ShowOpenImageDialog(nullptr, files, pages));
+    ASSERT_EQ(1, files.Size());
+    EXPECT_EQ("/images/a.tif", SettingsTesting::Narrow(files[0]));
+    EXPECT_TRUE(pages.Has(0));
+    EXPECT_FALSE(pages.Has(1));
+    EXPECT_TRUE(pages.Has(2));
+    // Pages of several files at once are a fault of the dialog.
+    controller->files = {"/images/a.tif", "/images/b.tif"};
+    PObj::CArray<PObj::CUnicodeString> two;
+    CTAPageSet more;
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { document->ShowOpenImageDialog(nullptr, two, more); }));
+    CGlobalInstances::globalInstances()->setUiController(nullptr);
+
+    PObj::CArray<PObj::CUnicodeString> scanners;
+    scanners.Add(PObj::CUnicodeString(L"One"));
+    scanners.Add(PObj::CUnicodeString(L"Two"));
+    EXPECT_EQ("Two", SettingsTesting::Narrow(CPacketDoc::trySelectScannerWithoutDialog(L"Two", scanners)));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { CPacketDoc::trySelectScannerWithoutDialog(L"Three", scanners); }));
 }
 
 TEST_F(PacketDocScenarioTest, WithoutTheTaskAutomationModuleNothingRuns)
