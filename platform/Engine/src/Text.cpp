@@ -117,6 +117,27 @@ PObj::CPtr<CCharParams> CCharParams::Copy() const
     return copy;
 }
 
+// --- paragraph parameters ---------------------------------------------------------------------------
+
+void CParagraphParams::Assign(const CValues& next)
+{
+    values = next;
+    if (owner)
+        owner->NotifyWholeChange();
+}
+
+void CParagraphParams::change(const CValues& next)
+{
+    if (next == values)
+        return;
+    const CValues before = values;
+    Assign(next);
+    if (!owner)
+        return;
+    PObj::CPtr<CParagraphParams> self(this);
+    RecordUndo(owner->UndoOwner(), [self, before] { self->Assign(before); }, [self, next] { self->Assign(next); });
+}
+
 // --- paragraphs -----------------------------------------------------------------------------------
 
 const IUndoable* CParagraph::undoOwner() const
@@ -127,6 +148,16 @@ const IUndoable* CParagraph::undoOwner() const
 int CParagraph::index() const
 {
     return text ? text->GetParagraphIndex(this) : -1;
+}
+
+void CParagraph::NotifyWholeChange()
+{
+    if (!text)
+        return;
+    text->Touched();
+    const int p = index();
+    const int length = GetLength();
+    text->ForEachSink([&](ITextNotification* sink) { sink->NotifyAfterParagraphRangeChange(text, p, 0, length); });
 }
 
 wchar_t CParagraph::GetChar(int position) const
@@ -471,8 +502,8 @@ void CParagraph::SetRecognizedParams(int position, const IRecognizedCharParams* 
         POBJ_INTERNAL_ERROR();
         return;
     }
-    extras.resize(chars.size());
-    CCharExtra& extra = extras[static_cast<size_t>(position)];
+    const CCharExtra before = extras.empty() ? CCharExtra() : extras[static_cast<size_t>(position)];
+    CCharExtra extra = before;  // keeps the hyperlink
     extra.recognized = params != nullptr;
     extra.rect = params ? params->GetRect() : PObj::CRect();
     const auto* attributes = dynamic_cast<const IBinaryAttributes*>(params);
@@ -483,6 +514,10 @@ void CParagraph::SetRecognizedParams(int position, const IRecognizedCharParams* 
     extra.variants.clear();
     for (int i = 0; i < variants.Size(); i++)
         extra.variants.push_back(std::wstring(variants[i].Ptr(), static_cast<size_t>(variants[i].Length())));
+    AssignExtra(position, extra);
+    PObj::CPtr<CParagraph> self(this);
+    RecordUndo(undoOwner(), [self, position, before] { self->AssignExtra(position, before); },
+               [self, position, extra] { self->AssignExtra(position, extra); });
 }
 
 void CParagraph::AssignExtra(int position, const CCharExtra& extra)
@@ -592,7 +627,37 @@ void CText::SetLines(const PObj::CArray<CRecognizedTextLine>& values)
             POBJ_INTERNAL_ERROR();
             return;
         }
-    lines = VectorOf(values);
+    std::vector<CRecognizedTextLine> before = lines, after = VectorOf(values);
+    lines = after;
+    PObj::CPtr<CText> self(this);
+    RecordUndo(undoOwner, [self, before] { self->lines = before; }, [self, after] { self->lines = after; });
+}
+
+template <typename T>
+void CText::setValue(T CText::*member, T value)
+{
+    if (this->*member == value)
+        return;
+    const T before = this->*member;
+    this->*member = value;
+    PObj::CPtr<CText> self(this);
+    RecordUndo(undoOwner, [self, member, before] { self.Ptr()->*member = before; },
+               [self, member, value] { self.Ptr()->*member = value; });
+}
+
+void CText::SetReadOnly(bool value)
+{
+    setValue(&CText::readOnly, value);
+}
+
+void CText::SetModifiedByUser(bool value)
+{
+    setValue(&CText::modifiedByUser, value);
+}
+
+void CText::SetOrientation(int value)
+{
+    setValue(&CText::orientation, value);
 }
 
 PObj::CPtr<IRecognizedCharParams> CText::GetCharParams(int index) const
