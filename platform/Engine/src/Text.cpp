@@ -691,18 +691,29 @@ const PObj::CArray<PObj::CPtr<IPageElement>>* CTextStorage::GetTextsOfTextBlock(
     const DocumentProcessing::CBlockId& blockId) const
 {
     byBlock.DeleteAll();
-    for (auto& element : elements)
-        if (element->GetBlockId() == blockId && element->GetKind() == IPageElement::PEK_Text)
-            byBlock.Add(PObj::CPtr<IPageElement>(element.Ptr()));
+    if (const auto* found = ElementsOf(blockId))
+        for (CPageElement* element : *found)
+            if (element->GetKind() == IPageElement::PEK_Text)
+                byBlock.Add(PObj::CPtr<IPageElement>(element));
     return byBlock.Size() ? &byBlock : nullptr;
 }
 
 PObj::CPtr<IPageElement> CTextStorage::GetPageElementByBlock(const DocumentProcessing::CBlockId& blockId) const
 {
-    for (auto& element : elements)
-        if (element->GetBlockId() == blockId)
-            return PObj::CPtr<IPageElement>(element.Ptr());
-    return PObj::CPtr<IPageElement>();
+    const auto* found = ElementsOf(blockId);
+    return found && !found->empty() ? PObj::CPtr<IPageElement>(found->front()) : PObj::CPtr<IPageElement>();
+}
+
+void CTextStorage::reindex(const DocumentProcessing::CBlockId& block)
+{
+    std::vector<CPageElement*> found;
+    for (const auto& element : elements)
+        if (element->GetBlockId() == block)
+            found.push_back(element.Ptr());
+    if (found.empty())
+        byBlockIndex.erase(keyOf(block));
+    else
+        byBlockIndex[keyOf(block)] = std::move(found);
 }
 
 PObj::CPtr<CPageElement> CTextStorage::MakeElement(const DocumentProcessing::CBlockId& blockId, int kind)
@@ -714,6 +725,7 @@ PObj::CPtr<CPageElement> CTextStorage::MakeElement(const DocumentProcessing::CBl
         element->text->onEdit = onEdit;
     }
     elements.push_back(element);
+    byBlockIndex[keyOf(blockId)].push_back(element.Ptr());
     return element;
 }
 
@@ -746,6 +758,8 @@ void CTextStorage::InsertElements(const std::vector<std::pair<int, PObj::CPtr<CP
             entry.second->text->onEdit = onEdit;
         }
     }
+    for (const auto& entry : entries)
+        reindex(entry.second->GetBlockId());
     if (onEdit)
         onEdit();
     blockTexts(block, true);
@@ -755,6 +769,13 @@ void CTextStorage::EraseElement(const PObj::CPtr<CPageElement>& element)
 {
     blockTexts(element->GetBlockId(), false);
     elements.erase(std::remove(elements.begin(), elements.end(), element), elements.end());
+    auto found = byBlockIndex.find(keyOf(element->GetBlockId()));
+    if (found != byBlockIndex.end()) {
+        auto& list = found->second;
+        list.erase(std::remove(list.begin(), list.end(), element.Ptr()), list.end());
+        if (list.empty())
+            byBlockIndex.erase(found);
+    }
     if (onEdit)
         onEdit();
     blockTexts(element->GetBlockId(), true);
@@ -765,19 +786,20 @@ std::vector<std::pair<int, PObj::CPtr<CPageElement>>> CTextStorage::EraseElement
 {
     std::vector<std::pair<int, PObj::CPtr<CPageElement>>> removed;
     std::vector<PObj::CPtr<CPageElement>> left;
-    const bool any = std::any_of(elements.begin(), elements.end(), [&](const auto& e) { return e->GetBlockId() == block; });
-    if (any)
-        blockTexts(block, false);
+    const bool any = ElementsOf(block) != nullptr;
+    if (!any)
+        return removed;
+    blockTexts(block, false);
     for (size_t i = 0; i < elements.size(); i++)
         if (elements[i]->GetBlockId() == block)
             removed.push_back({static_cast<int>(i), elements[i]});
         else
             left.push_back(elements[i]);
     elements = std::move(left);
+    byBlockIndex.erase(keyOf(block));
     if (!removed.empty() && onEdit)
         onEdit();
-    if (any)
-        blockTexts(block, true);
+    blockTexts(block, true);
     return removed;
 }
 
@@ -795,15 +817,17 @@ void AppendBlockTexts(CTextStorage* storage, const DocumentProcessing::CBlockId&
                       const DocumentProcessing::CBlockId& source)
 {
     std::vector<CText*> from;
-    for (const auto& element : storage->Elements())
-        if (element->GetBlockId() == source && element->text)
-            from.push_back(element->text.Ptr());
+    if (const auto* elements = storage->ElementsOf(source))
+        for (CPageElement* element : *elements)
+            if (element->text)
+                from.push_back(element->text.Ptr());
     if (from.empty())
         return;
     CText* to = nullptr;
-    for (const auto& element : storage->Elements())
-        if (!to && element->GetBlockId() == target && element->text)
-            to = element->text.Ptr();
+    if (const auto* elements = storage->ElementsOf(target))
+        for (CPageElement* element : *elements)
+            if (!to && element->text)
+                to = element->text.Ptr();
     if (!to)
         to = dynamic_cast<CText*>(storage->AddPageElement(target, IPageElement::PEK_Text)->GetAsText());
     for (CText* text : from)

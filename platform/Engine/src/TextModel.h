@@ -1,8 +1,10 @@
 // Classes of the text model.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "EngineInternal.h"
@@ -416,6 +418,12 @@ public:
     std::function<void(const DocumentProcessing::CBlockId&, bool)> onBlockTexts;
 
     const std::vector<PObj::CPtr<CPageElement>>& Elements() const { return elements; }
+    // The elements of a block in list order, or null when it has none.
+    const std::vector<CPageElement*>* ElementsOf(const DocumentProcessing::CBlockId& block) const
+    {
+        auto found = byBlockIndex.find(keyOf(block));
+        return found == byBlockIndex.end() ? nullptr : &found->second;
+    }
     // Puts elements in at their indices (ascending) or takes them out, without undo.
     void InsertElements(const std::vector<std::pair<int, PObj::CPtr<CPageElement>>>& entries);
     std::vector<std::pair<int, PObj::CPtr<CPageElement>>> EraseElementsOfBlock(const DocumentProcessing::CBlockId& block);
@@ -429,7 +437,27 @@ private:
         if (onBlockTexts)
             onBlockTexts(block, after);
     }
+    // A block identity as a hash key.
+    struct CBlockKey {
+        uint64_t high = 0, low = 0;
+        bool operator==(const CBlockKey&) const = default;
+    };
+    struct CBlockKeyHash {
+        size_t operator()(const CBlockKey& key) const { return static_cast<size_t>(key.high ^ (key.low * 0x9E3779B97F4A7C15ull)); }
+    };
+    static CBlockKey keyOf(const DocumentProcessing::CBlockId& block)
+    {
+        const GUID guid = block.GetGuid();
+        uint64_t halves[2];
+        std::memcpy(halves, &guid, sizeof(halves));
+        return CBlockKey{halves[0], halves[1]};
+    }
+    // The elements of one block again from the list, in its order.
+    void reindex(const DocumentProcessing::CBlockId& block);
+
     std::vector<PObj::CPtr<CPageElement>> elements;
+    // The elements of each block, in the order of the list.
+    std::unordered_map<CBlockKey, std::vector<CPageElement*>, CBlockKeyHash> byBlockIndex;
     mutable PObj::CArray<PObj::CPtr<IPageElement>> byBlock;
 };
 
