@@ -151,6 +151,9 @@ std::vector<CFoundBarcode> DecodeBarcodes(Pix* image, const PObj::CRect* area)
     if (scanner.scanner == nullptr || scanner.image == nullptr)
         return found;
     zbar_image_scanner_set_config(scanner.scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 1);
+    // UPC-A and ISBN symbols are EAN-13 symbols: they are reported as such, with all 13 digits.
+    for (zbar_symbol_type_t narrower : {ZBAR_UPCA, ZBAR_ISBN10, ZBAR_ISBN13})
+        zbar_image_scanner_set_config(scanner.scanner, narrower, ZBAR_CFG_ENABLE, 0);
     zbar_image_set_format(scanner.image, zbar_fourcc('Y', '8', '0', '0'));
     zbar_image_set_size(scanner.image, static_cast<unsigned>(w), static_cast<unsigned>(h));
     zbar_image_set_data(scanner.image, bytes.data(), static_cast<unsigned long>(bytes.size()), nullptr);

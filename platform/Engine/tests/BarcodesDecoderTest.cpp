@@ -125,6 +125,32 @@ TEST_F(BarcodesDecoderTest, AnAreaLimitsTheSearchAndPlacesStayInPageCoordinates)
     EXPECT_TRUE(EngineImpl::DecodeBarcodes(page.pix, &empty).empty());
 }
 
+TEST(BarcodesDecoderKindsTest, EanSymbolsKeepTheirThirteenDigitsAndOtherKindsAreNamed)
+{
+    struct Case {
+        int symbology;
+        const char* data;
+        const wchar_t* text;
+        Engine::TStdBarcodeType type;
+    };
+    const Case cases[] = {
+        {BARCODE_EANX, "012345678905", L"0123456789050", Engine::SBT_EAN13},  // a UPC-A number
+        {BARCODE_EANX, "978030640615", L"9780306406157", Engine::SBT_EAN13},  // an ISBN
+        {BARCODE_EANX, "9638507", L"96385074", Engine::SBT_EAN8},
+        {BARCODE_CODE128, "Pelm-128/x", L"Pelm-128/x", Engine::SBT_Code128},
+        {BARCODE_CODE39, "PELM 39", L"PELM 39", Engine::SBT_Code39},
+    };
+    for (const Case& c : cases) {
+        CPage page(1000, 500);
+        PObj::CRect box = DrawSymbol(page.pix, c.symbology, c.data, 100, 100, 2.0f);
+        std::vector<EngineImpl::CFoundBarcode> found = EngineImpl::DecodeBarcodes(page.pix);
+        ASSERT_EQ(found.size(), 1u) << c.data;
+        EXPECT_EQ(W(found[0].Text), c.text) << c.data;
+        EXPECT_EQ(found[0].Type, c.type) << c.data;
+        EXPECT_TRUE(Inside(found[0].Rect, box)) << c.data;
+    }
+}
+
 TEST(BarcodesDecoderEmptyTest, ImagesWithoutSymbolsGiveNothing)
 {
     CPage blank(1200, 900);

@@ -307,6 +307,23 @@ TEST_F(SpellingTest, FormsThatAreNoWordsOrTooLongAreReportedAndLeftOut)
         [&] { english->AddWordForms(nullptr, Morphology::PM_AddToUserDictionary, nullptr); }));
 }
 
+TEST_F(SpellingTest, AWordThatCannotBeKeptIsAFileErrorAndStaysUnknown)
+{
+    WriteFile(userFolder.path + "/plain", "not a folder\n");
+    engine->SetUserDictionariesFolder(userFolder.Name("plain/dictionaries"));
+    PObj::CPtr<Morphology::ILanguageProcessor> english = Processor(L"English");
+    int errorType = 0;
+    try {
+        english->AddWordForms(PObj::CPtr<CForms>(new CForms({L"Unkeptish"})), Morphology::PM_AddToUserDictionary, nullptr);
+    } catch (PObj::CFileException* e) {
+        errorType = e->ErrorType();
+        e->Delete();
+    }
+    EXPECT_EQ(errorType, 5);
+    EXPECT_FALSE(Known(english, L"Unkeptish"));
+    EXPECT_EQ(ReadFile(userFolder.path + "/plain"), "not a folder\n");
+}
+
 TEST_F(SpellingTest, UserDictionaryNamesStayInsideTheFolder)
 {
     struct Case {
