@@ -77,6 +77,13 @@ public:
     uint32_t answer = 0;
 };
 
+// Answers the first cancel question with yes, every later one with no.
+class CCancelOnce : public AutoTasksTesting::CRecordingCallbacks {
+public:
+    bool IsCancelled() override { return questions++ == 0; }
+    int questions = 0;
+};
+
 }  // namespace MailTesting
 
 namespace {
@@ -225,6 +232,15 @@ TEST_F(Mail, MailImagesSavesIntoAFolderThatGoesAndHandsOverOnlyWithoutCancelAndF
     PObj::CInternalError* e = InternalErrorOf([&] { images->Execute(0, context); });
     ASSERT_NE(e, nullptr);
     e->Delete();
+
+    // The save ends early and answers 1|2, but the run goes on: flag 2 alone keeps the files back.
+    record = MailTesting::CSendOutRecord();
+    PObj::CPtr<MailTesting::CCancelOnce> cancelOnce(new MailTesting::CCancelOnce);
+    context->callbacks = PObj::CPtr<CRecordingCallbacks>(cancelOnce.Ptr());
+    EXPECT_TRUE(images->Execute(0, context));
+    EXPECT_GE(cancelOnce->questions, 2);
+    EXPECT_EQ(images->GetProcessResult(), 3u);
+    EXPECT_TRUE(record.calls.empty());
 
     // Names that would leave the temporary folder, and no pages.
     for (const wchar_t* name : {L"../../x.tif", L"a/b.tif", L".."}) {
