@@ -331,4 +331,53 @@ TEST_F(ScanImages, RecognitionDuringTheScanAndAModeChangeCollectsTheOldOperation
     EXPECT_TRUE(context->pages[1]->HasBlocks());
 }
 
+TEST_F(ScanImages, EachModeProcessesThePagesAsTheyArrive)
+{
+    const struct {
+        TA::TAddedPageProcessingMode mode;
+        bool blocks, recognized;
+    } cases[] = {{TA::APPM_None, false, false},
+                 {TA::APPM_Preprocess, false, false},
+                 {TA::APPM_Analyse, true, false},
+                 {TA::APPM_Recognize, true, true}};
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PObj::CPtr<CTestScanSession> scanner(new CTestScanSession);
+        PObj::CPtr<TA::IScanImagesOperation> operation =
+            PObj::CreateObject<TA::IScanImagesOperation>(L"AutoTasks.ScanImagesOperation");
+        operation->SetScanSession(scanner);
+        operation->Settings().pageProcessingMode = c.mode;
+        PObj::CPtr<CTestContext> own(new CTestContext(batch));
+        EXPECT_FALSE(operation->Execute(0, own));
+        const std::string text = "text 10 10 190 100 English\n> Scanned\n";
+        scanner->Deliver(WriteImage(in, "m" + std::to_string(run) + "a.pgm", text));
+        operation->Update();
+        scanner->Deliver(WriteImage(in, "m" + std::to_string(run) + "b.pgm", text));
+        scanner->Complete();
+        operation->Update();
+        for (int i = 0; operation->IsRunning() && i < 20000; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            operation->Update();
+        }
+        EXPECT_TRUE(operation->Execute(1, own));
+        ASSERT_EQ(own->pages.Size(), 2);
+        for (int i = 0; i < 2; i++) {
+            EXPECT_EQ(own->pages[i]->HasBlocks(), c.blocks);
+            EXPECT_EQ(own->pages[i]->IsRecognized(), c.recognized);
+        }
+        EXPECT_EQ(operation->GetProcessResult(), c.recognized ? static_cast<uint32_t>(TA::PPR_DocumentSynthesysNeeded) : 0u);
+        run++;
+    }
+
+    // A mode outside the table is refused when the processing is built.
+    PObj::CPtr<TA::IScanImagesOperation> bad =
+        PObj::CreateObject<TA::IScanImagesOperation>(L"AutoTasks.ScanImagesOperation");
+    bad->SetScanSession(session);
+    bad->Settings().pageProcessingMode = static_cast<TA::TAddedPageProcessingMode>(7);
+    PObj::CInternalError* e = InternalErrorOf([&] { bad->Execute(0, context); });
+    ASSERT_NE(e, nullptr);
+    e->Delete();
+}
+
 }  // namespace
