@@ -353,13 +353,11 @@ TEST_F(ScanImages, EachModeProcessesThePagesAsTheyArrive)
         const std::string text = "text 10 10 190 100 English\n> Scanned\n";
         scanner->Deliver(WriteImage(in, "m" + std::to_string(run) + "a.pgm", text));
         operation->Update();
+        EXPECT_TRUE(operation->IsRunning()) << "the scanner is still at work";
+        // The last page comes with the end of the scan, after the last update: the last step
+        // processes it as well.
         scanner->Deliver(WriteImage(in, "m" + std::to_string(run) + "b.pgm", text));
         scanner->Complete();
-        operation->Update();
-        for (int i = 0; operation->IsRunning() && i < 20000; i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            operation->Update();
-        }
         EXPECT_TRUE(operation->Execute(1, own));
         ASSERT_EQ(own->pages.Size(), 2);
         for (int i = 0; i < 2; i++) {

@@ -85,12 +85,19 @@ bool CExportOperationImpl::ExecuteInternal(int step, IExecuteContext* context, u
 {
     if (!OperationTools::CheckModalStep(step, context, exportPath, 60))
         return true;
-    // The timers are reported however the export ends.
-    struct CTimersReport {
-        IExecuteContext* context;
-        ~CTimersReport() { OperationTools::ReportDebugTimers(context); }
-    } timersReport{context};
-    processResult = exportPages(context);
+    // The timers are reported however the export ends; a failure to report them does not hide the
+    // export's own.
+    try {
+        processResult = exportPages(context);
+    } catch (...) {
+        try {
+            OperationTools::ReportDebugTimers(context);
+        } catch (PObj::CException* e) {
+            e->Delete();
+        }
+        throw;
+    }
+    OperationTools::ReportDebugTimers(context);
     return true;
 }
 

@@ -176,6 +176,16 @@ bool CScanImagesOperationImpl::ExecuteInternal(int step, IExecuteContext* givenC
             PObj::GenerateInternalError(0, sourcePath, 228);
             return false;
         }
+        // Pages that arrived after the last update are processed before the scan ends, as the
+        // ones before them were.
+        CBatchPagesArray arrived;
+        scanProcess->TakeNewPages(arrived);
+        scannedPages.Add(arrived);
+        if (processingOperation && arrived.Size() > 0) {
+            processingOperation->SetPages(arrived);
+            while (!processingOperation->IsCompleted())
+                processingOperation->Update();
+        }
         // The processing operation delivers the rest of its pages and its end before it is asked.
         if (processingOperation && processingOperation->NeedsFinish())
             processingOperation->Finish();

@@ -9,7 +9,8 @@ namespace OperationTools {
 namespace {
 
 const PObj::CError ERR_TA_UNSAFE_FILE_NAME =
-    RegisteredError(L"ERR_TA_UNSAFE_FILE_NAME", L"\"%0\" is not a plain file name: a name from a scenario may not lead out of its folder.");
+    RegisteredError(L"ERR_TA_UNSAFE_FILE_NAME",
+                    L"\"%0\" is not a plain file name: a name from a scenario may not lead out of its folder.");
 
 }  // namespace
 
