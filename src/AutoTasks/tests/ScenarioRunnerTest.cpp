@@ -229,11 +229,18 @@ TEST_F(ScenarioRunner, ChosenPagesOfAnOpenedBatchInModes0x80And0x800)
     const XML::CXmlElement run = node.GetFirstChild();
     EXPECT_EQ(attribute(run, L"testBatch"), path);
     EXPECT_EQ(EngineTesting::Utf8Of(run.GetLastChild().GetName()), "batchStatistic");
+    PObj::CInternalError* e = nullptr;
+
+    // The scenario went with the run: a second run is refused instead of running nothing.
+    e = InternalErrorOf([&] { test->Run(&callback, node.GetInterfacePtr()); });
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Line(), 52);
+    e->Delete();
 
     // A page position the batch does not have.
     PObj::CPtr<IUnitTest> beyond = testOf(L"<test batch='" + std::wstring(Wide(path).Ptr()) + L"' pages='6'>"
                                           L"<taScenario><recognize/></taScenario></test>");
-    PObj::CInternalError* e = InternalErrorOf([&] { beyond->Run(&callback, node.GetInterfacePtr()); });
+    e = InternalErrorOf([&] { beyond->Run(&callback, node.GetInterfacePtr()); });
     ASSERT_NE(e, nullptr);
     EXPECT_STREQ(e->SourcePath(), "Source/Test/ScenarioTest");
     EXPECT_EQ(e->Line(), 72);

@@ -65,6 +65,11 @@ void CScenarioTest::DoDataExchage(XERCES_CPP_NAMESPACE::DOMElement* element, IXM
 
 void CScenarioTest::Run(IUnitTestCallback* callback, XERCES_CPP_NAMESPACE::DOMElement* node)
 {
+    // A test object runs its scenario once: a second run has none.
+    if (!scenario) {
+        PObj::GenerateInternalError(0, testPath, 52);
+        return;
+    }
     PObj::CPtr<IUserSession> session = OperationTools::CreateAs<IUserSession>(L"Engine.UserSession");
     session->SetModes(0x80);
     session->Initialize();
