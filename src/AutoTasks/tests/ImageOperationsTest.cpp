@@ -286,7 +286,7 @@ TEST_F(Filler, TheOtherParametersAndRotation)
     }
 }
 
-TEST(ImageOperationsOnEngine, CropAndBrightnessChangeThePageImages)
+TEST(ImageOperationsOnEngine, CropAndRotationChangeThePageImages)
 {
     CPagesBatch pages;
     PObj::CPtr<IBatchPage> page = pages.AddPage("page", "");
@@ -310,6 +310,20 @@ TEST(ImageOperationsOnEngine, CropAndBrightnessChangeThePageImages)
     RunToEnd(crop, context);
     const auto& log = context->callbacks->log;
     EXPECT_NE(std::find(log.begin(), log.end(), cropEmpty), log.end());
+
+    // Rotation: each page by its own orientation, asked of the filler.
+    PObj::CPtr<TA::IRotatePagesOperation> rotate =
+        PObj::CreateObject<TA::IRotatePagesOperation>(L"AutoTasks.RotatePagesOperation");
+    rotate->Settings().pages.Add(PObj::CPtr<const IBatchPage>(page.Ptr()));
+    rotate->Settings().orientations.Add(OC_Clockwise);
+    RunToEnd(rotate, context);
+    EXPECT_EQ(rotate->GetProcessResult(), 0u);
+    {
+        EngineTesting::CPageLocked locked(page);
+        PObj::CPtr<Image::IUndoableImageDocument> image = page->GetImage();
+        EXPECT_EQ(image->GetImage()->GetWidth(), 600);
+        EXPECT_EQ(image->GetImage()->GetHeight(), 300);
+    }
 
     // Without pages: the operation's check error before anything is made.
     context->SetPages(CBatchPagesArray());
