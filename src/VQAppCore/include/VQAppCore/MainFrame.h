@@ -132,7 +132,7 @@ public:
     void CloseBatchView();
     void ActivateTextView();
 
-    // The trace lines written so far, e.g. "OpenPageViews 2".
+    // The recent trace lines (at most the last thousand), e.g. "OpenPageViews 2".
     const std::vector<std::string>& GetTrace() const { return trace; }
     void ClearTrace() { trace.clear(); }
 

@@ -155,6 +155,10 @@ int CMainFrame::GetMainFrameCount()
 
 void CMainFrame::traceLine(const std::string& line)
 {
+    // Only the recent lines are kept: a long session does not grow the trace without end.
+    constexpr size_t kept = 1000;
+    if (trace.size() >= kept)
+        trace.erase(trace.begin(), trace.begin() + kept / 2);
     trace.push_back(line);
     const PObj::CUnicodeString text = PObj::Utf8ToWide(line.c_str(), static_cast<int>(line.size()));
     DebugTools::GetLog()(L"CMainFrame::%ls\r\n", text.Ptr());
