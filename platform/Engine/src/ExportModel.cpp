@@ -196,6 +196,17 @@ CExportPage ReadPage(IBatchPage* page, bool withPictures)
     layout->GetBlock()->CollectBlocks(Engine::BS_Pictures | Engine::BS_Text | Engine::BS_Tables |
                                           Engine::BS_Barcodes | Engine::BS_Descend,
                                       blocks);
+    // The running titles of the page's structure.
+    std::vector<std::pair<DocumentProcessing::CBlockId, int>> titles;
+    if (PObj::CPtr<IPageStructure> structure = page->GetPageStructure())
+        for (int i = 0; i < structure->GetItemsCount(); i++) {
+            const CPageStructureItem item = structure->GetItem(i);
+            if (item.Kind == IPageStructure::PSI_HeaderTitle || item.Kind == IPageStructure::PSI_FooterTitle)
+                titles.push_back({item.Block, item.Kind == IPageStructure::PSI_HeaderTitle ? 1 : 2});
+        }
+    const CBatchPageImageSource source = page->GetImageSource();
+    if (source.Kind == 1)
+        out.Source = source.Path;
     CPixelsPtr pixels;
     for (int i = 0; i < blocks.Size(); i++) {
         IBlock* block = blocks[i];
@@ -210,6 +221,12 @@ CExportPage ReadPage(IBatchPage* page, bool withPictures)
                 continue;
             made.Kind = CExportBlock::K_Text;
             made.Paragraphs = ReadTexts(block, storage, params);
+            if (!titles.empty()) {
+                const DocumentProcessing::CBlockId id = IdOf(block);
+                for (const auto& title : titles)
+                    if (title.first == id)
+                        made.RunningTitle = title.second;
+            }
             break;
         case Engine::BT_Barcode:
             made.Kind = CExportBlock::K_Text;
@@ -239,6 +256,14 @@ CExportPage ReadPage(IBatchPage* page, bool withPictures)
         out.Blocks.push_back(std::move(made));
     }
     return out;
+}
+
+CBytes PageImagePng(IBatchPage* page)
+{
+    PObj::CPtr<Image::IUndoableImageDocument> document = page->GetImage();
+    PObj::CPtr<const Image::IImage> image = document->GetImage();
+    CPixelsPtr pixels = PixelsOf(image.Ptr());
+    return EncodePng(*pixels);
 }
 
 namespace {

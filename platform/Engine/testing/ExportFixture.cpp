@@ -199,7 +199,9 @@ std::vector<std::string> SplitWords(const std::string& text)
             words.push_back(word.substr(start, end - start));
         word.clear();
     };
-    for (char c : text) {
+    // A UTF-8 byte-order mark is no part of the first word.
+    const size_t start = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    for (char c : text.substr(start)) {
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')
             flush();
         else

@@ -62,7 +62,7 @@ private:
 };
 
 // Splits text into words at blanks and line breaks, dropping the punctuation around each word
-// (".,;:!?()\"'"); empty words are left out.
+// (".,;:!?()\"'"); empty words are left out, and so is a leading UTF-8 byte-order mark.
 std::vector<std::string> SplitWords(const std::string& text);
 
 // Whether the expected words appear in the text's words in the same order (others may come

@@ -1,0 +1,320 @@
+// The office and e-book formats of the exporter, each read back by an outside reader: LibreOffice
+// turns the word-processor files into text, the spreadsheets into CSV and the presentation into PDF;
+// unzip tests the packages, xmllint every XML part, zipinfo the "mimetype" entry, epubcheck the
+// book. The fixture's words come back in reading order, its table cells row by row.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "EngineTesting.h"
+#include "ExportFixture.h"
+#include "PObj/FileSystem.h"
+#include "PObj/TempFile.h"
+#include "PObjTesting.h"
+#include "Toolset/Tools/TempFolder.h"
+
+namespace ExportOfficeTesting {
+namespace {
+
+using EngineTesting::CExportFixture;
+using EngineTesting::FileBytes;
+using EngineTesting::RunTool;
+using EngineTesting::SplitWords;
+using EngineTesting::WordsInOrder;
+
+PObj::CUnicodeString WideOf(const std::string& text)
+{
+    return PObj::CUnicodeString(text.data(), static_cast<int>(text.size()), PObj::CP_UTF8);
+}
+
+// Every regular file under the folder, sorted.
+std::vector<std::string> FilesUnder(const std::string& folder)
+{
+    std::vector<std::string> files;
+    if (!std::filesystem::exists(folder))
+        return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::string> Sorted(const PObj::CArray<PObj::CUnicodeString>& paths)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < paths.Size(); i++)
+        out.push_back(EngineTesting::Utf8Of(paths[i]));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The text of XML or XHTML with its markup dropped and the five entities read.
+std::string TextOfMarkup(const std::string& xml)
+{
+    std::string text = std::regex_replace(xml, std::regex("<[^>]*>"), " ");
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& entity : entities)
+        for (size_t at = text.find(entity.first); at != std::string::npos; at = text.find(entity.first, at + 1))
+            text.replace(at, strlen(entity.first), entity.second);
+    return text;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        count++;
+    return count;
+}
+
+// The entry names of a zip file in their order (zipinfo -1).
+std::vector<std::string> ZipEntries(const std::string& zip, const std::string& scratch)
+{
+    const std::string listing = scratch + "/zipinfo.txt";
+    if (RunTool({"zipinfo", "-1", zip}, listing) != 0)
+        return {};
+    std::vector<std::string> names;
+    for (const std::string& line : SplitWords(FileBytes(listing)))
+        names.push_back(line);
+    return names;
+}
+
+// Whether the package passes unzip -t, unpacks, and every XML part in it is well-formed.
+void CheckPackage(const std::string& zip, const std::string& scratch)
+{
+    SCOPED_TRACE(zip);
+    ASSERT_EQ(0, RunTool({"unzip", "-t", "-q", zip}, scratch + "/unzip-t.txt")) << FileBytes(scratch + "/unzip-t.txt");
+    const std::string folder = zip + ".unpacked";
+    ASSERT_EQ(0, RunTool({"unzip", "-q", "-o", zip, "-d", folder}));
+    int parts = 0;
+    for (const std::string& part : FilesUnder(folder)) {
+        const std::string extension = std::filesystem::path(part).extension().string();
+        if (extension != ".xml" && extension != ".rels" && extension != ".opf" && extension != ".ncx" && extension != ".xhtml")
+            continue;
+        parts++;
+        EXPECT_EQ(0, RunTool({"xmllint", "--noout", part}, scratch + "/xmllint.txt")) << part << "\n"
+                                                                                      << FileBytes(scratch + "/xmllint.txt");
+    }
+    EXPECT_LE(3, parts);
+}
+
+// One LibreOffice conversion of the files into the folder, with a profile of its own.
+int Convert(const std::string& profile, const std::string& to, const std::vector<std::string>& files,
+            const std::string& folder, const std::string& log)
+{
+    std::vector<std::string> arguments = {"soffice", "--headless", "--norestore", "--nologo",
+                                          "-env:UserInstallation=file://" + profile, "--convert-to", to, "--outdir", folder};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    return RunTool(arguments, log);
+}
+
+std::string Stem(const std::string& path)
+{
+    return std::filesystem::path(path).stem().string();
+}
+
+struct CFormatCase {
+    Engine::TBatchExportFormat Format;
+    const char* Extension;
+    enum TReader { R_Text, R_Sheet, R_Slides, R_Book, R_FictionBook } Reader;
+    bool Zip;
+    bool MimetypeFirst;
+    const char* MediaPrefix;  // where the package keeps its pictures
+};
+
+const CFormatCase Formats[] = {
+    {Engine::BEF_DOCX, "docx", CFormatCase::R_Text, true, false, "word/media/"},
+    {Engine::BEF_ODT, "odt", CFormatCase::R_Text, true, true, "Pictures/"},
+    {Engine::BEF_DOC, "doc", CFormatCase::R_Text, false, false, nullptr},
+    {Engine::BEF_RTF, "rtf", CFormatCase::R_Text, false, false, nullptr},
+    {Engine::BEF_XLSX, "xlsx", CFormatCase::R_Sheet, true, false, "xl/media/"},
+    {Engine::BEF_XLS, "xls", CFormatCase::R_Sheet, false, false, nullptr},
+    {Engine::BEF_PPTX, "pptx", CFormatCase::R_Slides, true, false, "ppt/media/"},
+    {Engine::BEF_EPUB, "epub", CFormatCase::R_Book, true, true, "OEBPS/images/image"},
+    {Engine::BEF_FB2, "fb2", CFormatCase::R_FictionBook, false, false, nullptr},
+};
+
+class ExportOfficeFormats : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = EngineTesting::Utf8Of(scratch.GetName());
+        fixture = std::make_unique<CExportFixture>(scratch.GetName());
+        // Pictures and running titles kept; numbers as numbers; page breaks; a cover.
+        IExportOptions* options = fixture->Batch()->GetOptions()->ExportOptions();
+        options->RTFExportOptions()->ChangeAttributes(0, 0x100000 | 0x20000 | 0x2);
+        options->XLExportOptions()->ChangeAttributes(0, 0x1 | 0x4 | 0x8);
+        options->PPTExportOptions()->ChangeAttributes(0, 0x10 | 0x20 | 0x2);
+        options->EbookExportOptions()->ChangeAttributes(0, 0x1 | 0x2);
+        options->EbookExportOptions()->SetTitle(L"Harbour Book");
+        PObj::CArray<Engine::CEbookAuthorInfo> authors;
+        Engine::CEbookAuthorInfo author;
+        author.FirstName = L"Ada";
+        author.LastName = L"Tester";
+        authors.Add(author);
+        options->EbookExportOptions()->SetAuthors(authors);
+    }
+    void TearDown() override { fixture.reset(); }
+
+    // Exports the fixture in the mode into "<root>/<name>/", named after the format; checks that
+    // the exporter lists exactly the files written, and answers them.
+    std::vector<std::string> Export(const CFormatCase& c, int mode, const std::string& name)
+    {
+        const std::string folder = root + "/" + name;
+        std::filesystem::create_directories(folder);
+        const std::string target = folder + "/" + (mode == 3 ? std::string("*.") + c.Extension
+                                                             : std::string("fixture_") + c.Extension + "." + c.Extension);
+        IBatchExporter* exporter = fixture->Batch()->GetExporter();
+        const auto fileMode = static_cast<Engine::TFileExportMode>(mode);
+        EXPECT_EQ(0u, exporter->Export(c.Format, fileMode, fixture->Pages(), WideOf(target), nullptr, nullptr)) << target;
+        PObj::CArray<PObj::CUnicodeString> files, second;
+        exporter->GetExportedFiles(c.Format, fileMode, fixture->Pages(), WideOf(target), files, second);
+        EXPECT_EQ(FilesUnder(folder), Sorted(files)) << target;
+        EXPECT_EQ(0, second.Size());
+        return Sorted(files);
+    }
+
+    CTempFolder scratch{PObj::TempFile::GetTemporaryDir()};
+    std::string root;
+    std::unique_ptr<CExportFixture> fixture;
+};
+
+TEST_F(ExportOfficeFormats, EveryFormatReadsBackWithTheFixturesWordsTablesAndPictures)
+{
+    const std::vector<std::string> allWords = CExportFixture::Words();
+    std::vector<std::string> texts, sheets, slides;
+    std::map<std::string, std::vector<std::string>> perPage;  // mode-1 files by format
+    for (const CFormatCase& c : Formats) {
+        SCOPED_TRACE(c.Extension);
+        const std::vector<std::string> single = Export(c, 0, std::string("single_") + c.Extension);
+        ASSERT_EQ(1u, single.size());
+        const std::vector<std::string> paged = Export(c, 1, std::string("paged_") + c.Extension);
+        ASSERT_EQ(3u, paged.size());
+        perPage[c.Extension] = paged;
+        const std::string& file = single[0];
+        if (c.Zip) {
+            CheckPackage(file, root);
+            const std::vector<std::string> entries = ZipEntries(file, root);
+            ASSERT_FALSE(entries.empty());
+            if (c.MimetypeFirst) {
+                EXPECT_EQ("mimetype", entries[0]);
+                const std::string verbose = root + "/zipinfo-v.txt";
+                ASSERT_EQ(0, RunTool({"zipinfo", "-v", file, "mimetype"}, verbose));
+                EXPECT_NE(std::string::npos, FileBytes(verbose).find("compression method:                             none (stored)"))
+                    << FileBytes(verbose);
+            }
+            const size_t media = std::count_if(entries.begin(), entries.end(), [&](const std::string& entry) {
+                return entry.rfind(c.MediaPrefix, 0) == 0;
+            });
+            EXPECT_EQ(static_cast<size_t>(CExportFixture::PictureCount()), media);
+            for (const std::string& page : paged)
+                CheckPackage(page, root);
+        } else if (c.Format == Engine::BEF_XLS || c.Format == Engine::BEF_FB2) {
+            EXPECT_EQ(0, RunTool({"xmllint", "--noout", file}, root + "/xmllint.txt")) << FileBytes(root + "/xmllint.txt");
+        }
+        switch (c.Reader) {
+        case CFormatCase::R_Text:
+            texts.push_back(file);
+            texts.insert(texts.end(), paged.begin(), paged.end());
+            break;
+        case CFormatCase::R_Sheet:
+            sheets.push_back(paged[static_cast<size_t>(CExportFixture::TablePage()) - 1]);
+            break;
+        case CFormatCase::R_Slides:
+            slides.push_back(file);
+            break;
+        case CFormatCase::R_Book: {
+            // The pages' XHTML documents in order hold the words; the cover and the picture.
+            std::string text;
+            for (const char* page : {"page_001.xhtml", "page_002.xhtml", "page_003.xhtml"})
+                text += TextOfMarkup(FileBytes(file + ".unpacked/OEBPS/" + page)) + "\n";
+            std::string missing;
+            EXPECT_TRUE(WordsInOrder(allWords, SplitWords(text), &missing)) << missing;
+            EXPECT_TRUE(std::filesystem::exists(file + ".unpacked/OEBPS/images/cover.png"));
+            const std::string check = root + "/epubcheck.txt";
+            EXPECT_EQ(0, RunTool({"java", "-jar", "/usr/share/java/epubcheck.jar", file}, check)) << FileBytes(check);
+            EXPECT_NE(std::string::npos, FileBytes(check).find("No errors or warnings detected")) << FileBytes(check);
+            break;
+        }
+        case CFormatCase::R_FictionBook: {
+            const std::string book = FileBytes(file);
+            // The cover and the picture.
+            EXPECT_EQ(static_cast<size_t>(CExportFixture::PictureCount()) + 1, Count(book, "<binary "));
+            EXPECT_EQ(3u, Count(book, "<section>"));
+            EXPECT_NE(std::string::npos, book.find("<book-title>Harbour Book</book-title>"));
+            std::string missing;
+            const std::string body = book.substr(book.find("<body>"), book.find("</body>") - book.find("<body>"));
+            EXPECT_TRUE(WordsInOrder(allWords, SplitWords(TextOfMarkup(body)), &missing)) << missing;
+            break;
+        }
+        }
+    }
+
+    // Word-processor files as text: every word in reading order; each page's file its own words.
+    const std::string converted = root + "/converted";
+    ASSERT_EQ(0, Convert(root + "/profile", "txt:Text (encoded):UTF8", texts, converted, root + "/soffice-txt.log"))
+        << FileBytes(root + "/soffice-txt.log");
+    for (const std::string& file : texts) {
+        SCOPED_TRACE(file);
+        const std::string text = FileBytes(converted + "/" + Stem(file) + ".txt");
+        ASSERT_FALSE(text.empty()) << FileBytes(root + "/soffice-txt.log");
+        const char last = Stem(file).back();
+        const int page = Stem(file).find("_00") != std::string::npos ? last - '0' : 0;
+        std::string missing;
+        EXPECT_TRUE(WordsInOrder(CExportFixture::Words(page), SplitWords(text), &missing)) << missing << "\n" << text;
+    }
+
+    // The table's page of the spreadsheets as CSV, text quoted: the cells in their rows and
+    // columns, numbers as numbers.
+    ASSERT_EQ(0, Convert(root + "/profile", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true", sheets, converted,
+                         root + "/soffice-csv.log"))
+        << FileBytes(root + "/soffice-csv.log");
+    for (const std::string& file : sheets) {
+        SCOPED_TRACE(file);
+        const std::string csv = FileBytes(converted + "/" + Stem(file) + ".csv");
+        EXPECT_NE(std::string::npos, csv.find("\"Cargo\",\"Crates\",\"Price\"")) << csv;
+        EXPECT_NE(std::string::npos, csv.find("\"Apples\",12,3.5")) << csv;
+        EXPECT_NE(std::string::npos, csv.find("\"Pears\",7,2.25")) << csv;
+    }
+
+    // The presentation as PDF: three pages, each with its page's words.
+    ASSERT_EQ(0, Convert(root + "/profile", "pdf", slides, converted, root + "/soffice-pdf.log"))
+        << FileBytes(root + "/soffice-pdf.log");
+    for (const std::string& file : slides) {
+        const std::string pdf = converted + "/" + Stem(file) + ".pdf";
+        ASSERT_EQ(0, RunTool({"pdftotext", "-layout", pdf, pdf + ".txt"}));
+        const std::string text = FileBytes(pdf + ".txt");
+        std::vector<std::string> pages;
+        std::string page;
+        for (char ch : text) {
+            if (ch == '\f') {
+                pages.push_back(page);
+                page.clear();
+            } else {
+                page += ch;
+            }
+        }
+        if (!page.empty())
+            pages.push_back(page);
+        ASSERT_EQ(3u, pages.size()) << text;
+        for (int p = 1; p <= 3; p++) {
+            std::vector<std::string> expected = CExportFixture::Words(p);
+            std::vector<std::string> found = SplitWords(pages[static_cast<size_t>(p) - 1]);
+            // Text boxes of one row come out side by side: each word is on its page.
+            for (const std::string& word : expected)
+                EXPECT_NE(found.end(), std::find(found.begin(), found.end(), word)) << "page " << p << ": " << word;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ExportOfficeTesting
