@@ -503,7 +503,7 @@ private:
                 if (!progress.Next())
                     return false;
                 CReadLock lock(batch, page);
-                read.push_back(Exporting::ReadPage(page, pictures));
+                read.push_back(Exporting::ReadPage(page, pictures, Exporting::PictureResolution(format, exportOptions)));
                 if (cover && files.Writes() && page == file.Pages.front())
                     coverImage = Exporting::PageImagePng(page);
             }

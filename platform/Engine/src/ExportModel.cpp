@@ -162,7 +162,7 @@ CExportTable ReadTable(ITableBlock* table, ITextStorage* storage, ICharParams* p
     return out;
 }
 
-CBytes CutPicture(Pix* image, const PObj::CRect& box)
+CBytes CutPicture(Pix* image, const PObj::CRect& box, int pageResolution, int pictureResolution)
 {
     const int width = pixGetWidth(image), height = pixGetHeight(image);
     const int left = std::max(0, box.left), top = std::max(0, box.top);
@@ -174,13 +174,22 @@ CBytes CutPicture(Pix* image, const PObj::CRect& box)
     boxDestroy(&clip);
     if (!part)
         return CBytes();
+    if (pictureResolution > 0 && pictureResolution < pageResolution) {
+        const float factor = static_cast<float>(pictureResolution) / static_cast<float>(pageResolution);
+        Pix* scaled = pixScale(part, factor, factor);
+        if (scaled) {
+            pixDestroy(&part);
+            part = scaled;
+            pixSetResolution(part, pictureResolution, pictureResolution);
+        }
+    }
     CPixels pixels(part);
     return EncodePng(pixels);
 }
 
 }  // namespace
 
-CExportPage ReadPage(IBatchPage* page, bool withPictures)
+CExportPage ReadPage(IBatchPage* page, bool withPictures, int pictureResolution)
 {
     CExportPage out;
     out.Number = page->GetNumber();
@@ -246,7 +255,7 @@ CExportPage ReadPage(IBatchPage* page, bool withPictures)
             made.Kind = CExportBlock::K_Picture;
             if (!pixels)
                 pixels = PixelsOf(image.Ptr());
-            made.Png = CutPicture(pixels->Get(), made.Box);
+            made.Png = CutPicture(pixels->Get(), made.Box, out.Resolution, pictureResolution);
             if (made.Png.empty())
                 continue;
             break;

@@ -64,9 +64,10 @@ struct CExportPage {
 };
 
 // Reads the blocks of a locked page in document order: text blocks (barcodes as text), tables with
-// their cells and, when asked, picture blocks cut from the page image. Hidden blocks and separators
-// are left out; a page without blocks gives no blocks.
-CExportPage ReadPage(IBatchPage* page, bool withPictures);
+// their cells and, when asked, picture blocks cut from the page image, scaled down to the picture
+// resolution when one is given below the page's. Hidden blocks and separators are left out; a page
+// without blocks gives no blocks.
+CExportPage ReadPage(IBatchPage* page, bool withPictures, int pictureResolution = 0);
 
 // The whole image of a locked page as PNG (an e-book's cover).
 CBytes PageImagePng(IBatchPage* page);

@@ -1,6 +1,6 @@
 // OpenDocument text (ODT): "mimetype" first and stored, then content, styles, meta, the manifest
-// and the pictures. Flowing paragraphs and tables, or for the exact copy frames anchored to their
-// page where the blocks stand.
+// and the pictures. Flowing paragraphs and tables, or for the exact copy text blocks and pictures
+// in frames placed on their page where the blocks stand, tables in the flow of their page.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -97,13 +97,13 @@ public:
         for (size_t i = 0; i < pages.size(); i++) {
             const bool breakBefore = i && (format == Engine::RPF_Exact || (bits & RTF_KeepPageBreaks));
             if (format == Engine::RPF_Exact)
-                exactPage(*pages[i], static_cast<int>(i) + 1, breakBefore, body);
+                exactPage(*pages[i], breakBefore, body);
             else
                 flowingPage(*pages[i], breakBefore, body);
         }
         CZipPackage zip;
         zip.Add("mimetype", std::string(OdtMediaType), true);
-        zip.Add("content.xml", content(anchored + body));
+        zip.Add("content.xml", content(body));
         zip.Add("styles.xml", styles(pages.empty() ? nullptr : pages[0]));
         zip.Add("meta.xml", metaXml(meta));
         CXmlBuilder manifest;
@@ -322,7 +322,7 @@ private:
                 if (!pictures)
                     break;
                 out += std::string("<text:p text:style-name=\"") + (pending ? "PB0" : "P0") + "\">" +
-                       pictureFrame(page, block, "as-char", "Inline", 0) + "</text:p>";
+                       pictureFrame(page, block, "as-char", "Inline") + "</text:p>";
                 pending = false;
                 break;
             }
@@ -331,45 +331,47 @@ private:
             out += "<text:p text:style-name=\"PB0\"/>";
     }
 
-    // The page as frames anchored to it, after an empty paragraph that makes the page.
-    void exactPage(const CExportPage& page, int pageNumber, bool breakBefore, std::string& out)
+    // The page's first paragraph holds its text blocks and pictures as frames anchored to it and
+    // placed on its page where they stand; tables follow it in the flow (a reader drops a table
+    // held in a frame).
+    void exactPage(const CExportPage& page, bool breakBefore, std::string& out)
     {
-        std::string frames;
+        std::string frames, flow;
         for (const CExportBlock& block : page.Blocks) {
             if (block.RunningTitle && !(bits & RTF_RunningTitles))
                 continue;
-            if (block.Kind == CExportBlock::K_Picture) {
+            switch (block.Kind) {
+            case CExportBlock::K_Picture:
                 if (pictures)
-                    frames += pictureFrame(page, block, "page", "Frame", pageNumber);
-                continue;
-            }
-            std::string inner;
-            if (block.Kind == CExportBlock::K_Text)
+                    frames += pictureFrame(page, block, "paragraph", "Frame");
+                break;
+            case CExportBlock::K_Table:
+                table(page, block.Table, flow);
+                break;
+            case CExportBlock::K_Text: {
+                std::string inner;
                 for (const CExportParagraph& p : block.Paragraphs)
                     inner += paragraph(p, false);
-            else
-                table(page, block.Table, inner);
-            frames += "<draw:frame draw:style-name=\"Frame\" draw:name=\"Frame" + N(++frameCount) +
-                      "\" text:anchor-type=\"page\" text:anchor-page-number=\"" + N(pageNumber) + "\" svg:x=\"" +
-                      InchesOfPixels(page, block.Box.left) + "\" svg:y=\"" + InchesOfPixels(page, block.Box.top) +
-                      "\" svg:width=\"" + InchesOfPixels(page, std::max(1, block.Box.Width())) + "\" fo:min-height=\"" +
-                      InchesOfPixels(page, std::max(1, block.Box.Height())) + "\"><draw:text-box>" + inner +
-                      "</draw:text-box></draw:frame>";
+                const std::string height = InchesOfPixels(page, std::max(1, block.Box.Height()));
+                frames += "<draw:frame draw:style-name=\"Frame\" draw:name=\"Frame" + N(++frameCount) +
+                          "\" text:anchor-type=\"paragraph\" svg:x=\"" + InchesOfPixels(page, block.Box.left) + "\" svg:y=\"" +
+                          InchesOfPixels(page, block.Box.top) + "\" svg:width=\"" +
+                          InchesOfPixels(page, std::max(1, block.Box.Width())) + "\"><draw:text-box fo:min-height=\"" +
+                          height + "\">" + inner + "</draw:text-box></draw:frame>";
+                break;
+            }
+            }
         }
-        // Frames anchored to a page stand before the paragraphs.
-        anchored += frames;
-        out += std::string("<text:p text:style-name=\"") + (breakBefore ? "PB0" : "P0") + "\"/>";
+        out += std::string("<text:p text:style-name=\"") + (breakBefore ? "PB0" : "P0") + "\">" + frames + "</text:p>" + flow;
     }
 
-    std::string pictureFrame(const CExportPage& page, const CExportBlock& block, const char* anchor, const char* style,
-                             int pageNumber)
+    std::string pictureFrame(const CExportPage& page, const CExportBlock& block, const char* anchor, const char* style)
     {
         media.push_back(&block.Png);
         std::string out = "<draw:frame draw:style-name=\"" + std::string(style) + "\" draw:name=\"Picture" +
                           N(static_cast<int64_t>(media.size())) + "\" text:anchor-type=\"" + anchor + "\"";
-        if (pageNumber > 0)
-            out += " text:anchor-page-number=\"" + N(pageNumber) + "\" svg:x=\"" + InchesOfPixels(page, block.Box.left) +
-                   "\" svg:y=\"" + InchesOfPixels(page, block.Box.top) + "\"";
+        if (std::string(anchor) == "paragraph")
+            out += " svg:x=\"" + InchesOfPixels(page, block.Box.left) + "\" svg:y=\"" + InchesOfPixels(page, block.Box.top) + "\"";
         out += " svg:width=\"" + InchesOfPixels(page, block.Box.Width()) + "\" svg:height=\"" +
                InchesOfPixels(page, block.Box.Height()) + "\"><draw:image xlink:href=\"" + pictureName(media.size() - 1) +
                "\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/></draw:frame>";
@@ -444,7 +446,6 @@ private:
     std::vector<CTableStyle> tables;
     std::vector<const CBytes*> media;
     int frameCount = 0;
-    std::string anchored;  // the exact copy's frames
 };
 
 }  // namespace

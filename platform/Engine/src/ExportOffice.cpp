@@ -95,6 +95,31 @@ bool OfficeKeepsPictures(Engine::TBatchExportFormat format, const IExportOptions
     }
 }
 
+int PictureResolution(Engine::TBatchExportFormat format, const IExportOptions* options)
+{
+    Engine::CExportFormatPictureOptions pictures;
+    switch (format) {
+    case Engine::BEF_RTF:
+    case Engine::BEF_DOC:
+    case Engine::BEF_DOCX:
+    case Engine::BEF_ODT:
+        pictures = options->RTFExportOptions()->GetPictureOptions();
+        break;
+    case Engine::BEF_HTML:
+        pictures = options->HTMLExportOptions()->GetPictureOptions();
+        break;
+    case Engine::BEF_XLSX:
+        pictures = options->XLExportOptions()->GetPictureOptions();
+        break;
+    case Engine::BEF_PPTX:
+        pictures = options->PPTExportOptions()->GetPictureOptions();
+        break;
+    default:
+        return 0;
+    }
+    return pictures.Resolution > 0 ? pictures.Resolution : 0;
+}
+
 bool OfficeNeedsCover(Engine::TBatchExportFormat format, const IExportOptions* options)
 {
     return (format == Engine::BEF_EPUB || format == Engine::BEF_FB2) &&

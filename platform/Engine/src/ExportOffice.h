@@ -16,6 +16,8 @@ bool IsOfficeFormat(Engine::TBatchExportFormat format);
 const wchar_t* OfficeExtension(Engine::TBatchExportFormat format);
 // Whether the format's options keep pictures (their switch and the picture options).
 bool OfficeKeepsPictures(Engine::TBatchExportFormat format, const IExportOptions* options);
+// The resolution the format's picture options ask of pictures; 0 keeps the page's.
+int PictureResolution(Engine::TBatchExportFormat format, const IExportOptions* options);
 // Whether a file of the format needs the whole image of its first page (an e-book's cover).
 bool OfficeNeedsCover(Engine::TBatchExportFormat format, const IExportOptions* options);
 

@@ -154,7 +154,15 @@ public:
     {
         std::string body;
         for (size_t i = 0; i < pages.size(); i++) {
-            if (i && (format == Engine::RPF_Exact || (bits & RTF_KeepPageBreaks)))
+            if (format == Engine::RPF_Exact) {
+                // A paragraph starts the page; its frames are anchored to the paragraph after them.
+                if (i)
+                    body += "<w:p><w:pPr><w:pageBreakBefore/></w:pPr></w:p>";
+                page(*pages[i], body);
+                body += "<w:p/>";
+                continue;
+            }
+            if (i && (bits & RTF_KeepPageBreaks))
                 body += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
             page(*pages[i], body);
         }

@@ -259,6 +259,21 @@ TEST_F(ExportOfficeFormats, EveryFormatReadsBackWithTheFixturesWordsTablesAndPic
         }
     }
 
+    // The exact copy (blocks in frames where they stand on the page) and plain text of the
+    // word-processor formats, given as options for the call.
+    std::vector<std::string> placed;
+    for (Engine::TBatchExportFormat format : {Engine::BEF_DOCX, Engine::BEF_ODT})
+        for (int pageFormat : {Engine::RPF_Exact, Engine::RPF_Plain}) {
+            PObj::CPtr<IBatchOptions> options = PObj::DuplicateObject(fixture->Batch()->GetOptions());
+            options->ExportOptions()->RTFExportOptions()->SetPageFormat(pageFormat);
+            const std::string file = root + "/format" + std::to_string(pageFormat) +
+                                     (format == Engine::BEF_DOCX ? "_docx.docx" : "_odt.odt");
+            ASSERT_EQ(0u, fixture->Batch()->GetExporter()->Export(format, Engine::FEM_SingleFile, fixture->Pages(),
+                                                                  WideOf(file), nullptr, options));
+            CheckPackage(file, root);
+            (pageFormat == Engine::RPF_Exact ? placed : texts).push_back(file);
+        }
+
     // Word-processor files as text: every word in reading order; each page's file its own words.
     const std::string converted = root + "/converted";
     ASSERT_EQ(0, Convert(root + "/profile", "txt:Text (encoded):UTF8", texts, converted, root + "/soffice-txt.log"))
@@ -286,10 +301,13 @@ TEST_F(ExportOfficeFormats, EveryFormatReadsBackWithTheFixturesWordsTablesAndPic
         EXPECT_NE(std::string::npos, csv.find("\"Pears\",7,2.25")) << csv;
     }
 
-    // The presentation as PDF: three pages, each with its page's words.
+    // The presentation and the exact copies (whose frames a text conversion leaves out) as PDF:
+    // three pages, each with its page's words.
+    slides.insert(slides.end(), placed.begin(), placed.end());
     ASSERT_EQ(0, Convert(root + "/profile", "pdf", slides, converted, root + "/soffice-pdf.log"))
         << FileBytes(root + "/soffice-pdf.log");
     for (const std::string& file : slides) {
+        SCOPED_TRACE(file);
         const std::string pdf = converted + "/" + Stem(file) + ".pdf";
         ASSERT_EQ(0, RunTool({"pdftotext", "-layout", pdf, pdf + ".txt"}));
         const std::string text = FileBytes(pdf + ".txt");
@@ -309,10 +327,64 @@ TEST_F(ExportOfficeFormats, EveryFormatReadsBackWithTheFixturesWordsTablesAndPic
         for (int p = 1; p <= 3; p++) {
             std::vector<std::string> expected = CExportFixture::Words(p);
             std::vector<std::string> found = SplitWords(pages[static_cast<size_t>(p) - 1]);
-            // Text boxes of one row come out side by side: each word is on its page.
+            // Blocks of one row come out side by side: each word is on its page.
             for (const std::string& word : expected)
-                EXPECT_NE(found.end(), std::find(found.begin(), found.end(), word)) << "page " << p << ": " << word;
+                EXPECT_NE(found.end(), std::find(found.begin(), found.end(), word)) << "page " << p << ": " << word << "\n" << text;
         }
+    }
+}
+
+// The width in a PNG's header.
+int PngWidth(const std::string& png)
+{
+    if (png.size() < 24 || png.compare(1, 3, "PNG") != 0)
+        return -1;
+    const auto byte = [&](size_t at) { return static_cast<int>(static_cast<unsigned char>(png[at])); };
+    return (byte(16) << 24) | (byte(17) << 16) | (byte(18) << 8) | byte(19);
+}
+
+TEST_F(ExportOfficeFormats, RunningTitlesFollowTheirSwitchAndPicturesTheOptionsResolution)
+{
+    IBatchOptions* batchOptions = fixture->Batch()->GetOptions();
+    CBatchPagesArray third, first;
+    third.Add(fixture->Pages()[2]);
+    first.Add(fixture->Pages()[0]);
+    const struct {
+        Engine::TBatchExportFormat format;
+        const char* extension;
+        const char* part;
+        IBinaryAttributes* bits;
+        uint32_t titles;
+    } cases[] = {
+        {Engine::BEF_DOCX, "docx", "word/document.xml", batchOptions->ExportOptions()->RTFExportOptions(), 0x20000},
+        {Engine::BEF_ODT, "odt", "content.xml", batchOptions->ExportOptions()->RTFExportOptions(), 0x20000},
+        {Engine::BEF_XLSX, "xlsx", "xl/worksheets/sheet1.xml", batchOptions->ExportOptions()->XLExportOptions(), 0x4},
+        {Engine::BEF_PPTX, "pptx", "ppt/slides/slide1.xml", batchOptions->ExportOptions()->PPTExportOptions(), 0x10},
+    };
+    for (const auto& c : cases)
+        for (bool kept : {false, true}) {
+            SCOPED_TRACE(std::string(c.extension) + (kept ? " kept" : " left out"));
+            c.bits->SetAttribute(c.titles, kept);
+            const std::string file = root + "/titles_" + std::to_string(kept) + "." + c.extension;
+            ASSERT_EQ(0u, fixture->Batch()->GetExporter()->Export(c.format, Engine::FEM_SingleFile, third, WideOf(file),
+                                                                  nullptr, nullptr));
+            ASSERT_EQ(0, RunTool({"unzip", "-p", file, c.part}, file + ".part"));
+            const std::string part = FileBytes(file + ".part");
+            EXPECT_NE(std::string::npos, part.find("fishermen"));
+            EXPECT_EQ(kept, part.find("Gazette") != std::string::npos);
+        }
+    // The page is at 150 dpi, its picture 600 pixels wide.
+    IRTFExportOptions* rtf = batchOptions->ExportOptions()->RTFExportOptions();
+    for (int resolution : {-2, 300, 75}) {
+        SCOPED_TRACE(resolution);
+        Engine::CExportFormatPictureOptions pictures = rtf->GetPictureOptions();
+        pictures.Resolution = resolution;
+        rtf->SetPictureOptions(pictures);
+        const std::string file = root + "/pictures_" + std::to_string(resolution + 2) + ".docx";
+        ASSERT_EQ(0u, fixture->Batch()->GetExporter()->Export(Engine::BEF_DOCX, Engine::FEM_SingleFile, first,
+                                                              WideOf(file), nullptr, nullptr));
+        ASSERT_EQ(0, RunTool({"unzip", "-p", file, "word/media/image1.png"}, file + ".png"));
+        EXPECT_EQ(resolution == 75 ? 300 : 600, PngWidth(FileBytes(file + ".png")));
     }
 }
 
