@@ -125,7 +125,7 @@ std::string Stem(const std::string& path)
 struct CFormatCase {
     Engine::TBatchExportFormat Format;
     const char* Extension;
-    enum TReader { R_Text, R_Sheet, R_Slides, R_Book, R_FictionBook } Reader;
+    enum TReader { R_Text, R_Sheet, R_Slides, R_Book, R_FictionBook, R_Plain, R_Csv, R_Html } Reader;
     bool Zip;
     bool MimetypeFirst;
     const char* MediaPrefix;  // where the package keeps its pictures
@@ -141,6 +141,9 @@ const CFormatCase Formats[] = {
     {Engine::BEF_PPTX, "pptx", CFormatCase::R_Slides, true, false, "ppt/media/"},
     {Engine::BEF_EPUB, "epub", CFormatCase::R_Book, true, true, "OEBPS/images/image"},
     {Engine::BEF_FB2, "fb2", CFormatCase::R_FictionBook, false, false, nullptr},
+    {Engine::BEF_TXT, "txt", CFormatCase::R_Plain, false, false, nullptr},
+    {Engine::BEF_CSV, "csv", CFormatCase::R_Csv, false, false, nullptr},
+    {Engine::BEF_HTML, "htm", CFormatCase::R_Html, false, false, nullptr},
 };
 
 class ExportOfficeFormats : public ::testing::Test {
@@ -149,12 +152,13 @@ protected:
     {
         root = EngineTesting::Utf8Of(scratch.GetName());
         fixture = std::make_unique<CExportFixture>(scratch.GetName());
-        // Pictures and running titles kept; numbers as numbers; page breaks; a cover.
+        // Pictures and running titles kept; numbers as numbers; page breaks; a cover; HTML pictures.
         IExportOptions* options = fixture->Batch()->GetOptions()->ExportOptions();
         options->RTFExportOptions()->ChangeAttributes(0, 0x100000 | 0x20000 | 0x2);
         options->XLExportOptions()->ChangeAttributes(0, 0x1 | 0x4 | 0x8);
         options->PPTExportOptions()->ChangeAttributes(0, 0x10 | 0x20 | 0x2);
         options->EbookExportOptions()->ChangeAttributes(0, 0x1 | 0x2);
+        options->HTMLExportOptions()->ChangeAttributes(0, 0x80);
         options->EbookExportOptions()->SetTitle(L"Harbour Book");
         PObj::CArray<Engine::CEbookAuthorInfo> authors;
         Engine::CEbookAuthorInfo author;
@@ -192,14 +196,22 @@ TEST_F(ExportOfficeFormats, EveryFormatReadsBackWithTheFixturesWordsTablesAndPic
 {
     const std::vector<std::string> allWords = CExportFixture::Words();
     std::vector<std::string> texts, sheets, slides;
-    std::map<std::string, std::vector<std::string>> perPage;  // mode-1 files by format
     for (const CFormatCase& c : Formats) {
         SCOPED_TRACE(c.Extension);
-        const std::vector<std::string> single = Export(c, 0, std::string("single_") + c.Extension);
+        // The documents (HTML keeps its pictures in files beside them).
+        const auto documents = [&](std::vector<std::string> files) {
+            files.erase(std::remove_if(files.begin(), files.end(),
+                                       [&](const std::string& f) {
+                                           return std::filesystem::path(f).extension() != std::string(".") + c.Extension;
+                                       }),
+                        files.end());
+            return files;
+        };
+        const std::vector<std::string> all = Export(c, 0, std::string("single_") + c.Extension);
+        const std::vector<std::string> single = documents(all);
         ASSERT_EQ(1u, single.size());
-        const std::vector<std::string> paged = Export(c, 1, std::string("paged_") + c.Extension);
+        const std::vector<std::string> paged = documents(Export(c, 1, std::string("paged_") + c.Extension));
         ASSERT_EQ(3u, paged.size());
-        perPage[c.Extension] = paged;
         const std::string& file = single[0];
         if (c.Zip) {
             CheckPackage(file, root);
@@ -243,6 +255,34 @@ TEST_F(ExportOfficeFormats, EveryFormatReadsBackWithTheFixturesWordsTablesAndPic
             const std::string check = root + "/epubcheck.txt";
             EXPECT_EQ(0, RunTool({"java", "-jar", "/usr/share/java/epubcheck.jar", file}, check)) << FileBytes(check);
             EXPECT_NE(std::string::npos, FileBytes(check).find("No errors or warnings detected")) << FileBytes(check);
+            break;
+        }
+        case CFormatCase::R_Plain:
+        case CFormatCase::R_Csv:
+        case CFormatCase::R_Html: {
+            // Read as they are: every word in reading order, each page's file its own words.
+            const auto wordsOf = [&](const std::string& path) {
+                std::string text = FileBytes(path);
+                if (c.Reader == CFormatCase::R_Html)
+                    text = TextOfMarkup(text);
+                if (c.Reader == CFormatCase::R_Csv)
+                    std::replace(text.begin(), text.end(), ',', ' ');
+                return SplitWords(text);
+            };
+            std::string missing;
+            EXPECT_TRUE(WordsInOrder(allWords, wordsOf(file), &missing)) << missing;
+            for (int p = 1; p <= 3; p++) {
+                EXPECT_TRUE(WordsInOrder(CExportFixture::Words(p), wordsOf(paged[static_cast<size_t>(p) - 1]), &missing))
+                    << p << ": " << missing;
+            }
+            if (c.Reader == CFormatCase::R_Csv) {
+                for (const char* row : {"Cargo,Crates,Price\r\n", "Apples,12,3.5\r\n", "Pears,7,2.25\r\n"})
+                    EXPECT_NE(std::string::npos, FileBytes(file).find(row)) << row;
+            }
+            if (c.Reader == CFormatCase::R_Html) {
+                EXPECT_EQ(0, RunTool({"xmllint", "--noout", file}, root + "/xmllint.txt")) << FileBytes(root + "/xmllint.txt");
+                EXPECT_EQ(static_cast<size_t>(CExportFixture::PictureCount()) + 1, all.size());
+            }
             break;
         }
         case CFormatCase::R_FictionBook: {
