@@ -428,5 +428,29 @@ TEST_F(ExportOfficeFormats, RunningTitlesFollowTheirSwitchAndPicturesTheOptionsR
     }
 }
 
+TEST_F(ExportOfficeFormats, TableNumbersAreNumbersOnlyUnderTheirSwitch)
+{
+    CBatchPagesArray table;
+    table.Add(fixture->Pages()[static_cast<int>(CExportFixture::TablePage()) - 1]);
+    IXLExportOptions* xl = fixture->Batch()->GetOptions()->ExportOptions()->XLExportOptions();
+    for (bool numbers : {false, true}) {
+        SCOPED_TRACE(numbers);
+        xl->SetAttribute(0x1, numbers);
+        const std::string xlsx = root + "/numbers_" + std::to_string(numbers) + ".xlsx";
+        const std::string xls = root + "/numbers_" + std::to_string(numbers) + ".xls";
+        IBatchExporter* exporter = fixture->Batch()->GetExporter();
+        ASSERT_EQ(0u, exporter->Export(Engine::BEF_XLSX, Engine::FEM_SingleFile, table, WideOf(xlsx), nullptr, nullptr));
+        ASSERT_EQ(0u, exporter->Export(Engine::BEF_XLS, Engine::FEM_SingleFile, table, WideOf(xls), nullptr, nullptr));
+        ASSERT_EQ(0, RunTool({"unzip", "-p", xlsx, "xl/worksheets/sheet1.xml"}, xlsx + ".sheet"));
+        const std::string sheet = FileBytes(xlsx + ".sheet"), workbook = FileBytes(xls);
+        EXPECT_EQ(numbers, sheet.find("<v>2.25</v>") != std::string::npos) << sheet;
+        EXPECT_EQ(!numbers, sheet.find(">2.25</t>") != std::string::npos) << sheet;
+        EXPECT_EQ(numbers, workbook.find("<Data ss:Type=\"Number\">2.25</Data>") != std::string::npos) << workbook;
+        EXPECT_EQ(!numbers, workbook.find("<Data ss:Type=\"String\">2.25</Data>") != std::string::npos) << workbook;
+        // Words stay text either way.
+        EXPECT_NE(std::string::npos, workbook.find("<Data ss:Type=\"String\">Pears</Data>"));
+    }
+}
+
 }  // namespace
 }  // namespace ExportOfficeTesting
