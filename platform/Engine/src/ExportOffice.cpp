@@ -401,7 +401,7 @@ std::vector<CSheet> SheetsOf(const std::vector<const CExportPage*>& pages, const
                 sheet.Rows.push_back(CSheetRow());  // a blank row between blocks
             switch (block.Kind) {
             case CExportBlock::K_Text:
-                if (tablesOnly && !block.RunningTitle) {
+                if (tablesOnly) {
                     if (!sheet.Rows.empty())
                         sheet.Rows.pop_back();
                     break;

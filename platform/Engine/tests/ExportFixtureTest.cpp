@@ -73,7 +73,8 @@ TEST(ExportFixture, ThreePagesWithColumnsAPictureATableAndARunningTitle)
     EXPECT_EQ("Northern", all.front());
     EXPECT_EQ("nets", all.back());
     EXPECT_EQ("Harbour", EngineTesting::CExportFixture::Words(3).front());
-    // The text export of the batch holds every word in reading order.
+    // The text export of the batch, running titles kept, holds every word in reading order.
+    fixture.Batch()->GetOptions()->ExportOptions()->TextExportOptions()->ChangeAttributes(0, 0x10);
     const std::string target = EngineTesting::Utf8Of(folder.GetName()) + "/all.txt";
     ASSERT_EQ(0u, fixture.Batch()->GetExporter()->Export(Engine::BEF_TXT, Engine::FEM_SingleFile, fixture.Pages(),
                                                          PObj::CUnicodeString(target.c_str()), nullptr, nullptr));

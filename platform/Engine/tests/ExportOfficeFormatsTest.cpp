@@ -158,7 +158,8 @@ protected:
         options->XLExportOptions()->ChangeAttributes(0, 0x1 | 0x4 | 0x8);
         options->PPTExportOptions()->ChangeAttributes(0, 0x10 | 0x20 | 0x2);
         options->EbookExportOptions()->ChangeAttributes(0, 0x1 | 0x2);
-        options->HTMLExportOptions()->ChangeAttributes(0, 0x80);
+        options->HTMLExportOptions()->ChangeAttributes(0, 0x80 | 0x40);
+        options->TextExportOptions()->ChangeAttributes(0, 0x10);
         options->EbookExportOptions()->SetTitle(L"Harbour Book");
         PObj::CArray<Engine::CEbookAuthorInfo> authors;
         Engine::CEbookAuthorInfo author;
@@ -400,6 +401,10 @@ TEST_F(ExportOfficeFormats, RunningTitlesFollowTheirSwitchAndPicturesTheOptionsR
         {Engine::BEF_ODT, "odt", "content.xml", batchOptions->ExportOptions()->RTFExportOptions(), 0x20000},
         {Engine::BEF_XLSX, "xlsx", "xl/worksheets/sheet1.xml", batchOptions->ExportOptions()->XLExportOptions(), 0x4},
         {Engine::BEF_PPTX, "pptx", "ppt/slides/slide1.xml", batchOptions->ExportOptions()->PPTExportOptions(), 0x10},
+        {Engine::BEF_RTF, "rtf", nullptr, batchOptions->ExportOptions()->RTFExportOptions(), 0x20000},
+        {Engine::BEF_DOC, "doc", nullptr, batchOptions->ExportOptions()->RTFExportOptions(), 0x20000},
+        {Engine::BEF_TXT, "txt", nullptr, batchOptions->ExportOptions()->TextExportOptions(), 0x10},
+        {Engine::BEF_HTML, "htm", nullptr, batchOptions->ExportOptions()->HTMLExportOptions(), 0x40},
     };
     for (const auto& c : cases)
         for (bool kept : {false, true}) {
@@ -408,8 +413,10 @@ TEST_F(ExportOfficeFormats, RunningTitlesFollowTheirSwitchAndPicturesTheOptionsR
             const std::string file = root + "/titles_" + std::to_string(kept) + "." + c.extension;
             ASSERT_EQ(0u, fixture->Batch()->GetExporter()->Export(c.format, Engine::FEM_SingleFile, third, WideOf(file),
                                                                   nullptr, nullptr));
-            ASSERT_EQ(0, RunTool({"unzip", "-p", file, c.part}, file + ".part"));
-            const std::string part = FileBytes(file + ".part");
+            if (c.part) {
+                ASSERT_EQ(0, RunTool({"unzip", "-p", file, c.part}, file + ".part"));
+            }
+            const std::string part = FileBytes(c.part ? file + ".part" : file);
             EXPECT_NE(std::string::npos, part.find("fishermen"));
             EXPECT_EQ(kept, part.find("Gazette") != std::string::npos);
         }
