@@ -137,7 +137,12 @@ TEST_F(ExportOfficeModes, EveryModeListsExactlyTheFilesWrittenAndNamesStayInTheF
                 folder + "/" + (mode == 3 ? std::string("*.") + f.Extension : std::string("out.") + f.Extension);
             SCOPED_TRACE(target);
             const auto fileMode = static_cast<Engine::TFileExportMode>(mode);
+            // Asked before the export, the exporter names the files it will write.
+            PObj::CArray<PObj::CUnicodeString> planned, none;
+            batch->GetExporter()->GetExportedFiles(f.Format, fileMode, pages, WideOf(target), planned, none);
+            EXPECT_TRUE(FilesIn(folder).empty());
             ASSERT_EQ(0u, batch->GetExporter()->Export(f.Format, fileMode, pages, WideOf(target), nullptr, nullptr));
+            EXPECT_EQ(FilesIn(folder), SortedPaths(planned));
             PObj::CArray<PObj::CUnicodeString> files, second;
             second.Add(L"stale");
             batch->GetExporter()->GetExportedFiles(f.Format, fileMode, pages, WideOf(target), files, second);
