@@ -263,13 +263,14 @@ private:
                     look += "<w:b/>";
                 if (run.Italic)
                     look += "<w:i/>";
-                if (run.Underline)
-                    look += "<w:u w:val=\"single\"/>";
                 if (run.SizeTwips > 0)
                     look += "<w:sz w:val=\"" + N(std::max(2, run.SizeTwips / 10)) + "\"/>";
             }
+            // In the order of the schema: the highlight before the underline.
             if (run.Uncertain && (bits & RTF_HighlightUncertain))
                 look += "<w:highlight w:val=\"yellow\"/>";
+            if (run.Underline && format != Engine::RPF_Plain)
+                look += "<w:u w:val=\"single\"/>";
             out += look.empty() ? "<w:r>" : "<w:r><w:rPr>" + look + "</w:rPr>";
             for (const CRunPiece& piece : PiecesOf(run.Text)) {
                 switch (piece.Kind) {
