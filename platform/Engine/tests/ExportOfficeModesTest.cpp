@@ -269,5 +269,63 @@ TEST_F(ExportOfficeModes, AFailedOrCancelledExportLeavesNoFile)
     }
 }
 
+TEST_F(ExportOfficeModes, BoldAndUncertainRunsFollowThePageFormat)
+{
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    CBatchPagesArray pages;
+    pages.Add(Page(batch, L"/in/first.png", {L"Hello world"}));
+    {
+        // "Hello" bold and uncertain.
+        EngineTesting::CPageLocked locked(pages[0]);
+        PObj::CPtr<ITextStorage> storage = pages[0]->GetTextStorage();
+        CBlocksArray blocks;
+        pages[0]->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_Text, blocks);
+        DocumentProcessing::CBlockId id;
+        id.CreateFromString(blocks[0]->GetId());
+        IAbstractTextParagraph* paragraph = (*storage->GetTextsOfTextBlock(id))[0]->GetAsText()->GetParagraph(0);
+        PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+        params->GetFontFormatting()->SetBold(true, 3);
+        params->ChangeFlags(ICharParams::CP_Uncertain, ICharParams::CP_Uncertain);
+        paragraph->ApplyParams(0, 5, params, ICharParams::CP_Uncertain, IFontFormatting::F_Bold, 1);
+    }
+    const struct {
+        const char* what;
+        Engine::TBatchExportFormat format;
+        int pageFormat;  // RTF page format or e-book font formatting mode
+        const char* part;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {"docx formatted", Engine::BEF_DOCX, Engine::RPF_Formatted, "word/document.xml",
+         {"<w:b/>", "<w:highlight w:val=\"yellow\"/>", ">Hello</w:t>"}, {}},
+        {"docx plain", Engine::BEF_DOCX, Engine::RPF_Plain, "word/document.xml", {"<w:highlight w:val=\"yellow\"/>"}, {"<w:b/>"}},
+        {"odt formatted", Engine::BEF_ODT, Engine::RPF_Formatted, "content.xml",
+         {"fo:font-weight=\"bold\"", "fo:background-color=\"#ffff00\"", ">Hello</text:span>"}, {}},
+        {"odt plain", Engine::BEF_ODT, Engine::RPF_Plain, "content.xml", {}, {"fo:font-weight"}},
+        {"pptx", Engine::BEF_PPTX, 0, "ppt/slides/slide1.xml", {" b=\"1\""}, {}},
+        {"epub formatted", Engine::BEF_EPUB, 1, "OEBPS/page_001.xhtml", {"<b>Hello</b> world"}, {}},
+        {"epub plain", Engine::BEF_EPUB, 0, "OEBPS/page_001.xhtml", {"Hello world"}, {"<b>"}},
+        {"fb2 formatted", Engine::BEF_FB2, 1, nullptr, {"<strong>Hello</strong> world"}, {}},
+    };
+    const std::string folder = Folder("runs");
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PObj::CPtr<IBatchOptions> options = PObj::DuplicateObject(batch->GetOptions());
+        options->ExportOptions()->RTFExportOptions()->SetPageFormat(c.pageFormat);
+        options->ExportOptions()->RTFExportOptions()->ChangeAttributes(0, 0x40);  // uncertain highlighted
+        options->ExportOptions()->EbookExportOptions()->SetFontFormattingMode(c.pageFormat);
+        const std::string file = folder + "/case" + std::to_string(++number);
+        ASSERT_EQ(0u, batch->GetExporter()->Export(c.format, Engine::FEM_SingleFile, pages, WideOf(file), nullptr, options));
+        if (c.part) {
+            ASSERT_EQ(0, RunTool({"unzip", "-p", file, c.part}, file + ".part"));
+        }
+        const std::string part = FileBytes(c.part ? file + ".part" : file);
+        for (const std::string& text : c.present)
+            EXPECT_NE(std::string::npos, part.find(text)) << text << "\n" << part;
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(std::string::npos, part.find(text)) << text;
+    }
+}
+
 }  // namespace
 }  // namespace ExportOfficeModesTesting
