@@ -7,6 +7,9 @@ PACKAGES=(cmake ninja-build g++ ccache pkg-config googletest libgtest-dev libben
   libleptonica-dev mold time
   libpoppler-cpp-dev qpdf
   libzbar-dev libhunspell-dev hunspell-en-us libzint-dev)
+# The office and e-book exporters (libzip) and the outside readers their tests check files with.
+PACKAGES+=(libzip-dev unzip libxml2-utils epubcheck poppler-utils
+  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "ExportModel.h"
+#include "ExportOffice.h"
 #include "ImageSaving.h"
 #include "PObj/FileShare.h"
 #include "PObj/FileSystem.h"
@@ -220,8 +221,10 @@ const wchar_t* DefaultExtension(Engine::TBatchExportFormat format)
         return L".txt";
     case Engine::BEF_CSV:
         return L".csv";
-    default:
+    case Engine::BEF_HTML:
         return L".htm";
+    default:
+        return Exporting::IsOfficeFormat(format) ? Exporting::OfficeExtension(format) : L".htm";
     }
 }
 
@@ -229,7 +232,7 @@ const wchar_t* DefaultExtension(Engine::TBatchExportFormat format)
 void CheckDocumentFormat(Engine::TBatchExportFormat format, Engine::TFileExportMode mode)
 {
     if (format != Engine::BEF_RTF && format != Engine::BEF_TXT && format != Engine::BEF_CSV &&
-        format != Engine::BEF_HTML)
+        format != Engine::BEF_HTML && !Exporting::IsOfficeFormat(format))
         POBJ_INTERNAL_ERROR();
     if (mode < Engine::FEM_SingleFile || mode > Engine::FEM_WithImageFilesNames)
         POBJ_INTERNAL_ERROR();
@@ -489,14 +492,20 @@ private:
             pictures = exportOptions->RTFExportOptions()->HasAttribute(0x100000);
         else if (format == Engine::BEF_HTML)
             pictures = exportOptions->HTMLExportOptions()->HasAttribute(0x80);
+        else if (Exporting::IsOfficeFormat(format))
+            pictures = Exporting::OfficeKeepsPictures(format, exportOptions);
+        const bool cover = Exporting::OfficeNeedsCover(format, exportOptions);
         for (const CPlannedFile& file : planDocuments(format, mode, live, target)) {
             std::vector<Exporting::CExportPage> read;
             read.reserve(file.Pages.size());
+            CBytes coverImage;
             for (IBatchPage* page : file.Pages) {
                 if (!progress.Next())
                     return false;
                 CReadLock lock(batch, page);
-                read.push_back(Exporting::ReadPage(page, pictures));
+                read.push_back(Exporting::ReadPage(page, pictures, Exporting::PictureResolution(format, exportOptions)));
+                if (cover && files.Writes() && page == file.Pages.front())
+                    coverImage = Exporting::PageImagePng(page);
             }
             std::vector<const Exporting::CExportPage*> views;
             for (const Exporting::CExportPage& page : read)
@@ -510,6 +519,16 @@ private:
                 break;
             case Engine::BEF_RTF:
                 files.Add(file.Path, Exporting::WriteRtf(views, exportOptions->RTFExportOptions()));
+                break;
+            case Engine::BEF_DOC:
+            case Engine::BEF_DOCX:
+            case Engine::BEF_XLS:
+            case Engine::BEF_XLSX:
+            case Engine::BEF_PPTX:
+            case Engine::BEF_ODT:
+            case Engine::BEF_FB2:
+            case Engine::BEF_EPUB:
+                files.Add(file.Path, Exporting::WriteOffice(format, views, options, coverImage));
                 break;
             default: {
                 std::vector<Exporting::COutputFile> made;
