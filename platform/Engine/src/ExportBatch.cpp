@@ -543,9 +543,10 @@ private:
                 continue;
             }
             std::unique_ptr<Exporting::CPagedWriter> writer = Exporting::NewPagedWriter(format, options, batch);
+            writer->Start(files.Reserve(file.Path));
             if (!writePaged(*writer, file.Pages, progress))
                 return false;
-            files.Add(file.Path, writer->Finish());
+            writer->Finish();
         }
         return true;
     }
@@ -595,9 +596,10 @@ private:
         if (Exporting::IsPagedSaveFormat(format)) {
             for (const CPlannedFile& file : planImages(format, live, target, mode)) {
                 std::unique_ptr<Exporting::CPagedWriter> writer = Exporting::NewPagedImageWriter(format, batch);
+                writer->Start(files.Reserve(file.Path));
                 if (!writePaged(*writer, file.Pages, progress))
                     return false;
-                files.Add(file.Path, writer->Finish());
+                writer->Finish();
             }
             return true;
         }

@@ -211,17 +211,18 @@ public:
         outputs.push_back(output);
     }
 
-    CBytes Finish() override
+    void Start(const PObj::CUnicodeString& path) override { target = path; }
+
+    // The pages bundled into the file.
+    void Finish() override
     {
         if (outputs.empty()) {
             POBJ_INTERNAL_ERROR();  // a file always has a page
-            return CBytes();
+            return;
         }
-        const PObj::CUnicodeString bundle = path(L"document.djvu");
-        std::vector<PObj::CUnicodeString> arguments{L"-c", bundle};
+        std::vector<PObj::CUnicodeString> arguments{L"-c", target};
         arguments.insert(arguments.end(), outputs.begin(), outputs.end());
         RunTool("djvm", arguments, folder);
-        return ReadWholeFile(bundle);
     }
 
 private:
@@ -232,7 +233,7 @@ private:
 
     int colorKind;
     bool withText;
-    PObj::CUnicodeString folder;
+    PObj::CUnicodeString folder, target;
     std::vector<PObj::CUnicodeString> outputs;
     int pages = 0;
 };

@@ -17,10 +17,12 @@ public:
     // Whether the pages need their image, and picture blocks cut from it.
     virtual bool NeedsImage() const = 0;
     virtual bool NeedsPictures() const = 0;
+    // Starts the document in the file (a temporary one that the exporter puts in place or removes).
+    virtual void Start(const PObj::CUnicodeString& path) = 0;
     // The next page; the image is null when it is not needed.
     virtual void AddPage(const CExportPage& page, const CPixels* image) = 0;
-    // The bytes of the whole document.
-    virtual CBytes Finish() = 0;
+    // Completes the file.
+    virtual void Finish() = 0;
 };
 
 // Whether the document format is written a page at a time.

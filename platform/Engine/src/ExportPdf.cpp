@@ -29,6 +29,8 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "PObj/Archive.h"
+
 namespace EngineImpl {
 namespace Exporting {
 
@@ -589,6 +591,10 @@ public:
             cairo_destroy(cr);
         if (surface)
             cairo_surface_destroy(surface);
+        if (writeError)
+            writeError->Delete();
+        if (file && file->IsOpen())
+            file->Abort();
     }
     CPdfWriter(const CPdfWriter&) = delete;
     CPdfWriter& operator=(const CPdfWriter&) = delete;
@@ -640,7 +646,19 @@ public:
         checkStatus();
     }
 
-    CBytes Finish() override
+    // A plain document goes straight into the file; one that the second step changes stays in
+    // memory until then, so that no unprotected copy of a protected document is ever written.
+    void Start(const PObj::CUnicodeString& path) override
+    {
+        file = std::make_unique<PObj::CFile>(path, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
+        inMemory = settings.PdfA || settings.Security.Enabled;
+        if (!inMemory && !bytes.empty()) {  // what cairo wrote before
+            file->Write(bytes.data(), static_cast<int>(bytes.size()));
+            CBytes().swap(bytes);
+        }
+    }
+
+    void Finish() override
     {
         cairo_destroy(cr);
         cr = nullptr;
@@ -648,23 +666,48 @@ public:
         const cairo_status_t status = cairo_surface_status(surface);
         cairo_surface_destroy(surface);
         surface = nullptr;
+        rethrowWriteError();
         if (status != CAIRO_STATUS_SUCCESS)
             PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, PObj::CUnicodeString(cairo_status_to_string(status)));
-        if (!settings.PdfA && !settings.Security.Enabled)
-            return std::move(bytes);
-        return Finalize(bytes, settings);
+        if (inMemory) {
+            const CBytes finished = Finalize(bytes, settings);
+            file->Write(finished.data(), static_cast<int>(finished.size()));
+        }
+        file->Flush();
+        file->Close();
     }
 
 private:
     static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length)
     {
-        CBytes& out = static_cast<CPdfWriter*>(closure)->bytes;
-        out.insert(out.end(), data, data + length);
+        auto* writer = static_cast<CPdfWriter*>(closure);
+        if (writer->writeError)
+            return CAIRO_STATUS_WRITE_ERROR;
+        if (!writer->file || writer->inMemory) {
+            writer->bytes.insert(writer->bytes.end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        }
+        // No exception may pass through cairo: it is kept and raised when cairo returns.
+        try {
+            writer->file->Write(data, static_cast<int>(length));
+        } catch (PObj::CException* e) {
+            writer->writeError = e;
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
         return CAIRO_STATUS_SUCCESS;
+    }
+
+    void rethrowWriteError()
+    {
+        if (PObj::CException* e = writeError) {
+            writeError = nullptr;
+            throw e;
+        }
     }
 
     void checkStatus()
     {
+        rethrowWriteError();
         const cairo_status_t status = cairo_status(cr);
         if (status != CAIRO_STATUS_SUCCESS)
             PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, PObj::CUnicodeString(cairo_status_to_string(status)));
@@ -789,6 +832,9 @@ private:
     CMeasure measure;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
+    std::unique_ptr<PObj::CFile> file;
+    bool inMemory = true;
+    PObj::CException* writeError = nullptr;
     CBytes bytes;
     int pages = 0;
 };
