@@ -5,8 +5,12 @@ PACKAGES=(cmake ninja-build g++ ccache pkg-config googletest libgtest-dev libben
   libxerces-c-dev libcairo2-dev libfontconfig-dev libfreetype-dev
   libpango1.0-dev fonts-dejavu-core libtiff-dev
   libleptonica-dev mold time
-  libpoppler-cpp-dev qpdf
-  libqpdf-dev liblcms2-dev djvulibre-bin poppler-utils)
+  libpoppler-cpp-dev qpdf)
+# The office and e-book exporters (libzip) and the outside readers their tests check files with.
+PACKAGES+=(libzip-dev unzip libxml2-utils epubcheck poppler-utils
+  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui)
+# The PDF exporter's second step (libqpdf, lcms2's sRGB profile) and the DjVu utilities.
+PACKAGES+=(libqpdf-dev liblcms2-dev djvulibre-bin)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
