@@ -194,7 +194,10 @@ std::vector<CLaidWord> WordsOf(const CExportParagraph& paragraph, CMeasure& meas
     bool open = false;
     for (const CTextRun& run : paragraph.Runs) {
         for (wchar_t c : run.Text) {
-            if (c == L' ' || c == L'\t' || c == 0xA0 || c == 0x2028 || c == 0x2029 || c == L'\n' || c == L'\r') {
+            // Blanks, line and page breaks and the separator controls part words; other controls
+            // are dropped.
+            if (c == L' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0xA0 || c == 0x2028 ||
+                c == 0x2029) {
                 open = false;
                 continue;
             }

@@ -89,7 +89,7 @@ protected:
             bad.push_back(static_cast<wchar_t>(0xD800));  // a lone surrogate
             bad += L"gamma\x1F" L" \"delta\" back\\slash <tag>&amp; \x00E9t\x00E9 \x0416\x0443\x043A ";
             bad.push_back(static_cast<wchar_t>(0xFFFF));
-            bad += L"omega";
+            bad += L"omega up\x0B" L"down";  // a line break inside the paragraph
             EngineTesting::AddText(page, block, {bad, L"second paragraph"});
         }
         pages.Add(page);
@@ -103,7 +103,7 @@ protected:
 };
 
 const char* const Expected = "alphabeta gamma \"delta\" back\\slash <tag>&amp; \xC3\xA9t\xC3\xA9 "
-                             "\xD0\x96\xD1\x83\xD0\xBA omega";
+                             "\xD0\x96\xD1\x83\xD0\xBA omega up down";
 
 // Blanks, line breaks and other control characters folded to single blanks.
 std::string Folded(const std::string& text)
