@@ -131,6 +131,8 @@ struct CLaidWord {
     std::wstring Text;
     double Advance = 0;  // at the unit size
     double X = 0;        // at the laid-out size, from the area's left edge
+    PObj::CRect Box{0, 0, 0, 0};  // where it was recognised: the union of its characters' boxes
+    bool Recognised = true;       // every character has its box
 };
 
 struct CLaidLine {
@@ -143,6 +145,7 @@ struct CLaidArea {
     bool IsCell = false;
     double Size = 0;  // pixels
     double Inset = 0;
+    bool Recognised = false;  // every word has its recognised box
     std::vector<CLaidLine> Lines;
     double LineHeight() const { return Size * 1.2; }
 };
@@ -193,7 +196,8 @@ std::vector<CLaidWord> WordsOf(const CExportParagraph& paragraph, CMeasure& meas
     std::vector<CLaidWord> words;
     bool open = false;
     for (const CTextRun& run : paragraph.Runs) {
-        for (wchar_t c : run.Text) {
+        for (size_t i = 0; i < run.Text.size(); i++) {
+            const wchar_t c = run.Text[i];
             // Blanks, line and page breaks and the separator controls part words; other controls
             // are dropped.
             if (c == L' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0xA0 || c == 0x2028 ||
@@ -215,6 +219,17 @@ std::vector<CLaidWord> WordsOf(const CExportParagraph& paragraph, CMeasure& meas
             }
             AppendUtf8(word.Pieces.back().Utf8, static_cast<uint32_t>(c));
             word.Text.push_back(c);
+            const PObj::CRect box = i < run.Boxes.size() ? run.Boxes[i] : PObj::CRect(0, 0, 0, 0);
+            if (box.right <= box.left || box.bottom <= box.top) {
+                word.Recognised = false;
+            } else if (word.Box.right <= word.Box.left) {
+                word.Box = box;
+            } else {
+                word.Box.left = std::min(word.Box.left, box.left);
+                word.Box.top = std::min(word.Box.top, box.top);
+                word.Box.right = std::max(word.Box.right, box.right);
+                word.Box.bottom = std::max(word.Box.bottom, box.bottom);
+            }
         }
     }
     for (CLaidWord& word : words)
@@ -251,6 +266,23 @@ CLaidArea LayOut(const PObj::CRect& box, const std::vector<CExportParagraph>& pa
     }
     if (words.empty())
         return area;
+    // The recognised boxes are used when every word has one and they are boxes of words: on
+    // average no taller than four of their characters are wide, and none fills the box's whole
+    // width (characters that merely share out a line or a cell give neither).
+    area.Recognised = true;
+    double ratios = 0;
+    int count = 0;
+    for (const std::vector<CLaidWord>& paragraph : words)
+        for (const CLaidWord& word : paragraph) {
+            area.Recognised = area.Recognised && word.Recognised &&
+                              !(word.Box.left <= box.left + 1 && word.Box.right >= box.right - 1);
+            if (word.Recognised) {
+                ratios += static_cast<double>(word.Box.bottom - word.Box.top) * static_cast<double>(word.Text.size()) /
+                          static_cast<double>(word.Box.right - word.Box.left);
+                count++;
+            }
+        }
+    area.Recognised = area.Recognised && count > 0 && ratios / count <= 4;
     const double width = std::max(1.0, box.right - box.left - 2 * inset);
     const double height = std::max(1.0, box.bottom - box.top - 2 * inset);
     const double smallest = 3.0 * resolution / 72.0;
@@ -629,7 +661,7 @@ public:
             drawText(areas);
             break;
         case Engine::PEM_TextUnderImage:
-            drawText(areas);
+            drawText(areas, true);
             drawImage(page, image);
             break;
         default:
@@ -808,10 +840,39 @@ private:
         cairo_fill(cr);
     }
 
-    void drawText(const std::vector<CLaidArea>& areas)
+    // A word set where it was recognised: at the box's left edge, its height giving the size
+    // (smaller when the word would be wider than the box), so that it lies over the word of the
+    // image. It is neither stretched nor squeezed: readers take glyphs drawn close together for
+    // duplicates, and words that touch for one.
+    void drawRecognised(const CLaidWord& word)
+    {
+        const double height = word.Box.bottom - word.Box.top, width = word.Box.right - word.Box.left;
+        if (height <= 0 || width <= 0 || word.Advance <= 0)
+            return;
+        const double size = std::min(height, width * UnitSize / word.Advance);
+        cairo_save(cr);
+        cairo_move_to(cr, word.Box.left, word.Box.bottom - 0.2 * size);
+        for (const CPiece& piece : word.Pieces) {
+            cairo_select_font_face(cr, FontFamily, piece.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                   piece.Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+            cairo_set_font_size(cr, size);
+            cairo_show_text(cr, piece.Utf8.c_str());
+        }
+        cairo_restore(cr);
+    }
+
+    // The text of the areas: where it was recognised when asked and known, else laid out in the
+    // areas' boxes.
+    void drawText(const std::vector<CLaidArea>& areas, bool recognisedPlaces = false)
     {
         cairo_set_source_rgb(cr, 0, 0, 0);
         for (const CLaidArea& area : areas) {
+            if (recognisedPlaces && area.Recognised) {
+                for (const CLaidLine& line : area.Lines)
+                    for (const CLaidWord& word : line.Words)
+                        drawRecognised(word);
+                continue;
+            }
             cairo_set_font_size(cr, area.Size);
             double top = area.Box.top + area.Inset;
             for (const CLaidLine& line : area.Lines) {
@@ -882,6 +943,36 @@ std::vector<CPlacedArea> PlaceText(const CExportPage& page)
             continue;
         CPlacedArea out;
         out.Box = area.Box;
+        if (area.Recognised) {
+            // Words where they were recognised; a word left of the one before, or below it, starts a
+            // line.
+            for (const CLaidLine& line : area.Lines)
+                for (const CLaidWord& word : line.Words) {
+                    CPlacedWord w;
+                    w.Text = word.Text;
+                    w.Left = word.Box.left;
+                    w.Top = word.Box.top;
+                    w.Right = word.Box.right;
+                    w.Bottom = word.Box.bottom;
+                    const bool next = out.Lines.empty() || w.Left < out.Lines.back().Words.back().Left ||
+                                      w.Top >= out.Lines.back().Bottom;
+                    if (next) {
+                        out.Lines.emplace_back();
+                        out.Lines.back().Left = w.Left;
+                        out.Lines.back().Top = w.Top;
+                        out.Lines.back().Right = w.Right;
+                        out.Lines.back().Bottom = w.Bottom;
+                    }
+                    CPlacedLine& placedLine = out.Lines.back();
+                    placedLine.Words.push_back(w);
+                    placedLine.Left = std::min(placedLine.Left, w.Left);
+                    placedLine.Top = std::min(placedLine.Top, w.Top);
+                    placedLine.Right = std::max(placedLine.Right, w.Right);
+                    placedLine.Bottom = std::max(placedLine.Bottom, w.Bottom);
+                }
+            placed.push_back(out);
+            continue;
+        }
         const double scale = area.Size / UnitSize;
         double top = area.Box.top + area.Inset;
         for (const CLaidLine& line : area.Lines) {

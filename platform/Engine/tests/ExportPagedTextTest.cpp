@@ -1,9 +1,11 @@
 // Recognised text that no document may carry (C0 controls, lone surrogates, non-characters) and
 // text that must be escaped (quotes, backslashes, markup) on the pages of a memory batch: PDF and
-// DjVu stay valid and keep every other character.
+// DjVu stay valid and keep every other character. Words with the boxes where they were recognised
+// are set there, under the page image and in the DjVu text layer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include <spawn.h>
 
 #include "EngineTesting.h"
+#include "PObj/Ptr.h"
 #include "PObj/FileSystem.h"
 #include "PObj/TempFile.h"
 #include "Toolset/Tools/TempFolder.h"
@@ -145,6 +148,90 @@ TEST_F(ExportPagedText, DjvuTextLayerKeepsEveryCharacterADocumentMayCarry)
         << messages.text;
     ASSERT_EQ(0, RunInto({"djvutxt", djvu}, Path("djvu.txt")));
     EXPECT_EQ(std::string(Expected) + " second paragraph", Folded(ReadAll(Path("djvu.txt"))));
+}
+
+// A page at 144 dpi whose block holds two lines of words, each character recognised in a box
+// 20 x 30 pixels: "alpha beta" from (100, 100), "gamma" from (100, 200).
+class ExportRecognisedPlaces : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        batch = EngineTesting::CreateMemoryBatch();
+        EngineTesting::CPageFixture fixture;
+        fixture.Width = 1000;
+        fixture.Height = 800;
+        fixture.Resolution = 144;
+        PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(batch, fixture);
+        {
+            EngineTesting::CPageLocked locked(page);
+            IBlock* root = page->GetLayout()->GetBlock();
+            IBlock* block = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(80, 80, 900, 260));
+            IText* text = EngineTesting::AddText(page, block, {L"alpha beta", L"gamma"});
+            for (int p = 0; p < 2; p++) {
+                IAbstractTextParagraph* paragraph = text->GetParagraph(p);
+                for (int i = 0; i < paragraph->GetLength(); i++) {
+                    PObj::CPtr<IRecognizedCharParams> recognised =
+                        PObj::CreateObject<IRecognizedCharParams>(L"Text.RecognizedCharParams");
+                    const int left = 100 + 20 * i, top = 100 + 100 * p;
+                    recognised->SetRect(PObj::CRect(left, top, left + 20, top + 30));
+                    paragraph->SetRecognizedParams(i, recognised.Ptr());
+                }
+            }
+        }
+        pages.Add(page);
+    }
+    void TearDown() override { batch->Close(); }
+    std::string Path(const std::string& name) const { return EngineTesting::Utf8Of(scratch.GetName()) + "/" + name; }
+
+    CTempFolder scratch{PObj::TempFile::GetTemporaryDir()};
+    PObj::CPtr<IBatch> batch;
+    CBatchPagesArray pages;
+};
+
+// The number after the attribute in the text, from the position on.
+double NumberAfter(const std::string& text, const std::string& attribute, size_t from)
+{
+    const size_t at = text.find(attribute + "=\"", from);
+    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + attribute.size() + 2);
+}
+
+TEST_F(ExportRecognisedPlaces, PdfSetsTheWordsUnderTheImageWhereTheyWereRecognised)
+{
+    batch->GetOptions()->ExportOptions()->PDFExportOptions()->SetMode(Engine::PEM_TextUnderImage);
+    const std::string pdf = Path("placed.pdf");
+    ASSERT_EQ(0u, batch->GetExporter()->Export(Engine::BEF_PDF, Engine::FEM_SingleFile, pages,
+                                               PObj::CUnicodeString(pdf.c_str()), nullptr, nullptr));
+    ASSERT_EQ(0, RunInto({"pdftotext", "-bbox", pdf, Path("boxes.html")}, Path("out.txt")));
+    const std::string boxes = ReadAll(Path("boxes.html"));
+    // Points at 144 dpi: half the pixels. Each word starts at its first character's box and lies
+    // within its line's height.
+    struct {
+        const char* word;
+        double left, top, bottom;
+    } words[] = {{"alpha", 50, 50, 65}, {"beta", 110, 50, 65}, {"gamma", 50, 100, 115}};
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.word);
+        const size_t at = boxes.find(std::string(">") + w.word + "<");
+        ASSERT_NE(std::string::npos, at) << boxes;
+        const size_t start = boxes.rfind("<word", at);
+        EXPECT_NEAR(w.left, NumberAfter(boxes, "xMin", start), 1.0);
+        EXPECT_GE(NumberAfter(boxes, "yMin", start), w.top - 3);
+        EXPECT_LE(NumberAfter(boxes, "yMax", start), w.bottom + 3);
+    }
+}
+
+TEST_F(ExportRecognisedPlaces, DjvuTextLayerHasTheRecognisedBoxes)
+{
+    const std::string djvu = Path("placed.djvu");
+    ASSERT_EQ(0u, batch->GetExporter()->Export(Engine::BEF_DjVu, Engine::FEM_SingleFile, pages,
+                                               PObj::CUnicodeString(djvu.c_str()), nullptr, nullptr));
+    ASSERT_EQ(0, RunInto({"djvused", "-e", "select 1; print-txt", djvu}, Path("layer.txt")));
+    const std::string layer = ReadAll(Path("layer.txt"));
+    // DjVu counts from the bottom: the page is 800 high.
+    EXPECT_NE(std::string::npos, layer.find("(word 100 670 200 700 \"alpha\")")) << layer;
+    EXPECT_NE(std::string::npos, layer.find("(word 220 670 300 700 \"beta\")")) << layer;
+    EXPECT_NE(std::string::npos, layer.find("(word 100 570 200 600 \"gamma\")")) << layer;
+    EXPECT_NE(std::string::npos, layer.find("(line 100 670 300 700")) << layer;
 }
 
 }  // namespace
