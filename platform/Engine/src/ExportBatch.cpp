@@ -13,6 +13,7 @@
 
 #include "ExportModel.h"
 #include "ExportOffice.h"
+#include "ExportPaged.h"
 #include "ImageSaving.h"
 #include "PObj/FileShare.h"
 #include "PObj/FileSystem.h"
@@ -221,6 +222,11 @@ const wchar_t* DefaultExtension(Engine::TBatchExportFormat format)
         return L".txt";
     case Engine::BEF_CSV:
         return L".csv";
+    case Engine::BEF_PDF:
+    case Engine::BEF_PDFA:
+        return L".pdf";
+    case Engine::BEF_DjVu:
+        return L".djvu";
     case Engine::BEF_HTML:
         return L".htm";
     default:
@@ -232,7 +238,7 @@ const wchar_t* DefaultExtension(Engine::TBatchExportFormat format)
 void CheckDocumentFormat(Engine::TBatchExportFormat format, Engine::TFileExportMode mode)
 {
     if (format != Engine::BEF_RTF && format != Engine::BEF_TXT && format != Engine::BEF_CSV &&
-        format != Engine::BEF_HTML && !Exporting::IsOfficeFormat(format))
+        format != Engine::BEF_HTML && !Exporting::IsOfficeFormat(format) && !Exporting::IsPagedFormat(format))
         POBJ_INTERNAL_ERROR();
     if (mode < Engine::FEM_SingleFile || mode > Engine::FEM_WithImageFilesNames)
         POBJ_INTERNAL_ERROR();
@@ -242,7 +248,7 @@ void CheckImageFormat(Engine::TShellImageSaveFormat format, int mode)
 {
     PObj::CPtr<IImage9Support> support = PObj::CreateObject<IImage9Support>(L"Engine.Image9Support");
     if (format < Engine::SISF_None || format > Engine::SISF_Xps || support->FindSaveFormat(format) == -1 ||
-        !IsWrittenSaveFormat(format))
+        (!IsWrittenSaveFormat(format) && !Exporting::IsPagedSaveFormat(format)))
         POBJ_INTERNAL_ERROR();
     if (mode != 0 && mode != 1)
         POBJ_INTERNAL_ERROR();
@@ -486,6 +492,8 @@ private:
                          const std::vector<IBatchPage*>& live, const PObj::CUnicodeString& target,
                          const IBatchOptions* options, CProgress& progress, CFilesOfCall& files)
     {
+        if (Exporting::IsPagedFormat(format))
+            return exportPaged(format, mode, live, target, options, progress, files);
         IExportOptions* exportOptions = options->ExportOptions();
         bool pictures = false;
         if (format == Engine::BEF_RTF)
@@ -542,6 +550,44 @@ private:
         return true;
     }
 
+    // PDF, PDF/A and DjVu: each page is read and handed to the writer at once, so that one page
+    // image is held at a time. Listing only names the files.
+    bool exportPaged(Engine::TBatchExportFormat format, Engine::TFileExportMode mode,
+                     const std::vector<IBatchPage*>& live, const PObj::CUnicodeString& target,
+                     const IBatchOptions* options, CProgress& progress, CFilesOfCall& files)
+    {
+        for (const CPlannedFile& file : planDocuments(format, mode, live, target)) {
+            if (!files.Writes()) {
+                files.Reserve(file.Path);
+                continue;
+            }
+            std::unique_ptr<Exporting::CPagedWriter> writer = Exporting::NewPagedWriter(format, options, batch);
+            writer->Start(files.Reserve(file.Path));
+            if (!writePaged(*writer, file.Pages, progress))
+                return false;
+            writer->Finish();
+        }
+        return true;
+    }
+
+    bool writePaged(Exporting::CPagedWriter& writer, const std::vector<IBatchPage*>& pages, CProgress& progress)
+    {
+        for (IBatchPage* page : pages) {
+            if (!progress.Next())
+                return false;
+            Exporting::CExportPage read;
+            CPixelsPtr pixels;
+            {
+                CReadLock lock(batch, page);
+                read = Exporting::ReadPage(page, writer.NeedsPictures());
+                if (writer.NeedsImage())
+                    pixels = PixelsOf(page->GetImage()->GetImage().Ptr());
+            }
+            writer.AddPage(read, pixels.get());
+        }
+        return true;
+    }
+
     // One file for all pages in a multi-page format under mode 0, the target for one page under
     // mode 0; otherwise one file per page, "<name>_<page number>.<extension>".
     std::vector<CPlannedFile> planImages(Engine::TShellImageSaveFormat format, const std::vector<IBatchPage*>& live,
@@ -566,6 +612,16 @@ private:
     bool saveImages(Engine::TShellImageSaveFormat format, const std::vector<IBatchPage*>& live,
                     const PObj::CUnicodeString& target, int mode, CProgress& progress, CFilesOfCall& files)
     {
+        if (Exporting::IsPagedSaveFormat(format)) {
+            for (const CPlannedFile& file : planImages(format, live, target, mode)) {
+                std::unique_ptr<Exporting::CPagedWriter> writer = Exporting::NewPagedImageWriter(format, batch);
+                writer->Start(files.Reserve(file.Path));
+                if (!writePaged(*writer, file.Pages, progress))
+                    return false;
+                writer->Finish();
+            }
+            return true;
+        }
         for (const CPlannedFile& file : planImages(format, live, target, mode)) {
             const bool multiPage = file.Pages.size() > 1;
             const PObj::CUnicodeString temporary = multiPage ? files.Reserve(file.Path) : PObj::CUnicodeString();

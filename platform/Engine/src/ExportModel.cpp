@@ -85,15 +85,19 @@ CExportParagraph ReadParagraph(const IAbstractTextParagraph* paragraph, ICharPar
             look.Face.assign(face.Ptr(), static_cast<size_t>(face.Length()));
         }
         look.Uncertain = (params->GetFlags() & (ICharParams::CP_Uncertain | ICharParams::CP_Uncertain2)) != 0;
+        PObj::CPtr<IRecognizedCharParams> recognized = paragraph->GetRecognizedParams(i);
+        const PObj::CRect box = recognized ? recognized->GetRect() : PObj::CRect(0, 0, 0, 0);
         if (!out.Runs.empty()) {
             CTextRun& last = out.Runs.back();
             if (last.Bold == look.Bold && last.Italic == look.Italic && last.Underline == look.Underline &&
                 last.Uncertain == look.Uncertain && last.SizeTwips == look.SizeTwips && last.Face == look.Face) {
                 last.Text.push_back(text[i]);
+                last.Boxes.push_back(box);
                 continue;
             }
         }
         look.Text.assign(1, text[i]);
+        look.Boxes.assign(1, box);
         out.Runs.push_back(look);
     }
     return out;

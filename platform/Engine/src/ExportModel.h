@@ -20,6 +20,9 @@ struct CTextRun {
     bool Uncertain = false;  // recognition attribute 0x10 or 0x20
     int SizeTwips = 0;       // 0: not given
     std::wstring Face;
+    // Where each character was recognised on the page image (pixels), one a character of Text;
+    // an empty rectangle for a character without one (typed in).
+    std::vector<PObj::CRect> Boxes;
 };
 
 struct CExportParagraph {

@@ -113,8 +113,8 @@ TEST(ExportXml, FormatsAndModesByName)
     EXPECT_EQ(SettingsXml(images),
               "<taSettings fileName=\"\" filePath=\"\" imageSaveFormat=\"tiffColorLZW\" mode=\"filePerPage\"/>");
     EXPECT_TRUE(images->CanBeExecuted());
-    images->Settings().imageSaveFormat = Engine::SISF_Pdf;
-    EXPECT_FALSE(images->CanBeExecuted()) << "the engine writes no PDF images";
+    images->Settings().imageSaveFormat = Engine::SISF_Jbig;
+    EXPECT_FALSE(images->CanBeExecuted()) << "the engine writes no JBIG images";
     PObj::CPtr<TA::ISaveBatchOperation> batch = PObj::CreateObject<TA::ISaveBatchOperation>(L"AutoTasks.SaveBatchOperation");
     EXPECT_EQ(SettingsXml(batch), "<taSettings batchPath=\"\" isBatchNameIncluded=\"0\"/>");
 }
