@@ -7,7 +7,10 @@
 #include "Cocoa/NSException.h"
 #include "Cocoa/NSScreen.h"
 #include "Cocoa/NSWindow.h"
+#include "Image/ImageLibrary.h"
 #include "PObj/Core.h"
+#include "PObj/PortSystem.h"
+#include "PelmUI/DebugOptions.h"
 #include "Wemu/Events.h"
 #include "Wemu/Gdi.h"
 
@@ -115,6 +118,24 @@ int Round(double x)
 }
 
 }  // namespace Ratio
+
+bool IsLargePicture(const PObj::CSize& size, bool gray, uint64_t totalMemory)
+{
+    if (size.cx > 29260 || size.cy > 29260)
+        return true;
+    const uint64_t bytes = static_cast<uint64_t>(std::max(0, size.cx)) * static_cast<uint64_t>(std::max(0, size.cy)) *
+                           (gray ? 1u : 3u);
+    const uint32_t memory = totalMemory > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(totalMemory);
+    uint64_t budget = 37748736;
+    if (memory <= 33554432u)
+        budget = 6291456;
+    else if (memory <= 67108864u)
+        budget = 9437184;
+    else if (memory <= 134217728u)
+        budget = 18874368;
+    return bytes > budget;
+}
+
 }  // namespace PelmUI
 
 using PelmUI::Ratio::Make;
@@ -338,6 +359,29 @@ void CImageView::onSizeChanged()
     const bool changed = updateRatio();
     if (HasImage() && changed)
         updateImageWithRatio();
+}
+
+bool CImageView::IsLargeImage() const
+{
+    PObj::CPtr<const Image::IImage> shown = GetImage();
+    if (!shown)
+        return false;
+    PObj::CPtr<Image::IImageTransformationServices> services =
+        PObj::CreateObject<Image::IImageTransformationServices>(L"Image.ImageTransformationServices");
+    PObj::CPtr<Image::IImageTransformer> stretch =
+        PObj::CreateObject<Image::IImageTransformer>(L"Image.StretchTransformer");
+    PObj::CPtr<Image::IStretchParams> params = PObj::CreateObject<Image::IStretchParams>(L"Image.StretchParams");
+    params->SetScale(ratio.ToDouble());
+    const PObj::CSize size = services->GetStretchedImageSize(shown, stretch, params);
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof(status);
+    GlobalMemoryStatusEx(&status);
+    return PelmUI::IsLargePicture(size, settings->IsScaleToGray(), status.ullTotalPhys);
+}
+
+bool CImageView::IsHighColorWindow() const
+{
+    return !CPelmUIDebugOptions::HasDebugAttribute(CPelmUIDebugOptions::DisableBlending);
 }
 
 // --- zoom ---------------------------------------------------------------------------------------

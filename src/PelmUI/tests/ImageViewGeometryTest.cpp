@@ -13,6 +13,7 @@
 #include "Cocoa/NSException.h"
 #include "PObj/Ptr.h"
 #include "PObjTesting.h"
+#include "PelmUI/DebugOptions.h"
 #include "PelmUI/ImageView.h"
 #include "Wemu/Events.h"
 #include "PelmUITestImages.h"
@@ -291,6 +292,59 @@ TEST_F(ImageViewFixture, CentringAndShowingRectangles)
     // Zooming into a rectangle fits it into the visible part.
     view->ZoomRect(PObj::CRect(0, 0, 200, 150));
     EXPECT_EQ(200, view->GetScaleValue());
+}
+
+
+TEST(LargePictureTest, ThresholdsByMemory)
+{
+    const uint64_t MiB = 1024 * 1024;
+    struct Case {
+        int cx, cy;
+        bool gray;
+        uint64_t memory;
+        bool large;
+    } cases[] = {
+        {29261, 10, true, 8192 * MiB, true},   {29260, 10, true, 8192 * MiB, false},
+        {10, 29261, false, 8192 * MiB, true},  {1900, 1700, false, 64 * MiB, true},
+        {1700, 1800, false, 64 * MiB, false},  {1900, 1700, true, 64 * MiB, false},
+        {1500, 1400, false, 32 * MiB, true},   {1400, 1400, false, 32 * MiB, false},
+        {1400, 1000, false, 32 * MiB, false},  {2500, 2500, false, 128 * MiB, false},
+        {2600, 2500, false, 128 * MiB, true},  {3500, 3500, false, 4096 * MiB, false},
+        {3600, 3500, false, 4096 * MiB, true}, {3500, 3500, false, 16384 * MiB, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.large, PelmUI::IsLargePicture(PObj::CSize(c.cx, c.cy), c.gray, c.memory))
+            << c.cx << "x" << c.cy << " " << c.memory / MiB;
+}
+
+TEST_F(ImageViewFixture, LargeImagesByTheirPictureSize)
+{
+    Show(400, 300);
+    PObj::CPtr<IImageViewSettings> colour = PObj::CreateObject<IImageViewSettings>(L"PelmUI.ImageViewSettings");
+    colour->SetScaleToGray(false);
+    view->SetSettings(colour);
+    view->SetImage(BlankImage(2000, 2000, 72));
+    EXPECT_FALSE(view->IsLargeImage());  // 12 MB in colour
+    view->SetScale(PelmUI::CreateScale(ST_Normal, 300));
+    EXPECT_TRUE(view->IsLargeImage());  // 108 MB
+    PObj::CPtr<IImageViewSettings> gray = PObj::CreateObject<IImageViewSettings>(L"PelmUI.ImageViewSettings");
+    gray->SetScaleToGray(true);
+    view->SetSettings(gray);
+    EXPECT_EQ(300, view->GetScaleValue());
+    EXPECT_FALSE(view->IsLargeImage());  // 36 MB in grey
+    view->SetImage(BlankImage(29261, 10, 72));
+    EXPECT_TRUE(view->IsLargeImage());
+}
+
+TEST(ImageViewSwitchTest, BlendingFollowsTheDebugSwitch)
+{
+    CImageView view;
+    PObj::CPtr<CPelmUIDebugOptions> options = CPelmUIDebugOptions::GetInstance();
+    options->SetAttribute(CPelmUIDebugOptions::DisableBlending, true);
+    EXPECT_FALSE(view.IsHighColorWindow());
+    options->SetAttribute(CPelmUIDebugOptions::DisableBlending, false);
+    EXPECT_TRUE(view.IsHighColorWindow());
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view.IsLargeImage(); }));
 }
 
 }  // namespace

@@ -106,6 +106,11 @@ PELM_EXPORT int Round(const PObj::rational& r);
 PELM_EXPORT int Round(double x);
 }  // namespace Ratio
 
+// Whether a picture of the size is too large to make whole: a side above 29260 pixels, or more
+// bytes (1 a pixel in grey, 3 in colour) than the budget of the machine's physical memory, whose
+// size is read as a 32-bit value that saturates at 0xFFFFFFFF.
+PELM_EXPORT bool IsLargePicture(const PObj::CSize& size, bool gray, uint64_t totalMemory);
+
 }  // namespace PelmUI
 
 class PELM_EXPORT CImageView : public WEMU::CWindow,
@@ -157,6 +162,10 @@ public:
     void ResolutionDidChange() override;
 
     virtual PObj::CPoint GetCenterPoint() const;
+    // Whether a picture of the whole image at the current ratio would be too large; needs an image.
+    virtual bool IsLargeImage() const;
+    // Blended drawing, unless the debug switch "DisableBlending" is set.
+    bool IsHighColorWindow() const;
     // Not provided on this platform: internal errors.
     virtual void OnAfterLockUpdate();
     virtual void DoAutoHScroll(unsigned int flags);
