@@ -5,7 +5,8 @@ PACKAGES=(cmake ninja-build g++ ccache pkg-config googletest libgtest-dev libben
   libxerces-c-dev libcairo2-dev libfontconfig-dev libfreetype-dev
   libpango1.0-dev fonts-dejavu-core libtiff-dev
   libleptonica-dev mold time
-  libpoppler-cpp-dev qpdf)
+  libpoppler-cpp-dev qpdf
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libzint-dev fonts-dejavu-extra)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

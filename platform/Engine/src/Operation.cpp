@@ -146,7 +146,10 @@ void COperation::dispatch()
     const bool deterministic = Deterministic();
     // The recognition languages of the batch's options, as they are now.
     std::vector<PObj::CUnicodeString> languages;
+    uint32_t ocrAttributes = 0, preprocessAttributes = 0;
     if (IBatch* batch = core->batch) {
+        ocrAttributes = batch->GetOptions()->OCROptions()->GetAllAttributes();
+        preprocessAttributes = batch->GetOptions()->ImagePreprocessOptions()->GetAllAttributes();
         PObj::CArray<PObj::CUnicodeString> names;
         batch->GetOptions()->OCROptions()->GetRecognitionLanguage()->GetNames(names);
         for (int i = 0; i < names.Size(); i++)
@@ -180,6 +183,8 @@ void COperation::dispatch()
             job->Snapshot.Resolution = job->Image->GetXResolution();
             job->Snapshot.Source = page->GetImageSource();
             job->Snapshot.Languages = languages;
+            job->Snapshot.OcrAttributes = ocrAttributes;
+            job->Snapshot.PreprocessAttributes = preprocessAttributes;
             job->Stamp = own->ContentStamp();
             take = Prepare(*job);
         } catch (PObj::CException* e) {

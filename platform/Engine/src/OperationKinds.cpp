@@ -30,20 +30,39 @@ void ReadBlocks(CPageJob& job, IPageReader& reader, const std::vector<CReaderBlo
             for (const PObj::CRect& rect : CellRects(block)) {
                 CReaderBlock cell;
                 cell.Rect = rect;
+                cell.Cell = true;
                 job.Texts.emplace_back();
                 reader.ReadBlock(job.Snapshot, cell, job.Texts.back());
             }
+        } else if (block.Type == Engine::BT_Container) {
+            ReadBlocks(job, reader, block.Children);
         }
     }
 }
 
 // Puts found blocks at the index of the container, with the texts read for them.
 void InsertFound(IBatchPage* page, IBlocks* container, int index, const std::vector<CReaderBlock>& found,
+                 const std::vector<CReaderText>* texts, size_t& next);
+
+void InsertFound(IBatchPage* page, IBlocks* container, int index, const std::vector<CReaderBlock>& found,
                  const std::vector<CReaderText>* texts)
 {
     size_t next = 0;
+    InsertFound(page, container, index, found, texts, next);
+}
+
+void InsertFound(IBatchPage* page, IBlocks* container, int index, const std::vector<CReaderBlock>& found,
+                 const std::vector<CReaderText>* texts, size_t& next)
+{
     for (const CReaderBlock& read : found) {
         IBlock* block = InsertBlock(container, index++, read);
+        if (read.Type == Engine::BT_Barcode && !read.BarcodeText.IsEmpty())
+            SetBarcodeText(page, block, read);
+        if (read.Type == Engine::BT_Container) {
+            // A container is inserted empty, then its blocks.
+            InsertFound(page, PObj::CheckCast<IContainerBlock>(block)->GetBlocks(), 0, read.Children, texts, next);
+            continue;
+        }
         if (!texts)
             continue;
         if (read.Type == Engine::BT_Text && next < texts->size()) {

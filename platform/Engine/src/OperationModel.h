@@ -18,6 +18,8 @@ void ClearTexts(IBatchPage* page);
 IBlock* InsertBlock(IBlocks* container, int index, const CReaderBlock& block);
 // Puts the text into the block's first text element (made when it has none), emptying it first.
 void SetBlockText(IBatchPage* page, IBlock* block, const CReaderText& text);
+// Gives a barcode block its kind and a barcode element with the decoded text.
+void SetBarcodeText(IBatchPage* page, IBlock* block, const CReaderBlock& read);
 // Characters of the page's texts, blanks apart, and the uncertain ones.
 void CountSymbols(IBatchPage* page, int& total, int& uncertain);
 PObj::CRect BoundsOf(const IBlock* block);

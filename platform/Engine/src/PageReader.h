@@ -19,6 +19,9 @@ struct CReaderPage {
     CBatchPageImageSource Source;
     // The recognition languages of the batch's options (internal names).
     std::vector<PObj::CUnicodeString> Languages;
+    // The batch's OCR option bits (Engine::OOA_...) and image preprocessing bits.
+    uint32_t OcrAttributes = 0;
+    uint32_t PreprocessAttributes = 0;
 };
 
 // A block found on a page, or a block of the page given to read (then with its id).
@@ -28,6 +31,20 @@ struct CReaderBlock {
     PObj::CUnicodeString Id;
     // Inner grid lines of a table, in image pixels, ascending.
     std::vector<int> Columns, Rows;
+    // A table's outer and inner lines (left/top first), each with its segment kinds per row or
+    // column (0 no rule there, 1 a rule); empty: every segment present.
+    std::vector<std::vector<int>> ColumnSegments, RowSegments;
+    // The block's region when it is not its rectangle alone (rectangles banded top to bottom).
+    std::vector<PObj::CRect> Region;
+    // A container's blocks, in reading order.
+    std::vector<CReaderBlock> Children;
+    // A table cell's text (read inside its rules).
+    bool Cell = false;
+    // A text block's orientation (0-3: turned by that many quarter turns clockwise).
+    int Orientation = 0;
+    // A barcode's text and kind (Engine::TStdBarcodeType).
+    PObj::CUnicodeString BarcodeText;
+    int BarcodeKind = 0;
 };
 
 struct CReaderChar {
@@ -38,6 +55,10 @@ struct CReaderChar {
 
 struct CReaderText {
     std::vector<std::vector<CReaderChar>> Paragraphs;
+    // Per paragraph, when known: its alignment (IParagraphParams: 0 left, 1 centre, 2 right, 3
+    // justified) and the lengths of its lines (a line's separating blank counts with it).
+    std::vector<int> Alignments;
+    std::vector<std::vector<int>> LineLengths;
     PObj::CUnicodeString Language;  // internal name
     uint16_t LanguageId = 255;      // none
 };
@@ -66,8 +87,10 @@ public:
 
 // The test reader (TestReader.cpp): reads the text file beside the page's source image.
 std::unique_ptr<IPageReader> CreateTestPageReader();
-// The reader the debug-support word chooses: the test reader under DEA_TestReader, and, until a
-// reader of real images is built in, by default too.
+// The reader of page images (ReadingTesseract.cpp).
+std::unique_ptr<IPageReader> CreateTesseractPageReader();
+// The reader the debug-support word chooses: the test reader under DEA_TestReader, else the
+// reader of page images.
 std::unique_ptr<IPageReader> CreatePageReader();
 
 }  // namespace EngineImpl

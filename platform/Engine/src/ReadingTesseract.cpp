@@ -1,0 +1,288 @@
+// The reader of page images: Tesseract (through the backing module) finds the blocks and reads
+// them; the layout around it is ours (ReadingLayout.cpp).
+#include "ReadingTesseract.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include <dlfcn.h>
+#include <leptonica/allheaders.h>
+
+#include "LanguageTable.h"
+#include "PageReader.h"
+#include "ReadingLanguages.h"
+#include "ReadingLayout.h"
+
+namespace EngineImpl {
+
+namespace {
+
+PObj::CMessage Registered(const wchar_t* id, const wchar_t* text)
+{
+    PObj::RegisterMessageText(id, text);
+    return PObj::CMessage(id);
+}
+
+const PObj::CMessage MSG_EN_READER_NOT_LOADED =
+    Registered(L"MSG_EN_READER_NOT_LOADED", L"The recognition module cannot be loaded: %0");
+const PObj::CMessage MSG_EN_READER_LANGUAGES_FAILED =
+    Registered(L"MSG_EN_READER_LANGUAGES_FAILED", L"The recognition languages %0 cannot be loaded.");
+
+const char BackingModuleName[] = "libEngineTesseract.so";
+// Idle readers kept per language set.
+const size_t IdleReadersPerSet = 8;
+
+std::mutex idleLock;
+std::map<std::string, std::vector<std::unique_ptr<EngineTesseract::IReader>>>& IdleReaders()
+{
+    static auto* idle = new std::map<std::string, std::vector<std::unique_ptr<EngineTesseract::IReader>>>;
+    return *idle;
+}
+
+}  // namespace
+
+const EngineTesseract::CBacking* TesseractBacking(std::string* error)
+{
+    static std::once_flag once;
+    static const EngineTesseract::CBacking* backing = nullptr;
+    static std::string failure;
+    std::call_once(once, [] {
+        // Before the OpenMP runtime comes in with the module: set later, it is not read.
+        ::setenv("OMP_THREAD_LIMIT", "1", 1);
+        Dl_info info;
+        std::string folder;
+        if (::dladdr(reinterpret_cast<void*>(&TesseractBacking), &info) && info.dli_fname) {
+            folder = info.dli_fname;
+            const size_t slash = folder.rfind('/');
+            folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+        }
+        const std::string path = folder + "/" + BackingModuleName;
+        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* text = ::dlerror();
+            failure = text ? text : path;
+            return;
+        }
+        using TEntry = const EngineTesseract::CBacking* (*)();
+        auto entry = reinterpret_cast<TEntry>(::dlsym(handle, "PelmTesseractBacking"));
+        const EngineTesseract::CBacking* found = entry ? entry() : nullptr;
+        if (!found || found->Version != EngineTesseract::BackingVersion) {
+            failure = path + ": not a recognition module of this version";
+            return;
+        }
+        backing = found;
+    });
+    if (!backing && error)
+        *error = failure;
+    return backing;
+}
+
+CReaderLease::CReaderLease(const std::string& languages) : languages(languages)
+{
+    {
+        std::lock_guard<std::mutex> guard(idleLock);
+        auto& idle = IdleReaders()[languages];
+        if (!idle.empty()) {
+            reader = std::move(idle.back());
+            idle.pop_back();
+            return;
+        }
+    }
+    std::string error;
+    const EngineTesseract::CBacking* backing = TesseractBacking(&error);
+    if (!backing) {
+        const PObj::CUnicodeString reason = Wide(error);
+        throw new CPageReadFailure(MSG_EN_READER_NOT_LOADED.Format(&reason, 1));
+    }
+    reader.reset(backing->CreateReader());
+    if (!reader->Init(languages.c_str())) {
+        reader.reset();
+        const PObj::CUnicodeString names = Wide(languages);
+        throw new CPageReadFailure(MSG_EN_READER_LANGUAGES_FAILED.Format(&names, 1));
+    }
+}
+
+CReaderLease::~CReaderLease()
+{
+    if (!reader)
+        return;
+    std::lock_guard<std::mutex> guard(idleLock);
+    auto& idle = IdleReaders()[languages];
+    if (idle.size() < IdleReadersPerSet)
+        idle.push_back(std::move(reader));
+}
+
+void DropIdleReaders()
+{
+    std::lock_guard<std::mutex> guard(idleLock);
+    IdleReaders().clear();
+}
+
+namespace {
+
+uint16_t LanguageIdOf(const PObj::CUnicodeString& name)
+{
+    for (int i = 0; i < BuiltInLanguagesCount; i++)
+        if (name == PObj::CUnicodeString(BuiltInLanguages[i].InternalName))
+            return BuiltInLanguages[i].LanguageId;
+    return 255;
+}
+
+// A character below this confidence is uncertain.
+const float CertainConfidence = 60.0f;
+
+EngineTesseract::CBox BoxOf(const PObj::CRect& rect)
+{
+    return EngineTesseract::CBox{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+PObj::CRect RectOf(const EngineTesseract::CBox& box)
+{
+    return PObj::CRect(box.Left, box.Top, box.Right, box.Bottom);
+}
+
+class CTesseractPageReader : public IPageReader {
+public:
+    void FindBlocks(const CReaderPage& page, const PObj::CRect* area, std::vector<CReaderBlock>& blocks) override
+    {
+        Pix* pix = pixelsOf(page);
+        if (!pix)
+            return;
+        CReaderLease reader(ReadingLanguageText(page.Languages));
+        std::vector<EngineTesseract::CLayoutBlock> found;
+        EngineTesseract::CBox box;
+        if (area) {
+            const PObj::CRect clipped = clip(*area, pix);
+            if (clipped.IsRectEmpty())
+                return;
+            box = BoxOf(clipped);
+        }
+        reader->Layout(pix, page.Resolution, area ? &box : nullptr, found);
+        ArrangeLayout(pix, found, page.OcrAttributes, blocks);
+    }
+
+    void ReadBlock(const CReaderPage& page, const CReaderBlock& block, CReaderText& text) override
+    {
+        text = CReaderText();
+        const std::string languages = ReadingLanguageText(page.Languages);
+        text.Language = page.Languages.empty() ? PObj::CUnicodeString(L"English") : page.Languages[0];
+        text.LanguageId = LanguageIdOf(text.Language);
+        Pix* pix = pixelsOf(page);
+        if (!pix)
+            return;
+        // Inside the block, off its frame: a cell's rules are no text.
+        PObj::CRect rect = clip(block.Rect, pix);
+        const int inset = block.Cell ? std::max(2, page.Resolution / 75) : 0;
+        if (rect.Width() > 4 * inset && rect.Height() > 4 * inset)
+            rect = PObj::CRect(rect.left + inset, rect.top + inset, rect.right - inset, rect.bottom - inset);
+        if (rect.Width() < 3 || rect.Height() < 3)
+            return;
+        CReaderLease reader(languages);
+        std::vector<EngineTesseract::CParagraph> paragraphs;
+        reader->Read(pix, page.Resolution, BoxOf(rect), false,
+                     (page.OcrAttributes & Engine::OOA_OneLineInTableCell) && block.Cell,
+                     paragraphs);
+        std::string firstLanguage;
+        for (const EngineTesseract::CParagraph& paragraph : paragraphs) {
+            std::vector<CReaderChar> chars;
+            std::vector<int> lines;
+            for (size_t l = 0; l < paragraph.Lines.size(); l++) {
+                const EngineTesseract::CLine& line = paragraph.Lines[l];
+                const size_t lineStart = chars.size();
+                for (size_t w = 0; w < line.Words.size(); w++) {
+                    const EngineTesseract::CWord& word = line.Words[w];
+                    if (word.Symbols.empty())
+                        continue;
+                    if (firstLanguage.empty())
+                        firstLanguage = word.Language;
+                    if (chars.size() > lineStart)
+                        addBlank(chars, RectOf(word.Symbols.front().Box));
+                    for (const EngineTesseract::CSymbol& symbol : word.Symbols) {
+                        const PObj::CUnicodeString units = Wide(symbol.Utf8);
+                        for (int u = 0; u < units.Length(); u++) {
+                            CReaderChar read;
+                            read.Char = units[u];
+                            read.Box = RectOf(symbol.Box);
+                            read.Uncertain = symbol.Confidence < CertainConfidence;
+                            chars.push_back(read);
+                        }
+                    }
+                }
+                if (chars.size() == lineStart)
+                    continue;
+                // Lines of a paragraph are parted by a blank, counted with the line before it.
+                if (l + 1 < paragraph.Lines.size())
+                    addBlank(chars, PObj::CRect(chars.back().Box.right, chars.back().Box.top, chars.back().Box.right,
+                                                chars.back().Box.bottom));
+                lines.push_back(static_cast<int>(chars.size() - lineStart));
+            }
+            while (!chars.empty() && chars.back().Char == L' ') {
+                chars.pop_back();
+                if (!lines.empty())
+                    lines.back()--;
+            }
+            if (chars.empty())
+                continue;
+            text.Paragraphs.push_back(chars);
+            text.LineLengths.push_back(lines);
+            text.Alignments.push_back(paragraph.Justification == EngineTesseract::J_Centre  ? 1
+                                      : paragraph.Justification == EngineTesseract::J_Right ? 2
+                                      : paragraph.Justification == EngineTesseract::J_Left  ? 0
+                                                                                           : -1);
+        }
+        // The language that read it, when the page reads with several.
+        if (!firstLanguage.empty() && page.Languages.size() > 1) {
+            const PObj::CUnicodeString name = LanguageOfReadingCode(firstLanguage);
+            for (const PObj::CUnicodeString& asked : page.Languages)
+                if (!name.IsEmpty() && asked == name) {
+                    text.Language = name;
+                    text.LanguageId = LanguageIdOf(name);
+                }
+        }
+    }
+
+    PObj::CUnicodeString Name() const override
+    {
+        const EngineTesseract::CBacking* backing = TesseractBacking(nullptr);
+        return backing ? Wide(backing->VersionText()) : PObj::CUnicodeString(L"Tesseract");
+    }
+
+private:
+    static Pix* pixelsOf(const CReaderPage& page)
+    {
+        Pix* pix = page.Pixels ? page.Pixels->Get() : nullptr;
+        if (!pix || pixGetWidth(pix) < 2 || pixGetHeight(pix) < 2)
+            return nullptr;  // nothing to read on it
+        return pix;
+    }
+
+    static PObj::CRect clip(const PObj::CRect& rect, Pix* pix)
+    {
+        PObj::CRect clipped(std::max(0, rect.left), std::max(0, rect.top), std::min(pixGetWidth(pix), rect.right),
+                            std::min(pixGetHeight(pix), rect.bottom));
+        if (clipped.left >= clipped.right || clipped.top >= clipped.bottom)
+            return PObj::CRect(0, 0, 0, 0);
+        return clipped;
+    }
+
+    static void addBlank(std::vector<CReaderChar>& chars, const PObj::CRect& next)
+    {
+        CReaderChar blank;
+        blank.Char = L' ';
+        const PObj::CRect& before = chars.back().Box;
+        blank.Box = PObj::CRect(before.right, std::min(before.top, next.top), std::max(before.right, next.left),
+                                std::max(before.bottom, next.bottom));
+        chars.push_back(blank);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IPageReader> CreateTesseractPageReader()
+{
+    return std::make_unique<CTesseractPageReader>();
+}
+
+}  // namespace EngineImpl
