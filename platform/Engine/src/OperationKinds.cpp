@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Operation.h"
+#include "ImageOperations.h"
 #include "OperationModel.h"
 #include "ProcessorModel.h"
 
@@ -358,7 +359,26 @@ protected:
     }
     void Work(CPageJob& job, IPageReader& reader) override
     {
-        ImageFunctions().Apply(job.ImageParams, job.Snapshot.Pixels->Get(), job.Images);
+        Pix* source = job.Snapshot.Pixels->Get();
+        CPixelsPtr upright;
+        CPageImageParams& params = job.ImageParams;
+        // Preprocessing turns the page upright first, and the page's preprocessing info keeps the turn.
+        if (params.Operation == Engine::IO_PreprocessImage && (params.PreprocessAttributes & Engine::IPA_DetectOrientation)) {
+            params.PreprocessAttributes &= ~static_cast<uint32_t>(Engine::IPA_DetectOrientation);
+            params.DetectedTurn = DetectOrientation(source);
+            if (params.DetectedTurn != OC_None) {
+                CPageImageParams turn;
+                turn.Operation = Engine::IO_Rotate;
+                turn.Rotation = params.DetectedTurn;
+                std::vector<CPixelsPtr> turned;
+                ImageFunctions().Apply(turn, source, turned);
+                if (!turned.empty()) {
+                    upright = turned[0];
+                    source = upright->Get();
+                }
+            }
+        }
+        ImageFunctions().Apply(params, source, job.Images);
         // Encoding here spares the caller's thread.
         for (const CPixelsPtr& image : job.Images)
             job.EncodedImages.push_back(EncodePng(*image));
@@ -391,6 +411,12 @@ protected:
                 own->ReplacePixels(after, nullptr);
                 tell();
             });
+        if (job.ImageParams.DetectedTurn != OC_None) {
+            CBatchPagePreprocessingInfo info = page->GetPreprocessingInfo();
+            info.OrientationCorrected = true;
+            info.Rotation = (info.Rotation + 90 * static_cast<int>(job.ImageParams.DetectedTurn)) % 360;
+            own->SetPreprocessingInfo(info);
+        }
         if (operation == Engine::IO_Split) {
             CBatchPagePreprocessingInfo info = page->GetPreprocessingInfo();
             info.SplitFromPage = true;

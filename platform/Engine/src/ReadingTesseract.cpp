@@ -97,7 +97,8 @@ CReaderLease::CReaderLease(const std::string& languages) : languages(languages)
         throw new CPageReadFailure(MSG_EN_READER_NOT_LOADED.Format(&reason, 1));
     }
     reader.reset(backing->CreateReader());
-    if (!reader->Init(languages.c_str())) {
+    // Without languages the reader only tells orientation.
+    if (!languages.empty() && !reader->Init(languages.c_str())) {
         reader.reset();
         const PObj::CUnicodeString names = Wide(languages);
         throw new CPageReadFailure(MSG_EN_READER_LANGUAGES_FAILED.Format(&names, 1));

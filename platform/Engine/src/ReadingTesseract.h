@@ -18,7 +18,8 @@ const EngineTesseract::CBacking* TesseractBacking(std::string* error);
 // language set.
 class CReaderLease {
 public:
-    // Raises CPageReadFailure* when the backing or the languages cannot be loaded.
+    // Raises CPageReadFailure* when the backing or the languages cannot be loaded. An empty
+    // language text gives a reader for orientation only.
     explicit CReaderLease(const std::string& languages);
     ~CReaderLease();
     CReaderLease(const CReaderLease&) = delete;
