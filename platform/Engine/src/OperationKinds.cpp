@@ -220,15 +220,13 @@ protected:
     }
     void Work(CPageJob& job, IPageReader& reader) override
     {
-        reader.FindBlocks(job.Snapshot, &job.Area, job.Found);
-        if (!table)
+        if (!table) {
+            reader.FindBlocks(job.Snapshot, &job.Area, job.Found);
             return;
-        auto found = std::find_if(job.Found.begin(), job.Found.end(),
-                                  [](const CReaderBlock& block) { return block.Type == Engine::BT_Table; });
-        std::vector<CReaderBlock> tables;
-        if (found != job.Found.end())
-            tables.push_back(*found);
-        job.Found.swap(tables);
+        }
+        CReaderBlock grid;
+        if (reader.FindTable(job.Snapshot, job.Area, grid))
+            job.Found.push_back(grid);
     }
     void Apply(CPageJob& job) override
     {
@@ -238,8 +236,23 @@ protected:
             return;
         if (table) {
             auto* tableBlock = PObj::CheckCast<ITableBlock>(block);
-            insertLines(tableBlock->VSeparators(), job.Found[0].Columns);
-            insertLines(tableBlock->HSeparators(), job.Found[0].Rows);
+            const CReaderBlock& found = job.Found[0];
+            const bool fresh = tableBlock->VSeparators()->Count() == 2 && tableBlock->HSeparators()->Count() == 2;
+            // A bare table takes the extent of the grid found inside it (its outer lines follow).
+            const PObj::CRect bounds = BoundsOf(block);
+            if (fresh && found.Rect != bounds && !found.Rect.IsRectEmpty() && found.Rect.left >= bounds.left &&
+                found.Rect.top >= bounds.top && found.Rect.right <= bounds.right && found.Rect.bottom <= bounds.bottom) {
+                CRegionRects rects;
+                rects.Add(found.Rect);
+                block->SetRegion(rects);
+            }
+            insertLines(tableBlock->VSeparators(), found.Columns);
+            insertLines(tableBlock->HSeparators(), found.Rows);
+            // A grid found on a bare table brings where its rules are missing.
+            if (fresh) {
+                segments(tableBlock->VSeparators(), found.ColumnSegments);
+                segments(tableBlock->HSeparators(), found.RowSegments);
+            }
         } else {
             IBlocks* container = PObj::CheckCast<IContainerBlock>(block->GetOwnerBlock())->GetBlocks();
             int index = 0;
@@ -252,6 +265,15 @@ protected:
     }
 
 private:
+    static void segments(ITableSeparators* separators, const std::vector<std::vector<int>>& kinds)
+    {
+        if (static_cast<int>(kinds.size()) != separators->Count())
+            return;
+        for (int i = 0; i < separators->Count(); i++)
+            for (size_t k = 0; k < kinds[static_cast<size_t>(i)].size(); k++)
+                if (separators->Item(i)->GetSegmentKind(static_cast<int>(k)) != kinds[static_cast<size_t>(i)][k])
+                    separators->Item(i)->SetSegmentKind(static_cast<int>(k), kinds[static_cast<size_t>(i)][k]);
+    }
     static void insertLines(ITableSeparators* separators, const std::vector<int>& positions)
     {
         for (int position : positions) {

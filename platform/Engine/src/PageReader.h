@@ -32,7 +32,7 @@ struct CReaderBlock {
     // Inner grid lines of a table, in image pixels, ascending.
     std::vector<int> Columns, Rows;
     // A table's outer and inner lines (left/top first), each with its segment kinds per row or
-    // column (0 no rule there, 1 a rule); empty: every segment present.
+    // column (1 a rule on the image, 2 a line found by a gap); empty: every segment a rule.
     std::vector<std::vector<int>> ColumnSegments, RowSegments;
     // The block's region when it is not its rectangle alone (rectangles banded top to bottom).
     std::vector<PObj::CRect> Region;
@@ -79,6 +79,19 @@ public:
     // The blocks of the page, or of the area of it when one is given, in reading order. A page
     // that cannot be read raises CPageReadFailure*.
     virtual void FindBlocks(const CReaderPage& page, const PObj::CRect* area, std::vector<CReaderBlock>& blocks) = 0;
+    // The grid of a table the user placed over the area. By default the first table among the
+    // blocks found in the area; false when there is none.
+    virtual bool FindTable(const CReaderPage& page, const PObj::CRect& area, CReaderBlock& table)
+    {
+        std::vector<CReaderBlock> found;
+        FindBlocks(page, &area, found);
+        for (const CReaderBlock& block : found)
+            if (block.Type == Engine::BT_Table) {
+                table = block;
+                return true;
+            }
+        return false;
+    }
     // The text of a text block or table cell of the page.
     virtual void ReadBlock(const CReaderPage& page, const CReaderBlock& block, CReaderText& text) = 0;
     // Names the reader in the recognised event.

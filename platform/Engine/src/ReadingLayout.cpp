@@ -169,7 +169,7 @@ std::vector<CReaderBlock> Arrange(std::vector<CReaderBlock> blocks, bool nested)
 
 }  // namespace
 
-void FindTableGrid(Pix* pix, uint32_t ocrAttributes, CReaderBlock& table)
+void FindTableGrid(Pix* pix, uint32_t ocrAttributes, CReaderBlock& table, bool keepRect)
 {
     const int width = pixGetWidth(pix), height = pixGetHeight(pix);
     PObj::CRect area(std::max(0, table.Rect.left), std::max(0, table.Rect.top), std::min(width, table.Rect.right),
@@ -209,7 +209,7 @@ void FindTableGrid(Pix* pix, uint32_t ocrAttributes, CReaderBlock& table)
 
     // The outer edges: the outermost rules when there are any, else the given rectangle.
     int left = 0, top = 0, right = w, bottom = h;
-    if (!rows.empty() || !columns.empty()) {
+    if (!keepRect && (!rows.empty() || !columns.empty())) {
         left = w, top = h, right = 0, bottom = 0;
         for (const CRule& rule : rows)
             for (const auto& piece : rule.Pieces) {
@@ -300,17 +300,18 @@ void FindTableGrid(Pix* pix, uint32_t ocrAttributes, CReaderBlock& table)
         table.Columns.push_back(area.left + xs[i]);
     for (size_t i = 1; i + 1 < ys.size(); i++)
         table.Rows.push_back(area.top + ys[i]);
-    // A segment is a rule where rules cover most of it.
+    // A segment is ruled (1) where rules cover most of it, else a line found by a gap (2): both
+    // divide cells (0 is a merged cell's inside).
     for (size_t i = 0; i < xs.size(); i++) {
         std::vector<int> kinds;
         for (size_t k = 0; k + 1 < ys.size(); k++)
-            kinds.push_back(Coverage(xRules[i], ys[k], ys[k + 1]) >= 0.6 ? 1 : 0);
+            kinds.push_back(Coverage(xRules[i], ys[k], ys[k + 1]) >= 0.6 ? 1 : 2);
         table.ColumnSegments.push_back(kinds);
     }
     for (size_t i = 0; i < ys.size(); i++) {
         std::vector<int> kinds;
         for (size_t k = 0; k + 1 < xs.size(); k++)
-            kinds.push_back(Coverage(yRules[i], xs[k], xs[k + 1]) >= 0.6 ? 1 : 0);
+            kinds.push_back(Coverage(yRules[i], xs[k], xs[k + 1]) >= 0.6 ? 1 : 2);
         table.RowSegments.push_back(kinds);
     }
 }
@@ -363,7 +364,7 @@ void ArrangeLayout(Pix* pix, const std::vector<EngineTesseract::CLayoutBlock>& f
         CReaderBlock table;
         table.Type = Engine::BT_Table;
         table.Rect = extent;
-        FindTableGrid(pix, ocrAttributes, table);
+        FindTableGrid(pix, ocrAttributes, table, false);
         arranged.push_back(table);
     }
     // Rules that cross into a grid make a table where none was found.
@@ -392,7 +393,7 @@ void ArrangeLayout(Pix* pix, const std::vector<EngineTesseract::CLayoutBlock>& f
         CReaderBlock table;
         table.Type = Engine::BT_Table;
         table.Rect = extent;
-        FindTableGrid(pix, ocrAttributes, table);
+        FindTableGrid(pix, ocrAttributes, table, false);
         arranged.push_back(table);
     }
     for (const CReaderBlock& block : others) {

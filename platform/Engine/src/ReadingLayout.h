@@ -15,9 +15,11 @@ void ArrangeLayout(Pix* pix, const std::vector<EngineTesseract::CLayoutBlock>& f
                    std::vector<CReaderBlock>& blocks);
 
 // The grid of a table in the rectangle: its rules (pixel runs of at least a tenth of an inch),
-// and, unless rules alone are asked for, projection gaps where rules are missing. The rectangle
-// is narrowed to the outer rules when they lie inside it.
-void FindTableGrid(Pix* pix, uint32_t ocrAttributes, CReaderBlock& table);
+// and, unless rules alone are asked for, projection gaps where rules are missing (segment kind
+// 2, ruled segments 1). The rectangle
+// is narrowed to the outer rules when they lie inside it, unless it is kept (a table the user
+// placed: rules inside its edges are lines of its grid).
+void FindTableGrid(Pix* pix, uint32_t ocrAttributes, CReaderBlock& table, bool keepRect);
 
 // Blocks in reading order: bands from top to bottom, within a band columns from left to right;
 // a column of several blocks becomes a container.

@@ -164,6 +164,21 @@ public:
         ArrangeLayout(pix, found, page.OcrAttributes, blocks);
     }
 
+    bool FindTable(const CReaderPage& page, const PObj::CRect& area, CReaderBlock& table) override
+    {
+        Pix* pix = pixelsOf(page);
+        if (!pix)
+            return false;
+        table = CReaderBlock();
+        table.Type = Engine::BT_Table;
+        table.Rect = clip(area, pix);
+        if (table.Rect.IsRectEmpty())
+            return false;
+        // The table snaps to the rules around it.
+        FindTableGrid(pix, page.OcrAttributes, table, false);
+        return true;
+    }
+
     void ReadBlock(const CReaderPage& page, const CReaderBlock& block, CReaderText& text) override
     {
         text = CReaderText();

@@ -51,7 +51,7 @@ void DrawTable(cairo_t* cr, const CTable& table)
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_line_width(cr, table.RuleWidth);
     int x = table.Left;
-    for (size_t c = 0; c <= table.ColumnWidths.size(); c++) {
+    for (size_t c = 0; c <= table.ColumnWidths.size() && table.VerticalRules; c++) {
         cairo_move_to(cr, x + 0.5, table.Top);
         cairo_line_to(cr, x + 0.5, table.Top + rows * table.RowHeight);
         if (c < table.ColumnWidths.size())

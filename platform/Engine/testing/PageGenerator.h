@@ -21,7 +21,7 @@ struct CText {
     int Bottom = 0;
 };
 
-// A table with a rule around every cell.
+// A table with a rule around every cell (or rules between rows only).
 struct CTable {
     int Left = 0, Top = 0;
     std::vector<int> ColumnWidths;
@@ -30,6 +30,7 @@ struct CTable {
     std::string Font = "DejaVu Sans";
     double Points = 11;
     int RuleWidth = 3;
+    bool VerticalRules = true;
 };
 
 // A picture: shaded shapes with no text.
