@@ -131,7 +131,24 @@ protected:
                     SetBlockText(page, block, job.Texts[i]);
         } else {
             IBlocks* root = RootBlocks(page);
-            InsertFound(page, root, root->Count(), job.Found, &job.Texts);
+            const int first = root->Count();
+            InsertFound(page, root, first, job.Found, &job.Texts);
+            // The text blocks found keep the languages they were read in.
+            if (!job.Snapshot.Languages.empty()) {
+                PObj::CUnicodeString languages;
+                for (const PObj::CUnicodeString& name : job.Snapshot.Languages) {
+                    if (!languages.IsEmpty())
+                        languages += L";";
+                    languages += name;
+                }
+                for (int i = first; i < root->Count(); i++) {
+                    CBlocksArray blocks;
+                    root->Item(i)->CollectBlocks(Engine::BS_Text | Engine::BS_Descend, blocks);
+                    for (int b = 0; b < blocks.Size(); b++)
+                        if (auto* text = dynamic_cast<ITextBlock*>(blocks[b]); text && text->GetLanguage() != languages)
+                            text->SetLanguage(languages);
+                }
+            }
             flags |= Engine::PSF_LayoutChanged;
         }
         SetRecognised(page, job.ReaderName);

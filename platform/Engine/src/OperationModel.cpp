@@ -214,6 +214,21 @@ void ReadableBlocks(const IBlock* block, std::vector<CReaderBlock>& out)
         read.Id = blocks[i]->GetId();
         const IBlock* owner = blocks[i]->GetOwnerBlock();
         read.Cell = owner && owner->GetType() == Engine::BT_Table;
+        // A text block reads in its own languages ("English;German"); a cell in the page's.
+        if (const auto* text = dynamic_cast<const ITextBlock*>(blocks[i]); text && !read.Cell) {
+            const PObj::CUnicodeString languages = text->GetLanguage();
+            int start = 0;
+            for (int c = 0; c <= languages.Length(); c++) {
+                if (c < languages.Length() && languages[c] != L';' && languages[c] != L',')
+                    continue;
+                PObj::CUnicodeString name = languages.Mid(start, c - start);
+                name.TrimLeft();
+                name.TrimRight();
+                if (!name.IsEmpty())
+                    read.Languages.push_back(name);
+                start = c + 1;
+            }
+        }
         out.push_back(read);
     }
 }

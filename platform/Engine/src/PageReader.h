@@ -40,6 +40,8 @@ struct CReaderBlock {
     std::vector<CReaderBlock> Children;
     // A table cell's text (read inside its rules).
     bool Cell = false;
+    // The languages a text block asks for (internal names); empty: the page's.
+    std::vector<PObj::CUnicodeString> Languages;
     // A text block's orientation (0-3: turned by that many quarter turns clockwise).
     int Orientation = 0;
     // A barcode's text and kind (Engine::TStdBarcodeType).

@@ -182,8 +182,9 @@ public:
     void ReadBlock(const CReaderPage& page, const CReaderBlock& block, CReaderText& text) override
     {
         text = CReaderText();
-        const std::string languages = ReadingLanguageText(page.Languages);
-        text.Language = page.Languages.empty() ? PObj::CUnicodeString(L"English") : page.Languages[0];
+        const std::vector<PObj::CUnicodeString>& asked = block.Languages.empty() ? page.Languages : block.Languages;
+        const std::string languages = ReadingLanguageText(asked);
+        text.Language = asked.empty() ? PObj::CUnicodeString(L"English") : asked[0];
         text.LanguageId = LanguageIdOf(text.Language);
         Pix* pix = pixelsOf(page);
         if (!pix)
@@ -249,10 +250,10 @@ public:
                                                                                            : -1);
         }
         // The language that read it, when the page reads with several.
-        if (!firstLanguage.empty() && page.Languages.size() > 1) {
+        if (!firstLanguage.empty() && asked.size() > 1) {
             const PObj::CUnicodeString name = LanguageOfReadingCode(firstLanguage);
-            for (const PObj::CUnicodeString& asked : page.Languages)
-                if (!name.IsEmpty() && asked == name) {
+            for (const PObj::CUnicodeString& one : asked)
+                if (!name.IsEmpty() && one == name) {
                     text.Language = name;
                     text.LanguageId = LanguageIdOf(name);
                 }
