@@ -188,9 +188,11 @@ void COperation::dispatch()
             job->Stamp = own->ContentStamp();
             take = Prepare(*job);
         } catch (PObj::CException* e) {
-            // A page that cannot be opened is left, with the reason.
+            // A page that cannot be opened (its image gone or damaged) is left, with the reason as
+            // its error.
             job->Left = true;
             job->LeftMessage = e->MessageText();
+            job->LeftFailed = true;
             e->Delete();
         }
         if (!take) {
@@ -277,7 +279,12 @@ void COperation::finishJob(CPageJob& job)
     IBatchPage* page = job.Page;
     // A page deleted meanwhile gets its end and nothing else.
     if (!page->IsDeleted()) {
-        if (job.Left) {
+        if (job.Left && job.LeftFailed) {
+            result |= Engine::PPR_NotAllPagesProcessed;
+            PObj::CheckCast<IBatchPageEditor>(page)->SetErrorText(job.LeftMessage);
+            core->NotifyPageChanged(page, Engine::PSF_WarningsChanged);
+            PageMessage(page, job.LeftMessage, Engine::WS_Error);
+        } else if (job.Left) {
             if (!job.LeftMessage.IsEmpty()) {
                 result |= Engine::PPR_NotAllPagesProcessed;
                 PageMessage(page, job.LeftMessage, Engine::WS_Warning);

@@ -45,6 +45,7 @@ struct CPageJob {
     // Left on the caller's thread before any work: the message tells why (empty: no message).
     bool Left = false;
     PObj::CUnicodeString LeftMessage;
+    bool LeftFailed = false;  // left because the page could not be opened: the message is its error
     double Seconds = 0;
     // Its end was told, or it was dropped by a cancellation.
     bool Finished = false;

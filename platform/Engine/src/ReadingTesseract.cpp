@@ -222,7 +222,9 @@ public:
                             CReaderChar read;
                             read.Char = units[u];
                             read.Box = RectOf(symbol.Box);
-                            read.Uncertain = symbol.Confidence < CertainConfidence;
+                            // The reader is sure of single characters of words it doubts: the
+                            // word's confidence counts too.
+                            read.Uncertain = std::min(symbol.Confidence, word.Confidence) < CertainConfidence;
                             chars.push_back(read);
                         }
                     }

@@ -162,6 +162,7 @@ public:
                     line.Words.emplace_back();
                     const char* language = it->WordRecognitionLanguage();
                     line.Words.back().Language = language ? language : "";
+                    line.Words.back().Confidence = it->Confidence(tesseract::RIL_WORD);
                 }
                 CSymbol symbol;
                 symbol.Utf8 = TakeText(it->GetUTF8Text(tesseract::RIL_SYMBOL));

@@ -33,6 +33,7 @@ struct CSymbol {
 
 struct CWord {
     std::vector<CSymbol> Symbols;
+    float Confidence = 0;  // 0..100, of the word as a whole
     std::string Language;  // the code of the language that read it
 };
 

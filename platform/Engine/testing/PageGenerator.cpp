@@ -29,11 +29,13 @@ PangoLayout* LayoutFor(cairo_t* cr, const std::string& font, double points, int 
     return layout;
 }
 
-int DrawText(cairo_t* cr, const std::string& text, const std::string& font, double points, int left, int top, int width)
+int DrawText(cairo_t* cr, const CText& item)
 {
-    PangoLayout* layout = LayoutFor(cr, font, points, width);
+    PangoLayout* layout = LayoutFor(cr, item.Font, item.Points, item.Width);
+    const std::string& text = item.Text;
+    const int left = item.Left, top = item.Top;
     pango_layout_set_text(layout, text.c_str(), -1);
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_source_rgb(cr, item.Gray, item.Gray, item.Gray);
     cairo_move_to(cr, left, top);
     pango_cairo_show_layout(cr, layout);
     int w = 0, h = 0;
@@ -140,7 +142,7 @@ Pix* Render(CPage& page)
     cairo_paint(cr);
     bool ok = true;
     for (CText& text : page.Texts)
-        text.Bottom = DrawText(cr, text.Text, text.Font, text.Points, text.Left, text.Top, text.Width);
+        text.Bottom = DrawText(cr, text);
     for (const CTable& table : page.Tables)
         DrawTable(cr, table);
     for (const CPicture& picture : page.Pictures)
@@ -178,6 +180,14 @@ bool WritePng(CPage& page, const std::string& path)
     const bool written = WritePng(pix, path);
     pixDestroy(&pix);
     return written;
+}
+
+Pix* Blurred(Pix* pix, int radius)
+{
+    Pix* blurred = pixBlockconv(pix, radius, radius);
+    if (blurred)
+        pixCopyResolution(blurred, pix);
+    return blurred;
 }
 
 std::string SampleWords(unsigned seed, int count)

@@ -17,6 +17,7 @@ struct CText {
     std::string Text;
     std::string Font = "DejaVu Serif";
     double Points = 12;
+    double Gray = 0;  // the ink: 0 black to 1 white
     // Set after drawing: the bottom of the text.
     int Bottom = 0;
 };
@@ -61,6 +62,9 @@ Pix* Render(CPage& page);
 // Writes the page as a PNG file; false on failure.
 bool WritePng(CPage& page, const std::string& path);
 bool WritePng(Pix* pix, const std::string& path);
+
+// The image blurred over a square of the radius (pixels), a new image.
+Pix* Blurred(Pix* pix, int radius);
 
 // Ordinary English words, deterministic for the seed.
 std::string SampleWords(unsigned seed, int count);
