@@ -6,7 +6,8 @@ PACKAGES=(cmake ninja-build g++ ccache pkg-config googletest libgtest-dev libben
   libpango1.0-dev fonts-dejavu-core libtiff-dev
   libleptonica-dev mold time
   libpoppler-cpp-dev qpdf
-  libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libzint-dev fonts-dejavu-extra)
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libzint-dev fonts-dejavu-extra
+  libzbar-dev libhunspell-dev hunspell-en-us)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,6 +5,7 @@
 #include "LanguageTable.h"
 #include "Languages.h"
 #include "ReadingLanguages.h"
+#include "Spelling.h"
 
 namespace EngineImpl {
 
@@ -270,7 +271,14 @@ bool CLanguageDatabase::SetCustomDictionaryPath(const PObj::CUnicodeString& path
 void CLanguageDatabase::GetLanguageProcessors(const PObj::CUnicodeString& internalName,
                                               PObj::CArray<PObj::CPtr<Morphology::ILanguageProcessor>>& processors)
 {
-    ENGINE_NOT_YET();
+    // A group or a user language is checked with the dictionaries of its base languages.
+    std::vector<CBaseLanguage> bases;
+    addBases(internalName, bases, 0);
+    std::vector<PObj::CUnicodeString> names;
+    for (const CBaseLanguage& base : bases)
+        names.push_back(base.Name);
+    processors.DeleteAll();
+    GetSpellingProcessors(names, processors);
 }
 
 int CLanguageDatabase::AddUserLanguage(const PObj::CUnicodeString& internalName, const PObj::CUnicodeString& externalName,

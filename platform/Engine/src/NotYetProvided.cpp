@@ -2,30 +2,6 @@
 // Made from the interface headers; README.md lists them with the stage that brings each.
 #include "EngineInternal.h"
 
-namespace Morphology {
-namespace {
-
-// "MorphologyEngine.5"
-class CMorphologyEngine : public IEngine {
-public:
-    void Initialize() override { ENGINE_NOT_YET(); }
-    bool IsInitialized() const override { ENGINE_NOT_YET(); return {}; }
-    PObj::CPtr<ILanguageProcessor> GetLanguageProcessor(const PObj::CUnicodeString& language) override { ENGINE_NOT_YET(); return {}; }
-    int GetLanguagesCount() const override { ENGINE_NOT_YET(); return {}; }
-    PObj::CUnicodeString GetLanguageName(int index) const override { ENGINE_NOT_YET(); return {}; }
-    void Reset() override { ENGINE_NOT_YET(); }
-    void SetTempFolder(const PObj::CUnicodeString& folder) override { ENGINE_NOT_YET(); }
-    PObj::CUnicodeString GetTempFolder() const override { ENGINE_NOT_YET(); return {}; }
-    PObj::CUnicodeString GetUserDictionariesFolder() const override { ENGINE_NOT_YET(); return {}; }
-    void SetUserDictionariesFolder(const PObj::CUnicodeString& folder) override { ENGINE_NOT_YET(); }
-    void GetUserDictionaries(PObj::CArray<PObj::CUnicodeString>& names) const override { ENGINE_NOT_YET(); }
-};
-
-PObj::CClassRegistrar<CMorphologyEngine> registrarMorphologyEngine(L"MorphologyEngine.5");
-
-}  // namespace
-}  // namespace Morphology
-
 namespace TextRendering {
 namespace {
 

@@ -139,6 +139,34 @@ enum TBlockType : int {
     BT_Container = 6,
 };
 
+// Kinds of barcodes: a barcode block's type and the kind a reading found.
+enum TStdBarcodeType : int {
+    SBT_Autodetect = 0,
+    SBT_Code39 = 1,
+    SBT_Interleaved25 = 2,
+    SBT_Codabar = 3,
+    SBT_Code93 = 4,
+    SBT_Code128 = 5,
+    SBT_EAN8 = 6,
+    SBT_EAN13 = 7,
+    SBT_UPCA = 8,
+    SBT_UPCE = 9,
+    SBT_ISBN10 = 10,
+    SBT_ISBN13 = 11,
+    SBT_EAN2 = 12,   // two-digit add-on
+    SBT_EAN5 = 13,   // five-digit add-on
+    SBT_DataBar = 14,
+    SBT_DataBarExpanded = 15,
+    SBT_Industrial25 = 16,
+    SBT_Matrix25 = 17,
+    SBT_Postnet = 18,
+    SBT_PatchCode = 19,
+    SBT_PDF417 = 20,
+    SBT_QRCode = 21,
+    SBT_DataMatrix = 22,
+    SBT_Unknown = 100,  // a symbol of none of the kinds above
+};
+
 enum TBlockLayerType : int { BLT_Background = 0, BLT_Main = 1, BLT_Hidden = 2 };
 
 // Selector bits of CollectBlocks.
