@@ -317,7 +317,7 @@ void FindTableGrid(Pix* pix, uint32_t ocrAttributes, CReaderBlock& table, bool k
 }
 
 void ArrangeLayout(Pix* pix, const std::vector<EngineTesseract::CLayoutBlock>& found, uint32_t ocrAttributes,
-                   std::vector<CReaderBlock>& blocks)
+                   std::vector<CReaderBlock> barcodes, std::vector<CReaderBlock>& blocks)
 {
     std::vector<PObj::CRect> rules;
     std::vector<PObj::CRect> tables;
@@ -325,6 +325,22 @@ void ArrangeLayout(Pix* pix, const std::vector<EngineTesseract::CLayoutBlock>& f
     for (const EngineTesseract::CLayoutBlock& item : found) {
         const PObj::CRect rect = RectOf(item.Box);
         if (rect.IsRectEmpty())
+            continue;
+        // What lies mostly within a barcode (with a margin for its printed digits) is part of it.
+        bool inBarcode = false;
+        for (CReaderBlock& barcode : barcodes) {
+            const int margin = 20 + std::max(barcode.Rect.Width(), barcode.Rect.Height()) / 5;
+            const PObj::CRect around = Inflated(barcode.Rect, margin);
+            const PObj::CRect common(std::max(around.left, rect.left), std::max(around.top, rect.top),
+                                     std::min(around.right, rect.right), std::min(around.bottom, rect.bottom));
+            if (!common.IsRectEmpty() && static_cast<int64_t>(common.Width()) * common.Height() * 2 >=
+                                             static_cast<int64_t>(rect.Width()) * rect.Height()) {
+                barcode.Rect = Union(barcode.Rect, rect);
+                inBarcode = true;
+                break;
+            }
+        }
+        if (inBarcode && item.Kind != EngineTesseract::LK_Table)
             continue;
         switch (item.Kind) {
         case EngineTesseract::LK_Noise:
@@ -403,6 +419,8 @@ void ArrangeLayout(Pix* pix, const std::vector<EngineTesseract::CLayoutBlock>& f
         if (!inTable)
             arranged.push_back(block);
     }
+    for (const CReaderBlock& barcode : barcodes)
+        arranged.push_back(barcode);
     // Rules apart from tables are black separators.
     for (size_t r = 0; r < rules.size(); r++)
         if (!used[r]) {

@@ -10,9 +10,10 @@
 namespace EngineImpl {
 
 // The page's blocks in reading order. Noise is dropped; rules around a table become its grid,
-// other rules separators; text found inside a table goes (its cells are read instead).
+// other rules separators; text found inside a table goes (its cells are read instead), and so do
+// the blocks the barcodes given (decoded apart) cover: their bars and printed digits.
 void ArrangeLayout(Pix* pix, const std::vector<EngineTesseract::CLayoutBlock>& found, uint32_t ocrAttributes,
-                   std::vector<CReaderBlock>& blocks);
+                   std::vector<CReaderBlock> barcodes, std::vector<CReaderBlock>& blocks);
 
 // The grid of a table in the rectangle: its rules (pixel runs of at least a tenth of an inch),
 // and, unless rules alone are asked for, projection gaps where rules are missing (segment kind

@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <leptonica/allheaders.h>
 
+#include "Barcodes.h"
 #include "LanguageTable.h"
 #include "PageReader.h"
 #include "ReadingLanguages.h"
@@ -161,7 +162,20 @@ public:
             box = BoxOf(clipped);
         }
         reader->Layout(pix, page.Resolution, area ? &box : nullptr, found);
-        ArrangeLayout(pix, found, page.OcrAttributes, blocks);
+        // Barcodes are sought when the options ask for them.
+        std::vector<CReaderBlock> barcodes;
+        if (page.OcrAttributes & Engine::OOA_SeekBarcodes) {
+            PObj::CRect within = area ? clip(*area, pix) : PObj::CRect();
+            for (const CFoundBarcode& symbol : DecodeBarcodes(pix, area ? &within : nullptr)) {
+                CReaderBlock barcode;
+                barcode.Type = Engine::BT_Barcode;
+                barcode.Rect = symbol.Rect;
+                barcode.BarcodeText = symbol.Text;
+                barcode.BarcodeKind = symbol.Type;
+                barcodes.push_back(barcode);
+            }
+        }
+        ArrangeLayout(pix, found, page.OcrAttributes, barcodes, blocks);
     }
 
     bool FindTable(const CReaderPage& page, const PObj::CRect& area, CReaderBlock& table) override

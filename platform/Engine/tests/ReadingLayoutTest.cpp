@@ -170,4 +170,69 @@ TEST_F(ReadingLayout, CleanPagesAreReadWordForWordInEveryFace)
     }
 }
 
+class ReadingBarcodes : public ReadingTesting::CReadingFixture {};
+
+// Barcodes are blocks of their own, with the decoded text and kind, when the options seek them;
+// the text beside them is read as before.
+TEST_F(ReadingBarcodes, SymbolsAreFoundWithTheirTextsAndKindsWhenSought)
+{
+    const std::string digits = "400638133393";
+    const std::string ean = digits + PageGenerator::Ean13CheckDigit(digits);
+    const std::string payload = "https://example.org/pelmark?id=42";
+    PageGenerator::CPage generated;
+    generated.Width = 1240;
+    generated.Height = 900;
+    PageGenerator::CText text;
+    text.Left = 70;
+    text.Top = 60;
+    text.Width = 1100;
+    text.Text = PageGenerator::SampleWords(90, 20);
+    generated.Texts.push_back(text);
+    generated.Barcodes.push_back(PageGenerator::CBarcode{PageGenerator::BK_Ean13, digits, 120, 400, 4});
+    generated.Barcodes.push_back(PageGenerator::CBarcode{PageGenerator::BK_QrCode, payload, 800, 380, 8});
+    struct CCase {
+        bool seek;
+        size_t barcodes;
+    } cases[] = {{true, 2}, {false, 0}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.seek);
+        batch->GetOptions()->OCROptions()->SetAttribute(Engine::OOA_SeekBarcodes, c.seek);
+        PObj::CPtr<IBatchPage> page = AddPage(generated, c.seek ? "sought" : "not sought");
+        ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(page));
+        CLocked locked(batch, page);
+        std::vector<IBlock*> barcodes;
+        std::string read;
+        for (IBlock* block : BlocksOf(page, Engine::BS_All)) {
+            if (block->GetType() == Engine::BT_Barcode)
+                barcodes.push_back(block);
+            if (block->GetType() == Engine::BT_Text)
+                read += TextOfBlock(page, block) + " ";
+        }
+        EXPECT_GE(PageGenerator::WordAccuracy(PageGenerator::WordsOf(text.Text), PageGenerator::WordsOf(read)), 0.95) << read;
+        ASSERT_EQ(c.barcodes, barcodes.size());
+        if (!c.seek)
+            continue;
+        struct CExpected {
+            std::string text;
+            int kind;
+        } expected[] = {{payload, Engine::SBT_QRCode}, {ean, Engine::SBT_EAN13}};
+        std::vector<std::pair<std::string, int>> found;
+        for (IBlock* block : barcodes) {
+            DocumentProcessing::CBlockId id;
+            id.CreateFromString(block->GetId());
+            PObj::CPtr<IPageElement> element = page->GetTextStorage()->GetPageElementByBlock(id);
+            ASSERT_TRUE(element);
+            EXPECT_EQ(IPageElement::PEK_Barcode, element->GetKind());
+            found.push_back({EngineTesting::Utf8Of(PObj::CheckCast<ITextBarcode>(element.Ptr())->GetText()),
+                             PObj::CheckCast<IBarcodeBlock>(block)->GetBarcodeType()});
+        }
+        for (const CExpected& e : expected) {
+            bool seen = false;
+            for (const auto& [value, kind] : found)
+                seen = seen || (value == e.text && kind == e.kind);
+            EXPECT_TRUE(seen) << e.text;
+        }
+    }
+}
+
 }  // namespace
