@@ -110,6 +110,7 @@ CReaderLease::~CReaderLease()
 {
     if (!reader)
         return;
+    reader->Forget();
     std::lock_guard<std::mutex> guard(idleLock);
     auto& idle = IdleReaders()[languages];
     if (idle.size() < IdleReadersPerSet)
@@ -152,7 +153,7 @@ public:
         Pix* pix = pixelsOf(page);
         if (!pix)
             return;
-        CReaderLease reader(ReadingLanguageText(page.Languages));
+        EngineTesseract::IReader* reader = readerFor(ReadingLanguageText(page.Languages), page);
         std::vector<EngineTesseract::CLayoutBlock> found;
         EngineTesseract::CBox box;
         if (area) {
@@ -210,7 +211,7 @@ public:
             rect = PObj::CRect(rect.left + inset, rect.top + inset, rect.right - inset, rect.bottom - inset);
         if (rect.Width() < 3 || rect.Height() < 3)
             return;
-        CReaderLease reader(languages);
+        EngineTesseract::IReader* reader = readerFor(languages, page);
         std::vector<EngineTesseract::CParagraph> paragraphs;
         reader->Read(pix, page.Resolution, BoxOf(rect), false,
                      (page.OcrAttributes & Engine::OOA_OneLineInTableCell) && block.Cell,
@@ -283,6 +284,26 @@ public:
     }
 
 private:
+    // The reader of the languages, kept while they stay the same; it keeps the page's prepared
+    // image between the calls for one page, so the page's pixels are held as long.
+    EngineTesseract::IReader* readerFor(const std::string& languages, const CReaderPage& page)
+    {
+        if (!lease || leaseLanguages != languages) {
+            lease.reset();
+            lease = std::make_unique<CReaderLease>(languages);
+            leaseLanguages = languages;
+        }
+        if (pinned != page.Pixels) {
+            (*lease)->Forget();
+            pinned = page.Pixels;
+        }
+        return lease->operator->();
+    }
+
+    CPixelsPtr pinned;  // outlives the lease, which lets the image go first
+    std::unique_ptr<CReaderLease> lease;
+    std::string leaseLanguages;
+
     static Pix* pixelsOf(const CReaderPage& page)
     {
         Pix* pix = page.Pixels ? page.Pixels->Get() : nullptr;

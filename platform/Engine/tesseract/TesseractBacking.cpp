@@ -106,8 +106,11 @@ public:
     {
         api.SetPageSegMode(tesseract::PSM_AUTO);
         setImage(pix, resolution);
+        // A rectangle also clears what the last call found.
         if (area)
             api.SetRectangle(area->Left, area->Top, area->Right - area->Left, area->Bottom - area->Top);
+        else
+            api.SetRectangle(0, 0, pixGetWidth(pix), pixGetHeight(pix));
         std::unique_ptr<tesseract::PageIterator> it(api.AnalyseLayout());
         if (!it)
             return;
@@ -123,7 +126,6 @@ public:
                 ptaDestroy(&polygon);
             blocks.push_back(block);
         } while (it->Next(tesseract::RIL_BLOCK));
-        api.Clear();
     }
 
     void Read(Pix* pix, int resolution, const CBox& box, bool vertical, bool singleLine,
@@ -134,10 +136,8 @@ public:
                                         : tesseract::PSM_SINGLE_BLOCK);
         setImage(pix, resolution);
         api.SetRectangle(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
-        if (api.Recognize(nullptr) != 0) {
-            api.Clear();
+        if (api.Recognize(nullptr) != 0)
             return;
-        }
         std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
         if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
             do {
@@ -173,14 +173,13 @@ public:
                     line.Words.back().Symbols.push_back(symbol);
             } while (it->Next(tesseract::RIL_SYMBOL));
         }
-        it.reset();
-        api.Clear();
     }
 
     void ReadChar(Pix* pix, std::vector<CVariant>& variants) override
     {
         api.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
         api.SetVariable("lstm_choice_mode", "2");
+        Forget();
         setImage(pix, 0);
         if (api.Recognize(nullptr) == 0) {
             std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
@@ -204,7 +203,7 @@ public:
             }
         }
         api.SetVariable("lstm_choice_mode", "0");
-        api.Clear();
+        Forget();
     }
 
     bool DetectOrientation(Pix* pix, int resolution, int& degrees, float& confidence) override
@@ -228,16 +227,29 @@ public:
         return found;
     }
 
+    void Forget() override
+    {
+        api.Clear();
+        current = nullptr;
+    }
+
 private:
     static void quiet(tesseract::TessBaseAPI& which) { which.SetVariable("debug_file", "/dev/null"); }
 
+    // Preparing an image (thresholding the whole page) takes long: the same image is prepared once.
     void setImage(Pix* pix, int resolution)
     {
+        if (pix == current && resolution == currentResolution)
+            return;
         api.SetImage(pix);
         api.SetSourceResolution(resolution >= 70 && resolution <= 2400 ? resolution : 300);
+        current = pix;
+        currentResolution = resolution;
     }
 
     tesseract::TessBaseAPI api;
+    Pix* current = nullptr;
+    int currentResolution = 0;
     std::unique_ptr<tesseract::TessBaseAPI> osd;
 };
 

@@ -68,6 +68,9 @@ public:
     virtual void ReadChar(Pix* pix, std::vector<CVariant>& variants) = 0;
     // How far the page is turned clockwise (0, 90, 180, 270); false when it cannot tell.
     virtual bool DetectOrientation(Pix* pix, int resolution, int& degrees, float& confidence) = 0;
+    // Layout and Read keep the last image they were given (the caller keeps it alive) and take
+    // it up again without preparing it anew; this lets it go.
+    virtual void Forget() = 0;
 };
 
 struct CBacking {
@@ -78,7 +81,7 @@ struct CBacking {
     void (*InstalledLanguages)(std::vector<std::string>& codes);
 };
 
-const int BackingVersion = 1;
+const int BackingVersion = 2;
 
 }  // namespace EngineTesseract
 
