@@ -117,6 +117,7 @@ protected:
     void Work(CPageJob& job, IPageReader& reader) override
     {
         job.ReaderName = reader.Name();
+        job.Snapshot.ReadingFollows = true;
         if (!job.HasBlocks)
             reader.FindBlocks(job.Snapshot, nullptr, job.Found);
         ReadBlocks(job, reader, job.HasBlocks ? job.Blocks : job.Found);

@@ -22,6 +22,8 @@ struct CReaderPage {
     // The batch's OCR option bits (Engine::OOA_...) and image preprocessing bits.
     uint32_t OcrAttributes = 0;
     uint32_t PreprocessAttributes = 0;
+    // The blocks found will be read next: a reader may read them along.
+    bool ReadingFollows = false;
 };
 
 // A block found on a page, or a block of the page given to read (then with its id).

@@ -162,7 +162,12 @@ public:
                 return;
             box = BoxOf(clipped);
         }
-        reader->Layout(pix, page.Resolution, area ? &box : nullptr, found);
+        readAlong.clear();
+        readLanguages = ReadingLanguageText(page.Languages);
+        reader->Layout(pix, page.Resolution, area ? &box : nullptr, page.ReadingFollows, found);
+        for (const EngineTesseract::CLayoutBlock& item : found)
+            if (item.Read)
+                readAlong.push_back({RectOf(item.Box), item.Text});
         // Barcodes are sought when the options ask for them.
         std::vector<CReaderBlock> barcodes;
         if (page.OcrAttributes & Engine::OOA_SeekBarcodes) {
@@ -211,11 +216,35 @@ public:
             rect = PObj::CRect(rect.left + inset, rect.top + inset, rect.right - inset, rect.bottom - inset);
         if (rect.Width() < 3 || rect.Height() < 3)
             return;
-        EngineTesseract::IReader* reader = readerFor(languages, page);
         std::vector<EngineTesseract::CParagraph> paragraphs;
-        reader->Read(pix, page.Resolution, BoxOf(rect), false,
-                     (page.OcrAttributes & Engine::OOA_OneLineInTableCell) && block.Cell,
-                     paragraphs);
+        // A block found with the page was read with it.
+        bool read = false;
+        if (!block.Cell && block.Id.IsEmpty() && languages == readLanguages && pinned == page.Pixels)
+            for (const auto& [where, kept] : readAlong)
+                if (!read && where == block.Rect) {
+                    paragraphs = kept;
+                    read = true;
+                }
+        if (!read) {
+            EngineTesseract::IReader* reader = readerFor(languages, page);
+            reader->Read(pix, page.Resolution, BoxOf(rect), false,
+                         (page.OcrAttributes & Engine::OOA_OneLineInTableCell) && block.Cell, paragraphs);
+        }
+        Convert(paragraphs, asked, text);
+    }
+
+    PObj::CUnicodeString Name() const override
+    {
+        const EngineTesseract::CBacking* backing = TesseractBacking(nullptr);
+        return backing ? Wide(backing->VersionText()) : PObj::CUnicodeString(L"Tesseract");
+    }
+
+private:
+    // The reader's paragraphs as the text of a block: words parted by blanks, lines by a blank
+    // counted with the line before it; uncertain characters marked.
+    static void Convert(const std::vector<EngineTesseract::CParagraph>& paragraphs,
+                        const std::vector<PObj::CUnicodeString>& asked, CReaderText& text)
+    {
         std::string firstLanguage;
         for (const EngineTesseract::CParagraph& paragraph : paragraphs) {
             std::vector<CReaderChar> chars;
@@ -277,13 +306,6 @@ public:
         }
     }
 
-    PObj::CUnicodeString Name() const override
-    {
-        const EngineTesseract::CBacking* backing = TesseractBacking(nullptr);
-        return backing ? Wide(backing->VersionText()) : PObj::CUnicodeString(L"Tesseract");
-    }
-
-private:
     // The reader of the languages, kept while they stay the same; it keeps the page's prepared
     // image between the calls for one page, so the page's pixels are held as long.
     EngineTesseract::IReader* readerFor(const std::string& languages, const CReaderPage& page)
@@ -301,6 +323,9 @@ private:
     }
 
     CPixelsPtr pinned;  // outlives the lease, which lets the image go first
+    // Text blocks read with the layout of the pinned page, in the languages of the text.
+    std::vector<std::pair<PObj::CRect, std::vector<EngineTesseract::CParagraph>>> readAlong;
+    std::string readLanguages;
     std::unique_ptr<CReaderLease> lease;
     std::string leaseLanguages;
 

@@ -85,6 +85,38 @@ void BandsOf(Pta* polygon, const CBox& box, std::vector<CBox>& bands)
         bands.push_back(box);
 }
 
+// The symbol the iterator stands on, with the paragraph, line and word it begins.
+void AddSymbol(tesseract::ResultIterator& it, std::vector<CParagraph>& paragraphs)
+{
+    if (paragraphs.empty() || it.IsAtBeginningOf(tesseract::RIL_PARA)) {
+        paragraphs.emplace_back();
+        tesseract::ParagraphJustification justification = tesseract::JUSTIFICATION_UNKNOWN;
+        bool list = false, crown = false;
+        int indent = 0;
+        it.ParagraphInfo(&justification, &list, &crown, &indent);
+        paragraphs.back().Justification = justification == tesseract::JUSTIFICATION_LEFT     ? J_Left
+                                          : justification == tesseract::JUSTIFICATION_CENTER ? J_Centre
+                                          : justification == tesseract::JUSTIFICATION_RIGHT  ? J_Right
+                                                                                             : J_Unknown;
+    }
+    CParagraph& paragraph = paragraphs.back();
+    if (paragraph.Lines.empty() || it.IsAtBeginningOf(tesseract::RIL_TEXTLINE))
+        paragraph.Lines.emplace_back();
+    CLine& line = paragraph.Lines.back();
+    if (line.Words.empty() || it.IsAtBeginningOf(tesseract::RIL_WORD)) {
+        line.Words.emplace_back();
+        const char* language = it.WordRecognitionLanguage();
+        line.Words.back().Language = language ? language : "";
+        line.Words.back().Confidence = it.Confidence(tesseract::RIL_WORD);
+    }
+    CSymbol symbol;
+    symbol.Utf8 = TakeText(it.GetUTF8Text(tesseract::RIL_SYMBOL));
+    symbol.Confidence = it.Confidence(tesseract::RIL_SYMBOL);
+    it.BoundingBox(tesseract::RIL_SYMBOL, &symbol.Box.Left, &symbol.Box.Top, &symbol.Box.Right, &symbol.Box.Bottom);
+    if (!symbol.Utf8.empty())
+        line.Words.back().Symbols.push_back(symbol);
+}
+
 class CReader : public IReader {
 public:
     ~CReader() override
@@ -102,7 +134,7 @@ public:
         return true;
     }
 
-    void Layout(Pix* pix, int resolution, const CBox* area, std::vector<CLayoutBlock>& blocks) override
+    void Layout(Pix* pix, int resolution, const CBox* area, bool read, std::vector<CLayoutBlock>& blocks) override
     {
         api.SetPageSegMode(tesseract::PSM_AUTO);
         setImage(pix, resolution);
@@ -111,21 +143,56 @@ public:
             api.SetRectangle(area->Left, area->Top, area->Right - area->Left, area->Bottom - area->Top);
         else
             api.SetRectangle(0, 0, pixGetWidth(pix), pixGetHeight(pix));
-        std::unique_ptr<tesseract::PageIterator> it(api.AnalyseLayout());
-        if (!it)
-            return;
+        std::unique_ptr<tesseract::PageIterator> it;
+        std::unique_ptr<tesseract::ResultIterator> result;
+        if (read) {
+            if (api.Recognize(nullptr) != 0)
+                return;
+            result.reset(api.GetIterator());
+            if (!result)
+                return;
+        } else {
+            it.reset(api.AnalyseLayout());
+            if (!it)
+                return;
+        }
+        tesseract::PageIterator* at = read ? result.get() : it.get();
         do {
             CLayoutBlock block;
-            block.Kind = KindOf(it->BlockType());
-            if (!it->BoundingBox(tesseract::RIL_BLOCK, &block.Box.Left, &block.Box.Top, &block.Box.Right,
+            block.Kind = KindOf(at->BlockType());
+            if (!at->BoundingBox(tesseract::RIL_BLOCK, &block.Box.Left, &block.Box.Top, &block.Box.Right,
                                  &block.Box.Bottom))
                 continue;
-            Pta* polygon = it->BlockPolygon();
+            Pta* polygon = at->BlockPolygon();
             BandsOf(polygon, block.Box, block.Bands);
             if (polygon)
                 ptaDestroy(&polygon);
             blocks.push_back(block);
-        } while (it->Next(tesseract::RIL_BLOCK));
+        } while (at->Next(tesseract::RIL_BLOCK));
+        if (!read)
+            return;
+        // The text of each block, read with the page.
+        result->Begin();
+        CLayoutBlock* owner = nullptr;
+        bool first = true;
+        do {
+            if (result->Empty(tesseract::RIL_SYMBOL))
+                continue;
+            if (first || result->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
+                first = false;
+                CBox box;
+                result->BoundingBox(tesseract::RIL_BLOCK, &box.Left, &box.Top, &box.Right, &box.Bottom);
+                owner = nullptr;
+                for (CLayoutBlock& block : blocks)
+                    if (block.Box.Left == box.Left && block.Box.Top == box.Top && block.Box.Right == box.Right &&
+                        block.Box.Bottom == box.Bottom)
+                        owner = &block;
+                if (owner)
+                    owner->Read = true;
+            }
+            if (owner)
+                AddSymbol(*result, owner->Text);
+        } while (result->Next(tesseract::RIL_SYMBOL));
     }
 
     void Read(Pix* pix, int resolution, const CBox& box, bool vertical, bool singleLine,
@@ -141,36 +208,8 @@ public:
         std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
         if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
             do {
-                if (it->Empty(tesseract::RIL_SYMBOL))
-                    continue;
-                if (paragraphs.empty() || it->IsAtBeginningOf(tesseract::RIL_PARA)) {
-                    paragraphs.emplace_back();
-                    tesseract::ParagraphJustification justification = tesseract::JUSTIFICATION_UNKNOWN;
-                    bool list = false, crown = false;
-                    int indent = 0;
-                    it->ParagraphInfo(&justification, &list, &crown, &indent);
-                    paragraphs.back().Justification = justification == tesseract::JUSTIFICATION_LEFT     ? J_Left
-                                                      : justification == tesseract::JUSTIFICATION_CENTER ? J_Centre
-                                                      : justification == tesseract::JUSTIFICATION_RIGHT  ? J_Right
-                                                                                                         : J_Unknown;
-                }
-                CParagraph& paragraph = paragraphs.back();
-                if (paragraph.Lines.empty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
-                    paragraph.Lines.emplace_back();
-                CLine& line = paragraph.Lines.back();
-                if (line.Words.empty() || it->IsAtBeginningOf(tesseract::RIL_WORD)) {
-                    line.Words.emplace_back();
-                    const char* language = it->WordRecognitionLanguage();
-                    line.Words.back().Language = language ? language : "";
-                    line.Words.back().Confidence = it->Confidence(tesseract::RIL_WORD);
-                }
-                CSymbol symbol;
-                symbol.Utf8 = TakeText(it->GetUTF8Text(tesseract::RIL_SYMBOL));
-                symbol.Confidence = it->Confidence(tesseract::RIL_SYMBOL);
-                it->BoundingBox(tesseract::RIL_SYMBOL, &symbol.Box.Left, &symbol.Box.Top, &symbol.Box.Right,
-                                &symbol.Box.Bottom);
-                if (!symbol.Utf8.empty())
-                    line.Words.back().Symbols.push_back(symbol);
+                if (!it->Empty(tesseract::RIL_SYMBOL))
+                    AddSymbol(*it, paragraphs);
             } while (it->Next(tesseract::RIL_SYMBOL));
         }
     }

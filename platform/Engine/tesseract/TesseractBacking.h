@@ -18,12 +18,6 @@ struct CBox {
 
 enum TLayoutKind { LK_Text, LK_VerticalText, LK_Table, LK_Image, LK_HorizontalLine, LK_VerticalLine, LK_Noise };
 
-struct CLayoutBlock {
-    TLayoutKind Kind = LK_Text;
-    CBox Box;
-    // The block's outline as rectangles banded from top to bottom.
-    std::vector<CBox> Bands;
-};
 
 struct CSymbol {
     std::string Utf8;
@@ -48,6 +42,16 @@ struct CParagraph {
     std::vector<CLine> Lines;
 };
 
+struct CLayoutBlock {
+    TLayoutKind Kind = LK_Text;
+    CBox Box;
+    // The block's outline as rectangles banded from top to bottom.
+    std::vector<CBox> Bands;
+    // Read with the layout: whether the block was read, and its text.
+    bool Read = false;
+    std::vector<CParagraph> Text;
+};
+
 struct CVariant {
     std::string Utf8;
     float Confidence = 0;
@@ -59,8 +63,9 @@ public:
     virtual ~IReader() {}
     // Loads the languages ("eng+deu", codes only); false when they cannot be loaded.
     virtual bool Init(const char* languages) = 0;
-    // The blocks of the page, or of the area of it.
-    virtual void Layout(Pix* pix, int resolution, const CBox* area, std::vector<CLayoutBlock>& blocks) = 0;
+    // The blocks of the page, or of the area of it; read as well when asked (cheaper than reading
+    // them one by one afterwards).
+    virtual void Layout(Pix* pix, int resolution, const CBox* area, bool read, std::vector<CLayoutBlock>& blocks) = 0;
     // The text in the box, read as one block.
     virtual void Read(Pix* pix, int resolution, const CBox& box, bool vertical, bool singleLine,
                       std::vector<CParagraph>& paragraphs) = 0;
@@ -81,7 +86,7 @@ struct CBacking {
     void (*InstalledLanguages)(std::vector<std::string>& codes);
 };
 
-const int BackingVersion = 2;
+const int BackingVersion = 3;
 
 }  // namespace EngineTesseract
 
