@@ -33,6 +33,7 @@ struct CPageJob {
     bool HasArea = false;
     bool HasBlocks = false;  // read the page's own blocks rather than find new ones
     PObj::CRect Area;
+    std::vector<PObj::CRect> AnalysisAreas;  // where to find blocks (none: the whole page)
     CPageImageParams ImageParams;
     // Output.
     std::vector<CReaderBlock> Found;

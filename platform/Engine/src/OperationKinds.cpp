@@ -41,6 +41,20 @@ void ReadBlocks(CPageJob& job, IPageReader& reader, const std::vector<CReaderBlo
     }
 }
 
+// Finds the blocks of the page, or of each of its analysis areas in turn.
+void FindInAreas(CPageJob& job, IPageReader& reader)
+{
+    if (job.AnalysisAreas.empty()) {
+        reader.FindBlocks(job.Snapshot, nullptr, job.Found);
+        return;
+    }
+    for (const PObj::CRect& area : job.AnalysisAreas) {
+        std::vector<CReaderBlock> found;
+        reader.FindBlocks(job.Snapshot, &area, found);
+        job.Found.insert(job.Found.end(), found.begin(), found.end());
+    }
+}
+
 // Puts found blocks at the index of the container, with the texts read for them.
 void InsertFound(IBatchPage* page, IBlocks* container, int index, const std::vector<CReaderBlock>& found,
                  const std::vector<CReaderText>* texts, size_t& next);
@@ -109,9 +123,12 @@ protected:
             skipped++;
             return false;
         }
-        job.HasBlocks = page->HasBlocks();
+        // Analysis areas alone are where to find the blocks to read.
+        job.HasBlocks = page->HasBlocks() && HasBlocksToRead(page);
         if (job.HasBlocks)
             ReadableBlocks(page->GetLayout()->GetBlock(), job.Blocks);
+        else
+            job.AnalysisAreas = AnalysisAreasOf(page);
         return true;
     }
     void Work(CPageJob& job, IPageReader& reader) override
@@ -119,7 +136,7 @@ protected:
         job.ReaderName = reader.Name();
         job.Snapshot.ReadingFollows = true;
         if (!job.HasBlocks)
-            reader.FindBlocks(job.Snapshot, nullptr, job.Found);
+            FindInAreas(job, reader);
         ReadBlocks(job, reader, job.HasBlocks ? job.Blocks : job.Found);
     }
     void Apply(CPageJob& job) override
@@ -199,14 +216,19 @@ public:
     ~CLayoutAnalysisOperation() override { shutDown(); }
 
 protected:
-    bool Prepare(CPageJob& job) override { return true; }
-    void Work(CPageJob& job, IPageReader& reader) override { reader.FindBlocks(job.Snapshot, nullptr, job.Found); }
+    bool Prepare(CPageJob& job) override
+    {
+        job.AnalysisAreas = AnalysisAreasOf(job.Page);
+        return true;
+    }
+    void Work(CPageJob& job, IPageReader& reader) override { FindInAreas(job, reader); }
     void Apply(CPageJob& job) override
     {
         IBatchPage* page = job.Page;
-        RemoveAllBlocks(page);
+        // The analysis areas stay: the blocks found in them come after them.
+        RemoveAllBlocks(page, true);
         IBlocks* root = RootBlocks(page);
-        InsertFound(page, root, 0, job.Found, nullptr);
+        InsertFound(page, root, root->Count(), job.Found, nullptr);
         auto* editor = PObj::CheckCast<IBatchPageEditor>(page);
         editor->SetSymbolCounts(0, 0);
         editor->SetErrorText(PObj::CUnicodeString());

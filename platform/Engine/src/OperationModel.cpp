@@ -22,15 +22,36 @@ IBlocks* RootBlocks(IBatchPage* page)
     return PObj::CheckCast<IContainerBlock>(page->GetLayout()->GetBlock())->GetBlocks();
 }
 
-void RemoveAllBlocks(IBatchPage* page)
+void RemoveAllBlocks(IBatchPage* page, bool keepAnalysisAreas)
 {
     IBlocks* blocks = RootBlocks(page);
-    if (blocks->Count() == 0)
-        return;
     PObj::CArray<int> all;
     for (int i = 0; i < blocks->Count(); i++)
-        all.Add(i);
-    blocks->DeleteAt(all);
+        if (!keepAnalysisAreas || blocks->Item(i)->GetType() != Engine::BT_AnalysisArea)
+            all.Add(i);
+    if (!all.IsEmpty())
+        blocks->DeleteAt(all);
+}
+
+std::vector<PObj::CRect> AnalysisAreasOf(IBatchPage* page)
+{
+    std::vector<PObj::CRect> areas;
+    CBlocksArray blocks;
+    page->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_AnalysisAreas | Engine::BS_Descend, blocks);
+    for (int i = 0; i < blocks.Size(); i++)
+        if (blocks[i]->GetType() == Engine::BT_AnalysisArea && !BoundsOf(blocks[i]).IsRectEmpty())
+            areas.push_back(BoundsOf(blocks[i]));
+    return areas;
+}
+
+bool HasBlocksToRead(IBatchPage* page)
+{
+    CBlocksArray blocks;
+    page->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_All, blocks);
+    for (int i = 0; i < blocks.Size(); i++)
+        if (blocks[i] != page->GetLayout()->GetBlock() && blocks[i]->GetType() != Engine::BT_AnalysisArea)
+            return true;
+    return false;
 }
 
 void ClearTexts(IBatchPage* page)

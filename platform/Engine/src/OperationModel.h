@@ -10,8 +10,12 @@
 namespace EngineImpl {
 
 IBlocks* RootBlocks(IBatchPage* page);
-// Removes every block of the page (their texts go with them).
-void RemoveAllBlocks(IBatchPage* page);
+// Removes every block of the page (their texts go with them); or every one but the analysis areas.
+void RemoveAllBlocks(IBatchPage* page, bool keepAnalysisAreas = false);
+// The rectangles of the page's analysis areas, in document order.
+std::vector<PObj::CRect> AnalysisAreasOf(IBatchPage* page);
+// Whether the page has blocks other than analysis areas.
+bool HasBlocksToRead(IBatchPage* page);
 // Empties every text of the page's blocks.
 void ClearTexts(IBatchPage* page);
 // A new block at the index of the container; a table gets its grid lines.

@@ -235,4 +235,102 @@ TEST_F(ReadingBarcodes, SymbolsAreFoundWithTheirTextsAndKindsWhenSought)
     }
 }
 
+
+// A page whose left column holds two blocks far apart and whose right column holds one, under a
+// line of text across the page.
+PageGenerator::CPage ColumnsPage()
+{
+    PageGenerator::CPage page;
+    page.Width = 1240;
+    page.Height = 1400;
+    PageGenerator::CText text;
+    text.Left = 70;
+    text.Top = 70;
+    text.Width = 1100;
+    text.Points = 14;
+    text.Text = PageGenerator::SampleWords(100, 8);
+    page.Texts.push_back(text);
+    text.Points = 11;
+    text.Width = 500;
+    text.Top = 320;
+    text.Text = PageGenerator::SampleWords(101, 16);
+    page.Texts.push_back(text);
+    text.Top = 900;
+    text.Text = PageGenerator::SampleWords(102, 16);
+    page.Texts.push_back(text);
+    text.Left = 680;
+    text.Top = 320;
+    text.Text = PageGenerator::SampleWords(103, 35);
+    page.Texts.push_back(text);
+    return page;
+}
+
+class ReadingOrder : public ReadingTesting::CReadingFixture {
+protected:
+    uint32_t AnalyseLayout(IBatchPage* page)
+    {
+        PObj::CPtr<ReadingTesting::CCallbacks> callbacks{new ReadingTesting::CCallbacks};
+        CBatchPagesArray pages;
+        pages.Add(PObj::CPtr<IBatchPage>(page));
+        return Run(batch->GetProcessor()->CreateLayoutAnalysisOperation(), pages, *callbacks);
+    }
+};
+
+TEST_F(ReadingOrder, AColumnOfSeveralBlocksIsAContainerReadBeforeTheNextColumn)
+{
+    PageGenerator::CPage generated = ColumnsPage();
+    PObj::CPtr<IBatchPage> page = AddPage(generated, "order");
+    ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(page));
+    CLocked locked(batch, page);
+    IBlocks* root = PObj::CheckCast<IContainerBlock>(page->GetLayout()->GetBlock())->GetBlocks();
+    ASSERT_EQ(3, root->Count());
+    EXPECT_EQ(Engine::BT_Text, root->Item(0)->GetType());
+    ASSERT_EQ(Engine::BT_Container, root->Item(1)->GetType());
+    EXPECT_EQ(Engine::BT_Text, root->Item(2)->GetType());
+    IBlocks* column = PObj::CheckCast<IContainerBlock>(root->Item(1))->GetBlocks();
+    ASSERT_EQ(2, column->Count());
+    // Reading order: the line across, the left column top to bottom, the right column.
+    std::string read;
+    for (IBlock* block : BlocksOf(page, Engine::BS_AllTextBlocks))
+        read += TextOfBlock(page, block) + " ";
+    std::string expected;
+    for (size_t i = 0; i < generated.Texts.size(); i++)
+        expected += generated.Texts[i].Text + " ";
+    EXPECT_GE(PageGenerator::WordAccuracy(PageGenerator::WordsOf(expected), PageGenerator::WordsOf(read)), 0.95) << read;
+}
+
+TEST_F(ReadingOrder, LayoutAnalysisFindsBlocksInsideTheAnalysisAreasAndKeepsThem)
+{
+    PageGenerator::CPage generated = ColumnsPage();
+    PObj::CPtr<IBatchPage> page = AddPage(generated, "areas");
+    {
+        CLocked locked(batch, page);
+        PObj::CPtr<IShellLayoutSupport> support = PObj::CreateObject<IShellLayoutSupport>(L"ShellLayoutSupport");
+        PObj::CPtr<IBlock> area = support->CreateBlock(Engine::BT_AnalysisArea);
+        CRegionRects rects;
+        rects.Add(PObj::CRect(640, 280, 1220, 1380));  // the right column
+        area->SetRegion(rects);
+        PObj::CheckCast<IContainerBlock>(page->GetLayout()->GetBlock())->GetBlocks()->Insert(area, 0);
+    }
+    ASSERT_EQ(0u, AnalyseLayout(page));
+    ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(page));
+    CLocked locked(batch, page);
+    int areas = 0;
+    std::string read;
+    for (IBlock* block : BlocksOf(page, Engine::BS_All)) {
+        if (block->GetType() == Engine::BT_AnalysisArea) {
+            areas++;
+            continue;
+        }
+        const PObj::CRect bounds = BoundsOfBlock(block);
+        EXPECT_GE(bounds.left, 640);
+        EXPECT_GE(bounds.top, 280);
+        if (block->GetType() == Engine::BT_Text)
+            read += TextOfBlock(page, block) + " ";
+    }
+    EXPECT_EQ(1, areas);
+    EXPECT_GE(PageGenerator::WordAccuracy(PageGenerator::WordsOf(generated.Texts[3].Text), PageGenerator::WordsOf(read)), 0.95)
+        << read;
+}
+
 }  // namespace
