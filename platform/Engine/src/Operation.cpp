@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "ProcessorModel.h"
+#include "ReadingTesseract.h"
 
 namespace EngineImpl {
 
@@ -387,6 +388,9 @@ void COperation::tellEnd()
     result |= FinalResult();
     ended = true;
     shutDown();
+    // A batch that must not keep its recogniser's session lets the idle page-image readers go.
+    if (core->batch && (core->batch->GetProcessingParams().Flags & Engine::BPF_DontCacheRecognizerSession))
+        DropIdleReaders();
     if (callback)
         callback->NotifyProcessingEnd();
     completed = true;

@@ -123,6 +123,15 @@ void DropIdleReaders()
     IdleReaders().clear();
 }
 
+size_t IdleReadersCount()
+{
+    std::lock_guard<std::mutex> guard(idleLock);
+    size_t count = 0;
+    for (const auto& [languages, readers] : IdleReaders())
+        count += readers.size();
+    return count;
+}
+
 namespace {
 
 uint16_t LanguageIdOf(const PObj::CUnicodeString& name)

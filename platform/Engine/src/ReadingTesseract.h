@@ -33,5 +33,7 @@ private:
 
 // Drops the idle readers (a batch that must not keep its recogniser's session).
 void DropIdleReaders();
+// How many readers are idle, kept for their language sets.
+PELM_EXPORT size_t IdleReadersCount();
 
 }  // namespace EngineImpl

@@ -15,6 +15,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include "../src/ReadingTesseract.h"
 #include "PageGenerator.h"
 #include "ReadingTesting.h"
 
@@ -245,6 +246,23 @@ TEST_F(ReadingResults, UncertainCharactersOfPoorPrintAreFlaggedAndCounted)
     EXPECT_GT(flagged, 0) << all;
     EXPECT_EQ(flagged, uncertain);
     EXPECT_EQ(total, counted);
+}
+
+// Readers stay loaded between runs for the next one, unless the batch must not keep them.
+TEST_F(ReadingResults, ReadersAreKeptBetweenRunsUnlessTheBatchSaysNot)
+{
+    std::string words;
+    PageGenerator::CPage generated = WordsPage(95, words, 4);
+    PObj::CPtr<IBatchPage> page = AddPage(generated, "kept");
+    RecognizePage(page, 2);
+    EXPECT_GE(EngineImpl::IdleReadersCount(), 1u);
+    CBatchProcessingParams params = batch->GetProcessingParams();
+    params.Flags |= Engine::BPF_DontCacheRecognizerSession;
+    batch->SetProcessingParams(params);
+    RecognizePage(page, 2);
+    EXPECT_EQ(0u, EngineImpl::IdleReadersCount());
+    params.Flags &= ~static_cast<uint32_t>(Engine::BPF_DontCacheRecognizerSession);
+    batch->SetProcessingParams(params);
 }
 
 }  // namespace
