@@ -356,6 +356,8 @@ void ArrangeLayout(Pix* pix, const std::vector<EngineTesseract::CLayoutBlock>& f
             CReaderBlock block;
             block.Type = item.Kind == EngineTesseract::LK_Image ? Engine::BT_Picture : Engine::BT_Text;
             block.Rect = rect;
+            if (block.Type == Engine::BT_Text)
+                block.Orientation = item.Orientation;
             if (item.Bands.size() > 1)
                 for (const EngineTesseract::CBox& band : item.Bands)
                     block.Region.push_back(RectOf(band));

@@ -173,7 +173,8 @@ public:
         }
         readAlong.clear();
         readLanguages = ReadingLanguageText(page.Languages);
-        reader->Layout(pix, page.Resolution, area ? &box : nullptr, page.ReadingFollows, found);
+        reader->Layout(pix, page.Resolution, area ? &box : nullptr, page.ReadingFollows,
+                       (page.PreprocessAttributes & Engine::IPA_DetectOrientation) != 0, found);
         for (const EngineTesseract::CLayoutBlock& item : found)
             if (item.Read)
                 readAlong.push_back({RectOf(item.Box), item.Text});

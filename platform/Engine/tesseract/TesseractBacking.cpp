@@ -134,9 +134,10 @@ public:
         return true;
     }
 
-    void Layout(Pix* pix, int resolution, const CBox* area, bool read, std::vector<CLayoutBlock>& blocks) override
+    void Layout(Pix* pix, int resolution, const CBox* area, bool read, bool orientation,
+                std::vector<CLayoutBlock>& blocks) override
     {
-        api.SetPageSegMode(tesseract::PSM_AUTO);
+        api.SetPageSegMode(orientation ? tesseract::PSM_AUTO_OSD : tesseract::PSM_AUTO);
         setImage(pix, resolution);
         // A rectangle also clears what the last call found.
         if (area)
@@ -163,6 +164,12 @@ public:
             if (!at->BoundingBox(tesseract::RIL_BLOCK, &block.Box.Left, &block.Box.Top, &block.Box.Right,
                                  &block.Box.Bottom))
                 continue;
+            tesseract::Orientation turn = tesseract::ORIENTATION_PAGE_UP;
+            tesseract::WritingDirection direction = tesseract::WRITING_DIRECTION_LEFT_TO_RIGHT;
+            tesseract::TextlineOrder order = tesseract::TEXTLINE_ORDER_TOP_TO_BOTTOM;
+            float deskew = 0;
+            at->Orientation(&turn, &direction, &order, &deskew);
+            block.Orientation = static_cast<int>(turn) & 3;
             Pta* polygon = at->BlockPolygon();
             BandsOf(polygon, block.Box, block.Bands);
             if (polygon)

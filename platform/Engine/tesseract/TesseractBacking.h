@@ -47,6 +47,8 @@ struct CLayoutBlock {
     CBox Box;
     // The block's outline as rectangles banded from top to bottom.
     std::vector<CBox> Bands;
+    // How its text is turned: 0 upright, 1 to 3 quarter turns (found when orientation is sought).
+    int Orientation = 0;
     // Read with the layout: whether the block was read, and its text.
     bool Read = false;
     std::vector<CParagraph> Text;
@@ -65,7 +67,8 @@ public:
     virtual bool Init(const char* languages) = 0;
     // The blocks of the page, or of the area of it; read as well when asked (cheaper than reading
     // them one by one afterwards).
-    virtual void Layout(Pix* pix, int resolution, const CBox* area, bool read, std::vector<CLayoutBlock>& blocks) = 0;
+    virtual void Layout(Pix* pix, int resolution, const CBox* area, bool read, bool orientation,
+                        std::vector<CLayoutBlock>& blocks) = 0;
     // The text in the box, read as one block.
     virtual void Read(Pix* pix, int resolution, const CBox& box, bool vertical, bool singleLine,
                       std::vector<CParagraph>& paragraphs) = 0;
@@ -86,7 +89,7 @@ struct CBacking {
     void (*InstalledLanguages)(std::vector<std::string>& codes);
 };
 
-const int BackingVersion = 3;
+const int BackingVersion = 4;
 
 }  // namespace EngineTesseract
 

@@ -58,6 +58,21 @@ TEST_F(ReadingPreprocess, ATurnedPageIsSetUprightWithItsTurnKeptAndReads)
     pixDestroy(&turned);
     pixDestroy(&upright);
     batch->GetOptions()->ImagePreprocessOptions()->SetAttribute(Engine::IPA_DetectOrientation, true);
+    // Laid out as it is, its text blocks tell the turn.
+    {
+        PObj::CPtr<ReadingTesting::CCallbacks> callbacks{new ReadingTesting::CCallbacks};
+        CBatchPagesArray pages;
+        pages.Add(page);
+        ASSERT_EQ(0u, Run(batch->GetProcessor()->CreateLayoutAnalysisOperation(), pages, *callbacks));
+        CLocked locked(batch, page);
+        int turned = 0, texts = 0;
+        for (IBlock* block : ReadingTesting::BlocksOf(page, Engine::BS_Text | Engine::BS_Descend)) {
+            texts++;
+            turned += PObj::CheckCast<ITextBlock>(block)->GetOrientation() != 0;
+        }
+        EXPECT_GT(texts, 0);
+        EXPECT_EQ(texts, turned);
+    }
     ASSERT_EQ(0u, RunImageOperation(page, Engine::IO_PreprocessImage));
     {
         CLocked locked(batch, page);
@@ -68,6 +83,16 @@ TEST_F(ReadingPreprocess, ATurnedPageIsSetUprightWithItsTurnKeptAndReads)
     const CBatchPagePreprocessingInfo info = page->GetPreprocessingInfo();
     EXPECT_TRUE(info.OrientationCorrected);
     EXPECT_EQ(270, info.Rotation);
+    // Laid out again upright: its text blocks are upright too, and read.
+    {
+        PObj::CPtr<ReadingTesting::CCallbacks> callbacks{new ReadingTesting::CCallbacks};
+        CBatchPagesArray pages;
+        pages.Add(page);
+        ASSERT_EQ(0u, Run(batch->GetProcessor()->CreateLayoutAnalysisOperation(), pages, *callbacks));
+        CLocked locked(batch, page);
+        for (IBlock* block : ReadingTesting::BlocksOf(page, Engine::BS_Text | Engine::BS_Descend))
+            EXPECT_EQ(0, PObj::CheckCast<ITextBlock>(block)->GetOrientation());
+    }
     ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(page));
     EXPECT_GE(Accuracy(page, words), 0.95);
 }
