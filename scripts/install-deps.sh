@@ -8,6 +8,11 @@ PACKAGES=(cmake ninja-build g++ ccache pkg-config googletest libgtest-dev libben
   libpoppler-cpp-dev qpdf
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libzint-dev fonts-dejavu-extra
   libzbar-dev libhunspell-dev hunspell-en-us)
+# The office and e-book exporters (libzip) and the outside readers their tests check files with.
+PACKAGES+=(libzip-dev unzip libxml2-utils epubcheck poppler-utils
+  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui)
+# The PDF exporter's second step (libqpdf, lcms2's sRGB profile) and the DjVu utilities.
+PACKAGES+=(libqpdf-dev liblcms2-dev djvulibre-bin)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

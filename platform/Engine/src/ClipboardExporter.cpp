@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineInternal.h"
+#include "Model.h"
 
 namespace EngineImpl {
 
@@ -59,13 +60,7 @@ std::wstring TextOfBlock(ITextStorage* storage, IBlock* block, const Export::CTe
 
 IBlock* FindBlock(ILayout* layout, const DocumentProcessing::CBlockId& id)
 {
-    CBlocksArray blocks;
-    layout->GetBlock()->CollectBlocks(0xFF, blocks);
-    const PObj::CUnicodeString text = id.ToString();
-    for (int i = 0; i < blocks.Size(); i++)
-        if (blocks[i]->GetId() == text)
-            return blocks[i];
-    return nullptr;
+    return PObj::CheckCast<CLayout>(layout)->FindBlock(id);
 }
 
 std::string RtfText(const std::wstring& text)

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "ExportModel.h"
+#include "ExportOffice.h"
+#include "ExportPaged.h"
 #include "ImageSaving.h"
 #include "PObj/FileShare.h"
 #include "PObj/FileSystem.h"
@@ -220,8 +222,15 @@ const wchar_t* DefaultExtension(Engine::TBatchExportFormat format)
         return L".txt";
     case Engine::BEF_CSV:
         return L".csv";
-    default:
+    case Engine::BEF_PDF:
+    case Engine::BEF_PDFA:
+        return L".pdf";
+    case Engine::BEF_DjVu:
+        return L".djvu";
+    case Engine::BEF_HTML:
         return L".htm";
+    default:
+        return Exporting::IsOfficeFormat(format) ? Exporting::OfficeExtension(format) : L".htm";
     }
 }
 
@@ -229,7 +238,7 @@ const wchar_t* DefaultExtension(Engine::TBatchExportFormat format)
 void CheckDocumentFormat(Engine::TBatchExportFormat format, Engine::TFileExportMode mode)
 {
     if (format != Engine::BEF_RTF && format != Engine::BEF_TXT && format != Engine::BEF_CSV &&
-        format != Engine::BEF_HTML)
+        format != Engine::BEF_HTML && !Exporting::IsOfficeFormat(format) && !Exporting::IsPagedFormat(format))
         POBJ_INTERNAL_ERROR();
     if (mode < Engine::FEM_SingleFile || mode > Engine::FEM_WithImageFilesNames)
         POBJ_INTERNAL_ERROR();
@@ -239,7 +248,7 @@ void CheckImageFormat(Engine::TShellImageSaveFormat format, int mode)
 {
     PObj::CPtr<IImage9Support> support = PObj::CreateObject<IImage9Support>(L"Engine.Image9Support");
     if (format < Engine::SISF_None || format > Engine::SISF_Xps || support->FindSaveFormat(format) == -1 ||
-        !IsWrittenSaveFormat(format))
+        (!IsWrittenSaveFormat(format) && !Exporting::IsPagedSaveFormat(format)))
         POBJ_INTERNAL_ERROR();
     if (mode != 0 && mode != 1)
         POBJ_INTERNAL_ERROR();
@@ -483,20 +492,28 @@ private:
                          const std::vector<IBatchPage*>& live, const PObj::CUnicodeString& target,
                          const IBatchOptions* options, CProgress& progress, CFilesOfCall& files)
     {
+        if (Exporting::IsPagedFormat(format))
+            return exportPaged(format, mode, live, target, options, progress, files);
         IExportOptions* exportOptions = options->ExportOptions();
         bool pictures = false;
         if (format == Engine::BEF_RTF)
             pictures = exportOptions->RTFExportOptions()->HasAttribute(0x100000);
         else if (format == Engine::BEF_HTML)
             pictures = exportOptions->HTMLExportOptions()->HasAttribute(0x80);
+        else if (Exporting::IsOfficeFormat(format))
+            pictures = Exporting::OfficeKeepsPictures(format, exportOptions);
+        const bool cover = Exporting::OfficeNeedsCover(format, exportOptions);
         for (const CPlannedFile& file : planDocuments(format, mode, live, target)) {
             std::vector<Exporting::CExportPage> read;
             read.reserve(file.Pages.size());
+            CBytes coverImage;
             for (IBatchPage* page : file.Pages) {
                 if (!progress.Next())
                     return false;
                 CReadLock lock(batch, page);
-                read.push_back(Exporting::ReadPage(page, pictures));
+                read.push_back(Exporting::ReadPage(page, pictures, Exporting::PictureResolution(format, exportOptions)));
+                if (cover && files.Writes() && page == file.Pages.front())
+                    coverImage = Exporting::PageImagePng(page);
             }
             std::vector<const Exporting::CExportPage*> views;
             for (const Exporting::CExportPage& page : read)
@@ -511,6 +528,16 @@ private:
             case Engine::BEF_RTF:
                 files.Add(file.Path, Exporting::WriteRtf(views, exportOptions->RTFExportOptions()));
                 break;
+            case Engine::BEF_DOC:
+            case Engine::BEF_DOCX:
+            case Engine::BEF_XLS:
+            case Engine::BEF_XLSX:
+            case Engine::BEF_PPTX:
+            case Engine::BEF_ODT:
+            case Engine::BEF_FB2:
+            case Engine::BEF_EPUB:
+                files.Add(file.Path, Exporting::WriteOffice(format, views, options, coverImage));
+                break;
             default: {
                 std::vector<Exporting::COutputFile> made;
                 Exporting::WriteHtml(views, exportOptions->HTMLExportOptions(), options->DocumentInfo(), file.Path, made);
@@ -519,6 +546,44 @@ private:
                 break;
             }
             }
+        }
+        return true;
+    }
+
+    // PDF, PDF/A and DjVu: each page is read and handed to the writer at once, so that one page
+    // image is held at a time. Listing only names the files.
+    bool exportPaged(Engine::TBatchExportFormat format, Engine::TFileExportMode mode,
+                     const std::vector<IBatchPage*>& live, const PObj::CUnicodeString& target,
+                     const IBatchOptions* options, CProgress& progress, CFilesOfCall& files)
+    {
+        for (const CPlannedFile& file : planDocuments(format, mode, live, target)) {
+            if (!files.Writes()) {
+                files.Reserve(file.Path);
+                continue;
+            }
+            std::unique_ptr<Exporting::CPagedWriter> writer = Exporting::NewPagedWriter(format, options, batch);
+            writer->Start(files.Reserve(file.Path));
+            if (!writePaged(*writer, file.Pages, progress))
+                return false;
+            writer->Finish();
+        }
+        return true;
+    }
+
+    bool writePaged(Exporting::CPagedWriter& writer, const std::vector<IBatchPage*>& pages, CProgress& progress)
+    {
+        for (IBatchPage* page : pages) {
+            if (!progress.Next())
+                return false;
+            Exporting::CExportPage read;
+            CPixelsPtr pixels;
+            {
+                CReadLock lock(batch, page);
+                read = Exporting::ReadPage(page, writer.NeedsPictures());
+                if (writer.NeedsImage())
+                    pixels = PixelsOf(page->GetImage()->GetImage().Ptr());
+            }
+            writer.AddPage(read, pixels.get());
         }
         return true;
     }
@@ -547,6 +612,16 @@ private:
     bool saveImages(Engine::TShellImageSaveFormat format, const std::vector<IBatchPage*>& live,
                     const PObj::CUnicodeString& target, int mode, CProgress& progress, CFilesOfCall& files)
     {
+        if (Exporting::IsPagedSaveFormat(format)) {
+            for (const CPlannedFile& file : planImages(format, live, target, mode)) {
+                std::unique_ptr<Exporting::CPagedWriter> writer = Exporting::NewPagedImageWriter(format, batch);
+                writer->Start(files.Reserve(file.Path));
+                if (!writePaged(*writer, file.Pages, progress))
+                    return false;
+                writer->Finish();
+            }
+            return true;
+        }
         for (const CPlannedFile& file : planImages(format, live, target, mode)) {
             const bool multiPage = file.Pages.size() > 1;
             const PObj::CUnicodeString temporary = multiPage ? files.Reserve(file.Path) : PObj::CUnicodeString();

@@ -15,6 +15,7 @@ namespace {
 // HTML option bits.
 const uint32_t HTML_KeepLineBreaks = 0x1;
 const uint32_t HTML_KeepColors = 0x8;
+const uint32_t HTML_RunningTitles = 0x40;
 const uint32_t HTML_KeepPictures = 0x80;
 const uint32_t HTML_Css = 0x100;
 
@@ -209,6 +210,8 @@ private:
                    Decimal(px(page, page.Height)) + L"px;\"";
         out += L">\r\n";
         for (const CExportBlock& block : page.Blocks) {
+            if (block.RunningTitle && !(bits & HTML_RunningTitles))
+                continue;
             std::wstring content;
             switch (block.Kind) {
             case CExportBlock::K_Text:

@@ -85,15 +85,19 @@ CExportParagraph ReadParagraph(const IAbstractTextParagraph* paragraph, ICharPar
             look.Face.assign(face.Ptr(), static_cast<size_t>(face.Length()));
         }
         look.Uncertain = (params->GetFlags() & (ICharParams::CP_Uncertain | ICharParams::CP_Uncertain2)) != 0;
+        PObj::CPtr<IRecognizedCharParams> recognized = paragraph->GetRecognizedParams(i);
+        const PObj::CRect box = recognized ? recognized->GetRect() : PObj::CRect(0, 0, 0, 0);
         if (!out.Runs.empty()) {
             CTextRun& last = out.Runs.back();
             if (last.Bold == look.Bold && last.Italic == look.Italic && last.Underline == look.Underline &&
                 last.Uncertain == look.Uncertain && last.SizeTwips == look.SizeTwips && last.Face == look.Face) {
                 last.Text.push_back(text[i]);
+                last.Boxes.push_back(box);
                 continue;
             }
         }
         look.Text.assign(1, text[i]);
+        look.Boxes.assign(1, box);
         out.Runs.push_back(look);
     }
     return out;
@@ -162,7 +166,7 @@ CExportTable ReadTable(ITableBlock* table, ITextStorage* storage, ICharParams* p
     return out;
 }
 
-CBytes CutPicture(Pix* image, const PObj::CRect& box)
+CBytes CutPicture(Pix* image, const PObj::CRect& box, int pageResolution, int pictureResolution)
 {
     const int width = pixGetWidth(image), height = pixGetHeight(image);
     const int left = std::max(0, box.left), top = std::max(0, box.top);
@@ -174,13 +178,22 @@ CBytes CutPicture(Pix* image, const PObj::CRect& box)
     boxDestroy(&clip);
     if (!part)
         return CBytes();
+    if (pictureResolution > 0 && pictureResolution < pageResolution) {
+        const float factor = static_cast<float>(pictureResolution) / static_cast<float>(pageResolution);
+        Pix* scaled = pixScale(part, factor, factor);
+        if (scaled) {
+            pixDestroy(&part);
+            part = scaled;
+            pixSetResolution(part, pictureResolution, pictureResolution);
+        }
+    }
     CPixels pixels(part);
     return EncodePng(pixels);
 }
 
 }  // namespace
 
-CExportPage ReadPage(IBatchPage* page, bool withPictures)
+CExportPage ReadPage(IBatchPage* page, bool withPictures, int pictureResolution)
 {
     CExportPage out;
     out.Number = page->GetNumber();
@@ -196,6 +209,17 @@ CExportPage ReadPage(IBatchPage* page, bool withPictures)
     layout->GetBlock()->CollectBlocks(Engine::BS_Pictures | Engine::BS_Text | Engine::BS_Tables |
                                           Engine::BS_Barcodes | Engine::BS_Descend,
                                       blocks);
+    // The running titles of the page's structure.
+    std::vector<std::pair<DocumentProcessing::CBlockId, int>> titles;
+    if (PObj::CPtr<IPageStructure> structure = page->GetPageStructure())
+        for (int i = 0; i < structure->GetItemsCount(); i++) {
+            const CPageStructureItem item = structure->GetItem(i);
+            if (item.Kind == IPageStructure::PSI_HeaderTitle || item.Kind == IPageStructure::PSI_FooterTitle)
+                titles.push_back({item.Block, item.Kind == IPageStructure::PSI_HeaderTitle ? 1 : 2});
+        }
+    const CBatchPageImageSource source = page->GetImageSource();
+    if (source.Kind == 1)
+        out.Source = source.Path;
     CPixelsPtr pixels;
     for (int i = 0; i < blocks.Size(); i++) {
         IBlock* block = blocks[i];
@@ -210,6 +234,12 @@ CExportPage ReadPage(IBatchPage* page, bool withPictures)
                 continue;
             made.Kind = CExportBlock::K_Text;
             made.Paragraphs = ReadTexts(block, storage, params);
+            if (!titles.empty()) {
+                const DocumentProcessing::CBlockId id = IdOf(block);
+                for (const auto& title : titles)
+                    if (title.first == id)
+                        made.RunningTitle = title.second;
+            }
             break;
         case Engine::BT_Barcode:
             made.Kind = CExportBlock::K_Text;
@@ -229,7 +259,7 @@ CExportPage ReadPage(IBatchPage* page, bool withPictures)
             made.Kind = CExportBlock::K_Picture;
             if (!pixels)
                 pixels = PixelsOf(image.Ptr());
-            made.Png = CutPicture(pixels->Get(), made.Box);
+            made.Png = CutPicture(pixels->Get(), made.Box, out.Resolution, pictureResolution);
             if (made.Png.empty())
                 continue;
             break;
@@ -239,6 +269,14 @@ CExportPage ReadPage(IBatchPage* page, bool withPictures)
         out.Blocks.push_back(std::move(made));
     }
     return out;
+}
+
+CBytes PageImagePng(IBatchPage* page)
+{
+    PObj::CPtr<Image::IUndoableImageDocument> document = page->GetImage();
+    PObj::CPtr<const Image::IImage> image = document->GetImage();
+    CPixelsPtr pixels = PixelsOf(image.Ptr());
+    return EncodePng(*pixels);
 }
 
 namespace {

@@ -20,6 +20,9 @@ struct CTextRun {
     bool Uncertain = false;  // recognition attribute 0x10 or 0x20
     int SizeTwips = 0;       // 0: not given
     std::wstring Face;
+    // Where each character was recognised on the page image (pixels), one a character of Text;
+    // an empty rectangle for a character without one (typed in).
+    std::vector<PObj::CRect> Boxes;
 };
 
 struct CExportParagraph {
@@ -51,20 +54,26 @@ struct CExportBlock {
     std::vector<CExportParagraph> Paragraphs;
     CExportTable Table;
     CBytes Png;  // pictures: the part of the page image, PNG
+    int RunningTitle = 0;  // text blocks of the page structure's running titles: 1 header, 2 footer
 };
 
 struct CExportPage {
     int Number = 0;
     int Width = 0, Height = 0, Resolution = 300;
     std::vector<CExportBlock> Blocks;  // reading order
+    PObj::CUnicodeString Source;       // the page's source image, when it has one
     // Pixels to twips (1/1440 inch) at the page's resolution.
     int Twips(int pixels) const;
 };
 
 // Reads the blocks of a locked page in document order: text blocks (barcodes as text), tables with
-// their cells and, when asked, picture blocks cut from the page image. Hidden blocks and separators
-// are left out; a page without blocks gives no blocks.
-CExportPage ReadPage(IBatchPage* page, bool withPictures);
+// their cells and, when asked, picture blocks cut from the page image, scaled down to the picture
+// resolution when one is given below the page's. Hidden blocks and separators are left out; a page
+// without blocks gives no blocks.
+CExportPage ReadPage(IBatchPage* page, bool withPictures, int pictureResolution = 0);
+
+// The whole image of a locked page as PNG (an e-book's cover).
+CBytes PageImagePng(IBatchPage* page);
 
 // A file of an export: where it goes and its bytes.
 struct COutputFile {

@@ -15,6 +15,7 @@ namespace {
 const uint32_t RTF_KeepLineBreaks = 0x1 | 0x400000;
 const uint32_t RTF_KeepPageBreaks = 0x2;
 const uint32_t RTF_HighlightUncertain = 0x40;
+const uint32_t RTF_RunningTitles = 0x20000;
 const uint32_t RTF_AutoPaperSize = 0x40000;
 const uint32_t RTF_KeepPictures = 0x100000;
 
@@ -163,6 +164,8 @@ private:
     void page(const CExportPage& page, std::string& out)
     {
         for (const CExportBlock& block : page.Blocks) {
+            if (block.RunningTitle && !(bits & RTF_RunningTitles))
+                continue;
             switch (block.Kind) {
             case CExportBlock::K_Text:
                 for (const CExportParagraph& paragraph : block.Paragraphs)

@@ -12,6 +12,7 @@ namespace {
 const uint32_t TXT_PageBreakChar = 0x1;
 const uint32_t TXT_BlankLineSeparator = 0x4;
 const uint32_t TXT_DontKeepLineBreaks = 0x8;
+const uint32_t TXT_RunningTitles = 0x10;
 const uint32_t TXT_Formatted = 0x20;
 // CSV option bits.
 const uint32_t CSV_PageBreakSeparator = 0x1;
@@ -83,6 +84,8 @@ CBytes WriteText(const std::vector<const CExportPage*>& pages, const ITextExport
         if (i && (bits & TXT_PageBreakChar))
             out += L'\f';
         for (const CExportBlock& block : pages[i]->Blocks) {
+            if (block.RunningTitle && !(bits & TXT_RunningTitles))
+                continue;
             if (block.Kind == CExportBlock::K_Text) {
                 for (const CExportParagraph& paragraph : block.Paragraphs) {
                     out += Lines(paragraph.Text(), keepLineBreaks) + L"\r\n";

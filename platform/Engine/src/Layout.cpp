@@ -520,21 +520,33 @@ void CLayout::AttachStorage(CTextStorage* texts)
         return;
     // A block whose texts come or go changes its attribute 0x2 (its recognised text).
     texts->onBlockTexts = [this](const DocumentProcessing::CBlockId& id, bool after) {
-        CBlocksArray blocks;
-        root->CollectBlocks(0xFF, blocks);
-        for (int i = 0; i < blocks.Size(); i++) {
-            auto* block = static_cast<CBlock*>(dynamic_cast<CBlock*>(blocks[i]));
-            if (block->BlockId() != id)
-                continue;
-            block->ForEachSink([&](IBlockNotification* sink) {
-                if (after)
-                    sink->NotifyAfterBlockAttributesChange(block, IBlock::F_Recognized);
-                else
-                    sink->NotifyBeforeBlockAttributesChange(block, IBlock::F_Recognized);
-            });
+        CBlock* block = FindBlock(id);
+        if (!block)
             return;
-        }
+        block->ForEachSink([&](IBlockNotification* sink) {
+            if (after)
+                sink->NotifyAfterBlockAttributesChange(block, IBlock::F_Recognized);
+            else
+                sink->NotifyBeforeBlockAttributesChange(block, IBlock::F_Recognized);
+        });
     };
+}
+
+namespace {
+CBlock* FindUnder(CBlock* block, const DocumentProcessing::CBlockId& id)
+{
+    if (block->BlockId() == id)
+        return block;
+    for (int i = 0; i < block->ChildCount(); i++)
+        if (CBlock* found = FindUnder(block->Child(i), id))
+            return found;
+    return nullptr;
+}
+}  // namespace
+
+CBlock* CLayout::FindBlock(const DocumentProcessing::CBlockId& id) const
+{
+    return id.IsEmpty() ? nullptr : FindUnder(root.Ptr(), id);
 }
 
 void CLayout::AttachUndoStack(IUndoStack* stack)

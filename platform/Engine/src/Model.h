@@ -104,6 +104,8 @@ public:
     // their blocks hear when their texts come or go.
     CTextStorage* storage = nullptr;
     void AttachStorage(CTextStorage* texts);
+    // The block of the layout with the identity (containers, tables and their cells), or null.
+    CBlock* FindBlock(const DocumentProcessing::CBlockId& id) const;
 
 private:
     PObj::CPtr<CContainerBlock> root;

@@ -279,11 +279,15 @@ bool ReadParagraph(const XML::CXmlElement& element, CParagraph* paragraph, IPara
         !ReadOptional(element, L"background", background, INT32_MIN, INT32_MAX) ||
         !ReadOptional(element, L"borders", borders, 0, 31))
         return false;
-    p->SetAlignment(alignment);
-    p->SetRightToLeft(rtl != 0);
-    p->SetBits(0xFFFFFFFF, bits);
-    p->SetBackground(background);
-    p->SetBorders(borders);
+    if (auto* own = dynamic_cast<CParagraphParams*>(p)) {
+        own->AssignQuietly(CParagraphParams::CValues{alignment, rtl != 0, bits, background, borders});
+    } else {
+        p->SetAlignment(alignment);
+        p->SetRightToLeft(rtl != 0);
+        p->SetBits(0xFFFFFFFF, bits);
+        p->SetBackground(background);
+        p->SetBorders(borders);
+    }
     if (only)
         return true;
     PObj::CArray<XML::CXmlElement> runs;
@@ -476,9 +480,7 @@ struct CReader {
                 !ReadOptional(children[c], L"modified", modified, 0, 1) ||
                 !ReadOptional(children[c], L"orientation", orientation, 0, 3))
                 return false;
-            item->text->SetReadOnly(readOnly != 0);
-            item->text->SetModifiedByUser(modified != 0);
-            item->text->SetOrientation(orientation);
+            item->text->AssignQuietly(readOnly != 0, modified != 0, orientation);
             PObj::CArray<XML::CXmlElement> paragraphs;
             children[c].GetChildrenByName(L"paragraph", paragraphs);
             for (int p = 0; p < paragraphs.Size(); p++)

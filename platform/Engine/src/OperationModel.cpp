@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "Model.h"
 #include "TextModel.h"
 
 namespace EngineImpl {
@@ -214,12 +215,9 @@ PObj::CRect BoundsOf(const IBlock* block)
 
 IBlock* FindBlock(IBatchPage* page, const PObj::CUnicodeString& id)
 {
-    CBlocksArray blocks;
-    page->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_All, blocks);
-    for (int i = 0; i < blocks.Size(); i++)
-        if (blocks[i]->GetId() == id)
-            return blocks[i];
-    return nullptr;
+    DocumentProcessing::CBlockId blockId;
+    blockId.CreateFromString(id);
+    return PObj::CheckCast<CLayout>(page->GetLayout().Ptr())->FindBlock(blockId);
 }
 
 void ReadableBlocks(const IBlock* block, std::vector<CReaderBlock>& out)

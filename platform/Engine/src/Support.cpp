@@ -172,7 +172,8 @@ public:
     }
     bool IsMultiPageSaveFormat(Engine::TShellImageSaveFormat format) const override
     {
-        return format >= Engine::SISF_TiffBwNone && format <= Engine::SISF_TiffColorLzw;
+        return (format >= Engine::SISF_TiffBwNone && format <= Engine::SISF_TiffColorLzw) ||
+               format == Engine::SISF_Pdf || (format >= Engine::SISF_DjVuBw && format <= Engine::SISF_DjVuColor);
     }
 
 private:
@@ -193,8 +194,8 @@ private:
         {L"PNM images", L"PNM", L"pnm pbm pgm ppm", Image::IFF_PNM},
         {L"PDF files", L"PDF", L"pdf", Image::IFF_PDF},
     };
-    // The formats the engine writes, by save format number. Leptonica writes all of them; PCX, DCX,
-    // PDF, DjVu, JBIG and XPS images are not written.
+    // The formats the engine writes, by save format number. Leptonica writes all of them; PDF and DjVu
+    // go through the document writers; PCX, DCX, JBIG and XPS images are not written.
     static constexpr Format SaveFormats[] = {
         {L"BMP black and white", L"BMP", L"bmp", Engine::SISF_BmpBw},
         {L"BMP greyscale", L"BMP", L"bmp", Engine::SISF_BmpGray},
@@ -227,6 +228,10 @@ private:
         {L"GIF black and white", L"GIF", L"gif", Engine::SISF_GifBw},
         {L"GIF greyscale", L"GIF", L"gif", Engine::SISF_GifGray},
         {L"GIF colour", L"GIF", L"gif", Engine::SISF_GifColor},
+        {L"PDF", L"PDF", L"pdf", Engine::SISF_Pdf},
+        {L"DjVu black and white", L"DjVu", L"djvu djv", Engine::SISF_DjVuBw},
+        {L"DjVu greyscale", L"DjVu", L"djvu djv", Engine::SISF_DjVuGray},
+        {L"DjVu colour", L"DjVu", L"djvu djv", Engine::SISF_DjVuColor},
     };
     static int saveFormatsCount() { return static_cast<int>(sizeof(SaveFormats) / sizeof(SaveFormats[0])); }
     static void fill(const Format& f, CImageFormatInfo& info)

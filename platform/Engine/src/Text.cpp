@@ -117,6 +117,27 @@ PObj::CPtr<CCharParams> CCharParams::Copy() const
     return copy;
 }
 
+// --- paragraph parameters ---------------------------------------------------------------------------
+
+void CParagraphParams::Assign(const CValues& next)
+{
+    values = next;
+    if (owner)
+        owner->NotifyWholeChange();
+}
+
+void CParagraphParams::change(const CValues& next)
+{
+    if (next == values)
+        return;
+    const CValues before = values;
+    Assign(next);
+    if (!owner)
+        return;
+    PObj::CPtr<CParagraphParams> self(this);
+    RecordUndo(owner->UndoOwner(), [self, before] { self->Assign(before); }, [self, next] { self->Assign(next); });
+}
+
 // --- paragraphs -----------------------------------------------------------------------------------
 
 const IUndoable* CParagraph::undoOwner() const
@@ -127,6 +148,16 @@ const IUndoable* CParagraph::undoOwner() const
 int CParagraph::index() const
 {
     return text ? text->GetParagraphIndex(this) : -1;
+}
+
+void CParagraph::NotifyWholeChange()
+{
+    if (!text)
+        return;
+    text->Touched();
+    const int p = index();
+    const int length = GetLength();
+    text->ForEachSink([&](ITextNotification* sink) { sink->NotifyAfterParagraphRangeChange(text, p, 0, length); });
 }
 
 wchar_t CParagraph::GetChar(int position) const
@@ -471,8 +502,8 @@ void CParagraph::SetRecognizedParams(int position, const IRecognizedCharParams* 
         POBJ_INTERNAL_ERROR();
         return;
     }
-    extras.resize(chars.size());
-    CCharExtra& extra = extras[static_cast<size_t>(position)];
+    const CCharExtra before = extras.empty() ? CCharExtra() : extras[static_cast<size_t>(position)];
+    CCharExtra extra = before;  // keeps the hyperlink
     extra.recognized = params != nullptr;
     extra.rect = params ? params->GetRect() : PObj::CRect();
     const auto* attributes = dynamic_cast<const IBinaryAttributes*>(params);
@@ -483,6 +514,10 @@ void CParagraph::SetRecognizedParams(int position, const IRecognizedCharParams* 
     extra.variants.clear();
     for (int i = 0; i < variants.Size(); i++)
         extra.variants.push_back(std::wstring(variants[i].Ptr(), static_cast<size_t>(variants[i].Length())));
+    AssignExtra(position, extra);
+    PObj::CPtr<CParagraph> self(this);
+    RecordUndo(undoOwner(), [self, position, before] { self->AssignExtra(position, before); },
+               [self, position, extra] { self->AssignExtra(position, extra); });
 }
 
 void CParagraph::AssignExtra(int position, const CCharExtra& extra)
@@ -592,7 +627,37 @@ void CText::SetLines(const PObj::CArray<CRecognizedTextLine>& values)
             POBJ_INTERNAL_ERROR();
             return;
         }
-    lines = VectorOf(values);
+    std::vector<CRecognizedTextLine> before = lines, after = VectorOf(values);
+    lines = after;
+    PObj::CPtr<CText> self(this);
+    RecordUndo(undoOwner, [self, before] { self->lines = before; }, [self, after] { self->lines = after; });
+}
+
+template <typename T>
+void CText::setValue(T CText::*member, T value)
+{
+    if (this->*member == value)
+        return;
+    const T before = this->*member;
+    this->*member = value;
+    PObj::CPtr<CText> self(this);
+    RecordUndo(undoOwner, [self, member, before] { self.Ptr()->*member = before; },
+               [self, member, value] { self.Ptr()->*member = value; });
+}
+
+void CText::SetReadOnly(bool value)
+{
+    setValue(&CText::readOnly, value);
+}
+
+void CText::SetModifiedByUser(bool value)
+{
+    setValue(&CText::modifiedByUser, value);
+}
+
+void CText::SetOrientation(int value)
+{
+    setValue(&CText::orientation, value);
 }
 
 PObj::CPtr<IRecognizedCharParams> CText::GetCharParams(int index) const
@@ -626,18 +691,29 @@ const PObj::CArray<PObj::CPtr<IPageElement>>* CTextStorage::GetTextsOfTextBlock(
     const DocumentProcessing::CBlockId& blockId) const
 {
     byBlock.DeleteAll();
-    for (auto& element : elements)
-        if (element->GetBlockId() == blockId && element->GetKind() == IPageElement::PEK_Text)
-            byBlock.Add(PObj::CPtr<IPageElement>(element.Ptr()));
+    if (const auto* found = ElementsOf(blockId))
+        for (CPageElement* element : *found)
+            if (element->GetKind() == IPageElement::PEK_Text)
+                byBlock.Add(PObj::CPtr<IPageElement>(element));
     return byBlock.Size() ? &byBlock : nullptr;
 }
 
 PObj::CPtr<IPageElement> CTextStorage::GetPageElementByBlock(const DocumentProcessing::CBlockId& blockId) const
 {
-    for (auto& element : elements)
-        if (element->GetBlockId() == blockId)
-            return PObj::CPtr<IPageElement>(element.Ptr());
-    return PObj::CPtr<IPageElement>();
+    const auto* found = ElementsOf(blockId);
+    return found && !found->empty() ? PObj::CPtr<IPageElement>(found->front()) : PObj::CPtr<IPageElement>();
+}
+
+void CTextStorage::reindex(const DocumentProcessing::CBlockId& block)
+{
+    std::vector<CPageElement*> found;
+    for (const auto& element : elements)
+        if (element->GetBlockId() == block)
+            found.push_back(element.Ptr());
+    if (found.empty())
+        byBlockIndex.erase(keyOf(block));
+    else
+        byBlockIndex[keyOf(block)] = std::move(found);
 }
 
 PObj::CPtr<CPageElement> CTextStorage::MakeElement(const DocumentProcessing::CBlockId& blockId, int kind)
@@ -649,6 +725,7 @@ PObj::CPtr<CPageElement> CTextStorage::MakeElement(const DocumentProcessing::CBl
         element->text->onEdit = onEdit;
     }
     elements.push_back(element);
+    byBlockIndex[keyOf(blockId)].push_back(element.Ptr());
     return element;
 }
 
@@ -681,6 +758,8 @@ void CTextStorage::InsertElements(const std::vector<std::pair<int, PObj::CPtr<CP
             entry.second->text->onEdit = onEdit;
         }
     }
+    for (const auto& entry : entries)
+        reindex(entry.second->GetBlockId());
     if (onEdit)
         onEdit();
     blockTexts(block, true);
@@ -690,6 +769,13 @@ void CTextStorage::EraseElement(const PObj::CPtr<CPageElement>& element)
 {
     blockTexts(element->GetBlockId(), false);
     elements.erase(std::remove(elements.begin(), elements.end(), element), elements.end());
+    auto found = byBlockIndex.find(keyOf(element->GetBlockId()));
+    if (found != byBlockIndex.end()) {
+        auto& list = found->second;
+        list.erase(std::remove(list.begin(), list.end(), element.Ptr()), list.end());
+        if (list.empty())
+            byBlockIndex.erase(found);
+    }
     if (onEdit)
         onEdit();
     blockTexts(element->GetBlockId(), true);
@@ -700,19 +786,20 @@ std::vector<std::pair<int, PObj::CPtr<CPageElement>>> CTextStorage::EraseElement
 {
     std::vector<std::pair<int, PObj::CPtr<CPageElement>>> removed;
     std::vector<PObj::CPtr<CPageElement>> left;
-    const bool any = std::any_of(elements.begin(), elements.end(), [&](const auto& e) { return e->GetBlockId() == block; });
-    if (any)
-        blockTexts(block, false);
+    const bool any = ElementsOf(block) != nullptr;
+    if (!any)
+        return removed;
+    blockTexts(block, false);
     for (size_t i = 0; i < elements.size(); i++)
         if (elements[i]->GetBlockId() == block)
             removed.push_back({static_cast<int>(i), elements[i]});
         else
             left.push_back(elements[i]);
     elements = std::move(left);
+    byBlockIndex.erase(keyOf(block));
     if (!removed.empty() && onEdit)
         onEdit();
-    if (any)
-        blockTexts(block, true);
+    blockTexts(block, true);
     return removed;
 }
 
@@ -730,15 +817,17 @@ void AppendBlockTexts(CTextStorage* storage, const DocumentProcessing::CBlockId&
                       const DocumentProcessing::CBlockId& source)
 {
     std::vector<CText*> from;
-    for (const auto& element : storage->Elements())
-        if (element->GetBlockId() == source && element->text)
-            from.push_back(element->text.Ptr());
+    if (const auto* elements = storage->ElementsOf(source))
+        for (CPageElement* element : *elements)
+            if (element->text)
+                from.push_back(element->text.Ptr());
     if (from.empty())
         return;
     CText* to = nullptr;
-    for (const auto& element : storage->Elements())
-        if (!to && element->GetBlockId() == target && element->text)
-            to = element->text.Ptr();
+    if (const auto* elements = storage->ElementsOf(target))
+        for (CPageElement* element : *elements)
+            if (!to && element->text)
+                to = element->text.Ptr();
     if (!to)
         to = dynamic_cast<CText*>(storage->AddPageElement(target, IPageElement::PEK_Text)->GetAsText());
     for (CText* text : from)

@@ -1,8 +1,10 @@
 // Classes of the text model.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "EngineInternal.h"
@@ -80,40 +82,85 @@ private:
     PObj::CPtr<CFontFormatting> font{new CFontFormatting};
 };
 
+class CParagraph;
+
+// Paragraph parameters. Those of a paragraph in a text are changed with undo and a range-changed
+// notification over the whole paragraph; a free-standing set is plain data.
 class CParagraphParams : public IParagraphParams {
 public:
-    int GetAlignment() const override { return alignment; }
-    void SetAlignment(int value) override { alignment = value; }
-    bool IsRightToLeft() const override { return rtl; }
-    void SetRightToLeft(bool value) override { rtl = value; }
-    uint32_t GetBits() const override { return bits; }
-    void SetBits(uint32_t mask, uint32_t values) override { bits = (bits & ~mask) | (values & mask); }
-    int GetBackground() const override { return background; }
-    void SetBackground(int color) override { background = color; }
-    uint32_t GetBorders() const override { return borders; }
-    void SetBorders(uint32_t value) override { borders = value; }
+    struct CValues {
+        int alignment = 0;
+        bool rtl = false;
+        uint32_t bits = 0;
+        int background = -1;
+        uint32_t borders = 0;
+        bool operator==(const CValues&) const = default;
+    };
+    int GetAlignment() const override { return values.alignment; }
+    void SetAlignment(int value) override
+    {
+        CValues next = values;
+        next.alignment = value;
+        change(next);
+    }
+    bool IsRightToLeft() const override { return values.rtl; }
+    void SetRightToLeft(bool value) override
+    {
+        CValues next = values;
+        next.rtl = value;
+        change(next);
+    }
+    uint32_t GetBits() const override { return values.bits; }
+    void SetBits(uint32_t mask, uint32_t bits) override
+    {
+        CValues next = values;
+        next.bits = (values.bits & ~mask) | (bits & mask);
+        change(next);
+    }
+    int GetBackground() const override { return values.background; }
+    void SetBackground(int color) override
+    {
+        CValues next = values;
+        next.background = color;
+        change(next);
+    }
+    uint32_t GetBorders() const override { return values.borders; }
+    void SetBorders(uint32_t value) override
+    {
+        CValues next = values;
+        next.borders = value;
+        change(next);
+    }
     void CopyFrom(const IParagraphParams* source, uint32_t mask) override
     {
         if (!source) {
             POBJ_INTERNAL_ERROR();
             return;
         }
+        CValues next = values;
         if (mask & PP_Alignment)
-            alignment = source->GetAlignment();
+            next.alignment = source->GetAlignment();
         if (mask & PP_Direction)
-            rtl = source->IsRightToLeft();
+            next.rtl = source->IsRightToLeft();
         if (mask & PP_Background)
-            background = source->GetBackground();
+            next.background = source->GetBackground();
         uint32_t bitMask = mask & 0x1F8;
-        bits = (bits & ~bitMask) | (source->GetBits() & bitMask);
+        next.bits = (values.bits & ~bitMask) | (source->GetBits() & bitMask);
+        change(next);
     }
 
+    const CValues& Values() const { return values; }
+    // Sets the values without notification or undo (parameters being read).
+    void AssignQuietly(const CValues& next) { values = next; }
+    // Sets the values, with the notification of the owning paragraph but without undo.
+    void Assign(const CValues& next);
+    // The paragraph these parameters belong to, or null.
+    CParagraph* owner = nullptr;
+
 private:
-    int alignment = 0;
-    bool rtl = false;
-    uint32_t bits = 0;
-    int background = -1;
-    uint32_t borders = 0;
+    void change(const CValues& next);
+
+    CValues values;
 };
 
 class CAbstractText;
@@ -216,6 +263,15 @@ private:
     std::vector<CCharExtra> extras;
     std::vector<CRun> runs;
     PObj::CPtr<CParagraphParams> paragraphParams{new CParagraphParams};
+
+public:
+    CParagraph() { paragraphParams->owner = this; }
+    ~CParagraph() override { paragraphParams->owner = nullptr; }
+    CParagraph(const CParagraph&) = delete;
+    CParagraph& operator=(const CParagraph&) = delete;
+    // Tells the text that the whole paragraph changed (parameters of the paragraph).
+    void NotifyWholeChange();
+    const IUndoable* UndoOwner() const { return undoOwner(); }
 };
 
 class CAbstractText : public virtual IAbstractText, public CNotifySourceImpl<ITextNotification> {
@@ -259,14 +315,25 @@ public:
     }
     int GetParagraphLength(int index) const override;
     bool IsReadOnly() const override { return readOnly; }
-    void SetReadOnly(bool value) override { readOnly = value; }
+    void SetReadOnly(bool value) override;
     bool IsModifiedByUser() const override { return modifiedByUser; }
-    void SetModifiedByUser(bool value) override { modifiedByUser = value; }
+    void SetModifiedByUser(bool value) override;
     int GetOrientation() const override { return orientation; }
-    void SetOrientation(int value) override { orientation = value; }
+    void SetOrientation(int value) override;
     IAbstractText* GetAsAbstract() const override { return const_cast<CText*>(this); }
+    // Sets the properties without undo (texts being read).
+    void AssignQuietly(bool readOnlyValue, bool modifiedValue, int orientationValue)
+    {
+        readOnly = readOnlyValue;
+        modifiedByUser = modifiedValue;
+        orientation = orientationValue;
+    }
 
 private:
+    // Sets a property with undo.
+    template <typename T>
+    void setValue(T CText::*member, T value);
+
     bool readOnly = false, modifiedByUser = false;
     int orientation = 0;
 };
@@ -351,6 +418,12 @@ public:
     std::function<void(const DocumentProcessing::CBlockId&, bool)> onBlockTexts;
 
     const std::vector<PObj::CPtr<CPageElement>>& Elements() const { return elements; }
+    // The elements of a block in list order, or null when it has none.
+    const std::vector<CPageElement*>* ElementsOf(const DocumentProcessing::CBlockId& block) const
+    {
+        auto found = byBlockIndex.find(keyOf(block));
+        return found == byBlockIndex.end() ? nullptr : &found->second;
+    }
     // Puts elements in at their indices (ascending) or takes them out, without undo.
     void InsertElements(const std::vector<std::pair<int, PObj::CPtr<CPageElement>>>& entries);
     std::vector<std::pair<int, PObj::CPtr<CPageElement>>> EraseElementsOfBlock(const DocumentProcessing::CBlockId& block);
@@ -364,7 +437,27 @@ private:
         if (onBlockTexts)
             onBlockTexts(block, after);
     }
+    // A block identity as a hash key.
+    struct CBlockKey {
+        uint64_t high = 0, low = 0;
+        bool operator==(const CBlockKey&) const = default;
+    };
+    struct CBlockKeyHash {
+        size_t operator()(const CBlockKey& key) const { return static_cast<size_t>(key.high ^ (key.low * 0x9E3779B97F4A7C15ull)); }
+    };
+    static CBlockKey keyOf(const DocumentProcessing::CBlockId& block)
+    {
+        const GUID guid = block.GetGuid();
+        uint64_t halves[2];
+        std::memcpy(halves, &guid, sizeof(halves));
+        return CBlockKey{halves[0], halves[1]};
+    }
+    // The elements of one block again from the list, in its order.
+    void reindex(const DocumentProcessing::CBlockId& block);
+
     std::vector<PObj::CPtr<CPageElement>> elements;
+    // The elements of each block, in the order of the list.
+    std::unordered_map<CBlockKey, std::vector<CPageElement*>, CBlockKeyHash> byBlockIndex;
     mutable PObj::CArray<PObj::CPtr<IPageElement>> byBlock;
 };
 

@@ -466,7 +466,7 @@ TEST_F(ExportDocuments, FormatsNotWrittenAndBadModesAreInternalErrors)
         SamplePages(batch, pages);
     const PObj::CUnicodeString out = Folder(L"bad");
     const PObj::CUnicodeString target = PObj::FileSystem::Merge(out, L"x.out");
-    for (int format : {-1, 2, 6, 7, 9, 25, 26, 100}) {
+    for (int format : {-1, 2, 7, 9, 25, 26, 100}) {
         EXPECT_TRUE(PObjTesting::RaisesInternalError([&] {
             batch->GetExporter()->Export(static_cast<Engine::TBatchExportFormat>(format), Engine::FEM_SingleFile, pages,
                                          target, nullptr, nullptr);

@@ -165,7 +165,7 @@ TEST_F(ExportImages, FormatsNotWrittenAndUnwritableTargets)
 {
     const PObj::CUnicodeString folder = Folder(L"bad");
     const PObj::CUnicodeString target = PObj::FileSystem::Merge(folder, L"x.img");
-    for (int format : {-1, 0, 4, 9, 33, 39, 42, 43, 44}) {
+    for (int format : {-1, 0, 4, 9, 42, 43, 44}) {
         EXPECT_TRUE(PObjTesting::RaisesInternalError([&] {
             batch->GetExporter()->SaveImages(static_cast<Engine::TShellImageSaveFormat>(format), pages, target, 1, nullptr);
         })) << format;

@@ -152,8 +152,9 @@ TEST(ImageCodecs, SaveFormatsAreThoseTheEngineWrites)
         {Engine::SISF_TiffColorLzw, "tif", true},  {Engine::SISF_JpegColor, "jpg", false},
         {Engine::SISF_BmpBw, "bmp", false},        {Engine::SISF_GifColor, "gif", false},
         {Engine::SISF_Jpeg2000Gray, "jp2", false}, {Engine::SISF_PcxBw, nullptr, false},
-        {Engine::SISF_DcxColor, nullptr, false},   {Engine::SISF_Pdf, nullptr, false},
-        {Engine::SISF_DjVuBw, nullptr, false},     {Engine::SISF_Jbig, nullptr, false},
+        {Engine::SISF_DcxColor, nullptr, false},   {Engine::SISF_Pdf, "pdf", true},
+        {Engine::SISF_DjVuBw, "djvu", true},       {Engine::SISF_DjVuColor, "djvu", true},
+        {Engine::SISF_Jbig, nullptr, false},
         {Engine::SISF_Xps, nullptr, false},        {Engine::SISF_None, nullptr, false},
     };
     for (const auto& c : cases) {

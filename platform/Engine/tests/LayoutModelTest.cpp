@@ -337,6 +337,27 @@ TEST_F(LayoutModel, EveryMutationUndoesToTheEarlierPageAndRedoesToTheLaterOne)
              link->SetAddress(L"mailto:a@b.c");
              paragraph(0)->SetHyperlink(1, 2, link);
          }},
+        {"paragraph params", [&] {
+             paragraph(0)->GetParagraphParams()->SetAlignment(2);
+             paragraph(1)->GetParagraphParams()->SetBits(0x8, 0x8);
+         }},
+        {"text properties", [&] {
+             IText* text = PObj::CheckCast<IText>(textOfA());
+             text->SetReadOnly(true);
+             text->SetModifiedByUser(true);
+             text->SetOrientation(2);
+         }},
+        {"recognised params", [&] {
+             PObj::CPtr<IRecognizedCharParams> recognized =
+                 PObj::CreateObject<IRecognizedCharParams>(L"Text.RecognizedCharParams");
+             recognized->SetRect(PObj::CRect(1, 2, 3, 4));
+             paragraph(0)->SetRecognizedParams(1, recognized);
+         }},
+        {"lines", [&] {
+             PObj::CArray<CRecognizedTextLine> lines;
+             lines.Add(CRecognizedTextLine{0, 2});
+             PObj::CheckCast<IRecognizedText>(textOfA())->SetLines(lines);
+         }},
         {"insert paragraph", [&] { textOfA()->InsertParagraph(1)->InsertChar(0, L'n', bold); }},
         {"delete paragraph", [&] { textOfA()->DeleteParagraph(0); }},
         {"merge", [&] { cells()->Merge(PObj::CRect(0, 0, 2, 2)); }},
@@ -538,6 +559,9 @@ TEST_F(LayoutModel, TextEditsTellTheRangesTheyReplaceAndTheFirstSetsTheEditedEve
         {[&] { text->GetAsAbstract()->InsertParagraph(1); }, {"insert 1 1"}},
         {[&] { text->GetAsAbstract()->DeleteParagraph(2); }, {"delete 2 1"}},
         {[&] { text->GetParagraph(1)->InsertTab(0, 0); }, {"replace 1 0 0 1"}},
+        // Paragraph parameters change the whole paragraph; setting the same value sends nothing.
+        {[&] { paragraph->GetParagraphParams()->SetAlignment(3); }, {"change 0 0 5"}},
+        {[&] { paragraph->GetParagraphParams()->SetAlignment(3); }, {}},
     };
     for (size_t i = 0; i < std::size(cases); i++) {
         ranges.clear();

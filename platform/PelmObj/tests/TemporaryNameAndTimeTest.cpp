@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "PObj/Environment.h"
 #include "PObj/Strings.h"
 #include "PObj/TempFile.h"
 #include "PObj/TemporaryFileName.h"
@@ -77,6 +78,27 @@ TEST(TimeFormat, LocalTimeInTheCLocaleWhateverTheProcessLocale)
     EXPECT_EQ(time.UnicodeFormat(L"%Y-%m-%d %H:%M:%S"), PObj::CUnicodeString(L"2013-12-15 21:30:00"));
     EXPECT_EQ(time.UnicodeFormat(L""), PObj::CUnicodeString());
     std::setlocale(LC_TIME, kept.c_str());
+}
+
+TEST(Environment, ReferencesAreExpandedAndUnknownOnesStay)
+{
+    setenv("POBJ_TEST_FOLDER", "/data/\xd1\x8f", 1);
+    unsetenv("POBJ_TEST_MISSING");
+    const struct {
+        const wchar_t* text;
+        const wchar_t* expanded;
+    } cases[] = {
+        {L"%POBJ_TEST_FOLDER%/out", L"/data/\x44f/out"},
+        {L"a%POBJ_TEST_FOLDER%%POBJ_TEST_FOLDER%b", L"a/data/\x44f/data/\x44f" L"b"},
+        {L"%POBJ_TEST_MISSING%/x", L"%POBJ_TEST_MISSING%/x"},
+        {L"50% of %POBJ_TEST_FOLDER%", L"50% of /data/\x44f"},
+        {L"%%", L"%%"},
+        {L"100%", L"100%"},
+        {L"", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PObj::ExpandEnvironmentStringsW(c.text), PObj::CUnicodeString(c.expanded)) << pathOf(c.text);
+    unsetenv("POBJ_TEST_FOLDER");
 }
 
 }  // namespace

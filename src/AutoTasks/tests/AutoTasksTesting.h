@@ -3,8 +3,12 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <chrono>
+#include <thread>
 
 #include "AutoTasks/Operation.h"
 #include "EngineTesting.h"
@@ -121,5 +125,85 @@ public:
     PObj::CPtr<IBatch> batch;
     CBatchPagesArray pages;
 };
+
+// Writes a grey PGM image (white, with a black bar across the middle) and, when given, the
+// test reader's text beside it; answers the image's path.
+inline std::string WriteImage(const std::string& folder, const std::string& name, const std::string& readerText,
+                              int width = 200, int height = 280)
+{
+    const std::string path = folder + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    out << "P5\n" << width << " " << height << "\n255\n";
+    for (int y = 0; y < height; y++) {
+        const char value = (y > height / 2 - 5 && y < height / 2 + 5) ? 0 : static_cast<char>(255);
+        out << std::string(static_cast<size_t>(width), value);
+    }
+    if (!readerText.empty())
+        std::ofstream(path + ".txt") << readerText;
+    return path;
+}
+
+inline PObj::CUnicodeString Wide(const std::string& text)
+{
+    return PObj::Utf8ToWide(text.data(), static_cast<int>(text.size()));
+}
+
+// Answers the internal error an action raises (null when none); the caller deletes it.
+inline PObj::CInternalError* InternalErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (PObj::CInternalError* e) {
+        return e;
+    }
+    return nullptr;
+}
+
+// Answers the id of the check error an action raises (empty when none).
+inline std::string CheckErrorOf(const std::function<void()>& action, std::string* parameter = nullptr)
+{
+    try {
+        action();
+    } catch (PObj::CCheckException* e) {
+        const std::string id = EngineTesting::Utf8Of(e->Error().Id());
+        if (parameter)
+            *parameter = EngineTesting::Utf8Of(e->Param(0));
+        e->Delete();
+        return id;
+    }
+    return std::string();
+}
+
+// Runs an operation through the step protocol, polling while it runs (20 s at most).
+inline void RunToEnd(TA::IOperation* operation, TA::IExecuteContext* context)
+{
+    for (int step = 0;; step++) {
+        if (operation->Execute(step, context))
+            return;
+        operation->Update();
+        for (int polls = 0; operation->IsRunning() && polls < 20000; polls++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            operation->Update();
+        }
+    }
+}
+
+// The operation's settings written into a "taSettings" element, as XML text.
+inline std::string SettingsXml(IXMLDDXObject* operation)
+{
+    XML::CXmlDocument document;
+    XML::CXmlElement root = document.SetRootElement(L"taSettings");
+    operation->DoDataExchage(root.GetInterfacePtr(), IXMLDDXObject::modeWrite);
+    return EngineTesting::Utf8Of(root.Getxml());
+}
+
+// Reads the operation's settings from the XML text of a "taSettings" element; answers what is left.
+inline std::string ReadSettings(IXMLDDXObject* operation, const std::wstring& xml)
+{
+    XML::CXmlDocument document;
+    document.LoadFromString(xml.c_str());
+    operation->DoDataExchage(document.GetRootElement().GetInterfacePtr(), IXMLDDXObject::modeRead);
+    return EngineTesting::Utf8Of(document.GetRootElement().Getxml());
+}
 
 }  // namespace AutoTasksTesting

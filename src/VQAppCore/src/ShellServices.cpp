@@ -14,7 +14,3 @@ int CShellStatistic::FormatFromDestination(int destination)
     return sendOut->FormatFromDestination(destination);
 }
 
-int CMainFrame::GetMainFrameCount()
-{
-    return 1;
-}

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "PObj/Environment.h"
 #include "PObj/FileSystem.h"
 #include "Toolset/Text/TextTools.h"
 #include "Toolset/Xml/XMLDataExchange.h"
@@ -29,28 +30,7 @@ CUnicodeString Widen(const std::string& text)
 // they are.
 CUnicodeString ExpandEnvironmentVariables(const CUnicodeString& text)
 {
-    CUnicodeString result;
-    int position = 0;
-    while (position < text.Length()) {
-        const int open = text.Find(L'%', position);
-        const int close = open < 0 ? -1 : text.Find(L'%', open + 1);
-        if (close < 0) {
-            result += text.Mid(position);
-            break;
-        }
-        result += text.Mid(position, open - position);
-        const CUnicodeString name = text.Mid(open + 1, close - open - 1);
-        const char* value = name.IsEmpty() ? nullptr : getenv(Narrow(name).c_str());
-        if (value) {
-            result += Widen(value);
-            position = close + 1;
-        } else {
-            // The closing mark may open the next name.
-            result += text.Mid(open, close - open);
-            position = close;
-        }
-    }
-    return result;
+    return PObj::ExpandEnvironmentStringsW(text);
 }
 
 void CopyStrings(const PObj::CArray<CUnicodeString>& source, PObj::CArray<CUnicodeString>& target)

@@ -1,6 +1,7 @@
 // File-system helpers: tree copy with progress, listing by extension, folder creation, slashes.
 #include "Toolset/FileSystem/FileSystemEx.h"
 
+#include <cwctype>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -271,6 +272,39 @@ bool GetFilesInDir(const PObj::CUnicodeString& folder, int step, bool includeHid
 
 int CmpNamesLogical(const PObj::CUnicodeString* a, const PObj::CUnicodeString* b)
 {
+    // The logical order of the desktop's file lists: letters without regard to case, runs of
+    // digits by their value ("page2" before "page10"); names equal that way in the exact order.
+    const wchar_t* x = a->Ptr();
+    const wchar_t* y = b->Ptr();
+    while (*x && *y) {
+        if (iswdigit(*x) && iswdigit(*y)) {
+            while (*x == L'0' && iswdigit(x[1]))
+                x++;
+            while (*y == L'0' && iswdigit(y[1]))
+                y++;
+            const wchar_t* xEnd = x;
+            const wchar_t* yEnd = y;
+            while (iswdigit(*xEnd))
+                xEnd++;
+            while (iswdigit(*yEnd))
+                yEnd++;
+            if (xEnd - x != yEnd - y)
+                return xEnd - x < yEnd - y ? -1 : 1;
+            for (; x < xEnd; x++, y++) {
+                if (*x != *y)
+                    return *x < *y ? -1 : 1;
+            }
+            continue;
+        }
+        const wint_t cx = towlower(static_cast<wint_t>(*x));
+        const wint_t cy = towlower(static_cast<wint_t>(*y));
+        if (cx != cy)
+            return cx < cy ? -1 : 1;
+        x++;
+        y++;
+    }
+    if (*x || *y)
+        return *x ? 1 : -1;
     return PObj::FileSystem::CmpNames(*a, *b);
 }
 

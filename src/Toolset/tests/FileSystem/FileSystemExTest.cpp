@@ -268,6 +268,32 @@ TEST(FileSystemEx, WinSlash2Unix)
     EXPECT_STREQ(texts[0].Ptr(), L"a/b/c");
 }
 
+TEST(FileSystemEx, CmpNamesLogicalOrdersDigitRunsByValue)
+{
+    const struct {
+        const wchar_t* a;
+        const wchar_t* b;
+        int sign;
+    } cases[] = {
+        {L"/in/page2.png", L"/in/page10.png", -1},
+        {L"/in/Page2.png", L"/in/page10.png", -1},
+        {L"page007", L"page7", -1},
+        {L"page7", L"page7", 0},
+        {L"a", L"B", -1},
+        {L"Abc", L"abc", -1},
+        {L"scan 9 b", L"scan 10 a", -1},
+        {L"x1", L"x1a", -1},
+        {L"", L"a", -1},
+    };
+    for (const auto& c : cases) {
+        const PObj::CUnicodeString a = c.a, b = c.b;
+        const int forward = FileSystemEx::CmpNamesLogical(&a, &b);
+        const int backward = FileSystemEx::CmpNamesLogical(&b, &a);
+        EXPECT_EQ((forward > 0) - (forward < 0), c.sign) << PObj::WideToUtf8(c.a, static_cast<int>(wcslen(c.a))).Ptr();
+        EXPECT_EQ((backward > 0) - (backward < 0), -c.sign) << PObj::WideToUtf8(c.a, static_cast<int>(wcslen(c.a))).Ptr();
+    }
+}
+
 TEST(FileSystemEx, ShowFileInExplorerIsNotProvided)
 {
     PObjTesting::InternalErrorRecorder recorder;

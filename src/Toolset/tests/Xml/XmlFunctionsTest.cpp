@@ -72,11 +72,19 @@ TEST(XmlFunctions, FindsOrCreatesChildren)
 
 TEST(XmlFunctions, CopiesAndAppendsElements)
 {
-    XML::CXmlDocument source = Parse("<s a='1' b='2'>text<c><d x='y'/></c><e/></s>");
+    // Text, CDATA and comments come along in their places, not only the elements.
+    XML::CXmlDocument source = Parse("<s a='1' b='2'>text<c><d x='y'/></c><!--note--><e/><![CDATA[<raw>]]>tail</s>");
     XML::CXmlDocument target = Parse("<t b='old'/>");
     XMLFunctions::CopyElement(source.GetRootElement().GetInterfacePtr(), target.GetRootElement().GetInterfacePtr());
-    EXPECT_EQ(Narrow(target.GetRootElement().Getxml()), "<t a=\"1\" b=\"2\"><c><d x=\"y\"/></c><e/></t>");
-    EXPECT_EQ(Narrow(source.GetRootElement().Getxml()), "<s a=\"1\" b=\"2\">text<c><d x=\"y\"/></c><e/></s>");
+    EXPECT_EQ(Narrow(target.GetRootElement().Getxml()),
+              "<t a=\"1\" b=\"2\">text<c><d x=\"y\"/></c><!--note--><e/><![CDATA[<raw>]]>tail</t>");
+    EXPECT_EQ(Narrow(source.GetRootElement().Getxml()),
+              "<s a=\"1\" b=\"2\">text<c><d x=\"y\"/></c><!--note--><e/><![CDATA[<raw>]]>tail</s>");
+    // A target inside the source gets the children the source had before the copy.
+    XML::CXmlDocument nested = Parse("<s>one<inner/></s>");
+    XML::CXmlElement inner = nested.GetRootElement().GetFirstChild();
+    XMLFunctions::CopyElement(nested.GetRootElement().GetInterfacePtr(), inner.GetInterfacePtr());
+    EXPECT_EQ(Narrow(nested.GetRootElement().Getxml()), "<s>one<inner>one<inner/></inner></s>");
 
     XML::CXmlDocument document = Parse("<r/>");
     DOMElement* r = document.GetRootElement().GetInterfacePtr();

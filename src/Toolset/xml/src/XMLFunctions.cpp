@@ -86,10 +86,15 @@ void CopyElement(DOMElement* source, DOMElement* target)
         const XML::CXmlAttribute attribute = from.GetAttribute(i);
         to.SetAttribute(attribute.GetName(), attribute.GetText());
     }
-    PObj::CArray<XML::CXmlElement> children;
-    from.Select(L"*", children);
-    for (int i = 0; i < children.Size(); i++)
-        to.InsertLast(DeepCopy(children[i]));
+    // Every child node in order (text, CDATA, comments and processing instructions as well as
+    // elements), all copied before any is appended, so that a target inside the source does not
+    // copy its own copies.
+    DOMDocument* document = target->getOwnerDocument();
+    std::vector<DOMNode*> copies;
+    for (DOMNode* child = source->getFirstChild(); child; child = child->getNextSibling())
+        copies.push_back(document->importNode(child, true));
+    for (DOMNode* copy : copies)
+        target->appendChild(copy);
 }
 
 DOMElement* GetFirstOrCreateChild(DOMElement* parent, const CUnicodeString& name)

@@ -1,10 +1,156 @@
-// The main frame of the application core; so far the member the statistics call.
+// The main frame of the application core, headless: its pane and view calls only write a trace
+// line (kept for tests as well); its batch view is the page list. The page list keeps the batch's
+// pages in page order with a selection that the Cocoa side (and tests) set. The page mediator
+// holds the page attached to the page views, or the page shown as one that could not be opened.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Engine/Batch.h"
+#include "PObj/Ptr.h"
+#include "PObj/Strings.h"
 #include "VQAppCore/VQAppCoreBase.h"
+
+class IBoxImageView;
+class IZoomView;
+class IEditorView;
+
+// The page list of the main frame; it follows the changes of the batch's page list.
+class VQAPPCORE_API CPacketWrapper : public IBatchPagesNotification {
+public:
+    CPacketWrapper() {}
+    ~CPacketWrapper();
+    CPacketWrapper(const CPacketWrapper&) = delete;
+    CPacketWrapper& operator=(const CPacketWrapper&) = delete;
+
+    // Shows the batch's pages (null: none); the selection is emptied.
+    void SetBatch(IBatch* batch);
+    IBatch* GetBatch() const { return batch.Ptr(); }
+    // Reads the pages again in page order, keeping the selected pages that remain.
+    void ReloadPages();
+    int GetPagesCount() const;
+    // The position of the page, or -1.
+    int GetSortIndexByPage(const IBatchPage* page) const;
+    // The page at the position; null outside the list.
+    IBatchPage* GetPageBySortIndex(int index) const;
+    // A trace line only.
+    void ScrollToPage(IBatchPage* page);
+    int GetSelCount() const { return selection.Size(); }
+    void GetSelection(CBatchPagesArray& pages) const;
+    void GetAllPages(CBatchPagesArray& pages) const;
+    // Set by the Cocoa page list; pages not in the list are left out.
+    void SetSelection(const CBatchPagesArray& pages);
+
+    void NotifyBatchPagesDeleted(const CBatchPagesArray&) override { ReloadPages(); }
+    void NotifyBatchPagesAdded(const CBatchPagesArray&) override { ReloadPages(); }
+    void NotifyBatchPagesChanged(const CBatchPagesArray&) override { ReloadPages(); }
+
+private:
+    void advise(bool on);
+
+    PObj::CPtr<IBatch> batch;
+    CBatchPagesArray pages;
+    std::unordered_map<const IBatchPage*, int> positions;
+    CBatchPagesArray selection;
+};
+
+class VQAPPCORE_API CRedactionSynchronizer {
+public:
+    // The box image view's synchronisation object; none without views.
+    PObj::IObject* GetLayoutSync() const { return nullptr; }
+    bool IsInEditorRedactionMode() const { return false; }
+};
+
+// Links the current page with the page views.
+class VQAPPCORE_API CPageMediator {
+public:
+    CPageMediator() {}
+    CPageMediator(const CPageMediator&) = delete;
+    CPageMediator& operator=(const CPageMediator&) = delete;
+
+    void AttachPage(IBatchPage* page);
+    // Shows the page as one that could not be opened, with the text.
+    void AttachErrorPage(IBatchPage* page, const PObj::CUnicodeString& text);
+    void DetachPage();
+    void ResetViewModificationFlags() { resets++; }
+    // The page opened in the views, or the error page, or null.
+    IBatchPage* GetCurrentOpenedPage() const { return page.Ptr(); }
+    bool IsErrorPage() const { return errorPage; }
+    const PObj::CUnicodeString& GetErrorText() const { return errorText; }
+    int GetResetsCount() const { return resets; }
+    // Shows or hides the warnings panel by the setting "ShowWarnings".
+    void NotifyBatchPagesAdded();
+    CRedactionSynchronizer& GetRedactionSynchronizer() { return synchronizer; }
+
+private:
+    PObj::CPtr<IBatchPage> page;
+    bool errorPage = false;
+    PObj::CUnicodeString errorText;
+    int resets = 0;
+    CRedactionSynchronizer synchronizer;
+};
 
 class VQAPPCORE_API CMainFrame {
 public:
+    CMainFrame();
+    ~CMainFrame();
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
     // The number of main frames: one.
     static int GetMainFrameCount();
+
+    CPacketWrapper* GetBatchView() { return &batchView; }
+    IBoxImageView* GetOverBoxImageView() const { return nullptr; }
+    IZoomView* GetZoomViewInterface() const { return nullptr; }
+    IEditorView* GetEditorView() const { return nullptr; }
+
+    void SetDocumentTitle(const PObj::CUnicodeString& title);
+    const PObj::CUnicodeString& GetDocumentTitle() const { return title; }
+
+    void OpenPageViews(int viewMode);
+    void ClosePageViews();
+    bool IsTextViewVisible() const { return textViewVisible; }
+    void RestoreImageAndTextView();
+    // Whether the image editor shows; the Cocoa window controller (here: tests) sets it.
+    bool IsImageEditPaneVisible() const { return imageEditPaneVisible; }
+    void SetImageEditPaneVisible(bool visible) { imageEditPaneVisible = visible; }
+    // Asks the interface controller to hide the image editor.
+    void HideImageEditPane();
+    void ShowProgressOnLongOperations(bool show);
+    // True for pane 40758; any other pane is an internal error.
+    bool IsActivePane(int pane) const;
+
+    void CloseQTPane();
+    void OpenQTPane();
+    void OpenBatchView();
+    void RecalcLayout();
+    void ShowWarningsPanel(bool show);
+    void ActivateBatchView();
+    void CloseBatchView();
+    void ActivateTextView();
+
+    // The recent trace lines (at most the last thousand), e.g. "OpenPageViews 2".
+    const std::vector<std::string>& GetTrace() const { return trace; }
+    void ClearTrace() { trace.clear(); }
+
+private:
+    void traceLine(const std::string& line);
+
+    CPacketWrapper batchView;
+    PObj::CUnicodeString title;
+    bool imageEditPaneVisible = false;
+    bool textViewVisible = false;
+    std::vector<std::string> trace;
+};
+
+// Shows the progress of long operations modally while it lives.
+class VQAPPCORE_API CShowProgressFroLongOperation {
+public:
+    CShowProgressFroLongOperation();
+    ~CShowProgressFroLongOperation();
+    CShowProgressFroLongOperation(const CShowProgressFroLongOperation&) = delete;
+    CShowProgressFroLongOperation& operator=(const CShowProgressFroLongOperation&) = delete;
 };

@@ -18,9 +18,10 @@ public:
     CPelmApp& operator=(const CPelmApp&) = delete;
 
     // Makes the settings store, loads it and corrects its folders (an internal error when a store
-    // exists already); then makes the statistics sender and lets it try sending.
+    // exists already); then makes the statistics sender and lets it try sending; last, the document.
     virtual bool InitInstance();
-    // Releases the statistics sender, saves the statistics, saves and deletes the settings store.
+    // Closes and deletes the document, releases the statistics sender, saves the statistics, saves
+    // and deletes the settings store.
     virtual int ExitInstance();
     // Once the application is ready: the first-run work, then the end of the first run and a save.
     void OnPelmReady();
@@ -45,6 +46,8 @@ protected:
     void createStatisticsSender();
     void releaseStatisticsSender();
     void saveStatistics();
+    void createPacketDoc();
+    void releasePacketDoc();
 
 private:
     CPacketDoc* document = nullptr;

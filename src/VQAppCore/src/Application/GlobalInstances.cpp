@@ -3,10 +3,10 @@
 #include "VQAppCore/GlobalInstances.h"
 
 #include "PObj/Base.h"
+#include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PelmApp.h"
 #include "VQAppCore/ShellStatistic.h"
 
-class IBatch;
 
 namespace {
 CPelmApp* application = nullptr;
@@ -60,14 +60,16 @@ CPacketDoc* GetPacketDoc()
 
 bool HasBatch()
 {
-    // The document of this core holds no batch yet.
-    return false;
+    return HasPacketDoc() && application->GetPacketDoc()->HasBatch();
 }
 
 IBatch* GetBatch()
 {
-    POBJ_INTERNAL_ERROR();
-    return nullptr;
+    if (!HasBatch()) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    return application->GetPacketDoc()->Batch();
 }
 
 void SetMainFrame(CMainFrame* frame)

@@ -5,6 +5,7 @@
 #include "PObj/CommandLine.h"
 #include "PObj/PortLayer.h"
 #include "Toolset/Diagnostics/Log.h"
+#include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/ShellSettings.h"
 
 CPelmApp::CPelmApp(int) {}
@@ -18,7 +19,33 @@ bool CPelmApp::InitInstance()
 {
     initPelmInstance();
     createStatisticsSender();
+    createPacketDoc();
     return true;
+}
+
+void CPelmApp::createPacketDoc()
+{
+    if (document) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    document = new CPacketDoc();
+}
+
+void CPelmApp::releasePacketDoc()
+{
+    if (!document)
+        return;
+    // A document still open is closed without questions (an untitled one is discarded).
+    try {
+        if (document->HasBatch())
+            document->CloseBatch(false);
+    } catch (PObj::CException* e) {
+        PObj::Warning(e);
+        e->Delete();
+    }
+    delete document;
+    document = nullptr;
 }
 
 void CPelmApp::initPelmInstance()
@@ -52,6 +79,7 @@ int CPelmApp::ExitInstance()
         return 0;
     exited = true;
     DebugTools::GetLog() << L">> CPelmApp::ExitInstance...\r\n";
+    releasePacketDoc();
     releaseStatisticsSender();
     saveStatistics();
     if (settings) {

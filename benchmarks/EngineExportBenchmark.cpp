@@ -1,0 +1,149 @@
+// Export to PDF: 100 generated A4 colour pages at 200 dpi of a folder batch, read by the test
+// reader, exported to one PDF with the text over the page image (mode 1), against writing the same
+// page images as PNG files with pixWrite, in the same run. Target: the PDF at most twice the PNG
+// time. The counter peak_growth_mb is how much the process's peak resident memory grew during the
+// export: pages are written one at a time, so it stays at a few page images (one is 15 MB).
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <leptonica/allheaders.h>
+#include <sys/resource.h>
+
+#include "EngineTesting.h"
+#include "Image/ImagePix.h"
+#include "PObj/FileSystem.h"
+#include "PObj/TempFile.h"
+#include "Toolset/Tools/TempFolder.h"
+
+namespace {
+
+const int PageCount = 100;
+const int Width = 1654, Height = 2339, Resolution = 200;
+
+std::string Utf8(const PObj::CUnicodeString& text)
+{
+    PObj::CString bytes = text.CreateString(PObj::CP_UTF8);
+    return std::string(bytes.Ptr(), static_cast<size_t>(bytes.Length()));
+}
+
+CTempFolder& Scratch()
+{
+    static CTempFolder folder(PObj::TempFile::GetTemporaryDir());
+    return folder;
+}
+
+// A colour page: a tinted background, two columns of dark word-like bars and a coloured picture,
+// with the test reader's text beside it.
+PObj::CUnicodeString PageImage()
+{
+    const std::string path = Utf8(Scratch().GetName()) + "/page.png";
+    Pix* pix = pixCreate(Width, Height, 32);
+    l_uint32 background = 0, ink = 0;
+    composeRGBPixel(246, 242, 232, &background);
+    composeRGBPixel(25, 25, 40, &ink);
+    pixSetAllArbitrary(pix, background);
+    for (int column = 0; column < 2; column++)
+        for (int line = 150; line < 1400; line += 45)
+            for (int x = 120 + column * 720; x < 120 + column * 720 + 660; x++) {
+                if ((x / 30) % 5 == 4)
+                    continue;  // the gap between words
+                for (int y = line; y < line + 18; y++)
+                    pixSetPixel(pix, x, y, ink);
+            }
+    for (int y = 1500; y < 2200; y++)
+        for (int x = 200; x < 1450; x++) {
+            l_uint32 value = 0;
+            composeRGBPixel((x * 255) / Width, (y * 255) / Height, 128 + (x + y) % 100, &value);
+            pixSetPixel(pix, x, y, value);
+        }
+    pixSetResolution(pix, Resolution, Resolution);
+    pixWrite(path.c_str(), pix, IFF_PNG);
+    pixDestroy(&pix);
+    std::ofstream text(path + ".txt");
+    text << "text 120 150 780 1400 English\n";
+    for (int i = 0; i < 12; i++)
+        text << "> The harbour ledger lists every ship that came in, with its cargo and its master.\n";
+    text << "text 840 150 1500 1400 English\n";
+    for (int i = 0; i < 12; i++)
+        text << "> Tides, weather and the pilots on duty are noted beside each arrival.\n";
+    text << "picture 200 1500 1450 2200\n";
+    return PObj::CUnicodeString(path.c_str());
+}
+
+struct CBatchOfPages {
+    CBatchOfPages()
+    {
+        // The pages are read by the test reader.
+        PObj::CPtr<IDebugEngineSupport> debug = PObj::CreateObject<IDebugEngineSupport>(L"Engine.DebugEngineSupportClass");
+        dynamic_cast<IBinaryAttributes*>(debug.Ptr())->ChangeAttributes(0, Engine::DEA_TestReader);
+        batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+        batch->Create(PObj::FileSystem::Merge(Scratch().GetName(), L"batch"));
+        const PObj::CUnicodeString image = PageImage();
+        PObj::CArray<PObj::CUnicodeString> paths;
+        for (int i = 0; i < PageCount; i++)
+            paths.Add(image);
+        batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
+        PObj::CPtr<IBatchOperation> read = batch->GetProcessor()->CreateRecognitionOperation(0);
+        read->SetPages(pages);
+        IBatchProcessor::ExecuteBatchOperationInproc(read, nullptr, nullptr);
+        batch->GetOptions()->ExportOptions()->PDFExportOptions()->SetMode(Engine::PEM_TextOverImage);
+    }
+    ~CBatchOfPages() { batch->Close(); }
+    PObj::CPtr<IBatch> batch;
+    CBatchPagesArray pages;
+};
+
+CBatchOfPages& Batch()
+{
+    static CBatchOfPages batch;
+    return batch;
+}
+
+long PeakResidentKb()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void BM_ExportPdfTextOverImage(benchmark::State& state)
+{
+    CBatchOfPages& pages = Batch();
+    const PObj::CUnicodeString target = PObj::FileSystem::Merge(Scratch().GetName(), L"export.pdf");
+    const long before = PeakResidentKb();
+    for (auto _ : state) {
+        const uint32_t result = pages.batch->GetExporter()->Export(Engine::BEF_PDF, Engine::FEM_SingleFile,
+                                                                   pages.pages, target, nullptr, nullptr);
+        if (result != 0)
+            state.SkipWithError("the export failed");
+    }
+    state.counters["peak_growth_mb"] = static_cast<double>(PeakResidentKb() - before) / 1024.0;
+    state.SetItemsProcessed(state.iterations() * PageCount);
+}
+
+void BM_WritePngPages(benchmark::State& state)
+{
+    CBatchOfPages& pages = Batch();
+    const std::string folder = Utf8(Scratch().GetName());
+    for (auto _ : state) {
+        for (int i = 0; i < pages.pages.Size(); i++) {
+            IBatchPage* page = pages.pages[i];
+            EngineTesting::CPageLocked locked(page);
+            PObj::CPtr<const Image::IImage> image = page->GetImage()->GetImage();
+            Pix* pix = Image::PixFromImage(image.Ptr());
+            pixWrite((folder + "/page" + std::to_string(i) + ".png").c_str(), pix, IFF_PNG);
+            pixDestroy(&pix);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * PageCount);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ExportPdfTextOverImage)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_WritePngPages)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+BENCHMARK_MAIN();

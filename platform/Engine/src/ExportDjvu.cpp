@@ -1,0 +1,249 @@
+// DjVu through the DjVu utilities: each page is encoded on its own (cjb2 for black and white, c44
+// for grey and colour), its recognised words become the page's hidden text (djvused set-txt, at
+// the places where the PDF writer sets them), and djvm bundles the pages into one file. The tools
+// are started with an argument vector, never through a shell, in a private work folder inside the
+// batch's temporary folder, which is removed with everything in it when the writer goes.
+#include "ExportPaged.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <leptonica/allheaders.h>
+#include <unistd.h>
+
+#include "PObj/Archive.h"
+#include "PObj/FileShare.h"
+#include "PObj/FileSystem.h"
+#include "PObj/PortProcess.h"
+#include "PObj/TempFile.h"
+
+namespace EngineImpl {
+namespace Exporting {
+
+namespace {
+
+PObj::CError RegisteredDjvuError(const wchar_t* id, const wchar_t* text)
+{
+    PObj::RegisterMessageText(id, text);
+    return PObj::CError(id);
+}
+
+const PObj::CError ERR_EN_DJVU_TOOL_MISSING = RegisteredDjvuError(
+    L"ERR_EN_DJVU_TOOL_MISSING", L"The DjVu tool %0 was not found: install the DjVu utilities (djvulibre).");
+const PObj::CError ERR_EN_DJVU_TOOL_FAILED =
+    RegisteredDjvuError(L"ERR_EN_DJVU_TOOL_FAILED", L"The DjVu tool %0 failed with exit code %1.");
+
+// The program's full path from PATH; empty when it is not there.
+std::string FindOnPath(const std::string& tool)
+{
+    const char* path = getenv("PATH");
+    std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = folders.substr(start, end - start);
+        if (!folder.empty() && folder[0] == '/') {  // relative entries would depend on the current folder
+            const std::string candidate = folder + "/" + tool;
+            if (access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return std::string();
+}
+
+// Runs the tool with the arguments in the folder and waits for it; a missing tool or a failure
+// raises the check error naming it.
+void RunTool(const char* tool, const std::vector<PObj::CUnicodeString>& arguments, const PObj::CUnicodeString& folder)
+{
+    const std::string program = FindOnPath(tool);
+    const PObj::CUnicodeString name(tool);
+    if (program.empty())
+        PObj::GenerateCheck(ERR_EN_DJVU_TOOL_MISSING, name);
+    // Each argument quoted so that the port layer's splitting gives it back unchanged.
+    PObj::CUnicodeString line = PObj::QuoteCommandLineArgument(name);
+    for (const PObj::CUnicodeString& argument : arguments)
+        line += PObj::CUnicodeString(L" ") + PObj::QuoteCommandLineArgument(argument);
+    std::vector<wchar_t> buffer(line.Ptr(), line.Ptr() + line.Length() + 1);
+    const PObj::CUnicodeString application(program.c_str());
+    STARTUPINFOW startup;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{nullptr, nullptr, 0, 0};
+    if (!CreateProcessW(application.Ptr(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.Ptr(), &startup,
+                        &info))
+        PObj::GenerateCheck(ERR_EN_DJVU_TOOL_MISSING, name);
+    DWORD code = 1;
+    const bool ended = PortLayer::WaitForProcess(info.hProcess, INFINITE) == WAIT_OBJECT_0;
+    if (!ended || !GetExitCodeProcess(info.hProcess, &code))
+        code = 1;
+    PortLayer::CloseProcessHandle(info.hThread);
+    PortLayer::CloseProcessHandle(info.hProcess);
+    if (code != 0)
+        PObj::GenerateCheck(ERR_EN_DJVU_TOOL_FAILED, name, PObj::CUnicodeString::Formatted(L"%u", code));
+}
+
+// A string of the text layer: UTF-8 in double quotes, quotes, backslashes and controls escaped.
+std::string Quoted(const std::wstring& text)
+{
+    std::string utf8;
+    {
+        PObj::CUnicodeString wide(text.c_str(), static_cast<int>(text.size()));
+        utf8 = Utf8(wide);
+    }
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x20 || c == 0x7F) {
+            char octal[8];
+            snprintf(octal, sizeof octal, "\\%03o", c);
+            out += octal;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out + "\"";
+}
+
+// The djvused script that sets the page's hidden text: the page, its text areas as paragraphs,
+// their lines and words, each with its box (DjVu's origin is the bottom-left corner).
+std::string TextScript(const CExportPage& page)
+{
+    const std::vector<CPlacedArea> areas = PlaceText(page);
+    const int height = page.Height;
+    auto box = [height](double left, double top, double right, double bottom) {
+        const int x0 = static_cast<int>(left), x1 = std::max(x0 + 1, static_cast<int>(right));
+        const int y0 = std::max(0, height - static_cast<int>(bottom)), y1 = std::max(y0 + 1, height - static_cast<int>(top));
+        return std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " + std::to_string(y1);
+    };
+    std::string script = "select 1\nset-txt\n(page 0 0 " + std::to_string(page.Width) + " " + std::to_string(height);
+    for (const CPlacedArea& area : areas) {
+        script += "\n (para " + box(area.Box.left, area.Box.top, area.Box.right, area.Box.bottom);
+        for (const CPlacedLine& line : area.Lines) {
+            script += "\n  (line " + box(line.Left, line.Top, line.Right, line.Bottom);
+            for (const CPlacedWord& word : line.Words)
+                script += "\n   (word " + box(word.Left, word.Top, word.Right, word.Bottom) + " " + Quoted(word.Text) + ")";
+            script += ")";
+        }
+        script += ")";
+    }
+    script += ")\n.\nsave\n";
+    return script;
+}
+
+void WriteBytes(const PObj::CUnicodeString& path, const std::string& bytes)
+{
+    PObj::CFile file(path, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
+    if (!bytes.empty())
+        file.Write(bytes.data(), static_cast<int>(bytes.size()));
+    file.Close();
+}
+
+class CDjvuWriter : public CPagedWriter {
+public:
+    CDjvuWriter(IBatch* batch, int colorKind, bool withText) : colorKind(colorKind), withText(withText)
+    {
+        folder = PObj::TempFile::NewDirInDir(batch->GetTempPath(), L"djvu");
+    }
+    ~CDjvuWriter() override
+    {
+        try {
+            PObj::TempFile::DeleteDir(folder);
+        } catch (PObj::CException* e) {
+            PObj::Warning(e);
+            e->Delete();
+        }
+    }
+    CDjvuWriter(const CDjvuWriter&) = delete;
+    CDjvuWriter& operator=(const CDjvuWriter&) = delete;
+
+    bool NeedsImage() const override { return true; }
+    bool NeedsPictures() const override { return false; }
+
+    void AddPage(const CExportPage& page, const CPixels* image) override
+    {
+        if (!image || !image->Get()) {
+            POBJ_INTERNAL_ERROR();  // the exporter hands every page's image over
+            return;
+        }
+        Pix* source = image->Get();
+        const int kind = colorKind >= 0 ? colorKind : pixGetDepth(source) == 1 ? 0 : pixGetDepth(source) == 32 ? 2 : 1;
+        const std::wstring stem = L"p" + std::to_wstring(++pages);
+        const PObj::CUnicodeString input = path(stem + (kind == 0 ? L".pbm" : kind == 1 ? L".pgm" : L".ppm"));
+        const PObj::CUnicodeString output = path(stem + L".djvu");
+        Pix* converted = nullptr;
+        switch (kind) {
+        case 0:
+            converted = pixGetDepth(source) == 1 ? pixClone(source) : pixConvertTo1(source, 128);
+            break;
+        case 1:
+            converted = pixConvertTo8(source, 0);
+            break;
+        default:
+            converted = pixConvertTo32(source);
+            break;
+        }
+        if (!converted) {
+            POBJ_INTERNAL_ERROR();  // the engine's pixels always convert
+            return;
+        }
+        const l_int32 failed = pixWrite(Utf8(input).c_str(), converted, IFF_PNM);
+        pixDestroy(&converted);
+        if (failed)
+            PObj::ThrowFileException(29, input);  // ERROR_WRITE_FAULT
+        const int dpi = std::max(25, std::min(1200, page.Resolution > 0 ? page.Resolution : 300));
+        const PObj::CUnicodeString resolution = PObj::CUnicodeString::Formatted(L"%d", dpi);
+        if (kind == 0)
+            RunTool("cjb2", {L"-dpi", resolution, input, output}, folder);
+        else
+            RunTool("c44", {L"-dpi", resolution, input, output}, folder);
+        PObj::FileSystem::RemoveIgnoreErrors(input);
+        if (withText) {
+            const PObj::CUnicodeString script = path(stem + L".dsed");
+            WriteBytes(script, TextScript(page));
+            RunTool("djvused", {L"-f", script, output}, folder);
+            PObj::FileSystem::RemoveIgnoreErrors(script);
+        }
+        outputs.push_back(output);
+    }
+
+    void Start(const PObj::CUnicodeString& path) override { target = path; }
+
+    // The pages bundled into the file.
+    void Finish() override
+    {
+        if (outputs.empty()) {
+            POBJ_INTERNAL_ERROR();  // a file always has a page
+            return;
+        }
+        std::vector<PObj::CUnicodeString> arguments{L"-c", target};
+        arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+        RunTool("djvm", arguments, folder);
+    }
+
+private:
+    PObj::CUnicodeString path(const std::wstring& name) const
+    {
+        return PObj::FileSystem::Merge(folder, PObj::CUnicodeString(name.c_str(), static_cast<int>(name.size())));
+    }
+
+    int colorKind;
+    bool withText;
+    PObj::CUnicodeString folder, target;
+    std::vector<PObj::CUnicodeString> outputs;
+    int pages = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<CPagedWriter> NewDjvuWriter(IBatch* batch, int colorKind, bool withText)
+{
+    return std::make_unique<CDjvuWriter>(batch, colorKind, withText);
+}
+
+}  // namespace Exporting
+}  // namespace EngineImpl

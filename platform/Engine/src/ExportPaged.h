@@ -1,0 +1,64 @@
+// Documents written a page at a time (PDF, PDF/A, DjVu, and the PDF and DjVu image save formats):
+// the exporter hands each page over as soon as it is read, so only one page image is held at once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ExportModel.h"
+
+namespace EngineImpl {
+namespace Exporting {
+
+class CPagedWriter {
+public:
+    virtual ~CPagedWriter() = default;
+    // Whether the pages need their image, and picture blocks cut from it.
+    virtual bool NeedsImage() const = 0;
+    virtual bool NeedsPictures() const = 0;
+    // Starts the document in the file (a temporary one that the exporter puts in place or removes).
+    virtual void Start(const PObj::CUnicodeString& path) = 0;
+    // The next page; the image is null when it is not needed.
+    virtual void AddPage(const CExportPage& page, const CPixels* image) = 0;
+    // Completes the file.
+    virtual void Finish() = 0;
+};
+
+// Whether the document format is written a page at a time.
+bool IsPagedFormat(Engine::TBatchExportFormat format);
+// Whether the image save format is one of those writers (PDF, DjVu).
+bool IsPagedSaveFormat(Engine::TShellImageSaveFormat format);
+// The writer of one file of the format with the options. Options that cannot be honoured (a PDF
+// security without its password, a protected PDF/A) raise the check error before anything is
+// written.
+std::unique_ptr<CPagedWriter> NewPagedWriter(Engine::TBatchExportFormat format, const IBatchOptions* options,
+                                             IBatch* batch);
+// The writer of one file of page images in the save format.
+std::unique_ptr<CPagedWriter> NewPagedImageWriter(Engine::TShellImageSaveFormat format, IBatch* batch);
+
+// A word of recognised text where the PDF writer sets it: image pixels, top-left origin.
+struct CPlacedWord {
+    std::wstring Text;
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+struct CPlacedLine {
+    std::vector<CPlacedWord> Words;
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+// A text block or table cell with its lines.
+struct CPlacedArea {
+    PObj::CRect Box;
+    std::vector<CPlacedLine> Lines;
+};
+// The text of the page laid out in its blocks and table cells, in reading order.
+std::vector<CPlacedArea> PlaceText(const CExportPage& page);
+
+// The DjVu writers (ExportDjvu.cpp). Color kinds: 0 black and white, 1 grey, 2 colour, -1 the
+// image's own.
+std::unique_ptr<CPagedWriter> NewDjvuWriter(IBatch* batch, int colorKind, bool withText);
+// The PDF writer of page images only, lossless, without metadata (ExportPdf.cpp).
+std::unique_ptr<CPagedWriter> NewPdfImageWriter();
+
+}  // namespace Exporting
+}  // namespace EngineImpl

@@ -1,0 +1,1055 @@
+// PDF and PDF/A on cairo's PDF surface, a page at a time. The recognised text of each text block and
+// table cell is set in its box (wrapped to the box's width, the size shrunk until it fits); the PDF
+// mode decides what else the page holds:
+//   0 text and pictures: the text, the picture blocks and the table rules on a white page;
+//   1 text over the page image: the image, the text blocks' areas painted with their background,
+//     and the text over them (the image's own text is not shown twice);
+//   2 text under the page image: the text, then the image over it (searchable, looks like the scan);
+//   3 page image only.
+// Metadata comes from the document information, the outline has one entry per page. Security and
+// PDF/A are a second step through libqpdf on the document in memory: the passwords reach only its
+// API and are wiped after use; no unprotected copy of a protected document is ever written.
+#include "ExportPaged.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <lcms2.h>
+#include <leptonica/allheaders.h>
+// qpdf 11: its pointer holder without the transition warnings.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "PObj/Archive.h"
+
+namespace EngineImpl {
+namespace Exporting {
+
+namespace {
+
+PObj::CError RegisteredPdfError(const wchar_t* id, const wchar_t* text)
+{
+    PObj::RegisterMessageText(id, text);
+    return PObj::CError(id);
+}
+
+const PObj::CError ERR_EN_PDF_PASSWORD_MISSING = RegisteredPdfError(
+    L"ERR_EN_PDF_PASSWORD_MISSING", L"The PDF security is on but its password is missing: nothing was saved.");
+const PObj::CError ERR_EN_PDFA_SECURITY =
+    RegisteredPdfError(L"ERR_EN_PDFA_SECURITY",
+                       L"A PDF/A document cannot be protected by passwords: turn its security off or save as PDF.");
+const PObj::CError ERR_EN_PDF_WRITE_FAILED =
+    RegisteredPdfError(L"ERR_EN_PDF_WRITE_FAILED", L"The PDF document could not be made: %0");
+const PObj::CMessage MSG_EN_PDF_OUTLINE_PAGE = [] {
+    PObj::RegisterMessageText(L"MSG_EN_PDF_OUTLINE_PAGE", L"Page %0");
+    return PObj::CMessage(L"MSG_EN_PDF_OUTLINE_PAGE");
+}();
+
+const char* const FontFamily = "DejaVu Sans";
+
+// Characters no text of a document may carry: C0 controls, lone surrogates, non-characters.
+bool IsDropped(wchar_t c)
+{
+    const uint32_t u = static_cast<uint32_t>(c);
+    return u < 0x20 || u == 0x7F || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFFFE || u == 0xFFFF || u > 0x10FFFF;
+}
+
+void AppendUtf8(std::string& out, uint32_t u)
+{
+    if (u < 0x80) {
+        out.push_back(static_cast<char>(u));
+    } else if (u < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else if (u < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (u >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+}
+
+// UTF-8 of the text, the dropped characters left out.
+std::string Utf8Of(const std::wstring& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t c : text)
+        if (!IsDropped(c))
+            AppendUtf8(out, static_cast<uint32_t>(c));
+    return out;
+}
+
+std::string Utf8Of(const PObj::CUnicodeString& text)
+{
+    return Utf8Of(std::wstring(text.Ptr(), static_cast<size_t>(text.Length())));
+}
+
+// A secret in UTF-8 that is wiped when it goes.
+class CSecret {
+public:
+    explicit CSecret(const PObj::CUnicodeString& text)
+    {
+        value.reserve(static_cast<size_t>(text.Length()) * 4 + 1);  // no reallocation leaves a copy behind
+        for (int i = 0; i < text.Length(); i++)
+            AppendUtf8(value, static_cast<uint32_t>(text[i]));
+    }
+    ~CSecret() { explicit_bzero(value.data(), value.capacity()); }
+    CSecret(const CSecret&) = delete;
+    CSecret& operator=(const CSecret&) = delete;
+    const char* Get() const { return value.c_str(); }
+    bool IsEmpty() const { return value.empty(); }
+
+private:
+    std::string value;
+};
+
+// --- text layout ------------------------------------------------------------------------------
+
+// Part of a word in one look.
+struct CPiece {
+    std::string Utf8;
+    bool Bold = false, Italic = false;
+    double Advance = 0;  // at the unit size
+};
+
+struct CLaidWord {
+    std::vector<CPiece> Pieces;
+    std::wstring Text;
+    double Advance = 0;  // at the unit size
+    double X = 0;        // at the laid-out size, from the area's left edge
+    PObj::CRect Box{0, 0, 0, 0};  // where it was recognised: the union of its characters' boxes
+    bool Recognised = true;       // every character has its box
+};
+
+struct CLaidLine {
+    std::vector<CLaidWord> Words;
+};
+
+struct CLaidArea {
+    PObj::CRect Box;
+    uint32_t Background = 0xFFFFFFFF;
+    bool IsCell = false;
+    double Size = 0;  // pixels
+    double Inset = 0;
+    bool Recognised = false;  // every word has its recognised box
+    std::vector<CLaidLine> Lines;
+    double LineHeight() const { return Size * 1.2; }
+};
+
+const double UnitSize = 100;
+
+// Measures text in the writer's font with unhinted metrics, so that widths scale with the size.
+class CMeasure {
+public:
+    CMeasure()
+    {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        cr = cairo_create(surface);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_set_font_options(cr, options);
+        cairo_font_options_destroy(options);
+        cairo_set_font_size(cr, UnitSize);
+    }
+    ~CMeasure()
+    {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    CMeasure(const CMeasure&) = delete;
+    CMeasure& operator=(const CMeasure&) = delete;
+
+    double Advance(const std::string& utf8, bool bold, bool italic)
+    {
+        if (utf8.empty())
+            return 0;
+        cairo_select_font_face(cr, FontFamily, italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, utf8.c_str(), &extents);
+        return extents.x_advance;
+    }
+
+private:
+    cairo_surface_t* surface;
+    cairo_t* cr;
+};
+
+// The words of a paragraph, each in pieces of one look; blanks separate words.
+std::vector<CLaidWord> WordsOf(const CExportParagraph& paragraph, CMeasure& measure)
+{
+    std::vector<CLaidWord> words;
+    bool open = false;
+    for (const CTextRun& run : paragraph.Runs) {
+        for (size_t i = 0; i < run.Text.size(); i++) {
+            const wchar_t c = run.Text[i];
+            // Blanks, line and page breaks and the separator controls part words; other controls
+            // are dropped.
+            if (c == L' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0xA0 || c == 0x2028 ||
+                c == 0x2029) {
+                open = false;
+                continue;
+            }
+            if (IsDropped(c))
+                continue;
+            if (!open) {
+                words.emplace_back();
+                open = true;
+            }
+            CLaidWord& word = words.back();
+            if (word.Pieces.empty() || word.Pieces.back().Bold != run.Bold || word.Pieces.back().Italic != run.Italic) {
+                word.Pieces.emplace_back();
+                word.Pieces.back().Bold = run.Bold;
+                word.Pieces.back().Italic = run.Italic;
+            }
+            AppendUtf8(word.Pieces.back().Utf8, static_cast<uint32_t>(c));
+            word.Text.push_back(c);
+            const PObj::CRect box = i < run.Boxes.size() ? run.Boxes[i] : PObj::CRect(0, 0, 0, 0);
+            if (box.right <= box.left || box.bottom <= box.top) {
+                word.Recognised = false;
+            } else if (word.Box.right <= word.Box.left) {
+                word.Box = box;
+            } else {
+                word.Box.left = std::min(word.Box.left, box.left);
+                word.Box.top = std::min(word.Box.top, box.top);
+                word.Box.right = std::max(word.Box.right, box.right);
+                word.Box.bottom = std::max(word.Box.bottom, box.bottom);
+            }
+        }
+    }
+    for (CLaidWord& word : words)
+        for (CPiece& piece : word.Pieces) {
+            piece.Advance = measure.Advance(piece.Utf8, piece.Bold, piece.Italic);
+            word.Advance += piece.Advance;
+        }
+    return words;
+}
+
+// The first size the text gives, in pixels at the resolution; 0 when none does.
+double GivenSize(const std::vector<CExportParagraph>& paragraphs, int resolution)
+{
+    for (const CExportParagraph& paragraph : paragraphs)
+        for (const CTextRun& run : paragraph.Runs)
+            if (run.SizeTwips > 0)
+                return run.SizeTwips / 20.0 * resolution / 72.0;
+    return 0;
+}
+
+// Lays the paragraphs into the box: lines wrapped to its width at the size, made smaller until the
+// lines fit its height (never below 3 points).
+CLaidArea LayOut(const PObj::CRect& box, const std::vector<CExportParagraph>& paragraphs, int resolution,
+                 CMeasure& measure, double inset)
+{
+    CLaidArea area;
+    area.Box = box;
+    area.Inset = inset;
+    std::vector<std::vector<CLaidWord>> words;
+    for (const CExportParagraph& paragraph : paragraphs) {
+        words.push_back(WordsOf(paragraph, measure));
+        if (words.back().empty())
+            words.pop_back();
+    }
+    if (words.empty())
+        return area;
+    // The recognised boxes are used when every word has one and they are boxes of words: on
+    // average no taller than four of their characters are wide, and none fills the box's whole
+    // width (characters that merely share out a line or a cell give neither).
+    area.Recognised = true;
+    double ratios = 0;
+    int count = 0;
+    for (const std::vector<CLaidWord>& paragraph : words)
+        for (const CLaidWord& word : paragraph) {
+            area.Recognised = area.Recognised && word.Recognised &&
+                              !(word.Box.left <= box.left + 1 && word.Box.right >= box.right - 1);
+            if (word.Recognised) {
+                ratios += static_cast<double>(word.Box.bottom - word.Box.top) * static_cast<double>(word.Text.size()) /
+                          static_cast<double>(word.Box.right - word.Box.left);
+                count++;
+            }
+        }
+    area.Recognised = area.Recognised && count > 0 && ratios / count <= 4;
+    const double width = std::max(1.0, box.right - box.left - 2 * inset);
+    const double height = std::max(1.0, box.bottom - box.top - 2 * inset);
+    const double smallest = 3.0 * resolution / 72.0;
+    const double space = measure.Advance(" ", false, false);
+    double size = GivenSize(paragraphs, resolution);
+    if (size <= 0)
+        size = std::min(12.0 * resolution / 72.0, height / 1.2);
+    size = std::max(size, smallest);
+    for (int attempt = 0;; attempt++) {
+        area.Lines.clear();
+        const double scale = size / UnitSize;
+        for (const std::vector<CLaidWord>& paragraph : words) {
+            area.Lines.emplace_back();
+            double x = 0;
+            for (const CLaidWord& word : paragraph) {
+                const double advance = word.Advance * scale;
+                if (!area.Lines.back().Words.empty() && x + space * scale + advance > width) {
+                    area.Lines.emplace_back();
+                    x = 0;
+                } else if (!area.Lines.back().Words.empty()) {
+                    x += space * scale;
+                }
+                area.Lines.back().Words.push_back(word);
+                area.Lines.back().Words.back().X = x;
+                x += advance;
+            }
+        }
+        area.Size = size;
+        const double needed = static_cast<double>(area.Lines.size()) * area.LineHeight();
+        if (needed <= height || size <= smallest || attempt >= 8)
+            break;
+        size = std::max(smallest, size * height / needed * 0.98);
+    }
+    return area;
+}
+
+// The text blocks and table cells of the page, laid out, in reading order.
+std::vector<CLaidArea> LayOutPage(const CExportPage& page, CMeasure& measure)
+{
+    std::vector<CLaidArea> areas;
+    const double inset = std::max(1, page.Resolution / 50);
+    for (const CExportBlock& block : page.Blocks) {
+        if (block.Kind == CExportBlock::K_Text) {
+            areas.push_back(LayOut(block.Box, block.Paragraphs, page.Resolution, measure, 0));
+            areas.back().Background = block.Background;
+        } else if (block.Kind == CExportBlock::K_Table) {
+            const CExportTable& table = block.Table;
+            for (const CExportCell& cell : table.Cells) {
+                const size_t right = static_cast<size_t>(cell.Column + cell.ColumnSpan);
+                const size_t bottom = static_cast<size_t>(cell.Row + cell.RowSpan);
+                if (right >= table.ColumnEdges.size() || bottom >= table.RowEdges.size())
+                    continue;
+                const PObj::CRect box(table.ColumnEdges[static_cast<size_t>(cell.Column)],
+                                      table.RowEdges[static_cast<size_t>(cell.Row)], table.ColumnEdges[right],
+                                      table.RowEdges[bottom]);
+                areas.push_back(LayOut(box, cell.Paragraphs, page.Resolution, measure, inset));
+                areas.back().Background = block.Background;
+                areas.back().IsCell = true;
+            }
+        }
+    }
+    return areas;
+}
+
+// --- images -----------------------------------------------------------------------------------
+
+// A cairo image of the pixels (opaque RGB; cairo writes grey and black-and-white images with fewer
+// bits itself). With a JPEG quality above 0, grey and colour pixels go into the document as JPEG.
+cairo_surface_t* SurfaceOf(Pix* pix, int jpegQuality)
+{
+    Pix* colour = pixGetDepth(pix) == 32 ? pixClone(pix) : pixConvertTo32(pix);
+    if (!colour) {
+        POBJ_INTERNAL_ERROR();  // the engine's pixels always convert
+        return nullptr;
+    }
+    const int width = pixGetWidth(colour), height = pixGetHeight(colour);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        pixDestroy(&colour);
+        PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, L"out of memory");
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const l_uint32* source = pixGetData(colour);
+    const int wpl = pixGetWpl(colour);
+    for (int y = 0; y < height; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        const l_uint32* in = source + static_cast<ptrdiff_t>(y) * wpl;
+        for (int x = 0; x < width; x++)
+            row[x] = in[x] >> 8;  // Leptonica's 0xRRGGBBAA to cairo's 0x00RRGGBB
+    }
+    cairo_surface_mark_dirty(surface);
+    pixDestroy(&colour);
+    if (jpegQuality > 0 && pixGetDepth(pix) > 1) {
+        Pix* source8or32 = pixGetColormap(pix) ? pixRemoveColormap(pix, REMOVE_CMAP_BASED_ON_SRC) : pixClone(pix);
+        l_uint8* jpeg = nullptr;
+        size_t size = 0;
+        if (source8or32 && pixWriteMemJpeg(&jpeg, &size, source8or32, jpegQuality, 0) == 0 && jpeg)
+            cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, jpeg, size, lept_free, jpeg);
+        else if (jpeg)
+            lept_free(jpeg);
+        pixDestroy(&source8or32);
+    }
+    return surface;
+}
+
+// --- the writer -------------------------------------------------------------------------------
+
+struct CPdfSettings {
+    int Mode = Engine::PEM_TextUnderImage;
+    bool PdfA = false;
+    int ImageJpegQuality = 0;  // of page images; 0 lossless
+    bool Outline = false;
+    bool KeepPictures = false;
+    Engine::CExportFormatPictureOptions Pictures;
+    CPDFSecurity Security;
+    std::wstring Title, Author, Subject, Keywords, Creator;
+    int64_t Date = 0;
+};
+
+// The JPEG quality of page images for a quality code: high (0) keeps every pixel.
+int JpegQualityOf(int code)
+{
+    switch (code) {
+    case 1:
+        return 50;
+    case 2:
+        return 80;
+    default:
+        return 0;
+    }
+}
+
+std::wstring WideOf(const PObj::CUnicodeString& text)
+{
+    return std::wstring(text.Ptr(), static_cast<size_t>(text.Length()));
+}
+
+void CheckSecurity(const CPdfSettings& settings)
+{
+    const CPDFSecurity& security = settings.Security;
+    if (!security.Enabled)
+        return;
+    if (settings.PdfA)
+        PObj::GenerateCheck(ERR_EN_PDFA_SECURITY);
+    const bool restricted = (security.Permissions & 0xFFFF) != 0xFFFF;
+    if ((security.OpenPassword.IsEmpty() && security.PermissionPassword.IsEmpty()) ||
+        (restricted && security.PermissionPassword.IsEmpty()))
+        PObj::GenerateCheck(ERR_EN_PDF_PASSWORD_MISSING);
+}
+
+// ISO 8601 in UTC, as cairo and XMP take it.
+std::string IsoDate(int64_t seconds)
+{
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm parts;
+    gmtime_r(&t, &parts);
+    char text[32];
+    strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+std::string PdfDate(int64_t seconds)
+{
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm parts;
+    gmtime_r(&t, &parts);
+    char text[32];
+    strftime(text, sizeof text, "D:%Y%m%d%H%M%SZ", &parts);
+    return text;
+}
+
+std::string XmlText(const std::wstring& text)
+{
+    std::string out;
+    for (char c : Utf8Of(text)) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// The document's XMP metadata: PDF/A-2B identification and the values of the information
+// dictionary.
+std::string XmpOf(const CPdfSettings& s, const std::string& producer)
+{
+    const std::string date = IsoDate(s.Date);
+    std::string x;
+    x += "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n";
+    x += "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n";
+    x += "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n";
+    x += "<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\""
+         " xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\""
+         " xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n";
+    x += "<pdfaid:part>2</pdfaid:part>\n<pdfaid:conformance>B</pdfaid:conformance>\n";
+    x += "<dc:format>application/pdf</dc:format>\n";
+    if (!s.Title.empty())
+        x += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + XmlText(s.Title) + "</rdf:li></rdf:Alt></dc:title>\n";
+    if (!s.Author.empty())
+        x += "<dc:creator><rdf:Seq><rdf:li>" + XmlText(s.Author) + "</rdf:li></rdf:Seq></dc:creator>\n";
+    if (!s.Subject.empty())
+        x += "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" + XmlText(s.Subject) +
+             "</rdf:li></rdf:Alt></dc:description>\n";
+    if (!s.Keywords.empty())
+        x += "<pdf:Keywords>" + XmlText(s.Keywords) + "</pdf:Keywords>\n";
+    x += "<pdf:Producer>" + XmlText(std::wstring(producer.begin(), producer.end())) + "</pdf:Producer>\n";
+    if (!s.Creator.empty())
+        x += "<xmp:CreatorTool>" + XmlText(s.Creator) + "</xmp:CreatorTool>\n";
+    x += "<xmp:CreateDate>" + date + "</xmp:CreateDate>\n<xmp:ModifyDate>" + date + "</xmp:ModifyDate>\n";
+    x += "<xmp:MetadataDate>" + date + "</xmp:MetadataDate>\n";
+    x += "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n";
+    x += "<?xpacket end=\"w\"?>";
+    return x;
+}
+
+// The sRGB profile of the output intent, made once.
+const std::string& SrgbProfile()
+{
+    static std::once_flag once;
+    static std::string* profile = new std::string;
+    std::call_once(once, [] {
+        cmsHPROFILE handle = cmsCreate_sRGBProfile();
+        cmsUInt32Number size = 0;
+        if (handle && cmsSaveProfileToMem(handle, nullptr, &size) && size > 0) {
+            profile->resize(size);
+            if (!cmsSaveProfileToMem(handle, profile->data(), &size))
+                profile->clear();
+        }
+        if (handle)
+            cmsCloseProfile(handle);
+    });
+    if (profile->empty())
+        POBJ_INTERNAL_ERROR();  // lcms always makes its built-in profile
+    return *profile;
+}
+
+// The second step: PDF/A metadata and output intent, or the encryption.
+CBytes Finalize(const CBytes& document, const CPdfSettings& settings)
+{
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processMemoryFile("export.pdf", reinterpret_cast<const char*>(document.data()), document.size());
+        if (settings.PdfA) {
+            const std::string producer = "Pelmark (cairo, qpdf)";
+            QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
+            auto text = [&](const char* key, const std::wstring& value) {
+                if (!value.empty())
+                    info.replaceKey(key, QPDFObjectHandle::newUnicodeString(Utf8Of(value)));
+            };
+            text("/Title", settings.Title);
+            text("/Author", settings.Author);
+            text("/Subject", settings.Subject);
+            text("/Keywords", settings.Keywords);
+            text("/Creator", settings.Creator);
+            info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString(producer));
+            info.replaceKey("/CreationDate", QPDFObjectHandle::newString(PdfDate(settings.Date)));
+            info.replaceKey("/ModDate", QPDFObjectHandle::newString(PdfDate(settings.Date)));
+            pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
+
+            QPDFObjectHandle root = pdf.getRoot();
+            QPDFObjectHandle metadata = pdf.newStream(XmpOf(settings, producer));
+            metadata.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
+            metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
+            root.replaceKey("/Metadata", metadata);
+
+            QPDFObjectHandle profile = pdf.newStream(SrgbProfile());
+            profile.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(3));
+            QPDFObjectHandle intent = QPDFObjectHandle::newDictionary();
+            intent.replaceKey("/Type", QPDFObjectHandle::newName("/OutputIntent"));
+            intent.replaceKey("/S", QPDFObjectHandle::newName("/GTS_PDFA1"));
+            intent.replaceKey("/OutputConditionIdentifier", QPDFObjectHandle::newString("sRGB IEC61966-2.1"));
+            intent.replaceKey("/RegistryName", QPDFObjectHandle::newString("http://www.color.org"));
+            intent.replaceKey("/Info", QPDFObjectHandle::newString("sRGB IEC61966-2.1"));
+            intent.replaceKey("/DestOutputProfile", profile);
+            QPDFObjectHandle intents = QPDFObjectHandle::newArray();
+            intents.appendItem(pdf.makeIndirectObject(intent));
+            root.replaceKey("/OutputIntents", intents);
+        }
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
+        const CPDFSecurity& security = settings.Security;
+        std::unique_ptr<CSecret> user, owner;
+        if (security.Enabled) {
+            // The permission password guards the permissions; without one, the open password does.
+            user = std::make_unique<CSecret>(security.OpenPassword);
+            owner = std::make_unique<CSecret>(security.PermissionPassword.IsEmpty() ? security.OpenPassword
+                                                                                    : security.PermissionPassword);
+            const uint32_t bits = security.Permissions;
+            const qpdf_r3_print_e print = (bits & 0x81) == 0x81 ? qpdf_r3p_full
+                                          : (bits & 0x01)       ? qpdf_r3p_low
+                                                                : qpdf_r3p_none;
+            writer.setR6EncryptionParameters(user->Get(), owner->Get(), true, (bits & 0x24) == 0x24,
+                                             (bits & 0x40) != 0, (bits & 0x08) != 0, (bits & 0x10) != 0,
+                                             (bits & 0x02) != 0, print, true);
+        }
+        writer.write();
+        std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+        return CBytes(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
+    } catch (std::exception& e) {
+        PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, PObj::CUnicodeString(e.what(), PObj::CP_UTF8));
+    }
+}
+
+class CPdfWriter : public CPagedWriter {
+public:
+    explicit CPdfWriter(CPdfSettings settings) : settings(std::move(settings))
+    {
+        CheckSecurity(this->settings);
+        surface = cairo_pdf_surface_create_for_stream(&CPdfWriter::write, this, 595, 842);
+        cr = cairo_create(surface);
+        const std::string date = IsoDate(this->settings.Date);
+        auto meta = [&](cairo_pdf_metadata_t key, const std::wstring& value) {
+            if (!value.empty())
+                cairo_pdf_surface_set_metadata(surface, key, Utf8Of(value).c_str());
+        };
+        meta(CAIRO_PDF_METADATA_TITLE, this->settings.Title);
+        meta(CAIRO_PDF_METADATA_AUTHOR, this->settings.Author);
+        meta(CAIRO_PDF_METADATA_SUBJECT, this->settings.Subject);
+        meta(CAIRO_PDF_METADATA_KEYWORDS, this->settings.Keywords);
+        meta(CAIRO_PDF_METADATA_CREATOR, this->settings.Creator);
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, date.c_str());
+    }
+    ~CPdfWriter() override
+    {
+        if (cr)
+            cairo_destroy(cr);
+        if (surface)
+            cairo_surface_destroy(surface);
+        if (writeError)
+            writeError->Delete();
+        if (file && file->IsOpen())
+            file->Abort();
+    }
+    CPdfWriter(const CPdfWriter&) = delete;
+    CPdfWriter& operator=(const CPdfWriter&) = delete;
+
+    bool NeedsImage() const override { return settings.Mode != Engine::PEM_TextAndPictures; }
+    bool NeedsPictures() const override { return settings.Mode == Engine::PEM_TextAndPictures && settings.KeepPictures; }
+
+    void AddPage(const CExportPage& page, const CPixels* image) override
+    {
+        const double dpi = page.Resolution > 0 ? page.Resolution : 300;
+        const double width = std::max(1, page.Width), height = std::max(1, page.Height);
+        cairo_pdf_surface_set_size(surface, width * 72 / dpi, height * 72 / dpi);
+        cairo_save(cr);
+        cairo_scale(cr, 72 / dpi, 72 / dpi);
+        std::vector<CLaidArea> areas;
+        if (settings.Mode != Engine::PEM_ImageOnly)
+            areas = LayOutPage(page, measure);
+        switch (settings.Mode) {
+        case Engine::PEM_TextAndPictures:
+            drawPictures(page);
+            drawRules(page);
+            drawText(areas);
+            break;
+        case Engine::PEM_TextOverImage:
+            drawImage(page, image);
+            for (const CLaidArea& area : areas)
+                if (!area.Lines.empty())
+                    fill(area.IsCell ? inset(area) : area.Box, area.Background);
+            drawText(areas);
+            break;
+        case Engine::PEM_TextUnderImage:
+            drawText(areas, true);
+            drawImage(page, image);
+            break;
+        default:
+            drawImage(page, image);
+            break;
+        }
+        cairo_restore(cr);
+        cairo_show_page(cr);
+        pages++;
+        if (settings.Outline) {
+            const PObj::CUnicodeString number = PObj::CUnicodeString::Formatted(L"%d", page.Number);
+            const std::string title = Utf8Of(MSG_EN_PDF_OUTLINE_PAGE.Format(&number, 1));
+            const std::string link = "page=" + std::to_string(pages);
+            cairo_pdf_surface_add_outline(surface, CAIRO_PDF_OUTLINE_ROOT, title.c_str(), link.c_str(),
+                                          static_cast<cairo_pdf_outline_flags_t>(0));
+        }
+        checkStatus();
+    }
+
+    // A plain document goes straight into the file; one that the second step changes stays in
+    // memory until then, so that no unprotected copy of a protected document is ever written.
+    void Start(const PObj::CUnicodeString& path) override
+    {
+        file = std::make_unique<PObj::CFile>(path, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
+        inMemory = settings.PdfA || settings.Security.Enabled;
+        if (!inMemory && !bytes.empty()) {  // what cairo wrote before
+            file->Write(bytes.data(), static_cast<int>(bytes.size()));
+            CBytes().swap(bytes);
+        }
+    }
+
+    void Finish() override
+    {
+        cairo_destroy(cr);
+        cr = nullptr;
+        cairo_surface_finish(surface);
+        const cairo_status_t status = cairo_surface_status(surface);
+        cairo_surface_destroy(surface);
+        surface = nullptr;
+        rethrowWriteError();
+        if (status != CAIRO_STATUS_SUCCESS)
+            PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, PObj::CUnicodeString(cairo_status_to_string(status)));
+        if (inMemory) {
+            const CBytes finished = Finalize(bytes, settings);
+            file->Write(finished.data(), static_cast<int>(finished.size()));
+        }
+        file->Flush();
+        file->Close();
+    }
+
+private:
+    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length)
+    {
+        auto* writer = static_cast<CPdfWriter*>(closure);
+        if (writer->writeError)
+            return CAIRO_STATUS_WRITE_ERROR;
+        if (!writer->file || writer->inMemory) {
+            writer->bytes.insert(writer->bytes.end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        }
+        // No exception may pass through cairo: it is kept and raised when cairo returns.
+        try {
+            writer->file->Write(data, static_cast<int>(length));
+        } catch (PObj::CException* e) {
+            writer->writeError = e;
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+        return CAIRO_STATUS_SUCCESS;
+    }
+
+    void rethrowWriteError()
+    {
+        if (PObj::CException* e = writeError) {
+            writeError = nullptr;
+            throw e;
+        }
+    }
+
+    void checkStatus()
+    {
+        rethrowWriteError();
+        const cairo_status_t status = cairo_status(cr);
+        if (status != CAIRO_STATUS_SUCCESS)
+            PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, PObj::CUnicodeString(cairo_status_to_string(status)));
+    }
+
+    // PDF/A forbids image interpolation.
+    cairo_filter_t filter() const { return settings.PdfA ? CAIRO_FILTER_FAST : CAIRO_FILTER_GOOD; }
+
+    void drawImage(const CExportPage& page, const CPixels* image)
+    {
+        if (!image || !image->Get())
+            return;
+        cairo_surface_t* picture = SurfaceOf(image->Get(), settings.ImageJpegQuality);
+        placeSurface(picture, PObj::CRect(0, 0, page.Width, page.Height));
+        cairo_surface_destroy(picture);
+    }
+
+    // The surface scaled into the box.
+    void placeSurface(cairo_surface_t* picture, const PObj::CRect& box)
+    {
+        const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+        if (w <= 0 || h <= 0 || box.right <= box.left || box.bottom <= box.top)
+            return;
+        cairo_save(cr);
+        cairo_translate(cr, box.left, box.top);
+        cairo_scale(cr, static_cast<double>(box.right - box.left) / w, static_cast<double>(box.bottom - box.top) / h);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), filter());
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+
+    // Picture blocks at the picture options' resolution (when lower than the page's) and quality
+    // (JPEG when given).
+    void drawPictures(const CExportPage& page)
+    {
+        for (const CExportBlock& block : page.Blocks) {
+            if (block.Kind != CExportBlock::K_Picture || block.Png.empty())
+                continue;
+            Pix* pix = pixReadMem(block.Png.data(), block.Png.size());
+            if (!pix)
+                continue;
+            const int dpi = settings.Pictures.Resolution;
+            if (dpi > 0 && dpi < page.Resolution) {
+                const float factor = static_cast<float>(dpi) / static_cast<float>(page.Resolution);
+                if (Pix* scaled = pixScale(pix, factor, factor)) {
+                    pixDestroy(&pix);
+                    pix = scaled;
+                }
+            }
+            const int quality = settings.Pictures.Quality > 0 ? std::min(100, settings.Pictures.Quality) : 0;
+            cairo_surface_t* picture = SurfaceOf(pix, quality);
+            pixDestroy(&pix);
+            placeSurface(picture, block.Box);
+            cairo_surface_destroy(picture);
+        }
+    }
+
+    void drawRules(const CExportPage& page)
+    {
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_line_width(cr, std::max(1.0, page.Resolution / 100.0));
+        for (const CExportBlock& block : page.Blocks) {
+            if (block.Kind != CExportBlock::K_Table)
+                continue;
+            const CExportTable& table = block.Table;
+            if (table.ColumnEdges.size() < 2 || table.RowEdges.size() < 2)
+                continue;
+            for (const CExportCell& cell : table.Cells) {
+                const size_t right = static_cast<size_t>(cell.Column + cell.ColumnSpan);
+                const size_t bottom = static_cast<size_t>(cell.Row + cell.RowSpan);
+                if (right >= table.ColumnEdges.size() || bottom >= table.RowEdges.size())
+                    continue;
+                const double left = table.ColumnEdges[static_cast<size_t>(cell.Column)];
+                const double top = table.RowEdges[static_cast<size_t>(cell.Row)];
+                cairo_rectangle(cr, left, top, table.ColumnEdges[right] - left, table.RowEdges[bottom] - top);
+            }
+            cairo_stroke(cr);
+        }
+        cairo_restore(cr);
+    }
+
+    static PObj::CRect inset(const CLaidArea& area)
+    {
+        const int d = static_cast<int>(area.Inset / 2);
+        return PObj::CRect(area.Box.left + d, area.Box.top + d, area.Box.right - d, area.Box.bottom - d);
+    }
+
+    void fill(const PObj::CRect& box, uint32_t background)
+    {
+        const uint32_t rgb = background == 0xFFFFFFFF ? 0xFFFFFF : background;
+        cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+        cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
+        cairo_fill(cr);
+    }
+
+    // A word set where it was recognised: at the box's left edge, its height giving the size
+    // (smaller when the word would be wider than the box), so that it lies over the word of the
+    // image. It is neither stretched nor squeezed: readers take glyphs drawn close together for
+    // duplicates, and words that touch for one.
+    void drawRecognised(const CLaidWord& word)
+    {
+        const double height = word.Box.bottom - word.Box.top, width = word.Box.right - word.Box.left;
+        if (height <= 0 || width <= 0 || word.Advance <= 0)
+            return;
+        const double size = std::min(height, width * UnitSize / word.Advance);
+        cairo_save(cr);
+        cairo_move_to(cr, word.Box.left, word.Box.bottom - 0.2 * size);
+        for (const CPiece& piece : word.Pieces) {
+            cairo_select_font_face(cr, FontFamily, piece.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                   piece.Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+            cairo_set_font_size(cr, size);
+            cairo_show_text(cr, piece.Utf8.c_str());
+        }
+        cairo_restore(cr);
+    }
+
+    // The text of the areas: where it was recognised when asked and known, else laid out in the
+    // areas' boxes.
+    void drawText(const std::vector<CLaidArea>& areas, bool recognisedPlaces = false)
+    {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        for (const CLaidArea& area : areas) {
+            if (recognisedPlaces && area.Recognised) {
+                for (const CLaidLine& line : area.Lines)
+                    for (const CLaidWord& word : line.Words)
+                        drawRecognised(word);
+                continue;
+            }
+            cairo_set_font_size(cr, area.Size);
+            double top = area.Box.top + area.Inset;
+            for (const CLaidLine& line : area.Lines) {
+                const double baseline = top + area.Size;
+                for (const CLaidWord& word : line.Words) {
+                    cairo_move_to(cr, area.Box.left + area.Inset + word.X, baseline);
+                    for (const CPiece& piece : word.Pieces) {
+                        cairo_select_font_face(cr, FontFamily,
+                                               piece.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                               piece.Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+                        cairo_set_font_size(cr, area.Size);
+                        cairo_show_text(cr, piece.Utf8.c_str());
+                    }
+                }
+                top += area.LineHeight();
+            }
+        }
+    }
+
+    CPdfSettings settings;
+    CMeasure measure;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    std::unique_ptr<PObj::CFile> file;
+    bool inMemory = true;
+    PObj::CException* writeError = nullptr;
+    CBytes bytes;
+    int pages = 0;
+};
+
+CPdfSettings SettingsOf(const IBatchOptions* options, bool pdfa)
+{
+    CPdfSettings settings;
+    IExportOptions* exportOptions = options->ExportOptions();
+    const IPDFExportOptions* pdf =
+        pdfa ? static_cast<const IPDFExportOptions*>(exportOptions->PDFAExportOptions()) : exportOptions->PDFExportOptions();
+    settings.PdfA = pdfa;
+    settings.Mode = pdf->GetMode();
+    if (settings.Mode < Engine::PEM_TextAndPictures || settings.Mode > Engine::PEM_ImageOnly)
+        POBJ_INTERNAL_ERROR();  // the options keep their mode in range
+    settings.ImageJpegQuality = JpegQualityOf(pdf->GetQuality());
+    settings.Outline = pdf->GetOutline() == 1;
+    settings.KeepPictures = pdf->HasAttribute(0x800);
+    settings.Pictures = pdf->GetPictureOptions();
+    settings.Security = pdf->GetSecurity();
+    if (const IDocumentInfo* info = options->DocumentInfo()) {
+        settings.Title = WideOf(info->GetField(IDocumentInfo::DI_Title));
+        settings.Author = WideOf(info->GetField(IDocumentInfo::DI_Author));
+        settings.Subject = WideOf(info->GetField(IDocumentInfo::DI_Subject));
+        settings.Keywords = WideOf(info->GetField(IDocumentInfo::DI_Keywords));
+        settings.Date = info->GetDate();
+    }
+    PObj::CPtr<IUserSession> session = PObj::CreateObject<IUserSession>(L"Engine.UserSession");
+    settings.Creator = WideOf(session->GetApplicationName());
+    if (settings.Date == 0)
+        settings.Date = static_cast<int64_t>(std::time(nullptr));
+    return settings;
+}
+
+}  // namespace
+
+std::vector<CPlacedArea> PlaceText(const CExportPage& page)
+{
+    CMeasure measure;
+    std::vector<CPlacedArea> placed;
+    for (const CLaidArea& area : LayOutPage(page, measure)) {
+        if (area.Lines.empty())
+            continue;
+        CPlacedArea out;
+        out.Box = area.Box;
+        if (area.Recognised) {
+            // Words where they were recognised; a word left of the one before, or below it, starts a
+            // line.
+            for (const CLaidLine& line : area.Lines)
+                for (const CLaidWord& word : line.Words) {
+                    CPlacedWord w;
+                    w.Text = word.Text;
+                    w.Left = word.Box.left;
+                    w.Top = word.Box.top;
+                    w.Right = word.Box.right;
+                    w.Bottom = word.Box.bottom;
+                    const bool next = out.Lines.empty() || w.Left < out.Lines.back().Words.back().Left ||
+                                      w.Top >= out.Lines.back().Bottom;
+                    if (next) {
+                        out.Lines.emplace_back();
+                        out.Lines.back().Left = w.Left;
+                        out.Lines.back().Top = w.Top;
+                        out.Lines.back().Right = w.Right;
+                        out.Lines.back().Bottom = w.Bottom;
+                    }
+                    CPlacedLine& placedLine = out.Lines.back();
+                    placedLine.Words.push_back(w);
+                    placedLine.Left = std::min(placedLine.Left, w.Left);
+                    placedLine.Top = std::min(placedLine.Top, w.Top);
+                    placedLine.Right = std::max(placedLine.Right, w.Right);
+                    placedLine.Bottom = std::max(placedLine.Bottom, w.Bottom);
+                }
+            placed.push_back(out);
+            continue;
+        }
+        const double scale = area.Size / UnitSize;
+        double top = area.Box.top + area.Inset;
+        for (const CLaidLine& line : area.Lines) {
+            CPlacedLine placedLine;
+            for (const CLaidWord& word : line.Words) {
+                CPlacedWord w;
+                w.Text = word.Text;
+                w.Left = area.Box.left + area.Inset + word.X;
+                w.Right = w.Left + word.Advance * scale;
+                w.Top = top;
+                w.Bottom = top + area.LineHeight();
+                placedLine.Words.push_back(w);
+            }
+            if (!placedLine.Words.empty()) {
+                placedLine.Left = placedLine.Words.front().Left;
+                placedLine.Right = placedLine.Words.back().Right;
+                placedLine.Top = top;
+                placedLine.Bottom = top + area.LineHeight();
+                out.Lines.push_back(placedLine);
+            }
+            top += area.LineHeight();
+        }
+        placed.push_back(out);
+    }
+    return placed;
+}
+
+bool IsPagedFormat(Engine::TBatchExportFormat format)
+{
+    return format == Engine::BEF_PDF || format == Engine::BEF_PDFA || format == Engine::BEF_DjVu;
+}
+
+bool IsPagedSaveFormat(Engine::TShellImageSaveFormat format)
+{
+    return format == Engine::SISF_Pdf || format == Engine::SISF_DjVuBw || format == Engine::SISF_DjVuGray ||
+           format == Engine::SISF_DjVuColor;
+}
+
+std::unique_ptr<CPagedWriter> NewPagedWriter(Engine::TBatchExportFormat format, const IBatchOptions* options,
+                                             IBatch* batch)
+{
+    switch (format) {
+    case Engine::BEF_PDF:
+    case Engine::BEF_PDFA:
+        return std::make_unique<CPdfWriter>(SettingsOf(options, format == Engine::BEF_PDFA));
+    case Engine::BEF_DjVu:
+        return NewDjvuWriter(batch, -1, true);
+    default:
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+}
+
+std::unique_ptr<CPagedWriter> NewPdfImageWriter()
+{
+    CPdfSettings settings;
+    settings.Mode = Engine::PEM_ImageOnly;
+    settings.Date = static_cast<int64_t>(std::time(nullptr));
+    return std::make_unique<CPdfWriter>(settings);
+}
+
+std::unique_ptr<CPagedWriter> NewPagedImageWriter(Engine::TShellImageSaveFormat format, IBatch* batch)
+{
+    switch (format) {
+    case Engine::SISF_Pdf:
+        return NewPdfImageWriter();
+    case Engine::SISF_DjVuBw:
+        return NewDjvuWriter(batch, 0, false);
+    case Engine::SISF_DjVuGray:
+        return NewDjvuWriter(batch, 1, false);
+    case Engine::SISF_DjVuColor:
+        return NewDjvuWriter(batch, 2, false);
+    default:
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+}
+
+}  // namespace Exporting
+}  // namespace EngineImpl

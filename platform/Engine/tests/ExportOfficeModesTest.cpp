@@ -1,0 +1,331 @@
+// The office and e-book formats under every file mode: the exporter lists exactly the files it
+// wrote, names mode-3 files after the sources inside the target folder, takes an options argument
+// for one call only, keeps the XML of every format well-formed whatever characters the text holds,
+// and leaves nothing behind when it fails or is cancelled.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "EngineTesting.h"
+#include "ExportFixture.h"
+#include "PObj/FileSystem.h"
+#include "PObj/TempFile.h"
+#include "PObjTesting.h"
+#include "Toolset/Tools/TempFolder.h"
+
+namespace ExportOfficeModesTesting {
+namespace {
+
+using EngineTesting::FileBytes;
+using EngineTesting::RunTool;
+
+PObj::CUnicodeString WideOf(const std::string& text)
+{
+    return PObj::CUnicodeString(text.data(), static_cast<int>(text.size()), PObj::CP_UTF8);
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> files;
+    if (!std::filesystem::exists(folder))
+        return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::string> SortedPaths(const PObj::CArray<PObj::CUnicodeString>& paths)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < paths.Size(); i++)
+        out.push_back(EngineTesting::Utf8Of(paths[i]));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct COfficeFormat {
+    Engine::TBatchExportFormat Format;
+    const char* Extension;
+    bool Zip;
+};
+
+const COfficeFormat OfficeFormats[] = {
+    {Engine::BEF_DOC, "doc", false},   {Engine::BEF_DOCX, "docx", true}, {Engine::BEF_XLS, "xls", false},
+    {Engine::BEF_XLSX, "xlsx", true},  {Engine::BEF_PPTX, "pptx", true}, {Engine::BEF_ODT, "odt", true},
+    {Engine::BEF_FB2, "fb2", false},   {Engine::BEF_EPUB, "epub", true},
+};
+
+// A processing callback that keeps its messages and may cancel.
+class COfficeCallback : public IProcessingCallback {
+public:
+    void PumpMessages() override {}
+    bool IsCancelled() override { return cancelAt > 0 && ++asked >= cancelAt; }
+    void ReportPercentage(int percent) override {}
+    void NotifyProcessingMessage(const PObj::CUnicodeString& text, Engine::TWarningSeverity severity) override
+    {
+        messages.push_back(EngineTesting::Utf8Of(text));
+    }
+    void NotifyProcessingStart() override {}
+    void NotifyProcessingEnd() override {}
+
+    int cancelAt = 0, asked = 0;
+    std::vector<std::string> messages;
+};
+
+class ExportOfficeModes : public ::testing::Test {
+protected:
+    std::string Folder(const std::string& name)
+    {
+        const std::string folder = root + "/" + name;
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+    // A recognised page from the source with one text block of the paragraphs (none: blank).
+    PObj::CPtr<IBatchPage> Page(IBatch* batch, const wchar_t* source, const std::vector<std::wstring>& paragraphs)
+    {
+        EngineTesting::CPageFixture fixture;
+        fixture.Width = 600;
+        fixture.Height = 800;
+        fixture.Resolution = 200;
+        fixture.Source.Kind = 1;
+        fixture.Source.Path = source;
+        fixture.Events.push_back(EngineTesting::CEventFixture{IBatchPageEditor::E_Recognized, L"tester", L"test", L"1"});
+        PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(batch, fixture);
+        if (!paragraphs.empty()) {
+            EngineTesting::CPageLocked locked(page);
+            IBlock* block =
+                EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(20, 20, 500, 200));
+            EngineTesting::AddText(page, block, paragraphs);
+            IBlock* table =
+                EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Table, PObj::CRect(20, 300, 420, 380));
+            EngineTesting::SetTableGrid(table, 2, 2);
+            ITableCells* cells = PObj::CheckCast<ITableBlock>(table)->Cells();
+            for (int i = 0; i < cells->Count(); i++)
+                EngineTesting::AddText(page, cells->Item(i)->GetBlock(), {paragraphs[0]});
+            EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Picture, PObj::CRect(100, 500, 300, 700));
+        }
+        return page;
+    }
+
+    CTempFolder scratch{PObj::TempFile::GetTemporaryDir()};
+    std::string root = EngineTesting::Utf8Of(scratch.GetName());
+};
+
+TEST_F(ExportOfficeModes, EveryModeListsExactlyTheFilesWrittenAndNamesStayInTheFolder)
+{
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    CBatchPagesArray pages;
+    pages.Add(Page(batch, L"/in/first.png", {L"one"}));
+    pages.Add(Page(batch, L"/in/second.png", {}));  // blank: mode 2 ends its file after it
+    pages.Add(Page(batch, L"../../../etc/evil.png", {L"three"}));
+    IExportOptions* options = batch->GetOptions()->ExportOptions();
+    options->RTFExportOptions()->ChangeAttributes(0, 0x100000);
+    options->XLExportOptions()->ChangeAttributes(0, 0x8);
+    options->PPTExportOptions()->ChangeAttributes(0, 0x20);
+    options->EbookExportOptions()->ChangeAttributes(0, 0x1 | 0x2);
+    const size_t counts[] = {1, 3, 2, 3};
+    for (const COfficeFormat& f : OfficeFormats)
+        for (int mode = 0; mode <= 3; mode++) {
+            const std::string folder = Folder(std::string(f.Extension) + std::to_string(mode));
+            const std::string target =
+                folder + "/" + (mode == 3 ? std::string("*.") + f.Extension : std::string("out.") + f.Extension);
+            SCOPED_TRACE(target);
+            const auto fileMode = static_cast<Engine::TFileExportMode>(mode);
+            // Asked before the export, the exporter names the files it will write.
+            PObj::CArray<PObj::CUnicodeString> planned, none;
+            batch->GetExporter()->GetExportedFiles(f.Format, fileMode, pages, WideOf(target), planned, none);
+            EXPECT_TRUE(FilesIn(folder).empty());
+            ASSERT_EQ(0u, batch->GetExporter()->Export(f.Format, fileMode, pages, WideOf(target), nullptr, nullptr));
+            EXPECT_EQ(FilesIn(folder), SortedPaths(planned));
+            PObj::CArray<PObj::CUnicodeString> files, second;
+            second.Add(L"stale");
+            batch->GetExporter()->GetExportedFiles(f.Format, fileMode, pages, WideOf(target), files, second);
+            const std::vector<std::string> listing = FilesIn(folder);
+            EXPECT_EQ(listing, SortedPaths(files));
+            EXPECT_EQ(0, second.Size());
+            EXPECT_EQ(counts[mode], listing.size());
+            if (mode == 3) {
+                const std::string e = std::string(".") + f.Extension;
+                EXPECT_EQ((std::vector<std::string>{folder + "/evil" + e, folder + "/first" + e, folder + "/second" + e}),
+                          listing);
+            }
+            for (const std::string& file : listing) {
+                EXPECT_LT(0u, FileBytes(file).size()) << file;
+                if (f.Zip) {
+                    EXPECT_EQ(0, RunTool({"unzip", "-t", "-q", file})) << file;
+                } else if (f.Format != Engine::BEF_DOC) {
+                    EXPECT_EQ(0, RunTool({"xmllint", "--noout", file})) << file;
+                }
+            }
+        }
+}
+
+TEST_F(ExportOfficeModes, AnOptionsArgumentServesThatCallOnly)
+{
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    CBatchPagesArray pages;
+    pages.Add(Page(batch, L"/in/first.png", {L"one"}));
+    PObj::CPtr<IBatchOptions> before = PObj::DuplicateObject(batch->GetOptions());
+    PObj::CPtr<IBatchOptions> given = PObj::DuplicateObject(batch->GetOptions());
+    given->ExportOptions()->RTFExportOptions()->ChangeAttributes(0, 0x100000);  // pictures
+    given->DocumentInfo()->SetField(IDocumentInfo::DI_Title, L"Given title");
+    const std::string folder = Folder("given");
+    const std::string withOptions = folder + "/with.docx", withBatch = folder + "/batch.docx";
+    ASSERT_EQ(0u, batch->GetExporter()->Export(Engine::BEF_DOCX, Engine::FEM_SingleFile, pages, WideOf(withOptions),
+                                               nullptr, given));
+    ASSERT_EQ(0u, batch->GetExporter()->Export(Engine::BEF_DOCX, Engine::FEM_SingleFile, pages, WideOf(withBatch),
+                                               nullptr, nullptr));
+    EXPECT_TRUE(PObj::IsEqualBySerialization(before, batch->GetOptions()));
+    // Entry names stand in the zip's directory as they are.
+    EXPECT_NE(std::string::npos, FileBytes(withOptions).find("word/media/image1.png"));
+    EXPECT_EQ(std::string::npos, FileBytes(withBatch).find("word/media/image1.png"));
+    ASSERT_EQ(0, RunTool({"unzip", "-q", "-o", withOptions, "docProps/core.xml", "-d", folder + "/unpacked"}));
+    EXPECT_NE(std::string::npos, FileBytes(folder + "/unpacked/docProps/core.xml").find("<dc:title>Given title</dc:title>"));
+}
+
+TEST_F(ExportOfficeModes, CharactersXmlCannotCarryLeaveEveryPartWellFormed)
+{
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    CBatchPagesArray pages;
+    std::wstring bad = L"bad\x01\x08\x1F ";
+    bad += static_cast<wchar_t>(0xD800);
+    bad += L" lone ";
+    bad += static_cast<wchar_t>(0xDFFF);
+    bad += static_cast<wchar_t>(0xFFFE);
+    bad += L" & <tag> \"q\" 'a' ]]> \t tab\nline";
+    pages.Add(Page(batch, L"/in/first.png", {bad, L"  two  blanks"}));
+    batch->GetOptions()->DocumentInfo()->SetField(IDocumentInfo::DI_Title, PObj::CUnicodeString(bad.c_str()));
+    batch->GetOptions()->ExportOptions()->EbookExportOptions()->SetTitle(PObj::CUnicodeString(bad.c_str()));
+    for (const COfficeFormat& f : OfficeFormats) {
+        if (f.Format == Engine::BEF_DOC)
+            continue;
+        const std::string folder = Folder(std::string("bad_") + f.Extension);
+        const std::string file = folder + "/bad." + f.Extension;
+        SCOPED_TRACE(file);
+        ASSERT_EQ(0u, batch->GetExporter()->Export(f.Format, Engine::FEM_SingleFile, pages, WideOf(file), nullptr, nullptr));
+        std::vector<std::string> parts = {file};
+        if (f.Zip) {
+            ASSERT_EQ(0, RunTool({"unzip", "-q", "-o", file, "-d", folder + "/unpacked"}));
+            parts.clear();
+            for (const std::string& part : FilesIn(folder + "/unpacked"))
+                if (part.find(".png") == std::string::npos && part.find("mimetype") == std::string::npos &&
+                    part.find(".css") == std::string::npos)
+                    parts.push_back(part);
+        }
+        ASSERT_FALSE(parts.empty());
+        bool found = false;
+        for (const std::string& part : parts) {
+            EXPECT_EQ(0, RunTool({"xmllint", "--noout", part}, folder + "/xmllint.txt"))
+                << part << "\n" << FileBytes(folder + "/xmllint.txt");
+            found = found || FileBytes(part).find("lone") != std::string::npos;
+        }
+        EXPECT_TRUE(found) << "the text around the bad characters is kept";
+    }
+}
+
+TEST_F(ExportOfficeModes, AFailedOrCancelledExportLeavesNoFile)
+{
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    CBatchPagesArray pages;
+    pages.Add(Page(batch, L"/in/first.png", {L"one"}));
+    pages.Add(Page(batch, L"/in/second.png", {L"two"}));
+    pages.Add(Page(batch, L"/in/third.png", {L"three"}));
+    const std::string out = Folder("fail");
+    // A plain file where the target's folder should be; a folder where a page's file would go.
+    std::ofstream(out + "/file") << "x";
+    std::filesystem::create_directories(out + "/doc_002.epub");
+    struct {
+        const char* what;
+        Engine::TBatchExportFormat format;
+        Engine::TFileExportMode mode;
+        std::string target;
+        int cancelAt;
+        uint32_t result;
+    } cases[] = {
+        {"target under a file", Engine::BEF_DOCX, Engine::FEM_SingleFile, out + "/file/a.docx", 0, 2},
+        {"second file fails", Engine::BEF_EPUB, Engine::FEM_FilePerPage, out + "/doc.epub", 0, 2},
+        {"cancelled after the first page", Engine::BEF_ODT, Engine::FEM_FilePerPage, out + "/c.odt", 2, 3},
+        {"cancelled in one file", Engine::BEF_XLSX, Engine::FEM_SingleFile, out + "/c.xlsx", 2, 3},
+    };
+    const std::vector<std::string> before = FilesIn(out);
+    for (const auto& c : cases) {
+        COfficeCallback callback;
+        callback.cancelAt = c.cancelAt;
+        EXPECT_EQ(c.result, batch->GetExporter()->Export(c.format, c.mode, pages, WideOf(c.target), &callback, nullptr))
+            << c.what;
+        EXPECT_EQ(before, FilesIn(out)) << c.what;
+        if (c.cancelAt) {
+            EXPECT_TRUE(callback.messages.empty()) << c.what;
+        } else {
+            ASSERT_EQ(1u, callback.messages.size()) << c.what;
+            EXPECT_NE(std::string::npos, callback.messages[0].find(c.target)) << c.what;
+        }
+    }
+}
+
+TEST_F(ExportOfficeModes, BoldAndUncertainRunsFollowThePageFormat)
+{
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    CBatchPagesArray pages;
+    pages.Add(Page(batch, L"/in/first.png", {L"Hello world"}));
+    {
+        // "Hello" bold and uncertain.
+        EngineTesting::CPageLocked locked(pages[0]);
+        PObj::CPtr<ITextStorage> storage = pages[0]->GetTextStorage();
+        CBlocksArray blocks;
+        pages[0]->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_Text, blocks);
+        DocumentProcessing::CBlockId id;
+        id.CreateFromString(blocks[0]->GetId());
+        IAbstractTextParagraph* paragraph = (*storage->GetTextsOfTextBlock(id))[0]->GetAsText()->GetParagraph(0);
+        PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+        params->GetFontFormatting()->SetBold(true, 3);
+        params->ChangeFlags(ICharParams::CP_Uncertain, ICharParams::CP_Uncertain);
+        paragraph->ApplyParams(0, 5, params, ICharParams::CP_Uncertain, IFontFormatting::F_Bold, 1);
+    }
+    const struct {
+        const char* what;
+        Engine::TBatchExportFormat format;
+        int pageFormat;  // RTF page format or e-book font formatting mode
+        const char* part;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {"docx formatted", Engine::BEF_DOCX, Engine::RPF_Formatted, "word/document.xml",
+         {"<w:b/>", "<w:highlight w:val=\"yellow\"/>", ">Hello</w:t>"}, {}},
+        {"docx plain", Engine::BEF_DOCX, Engine::RPF_Plain, "word/document.xml", {"<w:highlight w:val=\"yellow\"/>"}, {"<w:b/>"}},
+        {"odt formatted", Engine::BEF_ODT, Engine::RPF_Formatted, "content.xml",
+         {"fo:font-weight=\"bold\"", "fo:background-color=\"#ffff00\"", ">Hello</text:span>"}, {}},
+        {"odt plain", Engine::BEF_ODT, Engine::RPF_Plain, "content.xml", {}, {"fo:font-weight"}},
+        {"pptx", Engine::BEF_PPTX, 0, "ppt/slides/slide1.xml", {" b=\"1\""}, {}},
+        {"epub formatted", Engine::BEF_EPUB, 1, "OEBPS/page_001.xhtml", {"<b>Hello</b> world"}, {}},
+        {"epub plain", Engine::BEF_EPUB, 0, "OEBPS/page_001.xhtml", {"Hello world"}, {"<b>"}},
+        {"fb2 formatted", Engine::BEF_FB2, 1, nullptr, {"<strong>Hello</strong> world"}, {}},
+    };
+    const std::string folder = Folder("runs");
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PObj::CPtr<IBatchOptions> options = PObj::DuplicateObject(batch->GetOptions());
+        options->ExportOptions()->RTFExportOptions()->SetPageFormat(c.pageFormat);
+        options->ExportOptions()->RTFExportOptions()->ChangeAttributes(0, 0x40);  // uncertain highlighted
+        options->ExportOptions()->EbookExportOptions()->SetFontFormattingMode(c.pageFormat);
+        const std::string file = folder + "/case" + std::to_string(++number);
+        ASSERT_EQ(0u, batch->GetExporter()->Export(c.format, Engine::FEM_SingleFile, pages, WideOf(file), nullptr, options));
+        if (c.part) {
+            ASSERT_EQ(0, RunTool({"unzip", "-p", file, c.part}, file + ".part"));
+        }
+        const std::string part = FileBytes(c.part ? file + ".part" : file);
+        for (const std::string& text : c.present)
+            EXPECT_NE(std::string::npos, part.find(text)) << text << "\n" << part;
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(std::string::npos, part.find(text)) << text;
+    }
+}
+
+}  // namespace
+}  // namespace ExportOfficeModesTesting

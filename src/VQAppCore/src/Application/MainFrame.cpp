@@ -1,0 +1,229 @@
+// The headless main frame, its page list and the page mediator.
+#include "VQAppCore/MainFrame.h"
+
+#include "PObj/Base.h"
+#include "Toolset/Diagnostics/Log.h"
+#include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/PelmApp.h"
+#include "VQAppCore/ShellSettings.h"
+
+namespace {
+
+bool containsPage(const CBatchPagesArray& pages, const IBatchPage* page)
+{
+    for (int i = 0; i < pages.Size(); i++)
+        if (pages[i].Ptr() == page)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+CPacketWrapper::~CPacketWrapper()
+{
+    advise(false);
+}
+
+void CPacketWrapper::advise(bool on)
+{
+    if (!batch || !batch->IsOpened())
+        return;
+    const INotifySource<IBatchPagesNotification>* source =
+        dynamic_cast<const INotifySource<IBatchPagesNotification>*>(batch->GetPages());
+    if (!source)
+        return;
+    if (on)
+        source->Advise(this, 0);
+    else
+        source->Unadvise(this);
+}
+
+void CPacketWrapper::SetBatch(IBatch* newBatch)
+{
+    advise(false);
+    batch = newBatch;
+    advise(true);
+    selection.DeleteAll();
+    ReloadPages();
+}
+
+void CPacketWrapper::ReloadPages()
+{
+    pages.DeleteAll();
+    positions.clear();
+    if (batch && batch->IsOpened()) {
+        IBatchPages* collection = batch->GetPages();
+        const int count = collection->GetCount();
+        for (int i = 0; i < count; i++) {
+            PObj::CPtr<IBatchPage> page = collection->GetItem(i);
+            if (page && !page->IsDeleted()) {
+                positions[page.Ptr()] = pages.Size();
+                pages.Add(page);
+            }
+        }
+    }
+    CBatchPagesArray kept;
+    for (int i = 0; i < selection.Size(); i++)
+        if (containsPage(pages, selection[i].Ptr()))
+            kept.Add(selection[i]);
+    kept.CopyTo(selection);
+}
+
+int CPacketWrapper::GetPagesCount() const
+{
+    return pages.Size();
+}
+
+int CPacketWrapper::GetSortIndexByPage(const IBatchPage* page) const
+{
+    const auto found = positions.find(page);
+    return found == positions.end() ? -1 : found->second;
+}
+
+IBatchPage* CPacketWrapper::GetPageBySortIndex(int index) const
+{
+    if (index < 0 || index >= pages.Size())
+        return nullptr;
+    return pages[index].Ptr();
+}
+
+void CPacketWrapper::ScrollToPage(IBatchPage* page)
+{
+    DebugTools::GetLog()(L"CPacketWrapper::ScrollToPage %d\r\n", page ? page->GetNumber() : -1);
+}
+
+void CPacketWrapper::GetSelection(CBatchPagesArray& out) const
+{
+    for (int i = 0; i < selection.Size(); i++)
+        out.Add(selection[i]);
+}
+
+void CPacketWrapper::GetAllPages(CBatchPagesArray& out) const
+{
+    for (int i = 0; i < pages.Size(); i++)
+        out.Add(pages[i]);
+}
+
+void CPacketWrapper::SetSelection(const CBatchPagesArray& chosen)
+{
+    selection.DeleteAll();
+    for (int i = 0; i < chosen.Size(); i++)
+        if (containsPage(pages, chosen[i].Ptr()) && !containsPage(selection, chosen[i].Ptr()))
+            selection.Add(chosen[i]);
+}
+
+void CPageMediator::AttachPage(IBatchPage* newPage)
+{
+    page = newPage;
+    errorPage = false;
+    errorText = PObj::CUnicodeString();
+}
+
+void CPageMediator::AttachErrorPage(IBatchPage* newPage, const PObj::CUnicodeString& text)
+{
+    page = newPage;
+    errorPage = true;
+    errorText = text;
+}
+
+void CPageMediator::DetachPage()
+{
+    page.Release();
+    errorPage = false;
+    errorText = PObj::CUnicodeString();
+}
+
+void CPageMediator::NotifyBatchPagesAdded()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (frame && HasPelmApp() && GetPelmApp()->HasShellSettings())
+        frame->ShowWarningsPanel(GetShellSettings()->ShowWarnings);
+}
+
+CMainFrame::CMainFrame() {}
+
+CMainFrame::~CMainFrame()
+{
+    if (GetMainFrame() == this)
+        SetMainFrame(nullptr);
+}
+
+int CMainFrame::GetMainFrameCount()
+{
+    return 1;
+}
+
+void CMainFrame::traceLine(const std::string& line)
+{
+    // Only the recent lines are kept: a long session does not grow the trace without end.
+    constexpr size_t kept = 1000;
+    if (trace.size() >= kept)
+        trace.erase(trace.begin(), trace.begin() + kept / 2);
+    trace.push_back(line);
+    const PObj::CUnicodeString text = PObj::Utf8ToWide(line.c_str(), static_cast<int>(line.size()));
+    DebugTools::GetLog()(L"CMainFrame::%ls\r\n", text.Ptr());
+}
+
+void CMainFrame::SetDocumentTitle(const PObj::CUnicodeString& newTitle)
+{
+    title = newTitle;
+    traceLine("SetDocumentTitle");
+}
+
+void CMainFrame::OpenPageViews(int viewMode)
+{
+    traceLine("OpenPageViews " + std::to_string(viewMode));
+}
+
+void CMainFrame::ClosePageViews()
+{
+    traceLine("ClosePageViews");
+}
+
+void CMainFrame::RestoreImageAndTextView()
+{
+    textViewVisible = true;
+    traceLine("RestoreImageAndTextView");
+}
+
+void CMainFrame::HideImageEditPane()
+{
+    CGlobalInstances::globalInstances()->uiController()->hideImageEditor();
+    imageEditPaneVisible = false;
+    traceLine("HideImageEditPane");
+}
+
+void CMainFrame::ShowProgressOnLongOperations(bool show)
+{
+    traceLine(show ? "ShowProgressOnLongOperations 1" : "ShowProgressOnLongOperations 0");
+}
+
+bool CMainFrame::IsActivePane(int pane) const
+{
+    if (pane != 40758) {
+        POBJ_INTERNAL_ERROR();
+        return false;
+    }
+    return true;
+}
+
+void CMainFrame::CloseQTPane() { traceLine("CloseQTPane"); }
+void CMainFrame::OpenQTPane() { traceLine("OpenQTPane"); }
+void CMainFrame::OpenBatchView() { traceLine("OpenBatchView"); }
+void CMainFrame::RecalcLayout() { traceLine("RecalcLayout"); }
+void CMainFrame::ShowWarningsPanel(bool show) { traceLine(show ? "ShowWarningsPanel 1" : "ShowWarningsPanel 0"); }
+void CMainFrame::ActivateBatchView() { traceLine("ActivateBatchView"); }
+void CMainFrame::CloseBatchView() { traceLine("CloseBatchView"); }
+void CMainFrame::ActivateTextView() { traceLine("ActivateTextView"); }
+
+CShowProgressFroLongOperation::CShowProgressFroLongOperation()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->ShowProgressOnLongOperations(true);
+}
+
+CShowProgressFroLongOperation::~CShowProgressFroLongOperation()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->ShowProgressOnLongOperations(false);
+}

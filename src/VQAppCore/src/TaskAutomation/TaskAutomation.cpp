@@ -1,0 +1,182 @@
+// Scenarios, their operations and settings, the batch-process lock and the running classes' idle
+// forms.
+#include "VQAppCore/TaskAutomation.h"
+
+#include "PObj/Base.h"
+#include "PObj/Messages.h"
+
+const PObj::CError ERR_SH_BATCH_ALREADY_IN_PROCESS(L"ERR_SH_BATCH_ALREADY_IN_PROCESS");
+
+namespace {
+
+ITAExecutionFactory* executionFactory = nullptr;
+int batchProcessLocks = 0;
+
+}  // namespace
+
+CTAOperation* CreateTAOperationByType(TTAOperationType type)
+{
+    switch (type) {
+    case TAOT_ScanImages: return new CTAScanImages();
+    case TAOT_UseBatch: return new CTAUseBatch();
+    case TAOT_OpenImages: return new CTAOpenImages();
+    case TAOT_LoadBlocks:
+    case TAOT_Layout: return new CTALayout();
+    case TAOT_Recognize: return new CTARecognize();
+    case TAOT_Spelling: return new CTASpelling();
+    case TAOT_Export: return new CTAExport();
+    case TAOT_SendTo: return new CTASendTo();
+    case TAOT_MailDocument: return new CTAMailDocument();
+    case TAOT_SaveImages: return new CTASaveImages();
+    case TAOT_MailImages: return new CTAMailImages();
+    case TAOT_SaveBatch: return new CTASaveBatch();
+    case TAOT_CorrectResolution: return new CTACorrectResolution();
+    case TAOT_ProcessImages: return new CTAProcessImages();
+    case TAOT_SetBatchOptions: return new CTASetBatchOptions();
+    case TAOT_CropPage: return new CTACropPage();
+    case TAOT_CorrectPerspective: return new CTACorrectPerspective();
+    case TAOT_DeleteText: return new CTADeleteText();
+    case TAOT_DeleteLayout: return new CTADeleteLayout();
+    case TAOT_SaveBlocks: return new CTASaveBlocks();
+    case TAOT_SplitPage: return new CTASplitPage();
+    case TAOT_CorrectBrightnessContrast: return new CTACorrectBrightnessContrast();
+    case TAOT_AdjustLevels: return new CTAAdjustLevels();
+    case TAOT_Custom: break;
+    }
+    POBJ_INTERNAL_ERROR();
+    return nullptr;
+}
+
+CTAOperation* CTAScenario::AddByType(TTAOperationType type, int position)
+{
+    if (position < -1 || position > operations.Size()) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    CTAOperation* operation = CreateTAOperationByType(type);
+    if (position == -1)
+        operations.Add(operation);
+    else
+        operations.InsertAt(operation, position);
+    last = operation;
+    return operation;
+}
+
+CTAOperation* CTAScenario::GetOperation(int index) const
+{
+    if (index < 0 || index >= operations.Size()) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    return operations[index];
+}
+
+void CTAScenario::DeleteAll()
+{
+    last = nullptr;
+    operations.DeleteAll();
+}
+
+void CTAScenario::CopyScenario(const CTAScenario& source, CTAScenario& target)
+{
+    if (&source == &target)
+        return;
+    target.DeleteAll();
+    for (int i = 0; i < source.operations.Size(); i++) {
+        target.operations.Add(source.operations[i]->Clone());
+        if (source.operations[i] == source.last)
+            target.last = target.operations.Last();
+    }
+}
+
+CBatchProcessLock::CBatchProcessLock()
+{
+    batchProcessLocks++;
+}
+
+CBatchProcessLock::~CBatchProcessLock()
+{
+    batchProcessLocks--;
+}
+
+bool CBatchProcessLock::IsInProcess()
+{
+    return batchProcessLocks > 0;
+}
+
+void CBatchProcessLock::CheckInProcess()
+{
+    if (IsInProcess())
+        PObj::GenerateCheck(ERR_SH_BATCH_ALREADY_IN_PROCESS);
+}
+
+CBatchProcessUI::CBatchProcessUI(const PObj::CUnicodeString& text) : text(text) {}
+
+void CBatchProcessUI::ShowExecuteReport(bool)
+{
+    shownReports++;
+}
+
+CTAExecutor* CTAExecutor::Create()
+{
+    if (executionFactory)
+        return executionFactory->CreateExecutor();
+    return new CTAExecutor();
+}
+
+void CTAExecutor::Init(const CTAScenario&, const PObj::CUnicodeString&, TTAProgressMode, const CBatchPagesArray&)
+{
+    // Scenarios run once the task-automation module provides its executor.
+    POBJ_INTERNAL_ERROR();
+}
+
+bool CTAExecutor::Execute()
+{
+    POBJ_INTERNAL_ERROR();
+    return true;
+}
+
+CTAExecuteContext* CTAExecutor::GetExecuteContext() const
+{
+    if (!context)
+        POBJ_INTERNAL_ERROR();
+    return context.Ptr();
+}
+
+void CTAExecutor::ReleaseContext()
+{
+    context.Release();
+}
+
+void CTAExecutor::DenyUpdateProgressMessage()
+{
+    if (context && context->GetUI())
+        context->GetUI()->ChangeAttributes(0, CBatchProcessUI::A_DenyUpdateProgressMessage);
+}
+
+ITAExecutionFactory* SetTAExecutionFactory(ITAExecutionFactory* factory)
+{
+    ITAExecutionFactory* previous = executionFactory;
+    executionFactory = factory;
+    return previous;
+}
+
+ITAExecutionFactory* GetTAExecutionFactory()
+{
+    return executionFactory;
+}
+
+CSimpleBatchProcess::CSimpleBatchProcess(const PObj::CUnicodeString& text, int value)
+{
+    if (!executionFactory)
+        POBJ_INTERNAL_ERROR();
+    ui = executionFactory->CreateSimpleProcessUI(text, value);
+    callbacks = executionFactory->CreateBatchCallbacks(ui.Ptr());
+    lock = new CBatchProcessLock();
+}
+
+CSimpleBatchProcess::~CSimpleBatchProcess()
+{
+    delete lock;
+    delete callbacks;
+}
