@@ -204,7 +204,9 @@ std::string SampleWords(unsigned seed, int count)
     unsigned state = seed * 2654435761u + 12345u;
     for (int i = 0; i < count; i++) {
         state = state * 1103515245u + 12345u;
-        text += (i ? " " : "") + std::string(words[(state >> 8) % total]);
+        if (i)
+            text += ' ';
+        text += words[(state >> 8) % total];
     }
     return text;
 }
