@@ -175,9 +175,13 @@ public:
         readLanguages = ReadingLanguageText(page.Languages);
         reader->Layout(pix, page.Resolution, area ? &box : nullptr, page.ReadingFollows,
                        (page.PreprocessAttributes & Engine::IPA_DetectOrientation) != 0, found);
+        readLines.clear();
         for (const EngineTesseract::CLayoutBlock& item : found)
-            if (item.Read)
+            if (item.Read) {
                 readAlong.push_back({RectOf(item.Box), item.Text});
+                for (const EngineTesseract::CParagraph& paragraph : item.Text)
+                    readLines.insert(readLines.end(), paragraph.Lines.begin(), paragraph.Lines.end());
+            }
         // Barcodes are sought when the options ask for them.
         std::vector<CReaderBlock> barcodes;
         if (page.OcrAttributes & Engine::OOA_SeekBarcodes) {
@@ -235,6 +239,8 @@ public:
                     paragraphs = kept;
                     read = true;
                 }
+        if (!read && block.Cell && languages == readLanguages && pinned == page.Pixels)
+            read = CellReadAlong(clip(block.Rect, pix), paragraphs);
         if (!read) {
             EngineTesseract::IReader* reader = readerFor(languages, page);
             reader->Read(pix, page.Resolution, BoxOf(rect), false,
@@ -335,7 +341,41 @@ private:
     CPixelsPtr pinned;  // outlives the lease, which lets the image go first
     // Text blocks read with the layout of the pinned page, in the languages of the text.
     std::vector<std::pair<PObj::CRect, std::vector<EngineTesseract::CParagraph>>> readAlong;
+    std::vector<EngineTesseract::CLine> readLines;  // every line read along, for table cells
     std::string readLanguages;
+
+    // The words read along inside a cell, as one paragraph; false when a word crosses the cell's
+    // edge (read across a rule) or none lies in it: the cell is read on its own then.
+    bool CellReadAlong(const PObj::CRect& cell, std::vector<EngineTesseract::CParagraph>& paragraphs) const
+    {
+        EngineTesseract::CParagraph paragraph;
+        const int slack = 2;
+        for (const EngineTesseract::CLine& line : readLines) {
+            EngineTesseract::CLine inside;
+            for (const EngineTesseract::CWord& word : line.Words) {
+                if (word.Symbols.empty())
+                    continue;
+                PObj::CRect box = RectOf(word.Symbols.front().Box);
+                for (const EngineTesseract::CSymbol& symbol : word.Symbols)
+                    box = PObj::CRect(std::min(box.left, symbol.Box.Left), std::min(box.top, symbol.Box.Top),
+                                      std::max(box.right, symbol.Box.Right), std::max(box.bottom, symbol.Box.Bottom));
+                const bool meets = box.left < cell.right && cell.left < box.right && box.top < cell.bottom &&
+                                   cell.top < box.bottom;
+                if (!meets)
+                    continue;
+                if (box.left < cell.left - slack || box.right > cell.right + slack || box.top < cell.top - slack ||
+                    box.bottom > cell.bottom + slack)
+                    return false;
+                inside.Words.push_back(word);
+            }
+            if (!inside.Words.empty())
+                paragraph.Lines.push_back(inside);
+        }
+        if (paragraph.Lines.empty())
+            return false;
+        paragraphs.assign(1, paragraph);
+        return true;
+    }
     std::unique_ptr<CReaderLease> lease;
     std::string leaseLanguages;
 
