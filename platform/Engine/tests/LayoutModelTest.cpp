@@ -1130,7 +1130,8 @@ TEST_F(LayoutModel, ThePageStructureComesFromTheLayout)
 }
 
 // Under the test reader's debug bit the batch's character recogniser answers what the test queued
-// and records its arguments; without it reading single characters is not there yet.
+// and records its arguments; without it the page-image reader reads (EngineReadingTests), and no
+// character image is an internal error either way.
 TEST_F(LayoutModel, TheScriptedCharRecognizerAnswersQueuedVariants)
 {
     IBatchCharRecognizer* recognizer = batch->GetCharRecognizer();
@@ -1144,7 +1145,7 @@ TEST_F(LayoutModel, TheScriptedCharRecognizerAnswersQueuedVariants)
     languages.Add(L"English");
     languages.Add(L"German");
     bits->ChangeAttributes(Engine::DEA_TestReader, 0);
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { recognizer->RecognizeChar(image, languages, 40, 1, variants); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { recognizer->RecognizeChar(nullptr, languages, 40, 1, variants); }));
     bits->ChangeAttributes(0, Engine::DEA_TestReader);
     queued.Add(L"e");
     queued.Add(L"c");
