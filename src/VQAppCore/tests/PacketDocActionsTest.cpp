@@ -432,6 +432,23 @@ TEST_F(PacketDocActionsTest, TheDefaultPerspectiveCornersLieASixthInside)
     EXPECT_TRUE(bottomLeft == PObj::CPoint(100, 750));
 }
 
+TEST_F(PacketDocActionsTest, DetectingTheResolutionAnswersMinusOneAfterAWarning)
+{
+    CreateWithPages(1);
+    PacketDocTesting::CScriptedMessageBoxes messages(1);
+    PObj::CMessageHandlerSwitcher switcher(&messages);
+    // A blank page shows no letters to measure.
+    EXPECT_EQ(-1, document->DoAutoDetectResolution(Page(1)));
+    EXPECT_EQ(1u, messages.warnings.size());
+    EXPECT_EQ(std::vector<std::string>{"Processing images"}, factory.processTexts);
+    EXPECT_FALSE(CBatchProcessLock::IsInProcess());
+    {
+        CBatchProcessLock busy;
+        EXPECT_EQ(L"ERR_SH_BATCH_ALREADY_IN_PROCESS",
+                  PObjTesting::CheckErrorOf([&] { document->DoAutoDetectResolution(Page(1)); }));
+    }
+}
+
 // An undo event that counts its replays.
 class CCountingUndoEvent : public IUndoEvent {
 public:

@@ -204,6 +204,10 @@ TEST_F(PacketDocBlocksTest, PartsSkipTextBlocksWithoutTextAndGoOn)
     EngineTesting::SetTableGrid(table, 3, 2);
     IBlock* text = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(0, 500, 300, 600));
     EngineTesting::AddText(page, text, {L"one", L"three"});
+    // An element of a text block that is no text gives no part.
+    DocumentProcessing::CBlockId textId;
+    textId.CreateFromString(text->GetId());
+    page->GetTextStorage()->AddPageElement(textId, IPageElement::PEK_Barcode);
     IBlock* picture = EngineTesting::AddBlock(root, Engine::BT_Picture, PObj::CRect(0, 700, 300, 800));
     IBlock* separator = EngineTesting::AddBlock(root, Engine::BT_Separator, PObj::CRect(0, 900, 300, 905));
     CBlocksArray blocks;
@@ -234,6 +238,42 @@ TEST_F(PacketDocBlocksTest, PartsSkipTextBlocksWithoutTextAndGoOn)
     CBlockGroupToClipboardExporter::collectImageRects(page, blocks, rects);
     ASSERT_EQ(1, rects.Size());
     EXPECT_TRUE(rects[0] == PObj::CRect(0, 700, 300, 800));
+}
+
+TEST_F(PacketDocBlocksTest, AnAreaIsAnalysedIntoBlocksAndFailedReadingsBecomeWarnings)
+{
+    document->CreateUntitledBatch(false);
+    PObj::CPtr<IBatchPage> page = AddLetterPage();
+    PObj::CPtr<IBlock> area;
+    {
+        EngineTesting::CPageLocked locked(page);
+        PObj::CArray<int> all;
+        IBlocks* blocks = PObj::CheckCast<IContainerBlock>(page->GetLayout()->GetBlock())->GetBlocks();
+        for (int i = 0; i < blocks->Count(); i++)
+            all.Add(i);
+        blocks->DeleteAt(all);
+        area = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_AnalysisArea,
+                                       PObj::CRect(0, 0, 1000, 750));
+    }
+    document->AnalyzeBlock(page, area);
+    EXPECT_TRUE(Block(page, Engine::BT_Text));
+    EXPECT_TRUE(Block(page, Engine::BT_Table));
+    EXPECT_FALSE(Block(page, Engine::BT_AnalysisArea));
+
+    // Reading the blocks of the page puts their text in; the result tells no cancellation.
+    CBlocksArray texts;
+    texts.Add(Block(page, Engine::BT_Text).Ptr());
+    EXPECT_TRUE(document->ReadBlocks(page, texts));
+    EXPECT_EQ((std::vector<std::wstring>{L"Sehr geehrte Damen,", L"die Gr\u00f6\u00dfe passt."}),
+              Paragraphs(page, Block(page, Engine::BT_Text)));
+    // Copying from a page that is not open fails inside the process: a warning and false.
+    PacketDocTesting::CScriptedMessageBoxes messages(1);
+    {
+        PObj::CMessageHandlerSwitcher switcher(&messages);
+        EXPECT_FALSE(document->ReadAndCopyBlocks(page, texts));
+    }
+    EXPECT_EQ(1u, messages.warnings.size());
+    EXPECT_FALSE(CBatchProcessLock::IsInProcess());
 }
 
 TEST_F(PacketDocBlocksTest, TemplatesAreLoadedAfterAQuestionOnTheAnalysedPagesOnly)

@@ -479,6 +479,8 @@ int CPacketDoc::DoAutoDetectResolution(IBatchPage* page)
     try {
         CSimpleBatchProcess process(MSG_SH_IMAGE_OPERATION_STATUS.Text(), false);
         return Batch()->GetProcessor()->DetectResolution(page);
+    } catch (PObj::CInternalError*) {
+        throw;
     } catch (PObj::CException* e) {
         PObj::Warning(e);
         e->Delete();
