@@ -301,6 +301,11 @@ TEST_F(PacketDocActionsTest, AnAddedBitmapBecomesTheOpenPage)
         EXPECT_EQ(L"ERR_SH_BATCH_ALREADY_IN_PROCESS", PObjTesting::CheckErrorOf([&] { document->AddBitmap(&bitmap); }));
     }
     EXPECT_EQ(2, document->GetPagesCount());
+    // Without a document nothing is added anywhere.
+    ASSERT_TRUE(document->CloseBatch(false));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { document->AddBitmap(&bitmap); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { document->AddDragDropImages(Files({"/drop/a.png"})); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { document->AddAndReadImages(Files({"/drop/a.png"}), false); }));
 }
 
 TEST_F(PacketDocActionsTest, ImageActionsBuildTheirOperationWithTheParallelFlag)

@@ -238,6 +238,10 @@ void CPacketDoc::AddScreenshot(const PObj::CArray<PObj::CUnicodeString>& files, 
 
 void CPacketDoc::AddAndReadImages(const PObj::CArray<PObj::CUnicodeString>& files, bool sequential)
 {
+    if (!HasBatch()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
     if (executor->InProcess())
         PObj::GenerateCheck(ERR_SH_ANOTHER_TAST_RUNNING);
     const bool inParallel = !sequential && !parallelDisabled() && !trainingMode(Batch());
@@ -250,6 +254,10 @@ void CPacketDoc::AddAndReadImages(const PObj::CArray<PObj::CUnicodeString>& file
 
 void CPacketDoc::AddDragDropImages(const PObj::CArray<PObj::CUnicodeString>& files)
 {
+    if (!HasBatch()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
     if (executor->InProcess())
         PObj::GenerateCheck(ERR_SH_ANOTHER_TAST_RUNNING);
     const bool inParallel = !parallelDisabled();
@@ -276,6 +284,10 @@ void CPacketDoc::AddDragDropImages(const PObj::CArray<PObj::CUnicodeString>& fil
 
 void CPacketDoc::AddDib(const void* dib, int size, int flags)
 {
+    if (!HasBatch()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
     CBatchProcessLock::CheckInProcess();
     PObj::CPtr<IBatchPage> page;
     {
@@ -288,6 +300,10 @@ void CPacketDoc::AddDib(const void* dib, int size, int flags)
 
 void CPacketDoc::AddBitmap(NSBITMAP* bitmap)
 {
+    if (!HasBatch()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
     CBatchProcessLock::CheckInProcess();
     PObj::CPtr<IBatchPage> page;
     {
