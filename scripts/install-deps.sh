@@ -6,7 +6,8 @@ PACKAGES=(cmake ninja-build g++ ccache pkg-config googletest libgtest-dev libben
   libpango1.0-dev fonts-dejavu-core libtiff-dev
   libleptonica-dev mold time
   libpoppler-cpp-dev qpdf
-  libzbar-dev libhunspell-dev hunspell-en-us libzint-dev)
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libzint-dev fonts-dejavu-extra
+  libzbar-dev libhunspell-dev hunspell-en-us)
 # The office and e-book exporters (libzip) and the outside readers their tests check files with.
 PACKAGES+=(libzip-dev unzip libxml2-utils epubcheck poppler-utils
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui)

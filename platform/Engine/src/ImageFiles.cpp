@@ -2,6 +2,7 @@
 // library's files.
 #include "ImageFiles.h"
 #include "ImageLib.h"
+#include "ImageOperations.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,16 @@ Pix* Normalised(Pix* pix)
 
 CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name)
 {
+    // An image past the pixel limit is refused from its header, before its pixels are decoded
+    // (Leptonica reads GIF and BMP headers by decoding: the batch keeps its pages as PNG).
+    l_int32 format = IFF_UNKNOWN;
+    if (bytes.size() >= 12 && findFileFormatBuffer(bytes.data(), &format) == 0 && format != IFF_GIF &&
+        format != IFF_BMP && format != IFF_UNKNOWN) {
+        l_int32 headerFormat = 0, w = 0, h = 0, bps = 0, spp = 0, colormap = 0;
+        if (pixReadHeaderMem(bytes.data(), bytes.size(), &headerFormat, &w, &h, &bps, &spp, &colormap) == 0 &&
+            !IsImageSizeAllowed(w, h))
+            PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, name);
+    }
     Pix* pix = bytes.empty() ? nullptr : pixReadMem(bytes.data(), bytes.size());
     if (pix)
         pix = Normalised(pix);

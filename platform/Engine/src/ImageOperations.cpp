@@ -515,11 +515,4 @@ int DetectResolution(Pix* source)
     return best;
 }
 
-TOrientationCorrection DetectOrientation(Pix* source)
-{
-    // Needs the text reader's orientation detection.
-    ENGINE_NOT_YET();
-    return OC_None;
-}
-
 }  // namespace EngineImpl

@@ -88,7 +88,8 @@ PELM_EXPORT void DetectSplitRects(Pix* source, PObj::CArray<PObj::CRect>& rects)
 // 200, 300, 400 or 600; an image without text raises ERR_EN_RESOLUTION_NOT_FOUND.
 PELM_EXPORT int DetectResolution(Pix* source);
 
-// The orientation of the text: waits for the real reader and raises the internal error.
+// The turn that sets the text upright, told by the page-image reader (ReadingOrientation.cpp);
+// OC_None when it cannot tell. Raises CPageReadFailure* when the reader cannot be loaded.
 PELM_EXPORT TOrientationCorrection DetectOrientation(Pix* source);
 
 }  // namespace EngineImpl

@@ -4,6 +4,7 @@
 #include "EngineInternal.h"
 #include "LanguageTable.h"
 #include "Languages.h"
+#include "ReadingLanguages.h"
 #include "Spelling.h"
 
 namespace EngineImpl {
@@ -147,8 +148,15 @@ public:
 
 CLanguageDatabase::CLanguageDatabase()
 {
+    // The page-image reader reads the languages whose data is installed (a combined entry: all of
+    // its members'); the test reader reads every one.
+    PObj::CPtr<IDebugEngineSupport> debug = PObj::CreateObject<IDebugEngineSupport>(L"Engine.DebugEngineSupportClass");
+    const auto* bits = dynamic_cast<const IBinaryAttributes*>(debug.Ptr());
+    const bool everyLanguage = bits && bits->HasAttribute(Engine::DEA_TestReader);
     for (int i = 0; i < BuiltInLanguagesCount; i++) {
         const CBuiltInLanguage& entry = BuiltInLanguages[i];
+        if (!everyLanguage && !IsReadingLanguageInstalled(entry.InternalName))
+            continue;
         if (entry.Type == 3)
             languages.push_back(PObj::CPtr<CLanguage>(new CGroupLanguage(this, entry)));
         else

@@ -71,6 +71,77 @@ std::wstring Wstring(const PObj::CUnicodeString& text)
     return std::wstring(text.Ptr(), static_cast<size_t>(text.Length()));
 }
 
+// Characters XML 1.0 cannot carry as they are: most C0 controls and NUL, CR (readers turn it into
+// LF), surrogate code points, U+FFFE and U+FFFF, and anything past U+10FFFF.
+bool CannotCarry(wchar_t c)
+{
+    const auto code = static_cast<uint32_t>(c);
+    return (code < 0x20 && code != 0x9 && code != 0xA) || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
+           code == 0xFFFF || code > 0x10FFFF;
+}
+
+// Sets an element's text. A text holding a character XML cannot carry is written escaped: the
+// element gets escaped="1", a backslash is doubled and each such character becomes "\u" and eight
+// hex digits. Other texts, and so the files of earlier versions, are written and read as they are.
+void SetItemText(XML::CXmlElement element, const std::wstring& text)
+{
+    if (std::none_of(text.begin(), text.end(), CannotCarry)) {
+        element.SetText(PObj::CUnicodeString(text.data(), static_cast<int>(text.size())));
+        return;
+    }
+    std::wstring escaped;
+    for (wchar_t c : text) {
+        if (c == L'\\') {
+            escaped += L"\\\\";
+        } else if (CannotCarry(c)) {
+            wchar_t code[16];
+            std::swprintf(code, 16, L"\\u%08X", static_cast<unsigned>(static_cast<uint32_t>(c)));
+            escaped += code;
+        } else {
+            escaped += c;
+        }
+    }
+    element.SetAttribute(L"escaped", L"1");
+    element.SetText(PObj::CUnicodeString(escaped.data(), static_cast<int>(escaped.size())));
+}
+
+// An element's text as SetItemText wrote it; false for a malformed escape.
+bool GetItemText(const XML::CXmlElement& element, std::wstring& text)
+{
+    text = Wstring(element.GetText(PObj::CUnicodeString()));
+    XML::CXmlAttribute escaped = element.GetAttribute(L"escaped");
+    if (escaped.IsNull())
+        return true;
+    if (escaped.GetText() != L"1")
+        return false;
+    std::wstring plain;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] != L'\\') {
+            plain += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == L'\\') {
+            plain += L'\\';
+            i++;
+            continue;
+        }
+        if (i + 10 > text.size() || text[i + 1] != L'u')
+            return false;
+        uint32_t code = 0;
+        for (size_t d = i + 2; d < i + 10; d++) {
+            const wchar_t h = text[d];
+            const int digit = h >= L'0' && h <= L'9' ? h - L'0' : h >= L'A' && h <= L'F' ? h - L'A' + 10 : -1;
+            if (digit < 0)
+                return false;
+            code = code * 16 + static_cast<uint32_t>(digit);
+        }
+        plain += static_cast<wchar_t>(code);
+        i += 9;
+    }
+    text = std::move(plain);
+    return true;
+}
+
 // "1 0 3": a list of segment kinds of the given length.
 PObj::CUnicodeString KindsText(const std::vector<int>& kinds)
 {
@@ -181,7 +252,7 @@ void WriteParagraph(XML::CXmlElement element, const CParagraph* paragraph)
     for (const CParagraph::CRun& run : paragraph->Runs()) {
         XML::CXmlElement item = element.AppendChild(L"run");
         WriteCharParams(item, run.params);
-        item.SetText(PObj::CUnicodeString(all.substr(static_cast<size_t>(at), static_cast<size_t>(run.length)).c_str()));
+        SetItemText(item, all.substr(static_cast<size_t>(at), static_cast<size_t>(run.length)));
         at += run.length;
     }
     const std::vector<CCharExtra>& extras = paragraph->Extras();
@@ -195,7 +266,7 @@ void WriteParagraph(XML::CXmlElement element, const CParagraph* paragraph)
             item.SetAttribute(L"end", Number(static_cast<int64_t>(end)));
             item.SetAttribute(L"kind", Number(link->GetKind()));
             item.SetAttribute(L"flag", Number(link->GetFlag()));
-            item.SetText(link->GetAddress());
+            SetItemText(item, Wstring(link->GetAddress()));
         }
         i = end;
     }
@@ -222,7 +293,7 @@ void WriteParagraph(XML::CXmlElement element, const CParagraph* paragraph)
         XML::CXmlElement variants = item.AppendChild(L"variants");
         variants.SetAttribute(L"index", Number(static_cast<int64_t>(i)));
         for (const std::wstring& variant : extras[i].variants)
-            variants.AppendChild(L"variant").SetText(PObj::CUnicodeString(variant.c_str()));
+            SetItemText(variants.AppendChild(L"variant"), variant);
     }
 }
 
@@ -302,7 +373,10 @@ bool ReadParagraph(const XML::CXmlElement& element, CParagraph* paragraph, IPara
         PObj::CPtr<CCharParams> runParams(new CCharParams);
         if (!ReadCharParams(runs[r], runParams))
             return false;
-        paragraph->AppendQuietly(Wstring(runs[r].GetText(PObj::CUnicodeString())), runParams);
+        std::wstring text;
+        if (!GetItemText(runs[r], text))
+            return false;
+        paragraph->AppendQuietly(text, runParams);
     }
     const int length = paragraph->GetLength();
     PObj::CArray<XML::CXmlElement> links, recognized;
@@ -314,7 +388,10 @@ bool ReadParagraph(const XML::CXmlElement& element, CParagraph* paragraph, IPara
             !ReadOptional(links[i], L"kind", kind, 0, 4) || !ReadOptional(links[i], L"flag", flag, 0, 1))
             return false;
         PObj::CPtr<CHyperlink> link(new CHyperlink);
-        link->SetAddress(links[i].GetText(PObj::CUnicodeString()));
+        std::wstring address;
+        if (!GetItemText(links[i], address))
+            return false;
+        link->SetAddress(PObj::CUnicodeString(address.data(), static_cast<int>(address.size())));
         link->AssignKind(kind);
         link->SetFlag(flag != 0);
         for (int c = start; c < end; c++) {
@@ -340,8 +417,12 @@ bool ReadParagraph(const XML::CXmlElement& element, CParagraph* paragraph, IPara
             PObj::CArray<XML::CXmlElement> items;
             variants[v].GetChildrenByName(L"variant", items);
             extra.variants.clear();
-            for (int i = 0; i < items.Size(); i++)
-                extra.variants.push_back(Wstring(items[i].GetText(PObj::CUnicodeString())));
+            for (int i = 0; i < items.Size(); i++) {
+                std::wstring variant;
+                if (!GetItemText(items[i], variant))
+                    return false;
+                extra.variants.push_back(variant);
+            }
             paragraph->AssignExtra(at, extra);
         }
     }
@@ -364,7 +445,7 @@ void WriteTexts(XML::CXmlElement element, const CBlock* block, const CElementsBy
         if (item->GetKind() == IPageElement::PEK_Barcode) {
             XML::CXmlElement barcode = element.AppendChild(L"barcodeText");
             barcode.SetAttribute(L"id", item->GetId().ToString());
-            barcode.SetText(item->barcodeText);
+            SetItemText(barcode, Wstring(item->barcodeText));
             continue;
         }
         if (!item->text)
@@ -472,7 +553,10 @@ struct CReader {
                 item->id = read;
             }
             if (!isText) {
-                item->barcodeText = children[c].GetText(PObj::CUnicodeString());
+                std::wstring barcodeText;
+                if (!GetItemText(children[c], barcodeText))
+                    return false;
+                item->barcodeText = PObj::CUnicodeString(barcodeText.data(), static_cast<int>(barcodeText.size()));
                 continue;
             }
             int readOnly = 0, modified = 0, orientation = 0;

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "ProcessorModel.h"
+#include "ReadingTesseract.h"
 
 namespace EngineImpl {
 
@@ -146,7 +147,10 @@ void COperation::dispatch()
     const bool deterministic = Deterministic();
     // The recognition languages of the batch's options, as they are now.
     std::vector<PObj::CUnicodeString> languages;
+    uint32_t ocrAttributes = 0, preprocessAttributes = 0;
     if (IBatch* batch = core->batch) {
+        ocrAttributes = batch->GetOptions()->OCROptions()->GetAllAttributes();
+        preprocessAttributes = batch->GetOptions()->ImagePreprocessOptions()->GetAllAttributes();
         PObj::CArray<PObj::CUnicodeString> names;
         batch->GetOptions()->OCROptions()->GetRecognitionLanguage()->GetNames(names);
         for (int i = 0; i < names.Size(); i++)
@@ -180,12 +184,16 @@ void COperation::dispatch()
             job->Snapshot.Resolution = job->Image->GetXResolution();
             job->Snapshot.Source = page->GetImageSource();
             job->Snapshot.Languages = languages;
+            job->Snapshot.OcrAttributes = ocrAttributes;
+            job->Snapshot.PreprocessAttributes = preprocessAttributes;
             job->Stamp = own->ContentStamp();
             take = Prepare(*job);
         } catch (PObj::CException* e) {
-            // A page that cannot be opened is left, with the reason.
+            // A page that cannot be opened (its image gone or damaged) is left, with the reason as
+            // its error.
             job->Left = true;
             job->LeftMessage = e->MessageText();
+            job->LeftFailed = true;
             e->Delete();
         }
         if (!take) {
@@ -272,7 +280,12 @@ void COperation::finishJob(CPageJob& job)
     IBatchPage* page = job.Page;
     // A page deleted meanwhile gets its end and nothing else.
     if (!page->IsDeleted()) {
-        if (job.Left) {
+        if (job.Left && job.LeftFailed) {
+            result |= Engine::PPR_NotAllPagesProcessed;
+            PObj::CheckCast<IBatchPageEditor>(page)->SetErrorText(job.LeftMessage);
+            core->NotifyPageChanged(page, Engine::PSF_WarningsChanged);
+            PageMessage(page, job.LeftMessage, Engine::WS_Error);
+        } else if (job.Left) {
             if (!job.LeftMessage.IsEmpty()) {
                 result |= Engine::PPR_NotAllPagesProcessed;
                 PageMessage(page, job.LeftMessage, Engine::WS_Warning);
@@ -375,6 +388,9 @@ void COperation::tellEnd()
     result |= FinalResult();
     ended = true;
     shutDown();
+    // A batch that must not keep its recogniser's session lets the idle page-image readers go.
+    if (core->batch && (core->batch->GetProcessingParams().Flags & Engine::BPF_DontCacheRecognizerSession))
+        DropIdleReaders();
     if (callback)
         callback->NotifyProcessingEnd();
     completed = true;

@@ -33,6 +33,7 @@ struct CPageJob {
     bool HasArea = false;
     bool HasBlocks = false;  // read the page's own blocks rather than find new ones
     PObj::CRect Area;
+    std::vector<PObj::CRect> AnalysisAreas;  // where to find blocks (none: the whole page)
     CPageImageParams ImageParams;
     // Output.
     std::vector<CReaderBlock> Found;
@@ -45,6 +46,7 @@ struct CPageJob {
     // Left on the caller's thread before any work: the message tells why (empty: no message).
     bool Left = false;
     PObj::CUnicodeString LeftMessage;
+    bool LeftFailed = false;  // left because the page could not be opened: the message is its error
     double Seconds = 0;
     // Its end was told, or it was dropped by a cancellation.
     bool Finished = false;

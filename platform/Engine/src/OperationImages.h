@@ -23,6 +23,8 @@ struct CPageImageParams {
     CAdjustLevelsParams Levels;
     TOrientationCorrection Rotation = OC_None;
     uint32_t PreprocessAttributes = 0;  // IO_PreprocessImage: the batch's TImagePreprocessAttributes
+    // IO_PreprocessImage: the turn found and made upright by the worker (0 none).
+    TOrientationCorrection DetectedTurn = OC_None;
 };
 
 struct CImageFunctions {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Operation.h"
+#include "ImageOperations.h"
 #include "OperationModel.h"
 #include "ProcessorModel.h"
 
@@ -30,20 +31,53 @@ void ReadBlocks(CPageJob& job, IPageReader& reader, const std::vector<CReaderBlo
             for (const PObj::CRect& rect : CellRects(block)) {
                 CReaderBlock cell;
                 cell.Rect = rect;
+                cell.Cell = true;
                 job.Texts.emplace_back();
                 reader.ReadBlock(job.Snapshot, cell, job.Texts.back());
             }
+        } else if (block.Type == Engine::BT_Container) {
+            ReadBlocks(job, reader, block.Children);
         }
+    }
+}
+
+// Finds the blocks of the page, or of each of its analysis areas in turn.
+void FindInAreas(CPageJob& job, IPageReader& reader)
+{
+    if (job.AnalysisAreas.empty()) {
+        reader.FindBlocks(job.Snapshot, nullptr, job.Found);
+        return;
+    }
+    for (const PObj::CRect& area : job.AnalysisAreas) {
+        std::vector<CReaderBlock> found;
+        reader.FindBlocks(job.Snapshot, &area, found);
+        job.Found.insert(job.Found.end(), found.begin(), found.end());
     }
 }
 
 // Puts found blocks at the index of the container, with the texts read for them.
 void InsertFound(IBatchPage* page, IBlocks* container, int index, const std::vector<CReaderBlock>& found,
+                 const std::vector<CReaderText>* texts, size_t& next);
+
+void InsertFound(IBatchPage* page, IBlocks* container, int index, const std::vector<CReaderBlock>& found,
                  const std::vector<CReaderText>* texts)
 {
     size_t next = 0;
+    InsertFound(page, container, index, found, texts, next);
+}
+
+void InsertFound(IBatchPage* page, IBlocks* container, int index, const std::vector<CReaderBlock>& found,
+                 const std::vector<CReaderText>* texts, size_t& next)
+{
     for (const CReaderBlock& read : found) {
         IBlock* block = InsertBlock(container, index++, read);
+        if (read.Type == Engine::BT_Barcode && !read.BarcodeText.IsEmpty())
+            SetBarcodeText(page, block, read);
+        if (read.Type == Engine::BT_Container) {
+            // A container is inserted empty, then its blocks.
+            InsertFound(page, PObj::CheckCast<IContainerBlock>(block)->GetBlocks(), 0, read.Children, texts, next);
+            continue;
+        }
         if (!texts)
             continue;
         if (read.Type == Engine::BT_Text && next < texts->size()) {
@@ -89,16 +123,20 @@ protected:
             skipped++;
             return false;
         }
-        job.HasBlocks = page->HasBlocks();
+        // Analysis areas alone are where to find the blocks to read.
+        job.HasBlocks = page->HasBlocks() && HasBlocksToRead(page);
         if (job.HasBlocks)
             ReadableBlocks(page->GetLayout()->GetBlock(), job.Blocks);
+        else
+            job.AnalysisAreas = AnalysisAreasOf(page);
         return true;
     }
     void Work(CPageJob& job, IPageReader& reader) override
     {
         job.ReaderName = reader.Name();
+        job.Snapshot.ReadingFollows = true;
         if (!job.HasBlocks)
-            reader.FindBlocks(job.Snapshot, nullptr, job.Found);
+            FindInAreas(job, reader);
         ReadBlocks(job, reader, job.HasBlocks ? job.Blocks : job.Found);
     }
     void Apply(CPageJob& job) override
@@ -111,7 +149,24 @@ protected:
                     SetBlockText(page, block, job.Texts[i]);
         } else {
             IBlocks* root = RootBlocks(page);
-            InsertFound(page, root, root->Count(), job.Found, &job.Texts);
+            const int first = root->Count();
+            InsertFound(page, root, first, job.Found, &job.Texts);
+            // The text blocks found keep the languages they were read in.
+            if (!job.Snapshot.Languages.empty()) {
+                PObj::CUnicodeString languages;
+                for (const PObj::CUnicodeString& name : job.Snapshot.Languages) {
+                    if (!languages.IsEmpty())
+                        languages += L";";
+                    languages += name;
+                }
+                for (int i = first; i < root->Count(); i++) {
+                    CBlocksArray blocks;
+                    root->Item(i)->CollectBlocks(Engine::BS_Text | Engine::BS_Descend, blocks);
+                    for (int b = 0; b < blocks.Size(); b++)
+                        if (auto* text = dynamic_cast<ITextBlock*>(blocks[b]); text && text->GetLanguage() != languages)
+                            text->SetLanguage(languages);
+                }
+            }
             flags |= Engine::PSF_LayoutChanged;
         }
         SetRecognised(page, job.ReaderName);
@@ -161,14 +216,19 @@ public:
     ~CLayoutAnalysisOperation() override { shutDown(); }
 
 protected:
-    bool Prepare(CPageJob& job) override { return true; }
-    void Work(CPageJob& job, IPageReader& reader) override { reader.FindBlocks(job.Snapshot, nullptr, job.Found); }
+    bool Prepare(CPageJob& job) override
+    {
+        job.AnalysisAreas = AnalysisAreasOf(job.Page);
+        return true;
+    }
+    void Work(CPageJob& job, IPageReader& reader) override { FindInAreas(job, reader); }
     void Apply(CPageJob& job) override
     {
         IBatchPage* page = job.Page;
-        RemoveAllBlocks(page);
+        // The analysis areas stay: the blocks found in them come after them.
+        RemoveAllBlocks(page, true);
         IBlocks* root = RootBlocks(page);
-        InsertFound(page, root, 0, job.Found, nullptr);
+        InsertFound(page, root, root->Count(), job.Found, nullptr);
         auto* editor = PObj::CheckCast<IBatchPageEditor>(page);
         editor->SetSymbolCounts(0, 0);
         editor->SetErrorText(PObj::CUnicodeString());
@@ -200,15 +260,13 @@ protected:
     }
     void Work(CPageJob& job, IPageReader& reader) override
     {
-        reader.FindBlocks(job.Snapshot, &job.Area, job.Found);
-        if (!table)
+        if (!table) {
+            reader.FindBlocks(job.Snapshot, &job.Area, job.Found);
             return;
-        auto found = std::find_if(job.Found.begin(), job.Found.end(),
-                                  [](const CReaderBlock& block) { return block.Type == Engine::BT_Table; });
-        std::vector<CReaderBlock> tables;
-        if (found != job.Found.end())
-            tables.push_back(*found);
-        job.Found.swap(tables);
+        }
+        CReaderBlock grid;
+        if (reader.FindTable(job.Snapshot, job.Area, grid))
+            job.Found.push_back(grid);
     }
     void Apply(CPageJob& job) override
     {
@@ -218,8 +276,23 @@ protected:
             return;
         if (table) {
             auto* tableBlock = PObj::CheckCast<ITableBlock>(block);
-            insertLines(tableBlock->VSeparators(), job.Found[0].Columns);
-            insertLines(tableBlock->HSeparators(), job.Found[0].Rows);
+            const CReaderBlock& found = job.Found[0];
+            const bool fresh = tableBlock->VSeparators()->Count() == 2 && tableBlock->HSeparators()->Count() == 2;
+            // A bare table takes the extent of the grid found inside it (its outer lines follow).
+            const PObj::CRect bounds = BoundsOf(block);
+            if (fresh && found.Rect != bounds && !found.Rect.IsRectEmpty() && found.Rect.left >= bounds.left &&
+                found.Rect.top >= bounds.top && found.Rect.right <= bounds.right && found.Rect.bottom <= bounds.bottom) {
+                CRegionRects rects;
+                rects.Add(found.Rect);
+                block->SetRegion(rects);
+            }
+            insertLines(tableBlock->VSeparators(), found.Columns);
+            insertLines(tableBlock->HSeparators(), found.Rows);
+            // A grid found on a bare table brings where its rules are missing.
+            if (fresh) {
+                segments(tableBlock->VSeparators(), found.ColumnSegments);
+                segments(tableBlock->HSeparators(), found.RowSegments);
+            }
         } else {
             IBlocks* container = PObj::CheckCast<IContainerBlock>(block->GetOwnerBlock())->GetBlocks();
             int index = 0;
@@ -232,6 +305,15 @@ protected:
     }
 
 private:
+    static void segments(ITableSeparators* separators, const std::vector<std::vector<int>>& kinds)
+    {
+        if (static_cast<int>(kinds.size()) != separators->Count())
+            return;
+        for (int i = 0; i < separators->Count(); i++)
+            for (size_t k = 0; k < kinds[static_cast<size_t>(i)].size(); k++)
+                if (separators->Item(i)->GetSegmentKind(static_cast<int>(k)) != kinds[static_cast<size_t>(i)][k])
+                    separators->Item(i)->SetSegmentKind(static_cast<int>(k), kinds[static_cast<size_t>(i)][k]);
+    }
     static void insertLines(ITableSeparators* separators, const std::vector<int>& positions)
     {
         for (int position : positions) {
@@ -339,7 +421,26 @@ protected:
     }
     void Work(CPageJob& job, IPageReader& reader) override
     {
-        ImageFunctions().Apply(job.ImageParams, job.Snapshot.Pixels->Get(), job.Images);
+        Pix* source = job.Snapshot.Pixels->Get();
+        CPixelsPtr upright;
+        CPageImageParams& params = job.ImageParams;
+        // Preprocessing turns the page upright first, and the page's preprocessing info keeps the turn.
+        if (params.Operation == Engine::IO_PreprocessImage && (params.PreprocessAttributes & Engine::IPA_DetectOrientation)) {
+            params.PreprocessAttributes &= ~static_cast<uint32_t>(Engine::IPA_DetectOrientation);
+            params.DetectedTurn = DetectOrientation(source);
+            if (params.DetectedTurn != OC_None) {
+                CPageImageParams turn;
+                turn.Operation = Engine::IO_Rotate;
+                turn.Rotation = params.DetectedTurn;
+                std::vector<CPixelsPtr> turned;
+                ImageFunctions().Apply(turn, source, turned);
+                if (!turned.empty()) {
+                    upright = turned[0];
+                    source = upright->Get();
+                }
+            }
+        }
+        ImageFunctions().Apply(params, source, job.Images);
         // Encoding here spares the caller's thread.
         for (const CPixelsPtr& image : job.Images)
             job.EncodedImages.push_back(EncodePng(*image));
@@ -372,6 +473,12 @@ protected:
                 own->ReplacePixels(after, nullptr);
                 tell();
             });
+        if (job.ImageParams.DetectedTurn != OC_None) {
+            CBatchPagePreprocessingInfo info = page->GetPreprocessingInfo();
+            info.OrientationCorrected = true;
+            info.Rotation = (info.Rotation + 90 * static_cast<int>(job.ImageParams.DetectedTurn)) % 360;
+            own->SetPreprocessingInfo(info);
+        }
         if (operation == Engine::IO_Split) {
             CBatchPagePreprocessingInfo info = page->GetPreprocessingInfo();
             info.SplitFromPage = true;

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "Model.h"
+#include "TextModel.h"
 
 namespace EngineImpl {
 
@@ -22,15 +23,36 @@ IBlocks* RootBlocks(IBatchPage* page)
     return PObj::CheckCast<IContainerBlock>(page->GetLayout()->GetBlock())->GetBlocks();
 }
 
-void RemoveAllBlocks(IBatchPage* page)
+void RemoveAllBlocks(IBatchPage* page, bool keepAnalysisAreas)
 {
     IBlocks* blocks = RootBlocks(page);
-    if (blocks->Count() == 0)
-        return;
     PObj::CArray<int> all;
     for (int i = 0; i < blocks->Count(); i++)
-        all.Add(i);
-    blocks->DeleteAt(all);
+        if (!keepAnalysisAreas || blocks->Item(i)->GetType() != Engine::BT_AnalysisArea)
+            all.Add(i);
+    if (!all.IsEmpty())
+        blocks->DeleteAt(all);
+}
+
+std::vector<PObj::CRect> AnalysisAreasOf(IBatchPage* page)
+{
+    std::vector<PObj::CRect> areas;
+    CBlocksArray blocks;
+    page->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_AnalysisAreas | Engine::BS_Descend, blocks);
+    for (int i = 0; i < blocks.Size(); i++)
+        if (blocks[i]->GetType() == Engine::BT_AnalysisArea && !BoundsOf(blocks[i]).IsRectEmpty())
+            areas.push_back(BoundsOf(blocks[i]));
+    return areas;
+}
+
+bool HasBlocksToRead(IBatchPage* page)
+{
+    CBlocksArray blocks;
+    page->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_All, blocks);
+    for (int i = 0; i < blocks.Size(); i++)
+        if (blocks[i] != page->GetLayout()->GetBlock() && blocks[i]->GetType() != Engine::BT_AnalysisArea)
+            return true;
+    return false;
 }
 
 void ClearTexts(IBatchPage* page)
@@ -56,8 +78,13 @@ IBlock* InsertBlock(IBlocks* container, int index, const CReaderBlock& read)
     PObj::CPtr<IShellLayoutSupport> support = PObj::CreateObject<IShellLayoutSupport>(L"ShellLayoutSupport");
     PObj::CPtr<IBlock> block = support->CreateBlock(read.Type);
     CRegionRects rects;
-    rects.Add(read.Rect);
+    if (read.Region.empty())
+        rects.Add(read.Rect);
+    for (const PObj::CRect& rect : read.Region)
+        rects.Add(rect);
     block->SetRegion(rects);
+    if (read.Type == Engine::BT_Text && read.Orientation > 0)
+        PObj::CheckCast<ITextBlock>(block.Ptr())->SetOrientation(read.Orientation);
     container->Insert(block, index);
     if (read.Type == Engine::BT_Table) {
         auto* table = PObj::CheckCast<ITableBlock>(block.Ptr());
@@ -65,6 +92,15 @@ IBlock* InsertBlock(IBlocks* container, int index, const CReaderBlock& read)
             table->VSeparators()->Insert(column);
         for (int row : read.Rows)
             table->HSeparators()->Insert(row);
+        // Where a grid line has no rule, its segments are absent.
+        auto segments = [](ITableSeparators* separators, const std::vector<std::vector<int>>& kinds) {
+            for (int i = 0; i < separators->Count() && i < static_cast<int>(kinds.size()); i++)
+                for (int k = 0; k < static_cast<int>(kinds[static_cast<size_t>(i)].size()); k++)
+                    if (separators->Item(i)->GetSegmentKind(k) != kinds[static_cast<size_t>(i)][static_cast<size_t>(k)])
+                        separators->Item(i)->SetSegmentKind(k, kinds[static_cast<size_t>(i)][static_cast<size_t>(k)]);
+        };
+        segments(table->VSeparators(), read.ColumnSegments);
+        segments(table->HSeparators(), read.RowSegments);
     }
     return block.Ptr();
 }
@@ -91,14 +127,43 @@ void SetBlockText(IBatchPage* page, IBlock* block, const CReaderText& read)
     // Where each character stands on the page image.
     PObj::CPtr<IRecognizedCharParams> recognized =
         PObj::CreateObject<IRecognizedCharParams>(L"Text.RecognizedCharParams");
-    for (const auto& chars : read.Paragraphs) {
+    PObj::CArray<CRecognizedTextLine> lines;
+    int position = 0;  // over the text, one position per paragraph break
+    for (size_t p = 0; p < read.Paragraphs.size(); p++) {
+        const auto& chars = read.Paragraphs[p];
         IAbstractTextParagraph* paragraph = abstract->InsertParagraph(abstract->GetParagraphsCount());
+        if (p < read.Alignments.size() && read.Alignments[p] >= 0)
+            paragraph->GetParagraphParams()->SetAlignment(read.Alignments[p]);
         for (size_t i = 0; i < chars.size(); i++) {
             paragraph->InsertChar(static_cast<int>(i), chars[i].Char, chars[i].Uncertain ? uncertain : certain);
             recognized->SetRect(chars[i].Box);
             paragraph->SetRecognizedParams(static_cast<int>(i), recognized);
         }
+        if (p < read.LineLengths.size()) {
+            int first = position;
+            for (int length : read.LineLengths[p]) {
+                CRecognizedTextLine line;
+                line.First = first;
+                line.Count = length;
+                lines.Add(line);
+                first += length;
+            }
+        }
+        position += static_cast<int>(chars.size()) + 1;
     }
+    if (!lines.IsEmpty())
+        if (auto* recognizedText = dynamic_cast<IRecognizedText*>(text))
+            recognizedText->SetLines(lines);
+}
+
+void SetBarcodeText(IBatchPage* page, IBlock* block, const CReaderBlock& read)
+{
+    if (auto* barcode = dynamic_cast<IBarcodeBlock*>(block))
+        barcode->SetBarcodeType(read.BarcodeKind);
+    PObj::CPtr<ITextStorage> storage = page->GetTextStorage();
+    PObj::CPtr<IPageElement> element = storage->AddPageElement(BlockIdOf(block), IPageElement::PEK_Barcode);
+    if (auto* own = dynamic_cast<CPageElement*>(element.Ptr()))
+        own->barcodeText = read.BarcodeText;
 }
 
 void CountSymbols(IBatchPage* page, int& total, int& uncertain)
@@ -166,6 +231,23 @@ void ReadableBlocks(const IBlock* block, std::vector<CReaderBlock>& out)
         read.Type = Engine::BT_Text;
         read.Rect = BoundsOf(blocks[i]);
         read.Id = blocks[i]->GetId();
+        const IBlock* owner = blocks[i]->GetOwnerBlock();
+        read.Cell = owner && owner->GetType() == Engine::BT_Table;
+        // A text block reads in its own languages ("English;German"); a cell in the page's.
+        if (const auto* text = dynamic_cast<const ITextBlock*>(blocks[i]); text && !read.Cell) {
+            const PObj::CUnicodeString languages = text->GetLanguage();
+            int start = 0;
+            for (int c = 0; c <= languages.Length(); c++) {
+                if (c < languages.Length() && languages[c] != L';' && languages[c] != L',')
+                    continue;
+                PObj::CUnicodeString name = languages.Mid(start, c - start);
+                name.TrimLeft();
+                name.TrimRight();
+                if (!name.IsEmpty())
+                    read.Languages.push_back(name);
+                start = c + 1;
+            }
+        }
         out.push_back(read);
     }
 }

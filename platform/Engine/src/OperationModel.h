@@ -10,14 +10,20 @@
 namespace EngineImpl {
 
 IBlocks* RootBlocks(IBatchPage* page);
-// Removes every block of the page (their texts go with them).
-void RemoveAllBlocks(IBatchPage* page);
+// Removes every block of the page (their texts go with them); or every one but the analysis areas.
+void RemoveAllBlocks(IBatchPage* page, bool keepAnalysisAreas = false);
+// The rectangles of the page's analysis areas, in document order.
+std::vector<PObj::CRect> AnalysisAreasOf(IBatchPage* page);
+// Whether the page has blocks other than analysis areas.
+bool HasBlocksToRead(IBatchPage* page);
 // Empties every text of the page's blocks.
 void ClearTexts(IBatchPage* page);
 // A new block at the index of the container; a table gets its grid lines.
 IBlock* InsertBlock(IBlocks* container, int index, const CReaderBlock& block);
 // Puts the text into the block's first text element (made when it has none), emptying it first.
 void SetBlockText(IBatchPage* page, IBlock* block, const CReaderText& text);
+// Gives a barcode block its kind and a barcode element with the decoded text.
+void SetBarcodeText(IBatchPage* page, IBlock* block, const CReaderBlock& read);
 // Characters of the page's texts, blanks apart, and the uncertain ones.
 void CountSymbols(IBatchPage* page, int& total, int& uncertain);
 PObj::CRect BoundsOf(const IBlock* block);

@@ -19,6 +19,11 @@ struct CReaderPage {
     CBatchPageImageSource Source;
     // The recognition languages of the batch's options (internal names).
     std::vector<PObj::CUnicodeString> Languages;
+    // The batch's OCR option bits (Engine::OOA_...) and image preprocessing bits.
+    uint32_t OcrAttributes = 0;
+    uint32_t PreprocessAttributes = 0;
+    // The blocks found will be read next: a reader may read them along.
+    bool ReadingFollows = false;
 };
 
 // A block found on a page, or a block of the page given to read (then with its id).
@@ -28,6 +33,22 @@ struct CReaderBlock {
     PObj::CUnicodeString Id;
     // Inner grid lines of a table, in image pixels, ascending.
     std::vector<int> Columns, Rows;
+    // A table's outer and inner lines (left/top first), each with its segment kinds per row or
+    // column (1 a rule on the image, 2 a line found by a gap); empty: every segment a rule.
+    std::vector<std::vector<int>> ColumnSegments, RowSegments;
+    // The block's region when it is not its rectangle alone (rectangles banded top to bottom).
+    std::vector<PObj::CRect> Region;
+    // A container's blocks, in reading order.
+    std::vector<CReaderBlock> Children;
+    // A table cell's text (read inside its rules).
+    bool Cell = false;
+    // The languages a text block asks for (internal names); empty: the page's.
+    std::vector<PObj::CUnicodeString> Languages;
+    // A text block's orientation (0-3: turned by that many quarter turns clockwise).
+    int Orientation = 0;
+    // A barcode's text and kind (Engine::TStdBarcodeType).
+    PObj::CUnicodeString BarcodeText;
+    int BarcodeKind = 0;
 };
 
 struct CReaderChar {
@@ -38,6 +59,10 @@ struct CReaderChar {
 
 struct CReaderText {
     std::vector<std::vector<CReaderChar>> Paragraphs;
+    // Per paragraph, when known: its alignment (IParagraphParams: 0 left, 1 centre, 2 right, 3
+    // justified) and the lengths of its lines (a line's separating blank counts with it).
+    std::vector<int> Alignments;
+    std::vector<std::vector<int>> LineLengths;
     PObj::CUnicodeString Language;  // internal name
     uint16_t LanguageId = 255;      // none
 };
@@ -58,6 +83,19 @@ public:
     // The blocks of the page, or of the area of it when one is given, in reading order. A page
     // that cannot be read raises CPageReadFailure*.
     virtual void FindBlocks(const CReaderPage& page, const PObj::CRect* area, std::vector<CReaderBlock>& blocks) = 0;
+    // The grid of a table the user placed over the area. By default the first table among the
+    // blocks found in the area; false when there is none.
+    virtual bool FindTable(const CReaderPage& page, const PObj::CRect& area, CReaderBlock& table)
+    {
+        std::vector<CReaderBlock> found;
+        FindBlocks(page, &area, found);
+        for (const CReaderBlock& block : found)
+            if (block.Type == Engine::BT_Table) {
+                table = block;
+                return true;
+            }
+        return false;
+    }
     // The text of a text block or table cell of the page.
     virtual void ReadBlock(const CReaderPage& page, const CReaderBlock& block, CReaderText& text) = 0;
     // Names the reader in the recognised event.
@@ -66,8 +104,10 @@ public:
 
 // The test reader (TestReader.cpp): reads the text file beside the page's source image.
 std::unique_ptr<IPageReader> CreateTestPageReader();
-// The reader the debug-support word chooses: the test reader under DEA_TestReader, and, until a
-// reader of real images is built in, by default too.
+// The reader of page images (ReadingTesseract.cpp).
+std::unique_ptr<IPageReader> CreateTesseractPageReader();
+// The reader the debug-support word chooses: the test reader under DEA_TestReader, else the
+// reader of page images.
 std::unique_ptr<IPageReader> CreatePageReader();
 
 }  // namespace EngineImpl

@@ -333,8 +333,11 @@ std::unique_ptr<IPageReader> CreateTestPageReader()
 
 std::unique_ptr<IPageReader> CreatePageReader()
 {
-    // A reader of real images is not built in yet: the test reader reads with or without the bit.
-    return CreateTestPageReader();
+    PObj::CPtr<IDebugEngineSupport> debug = PObj::CreateObject<IDebugEngineSupport>(L"Engine.DebugEngineSupportClass");
+    const auto* bits = dynamic_cast<const IBinaryAttributes*>(debug.Ptr());
+    if (bits && bits->HasAttribute(Engine::DEA_TestReader))
+        return CreateTestPageReader();
+    return CreateTesseractPageReader();
 }
 
 }  // namespace EngineImpl

@@ -856,8 +856,19 @@ public:
     {
         PObj::CPtr<IDebugEngineSupport> debug = PObj::CreateObject<IDebugEngineSupport>(L"Engine.DebugEngineSupportClass");
         const auto* bits = dynamic_cast<const IBinaryAttributes*>(debug.Ptr());
-        if (!bits || !bits->HasAttribute(Engine::DEA_TestReader) || !image || heightInPixels <= 0) {
-            POBJ_INTERNAL_ERROR();  // reading single characters comes with the real reader
+        if (!image || heightInPixels <= 0) {
+            POBJ_INTERNAL_ERROR();  // a character image and its height
+            return;
+        }
+        if (!bits || !bits->HasAttribute(Engine::DEA_TestReader)) {
+            std::vector<PObj::CUnicodeString> names;
+            for (int i = 0; i < languages.Size(); i++)
+                names.push_back(languages[i]);
+            std::vector<PObj::CUnicodeString> read;
+            ReadCharVariants(image, names, heightInPixels, read);
+            variants.DeleteAll();
+            for (const PObj::CUnicodeString& variant : read)
+                variants.Add(variant);
             return;
         }
         std::wstring call;

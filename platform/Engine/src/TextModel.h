@@ -465,6 +465,10 @@ private:
 
 // The process's character recogniser (the scripted one of the test reader).
 IBatchCharRecognizer* CharRecognizer();
+// The page-image reader's variants of a character image (ReadingChars.cpp): the recognised one
+// first. A language without data raises CPageReadFailure*.
+void ReadCharVariants(const Image::IImage* image, const std::vector<PObj::CUnicodeString>& languages, int heightInPixels,
+                      std::vector<PObj::CUnicodeString>& variants);
 
 class CParagraphStyle;
 // The number of the engine's own styles.

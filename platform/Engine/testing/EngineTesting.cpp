@@ -14,6 +14,15 @@
 namespace EngineTesting {
 
 namespace {
+// Test programs read pages with the deterministic test reader (a page's text file); the reading
+// tests turn it off to read page images.
+struct CTestReaderByDefault {
+    CTestReaderByDefault()
+    {
+        PObj::CreateObject<IBinaryAttributes>(L"Engine.DebugEngineSupportClass")->SetAttribute(Engine::DEA_TestReader, true);
+    }
+} testReaderByDefault;
+
 std::string Narrow(const PObj::CUnicodeString& text)
 {
     PObj::CString bytes = text.CreateString(PObj::CP_UTF8);

@@ -330,13 +330,16 @@ TEST(ImageOperations, ResolutionDetectionReadsTheHeightOfText)
     EXPECT_EQ(L"ERR_EN_RESOLUTION_NOT_FOUND", PObjTesting::CheckErrorOf([&] { EngineImpl::DetectResolution(blank.pix); }));
 }
 
-TEST(ImageOperations, OrientationDetectionWaitsForTheReader)
+TEST(ImageOperations, OrientationDetectionLeavesAnImageWithoutTextUpright)
 {
     CPixOwner source(MarkedImage(8));
     EngineImpl::CImageOperationParams p;
     p.PreprocessAttributes = Engine::IPA_DetectOrientation;
-    EXPECT_TRUE(PObjTesting::RaisesInternalError(
-        [&] { EngineImpl::ApplyImageOperation(Engine::IO_PreprocessImage, p, source.pix); }));
+    EXPECT_EQ(OC_None, EngineImpl::DetectOrientation(source.pix));
+    EngineImpl::CPixelsPtr result = EngineImpl::ApplyImageOperation(Engine::IO_PreprocessImage, p, source.pix);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(pixGetWidth(source.pix), pixGetWidth(result->Get()));
+    EXPECT_EQ(pixGetHeight(source.pix), pixGetHeight(result->Get()));
     EXPECT_EQ(EngineImpl::IOF_CropRect, EngineImpl::FillOfOperation(Engine::IO_Crop));
     EXPECT_EQ(EngineImpl::IOF_None, EngineImpl::FillOfOperation(Engine::IO_PreprocessImage));
 }

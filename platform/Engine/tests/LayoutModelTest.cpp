@@ -861,6 +861,84 @@ TEST_F(ModelFiles, InconsistentModelsMakeADamagedPageAndEarlierFilesStillOpen)
     }
 }
 
+// The texts of CharactersXmlCannotCarryComeBackAsTheyWere, read back.
+void CheckControlsReadBack(IBatchPage* again, const std::vector<std::wstring>& texts)
+{
+    EngineTesting::CPageLocked locked(again);
+    CBlocksArray blocks;
+    again->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_Text, blocks);
+    ASSERT_EQ(1, blocks.Size());
+    DocumentProcessing::CBlockId id;
+    id.CreateFromString(blocks[0]->GetId());
+    IText* text = again->GetTextStorage()->GetPageElementByBlock(id)->GetAsText();
+    ASSERT_EQ(static_cast<int>(texts.size()) + 1, text->GetParagraphsCount());
+    for (size_t t = 0; t < texts.size(); t++)
+        EXPECT_EQ(texts[t], EngineTesting::TextOf(text->GetParagraph(static_cast<int>(t) + 1))) << t;
+    EXPECT_EQ(PObj::CUnicodeString(L"mailto:a\x02@b"), text->GetParagraph(1)->GetHyperlink(0)->GetAddress());
+    PObj::CArray<PObj::CUnicodeString> read;
+    text->GetParagraph(1)->GetRecognizedParams(1)->GetVariants(read);
+    ASSERT_EQ(1, read.Size());
+    EXPECT_EQ(PObj::CUnicodeString(L"\x03"), read[0]);
+}
+
+// Recognised text may hold characters XML 1.0 cannot carry (controls, NUL, CR, lone surrogates,
+// non-characters): they are written escaped and come back as they were; a broken escape makes a
+// damaged page.
+TEST_F(ModelFiles, CharactersXmlCannotCarryComeBackAsTheyWere)
+{
+    const PObj::CUnicodeString folder = PObj::FileSystem::Merge(scratch.GetName(), L"controls");
+    const std::string folderText = EngineTesting::Utf8Of(folder);
+    const std::vector<std::wstring> texts = {
+        std::wstring(L"a\x01" L"b"),
+        std::wstring(L"back\\slash and cr\r"),
+        std::wstring(L"nul\0inside", 10),
+        std::wstring(L"non\xFFFE" L"character and \xD800 surrogate"),
+        std::wstring(L"plain \\u00000041 stays"),
+    };
+    PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(folder);
+    PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(batch);
+    {
+        EngineTesting::CPageLocked locked(page);
+        IBlock* block = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(0, 0, 90, 90));
+        IText* text = EngineTesting::AddText(page, block, {L"x"});
+        IAbstractText* abstract = text->GetAsAbstract();
+        PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+        for (size_t t = 0; t < texts.size(); t++) {
+            IAbstractTextParagraph* paragraph = abstract->InsertParagraph(abstract->GetParagraphsCount());
+            for (size_t c = 0; c < texts[t].size(); c++)
+                paragraph->InsertChar(static_cast<int>(c), texts[t][c], params);
+        }
+        PObj::CPtr<IHyperlink> link = PObj::CreateObject<IHyperlink>(L"Text::Hyperlink");
+        link->SetAddress(L"mailto:a\x02@b");
+        text->GetParagraph(1)->SetHyperlink(0, 1, link);
+        PObj::CPtr<IRecognizedCharParams> recognized = PObj::CreateObject<IRecognizedCharParams>(L"Text.RecognizedCharParams");
+        PObj::CArray<PObj::CUnicodeString> variants;
+        variants.Add(L"\x03");
+        recognized->SetVariants(variants);
+        text->GetParagraph(1)->SetRecognizedParams(1, recognized);
+    }
+    batch->Close();
+    {
+        PObj::CPtr<IBatch> reopened = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+        reopened->Open(folder);
+        PObj::CPtr<IBatchPage> again = reopened->GetPages()->GetItem(0);
+        ASSERT_TRUE(again->GetErrorText().IsEmpty());
+        CheckControlsReadBack(again, texts);
+        reopened->Close();
+    }
+    const std::string file = ModelPageFile(folderText);
+    const std::string good = ModelFileText(file);
+    EXPECT_EQ(std::string::npos, good.find("&#x1;")) << "no control character reaches the file";
+    for (const char* broken : {"\\uZZZZZZZZ", "\\x0000001", "\\u-0000001"}) {
+        ModelWriteFile(file, ModelReplace(good, "\\u00000001", broken));
+        PObj::CPtr<IBatch> reopened = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+        reopened->Open(folder);
+        EXPECT_FALSE(reopened->GetPages()->GetItem(0)->GetErrorText().IsEmpty()) << broken;
+        reopened->Close();
+    }
+}
+
 TEST_F(LayoutModel, RecognisedCharactersAndHyperlinksMoveWithTheirCharacters)
 {
     IBlock* block = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(0, 0, 9, 9));
@@ -1052,7 +1130,8 @@ TEST_F(LayoutModel, ThePageStructureComesFromTheLayout)
 }
 
 // Under the test reader's debug bit the batch's character recogniser answers what the test queued
-// and records its arguments; without it reading single characters is not there yet.
+// and records its arguments; without it the page-image reader reads (EngineReadingTests), and no
+// character image is an internal error either way.
 TEST_F(LayoutModel, TheScriptedCharRecognizerAnswersQueuedVariants)
 {
     IBatchCharRecognizer* recognizer = batch->GetCharRecognizer();
@@ -1066,7 +1145,7 @@ TEST_F(LayoutModel, TheScriptedCharRecognizerAnswersQueuedVariants)
     languages.Add(L"English");
     languages.Add(L"German");
     bits->ChangeAttributes(Engine::DEA_TestReader, 0);
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { recognizer->RecognizeChar(image, languages, 40, 1, variants); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { recognizer->RecognizeChar(nullptr, languages, 40, 1, variants); }));
     bits->ChangeAttributes(0, Engine::DEA_TestReader);
     queued.Add(L"e");
     queued.Add(L"c");

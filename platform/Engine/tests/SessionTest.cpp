@@ -129,6 +129,7 @@ TEST(Session, TheManagerWarmsUpAtOnceAndTheDebugWordIsOnePerProcess)
     auto debugWord = [] {
         return PObj::CreateObject<IBinaryAttributes>(L"Engine.DebugEngineSupportClass");
     };
+    const uint32_t savedDebugWord = debugWord()->GetAllAttributes();
     debugWord()->SetAttribute(Engine::DEA_NotImageQuickLoad, false);
     debugWord()->SetAttribute(Engine::DEA_DontExportLinks, true);
     EXPECT_FALSE(debugWord()->HasAttribute(Engine::DEA_NotImageQuickLoad));
@@ -136,6 +137,8 @@ TEST(Session, TheManagerWarmsUpAtOnceAndTheDebugWordIsOnePerProcess)
     EXPECT_TRUE(debugWord()->HasAnyAttribute(Engine::DEA_DontExportLinks | Engine::DEA_NotImageQuickLoad));
     debugWord()->ChangeAttributes(0xFFFFFFFF, Engine::DEA_NotImageQuickLoad);
     EXPECT_EQ(static_cast<uint32_t>(Engine::DEA_NotImageQuickLoad), debugWord()->GetAllAttributes());
+    // The later tests of the program read with the test reader.
+    debugWord()->ChangeAttributes(0xFFFFFFFF, savedDebugWord);
 }
 
 }  // namespace SessionTesting

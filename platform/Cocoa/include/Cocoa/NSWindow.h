@@ -5,6 +5,8 @@
 
 #include "Cocoa/NSView.h"
 
+#include "Cocoa/NSDictionary.h"
+
 class NSDate;
 
 typedef NSUInteger NSWindowStyleMask;
@@ -67,6 +69,10 @@ class COCOA_API NSWindow : public NSResponder {
     CGFloat alphaValue() const { return alpha; }
     void setAlphaValue(CGFloat value) { alpha = value; }
     CGFloat backingScaleFactor() const { return 1.0; }
+    // The window's device description: the main screen's (NSDeviceResolution 72 × 72) unless one
+    // was set; a copy.
+    NSRef<NSDictionary> deviceDescription() const;
+    void setDeviceDescription(NSDictionary* value);
 
     // Between the screen and the window's base coordinates (origin bottom left, y up).
     NSRect convertRectFromScreen(NSRect rect) const;
@@ -103,6 +109,7 @@ private:
     void makeBackingStore();
 
     NSRef<NSString> windowTitle;
+    NSRef<NSDictionary> description;
     NSRect frameRect = NSZeroRect;
     NSWindowStyleMask style = NSBorderlessWindowMask;
     NSInteger number = 0;

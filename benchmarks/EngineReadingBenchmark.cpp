@@ -1,0 +1,171 @@
+// Reading generated pages with the engine's page-image reader: one page through the engine's
+// recognition operation against a plain Tesseract SetImage and GetUTF8Text of the same page with
+// the same language, in the same run (target: the engine within 1.2 times); and eight pages on
+// the engine's pool against one thread (target: at least 0.7 times the pool size times the
+// one-thread rate). Tesseract's OpenMP threads are limited to one before anything loads them: the
+// program starts itself again with the variable set when it is missing.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+
+#include "EngineTesting.h"
+#include "PObj/FileSystem.h"
+#include "PObj/TempFile.h"
+#include "PageGenerator.h"
+#include "Toolset/Tools/TempFolder.h"
+
+namespace {
+
+// A page of two text columns and a ruled table at 300 dpi, written once.
+const std::string& PagePath()
+{
+    static CTempFolder folder(PObj::TempFile::GetTemporaryDir());
+    static std::string path;
+    if (!path.empty())
+        return path;
+    PageGenerator::CPage page;
+    page.Width = 1240;
+    page.Height = 1754;
+    PageGenerator::CText column;
+    column.Top = 90;
+    column.Width = 500;
+    column.Points = 11;
+    column.Left = 70;
+    column.Text = PageGenerator::SampleWords(1, 30);
+    page.Texts.push_back(column);
+    column.Left = 680;
+    column.Text = PageGenerator::SampleWords(2, 30);
+    page.Texts.push_back(column);
+    PageGenerator::CTable table;
+    table.Left = 120;
+    table.Top = 930;
+    table.ColumnWidths = {340, 320, 320};
+    table.Cells = {{"Name", "Count", "Price"}, {"river", "12", "4.50"}, {"garden", "305", "17.25"}, {"window", "48", "9.90"}};
+    page.Tables.push_back(table);
+    PObj::CString bytes = PObj::FileSystem::Merge(folder.GetName(), L"page.png").CreateString(PObj::CP_UTF8);
+    path.assign(bytes.Ptr(), static_cast<size_t>(bytes.Length()));
+    PageGenerator::WritePng(page, path);
+    return path;
+}
+
+// The pool size, not deterministic, for the life of the object.
+class CPoolSize {
+public:
+    explicit CPoolSize(int count)
+        : session(PObj::CreateObject<IUserSession>(L"Engine.UserSession")),
+          manager(PObj::CreateObject<IBackgroundProcessesManager>(L"Engine.BackgroundProcessesManager")),
+          modes(session->GetModes()), saved(manager->GetProcessesCount())
+    {
+        session->SetModes(modes & ~Engine::SM_Deterministic);
+        manager->SetProcessesCount(count);
+    }
+    ~CPoolSize()
+    {
+        session->SetModes(modes);
+        manager->SetProcessesCount(saved);
+    }
+
+private:
+    PObj::CPtr<IUserSession> session;
+    PObj::CPtr<IBackgroundProcessesManager> manager;
+    uint32_t modes;
+    int saved;
+};
+
+PObj::CPtr<IBatch> MakeBatch(int pages)
+{
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    PObj::CArray<PObj::CUnicodeString> paths;
+    const std::string& path = PagePath();
+    for (int i = 0; i < pages; i++)
+        paths.Add(PObj::CUnicodeString(path.data(), static_cast<int>(path.size()), PObj::CP_UTF8));
+    CBatchPagesArray added;
+    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, added);
+    return batch;
+}
+
+// Reads every page again (flag 2), polling as the application does.
+void ReadAll(IBatch* batch, bool inParallel)
+{
+    CBatchPagesArray pages;
+    for (int i = 0; i < batch->GetPages()->GetCount(); i++)
+        pages.Add(batch->GetPages()->GetItem(i));
+    PObj::CPtr<IBatchOperation> operation = batch->GetProcessor()->CreateRecognitionOperation(2);
+    operation->SetPages(pages);
+    operation->Start(nullptr, nullptr, inParallel);
+    while (!operation->IsCompleted()) {
+        operation->Update();
+        if (!operation->IsCompleted())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    operation->Finish();
+}
+
+void BM_EngineReadsOnePage(benchmark::State& state)
+{
+    CPoolSize pool(1);
+    PObj::CPtr<IBatch> batch = MakeBatch(1);
+    ReadAll(batch, false);  // loads the reader and its language once
+    for (auto _ : state)
+        ReadAll(batch, false);
+    batch->Close();
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PlainTesseractReadsOnePage(benchmark::State& state)
+{
+    Pix* pix = pixRead(PagePath().c_str());
+    tesseract::TessBaseAPI api;
+    api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY);
+    api.SetVariable("debug_file", "/dev/null");
+    for (auto _ : state) {
+        api.SetImage(pix);
+        char* text = api.GetUTF8Text();
+        benchmark::DoNotOptimize(text);
+        delete[] text;
+    }
+    api.End();
+    pixDestroy(&pix);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Argument: the pool size.
+void BM_EightPagesOnThePool(benchmark::State& state)
+{
+    CPoolSize pool(static_cast<int>(state.range(0)));
+    PObj::CPtr<IBatch> batch = MakeBatch(8);
+    ReadAll(batch, true);  // every worker's reader loaded
+    for (auto _ : state)
+        ReadAll(batch, true);
+    batch->Close();
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainTesseractReadsOnePage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_EngineReadsOnePage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_EightPagesOnThePool)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    // Before the OpenMP runtime is loaded, which comes with this program's Tesseract.
+    if (!std::getenv("OMP_THREAD_LIMIT")) {
+        ::setenv("OMP_THREAD_LIMIT", "1", 1);
+        ::execv("/proc/self/exe", argv);
+    }
+    PObj::CreateObject<IBinaryAttributes>(L"Engine.DebugEngineSupportClass")->SetAttribute(Engine::DEA_TestReader, false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,44 @@
+// Screens, device descriptions and boxed geometry values.
+#pragma once
+
+#include "Cocoa/NSDictionary.h"
+#include "Cocoa/NSGeometry.h"
+#include "Cocoa/NSObject.h"
+#include "Cocoa/NSString.h"
+
+// The key of a device description whose value is the resolution in dots per inch (an NSValue of a
+// size).
+extern COCOA_API NSString* const NSDeviceResolution;
+
+// A boxed point, size or rectangle.
+class COCOA_API NSValue : public NSObject {
+    NS_DECLARE_CLASS(NSValue)
+
+    static NSRef<NSValue> valueWithSize(NSSize size);
+    static NSRef<NSValue> valueWithPoint(NSPoint point);
+    static NSRef<NSValue> valueWithRect(NSRect rect);
+    // The boxed rectangle's size, point's coordinates or size; each reads the one value kept.
+    NSSize sizeValue() const { return rect.size; }
+    NSPoint pointValue() const { return rect.origin; }
+    NSRect rectValue() const { return rect; }
+    bool isEqual(const NSObject* other) const override;
+
+private:
+    NSRect rect = NSZeroRect;
+};
+
+// The one screen of the headless layer: 1440 × 900 points at a backing scale factor of 1, which
+// tests may change.
+class COCOA_API NSScreen : public NSObject {
+    NS_DECLARE_CLASS(NSScreen)
+
+    static NSScreen* mainScreen();
+    NSRect frame() const { return NSMakeRect(0, 0, 1440, 900); }
+    CGFloat backingScaleFactor() const { return scaleFactor; }
+    void setBackingScaleFactor(CGFloat value) { scaleFactor = value; }
+    // NSDeviceResolution: 72 × 72.
+    NSRef<NSDictionary> deviceDescription() const;
+
+private:
+    CGFloat scaleFactor = 1.0;
+};

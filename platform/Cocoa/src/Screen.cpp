@@ -1,0 +1,60 @@
+// Screens, device descriptions and boxed geometry values.
+#include "Cocoa/NSScreen.h"
+
+#include "Cocoa/NSWindow.h"
+
+NSString* const NSDeviceResolution = NSStr("NSDeviceResolution").detach();
+
+NS_IMPLEMENT_CLASS(NSValue, NSObject)
+NS_IMPLEMENT_CLASS(NSScreen, NSObject)
+
+NSRef<NSValue> NSValue::valueWithSize(NSSize size)
+{
+    NSRef<NSValue> value = NSMake<NSValue>();
+    value->rect.size = size;
+    return value;
+}
+
+NSRef<NSValue> NSValue::valueWithPoint(NSPoint point)
+{
+    NSRef<NSValue> value = NSMake<NSValue>();
+    value->rect.origin = point;
+    return value;
+}
+
+NSRef<NSValue> NSValue::valueWithRect(NSRect rect)
+{
+    NSRef<NSValue> value = NSMake<NSValue>();
+    value->rect = rect;
+    return value;
+}
+
+bool NSValue::isEqual(const NSObject* other) const
+{
+    const NSValue* value = dynamic_cast<const NSValue*>(other);
+    return value && NSEqualRects(rect, value->rect);
+}
+
+NSScreen* NSScreen::mainScreen()
+{
+    static NSScreen* screen = NSMake<NSScreen>().detach();
+    return screen;
+}
+
+NSRef<NSDictionary> NSScreen::deviceDescription() const
+{
+    NSRef<NSValue> resolution = NSValue::valueWithSize(NSMakeSize(72, 72));
+    return NSDictionary::dictionaryWithObject(resolution.get(), NSDeviceResolution);
+}
+
+NSRef<NSDictionary> NSWindow::deviceDescription() const
+{
+    if (description)
+        return NSDictionary::dictionaryWithDictionary(description.get());
+    return NSScreen::mainScreen()->deviceDescription();
+}
+
+void NSWindow::setDeviceDescription(NSDictionary* value)
+{
+    description = NSRef<NSDictionary>::retain(value);
+}

@@ -1,0 +1,33 @@
+// The classes of the view library by registered name, for modules that do not link it: after
+// RegisterPelmUIClasses, creating one of these names loads libPelmUI.so first.
+#pragma once
+
+#include "PObj/DelayLoad.h"
+#include "PObj/Strings.h"
+
+namespace PelmUI {
+
+inline constexpr const wchar_t* ModuleFileName = L"libPelmUI.so";
+
+inline constexpr const wchar_t* ClassNames[] = {
+    L"PulmUI.Scale",
+    L"PulmUI.ScaleArray",
+    L"PelmUI.ImageViewSettings",
+    L"PelmUI.BoxImageViewSettings",
+    L"PelmUI.OverViewSettings",
+    L"PelmUI.ZoomViewSettings",
+    L"PelmUI.ModifyViewSettings",
+    L"PelmUI.ApplicationResources",
+    L"PelmUI::MorphologyHolder",
+    L"PelmUI.SpellingIgnoredWordsStorage",
+};
+
+// Registers every class name of the library as provided by the module file (by default the library
+// found on the module search path).
+inline void RegisterPelmUIClasses(const PObj::CUnicodeString& modulePath = ModuleFileName)
+{
+    for (const wchar_t* name : ClassNames)
+        PObj::RegisterDelayLoadedObjectModule(name, modulePath);
+}
+
+}  // namespace PelmUI

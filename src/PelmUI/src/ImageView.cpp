@@ -1,0 +1,741 @@
+// The base image view: geometry, zoom and scrolling.
+#include "PelmUI/ImageView.h"
+
+#include <cmath>
+#include <numeric>
+
+#include "Cocoa/NSException.h"
+#include "Cocoa/NSScreen.h"
+#include "Cocoa/NSWindow.h"
+#include "Image/ImageLibrary.h"
+#include "PObj/Core.h"
+#include "PObj/PortSystem.h"
+#include "PelmUI/DebugOptions.h"
+#include "Wemu/Events.h"
+#include "Wemu/Gdi.h"
+
+namespace {
+
+const PObj::CError ERR_DIVIDE_ZERO(L"ERR_DIVIDE_ZERO");
+const PObj::CError ERR_RATIONAL_OVERFLOW(L"ERR_RATIONAL_OVERFLOW");
+
+// The smallest zoom relative to real size, and the bitmap's smallest and largest extent in pixels.
+const int MinRatioDenominator = 100;
+const int MinBitmapExtent = 50;
+const int MaxBitmapExtent = 32512;
+
+constexpr UINT KeyPageUp = 33, KeyPageDown = 34, KeyEnd = 35, KeyHome = 36, KeyLeft = 37, KeyUp = 38,
+               KeyRight = 39, KeyDown = 40, KeyShift = 16;
+
+// Of two equal values the second, as the object library's min and max.
+PObj::rational minOf(const PObj::rational& a, const PObj::rational& b)
+{
+    return PelmUI::Ratio::Less(a, b) ? a : b;
+}
+PObj::rational maxOf(const PObj::rational& a, const PObj::rational& b)
+{
+    return PelmUI::Ratio::Less(b, a) ? a : b;
+}
+
+PObj::rational calcRatio(int imageExtent, int available)
+{
+    return PelmUI::Ratio::Make(std::max(1, available), std::max(1, imageExtent));
+}
+
+CGRect toCG(const PObj::CRect& r)
+{
+    return CGRectMake(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.Width()),
+                      static_cast<float>(r.Height()));
+}
+
+PObj::CRect fromCG(const CGRect& r)
+{
+    return PObj::CRect(static_cast<int>(r.origin.x), static_cast<int>(r.origin.y),
+                       static_cast<int>(r.origin.x + r.size.width), static_cast<int>(r.origin.y + r.size.height));
+}
+
+}  // namespace
+
+namespace PelmUI {
+namespace Ratio {
+
+PObj::rational Make(int64_t n, int64_t d)
+{
+    if (d == 0)
+        PObj::GenerateCheck(ERR_DIVIDE_ZERO);
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    if (n < -2147483647 || n > 2147483647 || d > 2147483647) {
+        const int64_t g = std::gcd(n < 0 ? -n : n, d);
+        if (g > 1) {
+            n /= g;
+            d /= g;
+        }
+    }
+    if (n < -2147483647 || n > 2147483647 || d > 2147483647)
+        PObj::GenerateCheck(ERR_RATIONAL_OVERFLOW);
+    PObj::rational r;
+    r.numerator = static_cast<int32_t>(n);
+    r.denominator = static_cast<int32_t>(d);
+    return r;
+}
+
+PObj::rational Multiply(const PObj::rational& a, const PObj::rational& b)
+{
+    return Make(static_cast<int64_t>(a.numerator) * b.numerator, static_cast<int64_t>(a.denominator) * b.denominator);
+}
+
+PObj::rational Divide(const PObj::rational& a, const PObj::rational& b)
+{
+    return Make(static_cast<int64_t>(a.numerator) * b.denominator, static_cast<int64_t>(a.denominator) * b.numerator);
+}
+
+PObj::rational Multiply(const PObj::rational& a, int k)
+{
+    return Make(static_cast<int64_t>(a.numerator) * k, a.denominator);
+}
+
+bool Less(const PObj::rational& a, const PObj::rational& b)
+{
+    return static_cast<int64_t>(a.numerator) * b.denominator < static_cast<int64_t>(b.numerator) * a.denominator;
+}
+
+int Round(const PObj::rational& r)
+{
+    const int64_t n = static_cast<int64_t>(r.numerator) + r.denominator / 2;
+    const int64_t d = r.denominator;
+    int64_t q = n / d;
+    if (n % d != 0 && n < 0)
+        q--;
+    return static_cast<int>(q);
+}
+
+int Round(double x)
+{
+    return x > 0 ? static_cast<int>(x + 0.5) : static_cast<int>(x - 0.5);
+}
+
+}  // namespace Ratio
+
+bool IsLargePicture(const PObj::CSize& size, bool gray, uint64_t totalMemory)
+{
+    if (size.cx > 29260 || size.cy > 29260)
+        return true;
+    const uint64_t bytes = static_cast<uint64_t>(std::max(0, size.cx)) * static_cast<uint64_t>(std::max(0, size.cy)) *
+                           (gray ? 1u : 3u);
+    const uint32_t memory = totalMemory > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(totalMemory);
+    uint64_t budget = 37748736;
+    if (memory <= 33554432u)
+        budget = 6291456;
+    else if (memory <= 67108864u)
+        budget = 9437184;
+    else if (memory <= 134217728u)
+        budget = 18874368;
+    return bytes > budget;
+}
+
+}  // namespace PelmUI
+
+using PelmUI::Ratio::Make;
+using PelmUI::Ratio::Multiply;
+
+CImageView::CImageView()
+    : settings(PObj::CreateObject<IImageViewSettings>(L"PelmUI.ImageViewSettings")),
+      scale(PelmUI::CreateScale(ST_Normal, 100))
+{
+}
+
+CImageView::~CImageView() = default;
+
+// --- settings and image -------------------------------------------------------------------------
+
+void CImageView::SetSettings(const IImageViewSettings* newSettings)
+{
+    if (!newSettings) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (PObj::IsEqualBySerialization(settings.Ptr(), newSettings))
+        return;
+    settings = PObj::DuplicateObject<IImageViewSettings>(newSettings).Ptr();
+    if (HasImage())
+        forceUpdate();
+}
+
+PObj::CPtr<const Image::IImage> CImageView::GetImage() const
+{
+    if (!image)
+        POBJ_INTERNAL_ERROR();
+    return image;
+}
+
+void CImageView::SetImage(const Image::IImage* newImage)
+{
+    const bool first = !image;
+    image = newImage;
+    if (image) {
+        // The resolution is needed for every ratio: a broken one fails here, before anything changes.
+        GetRealSizeRatio();
+        if (first)
+            Scroll(PObj::CPoint(0, 0));
+        forceUpdate();
+    }
+    notifyViewSinks([this](IImageViewNotification* sink) { sink->NotifyImageChanged(this); });
+}
+
+PObj::CRect CImageView::GetImageRect() const
+{
+    return image ? image->GetRect() : PObj::CRect(0, 0, 0, 0);
+}
+
+// --- ratio --------------------------------------------------------------------------------------
+
+PObj::rational CImageView::GetRealSizeRatio() const
+{
+    CGSize resolution = CGSizeMake(0, 0);
+    NSWindow* window = GetNSView() ? GetNSView()->window() : nullptr;
+    if (window) {
+        NSRef<NSDictionary> description = window->deviceDescription();
+        NSObject* entry = description ? description->objectForKey(NSDeviceResolution) : nullptr;
+        if (entry) {
+            const NSValue* value = dynamic_cast<const NSValue*>(entry);
+            if (!value)
+                NSException::raise(NSStr("Cast exception"), NSStr("wrong cast"));
+            resolution = value->sizeValue();
+        }
+    }
+    const int screenDpi = std::max(72, static_cast<int>(std::min(resolution.width, resolution.height)));
+    const int pointDpi = static_cast<int>(screenDpi / NSScreen::mainScreen()->backingScaleFactor());
+    return Make(pointDpi, GetImage()->GetResolution());
+}
+
+int CImageView::percent(const PObj::rational& r) const
+{
+    return PelmUI::Ratio::Round(Multiply(PelmUI::Ratio::Divide(r, GetRealSizeRatio()), 100));
+}
+
+PObj::rational CImageView::minRatio() const
+{
+    const PObj::CRect rect = GetImage()->GetRect();
+    const PObj::rational least = Multiply(Make(1, MinRatioDenominator), GetRealSizeRatio());
+    return maxOf(least, maxOf(Make(MinBitmapExtent, rect.Width()), Make(MinBitmapExtent, rect.Height())));
+}
+
+PObj::rational CImageView::maxRatio() const
+{
+    const PObj::CRect rect = GetImage()->GetRect();
+    return minOf(Make(MaxBitmapExtent, rect.Width()), Make(MaxBitmapExtent, rect.Height()));
+}
+
+PObj::rational CImageView::clamp(const PObj::rational& r) const
+{
+    return maxOf(minRatio(), minOf(r, maxRatio()));
+}
+
+int CImageView::GetMinScale() const
+{
+    return percent(minRatio());
+}
+
+int CImageView::GetMaxScale() const
+{
+    return percent(maxRatio());
+}
+
+int CImageView::GetScaleValue() const
+{
+    return scale->GetType() == ST_Normal ? scale->GetValue() : percent(ratio);
+}
+
+int CImageView::CalcScaleValue(const IScale* other) const
+{
+    if (!other || !image) {
+        POBJ_INTERNAL_ERROR();
+        return 0;
+    }
+    if (other->GetType() == ST_Normal)
+        return std::max(GetMinScale(), other->GetValue());
+    const PObj::CRect client = GetClientRect();
+    const PObj::CSize border = settings->GetBitmapBorderSize();
+    const PObj::CRect rect = GetImageRect();
+    const PObj::rational height = calcRatio(rect.Height(), client.Height() - 2 * border.cy);
+    const PObj::rational width = calcRatio(rect.Width(), client.Width() - 2 * border.cx);
+    PObj::rational r;
+    switch (other->GetType()) {
+    case ST_Width:
+        r = width;
+        break;
+    case ST_Height:
+        r = height;
+        break;
+    case ST_Whole:
+        r = minOf(height, width);
+        break;
+    case ST_PixelToPixel:
+        r = Make(1, 1);
+        break;
+    default:
+        POBJ_INTERNAL_ERROR();
+        r = PObj::rational(0, 1);
+        break;
+    }
+    return percent(clamp(r));
+}
+
+bool CImageView::IsScaleAvailable(const IScale* other) const
+{
+    if (!image || !other)
+        return false;
+    if (other->GetType() != ST_Normal)
+        return true;
+    const PObj::rational r = Multiply(Make(other->GetValue(), 100), GetRealSizeRatio());
+    return !PelmUI::Ratio::Less(r, minRatio()) && !PelmUI::Ratio::Less(maxRatio(), r);
+}
+
+bool CImageView::updateRatio()
+{
+    if (!image)
+        return false;
+    const CGRect container = GetContainerRect();
+    if (container.size.width <= 0 || container.size.height <= 0)
+        return false;
+    const PObj::CSize border = settings->GetBitmapBorderSize();
+    const PObj::CRect rect = GetImageRect();
+    const PObj::rational height = calcRatio(rect.Height(), static_cast<int>(container.size.height - 2 * border.cy));
+    const PObj::rational width = calcRatio(rect.Width(), static_cast<int>(container.size.width - 2 * border.cx));
+    PObj::rational r;
+    switch (scale->GetType()) {
+    case ST_Normal:
+        r = Multiply(Make(std::min(scale->GetValue(), 800), 100), GetRealSizeRatio());
+        break;
+    case ST_Width:
+        r = width;
+        break;
+    case ST_Height:
+        r = height;
+        break;
+    case ST_Whole:
+        r = minOf(height, width);
+        break;
+    case ST_PixelToPixel:
+        r = Make(1, 1);
+        break;
+    default:
+        POBJ_INTERNAL_ERROR();
+        return false;
+    }
+    r = clamp(r);
+    if (scale->GetType() == ST_Normal && scale->GetValue() != percent(r)) {
+        scale->SetScale(percent(r));
+        notifyZoomChanged();
+    }
+    const bool changed = r != ratio;
+    ratio = r;
+    return changed;
+}
+
+void CImageView::updateImageWithRatio()
+{
+    if (!image)
+        return;
+    // The frame takes the zoomed size of the image (the size its picture is shown at).
+    const double factor = ratio.ToDouble();
+    SetCGClientSize(CGSizeMake(PelmUI::Ratio::Round(image->GetWidth() * factor),
+                               PelmUI::Ratio::Round(image->GetHeight() * factor)));
+}
+
+void CImageView::forceUpdate()
+{
+    updateRatio();
+    updateImageWithRatio();
+    if (GetNSView())
+        Invalidate(false);
+}
+
+void CImageView::onSizeChanged()
+{
+    const bool changed = updateRatio();
+    if (HasImage() && changed)
+        updateImageWithRatio();
+}
+
+bool CImageView::IsLargeImage() const
+{
+    PObj::CPtr<const Image::IImage> shown = GetImage();
+    if (!shown)
+        return false;
+    PObj::CPtr<Image::IImageTransformationServices> services =
+        PObj::CreateObject<Image::IImageTransformationServices>(L"Image.ImageTransformationServices");
+    PObj::CPtr<Image::IImageTransformer> stretch =
+        PObj::CreateObject<Image::IImageTransformer>(L"Image.StretchTransformer");
+    PObj::CPtr<Image::IStretchParams> params = PObj::CreateObject<Image::IStretchParams>(L"Image.StretchParams");
+    params->SetScale(ratio.ToDouble());
+    const PObj::CSize size = services->GetStretchedImageSize(shown, stretch, params);
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof(status);
+    GlobalMemoryStatusEx(&status);
+    return PelmUI::IsLargePicture(size, settings->IsScaleToGray(), status.ullTotalPhys);
+}
+
+bool CImageView::IsHighColorWindow() const
+{
+    return !CPelmUIDebugOptions::HasDebugAttribute(CPelmUIDebugOptions::DisableBlending);
+}
+
+// --- zoom ---------------------------------------------------------------------------------------
+
+void CImageView::SetScale(const IScale* other)
+{
+    if (!other) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (!image) {
+        scale->SetScale(other);
+        return;
+    }
+    setScale(other);
+    notifyVisibleRectChanged();
+}
+
+void CImageView::setScale(const IScale* other)
+{
+    switch (other->GetType()) {
+    case ST_Normal:
+        setRatio(Multiply(Make(other->GetValue(), 100), GetRealSizeRatio()), other);
+        break;
+    case ST_PixelToPixel:
+        setRatio(clamp(Make(1, 1)), other);
+        break;
+    default:
+        scale->SetScale(other);
+        forceUpdate();
+        break;
+    }
+}
+
+void CImageView::setRatio(const PObj::rational& r, const IScale* other)
+{
+    PObj::CPoint center = GetCenterPoint();
+    ratio = clamp(r);
+    const int value = percent(ratio);
+    const bool samePercentage = scale->GetType() == ST_Normal && scale->GetValue() == value;
+    scale->SetScale(other);
+    if (samePercentage)
+        updateRatio();
+    else
+        updateImageWithRatio();
+    const PObj::CRect visible = visibleImagePart();
+    center.Offset(-visible.Width() / 2, -visible.Height() / 2);
+    scrollToImageRect(PObj::CRect(center, visible.Size()));
+}
+
+void CImageView::ZoomRect(const PObj::CRect& rect)
+{
+    if (rect.IsRectEmpty())
+        POBJ_INTERNAL_ERROR();
+    const PObj::CRect client = GetClientRect();
+    const PObj::rational r =
+        minOf(calcRatio(rect.Height(), client.Height()), calcRatio(rect.Width(), client.Width()));
+    PObj::CPtr<IScale> zoom = PelmUI::CreateScale(ST_Normal, percent(r));
+    SetScale(zoom);
+    scrollToImageRect(rect);
+}
+
+// --- visible parts and scrolling ------------------------------------------------------------------
+
+PObj::CRect CImageView::GetClientRect() const
+{
+    return fromCG(GetCGVisibleRect());
+}
+
+PObj::CRect CImageView::visibleImagePart() const
+{
+    PObj::CRect part = GetImageRect();
+    ImageToClient(part);
+    part &= GetClientRect();
+    ClientToImage(part);
+    return part;
+}
+
+PObj::CPoint CImageView::GetCenterPoint() const
+{
+    PObj::CRect part = GetImageRect();
+    ImageToClient(part);
+    part &= GetClientRect();
+    PObj::CPoint center = part.CenterPoint();
+    ClientToImage(center);
+    return center;
+}
+
+PObj::CRect CImageView::GetVisibleImageRect() const
+{
+    PObj::CRect visible = GetClientRect();
+    ClientToImage(visible);
+    return visible;
+}
+
+bool CImageView::scrollToBitmapRect(const PObj::CRect& rect)
+{
+    const PObj::CRect visible = GetClientRect();
+    const PObj::CRect shown = visible & rect;
+    const CGRect frame = GetCGClientRect();
+    const PObj::CRect whole(0, 0, static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
+    if ((rect & whole).IsRectEmpty())
+        return false;
+    if (shown == rect || shown == visible)
+        return false;
+    PObj::CPoint target = visible.TopLeft();
+    if (rect.left < visible.left || rect.right > visible.right)
+        target.x = (rect.left + rect.right - visible.Width()) / 2;
+    if (rect.top < visible.top || rect.bottom > visible.bottom)
+        target.y = (rect.top + rect.bottom - visible.Height()) / 2;
+    const PObj::CSize border = settings->GetBitmapBorderSize();
+    target.Offset(border.cx, border.cy);
+    Scroll(target);
+    return true;
+}
+
+bool CImageView::scrollToImageRect(const PObj::CRect& rect)
+{
+    PObj::CRect bitmap = rect;
+    ImageToBitmap(bitmap);
+    return scrollToBitmapRect(bitmap);
+}
+
+bool CImageView::SetCenterPoint(const PObj::CPoint& point)
+{
+    PObj::CPoint q = point;
+    ImageToBitmap(q);
+    const PObj::CRect visible = GetClientRect();
+    PObj::CSize d(q.x - (visible.left + visible.right) / 2, q.y - (visible.top + visible.bottom) / 2);
+    PObj::CRect moved = visible;
+    moved.OffsetRect(d.cx, d.cy);
+    const CGRect frame = GetCGClientRect();
+    const PObj::CRect whole(0, 0, static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
+    if (moved.left < whole.left)
+        d.cx += whole.left - moved.left;
+    if (moved.right > whole.right)
+        d.cx -= moved.right - whole.right;
+    if (moved.top < whole.top)
+        d.cy += whole.top - moved.top;
+    if (moved.bottom > whole.bottom)
+        d.cy -= moved.bottom - whole.bottom;
+    PObj::CRect target = visible;
+    target.OffsetRect(d.cx, d.cy);
+    return scrollToBitmapRect(target);
+}
+
+bool CImageView::ShowImageRect(const PObj::CRect& rect)
+{
+    if (!image || rect.IsRectEmpty())
+        return false;
+    const PObj::CRect visible = GetVisibleImageRect();
+    PObj::CPoint d(0, 0);
+    if (rect.top < visible.top || rect.bottom > visible.bottom)
+        d.y = (rect.top + rect.bottom) / 2 - (visible.top + visible.bottom) / 2;
+    if (rect.left < visible.left || rect.right > visible.right)
+        d.x = (rect.left + rect.right) / 2 - (visible.left + visible.right) / 2;
+    if (d.x == 0 && d.y == 0)
+        return false;
+    ImageToBitmap(d);
+    PObj::CRect target = GetClientRect();
+    target.OffsetRect(d.x, d.y);
+    scrollToBitmapRect(target);
+    return true;
+}
+
+void CImageView::ScrollToImagePosition(TScrollViewMode)
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CImageView::SetAdditionalScrollVector(PObj::CSize, bool)
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CImageView::OnAfterLockUpdate()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CImageView::DoAutoHScroll(unsigned int)
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CImageView::DoAutoVScroll(unsigned int)
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+// --- handlers -----------------------------------------------------------------------------------
+
+void CImageView::OnKeyDown(UINT key, UINT, UINT)
+{
+    if (!image)
+        return;
+    const CGRect container = GetContainerRect();
+    const int cw = static_cast<int>(container.size.width);
+    const int ch = static_cast<int>(container.size.height);
+    PObj::CRect r = GetClientRect();
+    PObj::CRect bitmap = GetImageRect();
+    ImageToBitmap(bitmap);
+    const bool shift = GetKeyState(KeyShift) < 0;
+    switch (key) {
+    case KeyPageUp:
+        shift ? r.OffsetRect(-r.Width(), 0) : r.OffsetRect(0, -r.Height());
+        break;
+    case KeyPageDown:
+        shift ? r.OffsetRect(r.Width(), 0) : r.OffsetRect(0, r.Height());
+        break;
+    case KeyEnd:
+        r.top = bitmap.bottom - 1;
+        r.bottom = bitmap.bottom;
+        break;
+    case KeyHome:
+        r.top = 0;
+        r.bottom = 1;
+        break;
+    case KeyLeft:
+        r.OffsetRect(-cw, 0);
+        break;
+    case KeyUp:
+        r.OffsetRect(0, -ch);
+        break;
+    case KeyRight:
+        r.OffsetRect(cw, 0);
+        break;
+    case KeyDown:
+        r.OffsetRect(0, ch);
+        break;
+    default:
+        return;
+    }
+    if (scrollToBitmapRect(r))
+        return;
+    if (key == KeyPageUp || key == KeyPageDown) {
+        const uint32_t direction = key == KeyPageUp ? 2 : 3;
+        notifyViewSinks(
+            [this, direction](IImageViewNotification* sink) { sink->NotifyScrollBump(this, direction, 0); });
+    }
+}
+
+void CImageView::OnMouseWheel(UINT flags, short delta, PObj::CPoint)
+{
+    if ((flags & MK_CONTROL) == 0 || !image)
+        return;
+    if (delta < 0)
+        notifyViewSinks([this](IImageViewNotification* sink) { sink->NotifyZoomOut(this); });
+    else
+        notifyViewSinks([this](IImageViewNotification* sink) { sink->NotifyZoomIn(this); });
+}
+
+void CImageView::OnSize(UINT, int cx, int cy)
+{
+    SetCGClientSize(CGSizeMake(cx, cy));
+    if (!IsUpdateLocked())
+        onSizeChanged();
+    if (GetNSView())
+        Invalidate(false);
+    notifyVisibleRectChanged();
+}
+
+void CImageView::DoScroll(PObj::CSize)
+{
+    if (image)
+        notifyVisibleRectChanged();
+}
+
+void CImageView::ResolutionDidChange()
+{
+    onSizeChanged();
+}
+
+void CImageView::notifyVisibleRectChanged()
+{
+    NotifyImageScrolledFloat();
+    const PObj::CRect visible = GetVisibleImageRect();
+    notifyViewSinks(
+        [this, &visible](IImageViewNotification* sink) { sink->NotifyImageVisibleRectChanged(this, visible); });
+}
+
+void CImageView::notifyZoomChanged()
+{
+    notifyViewSinks([this](IImageViewNotification* sink) { sink->NotifyZoomChanged(this); });
+}
+
+// --- conversions ----------------------------------------------------------------------------------
+
+void CImageView::ImageToBitmap(CGPoint& p) const
+{
+    const int64_t x = static_cast<int64_t>(p.x);
+    const int64_t y = static_cast<int64_t>(p.y);
+    p.x = static_cast<double>(x * ratio.numerator) / ratio.denominator;
+    p.y = static_cast<double>(y * ratio.numerator) / ratio.denominator;
+}
+
+void CImageView::BitmapToImage(CGPoint& p) const
+{
+    if (ratio.numerator == 0) {
+        p = CGPointMake(0, 0);
+        return;
+    }
+    const int64_t x = static_cast<int64_t>(p.x);
+    const int64_t y = static_cast<int64_t>(p.y);
+    p.x = static_cast<double>(x * ratio.denominator) / ratio.numerator;
+    p.y = static_cast<double>(y * ratio.denominator) / ratio.numerator;
+}
+
+void CImageView::ImageToBitmap(PObj::CPoint& p) const
+{
+    CGPoint c = CGPointMake(static_cast<float>(p.x), static_cast<float>(p.y));
+    ImageToBitmap(c);
+    p = PObj::CPoint(static_cast<int>(c.x), static_cast<int>(c.y));
+}
+
+void CImageView::BitmapToImage(PObj::CPoint& p) const
+{
+    CGPoint c = CGPointMake(static_cast<float>(p.x), static_cast<float>(p.y));
+    BitmapToImage(c);
+    p = PObj::CPoint(static_cast<int>(c.x), static_cast<int>(c.y));
+}
+
+void CImageView::ImageToBitmap(CGRect& r) const
+{
+    CGPoint a = CGPointMake(CGRectGetMinX(r), CGRectGetMinY(r));
+    CGPoint b = CGPointMake(CGRectGetMaxX(r), CGRectGetMaxY(r));
+    ImageToBitmap(a);
+    ImageToBitmap(b);
+    r = CGRectMake(a.x, a.y, b.x - a.x, b.y - a.y);
+}
+
+void CImageView::BitmapToImage(CGRect& r) const
+{
+    CGPoint a = CGPointMake(CGRectGetMinX(r), CGRectGetMinY(r));
+    CGPoint b = CGPointMake(CGRectGetMaxX(r), CGRectGetMaxY(r));
+    BitmapToImage(a);
+    BitmapToImage(b);
+    r = CGRectMake(a.x, a.y, b.x - a.x, b.y - a.y);
+}
+
+void CImageView::ImageToBitmap(PObj::CRect& r) const
+{
+    CGRect c = toCG(r);
+    ImageToBitmap(c);
+    r = fromCG(c);
+}
+
+void CImageView::BitmapToImage(PObj::CRect& r) const
+{
+    CGRect c = toCG(r);
+    BitmapToImage(c);
+    r = fromCG(c);
+}
+
+namespace {
+PObj::CClassRegistrar<CImageView> registrarImageView(L"PelmUI.ImageView");
+}  // namespace
