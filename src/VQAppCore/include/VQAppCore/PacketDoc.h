@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Engine/Batch.h"
+#include "Engine/Layout.h"
 #include "Engine/UndoStack.h"
 #include "PObj/DynamicBitSet.h"
 #include "PObj/Ptr.h"
@@ -21,6 +22,7 @@ class CPageLockWithCache;
 class CPagesRenumberer;
 class CBatchOptionsListener;
 class CBatchTextIterators;
+struct NSBITMAP;
 namespace WEMU {
 class CWindow;
 }  // namespace WEMU
@@ -47,6 +49,26 @@ public:
 
 private:
     int* counter;
+};
+
+// One undo group on each of several undo stacks, all closed with one shared description: opened
+// in order, closed in reverse order by EndGroup or the destructor.
+class VQAPPCORE_API CUndoStackGroupWithInfoArray {
+public:
+    explicit CUndoStackGroupWithInfoArray(IUndoStackGroupInfo* info);
+    ~CUndoStackGroupWithInfoArray();
+    CUndoStackGroupWithInfoArray(const CUndoStackGroupWithInfoArray&) = delete;
+    CUndoStackGroupWithInfoArray& operator=(const CUndoStackGroupWithInfoArray&) = delete;
+
+    // Opens a group on the undo stack of every page of the set.
+    void BeginGroup(const CBatchPagesArray& pages);
+    // Opens a group on the stack; a null stack is ignored.
+    void BeginGroup(IUndoStack* stack);
+    void EndGroup();
+
+private:
+    PObj::CPtr<IUndoStackGroupInfo> info;
+    PObj::CArray<PObj::CPtr<IUndoStack>> stacks;
 };
 
 class VQAPPCORE_API CPacketDoc : public PObjExt::CTimer {
@@ -173,6 +195,61 @@ public:
     uint32_t getOpenImageViewFlags() const;
     static bool IsAllPagesRecognized(const CBatchPagesArray& pages);
     static bool IsAllPagesRecognized();
+
+    // --- reading, analysing and clearing pages ----------------------------------------------------
+    bool DoReadPages(const CBatchPagesArray& pages);
+    bool DoModalReadPages(const CBatchPagesArray& pages);
+    void DoAnalyzePages(const CBatchPagesArray& pages);
+    void DoDeleteText(const CBatchPagesArray& pages);
+    void DoDeleteLayout(const CBatchPagesArray& pages);
+
+    // --- adding, re-opening and re-scanning pages ------------------------------------------------
+    void AddImages(const PObj::CArray<PObj::CUnicodeString>& files, bool sequential);
+    void AddImagePages(const PObj::CUnicodeString& file, const CTAPageSet& pageSet, bool sequential);
+    void ScanImages(const PObj::CUnicodeString& scannerName, bool unused);
+    // Screenshots are not available here: an internal error, then the files are added.
+    void AddScreenshot(const PObj::CArray<PObj::CUnicodeString>& files, bool sequential);
+    void AddAndReadImages(const PObj::CArray<PObj::CUnicodeString>& files, bool sequential);
+    void AddDragDropImages(const PObj::CArray<PObj::CUnicodeString>& files);
+    void AddDib(const void* dib, int size, int flags);
+    void AddBitmap(NSBITMAP* bitmap);
+    // Choosing a scanner is not available here: an internal error and an empty name.
+    PObj::CUnicodeString SelectScanner(const PObj::CUnicodeString& name);
+    void ReopenPages(const CBatchPagesArray& pages);
+    void RescanPages(const CBatchPagesArray& pages);
+
+    // --- image processing with undo groups ---------------------------------------------------------
+    void DoCorrectResolution(const CBatchPagesArray& pages, int resolution);
+    void DoProcessImages(const CBatchPagesArray& pages, bool first, bool second, bool third);
+    void DoProcessImages(const CBatchPagesArray& pages, Engine::TImageOperation operation);
+    void DoSplitPages(const CBatchPagesArray& pages, const PObj::CArray<PObj::CRect>& rects);
+    bool DoCropPages(const CBatchPagesArray& pages, const PObj::CRect& rect);
+    void DoCorrectPerspective(const CBatchPagesArray& pages, const PObj::CPoint& topLeft, const PObj::CPoint& topRight,
+                              const PObj::CPoint& bottomRight, const PObj::CPoint& bottomLeft);
+    void DoCorrectBrightnessContrast(const CBatchPagesArray& pages, int brightness, int contrast);
+    void DoAdjustLevels(const CBatchPagesArray& pages, const CAdjustLevelsParams& params);
+    int DoAutoDetectResolution(IBatchPage* page);
+    void GetDefaultPerspactivePoints(const IBatchPage* page, PObj::CPoint& topLeft, PObj::CPoint& topRight,
+                                     PObj::CPoint& bottomRight, PObj::CPoint& bottomLeft) const;
+    static void addCorrectResolutionOperation(CTAScenario& scenario, int resolution, bool inParallel);
+    static void addCropOperation(CTAScenario& scenario, const PObj::CRect& rect, bool inParallel);
+    static void addPerspectiveOperation(CTAScenario& scenario, const PObj::CPoint& topLeft,
+                                        const PObj::CPoint& topRight, const PObj::CPoint& bottomRight,
+                                        const PObj::CPoint& bottomLeft, bool inParallel);
+    static void addSplitOperation(CTAScenario& scenario, const PObj::CArray<PObj::CRect>& rects, bool inParallel);
+    static void addBrightnessContrastOperation(CTAScenario& scenario, int brightness, int contrast, bool inParallel);
+    static void addAdjustLevelsOperation(CTAScenario& scenario, const CAdjustLevelsParams& params, bool inParallel);
+
+    // --- block actions and block templates ---------------------------------------------------------
+    void AnalyzeBlock(const PObj::CPtr<IBatchPage>& page, const PObj::CPtr<IBlock>& block);
+    void AnalyzeTable(const PObj::CPtr<IBatchPage>& page, const PObj::CPtr<IBlock>& block);
+    bool ReadBlocks(const PObj::CPtr<IBatchPage>& page, const CBlocksArray& blocks);
+    bool ReadAndCopyBlocks(const PObj::CPtr<IBatchPage>& page, const CBlocksArray& blocks);
+    void SaveBlocksTemplate(const IBatchPage* page, const PObj::CUnicodeString& path);
+    void LoadBlocksTemplate(const CBatchPagesArray& pages, const PObj::CUnicodeString& path);
+    static void getAnalyzedPages(const CBatchPagesArray& pages, CBatchPagesArray& analyzed);
+    static void addSaveBlocksOperation(CTAScenario& scenario, const PObj::CUnicodeString& path);
+    static void addLoadBlocksOperation(CTAScenario& scenario, const PObj::CUnicodeString& path);
 
     // Internal steps, public for the document's collaborators.
     void setCurrentPage(IBatchPage* page);
