@@ -16,8 +16,7 @@
 #include "PObj/Core.h"
 #include "PObj/FileSystem.h"
 #include "PObj/Strings.h"
-#include "Toolset/TextFiles/TextFiles.h"
-#include "Toolset/Tools/ShiftCoder.h"
+#include "CommandLineTesting.h"
 #include "VQAppCore/CommandLineInfo.h"
 
 extern char** environ;
@@ -29,17 +28,7 @@ std::string utf8Of(const PObj::CUnicodeString& text)
     return PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr();
 }
 
-// The "out" value as a caller hands it over: coded for this computer, then its special characters
-// covered, the surrogate codes among them (they cannot pass a UTF-8 command line).
-std::string EncodeOutValue(const std::string& name)
-{
-    PObj::CUnicodeString coded = CShiftCoder::Encode(PObj::CUnicodeString(name.c_str(), PObj::CP_UTF8));
-    std::wstring specials;
-    for (wchar_t ch = 0xD800; ch <= 0xDFFF; ch++)
-        specials += ch;
-    specials += L"\xFFFE\xFFFF";
-    return utf8Of(SharedToolset::CoverSpecialCharacters(coded, specials.c_str(), L'%'));
-}
+using CommandLineTesting::EncodeOutValue;
 
 class CommandLineProbeTest : public ::testing::Test {
 protected:
