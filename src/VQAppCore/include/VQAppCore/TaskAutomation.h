@@ -209,6 +209,8 @@ public:
     TMode mode = M_UseCurrent;
     int optionsMode = 0;
     PObj::CUnicodeString batchOrOptionsPath;
+    // The options the new document takes with options mode 1 ("loadOptions"); null: none given.
+    PObj::CPtr<IBatchOptions> batchOptions;
 };
 
 // An operation that has no settings of its own.
