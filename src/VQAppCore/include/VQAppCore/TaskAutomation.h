@@ -153,6 +153,8 @@ class VQAPPCORE_API CTASaveImagesSettings {
 public:
     int mode = 0;
     int imageSaveFormat = 0;
+    // 0 "singleFile" (one multi-page file), 1 "filePerPage".
+    int fileExportMode = 0;
     PObj::CUnicodeString filePath;
     PObj::CUnicodeString fileName;
 };
