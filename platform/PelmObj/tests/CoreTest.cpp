@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "PObj/Archive.h"
+#include "PObj/CommandLine.h"
 #include "PObj/Core.h"
 #include "PObjTesting.h"
 
@@ -170,6 +171,47 @@ TEST(CommandLine, ParsingAndQuotingRoundTrip)
     ASSERT_EQ(6u, back.size()) << Utf8Of(line);
     for (size_t i = 0; i < 6; i++)
         EXPECT_EQ(CUnicodeString(tricky[i]), back[i]);
+}
+
+TEST(CommandLine, SwitchesInTheirThreeForms)
+{
+    // argument, any switch, is "lnk", is "lnk" with a value, that value
+    struct {
+        const wchar_t* argument;
+        bool any;
+        bool named;
+        bool withValue;
+        const wchar_t* value;
+    } cases[] = {
+        {L"-lnk", true, true, false, L"?"},
+        {L"-LNK", true, true, false, L"?"},
+        {L"-Lnk:print", true, true, true, L"print"},
+        {L"-lnk:", true, true, true, L""},
+        {L"-lnk:a:b", true, true, true, L"a:b"},
+        {L"-lnkx", true, false, false, L"?"},
+        {L"-ln", true, false, false, L"?"},
+        {L"-file", true, false, false, L"?"},
+        {L"/lnk", false, false, false, L"?"},
+        {L"/home/user/lnk", false, false, false, L"?"},
+        {L"lnk", false, false, false, L"?"},
+        {L"-", false, false, false, L"?"},
+        {L"-1", false, false, false, L"?"},
+        {L"--lnk", false, false, false, L"?"},
+        {L"-:lnk", false, false, false, L"?"},
+        {L"", false, false, false, L"?"},
+    };
+    for (const auto& c : cases) {
+        CUnicodeString value = L"?";
+        EXPECT_EQ(c.any, PObj::IsSwitch(c.argument)) << Utf8Of(c.argument);
+        EXPECT_EQ(c.named, PObj::IsSwitch(c.argument, L"lnk")) << Utf8Of(c.argument);
+        EXPECT_EQ(c.withValue, PObj::IsSwitch(c.argument, L"lnk", value)) << Utf8Of(c.argument);
+        EXPECT_EQ(CUnicodeString(c.value), value) << Utf8Of(c.argument);
+    }
+    CUnicodeString value;
+    EXPECT_FALSE(PObj::IsSwitch(L"-lnk", nullptr));
+    EXPECT_FALSE(PObj::IsSwitch(L"-lnk", L""));
+    EXPECT_TRUE(PObj::IsSwitch(L"-\u00c9t\u00e9:x", L"\u00e9T\u00c9", value));
+    EXPECT_EQ(CUnicodeString(L"x"), value);
 }
 
 TEST(Files, OpenErrorsCarryTheWindowsCodeAndTheName)

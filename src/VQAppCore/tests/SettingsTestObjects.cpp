@@ -168,6 +168,18 @@ CTestObjectsRegistration::~CTestObjectsRegistration()
 }  // namespace SettingsTesting
 
 namespace SettingsTesting {
+std::vector<int>& AvailableSendDestinations()
+{
+    static std::vector<int> destinations;
+    return destinations;
+}
+
+bool& SendByMailAvailable()
+{
+    static bool available = false;
+    return available;
+}
+
 namespace {
 
 // A send-to object of the tests: Office 14, OpenOffice 3; destination 1 DOCX, 2 XLSX, others PDF.
@@ -179,6 +191,14 @@ public:
     {
         return destination == 1 ? Engine::BEF_DOCX : destination == 2 ? Engine::BEF_XLSX : Engine::BEF_PDF;
     }
+    bool IsDestinationAvailable(int destination) override
+    {
+        for (int available : AvailableSendDestinations())
+            if (available == destination)
+                return true;
+        return false;
+    }
+    bool IsSendByMailAvailable() override { return SendByMailAvailable(); }
 };
 PObj::CClassRegistrar<CTestSendOut> testSendOutRegistrar(L"SendOutClass");
 

@@ -149,4 +149,9 @@ public:
     std::vector<std::string> Messages;
 };
 
+// What the tests' send-to object "SendOutClass" reports as available: these destinations, and
+// mail when the flag is set. Nothing by default.
+std::vector<int>& AvailableSendDestinations();
+bool& SendByMailAvailable();
+
 }  // namespace SettingsTesting

@@ -1,9 +1,51 @@
 // The "/key:value" command-line parser.
 #include "PObj/CommandLine.h"
 
+#include <cwchar>
+
 #include "PObj/Object.h"
 
 namespace PObj {
+
+namespace {
+// The length of the switch name of the argument, 0 when it is no switch.
+int switchNameLength(const CUnicodeString& argument)
+{
+    if (argument.Length() < 2 || argument[0] != L'-')
+        return 0;
+    wchar_t first = argument[1];
+    if (first <= L' ' || first == L'-' || first == L':' || (first >= L'0' && first <= L'9') || first == L'.')
+        return 0;
+    int colon = argument.Find(L':');
+    return (colon < 0 ? argument.Length() : colon) - 1;
+}
+
+bool hasSwitchName(const CUnicodeString& argument, int length, const wchar_t* name)
+{
+    if (length == 0 || name == nullptr || static_cast<size_t>(length) != wcslen(name))
+        return false;
+    return argument.Mid(1, length).CompareNoCase(name) == 0;
+}
+}  // namespace
+
+bool IsSwitch(const CUnicodeString& argument)
+{
+    return switchNameLength(argument) > 0;
+}
+
+bool IsSwitch(const CUnicodeString& argument, const wchar_t* name)
+{
+    return hasSwitchName(argument, switchNameLength(argument), name);
+}
+
+bool IsSwitch(const CUnicodeString& argument, const wchar_t* name, CUnicodeString& value)
+{
+    int length = switchNameLength(argument);
+    if (!hasSwitchName(argument, length, name) || length + 1 >= argument.Length())
+        return false;
+    value = argument.Mid(length + 2);
+    return true;
+}
 
 CCommandLine::~CCommandLine() {}
 

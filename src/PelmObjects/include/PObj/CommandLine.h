@@ -12,6 +12,18 @@
 
 namespace PObj {
 
+// Switches of the application's command line: "-name" or "-name:value". The name ends at the
+// first ":"; names compare without regard to case. A "/" never starts a switch (it starts absolute
+// paths), nor does a "-" alone or followed by a blank, "-", ":", "." or a digit ("-1" is a value).
+//
+// Any switch.
+POBJ_API bool IsSwitch(const CUnicodeString& argument);
+// The switch of that name, with or without a value attached.
+POBJ_API bool IsSwitch(const CUnicodeString& argument, const wchar_t* name);
+// The switch of that name with a value attached (possibly empty: "-name:"); the value receives the
+// text after the colon. False, the value untouched, for anything else.
+POBJ_API bool IsSwitch(const CUnicodeString& argument, const wchar_t* name, CUnicodeString& value);
+
 class POBJ_API CCommandLine {
 public:
     CCommandLine() {}

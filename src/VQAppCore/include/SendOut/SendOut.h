@@ -13,5 +13,13 @@ public:
     virtual int GetOfficeVersion() = 0;
     // The export format a new send-to object assigns to the destination.
     virtual int FormatFromDestination(int destination) = 0;
+    // Whether the destination's application can be used now; a library that cannot tell answers no.
+    virtual bool IsDestinationAvailable(int destination)
+    {
+        (void)destination;
+        return false;
+    }
+    // Whether mail can be sent now.
+    virtual bool IsSendByMailAvailable() { return false; }
     ~ISendOut() override {}
 };

@@ -131,6 +131,8 @@ public:
     void ActivateBatchView();
     void CloseBatchView();
     void ActivateTextView();
+    // Refreshes the quick-task pane's group ("RefreshQTPane 6").
+    void RefreshQTPane(int group);
 
     // The recent trace lines (at most the last thousand), e.g. "OpenPageViews 2".
     const std::vector<std::string>& GetTrace() const { return trace; }

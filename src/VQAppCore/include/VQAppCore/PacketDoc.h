@@ -23,6 +23,7 @@ class CPagesRenumberer;
 class CBatchOptionsListener;
 class CBatchTextIterators;
 struct NSBITMAP;
+class CPIDL;
 namespace WEMU {
 class CWindow;
 }  // namespace WEMU
@@ -250,6 +251,40 @@ public:
     static void getAnalyzedPages(const CBatchPagesArray& pages, CBatchPagesArray& analyzed);
     static void addSaveBlocksOperation(CTAScenario& scenario, const PObj::CUnicodeString& path);
     static void addLoadBlocksOperation(CTAScenario& scenario, const PObj::CUnicodeString& path);
+
+    // --- export, send and mail -------------------------------------------------------------------
+    void DoSaveAs(const CBatchPagesArray& pages, Engine::TBatchExportFormat format, Engine::TFileExportMode mode,
+                  const PObj::CUnicodeString& path, bool openAfterSave);
+    void DoSendTo(const CBatchPagesArray& pages, int destination);
+    void DoEMail(const CBatchPagesArray& pages, Engine::TBatchExportFormat format, Engine::TFileExportMode mode,
+                 PObj::CUnicodeString recipients, const PObj::CUnicodeString& nameTemplate, bool eBookReader);
+    void DoSavePageAsImage(const CBatchPagesArray& pages, Engine::TShellImageSaveFormat format,
+                           const PObj::CUnicodeString& folder, const PObj::CUnicodeString& fileName, bool oneFile);
+    void DoMailPageAsImage(const CBatchPagesArray& pages, Engine::TShellImageSaveFormat format, bool oneFile);
+    // Saving to the web is not available here: an internal error.
+    void DoSaveToWeb(const CBatchPagesArray& pages, Engine::TBatchExportFormat format, Engine::TFileExportMode mode,
+                     const CPIDL& folder, const PObj::CUnicodeString& text);
+    // The e-book reader dialog is not available here: an internal error, false.
+    static bool ShowSendToKindleDlg(Engine::TFileExportMode& mode, PObj::CUnicodeString& account,
+                                    PObj::CUnicodeString& name);
+    static bool openFile(const PObj::CUnicodeString& path, HWND window);
+    static void addSaveDocumentOperation(CTAScenario& scenario, Engine::TBatchExportFormat format,
+                                         Engine::TFileExportMode mode, const PObj::CUnicodeString& path,
+                                         bool openAfterSave);
+    static void addSendDocomentOperation(CTAScenario& scenario, int destination);
+    static void addMailDocumentOperation(CTAScenario& scenario, Engine::TBatchExportFormat format,
+                                         Engine::TFileExportMode mode, const PObj::CUnicodeString& recipients,
+                                         const PObj::CUnicodeString& nameTemplate, bool needSendStatistic,
+                                         bool isKindle);
+    static void addMailDocumentOperation(CTAScenario& scenario, Engine::TBatchExportFormat format,
+                                         Engine::TFileExportMode mode);
+    static void addSaveImageOperation(CTAScenario& scenario, Engine::TShellImageSaveFormat format,
+                                      const PObj::CUnicodeString& folder, const PObj::CUnicodeString& fileName,
+                                      bool oneFile);
+    static void addMailImageOperation(CTAScenario& scenario, Engine::TShellImageSaveFormat format, bool oneFile);
+    static void addSaveToWebOperation(CTAScenario& scenario, Engine::TBatchExportFormat format,
+                                      Engine::TFileExportMode mode, const CPIDL& folder,
+                                      const PObj::CUnicodeString& text);
 
     // Internal steps, public for the document's collaborators.
     void setCurrentPage(IBatchPage* page);

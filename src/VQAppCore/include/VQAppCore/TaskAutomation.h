@@ -153,6 +153,8 @@ class VQAPPCORE_API CTASaveImagesSettings {
 public:
     int mode = 0;
     int imageSaveFormat = 0;
+    // 0 "singleFile" (one multi-page file), 1 "filePerPage".
+    int fileExportMode = 0;
     PObj::CUnicodeString filePath;
     PObj::CUnicodeString fileName;
 };
@@ -209,6 +211,8 @@ public:
     TMode mode = M_UseCurrent;
     int optionsMode = 0;
     PObj::CUnicodeString batchOrOptionsPath;
+    // The options the new document takes with options mode 1 ("loadOptions"); null: none given.
+    PObj::CPtr<IBatchOptions> batchOptions;
 };
 
 // An operation that has no settings of its own.

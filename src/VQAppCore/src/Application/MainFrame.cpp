@@ -214,6 +214,7 @@ void CMainFrame::RecalcLayout() { traceLine("RecalcLayout"); }
 void CMainFrame::ShowWarningsPanel(bool show) { traceLine(show ? "ShowWarningsPanel 1" : "ShowWarningsPanel 0"); }
 void CMainFrame::ActivateBatchView() { traceLine("ActivateBatchView"); }
 void CMainFrame::CloseBatchView() { traceLine("CloseBatchView"); }
+void CMainFrame::RefreshQTPane(int group) { traceLine("RefreshQTPane " + std::to_string(group)); }
 void CMainFrame::ActivateTextView() { traceLine("ActivateTextView"); }
 
 CShowProgressFroLongOperation::CShowProgressFroLongOperation()
