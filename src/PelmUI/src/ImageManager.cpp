@@ -1,10 +1,8 @@
 // The picture manager.
 #include "PelmUI/ImageManager.h"
 
-#include "Cocoa/NSGraphicsContext.h"
-#include "Cocoa/NSImage.h"
+#include "CoreGraphics/CGImage.h"
 #include "PObj/Core.h"
-#include "Toolset/Cocoa/ImageConverter.h"
 #include "Wemu/Gdi.h"
 
 namespace {
@@ -129,20 +127,19 @@ void CImageDocumentPictures::loadImageBlock(IImageManagerPicture* view, const CG
         POBJ_INTERNAL_ERROR();  // no picture of that size
         return;
     }
-    if (!bitmap)
-        bitmap = VQImageToNSImage_void(image);
-    NSBITMAP* handle = nullptr;
-    if (bitmap) {
-        NSRef<NSImage> picture = NSMake<NSImage>();
-        if (picture->initWithSize(NSMakeSize(width, height))) {
-            picture->lockFocus();
-            NSGraphicsContext* focus = NSGraphicsContext::currentContext();
-            if (focus)
-                CGContextDrawImageCopy(focus->graphicsPort(), CGRectMake(0, 0, width, height), bitmap->Ptr());
-            picture->unlockFocus();
-            handle = CreateBitmap(picture.get());
-        }
+    // The entry's bitmap is the whole image at the size last asked for, shared by the views that ask
+    // for that size; it is rendered from the image at the scale, never at the image's own size.
+    if (bitmap && (CGImageGetWidth(bitmap->Ptr()) != static_cast<size_t>(width) ||
+                   CGImageGetHeight(bitmap->Ptr()) != static_cast<size_t>(height))) {
+        DeleteObject(bitmap);
+        bitmap = nullptr;
     }
+    if (!bitmap) {
+        PObj::CPtr<Image::IPictureServices> services =
+            PObj::CreateObject<Image::IPictureServices>(L"Image.PictureServices");
+        bitmap = services->RenderImageRegion(image, image->GetRect(), scale);
+    }
+    NSBITMAP* handle = bitmap ? new NSBITMAP(bitmap->Ptr()) : nullptr;
     if (!(params.flags & CGetPictureParams::F_DoNotPass)) {
         if (!handle)
             POBJ_INTERNAL_ERROR();  // no picture to hand over

@@ -401,7 +401,14 @@ bool CImageView::IsLargeImage() const
         PObj::CreateObject<Image::IImageTransformer>(L"Image.StretchTransformer");
     PObj::CPtr<Image::IStretchParams> params = PObj::CreateObject<Image::IStretchParams>(L"Image.StretchParams");
     params->SetScale(ratio.ToDouble());
-    const PObj::CSize size = services->GetStretchedImageSize(shown, stretch, params);
+    PObj::CSize size;
+    try {
+        size = services->GetStretchedImageSize(shown, stretch, params);
+    } catch (PObj::CException* e) {
+        // The library refuses to size a stretch beyond its pixel limit: that picture is large.
+        e->Delete();
+        return true;
+    }
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof(status);
     GlobalMemoryStatusEx(&status);
@@ -832,8 +839,12 @@ bool CImageView::isNeedReload() const
         return std::abs(size.width - covered.Width()) > 1 || std::abs(size.height - covered.Height()) > 1 ||
                !covered.IncludesRect(shown);
     }
+    // The picture's own pixels, not the size it is shown at: a zoom gives the old picture the new
+    // frame size to show at once, and the next paint orders one made for that size.
     const CGRect frame = GetCGClientRect();
-    return std::abs(size.width - frame.size.width) > 1 || std::abs(size.height - frame.size.height) > 1;
+    const double width = static_cast<double>(CGImageGetWidth(picture->CGImage()));
+    const double height = static_cast<double>(CGImageGetHeight(picture->CGImage()));
+    return std::abs(width - frame.size.width) > 1 || std::abs(height - frame.size.height) > 1;
 }
 
 void CImageView::orderReload()

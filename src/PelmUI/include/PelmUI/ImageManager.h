@@ -63,7 +63,7 @@ public:
     // True when no view is left.
     bool RemoveView(IImageManagerPicture* view);
     int ViewCount() const { return views.Size(); }
-    // The bitmap of the whole image, made when a whole picture is first asked for; null before.
+    // The whole image at the size last asked for, made when a whole picture is first asked for.
     NSBITMAP* ImageBitmap() const { return bitmap; }
     void Load();
 
