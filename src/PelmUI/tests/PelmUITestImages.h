@@ -17,4 +17,7 @@ PObj::CPtr<Image::IImage> BlankImage(int width, int height, int dpi);
 // (x >= width - width / 8, y >= height / 2).
 PObj::CPtr<Image::IImage> MarkedImage(int width, int height, int dpi);
 
+// A colour image of one colour (0xRRGGBB) at the resolution.
+PObj::CPtr<Image::IImage> ColorImage(int width, int height, int dpi, uint32_t rgb);
+
 }  // namespace PelmUITesting
