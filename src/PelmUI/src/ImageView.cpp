@@ -1061,6 +1061,8 @@ PObj::CPtr<const PObj::IObject> CImageView::GetBitmapDataObject() const
 {
     PObj::CPoint topLeft = GetClientRect().TopLeft();
     ClientToImage(topLeft);
+    // The view changes its scale object in place: the saved state keeps a copy of it.
+    const PObj::CPtr<IScale> scale = PObj::DuplicateObject<IScale>(this->scale.Ptr());
     if (picture)
         return PObj::CPtr<const PObj::IObject>(
             new CImageViewBitmapData(image, picture, pictureRect, ratio, scale, topLeft));

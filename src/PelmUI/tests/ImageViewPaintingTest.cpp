@@ -32,6 +32,7 @@ public:
             return false;
         return CImageView::FillGetPictureParams(params, large);
     }
+    using CImageView::SetError;
     bool refuse = false;
 };
 
@@ -193,6 +194,40 @@ TEST_F(ImageViewPainting, LargeImageAtTheMostZoomRendersOnlyWhatIsShown)
     EXPECT_EQ(nullptr, ImageManager().Find(page)->ImageBitmap());
     Draw();
     EXPECT_EQ("b", Pixel(10, 10));
+}
+
+TEST_F(ImageViewPainting, ProducerErrorsFallBackToTheWholePageAndRepeatsAreReported)
+{
+    Show(300, 200, true);
+    view->SetImage(PelmUITesting::MarkedImage(1200, 400, 144));
+    ASSERT_EQ(nullptr, view->Picture());
+    EXPECT_FALSE(view->SetError(L"no memory"));
+    EXPECT_EQ(ST_Whole, view->GetScale()->GetType());
+    view->SetScale(PelmUI::CreateScale(ST_Normal, 100));
+    EXPECT_TRUE(view->SetError(L"no memory"));
+    EXPECT_EQ(ST_Whole, view->GetScale()->GetType());
+    EXPECT_FALSE(view->SetError(L"other"));
+    // An error text is only for a view without an image; it is kept all the same.
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view->SetErrorMessage(L"bad page"); }));
+}
+
+TEST_F(ImageViewPainting, BitmapDataRestoresScalePositionAndPicture)
+{
+    Show(300, 200);
+    view->SetImage(PelmUITesting::MarkedImage(1200, 400, 144));
+    view->Scroll(PObj::CPoint(200, 0));
+    const PObj::CPtr<const PObj::IObject> saved = view->GetBitmapDataObject();
+    view->SetScale(PelmUI::CreateScale(ST_Normal, 50));
+    view->Scroll(PObj::CPoint(0, 0));
+    view->SetBitmapDataObject(saved);
+    EXPECT_EQ(100, view->GetScaleValue());
+    ASSERT_NE(nullptr, view->Picture());
+    EXPECT_EQ(600u, CGImageGetWidth(view->Picture()->CGImage()));
+    EXPECT_EQ(200, view->GetClientRect().left);
+    Draw();
+    EXPECT_EQ("w", Pixel(10, 10));  // image x 420: right of the top-left mark
+    const PObj::CPtr<IScale> other = PelmUI::CreateScale(ST_Normal, 100);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view->SetBitmapDataObject(other); }));
 }
 
 // A picture sink that records what the manager does with it.
