@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/NSGraphicsContext.h"
 #include "Cocoa/NSImage.h"
+#include "CoreGraphics/CGImage.h"
 #include "CoreGraphics/CGColor.h"
 #include "CoreGraphics/CGContext.h"
 
@@ -184,6 +186,92 @@ TEST(NSImageTiff, DataThatIsNoPictureLeavesTheImageEmpty)
         EXPECT_EQ(nullptr, image->initWithData(NSData::dataWithBytes(bytes.data(), bytes.size()))) << bytes.size();
         EXPECT_EQ(nullptr, image->CGImage());
     }
+}
+
+// The pixel of a picture (row 0 at the top) as "r,g,b,a".
+std::string ImagePixel(CGImageRef picture, int x, int y)
+{
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef c = CGBitmapContextCreate(nullptr, CGImageGetWidth(picture), CGImageGetHeight(picture), 8, 0, space,
+                                           kCGImageAlphaPremultipliedFirst);
+    CGColorSpaceRelease(space);
+    CGContextDrawImageCopy(c, CGRectMake(0, 0, CGImageGetWidth(picture), CGImageGetHeight(picture)), picture);
+    const CGPixelRGBA p = CGBitmapContextGetPixel(c, x, y);
+    CGContextRelease(c);
+    return std::to_string(p.red) + "," + std::to_string(p.green) + "," + std::to_string(p.blue) + "," +
+           std::to_string(p.alpha);
+}
+
+// A picture drawn through focus: white at first, a red square at the top left when drawn flipped
+// at (0, 0), at the bottom left when drawn unflipped; copies keep their own pixels.
+TEST(ImageFocus, WhiteImagesTakeDrawingFlippedOrNotAndCopiesKeepTheirPixels)
+{
+    for (bool flipped : {true, false}) {
+        NSRef<NSImage> image = NSMake<NSImage>();
+        ASSERT_NE(nullptr, image->initWithSize(NSMakeSize(20, 10)));
+        EXPECT_EQ("255,255,255,255", ImagePixel(image->CGImage(), 5, 5));
+        NSRef<NSImage> before = image->copy();
+        image->lockFocusFlipped(flipped);
+        CGContextRef c = NSGraphicsContext::currentContext()->graphicsPort();
+        CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+        CGContextFillRect(c, CGRectMake(0, 0, 4, 4));
+        image->unlockFocus();
+        const int top = flipped ? 1 : 8;
+        const int bottom = flipped ? 8 : 1;
+        EXPECT_EQ("255,0,0,255", ImagePixel(image->CGImage(), 1, top)) << flipped;
+        EXPECT_EQ("255,255,255,255", ImagePixel(image->CGImage(), 1, bottom)) << flipped;
+        EXPECT_EQ("255,255,255,255", ImagePixel(before->CGImage(), 1, top)) << "the copy keeps its pixels";
+    }
+}
+
+// Copy mode replaces what is under the image, with its alpha; source over composites; drawing
+// respecting a flipped context keeps the image upright there.
+TEST(ImageFocus, DrawingModesAndRespectForFlippedContexts)
+{
+    // A 2 x 2 picture, top row clear, bottom row blue.
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef source = CGBitmapContextCreate(nullptr, 2, 2, 8, 0, space, kCGImageAlphaPremultipliedFirst);
+    CGColorSpaceRelease(space);
+    CGContextSetRGBFillColor(source, 0, 0, 1, 1);
+    CGContextFillRect(source, CGRectMake(0, 0, 2, 1));
+    CGImageRef picture = CGBitmapContextCreateImage(source);
+    CGContextRelease(source);
+    NSRef<NSImage> piece = NSMake<NSImage>();
+    piece->initWithCGImage(picture, NSZeroSize);
+    CGImageRelease(picture);
+
+    struct Case {
+        NSCompositingOperation operation;
+        bool flippedTarget;
+        bool respect;
+        const char* top;     // the target's pixel at row 0
+        const char* bottom;  // at row 1
+    };
+    const Case cases[] = {
+        {NSCompositingOperationSourceOver, false, false, "255,255,255,255", "0,0,255,255"},
+        {NSCompositingOperationCopy, false, false, "0,0,0,0", "0,0,255,255"},
+        // A flipped target without respect shows the image upside down; with respect upright.
+        {NSCompositingOperationCopy, true, false, "0,0,255,255", "0,0,0,0"},
+        {NSCompositingOperationCopy, true, true, "0,0,0,0", "0,0,255,255"},
+    };
+    for (const Case& c : cases) {
+        NSRef<NSImage> target = NSMake<NSImage>();
+        target->initWithSize(NSMakeSize(2, 2));
+        target->lockFocusFlipped(c.flippedTarget);
+        piece->drawInRect(NSMakeRect(0, 0, 2, 2), NSZeroRect, c.operation, 1.0, c.respect, nullptr);
+        target->unlockFocus();
+        EXPECT_EQ(c.top, ImagePixel(target->CGImage(), 0, 0)) << c.operation << c.flippedTarget << c.respect;
+        EXPECT_EQ(c.bottom, ImagePixel(target->CGImage(), 0, 1)) << c.operation << c.flippedTarget << c.respect;
+    }
+    // drawAtPoint: the part fromRect (y up) at its own size.
+    NSRef<NSImage> target = NSMake<NSImage>();
+    target->initWithSize(NSMakeSize(2, 2));
+    target->lockFocus();
+    piece->drawAtPoint(NSMakePoint(1, 1), NSMakeRect(0, 0, 1, 1), NSCompositingOperationCopy, 1.0);
+    target->unlockFocus();
+    EXPECT_EQ("0,0,255,255", ImagePixel(target->CGImage(), 1, 0));
+    EXPECT_EQ("255,255,255,255", ImagePixel(target->CGImage(), 0, 0));
+    EXPECT_EQ("255,255,255,255", ImagePixel(target->CGImage(), 1, 1));
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ size_t CGImageGetHeight(CGImageRef image)
     return image ? static_cast<size_t>(cairo_image_surface_get_height(image->surface)) : 0;
 }
 
-void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image)
+namespace {
+void drawImage(CGContextRef c, CGRect rect, CGImageRef image, cairo_operator_t op)
 {
     cairo_t* cr = CGContextGetCairo(c);
     if (!cr || !image) {
@@ -109,10 +110,22 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image)
     cairo_set_source_surface(cr, image->surface, 0, 0);
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_clip(cr);
+    cairo_set_operator(cr, op);
     cairo_paint_with_alpha(cr, CGContextGetAlpha(c));
     cairo_restore(cr);
     cairo_new_path(cr);
     if (kept->status == CAIRO_STATUS_SUCCESS)
         cairo_append_path(cr, kept);
     cairo_path_destroy(kept);
+}
+}  // namespace
+
+void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image)
+{
+    drawImage(c, rect, image, CAIRO_OPERATOR_OVER);
+}
+
+void CGContextDrawImageCopy(CGContextRef c, CGRect rect, CGImageRef image)
+{
+    drawImage(c, rect, image, CAIRO_OPERATOR_SOURCE);
 }

@@ -7,6 +7,8 @@
 #include "Image/ImageInterfaces.h"
 #include "PObj/Archive.h"
 
+#include <algorithm>
+
 namespace Image {
 namespace {
 
@@ -113,6 +115,80 @@ public:
 };
 
 PObj::CClassRegistrar<CImageServices> registrarImageServices(L"Image.ImageServices");
+
+}  // namespace
+}  // namespace Image
+
+namespace Image {
+namespace {
+
+class CPictureServices : public IPictureServices {
+public:
+    NSBITMAP* RenderImageRegion(const IImage* image, const PObj::CRect& region, double scale) const override;
+    void RenderPicture(const IImage* image, const IImageModification* modification,
+                       IGetPictureCallback* callback) const override;
+};
+
+NSBITMAP* CPictureServices::RenderImageRegion(const IImage* image, const PObj::CRect& region, double scale) const
+{
+    if (!image || !(scale > 0)) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    PObj::CRect part = region;
+    part &= image->GetRect();
+    if (part.IsRectEmpty()) {
+        POBJ_INTERNAL_ERROR();  // nothing of the image to render
+        return nullptr;
+    }
+    const auto round = [](double x) { return static_cast<int64_t>(x > 0 ? x + 0.5 : x - 0.5); };
+    const int64_t width = std::max<int64_t>(1, round(part.Width() * scale));
+    const int64_t height = std::max<int64_t>(1, round(part.Height() * scale));
+    EngineImpl::CheckResultSize(width, height);
+    EngineImpl::CPixelsPtr pixels = EngineImpl::PixelsOf(image);
+    Pix* source = pixels->Get();
+    BOX* box = boxCreate(part.left, part.top, part.Width(), part.Height());
+    Pix* clipped = EngineImpl::Made(pixClipRectangle(source, box, nullptr));
+    boxDestroy(&box);
+    Pix* scaled = clipped;
+    if (width != part.Width() || height != part.Height()) {
+        scaled = EngineImpl::Made(pixScaleToSize(clipped, static_cast<l_int32>(width), static_cast<l_int32>(height)));
+        pixDestroy(&clipped);
+    }
+    NSBITMAP* bitmap = nullptr;
+    try {
+        bitmap = EngineImpl::BitmapOf(scaled);
+    } catch (...) {
+        pixDestroy(&scaled);
+        throw;
+    }
+    pixDestroy(&scaled);
+    return bitmap;
+}
+
+void CPictureServices::RenderPicture(const IImage* image, const IImageModification* modification,
+                                     IGetPictureCallback* callback) const
+{
+    if (!image || !modification || !callback) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    PObj::CRect region = image->GetRect();
+    const IRegion* clip = modification->RegionToClip();
+    if (clip && !clip->IsEmpty())
+        region = clip->GetBoundingRect();
+    NSBITMAP* bitmap = RenderImageRegion(image, region, modification->GetScale().ToDouble());
+    if (!bitmap)
+        return;
+    PObj::CRect part = region;
+    part &= image->GetRect();
+    const double scale = modification->GetScale().ToDouble();
+    const auto round = [](double x) { return static_cast<int>(x > 0 ? x + 0.5 : x - 0.5); };
+    const PObj::CRect tile(0, 0, std::max(1, round(part.Width() * scale)), std::max(1, round(part.Height() * scale)));
+    callback->PictureCallbackPassBitmap(tile, bitmap);
+}
+
+PObj::CClassRegistrar<CPictureServices> registrarPictureServices(L"Image.PictureServices");
 
 }  // namespace
 }  // namespace Image

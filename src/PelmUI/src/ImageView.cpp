@@ -5,6 +5,8 @@
 #include <numeric>
 
 #include "Cocoa/NSException.h"
+#include "Cocoa/NSGraphicsContext.h"
+#include "Cocoa/NSImage.h"
 #include "Cocoa/NSScreen.h"
 #include "Cocoa/NSWindow.h"
 #include "Image/ImageLibrary.h"
@@ -147,7 +149,14 @@ CImageView::CImageView()
 {
 }
 
-CImageView::~CImageView() = default;
+CImageView::~CImageView()
+{
+    if (image && ImageManager().HasPicture(image, this))
+        ImageManager().Detach(image, this);
+    if (picture)
+        picture->release();
+    picture = nullptr;
+}
 
 // --- settings and image -------------------------------------------------------------------------
 
@@ -173,13 +182,26 @@ PObj::CPtr<const Image::IImage> CImageView::GetImage() const
 
 void CImageView::SetImage(const Image::IImage* newImage)
 {
-    const bool first = !image;
+    if (newImage) {
+        // The resolution is needed for every ratio: a broken one fails here, before anything changes.
+        if (newImage->GetResolution() == 0)
+            PObj::GenerateCheck(ERR_DIVIDE_ZERO);
+    }
+    if (image && ImageManager().HasPicture(image, this))
+        ImageManager().Detach(image, this);
+    releasePicture();
+    const bool hadImage = HasImage();
     image = newImage;
     if (image) {
-        // The resolution is needed for every ratio: a broken one fails here, before anything changes.
-        GetRealSizeRatio();
-        if (first)
+        errorMessage = PObj::CUnicodeString();
+        ImageManager().Attach(image, this);
+        if (!hadImage)
             Scroll(PObj::CPoint(0, 0));
+        forceUpdate();
+        notifyVisibleRectChanged();
+    } else {
+        if (GetNSView())
+            Invalidate(false);
         forceUpdate();
     }
     notifyViewSinks([this](IImageViewNotification* sink) { sink->NotifyImageChanged(this); });
@@ -342,8 +364,15 @@ void CImageView::updateImageWithRatio()
         return;
     // The frame takes the zoomed size of the image (the size its picture is shown at).
     const double factor = ratio.ToDouble();
-    SetCGClientSize(CGSizeMake(PelmUI::Ratio::Round(image->GetWidth() * factor),
-                               PelmUI::Ratio::Round(image->GetHeight() * factor)));
+    const CGSize size = CGSizeMake(PelmUI::Ratio::Round(image->GetWidth() * factor),
+                                   PelmUI::Ratio::Round(image->GetHeight() * factor));
+    SetCGClientSize(size);
+    if (picture) {
+        if (!regionPicture)
+            picture->setSize(size);
+    } else if (ImageManager().HasPicture(image, this)) {
+        ImageManager().LoadPicture(image);
+    }
 }
 
 void CImageView::forceUpdate()
@@ -357,7 +386,7 @@ void CImageView::forceUpdate()
 void CImageView::onSizeChanged()
 {
     const bool changed = updateRatio();
-    if (HasImage() && changed)
+    if (HasImage() && (changed || isNeedReload()))
         updateImageWithRatio();
 }
 
@@ -372,7 +401,14 @@ bool CImageView::IsLargeImage() const
         PObj::CreateObject<Image::IImageTransformer>(L"Image.StretchTransformer");
     PObj::CPtr<Image::IStretchParams> params = PObj::CreateObject<Image::IStretchParams>(L"Image.StretchParams");
     params->SetScale(ratio.ToDouble());
-    const PObj::CSize size = services->GetStretchedImageSize(shown, stretch, params);
+    PObj::CSize size;
+    try {
+        size = services->GetStretchedImageSize(shown, stretch, params);
+    } catch (PObj::CException* e) {
+        // The library refuses to size a stretch beyond its pixel limit: that picture is large.
+        e->Delete();
+        return true;
+    }
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof(status);
     GlobalMemoryStatusEx(&status);
@@ -734,6 +770,333 @@ void CImageView::BitmapToImage(PObj::CRect& r) const
     CGRect c = toCG(r);
     BitmapToImage(c);
     r = fromCG(c);
+}
+
+// --- pictures -------------------------------------------------------------------------------------
+
+namespace {
+
+// What GetBitmapDataObject saves: the scale, the position and a copy of the picture.
+class CImageViewBitmapData : public virtual PObj::IObject {
+public:
+    CImageViewBitmapData(IScale* scale, const PObj::CPoint& topLeft) : scale(scale), topLeft(topLeft) {}
+    CImageViewBitmapData(const Image::IImage* image, NSImage* picture, const PObj::CRect& rect,
+                         const PObj::rational& ratio, IScale* scale, const PObj::CPoint& topLeft)
+        : scale(scale), topLeft(topLeft), rect(rect), ratio(ratio), image(image)
+    {
+        if (picture)
+            bitmap = picture->copy();
+    }
+    PObj::CPtr<IScale> scale;
+    PObj::CPoint topLeft;
+    NSRef<NSImage> bitmap;
+    PObj::CRect rect;
+    PObj::rational ratio{0, 1};
+    PObj::CPtr<const Image::IImage> image;
+};
+
+}  // namespace
+
+void CImageView::releasePicture()
+{
+    PreprocessEvent(false);
+    if (picture)
+        picture->release();
+    picture = nullptr;
+    regionPicture = false;
+}
+
+void CImageView::SetErrorMessage(const PObj::CUnicodeString& text)
+{
+    if (image || text.IsEmpty())
+        POBJ_INTERNAL_ERROR();  // the text shows only in place of an image
+    errorMessage = text;
+    if (GetNSView())
+        Invalidate(false);
+}
+
+PObj::CRect CImageView::regionBitmapRect() const
+{
+    PObj::CRect rect = pictureRect;
+    ImageToBitmap(rect);
+    return rect;
+}
+
+bool CImageView::isNeedReload() const
+{
+    if (!picture)
+        return true;
+    const PObj::CRect client = GetClientRect();
+    if (client.IsRectEmpty() || CGRectIsEmpty(GetCGVisibleRect()) || IsResizing())
+        return false;
+    const NSSize size = picture->size();
+    if (regionPicture) {
+        // A region picture serves while it covers what is shown, at the current ratio.
+        const PObj::CRect covered = regionBitmapRect();
+        PObj::CRect shown = GetImageRect();
+        ImageToBitmap(shown);
+        shown &= client;
+        return std::abs(size.width - covered.Width()) > 1 || std::abs(size.height - covered.Height()) > 1 ||
+               !covered.IncludesRect(shown);
+    }
+    // The picture's own pixels, not the size it is shown at: a zoom gives the old picture the new
+    // frame size to show at once, and the next paint orders one made for that size.
+    const CGRect frame = GetCGClientRect();
+    const double width = static_cast<double>(CGImageGetWidth(picture->CGImage()));
+    const double height = static_cast<double>(CGImageGetHeight(picture->CGImage()));
+    return std::abs(width - frame.size.width) > 1 || std::abs(height - frame.size.height) > 1;
+}
+
+void CImageView::orderReload()
+{
+    if (image)
+        ImageManager().OrderReload();
+}
+
+bool CImageView::IsNeedToLoadPicture() const
+{
+    if (!IsWindowVisible() && reloadOrderedOnPaint)
+        return false;
+    return !picture || isNeedReload();
+}
+
+bool CImageView::FillGetPictureParams(CGetPictureParams& params, bool& isLarge)
+{
+    const bool large = IsLargeImage();
+    const PObj::CRect imageRect = GetImageRect();
+    PObj::CRect region = imageRect;
+    if (large || settings->IsDraftMode()) {
+        region = GetClientRect();
+        const int margin = PelmUI::Ratio::Round(ratio);
+        region.InflateRect(margin, margin);
+        ClientToImage(region);
+        region &= imageRect;
+    }
+    pictureRect = region;
+    if (region.IsRectEmpty()) {
+        orderReload();
+        return false;
+    }
+    PObj::CPtr<Image::IImageModification> modification =
+        PObj::CreateObject<Image::IImageModification>(L"Image.ImageModification");
+    modification->SetScale(ratio);
+    modification->RegionToClip()->SetRect(pictureRect);
+    if (PelmUI::Ratio::Less(PObj::rational(1, 1), ratio))
+        modification->SetStretchMethod(Image::SM_Smooth);
+    params.modification = modification.Ptr();
+    params.flags = settings->IsScaleToGray() ? CGetPictureParams::F_Gray : 0;
+    params.callback = this;
+    isLarge = large;
+    return true;
+}
+
+void CImageView::SetPicture(NSBITMAP* bitmap)
+{
+    releasePicture();
+    reloadOrderedOnPaint = false;
+    if (!bitmap) {
+        POBJ_INTERNAL_ERROR();  // no picture
+        return;
+    }
+    pictureError = PObj::CUnicodeString();
+    NSImage* taken = new NSImage;
+    if (!taken->initWithCGImage(bitmap->Ptr(), NSZeroSize)) {
+        taken->release();
+        POBJ_INTERNAL_ERROR();  // a handle without a picture
+        return;
+    }
+    picture = taken;
+    regionPicture = false;
+    SetCGClientSize(picture->size());
+    onSizeChanged();
+    PreprocessEvent(true);
+    if (GetNSView())
+        Invalidate(false);
+    notifyZoomChanged();
+}
+
+bool CImageView::SetError(const PObj::CUnicodeString& text)
+{
+    if (picture)
+        POBJ_INTERNAL_ERROR();  // an error while a picture is shown
+    SetScale(PelmUI::CreateScale(ST_Whole, -1));
+    orderReload();
+    if (text == pictureError)
+        return true;
+    pictureError = text;
+    return false;
+}
+
+void CImageView::PictureCallbackPassBitmap(const PObj::CRect& tile, NSBITMAP* bitmap)
+{
+    if (!bitmap) {
+        POBJ_INTERNAL_ERROR();  // no tile
+        return;
+    }
+    NSRef<NSImage> piece = NSMake<NSImage>();
+    piece->initWithCGImage(bitmap->Ptr(), NSZeroSize);
+    DeleteObject(bitmap);
+    // The frame keeps the zoomed size of the whole image, so that scrolling and every conversion stay
+    // as they are; the picture covers the requested region only and is drawn at its place.
+    const PObj::CRect covered = regionBitmapRect();
+    const bool region = pictureRect != GetImageRect();
+    if (!picture || regionPicture != region ||
+        picture->size().width != covered.Width() || picture->size().height != covered.Height()) {
+        releasePicture();
+        NSImage* made = new NSImage;
+        if (!made->initWithSize(NSMakeSize(covered.Width(), covered.Height()))) {
+            made->release();
+            return;
+        }
+        picture = made;
+        regionPicture = region;
+    }
+    PObj::CRect target(tile.TopLeft(), tile.Size());
+    target &= PObj::CRect(0, 0, covered.Width(), covered.Height());
+    if (target.IsRectEmpty())
+        return;
+    picture->lockFocusFlipped(true);
+    piece->drawInRect(NSMakeRect(target.left, target.top, target.Width(), target.Height()), NSZeroRect,
+                      NSCompositingOperationCopy, 1.0, true, nullptr);
+    picture->unlockFocus();
+    reloadOrderedOnPaint = false;
+    pictureError = PObj::CUnicodeString();
+    PreprocessEvent(true);
+    if (GetNSView())
+        Invalidate(false);
+}
+
+bool CImageView::CanDraw() const
+{
+    return picture && !isDrawing;
+}
+
+void CImageView::drawErrorMessage()
+{
+    // Drawing the text is not provided on this platform.
+    POBJ_INTERNAL_ERROR();
+    POBJ_INTERNAL_ERROR();
+}
+
+void CImageView::OnPaint()
+{
+    NSGraphicsContext* graphics = NSGraphicsContext::currentContext();
+    CGContextRef context = graphics ? graphics->graphicsPort() : nullptr;
+    if (!context) {
+        POBJ_INTERNAL_ERROR();  // nothing to paint into
+        return;
+    }
+    CGContextSaveGState(context);
+    try {
+        if (image && isNeedReload()) {
+            reloadOrderedOnPaint = true;
+            orderReload();
+        }
+        if (CanDraw()) {
+            isDrawing = true;
+            try {
+                OnDraw(context);
+            } catch (PObj::CException* e) {
+                PObj::Warning(e);
+                e->Delete();
+            }
+            isDrawing = false;
+        } else if (!errorMessage.IsEmpty()) {
+            drawErrorMessage();
+        } else if (!picture && image) {
+            // The picture is on its way.
+        } else {
+            int color1 = 0, color2 = 0, color3 = 0, color4 = 0;
+            settings->GetFrameColors(color1, color2, color3, color4);
+            const COLORREF color = GetSysColor(color1);
+            const PObj::CRect client = GetClientRect();
+            CGContextSetRGBFillColor(context, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
+                                     GetBValue(color) / 255.0, 1.0);
+            CGContextFillRect(context, CGRectMake(client.left, client.top, client.Width(), client.Height()));
+        }
+    } catch (...) {
+        isDrawing = false;
+        CGContextRestoreGState(context);
+        throw;
+    }
+    CGContextRestoreGState(context);
+}
+
+void CImageView::OnDraw(CGContext* context)
+{
+    if (!picture || CGRectIsEmpty(GetCGVisibleRect()))
+        return;
+    const CGRect frame = GetCGClientRect();
+    const NSSize size = picture->size();
+    const PObj::CRect covered = regionPicture ? regionBitmapRect() : PObj::CRect();
+    if (regionPicture ? (size.width != covered.Width() || size.height != covered.Height())
+                      : (size.width != frame.size.width || size.height != frame.size.height))
+        return;
+    const int width = static_cast<int>(frame.size.width), height = static_cast<int>(frame.size.height);
+    if (width < 1 || height < 1)
+        POBJ_INTERNAL_ERROR();  // no room to draw in
+    NSGraphicsContext::saveGraphicsState();
+    CGContextTranslateCTM(context, 0, height);
+    CGContextScaleCTM(context, 1, -1);
+    if (regionPicture)
+        picture->drawInRect(NSMakeRect(covered.left, height - covered.bottom, covered.Width(), covered.Height()),
+                            NSZeroRect, NSCompositingOperationCopy, 1.0, false, nullptr);
+    else
+        picture->drawAtPoint(NSMakePoint(0, 0), NSZeroRect, NSCompositingOperationCopy, 1.0);
+    NSGraphicsContext::restoreGraphicsState();
+    if (!IsResizing())
+        OnDrawBitmap(context, PObj::CRect(0, 0, width, height));
+}
+
+void CImageView::InvalidateBitmapRect(const PObj::CRect& rect) const
+{
+    if (!image || !GetNSView())
+        return;
+    PObj::CRect client = rect;
+    BitmapToClient(client);
+    const_cast<CImageView*>(this)->InvalidateRect(client, false);
+}
+
+PObj::CPtr<const PObj::IObject> CImageView::GetBitmapDataObject() const
+{
+    PObj::CPoint topLeft = GetClientRect().TopLeft();
+    ClientToImage(topLeft);
+    // The view changes its scale object in place: the saved state keeps a copy of it.
+    const PObj::CPtr<IScale> scale = PObj::DuplicateObject<IScale>(this->scale.Ptr());
+    if (picture)
+        return PObj::CPtr<const PObj::IObject>(
+            new CImageViewBitmapData(image, picture, pictureRect, ratio, scale, topLeft));
+    return PObj::CPtr<const PObj::IObject>(new CImageViewBitmapData(scale, topLeft));
+}
+
+void CImageView::SetBitmapDataObject(const PObj::IObject* object)
+{
+    const CImageViewBitmapData* saved = dynamic_cast<const CImageViewBitmapData*>(object);
+    if (!saved) {
+        POBJ_INTERNAL_ERROR();  // not saved by a view
+        return;
+    }
+    LockUpdate(true);
+    try {
+        releasePicture();
+        SetScale(saved->scale);
+        forceUpdate();
+        if (saved->bitmap && image && saved->image.Ptr() == image.Ptr() && saved->ratio == ratio) {
+            releasePicture();
+            NSRef<NSImage> copy = saved->bitmap->copy();
+            copy->retain();
+            picture = copy.get();
+            pictureRect = saved->rect;
+            regionPicture = pictureRect != GetImageRect();
+        }
+        PObj::CPoint topLeft = saved->topLeft;
+        ImageToBitmap(topLeft);
+        Scroll(topLeft);
+    } catch (...) {
+        LockUpdate(false);
+        throw;
+    }
+    LockUpdate(false);
 }
 
 namespace {

@@ -8,6 +8,15 @@
 #include "Cocoa/NSGeometry.h"
 #include "CoreGraphics/CGImage.h"
 
+class NSDictionary;
+class NSGraphicsContext;
+
+// How a drawn image meets what is under it.
+enum NSCompositingOperation : int {
+    NSCompositingOperationCopy = 1,
+    NSCompositingOperationSourceOver = 2,
+};
+
 class COCOA_API NSImage : public NSObject {
     NS_DECLARE_CLASS(NSImage)
 
@@ -20,6 +29,28 @@ class COCOA_API NSImage : public NSObject {
     // The caller keeps its reference either way.
     NSImage* initWithData(const NSData* data);
 
+    // initWithSize: a picture of the size (whole pixels, one a point) filled with white.
+    NSImage* initWithSize(NSSize size);
+    // A picture of the Core Graphics image (retained) at the size; a zero size takes the pixel size.
+    // (Of this layer: the image of a bitmap handle.)
+    NSImage* initWithCGImage(CGImageRef image, NSSize size);
+    // copy: a new image of the same picture and size.
+    NSRef<NSImage> copy() const;
+
+    // Makes the picture the current drawing destination (y up; flipped: y down from the top), in
+    // points of the image's size; the picture takes what was drawn at unlockFocus. Pairs do not nest.
+    void lockFocus() { lockFocusFlipped(false); }
+    void lockFocusFlipped(bool flipped);
+    void unlockFocus();
+
+    // Draws the part fromRect (points of the image, y up; the zero rectangle: the whole image) at the
+    // point of the current context, at its own size, ignoring whether the context is flipped.
+    void drawAtPoint(NSPoint point, NSRect fromRect, NSCompositingOperation operation, CGFloat fraction) const;
+    // Draws the part fromRect scaled into the rectangle; respecting a flipped context, the image stands
+    // upright in it. The hints are not read.
+    void drawInRect(NSRect rect, NSRect fromRect, NSCompositingOperation operation, CGFloat fraction,
+                    bool respectFlipped, const NSDictionary* hints) const;
+
     NSSize size() const { return imageSize; }
     // Sets the size the picture is drawn at; the picture keeps its pixels.
     void setSize(NSSize size) { imageSize = size; }
@@ -31,6 +62,7 @@ class COCOA_API NSImage : public NSObject {
 private:
     CGImageRef picture = nullptr;
     NSSize imageSize = NSZeroSize;
+    CGContextRef focus = nullptr;  // the drawing destination between lockFocus and unlockFocus
 };
 
 // A picture as straight (not premultiplied) RGBA samples, rows from the top. (Of this layer.)

@@ -18,3 +18,6 @@ CG_API size_t CGImageGetHeight(CGImageRef image);
 // Draws the image scaled into the rectangle, its top row at the rectangle's maximum y (upright in the
 // Core Graphics convention), with the context's alpha; composited source over.
 CG_API void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image);
+// As CGContextDrawImage, but in copy mode: the image's pixels (with its alpha) replace those under
+// the rectangle instead of being composited over them.
+CG_API void CGContextDrawImageCopy(CGContextRef c, CGRect rect, CGImageRef image);

@@ -346,6 +346,34 @@ public:
     ~IImageProcessingServices() override {}
 };
 
+// Receives the rendered pieces of a requested picture.
+class PELM_EXPORT IGetPictureCallback {
+public:
+    // A piece of the picture: its rectangle in pixels of the picture, relative to the requested
+    // region's top-left, and its pixels as a new platform bitmap that the receiver frees with
+    // DeleteObject.
+    virtual void PictureCallbackPassBitmap(const PObj::CRect& tile, NSBITMAP* bitmap) = 0;
+
+protected:
+    ~IGetPictureCallback() {}
+};
+
+// "Image.PictureServices": pictures of images at a scale for the views.
+class PELM_EXPORT IPictureServices : public virtual PObj::IObject {
+public:
+    // The region of the image (image pixels; clipped to the image) at the scale, as a new platform
+    // bitmap of (Round(width x scale), Round(height x scale)) pixels that the caller frees with
+    // DeleteObject; only the region's pixels are read and made. An empty region, a null image or a
+    // scale that is not positive is an internal error and gives null; a result above the library's
+    // pixel limit is refused with ERR_EN_IMAGE_TOO_LARGE.
+    virtual NSBITMAP* RenderImageRegion(const IImage* image, const PObj::CRect& region, double scale) const = 0;
+    // Renders the modification's clip region (its bounding rectangle; the whole image when it is
+    // empty) at the modification's scale and hands it to the callback as one piece at (0, 0).
+    virtual void RenderPicture(const IImage* image, const IImageModification* modification,
+                               IGetPictureCallback* callback) const = 0;
+    ~IPictureServices() override {}
+};
+
 // Runs an algorithm over an image.
 // Runs the algorithm's transformer over the image with its parameters; the converter (or null)
 // receives the step. A null image or algorithm, or an algorithm without transformer or parameters, is

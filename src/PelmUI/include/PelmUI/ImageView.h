@@ -13,12 +13,15 @@
 #include "PObj/Geometry.h"
 #include "PObj/Ptr.h"
 #include "PObj/Rational.h"
+#include "PelmUI/ImageManager.h"
 #include "PelmUI/ImageViewSettings.h"
 #include "PelmUI/Scale.h"
 #include "Toolset/Interfaces/NotifyImpl.h"
 #include "Wemu/Window.h"
 
 class CCmdTarget;
+class NSImage;
+struct CGContext;
 class IImageView;
 class IImageViewBase;
 
@@ -117,7 +120,9 @@ class PELM_EXPORT CImageView : public WEMU::CWindow,
                                public IImageViewBase,
                                public IImageView,
                                public CNotifySourceImpl<INotifySource<IImageViewNotification>>,
-                               public CNotifySourceImpl<INotifySource<IImageViewBaseNotification>> {
+                               public CNotifySourceImpl<INotifySource<IImageViewBaseNotification>>,
+                               private Image::IGetPictureCallback,
+                               private IImageManagerPicture {
 public:
     CImageView();
     ~CImageView() override;
@@ -128,7 +133,7 @@ public:
     bool HasImage() const override { return image.Ptr() != nullptr; }
     PObj::CPtr<const Image::IImage> GetImage() const override;
     void SetImage(const Image::IImage* image) override;
-    void SetErrorMessage(const PObj::CUnicodeString& text) override { errorMessage = text; }
+    void SetErrorMessage(const PObj::CUnicodeString& text) override;
     IScale* GetScale() const override { return scale; }
     void SetScale(const IScale* scale) override;
     int GetScaleValue() const override;
@@ -143,8 +148,8 @@ public:
     PObj::CRect GetVisibleImageRect() const override;
     void ScrollToImagePosition(TScrollViewMode mode) override;
     void SetAdditionalScrollVector(PObj::CSize vector, bool flag) override;
-    PObj::CPtr<const PObj::IObject> GetBitmapDataObject() const override { return bitmapDataObject; }
-    void SetBitmapDataObject(const PObj::IObject* object) override { bitmapDataObject = object; }
+    PObj::CPtr<const PObj::IObject> GetBitmapDataObject() const override;
+    void SetBitmapDataObject(const PObj::IObject* object) override;
 
     // --- IImageViewBase ---
     WEMU::CWindow* GetWindow() override { return this; }
@@ -160,6 +165,24 @@ public:
     void OnMouseWheel(UINT flags, short delta, PObj::CPoint point) override;
     void DoScroll(PObj::CSize distance) override;
     void ResolutionDidChange() override;
+    void OnPaint() override;
+
+    // --- painting ---
+    // A picture is present and no draw runs.
+    virtual bool CanDraw() const;
+    // Draws the picture into the context of the paint.
+    virtual void OnDraw(CGContext* context);
+    // Where derived views draw over the picture; nothing here.
+    virtual void OnDrawBitmap(CGContext* context, const PObj::CRect& rect) {}
+    // The bitmap rectangle, in client coordinates, needs redisplay; nothing without an image.
+    void InvalidateBitmapRect(const PObj::CRect& rect) const;
+    // The picture held now, or null (not retained for the caller).
+    NSImage* Picture() const { return picture; }
+    // The image region the last picture request covered.
+    PObj::CRect PictureRect() const { return pictureRect; }
+    // The picture's owner and the image library reach the view through these.
+    IImageManagerPicture* PictureSink() { return this; }
+    Image::IGetPictureCallback* PictureCallback() { return this; }
 
     virtual PObj::CPoint GetCenterPoint() const;
     // Whether a picture of the whole image at the current ratio would be too large; needs an image.
@@ -212,6 +235,29 @@ public:
     virtual void NotifyImageScrolledFloat() {}
 
 protected:
+    // --- IImageManagerPicture ---
+    void CreateNewLoad() override { currentLoad++; }
+    int64_t GetCurrentLoad() const override { return currentLoad; }
+    bool IsNeedToLoadPicture() const override;
+    void SetPictureLoading(bool loading) override { isPictureLoading = loading; }
+    bool IsPictureLoading() const override { return isPictureLoading; }
+    bool IsCancelNextPicture() const override { return cancelNextPicture; }
+    void SetCancelNextPicture(bool cancel) override { cancelNextPicture = cancel; }
+    dispatch_semaphore_s* DispatchSemaphore() const override { return dispatchSemaphore; }
+    void SetDispatchSemaphore(dispatch_semaphore_s* semaphore) override { dispatchSemaphore = semaphore; }
+    bool FillGetPictureParams(CGetPictureParams& params, bool& large) override;
+    void SetPicture(NSBITMAP* picture) override;
+    bool SetError(const PObj::CUnicodeString& text) override;
+    // --- Image::IGetPictureCallback ---
+    void PictureCallbackPassBitmap(const PObj::CRect& tile, NSBITMAP* bitmap) override;
+
+    bool isNeedReload() const;
+    void orderReload();
+    void releasePicture();
+    void drawErrorMessage();
+    // The bitmap rectangle a region picture covers.
+    PObj::CRect regionBitmapRect() const;
+
     PObj::rational minRatio() const;
     PObj::rational maxRatio() const;
     PObj::rational clamp(const PObj::rational& r) const;
@@ -238,7 +284,17 @@ protected:
     PObj::rational ratio{1, 1};
     PObj::CPtr<IScale> scale;
     PObj::CUnicodeString errorMessage;
-    PObj::CPtr<const PObj::IObject> bitmapDataObject;
+    bool reloadOrderedOnPaint = false;
+    NSImage* picture = nullptr;  // retained
+    PObj::CRect pictureRect;
+    // The picture shows only pictureRect (a region request) rather than the whole image.
+    bool regionPicture = false;
+    bool isDrawing = false;
+    bool isPictureLoading = false;
+    dispatch_semaphore_s* dispatchSemaphore = nullptr;
+    bool cancelNextPicture = false;
+    int64_t currentLoad = 0;
+    PObj::CUnicodeString pictureError;
 
 private:
     CCmdTarget* outerCmdTarget = nullptr;
