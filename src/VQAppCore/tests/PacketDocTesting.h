@@ -91,14 +91,14 @@ public:
         run.Name = PObj::WideToUtf8(name.Ptr(), name.Length()).Ptr();
         run.ProgressMode = mode;
         run.Pages = ToVector(pages);
-        PObj::CPtr<CBatchProcessUI> ui = new CBatchProcessUI(name);
+        PObj::CPtr<CBatchProcessUI> ui = new CBatchProcessUI(nullptr, name);
         if (mode != TAPM_ProcessFiles)
-            ui->ChangeAttributes(0, CBatchProcessUI::A_ProgressShown);
+            ui->GetAttributes()->SetAttribute(CBatchProcessUI::A_DelayedShow, true);
         ui->ShowProgressDialog(true);
         run.UI = ui;
         context = new CTAExecuteContext(ui);
         scenarioName = name;
-        index = recording.Runs.size();
+        runIndex = recording.Runs.size();
         recording.Runs.push_back(run);
         if (!recording.Script.empty()) {
             script = recording.Script.front();
@@ -109,10 +109,10 @@ public:
     }
     bool Execute() override
     {
-        CRecordedRun& run = recording.Runs[index];
+        CRecordedRun& run = recording.Runs[runIndex];
         run.Executes++;
         run.InsertionPage = context->UITAContextParams().InsertionPage;
-        run.DeniedProgressMessage = (context->GetUI()->GetAttributes() & CBatchProcessUI::A_DenyUpdateProgressMessage) != 0;
+        run.DeniedProgressMessage = context->GetUI()->HasAttribute(CBatchProcessUI::A_DenyUpdateProgressMessage);
         inProcess = true;
         if (context->GetUI()->IsCancelled()) {
             inProcess = false;
@@ -123,7 +123,7 @@ public:
             runningPolls = 1;
             return false;
         }
-        context->GetUI()->ChangeAttributes(0, script.CancelReason | script.MessageAttributes);
+        context->GetUI()->GetAttributes()->ChangeAttributes(0, script.CancelReason | script.MessageAttributes);
         ToArray(script.ResultPages, context->GetPages());
         inProcess = false;
         return true;
@@ -147,27 +147,53 @@ public:
 
 private:
     CRecording& recording;
-    size_t index = 0;
+    size_t runIndex = 0;
     CScriptedRun script;
     bool inProcess = false;
     mutable int runningPolls = 0;
 };
 
+// Batch callbacks that report nothing and are never cancelled.
 class CRecordingCallbacks : public CTABatchCallbacks {
 public:
-    IProcessingCallback* ProcessingCallback() override { return nullptr; }
-    IPagesProcessingCallback* PagesProcessingCallback() override { return nullptr; }
+    void PumpMessages() override {}
+    bool IsCancelled() override { return false; }
+    void ReportPercentage(int) override {}
+    void NotifyProcessingMessage(const PObj::CUnicodeString&, Engine::TWarningSeverity) override {}
+    void NotifyProcessingStart() override {}
+    void NotifyProcessingEnd() override {}
+    void ReportPagesProcessingProgress(int, int) override {}
+    void NotifyBeginProcessingPage(IBatchPage*) override {}
+    void NotifyEndProcessingPage(IBatchPage*) override {}
+    void NotifyPageProcessingMessage(IBatchPage*, const PObj::CUnicodeString&, Engine::TWarningSeverity,
+                                     Engine::TBatchPageWarningType) override
+    {
+    }
+    void ReportPageProcessRect(IBatchPage*, int, const PObj::CRect&) override {}
+    void ReportPagePercentage(IBatchPage*, int) override {}
+    void ReportProcessingProgress(int, int, int, int) override {}
+    void ReportAddImageError(const PObj::CUnicodeString&, const PObj::CUnicodeString&) override {}
+    bool RequestPasswordCallback(const PObj::CUnicodeString&, PObj::CUnicodeString&, bool) override { return false; }
+    void GetPagesToOpen(const PObj::CUnicodeString&, const PObj::CUnicodeString&, PObj::CArray<int>&) override {}
+    void OnScanStart() override {}
+    void OnImageScanned(const PObj::CUnicodeString&) override {}
+    void OnScanComplete() override {}
+    bool OnChangeRecognizingOptions(bool changed) override { return changed; }
+    void SetCurrentOperation(CTAOperation*) override {}
+    void UpdateProcessDialog() override {}
 };
 
 class CRecordingFactory : public ITAExecutionFactory {
 public:
     CTAExecutor* CreateExecutor() override { return new CRecordingExecutor(recording); }
-    PObj::CPtr<CBatchProcessUI> CreateSimpleProcessUI(const PObj::CUnicodeString& text, int) override
+    void NotifySimpleBatchProcess(const PObj::CUnicodeString& text) override
     {
         processTexts.push_back(PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr());
-        return PObj::CPtr<CBatchProcessUI>(new CBatchProcessUI(text));
     }
-    CTABatchCallbacks* CreateBatchCallbacks(CBatchProcessUI*) override { return new CRecordingCallbacks(); }
+    PObj::CPtr<CTABatchCallbacks> CreateBatchCallbacks(CBatchProcessUI*) override
+    {
+        return PObj::CPtr<CTABatchCallbacks>(new CRecordingCallbacks());
+    }
 
     CRecording recording;
     std::vector<std::string> processTexts;

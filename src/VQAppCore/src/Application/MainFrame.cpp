@@ -42,6 +42,7 @@ void CPacketWrapper::SetBatch(IBatch* newBatch)
 {
     advise(false);
     batch = newBatch;
+    resetDocumentDelegate();
     advise(true);
     selection.DeleteAll();
     ReloadPages();
