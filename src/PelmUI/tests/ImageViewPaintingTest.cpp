@@ -145,6 +145,24 @@ TEST_F(ImageViewPainting, WithoutAPictureNothingIsPaintedAndWithoutAnImageTheBac
     EXPECT_EQ("ff0000", Pixel(150, 80));
 }
 
+TEST_F(ImageViewPainting, AnErrorTextIsKeptButNotDrawnHere)
+{
+    Show(200, 100);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view->SetErrorMessage(PObj::CUnicodeString()); }));
+    view->SetErrorMessage(L"The page cannot be shown.");
+    CGContextRef backing = cocoa->backingContext();
+    CGContextSetRGBFillColor(backing, 1, 0, 0, 1);
+    CGContextFillRect(backing, CGRectMake(0, 0, 200, 100));
+    // Painting the text is not provided: the paint reports it and draws nothing, not even the
+    // background.
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { Draw(); }));
+    EXPECT_EQ("ff0000", Pixel(50, 50));
+    // A new image ends the error state.
+    view->SetImage(PelmUITesting::MarkedImage(400, 200, 72));
+    Draw();
+    EXPECT_EQ("b", Pixel(10, 10));
+}
+
 TEST_F(ImageViewPainting, DraftModeAsksForTheVisibleRegionGrownByTheRoundedRatio)
 {
     Show(300, 200);
