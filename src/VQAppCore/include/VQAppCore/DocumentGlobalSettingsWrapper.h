@@ -1,6 +1,7 @@
 // The core's access to the document settings (VQDocumentSettings).
 #pragma once
 
+#include "Engine/EngineTypes.h"
 #include "PObj/Strings.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
@@ -15,6 +16,13 @@ public:
     // Keeps the document settings with the document: they are written, without the passwords, to
     // "packetOptions.plist" in the folder; false when the write fails.
     static bool SaveOptions(const PObj::CUnicodeString& folder);
+    // Pushes the user's export options of the format into the engine's options before an export;
+    // a format that has no export options of its own (2, 4, 7, 9, 10, 12, 13, 15, 16, 18, 19, 24,
+    // 25) is an internal error.
+    static void SetExportOptionsToEngineForCurrentMode(Engine::TBatchExportFormat format);
+    // The engine's image save format of the settings "exportImageFormat", "exportImageColorMode"
+    // and "exportImageCompressionType"; 0 for a combination that has none.
+    static Engine::TShellImageSaveFormat GetShellImageSaveFormat();
 };
 
 // The core-side reader of settings by key.
