@@ -5,6 +5,9 @@
 #include "PObj/Strings.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
+// The key of the document setting "open the export result after saving".
+extern VQAPPCORE_API const wchar_t ExportOpenAfterExport[];
+
 class VQAPPCORE_API VQDocumentGlobalSettingsWrapper {
 public:
     // Whether PDF exports are made PDF/A compliant: the setting "exportPdfMakePdfACompliant".
@@ -23,6 +26,13 @@ public:
     // The engine's image save format of the settings "exportImageFormat", "exportImageColorMode"
     // and "exportImageCompressionType"; 0 for a combination that has none.
     static Engine::TShellImageSaveFormat GetShellImageSaveFormat();
+    // Unless a quick task runs, takes the open document's batch options back into the document
+    // settings; an internal error without an open document.
+    static void ReloadOptionsFromPacketBatch();
+    // Sets whether the document settings stop writing back into the global settings; answers the
+    // previous state.
+    static bool StopSyncToGlobal(bool stop);
+    static bool IsStopSyncToGlobal();
 };
 
 // The core-side reader of settings by key.

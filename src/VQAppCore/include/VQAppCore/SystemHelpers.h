@@ -1,5 +1,4 @@
-// The Cocoa side's system helpers that the core calls: preparing an export target and counting the
-// pages of an image file for the open panel.
+// System helpers of the document's Cocoa side: preparing the target of an export.
 #pragma once
 
 #include "Cocoa/NSString.h"
@@ -8,11 +7,17 @@
 
 class VQAPPCORE_API VQSystemHelpers {
 public:
-    // prepareDirectory:isSinglePage: removes the entry the URL names (a link is removed, never
-    // followed); for a single page answers the URL; otherwise makes a folder at the URL and answers
-    // the URL of an entry of the folder's name inside it. A failure is shown in an alert and answers
-    // nil; a nil URL is an internal error (nil).
-    static NSRef<NSURL> prepareDirectory(const NSURL* url, bool isSinglePage);
-    // getImageFilePagesCount: the pages of the image file (COpenImageDialogHelper), -1 when unknown.
-    static int getImageFilePagesCount(const NSString* path);
+    static VQSystemHelpers* instance();
+
+    // Prepares an export target: an item at the URL is removed first (a link is removed, not what
+    // it points to). With isSinglePage the answer is the URL; otherwise a folder is made at the URL
+    // (without intermediate folders) and the answer is the URL of an item of the same name inside
+    // it. A failure is shown in an alert and answers null; a null URL is an internal error.
+    NSRef<NSURL> prepareDirectory(const NSURL* url, bool isSinglePage);
+    // The pages of the image file at the path for the open panel (COpenImageDialogHelper); -1 when
+    // unknown.
+    int getImageFilePagesCount(const NSString* path);
+
+private:
+    VQSystemHelpers() {}
 };

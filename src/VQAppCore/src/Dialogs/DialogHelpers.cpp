@@ -156,7 +156,7 @@ bool CSaveImageDialog::DoModal()
         multipage = settings->isMultyPageImage();
     GetShellSettings()->SaveMultyPageImage = IsMultipage();
     const bool single = pages.Size() == 1 || multipage;
-    NSRef<NSURL> target = VQSystemHelpers::prepareDirectory(url, single);
+    NSRef<NSURL> target = VQSystemHelpers::instance()->prepareDirectory(url, single);
     if (!target)
         return false;
     CUnicodeString path = CUnicodeStringConverter::CUnicodeString(target.get());
@@ -195,6 +195,11 @@ int COpenImageDialogHelper::GetImageFilePagesCount(const CUnicodeString& path)
         e->Delete();
         return -1;
     }
+}
+
+int VQSystemHelpers::getImageFilePagesCount(const NSString* path)
+{
+    return COpenImageDialogHelper::GetImageFilePagesCount(path ? path->unicodeString() : CUnicodeString());
 }
 
 // --- the save dialogs' vocabulary ---------------------------------------------------------------------

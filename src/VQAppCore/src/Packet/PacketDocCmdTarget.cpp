@@ -4,6 +4,7 @@
 
 #include "PacketMessages.h"
 #include "ShellTools/ShellBatchTools.h"
+#include "VQAppCore/BatchTextIterators.h"
 #include "VQAppCore/ExportInfo.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/MainFrame.h"
@@ -18,9 +19,6 @@ const PObj::CError ERR_SH_NO_PAGES_SELECTED =
 const PObj::CError ERR_SH_SELECT_ONE_PAGE = PacketMessages::Error(L"ERR_SH_SELECT_ONE_PAGE", L"Select one page.");
 
 namespace {
-
-const PObj::CError ERR_SH_NO_PAGES_IN_BATCH =
-    PacketMessages::Error(L"ERR_SH_NO_PAGES_IN_BATCH", L"There are no pages in the document.");
 
 IPacketDocCmdTarget* registeredTarget = nullptr;
 

@@ -200,7 +200,7 @@ void CPacketDocCmdTarget::callSaveAsDialog(Engine::TBatchExportFormat format, CB
     const bool openAfterExport = VQDocumentGlobalSettingsWrapper::IsOpenAfterSave();
     // HTML always writes a folder (the page and its files).
     const bool oneFile = (pages.Size() == 1 || mode == 0) && format != Engine::BEF_HTML;
-    NSRef<NSURL> target = VQSystemHelpers::prepareDirectory(url, oneFile);
+    NSRef<NSURL> target = VQSystemHelpers::instance()->prepareDirectory(url, oneFile);
     if (!target)
         return;
     const CUnicodeString path = pathWithExtension(target, GetExtentionForFormat(format));
@@ -416,7 +416,7 @@ void CPacketDocCmdTarget::callSaveImagesDialog(CBatchPagesArray& pages)
     const int imageType = documentSettings()->intValueForKey(L"exportImageFormat");
     const bool multipage = (imageType == IET_Tiff || imageType == IET_Dcx) && documentSettings()->isMultyPageImage();
     const bool single = pages.Size() == 1 || multipage;
-    NSRef<NSURL> target = VQSystemHelpers::prepareDirectory(url, single);
+    NSRef<NSURL> target = VQSystemHelpers::instance()->prepareDirectory(url, single);
     if (!target)
         return;
     const CUnicodeString path =
