@@ -220,8 +220,13 @@ TEST_F(DialogHelpersTest, TheSaveImagesDialogPreparesOneFileOrAFolder)
         {"three pages, TIFF page by page", &three, 5, false, "b", true, "b/b.tiff", false},
         {"one page", &one, 5, false, "c.tif", false, "c.tif", false},
         {"JPEG", &one, 2, true, "d", false, "d.jpeg", false},
+        // The multi-page choice stored by the TIFF case above does not make JPEG pages one file.
+        {"three JPEG pages", &three, 2, true, "e", true, "e/e.jpeg", false},
     };
+    GetShellSettings()->SaveMultyPageImage = false;
     for (const auto& c : cases) {
+        if (std::string(c.name) == "three JPEG pages")
+            GetShellSettings()->SaveMultyPageImage = true;
         SetDocumentSetting(L"exportImageFormat", c.imageType);
         SetDocumentSetting(L"exportSaveMultyPageImage", c.multipage ? 1 : 0);
         controller->Answer = folder + "/" + c.answer;

@@ -103,9 +103,17 @@ TEST_F(PacketDocCmdTargetExportTest, PagesNotYetReadAreReadFirstOrTheExportIsCan
     EXPECT_EQ((std::vector<int>{2, 3, 4}), Numbers(Runs()[0].Pages));
     EXPECT_TRUE(controller->Prompts.empty());
 
-    // Read: the pages read are exported with the others, the report flags are restored.
+    // Read: the pages read are exported with the others; the recognition ran with the report flags
+    // 4, which are restored afterwards.
     ReadWhenRun({2, 3, 4});
+    uint32_t flagsWhileReading = 0;
+    factory.recording.Script.back().Effect = [this, previous = factory.recording.Script.back().Effect,
+                                              &flagsWhileReading] {
+        flagsWhileReading = document->setReportShowFlags(4);
+        previous();
+    };
     target->OnSaveAs();
+    EXPECT_EQ(4u, flagsWhileReading);
     ASSERT_EQ(3u, Runs().size());
     EXPECT_EQ((std::vector<int>{TAOT_Export}), RunTypes(2));
     EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), Numbers(Runs()[2].Pages));

@@ -366,6 +366,8 @@ TEST_F(PacketDocCmdTargetTest, CommandsThisPlatformCannotCarryOutRaiseTheirInter
              [&] { target->OnSplitDocument(41511); },
              [&] { target->OnSplitDocument(41510); },
              [&] { target->OnSendToKindle(); },
+             // The main frame has no property panes to ask about.
+             [&] { target->OnProperties(); },
          })
         EXPECT_TRUE(PObjTesting::RaisesInternalError(command));
     EXPECT_TRUE(Runs().empty());

@@ -154,8 +154,10 @@ bool CSaveImageDialog::DoModal()
     const int imageType = settings->intValueForKey(L"exportImageFormat");
     if (imageType == IET_Tiff || imageType == IET_Dcx)
         multipage = settings->isMultyPageImage();
-    GetShellSettings()->SaveMultyPageImage = IsMultipage();
-    const bool single = pages.Size() == 1 || multipage;
+    const bool oneFile = IsMultipage();
+    GetShellSettings()->SaveMultyPageImage = oneFile;
+    // A multi-page choice left from another image type does not make several pages one file.
+    const bool single = pages.Size() == 1 || oneFile;
     NSRef<NSURL> target = VQSystemHelpers::instance()->prepareDirectory(url, single);
     if (!target)
         return false;
