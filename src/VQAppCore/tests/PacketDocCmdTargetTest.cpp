@@ -361,24 +361,49 @@ TEST_F(PacketDocCmdTargetTest, CommandsThisPlatformCannotCarryOutRaiseTheirInter
 {
     CreateDocument({P_Read, P_Read});
     document->OpenPage(Page(1), 2);
-    for (auto command : std::vector<std::function<void()>>{
-             [&] { target->OnCorrectImageResolution(); },
-             [&] { target->OnSplitDocument(41511); },
-             [&] { target->OnSplitDocument(41510); },
-             [&] { target->OnSendToKindle(); },
-             // The main frame has no property panes to ask about.
-             [&] { target->OnProperties(); },
-         })
-        EXPECT_TRUE(PObjTesting::RaisesInternalError(command));
+    CPacketDocCmdTarget* t = target.get();
+    const std::vector<std::function<void()>> commands = {
+        // No resolution dialog, no splitting, no Kindle dialog, no property panes in the main frame.
+        [t] { t->OnCorrectImageResolution(); }, [t] { t->OnSplitDocument(41511); },
+        [t] { t->OnSplitDocument(41510); },     [t] { t->OnSendToKindle(); },
+        [t] { t->OnProperties(); },
+        // The Cocoa side shows these itself.
+        [t] { t->OnOptions(); }, [t] { t->OnExportOptions(); }, [t] { t->OnLanguageEditor(); },
+        [t] { t->OnPatternsEditor(); }, [t] { t->OnViewDictionaries(); }, [t] { t->OnScanImage(); },
+        [t] { t->OnSwitchExportRunningTitles(); }, [t] { t->OnSwitchExportPictures(); },
+        [t] { t->OnOperationChanged(1); }, [t] { t->OnPrintText(); }, [t] { t->OnPageNumber(); },
+        [t] { t->OnRenumber(); }, [t] { t->OnPageProperties(); }, [t] { t->OnAreaProperties(); },
+        [t] { t->OnTextProperties(); }, [t] { t->OnFind(); }, [t] { t->OnReplace(); }, [t] { t->OnFindNext(); },
+        [t] { t->OnFindPrev(); }, [t] { t->OnProofing(); }, [t] { t->OnNextError(); }, [t] { t->OnPrevError(); },
+        [t] { t->OnRedactionMode(); }, [t] { t->OnPaste(); }, [t] { t->OnSaveWizard(); },
+        [t] { t->OnEditFontStyles(); }, [t] { t->OnReadAndSaveLater(); }, [t] { t->OnPrintImage(); },
+    };
+    for (size_t i = 0; i < commands.size(); i++)
+        EXPECT_TRUE(PObjTesting::RaisesInternalError(commands[i])) << i;
     EXPECT_TRUE(Runs().empty());
-    // The empty-bodied commands change nothing.
-    CCmdUI ui;
-    target->OnUpdateFind(&ui);
-    target->OnUpdatePaste(&ui);
-    target->OnOptions();
-    target->OnSaveWizard();
-    EXPECT_FALSE(ui.enabled);
-    EXPECT_TRUE(Runs().empty());
+    EXPECT_TRUE(NSAlertResponder::questions().empty());
+    EXPECT_EQ(Page(1), document->GetCurrentPage());
+
+    // Their update handlers leave the state as it was.
+    typedef void (CPacketDocCmdTarget::*THandler)(CCmdUI*);
+    const THandler untouched[] = {
+        &CPacketDocCmdTarget::OnUpdateSwitchExportRunningTitles, &CPacketDocCmdTarget::OnUpdateSwitchExportPictures,
+        &CPacketDocCmdTarget::OnUpdateRenumber,         &CPacketDocCmdTarget::OnUpdateAreaProperties,
+        &CPacketDocCmdTarget::OnUpdateTextProperties,   &CPacketDocCmdTarget::OnUpdateFind,
+        &CPacketDocCmdTarget::OnUpdateProofing,         &CPacketDocCmdTarget::OnUpdateRedactionMode,
+        &CPacketDocCmdTarget::OnUpdatePaste,            &CPacketDocCmdTarget::OnUpdateHasSelectionText,
+        &CPacketDocCmdTarget::OnUpdateSaveToWeb,        &CPacketDocCmdTarget::OnUpdateSplitDocument,
+    };
+    for (bool state : {false, true}) {
+        for (THandler handler : untouched) {
+            CCmdUI ui;
+            ui.enabled = state;
+            ui.check = !state;
+            (target.get()->*handler)(&ui);
+            EXPECT_EQ(state, ui.enabled);
+            EXPECT_EQ(!state, ui.check);
+        }
+    }
 }
 
 }  // namespace

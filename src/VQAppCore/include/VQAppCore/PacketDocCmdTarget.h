@@ -211,6 +211,9 @@ protected:
     ~IPacketDocCmdTarget() = default;
 };
 
+// The commands whose work the Cocoa side does itself on this platform (option dialogs, find and
+// replace, proofing, printing, properties panes, redaction, paste, scanning, the save wizard) raise
+// the internal error when they reach the core; their update handlers leave the state untouched.
 class VQAPPCORE_API CPacketDocCmdTarget final : public IPacketDocCmdTarget {
 public:
     // Checks the stored export commands and format against the formats offered (see the source).
@@ -222,11 +225,11 @@ public:
     // The image operation of an image command; another command is an internal error (-1).
     static int GetImageOperation(int command);
 
-    void OnOptions() override {}
-    void OnExportOptions() override {}
-    void OnLanguageEditor() override {}
-    void OnPatternsEditor() override {}
-    void OnViewDictionaries() override {}
+    void OnOptions() override;
+    void OnExportOptions() override;
+    void OnLanguageEditor() override;
+    void OnPatternsEditor() override;
+    void OnViewDictionaries() override;
 
     void OnBatchNew() override;
     void OnBatchOpen() override;
@@ -234,24 +237,24 @@ public:
     void OnBatchDelete() override;
     bool OnBatchSaveAs() override;
 
-    void OnScanImage() override {}
-    void OnSwitchExportRunningTitles() override {}
-    void OnSwitchExportPictures() override {}
+    void OnScanImage() override;
+    void OnSwitchExportRunningTitles() override;
+    void OnSwitchExportPictures() override;
     void OnUpdateSwitchExportRunningTitles(CCmdUI*) override {}
     void OnUpdateSwitchExportPictures(CCmdUI*) override {}
-    void OnOperationChanged(unsigned) override {}
+    void OnOperationChanged(unsigned operation) override;
 
     void OnUpdateHasBatch(CCmdUI* ui) override;
     void OnUpdateAllways(CCmdUI* ui) override;
     void OnUpdateBatchDelete(CCmdUI* ui) override;
-    void OnPrintText() override {}
+    void OnPrintText() override;
     void OnUpdatePrintText(CCmdUI* ui) override;
 
     void OnOpenPage() override;
     void OnClosePage() override;
-    void OnPageNumber() override {}
+    void OnPageNumber() override;
     void OnDeletePage() override;
-    void OnRenumber() override {}
+    void OnRenumber() override;
     void OnUpdateRenumber(CCmdUI*) override {}
     void OnUpdateOpenPage(CCmdUI* ui) override;
     void OnUpdateHasOpenPage(CCmdUI* ui) override;
@@ -265,28 +268,28 @@ public:
 
     void OnProperties() override;
     void OnUpdateProperties(CCmdUI* ui) override;
-    void OnPageProperties() override {}
-    void OnAreaProperties() override {}
-    void OnTextProperties() override {}
+    void OnPageProperties() override;
+    void OnAreaProperties() override;
+    void OnTextProperties() override;
     void OnUpdatePageProperties(CCmdUI* ui) override;
     void OnUpdateAreaProperties(CCmdUI*) override {}
     void OnUpdateTextProperties(CCmdUI*) override {}
 
-    void OnFind() override {}
-    void OnReplace() override {}
-    void OnFindNext() override {}
-    void OnFindPrev() override {}
+    void OnFind() override;
+    void OnReplace() override;
+    void OnFindNext() override;
+    void OnFindPrev() override;
     void OnUpdateFind(CCmdUI*) override {}
-    void OnProofing() override {}
-    void OnNextError() override {}
-    void OnPrevError() override {}
+    void OnProofing() override;
+    void OnNextError() override;
+    void OnPrevError() override;
     void OnUpdateProofing(CCmdUI*) override {}
     void OnUpdateNextError(CCmdUI* ui) override;
     void OnUpdatePrevError(CCmdUI* ui) override;
 
-    void OnRedactionMode() override {}
+    void OnRedactionMode() override;
     void OnUpdateRedactionMode(CCmdUI*) override {}
-    void OnPaste() override {}
+    void OnPaste() override;
     void OnUpdatePaste(CCmdUI*) override {}
 
     void OnUndo() override;
@@ -311,7 +314,7 @@ public:
 
     // Export, send and mail commands (PacketDocCmdTargetExport.cpp).
     void OnSaveToWeb() override;
-    void OnSaveWizard() override {}
+    void OnSaveWizard() override;
     void OnSaveAsCommand() override;
     void OnMailPages() override;
     void OnMailSelectedPages() override;
@@ -336,13 +339,12 @@ public:
     void OnCorrectImageResolution() override;
     void OnSplitDocument(int command) override;
     void OnUpdateSplitDocument(CCmdUI*) override {}
-    void OnEditFontStyles() override {}
+    void OnEditFontStyles() override;
     void OnUpdateEditFontStyles(CCmdUI* ui) override;
-    void OnReadAndSaveLater() override {}
+    void OnReadAndSaveLater() override;
     const CBatchPagesArray& GetProcessingPages() const override { return processingPages; }
 
-    // Printing the page image has no counterpart here.
-    void OnPrintImage() {}
+    void OnPrintImage();
 
     // Shared by the export commands; public for their tests.
     // Splits off the pages that are not recognised, asks to recognise them (Read or Cancel) and

@@ -551,3 +551,145 @@ void CPacketDocCmdTarget::OnUpdateEditFontStyles(CCmdUI* ui)
 {
     ui->Enable(document->HasBatch());
 }
+
+// --- commands the Cocoa side carries out itself ---------------------------------------------------
+
+void CPacketDocCmdTarget::OnOptions()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnExportOptions()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnLanguageEditor()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnPatternsEditor()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnViewDictionaries()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnScanImage()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnSwitchExportRunningTitles()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnSwitchExportPictures()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnPrintText()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnPageNumber()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnRenumber()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnPageProperties()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnAreaProperties()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnTextProperties()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnFind()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnReplace()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnFindNext()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnFindPrev()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnProofing()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnNextError()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnPrevError()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnRedactionMode()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnPaste()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnSaveWizard()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnEditFontStyles()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnReadAndSaveLater()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnPrintImage()
+{
+    POBJ_INTERNAL_ERROR();
+}
+
+void CPacketDocCmdTarget::OnOperationChanged(unsigned)
+{
+    POBJ_INTERNAL_ERROR();
+}
