@@ -317,6 +317,16 @@ TEST_F(PacketDocCmdTargetExportTest, MailAttachesOneSafeNameInTheBatchTemporaryF
         EXPECT_FALSE(mail.isKindle);
         EXPECT_EQ(c.saveCommand, GetShellSettings()->SaveCommand) << c.name;
     }
+    // The image export format mails the page images.
+    SetDocumentSetting(L"exportFormat", 40720);
+    target->OnMailPages();
+    EXPECT_EQ((std::vector<int>{TAOT_MailImages}), RunTypes(Runs().size() - 1));
+    Select({1});
+    target->OnMailSelectedPages();
+    EXPECT_EQ((std::vector<int>{1}), Numbers(Runs().back().Pages));
+    EXPECT_EQ((std::vector<int>{TAOT_MailImages}), RunTypes(Runs().size() - 1));
+    SetDocumentSetting(L"exportFormat", 40612);
+
     // An existing attachment is never replaced: the next free name is taken.
     std::ofstream(temp + "/Q3 Report.pdf") << "old";
     target->OnMailPages();
