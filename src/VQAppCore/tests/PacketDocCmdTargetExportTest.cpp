@@ -271,8 +271,14 @@ TEST_F(PacketDocCmdTargetExportTest, SendToSendsAndKeepsTheSelectedPagesCommand)
     EXPECT_EQ((std::vector<int>{1, 2, 3}), Numbers(Runs()[0].Pages));
     EXPECT_EQ(40541, GetShellSettings()->SaveCommand);
 
+    // While the command runs, the Cocoa side sees the pages it works on.
     Select({2});
+    int processingWhileRunning = -1;
+    PacketDocTesting::CScriptedRun run;
+    run.Effect = [&] { processingWhileRunning = target->GetProcessingPages().Size(); };
+    Script(run);
     target->OnSendToSelected(40543);
+    EXPECT_EQ(1, processingWhileRunning);
     EXPECT_EQ(STD_MSExcel, SettingsOf<CTASendTo>(1).sendToDestination);
     EXPECT_EQ((std::vector<int>{2}), Numbers(Runs()[1].Pages));
     EXPECT_EQ(40543, GetShellSettings()->SaveCommand);
