@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +37,8 @@ struct CScriptedRun {
     uint32_t CancelReason = 0;
     uint32_t MessageAttributes = 0;
     std::vector<PObj::CPtr<IBatchPage>> ResultPages;
+    // Runs when the run ends (what the operations would have done to the pages).
+    std::function<void()> Effect;
 };
 
 inline std::vector<PObj::CPtr<IBatchPage>> ToVector(const CBatchPagesArray& pages)
@@ -91,14 +94,14 @@ public:
         run.Name = PObj::WideToUtf8(name.Ptr(), name.Length()).Ptr();
         run.ProgressMode = mode;
         run.Pages = ToVector(pages);
-        PObj::CPtr<CBatchProcessUI> ui = new CBatchProcessUI(nullptr, name);
+        PObj::CPtr<CBatchProcessUI> ui = new CBatchProcessUI(name);
         if (mode != TAPM_ProcessFiles)
-            ui->GetAttributes()->SetAttribute(CBatchProcessUI::A_DelayedShow, true);
+            ui->ChangeAttributes(0, CBatchProcessUI::A_ProgressShown);
         ui->ShowProgressDialog(true);
         run.UI = ui;
         context = new CTAExecuteContext(ui);
         scenarioName = name;
-        runIndex = recording.Runs.size();
+        index = recording.Runs.size();
         recording.Runs.push_back(run);
         if (!recording.Script.empty()) {
             script = recording.Script.front();
@@ -109,10 +112,10 @@ public:
     }
     bool Execute() override
     {
-        CRecordedRun& run = recording.Runs[runIndex];
+        CRecordedRun& run = recording.Runs[index];
         run.Executes++;
         run.InsertionPage = context->UITAContextParams().InsertionPage;
-        run.DeniedProgressMessage = context->GetUI()->HasAttribute(CBatchProcessUI::A_DenyUpdateProgressMessage);
+        run.DeniedProgressMessage = (context->GetUI()->GetAttributes() & CBatchProcessUI::A_DenyUpdateProgressMessage) != 0;
         inProcess = true;
         if (context->GetUI()->IsCancelled()) {
             inProcess = false;
@@ -123,7 +126,9 @@ public:
             runningPolls = 1;
             return false;
         }
-        context->GetUI()->GetAttributes()->ChangeAttributes(0, script.CancelReason | script.MessageAttributes);
+        context->GetUI()->ChangeAttributes(0, script.CancelReason | script.MessageAttributes);
+        if (script.Effect)
+            script.Effect();
         ToArray(script.ResultPages, context->GetPages());
         inProcess = false;
         return true;
@@ -147,53 +152,27 @@ public:
 
 private:
     CRecording& recording;
-    size_t runIndex = 0;
+    size_t index = 0;
     CScriptedRun script;
     bool inProcess = false;
     mutable int runningPolls = 0;
 };
 
-// Batch callbacks that report nothing and are never cancelled.
 class CRecordingCallbacks : public CTABatchCallbacks {
 public:
-    void PumpMessages() override {}
-    bool IsCancelled() override { return false; }
-    void ReportPercentage(int) override {}
-    void NotifyProcessingMessage(const PObj::CUnicodeString&, Engine::TWarningSeverity) override {}
-    void NotifyProcessingStart() override {}
-    void NotifyProcessingEnd() override {}
-    void ReportPagesProcessingProgress(int, int) override {}
-    void NotifyBeginProcessingPage(IBatchPage*) override {}
-    void NotifyEndProcessingPage(IBatchPage*) override {}
-    void NotifyPageProcessingMessage(IBatchPage*, const PObj::CUnicodeString&, Engine::TWarningSeverity,
-                                     Engine::TBatchPageWarningType) override
-    {
-    }
-    void ReportPageProcessRect(IBatchPage*, int, const PObj::CRect&) override {}
-    void ReportPagePercentage(IBatchPage*, int) override {}
-    void ReportProcessingProgress(int, int, int, int) override {}
-    void ReportAddImageError(const PObj::CUnicodeString&, const PObj::CUnicodeString&) override {}
-    bool RequestPasswordCallback(const PObj::CUnicodeString&, PObj::CUnicodeString&, bool) override { return false; }
-    void GetPagesToOpen(const PObj::CUnicodeString&, const PObj::CUnicodeString&, PObj::CArray<int>&) override {}
-    void OnScanStart() override {}
-    void OnImageScanned(const PObj::CUnicodeString&) override {}
-    void OnScanComplete() override {}
-    bool OnChangeRecognizingOptions(bool changed) override { return changed; }
-    void SetCurrentOperation(CTAOperation*) override {}
-    void UpdateProcessDialog() override {}
+    IProcessingCallback* ProcessingCallback() override { return nullptr; }
+    IPagesProcessingCallback* PagesProcessingCallback() override { return nullptr; }
 };
 
 class CRecordingFactory : public ITAExecutionFactory {
 public:
     CTAExecutor* CreateExecutor() override { return new CRecordingExecutor(recording); }
-    void NotifySimpleBatchProcess(const PObj::CUnicodeString& text) override
+    PObj::CPtr<CBatchProcessUI> CreateSimpleProcessUI(const PObj::CUnicodeString& text, int) override
     {
         processTexts.push_back(PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr());
+        return PObj::CPtr<CBatchProcessUI>(new CBatchProcessUI(text));
     }
-    PObj::CPtr<CTABatchCallbacks> CreateBatchCallbacks(CBatchProcessUI*) override
-    {
-        return PObj::CPtr<CTABatchCallbacks>(new CRecordingCallbacks());
-    }
+    CTABatchCallbacks* CreateBatchCallbacks(CBatchProcessUI*) override { return new CRecordingCallbacks(); }
 
     CRecording recording;
     std::vector<std::string> processTexts;

@@ -1,25 +1,22 @@
 // The application's task automation as the document sees it: scenarios holding operations with
-// their settings records, the custom parameters of a run and the batch callbacks. The executor, its
-// execution context, the batch-process lock and the processing display are in TAExecutor.h and
-// BatchProcessUI.h (included at the end).
+// their settings records, the custom parameters of a run, the process-wide batch-process lock, the
+// progress UI and execution context of a run, and the classes that run scenarios. Running goes
+// through one factory (SetTAExecutionFactory) that the task-automation module installs; without it
+// an executor is idle and every request to run raises an internal error.
 #pragma once
 
 #include <vector>
 
+#include "AutoTasks/LayoutOperations.h"
+#include "AutoTasks/Operation.h"
 #include "Engine/Batch.h"
+#include "Engine/Options.h"
 #include "PObj/DynamicBitSet.h"
 #include "PObj/Geometry.h"
 #include "PObj/PointerArray.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
-#include "Toolset/Xml/XMLDataExchange.h"
 #include "VQAppCore/VQAppCoreBase.h"
-
-namespace TA {
-class IOperation;
-}
-class CTAExecuteContext;
-class CTABatchCallbacksState;
 
 // "Cannot start the operation. Please wait until the previous operation is over."
 extern VQAPPCORE_API const PObj::CError ERR_SH_BATCH_ALREADY_IN_PROCESS;
@@ -71,11 +68,20 @@ public:
         PObj::CUnicodeString fileName;
         CTAPageSet pages;
     };
+    // One folder whose image files are opened.
+    class CFolder {
+    public:
+        CFolder() {}
+        explicit CFolder(const PObj::CUnicodeString& folder) : path(folder) {}
+        PObj::CUnicodeString path;
+        bool processSubfolders = false;
+    };
     TMode mode = M_ShowDialog;
     bool waitOperationEnd = true;
     bool checkResult = false;
     std::vector<CFile> files;
     bool forceAsPhoto = false;
+    std::vector<CFolder> folders;
 };
 
 class VQAPPCORE_API CTAScanImagesSettings {
@@ -94,6 +100,12 @@ public:
     PObj::CUnicodeString blockFileName;
     bool correctResults = false;
     bool inParallel = true;
+    // The bytes of the block file as last read.
+    TA::CLoadBlocksOperationSettings loadBlocks;
+
+    // Reads the whole file into the load-blocks record and takes its name; the file exception of a
+    // missing or unreadable file passes on.
+    void LoadBlockFile(const PObj::CUnicodeString& fileName);
 };
 
 class VQAPPCORE_API CTARecognizeSettings {
@@ -115,6 +127,14 @@ public:
 class VQAPPCORE_API CTAExportSettings {
 public:
     enum TMode : int { M_ShowDialog = 0, M_Execute = 1 };
+    // The export options start as new engine export options with the default picture options for
+    // PDF and PDF/A. A copy holds a duplicate of the options; an assignment copies their content
+    // into the target's own options object. Equality leaves the options out.
+    CTAExportSettings();
+    CTAExportSettings(const CTAExportSettings& other);
+    CTAExportSettings& operator=(const CTAExportSettings& other);
+    bool operator==(const CTAExportSettings& other) const;
+    bool operator!=(const CTAExportSettings& other) const { return !(*this == other); }
     TMode mode = M_ShowDialog;
     int optionsMode = 0;
     int exportFormat = 0;
@@ -123,6 +143,8 @@ public:
     PObj::CUnicodeString fileName;
     bool needCreateTimeStampFolder = false;
     bool openAfterExport = false;
+    // The options exported with in options mode 1 ("loadOptions").
+    PObj::CPtr<IExportOptions> exportOptions;
 };
 
 class VQAPPCORE_API CTASendToSettings {
@@ -214,47 +236,66 @@ public:
 class VQAPPCORE_API CTAUseBatchSettings {
 public:
     enum TMode : int { M_UseCurrent = 0, M_UseExisting = 1, M_ShowDialog = 2, M_LoadOptions = 3, M_CloseCurrent = 4 };
-    TMode mode = M_UseCurrent;
+    // The options start as those of new default document options. A copy holds a duplicate of
+    // the options; an assignment copies their content into the target's own options object.
+    CTAUseBatchSettings();
+    CTAUseBatchSettings(const CTAUseBatchSettings& other);
+    CTAUseBatchSettings& operator=(const CTAUseBatchSettings& other);
+
+    TMode mode = M_LoadOptions;
     int optionsMode = 0;
-    PObj::CUnicodeString batchOrOptionsPath;
-    // The options the new document takes with options mode 1 ("loadOptions"); null: none given.
+    // The options the document takes with options mode 1 ("loadOptions").
     PObj::CPtr<IBatchOptions> batchOptions;
+    // Offer the opened document for checking (modes 1 and 2).
+    bool checkAfterExecute = false;
+    // The document folder to open (mode 1).
+    PObj::CUnicodeString batchOrOptionsPath;
 };
 
 // An operation that has no settings of its own.
 class VQAPPCORE_API CTANoSettings {};
 
-// The root of the application operations: the type, and the step protocol the executor drives.
-// Execute(step, context) answers true when the operation has finished; false with the
-// asynchronous step complete makes the executor call the next step at once; false with it
-// incomplete makes the executor poll UpdateAsyncStep every 500 ms until it completes.
+class CTAExecuteContext;
+class CTABatchCallbacksState;
+
+// The root of the application operations. The executor drives an operation in numbered steps:
+// Execute answers true when the operation has finished; false with IsAsyncStepCompleted true asks
+// for the next step at once, false with it false for the next step once the interaction it opened
+// is over (the executor polls UpdateAsyncStep meanwhile). An operation does its work through the
+// task-automation library's operation of its kind, which it creates for each run.
 class VQAPPCORE_API CTAOperation {
 public:
     explicit CTAOperation(TTAOperationType type) : type(type) {}
     virtual ~CTAOperation() {}
     TTAOperationType GetType() const { return type; }
-    virtual CTAOperation* Clone() const = 0;
 
     virtual bool CanBeExecute() const { return true; }
     virtual bool Execute(int step, CTAExecuteContext* context) = 0;
+    // True exactly while Execute runs.
     virtual bool IsInExecute() const = 0;
     virtual bool IsAsyncStepCompleted() const { return true; }
     virtual void UpdateAsyncStep() {}
     virtual bool IsPageLockedForProcessing(const IBatchPage* page) const = 0;
     virtual void GetProcessingPages(CBatchPagesArray& pages) const = 0;
-    // Called when the run is broken off (by the user: true); an internal error while in Execute.
+    // The run is broken off (by the user when the flag is set); an internal error inside Execute.
     virtual void BreakProcessing(CTAExecuteContext* context, bool byUser);
+    // The caption of the operation's progress.
     virtual PObj::CUnicodeString GetAction() const = 0;
+    // The comment line below the caption.
     virtual PObj::CUnicodeString GetProcessComments(const CTABatchCallbacksState& state) const = 0;
-    virtual void DoDataExchangeWithTa(TA::IOperation* operation, XERCES_CPP_NAMESPACE::DOMElement* uiSettings,
+    // Storing (modeWrite): copies the settings into the library operation and writes the
+    // application's own settings under the element; loading (modeRead): the reverse.
+    virtual void DoDataExchangeWithTa(TA::IOperation* operation, XERCES_CPP_NAMESPACE::DOMElement* element,
                                       IXMLDDXObject::TMode mode) = 0;
+    // A new operation of the same type with the same settings.
+    virtual CTAOperation* Clone() const = 0;
 
 private:
     TTAOperationType type;
 };
 
-// An operation of one type with its settings record. Until an operation of the type is built,
-// running it is an internal error.
+// An operation of one type with its settings record that has no work of its own yet: running it or
+// binding it to a library operation is an internal error.
 template <TTAOperationType Type, typename Settings>
 class CTASettingsOperation : public CTAOperation {
 public:
@@ -271,7 +312,7 @@ public:
     }
     bool IsInExecute() const override { return false; }
     bool IsPageLockedForProcessing(const IBatchPage*) const override { return false; }
-    void GetProcessingPages(CBatchPagesArray&) const override {}
+    void GetProcessingPages(CBatchPagesArray&) const override { POBJ_INTERNAL_ERROR(); }
     PObj::CUnicodeString GetAction() const override { return PObj::CUnicodeString(); }
     PObj::CUnicodeString GetProcessComments(const CTABatchCallbacksState&) const override
     {
@@ -289,66 +330,36 @@ private:
 typedef CTASettingsOperation<TAOT_ScanImages, CTAScanImagesSettings> CTAScanImages;
 typedef CTASettingsOperation<TAOT_UseBatch, CTAUseBatchSettings> CTAUseBatch;
 typedef CTASettingsOperation<TAOT_OpenImages, CTAOpenImagesSettings> CTAOpenImages;
-// Types 3 and 4 both make a layout operation, which is of type 4.
-typedef CTASettingsOperation<TAOT_Layout, CTALayoutSettings> CTALayout;
-typedef CTASettingsOperation<TAOT_Recognize, CTARecognizeSettings> CTARecognize;
-typedef CTASettingsOperation<TAOT_Spelling, CTANoSettings> CTASpelling;
 typedef CTASettingsOperation<TAOT_Export, CTAExportSettings> CTAExport;
 typedef CTASettingsOperation<TAOT_SendTo, CTASendToSettings> CTASendTo;
 typedef CTASettingsOperation<TAOT_MailDocument, CTAMailDocumentSettings> CTAMailDocument;
 typedef CTASettingsOperation<TAOT_SaveImages, CTASaveImagesSettings> CTASaveImages;
 typedef CTASettingsOperation<TAOT_MailImages, CTAMailImagesSettings> CTAMailImages;
 typedef CTASettingsOperation<TAOT_SaveBatch, CTANoSettings> CTASaveBatch;
-typedef CTASettingsOperation<TAOT_CorrectResolution, CTACorrectResolutionSettings> CTACorrectResolution;
-typedef CTASettingsOperation<TAOT_ProcessImages, CTAProcessImagesSettings> CTAProcessImages;
-typedef CTASettingsOperation<TAOT_SetBatchOptions, CTANoSettings> CTASetBatchOptions;
-typedef CTASettingsOperation<TAOT_CropPage, CTACropPageSettings> CTACropPage;
-typedef CTASettingsOperation<TAOT_CorrectPerspective, CTACorrectPerspectiveSettings> CTACorrectPerspective;
-typedef CTASettingsOperation<TAOT_DeleteText, CTANoSettings> CTADeleteText;
-typedef CTASettingsOperation<TAOT_DeleteLayout, CTANoSettings> CTADeleteLayout;
 typedef CTASettingsOperation<TAOT_SaveBlocks, CTASaveBlocksSettings> CTASaveBlocks;
-typedef CTASettingsOperation<TAOT_SplitPage, CTASplitPageSettings> CTASplitPage;
-typedef CTASettingsOperation<TAOT_CorrectBrightnessContrast, CTACorrectBrightnessContrastSettings>
-    CTACorrectBrightnessContrast;
-typedef CTASettingsOperation<TAOT_AdjustLevels, CTAAdjustLevelsSettings> CTAAdjustLevels;
 
 // Makes the operation of a type: a new object owned by the caller. Type 20 and types outside 0 to
 // 24 are an internal error.
 VQAPPCORE_API CTAOperation* CreateTAOperationByType(TTAOperationType type);
 
-// An ordered list of operations, owned; index 0 runs first.
-class VQAPPCORE_API CTAScenario : public IXMLDDXObject {
+// An ordered list of operations, owned.
+class VQAPPCORE_API CTAScenario {
 public:
     CTAScenario() {}
-    virtual ~CTAScenario() { DeleteAll(); }
+    ~CTAScenario() { DeleteAll(); }
     CTAScenario(const CTAScenario&) = delete;
     CTAScenario& operator=(const CTAScenario&) = delete;
 
-    int Size() const { return operations.Size(); }
-    // An index outside the list is an internal error.
-    CTAOperation* Operation(int index) const;
-    // The operation added last; null when none was added since the last DeleteAll.
-    CTAOperation* LastOperation() const { return last; }
-    // Appends, taking ownership.
-    void Add(CTAOperation* operation);
-    // Inserts before the index (0 to the count), taking ownership.
-    void InsertAt(CTAOperation* operation, int index);
-    // Removes the operation and gives it to the caller.
-    CTAOperation* DetachAt(int index);
-    void DeleteAt(int index);
-    void DeleteAll();
     // Makes the operation of the type and appends it (position -1) or inserts it before the
     // position; a position outside -1 and 0 to the count is an internal error.
     CTAOperation* AddByType(TTAOperationType type, int position);
-    // The index of the first (last) operation of the type; -1 when none.
-    int FindFirstByType(TTAOperationType type) const;
-    int FindLastByType(TTAOperationType type) const;
-    int GetCount() const { return Size(); }
-    CTAOperation* GetOperation(int index) const { return Operation(index); }
+    // The operation added last; null when none was added since the last DeleteAll.
+    CTAOperation* LastOperation() const { return last; }
+    int GetCount() const { return operations.Size(); }
+    CTAOperation* GetOperation(int index) const;
+    void DeleteAll();
     // Replaces the target's operations by copies of the source's.
     static void CopyScenario(const CTAScenario& source, CTAScenario& target);
-    // The scenario's XML form, through the library scenario and the operations' settings exchange.
-    void DoDataExchage(XERCES_CPP_NAMESPACE::DOMElement* element, IXMLDDXObject::TMode mode) override;
 
 private:
     PObj::CPointerArray<CTAOperation> operations;
@@ -363,21 +374,193 @@ public:
     std::vector<Engine::TBatchPageWarningType> WarningTypes;
 };
 
-// The batch callbacks of a process: the interfaces handed to the engine, over the process's
-// display. Reference counted; the execution context and simple batch processes hold them.
-class VQAPPCORE_API CTABatchCallbacks : public IProcessingCallback,
-                                        public IPagesProcessingCallback,
-                                        public IBatchAddImagesCallback,
-                                        public IScanningCallback {
+// The process-wide lock that admits one batch process at a time: making one takes it, destroying
+// it releases it.
+class VQAPPCORE_API CBatchProcessLock {
 public:
-    ~CTABatchCallbacks() override {}
-    IProcessingCallback* ProcessingCallback() { return this; }
-    IPagesProcessingCallback* PagesProcessingCallback() { return this; }
-    IBatchAddImagesCallback* AddImagesCallback() { return this; }
-    IScanningCallback* ScanningCallback() { return this; }
-    // The operation the engine now works for (its texts and display rules).
-    virtual void SetCurrentOperation(CTAOperation* operation) = 0;
-    virtual void UpdateProcessDialog() = 0;
+    CBatchProcessLock();
+    ~CBatchProcessLock();
+    CBatchProcessLock(const CBatchProcessLock&) = delete;
+    CBatchProcessLock& operator=(const CBatchProcessLock&) = delete;
+
+    static bool IsInProcess();
+    // Raises ERR_SH_BATCH_ALREADY_IN_PROCESS while the lock is held.
+    static void CheckInProcess();
 };
 
-#include "VQAppCore/TAExecutor.h"
+// The progress UI of a run: its attributes (cancel reasons 0x10, 0x20, 0x80; processing messages
+// of severity 2, 1 and 0 as 0x100, 0x200, 0x400) and the visibility of its progress dialog.
+class VQAPPCORE_API CBatchProcessUI : public PObj::IObject {
+public:
+    enum TAttributes : uint32_t {
+        A_CancelledByUser = 0x10,
+        A_CancelledByStop = 0x20,
+        A_CancelledOther = 0x80,
+        A_CancelMask = 0xB0,
+        A_Severity2Messages = 0x100,
+        A_Severity1Messages = 0x200,
+        A_Severity0Messages = 0x400,
+        A_ProgressShown = 0x80000,
+        A_DenyUpdateProgressMessage = 0x2000000,
+    };
+    explicit CBatchProcessUI(const PObj::CUnicodeString& text = PObj::CUnicodeString());
+
+    uint32_t GetAttributes() const { return attributes; }
+    void ChangeAttributes(uint32_t clear, uint32_t set) { attributes = (attributes & ~clear) | set; }
+    const PObj::CUnicodeString& GetText() const { return text; }
+    virtual void ShowProgressDialog(bool show) { progressVisible = show; }
+    bool IsProgressDialogVisible() const { return progressVisible; }
+    bool IsCancelled() const { return (attributes & A_CancelMask) != 0; }
+    void SetCancelled(uint32_t reason) { attributes |= reason; }
+    // The report is not shown by this system; the requests are counted.
+    virtual void ShowExecuteReport(bool modal);
+    int GetShownReportsCount() const { return shownReports; }
+
+private:
+    PObj::CUnicodeString text;
+    uint32_t attributes = 0;
+    bool progressVisible = false;
+    int shownReports = 0;
+};
+
+// The UI parameters of a run's context.
+class VQAPPCORE_API CUITAContextParams {
+public:
+    PObj::CPtr<IBatchPage> InsertionPage;
+};
+
+// The context of one run: its progress UI, the pages it produced or processed, its UI parameters,
+// and what the library's operations ask of a run (the document's batch, the callbacks through which
+// the engine reports, the report root). An operation may put a callback of its own in front of the
+// run's callbacks for the length of its work.
+class VQAPPCORE_API CTAExecuteContext : public TA::IExecuteContext {
+public:
+    explicit CTAExecuteContext(CBatchProcessUI* ui);
+    ~CTAExecuteContext() override;
+    CBatchProcessUI* GetUI() const { return ui.Ptr(); }
+    CUITAContextParams& UITAContextParams() { return uiParams; }
+
+    // The document's batch; an internal error without one.
+    IBatch* GetBatch() override;
+    // The pages, after the deleted ones were taken out of the list.
+    CBatchPagesArray& GetPages() override;
+    void SetPages(const CBatchPagesArray& pages) override;
+    // The override when one is set, else the run's own callbacks (null when the run has none).
+    IBatchAddImagesCallback* AddImagesCallback() override;
+    IPagesProcessingCallback* PagesProcessingCallback() override;
+    IProcessingCallback* ProcessingCallback() override;
+    IScanningCallback* ScanningCallback() override;
+    XERCES_CPP_NAMESPACE::DOMElement* GetReportRoot() override;
+
+    // Sets the override; the run's own callback (or null) clears it.
+    void SetProcessingCallback(IProcessingCallback* callback);
+    void SetAddImagesCallback(IBatchAddImagesCallback* callback);
+    void SetPagesProcessingCallback(IPagesProcessingCallback* callback);
+    // The run's own callbacks, installed by whoever runs the context; null: none.
+    void SetRunCallbacks(IProcessingCallback* processing, IPagesProcessingCallback* pagesProcessing,
+                         IBatchAddImagesCallback* addImages, IScanningCallback* scanning);
+
+    bool IsCancelled() const;
+    // Lets the processing callback notice a cancel when not every page was processed.
+    void CheckOperationResult(uint32_t result);
+
+private:
+    class CReport;
+
+    PObj::CPtr<CBatchProcessUI> ui;
+    CBatchPagesArray pages;
+    PObj::CPtr<IProcessingCallback> processingCallback;
+    PObj::CPtr<IBatchAddImagesCallback> addImagesCallback;
+    PObj::CPtr<IPagesProcessingCallback> pagesProcessingCallback;
+    PObj::CPtr<IProcessingCallback> runProcessing;
+    PObj::CPtr<IPagesProcessingCallback> runPagesProcessing;
+    PObj::CPtr<IBatchAddImagesCallback> runAddImages;
+    PObj::CPtr<IScanningCallback> runScanning;
+    CUITAContextParams uiParams;
+    CReport* report = nullptr;
+};
+
+// The batch callbacks of a process: the interfaces handed to the engine (either may be null).
+class VQAPPCORE_API CTABatchCallbacks {
+public:
+    virtual ~CTABatchCallbacks() {}
+    virtual IProcessingCallback* ProcessingCallback() = 0;
+    virtual IPagesProcessingCallback* PagesProcessingCallback() = 0;
+};
+
+// Runs scenarios. This base is idle: it is never in process, has no context, and Init and Execute
+// raise an internal error; the task-automation module's factory makes executors that run.
+class VQAPPCORE_API CTAExecutor {
+public:
+    CTAExecutor() {}
+    virtual ~CTAExecutor() {}
+    CTAExecutor(const CTAExecutor&) = delete;
+    CTAExecutor& operator=(const CTAExecutor&) = delete;
+
+    // The executor of the installed factory, or an idle one.
+    static CTAExecutor* Create();
+
+    // An internal error while in process.
+    virtual void Init(const CTAScenario& scenario, const PObj::CUnicodeString& name, TTAProgressMode mode,
+                      const CBatchPagesArray& pages);
+    // Runs until the scenario finishes, is cancelled or waits for an asynchronous step; true when
+    // finished.
+    virtual bool Execute();
+    virtual bool InProcess() const { return false; }
+    virtual bool HasContext() const { return context != nullptr; }
+    virtual bool IsOperationRunning() const { return false; }
+    virtual CTAOperation* CurrentOperation() const { return nullptr; }
+    // The running step is a use-batch operation that closes the batch.
+    virtual bool IsBatchChangeStepExecute() const { return false; }
+    // An internal error without a context.
+    CTAExecuteContext* GetExecuteContext() const;
+    // Releases the context; a run still in process is cancelled with reason 16 and broken off.
+    virtual void ReleaseContext();
+    CBatchProcessUI* GetBatchUI() const { return context ? context->GetUI() : nullptr; }
+    void DenyUpdateProgressMessage();
+    void SetManageMainFrameProgress(bool manage) { manageMainFrameProgress = manage; }
+    bool IsManageMainFrameProgress() const { return manageMainFrameProgress; }
+    const PObj::CUnicodeString& GetScenarioName() const { return scenarioName; }
+
+protected:
+    PObj::CPtr<CTAExecuteContext> context;
+    PObj::CUnicodeString scenarioName;
+    bool manageMainFrameProgress = false;
+};
+
+// What the task-automation module provides for running.
+class VQAPPCORE_API ITAExecutionFactory {
+public:
+    virtual ~ITAExecutionFactory() {}
+    virtual CTAExecutor* CreateExecutor() = 0;
+    // The progress UI and the batch callbacks of a batch process outside scenarios.
+    virtual PObj::CPtr<CBatchProcessUI> CreateSimpleProcessUI(const PObj::CUnicodeString& text, int value) = 0;
+    virtual CTABatchCallbacks* CreateBatchCallbacks(CBatchProcessUI* ui) = 0;
+};
+
+// Installs the factory (null: none); answers the previous one. The factory must outlive its use.
+VQAPPCORE_API ITAExecutionFactory* SetTAExecutionFactory(ITAExecutionFactory* factory);
+VQAPPCORE_API ITAExecutionFactory* GetTAExecutionFactory();
+
+// A batch process outside scenarios: a progress UI with the text, holding the batch-process lock
+// for its lifetime. Without a factory making one is an internal error.
+class VQAPPCORE_API CSimpleBatchProcess {
+public:
+    CSimpleBatchProcess(const PObj::CUnicodeString& text, int value);
+    ~CSimpleBatchProcess();
+    CSimpleBatchProcess(const CSimpleBatchProcess&) = delete;
+    CSimpleBatchProcess& operator=(const CSimpleBatchProcess&) = delete;
+
+    CTABatchCallbacks* TABatchCallbacks() const { return callbacks; }
+    CBatchProcessUI* BatchProcessUI() const { return ui.Ptr(); }
+
+private:
+    PObj::CPtr<CBatchProcessUI> ui;
+    CTABatchCallbacks* callbacks = nullptr;
+    CBatchProcessLock* lock = nullptr;
+};
+
+// The operations of their own headers.
+#include "VQAppCore/TAImageOperations.h"
+#include "VQAppCore/TASpellingOperation.h"
+#include "VQAppCore/TARecognitionOperations.h"

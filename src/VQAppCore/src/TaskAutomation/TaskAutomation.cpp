@@ -1,47 +1,18 @@
-// Scenarios, their operations and settings.
+// Scenarios, their operations and settings, the batch-process lock and the running classes' idle
+// forms.
 #include "VQAppCore/TaskAutomation.h"
 
 #include "PObj/Base.h"
 #include "PObj/Messages.h"
 
-CTAOperation* CreateTAOperationByType(TTAOperationType type)
-{
-    switch (type) {
-    case TAOT_ScanImages: return new CTAScanImages();
-    case TAOT_UseBatch: return new CTAUseBatch();
-    case TAOT_OpenImages: return new CTAOpenImages();
-    case TAOT_LoadBlocks:
-    case TAOT_Layout: return new CTALayout();
-    case TAOT_Recognize: return new CTARecognize();
-    case TAOT_Spelling: return new CTASpelling();
-    case TAOT_Export: return new CTAExport();
-    case TAOT_SendTo: return new CTASendTo();
-    case TAOT_MailDocument: return new CTAMailDocument();
-    case TAOT_SaveImages: return new CTASaveImages();
-    case TAOT_MailImages: return new CTAMailImages();
-    case TAOT_SaveBatch: return new CTASaveBatch();
-    case TAOT_CorrectResolution: return new CTACorrectResolution();
-    case TAOT_ProcessImages: return new CTAProcessImages();
-    case TAOT_SetBatchOptions: return new CTASetBatchOptions();
-    case TAOT_CropPage: return new CTACropPage();
-    case TAOT_CorrectPerspective: return new CTACorrectPerspective();
-    case TAOT_DeleteText: return new CTADeleteText();
-    case TAOT_DeleteLayout: return new CTADeleteLayout();
-    case TAOT_SaveBlocks: return new CTASaveBlocks();
-    case TAOT_SplitPage: return new CTASplitPage();
-    case TAOT_CorrectBrightnessContrast: return new CTACorrectBrightnessContrast();
-    case TAOT_AdjustLevels: return new CTAAdjustLevels();
-    case TAOT_Custom: break;
-    }
-    POBJ_INTERNAL_ERROR();
-    return nullptr;
-}
+const PObj::CError ERR_SH_BATCH_ALREADY_IN_PROCESS(L"ERR_SH_BATCH_ALREADY_IN_PROCESS");
 
-void CTAOperation::BreakProcessing(CTAExecuteContext*, bool)
-{
-    if (IsInExecute())
-        POBJ_INTERNAL_ERROR();
-}
+namespace {
+
+ITAExecutionFactory* executionFactory = nullptr;
+int batchProcessLocks = 0;
+
+}  // namespace
 
 CTAOperation* CTAScenario::AddByType(TTAOperationType type, int position)
 {
@@ -50,8 +21,6 @@ CTAOperation* CTAScenario::AddByType(TTAOperationType type, int position)
         return nullptr;
     }
     CTAOperation* operation = CreateTAOperationByType(type);
-    if (!operation)
-        return nullptr;
     if (position == -1)
         operations.Add(operation);
     else
@@ -60,7 +29,7 @@ CTAOperation* CTAScenario::AddByType(TTAOperationType type, int position)
     return operation;
 }
 
-CTAOperation* CTAScenario::Operation(int index) const
+CTAOperation* CTAScenario::GetOperation(int index) const
 {
     if (index < 0 || index >= operations.Size()) {
         POBJ_INTERNAL_ERROR();
@@ -69,60 +38,10 @@ CTAOperation* CTAScenario::Operation(int index) const
     return operations[index];
 }
 
-void CTAScenario::Add(CTAOperation* operation)
-{
-    if (!operation) {
-        POBJ_INTERNAL_ERROR();
-        return;
-    }
-    operations.Add(operation);
-    last = operation;
-}
-
-void CTAScenario::InsertAt(CTAOperation* operation, int index)
-{
-    if (!operation || index < 0 || index > operations.Size()) {
-        POBJ_INTERNAL_ERROR();
-        return;
-    }
-    operations.InsertAt(operation, index);
-    last = operation;
-}
-
-CTAOperation* CTAScenario::DetachAt(int index)
-{
-    CTAOperation* operation = Operation(index);
-    operations.DetachAt(index);
-    if (operation == last)
-        last = nullptr;
-    return operation;
-}
-
-void CTAScenario::DeleteAt(int index)
-{
-    delete DetachAt(index);
-}
-
 void CTAScenario::DeleteAll()
 {
     last = nullptr;
     operations.DeleteAll();
-}
-
-int CTAScenario::FindFirstByType(TTAOperationType type) const
-{
-    for (int i = 0; i < operations.Size(); i++)
-        if (operations[i]->GetType() == type)
-            return i;
-    return -1;
-}
-
-int CTAScenario::FindLastByType(TTAOperationType type) const
-{
-    for (int i = operations.Size() - 1; i >= 0; i--)
-        if (operations[i]->GetType() == type)
-            return i;
-    return -1;
 }
 
 void CTAScenario::CopyScenario(const CTAScenario& source, CTAScenario& target)
@@ -137,8 +56,94 @@ void CTAScenario::CopyScenario(const CTAScenario& source, CTAScenario& target)
     }
 }
 
-void CTAScenario::DoDataExchage(XERCES_CPP_NAMESPACE::DOMElement*, IXMLDDXObject::TMode)
+CBatchProcessLock::CBatchProcessLock()
 {
-    // The XML form goes through the operations' settings exchange with the library.
+    batchProcessLocks++;
+}
+
+CBatchProcessLock::~CBatchProcessLock()
+{
+    batchProcessLocks--;
+}
+
+bool CBatchProcessLock::IsInProcess()
+{
+    return batchProcessLocks > 0;
+}
+
+void CBatchProcessLock::CheckInProcess()
+{
+    if (IsInProcess())
+        PObj::GenerateCheck(ERR_SH_BATCH_ALREADY_IN_PROCESS);
+}
+
+CBatchProcessUI::CBatchProcessUI(const PObj::CUnicodeString& text) : text(text) {}
+
+void CBatchProcessUI::ShowExecuteReport(bool)
+{
+    shownReports++;
+}
+
+CTAExecutor* CTAExecutor::Create()
+{
+    if (executionFactory)
+        return executionFactory->CreateExecutor();
+    return new CTAExecutor();
+}
+
+void CTAExecutor::Init(const CTAScenario&, const PObj::CUnicodeString&, TTAProgressMode, const CBatchPagesArray&)
+{
+    // Scenarios run once the task-automation module provides its executor.
     POBJ_INTERNAL_ERROR();
+}
+
+bool CTAExecutor::Execute()
+{
+    POBJ_INTERNAL_ERROR();
+    return true;
+}
+
+CTAExecuteContext* CTAExecutor::GetExecuteContext() const
+{
+    if (!context)
+        POBJ_INTERNAL_ERROR();
+    return context.Ptr();
+}
+
+void CTAExecutor::ReleaseContext()
+{
+    context.Release();
+}
+
+void CTAExecutor::DenyUpdateProgressMessage()
+{
+    if (context && context->GetUI())
+        context->GetUI()->ChangeAttributes(0, CBatchProcessUI::A_DenyUpdateProgressMessage);
+}
+
+ITAExecutionFactory* SetTAExecutionFactory(ITAExecutionFactory* factory)
+{
+    ITAExecutionFactory* previous = executionFactory;
+    executionFactory = factory;
+    return previous;
+}
+
+ITAExecutionFactory* GetTAExecutionFactory()
+{
+    return executionFactory;
+}
+
+CSimpleBatchProcess::CSimpleBatchProcess(const PObj::CUnicodeString& text, int value)
+{
+    if (!executionFactory)
+        POBJ_INTERNAL_ERROR();
+    ui = executionFactory->CreateSimpleProcessUI(text, value);
+    callbacks = executionFactory->CreateBatchCallbacks(ui.Ptr());
+    lock = new CBatchProcessLock();
+}
+
+CSimpleBatchProcess::~CSimpleBatchProcess()
+{
+    delete lock;
+    delete callbacks;
 }
