@@ -4,6 +4,8 @@
 // object. The display is also the process pane the batch callbacks report to.
 #pragma once
 
+#include <vector>
+
 #include "Engine/BinaryAttributes.h"
 #include "Engine/EngineTypes.h"
 #include "PObj/Ptr.h"
@@ -83,12 +85,17 @@ public:
 
     // Neither the owner window nor the title is used.
     CBatchProcessUI(HWND owner, const PObj::CUnicodeString& title);
+    explicit CBatchProcessUI(const PObj::CUnicodeString& title = PObj::CUnicodeString())
+        : CBatchProcessUI(nullptr, title)
+    {
+    }
     ~CBatchProcessUI() override;
     CBatchProcessUI(const CBatchProcessUI&) = delete;
     CBatchProcessUI& operator=(const CBatchProcessUI&) = delete;
 
     IBinaryAttributes* GetAttributes() const { return attributes.Ptr(); }
     uint32_t GetAllAttributes() const { return attributes->GetAllAttributes(); }
+    void ChangeAttributes(uint32_t clear, uint32_t set) { attributes->ChangeAttributes(clear, set); }
     bool HasAttribute(uint32_t bits) const { return attributes->HasAttribute(bits); }
     bool HasAnyAttribute(uint32_t bits) const { return attributes->HasAnyAttribute(bits); }
 
@@ -118,6 +125,19 @@ public:
     void UpdatePageLinks();
     IProcessPane* GetProcessPane() { return this; }
 
+    // What the display was told, for its callers' checks: the title it was made with, the messages
+    // in order and the number of page-link updates.
+    class VQAPPCORE_API CMessage {
+    public:
+        PObj::CPtr<IBatchPage> page;
+        PObj::CUnicodeString fileName;
+        PObj::CUnicodeString text;
+        Engine::TWarningSeverity severity = Engine::WS_Info;
+    };
+    const PObj::CUnicodeString& GetText() const { return title; }
+    const std::vector<CMessage>& GetMessages() const { return messages; }
+    int GetPageLinkUpdates() const { return pageLinkUpdates; }
+
     int OnLinkClick(int link) override;
 
     void SetProgressBounds(int lower, int upper) override;
@@ -135,6 +155,13 @@ private:
     void updateContextForMessage(Engine::TWarningSeverity severity);
     void leaveModalPart();
 
+    PObj::CUnicodeString title;
+    std::vector<CMessage> messages;
+    int pageLinkUpdates = 0;
+    // The pane's values, kept also here for a display without a document object.
+    int progress = 0;
+    PObj::CUnicodeString sourceText;
+    PObj::CUnicodeString commentText;
     PObj::CPtr<IBinaryAttributes> attributes;
     CModalState modalState;
     CProcessMessagesAggregator aggregator;

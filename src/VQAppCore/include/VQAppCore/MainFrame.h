@@ -69,11 +69,14 @@ public:
     VQDocument* GetDocumentDelegate() const;
     // Replaces the document object (a test installs a recording one); null drops it.
     void SetDocumentDelegate(VQDocument* document);
+    // The numbers of the pages scrolled to, in order (the recent ones).
+    const std::vector<int>& GetScrollTrace() const { return scrolls; }
 
 private:
     void resetDocumentDelegate();
 
     std::unordered_map<const IBatchPage*, int> progressMarks;
+    std::vector<int> scrolls;
     NSRef<NSObject> documentObject;
 };
 

@@ -41,6 +41,10 @@ public:
     void SetProcessingCallback(IProcessingCallback* callback);
     void SetAddImagesCallback(IBatchAddImagesCallback* callback);
     void SetPagesProcessingCallback(IPagesProcessingCallback* callback);
+    // Replaces the run's own callbacks, which the batch callbacks are by default (an operation's
+    // tests run it over callbacks of their own); null: none.
+    void SetRunCallbacks(IProcessingCallback* processing, IPagesProcessingCallback* pagesProcessing,
+                         IBatchAddImagesCallback* addImages, IScanningCallback* scanning);
     CBatchProcessUI* GetUI() const { return ui.Ptr(); }
     CTABatchCallbacks* TABatchCallbacks() const { return callbacks.Ptr(); }
     CUITAContextParams& UITAContextParams() { return uiParams; }
@@ -56,6 +60,10 @@ private:
     PObj::CPtr<IBatchAddImagesCallback> addImagesCallback;
     PObj::CPtr<IPagesProcessingCallback> pagesProcessingCallback;
     PObj::CPtr<CTABatchCallbacks> callbacks;
+    PObj::CPtr<IProcessingCallback> runProcessing;
+    PObj::CPtr<IPagesProcessingCallback> runPagesProcessing;
+    PObj::CPtr<IBatchAddImagesCallback> runAddImages;
+    PObj::CPtr<IScanningCallback> runScanning;
     PObj::CPtr<CBatchProcessUI> ui;
     CUITAContextParams uiParams;
     XML::CXmlDocument reportDocument;
@@ -237,7 +245,8 @@ class VQAPPCORE_API ITAExecutionFactory {
 public:
     virtual ~ITAExecutionFactory() {}
     virtual CTAExecutor* CreateExecutor() = 0;
-    virtual PObj::CPtr<CTABatchCallbacks> CreateBatchCallbacks(CBatchProcessUI* ui) = 0;
+    // The batch callbacks over the display; by default the system's own.
+    virtual PObj::CPtr<CTABatchCallbacks> CreateBatchCallbacks(CBatchProcessUI* ui);
     // Told the title of every simple batch process that starts.
     virtual void NotifySimpleBatchProcess(const PObj::CUnicodeString&) {}
 };

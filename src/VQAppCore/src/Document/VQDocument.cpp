@@ -163,24 +163,6 @@ VQDocument* GetDocumentDelegate()
 
 // --- the page list's side ---
 
-void CPacketWrapper::SetPageProgressPos(IBatchPage* page, int position)
-{
-    if (GetSortIndexByPage(page) == -1)
-        return;
-    progressMarks[page] = position;
-}
-
-int CPacketWrapper::GetPageProgressPos(const IBatchPage* page) const
-{
-    const auto found = progressMarks.find(page);
-    return found == progressMarks.end() ? -1 : found->second;
-}
-
-void CPacketWrapper::ResetAllProgress()
-{
-    progressMarks.clear();
-}
-
 VQDocument* CPacketWrapper::GetDocumentDelegate() const
 {
     return static_cast<VQDocument*>(documentObject.get());
@@ -193,7 +175,6 @@ void CPacketWrapper::SetDocumentDelegate(VQDocument* document)
 
 void CPacketWrapper::resetDocumentDelegate()
 {
-    progressMarks.clear();
     documentObject = nullptr;
     if (batch && HasPacketDoc())
         documentObject = NSRef<NSObject>::adopt(new VQDocument(GetPacketDoc(), this));
@@ -205,9 +186,4 @@ void CMainFrame::SetProgressPercentage(int percent)
 {
     if (VQDocument* document = batchView.GetDocumentDelegate())
         document->setProgress(percent);
-}
-
-void CMainFrame::SetProgressMessage(const PObj::CUnicodeString& text)
-{
-    traceLine("SetProgressMessage " + std::string(PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr()));
 }

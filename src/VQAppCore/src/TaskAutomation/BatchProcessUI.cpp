@@ -93,7 +93,7 @@ void CProcessMessagesAggregator::AddPath(const PObj::CUnicodeString&)
 
 // --- the display ---
 
-CBatchProcessUI::CBatchProcessUI(HWND, const PObj::CUnicodeString&) : attributes(new CProcessAttributes())
+CBatchProcessUI::CBatchProcessUI(HWND, const PObj::CUnicodeString& text) : title(text), attributes(new CProcessAttributes())
 {
     aggregator.Init();
     if (VQDocument* document = GetDocumentDelegate())
@@ -151,11 +151,14 @@ void CBatchProcessUI::OnCloseProgressDialog()
 
 void CBatchProcessUI::ShowProgressDialog(bool show)
 {
+    if (show == progressVisible)
+        return;
+    // Without a document object nothing is shown; the display still knows whether it is meant to be.
+    progressVisible = show;
     VQDocument* document = GetDocumentDelegate();
-    if (show == progressVisible || !document)
+    if (!document)
         return;
     if (show) {
-        progressVisible = true;
         document->setBatchProcess(this);
         trace(L"Show progress window");
         document->setProcessState(1);
@@ -168,7 +171,6 @@ void CBatchProcessUI::ShowProgressDialog(bool show)
         }
         return;
     }
-    progressVisible = false;
     trace(L"Hide progress window");
     if (inModalPart)
         leaveModalPart();
@@ -259,6 +261,7 @@ void CBatchProcessUI::showBeforeMessage(Engine::TWarningSeverity severity)
 void CBatchProcessUI::AddCommonProcessingMessage(const PObj::CUnicodeString& text, Engine::TWarningSeverity severity)
 {
     showBeforeMessage(severity);
+    messages.push_back(CMessage{nullptr, PObj::CUnicodeString(), text, severity});
     if (aggregator.AddProcessingMessage(text, severity))
         updateContextForMessage(severity);
 }
@@ -267,6 +270,7 @@ void CBatchProcessUI::AddPageProcessingMessage(IBatchPage* page, const PObj::CUn
                                                Engine::TWarningSeverity severity, Engine::TBatchPageWarningType type)
 {
     showBeforeMessage(severity);
+    messages.push_back(CMessage{PObj::CPtr<IBatchPage>(page), PObj::CUnicodeString(), text, severity});
     if (aggregator.AddPageProcessingMessage(page, text, severity, type))
         updateContextForMessage(severity);
 }
@@ -274,6 +278,7 @@ void CBatchProcessUI::AddPageProcessingMessage(IBatchPage* page, const PObj::CUn
 void CBatchProcessUI::AddAddImageError(const PObj::CUnicodeString& fileName, const PObj::CUnicodeString& text)
 {
     showBeforeMessage(Engine::WS_Error);
+    messages.push_back(CMessage{nullptr, fileName, text, Engine::WS_Error});
     if (aggregator.AddAddImageError(fileName, text))
         updateContextForMessage(Engine::WS_Error);
 }
@@ -285,6 +290,7 @@ void CBatchProcessUI::AddPath(const PObj::CUnicodeString& path)
 
 void CBatchProcessUI::UpdatePageLinks()
 {
+    pageLinkUpdates++;
     aggregator.UpdatePageLinks();
 }
 
@@ -299,20 +305,22 @@ void CBatchProcessUI::SetProgressBounds(int lower, int upper)
         POBJ_INTERNAL_ERROR();
 }
 
-void CBatchProcessUI::SetProgress(int progress)
+void CBatchProcessUI::SetProgress(int value)
 {
+    progress = value;
     if (VQDocument* document = GetDocumentDelegate())
-        document->setProgress(progress);
+        document->setProgress(value);
 }
 
 int CBatchProcessUI::GetProgress()
 {
     VQDocument* document = GetDocumentDelegate();
-    return document ? static_cast<int>(document->progress()) : 0;
+    return document ? static_cast<int>(document->progress()) : progress;
 }
 
 void CBatchProcessUI::SetSourceText(const PObj::CUnicodeString& text)
 {
+    sourceText = text;
     if (VQDocument* document = GetDocumentDelegate())
         document->setSourceText(toNSString(text).get());
 }
@@ -320,11 +328,12 @@ void CBatchProcessUI::SetSourceText(const PObj::CUnicodeString& text)
 PObj::CUnicodeString CBatchProcessUI::GetSourceText()
 {
     VQDocument* document = GetDocumentDelegate();
-    return document ? fromNSString(document->sourceText()) : PObj::CUnicodeString();
+    return document ? fromNSString(document->sourceText()) : sourceText;
 }
 
 void CBatchProcessUI::SetCommentText(const PObj::CUnicodeString& text)
 {
+    commentText = text;
     if (VQDocument* document = GetDocumentDelegate())
         document->setCommentString(toNSString(text).get());
 }
@@ -332,5 +341,5 @@ void CBatchProcessUI::SetCommentText(const PObj::CUnicodeString& text)
 PObj::CUnicodeString CBatchProcessUI::GetCommentText()
 {
     VQDocument* document = GetDocumentDelegate();
-    return document ? fromNSString(document->commentString()) : PObj::CUnicodeString();
+    return document ? fromNSString(document->commentString()) : commentText;
 }

@@ -44,7 +44,12 @@ const PObj::CError ERR_SH_BATCH_ALREADY_IN_PROCESS = registeredError(
 
 CTAExecuteContext::CTAExecuteContext(CBatchProcessUI* value) : ui(value)
 {
-    callbacks = GetTAExecutionFactory()->CreateBatchCallbacks(value);
+    if (value) {
+        callbacks = GetTAExecutionFactory()->CreateBatchCallbacks(value);
+        if (callbacks)
+            SetRunCallbacks(callbacks->ProcessingCallback(), callbacks->PagesProcessingCallback(),
+                            callbacks->AddImagesCallback(), callbacks->ScanningCallback());
+    }
     reportRoot = reportDocument.SetRootElement(L"report");
 }
 
@@ -73,28 +78,31 @@ void CTAExecuteContext::SetPages(const CBatchPagesArray& value)
 
 IProcessingCallback* CTAExecuteContext::ProcessingCallback()
 {
-    if (processingCallback)
-        return processingCallback.Ptr();
-    return callbacks ? callbacks->ProcessingCallback() : nullptr;
+    return processingCallback ? processingCallback.Ptr() : runProcessing.Ptr();
 }
 
 IBatchAddImagesCallback* CTAExecuteContext::AddImagesCallback()
 {
-    if (addImagesCallback)
-        return addImagesCallback.Ptr();
-    return callbacks ? callbacks->AddImagesCallback() : nullptr;
+    return addImagesCallback ? addImagesCallback.Ptr() : runAddImages.Ptr();
 }
 
 IPagesProcessingCallback* CTAExecuteContext::PagesProcessingCallback()
 {
-    if (pagesProcessingCallback)
-        return pagesProcessingCallback.Ptr();
-    return callbacks ? callbacks->PagesProcessingCallback() : nullptr;
+    return pagesProcessingCallback ? pagesProcessingCallback.Ptr() : runPagesProcessing.Ptr();
 }
 
 IScanningCallback* CTAExecuteContext::ScanningCallback()
 {
-    return callbacks ? callbacks->ScanningCallback() : nullptr;
+    return runScanning.Ptr();
+}
+
+void CTAExecuteContext::SetRunCallbacks(IProcessingCallback* processing, IPagesProcessingCallback* pagesProcessing,
+                                        IBatchAddImagesCallback* addImages, IScanningCallback* scanning)
+{
+    runProcessing = processing;
+    runPagesProcessing = pagesProcessing;
+    runAddImages = addImages;
+    runScanning = scanning;
 }
 
 XERCES_CPP_NAMESPACE::DOMElement* CTAExecuteContext::GetReportRoot()
@@ -104,31 +112,22 @@ XERCES_CPP_NAMESPACE::DOMElement* CTAExecuteContext::GetReportRoot()
 
 void CTAExecuteContext::SetProcessingCallback(IProcessingCallback* callback)
 {
-    if (callbacks && callback == callbacks->ProcessingCallback())
-        processingCallback.Release();
-    else
-        processingCallback = callback;
+    processingCallback = callback == runProcessing.Ptr() ? nullptr : callback;
 }
 
 void CTAExecuteContext::SetAddImagesCallback(IBatchAddImagesCallback* callback)
 {
-    if (callbacks && callback == callbacks->AddImagesCallback())
-        addImagesCallback.Release();
-    else
-        addImagesCallback = callback;
+    addImagesCallback = callback == runAddImages.Ptr() ? nullptr : callback;
 }
 
 void CTAExecuteContext::SetPagesProcessingCallback(IPagesProcessingCallback* callback)
 {
-    if (callbacks && callback == callbacks->PagesProcessingCallback())
-        pagesProcessingCallback.Release();
-    else
-        pagesProcessingCallback = callback;
+    pagesProcessingCallback = callback == runPagesProcessing.Ptr() ? nullptr : callback;
 }
 
 bool CTAExecuteContext::IsCancelled()
 {
-    return ui->IsCancelled();
+    return ui && ui->IsCancelled();
 }
 
 void CTAExecuteContext::UpdateProcessingDialog()

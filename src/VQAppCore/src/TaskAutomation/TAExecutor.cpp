@@ -16,6 +16,7 @@
 #include "VQAppCore/DebugOptions.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/MainFrame.h"
+#include "VQAppCore/TABatchCallbacks.h"
 
 namespace {
 
@@ -27,63 +28,10 @@ constexpr UINT PlainMessageType = 0;
 
 ITAExecutionFactory* installedFactory = nullptr;
 
-// The system's own factory: its executors, and batch callbacks that show what the engine reports
-// on the process's display.
-class CDefaultBatchCallbacks : public CTABatchCallbacks {
-public:
-    explicit CDefaultBatchCallbacks(CBatchProcessUI* ui) : ui(ui) {}
-
-    void PumpMessages() override { CMessageLoop::PumpMessages(); }
-    bool IsCancelled() override { return ui && ui->IsCancelled(); }
-    void ReportPercentage(int percent) override
-    {
-        if (ui && percent >= 0)
-            ui->SetProgress(percent);
-    }
-    void NotifyProcessingMessage(const PObj::CUnicodeString& text, Engine::TWarningSeverity severity) override
-    {
-        if (ui)
-            ui->AddCommonProcessingMessage(text, severity);
-    }
-    void NotifyProcessingStart() override {}
-    void NotifyProcessingEnd() override {}
-    void ReportPagesProcessingProgress(int, int) override {}
-    void NotifyBeginProcessingPage(IBatchPage*) override {}
-    void NotifyEndProcessingPage(IBatchPage*) override {}
-    void NotifyPageProcessingMessage(IBatchPage* page, const PObj::CUnicodeString& text,
-                                     Engine::TWarningSeverity severity, Engine::TBatchPageWarningType type) override
-    {
-        if (ui)
-            ui->AddPageProcessingMessage(page, text, severity, type);
-    }
-    void ReportPageProcessRect(IBatchPage*, int, const PObj::CRect&) override {}
-    void ReportPagePercentage(IBatchPage*, int) override {}
-    void ReportProcessingProgress(int, int, int, int) override {}
-    void ReportAddImageError(const PObj::CUnicodeString& file, const PObj::CUnicodeString& text) override
-    {
-        if (ui)
-            ui->AddAddImageError(file, text);
-    }
-    bool RequestPasswordCallback(const PObj::CUnicodeString&, PObj::CUnicodeString&, bool) override { return false; }
-    void GetPagesToOpen(const PObj::CUnicodeString&, const PObj::CUnicodeString&, PObj::CArray<int>&) override {}
-    void OnScanStart() override {}
-    void OnImageScanned(const PObj::CUnicodeString&) override {}
-    void OnScanComplete() override {}
-    bool OnChangeRecognizingOptions(bool changed) override { return changed; }
-    void SetCurrentOperation(CTAOperation*) override {}
-    void UpdateProcessDialog() override {}
-
-private:
-    CBatchProcessUI* ui;
-};
-
+// The system's own factory.
 class CDefaultExecutionFactory : public ITAExecutionFactory {
 public:
     CTAExecutor* CreateExecutor() override { return new CTAExecutor(); }
-    PObj::CPtr<CTABatchCallbacks> CreateBatchCallbacks(CBatchProcessUI* ui) override
-    {
-        return PObj::CPtr<CTABatchCallbacks>(new CDefaultBatchCallbacks(ui));
-    }
 };
 
 CDefaultExecutionFactory defaultFactory;
@@ -106,6 +54,11 @@ PObj::CUnicodeString newReportFile()
 }  // namespace
 
 // --- the factory ---
+
+PObj::CPtr<CTABatchCallbacks> ITAExecutionFactory::CreateBatchCallbacks(CBatchProcessUI* ui)
+{
+    return PObj::CPtr<CTABatchCallbacks>(new CTABatchCallbacks(ui));
+}
 
 ITAExecutionFactory* SetTAExecutionFactory(ITAExecutionFactory* factory)
 {
@@ -407,7 +360,7 @@ bool CTAExecutor::doExecute()
         PObj::CMessageHandlerSwitcher switcher(&handler);
         context->SetProcessingCallback(savedCallback.Ptr());
         CTAOperation* operation = scenario.Operation(index);
-        if (step == 0)
+        if (step == 0 && context->TABatchCallbacks())
             context->TABatchCallbacks()->SetCurrentOperation(operation);
         do {
             if (operation->Execute(step, context.Ptr())) {

@@ -1,18 +1,8 @@
-// Scenarios, their operations and settings, the batch-process lock and the running classes' idle
-// forms.
+// Scenarios, their operations and settings.
 #include "VQAppCore/TaskAutomation.h"
 
 #include "PObj/Base.h"
 #include "PObj/Messages.h"
-
-const PObj::CError ERR_SH_BATCH_ALREADY_IN_PROCESS(L"ERR_SH_BATCH_ALREADY_IN_PROCESS");
-
-namespace {
-
-ITAExecutionFactory* executionFactory = nullptr;
-int batchProcessLocks = 0;
-
-}  // namespace
 
 CTAOperation* CTAScenario::AddByType(TTAOperationType type, int position)
 {
@@ -21,6 +11,8 @@ CTAOperation* CTAScenario::AddByType(TTAOperationType type, int position)
         return nullptr;
     }
     CTAOperation* operation = CreateTAOperationByType(type);
+    if (!operation)
+        return nullptr;
     if (position == -1)
         operations.Add(operation);
     else
@@ -29,7 +21,7 @@ CTAOperation* CTAScenario::AddByType(TTAOperationType type, int position)
     return operation;
 }
 
-CTAOperation* CTAScenario::GetOperation(int index) const
+CTAOperation* CTAScenario::Operation(int index) const
 {
     if (index < 0 || index >= operations.Size()) {
         POBJ_INTERNAL_ERROR();
@@ -38,10 +30,60 @@ CTAOperation* CTAScenario::GetOperation(int index) const
     return operations[index];
 }
 
+void CTAScenario::Add(CTAOperation* operation)
+{
+    if (!operation) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    operations.Add(operation);
+    last = operation;
+}
+
+void CTAScenario::InsertAt(CTAOperation* operation, int index)
+{
+    if (!operation || index < 0 || index > operations.Size()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    operations.InsertAt(operation, index);
+    last = operation;
+}
+
+CTAOperation* CTAScenario::DetachAt(int index)
+{
+    CTAOperation* operation = Operation(index);
+    operations.DetachAt(index);
+    if (operation == last)
+        last = nullptr;
+    return operation;
+}
+
+void CTAScenario::DeleteAt(int index)
+{
+    delete DetachAt(index);
+}
+
 void CTAScenario::DeleteAll()
 {
     last = nullptr;
     operations.DeleteAll();
+}
+
+int CTAScenario::FindFirstByType(TTAOperationType type) const
+{
+    for (int i = 0; i < operations.Size(); i++)
+        if (operations[i]->GetType() == type)
+            return i;
+    return -1;
+}
+
+int CTAScenario::FindLastByType(TTAOperationType type) const
+{
+    for (int i = operations.Size() - 1; i >= 0; i--)
+        if (operations[i]->GetType() == type)
+            return i;
+    return -1;
 }
 
 void CTAScenario::CopyScenario(const CTAScenario& source, CTAScenario& target)
@@ -56,94 +98,8 @@ void CTAScenario::CopyScenario(const CTAScenario& source, CTAScenario& target)
     }
 }
 
-CBatchProcessLock::CBatchProcessLock()
+void CTAScenario::DoDataExchage(XERCES_CPP_NAMESPACE::DOMElement*, IXMLDDXObject::TMode)
 {
-    batchProcessLocks++;
-}
-
-CBatchProcessLock::~CBatchProcessLock()
-{
-    batchProcessLocks--;
-}
-
-bool CBatchProcessLock::IsInProcess()
-{
-    return batchProcessLocks > 0;
-}
-
-void CBatchProcessLock::CheckInProcess()
-{
-    if (IsInProcess())
-        PObj::GenerateCheck(ERR_SH_BATCH_ALREADY_IN_PROCESS);
-}
-
-CBatchProcessUI::CBatchProcessUI(const PObj::CUnicodeString& text) : text(text) {}
-
-void CBatchProcessUI::ShowExecuteReport(bool)
-{
-    shownReports++;
-}
-
-CTAExecutor* CTAExecutor::Create()
-{
-    if (executionFactory)
-        return executionFactory->CreateExecutor();
-    return new CTAExecutor();
-}
-
-void CTAExecutor::Init(const CTAScenario&, const PObj::CUnicodeString&, TTAProgressMode, const CBatchPagesArray&)
-{
-    // Scenarios run once the task-automation module provides its executor.
+    // The XML form goes through the operations' settings exchange with the library.
     POBJ_INTERNAL_ERROR();
-}
-
-bool CTAExecutor::Execute()
-{
-    POBJ_INTERNAL_ERROR();
-    return true;
-}
-
-CTAExecuteContext* CTAExecutor::GetExecuteContext() const
-{
-    if (!context)
-        POBJ_INTERNAL_ERROR();
-    return context.Ptr();
-}
-
-void CTAExecutor::ReleaseContext()
-{
-    context.Release();
-}
-
-void CTAExecutor::DenyUpdateProgressMessage()
-{
-    if (context && context->GetUI())
-        context->GetUI()->ChangeAttributes(0, CBatchProcessUI::A_DenyUpdateProgressMessage);
-}
-
-ITAExecutionFactory* SetTAExecutionFactory(ITAExecutionFactory* factory)
-{
-    ITAExecutionFactory* previous = executionFactory;
-    executionFactory = factory;
-    return previous;
-}
-
-ITAExecutionFactory* GetTAExecutionFactory()
-{
-    return executionFactory;
-}
-
-CSimpleBatchProcess::CSimpleBatchProcess(const PObj::CUnicodeString& text, int value)
-{
-    if (!executionFactory)
-        POBJ_INTERNAL_ERROR();
-    ui = executionFactory->CreateSimpleProcessUI(text, value);
-    callbacks = executionFactory->CreateBatchCallbacks(ui.Ptr());
-    lock = new CBatchProcessLock();
-}
-
-CSimpleBatchProcess::~CSimpleBatchProcess()
-{
-    delete lock;
-    delete callbacks;
 }
