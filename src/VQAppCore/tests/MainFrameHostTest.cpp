@@ -1,5 +1,6 @@
 // The main frame's titles, its idle answer and progress, and the user-interface callback of the
 // engine's session with its simple progress dialogs.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,9 @@
 #include "Cocoa/NSString.h"
 #include "Engine/Session.h"
 #include "ShellTools/LongOperation.h"
+#include "VQAppCore/DocumentSettings.h"
 #include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/StatisticsStore.h"
 #include "VQAppCore/ShellUICallback.h"
 
 // Stands for the Cocoa document object: records the messages it takes and, like the document, shows
@@ -255,6 +258,28 @@ TEST_F(MainFrameHostTest, TheApplicationMayCloseOnlyWhenIdle)
         EXPECT_EQ(app->OnAppExit(), 0);
     }
     EXPECT_EQ(app->OnAppExit(), 1);
+}
+
+TEST_F(MainFrameHostTest, AQuickTaskRunsItsScenarioOnTheDocument)
+{
+    struct Case {
+        int id;
+        const wchar_t* format;
+    };
+    for (const Case& c : std::vector<Case>{{1, VQParameterExportFormatPdf}, {25, VQParameterExportFormatPdf},
+                                           {2, VQParameterExportFormatWord}, {10, VQParameterExportFormatTxt},
+                                           {36, VQParameterExportFormatHtml}, {7, nullptr}, {13, nullptr}})
+        EXPECT_EQ(CMainFrame::scenatioToStatisticFormat(c.id), c.format) << c.id;
+
+    frame->SetImageEditPaneVisible(true);
+    EXPECT_TRUE(frame->RunQuickTaskScenario(QTS_OpenToPdf, nullptr));
+    ASSERT_EQ(factory.recording.Runs.size(), 1u);
+    const std::vector<int> types = factory.recording.Runs[0].Types();
+    EXPECT_NE(std::find(types.begin(), types.end(), TAOT_Export), types.end()) << ::testing::PrintToString(types);
+    EXPECT_FALSE(frame->IsImageEditPaneVisible()) << "the image editor is hidden for the task";
+    EXPECT_FALSE(VQDocumentSettings::instance()->qtRunning());
+    const std::vector<std::string>& trace = frame->GetTrace();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "StatBeginQT format"), trace.end());
 }
 
 TEST_F(MainFrameHostTest, EntryPointsOfTheDesktopFrameAreInternalErrors)

@@ -13,6 +13,7 @@
 #include "PObj/Geometry.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
+#include "VQAppCore/QuickTasks.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
 class IBoxImageView;
@@ -239,6 +240,18 @@ public:
     void SetProgressMessage(const PObj::CUnicodeString& text);
     // The page overview, when the frame has one: none here.
     IOverView* GetOverViewInterface() const { return nullptr; }
+
+public:
+    // Runs the quick task with the capture device (a Cocoa device wrapper, or null) on the
+    // document: its scenario from the quick-tasks manager, with the import settings of the untitled
+    // document's options. Answers true, also when the task gave no scenario (then nothing runs).
+    bool RunQuickTaskScenario(TQTScenaios scenario, NSObject* device);
+    // The statistics name of a quick task's export format; null for a task without one.
+    static const wchar_t* scenatioToStatisticFormat(int scenario);
+    CQuickTasksManager& GetQuickTasksManager() { return quickTasks; }
+
+private:
+    CQuickTasksManager quickTasks;
 };
 
 // Shows the progress of long operations modally while it lives.
