@@ -12,7 +12,7 @@
 #include "Engine/Session.h"
 #include "PObj/ApplicationFolders.h"
 #include "PObj/TempFile.h"
-#include "PelmUI/ViewSettings.h"
+#include "PelmUI/Services.h"
 #include "Toolset/Diagnostics/Log.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/ShellSettings.h"
@@ -176,7 +176,8 @@ public:
     void LoadMorphologyEngine() override { PObj::GenerateCheck(PObj::CError(L"ERR_SH_REINSTALL_PELMARK")); }
     void UnloadMorphologyEngine() override {}
     void SetUserDictionariesFolder(const PObj::CUnicodeString&) override {}
-    PObj::CUnicodeString GetUserDictionariesFolder() override { return PObj::CUnicodeString(); }
+    PObj::CUnicodeString GetUserDictionariesFolder() const override { return PObj::CUnicodeString(); }
+    void GetUserDictionaries(PObj::CArray<PObj::CUnicodeString>&) const override {}
 };
 
 TEST_F(AppStartupTest, AFailureAfterTheResourcesIsShownAsAWarningAndTheStartAnswersFalse)

@@ -19,7 +19,7 @@
 #include "PObj/PortLayer.h"
 #include "PObj/ShellPortCalls.h"
 #include "PObj/TempFile.h"
-#include "PelmUI/ViewSettings.h"
+#include "PelmUI/Services.h"
 #include "Toolset/Cocoa/CocoaExtensions.h"
 #include "Toolset/Diagnostics/ApplicationDebug.h"
 #include "Toolset/Interfaces/DelayLoadProfile.h"
