@@ -15,6 +15,7 @@
 #include "PelmUI/Services.h"
 #include "Toolset/Diagnostics/Log.h"
 #include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/ShellUICallback.h"
 
@@ -66,6 +67,8 @@ TEST_F(AppStartupTest, TheStartAndTheShutDownRunTheirStepsInOrder)
     CMainFrame* frame = GetMainFrame();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(frame->IsCreated());
+    ASSERT_NE(frame->GetOwnPacketCmdTarget(), nullptr);
+    EXPECT_EQ(GetPacketCmdTarget(), static_cast<IPacketDocCmdTarget*>(frame->GetOwnPacketCmdTarget()));
     PObj::CPtr<IUserSession> session = PObj::CreateObject<IUserSession>(L"Engine.UserSession");
     EXPECT_EQ(session->GetUICallback(), static_cast<IUICallback*>(frame->GetUICallback()));
     EXPECT_EQ(Narrow(session->GetScanDialogTitle()), "Zarvo Pelmark Scanning");
@@ -94,6 +97,7 @@ TEST_F(AppStartupTest, TheStartAndTheShutDownRunTheirStepsInOrder)
     // callback it had before.
     Stop();
     EXPECT_EQ(GetMainFrame(), nullptr);
+    EXPECT_EQ(GetPacketCmdTarget(), nullptr);
     EXPECT_EQ(session->GetUICallback(), nullptr);
 }
 

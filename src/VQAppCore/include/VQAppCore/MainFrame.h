@@ -4,6 +4,7 @@
 // holds the page attached to the page views, or the page shown as one that could not be opened.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +21,8 @@ class IBoxImageView;
 class IZoomView;
 class IEditorView;
 class CShellUICallback;
+class CPacketDoc;
+class CPacketDocCmdTarget;
 class IOverView;
 
 // The page list of the main frame; it follows the changes of the batch's page list.
@@ -251,9 +254,14 @@ public:
     // The statistics name of a quick task's export format; null for a task without one.
     static const wchar_t* scenatioToStatisticFormat(int scenario);
     CQuickTasksManager& GetQuickTasksManager() { return quickTasks; }
+    // Makes the document's command target over the document and registers it as the process's
+    // (GetPacketCmdTarget) while the frame lives; a target registered already is kept.
+    void CreatePacketCmdTarget(CPacketDoc* document);
+    CPacketDocCmdTarget* GetOwnPacketCmdTarget() const { return packetCmdTarget.get(); }
 
 private:
     CQuickTasksManager quickTasks;
+    std::unique_ptr<CPacketDocCmdTarget> packetCmdTarget;
 };
 
 // Shows the progress of long operations modally while it lives.

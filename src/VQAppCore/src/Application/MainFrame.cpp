@@ -7,6 +7,7 @@
 #include "VQAppCore/DocumentDelegate.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/PelmApp.h"
 #include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/ShellUICallback.h"
@@ -160,6 +161,8 @@ CMainFrame::~CMainFrame()
             e->Delete();
         }
     }
+    if (packetCmdTarget && GetPacketCmdTarget() == packetCmdTarget.get())
+        SetPacketCmdTarget(nullptr);
     if (GetMainFrame() == this)
         SetMainFrame(nullptr);
 }

@@ -362,6 +362,8 @@ void CPelmApp::createMainFrame()
     }
     if (!frame->IsCreated())
         frame->Create();
+    if (document)
+        frame->CreatePacketCmdTarget(document);
     SetMainFrame(frame);
 }
 

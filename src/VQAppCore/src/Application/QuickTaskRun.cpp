@@ -8,6 +8,7 @@
 #include "VQAppCore/ImportSettings.h"
 #include "VQAppCore/MainFrame.h"
 #include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/PacketOptions.h"
 #include "VQAppCore/ShellStatistic.h"
 #include "VQAppCore/StatisticsStore.h"
@@ -99,4 +100,12 @@ bool CMainFrame::RunQuickTaskScenario(TQTScenaios id, NSObject* device)
         VQDocumentSettings::instance()->setQtRunning(false);
     }
     return true;
+}
+
+void CMainFrame::CreatePacketCmdTarget(CPacketDoc* document)
+{
+    if (packetCmdTarget || GetPacketCmdTarget())
+        return;
+    packetCmdTarget.reset(new CPacketDocCmdTarget(document));
+    SetPacketCmdTarget(packetCmdTarget.get());
 }
