@@ -1,4 +1,6 @@
-// The messages to the Cocoa document object of the main window.
+// The messages to the Cocoa document object of the main window. They go by name, so that any
+// document object that answers them by name takes them; a document class that takes them as its own
+// methods is called here directly instead.
 #include "VQAppCore/DocumentDelegate.h"
 
 #include "Cocoa/NSNumber.h"
