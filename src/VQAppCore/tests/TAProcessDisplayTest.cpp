@@ -335,22 +335,28 @@ TEST_F(TAProcessDisplayTest, TheDialogCreatorAsksForPasswords)
     EXPECT_EQ(2u, NSAlertResponder::questions().size());
 }
 
-TEST_F(TAProcessDisplayTest, TheDocumentObjectLivesWithTheBatch)
+TEST_F(TAProcessDisplayTest, TheDisplayFindsTheDocumentObjectOfThePageList)
 {
-    EXPECT_EQ(nullptr, GetDocumentDelegate());
     CreateWithPages(1);
-    VQDocument* made = GetDocumentDelegate();
-    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(nullptr, GetVQDocument());
+    // Another object installed as the document object is not a VQDocument.
+    NSRef<NSObject> other = NSMake<NSObject>();
+    frame.GetBatchView()->SetDocumentDelegate(other.get());
+    EXPECT_EQ(nullptr, GetVQDocument());
+    NSRef<VQDocument> made = NSRef<VQDocument>::adopt(new VQDocument(document, frame.GetBatchView()));
+    frame.GetBatchView()->SetDocumentDelegate(made.get());
+    EXPECT_EQ(made.get(), GetVQDocument());
     EXPECT_EQ(document, made->packetDoc());
-    EXPECT_EQ(frame.GetBatchView(), made->packetWrapper());
     EXPECT_EQ(0, made->documentStatusType());
     // A display made now registers with it.
     PObj::CPtr<CBatchProcessUI> ui(new CBatchProcessUI(nullptr, L"Run"));
     EXPECT_EQ(ui.Ptr(), made->batchProcess());
     ui.Release();
     EXPECT_EQ(nullptr, made->batchProcess());
-    ASSERT_TRUE(document->CloseBatch(false));
-    EXPECT_EQ(nullptr, GetDocumentDelegate());
+    // The main frame's messages by name reach it.
+    frame.SetProgressPercentage(55);
+    EXPECT_EQ(55, made->progress());
+    frame.GetBatchView()->SetDocumentDelegate(nullptr);
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { VQDocument none(nullptr, frame.GetBatchView()); }));
 }
 

@@ -10,28 +10,11 @@
 #include "Engine/EngineTypes.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
+#include "VQAppCore/ProcessPane.h"
 #include "VQAppCore/VQAppCoreBase.h"
 #include "Wemu/MessageLoop.h"
 
 class IBatchPage;
-class IProcessPaneCallback;
-
-enum TProcessPaneState : int { PPS_Idle = 0, PPS_Running = 1 };
-
-// What a running process shows: a progress from 0 to 100, a title and a status line.
-class VQAPPCORE_API IProcessPane : public virtual PObj::IObject {
-public:
-    ~IProcessPane() override {}
-    virtual void SetProgressBounds(int lower, int upper) = 0;
-    virtual void SetProgress(int progress) = 0;
-    virtual int GetProgress() = 0;
-    virtual void SetSourceText(const PObj::CUnicodeString& text) = 0;
-    virtual PObj::CUnicodeString GetSourceText() = 0;
-    virtual void SetCommentText(const PObj::CUnicodeString& text) = 0;
-    virtual PObj::CUnicodeString GetCommentText() = 0;
-    virtual void SetState(TProcessPaneState state) = 0;
-    virtual void SetProcessPaneCallback(IProcessPaneCallback* callback) = 0;
-};
 
 // Clicks on the links of the message pane.
 class VQAPPCORE_API IProcessMessagePaneLinkCallback {
@@ -142,11 +125,11 @@ public:
 
     void SetProgressBounds(int lower, int upper) override;
     void SetProgress(int progress) override;
-    int GetProgress() override;
+    int GetProgress() const override;
     void SetSourceText(const PObj::CUnicodeString& text) override;
-    PObj::CUnicodeString GetSourceText() override;
+    PObj::CUnicodeString GetSourceText() const override;
     void SetCommentText(const PObj::CUnicodeString& text) override;
-    PObj::CUnicodeString GetCommentText() override;
+    PObj::CUnicodeString GetCommentText() const override;
     void SetState(TProcessPaneState) override {}
     void SetProcessPaneCallback(IProcessPaneCallback*) override {}
 

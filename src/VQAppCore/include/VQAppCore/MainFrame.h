@@ -4,19 +4,25 @@
 // holds the page attached to the page views, or the page shown as one that could not be opened.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "Cocoa/NSObject.h"
 #include "Engine/Batch.h"
+#include "PObj/Geometry.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
+#include "VQAppCore/QuickTasks.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
 class IBoxImageView;
 class IZoomView;
 class IEditorView;
+class CShellUICallback;
+class CPacketDoc;
+class CPacketDocCmdTarget;
 class IOverView;
 class VQDocument;
 
@@ -50,6 +56,10 @@ public:
     void NotifyBatchPagesAdded(const CBatchPagesArray&) override { ReloadPages(); }
     void NotifyBatchPagesChanged(const CBatchPagesArray&) override { ReloadPages(); }
 
+    // The Cocoa document object of the main window (VQDocument), retained; null when none is set.
+    NSObject* GetDocumentDelegate() const { return documentDelegate.get(); }
+    void SetDocumentDelegate(NSObject* delegate) { documentDelegate = NSRef<NSObject>::retain(delegate); }
+
 private:
     void advise(bool on);
 
@@ -57,6 +67,7 @@ private:
     CBatchPagesArray pages;
     std::unordered_map<const IBatchPage*, int> positions;
     CBatchPagesArray selection;
+    NSRef<NSObject> documentDelegate;
 
 public:
     // The progress mark shown on a page's item (-1 none; pages not in the list are left alone).
@@ -64,20 +75,12 @@ public:
     int GetPageProgressPos(const IBatchPage* page) const;
     // Every item's mark becomes -1.
     void ResetAllProgress();
-    // The Cocoa document object of the attached batch, made when a batch is attached while the
-    // application has a document; null without.
-    VQDocument* GetDocumentDelegate() const;
-    // Replaces the document object (a test installs a recording one); null drops it.
-    void SetDocumentDelegate(VQDocument* document);
     // The numbers of the pages scrolled to, in order (the recent ones).
     const std::vector<int>& GetScrollTrace() const { return scrolls; }
 
 private:
-    void resetDocumentDelegate();
-
     std::unordered_map<const IBatchPage*, int> progressMarks;
     std::vector<int> scrolls;
-    NSRef<NSObject> documentObject;
 };
 
 class VQAPPCORE_API CRedactionSynchronizer {
@@ -131,8 +134,10 @@ public:
     IZoomView* GetZoomViewInterface() const { return nullptr; }
     IEditorView* GetEditorView() const { return nullptr; }
 
+    // Stores the document title and sends the new main title.
     void SetDocumentTitle(const PObj::CUnicodeString& title);
-    const PObj::CUnicodeString& GetDocumentTitle() const { return title; }
+    // The Cocoa document window's title; without a document object, the document title stored.
+    PObj::CUnicodeString GetDocumentTitle() const;
 
     void OpenPageViews(int viewMode);
     void ClosePageViews();
@@ -164,6 +169,64 @@ public:
     const std::vector<std::string>& GetTrace() const { return trace; }
     void ClearTrace() { trace.clear(); }
 
+    // --- life cycle ---
+    // Makes the user-interface callback and attaches it to the engine's user session.
+    void Create();
+    bool IsCreated() const { return uiCallback.Ptr() != nullptr; }
+    CShellUICallback* GetUICallback() const { return uiCallback.Ptr(); }
+
+    // --- title ---
+    // "document [page] - application", "document - application" without a current page, the
+    // application title alone without a document title or an open batch.
+    PObj::CUnicodeString GetMainTitle() const;
+    const PObj::CUnicodeString& GetApplicationTitle() const { return applicationTitle; }
+    // Sends the main title to the Cocoa document object.
+    void UpdateTitle();
+    void ResetTitle() { UpdateTitle(); }
+
+    // --- progress ---
+    // The document's processing display.
+    void ShowProgressDialog(bool show);
+    // The document object's progress percentage.
+    void SetProgressPercentage(int percentage);
+    void ShowProgressBar(bool) {}
+    NSObject* GetProcessController() const { return nullptr; }
+
+    // Whether the application may close now: not while a long operation runs, the window is
+    // disabled or a document process runs. It closes nothing itself.
+    bool CloseApplicationIfIdle();
+    bool IsWindowEnabled() const { return true; }
+    void SetFocus() {}
+
+    // --- Cocoa bridges ---
+    void MaximizeImageView();
+    void ShowImageEditPane();
+    void MaximizeTextView();
+    // The capture device of the quick task (retained), or null.
+    void SetCurrentDevice(NSObject* device) { currentDevice = NSRef<NSObject>::retain(device); }
+    NSObject* CurrentDevice() const { return currentDevice.get(); }
+
+    // --- entry points that only write a trace line ---
+    void ActivateImageView();
+    void UpdateImageEditPaneOnPageChange();
+    void SetLastExportCommand(unsigned id);
+
+    // --- entry points this platform does not offer: each is an internal error ---
+    void ActivateLastActivePane();
+    bool HasPane(int pane) const;
+    bool HasPanes() const;
+    void ResetToolbars(bool);
+    void ForceUpdateUI();
+    void ReloadMenu();
+    void OnApplicationInitComplete();
+    void CreateLayout();
+    void ShowOrCloseApplication();
+    bool IsQuickTaskPaneShown() const;
+    void ShowOptionsEditor();
+    void ShowLanguageEditor();
+    void ShowTooltip(const PObj::CUnicodeString& text, const PObj::CPoint& point);
+    void HideTooltip();
+
 private:
     void traceLine(const std::string& line);
 
@@ -172,17 +235,34 @@ private:
     bool imageEditPaneVisible = false;
     bool textViewVisible = false;
     std::vector<std::string> trace;
+    PObj::CPtr<CShellUICallback> uiCallback;
+    PObj::CUnicodeString applicationTitle;
+    NSRef<NSObject> currentDevice;
 
 public:
-    // Passes the percentage to the Cocoa document's progress.
-    void SetProgressPercentage(int percent);
     // The main window shows no progress bar of its own in this system.
-    void ShowProgressBar(bool) {}
     bool IsProgressVisible() const { return false; }
     // A trace line only.
     void SetProgressMessage(const PObj::CUnicodeString& text);
     // The page overview, when the frame has one: none here.
     IOverView* GetOverViewInterface() const { return nullptr; }
+
+public:
+    // Runs the quick task with the capture device (a Cocoa device wrapper, or null) on the
+    // document: its scenario from the quick-tasks manager, with the import settings of the untitled
+    // document's options. Answers true, also when the task gave no scenario (then nothing runs).
+    bool RunQuickTaskScenario(TQTScenaios scenario, NSObject* device);
+    // The statistics name of a quick task's export format; null for a task without one.
+    static const wchar_t* scenatioToStatisticFormat(int scenario);
+    CQuickTasksManager& GetQuickTasksManager() { return quickTasks; }
+    // Makes the document's command target over the document and registers it as the process's
+    // (GetPacketCmdTarget) while the frame lives; a target registered already is kept.
+    void CreatePacketCmdTarget(CPacketDoc* document);
+    CPacketDocCmdTarget* GetOwnPacketCmdTarget() const { return packetCmdTarget.get(); }
+
+private:
+    CQuickTasksManager quickTasks;
+    std::unique_ptr<CPacketDocCmdTarget> packetCmdTarget;
 };
 
 // Shows the progress of long operations modally while it lives.

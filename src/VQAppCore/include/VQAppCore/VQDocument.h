@@ -174,6 +174,14 @@ class VQAPPCORE_API VQDocument : public NSObject {
     NSMutableArray* messages(int collection) const;
     NSMutableArray* operationIssues() const { return processMessages.get(); }
 
+    // The window title the application shows.
+    NSString* windowTitle() const { return title.get(); }
+    virtual void setWindowTitle(const NSString* text);
+
+    // Messages sent by name: beginProcessReport, endProcessReport, setProgress:, setWindowTitle:,
+    // windowTitle.
+    bool answersSelector(SEL selector) const override;
+
     // --- plain properties ---
     IDocumentDelegate* delegate() const { return documentDelegate; }
     void setDelegate(IDocumentDelegate* value) { documentDelegate = value; }
@@ -184,7 +192,11 @@ class VQAPPCORE_API VQDocument : public NSObject {
     bool isScanning() const { return scanning; }
     void setIsScanning(bool value) { scanning = value; }
 
+protected:
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override;
+
 private:
+    NSRef<NSString> title;
     CPacketDoc* document;
     CPacketWrapper* wrapper;
     CBatchProcessUI* process = nullptr;
@@ -202,8 +214,9 @@ private:
     int cancels = 0;
 };
 
-// The document object of the main frame's page list, or null.
-VQAPPCORE_API VQDocument* GetDocumentDelegate();
+// The document object of the main frame's page list as a VQDocument (GetDocumentDelegate gives it
+// as an object), or null.
+VQAPPCORE_API VQDocument* GetVQDocument();
 
 // The answer of the password question: 0 a password was given, 1 the file is skipped, 2 cancelled.
 class VQAPPCORE_API CPasswordDialogResult {

@@ -2,6 +2,7 @@
 // and the main frame's progress calls.
 #include "VQAppCore/VQDocument.h"
 
+#include "Cocoa/NSNumber.h"
 #include "Cocoa/NSString.h"
 #include "PObj/Base.h"
 #include "VQAppCore/BatchProcessUI.h"
@@ -34,6 +35,38 @@ VQDocument::VQDocument(CPacketDoc* document, CPacketWrapper* wrapper)
 }
 
 VQDocument::~VQDocument() {}
+
+bool VQDocument::answersSelector(SEL selector) const
+{
+    for (SEL known : {"beginProcessReport", "endProcessReport", "setProgress:", "setWindowTitle:", "windowTitle"})
+        if (sel_isEqual(selector, known))
+            return true;
+    return NSObject::answersSelector(selector);
+}
+
+NSRef<NSObject> VQDocument::answerSelector(SEL selector, NSObject* argument)
+{
+    if (sel_isEqual(selector, "beginProcessReport")) {
+        beginProcessReport();
+    } else if (sel_isEqual(selector, "endProcessReport")) {
+        endProcessReport();
+    } else if (sel_isEqual(selector, "setProgress:")) {
+        if (NSNumber* number = dynamic_cast<NSNumber*>(argument))
+            setProgress(number->integerValue());
+    } else if (sel_isEqual(selector, "setWindowTitle:")) {
+        setWindowTitle(dynamic_cast<NSString*>(argument));
+    } else if (sel_isEqual(selector, "windowTitle")) {
+        return title;
+    } else {
+        return NSObject::answerSelector(selector, argument);
+    }
+    return nullptr;
+}
+
+void VQDocument::setWindowTitle(const NSString* text)
+{
+    title = NSRef<NSString>::retain(const_cast<NSString*>(text));
+}
 
 void VQDocument::setBatchProcess(CBatchProcessUI* value)
 {
@@ -155,35 +188,8 @@ void VQDocument::cleanDocumentMessage()
     setCommentString(NSString::string().get());
 }
 
-VQDocument* GetDocumentDelegate()
+VQDocument* GetVQDocument()
 {
     CMainFrame* frame = GetMainFrame();
-    return frame ? frame->GetBatchView()->GetDocumentDelegate() : nullptr;
-}
-
-// --- the page list's side ---
-
-VQDocument* CPacketWrapper::GetDocumentDelegate() const
-{
-    return static_cast<VQDocument*>(documentObject.get());
-}
-
-void CPacketWrapper::SetDocumentDelegate(VQDocument* document)
-{
-    documentObject = NSRef<NSObject>::retain(document);
-}
-
-void CPacketWrapper::resetDocumentDelegate()
-{
-    documentObject = nullptr;
-    if (batch && HasPacketDoc())
-        documentObject = NSRef<NSObject>::adopt(new VQDocument(GetPacketDoc(), this));
-}
-
-// --- the main frame's progress ---
-
-void CMainFrame::SetProgressPercentage(int percent)
-{
-    if (VQDocument* document = batchView.GetDocumentDelegate())
-        document->setProgress(percent);
+    return frame ? dynamic_cast<VQDocument*>(frame->GetBatchView()->GetDocumentDelegate()) : nullptr;
 }

@@ -48,14 +48,14 @@ int CProcessMessagePaneLinks::ProcessLink(int)
 
 void CProcessMessagesAggregator::Init()
 {
-    if (VQDocument* document = GetDocumentDelegate())
+    if (VQDocument* document = GetVQDocument())
         document->cleanDocumentMessage();
 }
 
 bool CProcessMessagesAggregator::AddProcessingMessage(const PObj::CUnicodeString& text, Engine::TWarningSeverity severity)
 {
     NSRef<CMessageDelegate> message = CMessageDelegate::messageDelegateWithText(toNSString(text).get(), severity);
-    if (VQDocument* document = GetDocumentDelegate())
+    if (VQDocument* document = GetVQDocument())
         document->addMessage(message.get(), 1);
     return true;
 }
@@ -70,7 +70,7 @@ bool CProcessMessagesAggregator::AddPageProcessingMessage(IBatchPage* page, cons
         CPageMessageDelegate::pageMessageDelegateWithText(toNSString(text).get(), severity, type);
     message->setRemoveOnlyOnNewOperation(true);
     message->addPage(PObj::CPtr<IBatchPage>(page));
-    if (VQDocument* document = GetDocumentDelegate())
+    if (VQDocument* document = GetVQDocument())
         document->addMessage(message.get(), 1);
     return true;
 }
@@ -81,7 +81,7 @@ bool CProcessMessagesAggregator::AddAddImageError(const PObj::CUnicodeString& fi
         return AddProcessingMessage(text, Engine::WS_Error);
     NSRef<CFileMessageDelegate> message = CFileMessageDelegate::fileMessageDelegateWithText(
         toNSString(text).get(), Engine::WS_Error, toNSString(fileName).get());
-    if (VQDocument* document = GetDocumentDelegate())
+    if (VQDocument* document = GetVQDocument())
         document->addMessage(message.get(), 1);
     return true;
 }
@@ -96,7 +96,7 @@ void CProcessMessagesAggregator::AddPath(const PObj::CUnicodeString&)
 CBatchProcessUI::CBatchProcessUI(HWND, const PObj::CUnicodeString& text) : title(text), attributes(new CProcessAttributes())
 {
     aggregator.Init();
-    if (VQDocument* document = GetDocumentDelegate())
+    if (VQDocument* document = GetVQDocument())
         document->setBatchProcess(this);
 }
 
@@ -110,7 +110,7 @@ CBatchProcessUI::~CBatchProcessUI()
             e->Delete();
         }
     }
-    VQDocument* document = GetDocumentDelegate();
+    VQDocument* document = GetVQDocument();
     if (document && document->batchProcess() == this)
         document->setBatchProcess(nullptr);
 }
@@ -135,7 +135,7 @@ void CBatchProcessUI::SetCancelled(uint32_t reason)
     }
     attributes->ChangeAttributes(0, reason);
     if (!attributes->HasAttribute(A_ProgressWindowClosed)) {
-        if (VQDocument* document = GetDocumentDelegate()) {
+        if (VQDocument* document = GetVQDocument()) {
             document->cancelProccessReport();
             document->setProcessState(2);
         }
@@ -155,7 +155,7 @@ void CBatchProcessUI::ShowProgressDialog(bool show)
         return;
     // Without a document object nothing is shown; the display still knows whether it is meant to be.
     progressVisible = show;
-    VQDocument* document = GetDocumentDelegate();
+    VQDocument* document = GetVQDocument();
     if (!document)
         return;
     if (show) {
@@ -211,7 +211,7 @@ void CBatchProcessUI::BeginModalPart()
     PObj::CPtr<IUserSession> session = PObj::CreateObject<IUserSession>(L"Engine.UserSession");
     session->BeginLongOperation(PObj::CUnicodeString());
     longOperationBegun = true;
-    if (VQDocument* document = GetDocumentDelegate())
+    if (VQDocument* document = GetVQDocument())
         document->beginModalReport();
 }
 
@@ -222,13 +222,13 @@ void CBatchProcessUI::EndModalPart()
     PObj::CPtr<IUserSession> session = PObj::CreateObject<IUserSession>(L"Engine.UserSession");
     session->EndLongOperation();
     longOperationBegun = false;
-    if (VQDocument* document = GetDocumentDelegate())
+    if (VQDocument* document = GetVQDocument())
         document->endModalReport();
 }
 
 NSModalSession CBatchProcessUI::GetModalSession()
 {
-    VQDocument* document = GetDocumentDelegate();
+    VQDocument* document = GetVQDocument();
     IDocumentDelegate* delegate = document ? document->delegate() : nullptr;
     if (delegate && delegate->respondsToSelector("checkForModalSession"))
         return delegate->checkForModalSession();
@@ -308,38 +308,38 @@ void CBatchProcessUI::SetProgressBounds(int lower, int upper)
 void CBatchProcessUI::SetProgress(int value)
 {
     progress = value;
-    if (VQDocument* document = GetDocumentDelegate())
+    if (VQDocument* document = GetVQDocument())
         document->setProgress(value);
 }
 
-int CBatchProcessUI::GetProgress()
+int CBatchProcessUI::GetProgress() const
 {
-    VQDocument* document = GetDocumentDelegate();
+    VQDocument* document = GetVQDocument();
     return document ? static_cast<int>(document->progress()) : progress;
 }
 
 void CBatchProcessUI::SetSourceText(const PObj::CUnicodeString& text)
 {
     sourceText = text;
-    if (VQDocument* document = GetDocumentDelegate())
+    if (VQDocument* document = GetVQDocument())
         document->setSourceText(toNSString(text).get());
 }
 
-PObj::CUnicodeString CBatchProcessUI::GetSourceText()
+PObj::CUnicodeString CBatchProcessUI::GetSourceText() const
 {
-    VQDocument* document = GetDocumentDelegate();
+    VQDocument* document = GetVQDocument();
     return document ? fromNSString(document->sourceText()) : sourceText;
 }
 
 void CBatchProcessUI::SetCommentText(const PObj::CUnicodeString& text)
 {
     commentText = text;
-    if (VQDocument* document = GetDocumentDelegate())
+    if (VQDocument* document = GetVQDocument())
         document->setCommentString(toNSString(text).get());
 }
 
-PObj::CUnicodeString CBatchProcessUI::GetCommentText()
+PObj::CUnicodeString CBatchProcessUI::GetCommentText() const
 {
-    VQDocument* document = GetDocumentDelegate();
+    VQDocument* document = GetVQDocument();
     return document ? fromNSString(document->commentString()) : commentText;
 }

@@ -214,7 +214,7 @@ CSimpleBatchProcess::CSimpleBatchProcess(const PObj::CUnicodeString& title, bool
     GetTAExecutionFactory()->NotifySimpleBatchProcess(title);
     callbacks = GetTAExecutionFactory()->CreateBatchCallbacks(ui);
     modalState.Begin(ui->GetModalSession());
-    ui->GetProcessPane()->SetState(PPS_Idle);
+    ui->GetProcessPane()->SetState(PPS_None);
     ui->GetProcessPane()->SetSourceText(MSG_SH_PROCESS_COMMENT_DOTTED.Format(&title, 1));
     if (showDialog) {
         ui->ShowProgressDialog(true);

@@ -303,7 +303,7 @@ void CTAExecutor::startProcess()
     step = 0;
     CBatchProcessUI* ui = context->GetUI();
     switch (progressMode) {
-    case TAPM_PageActions: ui->GetProcessPane()->SetState(PPS_Idle); break;
+    case TAPM_PageActions: ui->GetProcessPane()->SetState(PPS_None); break;
     case TAPM_AddImages: {
         ui->GetProcessPane()->SetState(PPS_Running);
         PObj::CPtr<IProcessingCallback> wrapper(
