@@ -106,9 +106,9 @@ void HideDisplayForInteraction(CBatchProcessUI* ui)
     ChangeDisplayAttributes(ui, 0x80000, 0x40000);
 }
 
-void SetDisplayComment(CBatchProcessUI*, const PObj::CUnicodeString&)
+void SetDisplayComment(CBatchProcessUI* ui, const PObj::CUnicodeString& text)
 {
-    // The display of this process shows no status line yet.
+    ui->SetCommentText(text);
 }
 
 }  // namespace TAOperationRun
