@@ -16,6 +16,7 @@
 #include "TATesting.h"
 #include "Toolset/Xml/XmlTools.h"
 #include "VQAppCore/DebugOptions.h"
+#include "VQAppCore/TARecognitionOperations.h"
 
 namespace {
 
@@ -354,6 +355,58 @@ TEST_F(TAExecutorTest, TheDocumentRunsScenariosOnItsPoll)
     EXPECT_FALSE(document->IsScenarioExecute());
     EXPECT_EQ((std::vector<int>{0, 1}), script->executed);
     EXPECT_FALSE(document->GetExecutor()->HasContext());
+}
+
+TEST_F(TAExecutorTest, ScenariosKeepTheirOperationsThroughTheirXmlForm)
+{
+    CTAScenario written;
+    CTARecognize* recognize = static_cast<CTARecognize*>(written.AddByType(TAOT_Recognize, -1));
+    CTARecognizeSettings reading = recognize->GetSettings();
+    reading.askUserToRereadPages = true;
+    reading.inParallel = false;
+    recognize->SetSettings(reading);
+    CTALayout* layout = static_cast<CTALayout*>(written.AddByType(TAOT_LoadBlocks, 0));
+    CTALayoutSettings blocks = layout->GetSettings();
+    blocks.mode = CTALayoutSettings::M_BlockFile;
+    blocks.blockFileName = L"/in/blocks.xml";
+    layout->SetSettings(blocks);
+    written.AddByType(TAOT_Spelling, -1);
+
+    XML::CXmlDocument document;
+    XML::CXmlElement root = document.SetRootElement(L"root");
+    written.DoDataExchage(root.GetInterfacePtr(), IXMLDDXObject::modeWrite);
+    CTAScenario read;
+    read.AddByType(TAOT_Recognize, -1);
+    read.DoDataExchage(root.GetInterfacePtr(), IXMLDDXObject::modeRead);
+    ASSERT_EQ(3, read.Size());
+    EXPECT_EQ(TAOT_Layout, read.Operation(0)->GetType());
+    EXPECT_EQ(TAOT_Recognize, read.Operation(1)->GetType());
+    EXPECT_EQ(TAOT_Spelling, read.Operation(2)->GetType());
+    const CTALayoutSettings& readBlocks = static_cast<CTALayout*>(read.Operation(0))->GetSettings();
+    EXPECT_EQ(CTALayoutSettings::M_BlockFile, readBlocks.mode);
+    EXPECT_EQ(L"/in/blocks.xml", PObjTesting::W(readBlocks.blockFileName));
+    const CTARecognizeSettings& readReading = static_cast<CTARecognize*>(read.Operation(1))->GetSettings();
+    EXPECT_TRUE(readReading.askUserToRereadPages);
+    EXPECT_FALSE(readReading.inParallel);
+
+    // An empty scenario writes and reads as empty; the list operations keep their order.
+    CTAScenario empty;
+    XML::CXmlDocument emptyDocument;
+    XML::CXmlElement emptyRoot = emptyDocument.SetRootElement(L"root");
+    empty.DoDataExchage(emptyRoot.GetInterfacePtr(), IXMLDDXObject::modeWrite);
+    read.DoDataExchage(emptyRoot.GetInterfacePtr(), IXMLDDXObject::modeRead);
+    EXPECT_EQ(0, read.Size());
+    EXPECT_EQ(-1, read.FindFirstByType(TAOT_Recognize));
+    EXPECT_EQ(1, written.FindFirstByType(TAOT_Recognize));
+    written.AddByType(TAOT_Recognize, 3);
+    EXPECT_EQ(3, written.FindLastByType(TAOT_Recognize));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { written.AddByType(TAOT_Recognize, 5); }));
+    std::unique_ptr<CTAOperation> detached(written.DetachAt(0));
+    EXPECT_EQ(TAOT_Layout, detached->GetType());
+    written.DeleteAt(0);
+    EXPECT_EQ(2, written.Size());
+    EXPECT_EQ(TAOT_Spelling, written.Operation(0)->GetType());
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { written.Operation(2); }));
 }
 
 }  // namespace

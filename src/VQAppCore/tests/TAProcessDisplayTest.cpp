@@ -335,4 +335,23 @@ TEST_F(TAProcessDisplayTest, TheDialogCreatorAsksForPasswords)
     EXPECT_EQ(2u, NSAlertResponder::questions().size());
 }
 
+TEST_F(TAProcessDisplayTest, TheDocumentObjectLivesWithTheBatch)
+{
+    EXPECT_EQ(nullptr, GetDocumentDelegate());
+    CreateWithPages(1);
+    VQDocument* made = GetDocumentDelegate();
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(document, made->packetDoc());
+    EXPECT_EQ(frame.GetBatchView(), made->packetWrapper());
+    EXPECT_EQ(0, made->documentStatusType());
+    // A display made now registers with it.
+    PObj::CPtr<CBatchProcessUI> ui(new CBatchProcessUI(nullptr, L"Run"));
+    EXPECT_EQ(ui.Ptr(), made->batchProcess());
+    ui.Release();
+    EXPECT_EQ(nullptr, made->batchProcess());
+    ASSERT_TRUE(document->CloseBatch(false));
+    EXPECT_EQ(nullptr, GetDocumentDelegate());
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { VQDocument none(nullptr, frame.GetBatchView()); }));
+}
+
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include "PObj/Base.h"
 #include "PObj/Messages.h"
+#include "AutoTasks/Scenario.h"
+#include "Toolset/Xml/XmlTools.h"
+#include "VQAppCore/TAOperation.h"
 
 CTAOperation* CTAScenario::AddByType(TTAOperationType type, int position)
 {
@@ -90,6 +93,8 @@ void CTAScenario::CopyScenario(const CTAScenario& source, CTAScenario& target)
 {
     if (&source == &target)
         return;
+    // Each operation copies itself with all its settings; operations of some types have no stored
+    // form yet, so the copy does not go through the XML form.
     target.DeleteAll();
     for (int i = 0; i < source.operations.Size(); i++) {
         target.operations.Add(source.operations[i]->Clone());
@@ -98,8 +103,32 @@ void CTAScenario::CopyScenario(const CTAScenario& source, CTAScenario& target)
     }
 }
 
-void CTAScenario::DoDataExchage(XERCES_CPP_NAMESPACE::DOMElement*, IXMLDDXObject::TMode)
+void CTAScenario::DoDataExchage(XERCES_CPP_NAMESPACE::DOMElement* element, IXMLDDXObject::TMode mode)
 {
-    // The XML form goes through the operations' settings exchange with the library.
-    POBJ_INTERNAL_ERROR();
+    const CTAOperationFactory& factory = GetTAOperationFactory();
+    PObj::CPtr<TA::IScenario> library = PObj::CreateObject<TA::IScenario>(L"AutoTasks.Scenario");
+    TA::CUiSettingsList uiSettings;
+    if (mode == IXMLDDXObject::modeWrite) {
+        for (int i = 0; i < operations.Size(); i++) {
+            XML::CXmlDocument document;
+            XML::CXmlElement root = document.SetRootElement(L"root");
+            uiSettings.Add(CSafeArrayComPtr(root.GetInterfacePtr()));
+            PObj::CPtr<TA::IOperation> operation = factory.CreateTaOperationByType(operations[i]);
+            operations[i]->DoDataExchangeWithTa(operation.Ptr(), root.GetInterfacePtr(), mode);
+            library->Add(operation.Ptr());
+        }
+    }
+    library->DoDataExchageWithUi(element, mode, uiSettings);
+    if (mode == IXMLDDXObject::modeRead) {
+        DeleteAll();
+        for (int i = 0; i < library->Count(); i++) {
+            TA::IOperation* operation = library->Item(i);
+            XERCES_CPP_NAMESPACE::DOMElement* ui = i < uiSettings.Size() ? uiSettings[i].Get() : nullptr;
+            CTAOperation* created = factory.CreateOperationByTa(operation, ui);
+            if (!created)
+                continue;
+            Add(created);
+            created->DoDataExchangeWithTa(operation, ui, mode);
+        }
+    }
 }
