@@ -74,6 +74,14 @@ TEST_F(TAExecutorTest, SynchronousOperationsFinishInOneCall)
     EXPECT_FALSE(executor.GetBatchUI()->IsCancelled());
     // The caller's scenario is left as it was: the executor ran a copy.
     EXPECT_EQ(3, scenario.Size());
+
+    // A pass over an empty scenario is a fault of the caller; the lock is released all the same.
+    scenario.DeleteAll();
+    Start(executor);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { executor.Execute(); }));
+    EXPECT_FALSE(CBatchProcessLock::IsInProcess());
+    CInspectableExecutor fresh;
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { fresh.Execute(); }));
 }
 
 TEST_F(TAExecutorTest, AnAsynchronousStepWaitsForTheNextCall)
