@@ -293,3 +293,58 @@ TEST(TAOperationTest, BreakingAnOperationInsideExecuteIsAnInternalError)
 }
 
 }  // namespace
+
+namespace TAOperationTesting {
+
+// Raises an internal error when the end of processing is reported.
+class CFailingEnd : public IProcessingCallback {
+public:
+    void PumpMessages() override {}
+    bool IsCancelled() override { return false; }
+    void ReportPercentage(int percent) override
+    {
+        if (percent == 100)
+            POBJ_INTERNAL_ERROR();
+    }
+    void NotifyProcessingMessage(const PObj::CUnicodeString&, Engine::TWarningSeverity) override {}
+    void NotifyProcessingStart() override {}
+    void NotifyProcessingEnd() override {}
+};
+
+// Keeps the warnings shown.
+class CWarnings : public PObj::CMessageHandler {
+public:
+    void ShowWarning(PObj::CException*) override { shown++; }
+    int shown = 0;
+};
+
+}  // namespace TAOperationTesting
+
+namespace {
+
+TEST(TAOperationCallbackHelperTest, AnErrorOfTheEndPassesOnUnlessAnotherErrorIsLeaving)
+{
+    PObj::CPtr<CTAExecuteContext> context(new CTAExecuteContext(new CBatchProcessUI(nullptr, L"")));
+    PObj::CPtr<IProcessingCallback> failing(new TAOperationTesting::CFailingEnd);
+    context->SetProcessingCallback(failing);
+    // Alone, the error of the end passes on; the context has its callback back.
+    EXPECT_TRUE(RaisesInternalError([&] { CTAOperationCallbackHelper helper(context); }));
+    EXPECT_EQ(failing.Ptr(), context->ProcessingCallback());
+    // While the operation's own error leaves, that error passes on and the end's is shown.
+    TAOperationTesting::CWarnings warnings;
+    PObj::CMessageHandlerSwitcher switcher(&warnings);
+    PObjTesting::InternalErrorRecorder errors;
+    bool userError = false;
+    try {
+        CTAOperationCallbackHelper helper(context);
+        PObj::ThrowUserException();
+    } catch (PObj::CUserException* e) {
+        userError = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(userError);
+    EXPECT_EQ(1, warnings.shown);
+    EXPECT_EQ(failing.Ptr(), context->ProcessingCallback());
+}
+
+}  // namespace

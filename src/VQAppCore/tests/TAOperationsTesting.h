@@ -105,38 +105,26 @@ protected:
     PObj::CPtr<CTAExecuteContext> context;
 };
 
-// The operation written as a scenario's XML form and read back: the library operation with the
-// user-interface element, through the library scenario, as the application scenario does.
+// The operation written as a scenario's XML form (CTAScenario::DoDataExchage) and read back from
+// it; the XML text of the written form in xml when asked.
 inline std::unique_ptr<CTAOperation> RoundTrip(CTAOperation* operation, std::string* xml = nullptr)
 {
-    const CTAOperationFactory& factory = GetTAOperationFactory();
     XML::CXmlDocument document;
     XML::CXmlElement root = document.SetRootElement(L"scenario");
     {
-        PObj::CPtr<TA::CScenario> scenario(new TA::CScenario);
-        TA::CUiSettingsList uiList;
-        XML::CXmlDocument uiDocument;
-        XML::CXmlElement ui = uiDocument.SetRootElement(L"root");
-        PObj::CPtr<TA::IOperation> library = factory.CreateTaOperationByType(operation);
-        operation->DoDataExchangeWithTa(library, ui.GetInterfacePtr(), IXMLDDXObject::modeWrite);
-        scenario->Add(library);
-        uiList.Add(CSafeArrayComPtr(ui.GetInterfacePtr()));
-        scenario->DoDataExchageWithUi(root.GetInterfacePtr(), IXMLDDXObject::modeWrite, uiList);
+        CTAScenario scenario;
+        scenario.Add(operation->Clone());
+        scenario.DoDataExchage(root.GetInterfacePtr(), IXMLDDXObject::modeWrite);
     }
     if (xml)
         *xml = PObj::WideToUtf8(root.Getxml().Ptr(), root.Getxml().Length()).Ptr();
-    PObj::CPtr<TA::CScenario> read(new TA::CScenario);
-    TA::CUiSettingsList uiList;
-    read->DoDataExchageWithUi(root.GetInterfacePtr(), IXMLDDXObject::modeRead, uiList);
-    if (read->Count() != 1) {
+    CTAScenario read;
+    read.DoDataExchage(root.GetInterfacePtr(), IXMLDDXObject::modeRead);
+    if (read.Size() != 1) {
         ADD_FAILURE() << "one operation expected";
         return nullptr;
     }
-    XERCES_CPP_NAMESPACE::DOMElement* ui = uiList.Size() > 0 ? uiList[0].Get() : nullptr;
-    std::unique_ptr<CTAOperation> made(factory.CreateOperationByTa(read->Item(0), ui));
-    if (made)
-        made->DoDataExchangeWithTa(read->Item(0), ui, IXMLDDXObject::modeRead);
-    return made;
+    return std::unique_ptr<CTAOperation>(read.DetachAt(0));
 }
 
 }  // namespace TAOperationsTesting

@@ -1,4 +1,5 @@
-// The dialogs the core asks for by the class name "PelmUI.DialogCreator".
+// The dialogs the core asks for by the class name "PelmUI.DialogCreator". Of them this system
+// serves the password question, through the user-interface controller.
 #pragma once
 
 #include "PObj/PortLayer.h"

@@ -12,6 +12,7 @@
 #include "Engine/Batch.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
+#include "VQAppCore/DialogFactory.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
 class CBatchProcessUI;
@@ -218,17 +219,3 @@ private:
 // as an object), or null.
 VQAPPCORE_API VQDocument* GetVQDocument();
 
-// The answer of the password question: 0 a password was given, 1 the file is skipped, 2 cancelled.
-class VQAPPCORE_API CPasswordDialogResult {
-public:
-    int status = 2;
-    PObj::CUnicodeString password;
-};
-
-// The dialogs the core asks for by the class name "PelmUI.DialogCreator". Of them this system
-// serves the password question, through the user-interface controller.
-class VQAPPCORE_API IDialogFactory : public virtual PObj::IObject {
-public:
-    ~IDialogFactory() override {}
-    virtual CPasswordDialogResult ShowPasswordDialog(HWND owner, const PObj::CUnicodeString& fileName, bool flag) = 0;
-};

@@ -3,32 +3,34 @@
 
 #include <exception>
 
-#include "Cocoa/NSRunLoop.h"
 #include "PObj/Base.h"
 #include "PObj/TextForms.h"
+#include "VQAppCore/OperationWaitMessageLoop.h"
 #include "Wemu/MessageLoop.h"
 
 namespace TAOperationRun {
 
 namespace {
 
-constexpr NSTimeInterval UpdateSeconds = 0.5;
-
-// A message loop over one operation: a 500 ms timer calls its Update; the loop goes on while the
-// operation runs.
-class CWaitLoop : public CMessageLoop {
+// The document's wait loop over one operation, which also ends when the operation's Update raises
+// an error; the error then passes on as it was raised.
+class CWaitLoop : public COperationWaitMessageLoop {
 public:
-    explicit CWaitLoop(TA::IOperation* operation) : operation(operation)
+    explicit CWaitLoop(TA::IOperation* operation) : COperationWaitMessageLoop(operation) {}
+    BOOL Continue() override { return !failure && COperationWaitMessageLoop::Continue(); }
+    void OnTimer() override
     {
-        timer = NSTimer::scheduledTimerWithTimeInterval(UpdateSeconds, true, [this](NSTimer*) { tick(); });
+        if (failure)
+            return;
+        try {
+            COperationWaitMessageLoop::OnTimer();
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
-    ~CWaitLoop() { timer->invalidate(); }
-    BOOL Continue() override { return CMessageLoop::Continue() && operation->IsRunning(); }
-    // An error of the operation's Update leaves the loop and passes on as it was raised.
     void Run()
     {
-        while (!failure && PumpMessage()) {
-        }
+        DoMessageLoop();
         if (failure) {
             std::exception_ptr raised = failure;
             failure = nullptr;
@@ -37,19 +39,6 @@ public:
     }
 
 private:
-    void tick()
-    {
-        if (failure)
-            return;
-        try {
-            operation->Update();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-
-    PObj::CPtr<TA::IOperation> operation;
-    NSRef<NSTimer> timer;
     std::exception_ptr failure;
 };
 
@@ -106,9 +95,9 @@ void HideDisplayForInteraction(CBatchProcessUI* ui)
     ChangeDisplayAttributes(ui, 0x80000, 0x40000);
 }
 
-void SetDisplayComment(CBatchProcessUI*, const PObj::CUnicodeString&)
+void SetDisplayComment(CBatchProcessUI* ui, const PObj::CUnicodeString& text)
 {
-    // The display of this process shows no status line yet.
+    ui->SetCommentText(text);
 }
 
 }  // namespace TAOperationRun
