@@ -71,6 +71,10 @@ void failIfAsked()
 // plug-in (its versions and formats).
 class CTestSendOut : public TA::ISendOut, public ::ISendOut {
 public:
+    static PObj::CPtr<PObj::IObject> create()
+    {
+        return PObj::CPtr<PObj::IObject>(static_cast<PObj::IObject*>(new CTestSendOut));
+    }
     CTestSendOut() { SendOutRecord().created++; }
     bool IsDestinationAvailable(int destination) override
     {
@@ -117,7 +121,16 @@ public:
         return record.answer;
     }
 };
-PObj::CClassRegistrar<CTestSendOut> sendOutRegistrar(L"SendOutClass");
-
 }  // namespace
+
+CSendOutRegistration::CSendOutRegistration()
+{
+    SendOutRecord() = CSendOutRecord();
+    PObj::RegisterCreateObjectFunction(&CTestSendOut::create, typeid(CTestSendOut), L"SendOutClass");
+}
+
+CSendOutRegistration::~CSendOutRegistration()
+{
+    PObj::UnregisterCreateObjectFunction(typeid(CTestSendOut));
+}
 }  // namespace TARestTesting

@@ -1,6 +1,6 @@
-// Helpers of the save, send, mail and scenario-manager tests: temporary folders, files, and the
-// send-out plug-in "SendOutClass" of the tests, which records what it is asked (the real plug-in
-// hands files to programs outside the machine).
+// Helpers of the save, send, mail and scenario-manager tests: temporary folders, files, and a
+// send-out plug-in "SendOutClass" that records what it is asked (the real plug-in hands files to
+// programs outside the machine).
 #pragma once
 
 #include <string>
@@ -44,5 +44,15 @@ struct CSendOutRecord {
     std::wstring failWith;
 };
 CSendOutRecord& SendOutRecord();
+
+// Makes the plug-in of the tests the one created by "SendOutClass" while it lives (over any other
+// registration of the program) and starts a fresh record.
+class CSendOutRegistration {
+public:
+    CSendOutRegistration();
+    ~CSendOutRegistration();
+    CSendOutRegistration(const CSendOutRegistration&) = delete;
+    CSendOutRegistration& operator=(const CSendOutRegistration&) = delete;
+};
 
 }  // namespace TARestTesting

@@ -104,8 +104,8 @@ TEST_F(SaveBatchTarget, WithoutTheTimeTheDocumentNameGoesIntoTheFolderOrANewBatc
 
 TEST(SendCallTranslators, HandThePagesToThePlugInWithTheirBatchsExporter)
 {
+    TARestTesting::CSendOutRegistration registration;
     TARestTesting::CSendOutRecord& record = TARestTesting::SendOutRecord();
-    record = TARestTesting::CSendOutRecord();
     PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
     CBatchPagesArray pages;
     pages.Add(EngineTesting::AddPage(batch.Ptr()));
