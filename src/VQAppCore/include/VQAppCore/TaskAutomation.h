@@ -10,6 +10,7 @@
 #include "AutoTasks/LayoutOperations.h"
 #include "AutoTasks/Operation.h"
 #include "Engine/Batch.h"
+#include "Engine/Options.h"
 #include "PObj/DynamicBitSet.h"
 #include "PObj/Geometry.h"
 #include "PObj/PointerArray.h"
@@ -67,11 +68,20 @@ public:
         PObj::CUnicodeString fileName;
         CTAPageSet pages;
     };
+    // One folder whose image files are opened.
+    class CFolder {
+    public:
+        CFolder() {}
+        explicit CFolder(const PObj::CUnicodeString& folder) : path(folder) {}
+        PObj::CUnicodeString path;
+        bool processSubfolders = false;
+    };
     TMode mode = M_ShowDialog;
     bool waitOperationEnd = true;
     bool checkResult = false;
     std::vector<CFile> files;
     bool forceAsPhoto = false;
+    std::vector<CFolder> folders;
 };
 
 class VQAPPCORE_API CTAScanImagesSettings {
@@ -117,6 +127,14 @@ public:
 class VQAPPCORE_API CTAExportSettings {
 public:
     enum TMode : int { M_ShowDialog = 0, M_Execute = 1 };
+    // The export options start as new engine export options with the default picture options for
+    // PDF and PDF/A. A copy holds a duplicate of the options; an assignment copies their content
+    // into the target's own options object. Equality leaves the options out.
+    CTAExportSettings();
+    CTAExportSettings(const CTAExportSettings& other);
+    CTAExportSettings& operator=(const CTAExportSettings& other);
+    bool operator==(const CTAExportSettings& other) const;
+    bool operator!=(const CTAExportSettings& other) const { return !(*this == other); }
     TMode mode = M_ShowDialog;
     int optionsMode = 0;
     int exportFormat = 0;
@@ -125,6 +143,8 @@ public:
     PObj::CUnicodeString fileName;
     bool needCreateTimeStampFolder = false;
     bool openAfterExport = false;
+    // The options exported with in options mode 1 ("loadOptions").
+    PObj::CPtr<IExportOptions> exportOptions;
 };
 
 class VQAPPCORE_API CTASendToSettings {
@@ -216,11 +236,20 @@ public:
 class VQAPPCORE_API CTAUseBatchSettings {
 public:
     enum TMode : int { M_UseCurrent = 0, M_UseExisting = 1, M_ShowDialog = 2, M_LoadOptions = 3, M_CloseCurrent = 4 };
-    TMode mode = M_UseCurrent;
+    // The options start as those of new default document options. A copy holds a duplicate of
+    // the options; an assignment copies their content into the target's own options object.
+    CTAUseBatchSettings();
+    CTAUseBatchSettings(const CTAUseBatchSettings& other);
+    CTAUseBatchSettings& operator=(const CTAUseBatchSettings& other);
+
+    TMode mode = M_LoadOptions;
     int optionsMode = 0;
-    PObj::CUnicodeString batchOrOptionsPath;
-    // The options the new document takes with options mode 1 ("loadOptions"); null: none given.
+    // The options the document takes with options mode 1 ("loadOptions").
     PObj::CPtr<IBatchOptions> batchOptions;
+    // Offer the opened document for checking (modes 1 and 2).
+    bool checkAfterExecute = false;
+    // The document folder to open (mode 1).
+    PObj::CUnicodeString batchOrOptionsPath;
 };
 
 // An operation that has no settings of its own.
