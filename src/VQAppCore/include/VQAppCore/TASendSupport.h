@@ -3,7 +3,9 @@
 #pragma once
 
 #include "AutoTasks/MailOperations.h"
+#include "Engine/Options.h"
 #include "PObj/Ptr.h"
+#include "Toolset/Xml/XMLDataExchange.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
 // The send-out plug-in's send: the destination's route with the exporter of the batch that holds
@@ -26,3 +28,8 @@ public:
 
 // The send-out plug-in "SendOutClass" as the send and mail operations ask it.
 VQAPPCORE_API PObj::CPtr<TA::ISendOut> CreateSendOut();
+
+// The child element of the name with the export options' own XML form (which never holds the PDF
+// passwords); reading a missing element leaves the options as they are.
+VQAPPCORE_API bool ExchangeTAExportOptions(CXMLDataExchange& ddx, const wchar_t* name,
+                                           PObj::CPtr<IExportOptions>& options);

@@ -47,3 +47,13 @@ uint32_t CSendByMailCallTranslator::SendByMail(Engine::TBatchExportFormat format
     return sendOut->ExportAndSendByMail(format, mode, nameTemplate, exporter, pages, callback, parentWindow, toList,
                                         showForm);
 }
+
+bool ExchangeTAExportOptions(CXMLDataExchange& ddx, const wchar_t* name, PObj::CPtr<IExportOptions>& options)
+{
+    IXMLDDXObject* object = options ? dynamic_cast<IXMLDDXObject*>(options.Ptr()) : nullptr;
+    if (object == nullptr) {
+        POBJ_INTERNAL_ERROR();
+        return false;
+    }
+    return ddx.DDX_XMLDDEObject(name, object);
+}
