@@ -94,7 +94,7 @@ public:
 
 private:
     bool step0(CTAExecuteContext* context);
-    void openWithDialog(CTAExecuteContext* context);
+    bool openWithDialog(CTAExecuteContext* context);
     void runOperation(CTAExecuteContext* context, const TA::COpenImagesOperationSettings& library);
     bool end(CTAExecuteContext* context);
     void updateDisplay();

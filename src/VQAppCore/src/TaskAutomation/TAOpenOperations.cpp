@@ -437,7 +437,9 @@ bool CTAOpenImages::step0(CTAExecuteContext* context)
         break;
     }
     case CTAOpenImagesSettings::M_ShowDialog:
-        openWithDialog(context);
+        // A declined dialog cancels the run and leaves nothing to wait for.
+        if (!openWithDialog(context))
+            return true;
         break;
     default:
         POBJ_INTERNAL_ERROR();
@@ -454,13 +456,13 @@ bool CTAOpenImages::step0(CTAExecuteContext* context)
     return !operation || !operation->IsRunning();
 }
 
-void CTAOpenImages::openWithDialog(CTAExecuteContext* context)
+bool CTAOpenImages::openWithDialog(CTAExecuteContext* context)
 {
     PObj::CArray<CUnicodeString> paths;
     CTAPageSet pageSet;
     if (!GetPacketDoc()->ShowOpenImageDialog(nullptr, paths, pageSet)) {
         context->GetUI()->SetCancelled(CancelByUser);
-        return;
+        return false;
     }
     CTAOpenImagesSettings copy = settings;
     std::vector<CUnicodeString> sorted;
@@ -474,7 +476,7 @@ void CTAOpenImages::openWithDialog(CTAExecuteContext* context)
     if (pageSet.ElementsCount() > 0) {
         if (sorted.size() != 1) {
             POBJ_INTERNAL_ERROR();
-            return;
+            return false;
         }
         copy.files.back().pages = pageSet;
     }
@@ -485,6 +487,7 @@ void CTAOpenImages::openWithDialog(CTAExecuteContext* context)
     TA::COpenImagesOperationSettings library;
     ToLibrarySettings(copy, library);
     runOperation(context, library);
+    return true;
 }
 
 void CTAOpenImages::runOperation(CTAExecuteContext* context, const TA::COpenImagesOperationSettings& library)
