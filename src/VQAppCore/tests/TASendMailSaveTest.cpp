@@ -404,6 +404,7 @@ TEST_F(TASendMailSaveTest, MailTextsAndImageFormats)
     EXPECT_EQ(L"Creates a document and sends it to Kindle", W(mail.GetProcessComments(CTABatchCallbacksState())));
     mail.SetSettings(CTAMailDocumentSettings());
     EXPECT_EQ(L"Creating an e-mail attachment...", W(mail.GetAction()));
+    EXPECT_EQ(L"Creating a Microsoft Word attachment.", W(mail.GetProcessComments(CTABatchCallbacksState())));
 
     CTAMailImages images;
     EXPECT_EQ(L"Creating an e-mail attachment...", W(images.GetAction()));

@@ -343,10 +343,6 @@ private:
     Settings settings;
 };
 
-typedef CTASettingsOperation<TAOT_ScanImages, CTAScanImagesSettings> CTAScanImages;
-typedef CTASettingsOperation<TAOT_UseBatch, CTAUseBatchSettings> CTAUseBatch;
-typedef CTASettingsOperation<TAOT_OpenImages, CTAOpenImagesSettings> CTAOpenImages;
-typedef CTASettingsOperation<TAOT_Export, CTAExportSettings> CTAExport;
 
 // Makes the operation of a type: a new object owned by the caller. Type 20 and types outside 0 to
 // 24 are an internal error.
@@ -574,6 +570,9 @@ private:
 #include "VQAppCore/TAImageOperations.h"
 #include "VQAppCore/TASpellingOperation.h"
 #include "VQAppCore/TARecognitionOperations.h"
+#include "VQAppCore/TAOpenOperations.h"
+#include "VQAppCore/TAScanOperation.h"
+#include "VQAppCore/TAExportOperation.h"
 #include "VQAppCore/TASaveOperations.h"
 #include "VQAppCore/TASendToOperation.h"
 #include "VQAppCore/TAMailOperations.h"

@@ -11,6 +11,7 @@
 #include "VQAppCore/ShellStatistic.h"
 #include "VQAppCore/ExportOptionsSwitcher.h"
 #include "VQAppCore/TAConversionTables.h"
+#include "VQAppCore/TAExportOperation.h"
 #include "VQAppCore/TAOperation.h"
 #include "Wemu/Window.h"
 
@@ -54,12 +55,6 @@ const int kindleCommandGroup = 40219;
 const CTAOperationRegistrar<CTAMailDocument> mailDocumentRegistrar(TAOT_MailDocument);
 const CTAOperationRegistrar<CTAMailImages> mailImagesRegistrar(TAOT_MailImages);
 
-// TEMPORARY until the export operation's format names are merged.
-CUnicodeString GetBatchExportFormatName(Engine::TBatchExportFormat)
-{
-    POBJ_INTERNAL_ERROR();
-    return CUnicodeString();
-}
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "VQAppCore/ShellStatistic.h"
 #include "VQAppCore/ExportOptionsSwitcher.h"
 #include "VQAppCore/TAConversionTables.h"
+#include "VQAppCore/TAExportOperation.h"
 #include "VQAppCore/TAOperation.h"
 #include "Wemu/Window.h"
 
@@ -41,9 +42,6 @@ const PObj::CMessage MSG_SH_TA_SENDTO_CLIPBOARD_CAPTION =
     registeredMessage(L"MSG_SH_TA_SENDTO_CLIPBOARD_CAPTION", L"Copying the document to the Clipboard...");
 const PObj::CMessage MSG_SH_TA_SENDTO_DESCRIPTION =
     registeredMessage(L"MSG_SH_TA_SENDTO_DESCRIPTION", L"Opening the document in %0");
-const PObj::CMessage MSG_SH_EXPORT_SELECTED_PAGE_FROM_SEPARATE_BATCH =
-    registeredMessage(L"MSG_SH_EXPORT_SELECTED_PAGE_FROM_SEPARATE_BATCH",
-                      L"To increase the quality of export, move all the selected pages to a separate batch.");
 const PObj::CError ERR_SH_NO_READ_SOME_PAGES_SELECTED = [] {
     PObj::RegisterMessageText(L"ERR_SH_NO_READ_SOME_PAGES_SELECTED",
                               L"Some of the pages have not been recognized and cannot be saved.");
@@ -229,6 +227,7 @@ void CTASendTo::pdfaRoute(CTAExecuteContext* context)
     exportSettings.fileName = PObj::FileSystem::GetNameExt(path);
     exportSettings.needCreateTimeStampFolder = false;
     exportSettings.openAfterExport = false;
+    operation->SetExternalProcessor(new CExportToFileCallTranslator);
     if (!operation->Execute(0, context)) {
         POBJ_INTERNAL_ERROR();
         return;
