@@ -62,11 +62,6 @@ const CFormatName formatNames[] = {
     {Engine::BEF_XPS, PacketMessages::Message(L"MSG_SH_TA_EXPORT_FORMAT_XPS", L"XPS")},
 };
 
-const wchar_t* const formatExtensions[] = {
-    L"rtf", L"doc", L"xml", L"docx", L"xls", L"xlsx", L"pdf",  L"dbf", L"txt", L"txt", L"txt", L"csv", L"csv",
-    L"csv", L"html", L"html", L"ppt", L"pptx", L"xml", L"lit", L"pdf", L"odt", L"fb2", L"epub", L"djvu", L"xps",
-};
-
 // The single-file flag of a dialog export: one page or the one-file mode, never for HTML.
 bool isSingleFileExport(int pages, int fileExportMode, Engine::TBatchExportFormat format)
 {
@@ -83,16 +78,6 @@ CUnicodeString GetBatchExportFormatName(Engine::TBatchExportFormat format)
     }
     POBJ_INTERNAL_ERROR();
     return CUnicodeString();
-}
-
-CUnicodeString GetExtentionForFormat(Engine::TBatchExportFormat format)
-{
-    const int value = static_cast<int>(format);
-    if (value < 0 || value >= static_cast<int>(sizeof formatExtensions / sizeof formatExtensions[0])) {
-        POBJ_INTERNAL_ERROR();
-        return CUnicodeString();
-    }
-    return formatExtensions[value];
 }
 
 uint32_t CExportToFileCallTranslator::ExportToFile(Engine::TBatchExportFormat format, Engine::TFileExportMode mode,
