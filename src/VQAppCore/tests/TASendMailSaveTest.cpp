@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/NSNumber.h"
+#include "Cocoa/NSWorkspace.h"
+#include "CmdTargetTesting.h"
 #include "Engine/Options.h"
 #include "PObj/MessageBox.h"
 #include "PObj/Time.h"
 #include "PObjTesting.h"
 #include "TAOperationsTesting.h"
 #include "TARestTesting.h"
+#include "VQAppCore/DocumentSettings.h"
 #include "VQAppCore/ExportInfo.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/ShellSettings.h"
@@ -524,6 +528,72 @@ TEST_F(TASendMailSaveTest, SaveImagesWritesTheImageFiles)
     settings.mode = CTASaveImagesSettings::M_ShowDialog;
     save.SetSettings(settings);
     EXPECT_TRUE(save.CanBeExecute());
+}
+
+// Notes the operation's progress comment at every percentage reported.
+class CCommentRecorder : public TAOperationsTesting::CRecordingProcessing {
+public:
+    explicit CCommentRecorder(const CTAOperation& operation) : operation(operation) {}
+    void ReportPercentage(int percent) override
+    {
+        CRecordingProcessing::ReportPercentage(percent);
+        comments.push_back(Narrow(operation.GetProcessComments(CTABatchCallbacksState())));
+    }
+    const CTAOperation& operation;
+    std::vector<std::string> comments;
+};
+
+TEST_F(TASendMailSaveTest, SaveImagesThroughTheDialog)
+{
+    CreateDocument({false, false, false});
+    NSRef<CmdTargetTesting::CExportController> controller = NSMake<CmdTargetTesting::CExportController>();
+    CGlobalInstances::globalInstances()->setUiController(controller.get());
+    VQDocumentSettings::instance()->setValueForKey(NSNumber::numberWithInt(5).get(), L"exportImageFormat");
+    VQDocumentSettings::instance()->setValueForKey(NSNumber::numberWithInt(1).get(), L"exportSaveMultyPageImage");
+    VQDocumentSettings::instance()->setValueForKey(NSNumber::numberWithInt(1).get(), L"exportOpenAfterExport");
+    std::vector<std::vector<std::string>> opened;
+    NSWorkspace::Launcher previous = NSWorkspace::setLauncher([&](const std::vector<std::string>& argv) {
+        opened.push_back(argv);
+        return true;
+    });
+
+    CTASaveImages save;
+    CTASaveImagesSettings settings;
+    settings.imageSaveFormat = Engine::SISF_PngColor;
+    save.SetSettings(settings);
+    PObj::CPtr<CCommentRecorder> comments(new CCommentRecorder(save));
+    run = PObj::CPtr<TAOperationsTesting::CRecordingProcessing>(comments.Ptr());
+    context->SetRunCallbacks(run, nullptr, nullptr, nullptr);
+
+    // Cancelled: nothing is written and the run is cancelled.
+    EXPECT_FALSE(Run(save).stopped);
+    EXPECT_NE(0u, ui->GetAttributes() & 1u);  // cancelled by the user
+    EXPECT_TRUE(opened.empty());
+
+    // Three pages into one multi-page TIFF file.
+    ui = new CBatchProcessUI();
+    context = new CTAExecuteContext(ui);
+    context->SetRunCallbacks(run, nullptr, nullptr, nullptr);
+    CBatchPagesArray pages;
+    document->GetAllPages(pages);
+    context->SetPages(pages);
+    controller->Answer = Path("shots");
+    const CRunResult result = Run(save);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path("shots.tiff")));
+    EXPECT_FALSE(std::filesystem::exists(Path("shots")));
+    bool namedTiff = false;
+    for (const std::string& comment : comments->comments)
+        namedTiff = namedTiff || comment == "Saving images in TIFF format";
+    EXPECT_TRUE(namedTiff);
+    EXPECT_EQ("Saving images in PNG format", Narrow(save.GetProcessComments(CTABatchCallbacksState())));
+    // The folder of the file is opened.
+    ASSERT_EQ(1u, opened.size());
+    EXPECT_EQ("file://" + folder + "/", opened[0].back());
+
+    NSWorkspace::setLauncher(previous);
+    VQDocumentSettings::instance()->setValueForKey(NSNumber::numberWithInt(0).get(), L"exportOpenAfterExport");
+    CGlobalInstances::globalInstances()->setUiController(nullptr);
 }
 
 TEST_F(TASendMailSaveTest, SaveOperationsReadWithoutTheirElementExecute)

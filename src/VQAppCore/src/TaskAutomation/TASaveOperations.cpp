@@ -7,6 +7,7 @@
 #include "PObj/Core.h"
 #include "PObj/FileSystem.h"
 #include "PObj/Object.h"
+#include "VQAppCore/DialogHelpers.h"
 #include "VQAppCore/DocumentGlobalSettingsWrapper.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/PacketDoc.h"
@@ -288,9 +289,34 @@ void CTASaveImages::save(CTAExecuteContext* context, const TA::CSaveImagesOperat
         GetShellStatistic()->OnSaveToImage(context->GetPages(), imageSettings.imageSaveFormat);
 }
 
-void CTASaveImages::saveThroughDialog(CTAExecuteContext*)
+void CTASaveImages::saveThroughDialog(CTAExecuteContext* context)
 {
-    POBJ_INTERNAL_ERROR();
+    CSaveImageDialog dialog(context->GetPages(), nullptr,
+                            static_cast<Engine::TShellImageSaveFormat>(settings.imageSaveFormat));
+    if (!dialog.DoModal()) {
+        context->GetUI()->SetCancelled(1);
+        return;
+    }
+    const CUnicodeString chosen = dialog.GetSelectedFileFullPath();
+    TA::CSaveImagesOperationSettings chosenSettings;
+    chosenSettings.imageSaveFormat = dialog.GetImageSaveFormat();
+    chosenSettings.mode = dialog.IsMultipage() ? Engine::FEM_SingleFile : Engine::FEM_FilePerPage;
+    chosenSettings.filePath = PObj::FileSystem::GetDrivePath(chosen);
+    chosenSettings.fileName = PObj::FileSystem::GetNameExt(chosen);
+    {
+        // The progress names the chosen format while its save runs.
+        struct CActive {
+            const TA::CSaveImagesOperationSettings*& held;
+            ~CActive() { held = nullptr; }
+        } active{activeSettings};
+        activeSettings = &chosenSettings;
+        save(context, chosenSettings);
+    }
+    if (VQDocumentGlobalSettingsWrapper::IsOpenAfterSave()) {
+        const CUnicodeString folder = PObj::FileSystem::GetDrivePath(chosen);
+        NSWorkspace::sharedWorkspace()->openURL(
+            NSURL::fileURLWithPath(NSString::stringWithUnicodeString(folder).get(), true).get());
+    }
 }
 
 // ------------------------------------------------------------------------------------------------
