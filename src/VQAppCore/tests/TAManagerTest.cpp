@@ -222,6 +222,70 @@ TEST_F(TAManagerTest, TheFileIsUtf16WithItsMarkAndHoldsOnlyUserScenarios)
     EXPECT_EQ(0, same.Get(1).scenario.GetCount());
 }
 
+TEST_F(TAManagerTest, AFileWithEveryOperationTypeReadsBackUnchanged)
+{
+    CTAScenario scenario;
+    for (int type = 0; type <= TAOT_AdjustLevels; type++)
+        if (type != TAOT_Custom && type != TAOT_LoadBlocks)
+            scenario.AddByType(static_cast<TTAOperationType>(type), -1);
+    // A layout that loads blocks, and operations with settings of their own element.
+    CTALayout* layout = dynamic_cast<CTALayout*>(scenario.AddByType(TAOT_Layout, -1));
+    CTALayoutSettings layoutSettings(layout->GetSettings());
+    layoutSettings.mode = CTALayoutSettings::M_BlockFile;
+    layoutSettings.blockFileName = L"/templates/areas.blk";
+    layout->SetSettings(layoutSettings);
+    CTASendTo* send = dynamic_cast<CTASendTo*>(scenario.AddByType(TAOT_SendTo, -1));
+    CTASendToSettings sendSettings(send->GetSettings());
+    sendSettings.mode = CTASendToSettings::M_Execute;
+    sendSettings.optionsMode = 1;
+    sendSettings.sendToDestination = 2;
+    sendSettings.exportOptions->PDFExportOptions()->SetQuality(0);
+    send->SetSettings(sendSettings);
+    CTAMailDocument* mail = dynamic_cast<CTAMailDocument*>(scenario.AddByType(TAOT_MailDocument, -1));
+    CTAMailDocumentSettings mailSettings(mail->GetSettings());
+    mailSettings.optionMode = 1;
+    mailSettings.needSendStatistic = false;
+    mail->SetSettings(mailSettings);
+    CTAExport* exportOperation = dynamic_cast<CTAExport*>(scenario.AddByType(TAOT_Export, -1));
+    CTAExportSettings exportSettings(exportOperation->GetSettings());
+    exportSettings.mode = CTAExportSettings::M_Execute;
+    exportSettings.optionsMode = 1;
+    exportSettings.exportFormat = Engine::BEF_TXT;
+    exportSettings.filePath = L"/exports";
+    exportSettings.fileName = L"pages.txt";
+    exportOperation->SetSettings(exportSettings);
+    const std::vector<int> types = typesOf(scenario);
+
+    manager.Add(L"Everything", scenario);
+    const std::string first = folder.Path("first.fta");
+    manager.SaveUserScenarios(TARestTesting::Wide(first));
+    CTAManager read;
+    read.LoadUserScenarios(TARestTesting::Wide(first));
+    ASSERT_EQ(1, read.Count());
+    EXPECT_EQ(L"Everything", W(read.GetName(0)));
+    EXPECT_EQ(types, typesOf(read.Get(0).scenario));
+    const std::string second = folder.Path("second.fta");
+    read.SaveUserScenarios(TARestTesting::Wide(second));
+    const std::string bytes = TARestTesting::ReadFile(first);
+    EXPECT_EQ(bytes, TARestTesting::ReadFile(second));
+
+    // The operations' own elements are in the file.
+    std::wstring text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    for (const wchar_t* expected : {L"<uiSettings", L"useBatch", L"optionMode=\"loadOptions\"",
+                                    L"optionsMode=\"loadOptions\"", L"<ExportSettings", L"spelling"})
+        EXPECT_NE(std::wstring::npos, text.find(expected)) << Narrow(PObj::CUnicodeString(expected));
+    const CTASendTo* sendRead = nullptr;
+    for (int i = 0; i < read.Get(0).scenario.GetCount(); i++)
+        if (auto found = dynamic_cast<const CTASendTo*>(read.Get(0).scenario.GetOperation(i)))
+            sendRead = found;
+    ASSERT_NE(nullptr, sendRead);
+    EXPECT_EQ(0, sendRead->GetSettings().exportOptions->PDFExportOptions()->GetQuality());
+    EXPECT_EQ(1, sendRead->GetSettings().optionsMode);
+}
+
 TEST_F(TAManagerTest, BadFilesImportNothingAndAreLeftAsTheyWere)
 {
     CTAScenario scenario;
