@@ -505,3 +505,13 @@ void CTAManager::ExportScenarios(const CUnicodeString& path, const std::vector<C
     }
     saveTextReplacing(path, document.SaveToString());
 }
+
+void CTAManager::WriteScenarioXml(const CTAScenario& scenario, XERCES_CPP_NAMESPACE::DOMElement* element)
+{
+    writeScenario(scenario, element);
+}
+
+void CTAManager::ReadScenarioXml(XERCES_CPP_NAMESPACE::DOMElement* element, CTAScenario& scenario)
+{
+    readScenario(element, scenario);
+}
