@@ -2,14 +2,17 @@
 // writes its empty report element and starts the scenario on the document's modeless road.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PObj/MessageBox.h"
 #include "PObjTesting.h"
 #include "PacketDocTesting.h"
 #include "TARestTesting.h"
 #include "Toolset/Xml/XmlTools.h"
+#include "VQAppCore/QuickTasks.h"
 #include "VQAppCore/TAScenarioTest.h"
 
 namespace {
@@ -87,6 +90,47 @@ TEST_F(TAScenarioSelfTest, AnItemWithoutItsScenarioIsAnInternalError)
     test->DoDataExchage(root.GetInterfacePtr(), IXMLDDXObject::modeWrite);
     const std::wstring xml = W(root.Getxml());
     EXPECT_NE(std::wstring::npos, xml.find(L"<taScenario><recognize>")) << TARestTesting::Narrow(root.Getxml());
+}
+
+// The application's task manager over its scenarios file in the user's data folder.
+class TAUserScenariosFileTest : public PacketDocTesting::CPacketDocTest {};
+
+TEST_F(TAUserScenariosFileTest, ADamagedFileIsWarnedAboutAndNeverSavedOver)
+{
+    const std::string path = SettingsTesting::Narrow(CVQTAManager::GetScenariosFileName());
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::string damaged = "<root><namedScenarios><namedScenario name='Mine'>";
+    TARestTesting::WriteFile(path, damaged);
+
+    CVQTAManager manager;
+    PacketDocTesting::CScriptedMessageBoxes boxes(PObj::IDOK);
+    {
+        PObj::CMessageHandlerSwitcher switcher(&boxes);
+        manager.Load();
+    }
+    EXPECT_EQ(1u, boxes.warnings.size());
+    EXPECT_EQ(0, manager.GetScenarios().Count());
+    CTAScenario scenario;
+    scenario.AddByType(TAOT_Recognize, -1);
+    manager.GetScenarios().Add(L"New", scenario);
+    manager.Store();
+    EXPECT_EQ(damaged, TARestTesting::ReadFile(path));
+
+    // Once the damaged file is gone, the scenarios are stored again; importing stores them too.
+    std::filesystem::remove(path);
+    manager.Store();
+    const std::string exported = Path("exported.fta");
+    std::vector<CTAScenarioID> all = {manager.GetScenarios().GetID(0)};
+    manager.GetScenarios().ExportScenarios(SettingsTesting::Wide(exported), all);
+    std::vector<CTAScenarioID> ids;
+    manager.ImportScenarios(SettingsTesting::Wide(exported), ids);
+    ASSERT_EQ(1u, ids.size());
+    CTAManager reread;
+    reread.LoadUserScenarios(SettingsTesting::Wide(path));
+    ASSERT_EQ(2, reread.Count());
+    EXPECT_EQ(L"New", W(reread.GetName(0)));
+    EXPECT_EQ(L"New (1)", W(reread.GetName(1)));
+    EXPECT_EQ(2, manager.GetScenarios().Count());
 }
 
 }  // namespace

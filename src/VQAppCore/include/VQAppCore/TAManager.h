@@ -104,7 +104,8 @@ public:
     // target that then replaces it.
     void LoadUserScenarios(const PObj::CUnicodeString& path);
     // Writes the scenarios without the built-in flag. After a failed load of that same file nothing
-    // is written, so that the user's file is not replaced by what could not be read.
+    // is written while the file is there, so that the user's file is not replaced by what could not
+    // be read.
     void SaveUserScenarios(const PObj::CUnicodeString& path) const;
     void ImportScenarios(const PObj::CUnicodeString& path, std::vector<CTAScenarioID>& ids);
     void ExportScenarios(const PObj::CUnicodeString& path, const std::vector<CTAScenarioID>& ids) const;

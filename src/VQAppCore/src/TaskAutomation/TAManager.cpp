@@ -426,7 +426,8 @@ void CTAManager::LoadUserScenarios(const CUnicodeString& path)
 
 void CTAManager::SaveUserScenarios(const CUnicodeString& path) const
 {
-    if (IsLoadFailed(path))
+    // The file that could not be read stays as the user has it.
+    if (IsLoadFailed(path) && PObj::FileSystem::AccessFile(path, 0))
         return;
     std::vector<CTAScenarioID> ids;
     for (int i = 0; i < Count(); i++)
