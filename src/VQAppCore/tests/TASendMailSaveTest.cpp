@@ -381,6 +381,13 @@ TEST_F(TASendMailSaveTest, MailDocumentReadsOptionModeAndNotOptionsMode)
         EXPECT_EQ(Engine::BEF_TXT, mail.GetSettings().exportFormat);
     }
 
+    XML::CXmlDocument unknown;
+    XML::CXmlElement unknownElement = unknown.SetRootElement(L"root");
+    unknownElement.SetAttribute(L"optionMode", L"ownOptions");
+    CTAMailDocument refused;
+    EXPECT_TRUE(RaisesInternalError(
+        [&] { refused.DoDataExchangeWithTa(library, unknownElement.GetInterfacePtr(), IXMLDDXObject::modeRead); }));
+
     CTAMailDocumentSettings settings;
     settings.optionMode = 1;
     settings.isKindle = true;
