@@ -271,8 +271,14 @@ TEST_F(PacketDocCmdTargetExportTest, SendToSendsAndKeepsTheSelectedPagesCommand)
     EXPECT_EQ((std::vector<int>{1, 2, 3}), Numbers(Runs()[0].Pages));
     EXPECT_EQ(40541, GetShellSettings()->SaveCommand);
 
+    // While the command runs, the Cocoa side sees the pages it works on.
     Select({2});
+    int processingWhileRunning = -1;
+    PacketDocTesting::CScriptedRun run;
+    run.Effect = [&] { processingWhileRunning = target->GetProcessingPages().Size(); };
+    Script(run);
     target->OnSendToSelected(40543);
+    EXPECT_EQ(1, processingWhileRunning);
     EXPECT_EQ(STD_MSExcel, SettingsOf<CTASendTo>(1).sendToDestination);
     EXPECT_EQ((std::vector<int>{2}), Numbers(Runs()[1].Pages));
     EXPECT_EQ(40543, GetShellSettings()->SaveCommand);
@@ -317,6 +323,16 @@ TEST_F(PacketDocCmdTargetExportTest, MailAttachesOneSafeNameInTheBatchTemporaryF
         EXPECT_FALSE(mail.isKindle);
         EXPECT_EQ(c.saveCommand, GetShellSettings()->SaveCommand) << c.name;
     }
+    // The image export format mails the page images.
+    SetDocumentSetting(L"exportFormat", 40720);
+    target->OnMailPages();
+    EXPECT_EQ((std::vector<int>{TAOT_MailImages}), RunTypes(Runs().size() - 1));
+    Select({1});
+    target->OnMailSelectedPages();
+    EXPECT_EQ((std::vector<int>{1}), Numbers(Runs().back().Pages));
+    EXPECT_EQ((std::vector<int>{TAOT_MailImages}), RunTypes(Runs().size() - 1));
+    SetDocumentSetting(L"exportFormat", 40612);
+
     // An existing attachment is never replaced: the next free name is taken.
     std::ofstream(temp + "/Q3 Report.pdf") << "old";
     target->OnMailPages();

@@ -574,7 +574,7 @@ TEST_F(TASendMailSaveTest, SaveImagesThroughTheDialog)
 
     // Cancelled: nothing is written and the run is cancelled.
     EXPECT_FALSE(Run(save).stopped);
-    EXPECT_NE(0u, ui->GetAttributes() & 1u);  // cancelled by the user
+    EXPECT_TRUE(ui->HasAnyAttribute(1u));  // cancelled by the user
     EXPECT_TRUE(opened.empty());
 
     // Three pages into one multi-page TIFF file.

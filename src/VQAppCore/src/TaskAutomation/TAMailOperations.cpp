@@ -249,7 +249,7 @@ void CTAMailImages::mailBody(CTAExecuteContext* context)
     if (!context->IsCancelled())
         context->CheckOperationResult(operation->GetProcessResult());
     CBatchProcessUI* ui = context->GetUI();
-    if (!ui->IsCancelled() && (ui->GetAttributes() & CBatchProcessUI::A_Severity2Messages) == 0)
+    if (!ui->IsCancelled() && !ui->HasAnyAttribute(CBatchProcessUI::A_Severity2Messages))
         GetShellStatistic()->OnSendToImage(context->GetPages(), library.imageFormat);
 }
 

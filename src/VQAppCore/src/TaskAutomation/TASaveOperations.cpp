@@ -285,7 +285,7 @@ void CTASaveImages::save(CTAExecuteContext* context, const TA::CSaveImagesOperat
     operation->Settings() = imageSettings;
     runLibraryOperation(operation.Ptr(), context);
     CBatchProcessUI* ui = context->GetUI();
-    if (!ui->IsCancelled() && (ui->GetAttributes() & CBatchProcessUI::A_Severity2Messages) == 0)
+    if (!ui->IsCancelled() && !ui->HasAnyAttribute(CBatchProcessUI::A_Severity2Messages))
         GetShellStatistic()->OnSaveToImage(context->GetPages(), imageSettings.imageSaveFormat);
 }
 
