@@ -109,10 +109,6 @@ public:
     void SaveUserScenarios(const PObj::CUnicodeString& path) const;
     void ImportScenarios(const PObj::CUnicodeString& path, std::vector<CTAScenarioID>& ids);
     void ExportScenarios(const PObj::CUnicodeString& path, const std::vector<CTAScenarioID>& ids) const;
-    // A scenario's XML form inside the element (the library scenario's operation elements with
-    // their "taSettings" and "uiSettings"), and the operations read from it appended to a scenario.
-    static void WriteScenarioXml(const CTAScenario& scenario, XERCES_CPP_NAMESPACE::DOMElement* element);
-    static void ReadScenarioXml(XERCES_CPP_NAMESPACE::DOMElement* element, CTAScenario& scenario);
     // Whether the last load of the file failed (and saving over it is refused).
     bool IsLoadFailed(const PObj::CUnicodeString& path) const { return !failedLoadPath.IsEmpty() && path == failedLoadPath; }
 

@@ -11,7 +11,6 @@
 #include "PObj/Object.h"
 #include "Toolset/TextFiles/TextFiles.h"
 #include "Toolset/Xml/XmlTools.h"
-#include "AutoTasks/Scenario.h"
 #include "VQAppCore/TAOperation.h"
 
 using PObj::CUnicodeString;
@@ -95,62 +94,6 @@ void buildPredefined(int row, CTAScenario& scenario)
         addSendTo(scenario, 1);
         break;
     }
-}
-
-// The scenario's XML form inside the element: the library scenario's operation elements, each
-// with its "taSettings" and the application operation's "uiSettings".
-void writeScenario(const CTAScenario& scenario, XERCES_CPP_NAMESPACE::DOMElement* element,
-                   const std::vector<bool>* keep = nullptr)
-{
-    const CTAOperationFactory& factory = GetTAOperationFactory();
-    PObj::CPtr<TA::CScenario> library(new TA::CScenario);
-    TA::CUiSettingsList uiList;
-    PObj::CArray<XML::CXmlDocument> uiDocuments;
-    for (int i = 0; i < scenario.GetCount(); i++) {
-        if (keep != nullptr && !(*keep)[static_cast<size_t>(i)])
-            continue;
-        XML::CXmlDocument uiDocument;
-        XML::CXmlElement ui = uiDocument.SetRootElement(L"root");
-        PObj::CPtr<TA::IOperation> operation = factory.CreateTaOperationByType(scenario.GetOperation(i));
-        if (!operation) {
-            POBJ_INTERNAL_ERROR();
-            return;
-        }
-        scenario.GetOperation(i)->DoDataExchangeWithTa(operation, ui.GetInterfacePtr(), IXMLDDXObject::modeWrite);
-        library->Add(operation);
-        uiList.Add(CSafeArrayComPtr(ui.GetInterfacePtr()));
-        uiDocuments.Add(uiDocument);
-    }
-    library->DoDataExchageWithUi(element, IXMLDDXObject::modeWrite, uiList);
-}
-
-// Reads the operations of the element's XML form and appends them to the scenario.
-void readScenario(XERCES_CPP_NAMESPACE::DOMElement* element, CTAScenario& scenario)
-{
-    const CTAOperationFactory& factory = GetTAOperationFactory();
-    PObj::CPtr<TA::CScenario> library(new TA::CScenario);
-    TA::CUiSettingsList uiList;
-    library->DoDataExchageWithUi(element, IXMLDDXObject::modeRead, uiList);
-    for (int i = 0; i < library->Count(); i++) {
-        XERCES_CPP_NAMESPACE::DOMElement* ui = i < uiList.Size() ? uiList[i].Get() : nullptr;
-        std::unique_ptr<CTAOperation> made(factory.CreateOperationByTa(library->Item(i), ui));
-        if (!made) {
-            POBJ_INTERNAL_ERROR();
-            return;
-        }
-        CTAOperation* added = scenario.AddByType(made->GetType(), -1);
-        added->DoDataExchangeWithTa(library->Item(i), ui, IXMLDDXObject::modeRead);
-    }
-}
-
-// Replaces the scenario's operations by those that are kept.
-void keepOperations(CTAScenario& scenario, const std::vector<bool>& keep)
-{
-    XML::CXmlDocument document;
-    XML::CXmlElement root = document.SetRootElement(L"scenario");
-    writeScenario(scenario, root.GetInterfacePtr(), &keep);
-    scenario.DeleteAll();
-    readScenario(root.GetInterfacePtr(), scenario);
 }
 
 CUnicodeString withoutTrailingSeparators(const CUnicodeString& path)
@@ -359,31 +302,26 @@ void CTAManager::Rename(int index, const CUnicodeString& name)
 
 bool CTAManager::canBeExecute(const CTAScenario& scenario)
 {
-    for (int i = 0; i < scenario.GetCount(); i++)
-        if (!scenario.GetOperation(i)->CanBeExecute())
+    for (int i = 0; i < scenario.Size(); i++)
+        if (!scenario.Operation(i)->CanBeExecute())
             return false;
     return true;
 }
 
 void CTAManager::filterSameExportOperations(CTAScenario& scenario)
 {
-    std::vector<bool> keep(static_cast<size_t>(scenario.GetCount()), true);
-    bool dropped = false;
-    for (int i = scenario.GetCount() - 1; i > 0; i--) {
-        const CTAExport* later = dynamic_cast<const CTAExport*>(scenario.GetOperation(i));
+    for (int i = scenario.Size() - 1; i > 0; i--) {
+        const CTAExport* later = dynamic_cast<const CTAExport*>(scenario.Operation(i));
         if (later == nullptr)
             continue;
         for (int j = 0; j < i; j++) {
-            const CTAExport* earlier = dynamic_cast<const CTAExport*>(scenario.GetOperation(j));
+            const CTAExport* earlier = dynamic_cast<const CTAExport*>(scenario.Operation(j));
             if (earlier != nullptr && earlier->GetSettings() == later->GetSettings()) {
-                keep[static_cast<size_t>(i)] = false;
-                dropped = true;
+                scenario.DeleteAt(i);
                 break;
             }
         }
     }
-    if (dropped)
-        keepOperations(scenario, keep);
 }
 
 void CTAManager::createPredefined()
@@ -470,12 +408,10 @@ void CTAManager::ImportScenarios(const CUnicodeString& path, std::vector<CTAScen
                 return;
             }
             std::unique_ptr<CTAScenarioHolder> holderRead(new CTAScenarioHolder(CTAScenarioID()));
-            const XML::CXmlElement scenarioElement = item.GetNextElement(L"scenario");
-            if (scenarioElement.IsNull()) {
+            if (!item.DDX_XMLDDEObject(L"scenario", &holderRead->scenario)) {
                 POBJ_INTERNAL_ERROR();
                 return;
             }
-            readScenario(scenarioElement.GetInterfacePtr(), holderRead->scenario);
             read.Add(holderRead.release());
             names.Add(name);
         }
@@ -501,18 +437,7 @@ void CTAManager::ExportScenarios(const CUnicodeString& path, const std::vector<C
         CXMLDataExchange exchange(item.GetInterfacePtr(), IXMLDDXObject::modeWrite);
         CUnicodeString name = written.name;
         exchange.DDX_Attribute(L"name", name);
-        XML::CXmlElement scenarioElement = item.AppendChild(L"scenario");
-        writeScenario(written.scenario, scenarioElement.GetInterfacePtr());
+        exchange.DDX_XMLDDEObject(L"scenario", const_cast<CTAScenario*>(&written.scenario));
     }
     saveTextReplacing(path, document.SaveToString());
-}
-
-void CTAManager::WriteScenarioXml(const CTAScenario& scenario, XERCES_CPP_NAMESPACE::DOMElement* element)
-{
-    writeScenario(scenario, element);
-}
-
-void CTAManager::ReadScenarioXml(XERCES_CPP_NAMESPACE::DOMElement* element, CTAScenario& scenario)
-{
-    readScenario(element, scenario);
 }

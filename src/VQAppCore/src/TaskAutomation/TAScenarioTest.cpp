@@ -6,7 +6,6 @@
 #include "PObj/Ptr.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/PacketDoc.h"
-#include "VQAppCore/TAManager.h"
 
 namespace {
 
@@ -18,17 +17,8 @@ void CScenarioTest::DoDataExchage(XERCES_CPP_NAMESPACE::DOMElement* element, IXM
 {
     CXMLDataExchange ddx(element, mode);
     ddx.DDX_Attribute(L"batch", batchPath);
-    if (mode == IXMLDDXObject::modeWrite) {
-        CTAManager::WriteScenarioXml(scenario, ddx.GetChild(L"taScenario"));
-        return;
-    }
-    const XML::CXmlElement child = ddx.GetNextElement(L"taScenario");
-    if (child.IsNull()) {
+    if (!ddx.DDX_XMLDDEObject(L"taScenario", &scenario))
         POBJ_INTERNAL_ERROR();
-        return;
-    }
-    scenario.DeleteAll();
-    CTAManager::ReadScenarioXml(child.GetInterfacePtr(), scenario);
 }
 
 void CScenarioTest::Run(IUnitTestCallback*, XERCES_CPP_NAMESPACE::DOMElement* node)
