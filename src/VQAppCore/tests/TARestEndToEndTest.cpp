@@ -1,17 +1,18 @@
 // End to end through the real modules: a named scenario (use the document, open a folder of
 // generated pages, recognise them, export their text into a time-stamped folder) stored in a
-// named-scenario file, imported by the manager and run step by step on the document leaves text
-// files with the pages' words.
+// named-scenario file, imported by the manager and run on the document's modeless road by the
+// system's own executor leaves text files with the pages' words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Engine/BinaryAttributes.h"
 #include "PageGenerator.h"
-#include "TAOperationsTesting.h"
+#include "TATesting.h"
 #include "TARestTesting.h"
 #include "VQAppCore/TAExportOperation.h"
 #include "VQAppCore/TAManager.h"
@@ -21,12 +22,12 @@ namespace {
 
 using TARestTesting::Narrow;
 
-class TARestEndToEnd : public TAOperationsTesting::CTAOperationsTest {
+class TARestEndToEnd : public TATesting::CTATest {
 protected:
     // The engine reads the pages with its real reader.
     void SetUp() override
     {
-        TAOperationsTesting::CTAOperationsTest::SetUp();
+        TATesting::CTATest::SetUp();
         debug = PObj::CreateObject<IBinaryAttributes>(L"Engine.DebugEngineSupportClass");
         savedDebug = debug->GetAllAttributes();
         debug->SetAttribute(Engine::DEA_TestReader, false);
@@ -34,22 +35,15 @@ protected:
     void TearDown() override
     {
         debug->ChangeAttributes(0xFFFFFFFFu, savedDebug);
-        TAOperationsTesting::CTAOperationsTest::TearDown();
+        TATesting::CTATest::TearDown();
     }
-    // Runs every operation of the scenario through its steps as the executor does, on one context.
-    void RunScenario(const CTAScenario& scenario)
+    // Lets the document's poll run the scenario to its end (at most a minute of real time).
+    void RunToEnd()
     {
-        for (int i = 0; i < scenario.GetCount(); i++) {
-            CTAOperation* operation = scenario.GetOperation(i);
-            bool finished = false;
-            for (int step = 0; step < 20 && !finished; step++) {
-                finished = operation->Execute(step, context);
-                for (int poll = 0; poll < 200 && !operation->IsAsyncStepCompleted(); poll++)
-                    operation->UpdateAsyncStep();
-            }
-            ASSERT_TRUE(finished) << "operation " << i;
-            ASSERT_FALSE(context->IsCancelled()) << "operation " << i;
-        }
+        const auto start = std::chrono::steady_clock::now();
+        do
+            RunForSeconds(1.0);
+        while (document->IsScenarioExecute() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60));
     }
 
     PObj::CPtr<IBinaryAttributes> debug;
@@ -105,9 +99,11 @@ TEST_F(TARestEndToEnd, AnImportedScenarioReadsGeneratedPagesIntoTextFiles)
     manager.ImportScenarios(TARestTesting::Wide(Path("scenarios.fta")), ids);
     ASSERT_EQ(1u, ids.size());
     ASSERT_TRUE(manager.CanBeExecute(manager.GetIndex(ids[0])));
-    document->CreateUntitledBatch(false);
-    context->SetPages(CBatchPagesArray());
-    RunScenario(manager.Get(ids[0]).scenario);
+    CreateDocument(0);
+    document->ExecuteScenario(manager.Get(ids[0]).scenario, manager.GetName(0), CBatchPagesArray(), nullptr);
+    RunToEnd();
+    EXPECT_FALSE(document->IsScenarioExecute());
+    EXPECT_FALSE(CBatchProcessLock::IsInProcess());
     ASSERT_EQ(2, document->Batch()->GetPages()->GetCount());
 
     // One time-stamped folder with a text file a page.
