@@ -10,6 +10,7 @@
 #include "PObj/MessageBox.h"
 #include "PObjTesting.h"
 #include "PacketDocTesting.h"
+#include "TATesting.h"
 #include "TARestTesting.h"
 #include "Toolset/Xml/XmlTools.h"
 #include "VQAppCore/QuickTasks.h"
@@ -131,6 +132,26 @@ TEST_F(TAUserScenariosFileTest, ADamagedFileIsWarnedAboutAndNeverSavedOver)
     EXPECT_EQ(L"New", W(reread.GetName(0)));
     EXPECT_EQ(L"New (1)", W(reread.GetName(1)));
     EXPECT_EQ(2, manager.GetScenarios().Count());
+}
+
+// With the system's own executor the test returns at once and the run ends from the document's poll.
+class TAScenarioSelfTestOnTheExecutor : public TATesting::CTATest {};
+
+TEST_F(TAScenarioSelfTestOnTheExecutor, TheRunEndsFromTheDocumentsPoll)
+{
+    CreateDocument(2);
+    PObj::CPtr<IUnitTest> test = PObj::CreateObject<IUnitTest>(L"Pelmark.ScenarioTest");
+    XML::CXmlDocument item;
+    item.LoadFromString(L"<test><taScenario><deleteText><taSettings/></deleteText></taScenario></test>");
+    test->DoDataExchage(item.GetRootElement().GetInterfacePtr(), IXMLDDXObject::modeRead);
+    XML::CXmlDocument report;
+    XML::CXmlElement node = report.SetRootElement(L"testReport");
+    test->Run(nullptr, node.GetInterfacePtr());
+    EXPECT_EQ(L"<testReport><Shell.ScenarioTest.Report/></testReport>", W(node.Getxml()));
+    for (int i = 0; i < 20 && document->IsScenarioExecute(); i++)
+        RunForSeconds(1.0);
+    EXPECT_FALSE(document->IsScenarioExecute());
+    EXPECT_FALSE(CBatchProcessLock::IsInProcess());
 }
 
 }  // namespace
