@@ -310,6 +310,7 @@ void CTASaveImages::saveThroughDialog(CTAExecuteContext* context)
             ~CActive() { held = nullptr; }
         } active{activeSettings};
         activeSettings = &chosenSettings;
+        context->UpdateProcessingDialog();
         save(context, chosenSettings);
     }
     if (VQDocumentGlobalSettingsWrapper::IsOpenAfterSave()) {
