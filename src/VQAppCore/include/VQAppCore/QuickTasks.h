@@ -7,11 +7,11 @@
 
 #include "Engine/EngineTypes.h"
 #include "PObj/Strings.h"
+#include "VQAppCore/TAManager.h"
 #include "VQAppCore/TaskAutomation.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
 class CPacketOptions;
-class CTAManager;
 namespace WEMU {
 class CWindow;
 }
@@ -28,60 +28,6 @@ enum TQTScenaios : int {
     QTS_DeviceToHtml = 36,
     QTS_Reserved = 37,
     QTS_UserScenario = 38,
-};
-
-// The identifier of a named scenario; empty when default-constructed.
-template <typename TOwner, typename TValue>
-class CIDBase {
-public:
-    CIDBase() {}
-    explicit CIDBase(TValue value) : value(value), valid(true) {}
-    bool IsEmpty() const { return !valid; }
-    TValue Value() const { return value; }
-    bool operator==(const CIDBase& other) const { return valid == other.valid && (!valid || value == other.value); }
-
-private:
-    TValue value = TValue();
-    bool valid = false;
-};
-
-typedef CIDBase<CTAManager, int> CTAScenarioID;
-
-// The list of named scenarios. Reading and writing the scenarios file belongs to the task
-// automation module; without it those calls are internal errors.
-class VQAPPCORE_API CTAManager {
-public:
-    enum TFlags : unsigned { F_BuiltIn = 0x1, F_CannotExecute = 0x2 };
-
-    CTAManager() {}
-    CTAManager(const CTAManager&) = delete;
-    CTAManager& operator=(const CTAManager&) = delete;
-
-    // Appends a copy of the scenario under the name; answers its new identifier.
-    CTAScenarioID Add(const PObj::CUnicodeString& name, const CTAScenario& scenario, unsigned flags);
-    bool Has(const CTAScenarioID& id) const { return GetIndex(id) != -1; }
-    int GetIndex(const CTAScenarioID& id) const;
-    int GetCount() const { return static_cast<int>(entries.size()); }
-    // An index out of range is an internal error (null).
-    const CTAScenario* Get(int index) const;
-    const CTAScenario* Get(const CTAScenarioID& id) const { return Get(GetIndex(id)); }
-    PObj::CUnicodeString GetName(int index) const;
-    bool HasType(int index, unsigned bits) const;
-    bool CanBeExecute(int index) const { return !HasType(index, F_CannotExecute); }
-    void Clean() { entries.clear(); }
-    void LoadUserScenarios(const PObj::CUnicodeString& path);
-    void SaveUserScenarios(const PObj::CUnicodeString& path) const;
-    void ImportScenarios(const PObj::CUnicodeString& path, std::vector<CTAScenarioID>& ids);
-
-private:
-    struct CEntry {
-        CTAScenarioID id;
-        PObj::CUnicodeString name;
-        unsigned flags = 0;
-        std::shared_ptr<CTAScenario> scenario;
-    };
-    std::vector<CEntry> entries;
-    int nextId = 1;
 };
 
 // The task manager: the user's named scenarios in "TAScenarios.fta" of the application data folder.

@@ -147,30 +147,45 @@ public:
     PObj::CPtr<IExportOptions> exportOptions;
 };
 
+// The send-to settings; the destination is a TSendToDestination (1 Word by default). The export
+// options start as new engine export options with the default picture options for PDF and PDF/A; a
+// copy holds a duplicate of them, an assignment copies their content into the target's own object.
 class VQAPPCORE_API CTASendToSettings {
 public:
-    int mode = 0;
+    enum TMode : int { M_ShowDialog = 0, M_Execute = 1 };
+    CTASendToSettings();
+    CTASendToSettings(const CTASendToSettings& other);
+    CTASendToSettings& operator=(const CTASendToSettings& other);
+    int mode = M_ShowDialog;
+    // 0 "useCurrentOptions", 1 "loadOptions" (send with exportOptions).
     int optionsMode = 0;
-    int sendToDestination = 0;
+    int sendToDestination = 1;
     bool sendToKindle = false;
     bool sendToAcrobatAsPDFA = false;
+    PObj::CPtr<IExportOptions> exportOptions;
 };
 
+// The mail-document settings; the export options behave as those of the send-to settings.
 class VQAPPCORE_API CTAMailDocumentSettings {
 public:
+    CTAMailDocumentSettings();
+    CTAMailDocumentSettings(const CTAMailDocumentSettings& other);
+    CTAMailDocumentSettings& operator=(const CTAMailDocumentSettings& other);
+    // 0 "useCurrentOptions", 1 "loadOptions" (stored as "optionMode").
     int optionMode = 0;
-    int exportFormat = 0;
+    int exportFormat = 1;  // msword
     int fileExportMode = 0;
     PObj::CUnicodeString nameTemplate;
     PObj::CUnicodeString toList;
     bool ShowForm = true;
     bool needSendStatistic = true;
     bool isKindle = false;
+    PObj::CPtr<IExportOptions> exportOptions;
 };
 
 class VQAPPCORE_API CTAMailImagesSettings {
 public:
-    int imageFormat = 0;
+    int imageFormat = 32;  // tiffColorLZW
     bool multipageFile = false;
     PObj::CUnicodeString imageName;
     PObj::CUnicodeString toList;
@@ -179,10 +194,11 @@ public:
 
 class VQAPPCORE_API CTASaveImagesSettings {
 public:
-    int mode = 0;
-    int imageSaveFormat = 0;
+    enum TMode : int { M_ShowDialog = 0, M_Execute = 1 };
+    int mode = M_ShowDialog;
+    int imageSaveFormat = 32;  // tiffColorLZW
     // 0 "singleFile" (one multi-page file), 1 "filePerPage".
-    int fileExportMode = 0;
+    int fileExportMode = 1;
     PObj::CUnicodeString filePath;
     PObj::CUnicodeString fileName;
 };
@@ -328,16 +344,6 @@ private:
     Settings settings;
 };
 
-typedef CTASettingsOperation<TAOT_ScanImages, CTAScanImagesSettings> CTAScanImages;
-typedef CTASettingsOperation<TAOT_UseBatch, CTAUseBatchSettings> CTAUseBatch;
-typedef CTASettingsOperation<TAOT_OpenImages, CTAOpenImagesSettings> CTAOpenImages;
-typedef CTASettingsOperation<TAOT_Export, CTAExportSettings> CTAExport;
-typedef CTASettingsOperation<TAOT_SendTo, CTASendToSettings> CTASendTo;
-typedef CTASettingsOperation<TAOT_MailDocument, CTAMailDocumentSettings> CTAMailDocument;
-typedef CTASettingsOperation<TAOT_SaveImages, CTASaveImagesSettings> CTASaveImages;
-typedef CTASettingsOperation<TAOT_MailImages, CTAMailImagesSettings> CTAMailImages;
-typedef CTASettingsOperation<TAOT_SaveBatch, CTANoSettings> CTASaveBatch;
-typedef CTASettingsOperation<TAOT_SaveBlocks, CTASaveBlocksSettings> CTASaveBlocks;
 
 // Makes the operation of a type: a new object owned by the caller. Type 20 and types outside 0 to
 // 24 are an internal error.
@@ -397,3 +403,9 @@ public:
 #include "VQAppCore/TASpellingOperation.h"
 #include "VQAppCore/TARecognitionOperations.h"
 #include "VQAppCore/TABatchCallbacks.h"
+#include "VQAppCore/TAOpenOperations.h"
+#include "VQAppCore/TAScanOperation.h"
+#include "VQAppCore/TAExportOperation.h"
+#include "VQAppCore/TASaveOperations.h"
+#include "VQAppCore/TASendToOperation.h"
+#include "VQAppCore/TAMailOperations.h"

@@ -46,72 +46,6 @@ TOperation* append(CTAScenario& scenario, TTAOperationType type)
 }  // namespace
 
 // ------------------------------------------------------------------------------------------------
-// CTAManager
-
-CTAScenarioID CTAManager::Add(const CUnicodeString& name, const CTAScenario& scenario, unsigned flags)
-{
-    CEntry entry;
-    entry.id = CTAScenarioID(nextId++);
-    entry.name = name;
-    entry.flags = flags;
-    entry.scenario = std::make_shared<CTAScenario>();
-    CTAScenario::CopyScenario(scenario, *entry.scenario);
-    entries.push_back(entry);
-    return entry.id;
-}
-
-int CTAManager::GetIndex(const CTAScenarioID& id) const
-{
-    for (size_t i = 0; i < entries.size(); i++)
-        if (!id.IsEmpty() && entries[i].id == id)
-            return static_cast<int>(i);
-    return -1;
-}
-
-const CTAScenario* CTAManager::Get(int index) const
-{
-    if (index < 0 || index >= GetCount()) {
-        POBJ_INTERNAL_ERROR();
-        return nullptr;
-    }
-    return entries[static_cast<size_t>(index)].scenario.get();
-}
-
-CUnicodeString CTAManager::GetName(int index) const
-{
-    if (index < 0 || index >= GetCount()) {
-        POBJ_INTERNAL_ERROR();
-        return CUnicodeString();
-    }
-    return entries[static_cast<size_t>(index)].name;
-}
-
-bool CTAManager::HasType(int index, unsigned bits) const
-{
-    if (index < 0 || index >= GetCount()) {
-        POBJ_INTERNAL_ERROR();
-        return false;
-    }
-    return (entries[static_cast<size_t>(index)].flags & bits) == bits;
-}
-
-// The scenarios file's format is the task-automation module's.
-void CTAManager::LoadUserScenarios(const CUnicodeString&)
-{
-    POBJ_INTERNAL_ERROR();
-}
-
-void CTAManager::SaveUserScenarios(const CUnicodeString&) const
-{
-    POBJ_INTERNAL_ERROR();
-}
-
-void CTAManager::ImportScenarios(const CUnicodeString&, std::vector<CTAScenarioID>&)
-{
-    POBJ_INTERNAL_ERROR();
-}
-
-// ------------------------------------------------------------------------------------------------
 // CVQTAManager
 
 CVQTAManager* GetTAManager()
@@ -174,7 +108,7 @@ void CVQTAManager::ExecuteTask(const CTAScenarioID& id)
         document->CreateUntitledBatch(false);
     CShellSettings* settings = GetShellSettings();
     settings->LastTAScenarioName = scenarios.GetName(scenarios.GetIndex(id));
-    document->ExecuteScenario(*scenarios.Get(id), settings->LastTAScenarioName, CBatchPagesArray(), nullptr);
+    document->ExecuteScenario(scenarios.Get(id).scenario, settings->LastTAScenarioName, CBatchPagesArray(), nullptr);
 }
 
 // Dialog windows of the desktop application that this platform does not have.
@@ -364,5 +298,5 @@ void CQuickTasksManager::getUserScenario(CTAScenario& scenario)
         POBJ_INTERNAL_ERROR();
         return;
     }
-    CTAScenario::CopyScenario(*manager->GetScenarios().Get(userScenario), scenario);
+    CTAScenario::CopyScenario(manager->GetScenarios().Get(userScenario).scenario, scenario);
 }
