@@ -116,8 +116,8 @@ bool CTAScanImages::Execute(int step, CTAExecuteContext* context)
             POBJ_INTERNAL_ERROR();
             return false;
         case 3:
-            // Whether the check window was closed by Cancel.
-            POBJ_INTERNAL_ERROR();
+            if (checkWindow.WasClosedByCancel())
+                context->GetUI()->SetCancelled(1);
             return end();
         default:
             POBJ_INTERNAL_ERROR();
@@ -205,7 +205,7 @@ void CTAScanImages::synthesize(CTAExecuteContext* context)
 
 bool CTAScanImages::IsAsyncStepCompleted() const
 {
-    return !(operation && operation->IsRunning());
+    return !(operation && operation->IsRunning()) && !(checkWindow.IsCreated() && checkWindow.IsWindowShown());
 }
 
 void CTAScanImages::UpdateAsyncStep()
@@ -260,4 +260,5 @@ void CTAScanImages::cleanup()
 {
     operation = PObj::CPtr<TA::IScanImagesOperation>();
     callbackHelper.reset();
+    checkWindow.Delete();
 }
