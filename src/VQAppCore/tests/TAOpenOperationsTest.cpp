@@ -14,6 +14,9 @@
 #include "PObjTesting.h"
 #include "PageGenerator.h"
 #include "TAOperationsTesting.h"
+#include "Cocoa/NSAlert.h"
+#include "VQAppCore/DocumentGlobalSettingsWrapper.h"
+#include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/TAOpenOperations.h"
 #include "VQAppCore/UIController.h"
 

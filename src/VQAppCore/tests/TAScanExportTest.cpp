@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/NSNumber.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSWorkspace.h"
 #include "PObjTesting.h"
 #include "PageGenerator.h"
 #include "TAOperationsTesting.h"
+#include "VQAppCore/DocumentGlobalSettingsWrapper.h"
 #include "VQAppCore/DocumentSettings.h"
+#include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/ICAScanSession.h"
 #include "VQAppCore/ShellStatistic.h"
 #include "VQAppCore/TAConversionTables.h"

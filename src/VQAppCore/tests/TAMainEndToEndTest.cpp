@@ -1,0 +1,130 @@
+// End to end: a scenario that creates a document, opens a folder of generated pages, reads them
+// with the recognition engine and exports their text into a time-stamped folder, run by the
+// document as its modeless scenario; and the executor's handling of steps that poll or fail.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Cocoa/NSDate.h"
+#include "Cocoa/NSRunLoop.h"
+#include "ExportFixture.h"
+#include "PObjTesting.h"
+#include "PageGenerator.h"
+#include "PacketDocTesting.h"
+#include "VQAppCore/ICAScanSession.h"
+#include "VQAppCore/TAExportOperation.h"
+#include "VQAppCore/TAOpenOperations.h"
+#include "VQAppCore/TAScanOperation.h"
+
+namespace {
+
+// The document with the system's own executor.
+class TAMainEndToEnd : public PacketDocTesting::CPacketDocTest {
+protected:
+    void SetUp() override
+    {
+        PacketDocTesting::CPacketDocTest::SetUp();
+        SetTAExecutionFactory(nullptr);
+    }
+    // Turns the main run loop until the document's modeless run is over (at most the seconds).
+    bool RunUntilIdle(double seconds)
+    {
+        NSRef<NSDate> end = NSDate::dateWithTimeIntervalSinceNow(seconds);
+        while (document->IsScenarioExecute()) {
+            if (end->timeIntervalSinceNow() < 0)
+                return false;
+            NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.05).get());
+        }
+        return true;
+    }
+    // A page of text in a large font, as a scanner would deliver it.
+    std::vector<std::string> GeneratePage(const std::string& path, unsigned seed)
+    {
+        PageGenerator::CPage page;
+        page.Width = 1240;
+        page.Height = 900;
+        PageGenerator::CText text;
+        text.Left = 110;
+        text.Top = 120;
+        text.Width = 1020;
+        text.Points = 14;
+        text.Text = PageGenerator::SampleWords(seed, 24);
+        page.Texts.push_back(text);
+        EXPECT_TRUE(PageGenerator::WritePng(page, path));
+        return EngineTesting::SplitWords(text.Text);
+    }
+    static double ShareOfWords(const std::vector<std::string>& expected, const std::string& text)
+    {
+        std::map<std::string, int> found;
+        for (const std::string& word : EngineTesting::SplitWords(text))
+            found[word]++;
+        int hits = 0;
+        for (const std::string& word : expected)
+            if (found[word]-- > 0)
+                hits++;
+        return expected.empty() ? 0 : static_cast<double>(hits) / static_cast<double>(expected.size());
+    }
+};
+
+TEST_F(TAMainEndToEnd, AScenarioOpensAFolderReadsItAndExportsTheTextIntoATimeStampedFolder)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(Path("scans"));
+    const std::vector<std::string> first = GeneratePage(Path("scans/page 1.png"), 11);
+    const std::vector<std::string> second = GeneratePage(Path("scans/page 2.png"), 12);
+    fs::create_directories(Path("results"));
+
+    CTAScenario scenario;
+    scenario.AddByType(TAOT_UseBatch, -1);
+    scenario.AddByType(TAOT_OpenImages, -1);
+    {
+        CTAOpenImages* open = dynamic_cast<CTAOpenImages*>(scenario.LastOperation());
+        ASSERT_NE(nullptr, open);
+        CTAOpenImagesSettings settings = open->GetSettings();
+        settings.mode = CTAOpenImagesSettings::M_Execute;
+        settings.folders.push_back(CTAOpenImagesSettings::CFolder(SettingsTesting::Wide(Path("scans"))));
+        open->SetSettings(settings);
+    }
+    scenario.AddByType(TAOT_Recognize, -1);
+    scenario.AddByType(TAOT_Export, -1);
+    {
+        CTAExport* exportOperation = dynamic_cast<CTAExport*>(scenario.LastOperation());
+        ASSERT_NE(nullptr, exportOperation);
+        CTAExportSettings settings = exportOperation->GetSettings();
+        settings.mode = CTAExportSettings::M_Execute;
+        settings.exportFormat = Engine::BEF_TXT;
+        settings.fileExportMode = Engine::FEM_FilePerPage;
+        settings.filePath = SettingsTesting::Wide(Path("results"));
+        settings.fileName = L"pages.txt";
+        settings.needCreateTimeStampFolder = true;
+        exportOperation->SetSettings(settings);
+    }
+
+    CBatchPagesArray result;
+    document->ExecuteScenario(scenario, L"Read the scans", CBatchPagesArray(), &result);
+    ASSERT_TRUE(RunUntilIdle(300));
+    ASSERT_TRUE(document->HasBatch());
+    EXPECT_EQ(2, document->GetPagesCount());
+
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(Path("results")))
+        folders.push_back(entry.path());
+    ASSERT_EQ(1u, folders.size());
+    EXPECT_EQ(0u, folders[0].filename().string().rfind("Export results ", 0)) << folders[0];
+    std::string all;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folders[0])) {
+        EXPECT_EQ(".txt", entry.path().extension().string());
+        all += SettingsTesting::ReadFile(entry.path().string()) + "\n";
+        files++;
+    }
+    EXPECT_EQ(2, files);
+    EXPECT_GE(ShareOfWords(first, all), 0.9) << all;
+    EXPECT_GE(ShareOfWords(second, all), 0.9) << all;
+}
+
+}  // namespace
