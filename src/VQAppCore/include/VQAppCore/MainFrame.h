@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Cocoa/NSObject.h"
 #include "Engine/Batch.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
@@ -16,6 +17,8 @@
 class IBoxImageView;
 class IZoomView;
 class IEditorView;
+class IOverView;
+class VQDocument;
 
 // The page list of the main frame; it follows the changes of the batch's page list.
 class VQAPPCORE_API CPacketWrapper : public IBatchPagesNotification {
@@ -54,6 +57,27 @@ private:
     CBatchPagesArray pages;
     std::unordered_map<const IBatchPage*, int> positions;
     CBatchPagesArray selection;
+
+public:
+    // The progress mark shown on a page's item (-1 none; pages not in the list are left alone).
+    void SetPageProgressPos(IBatchPage* page, int position);
+    int GetPageProgressPos(const IBatchPage* page) const;
+    // Every item's mark becomes -1.
+    void ResetAllProgress();
+    // The Cocoa document object of the attached batch, made when a batch is attached while the
+    // application has a document; null without.
+    VQDocument* GetDocumentDelegate() const;
+    // Replaces the document object (a test installs a recording one); null drops it.
+    void SetDocumentDelegate(VQDocument* document);
+    // The numbers of the pages scrolled to, in order (the recent ones).
+    const std::vector<int>& GetScrollTrace() const { return scrolls; }
+
+private:
+    void resetDocumentDelegate();
+
+    std::unordered_map<const IBatchPage*, int> progressMarks;
+    std::vector<int> scrolls;
+    NSRef<NSObject> documentObject;
 };
 
 class VQAPPCORE_API CRedactionSynchronizer {
@@ -148,6 +172,17 @@ private:
     bool imageEditPaneVisible = false;
     bool textViewVisible = false;
     std::vector<std::string> trace;
+
+public:
+    // Passes the percentage to the Cocoa document's progress.
+    void SetProgressPercentage(int percent);
+    // The main window shows no progress bar of its own in this system.
+    void ShowProgressBar(bool) {}
+    bool IsProgressVisible() const { return false; }
+    // A trace line only.
+    void SetProgressMessage(const PObj::CUnicodeString& text);
+    // The page overview, when the frame has one: none here.
+    IOverView* GetOverViewInterface() const { return nullptr; }
 };
 
 // Shows the progress of long operations modally while it lives.
