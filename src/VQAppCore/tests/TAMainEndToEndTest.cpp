@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@
 #include "ExportFixture.h"
 #include "PObjTesting.h"
 #include "PageGenerator.h"
-#include "PacketDocTesting.h"
+#include "TATesting.h"
 #include "VQAppCore/ICAScanSession.h"
 #include "VQAppCore/TAExportOperation.h"
 #include "VQAppCore/TAOpenOperations.h"
@@ -22,24 +23,28 @@
 
 namespace {
 
-// The document with the system's own executor.
-class TAMainEndToEnd : public PacketDocTesting::CPacketDocTest {
+// The document with the system's own executor; the engine reads pages with its test reader, from
+// the text beside each generated page image.
+class TAMainEndToEnd : public TATesting::CTATest {
 protected:
     void SetUp() override
     {
-        PacketDocTesting::CPacketDocTest::SetUp();
-        SetTAExecutionFactory(nullptr);
+        TATesting::CTATest::SetUp();
+        debug = PObj::CreateObject<IBinaryAttributes>(L"Engine.DebugEngineSupportClass");
+        savedDebug = debug->GetAllAttributes();
+        debug->SetAttribute(Engine::DEA_TestReader, true);
     }
-    // Turns the main run loop until the document's modeless run is over (at most the seconds).
-    bool RunUntilIdle(double seconds)
+    void TearDown() override
     {
-        NSRef<NSDate> end = NSDate::dateWithTimeIntervalSinceNow(seconds);
-        while (document->IsScenarioExecute()) {
-            if (end->timeIntervalSinceNow() < 0)
-                return false;
-            NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.05).get());
-        }
-        return true;
+        debug->ChangeAttributes(0xFFFFFFFFu, savedDebug);
+        TATesting::CTATest::TearDown();
+    }
+    // Turns the main run loop until the document's modeless run is over (at most the polls).
+    bool RunUntilIdle(int polls)
+    {
+        for (int i = 0; i < polls && document->IsScenarioExecute(); i++)
+            RunForSeconds(0.2);
+        return !document->IsScenarioExecute();
     }
     // A page of text in a large font, as a scanner would deliver it.
     std::vector<std::string> GeneratePage(const std::string& path, unsigned seed)
@@ -55,6 +60,7 @@ protected:
         text.Text = PageGenerator::SampleWords(seed, 24);
         page.Texts.push_back(text);
         EXPECT_TRUE(PageGenerator::WritePng(page, path));
+        std::ofstream(path + ".txt") << "text 100 100 1140 400\n> " << text.Text << "\n";
         return EngineTesting::SplitWords(text.Text);
     }
     static double ShareOfWords(const std::vector<std::string>& expected, const std::string& text)
@@ -68,6 +74,9 @@ protected:
                 hits++;
         return expected.empty() ? 0 : static_cast<double>(hits) / static_cast<double>(expected.size());
     }
+
+    PObj::CPtr<IBinaryAttributes> debug;
+    uint32_t savedDebug = 0;
 };
 
 TEST_F(TAMainEndToEnd, AScenarioOpensAFolderReadsItAndExportsTheTextIntoATimeStampedFolder)
@@ -90,6 +99,13 @@ TEST_F(TAMainEndToEnd, AScenarioOpensAFolderReadsItAndExportsTheTextIntoATimeSta
         open->SetSettings(settings);
     }
     scenario.AddByType(TAOT_Recognize, -1);
+    {
+        CTARecognize* recognize = dynamic_cast<CTARecognize*>(scenario.LastOperation());
+        ASSERT_NE(nullptr, recognize);
+        CTARecognizeSettings settings = recognize->GetSettings();
+        settings.inParallel = false;
+        recognize->SetSettings(settings);
+    }
     scenario.AddByType(TAOT_Export, -1);
     {
         CTAExport* exportOperation = dynamic_cast<CTAExport*>(scenario.LastOperation());
@@ -104,9 +120,16 @@ TEST_F(TAMainEndToEnd, AScenarioOpensAFolderReadsItAndExportsTheTextIntoATimeSta
         exportOperation->SetSettings(settings);
     }
 
+    recording = NSRef<TATesting::CRecordingDocument>::adopt(
+        new TATesting::CRecordingDocument(document, frame.GetBatchView()));
+    frame.GetBatchView()->SetDocumentDelegate(recording.get());
     CBatchPagesArray result;
     document->ExecuteScenario(scenario, L"Read the scans", CBatchPagesArray(), &result);
-    ASSERT_TRUE(RunUntilIdle(300));
+    ASSERT_TRUE(RunUntilIdle(3000));
+    for (const std::string& message : PaneMessages())
+        ADD_FAILURE() << message;
+    for (int number : {1, 2})
+        EXPECT_NE(nullptr, Page(number)->GetRecognizedEvent()) << number;
     ASSERT_TRUE(document->HasBatch());
     EXPECT_EQ(2, document->GetPagesCount());
 
@@ -123,8 +146,8 @@ TEST_F(TAMainEndToEnd, AScenarioOpensAFolderReadsItAndExportsTheTextIntoATimeSta
         files++;
     }
     EXPECT_EQ(2, files);
-    EXPECT_GE(ShareOfWords(first, all), 0.9) << all;
-    EXPECT_GE(ShareOfWords(second, all), 0.9) << all;
+    EXPECT_EQ(1.0, ShareOfWords(first, all)) << all;
+    EXPECT_EQ(1.0, ShareOfWords(second, all)) << all;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/ICAScanSession.h"
+#include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/ShellStatistic.h"
 #include "VQAppCore/TAConversionTables.h"
 #include "VQAppCore/TAExportOperation.h"
@@ -148,7 +149,7 @@ protected:
         const CRecognitionStatistic& statistic = GetShellStatistic()->recognition;
         return statistic.Get(L"fastModeRecognitions") + statistic.Get(L"normalModeRecognitions");
     }
-    uint32_t Cancels() const { return ui->GetAttributes() & 3u; }
+    uint32_t Cancels() const { return ui->GetAttributes()->GetAllAttributes() & 3u; }
     static void SetDocumentSetting(const wchar_t* key, int value)
     {
         VQDocumentSettings::instance()->setValueForKey(NSNumber::numberWithInt(value).get(), key);

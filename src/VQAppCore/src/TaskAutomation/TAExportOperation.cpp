@@ -14,6 +14,7 @@
 #include "VQAppCore/ExportInfo.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/MainFrame.h"
+#include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/ShellStatistic.h"
@@ -62,10 +63,6 @@ const CFormatName formatNames[] = {
     {Engine::BEF_XPS, PacketMessages::Message(L"MSG_SH_TA_EXPORT_FORMAT_XPS", L"XPS")},
 };
 
-const wchar_t* const formatExtensions[] = {
-    L"rtf", L"doc", L"xml", L"docx", L"xls", L"xlsx", L"pdf",  L"dbf", L"txt", L"txt", L"txt", L"csv", L"csv",
-    L"csv", L"html", L"html", L"ppt", L"pptx", L"xml", L"lit", L"pdf", L"odt", L"fb2", L"epub", L"djvu", L"xps",
-};
 
 // The single-file flag of a dialog export: one page or the one-file mode, never for HTML.
 bool isSingleFileExport(int pages, int fileExportMode, Engine::TBatchExportFormat format)
@@ -85,15 +82,6 @@ CUnicodeString GetBatchExportFormatName(Engine::TBatchExportFormat format)
     return CUnicodeString();
 }
 
-CUnicodeString GetExtentionForFormat(Engine::TBatchExportFormat format)
-{
-    const int value = static_cast<int>(format);
-    if (value < 0 || value >= static_cast<int>(sizeof formatExtensions / sizeof formatExtensions[0])) {
-        POBJ_INTERNAL_ERROR();
-        return CUnicodeString();
-    }
-    return formatExtensions[value];
-}
 
 uint32_t CExportToFileCallTranslator::ExportToFile(Engine::TBatchExportFormat format, Engine::TFileExportMode mode,
                                                    const CBatchPagesArray& pages, const CUnicodeString& target,
@@ -248,6 +236,7 @@ void CTAExport::exportWithTarget(CTAExecuteContext* context, Engine::TBatchExpor
                                  Engine::TFileExportMode mode, const CUnicodeString& folder, const CUnicodeString& name)
 {
     currentFormat = format;
+    context->UpdateProcessingDialog();
     PObj::check(ShellBatchTools::IsAllPagesRecognized(context->GetPages()), ERR_SH_NO_READ_SOME_PAGES_SELECTED);
     PObj::CPtr<TA::IExportOperation> operation =
         PObj::CreateObject<TA::IExportOperation>(L"AutoTasks.ExportOperation");
@@ -279,6 +268,6 @@ void CTAExport::exportWithTarget(CTAExecuteContext* context, Engine::TBatchExpor
     if (!context->IsCancelled())
         context->CheckOperationResult(operation->GetProcessResult());
     CBatchProcessUI* ui = context->GetUI();
-    if (!ui->IsCancelled() && (ui->GetAttributes() & 0x100) == 0)
+    if (!ui->IsCancelled() && (ui->GetAttributes()->GetAllAttributes() & 0x100) == 0)
         GetShellStatistic()->OnSaveToExport(context->GetPages(), format, mode);
 }

@@ -238,7 +238,8 @@ bool CTAUseBatch::closeOpenBatch(CTAExecuteContext* context)
     bool closed = false;
     {
         PObj::CBoolLock closing(closingBatch);
-        closed = document->CloseBatchTA(nullptr, settings.mode == CTAUseBatchSettings::M_CloseCurrent);
+        closed = document->CloseBatchTA(context->TABatchCallbacks(),
+                                        settings.mode == CTAUseBatchSettings::M_CloseCurrent);
     }
     if (!closed)
         context->GetUI()->SetCancelled(CancelByUser);
@@ -297,7 +298,7 @@ void CTAUseBatch::showCheckWindow(CTAExecuteContext* context)
     if (context->GetPages().Size() > 0)
         GetPacketDoc()->OpenPage(context->GetPages()[0].Ptr(), 0);
     checkWindow.Create(MSG_SH_TA_OPEN_BATCH_INTERACTIVE_STEP.Text());
-    if (context->GetUI()->GetAttributes() & 0x700)
+    if (context->GetUI()->GetAttributes()->GetAllAttributes() & 0x700)
         if (CMainFrame* frame = GetMainFrame())
             frame->ShowWarningsPanel(true);
 }
@@ -520,7 +521,8 @@ void CTAOpenImages::updateDisplay()
         POBJ_INTERNAL_ERROR();
         return;
     }
-    // The progress display follows the folder at its next refresh.
+    if (CTABatchCallbacks* callbacks = callbackHelper->GetContext()->TABatchCallbacks())
+        callbacks->UpdateProcessDialog();
 }
 
 void CTAOpenImages::NotifyStartProcessingFolder()

@@ -158,7 +158,7 @@ bool CTAScanImages::step0(CTAExecuteContext* context)
 
 void CTAScanImages::startScan(CTAExecuteContext* context)
 {
-    callbackHelper->Callback()->ReportPercentage(0);
+    context->GetUI()->GetProcessPane()->SetProgress(0);
     operation = PObj::CreateObject<TA::IScanImagesOperation>(L"AutoTasks.ScanImagesOperation");
     TA::CScanImagesOperationSettings& library = operation->Settings();
     ToLibrarySettings(settings, library);
