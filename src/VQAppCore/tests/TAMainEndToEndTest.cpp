@@ -151,3 +151,89 @@ TEST_F(TAMainEndToEnd, AScenarioOpensAFolderReadsItAndExportsTheTextIntoATimeSta
 }
 
 }  // namespace
+
+namespace {
+
+// Runs of one operation through the document's executor.
+class TAMainRuns : public TAMainEndToEnd {
+protected:
+    void Attach()
+    {
+        recording = NSRef<TATesting::CRecordingDocument>::adopt(
+            new TATesting::CRecordingDocument(document, frame.GetBatchView()));
+        frame.GetBatchView()->SetDocumentDelegate(recording.get());
+    }
+};
+
+TEST_F(TAMainRuns, ChoosingADocumentByDialogEndsTheRunAtTheExecutorsBarrier)
+{
+    CreateDocument(0);
+    CTAScenario scenario;
+    scenario.AddByType(TAOT_UseBatch, -1);
+    CTAUseBatch* useBatch = dynamic_cast<CTAUseBatch*>(scenario.LastOperation());
+    CTAUseBatchSettings settings = useBatch->GetSettings();
+    settings.mode = CTAUseBatchSettings::M_ShowDialog;
+    useBatch->SetSettings(settings);
+    scenario.AddByType(TAOT_Recognize, -1);
+    PObjTesting::InternalErrorRecorder errors;
+    document->ExecuteScenario(scenario, L"Choose", CBatchPagesArray(), nullptr);
+    EXPECT_TRUE(RunUntilIdle(50));
+    ASSERT_EQ(1u, errors.Count()) << "the executor breaks the run off without a second error";
+    EXPECT_TRUE(errors.RaisedIn("TAOpenOperations.cpp"));
+    EXPECT_FALSE(CBatchProcessLock::IsInProcess());
+    EXPECT_FALSE(document->GetExecutor()->HasContext());
+}
+
+TEST_F(TAMainRuns, AScanThatDoesNotWaitEndsFromTheExecutorsPolls)
+{
+    CreateDocument(0);
+    const std::string first = Path("scan1.png"), second = Path("scan2.png");
+    GeneratePage(first, 21);
+    GeneratePage(second, 22);
+    CTAScenario scenario;
+    scenario.AddByType(TAOT_ScanImages, -1);
+    CTAScanImages* scan = dynamic_cast<CTAScanImages*>(scenario.LastOperation());
+    CTAScanImagesSettings settings = scan->GetSettings();
+    settings.waitOperationEnd = false;
+    settings.pageProcessingMode = Engine::APPM_Recognize;
+    scan->SetSettings(settings);
+    CICAScanSession::BeginLongImportOperation();
+    document->ExecuteScenario(scenario, L"Scan", CBatchPagesArray(), nullptr);
+    RunForSeconds(1.0);
+    EXPECT_TRUE(document->IsScenarioExecute()) << "the scan waits for the import";
+    PObj::CArray<PObj::CUnicodeString> files;
+    files.Add(SettingsTesting::Wide(first));
+    files.Add(SettingsTesting::Wide(second));
+    EXPECT_EQ(2, CICAScanSession::ImportScanImages(files));
+    CICAScanSession::EndLongImportOperation();
+    EXPECT_TRUE(RunUntilIdle(100));
+    ASSERT_EQ(2, document->GetPagesCount());
+    for (int number : {1, 2})
+        EXPECT_NE(nullptr, Page(number)->GetRecognizedEvent()) << number;
+    EXPECT_EQ(nullptr, CICAScanSession::GetCurrentICAScanSession());
+}
+
+TEST_F(TAMainRuns, AnExportOfUnreadPagesShowsOneWarningAndStopsTheRun)
+{
+    CreateDocument(2);
+    CTAScenario scenario;
+    scenario.AddByType(TAOT_Export, -1);
+    CTAExport* exportOperation = dynamic_cast<CTAExport*>(scenario.LastOperation());
+    CTAExportSettings settings = exportOperation->GetSettings();
+    settings.mode = CTAExportSettings::M_Execute;
+    settings.exportFormat = Engine::BEF_TXT;
+    settings.filePath = SettingsTesting::Wide(Path("out"));
+    settings.fileName = L"unread.txt";
+    exportOperation->SetSettings(settings);
+    scenario.AddByType(TAOT_Export, -1);
+    CBatchPagesArray pages;
+    document->GetAllPages(pages);
+    document->ExecuteScenario(scenario, L"Export", pages, nullptr);
+    EXPECT_TRUE(RunUntilIdle(50));
+    const std::vector<std::string> messages = PaneMessages();
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_NE(std::string::npos, messages[0].find("Some of the pages have not been recognized")) << messages[0];
+    EXPECT_FALSE(std::filesystem::exists(Path("out/unread.txt")));
+}
+
+}  // namespace

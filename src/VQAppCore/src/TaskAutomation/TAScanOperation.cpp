@@ -173,10 +173,13 @@ void CTAScanImages::startScan(CTAExecuteContext* context)
 
 void CTAScanImages::step1(CTAExecuteContext* context)
 {
-    if (!operation || operation->IsRunning()) {
+    if (!operation || !callbackHelper || operation->IsRunning()) {
         POBJ_INTERNAL_ERROR();
         return;
     }
+    // A new pass of the executor gave the context the run's own callback again: the scan's progress
+    // goes on through the operation's scaled callback.
+    context->SetProcessingCallback(callbackHelper->Callback());
     if (!operation->Execute(1, context)) {
         POBJ_INTERNAL_ERROR();
         return;
