@@ -121,6 +121,12 @@ protected:
             CICAScanSession::EndLongImportOperation();
         });
     }
+    // As the executor does between steps: polls the step until it has completed.
+    static void PollUntilCompleted(CTAOperation* operation)
+    {
+        for (int polls = 0; polls < 200 && !operation->IsAsyncStepCompleted(); polls++)
+            operation->UpdateAsyncStep();
+    }
     std::unique_ptr<CTAScanImages> Scan(Engine::TAddedPageProcessingMode mode, bool wait = true)
     {
         std::unique_ptr<CTAScanImages> operation(new CTAScanImages);
@@ -172,6 +178,7 @@ TEST_F(TAScanExport, AScanTakesTheHandedOnFilesUnprocessedAndCountsANativeScan)
     std::unique_ptr<CTAScanImages> scan = Scan(Engine::APPM_None);
     DeliverDuringTheWait({first, second});
     EXPECT_FALSE(scan->Execute(0, context));
+    PollUntilCompleted(scan.get());
     EXPECT_TRUE(scan->IsAsyncStepCompleted());
     EXPECT_NE(nullptr, CICAScanSession::GetCurrentICAScanSession()) << "the session lives with the scan";
     EXPECT_TRUE(scan->Execute(1, context));
@@ -188,6 +195,7 @@ TEST_F(TAScanExport, AScanTakesTheHandedOnFilesUnprocessedAndCountsANativeScan)
     std::unique_ptr<CTAScanImages> empty = Scan(Engine::APPM_None);
     DeliverDuringTheWait({});
     EXPECT_FALSE(empty->Execute(0, context));
+    PollUntilCompleted(empty.get());
     EXPECT_TRUE(empty->Execute(1, context));
     EXPECT_EQ(2u, Cancels());
 }
@@ -201,6 +209,7 @@ TEST_F(TAScanExport, ARecognisingScanCountsFirstReadsTheScanAndSynthesisesAfter)
     DeliverDuringTheWait({first});
     EXPECT_FALSE(scan->Execute(0, context));
     EXPECT_EQ(recognitions + 1, Recognitions()) << "counted when the scan starts";
+    PollUntilCompleted(scan.get());
     EXPECT_TRUE(scan->Execute(1, context));
     ASSERT_EQ(1, context->GetPages().Size());
     EXPECT_TRUE(IsRecognized(context->GetPages()[0]));
@@ -258,6 +267,7 @@ TEST_F(TAScanExport, AScanThatDoesNotWaitGoesOnThroughTheExecutorsPolls)
     checked->SetSettings(settings);
     DeliverDuringTheWait({first});
     EXPECT_FALSE(checked->Execute(0, context));
+    PollUntilCompleted(checked.get());
     EXPECT_FALSE(checked->Execute(1, context));
     EXPECT_TRUE(RaisesInternalError([&] { checked->Execute(2, context); }));
 }
