@@ -14,6 +14,9 @@
 #include "PObjTesting.h"
 #include "PageGenerator.h"
 #include "TAOperationsTesting.h"
+#include "Cocoa/NSAlert.h"
+#include "VQAppCore/DocumentGlobalSettingsWrapper.h"
+#include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/TAOpenOperations.h"
 #include "VQAppCore/UIController.h"
 
@@ -237,7 +240,7 @@ TEST_F(TAOpenOperations, TheImportDialogAndItsAnswers)
 
     // Declined: cancelled by the user.
     std::unique_ptr<CTAOpenImages> declined = Open(CTAOpenImagesSettings::M_ShowDialog);
-    declined->Execute(0, context);
+    EXPECT_TRUE(declined->Execute(0, context));
     EXPECT_EQ(1u, Cancels());
     EXPECT_EQ(1, dialogs->asked);
 

@@ -4,8 +4,9 @@
 // document object gives each scanned file to the callback the scan started it with. One session
 // exists at a time and is reachable process-wide, so that the document object can find it.
 //
-// The document object's part (its scanning flag and the hand-over of scanned files) is kept here
-// as static entries: BeginLongImportOperation, ImportScanImages, EndLongImportOperation.
+// The document object's entries of a device import (which set its scanning flag and hand the
+// scanned files on) are the static BeginLongImportOperation, ImportScanImages and
+// EndLongImportOperation.
 #pragma once
 
 #include "Engine/Batch.h"

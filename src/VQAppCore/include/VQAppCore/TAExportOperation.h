@@ -1,7 +1,7 @@
 // The export operation: saves the pages a scenario works on in a document format, asking the user
 // for the target through the interface controller or using the target of its settings, and writes
 // the files through the library's export operation with the application's own call translator.
-// Also the display names of the export formats and the extension of a format.
+// Also the display names of the export formats.
 // The application operations' header includes this one at its end: it comes first, and the guard
 // below it.
 #include "VQAppCore/TaskAutomation.h"
@@ -22,9 +22,6 @@ extern VQAPPCORE_API const PObj::CMessage MSG_SH_EXPORT_SELECTED_PAGE_FROM_SEPAR
 // The display name of an export format; a format without one (2, 7, 9, 10, 12, 13, 15, 16, 19) is
 // an internal error and gives an empty text.
 VQAPPCORE_API PObj::CUnicodeString GetBatchExportFormatName(Engine::TBatchExportFormat format);
-// The file extension of a format without a point ("docx" for 3, "txt" for 8 to 10, "html" for 14
-// and 15); an internal error for a value outside 0 to 25.
-VQAPPCORE_API PObj::CUnicodeString GetExtentionForFormat(Engine::TBatchExportFormat format);
 
 // Writes an export through the exporter of the batch that holds the first page.
 class VQAPPCORE_API CExportToFileCallTranslator : public TA::IExportToFileCallTranslator {

@@ -12,6 +12,7 @@
 #include "AutoTasks/OpenImagesOperations.h"
 #include "PObj/Messages.h"
 #include "PObj/Strings.h"
+#include "VQAppCore/TAInteractiveWindows.h"
 #include "VQAppCore/TAOperation.h"
 
 extern VQAPPCORE_API const PObj::CError ERR_SH_TA_NO_BATCH;
@@ -36,7 +37,8 @@ public:
 
     bool Execute(int step, CTAExecuteContext* context) override;
     bool IsInExecute() const override { return inExecute; }
-    bool IsAsyncStepCompleted() const override { return true; }
+    // False while the check window is shown.
+    bool IsAsyncStepCompleted() const override;
     bool IsPageLockedForProcessing(const IBatchPage*) const override { return false; }
     // The operation processes no pages: an internal error.
     void GetProcessingPages(CBatchPagesArray& pages) const override;
@@ -58,6 +60,7 @@ private:
     bool inExecute = false;
     bool closingBatch = false;
     std::unique_ptr<CTAOperationCallbackHelper> callbackHelper;
+    CTASimpleInteractiveWindowManager checkWindow;
 };
 
 // Adds image files to the document: the files the user chooses in the import dialog, or the files
@@ -108,6 +111,7 @@ private:
     mutable int pageTotal = 0;
     PObj::CPtr<TA::IOpenImagesOperation> operation;
     std::unique_ptr<CTAOperationCallbackHelper> callbackHelper;
+    CTASimpleInteractiveWindowManager checkWindow;
 };
 
 #endif

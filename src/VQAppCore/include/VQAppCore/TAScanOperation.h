@@ -12,6 +12,7 @@
 
 #include "AutoTasks/OpenImagesOperations.h"
 #include "PObj/Strings.h"
+#include "VQAppCore/TAInteractiveWindows.h"
 #include "VQAppCore/TAOperation.h"
 
 class VQAPPCORE_API CTAScanImages : public CTAOperation {
@@ -57,6 +58,7 @@ private:
     bool inExecute = false;
     PObj::CPtr<TA::IScanImagesOperation> operation;
     std::unique_ptr<CTAOperationCallbackHelper> callbackHelper;
+    CTASimpleInteractiveWindowManager checkWindow;
 };
 
 #endif

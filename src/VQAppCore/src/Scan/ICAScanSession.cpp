@@ -2,12 +2,28 @@
 #include "VQAppCore/ICAScanSession.h"
 
 #include "PObj/Object.h"
+#include "VQAppCore/VQDocument.h"
 
 namespace {
 
-// Main thread only, as the document object that owns these.
+// Main thread only, as the document object.
 CICAScanSession* currentSession = nullptr;
-bool documentScanning = false;
+// The scanning flag while the application has no document object.
+bool scanningWithoutDocument = false;
+
+bool isDocumentScanning()
+{
+    if (VQDocument* document = GetDocumentDelegate())
+        return document->isScanning();
+    return scanningWithoutDocument;
+}
+
+void setDocumentScanning(bool scanning)
+{
+    scanningWithoutDocument = scanning;
+    if (VQDocument* document = GetDocumentDelegate())
+        document->setIsScanning(scanning);
+}
 
 }  // namespace
 
@@ -98,21 +114,21 @@ void CICAScanSession::StartScan(IScanningCallback* given, PObj::IObject*)
         return;
     }
     callback = given;
-    documentScanning = true;
+    setDocumentScanning(true);
     if (callback != nullptr)
         callback->OnScanStart();
 }
 
 void CICAScanSession::StopScan(bool)
 {
-    documentScanning = false;
+    setDocumentScanning(false);
     if (callback != nullptr)
         callback->OnScanComplete();
 }
 
 bool CICAScanSession::IsScanning() const
 {
-    return documentScanning;
+    return isDocumentScanning();
 }
 
 PObj::CUnicodeString CICAScanSession::GetSessionId() const
@@ -122,13 +138,13 @@ PObj::CUnicodeString CICAScanSession::GetSessionId() const
 
 void CICAScanSession::BeginLongImportOperation()
 {
-    documentScanning = true;
+    setDocumentScanning(true);
 }
 
 int CICAScanSession::ImportScanImages(const PObj::CArray<PObj::CUnicodeString>& paths)
 {
     // Files arrive only while the document imports from a device and the session's scan runs.
-    if (!documentScanning || currentSession == nullptr || currentSession->callback == nullptr)
+    if (!isDocumentScanning() || currentSession == nullptr || currentSession->callback == nullptr)
         return 0;
     // The session may end while a file is added: hold the callback of the scan.
     PObj::CPtr<IScanningCallback> callback(currentSession->callback);
@@ -139,8 +155,8 @@ int CICAScanSession::ImportScanImages(const PObj::CArray<PObj::CUnicodeString>& 
 
 void CICAScanSession::EndLongImportOperation()
 {
-    const bool wasScanning = documentScanning;
-    documentScanning = false;
+    const bool wasScanning = isDocumentScanning();
+    setDocumentScanning(false);
     if (wasScanning && currentSession != nullptr && currentSession->callback != nullptr)
         currentSession->StopScan(false);
 }

@@ -1,6 +1,7 @@
 // The executor of scenarios, the message handler of a pass, the processing-callback wrappers, the
 // modal-part guard and the execution factory.
 #include "VQAppCore/TAExecutor.h"
+#include "VQAppCore/TAOpenOperations.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -257,8 +258,9 @@ bool CTAExecutor::IsOperationRunning() const
 
 bool CTAExecutor::IsBatchChangeStepExecute() const
 {
-    // The use-batch operation that closes the batch answers through its own class.
-    return false;
+    // The use-batch operation answers while it closes the batch.
+    const CTAUseBatch* useBatch = dynamic_cast<const CTAUseBatch*>(CurrentOperation());
+    return useBatch != nullptr && useBatch->IsClosingBatch();
 }
 
 bool CTAExecutor::Execute()

@@ -14,6 +14,7 @@
 #include "VQAppCore/ExportInfo.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/MainFrame.h"
+#include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/ShellStatistic.h"
@@ -233,6 +234,7 @@ void CTAExport::exportWithTarget(CTAExecuteContext* context, Engine::TBatchExpor
                                  Engine::TFileExportMode mode, const CUnicodeString& folder, const CUnicodeString& name)
 {
     currentFormat = format;
+    context->UpdateProcessingDialog();
     PObj::check(ShellBatchTools::IsAllPagesRecognized(context->GetPages()), ERR_SH_NO_READ_SOME_PAGES_SELECTED);
     PObj::CPtr<TA::IExportOperation> operation =
         PObj::CreateObject<TA::IExportOperation>(L"AutoTasks.ExportOperation");

@@ -87,9 +87,16 @@ void CTAUseBatch::GetProcessingPages(CBatchPagesArray&) const
     POBJ_INTERNAL_ERROR();
 }
 
+bool CTAUseBatch::IsAsyncStepCompleted() const
+{
+    return !(checkWindow.IsCreated() && checkWindow.IsWindowShown());
+}
+
 void CTAUseBatch::BreakProcessing(CTAExecuteContext* context, bool byUser)
 {
     CTAOperation::BreakProcessing(context, byUser);
+    if (!IsAsyncStepCompleted())
+        checkWindow.Delete();
     cleanup();
 }
 
@@ -151,8 +158,8 @@ bool CTAUseBatch::Execute(int step, CTAExecuteContext* context)
             showCheckWindow(context);
             return false;
         case 2:
-            // Whether the check window was closed by Cancel: there is no check window here.
-            POBJ_INTERNAL_ERROR();
+            if (checkWindow.WasClosedByCancel())
+                context->GetUI()->SetCancelled(CancelByUser);
             cleanup();
             return true;
         default:
@@ -231,7 +238,8 @@ bool CTAUseBatch::closeOpenBatch(CTAExecuteContext* context)
     bool closed = false;
     {
         PObj::CBoolLock closing(closingBatch);
-        closed = document->CloseBatchTA(nullptr, settings.mode == CTAUseBatchSettings::M_CloseCurrent);
+        closed = document->CloseBatchTA(context->TABatchCallbacks(),
+                                        settings.mode == CTAUseBatchSettings::M_CloseCurrent);
     }
     if (!closed)
         context->GetUI()->SetCancelled(CancelByUser);
@@ -289,13 +297,15 @@ void CTAUseBatch::showCheckWindow(CTAExecuteContext* context)
     callbackHelper.reset(new CTAOperationCallbackHelper(context, 100));
     if (context->GetPages().Size() > 0)
         GetPacketDoc()->OpenPage(context->GetPages()[0].Ptr(), 0);
-    // The check window of a task step is not available here.
-    (void)MSG_SH_TA_OPEN_BATCH_INTERACTIVE_STEP;
-    POBJ_INTERNAL_ERROR();
+    checkWindow.Create(MSG_SH_TA_OPEN_BATCH_INTERACTIVE_STEP.Text());
+    if (context->GetUI()->GetAttributes()->GetAllAttributes() & 0x700)
+        if (CMainFrame* frame = GetMainFrame())
+            frame->ShowWarningsPanel(true);
 }
 
 void CTAUseBatch::cleanup()
 {
+    checkWindow.Delete();
     callbackHelper.reset();
 }
 
@@ -393,7 +403,8 @@ bool CTAOpenImages::Execute(int step, CTAExecuteContext* context)
         case 2:
             // The check step: the opened pages would be offered in a check window, which is not
             // available here.
-            if (!operation || operation->IsRunning() || context->IsCancelled() || context->GetPages().Size() == 0) {
+            if (!operation || operation->IsRunning() || context->IsCancelled() || checkWindow.IsCreated() ||
+                context->GetPages().Size() == 0) {
                 POBJ_INTERNAL_ERROR();
                 return false;
             }
@@ -401,8 +412,8 @@ bool CTAOpenImages::Execute(int step, CTAExecuteContext* context)
             POBJ_INTERNAL_ERROR();
             return false;
         case 3:
-            // Whether the check window was closed by Cancel.
-            POBJ_INTERNAL_ERROR();
+            if (checkWindow.WasClosedByCancel())
+                context->GetUI()->SetCancelled(CancelByUser);
             return end(context);
         default:
             POBJ_INTERNAL_ERROR();
@@ -424,7 +435,7 @@ bool CTAOpenImages::end(CTAExecuteContext* context)
 
 bool CTAOpenImages::step0(CTAExecuteContext* context)
 {
-    if (operation || callbackHelper || context->GetUI()->IsCancelled()) {
+    if (checkWindow.IsCreated() || operation || callbackHelper || context->GetUI()->IsCancelled()) {
         POBJ_INTERNAL_ERROR();
         return true;
     }
@@ -510,7 +521,8 @@ void CTAOpenImages::updateDisplay()
         POBJ_INTERNAL_ERROR();
         return;
     }
-    // The progress display follows the folder at its next refresh.
+    if (CTABatchCallbacks* callbacks = callbackHelper->GetContext()->TABatchCallbacks())
+        callbacks->UpdateProcessDialog();
 }
 
 void CTAOpenImages::NotifyStartProcessingFolder()
@@ -535,7 +547,7 @@ void CTAOpenImages::NotifyEndProcessingFolder()
 
 bool CTAOpenImages::IsAsyncStepCompleted() const
 {
-    return !(operation && operation->IsRunning());
+    return !(operation && operation->IsRunning()) && !(checkWindow.IsCreated() && checkWindow.IsWindowShown());
 }
 
 bool CTAOpenImages::IsPageLockedForProcessing(const IBatchPage* page) const
@@ -557,6 +569,7 @@ void CTAOpenImages::BreakProcessing(CTAExecuteContext* context, bool byUser)
     CTAOperation::BreakProcessing(context, byUser);
     if (byUser && operation && operation->IsRunning())
         operation->Stop();
+    checkWindow.Delete();
     if (IsAsyncStepCompleted())
         cleanup();
 }
@@ -594,4 +607,5 @@ void CTAOpenImages::cleanup()
         operation = PObj::CPtr<TA::IOpenImagesOperation>();
     }
     callbackHelper.reset();
+    checkWindow.Delete();
 }

@@ -116,8 +116,8 @@ bool CTAScanImages::Execute(int step, CTAExecuteContext* context)
             POBJ_INTERNAL_ERROR();
             return false;
         case 3:
-            // Whether the check window was closed by Cancel.
-            POBJ_INTERNAL_ERROR();
+            if (checkWindow.WasClosedByCancel())
+                context->GetUI()->SetCancelled(1);
             return end();
         default:
             POBJ_INTERNAL_ERROR();
@@ -158,7 +158,7 @@ bool CTAScanImages::step0(CTAExecuteContext* context)
 
 void CTAScanImages::startScan(CTAExecuteContext* context)
 {
-    callbackHelper->Callback()->ReportPercentage(0);
+    context->GetUI()->GetProcessPane()->SetProgress(0);
     operation = PObj::CreateObject<TA::IScanImagesOperation>(L"AutoTasks.ScanImagesOperation");
     TA::CScanImagesOperationSettings& library = operation->Settings();
     ToLibrarySettings(settings, library);
@@ -173,10 +173,13 @@ void CTAScanImages::startScan(CTAExecuteContext* context)
 
 void CTAScanImages::step1(CTAExecuteContext* context)
 {
-    if (!operation || operation->IsRunning()) {
+    if (!operation || !callbackHelper || operation->IsRunning()) {
         POBJ_INTERNAL_ERROR();
         return;
     }
+    // A new pass of the executor gave the context the run's own callback again: the scan's progress
+    // goes on through the operation's scaled callback.
+    context->SetProcessingCallback(callbackHelper->Callback());
     if (!operation->Execute(1, context)) {
         POBJ_INTERNAL_ERROR();
         return;
@@ -205,7 +208,7 @@ void CTAScanImages::synthesize(CTAExecuteContext* context)
 
 bool CTAScanImages::IsAsyncStepCompleted() const
 {
-    return !(operation && operation->IsRunning());
+    return !(operation && operation->IsRunning()) && !(checkWindow.IsCreated() && checkWindow.IsWindowShown());
 }
 
 void CTAScanImages::UpdateAsyncStep()
@@ -260,4 +263,5 @@ void CTAScanImages::cleanup()
 {
     operation = PObj::CPtr<TA::IScanImagesOperation>();
     callbackHelper.reset();
+    checkWindow.Delete();
 }
