@@ -13,7 +13,7 @@ bool scanningWithoutDocument = false;
 
 bool isDocumentScanning()
 {
-    if (VQDocument* document = GetDocumentDelegate())
+    if (VQDocument* document = GetVQDocument())
         return document->isScanning();
     return scanningWithoutDocument;
 }
@@ -21,7 +21,7 @@ bool isDocumentScanning()
 void setDocumentScanning(bool scanning)
 {
     scanningWithoutDocument = scanning;
-    if (VQDocument* document = GetDocumentDelegate())
+    if (VQDocument* document = GetVQDocument())
         document->setIsScanning(scanning);
 }
 
