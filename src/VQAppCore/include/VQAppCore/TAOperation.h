@@ -11,6 +11,8 @@
 #define PELM_VQAPPCORE_TAOPERATION_H
 
 #include "AutoTasks/Operation.h"
+#include "PObj/Base.h"
+#include "PObj/Object.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
 
@@ -132,5 +134,27 @@ private:
     static CTAOperation* create() { return new T(); }
     TTAOperationType type;
 };
+
+// Runs the one step of a single-step operation: another step is an internal error; an error of the
+// body is shown once as a warning and ends the run with the user exception, which passes on as it
+// is.
+template <class TBody>
+bool RunSingleStep(int step, TBody&& body)
+{
+    if (step != 0) {
+        POBJ_INTERNAL_ERROR();
+        return true;
+    }
+    try {
+        body();
+    } catch (PObj::CUserException*) {
+        throw;
+    } catch (PObj::CException* e) {
+        PObj::Warning(e);
+        e->Delete();
+        PObj::ThrowUserException();
+    }
+    return true;
+}
 
 #endif  // PELM_VQAPPCORE_TAOPERATION_H

@@ -160,20 +160,7 @@ void CTAExport::DoDataExchangeWithTa(TA::IOperation* operation, XERCES_CPP_NAMES
 
 bool CTAExport::Execute(int step, CTAExecuteContext* context)
 {
-    if (step != 0) {
-        POBJ_INTERNAL_ERROR();
-        return true;
-    }
-    try {
-        exportBody(context);
-    } catch (PObj::CUserException*) {
-        throw;
-    } catch (PObj::CException* e) {
-        PObj::Warning(e);
-        e->Delete();
-        PObj::ThrowUserException();
-    }
-    return true;
+    return RunSingleStep(step, [&] { exportBody(context); });
 }
 
 void CTAExport::exportBody(CTAExecuteContext* context)

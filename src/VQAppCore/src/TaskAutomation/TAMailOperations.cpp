@@ -63,20 +63,7 @@ const CTAOperationRegistrar<CTAMailImages> mailImagesRegistrar(TAOT_MailImages);
 
 bool CTAMailDocument::Execute(int step, CTAExecuteContext* context)
 {
-    if (step != 0) {
-        POBJ_INTERNAL_ERROR();
-        return true;
-    }
-    try {
-        mailBody(context);
-    } catch (PObj::CUserException*) {
-        throw;
-    } catch (PObj::CException* e) {
-        PObj::Warning(e);
-        e->Delete();
-        PObj::ThrowUserException();
-    }
-    return true;
+    return RunSingleStep(step, [&] { mailBody(context); });
 }
 
 void CTAMailDocument::GetProcessingPages(CBatchPagesArray&) const

@@ -210,20 +210,7 @@ bool CTASaveImages::CanBeExecute() const
 
 bool CTASaveImages::Execute(int step, CTAExecuteContext* context)
 {
-    if (step != 0) {
-        POBJ_INTERNAL_ERROR();
-        return true;
-    }
-    try {
-        saveBody(context);
-    } catch (PObj::CUserException*) {
-        throw;
-    } catch (PObj::CException* e) {
-        PObj::Warning(e);
-        e->Delete();
-        PObj::ThrowUserException();
-    }
-    return true;
+    return RunSingleStep(step, [&] { saveBody(context); });
 }
 
 void CTASaveImages::GetProcessingPages(CBatchPagesArray&) const

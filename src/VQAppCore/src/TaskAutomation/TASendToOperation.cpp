@@ -105,20 +105,7 @@ bool CTASendTo::CanBeExecute() const
 
 bool CTASendTo::Execute(int step, CTAExecuteContext* context)
 {
-    if (step != 0) {
-        POBJ_INTERNAL_ERROR();
-        return true;
-    }
-    try {
-        sendBody(context);
-    } catch (PObj::CUserException*) {
-        throw;
-    } catch (PObj::CException* e) {
-        PObj::Warning(e);
-        e->Delete();
-        PObj::ThrowUserException();
-    }
-    return true;
+    return RunSingleStep(step, [&] { sendBody(context); });
 }
 
 void CTASendTo::GetProcessingPages(CBatchPagesArray&) const
