@@ -1,0 +1,307 @@
+#include "PelmarkHost.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Cocoa/NSAlert.h"
+#include "Cocoa/NSDate.h"
+#include "Cocoa/NSRunLoop.h"
+#include "Cocoa/NSUserDefaults.h"
+#include "HostCommandLine.h"
+#include "PObj/Object.h"
+#include "PObj/PortLayer.h"
+#include "TerminalUIController.h"
+#include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/PelmApp.h"
+#include "VQAppCore/TaskAutomation.h"
+#include "VQController.h"
+
+namespace PelmarkHost {
+
+namespace {
+
+std::atomic<int> stopSignal{0};
+
+void OnStopSignal(int signalNumber)
+{
+    // A second signal while the run winds down ends the process at once.
+    int expected = 0;
+    if (!stopSignal.compare_exchange_strong(expected, signalNumber))
+        _exit(128 + signalNumber);
+}
+
+void InstallSignalHandlers()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string Utf8(const PObj::CUnicodeString& text)
+{
+    return std::string(PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr());
+}
+
+// One pass of the main loop: timers and queued blocks, waiting at most the slice.
+void RunSlice(double seconds)
+{
+    NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(seconds).get());
+}
+
+// What the output file was before the run: a file that is there afterwards and is another one (a
+// new inode or a new time) was written by the run.
+struct CFileState {
+    bool Exists = false;
+    ino_t Inode = 0;
+    timespec Modified{};
+    off_t Size = 0;
+
+    static CFileState Of(const std::string& path)
+    {
+        CFileState state;
+        struct stat info;
+        if (!path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            state.Exists = true;
+            state.Inode = info.st_ino;
+            state.Modified = info.st_mtim;
+            state.Size = info.st_size;
+        }
+        return state;
+    }
+    bool WrittenSince(const CFileState& before) const
+    {
+        if (!Exists || Size == 0)
+            return false;
+        return !before.Exists || Inode != before.Inode || Modified.tv_sec != before.Modified.tv_sec ||
+               Modified.tv_nsec != before.Modified.tv_nsec;
+    }
+};
+
+// Removes what an unfinished export of this process left beside the output file: its temporary
+// siblings "<name>.part-<pid>-<n>".
+void RemoveTemporarySiblings(const std::string& output)
+{
+    const size_t slash = output.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : output.substr(0, slash));
+    const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
+    const std::string prefix = name + ".part-" + std::to_string(::getpid()) + "-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            ::unlink((folder + "/" + entry->d_name).c_str());
+    }
+    ::closedir(dir);
+}
+
+// Whether the core lets the application close now: no long operation and no document process.
+bool CloseApplicationIfIdle()
+{
+    return !CBatchProcessLock::IsInProcess();
+}
+
+bool ScenarioRunning()
+{
+    return HasPelmApp() && GetPelmApp()->HasPacketDoc() && GetPelmApp()->GetPacketDoc()->IsScenarioExecute();
+}
+
+// The last question the core showed in a message box, as the reason of a failure.
+std::string LastAlertText(size_t before)
+{
+    std::vector<NSAlertResponder::Question> questions = NSAlertResponder::questions();
+    for (size_t i = questions.size(); i > before; i--) {
+        std::string text = questions[i - 1].messageText;
+        if (!questions[i - 1].informativeText.empty())
+            text += (text.empty() ? "" : " ") + questions[i - 1].informativeText;
+        for (char& ch : text)
+            if (ch == '\n' || ch == '\r')
+                ch = ' ';
+        if (!text.empty())
+            return text;
+    }
+    return std::string();
+}
+
+class CHostRun {
+public:
+    CHostRun(const std::vector<PObj::CUnicodeString>& arguments) : arguments(arguments) {}
+
+    int Execute()
+    {
+        CCheckResult check;
+        try {
+            check = CheckArguments(arguments);
+        } catch (PObj::CException* e) {
+            check.Error = Utf8(e->MessageText());
+            e->Delete();
+        }
+        if (!check.Ok()) {
+            fprintf(stderr, "Pelmark: %s\n", check.Error.c_str());
+            return ES_BadCommandLine;
+        }
+        kind = check.Kind;
+        output = check.OutputFile;
+        outputBefore = CFileState::Of(output);
+        InstallSignalHandlers();
+
+        ui = NSMake<CTerminalUIController>();
+        const size_t alertsBefore = NSAlertResponder::questions().size();
+        bool started = false;
+        try {
+            started = controller.start(ui.get(), EncodeArguments(arguments), true, nullptr);
+        } catch (PObj::CException* e) {
+            const std::string reason = Utf8(e->MessageText());
+            e->Delete();
+            ui->printLine("the application did not start: " + reason);
+            stopQuietly();
+            return ES_Failed;
+        }
+        if (!started) {
+            if (controller.isRunning())
+                stopQuietly();
+            if (NSUserDefaults::standardUserDefaults()->boolForKey(NSStr("stopAfterStart").get()))
+                return ES_Done;
+            std::string reason = LastAlertText(alertsBefore);
+            ui->printLine("the application did not start" + (reason.empty() ? std::string() : ": " + reason));
+            return ES_Failed;
+        }
+
+        int status = ES_Done;
+        switch (kind) {
+        case RK_Process:
+            status = runProcess(alertsBefore);
+            break;
+        case RK_SelfTest:
+            status = finishSelfTest();
+            break;
+        case RK_Plain:
+            status = runUntilStopped();
+            break;
+        }
+        return status;
+    }
+
+private:
+    // A processing command line: the core has started its scenario; the run ends with it.
+    int runProcess(size_t alertsBefore)
+    {
+        while (stopSignal.load() == 0) {
+            if (!ScenarioRunning() && CloseApplicationIfIdle())
+                break;
+            RunSlice(0.05);
+        }
+        if (const int signalNumber = stopSignal.load())
+            return interrupted(signalNumber);
+        stopQuietly();
+        if (output.empty()) {
+            std::string reason = LastAlertText(alertsBefore);
+            if (!reason.empty() || !ui->errors().empty()) {
+                ui->printLine("the job failed: " + (reason.empty() ? ui->errors().back() : reason));
+                return ES_Failed;
+            }
+            return ES_Done;
+        }
+        if (CFileState::Of(output).WrittenSince(outputBefore))
+            return ES_Done;
+        RemoveTemporarySiblings(output);
+        std::string reason = LastAlertText(alertsBefore);
+        if (reason.empty() && !ui->errors().empty())
+            reason = ui->errors().back();
+        ui->printLine("\"" + output + "\" was not written" + (reason.empty() ? std::string() : ": " + reason));
+        return ES_Failed;
+    }
+
+    int finishSelfTest()
+    {
+        while (stopSignal.load() == 0 && !CloseApplicationIfIdle())
+            RunSlice(0.05);
+        if (const int signalNumber = stopSignal.load())
+            return interrupted(signalNumber);
+        stopQuietly();
+        return ES_Done;
+    }
+
+    int runUntilStopped()
+    {
+        ui->printLine("running without a window; press Ctrl-C to quit");
+        while (stopSignal.load() == 0)
+            RunSlice(0.1);
+        stopQuietly();
+        return ES_Done;
+    }
+
+    // Stops the scenario and its workers, the core, and removes what the run had begun to write.
+    int interrupted(int signalNumber)
+    {
+        ui->printLine(signalNumber == SIGINT ? "interrupted; stopping" : "terminated; stopping");
+        if (ScenarioRunning()) {
+            try {
+                GetPelmApp()->GetPacketDoc()->StopScenarioExecute();
+            } catch (PObj::CException* e) {
+                e->Delete();
+            }
+            // The run ends at its next pass; a run that does not end in time is left to the exit.
+            NSRef<NSDate> limit = NSDate::dateWithTimeIntervalSinceNow(30);
+            while (ScenarioRunning() && NSDate::date()->timeIntervalSinceDate(limit.get()) < 0)
+                RunSlice(0.05);
+        }
+        stopQuietly();
+        if (!output.empty()) {
+            RemoveTemporarySiblings(output);
+            if (CFileState::Of(output).WrittenSince(outputBefore))
+                ::unlink(output.c_str());
+        }
+        return 128 + signalNumber;
+    }
+
+    void stopQuietly()
+    {
+        if (!controller.isRunning())
+            return;
+        try {
+            controller.stopPelmark();
+        } catch (PObj::CException* e) {
+            ui->printLine("while stopping: " + Utf8(e->MessageText()));
+            e->Delete();
+        }
+    }
+
+    std::vector<PObj::CUnicodeString> arguments;
+    TRunKind kind = RK_Plain;
+    std::string output;
+    CFileState outputBefore;
+    NSRef<CTerminalUIController> ui;
+    VQController controller;
+};
+
+}  // namespace
+
+void LimitOpenMPThreads()
+{
+    ::setenv("OMP_THREAD_LIMIT", "1", 1);
+}
+
+void RequestStop(int signalNumber)
+{
+    int expected = 0;
+    stopSignal.compare_exchange_strong(expected, signalNumber);
+}
+
+int Run(const std::vector<PObj::CUnicodeString>& arguments)
+{
+    LimitOpenMPThreads();
+    CHostRun run(arguments);
+    return run.Execute();
+}
+
+}  // namespace PelmarkHost
