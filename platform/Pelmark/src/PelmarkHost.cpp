@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include "Cocoa/NSAlert.h"
+#include "Cocoa/NSBundle.h"
 #include "Cocoa/NSDate.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "HostCommandLine.h"
 #include "PObj/Object.h"
 #include "PObj/PortLayer.h"
+#include "PObj/TempFile.h"
 #include "TerminalUIController.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/PacketDoc.h"
@@ -132,6 +134,23 @@ std::string LastAlertText(size_t before)
     return std::string();
 }
 
+// The temporary folder of the object library is shared by every program of the suite; the
+// application takes a folder of its own inside it (named by its bundle identifier), as an
+// application has on the systems the suite comes from: start-up empties it.
+void UseOwnTemporaryFolder()
+{
+    const std::string base = Utf8(PObj::TempFile::GetTemporaryDir());
+    std::string name = NSBundle::mainBundle()->bundleIdentifier()->utf8();
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        name = "Pelmark";
+    const std::string folder = base + "/" + name;
+    struct stat info;
+    if (::mkdir(folder.c_str(), 0700) != 0 &&
+        (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()))
+        return;  // not ours: the shared folder stays
+    PObj::TempFile::SetTemporaryDir(PObj::CUnicodeString(folder.c_str(), PObj::CP_UTF8));
+}
+
 class CHostRun {
 public:
     CHostRun(const std::vector<PObj::CUnicodeString>& arguments) : arguments(arguments) {}
@@ -153,6 +172,7 @@ public:
         output = check.OutputFile;
         outputBefore = CFileState::Of(output);
         InstallSignalHandlers();
+        UseOwnTemporaryFolder();
 
         ui = NSMake<CTerminalUIController>();
         const size_t alertsBefore = NSAlertResponder::questions().size();

@@ -1,12 +1,22 @@
 // The host's parts in the test process: the output name coded for the core, and the terminal's
 // progress line and messages.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "Cocoa/NSArray.h"
+#include "Cocoa/NSDictionary.h"
+#include "Cocoa/NSNumber.h"
 #include "ExportFixture.h"
 #include "HostCommandLine.h"
+#include "PObj/TempFile.h"
+#include "PelmarkTesting.h"
+#include "VQController.h"
 #include "PObj/Strings.h"
 #include "TerminalUIController.h"
 #include "VQAppCore/CommandLineInfo.h"
@@ -145,6 +155,88 @@ TEST(TerminalUIController, ACancelledReportSaysSoAndTheQuestionsAreAnsweredLikeA
     EXPECT_EQ(nullptr, ui.getImportFileURLsWithPagesIndexes(nullptr).get());
     EXPECT_EQ(nullptr, ui.getExportDocumentURLWithExportFormat(1, 2, nullptr).get());
     EXPECT_FALSE(ui.getPdfPassword(nullptr, nullptr));
+}
+
+// The temporary folder start-up may empty, pointed at a test folder for the test's life.
+class TemporaryFolderCleanUp : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = PObj::TempFile::GetTemporaryDir();
+        folder = root.Path() + "/tmp";
+        std::filesystem::create_directories(folder + "/left/over");
+        std::ofstream(folder + "/left/over/file.txt") << "x";
+        std::ofstream(folder + "/file.bin") << "y";
+        PObj::TempFile::SetTemporaryDir(W(folder));
+    }
+    void TearDown() override { PObj::TempFile::SetTemporaryDir(saved); }
+
+    void Register(long long pid)
+    {
+        NSRef<NSMutableArray> list = NSMutableArray::array();
+        list->addObject(NSNumber::numberWithLongLong(pid).get());
+        NSRef<NSMutableDictionary> registry = NSMutableDictionary::dictionary();
+        registry->setObject(list.get(), NSStr("applicationListKey").get());
+        ASSERT_TRUE(registry->writeToFile(NSStr(folder + "/RunningApplications.plist").get(), true));
+    }
+    std::vector<long long> Registered()
+    {
+        std::vector<long long> pids;
+        NSRef<NSDictionary> registry =
+            NSDictionary::dictionaryWithContentsOfFile(NSStr(folder + "/RunningApplications.plist").get());
+        auto* list = registry ? dynamic_cast<NSArray*>(registry->objectForKey(NSStr("applicationListKey").get())) : nullptr;
+        for (NSUInteger i = 0; list && i < list->count(); i++)
+            pids.push_back(dynamic_cast<NSNumber*>(list->objectAtIndex(i))->longLongValue());
+        return pids;
+    }
+    // A process id that no process has any more.
+    static long long EndedProcess()
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return child;
+    }
+
+    PelmarkTesting::CTempFolder root;
+    std::string folder;
+    PObj::CUnicodeString saved;
+};
+
+TEST_F(TemporaryFolderCleanUp, TheFolderIsEmptiedOnlyWhenEveryRegisteredProcessHasEnded)
+{
+    // Without a registry nothing is removed; this process registers.
+    VQSystemHelpers::shared().tryClearTmpPath();
+    EXPECT_TRUE(std::filesystem::exists(folder + "/file.bin"));
+    EXPECT_EQ(std::vector<long long>{::getpid()}, Registered());
+
+    // A registered process that still runs keeps everything; this one is added.
+    const long long ended = EndedProcess();
+    Register(::getppid());
+    VQSystemHelpers::shared().tryClearTmpPath();
+    EXPECT_TRUE(std::filesystem::exists(folder + "/left/over/file.txt"));
+    EXPECT_EQ((std::vector<long long>{::getppid(), ::getpid()}), Registered());
+
+    // Only ended processes: emptied, then this process alone is registered.
+    Register(ended);
+    VQSystemHelpers::shared().tryClearTmpPath();
+    EXPECT_FALSE(std::filesystem::exists(folder + "/left"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/file.bin"));
+    EXPECT_TRUE(std::filesystem::exists(folder));
+    EXPECT_EQ(std::vector<long long>{::getpid()}, Registered());
+}
+
+TEST_F(TemporaryFolderCleanUp, AFolderReachedThroughALinkIsNeverEmptied)
+{
+    const std::string link = root.Path() + "/link";
+    std::filesystem::create_directory_symlink(folder, link);
+    PObj::TempFile::SetTemporaryDir(W(link));
+    Register(EndedProcess());
+    std::filesystem::rename(folder + "/RunningApplications.plist", link + "/RunningApplications.plist");
+    VQSystemHelpers::shared().tryClearTmpPath();
+    EXPECT_TRUE(std::filesystem::exists(folder + "/file.bin"));
 }
 
 }  // namespace
