@@ -54,6 +54,10 @@ public:
     bool stopSynchronization() const;
     bool qtRunning() const { return quickTaskRunning; }
     void setQtRunning(bool running) { quickTaskRunning = running; }
+    // Set while a scenario's new document loads its options: the settings then do not write back
+    // into the global settings. Not stored.
+    bool dontSyncToGlobal() const { return noSyncToGlobal; }
+    void setDontSyncToGlobal(bool stop) { noSyncToGlobal = stop; }
 
     // The fixed names of the stored settings.
     static const char* const PropertyFileName;        // "packetOptions.plist"
@@ -70,4 +74,5 @@ private:
     NSRef<NSDictionary> defaults;
     int stopCount = 0;
     bool quickTaskRunning = false;
+    bool noSyncToGlobal = false;
 };

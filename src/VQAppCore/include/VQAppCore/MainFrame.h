@@ -133,6 +133,8 @@ public:
     void ActivateTextView();
     // Refreshes the quick-task pane's group ("RefreshQTPane 6").
     void RefreshQTPane(int group);
+    // Records the last export command: a trace line only ("SetLastExportCommand 40563").
+    void SetLastExportCommand(int command);
 
     // The recent trace lines (at most the last thousand), e.g. "OpenPageViews 2".
     const std::vector<std::string>& GetTrace() const { return trace; }

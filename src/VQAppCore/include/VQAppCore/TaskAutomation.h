@@ -7,7 +7,10 @@
 
 #include <vector>
 
+#include "AutoTasks/LayoutOperations.h"
+#include "AutoTasks/Operation.h"
 #include "Engine/Batch.h"
+#include "Engine/Options.h"
 #include "PObj/DynamicBitSet.h"
 #include "PObj/Geometry.h"
 #include "PObj/PointerArray.h"
@@ -65,11 +68,20 @@ public:
         PObj::CUnicodeString fileName;
         CTAPageSet pages;
     };
+    // One folder whose image files are opened.
+    class CFolder {
+    public:
+        CFolder() {}
+        explicit CFolder(const PObj::CUnicodeString& folder) : path(folder) {}
+        PObj::CUnicodeString path;
+        bool processSubfolders = false;
+    };
     TMode mode = M_ShowDialog;
     bool waitOperationEnd = true;
     bool checkResult = false;
     std::vector<CFile> files;
     bool forceAsPhoto = false;
+    std::vector<CFolder> folders;
 };
 
 class VQAPPCORE_API CTAScanImagesSettings {
@@ -88,6 +100,12 @@ public:
     PObj::CUnicodeString blockFileName;
     bool correctResults = false;
     bool inParallel = true;
+    // The bytes of the block file as last read.
+    TA::CLoadBlocksOperationSettings loadBlocks;
+
+    // Reads the whole file into the load-blocks record and takes its name; the file exception of a
+    // missing or unreadable file passes on.
+    void LoadBlockFile(const PObj::CUnicodeString& fileName);
 };
 
 class VQAPPCORE_API CTARecognizeSettings {
@@ -109,6 +127,14 @@ public:
 class VQAPPCORE_API CTAExportSettings {
 public:
     enum TMode : int { M_ShowDialog = 0, M_Execute = 1 };
+    // The export options start as new engine export options with the default picture options for
+    // PDF and PDF/A. A copy holds a duplicate of the options; an assignment copies their content
+    // into the target's own options object. Equality leaves the options out.
+    CTAExportSettings();
+    CTAExportSettings(const CTAExportSettings& other);
+    CTAExportSettings& operator=(const CTAExportSettings& other);
+    bool operator==(const CTAExportSettings& other) const;
+    bool operator!=(const CTAExportSettings& other) const { return !(*this == other); }
     TMode mode = M_ShowDialog;
     int optionsMode = 0;
     int exportFormat = 0;
@@ -117,6 +143,8 @@ public:
     PObj::CUnicodeString fileName;
     bool needCreateTimeStampFolder = false;
     bool openAfterExport = false;
+    // The options exported with in options mode 1 ("loadOptions").
+    PObj::CPtr<IExportOptions> exportOptions;
 };
 
 class VQAPPCORE_API CTASendToSettings {
@@ -208,29 +236,66 @@ public:
 class VQAPPCORE_API CTAUseBatchSettings {
 public:
     enum TMode : int { M_UseCurrent = 0, M_UseExisting = 1, M_ShowDialog = 2, M_LoadOptions = 3, M_CloseCurrent = 4 };
-    TMode mode = M_UseCurrent;
+    // The options start as those of new default document options. A copy holds a duplicate of
+    // the options; an assignment copies their content into the target's own options object.
+    CTAUseBatchSettings();
+    CTAUseBatchSettings(const CTAUseBatchSettings& other);
+    CTAUseBatchSettings& operator=(const CTAUseBatchSettings& other);
+
+    TMode mode = M_LoadOptions;
     int optionsMode = 0;
-    PObj::CUnicodeString batchOrOptionsPath;
-    // The options the new document takes with options mode 1 ("loadOptions"); null: none given.
+    // The options the document takes with options mode 1 ("loadOptions").
     PObj::CPtr<IBatchOptions> batchOptions;
+    // Offer the opened document for checking (modes 1 and 2).
+    bool checkAfterExecute = false;
+    // The document folder to open (mode 1).
+    PObj::CUnicodeString batchOrOptionsPath;
 };
 
 // An operation that has no settings of its own.
 class VQAPPCORE_API CTANoSettings {};
 
-// The root of the application operations: its type and a copy of itself.
+class CTAExecuteContext;
+class CTABatchCallbacksState;
+
+// The root of the application operations. The executor drives an operation in numbered steps:
+// Execute answers true when the operation has finished; false with IsAsyncStepCompleted true asks
+// for the next step at once, false with it false for the next step once the interaction it opened
+// is over (the executor polls UpdateAsyncStep meanwhile). An operation does its work through the
+// task-automation library's operation of its kind, which it creates for each run.
 class VQAPPCORE_API CTAOperation {
 public:
     explicit CTAOperation(TTAOperationType type) : type(type) {}
     virtual ~CTAOperation() {}
     TTAOperationType GetType() const { return type; }
+
+    virtual bool CanBeExecute() const { return true; }
+    virtual bool Execute(int step, CTAExecuteContext* context) = 0;
+    // True exactly while Execute runs.
+    virtual bool IsInExecute() const = 0;
+    virtual bool IsAsyncStepCompleted() const { return true; }
+    virtual void UpdateAsyncStep() {}
+    virtual bool IsPageLockedForProcessing(const IBatchPage* page) const = 0;
+    virtual void GetProcessingPages(CBatchPagesArray& pages) const = 0;
+    // The run is broken off (by the user when the flag is set); an internal error inside Execute.
+    virtual void BreakProcessing(CTAExecuteContext* context, bool byUser);
+    // The caption of the operation's progress.
+    virtual PObj::CUnicodeString GetAction() const = 0;
+    // The comment line below the caption.
+    virtual PObj::CUnicodeString GetProcessComments(const CTABatchCallbacksState& state) const = 0;
+    // Storing (modeWrite): copies the settings into the library operation and writes the
+    // application's own settings under the element; loading (modeRead): the reverse.
+    virtual void DoDataExchangeWithTa(TA::IOperation* operation, XERCES_CPP_NAMESPACE::DOMElement* element,
+                                      IXMLDDXObject::TMode mode) = 0;
+    // A new operation of the same type with the same settings.
     virtual CTAOperation* Clone() const = 0;
 
 private:
     TTAOperationType type;
 };
 
-// An operation of one type with its settings record.
+// An operation of one type with its settings record that has no work of its own yet: running it or
+// binding it to a library operation is an internal error.
 template <TTAOperationType Type, typename Settings>
 class CTASettingsOperation : public CTAOperation {
 public:
@@ -240,6 +305,24 @@ public:
     void SetSettings(const Settings& value) { settings = value; }
     CTAOperation* Clone() const override { return new CTASettingsOperation(*this); }
 
+    bool Execute(int, CTAExecuteContext*) override
+    {
+        POBJ_INTERNAL_ERROR();
+        return true;
+    }
+    bool IsInExecute() const override { return false; }
+    bool IsPageLockedForProcessing(const IBatchPage*) const override { return false; }
+    void GetProcessingPages(CBatchPagesArray&) const override { POBJ_INTERNAL_ERROR(); }
+    PObj::CUnicodeString GetAction() const override { return PObj::CUnicodeString(); }
+    PObj::CUnicodeString GetProcessComments(const CTABatchCallbacksState&) const override
+    {
+        return PObj::CUnicodeString();
+    }
+    void DoDataExchangeWithTa(TA::IOperation*, XERCES_CPP_NAMESPACE::DOMElement*, IXMLDDXObject::TMode) override
+    {
+        POBJ_INTERNAL_ERROR();
+    }
+
 private:
     Settings settings;
 };
@@ -247,28 +330,13 @@ private:
 typedef CTASettingsOperation<TAOT_ScanImages, CTAScanImagesSettings> CTAScanImages;
 typedef CTASettingsOperation<TAOT_UseBatch, CTAUseBatchSettings> CTAUseBatch;
 typedef CTASettingsOperation<TAOT_OpenImages, CTAOpenImagesSettings> CTAOpenImages;
-// Types 3 and 4 both make a layout operation, which is of type 4.
-typedef CTASettingsOperation<TAOT_Layout, CTALayoutSettings> CTALayout;
-typedef CTASettingsOperation<TAOT_Recognize, CTARecognizeSettings> CTARecognize;
-typedef CTASettingsOperation<TAOT_Spelling, CTANoSettings> CTASpelling;
 typedef CTASettingsOperation<TAOT_Export, CTAExportSettings> CTAExport;
 typedef CTASettingsOperation<TAOT_SendTo, CTASendToSettings> CTASendTo;
 typedef CTASettingsOperation<TAOT_MailDocument, CTAMailDocumentSettings> CTAMailDocument;
 typedef CTASettingsOperation<TAOT_SaveImages, CTASaveImagesSettings> CTASaveImages;
 typedef CTASettingsOperation<TAOT_MailImages, CTAMailImagesSettings> CTAMailImages;
 typedef CTASettingsOperation<TAOT_SaveBatch, CTANoSettings> CTASaveBatch;
-typedef CTASettingsOperation<TAOT_CorrectResolution, CTACorrectResolutionSettings> CTACorrectResolution;
-typedef CTASettingsOperation<TAOT_ProcessImages, CTAProcessImagesSettings> CTAProcessImages;
-typedef CTASettingsOperation<TAOT_SetBatchOptions, CTANoSettings> CTASetBatchOptions;
-typedef CTASettingsOperation<TAOT_CropPage, CTACropPageSettings> CTACropPage;
-typedef CTASettingsOperation<TAOT_CorrectPerspective, CTACorrectPerspectiveSettings> CTACorrectPerspective;
-typedef CTASettingsOperation<TAOT_DeleteText, CTANoSettings> CTADeleteText;
-typedef CTASettingsOperation<TAOT_DeleteLayout, CTANoSettings> CTADeleteLayout;
 typedef CTASettingsOperation<TAOT_SaveBlocks, CTASaveBlocksSettings> CTASaveBlocks;
-typedef CTASettingsOperation<TAOT_SplitPage, CTASplitPageSettings> CTASplitPage;
-typedef CTASettingsOperation<TAOT_CorrectBrightnessContrast, CTACorrectBrightnessContrastSettings>
-    CTACorrectBrightnessContrast;
-typedef CTASettingsOperation<TAOT_AdjustLevels, CTAAdjustLevelsSettings> CTAAdjustLevels;
 
 // Makes the operation of a type: a new object owned by the caller. Type 20 and types outside 0 to
 // 24 are an internal error.
@@ -361,18 +429,55 @@ public:
     PObj::CPtr<IBatchPage> InsertionPage;
 };
 
-// The context of one run: its progress UI, the pages it produced or processed, its UI parameters.
-class VQAPPCORE_API CTAExecuteContext : public PObj::IObject {
+// The context of one run: its progress UI, the pages it produced or processed, its UI parameters,
+// and what the library's operations ask of a run (the document's batch, the callbacks through which
+// the engine reports, the report root). An operation may put a callback of its own in front of the
+// run's callbacks for the length of its work.
+class VQAPPCORE_API CTAExecuteContext : public TA::IExecuteContext {
 public:
-    explicit CTAExecuteContext(CBatchProcessUI* ui) : ui(ui) {}
+    explicit CTAExecuteContext(CBatchProcessUI* ui);
+    ~CTAExecuteContext() override;
     CBatchProcessUI* GetUI() const { return ui.Ptr(); }
-    CBatchPagesArray& GetPages() { return pages; }
     CUITAContextParams& UITAContextParams() { return uiParams; }
 
+    // The document's batch; an internal error without one.
+    IBatch* GetBatch() override;
+    // The pages, after the deleted ones were taken out of the list.
+    CBatchPagesArray& GetPages() override;
+    void SetPages(const CBatchPagesArray& pages) override;
+    // The override when one is set, else the run's own callbacks (null when the run has none).
+    IBatchAddImagesCallback* AddImagesCallback() override;
+    IPagesProcessingCallback* PagesProcessingCallback() override;
+    IProcessingCallback* ProcessingCallback() override;
+    IScanningCallback* ScanningCallback() override;
+    XERCES_CPP_NAMESPACE::DOMElement* GetReportRoot() override;
+
+    // Sets the override; the run's own callback (or null) clears it.
+    void SetProcessingCallback(IProcessingCallback* callback);
+    void SetAddImagesCallback(IBatchAddImagesCallback* callback);
+    void SetPagesProcessingCallback(IPagesProcessingCallback* callback);
+    // The run's own callbacks, installed by whoever runs the context; null: none.
+    void SetRunCallbacks(IProcessingCallback* processing, IPagesProcessingCallback* pagesProcessing,
+                         IBatchAddImagesCallback* addImages, IScanningCallback* scanning);
+
+    bool IsCancelled() const;
+    // Lets the processing callback notice a cancel when not every page was processed.
+    void CheckOperationResult(uint32_t result);
+
 private:
+    class CReport;
+
     PObj::CPtr<CBatchProcessUI> ui;
     CBatchPagesArray pages;
+    PObj::CPtr<IProcessingCallback> processingCallback;
+    PObj::CPtr<IBatchAddImagesCallback> addImagesCallback;
+    PObj::CPtr<IPagesProcessingCallback> pagesProcessingCallback;
+    PObj::CPtr<IProcessingCallback> runProcessing;
+    PObj::CPtr<IPagesProcessingCallback> runPagesProcessing;
+    PObj::CPtr<IBatchAddImagesCallback> runAddImages;
+    PObj::CPtr<IScanningCallback> runScanning;
     CUITAContextParams uiParams;
+    CReport* report = nullptr;
 };
 
 // The batch callbacks of a process: the interfaces handed to the engine (either may be null).
@@ -454,3 +559,8 @@ private:
     CTABatchCallbacks* callbacks = nullptr;
     CBatchProcessLock* lock = nullptr;
 };
+
+// The operations of their own headers.
+#include "VQAppCore/TAImageOperations.h"
+#include "VQAppCore/TASpellingOperation.h"
+#include "VQAppCore/TARecognitionOperations.h"

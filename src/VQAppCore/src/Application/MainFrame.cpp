@@ -216,6 +216,10 @@ void CMainFrame::ActivateBatchView() { traceLine("ActivateBatchView"); }
 void CMainFrame::CloseBatchView() { traceLine("CloseBatchView"); }
 void CMainFrame::RefreshQTPane(int group) { traceLine("RefreshQTPane " + std::to_string(group)); }
 void CMainFrame::ActivateTextView() { traceLine("ActivateTextView"); }
+void CMainFrame::SetLastExportCommand(int command)
+{
+    traceLine("SetLastExportCommand " + std::to_string(command));
+}
 
 CShowProgressFroLongOperation::CShowProgressFroLongOperation()
 {

@@ -14,39 +14,6 @@ int batchProcessLocks = 0;
 
 }  // namespace
 
-CTAOperation* CreateTAOperationByType(TTAOperationType type)
-{
-    switch (type) {
-    case TAOT_ScanImages: return new CTAScanImages();
-    case TAOT_UseBatch: return new CTAUseBatch();
-    case TAOT_OpenImages: return new CTAOpenImages();
-    case TAOT_LoadBlocks:
-    case TAOT_Layout: return new CTALayout();
-    case TAOT_Recognize: return new CTARecognize();
-    case TAOT_Spelling: return new CTASpelling();
-    case TAOT_Export: return new CTAExport();
-    case TAOT_SendTo: return new CTASendTo();
-    case TAOT_MailDocument: return new CTAMailDocument();
-    case TAOT_SaveImages: return new CTASaveImages();
-    case TAOT_MailImages: return new CTAMailImages();
-    case TAOT_SaveBatch: return new CTASaveBatch();
-    case TAOT_CorrectResolution: return new CTACorrectResolution();
-    case TAOT_ProcessImages: return new CTAProcessImages();
-    case TAOT_SetBatchOptions: return new CTASetBatchOptions();
-    case TAOT_CropPage: return new CTACropPage();
-    case TAOT_CorrectPerspective: return new CTACorrectPerspective();
-    case TAOT_DeleteText: return new CTADeleteText();
-    case TAOT_DeleteLayout: return new CTADeleteLayout();
-    case TAOT_SaveBlocks: return new CTASaveBlocks();
-    case TAOT_SplitPage: return new CTASplitPage();
-    case TAOT_CorrectBrightnessContrast: return new CTACorrectBrightnessContrast();
-    case TAOT_AdjustLevels: return new CTAAdjustLevels();
-    case TAOT_Custom: break;
-    }
-    POBJ_INTERNAL_ERROR();
-    return nullptr;
-}
-
 CTAOperation* CTAScenario::AddByType(TTAOperationType type, int position)
 {
     if (position < -1 || position > operations.Size()) {

@@ -1,0 +1,112 @@
+// Running a library operation inside an application operation's step.
+#include "TAOperationRun.h"
+
+#include "Cocoa/NSRunLoop.h"
+#include "PObj/Base.h"
+#include "PObj/TextForms.h"
+#include "Wemu/MessageLoop.h"
+
+namespace TAOperationRun {
+
+namespace {
+
+constexpr NSTimeInterval UpdateSeconds = 0.5;
+
+// A message loop over one operation: a 500 ms timer calls its Update; the loop goes on while the
+// operation runs.
+class CWaitLoop : public CMessageLoop {
+public:
+    explicit CWaitLoop(TA::IOperation* operation) : operation(operation)
+    {
+        timer = NSTimer::scheduledTimerWithTimeInterval(UpdateSeconds, true, [this](NSTimer*) { tick(); });
+    }
+    ~CWaitLoop() { timer->invalidate(); }
+    BOOL Continue() override { return CMessageLoop::Continue() && operation->IsRunning(); }
+    // An error of the operation's Update leaves the loop and passes on.
+    void Run()
+    {
+        while (!failure && PumpMessage()) {
+        }
+        if (failure) {
+            PObj::CException* e = failure;
+            failure = nullptr;
+            throw e;
+        }
+    }
+
+private:
+    void tick()
+    {
+        if (failure)
+            return;
+        try {
+            operation->Update();
+        } catch (PObj::CException* e) {
+            failure = e;
+        }
+    }
+
+    PObj::CPtr<TA::IOperation> operation;
+    NSRef<NSTimer> timer;
+    PObj::CException* failure = nullptr;
+};
+
+}  // namespace
+
+void WaitWhileRunning(TA::IOperation* operation)
+{
+    if (!operation->IsRunning())
+        return;
+    CWaitLoop loop(operation);
+    loop.Run();
+}
+
+void RunToEnd(TA::IOperation* operation, CTAExecuteContext* context)
+{
+    if (operation->Execute(0, context))
+        return;
+    WaitWhileRunning(operation);
+    if (!operation->Execute(1, context))
+        POBJ_INTERNAL_ERROR();
+}
+
+void RunModal(TA::IOperation* operation, CTAExecuteContext* context)
+{
+    if (!operation->Execute(0, context))
+        POBJ_INTERNAL_ERROR();
+}
+
+PObj::CPtr<TA::IOperation> Create(const wchar_t* className)
+{
+    return PObj::CreateObject<TA::IOperation>(className);
+}
+
+PObj::CUnicodeString PagesComment(const PObj::CMessage& message, int processed, int total)
+{
+    if (total == 0)
+        return PObj::CUnicodeString();
+    const PObj::CUnicodeString params[2] = {PObj::UnicodeStr(processed), PObj::UnicodeStr(total)};
+    return message.Format(params, 2);
+}
+
+void ChangeDisplayAttributes(CBatchProcessUI* ui, uint32_t remove, uint32_t add)
+{
+    ui->ChangeAttributes(remove, add);
+}
+
+bool DisplayHasAnyAttribute(const CBatchProcessUI* ui, uint32_t bits)
+{
+    return (ui->GetAttributes() & bits) != 0;
+}
+
+void HideDisplayForInteraction(CBatchProcessUI* ui)
+{
+    ChangeDisplayAttributes(ui, 0x80000, 0x40000);
+}
+
+void SetDisplayComment(CBatchProcessUI*, const PObj::CUnicodeString&)
+{
+    // The display of this process shows no status line yet.
+}
+
+}  // namespace TAOperationRun
