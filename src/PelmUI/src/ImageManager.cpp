@@ -1,11 +1,22 @@
 // The picture manager.
 #include "PelmUI/ImageManager.h"
 
+#include <cstdint>
+
 #include "CoreGraphics/CGImage.h"
 #include "PObj/Core.h"
+#include "ShellTools/LongOperation.h"
 #include "Wemu/Gdi.h"
 
 namespace {
+
+PObj::CMessage registeredMessage(const wchar_t* id, const wchar_t* text)
+{
+    PObj::RegisterMessageText(id, text);
+    return PObj::CMessage(id);
+}
+
+const PObj::CMessage MSG_QX_LOADING_IMAGE = registeredMessage(L"MSG_QX_LOADING_IMAGE", L"Loading the image...");
 
 int roundHalfAway(double x)
 {
@@ -24,6 +35,33 @@ bool requestedRegion(const Image::IImage* image, const CGetPictureParams& params
 }
 
 }  // namespace
+
+// --- one job ------------------------------------------------------------------------------------
+
+CImageToProcess::CImageToProcess(IImageManagerPicture* view, const CGetPictureParams& params)
+    : view(view), params(params)
+{
+}
+
+void CImageToProcess::Cancel()
+{
+    // The job is known in traces by its modification's address.
+    PObj::DebugTrace(L"Process %i cancel.", static_cast<int>(reinterpret_cast<intptr_t>(params.modification.Ptr())));
+    cancelled = true;
+}
+
+void CImageToProcess::PictureCallbackPassBitmap(const PObj::CRect& tile, NSBITMAP* bitmap)
+{
+    if (cancelled) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        PObj::ThrowUserException();
+    }
+    if (params.callback)
+        params.callback->PictureCallbackPassBitmap(tile, bitmap);
+    else if (bitmap)
+        DeleteObject(bitmap);
+}
 
 // --- one image ----------------------------------------------------------------------------------
 
@@ -97,12 +135,19 @@ void CImageDocumentPictures::Load()
         bool large = false;
         if (!view->FillGetPictureParams(params, large))
             continue;
-        loadImageBlock(view, params);
+        PObj::CPtr<CImageToProcess> job(new CImageToProcess(view, params));
+        loadImageBlock(*job);
     }
 }
 
-void CImageDocumentPictures::loadImageBlock(IImageManagerPicture* view, const CGetPictureParams& params)
+void CImageDocumentPictures::loadImageBlock(CImageToProcess& job)
 {
+    // Shown only when the owner asks after the delay: a quick picture changes no cursor.
+    CLongOperation operation(MSG_QX_LOADING_IMAGE.Text(), 500);
+    IImageManagerPicture* view = job.GetView();
+    const CGetPictureParams& params = job.GetParams();
+    if (!view)
+        return;
     if (!params.modification) {
         POBJ_INTERNAL_ERROR();  // nothing asked for
         return;
@@ -118,7 +163,7 @@ void CImageDocumentPictures::loadImageBlock(IImageManagerPicture* view, const CG
                 DeleteObject(rendered);
             return;
         }
-        services->RenderPicture(image, params.modification, params.callback);
+        services->RenderPicture(image, params.modification, &job);
         return;
     }
     const int width = roundHalfAway(image->GetWidth() * scale);

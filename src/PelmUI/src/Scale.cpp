@@ -188,17 +188,3 @@ PObj::CClassRegistrar<CScale> registrarScale(L"PulmUI.Scale");
 PObj::CClassRegistrar<CScaleArray> registrarScaleArray(L"PulmUI.ScaleArray");
 
 }  // namespace
-
-namespace PelmUI {
-
-PObj::CPtr<IScale> CreateScale(TScaleType type, int value)
-{
-    PObj::CPtr<IScale> scale = PObj::CreateObject<IScale>(L"PulmUI.Scale");
-    if (type == ST_Normal)
-        scale->SetScale(value);
-    else
-        scale->SetScale(type);
-    return scale;
-}
-
-}  // namespace PelmUI

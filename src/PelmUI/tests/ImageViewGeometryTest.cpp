@@ -17,6 +17,7 @@
 #include "PelmUI/ImageView.h"
 #include "Wemu/Events.h"
 #include "PelmUITestImages.h"
+#include "PelmUITesting.h"
 
 namespace {
 
@@ -271,6 +272,20 @@ TEST_F(ImageViewFixture, SettingsAreCopiedAndBadInputIsRefused)
     EXPECT_EQ(L"ERR_DIVIDE_ZERO", PObjTesting::CheckErrorOf([&] { view->SetImage(broken); }));
     view->SetImage(BlankImage(1000, 1000, 72));
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view->ZoomRect(PObj::CRect(5, 5, 5, 9)); }));
+}
+
+TEST_F(ImageViewFixture, DamagedSettingsArchivesLeaveTheViewItsOwnSettings)
+{
+    Show(400, 300);
+    PObj::CPtr<IImageViewSettings> settings = PObj::CreateObject<IImageViewSettings>(L"PelmUI.ImageViewSettings");
+    settings->SetDraftMode(true);
+    view->SetSettings(settings);
+    PelmUITesting::Bytes stored = PelmUITesting::StoreObject(settings);
+    PelmUITesting::Bytes newer = stored;
+    newer[0] = 0x04;  // version 4
+    EXPECT_EQ(L"ERR_BAD_ARCHIVE_VERSION", PelmUITesting::LoadError(settings, newer));
+    EXPECT_TRUE(view->GetSettings()->IsDraftMode());
+    EXPECT_EQ(PObj::CSize(2, 2), view->GetSettings()->GetBitmapBorderSize());
 }
 
 TEST_F(ImageViewFixture, CentringAndShowingRectangles)

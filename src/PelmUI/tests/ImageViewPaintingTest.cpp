@@ -13,6 +13,8 @@
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSScrollView.h"
 #include "CoreGraphics/CGImage.h"
+#include "Engine/Session.h"
+#include "EngineTesting.h"
 #include "Image/ImageLibrary.h"
 #include "PObj/Ptr.h"
 #include "PObjTesting.h"
@@ -143,6 +145,24 @@ TEST_F(ImageViewPainting, WithoutAPictureNothingIsPaintedAndWithoutAnImageTheBac
     EXPECT_EQ("ff0000", Pixel(150, 80));
 }
 
+TEST_F(ImageViewPainting, AnErrorTextIsKeptButNotDrawnHere)
+{
+    Show(200, 100);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view->SetErrorMessage(PObj::CUnicodeString()); }));
+    view->SetErrorMessage(L"The page cannot be shown.");
+    CGContextRef backing = cocoa->backingContext();
+    CGContextSetRGBFillColor(backing, 1, 0, 0, 1);
+    CGContextFillRect(backing, CGRectMake(0, 0, 200, 100));
+    // Painting the text is not provided: the paint reports it and draws nothing, not even the
+    // background.
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { Draw(); }));
+    EXPECT_EQ("ff0000", Pixel(50, 50));
+    // A new image ends the error state.
+    view->SetImage(PelmUITesting::MarkedImage(400, 200, 72));
+    Draw();
+    EXPECT_EQ("b", Pixel(10, 10));
+}
+
 TEST_F(ImageViewPainting, DraftModeAsksForTheVisibleRegionGrownByTheRoundedRatio)
 {
     Show(300, 200);
@@ -230,6 +250,23 @@ TEST_F(ImageViewPainting, BitmapDataRestoresScalePositionAndPicture)
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view->SetBitmapDataObject(other); }));
 }
 
+TEST_F(ImageViewPainting, NullPicturesAndTilesAreInternalErrorsAndChangeNothingMore)
+{
+    Show(300, 200);
+    view->SetImage(PelmUITesting::MarkedImage(1200, 400, 144));
+    ASSERT_NE(nullptr, view->Picture());
+    // A null picture: the old one is let go first, and the view waits for the next.
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view->PictureSink()->SetPicture(nullptr); }));
+    EXPECT_EQ(nullptr, view->Picture());
+    const PObj::CSize frame(static_cast<int>(view->GetCGScrollTotalSize().width),
+                            static_cast<int>(view->GetCGScrollTotalSize().height));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError(
+        [&] { view->PictureCallback()->PictureCallbackPassBitmap(PObj::CRect(0, 0, 10, 10), nullptr); }));
+    EXPECT_EQ(nullptr, view->Picture()) << "no blank picture made for a missing tile";
+    EXPECT_EQ(frame, PObj::CSize(static_cast<int>(view->GetCGScrollTotalSize().width),
+                                 static_cast<int>(view->GetCGScrollTotalSize().height)));
+}
+
 // A picture sink that records what the manager does with it.
 class RecordingPictureSink : public IImageManagerPicture {
 public:
@@ -315,6 +352,82 @@ TEST_F(PictureManager, FlagFourMakesThePictureWithoutHandingItOver)
     EXPECT_TRUE(ImageManager().HasPicture(page, &sink));
     ImageManager().Detach(page, &sink);
     EXPECT_FALSE(ImageManager().HasPicture(page, &sink));
+}
+
+// Records the tiles handed to it.
+class RecordingTileCallback : public Image::IGetPictureCallback {
+public:
+    void PictureCallbackPassBitmap(const PObj::CRect& tile, NSBITMAP* bitmap) override
+    {
+        tiles.push_back(tile);
+        if (bitmap)
+            DeleteObject(bitmap);
+    }
+    std::vector<PObj::CRect> tiles;
+};
+
+TEST_F(PictureManager, AJobPassesTilesToTheViewUntilCancelledAndThenEndsTheProduction)
+{
+    const PObj::CPtr<Image::IImage> page = PelmUITesting::BlankImage(1000, 700, 300);
+    RecordingPictureSink sink;
+    RecordingTileCallback tiles;
+    PObj::CPtr<Image::IImageModification> modification =
+        PObj::CreateObject<Image::IImageModification>(L"Image.ImageModification");
+    modification->SetScale(PObj::rational(1, 2));
+    modification->RegionToClip()->SetRect(PObj::CRect(100, 100, 300, 200));
+    CGetPictureParams params;
+    params.modification = modification.Ptr();
+    params.callback = &tiles;
+    PObj::CPtr<Image::IPictureServices> services =
+        PObj::CreateObject<Image::IPictureServices>(L"Image.PictureServices");
+
+    PObj::CPtr<CImageToProcess> job(new CImageToProcess(&sink, params));
+    EXPECT_EQ(&sink, job->GetView());
+    EXPECT_TRUE(job->GetParams() == params);
+    services->RenderPicture(page, modification, job);
+    ASSERT_EQ(1u, tiles.tiles.size());
+    EXPECT_EQ(PObj::CRect(0, 0, 100, 50), tiles.tiles[0]) << "the region at 1/2, relative to its corner";
+
+    job->Cancel();
+    EXPECT_TRUE(job->IsCancel());
+    EXPECT_EQ(nullptr, job->GetView());
+    bool ended = false;
+    try {
+        services->RenderPicture(page, modification, job);
+    } catch (PObj::CUserException* e) {
+        ended = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(1u, tiles.tiles.size()) << "no tile of a cancelled job reaches the view";
+
+    // Without a callback of the view, a job frees what it is handed.
+    CGetPictureParams quiet;
+    quiet.modification = modification.Ptr();
+    PObj::CPtr<CImageToProcess> alone(new CImageToProcess(&sink, quiet));
+    services->RenderPicture(page, modification, alone);
+    EXPECT_TRUE(sink.sizes.empty());
+}
+
+TEST_F(PictureManager, AQuickPictureLeavesTheSessionsWaitStateAlone)
+{
+    // The production runs in a long operation delayed by 500 ms: nobody asks for it after the delay
+    // here, so the session's callback hears of no operation, and no wait cursor flickers per picture.
+    EngineTesting::CUICallbackRecorder* recorder = new EngineTesting::CUICallbackRecorder;
+    PObj::CPtr<IUICallback> callback(recorder);
+    PObj::CPtr<IUserSession> session = PObj::CreateObject<IUserSession>(L"Engine.UserSession");
+    PObj::CPtr<IUICallback> previous(session->GetUICallback());
+    session->SetUICallback(callback.Ptr());
+    const PObj::CPtr<Image::IImage> page = PelmUITesting::BlankImage(1000, 700, 300);
+    RecordingPictureSink sink;
+    sink.log = &log;
+    ImageManager().Attach(page, &sink);
+    ImageManager().LoadPicture(page);
+    ImageManager().Detach(page, &sink);
+    session->SetUICallback(previous.Ptr());
+    EXPECT_EQ(std::vector<PObj::CSize>{PObj::CSize(333, 233)}, sink.sizes);
+    EXPECT_TRUE(recorder->log.empty());
+    EXPECT_EQ(L"Loading the image...", PObjTesting::W(PObj::CMessage(L"MSG_QX_LOADING_IMAGE").Text()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // writes, and the core's wrappers.
 #include <string>
 #include <sys/stat.h>
+#include <typeinfo>
 #include <vector>
 
 #include "Cocoa/NSNumber.h"
@@ -12,7 +13,7 @@
 #include "SettingsTesting.h"
 #include "VQAppCore/DocumentGlobalSettingsWrapper.h"
 #include "VQAppCore/DocumentSettings.h"
-#include "PelmUI/ViewSettings.h"
+#include "VQAppCore/ViewObjects.h"
 #include "SettingsTestObjects.h"
 #include "Wemu/SetupBaseAutoSync.h"
 
@@ -241,23 +242,31 @@ TEST_F(DocumentSettingsTest, AValueAnotherProcessWritesIsReadOnceTheUserDefaults
 
 TEST(CreateScale, ARelativeTypeOrAFixedValue)
 {
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([] { CreateScale(ST_Width, 0); }));
+    {
+        // Without the view library's scale class: a registration that makes nothing stands for the
+        // missing class, since the library stays loaded once another test has used it.
+        struct CNoScale {};
+        PObj::RegisterCreateObjectFunction([] { return PObj::CPtr<PObj::IObject>(); }, typeid(CNoScale),
+                                           L"PulmUI.Scale");
+        EXPECT_TRUE(PObjTesting::RaisesInternalError([] { CreateScale(ST_Width, 0); }));
+        PObj::UnregisterCreateObjectFunction(typeid(CNoScale));
+    }
     SettingsTesting::CTestObjectsRegistration objects;
     struct Case {
         TScaleType type;
         int value;
         TScaleType expectedType;
         int expectedPercent;
-    } cases[] = {{ST_Width, 0, ST_Width, 100},
-                 {ST_Whole, 300, ST_Whole, 100},
-                 {ST_PixelToPixel, 0, ST_PixelToPixel, 100},
+    } cases[] = {{ST_Width, 0, ST_Width, 0},
+                 {ST_Whole, 300, ST_Whole, 0},
+                 {ST_PixelToPixel, 0, ST_PixelToPixel, 0},
                  {ST_Normal, 250, ST_Normal, 250},
                  {ST_Normal, 0, ST_Normal, 0}};
     for (const Case& c : cases) {
         PObj::CPtr<IScale> scale = CreateScale(c.type, c.value);
         ASSERT_TRUE(scale);
-        EXPECT_EQ(scale->GetScaleType(), c.expectedType) << c.type << " " << c.value;
-        EXPECT_EQ(scale->GetFixedScale(), c.expectedPercent) << c.type << " " << c.value;
+        EXPECT_EQ(scale->GetType(), c.expectedType) << c.type << " " << c.value;
+        EXPECT_EQ(scale->GetValue(), c.expectedPercent) << c.type << " " << c.value;
     }
 }
 

@@ -35,8 +35,8 @@ int RunSettingsCommand(int argc, wchar_t** argv)
         settings.PageSplitterRatio = PObj::rational(2, 3);
         settings.AddToBatchDialogsMRU(L"/child/batch");
         dynamic_cast<SettingsTesting::CTestEditorViewSettings*>(settings.EditorViewSettings)->FontName = L"Child Font";
-        dynamic_cast<SettingsTesting::CTestImageViewSettings*>(settings.ImageViewSettings)->Value = 7;
-        settings.OverViewScale->SetFixedScale(250);
+        settings.ImageViewSettings->SetDraftMode(true);
+        settings.OverViewScale->SetScale(250);
         settings.Save();
         return 0;
     }
@@ -45,7 +45,7 @@ int RunSettingsCommand(int argc, wchar_t** argv)
         CShellSettings settings;
         settings.Load();
         for (int i = 3; i < argc; i++)
-            settings.IgnoredWordsStorage->AddWord(argv[2], argv[i]);
+            settings.IgnoredWordsStorage->AddWord(argv[i], argv[2]);
         settings.Save();
         return 0;
     }

@@ -1,10 +1,12 @@
-// Stand-ins for the view library's objects of the settings store.
+// The view library's objects of the settings store and the stand-ins of the missing ones.
 #include "SettingsTestObjects.h"
 
 #include <memory>
 
 #include "Engine/Engine.h"
+#include "PObj/FileSystem.h"
 #include "PObj/Object.h"
+#include "PelmUI/ClassNames.h"
 #include "SendOut/SendOut.h"
 
 namespace SettingsTesting {
@@ -31,130 +33,18 @@ void CTestEditorViewSettings::Serialize(PObj::CArchive& archive)
         archive.Serialize(flag);
 }
 
-void CTestScale::Serialize(PObj::CArchive& archive)
-{
-    archive.SerializeVersion(1);
-    int type = Type;
-    archive.Serialize(type);
-    Type = static_cast<TScaleType>(type);
-    archive.Serialize(Percent);
-}
-
-void CTestIgnoredWordsStorage::AddWord(const PObj::CUnicodeString& language, const PObj::CUnicodeString& word)
-{
-    for (CLanguage& l : Languages)
-        if (l.Name == language) {
-            l.Words.push_back(word);
-            return;
-        }
-    CLanguage added;
-    added.Name = language;
-    added.Words.push_back(word);
-    Languages.push_back(added);
-}
-
-void CTestIgnoredWordsStorage::Merge(const ISpellingIgnoredWordsStorage* other)
-{
-    PObj::CArray<PObj::CUnicodeString> languages;
-    other->GetLanguages(languages);
-    for (int i = 0; i < languages.Size(); i++) {
-        PObj::CArray<PObj::CUnicodeString> words;
-        other->GetWords(languages[i], words);
-        CLanguage* target = nullptr;
-        for (CLanguage& l : Languages)
-            if (l.Name == languages[i])
-                target = &l;
-        if (!target) {
-            CLanguage added;
-            added.Name = languages[i];
-            for (int w = 0; w < words.Size(); w++)
-                added.Words.push_back(words[w]);
-            Languages.push_back(added);
-            continue;
-        }
-        for (int w = 0; w < words.Size(); w++) {
-            bool present = false;
-            for (const PObj::CUnicodeString& have : target->Words)
-                present = present || have == words[w];
-            if (!present)
-                target->Words.push_back(words[w]);
-        }
-    }
-}
-
-void CTestIgnoredWordsStorage::GetLanguages(PObj::CArray<PObj::CUnicodeString>& languages) const
-{
-    languages.DeleteAll();
-    for (const CLanguage& l : Languages)
-        languages.Add(l.Name);
-}
-
-void CTestIgnoredWordsStorage::GetWords(const PObj::CUnicodeString& language,
-                                        PObj::CArray<PObj::CUnicodeString>& words) const
-{
-    words.DeleteAll();
-    for (const CLanguage& l : Languages)
-        if (l.Name == language)
-            for (const PObj::CUnicodeString& word : l.Words)
-                words.Add(word);
-}
-
-void CTestIgnoredWordsStorage::Serialize(PObj::CArchive& archive)
-{
-    archive.SerializeVersion(1);
-    if (archive.IsLoading()) {
-        Languages.clear();
-        int count = 0;
-        archive >> count;
-        archive.CheckCount(count, 8);
-        for (int i = 0; i < count; i++) {
-            CLanguage language;
-            archive >> language.Name;
-            int words = 0;
-            archive >> words;
-            archive.CheckCount(words, 4);
-            for (int w = 0; w < words; w++) {
-                PObj::CUnicodeString word;
-                archive >> word;
-                language.Words.push_back(word);
-            }
-            Languages.push_back(language);
-        }
-        return;
-    }
-    archive << static_cast<int>(Languages.size());
-    for (CLanguage& language : Languages) {
-        archive << language.Name;
-        archive << static_cast<int>(language.Words.size());
-        for (const PObj::CUnicodeString& word : language.Words)
-            archive << word;
-    }
-}
-
 int CTestDictionaryFinder::PollsUntilFinished = 1;
 PObj::CUnicodeString CTestDictionaryFinder::Path;
 
-PObj::CUnicodeString& CTestMorphologyHolder::Folder()
-{
-    static PObj::CUnicodeString folder;
-    return folder;
-}
-
 struct CTestObjectsRegistration::CImpl {
     PObj::CClassRegistrar<CTestEditorViewSettings> editor{L"PelmUI.EditorViewSettings"};
-    PObj::CClassRegistrar<CTestIgnoredWordsStorage> storage{L"PelmUI.SpellingIgnoredWordsStorage"};
-    PObj::CClassRegistrar<CTestImageViewSettings> image{L"PelmUI.ImageViewSettings"};
-    PObj::CClassRegistrar<CTestBoxImageViewSettings> box{L"PelmUI.BoxImageViewSettings"};
-    PObj::CClassRegistrar<CTestOverViewSettings> over{L"PelmUI.OverViewSettings"};
-    PObj::CClassRegistrar<CTestZoomViewSettings> zoom{L"PelmUI.ZoomViewSettings"};
-    PObj::CClassRegistrar<CTestModifyViewSettings> modify{L"PelmUI.ModifyViewSettings"};
-    PObj::CClassRegistrar<CTestScale> scale{L"PulmUI.Scale"};
-    PObj::CClassRegistrar<CTestMorphologyHolder> morphology{L"PelmUI::MorphologyHolder"};
     std::unique_ptr<PObj::CClassRegistrar<CTestDictionaryFinder>> finder;
 };
 
 CTestObjectsRegistration::CTestObjectsRegistration(bool withDictionaryFinder) : impl(new CImpl)
 {
+    // The test programs do not link the view library: it lies beside them and is loaded by name.
+    PelmUI::RegisterPelmUIClasses(PObj::FileSystem::GetCurrentModuleDir() + PelmUI::ModuleFileName);
     if (withDictionaryFinder)
         impl->finder = std::make_unique<PObj::CClassRegistrar<CTestDictionaryFinder>>(
             L"PelmUI.AsyncWordCustomDictionaryFinder");

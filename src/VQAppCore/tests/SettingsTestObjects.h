@@ -1,5 +1,7 @@
-// Stand-ins for the view library's objects that the settings store keeps ("PelmUI.*", "PulmUI.Scale"),
-// registered by name in the test programs only, and a scripted user-interface controller.
+// The view library's objects that the settings store keeps: the library's own scales, view settings,
+// ignored-words storage and morphology holder, loaded by name on demand; stand-ins, registered by
+// name in the test programs only, for the editor's view settings and the custom dictionary finder,
+// which no module of the system provides yet; and a scripted user-interface controller.
 #pragma once
 
 #include <string>
@@ -7,28 +9,10 @@
 
 #include "PObj/Archive.h"
 #include "PObj/Ptr.h"
-#include "PelmUI/ViewSettings.h"
+#include "VQAppCore/ViewObjects.h"
 #include "VQAppCore/UIController.h"
 
 namespace SettingsTesting {
-
-// One image view settings object: a number that Reset returns to 0.
-template <class I>
-class CTestViewSettings : public I {
-public:
-    void Reset() override { Value = 0; }
-    void Serialize(PObj::CArchive& archive) override
-    {
-        archive.SerializeVersion(1);
-        archive.Serialize(Value);
-    }
-    int Value = 0;
-};
-typedef CTestViewSettings<IImageViewSettings> CTestImageViewSettings;
-typedef CTestViewSettings<IBoxImageViewSettings> CTestBoxImageViewSettings;
-typedef CTestViewSettings<IOverViewSettings> CTestOverViewSettings;
-typedef CTestViewSettings<IZoomViewSettings> CTestZoomViewSettings;
-typedef CTestViewSettings<IModifyViewSettings> CTestModifyViewSettings;
 
 class CTestEditorViewSettings : public IEditorViewSettings {
 public:
@@ -61,38 +45,6 @@ public:
     bool Flags[3] = {true, true, true};
 };
 
-class CTestScale : public IScale {
-public:
-    void SetScale(TScaleType type) override { Type = type; }
-    void SetFixedScale(int percent) override
-    {
-        Type = ST_Normal;
-        Percent = percent;
-    }
-    TScaleType GetScaleType() const override { return Type; }
-    int GetFixedScale() const override { return Percent; }
-    void Serialize(PObj::CArchive& archive) override;
-    TScaleType Type = ST_Normal;
-    int Percent = 100;
-};
-
-// Languages with their words in the order they were added.
-class CTestIgnoredWordsStorage : public ISpellingIgnoredWordsStorage {
-public:
-    void Reset() override { Languages.clear(); }
-    void Merge(const ISpellingIgnoredWordsStorage* other) override;
-    void AddWord(const PObj::CUnicodeString& language, const PObj::CUnicodeString& word) override;
-    void GetLanguages(PObj::CArray<PObj::CUnicodeString>& languages) const override;
-    void GetWords(const PObj::CUnicodeString& language, PObj::CArray<PObj::CUnicodeString>& words) const override;
-    void Serialize(PObj::CArchive& archive) override;
-
-    struct CLanguage {
-        PObj::CUnicodeString Name;
-        std::vector<PObj::CUnicodeString> Words;
-    };
-    std::vector<CLanguage> Languages;
-};
-
 // The dictionary finder answers after a number of polls with a path.
 class CTestDictionaryFinder : public IAsyncWordCustomDictionaryFinder {
 public:
@@ -105,17 +57,9 @@ public:
     int Polls = 0;
 };
 
-class CTestMorphologyHolder : public IMorphologyHolder {
-public:
-    void LoadMorphologyEngine() override {}
-    void UnloadMorphologyEngine() override {}
-    void SetUserDictionariesFolder(const PObj::CUnicodeString& folder) override { Folder() = folder; }
-    PObj::CUnicodeString GetUserDictionariesFolder() override { return Folder(); }
-    static PObj::CUnicodeString& Folder();
-};
-
-// Registers the stand-ins for the life of the object (the view settings, the storage, the scale and
-// the morphology holder; the dictionary finder only when asked).
+// Registers the view library's class names for loading on demand (for the rest of the process: the
+// library stays loaded once used) and, for the life of the object, the editor's view settings
+// stand-in and, when asked, the dictionary finder's.
 class CTestObjectsRegistration {
 public:
     explicit CTestObjectsRegistration(bool withDictionaryFinder = false);

@@ -15,6 +15,7 @@
 #include "Toolset/Diagnostics/LogInterface.h"
 #include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/ShellSettingsCatalogue.h"
+#include "VQAppCore/ViewObjects.h"
 
 namespace {
 
@@ -60,42 +61,44 @@ void writeSmall(PObj::CArchive& archive, int value)
     archive.WriteSmallValue(value);
 }
 
+// Gives the view objects of the store (or of a settings file) the values of the tests.
+void setObjectValues(IImageViewSettings* image, IBoxImageViewSettings* box, IOverViewSettings* over,
+                     IZoomViewSettings* zoom, IModifyViewSettings* modify)
+{
+    image->SetBitmapBorderSize(PObj::CSize(11, 11));
+    box->SetPresentationBoxWidth(12);
+    over->SetZoomRectColor(13);
+    zoom->SetLetterBoxColor(14);
+    modify->SetCropBlockColor(15);
+}
+
 std::string settingsFileBytes(const CFileLayout& layout, const std::string& scratchPath)
 {
     using namespace SettingsTesting;
     CTestEditorViewSettings editor;
     editor.FontName = L"Fixture Font";
-    CTestImageViewSettings image;
-    image.Value = 11;
-    CTestBoxImageViewSettings box;
-    box.Value = 12;
-    CTestOverViewSettings over;
-    over.Value = 13;
-    CTestZoomViewSettings zoom;
-    zoom.Value = 14;
-    CTestModifyViewSettings modify;
-    modify.Value = 15;
-    CTestScale overScale;
-    overScale.SetFixedScale(150);
-    CTestScale zoomScale;
-    zoomScale.SetScale(ST_Height);
+    PObj::CPtr<IImageViewSettings> image = PObj::CreateObject<IImageViewSettings>(L"PelmUI.ImageViewSettings");
+    PObj::CPtr<IBoxImageViewSettings> box = PObj::CreateObject<IBoxImageViewSettings>(L"PelmUI.BoxImageViewSettings");
+    PObj::CPtr<IOverViewSettings> over = PObj::CreateObject<IOverViewSettings>(L"PelmUI.OverViewSettings");
+    PObj::CPtr<IZoomViewSettings> zoom = PObj::CreateObject<IZoomViewSettings>(L"PelmUI.ZoomViewSettings");
+    PObj::CPtr<IModifyViewSettings> modify = PObj::CreateObject<IModifyViewSettings>(L"PelmUI.ModifyViewSettings");
+    setObjectValues(image, box, over, zoom, modify);
+    PObj::CPtr<IScale> overScale = CreateScale(ST_Normal, 150);
+    PObj::CPtr<IScale> zoomScale = CreateScale(ST_Height, 0);
     {
         PObj::CFile file(Wide(scratchPath), PObj::CFile::modeCreate | PObj::CFile::modeWrite);
         PObj::CArchive archive(&file, PObj::CArchive::store);
         writeSmall(archive, layout.version);
         editor.Serialize(archive);
-        image.Serialize(archive);
-        box.Serialize(archive);
-        over.Serialize(archive);
-        zoom.Serialize(archive);
-        modify.Serialize(archive);
-        overScale.Serialize(archive);
-        zoomScale.Serialize(archive);
-        if (layout.version <= 3) {
-            CTestScale old;
-            old.SetFixedScale(999);
-            old.Serialize(archive);
-        }
+        image->Serialize(archive);
+        box->Serialize(archive);
+        over->Serialize(archive);
+        zoom->Serialize(archive);
+        modify->Serialize(archive);
+        overScale->Serialize(archive);
+        zoomScale->Serialize(archive);
+        if (layout.version <= 3)
+            CreateScale(ST_Normal, 999)->Serialize(archive);
         if (layout.version <= 4) {
             const int v = layout.oldRecordVersion;
             writeSmall(archive, v);
@@ -167,9 +170,9 @@ TEST_F(ShellSettingsStoreTest, AChildSavesAndTheParentLoads)
     EXPECT_EQ(Narrow(settings.BatchDialogsMRU[0]), "/child/batch");
     // The objects come from "ShellSettings.set".
     EXPECT_EQ(Narrow(settings.EditorViewSettings->GetDefaultTextFontName()), "Child Font");
-    EXPECT_EQ(dynamic_cast<SettingsTesting::CTestImageViewSettings*>(settings.ImageViewSettings)->Value, 7);
-    EXPECT_EQ(settings.OverViewScale->GetFixedScale(), 250);
-    EXPECT_EQ(settings.ZoomViewScale->GetScaleType(), ST_Width);
+    EXPECT_TRUE(settings.ImageViewSettings->IsDraftMode());
+    EXPECT_EQ(settings.OverViewScale->GetValue(), 250);
+    EXPECT_EQ(settings.ZoomViewScale->GetType(), ST_Width);
     // Processing mode was rewritten by the import settings of the load (reading is on).
     EXPECT_EQ(settings.ProcessingMode, Engine::OPPM_Recognize);
 }
@@ -180,12 +183,9 @@ TEST_F(ShellSettingsStoreTest, TheSettingsFileIsWrittenAsVersionFiveAndReadFromE
         CShellSettings settings;
         settings.Load();
         dynamic_cast<SettingsTesting::CTestEditorViewSettings*>(settings.EditorViewSettings)->FontName = L"Fixture Font";
-        dynamic_cast<SettingsTesting::CTestImageViewSettings*>(settings.ImageViewSettings)->Value = 11;
-        dynamic_cast<SettingsTesting::CTestBoxImageViewSettings*>(settings.BoxImageViewSettings)->Value = 12;
-        dynamic_cast<SettingsTesting::CTestOverViewSettings*>(settings.OverViewSettings)->Value = 13;
-        dynamic_cast<SettingsTesting::CTestZoomViewSettings*>(settings.ZoomViewSettings)->Value = 14;
-        dynamic_cast<SettingsTesting::CTestModifyViewSettings*>(settings.ModifyViewSettings)->Value = 15;
-        settings.OverViewScale->SetFixedScale(150);
+        setObjectValues(settings.ImageViewSettings, settings.BoxImageViewSettings, settings.OverViewSettings,
+                        settings.ZoomViewSettings, settings.ModifyViewSettings);
+        settings.OverViewScale->SetScale(150);
         settings.ZoomViewScale->SetScale(ST_Height);
         settings.Save();
     }
@@ -202,9 +202,10 @@ TEST_F(ShellSettingsStoreTest, TheSettingsFileIsWrittenAsVersionFiveAndReadFromE
         settings.loadObjects();
         EXPECT_EQ(log.Text().find("An exception"), std::string::npos) << layout.version << ": " << log.Text();
         EXPECT_EQ(Narrow(settings.EditorViewSettings->GetDefaultTextFontName()), "Fixture Font") << layout.version;
-        EXPECT_EQ(dynamic_cast<SettingsTesting::CTestModifyViewSettings*>(settings.ModifyViewSettings)->Value, 15);
-        EXPECT_EQ(settings.OverViewScale->GetFixedScale(), 150) << layout.version;  // the old scale is dropped
-        EXPECT_EQ(settings.ZoomViewScale->GetScaleType(), ST_Height) << layout.version;
+        EXPECT_EQ(settings.ImageViewSettings->GetBitmapBorderSize(), PObj::CSize(11, 11)) << layout.version;
+        EXPECT_EQ(settings.ModifyViewSettings->GetCropBlockColor(), 15u) << layout.version;
+        EXPECT_EQ(settings.OverViewScale->GetValue(), 150) << layout.version;  // the old scale is dropped
+        EXPECT_EQ(settings.ZoomViewScale->GetType(), ST_Height) << layout.version;
     }
 }
 
@@ -228,17 +229,17 @@ TEST_F(ShellSettingsStoreTest, ABrokenSettingsFileIsLoggedAndTheObjectsAreReset)
             WriteFile(SettingsFile(), c.bytes);
         CScopedMainLog log;
         CShellSettings settings;
-        dynamic_cast<SettingsTesting::CTestImageViewSettings*>(settings.ImageViewSettings)->Value = 99;
-        settings.OverViewScale->SetFixedScale(300);
+        settings.ImageViewSettings->SetDraftMode(true);
+        settings.OverViewScale->SetScale(300);
         settings.loadObjects();
         const std::string expected = "An exception thrown while loading shell settings from file. All stored in file "
                                      "shell settings are set to default\r\n\tMethod: CShellSettings::loadObjects\r\n"
                                      "\tException message: ";
         EXPECT_EQ(log.Text().substr(0, expected.size()), expected) << c.name;
         EXPECT_NE(log.Text().find("\r\n\tOpening file name: " + SettingsFile() + "\r\n"), std::string::npos) << c.name;
-        EXPECT_EQ(dynamic_cast<SettingsTesting::CTestImageViewSettings*>(settings.ImageViewSettings)->Value, 0);
-        EXPECT_EQ(settings.OverViewScale->GetScaleType(), ST_Whole) << c.name;
-        EXPECT_EQ(settings.ZoomViewScale->GetScaleType(), ST_Width) << c.name;
+        EXPECT_FALSE(settings.ImageViewSettings->IsDraftMode()) << c.name;
+        EXPECT_EQ(settings.OverViewScale->GetType(), ST_Whole) << c.name;
+        EXPECT_EQ(settings.ZoomViewScale->GetType(), ST_Width) << c.name;
         EXPECT_EQ(Narrow(settings.EditorViewSettings->GetDefaultTextFontName()), "Default Font") << c.name;
     }
 }
@@ -249,21 +250,23 @@ TEST_F(ShellSettingsStoreTest, IgnoredWordsOfAnotherRunAreMergedBeforeTheLiveOne
     CShellSettings settings;
     settings.Load();
     settings.IgnoredWordsStorage->Reset();  // the live storage of this run
-    settings.IgnoredWordsStorage->AddWord(L"English", L"fileword");
-    settings.IgnoredWordsStorage->AddWord(L"English", L"secondword");
-    settings.IgnoredWordsStorage->AddWord(L"German", L"Wort");
+    settings.IgnoredWordsStorage->AddWord(L"fileword", L"English");
+    settings.IgnoredWordsStorage->AddWord(L"secondword", L"English");
+    settings.IgnoredWordsStorage->AddWord(L"Wort", L"German");
     Child({"settings-words", "English", "otherrun"});
     settings.Save();
-    SettingsTesting::CTestIgnoredWordsStorage fromFile;
-    CShellSettings::loadIgnoredWordsStorage(&fromFile);
-    ASSERT_EQ(fromFile.Languages.size(), 2u);
-    EXPECT_EQ(Narrow(fromFile.Languages[0].Name), "English");
-    std::vector<std::string> english;
-    for (const PObj::CUnicodeString& w : fromFile.Languages[0].Words)
-        english.push_back(Narrow(w));
-    EXPECT_EQ(english, (std::vector<std::string>{"fileword", "otherrun", "secondword"}));
-    EXPECT_EQ(Narrow(fromFile.Languages[1].Name), "German");
-    ASSERT_EQ(fromFile.Languages[1].Words.size(), 1u);
+    // The file's words first, in their order, then the live ones the file lacked.
+    PObj::CPtr<ISpellingIgnoredWordsStorage> fromFile =
+        PObj::CreateObject<ISpellingIgnoredWordsStorage>(L"PelmUI.SpellingIgnoredWordsStorage");
+    CShellSettings::loadIgnoredWordsStorage(fromFile);
+    PObj::CPtr<ISpellingIgnoredWordsStorage> expected =
+        PObj::CreateObject<ISpellingIgnoredWordsStorage>(L"PelmUI.SpellingIgnoredWordsStorage");
+    for (const wchar_t* word : {L"fileword", L"otherrun", L"secondword"})
+        expected->AddWord(word, L"English");
+    expected->AddWord(L"Wort", L"German");
+    EXPECT_TRUE(PObj::IsEqualBySerialization(fromFile.Ptr(), expected.Ptr()));
+    EXPECT_TRUE(fromFile->HasWord(L"otherrun", L"English"));
+    EXPECT_FALSE(fromFile->HasWord(L"Wort", L"English"));
 }
 
 TEST_F(ShellSettingsStoreTest, WhileAChildHoldsTheFileTheSessionShowsTheLoadingMessage)

@@ -46,21 +46,21 @@ TEST_F(UserShellSettingsTest, ACopyIsAppliedBackToTheStore)
     store->StopOnComposits = true;
     store->UnicodeFont = L"Serif";
     store->UseNativeInterfaceScannerNames.Add(PObj::CUnicodeString(L"Scanner A"));
-    dynamic_cast<SettingsTesting::CTestZoomViewSettings*>(store->ZoomViewSettings)->Value = 5;
+    store->ZoomViewSettings->SetLetterBoxColor(5);
     CUserShellSettings copy;
     EXPECT_TRUE(copy.StopOnComposits);
     EXPECT_EQ(Narrow(copy.UnicodeFont), "Serif");
     ASSERT_EQ(copy.UseNativeInterfaceScannerNames.Size(), 1);
-    EXPECT_EQ(dynamic_cast<SettingsTesting::CTestZoomViewSettings*>(copy.ZoomViewSettings)->Value, 5);
+    EXPECT_EQ(copy.ZoomViewSettings->GetLetterBoxColor(), 5u);
     EXPECT_NE(copy.ZoomViewSettings, static_cast<IZoomViewSettings*>(store->ZoomViewSettings));
     CUserShellSettings second(copy);
     second.StopOnComposits = false;
-    dynamic_cast<SettingsTesting::CTestZoomViewSettings*>(second.ZoomViewSettings)->Value = 9;
+    second.ZoomViewSettings->SetLetterBoxColor(9);
     second.EditorViewSettings->SetErrorColor(0x123456);
     second.EditorViewSettings->SetDefaultTextFontNameAndFamily(L"Not Applied", 2);
     second.CopyTo(store);
     EXPECT_FALSE(store->StopOnComposits);
-    EXPECT_EQ(dynamic_cast<SettingsTesting::CTestZoomViewSettings*>(store->ZoomViewSettings)->Value, 9);
+    EXPECT_EQ(store->ZoomViewSettings->GetLetterBoxColor(), 9u);
     EXPECT_EQ(store->EditorViewSettings->GetErrorColor(), 0x123456u);
     // Only the seven values of the editor view settings are applied.
     EXPECT_EQ(Narrow(store->EditorViewSettings->GetDefaultTextFontName()), "Default Font");

@@ -20,6 +20,7 @@ inline constexpr const wchar_t* ClassNames[] = {
     L"PelmUI.ApplicationResources",
     L"PelmUI::MorphologyHolder",
     L"PelmUI.SpellingIgnoredWordsStorage",
+    L"PelmUI.ImageView",
 };
 
 // Registers every class name of the library as provided by the module file (by default the library

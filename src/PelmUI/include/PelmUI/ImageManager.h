@@ -47,6 +47,26 @@ protected:
     ~IImageManagerPicture() {}
 };
 
+// One picture in production: the asking view and a copy of what it asked for. The image library
+// reports each rendered piece to the job's callback, which passes it on to the view's own callback and,
+// once the job is cancelled, ends the production with the user exception. The manager itself never
+// cancels a job.
+class PELM_EXPORT CImageToProcess : public Image::IGetPictureCallback, public virtual PObj::IObject {
+public:
+    CImageToProcess(IImageManagerPicture* view, const CGetPictureParams& params);
+    // The view, or null once the job is cancelled.
+    IImageManagerPicture* GetView() const { return cancelled ? nullptr : view; }
+    const CGetPictureParams& GetParams() const { return params; }
+    bool IsCancel() const { return cancelled; }
+    void Cancel();
+    void PictureCallbackPassBitmap(const PObj::CRect& tile, NSBITMAP* bitmap) override;
+
+private:
+    IImageManagerPicture* view;
+    CGetPictureParams params;
+    bool cancelled = false;
+};
+
 // One image and its views, in ascending order of their addresses.
 class PELM_EXPORT CImageDocumentPictures {
 public:
@@ -68,7 +88,7 @@ public:
     void Load();
 
 private:
-    void loadImageBlock(IImageManagerPicture* view, const CGetPictureParams& params);
+    void loadImageBlock(CImageToProcess& job);
 
     const Image::IImage* image = nullptr;
     NSBITMAP* bitmap = nullptr;

@@ -3,12 +3,11 @@
 // bit of a list mask.
 #pragma once
 
+#include "PObj/Base.h"
 #include "PObj/Object.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
 
-#ifndef PELM_SCALE_TYPE_DEFINED
-#define PELM_SCALE_TYPE_DEFINED
 enum TScaleType : int {
     ST_Normal = 0,        // percentage: the value is the zoom in percent
     ST_Width = 1,         // fit the page width into the view
@@ -16,7 +15,6 @@ enum TScaleType : int {
     ST_Whole = 3,         // whole page
     ST_PixelToPixel = 4,  // one image pixel per screen pixel
 };
-#endif
 
 class PELM_EXPORT IScale : public virtual PObj::IObject {
 public:
@@ -59,6 +57,20 @@ public:
 };
 
 namespace PelmUI {
-// A new scale of the registered class, of the type (and, for percentages, the value).
-PELM_EXPORT PObj::CPtr<IScale> CreateScale(TScaleType type, int value = 0);
+// A new scale of the registered class, of the type (and, for percentages, the value). Made by name,
+// so that modules which load the view library on demand make their scales the same way; without the
+// class it is an internal error.
+inline PObj::CPtr<IScale> CreateScale(TScaleType type, int value = 0)
+{
+    PObj::CPtr<IScale> scale = PObj::CreateObject<IScale>(L"PulmUI.Scale");
+    if (scale == nullptr) {
+        POBJ_INTERNAL_ERROR();
+        return scale;
+    }
+    if (type == ST_Normal)
+        scale->SetScale(value);
+    else
+        scale->SetScale(type);
+    return scale;
+}
 }  // namespace PelmUI

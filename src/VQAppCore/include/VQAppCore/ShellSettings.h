@@ -12,7 +12,7 @@
 #include "PObj/Rational.h"
 #include "PObj/Strings.h"
 #include "PObj/Time.h"
-#include "PelmUI/ViewSettings.h"
+#include "VQAppCore/ViewObjects.h"
 #include "ShellTools/PIDL.h"
 #include "VQAppCore/RecentFileSettings.h"
 #include "VQAppCore/ShellSettingsTypes.h"

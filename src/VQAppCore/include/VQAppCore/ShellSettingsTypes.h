@@ -3,16 +3,8 @@
 
 #include <cstdint>
 
+#include "PelmUI/Scale.h"  // TScaleType, the relative scales of a view
 #include "VQAppCore/VQAppCoreBase.h"
-
-// The relative scales of a view.
-enum TScaleType : int {
-    ST_Normal = 0,
-    ST_Width = 1,
-    ST_Height = 2,
-    ST_Whole = 3,
-    ST_PixelToPixel = 4,
-};
 
 // The quick-task tab groups.
 enum TTaskGroup : int {

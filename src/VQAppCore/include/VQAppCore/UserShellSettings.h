@@ -7,7 +7,7 @@
 #include "Engine/EngineTypes.h"
 #include "PObj/Array.h"
 #include "PObj/Strings.h"
-#include "PelmUI/ViewSettings.h"
+#include "VQAppCore/ViewObjects.h"
 #include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/VQAppCoreBase.h"
 

@@ -1,13 +1,13 @@
 // The user dictionaries folder of the morphology engine.
 #include "PObj/Ptr.h"
-#include "PelmUI/ViewSettings.h"
+#include "VQAppCore/ViewObjects.h"
 #include "Toolset/Extensions/PelmObjExt.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/ShellSettings.h"
 
 namespace {
 const wchar_t* const UserDictionaryFolderCategory = L"UserDictionaries";
-const wchar_t* const MorphologyHolderName = L"PelmUI::MorphologyHolder";
+using PelmUI::MorphologyHolderName;
 }  // namespace
 
 void InitUserDictionariesFolder()

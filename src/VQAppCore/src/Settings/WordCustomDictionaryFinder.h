@@ -2,7 +2,7 @@
 #pragma once
 
 #include "PObj/Ptr.h"
-#include "PelmUI/ViewSettings.h"
+#include "VQAppCore/ViewObjects.h"
 #include "Toolset/Cocoa/Timer.h"
 
 class CShellSettings;
