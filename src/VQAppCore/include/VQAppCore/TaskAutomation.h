@@ -327,10 +327,6 @@ private:
     Settings settings;
 };
 
-typedef CTASettingsOperation<TAOT_ScanImages, CTAScanImagesSettings> CTAScanImages;
-typedef CTASettingsOperation<TAOT_UseBatch, CTAUseBatchSettings> CTAUseBatch;
-typedef CTASettingsOperation<TAOT_OpenImages, CTAOpenImagesSettings> CTAOpenImages;
-typedef CTASettingsOperation<TAOT_Export, CTAExportSettings> CTAExport;
 typedef CTASettingsOperation<TAOT_SendTo, CTASendToSettings> CTASendTo;
 typedef CTASettingsOperation<TAOT_MailDocument, CTAMailDocumentSettings> CTAMailDocument;
 typedef CTASettingsOperation<TAOT_SaveImages, CTASaveImagesSettings> CTASaveImages;
@@ -564,3 +560,6 @@ private:
 #include "VQAppCore/TAImageOperations.h"
 #include "VQAppCore/TASpellingOperation.h"
 #include "VQAppCore/TARecognitionOperations.h"
+#include "VQAppCore/TAOpenOperations.h"
+#include "VQAppCore/TAScanOperation.h"
+#include "VQAppCore/TAExportOperation.h"
