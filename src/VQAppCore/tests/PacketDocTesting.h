@@ -153,12 +153,6 @@ private:
     mutable int runningPolls = 0;
 };
 
-class CRecordingCallbacks : public CTABatchCallbacks {
-public:
-    IProcessingCallback* ProcessingCallback() override { return nullptr; }
-    IPagesProcessingCallback* PagesProcessingCallback() override { return nullptr; }
-};
-
 class CRecordingFactory : public ITAExecutionFactory {
 public:
     CTAExecutor* CreateExecutor() override { return new CRecordingExecutor(recording); }
@@ -167,7 +161,10 @@ public:
         processTexts.push_back(PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr());
         return PObj::CPtr<CBatchProcessUI>(new CBatchProcessUI(text));
     }
-    CTABatchCallbacks* CreateBatchCallbacks(CBatchProcessUI*) override { return new CRecordingCallbacks(); }
+    PObj::CPtr<CTABatchCallbacks> CreateBatchCallbacks(CBatchProcessUI* ui) override
+    {
+        return PObj::CPtr<CTABatchCallbacks>(new CTABatchCallbacks(ui));
+    }
 
     CRecording recording;
     std::vector<std::string> processTexts;

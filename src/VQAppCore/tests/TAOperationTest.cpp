@@ -255,6 +255,8 @@ TEST(TAOperationCallbackHelperTest, HelpersNestOnTheContextAndGiveBackThePreviou
 
     // Without a callback the helper's callback reports nothing and is never cancelled.
     PObj::CPtr<CTAExecuteContext> bare(new CTAExecuteContext(ui));
+    EXPECT_EQ(static_cast<IProcessingCallback*>(bare->TABatchCallbacks()), bare->ProcessingCallback());
+    bare->SetRunCallbacks(nullptr, nullptr, nullptr, nullptr);
     CTAOperationCallbackHelper helper(bare);
     helper.Callback()->ReportPercentage(50);
     EXPECT_FALSE(helper.Callback()->IsCancelled());

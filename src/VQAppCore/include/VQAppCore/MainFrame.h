@@ -16,6 +16,7 @@
 class IBoxImageView;
 class IZoomView;
 class IEditorView;
+class IOverView;
 
 // The page list of the main frame; it follows the changes of the batch's page list.
 class VQAPPCORE_API CPacketWrapper : public IBatchPagesNotification {
@@ -54,6 +55,19 @@ private:
     CBatchPagesArray pages;
     std::unordered_map<const IBatchPage*, int> positions;
     CBatchPagesArray selection;
+
+public:
+    // The progress mark shown on a page's item (-1 none; pages not in the list are left alone).
+    void SetPageProgressPos(IBatchPage* page, int position);
+    int GetPageProgressPos(const IBatchPage* page) const;
+    // Every item's mark becomes -1.
+    void ResetAllProgress();
+    // The numbers of the pages scrolled to, in order (the recent ones).
+    const std::vector<int>& GetScrollTrace() const { return scrolls; }
+
+private:
+    std::unordered_map<const IBatchPage*, int> progressMarks;
+    std::vector<int> scrolls;
 };
 
 class VQAPPCORE_API CRedactionSynchronizer {
@@ -148,6 +162,14 @@ private:
     bool imageEditPaneVisible = false;
     bool textViewVisible = false;
     std::vector<std::string> trace;
+
+public:
+    // The main window shows no progress bar of its own in this system.
+    bool IsProgressVisible() const { return false; }
+    // A trace line only.
+    void SetProgressMessage(const PObj::CUnicodeString& text);
+    // The page overview, when the frame has one: none here.
+    IOverView* GetOverViewInterface() const { return nullptr; }
 };
 
 // Shows the progress of long operations modally while it lives.

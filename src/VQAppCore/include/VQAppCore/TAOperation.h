@@ -3,12 +3,16 @@
 // progress reaches the display scaled to the operation's steps, and the factory that makes
 // operations by type, their library operations, and operations from library operations read back
 // from a scenario.
-#pragma once
+// The application operations' header includes this one (through the batch callbacks) at its end:
+// it comes first, and the guard below it.
+#include "VQAppCore/TaskAutomation.h"
+
+#ifndef PELM_VQAPPCORE_TAOPERATION_H
+#define PELM_VQAPPCORE_TAOPERATION_H
 
 #include "AutoTasks/Operation.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
-#include "VQAppCore/TaskAutomation.h"
 
 // The progress the engine last reported.
 class VQAPPCORE_API CTABatchCallbacksAddScanState {
@@ -128,3 +132,5 @@ private:
     static CTAOperation* create() { return new T(); }
     TTAOperationType type;
 };
+
+#endif  // PELM_VQAPPCORE_TAOPERATION_H

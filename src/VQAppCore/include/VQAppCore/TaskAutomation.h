@@ -256,6 +256,7 @@ public:
 class VQAPPCORE_API CTANoSettings {};
 
 class CTAExecuteContext;
+class CTABatchCallbacks;
 class CTABatchCallbacksState;
 
 // The root of the application operations. The executor drives an operation in numbered steps:
@@ -392,7 +393,7 @@ public:
         A_CancelledByUser = 0x10,
         A_CancelledByStop = 0x20,
         A_CancelledOther = 0x80,
-        A_CancelMask = 0xB0,
+        A_CancelMask = 0xB3,
         A_Severity2Messages = 0x100,
         A_Severity1Messages = 0x200,
         A_Severity0Messages = 0x400,
@@ -412,11 +413,47 @@ public:
     virtual void ShowExecuteReport(bool modal);
     int GetShownReportsCount() const { return shownReports; }
 
+    bool HasAttribute(uint32_t bits) const { return (attributes & bits) == bits; }
+    bool HasAnyAttribute(uint32_t bits) const { return (attributes & bits) != 0; }
+    // Shows the display when its showing waits for the first progress (0x80000).
+    void DoDelayedDialogShow();
+    // The progress, the operation's title and the status line of the display.
+    void SetProgress(int value) { progress = value; }
+    int GetProgress() const { return progress; }
+    void SetSourceText(const PObj::CUnicodeString& value) { sourceText = value; }
+    PObj::CUnicodeString GetSourceText() const { return sourceText; }
+    void SetCommentText(const PObj::CUnicodeString& value) { commentText = value; }
+    PObj::CUnicodeString GetCommentText() const { return commentText; }
+    // Processing messages: each sets the attribute of its severity (0x400, 0x200, 0x100); an error
+    // shows the display.
+    class VQAPPCORE_API CMessage {
+    public:
+        PObj::CPtr<IBatchPage> page;
+        PObj::CUnicodeString fileName;
+        PObj::CUnicodeString text;
+        Engine::TWarningSeverity severity = Engine::WS_Info;
+    };
+    void AddCommonProcessingMessage(const PObj::CUnicodeString& text, Engine::TWarningSeverity severity);
+    void AddPageProcessingMessage(IBatchPage* page, const PObj::CUnicodeString& text, Engine::TWarningSeverity severity,
+                                  Engine::TBatchPageWarningType type);
+    void AddAddImageError(const PObj::CUnicodeString& fileName, const PObj::CUnicodeString& text);
+    const std::vector<CMessage>& GetMessages() const { return messages; }
+    // The pages the messages name changed: the message pane keeps no links to follow.
+    void UpdatePageLinks() { pageLinkUpdates++; }
+    int GetPageLinkUpdates() const { return pageLinkUpdates; }
+
 private:
+    void addMessage(const CMessage& message);
+
     PObj::CUnicodeString text;
     uint32_t attributes = 0;
     bool progressVisible = false;
     int shownReports = 0;
+    int progress = 0;
+    PObj::CUnicodeString sourceText;
+    PObj::CUnicodeString commentText;
+    std::vector<CMessage> messages;
+    int pageLinkUpdates = 0;
 };
 
 // The UI parameters of a run's context.
@@ -452,7 +489,9 @@ public:
     void SetProcessingCallback(IProcessingCallback* callback);
     void SetAddImagesCallback(IBatchAddImagesCallback* callback);
     void SetPagesProcessingCallback(IPagesProcessingCallback* callback);
-    // The run's own callbacks, installed by whoever runs the context; null: none.
+    // The run's batch callbacks over its display, made with the context.
+    CTABatchCallbacks* TABatchCallbacks() const { return batchCallbacks.Ptr(); }
+    // Replaces the run's own callbacks (the batch callbacks at first); null: none.
     void SetRunCallbacks(IProcessingCallback* processing, IPagesProcessingCallback* pagesProcessing,
                          IBatchAddImagesCallback* addImages, IScanningCallback* scanning);
 
@@ -473,15 +512,8 @@ private:
     PObj::CPtr<IBatchAddImagesCallback> runAddImages;
     PObj::CPtr<IScanningCallback> runScanning;
     CUITAContextParams uiParams;
+    PObj::CPtr<CTABatchCallbacks> batchCallbacks;
     CReport* report = nullptr;
-};
-
-// The batch callbacks of a process: the interfaces handed to the engine (either may be null).
-class VQAPPCORE_API CTABatchCallbacks {
-public:
-    virtual ~CTABatchCallbacks() {}
-    virtual IProcessingCallback* ProcessingCallback() = 0;
-    virtual IPagesProcessingCallback* PagesProcessingCallback() = 0;
 };
 
 // Runs scenarios. This base is idle: it is never in process, has no context, and Init and Execute
@@ -531,7 +563,7 @@ public:
     virtual CTAExecutor* CreateExecutor() = 0;
     // The progress UI and the batch callbacks of a batch process outside scenarios.
     virtual PObj::CPtr<CBatchProcessUI> CreateSimpleProcessUI(const PObj::CUnicodeString& text, int value) = 0;
-    virtual CTABatchCallbacks* CreateBatchCallbacks(CBatchProcessUI* ui) = 0;
+    virtual PObj::CPtr<CTABatchCallbacks> CreateBatchCallbacks(CBatchProcessUI* ui) = 0;
 };
 
 // Installs the factory (null: none); answers the previous one. The factory must outlive its use.
@@ -547,12 +579,12 @@ public:
     CSimpleBatchProcess(const CSimpleBatchProcess&) = delete;
     CSimpleBatchProcess& operator=(const CSimpleBatchProcess&) = delete;
 
-    CTABatchCallbacks* TABatchCallbacks() const { return callbacks; }
+    CTABatchCallbacks* TABatchCallbacks() const { return callbacks.Ptr(); }
     CBatchProcessUI* BatchProcessUI() const { return ui.Ptr(); }
 
 private:
     PObj::CPtr<CBatchProcessUI> ui;
-    CTABatchCallbacks* callbacks = nullptr;
+    PObj::CPtr<CTABatchCallbacks> callbacks;
     CBatchProcessLock* lock = nullptr;
 };
 
@@ -563,3 +595,4 @@ private:
 #include "VQAppCore/TAOpenOperations.h"
 #include "VQAppCore/TAScanOperation.h"
 #include "VQAppCore/TAExportOperation.h"
+#include "VQAppCore/TABatchCallbacks.h"

@@ -89,7 +89,11 @@ IBatchPage* CPacketWrapper::GetPageBySortIndex(int index) const
 
 void CPacketWrapper::ScrollToPage(IBatchPage* page)
 {
-    DebugTools::GetLog()(L"CPacketWrapper::ScrollToPage %d\r\n", page ? page->GetNumber() : -1);
+    const int number = page ? page->GetNumber() : -1;
+    DebugTools::GetLog()(L"CPacketWrapper::ScrollToPage %d\r\n", number);
+    if (scrolls.size() >= 1000)
+        scrolls.erase(scrolls.begin(), scrolls.begin() + 500);
+    scrolls.push_back(number);
 }
 
 void CPacketWrapper::GetSelection(CBatchPagesArray& out) const
@@ -231,4 +235,27 @@ CShowProgressFroLongOperation::~CShowProgressFroLongOperation()
 {
     if (CMainFrame* frame = GetMainFrame())
         frame->ShowProgressOnLongOperations(false);
+}
+
+void CPacketWrapper::SetPageProgressPos(IBatchPage* page, int position)
+{
+    if (GetSortIndexByPage(page) < 0)
+        return;
+    progressMarks[page] = position;
+}
+
+int CPacketWrapper::GetPageProgressPos(const IBatchPage* page) const
+{
+    auto found = progressMarks.find(page);
+    return found == progressMarks.end() ? -1 : found->second;
+}
+
+void CPacketWrapper::ResetAllProgress()
+{
+    progressMarks.clear();
+}
+
+void CMainFrame::SetProgressMessage(const PObj::CUnicodeString& text)
+{
+    traceLine("SetProgressMessage " + std::string(PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr()));
 }

@@ -5,6 +5,7 @@
 #include "Toolset/Xml/XmlTools.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/TABatchCallbacks.h"
 #include "VQAppCore/TaskAutomation.h"
 
 class CTAExecuteContext::CReport {
@@ -14,7 +15,13 @@ public:
     XML::CXmlElement root;
 };
 
-CTAExecuteContext::CTAExecuteContext(CBatchProcessUI* ui) : ui(ui), report(new CReport) {}
+CTAExecuteContext::CTAExecuteContext(CBatchProcessUI* ui) : ui(ui), report(new CReport)
+{
+    if (ui) {
+        batchCallbacks = new CTABatchCallbacks(ui);
+        SetRunCallbacks(batchCallbacks, batchCallbacks, batchCallbacks, batchCallbacks);
+    }
+}
 
 CTAExecuteContext::~CTAExecuteContext()
 {

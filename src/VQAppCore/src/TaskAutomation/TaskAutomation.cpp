@@ -84,6 +84,56 @@ void CBatchProcessUI::ShowExecuteReport(bool)
     shownReports++;
 }
 
+void CBatchProcessUI::DoDelayedDialogShow()
+{
+    if ((attributes & A_ProgressShown) == 0)
+        return;
+    attributes &= ~static_cast<uint32_t>(A_ProgressShown);
+    if (!progressVisible)
+        ShowProgressDialog(true);
+}
+
+void CBatchProcessUI::addMessage(const CMessage& message)
+{
+    switch (message.severity) {
+    case Engine::WS_Info: attributes |= A_Severity0Messages; break;
+    case Engine::WS_Warning: attributes |= A_Severity1Messages; break;
+    case Engine::WS_Error: attributes |= A_Severity2Messages; break;
+    default: POBJ_INTERNAL_ERROR(); return;
+    }
+    messages.push_back(message);
+    if (message.severity == Engine::WS_Error && !progressVisible)
+        ShowProgressDialog(true);
+    DoDelayedDialogShow();
+}
+
+void CBatchProcessUI::AddCommonProcessingMessage(const PObj::CUnicodeString& text, Engine::TWarningSeverity severity)
+{
+    CMessage message;
+    message.text = text;
+    message.severity = severity;
+    addMessage(message);
+}
+
+void CBatchProcessUI::AddPageProcessingMessage(IBatchPage* page, const PObj::CUnicodeString& text,
+                                               Engine::TWarningSeverity severity, Engine::TBatchPageWarningType)
+{
+    CMessage message;
+    message.page = page;
+    message.text = text;
+    message.severity = severity;
+    addMessage(message);
+}
+
+void CBatchProcessUI::AddAddImageError(const PObj::CUnicodeString& fileName, const PObj::CUnicodeString& text)
+{
+    CMessage message;
+    message.fileName = fileName;
+    message.text = text;
+    message.severity = Engine::WS_Error;
+    addMessage(message);
+}
+
 CTAExecutor* CTAExecutor::Create()
 {
     if (executionFactory)
@@ -145,5 +195,4 @@ CSimpleBatchProcess::CSimpleBatchProcess(const PObj::CUnicodeString& text, int v
 CSimpleBatchProcess::~CSimpleBatchProcess()
 {
     delete lock;
-    delete callbacks;
 }
