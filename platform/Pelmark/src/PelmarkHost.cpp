@@ -19,6 +19,7 @@
 #include "PObj/TempFile.h"
 #include "TerminalUIController.h"
 #include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/MainFrame.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PelmApp.h"
 #include "VQAppCore/TaskAutomation.h"
@@ -106,10 +107,14 @@ void RemoveTemporarySiblings(const std::string& output)
     ::closedir(dir);
 }
 
-// Whether the core lets the application close now: no long operation and no document process.
+// Whether the core lets the application close now (no long operation, no document process): the
+// main frame's answer.
 bool CloseApplicationIfIdle()
 {
-    return !CBatchProcessLock::IsInProcess();
+    if (!HasPelmApp())
+        return true;
+    CMainFrame* frame = GetMainFrame();
+    return frame == nullptr || frame->CloseApplicationIfIdle();
 }
 
 bool ScenarioRunning()

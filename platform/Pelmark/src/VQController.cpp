@@ -209,6 +209,7 @@ bool VQController::start(IUIController* uiController, const std::vector<PObj::CU
 
 void VQController::warmUpBackground()
 {
+    application->WarmUpBackground();
 }
 
 void VQController::stopPelmark()

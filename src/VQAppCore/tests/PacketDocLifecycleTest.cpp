@@ -309,13 +309,21 @@ TEST_F(PacketDocLifecycleTest, ABrokenLostFolderIsSkippedAndTheScanGoesOn)
 TEST_F(PacketDocLifecycleTest, RecoveryAsksNothingInTestModeAndDeletesWithoutUI)
 {
     const std::string lost = LeaveCrashedUntitled(2);
-    SetCommandLineW(L"Pelmark /Test");
-    ASSERT_TRUE(application.IsTestMode());
-    ASSERT_TRUE(document->OpenLastUntitledBatch());
-    EXPECT_EQ(lost, Narrow(document->GetBatchPath()));
-    EXPECT_TRUE(NSAlertResponder::questions().empty());
-    document->CloseBatchTA(nullptr, true);
-    SetCommandLineW(L"");
+    {
+        // The application of a self-test run (its command line is read when it is made).
+        SetCommandLineW(L"Pelmark -Test");
+        CPelmApp testRun;
+        SetCommandLineW(L"");
+        SetPelmApp(nullptr);
+        SetPelmApp(&testRun);
+        ASSERT_TRUE(testRun.IsTestMode());
+        ASSERT_TRUE(document->OpenLastUntitledBatch());
+        EXPECT_EQ(lost, Narrow(document->GetBatchPath()));
+        EXPECT_TRUE(NSAlertResponder::questions().empty());
+        document->CloseBatchTA(nullptr, true);
+        SetPelmApp(nullptr);
+        SetPelmApp(&application);
+    }
 
     const std::string other = LeaveCrashedUntitled(2);
     application.SetWithoutUI(true);

@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "PObj/ApplicationFolders.h"
 #include "PObj/Core.h"
+#include "PObj/TempFile.h"
 #include "PObjTesting.h"
 #include "SettingsTestObjects.h"
 #include "VQAppCore/DocumentGlobalSettingsWrapper.h"
@@ -49,6 +51,10 @@ protected:
         char pattern[] = "/tmp/pelm-settings-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pattern));
         folder = pattern;
+        // A start of the application object moves the process's application-data and temporary
+        // folders; every test begins and ends with the ones it found.
+        savedDataPath = PObj::FileSystem::GetRelativeApplicationDataPath();
+        savedTemporaryDir = PObj::TempFile::GetTemporaryDir();
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
         setenv("HOME", (folder + "/home").c_str(), 1);
@@ -62,6 +68,8 @@ protected:
         // The user defaults stay pointed at the removed folder: nothing is written into the real
         // ones of the user who runs the tests.
         std::filesystem::remove_all(folder);
+        PObj::FileSystem::SetRelativeApplicationDataPath(savedDataPath);
+        PObj::TempFile::SetTemporaryDir(savedTemporaryDir);
     }
 
     std::string ConfigFolder() const { return folder + "/config/Pelmark/"; }
@@ -91,6 +99,8 @@ protected:
 
     CTestObjectsRegistration objects;
     std::string folder;
+    PObj::CUnicodeString savedDataPath;
+    PObj::CUnicodeString savedTemporaryDir;
 };
 
 }  // namespace SettingsTesting

@@ -36,6 +36,9 @@ VQAPPCORE_API CMainFrame* GetMainFrame();
 VQAPPCORE_API CMainFrame* GetApplicationMainFrame();
 // The single usage-statistics collector of the process, built on the first call.
 VQAPPCORE_API CShellStatistic* GetShellStatistic();
+// The Cocoa document object of the main frame's page list (null while none is set); an internal
+// error without a main frame.
+VQAPPCORE_API NSObject* GetDocumentDelegate();
 
 class VQAPPCORE_API CGlobalInstances : public NSObject {
     NS_DECLARE_CLASS(CGlobalInstances)

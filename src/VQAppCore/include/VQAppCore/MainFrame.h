@@ -8,7 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Cocoa/NSObject.h"
 #include "Engine/Batch.h"
+#include "PObj/Geometry.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
 #include "VQAppCore/VQAppCoreBase.h"
@@ -17,6 +19,7 @@ class IBoxImageView;
 class IZoomView;
 class IEditorView;
 class IOverView;
+class CShellUICallback;
 
 // The page list of the main frame; it follows the changes of the batch's page list.
 class VQAPPCORE_API CPacketWrapper : public IBatchPagesNotification {
@@ -48,6 +51,10 @@ public:
     void NotifyBatchPagesAdded(const CBatchPagesArray&) override { ReloadPages(); }
     void NotifyBatchPagesChanged(const CBatchPagesArray&) override { ReloadPages(); }
 
+    // The Cocoa document object of the main window (VQDocument), retained; null when none is set.
+    NSObject* GetDocumentDelegate() const { return documentDelegate.get(); }
+    void SetDocumentDelegate(NSObject* delegate) { documentDelegate = NSRef<NSObject>::retain(delegate); }
+
 private:
     void advise(bool on);
 
@@ -68,6 +75,7 @@ public:
 private:
     std::unordered_map<const IBatchPage*, int> progressMarks;
     std::vector<int> scrolls;
+    NSRef<NSObject> documentDelegate;
 };
 
 class VQAPPCORE_API CRedactionSynchronizer {
@@ -121,8 +129,10 @@ public:
     IZoomView* GetZoomViewInterface() const { return nullptr; }
     IEditorView* GetEditorView() const { return nullptr; }
 
+    // Stores the document title and sends the new main title.
     void SetDocumentTitle(const PObj::CUnicodeString& title);
-    const PObj::CUnicodeString& GetDocumentTitle() const { return title; }
+    // The Cocoa document window's title; without a document object, the document title stored.
+    PObj::CUnicodeString GetDocumentTitle() const;
 
     void OpenPageViews(int viewMode);
     void ClosePageViews();
@@ -154,6 +164,66 @@ public:
     const std::vector<std::string>& GetTrace() const { return trace; }
     void ClearTrace() { trace.clear(); }
 
+    // --- life cycle ---
+    // Makes the user-interface callback and attaches it to the engine's user session.
+    void Create();
+    bool IsCreated() const { return uiCallback.Ptr() != nullptr; }
+    CShellUICallback* GetUICallback() const { return uiCallback.Ptr(); }
+
+    // --- title ---
+    // "document [page] - application", "document - application" without a current page, the
+    // application title alone without a document title or an open batch.
+    PObj::CUnicodeString GetMainTitle() const;
+    const PObj::CUnicodeString& GetApplicationTitle() const { return applicationTitle; }
+    // Sends the main title to the Cocoa document object.
+    void UpdateTitle();
+    void ResetTitle() { UpdateTitle(); }
+
+    // --- progress ---
+    // The document's processing display.
+    void ShowProgressDialog(bool show);
+    // The document object's progress percentage.
+    void SetProgressPercentage(int percentage);
+    void SetProgressMessage(const PObj::CUnicodeString& text);
+    bool IsProgressVisible() const { return false; }
+    void ShowProgressBar(bool) {}
+    NSObject* GetProcessController() const { return nullptr; }
+
+    // Whether the application may close now: not while a long operation runs, the window is
+    // disabled or a document process runs. It closes nothing itself.
+    bool CloseApplicationIfIdle();
+    bool IsWindowEnabled() const { return true; }
+    void SetFocus() {}
+
+    // --- Cocoa bridges ---
+    void MaximizeImageView();
+    void ShowImageEditPane();
+    void MaximizeTextView();
+    // The capture device of the quick task (retained), or null.
+    void SetCurrentDevice(NSObject* device) { currentDevice = NSRef<NSObject>::retain(device); }
+    NSObject* CurrentDevice() const { return currentDevice.get(); }
+
+    // --- entry points that only write a trace line ---
+    void ActivateImageView();
+    void UpdateImageEditPaneOnPageChange();
+    void SetLastExportCommand(unsigned id);
+
+    // --- entry points this platform does not offer: each is an internal error ---
+    void ActivateLastActivePane();
+    bool HasPane(int pane) const;
+    bool HasPanes() const;
+    void ResetToolbars(bool);
+    void ForceUpdateUI();
+    void ReloadMenu();
+    void OnApplicationInitComplete();
+    void CreateLayout();
+    void ShowOrCloseApplication();
+    bool IsQuickTaskPaneShown() const;
+    void ShowOptionsEditor();
+    void ShowLanguageEditor();
+    void ShowTooltip(const PObj::CUnicodeString& text, const PObj::CPoint& point);
+    void HideTooltip();
+
 private:
     void traceLine(const std::string& line);
 
@@ -164,12 +234,13 @@ private:
     std::vector<std::string> trace;
 
 public:
-    // The main window shows no progress bar of its own in this system.
-    bool IsProgressVisible() const { return false; }
-    // A trace line only.
-    void SetProgressMessage(const PObj::CUnicodeString& text);
     // The page overview, when the frame has one: none here.
     IOverView* GetOverViewInterface() const { return nullptr; }
+
+private:
+    PObj::CPtr<CShellUICallback> uiCallback;
+    PObj::CUnicodeString applicationTitle;
+    NSRef<NSObject> currentDevice;
 };
 
 // Shows the progress of long operations modally while it lives.

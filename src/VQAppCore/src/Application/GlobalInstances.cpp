@@ -3,6 +3,7 @@
 #include "VQAppCore/GlobalInstances.h"
 
 #include "PObj/Base.h"
+#include "VQAppCore/MainFrame.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PelmApp.h"
 #include "VQAppCore/ShellStatistic.h"
@@ -91,6 +92,15 @@ CShellStatistic* GetShellStatistic()
 {
     static CShellStatistic statistic;
     return &statistic;
+}
+
+NSObject* GetDocumentDelegate()
+{
+    if (!mainFrame) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    return mainFrame->GetBatchView()->GetDocumentDelegate();
 }
 
 NS_IMPLEMENT_CLASS(IUIController, NSObject)

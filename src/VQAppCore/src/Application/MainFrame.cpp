@@ -2,10 +2,15 @@
 #include "VQAppCore/MainFrame.h"
 
 #include "PObj/Base.h"
+#include "ShellTools/LongOperation.h"
 #include "Toolset/Diagnostics/Log.h"
+#include "VQAppCore/DocumentDelegate.h"
 #include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PelmApp.h"
 #include "VQAppCore/ShellSettings.h"
+#include "VQAppCore/ShellUICallback.h"
+#include "VQAppCore/TaskAutomation.h"
 
 namespace {
 
@@ -148,6 +153,13 @@ CMainFrame::CMainFrame() {}
 
 CMainFrame::~CMainFrame()
 {
+    if (uiCallback && uiCallback->IsAttached()) {
+        try {
+            uiCallback->Detach();
+        } catch (PObj::CException* e) {
+            e->Delete();
+        }
+    }
     if (GetMainFrame() == this)
         SetMainFrame(nullptr);
 }
@@ -172,7 +184,114 @@ void CMainFrame::SetDocumentTitle(const PObj::CUnicodeString& newTitle)
 {
     title = newTitle;
     traceLine("SetDocumentTitle");
+    UpdateTitle();
 }
+
+PObj::CUnicodeString CMainFrame::GetDocumentTitle() const
+{
+    NSObject* document = batchView.GetDocumentDelegate();
+    if (!document)
+        return title;
+    return DocumentDelegateMessages::windowTitle(document);
+}
+
+void CMainFrame::Create()
+{
+    if (uiCallback) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    uiCallback = new CShellUICallback();
+    uiCallback->Attach();
+}
+
+PObj::CUnicodeString CMainFrame::GetMainTitle() const
+{
+    if (title.IsEmpty() || !HasBatch())
+        return applicationTitle;
+    if (IBatchPage* page = GetPacketDoc()->GetCurrentOpenedPage())
+        return PObj::CUnicodeString::Formatted(L"%s [%s] - %s", title.Ptr(), PObj::UnicodeStr(page->GetNumber()).Ptr(),
+                                               applicationTitle.Ptr());
+    return PObj::CUnicodeString::Formatted(L"%s - %s", title.Ptr(), applicationTitle.Ptr());
+}
+
+void CMainFrame::UpdateTitle()
+{
+    DocumentDelegateMessages::setWindowTitle(batchView.GetDocumentDelegate(), GetMainTitle());
+}
+
+void CMainFrame::ShowProgressDialog(bool show)
+{
+    GetPacketDoc()->ShowProcessingDialog(show);
+}
+
+void CMainFrame::SetProgressPercentage(int percentage)
+{
+    DocumentDelegateMessages::setProgress(batchView.GetDocumentDelegate(), percentage);
+}
+
+void CMainFrame::SetProgressMessage(const PObj::CUnicodeString& text)
+{
+    DebugTools::GetLog()(L"void CMainFrame::SetProgressMessage( const CUnicodeString& text ) = %s\r\n", text.Ptr());
+}
+
+bool CMainFrame::CloseApplicationIfIdle()
+{
+    if (CLongOperation::HasCurrentOperation() || !IsWindowEnabled())
+        return false;
+    return !CBatchProcessLock::IsInProcess();
+}
+
+void CMainFrame::MaximizeImageView()
+{
+    CGlobalInstances::globalInstances()->uiController()->showImageEditor();
+    traceLine("MaximizeImageView");
+}
+
+void CMainFrame::ShowImageEditPane()
+{
+    CGlobalInstances::globalInstances()->uiController()->showImageEditor();
+    imageEditPaneVisible = true;
+    traceLine("ShowImageEditPane");
+}
+
+void CMainFrame::MaximizeTextView()
+{
+    CGlobalInstances::globalInstances()->uiController()->hideImageEditor();
+    traceLine("MaximizeTextView");
+}
+
+void CMainFrame::ActivateImageView() { traceLine("TODO CMainFrame::ActivateImageView()"); }
+void CMainFrame::UpdateImageEditPaneOnPageChange() { traceLine("TODO void CMainFrame::UpdateImageEditPaneOnPageChange()"); }
+void CMainFrame::SetLastExportCommand(unsigned) { traceLine("void CMainFrame::SetLastExportCommand(UINT id)"); }
+
+// The desktop frame's panes, bars, menus, tool tips and editors belong to the Cocoa application.
+void CMainFrame::ActivateLastActivePane() { POBJ_INTERNAL_ERROR(); }
+bool CMainFrame::HasPane(int) const
+{
+    POBJ_INTERNAL_ERROR();
+    return false;
+}
+bool CMainFrame::HasPanes() const
+{
+    POBJ_INTERNAL_ERROR();
+    return false;
+}
+void CMainFrame::ResetToolbars(bool) { POBJ_INTERNAL_ERROR(); }
+void CMainFrame::ForceUpdateUI() { POBJ_INTERNAL_ERROR(); }
+void CMainFrame::ReloadMenu() { POBJ_INTERNAL_ERROR(); }
+void CMainFrame::OnApplicationInitComplete() { POBJ_INTERNAL_ERROR(); }
+void CMainFrame::CreateLayout() { POBJ_INTERNAL_ERROR(); }
+void CMainFrame::ShowOrCloseApplication() { POBJ_INTERNAL_ERROR(); }
+bool CMainFrame::IsQuickTaskPaneShown() const
+{
+    POBJ_INTERNAL_ERROR();
+    return false;
+}
+void CMainFrame::ShowOptionsEditor() { POBJ_INTERNAL_ERROR(); }
+void CMainFrame::ShowLanguageEditor() { POBJ_INTERNAL_ERROR(); }
+void CMainFrame::ShowTooltip(const PObj::CUnicodeString&, const PObj::CPoint&) { POBJ_INTERNAL_ERROR(); }
+void CMainFrame::HideTooltip() { POBJ_INTERNAL_ERROR(); }
 
 void CMainFrame::OpenPageViews(int viewMode)
 {
@@ -200,6 +319,8 @@ void CMainFrame::HideImageEditPane()
 void CMainFrame::ShowProgressOnLongOperations(bool show)
 {
     traceLine(show ? "ShowProgressOnLongOperations 1" : "ShowProgressOnLongOperations 0");
+    if (uiCallback)
+        uiCallback->ModalProgress(show);
 }
 
 bool CMainFrame::IsActivePane(int pane) const
@@ -255,7 +376,3 @@ void CPacketWrapper::ResetAllProgress()
     progressMarks.clear();
 }
 
-void CMainFrame::SetProgressMessage(const PObj::CUnicodeString& text)
-{
-    traceLine("SetProgressMessage " + std::string(PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr()));
-}
