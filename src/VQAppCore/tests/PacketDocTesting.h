@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +37,8 @@ struct CScriptedRun {
     uint32_t CancelReason = 0;
     uint32_t MessageAttributes = 0;
     std::vector<PObj::CPtr<IBatchPage>> ResultPages;
+    // Runs when the run ends (what the operations would have done to the pages).
+    std::function<void()> Effect;
 };
 
 inline std::vector<PObj::CPtr<IBatchPage>> ToVector(const CBatchPagesArray& pages)
@@ -124,6 +127,8 @@ public:
             return false;
         }
         context->GetUI()->ChangeAttributes(0, script.CancelReason | script.MessageAttributes);
+        if (script.Effect)
+            script.Effect();
         ToArray(script.ResultPages, context->GetPages());
         inProcess = false;
         return true;

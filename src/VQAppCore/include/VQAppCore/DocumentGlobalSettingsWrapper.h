@@ -23,6 +23,9 @@ public:
     // a format that has no export options of its own (2, 4, 7, 9, 10, 12, 13, 15, 16, 18, 19, 24,
     // 25) is an internal error.
     static void SetExportOptionsToEngineForCurrentMode(Engine::TBatchExportFormat format);
+    // The engine's image save format of the settings "exportImageFormat", "exportImageColorMode"
+    // and "exportImageCompressionType"; 0 for a combination that has none.
+    static Engine::TShellImageSaveFormat GetShellImageSaveFormat();
     // Unless a quick task runs, takes the open document's batch options back into the document
     // settings; an internal error without an open document.
     static void ReloadOptionsFromPacketBatch();

@@ -1,6 +1,7 @@
 // System helpers of the document's Cocoa side: preparing the target of an export.
 #pragma once
 
+#include "Cocoa/NSString.h"
 #include "Cocoa/NSURL.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
@@ -13,6 +14,9 @@ public:
     // (without intermediate folders) and the answer is the URL of an item of the same name inside
     // it. A failure is shown in an alert and answers null; a null URL is an internal error.
     NSRef<NSURL> prepareDirectory(const NSURL* url, bool isSinglePage);
+    // The pages of the image file at the path for the open panel (COpenImageDialogHelper); -1 when
+    // unknown.
+    int getImageFilePagesCount(const NSString* path);
 
 private:
     VQSystemHelpers() {}
