@@ -223,7 +223,7 @@ private:
         while (stopSignal.load() == 0) {
             if (!ScenarioRunning() && CloseApplicationIfIdle())
                 break;
-            RunSlice(0.05);
+            pass(0.05);
         }
         if (const int signalNumber = stopSignal.load())
             return interrupted(signalNumber);
@@ -249,7 +249,7 @@ private:
     int finishSelfTest()
     {
         while (stopSignal.load() == 0 && !CloseApplicationIfIdle())
-            RunSlice(0.05);
+            pass(0.05);
         if (const int signalNumber = stopSignal.load())
             return interrupted(signalNumber);
         stopQuietly();
@@ -260,7 +260,7 @@ private:
     {
         ui->printLine("running without a window; press Ctrl-C to quit");
         while (stopSignal.load() == 0)
-            RunSlice(0.1);
+            pass(0.1);
         stopQuietly();
         return ES_Done;
     }
@@ -278,7 +278,7 @@ private:
             // The run ends at its next pass; a run that does not end in time is left to the exit.
             NSRef<NSDate> limit = NSDate::dateWithTimeIntervalSinceNow(30);
             while (ScenarioRunning() && NSDate::date()->timeIntervalSinceDate(limit.get()) < 0)
-                RunSlice(0.05);
+                pass(0.05);
         }
         stopQuietly();
         if (!output.empty()) {
@@ -305,6 +305,9 @@ private:
     TRunKind kind = RK_Plain;
     std::string output;
     CFileState outputBefore;
+    // One pass of the main loop.
+    void pass(double seconds) { RunSlice(seconds); }
+
     NSRef<CTerminalUIController> ui;
     VQController controller;
 };

@@ -54,8 +54,8 @@ CTempFolder::~CTempFolder()
     std::filesystem::remove_all(path, error);
 }
 
-CPelmarkProcess::CPelmarkProcess(const std::vector<std::string>& arguments, const std::string& home)
-    : arguments(arguments), home(home), errorsFile(home + "/stderr.txt")
+CPelmarkProcess::CPelmarkProcess(const std::vector<std::string>& arguments, const std::string& home, bool standIns)
+    : arguments(arguments), home(home), errorsFile(home + "/stderr.txt"), standIns(standIns)
 {
 }
 
@@ -75,7 +75,7 @@ bool CPelmarkProcess::Start()
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; entry++) {
         std::string text(*entry);
-        for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "TMPDIR=", "OMP_THREAD_LIMIT="})
+        for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "TMPDIR=", "OMP_THREAD_LIMIT=", "LD_PRELOAD="})
             if (text.rfind(name, 0) == 0)
                 text.clear();
         if (!text.empty())
@@ -85,6 +85,10 @@ bool CPelmarkProcess::Start()
     environment.push_back("XDG_CONFIG_HOME=" + home + "/config");
     environment.push_back("XDG_DATA_HOME=" + home + "/data");
     environment.push_back("TMPDIR=" + home + "/tmp");
+    if (standIns) {
+        const std::string program = PelmarkPath();
+        environment.push_back("LD_PRELOAD=" + program.substr(0, program.rfind('/') + 1) + "libPelmarkTestStandIns.so");
+    }
 
     std::vector<std::string> argv = {PelmarkPath()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -147,9 +151,9 @@ CRunResult CPelmarkProcess::Wait(double seconds)
     return result;
 }
 
-CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::string& home, double seconds)
+CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::string& home, double seconds, bool standIns)
 {
-    CPelmarkProcess process(arguments, home);
+    CPelmarkProcess process(arguments, home, standIns);
     if (!process.Start())
         return CRunResult();
     return process.Wait(seconds);

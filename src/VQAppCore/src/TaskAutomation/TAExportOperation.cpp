@@ -85,15 +85,7 @@ CUnicodeString GetBatchExportFormatName(Engine::TBatchExportFormat format)
     return CUnicodeString();
 }
 
-CUnicodeString GetExtentionForFormat(Engine::TBatchExportFormat format)
-{
-    const int value = static_cast<int>(format);
-    if (value < 0 || value >= static_cast<int>(sizeof formatExtensions / sizeof formatExtensions[0])) {
-        POBJ_INTERNAL_ERROR();
-        return CUnicodeString();
-    }
-    return formatExtensions[value];
-}
+// GetExtentionForFormat is the document command target's (PacketDocCmdTargetExport.cpp).
 
 uint32_t CExportToFileCallTranslator::ExportToFile(Engine::TBatchExportFormat format, Engine::TFileExportMode mode,
                                                    const CBatchPagesArray& pages, const CUnicodeString& target,
