@@ -17,6 +17,7 @@
 #include "PObj/Object.h"
 #include "PObj/PortLayer.h"
 #include "PObj/TempFile.h"
+#include "TerminalDocumentDelegate.h"
 #include "TerminalUIController.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/MainFrame.h"
@@ -122,6 +123,20 @@ bool ScenarioRunning()
     return HasPelmApp() && GetPelmApp()->HasPacketDoc() && GetPelmApp()->GetPacketDoc()->IsScenarioExecute();
 }
 
+// Cancels the document's running scenario once (its operations stop their engine work).
+void StopScenario()
+{
+    static bool stopped = false;
+    if (stopped || !ScenarioRunning())
+        return;
+    stopped = true;
+    try {
+        GetPelmApp()->GetPacketDoc()->StopScenarioExecute();
+    } catch (PObj::CException* e) {
+        e->Delete();
+    }
+}
+
 // The last question the core showed in a message box, as the reason of a failure.
 std::string LastAlertText(size_t before)
 {
@@ -180,6 +195,20 @@ public:
         UseOwnTemporaryFolder();
 
         ui = NSMake<CTerminalUIController>();
+        documentDelegate = NSMake<CTerminalDocumentDelegate>(ui.get());
+        // The core's runs wait in loops of their own, also inside the start: the delegate is
+        // attached and the messages printed from a timer of every mode of the main loop.
+        NSRef<CTerminalDocumentDelegate> delegate = documentDelegate;
+        VQController* core = &controller;
+        attachTimer = NSTimer::timerWithTimeInterval(0.05, true, [delegate, core](NSTimer*) {
+            if (!core->isRunning())
+                return;
+            delegate->attachAndPoll();
+            // A signal stops the run from inside the core's own waits too.
+            if (stopSignal.load() != 0)
+                StopScenario();
+        });
+        NSRunLoop::mainRunLoop()->addTimer(attachTimer.get(), NSRunLoopCommonModes);
         const size_t alertsBefore = NSAlertResponder::questions().size();
         bool started = false;
         try {
@@ -227,6 +256,7 @@ private:
         }
         if (const int signalNumber = stopSignal.load())
             return interrupted(signalNumber);
+        documentDelegate->attachAndPoll();
         stopQuietly();
         if (output.empty()) {
             std::string reason = LastAlertText(alertsBefore);
@@ -270,11 +300,7 @@ private:
     {
         ui->printLine(signalNumber == SIGINT ? "interrupted; stopping" : "terminated; stopping");
         if (ScenarioRunning()) {
-            try {
-                GetPelmApp()->GetPacketDoc()->StopScenarioExecute();
-            } catch (PObj::CException* e) {
-                e->Delete();
-            }
+            StopScenario();
             // The run ends at its next pass; a run that does not end in time is left to the exit.
             NSRef<NSDate> limit = NSDate::dateWithTimeIntervalSinceNow(30);
             while (ScenarioRunning() && NSDate::date()->timeIntervalSinceDate(limit.get()) < 0)
@@ -291,6 +317,8 @@ private:
 
     void stopQuietly()
     {
+        if (attachTimer)
+            attachTimer->invalidate();
         if (!controller.isRunning())
             return;
         try {
@@ -305,10 +333,18 @@ private:
     TRunKind kind = RK_Plain;
     std::string output;
     CFileState outputBefore;
-    // One pass of the main loop.
-    void pass(double seconds) { RunSlice(seconds); }
+    // One pass of the main loop, then the document object's delegate attached and its messages
+    // printed.
+    void pass(double seconds)
+    {
+        RunSlice(seconds);
+        if (controller.isRunning())
+            documentDelegate->attachAndPoll();
+    }
 
     NSRef<CTerminalUIController> ui;
+    NSRef<CTerminalDocumentDelegate> documentDelegate;
+    NSRef<NSTimer> attachTimer;
     VQController controller;
 };
 

@@ -135,8 +135,22 @@ std::string CTerminalUIController::progressLine() const
     return lineText();
 }
 
+namespace {
+
+// A title or status without the trailing dots and blanks of the core's texts ("Saving...").
+std::string Trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '.' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
 std::string CTerminalUIController::lineText() const
 {
+    const std::string title = Trimmed(this->title);
+    const std::string status = Trimmed(this->status);
     std::string text = title.empty() ? std::string("Working") : title;
     std::string details;
     if (pageCount > 0)

@@ -399,9 +399,10 @@ TEST_F(PacketDocLifecycleTest, CopiesLeaveTheDocumentWhereItIs)
         CBatchProcessLock lock;
         EXPECT_TRUE(L"ERR_SH_BATCH_ALREADY_IN_PROCESS" == PObjTesting::CheckErrorOf([&] { document->DoCopyBatchTo(Wide(Path("copy2"))); }));
     }
-    // Without the task-automation module's factory a batch process cannot run.
+    // Without an installed factory the system's own batch callbacks serve the copy.
     SetTAExecutionFactory(nullptr);
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { document->DoCopyBatchTo(Wide(Path("copy3"))); }));
+    EXPECT_TRUE(document->DoCopyBatchTo(Wide(Path("copy3"))));
+    EXPECT_TRUE(std::filesystem::exists(Path("copy3") + "/batch.options.xml"));
     SetTAExecutionFactory(&factory);
 }
 

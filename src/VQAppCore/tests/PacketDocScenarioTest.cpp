@@ -350,15 +350,17 @@ TEST_F(PacketDocScenarioTest, TheImportDialogAnswersFilesAndThePagesOfOneFile)
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { CPacketDoc::trySelectScannerWithoutDialog(L"Three", scanners); }));
 }
 
-TEST_F(PacketDocScenarioTest, WithoutTheTaskAutomationModuleNothingRuns)
+TEST_F(PacketDocScenarioTest, WithoutAnInstalledFactoryTheSystemsExecutorRuns)
 {
     SetTAExecutionFactory(nullptr);
-    CTAExecutor idle;
-    EXPECT_FALSE(idle.InProcess());
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { idle.Init(OneRecognition(), L"x", TAPM_PageActions, CBatchPagesArray()); }));
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { idle.Execute(); }));
-    EXPECT_TRUE(PObjTesting::RaisesInternalError(
-        [&] { document->doExecuteModalScenario(OneRecognition(), L"x", true, CBatchPagesArray(), nullptr, nullptr); }));
+    PObjExt::CPtrOwner<CTAExecutor> executor(CTAExecutor::Create());
+    EXPECT_EQ(nullptr, dynamic_cast<PacketDocTesting::CRecordingExecutor*>(static_cast<CTAExecutor*>(executor)));
+    EXPECT_FALSE(executor->InProcess());
+    EXPECT_FALSE(executor->HasContext());
+    executor->Init(OneRecognition(), L"x", TAPM_PageActions, CBatchPagesArray());
+    EXPECT_TRUE(executor->HasContext());
+    EXPECT_FALSE(executor->InProcess());
+    EXPECT_TRUE(executor->GetBatchUI()->HasAttribute(CBatchProcessUI::A_DelayedShow));
     SetTAExecutionFactory(&factory);
 }
 

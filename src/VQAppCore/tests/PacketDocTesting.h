@@ -94,14 +94,14 @@ public:
         run.Name = PObj::WideToUtf8(name.Ptr(), name.Length()).Ptr();
         run.ProgressMode = mode;
         run.Pages = ToVector(pages);
-        PObj::CPtr<CBatchProcessUI> ui = new CBatchProcessUI(name);
+        PObj::CPtr<CBatchProcessUI> ui = new CBatchProcessUI(nullptr, name);
         if (mode != TAPM_ProcessFiles)
-            ui->ChangeAttributes(0, CBatchProcessUI::A_ProgressShown);
+            ui->ChangeAttributes(0, CBatchProcessUI::A_DelayedShow);
         ui->ShowProgressDialog(true);
         run.UI = ui;
         context = new CTAExecuteContext(ui);
         scenarioName = name;
-        index = recording.Runs.size();
+        runIndex = recording.Runs.size();
         recording.Runs.push_back(run);
         if (!recording.Script.empty()) {
             script = recording.Script.front();
@@ -112,10 +112,10 @@ public:
     }
     bool Execute() override
     {
-        CRecordedRun& run = recording.Runs[index];
+        CRecordedRun& run = recording.Runs[runIndex];
         run.Executes++;
         run.InsertionPage = context->UITAContextParams().InsertionPage;
-        run.DeniedProgressMessage = (context->GetUI()->GetAttributes() & CBatchProcessUI::A_DenyUpdateProgressMessage) != 0;
+        run.DeniedProgressMessage = context->GetUI()->HasAttribute(CBatchProcessUI::A_DenyUpdateProgressMessage);
         inProcess = true;
         if (context->GetUI()->IsCancelled()) {
             inProcess = false;
@@ -152,7 +152,7 @@ public:
 
 private:
     CRecording& recording;
-    size_t index = 0;
+    size_t runIndex = 0;
     CScriptedRun script;
     bool inProcess = false;
     mutable int runningPolls = 0;
@@ -161,14 +161,9 @@ private:
 class CRecordingFactory : public ITAExecutionFactory {
 public:
     CTAExecutor* CreateExecutor() override { return new CRecordingExecutor(recording); }
-    PObj::CPtr<CBatchProcessUI> CreateSimpleProcessUI(const PObj::CUnicodeString& text, int) override
+    void NotifySimpleBatchProcess(const PObj::CUnicodeString& text) override
     {
         processTexts.push_back(PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr());
-        return PObj::CPtr<CBatchProcessUI>(new CBatchProcessUI(text));
-    }
-    PObj::CPtr<CTABatchCallbacks> CreateBatchCallbacks(CBatchProcessUI* ui) override
-    {
-        return PObj::CPtr<CTABatchCallbacks>(new CTABatchCallbacks(ui));
     }
 
     CRecording recording;

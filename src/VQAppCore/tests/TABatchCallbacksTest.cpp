@@ -362,3 +362,65 @@ TEST_F(TABatchCallbacksTest, ARecognitionRunReportsThroughTheCallbacks)
 }
 
 }  // namespace
+
+namespace TABatchCallbacksTesting {
+
+// Passes the page events on to the batch callbacks and begins every page twice.
+class CDoubleBegin : public IPagesProcessingCallback {
+public:
+    explicit CDoubleBegin(CTABatchCallbacks* target) : target(target) {}
+    void ReportPagesProcessingProgress(int done, int remaining) override
+    {
+        target->ReportPagesProcessingProgress(done, remaining);
+    }
+    void NotifyBeginProcessingPage(IBatchPage* page) override
+    {
+        target->NotifyBeginProcessingPage(page);
+        target->NotifyBeginProcessingPage(page);
+    }
+    void NotifyEndProcessingPage(IBatchPage* page) override { target->NotifyEndProcessingPage(page); }
+    void NotifyPageProcessingMessage(IBatchPage* page, const PObj::CUnicodeString& text, Engine::TWarningSeverity severity,
+                                     Engine::TBatchPageWarningType type) override
+    {
+        target->NotifyPageProcessingMessage(page, text, severity, type);
+    }
+    void ReportPageProcessRect(IBatchPage* page, int kind, const PObj::CRect& rect) override
+    {
+        target->ReportPageProcessRect(page, kind, rect);
+    }
+    void ReportPagePercentage(IBatchPage* page, int percent) override { target->ReportPagePercentage(page, percent); }
+
+private:
+    PObj::CPtr<CTABatchCallbacks> target;
+};
+
+}  // namespace TABatchCallbacksTesting
+
+namespace {
+
+TEST_F(TABatchCallbacksTest, AnInternalErrorOfACallbackLeavesTheOperationThroughTheEngine)
+{
+    CreatePages(1);
+    std::unique_ptr<CTAOperation> crop = Operation(TAOT_CropPage);
+    CTACropPageSettings settings;
+    settings.cropRect = PObj::CRect(0, 0, 500, 400);
+    static_cast<CTACropPage*>(crop.get())->SetSettings(settings);
+    PObj::CPtr<IPagesProcessingCallback> doubled(new TABatchCallbacksTesting::CDoubleBegin(callbacks));
+    context->SetRunCallbacks(callbacks, doubled, callbacks, callbacks);
+    callbacks->SetCurrentOperation(crop.get());
+    try {
+        crop->Execute(0, context);
+        ADD_FAILURE() << "no error";
+    } catch (PObj::CInternalError* e) {
+        e->Delete();
+    } catch (PObj::CException* e) {
+        ADD_FAILURE() << PObj::WideToUtf8(e->MessageText().Ptr(), e->MessageText().Length()).Ptr();
+        e->Delete();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_FALSE(crop->IsInExecute());
+    EXPECT_EQ(static_cast<IProcessingCallback*>(callbacks), context->ProcessingCallback());
+}
+
+}  // namespace

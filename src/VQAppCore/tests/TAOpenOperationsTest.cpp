@@ -101,7 +101,7 @@ protected:
         operation->SetSettings(settings);
         return operation;
     }
-    uint32_t Cancels() const { return ui->GetAttributes() & 3u; }
+    uint32_t Cancels() const { return ui->GetAttributes()->GetAllAttributes() & 3u; }
 
     NSRef<COpenDialogController> dialogs;
 };
@@ -119,7 +119,7 @@ TEST_F(TAOpenOperations, UseBatchModesChooseTheDocumentAndGiveTheContextItsPages
     ASSERT_TRUE(document->HasBatch());
     EXPECT_EQ(0, document->GetPagesCount());
     EXPECT_EQ(0, context->GetPages().Size());
-    EXPECT_NE(0u, ui->GetAttributes() & 0x10000u);
+    EXPECT_NE(0u, ui->GetAttributes()->GetAllAttributes() & 0x10000u);
     EXPECT_FALSE(defaults.IsClosingBatch());
 
     // Mode 0 with options mode 1 loads the stored options into the open document.
@@ -249,7 +249,7 @@ TEST_F(TAOpenOperations, TheImportDialogAndItsAnswers)
     EXPECT_TRUE(open->Execute(1, context));
     EXPECT_EQ((std::vector<std::string>{"page 9.png", "page 10.png"}), SourceNames());
     EXPECT_EQ(2, context->GetPages().Size());
-    EXPECT_NE(0u, ui->GetAttributes() & 0x10000u);
+    EXPECT_NE(0u, ui->GetAttributes()->GetAllAttributes() & 0x10000u);
 
     // Pages chosen for two files.
     dialogs->pages = {0};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "PObj/Core.h"
+#include "PObj/CurrentMessageHandler.h"
 #include "PObj/MessageBox.h"
 #include "PObj/Messages.h"
 #include "PObj/ModuleStartup.h"
@@ -302,6 +303,11 @@ CMessageHandlerSwitcher::~CMessageHandlerSwitcher()
 {
     currentHandler.store(previous);
     active = false;
+}
+
+CMessageHandler* GetCurrentMessageHandler()
+{
+    return currentHandler.load();
 }
 
 void Warning(CException* exception)

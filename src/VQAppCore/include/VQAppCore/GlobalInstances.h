@@ -14,6 +14,7 @@ class CMainFrame;
 class CShellSettings;
 class CShellStatistic;
 class IBatch;
+class VQDocument;
 
 // Stores the application object; an internal error when one is set already. SetPelmApp(nullptr)
 // forgets it (the owner does so when it deletes the object).
@@ -36,9 +37,8 @@ VQAPPCORE_API CMainFrame* GetMainFrame();
 VQAPPCORE_API CMainFrame* GetApplicationMainFrame();
 // The single usage-statistics collector of the process, built on the first call.
 VQAPPCORE_API CShellStatistic* GetShellStatistic();
-// The Cocoa document object of the main frame's page list (null while none is set); an internal
-// error without a main frame.
-VQAPPCORE_API NSObject* GetDocumentDelegate();
+// The Cocoa document object of the main frame's page list (VQDocument.h), or null.
+VQAPPCORE_API VQDocument* GetDocumentDelegate();
 
 class VQAPPCORE_API CGlobalInstances : public NSObject {
     NS_DECLARE_CLASS(CGlobalInstances)

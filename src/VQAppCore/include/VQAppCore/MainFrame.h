@@ -20,6 +20,7 @@ class IZoomView;
 class IEditorView;
 class IOverView;
 class CShellUICallback;
+class VQDocument;
 
 // The page list of the main frame; it follows the changes of the batch's page list.
 class VQAPPCORE_API CPacketWrapper : public IBatchPagesNotification {
@@ -51,10 +52,6 @@ public:
     void NotifyBatchPagesAdded(const CBatchPagesArray&) override { ReloadPages(); }
     void NotifyBatchPagesChanged(const CBatchPagesArray&) override { ReloadPages(); }
 
-    // The Cocoa document object of the main window (VQDocument), retained; null when none is set.
-    NSObject* GetDocumentDelegate() const { return documentDelegate.get(); }
-    void SetDocumentDelegate(NSObject* delegate) { documentDelegate = NSRef<NSObject>::retain(delegate); }
-
 private:
     void advise(bool on);
 
@@ -69,13 +66,22 @@ public:
     int GetPageProgressPos(const IBatchPage* page) const;
     // Every item's mark becomes -1.
     void ResetAllProgress();
+    // The Cocoa document object of the attached batch, made when a batch is attached while the
+    // application has a document; null without.
+    VQDocument* GetDocumentDelegate() const;
+    // Replaces the document object (a test installs a recording one); null drops it.
+    void SetDocumentDelegate(NSObject* document);
+    // The document object whatever its class (the messages sent by name go to it).
+    NSObject* GetDocumentObject() const { return documentObject.get(); }
     // The numbers of the pages scrolled to, in order (the recent ones).
     const std::vector<int>& GetScrollTrace() const { return scrolls; }
 
 private:
+    void resetDocumentDelegate();
+
     std::unordered_map<const IBatchPage*, int> progressMarks;
     std::vector<int> scrolls;
-    NSRef<NSObject> documentDelegate;
+    NSRef<NSObject> documentObject;
 };
 
 class VQAPPCORE_API CRedactionSynchronizer {

@@ -1,8 +1,7 @@
 // The application's task automation as the document sees it: scenarios holding operations with
-// their settings records, the custom parameters of a run, the process-wide batch-process lock, the
-// progress UI and execution context of a run, and the classes that run scenarios. Running goes
-// through one factory (SetTAExecutionFactory) that the task-automation module installs; without it
-// an executor is idle and every request to run raises an internal error.
+// their settings records, the custom parameters of a run and the operations. The executor, its
+// execution context, the batch-process lock and the processing display are in TAExecutor.h and
+// BatchProcessUI.h (included at the end).
 #pragma once
 
 #include <vector>
@@ -16,6 +15,7 @@
 #include "PObj/PointerArray.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
+#include "Toolset/Xml/XMLDataExchange.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
 // "Cannot start the operation. Please wait until the previous operation is over."
@@ -339,24 +339,39 @@ typedef CTASettingsOperation<TAOT_SaveBlocks, CTASaveBlocksSettings> CTASaveBloc
 // 24 are an internal error.
 VQAPPCORE_API CTAOperation* CreateTAOperationByType(TTAOperationType type);
 
-// An ordered list of operations, owned.
-class VQAPPCORE_API CTAScenario {
+// An ordered list of operations, owned; index 0 runs first.
+class VQAPPCORE_API CTAScenario : public IXMLDDXObject {
 public:
     CTAScenario() {}
-    ~CTAScenario() { DeleteAll(); }
+    virtual ~CTAScenario() { DeleteAll(); }
     CTAScenario(const CTAScenario&) = delete;
     CTAScenario& operator=(const CTAScenario&) = delete;
 
+    int Size() const { return operations.Size(); }
+    // An index outside the list is an internal error.
+    CTAOperation* Operation(int index) const;
+    // The operation added last; null when none was added since the last DeleteAll.
+    CTAOperation* LastOperation() const { return last; }
+    // Appends, taking ownership.
+    void Add(CTAOperation* operation);
+    // Inserts before the index (0 to the count), taking ownership.
+    void InsertAt(CTAOperation* operation, int index);
+    // Removes the operation and gives it to the caller.
+    CTAOperation* DetachAt(int index);
+    void DeleteAt(int index);
+    void DeleteAll();
     // Makes the operation of the type and appends it (position -1) or inserts it before the
     // position; a position outside -1 and 0 to the count is an internal error.
     CTAOperation* AddByType(TTAOperationType type, int position);
-    // The operation added last; null when none was added since the last DeleteAll.
-    CTAOperation* LastOperation() const { return last; }
-    int GetCount() const { return operations.Size(); }
-    CTAOperation* GetOperation(int index) const;
-    void DeleteAll();
+    // The index of the first (last) operation of the type; -1 when none.
+    int FindFirstByType(TTAOperationType type) const;
+    int FindLastByType(TTAOperationType type) const;
+    int GetCount() const { return Size(); }
+    CTAOperation* GetOperation(int index) const { return Operation(index); }
     // Replaces the target's operations by copies of the source's.
     static void CopyScenario(const CTAScenario& source, CTAScenario& target);
+    // The scenario's XML form, through the library scenario and the operations' settings exchange.
+    void DoDataExchage(XERCES_CPP_NAMESPACE::DOMElement* element, IXMLDDXObject::TMode mode) override;
 
 private:
     PObj::CPointerArray<CTAOperation> operations;
@@ -371,222 +386,7 @@ public:
     std::vector<Engine::TBatchPageWarningType> WarningTypes;
 };
 
-// The process-wide lock that admits one batch process at a time: making one takes it, destroying
-// it releases it.
-class VQAPPCORE_API CBatchProcessLock {
-public:
-    CBatchProcessLock();
-    ~CBatchProcessLock();
-    CBatchProcessLock(const CBatchProcessLock&) = delete;
-    CBatchProcessLock& operator=(const CBatchProcessLock&) = delete;
-
-    static bool IsInProcess();
-    // Raises ERR_SH_BATCH_ALREADY_IN_PROCESS while the lock is held.
-    static void CheckInProcess();
-};
-
-// The progress UI of a run: its attributes (cancel reasons 0x10, 0x20, 0x80; processing messages
-// of severity 2, 1 and 0 as 0x100, 0x200, 0x400) and the visibility of its progress dialog.
-class VQAPPCORE_API CBatchProcessUI : public PObj::IObject {
-public:
-    enum TAttributes : uint32_t {
-        A_CancelledByUser = 0x10,
-        A_CancelledByStop = 0x20,
-        A_CancelledOther = 0x80,
-        A_CancelMask = 0xB3,
-        A_Severity2Messages = 0x100,
-        A_Severity1Messages = 0x200,
-        A_Severity0Messages = 0x400,
-        A_ProgressShown = 0x80000,
-        A_DenyUpdateProgressMessage = 0x2000000,
-    };
-    explicit CBatchProcessUI(const PObj::CUnicodeString& text = PObj::CUnicodeString());
-
-    uint32_t GetAttributes() const { return attributes; }
-    void ChangeAttributes(uint32_t clear, uint32_t set) { attributes = (attributes & ~clear) | set; }
-    const PObj::CUnicodeString& GetText() const { return text; }
-    virtual void ShowProgressDialog(bool show) { progressVisible = show; }
-    bool IsProgressDialogVisible() const { return progressVisible; }
-    bool IsCancelled() const { return (attributes & A_CancelMask) != 0; }
-    void SetCancelled(uint32_t reason) { attributes |= reason; }
-    // The report is not shown by this system; the requests are counted.
-    virtual void ShowExecuteReport(bool modal);
-    int GetShownReportsCount() const { return shownReports; }
-
-    bool HasAttribute(uint32_t bits) const { return (attributes & bits) == bits; }
-    bool HasAnyAttribute(uint32_t bits) const { return (attributes & bits) != 0; }
-    // Shows the display when its showing waits for the first progress (0x80000).
-    void DoDelayedDialogShow();
-    // The progress, the operation's title and the status line of the display.
-    void SetProgress(int value) { progress = value; }
-    int GetProgress() const { return progress; }
-    void SetSourceText(const PObj::CUnicodeString& value) { sourceText = value; }
-    PObj::CUnicodeString GetSourceText() const { return sourceText; }
-    void SetCommentText(const PObj::CUnicodeString& value) { commentText = value; }
-    PObj::CUnicodeString GetCommentText() const { return commentText; }
-    // Processing messages: each sets the attribute of its severity (0x400, 0x200, 0x100); an error
-    // shows the display.
-    class VQAPPCORE_API CMessage {
-    public:
-        PObj::CPtr<IBatchPage> page;
-        PObj::CUnicodeString fileName;
-        PObj::CUnicodeString text;
-        Engine::TWarningSeverity severity = Engine::WS_Info;
-    };
-    void AddCommonProcessingMessage(const PObj::CUnicodeString& text, Engine::TWarningSeverity severity);
-    void AddPageProcessingMessage(IBatchPage* page, const PObj::CUnicodeString& text, Engine::TWarningSeverity severity,
-                                  Engine::TBatchPageWarningType type);
-    void AddAddImageError(const PObj::CUnicodeString& fileName, const PObj::CUnicodeString& text);
-    const std::vector<CMessage>& GetMessages() const { return messages; }
-    // The pages the messages name changed: the message pane keeps no links to follow.
-    void UpdatePageLinks() { pageLinkUpdates++; }
-    int GetPageLinkUpdates() const { return pageLinkUpdates; }
-
-private:
-    void addMessage(const CMessage& message);
-
-    PObj::CUnicodeString text;
-    uint32_t attributes = 0;
-    bool progressVisible = false;
-    int shownReports = 0;
-    int progress = 0;
-    PObj::CUnicodeString sourceText;
-    PObj::CUnicodeString commentText;
-    std::vector<CMessage> messages;
-    int pageLinkUpdates = 0;
-};
-
-// The UI parameters of a run's context.
-class VQAPPCORE_API CUITAContextParams {
-public:
-    PObj::CPtr<IBatchPage> InsertionPage;
-};
-
-// The context of one run: its progress UI, the pages it produced or processed, its UI parameters,
-// and what the library's operations ask of a run (the document's batch, the callbacks through which
-// the engine reports, the report root). An operation may put a callback of its own in front of the
-// run's callbacks for the length of its work.
-class VQAPPCORE_API CTAExecuteContext : public TA::IExecuteContext {
-public:
-    explicit CTAExecuteContext(CBatchProcessUI* ui);
-    ~CTAExecuteContext() override;
-    CBatchProcessUI* GetUI() const { return ui.Ptr(); }
-    CUITAContextParams& UITAContextParams() { return uiParams; }
-
-    // The document's batch; an internal error without one.
-    IBatch* GetBatch() override;
-    // The pages, after the deleted ones were taken out of the list.
-    CBatchPagesArray& GetPages() override;
-    void SetPages(const CBatchPagesArray& pages) override;
-    // The override when one is set, else the run's own callbacks (null when the run has none).
-    IBatchAddImagesCallback* AddImagesCallback() override;
-    IPagesProcessingCallback* PagesProcessingCallback() override;
-    IProcessingCallback* ProcessingCallback() override;
-    IScanningCallback* ScanningCallback() override;
-    XERCES_CPP_NAMESPACE::DOMElement* GetReportRoot() override;
-
-    // Sets the override; the run's own callback (or null) clears it.
-    void SetProcessingCallback(IProcessingCallback* callback);
-    void SetAddImagesCallback(IBatchAddImagesCallback* callback);
-    void SetPagesProcessingCallback(IPagesProcessingCallback* callback);
-    // The run's batch callbacks over its display, made with the context.
-    CTABatchCallbacks* TABatchCallbacks() const { return batchCallbacks.Ptr(); }
-    // Replaces the run's own callbacks (the batch callbacks at first); null: none.
-    void SetRunCallbacks(IProcessingCallback* processing, IPagesProcessingCallback* pagesProcessing,
-                         IBatchAddImagesCallback* addImages, IScanningCallback* scanning);
-
-    bool IsCancelled() const;
-    // Lets the processing callback notice a cancel when not every page was processed.
-    void CheckOperationResult(uint32_t result);
-
-private:
-    class CReport;
-
-    PObj::CPtr<CBatchProcessUI> ui;
-    CBatchPagesArray pages;
-    PObj::CPtr<IProcessingCallback> processingCallback;
-    PObj::CPtr<IBatchAddImagesCallback> addImagesCallback;
-    PObj::CPtr<IPagesProcessingCallback> pagesProcessingCallback;
-    PObj::CPtr<IProcessingCallback> runProcessing;
-    PObj::CPtr<IPagesProcessingCallback> runPagesProcessing;
-    PObj::CPtr<IBatchAddImagesCallback> runAddImages;
-    PObj::CPtr<IScanningCallback> runScanning;
-    CUITAContextParams uiParams;
-    PObj::CPtr<CTABatchCallbacks> batchCallbacks;
-    CReport* report = nullptr;
-};
-
-// Runs scenarios. This base is idle: it is never in process, has no context, and Init and Execute
-// raise an internal error; the task-automation module's factory makes executors that run.
-class VQAPPCORE_API CTAExecutor {
-public:
-    CTAExecutor() {}
-    virtual ~CTAExecutor() {}
-    CTAExecutor(const CTAExecutor&) = delete;
-    CTAExecutor& operator=(const CTAExecutor&) = delete;
-
-    // The executor of the installed factory, or an idle one.
-    static CTAExecutor* Create();
-
-    // An internal error while in process.
-    virtual void Init(const CTAScenario& scenario, const PObj::CUnicodeString& name, TTAProgressMode mode,
-                      const CBatchPagesArray& pages);
-    // Runs until the scenario finishes, is cancelled or waits for an asynchronous step; true when
-    // finished.
-    virtual bool Execute();
-    virtual bool InProcess() const { return false; }
-    virtual bool HasContext() const { return context != nullptr; }
-    virtual bool IsOperationRunning() const { return false; }
-    virtual CTAOperation* CurrentOperation() const { return nullptr; }
-    // The running step is a use-batch operation that closes the batch.
-    virtual bool IsBatchChangeStepExecute() const { return false; }
-    // An internal error without a context.
-    CTAExecuteContext* GetExecuteContext() const;
-    // Releases the context; a run still in process is cancelled with reason 16 and broken off.
-    virtual void ReleaseContext();
-    CBatchProcessUI* GetBatchUI() const { return context ? context->GetUI() : nullptr; }
-    void DenyUpdateProgressMessage();
-    void SetManageMainFrameProgress(bool manage) { manageMainFrameProgress = manage; }
-    bool IsManageMainFrameProgress() const { return manageMainFrameProgress; }
-    const PObj::CUnicodeString& GetScenarioName() const { return scenarioName; }
-
-protected:
-    PObj::CPtr<CTAExecuteContext> context;
-    PObj::CUnicodeString scenarioName;
-    bool manageMainFrameProgress = false;
-};
-
-// What the task-automation module provides for running.
-class VQAPPCORE_API ITAExecutionFactory {
-public:
-    virtual ~ITAExecutionFactory() {}
-    virtual CTAExecutor* CreateExecutor() = 0;
-    // The progress UI and the batch callbacks of a batch process outside scenarios.
-    virtual PObj::CPtr<CBatchProcessUI> CreateSimpleProcessUI(const PObj::CUnicodeString& text, int value) = 0;
-    virtual PObj::CPtr<CTABatchCallbacks> CreateBatchCallbacks(CBatchProcessUI* ui) = 0;
-};
-
-// Installs the factory (null: none); answers the previous one. The factory must outlive its use.
-VQAPPCORE_API ITAExecutionFactory* SetTAExecutionFactory(ITAExecutionFactory* factory);
-VQAPPCORE_API ITAExecutionFactory* GetTAExecutionFactory();
-
-// A batch process outside scenarios: a progress UI with the text, holding the batch-process lock
-// for its lifetime. Without a factory making one is an internal error.
-class VQAPPCORE_API CSimpleBatchProcess {
-public:
-    CSimpleBatchProcess(const PObj::CUnicodeString& text, int value);
-    ~CSimpleBatchProcess();
-    CSimpleBatchProcess(const CSimpleBatchProcess&) = delete;
-    CSimpleBatchProcess& operator=(const CSimpleBatchProcess&) = delete;
-
-    CTABatchCallbacks* TABatchCallbacks() const { return callbacks.Ptr(); }
-    CBatchProcessUI* BatchProcessUI() const { return ui.Ptr(); }
-
-private:
-    PObj::CPtr<CBatchProcessUI> ui;
-    PObj::CPtr<CTABatchCallbacks> callbacks;
-    CBatchProcessLock* lock = nullptr;
-};
+#include "VQAppCore/TAExecutor.h"
 
 // The operations of their own headers.
 #include "VQAppCore/TAImageOperations.h"

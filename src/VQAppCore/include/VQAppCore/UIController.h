@@ -27,6 +27,10 @@ class VQAPPCORE_API IUIController : public NSObject {
                                                               const NSString* suggestedFileName) = 0;
     // Asks for the password of a PDF file; false when cancelled.
     virtual bool getPdfPassword(const NSString* fileName, NSRef<NSString>* password) = 0;
+    // Asks for the password of a protected file ("getPdfPassword:toString:"): 0 with the password
+    // given, 1 when the user cancels, 2 when the user skips the file. By default an alert answered
+    // by the alert responder: its default button skips the file, the second one cancels.
+    virtual NSInteger getPdfPasswordToString(const NSURL* url, NSRef<NSString>* password);
 };
 
 // The controller used while the Cocoa application has stored none: it shows nothing and answers

@@ -94,14 +94,6 @@ CShellStatistic* GetShellStatistic()
     return &statistic;
 }
 
-NSObject* GetDocumentDelegate()
-{
-    if (!mainFrame) {
-        POBJ_INTERNAL_ERROR();
-        return nullptr;
-    }
-    return mainFrame->GetBatchView()->GetDocumentDelegate();
-}
 
 NS_IMPLEMENT_CLASS(IUIController, NSObject)
 NS_IMPLEMENT_CLASS(CHeadlessUIController, IUIController)

@@ -11,6 +11,7 @@
 #include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/ShellUICallback.h"
 #include "VQAppCore/TaskAutomation.h"
+#include "VQAppCore/VQDocument.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ void CPacketWrapper::SetBatch(IBatch* newBatch)
 {
     advise(false);
     batch = newBatch;
+    resetDocumentDelegate();
     advise(true);
     selection.DeleteAll();
     ReloadPages();
@@ -189,8 +191,8 @@ void CMainFrame::SetDocumentTitle(const PObj::CUnicodeString& newTitle)
 
 PObj::CUnicodeString CMainFrame::GetDocumentTitle() const
 {
-    NSObject* document = batchView.GetDocumentDelegate();
-    if (!document)
+    NSObject* document = batchView.GetDocumentObject();
+    if (!document || !document->respondsToSelector("windowTitle"))
         return title;
     return DocumentDelegateMessages::windowTitle(document);
 }
@@ -217,17 +219,12 @@ PObj::CUnicodeString CMainFrame::GetMainTitle() const
 
 void CMainFrame::UpdateTitle()
 {
-    DocumentDelegateMessages::setWindowTitle(batchView.GetDocumentDelegate(), GetMainTitle());
+    DocumentDelegateMessages::setWindowTitle(batchView.GetDocumentObject(), GetMainTitle());
 }
 
 void CMainFrame::ShowProgressDialog(bool show)
 {
     GetPacketDoc()->ShowProcessingDialog(show);
-}
-
-void CMainFrame::SetProgressPercentage(int percentage)
-{
-    DocumentDelegateMessages::setProgress(batchView.GetDocumentDelegate(), percentage);
 }
 
 void CMainFrame::SetProgressMessage(const PObj::CUnicodeString& text)

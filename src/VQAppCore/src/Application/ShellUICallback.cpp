@@ -4,6 +4,8 @@
 #include "PObj/Base.h"
 #include "VQAppCore/DocumentDelegate.h"
 #include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/MainFrame.h"
+#include "VQAppCore/VQDocument.h"
 
 namespace {
 constexpr const wchar_t* UserSessionClass = L"Engine.UserSession";
@@ -100,7 +102,8 @@ void CShellUICallback::updateWaitCursor(const PObj::CUnicodeString&)
     }
     if (!modalProgress)
         return;
-    NSObject* document = GetDocumentDelegate();
+    CMainFrame* frame = GetMainFrame();
+    NSObject* document = frame ? frame->GetBatchView()->GetDocumentObject() : nullptr;
     if (longOperations >= 1)
         DocumentDelegateMessages::beginProcessReport(document);
     else

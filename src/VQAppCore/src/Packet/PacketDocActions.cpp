@@ -143,7 +143,7 @@ bool CPacketDoc::DoReadPages(const CBatchPagesArray& pages)
     if (context->GetUI()->IsCancelled())
         return false;
     if (pendingProcessUI && pendingProcessUI->IsProgressDialogVisible())
-        pendingProcessUI->ChangeAttributes(0, PagesReadAttribute);
+        pendingProcessUI->GetAttributes()->SetAttribute(PagesReadAttribute, true);
     else
         TryActivateTextPane();
     return true;

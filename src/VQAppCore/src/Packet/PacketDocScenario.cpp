@@ -31,6 +31,7 @@ const PObj::CMessage MSG_SH_ADDING_IMAGE_GRAY =
 
 constexpr int ModelessPassMilliseconds = 200;
 constexpr uint32_t CancelReasonsOfModalRun = 0x30;
+constexpr uint32_t NoReportAttributes = 0xB0;
 constexpr Engine::TImageOperation AddedPagesImageOperation = static_cast<Engine::TImageOperation>(19);
 
 Engine::TOpenedPageProcessMode processingMode()
@@ -110,11 +111,11 @@ PObj::CPtr<CTAExecuteContext> CPacketDoc::doExecuteModalScenario(const CTAScenar
     if (outPages)
         context->GetPages().CopyTo(*outPages);
     CBatchProcessUI* ui = context->GetUI();
-    if ((ui->GetAttributes() & CancelReasonsOfModalRun) == 0) {
+    if ((ui->GetAllAttributes() & CancelReasonsOfModalRun) == 0) {
         if (!finished)
             POBJ_INTERNAL_ERROR();
         UpdatePageViews();
-        if (needShowReport(ui->GetAttributes())) {
+        if (needShowReport(ui->GetAllAttributes())) {
             if (executor->InProcess()) {
                 ui->ShowExecuteReport(true);
                 ui->ShowProgressDialog(false);
@@ -143,11 +144,11 @@ PObj::CPtr<CTAExecuteContext> CPacketDoc::doExecuteModalScenarioWithModalReport(
     const bool finished = modal->Execute();
     PObj::CPtr<CTAExecuteContext> context = modal->GetExecuteContext();
     CBatchProcessUI* ui = context->GetUI();
-    if ((ui->GetAttributes() & CancelReasonsOfModalRun) == 0) {
+    if ((ui->GetAllAttributes() & CancelReasonsOfModalRun) == 0) {
         if (!finished)
             POBJ_INTERNAL_ERROR();
         UpdatePageViews();
-        if (needShowReport(ui->GetAttributes()))
+        if (needShowReport(ui->GetAllAttributes()))
             ui->ShowExecuteReport(true);
     }
     return context;
@@ -187,7 +188,8 @@ void CPacketDoc::CheckParallelProcess(IBatch* batch)
 
 bool CPacketDoc::needShowReport(uint32_t attributes) const
 {
-    if ((attributes & CBatchProcessUI::A_CancelMask) != 0)
+    // Stopped runs and runs whose progress window the user closed.
+    if ((attributes & NoReportAttributes) != 0)
         return false;
     if (((reportShowFlags & 4) != 0 && (attributes & CBatchProcessUI::A_Severity2Messages) != 0) ||
         ((reportShowFlags & 1) != 0 && (attributes & CBatchProcessUI::A_Severity1Messages) != 0))

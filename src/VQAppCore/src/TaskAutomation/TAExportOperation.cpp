@@ -271,6 +271,6 @@ void CTAExport::exportWithTarget(CTAExecuteContext* context, Engine::TBatchExpor
     if (!context->IsCancelled())
         context->CheckOperationResult(operation->GetProcessResult());
     CBatchProcessUI* ui = context->GetUI();
-    if (!ui->IsCancelled() && (ui->GetAttributes() & 0x100) == 0)
+    if (!ui->IsCancelled() && !ui->GetAttributes()->HasAnyAttribute(0x100))
         GetShellStatistic()->OnSaveToExport(context->GetPages(), format, mode);
 }

@@ -1,6 +1,8 @@
 // Running a library operation inside an application operation's step.
 #include "TAOperationRun.h"
 
+#include <exception>
+
 #include "Cocoa/NSRunLoop.h"
 #include "PObj/Base.h"
 #include "PObj/TextForms.h"
@@ -22,15 +24,15 @@ public:
     }
     ~CWaitLoop() { timer->invalidate(); }
     BOOL Continue() override { return CMessageLoop::Continue() && operation->IsRunning(); }
-    // An error of the operation's Update leaves the loop and passes on.
+    // An error of the operation's Update leaves the loop and passes on as it was raised.
     void Run()
     {
         while (!failure && PumpMessage()) {
         }
         if (failure) {
-            PObj::CException* e = failure;
+            std::exception_ptr raised = failure;
             failure = nullptr;
-            throw e;
+            std::rethrow_exception(raised);
         }
     }
 
@@ -41,14 +43,14 @@ private:
             return;
         try {
             operation->Update();
-        } catch (PObj::CException* e) {
-            failure = e;
+        } catch (...) {
+            failure = std::current_exception();
         }
     }
 
     PObj::CPtr<TA::IOperation> operation;
     NSRef<NSTimer> timer;
-    PObj::CException* failure = nullptr;
+    std::exception_ptr failure;
 };
 
 }  // namespace
@@ -96,7 +98,7 @@ void ChangeDisplayAttributes(CBatchProcessUI* ui, uint32_t remove, uint32_t add)
 
 bool DisplayHasAnyAttribute(const CBatchProcessUI* ui, uint32_t bits)
 {
-    return (ui->GetAttributes() & bits) != 0;
+    return ui->HasAnyAttribute(bits);
 }
 
 void HideDisplayForInteraction(CBatchProcessUI* ui)

@@ -1,18 +1,11 @@
-// Scenarios, their operations and settings, the batch-process lock and the running classes' idle
-// forms.
+// Scenarios, their operations and settings.
 #include "VQAppCore/TaskAutomation.h"
 
 #include "PObj/Base.h"
 #include "PObj/Messages.h"
-
-const PObj::CError ERR_SH_BATCH_ALREADY_IN_PROCESS(L"ERR_SH_BATCH_ALREADY_IN_PROCESS");
-
-namespace {
-
-ITAExecutionFactory* executionFactory = nullptr;
-int batchProcessLocks = 0;
-
-}  // namespace
+#include "AutoTasks/Scenario.h"
+#include "Toolset/Xml/XmlTools.h"
+#include "VQAppCore/TAOperation.h"
 
 CTAOperation* CTAScenario::AddByType(TTAOperationType type, int position)
 {
@@ -21,6 +14,8 @@ CTAOperation* CTAScenario::AddByType(TTAOperationType type, int position)
         return nullptr;
     }
     CTAOperation* operation = CreateTAOperationByType(type);
+    if (!operation)
+        return nullptr;
     if (position == -1)
         operations.Add(operation);
     else
@@ -29,7 +24,7 @@ CTAOperation* CTAScenario::AddByType(TTAOperationType type, int position)
     return operation;
 }
 
-CTAOperation* CTAScenario::GetOperation(int index) const
+CTAOperation* CTAScenario::Operation(int index) const
 {
     if (index < 0 || index >= operations.Size()) {
         POBJ_INTERNAL_ERROR();
@@ -38,16 +33,68 @@ CTAOperation* CTAScenario::GetOperation(int index) const
     return operations[index];
 }
 
+void CTAScenario::Add(CTAOperation* operation)
+{
+    if (!operation) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    operations.Add(operation);
+    last = operation;
+}
+
+void CTAScenario::InsertAt(CTAOperation* operation, int index)
+{
+    if (!operation || index < 0 || index > operations.Size()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    operations.InsertAt(operation, index);
+    last = operation;
+}
+
+CTAOperation* CTAScenario::DetachAt(int index)
+{
+    CTAOperation* operation = Operation(index);
+    operations.DetachAt(index);
+    if (operation == last)
+        last = nullptr;
+    return operation;
+}
+
+void CTAScenario::DeleteAt(int index)
+{
+    delete DetachAt(index);
+}
+
 void CTAScenario::DeleteAll()
 {
     last = nullptr;
     operations.DeleteAll();
 }
 
+int CTAScenario::FindFirstByType(TTAOperationType type) const
+{
+    for (int i = 0; i < operations.Size(); i++)
+        if (operations[i]->GetType() == type)
+            return i;
+    return -1;
+}
+
+int CTAScenario::FindLastByType(TTAOperationType type) const
+{
+    for (int i = operations.Size() - 1; i >= 0; i--)
+        if (operations[i]->GetType() == type)
+            return i;
+    return -1;
+}
+
 void CTAScenario::CopyScenario(const CTAScenario& source, CTAScenario& target)
 {
     if (&source == &target)
         return;
+    // Each operation copies itself with all its settings; operations of some types have no stored
+    // form yet, so the copy does not go through the XML form.
     target.DeleteAll();
     for (int i = 0; i < source.operations.Size(); i++) {
         target.operations.Add(source.operations[i]->Clone());
@@ -56,143 +103,32 @@ void CTAScenario::CopyScenario(const CTAScenario& source, CTAScenario& target)
     }
 }
 
-CBatchProcessLock::CBatchProcessLock()
+void CTAScenario::DoDataExchage(XERCES_CPP_NAMESPACE::DOMElement* element, IXMLDDXObject::TMode mode)
 {
-    batchProcessLocks++;
-}
-
-CBatchProcessLock::~CBatchProcessLock()
-{
-    batchProcessLocks--;
-}
-
-bool CBatchProcessLock::IsInProcess()
-{
-    return batchProcessLocks > 0;
-}
-
-void CBatchProcessLock::CheckInProcess()
-{
-    if (IsInProcess())
-        PObj::GenerateCheck(ERR_SH_BATCH_ALREADY_IN_PROCESS);
-}
-
-CBatchProcessUI::CBatchProcessUI(const PObj::CUnicodeString& text) : text(text) {}
-
-void CBatchProcessUI::ShowExecuteReport(bool)
-{
-    shownReports++;
-}
-
-void CBatchProcessUI::DoDelayedDialogShow()
-{
-    if ((attributes & A_ProgressShown) == 0)
-        return;
-    attributes &= ~static_cast<uint32_t>(A_ProgressShown);
-    if (!progressVisible)
-        ShowProgressDialog(true);
-}
-
-void CBatchProcessUI::addMessage(const CMessage& message)
-{
-    switch (message.severity) {
-    case Engine::WS_Info: attributes |= A_Severity0Messages; break;
-    case Engine::WS_Warning: attributes |= A_Severity1Messages; break;
-    case Engine::WS_Error: attributes |= A_Severity2Messages; break;
-    default: POBJ_INTERNAL_ERROR(); return;
+    const CTAOperationFactory& factory = GetTAOperationFactory();
+    PObj::CPtr<TA::IScenario> library = PObj::CreateObject<TA::IScenario>(L"AutoTasks.Scenario");
+    TA::CUiSettingsList uiSettings;
+    if (mode == IXMLDDXObject::modeWrite) {
+        for (int i = 0; i < operations.Size(); i++) {
+            XML::CXmlDocument document;
+            XML::CXmlElement root = document.SetRootElement(L"root");
+            uiSettings.Add(CSafeArrayComPtr(root.GetInterfacePtr()));
+            PObj::CPtr<TA::IOperation> operation = factory.CreateTaOperationByType(operations[i]);
+            operations[i]->DoDataExchangeWithTa(operation.Ptr(), root.GetInterfacePtr(), mode);
+            library->Add(operation.Ptr());
+        }
     }
-    messages.push_back(message);
-    if (message.severity == Engine::WS_Error && !progressVisible)
-        ShowProgressDialog(true);
-    DoDelayedDialogShow();
-}
-
-void CBatchProcessUI::AddCommonProcessingMessage(const PObj::CUnicodeString& text, Engine::TWarningSeverity severity)
-{
-    CMessage message;
-    message.text = text;
-    message.severity = severity;
-    addMessage(message);
-}
-
-void CBatchProcessUI::AddPageProcessingMessage(IBatchPage* page, const PObj::CUnicodeString& text,
-                                               Engine::TWarningSeverity severity, Engine::TBatchPageWarningType)
-{
-    CMessage message;
-    message.page = page;
-    message.text = text;
-    message.severity = severity;
-    addMessage(message);
-}
-
-void CBatchProcessUI::AddAddImageError(const PObj::CUnicodeString& fileName, const PObj::CUnicodeString& text)
-{
-    CMessage message;
-    message.fileName = fileName;
-    message.text = text;
-    message.severity = Engine::WS_Error;
-    addMessage(message);
-}
-
-CTAExecutor* CTAExecutor::Create()
-{
-    if (executionFactory)
-        return executionFactory->CreateExecutor();
-    return new CTAExecutor();
-}
-
-void CTAExecutor::Init(const CTAScenario&, const PObj::CUnicodeString&, TTAProgressMode, const CBatchPagesArray&)
-{
-    // Scenarios run once the task-automation module provides its executor.
-    POBJ_INTERNAL_ERROR();
-}
-
-bool CTAExecutor::Execute()
-{
-    POBJ_INTERNAL_ERROR();
-    return true;
-}
-
-CTAExecuteContext* CTAExecutor::GetExecuteContext() const
-{
-    if (!context)
-        POBJ_INTERNAL_ERROR();
-    return context.Ptr();
-}
-
-void CTAExecutor::ReleaseContext()
-{
-    context.Release();
-}
-
-void CTAExecutor::DenyUpdateProgressMessage()
-{
-    if (context && context->GetUI())
-        context->GetUI()->ChangeAttributes(0, CBatchProcessUI::A_DenyUpdateProgressMessage);
-}
-
-ITAExecutionFactory* SetTAExecutionFactory(ITAExecutionFactory* factory)
-{
-    ITAExecutionFactory* previous = executionFactory;
-    executionFactory = factory;
-    return previous;
-}
-
-ITAExecutionFactory* GetTAExecutionFactory()
-{
-    return executionFactory;
-}
-
-CSimpleBatchProcess::CSimpleBatchProcess(const PObj::CUnicodeString& text, int value)
-{
-    if (!executionFactory)
-        POBJ_INTERNAL_ERROR();
-    ui = executionFactory->CreateSimpleProcessUI(text, value);
-    callbacks = executionFactory->CreateBatchCallbacks(ui.Ptr());
-    lock = new CBatchProcessLock();
-}
-
-CSimpleBatchProcess::~CSimpleBatchProcess()
-{
-    delete lock;
+    library->DoDataExchageWithUi(element, mode, uiSettings);
+    if (mode == IXMLDDXObject::modeRead) {
+        DeleteAll();
+        for (int i = 0; i < library->Count(); i++) {
+            TA::IOperation* operation = library->Item(i);
+            XERCES_CPP_NAMESPACE::DOMElement* ui = i < uiSettings.Size() ? uiSettings[i].Get() : nullptr;
+            CTAOperation* created = factory.CreateOperationByTa(operation, ui);
+            if (!created)
+                continue;
+            Add(created);
+            created->DoDataExchangeWithTa(operation, ui, mode);
+        }
+    }
 }

@@ -1,0 +1,221 @@
+// The Cocoa document object as the core's processing display drives it: the running process, its
+// state, progress and texts, the progress report and modal parts it passes to its delegate, and
+// the processing messages in their collections (0 page messages, 1 messages of the operations).
+// Also the message objects, the dialog factory answering the password question, and the global
+// accessor of the document object. Nothing is drawn: the outside application observes the object.
+#pragma once
+
+#include "Cocoa/NSApplication.h"
+#include "Cocoa/NSArray.h"
+#include "Cocoa/NSString.h"
+#include "Cocoa/NSURL.h"
+#include "Engine/Batch.h"
+#include "PObj/Ptr.h"
+#include "PObj/Strings.h"
+#include "VQAppCore/VQAppCoreBase.h"
+
+class CBatchProcessUI;
+class CPacketDoc;
+class CPacketWrapper;
+class VQDocument;
+
+// What the outside application takes of the document object. Every message is optional: the
+// document sends only those its delegate answers (answersSelector with the selector's text).
+class VQAPPCORE_API IDocumentDelegate : public NSObject {
+    NS_DECLARE_CLASS(IDocumentDelegate)
+
+    // "document:didStartOperationWithTitle:statusText:"
+    virtual void documentDidStartOperationWithTitleStatusText(VQDocument*, const NSString*, const NSString*) {}
+    // "document:didFinishOperationWithError:"
+    virtual void documentDidFinishOperationWithError(VQDocument*, NSObject*) {}
+    // "document:didChangeOperationProgress:"
+    virtual void documentDidChangeOperationProgress(VQDocument*, double) {}
+    // "document:didChangeOperationTitle:"
+    virtual void documentDidChangeOperationTitle(VQDocument*, const NSString*) {}
+    // "document:didChangeOperationStatusText:"
+    virtual void documentDidChangeOperationStatusText(VQDocument*, const NSString*) {}
+    // "documentOperationDidBecomeIndeterminate:"
+    virtual void documentOperationDidBecomeIndeterminate(VQDocument*) {}
+    // "beginModal", "endModal"
+    virtual void beginModal() {}
+    virtual void endModal() {}
+    // "checkForModalSession": the modal session of the progress window.
+    virtual NSModalSession checkForModalSession() { return nullptr; }
+};
+
+// One processing message: a plain message (type 0), a page message (1) or a file message (2).
+class VQAPPCORE_API CMessageDelegate : public NSObject {
+    NS_DECLARE_CLASS(CMessageDelegate)
+
+    CMessageDelegate() = default;
+    // An engine severity outside 0 to 2 is an internal error.
+    static NSRef<CMessageDelegate> messageDelegateWithText(const NSString* text, Engine::TWarningSeverity severity);
+
+    int type() const { return messageType; }
+    NSInteger ID() const { return identifier; }
+    void setID(NSInteger value) { identifier = value; }
+    NSString* text() const { return messageText.get(); }
+    void setText(const NSString* value);
+    int severity() const { return messageSeverity; }
+    bool isNewMessage() const { return newMessage; }
+    void setIsNewMessage(bool value) { newMessage = value; }
+    bool removeOnlyOnNewOperation() const { return operationMessage; }
+    void setRemoveOnlyOnNewOperation(bool value) { operationMessage = value; }
+
+    // Equal messages have the same type, text and severity.
+    bool isEqual(const NSObject* other) const override;
+    // Takes over the text and the two marks of an equal message (an internal error for another class).
+    virtual void updateMessageWith(CMessageDelegate* message);
+    NSRef<NSString> description() const override;
+
+protected:
+    void initWithTextSeverity(const NSString* text, Engine::TWarningSeverity severity);
+
+    int messageType = 0;
+    NSInteger identifier = NSIntegerMax;
+    NSRef<NSString> messageText;
+    int messageSeverity = 0;
+    bool newMessage = true;
+    bool operationMessage = false;
+};
+
+// A message about pages; the pages are kept once each, sorted by page number.
+class VQAPPCORE_API CPageMessageDelegate : public CMessageDelegate {
+    NS_DECLARE_CLASS(CPageMessageDelegate)
+
+    CPageMessageDelegate() = default;
+    // A warning type outside 0 to 12 is an internal error.
+    static NSRef<CPageMessageDelegate> pageMessageDelegateWithText(const NSString* text,
+                                                                   Engine::TWarningSeverity severity,
+                                                                   Engine::TBatchPageWarningType warningType);
+    int warningType() const { return pageWarningType; }
+    void setWarningType(int value) { pageWarningType = value; }
+    const CBatchPagesArray& batchPages() const { return pages; }
+    // A page already held changes nothing.
+    void addPage(const PObj::CPtr<IBatchPage>& page);
+    void addPages(const CBatchPagesArray& added);
+    // A page the message does not hold is an internal error.
+    void removePage(const IBatchPage* page);
+
+    bool isEqual(const NSObject* other) const override;
+    void updateMessageWith(CMessageDelegate* message) override;
+    NSRef<NSString> description() const override;
+
+private:
+    void sortPages();
+
+    int pageWarningType = 0;
+    CBatchPagesArray pages;
+};
+
+// A message about a file that could not be added.
+class VQAPPCORE_API CFileMessageDelegate : public CMessageDelegate {
+    NS_DECLARE_CLASS(CFileMessageDelegate)
+
+    CFileMessageDelegate() = default;
+    static NSRef<CFileMessageDelegate> fileMessageDelegateWithText(const NSString* text,
+                                                                   Engine::TWarningSeverity severity,
+                                                                   const NSString* fileName);
+    NSString* fileName() const { return file.get(); }
+    void setFileName(const NSString* value);
+
+    bool isEqual(const NSObject* other) const override;
+    void updateMessageWith(CMessageDelegate* message) override;
+    NSRef<NSString> description() const override;
+
+private:
+    NSRef<NSString> file;
+};
+
+// The document object of the open batch. The messages a subclass overrides are the ones the core
+// sends, so a test can record their order.
+class VQAPPCORE_API VQDocument : public NSObject {
+    NS_DECLARE_CLASS(VQDocument)
+
+    // initWithPacketDoc:andPacketWrapper:; a null document is an internal error.
+    VQDocument(CPacketDoc* document, CPacketWrapper* wrapper);
+    ~VQDocument() override;
+
+    CPacketDoc* packetDoc() const { return document; }
+    CPacketWrapper* packetWrapper() const { return wrapper; }
+
+    // --- the running process ---
+    virtual void setBatchProcess(CBatchProcessUI* process);
+    CBatchProcessUI* batchProcess() const { return process; }
+    // 0 none, 1 running, 2 cancelled, 3 hidden.
+    virtual void setProcessState(int state);
+    int processState() const { return state; }
+    virtual void beginProcessReport();
+    virtual void endProcessReport();
+    // Spelled so: the shown operation becomes indeterminate and the cancel is counted.
+    virtual void cancelProccessReport();
+    virtual void beginModalReport();
+    virtual void endModalReport();
+    // The document's cancel command: all cancel reasons on the running process.
+    virtual void cancelCurrentOperation();
+    bool isShowingProcess() const { return showingProcess; }
+    int cancelCount() const { return cancels; }
+
+    // --- progress and texts ---
+    virtual void setProgress(NSInteger value);
+    NSInteger progress() const { return progressValue; }
+    virtual void setSourceText(const NSString* text);
+    NSString* sourceText() const { return source.get(); }
+    virtual void setCommentString(const NSString* text);
+    NSString* commentString() const { return comment.get(); }
+
+    // --- messages ---
+    // A file message with empty text is dropped; an equal message already in the collection takes
+    // over the new one (and collects its pages). Collections other than 0 and 1 keep nothing.
+    virtual void addMessage(CMessageDelegate* message, int collection);
+    // Clears the messages of the operations and the title and status texts.
+    virtual void cleanDocumentMessage();
+    // The collection's messages (0 page messages, 1 messages of the operations); null for others.
+    NSMutableArray* messages(int collection) const;
+    NSMutableArray* operationIssues() const { return processMessages.get(); }
+
+    // --- plain properties ---
+    IDocumentDelegate* delegate() const { return documentDelegate; }
+    void setDelegate(IDocumentDelegate* value) { documentDelegate = value; }
+    int documentStatusType() const { return statusType; }
+    void setDocumentStatusType(int value) { statusType = value; }
+    bool fixReportDialog() const { return fixReport; }
+    void setFixReportDialog(bool value) { fixReport = value; }
+    bool isScanning() const { return scanning; }
+    void setIsScanning(bool value) { scanning = value; }
+
+private:
+    CPacketDoc* document;
+    CPacketWrapper* wrapper;
+    CBatchProcessUI* process = nullptr;
+    int state = 0;
+    bool showingProcess = false;
+    NSInteger progressValue = 0;
+    NSRef<NSString> source;
+    NSRef<NSString> comment;
+    NSRef<NSMutableArray> pagesMessages;
+    NSRef<NSMutableArray> processMessages;
+    IDocumentDelegate* documentDelegate = nullptr;
+    int statusType = 0;
+    bool fixReport = false;
+    bool scanning = false;
+    int cancels = 0;
+};
+
+// The document object of the main frame's page list, or null.
+VQAPPCORE_API VQDocument* GetDocumentDelegate();
+
+// The answer of the password question: 0 a password was given, 1 the file is skipped, 2 cancelled.
+class VQAPPCORE_API CPasswordDialogResult {
+public:
+    int status = 2;
+    PObj::CUnicodeString password;
+};
+
+// The dialogs the core asks for by the class name "PelmUI.DialogCreator". Of them this system
+// serves the password question, through the user-interface controller.
+class VQAPPCORE_API IDialogFactory : public virtual PObj::IObject {
+public:
+    ~IDialogFactory() override {}
+    virtual CPasswordDialogResult ShowPasswordDialog(HWND owner, const PObj::CUnicodeString& fileName, bool flag) = 0;
+};
