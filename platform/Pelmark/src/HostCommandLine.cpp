@@ -165,6 +165,7 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
     // Without switches nothing is processed: images open into the untitled document.
     if (!parser.HasAnySwitches())
         return result;
+    result.ShellExecute = parser.IsShellExecuteMode();
     if (parser.IsValidAutomationMode() || parser.IsValidServiceMode() || parser.IsShellExecuteMode())
         return result;
 

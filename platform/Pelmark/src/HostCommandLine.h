@@ -37,6 +37,8 @@ struct CCheckResult {
     std::string Error;  // UTF-8, empty when the command line is fine
     // The output file of a processing run ("-out"), as typed; empty when none.
     std::string OutputFile;
+    // A link execution ("-lnk"): the core opens the file instead of starting.
+    bool ShellExecute = false;
     bool Ok() const { return Error.empty(); }
 };
 

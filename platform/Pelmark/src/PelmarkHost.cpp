@@ -223,7 +223,9 @@ public:
         if (!started) {
             if (controller.isRunning())
                 stopQuietly();
-            if (NSUserDefaults::standardUserDefaults()->boolForKey(NSStr("stopAfterStart").get()))
+            // Switched off in the user defaults, or a link opened instead of a start: done.
+            if (check.ShellExecute ||
+                NSUserDefaults::standardUserDefaults()->boolForKey(NSStr("stopAfterStart").get()))
                 return ES_Done;
             std::string reason = LastAlertText(alertsBefore);
             ui->printLine("the application did not start" + (reason.empty() ? std::string() : ": " + reason));
