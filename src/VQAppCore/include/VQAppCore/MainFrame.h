@@ -59,6 +59,10 @@ public:
     // The Cocoa document object of the main window (VQDocument), retained; null when none is set.
     NSObject* GetDocumentDelegate() const { return documentDelegate.get(); }
     void SetDocumentDelegate(NSObject* delegate) { documentDelegate = NSRef<NSObject>::retain(delegate); }
+    // Whether page lists make the document object (a VQDocument) of a batch they are given while
+    // none is installed, as the application's document window does; off unless the application
+    // asks for it (tests install their own objects).
+    static void SetMakesDocumentObjects(bool make);
 
 private:
     void advise(bool on);

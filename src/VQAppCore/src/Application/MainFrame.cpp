@@ -12,6 +12,7 @@
 #include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/ShellUICallback.h"
 #include "VQAppCore/TaskAutomation.h"
+#include "VQAppCore/VQDocument.h"
 
 namespace {
 
@@ -44,6 +45,15 @@ void CPacketWrapper::advise(bool on)
         source->Unadvise(this);
 }
 
+namespace {
+bool makesDocumentObjects = false;
+}  // namespace
+
+void CPacketWrapper::SetMakesDocumentObjects(bool make)
+{
+    makesDocumentObjects = make;
+}
+
 void CPacketWrapper::SetBatch(IBatch* newBatch)
 {
     advise(false);
@@ -51,6 +61,8 @@ void CPacketWrapper::SetBatch(IBatch* newBatch)
     advise(true);
     selection.DeleteAll();
     ReloadPages();
+    if (makesDocumentObjects && batch && !documentDelegate && HasPacketDoc())
+        documentDelegate = NSRef<NSObject>::adopt(new VQDocument(GetPacketDoc(), this));
 }
 
 void CPacketWrapper::ReloadPages()

@@ -1,0 +1,252 @@
+#include "HostCommandLine.h"
+
+#include <cwctype>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "Engine/Languages.h"
+#include "PObj/CommandLine.h"
+#include "PObj/Object.h"
+#include "PObj/Ptr.h"
+#include "ShellTools/LangSupport.h"
+#include "Toolset/TextFiles/TextFiles.h"
+#include "Toolset/Tools/ShiftCoder.h"
+#include "VQAppCore/CommandLineInfo.h"
+
+namespace PelmarkHost {
+
+namespace {
+
+std::string Utf8(const PObj::CUnicodeString& text)
+{
+    return std::string(PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr());
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (std::towlower(a[i]) != std::towlower(b[i]))
+            return false;
+    return true;
+}
+
+// The switch's name: the text after "-" up to ":".
+std::wstring SwitchName(const PObj::CUnicodeString& argument)
+{
+    std::wstring text(argument.Ptr(), static_cast<size_t>(argument.Length()));
+    text = text.substr(1);
+    const size_t colon = text.find(L':');
+    return colon == std::wstring::npos ? text : text.substr(0, colon);
+}
+
+bool IsRegularReadableFile(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+// The folder a file would be written to: its folder part, or the working folder.
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string FormatList()
+{
+    return ".doc .docx .rtf .odt .pdf .htm .html .txt .xls .xlsx .pptx .csv .fb2 .epub .djvu .xps";
+}
+
+// The recognition languages the engine does not know, in the order given.
+std::vector<PObj::CUnicodeString> UnknownLanguages(const std::vector<PObj::CUnicodeString>& names)
+{
+    std::vector<PObj::CUnicodeString> unknown;
+    if (names.empty())
+        return unknown;
+    PObj::CPtr<ILanguageDatabase> database = PObj::CreateObject<ILanguageDatabase>(L"Engine.LanguageDatabase");
+    if (database == nullptr)
+        return unknown;  // no engine to ask: the core decides
+    for (const PObj::CUnicodeString& name : names) {
+        LangSupport::CNames wanted, found, notFound;
+        wanted.Add(name);
+        LangSupport::FindInternalNamesNoCase(database.Ptr(), wanted, found, notFound);
+        if (found.Size() == 0)
+            unknown.push_back(name);
+    }
+    return unknown;
+}
+
+}  // namespace
+
+PObj::CUnicodeString EncodeOutValue(const PObj::CUnicodeString& value)
+{
+    PObj::CUnicodeString coded = CShiftCoder::Encode(value);
+    std::wstring specials = L"-/";
+    for (wchar_t ch = 0xD800; ch <= 0xDFFF; ch++)
+        specials += ch;
+    specials += L"\xFFFE\xFFFF";
+    return SharedToolset::CoverSpecialCharacters(coded, specials.c_str(), L'%');
+}
+
+std::vector<PObj::CUnicodeString> EncodeArguments(const std::vector<PObj::CUnicodeString>& arguments)
+{
+    std::vector<PObj::CUnicodeString> result = arguments;
+    for (size_t i = 1; i + 1 < result.size(); i++) {
+        if (PObj::IsSwitch(result[i], CLP_SaveToSwitch)) {
+            result[i + 1] = EncodeOutValue(result[i + 1]);
+            break;
+        }
+    }
+    return result;
+}
+
+PObj::CUnicodeString JoinCommandLine(const std::vector<PObj::CUnicodeString>& arguments)
+{
+    PObj::CUnicodeString line;
+    for (size_t i = 0; i < arguments.size(); i++) {
+        if (i > 0)
+            line += L' ';
+        line += PObj::QuoteCommandLineArgument(arguments[i]);
+    }
+    return line;
+}
+
+const std::vector<std::wstring>& KnownSwitches()
+{
+    static const std::vector<std::wstring> names = {
+        CLP_OpenImageSwitch,  CLP_ScanSwitch,        CLP_OpenBatchSwitch,    CLP_OpenUntitledBatchSwitch,
+        CLP_RecLanguageSwitch, CLP_SaveToSwitch,     CLP_SendToSwitch,       CLP_OptionsFileSwitch,
+        CLP_AutomationSwitch, CLP_InstallSwitch,     CLP_UninstallSwitch,    CLP_ShellExecuteSwitch,
+        CLP_TestExecuteSwitch, L"Integration",       L"ScanButton",          L"StartMenuScanToWord",
+        L"StartMenuScanToExcel", L"StartMenuScanToPdf", L"StartOpenConvert", L"ScanImages",
+    };
+    return names;
+}
+
+CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
+{
+    CCheckResult result;
+    for (size_t i = 1; i < arguments.size(); i++) {
+        if (!PObj::IsSwitch(arguments[i]))
+            continue;
+        const std::wstring name = SwitchName(arguments[i]);
+        bool known = false;
+        for (const std::wstring& candidate : KnownSwitches())
+            known = known || SameName(candidate, name);
+        if (!known) {
+            result.Error = "unknown switch \"" + Utf8(arguments[i]) + "\" (see README.md for the switches)";
+            return result;
+        }
+    }
+
+    CCommandLineParser parser;
+    parser.DoParse(arguments);
+    if (parser.IsTestExecuteMode()) {
+        if (!parser.IsValidTestExecuteMode()) {
+            result.Error = "-Test needs a tests file and a report file";
+            return result;
+        }
+        PObj::CUnicodeString tests, report;
+        parser.GetTestExecuteParams(tests, report);
+        if (!IsRegularReadableFile(Utf8(tests))) {
+            result.Error = "cannot read the tests file \"" + Utf8(tests) + "\"";
+            return result;
+        }
+        result.Kind = RK_SelfTest;
+        return result;
+    }
+    // Without switches nothing is processed: images open into the untitled document.
+    if (!parser.HasAnySwitches())
+        return result;
+    result.ShellExecute = parser.IsShellExecuteMode();
+    if (parser.IsValidAutomationMode() || parser.IsValidServiceMode() || parser.IsShellExecuteMode())
+        return result;
+
+    const bool out = parser.HasSwitch(CLP_SaveToSwitch);
+    if (out && parser.GetSaveFileName().IsEmpty()) {
+        result.Error = "-out needs the name of the file to write";
+        return result;
+    }
+    const bool processing = parser.HasSwitch(CLP_OpenImageSwitch) || parser.HasSwitch(CLP_ScanSwitch) || out ||
+                            parser.HasSwitch(CLP_SendToSwitch) || parser.HasSwitch(CLP_RecLanguageSwitch);
+    if (!processing)
+        return result;
+    if (!parser.IsValidProcessMode()) {
+        const unsigned sources = parser.GetFlags() &
+                                 (CCommandLineParser::F_OpenFiles | CCommandLineParser::F_Scan | CCommandLineParser::F_OpenBatch);
+        if (sources == 0)
+            result.Error = "nothing to process: name the page images with -file";
+        else if ((sources & (sources - 1)) != 0)
+            result.Error = "give either images (-file), -scan or -batch, not several of them";
+        else if (parser.HasSwitch(CLP_OpenBatchSwitch))
+            result.Error = "-batch needs the folder of a document";
+        else if (parser.HasSwitch(CLP_SendToSwitch) && !out)
+            result.Error = "-send names no known destination";
+        else if (out)
+            result.Error = "-out \"" + Utf8(parser.GetSaveFileName()) +
+                           "\": unknown file type; the extension must be one of " + FormatList();
+        else
+            result.Error = "the command line asks for nothing that can be done";
+        return result;
+    }
+    if (parser.IsOpenBatchMode())
+        return result;
+    result.Kind = RK_Process;
+
+    if (parser.IsOpenProcessMode()) {
+        std::vector<PObj::CUnicodeString> images;
+        parser.GetImages(images);
+        for (const PObj::CUnicodeString& image : images) {
+            const std::string path = Utf8(image);
+            struct stat info;
+            if (::stat(path.c_str(), &info) != 0) {
+                result.Error = "image file \"" + path + "\" does not exist";
+                return result;
+            }
+            if (!IsRegularReadableFile(path)) {
+                result.Error = "cannot read the image file \"" + path + "\"";
+                return result;
+            }
+        }
+    }
+    if (parser.GetExportPagesType() == 0) {
+        result.OutputFile = Utf8(parser.GetSaveFileName());
+        const std::string folder = FolderOf(result.OutputFile);
+        struct stat info;
+        if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            result.Error = "the output folder \"" + folder + "\" does not exist";
+            return result;
+        }
+        struct statvfs volume;
+        const bool readOnly = ::statvfs(folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
+        if (readOnly || ::access(folder.c_str(), W_OK | X_OK) != 0) {
+            result.Error = "cannot write to the output folder \"" + folder + "\"";
+            return result;
+        }
+        if (::stat(result.OutputFile.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            result.Error = "the output file \"" + result.OutputFile + "\" is a folder";
+            return result;
+        }
+    }
+    std::vector<PObj::CUnicodeString> languages;
+    parser.GetRecognitionLanguages(languages);
+    if (parser.HasSwitch(CLP_RecLanguageSwitch) && languages.empty()) {
+        result.Error = "-lang needs the name of a recognition language (for example English)";
+        return result;
+    }
+    std::vector<PObj::CUnicodeString> unknown = UnknownLanguages(languages);
+    if (!unknown.empty()) {
+        result.Error = "unknown recognition language \"" + Utf8(unknown.front()) + "\"";
+        return result;
+    }
+    return result;
+}
+
+}  // namespace PelmarkHost

@@ -1,0 +1,376 @@
+#include "PelmarkHost.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Cocoa/NSAlert.h"
+#include "Cocoa/NSBundle.h"
+#include "Cocoa/NSDate.h"
+#include "Cocoa/NSRunLoop.h"
+#include "Cocoa/NSUserDefaults.h"
+#include "HostCommandLine.h"
+#include "PObj/Object.h"
+#include "PObj/PortLayer.h"
+#include "PObj/TempFile.h"
+#include "TerminalDocumentDelegate.h"
+#include "TerminalUIController.h"
+#include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/MainFrame.h"
+#include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/PelmApp.h"
+#include "VQAppCore/TaskAutomation.h"
+#include "VQController.h"
+
+namespace PelmarkHost {
+
+namespace {
+
+std::atomic<int> stopSignal{0};
+
+void OnStopSignal(int signalNumber)
+{
+    // A second signal while the run winds down ends the process at once.
+    int expected = 0;
+    if (!stopSignal.compare_exchange_strong(expected, signalNumber))
+        _exit(128 + signalNumber);
+}
+
+void InstallSignalHandlers()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string Utf8(const PObj::CUnicodeString& text)
+{
+    return std::string(PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr());
+}
+
+// One pass of the main loop: timers and queued blocks, waiting at most the slice.
+void RunSlice(double seconds)
+{
+    NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(seconds).get());
+}
+
+// What the output file was before the run: a file that is there afterwards and is another one (a
+// new inode or a new time) was written by the run.
+struct CFileState {
+    bool Exists = false;
+    ino_t Inode = 0;
+    timespec Modified{};
+    off_t Size = 0;
+
+    static CFileState Of(const std::string& path)
+    {
+        CFileState state;
+        struct stat info;
+        if (!path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            state.Exists = true;
+            state.Inode = info.st_ino;
+            state.Modified = info.st_mtim;
+            state.Size = info.st_size;
+        }
+        return state;
+    }
+    bool WrittenSince(const CFileState& before) const
+    {
+        if (!Exists || Size == 0)
+            return false;
+        return !before.Exists || Inode != before.Inode || Modified.tv_sec != before.Modified.tv_sec ||
+               Modified.tv_nsec != before.Modified.tv_nsec;
+    }
+};
+
+// Removes what an unfinished export of this process left beside the output file: its temporary
+// siblings "<name>.part-<pid>-<n>".
+void RemoveTemporarySiblings(const std::string& output)
+{
+    const size_t slash = output.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : output.substr(0, slash));
+    const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
+    const std::string prefix = name + ".part-" + std::to_string(::getpid()) + "-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            ::unlink((folder + "/" + entry->d_name).c_str());
+    }
+    ::closedir(dir);
+}
+
+// Whether the core lets the application close now (no long operation, no document process): the
+// main frame's answer.
+bool CloseApplicationIfIdle()
+{
+    if (!HasPelmApp())
+        return true;
+    CMainFrame* frame = GetMainFrame();
+    return frame == nullptr || frame->CloseApplicationIfIdle();
+}
+
+bool ScenarioRunning()
+{
+    return HasPelmApp() && GetPelmApp()->HasPacketDoc() && GetPelmApp()->GetPacketDoc()->IsScenarioExecute();
+}
+
+// Cancels the document's running scenario once (its operations stop their engine work).
+void StopScenario()
+{
+    static bool stopped = false;
+    if (stopped || !ScenarioRunning())
+        return;
+    stopped = true;
+    try {
+        GetPelmApp()->GetPacketDoc()->StopScenarioExecute();
+    } catch (PObj::CException* e) {
+        e->Delete();
+    }
+}
+
+// The last question the core showed in a message box, as the reason of a failure.
+std::string LastAlertText(size_t before)
+{
+    std::vector<NSAlertResponder::Question> questions = NSAlertResponder::questions();
+    for (size_t i = questions.size(); i > before; i--) {
+        std::string text = questions[i - 1].messageText;
+        if (!questions[i - 1].informativeText.empty())
+            text += (text.empty() ? "" : " ") + questions[i - 1].informativeText;
+        for (char& ch : text)
+            if (ch == '\n' || ch == '\r')
+                ch = ' ';
+        if (!text.empty())
+            return text;
+    }
+    return std::string();
+}
+
+// The temporary folder of the object library is shared by every program of the suite; the
+// application takes a folder of its own inside it (named by its bundle identifier), as an
+// application has on the systems the suite comes from: start-up empties it.
+void UseOwnTemporaryFolder()
+{
+    const std::string base = Utf8(PObj::TempFile::GetTemporaryDir());
+    std::string name = NSBundle::mainBundle()->bundleIdentifier()->utf8();
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        name = "Pelmark";
+    const std::string folder = base + "/" + name;
+    struct stat info;
+    if (::mkdir(folder.c_str(), 0700) != 0 &&
+        (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()))
+        return;  // not ours: the shared folder stays
+    PObj::TempFile::SetTemporaryDir(PObj::CUnicodeString(folder.c_str(), PObj::CP_UTF8));
+}
+
+class CHostRun {
+public:
+    CHostRun(const std::vector<PObj::CUnicodeString>& arguments) : arguments(arguments) {}
+
+    int Execute()
+    {
+        CCheckResult check;
+        try {
+            check = CheckArguments(arguments);
+        } catch (PObj::CException* e) {
+            check.Error = Utf8(e->MessageText());
+            e->Delete();
+        }
+        if (!check.Ok()) {
+            fprintf(stderr, "Pelmark: %s\n", check.Error.c_str());
+            return ES_BadCommandLine;
+        }
+        kind = check.Kind;
+        output = check.OutputFile;
+        outputBefore = CFileState::Of(output);
+        InstallSignalHandlers();
+        UseOwnTemporaryFolder();
+
+        ui = NSMake<CTerminalUIController>();
+        documentDelegate = NSMake<CTerminalDocumentDelegate>(ui.get());
+        // The core's runs wait in loops of their own, also inside the start: the delegate is
+        // attached and the messages printed from a timer of every mode of the main loop.
+        NSRef<CTerminalDocumentDelegate> delegate = documentDelegate;
+        VQController* core = &controller;
+        attachTimer = NSTimer::timerWithTimeInterval(0.05, true, [delegate, core](NSTimer*) {
+            if (!core->isRunning())
+                return;
+            delegate->attachAndPoll();
+            // A signal stops the run from inside the core's own waits too.
+            if (stopSignal.load() != 0)
+                StopScenario();
+        });
+        NSRunLoop::mainRunLoop()->addTimer(attachTimer.get(), NSRunLoopCommonModes);
+        const size_t alertsBefore = NSAlertResponder::questions().size();
+        // The document window's object shows the core's processes and messages from the first
+        // batch on: the run starts inside the start.
+        CPacketWrapper::SetMakesDocumentObjects(true);
+        bool started = false;
+        try {
+            started = controller.start(ui.get(), EncodeArguments(arguments), true, nullptr);
+        } catch (PObj::CException* e) {
+            const std::string reason = Utf8(e->MessageText());
+            e->Delete();
+            ui->printLine("the application did not start: " + reason);
+            stopQuietly();
+            return ES_Failed;
+        }
+        if (!started) {
+            if (controller.isRunning())
+                stopQuietly();
+            // Switched off in the user defaults, or a link opened instead of a start: done.
+            if (check.ShellExecute ||
+                NSUserDefaults::standardUserDefaults()->boolForKey(NSStr("stopAfterStart").get()))
+                return ES_Done;
+            std::string reason = LastAlertText(alertsBefore);
+            ui->printLine("the application did not start" + (reason.empty() ? std::string() : ": " + reason));
+            return ES_Failed;
+        }
+
+        int status = ES_Done;
+        switch (kind) {
+        case RK_Process:
+            status = runProcess(alertsBefore);
+            break;
+        case RK_SelfTest:
+            status = finishSelfTest();
+            break;
+        case RK_Plain:
+            status = runUntilStopped();
+            break;
+        }
+        return status;
+    }
+
+private:
+    // A processing command line: the core has started its scenario; the run ends with it.
+    int runProcess(size_t alertsBefore)
+    {
+        while (stopSignal.load() == 0) {
+            if (!ScenarioRunning() && CloseApplicationIfIdle())
+                break;
+            pass(0.05);
+        }
+        if (const int signalNumber = stopSignal.load())
+            return interrupted(signalNumber);
+        documentDelegate->attachAndPoll();
+        stopQuietly();
+        if (output.empty()) {
+            std::string reason = LastAlertText(alertsBefore);
+            if (!reason.empty() || !ui->errors().empty()) {
+                ui->printLine("the job failed: " + (reason.empty() ? ui->errors().back() : reason));
+                return ES_Failed;
+            }
+            return ES_Done;
+        }
+        if (CFileState::Of(output).WrittenSince(outputBefore))
+            return ES_Done;
+        RemoveTemporarySiblings(output);
+        std::string reason = LastAlertText(alertsBefore);
+        if (reason.empty() && !ui->errors().empty())
+            reason = ui->errors().back();
+        ui->printLine("\"" + output + "\" was not written" + (reason.empty() ? std::string() : ": " + reason));
+        return ES_Failed;
+    }
+
+    int finishSelfTest()
+    {
+        while (stopSignal.load() == 0 && !CloseApplicationIfIdle())
+            pass(0.05);
+        if (const int signalNumber = stopSignal.load())
+            return interrupted(signalNumber);
+        stopQuietly();
+        return ES_Done;
+    }
+
+    int runUntilStopped()
+    {
+        ui->printLine("running without a window; press Ctrl-C to quit");
+        while (stopSignal.load() == 0)
+            pass(0.1);
+        stopQuietly();
+        return ES_Done;
+    }
+
+    // Stops the scenario and its workers, the core, and removes what the run had begun to write.
+    int interrupted(int signalNumber)
+    {
+        ui->printLine(signalNumber == SIGINT ? "interrupted; stopping" : "terminated; stopping");
+        if (ScenarioRunning()) {
+            StopScenario();
+            // The run ends at its next pass; a run that does not end in time is left to the exit.
+            NSRef<NSDate> limit = NSDate::dateWithTimeIntervalSinceNow(30);
+            while (ScenarioRunning() && NSDate::date()->timeIntervalSinceDate(limit.get()) < 0)
+                pass(0.05);
+        }
+        stopQuietly();
+        if (!output.empty()) {
+            RemoveTemporarySiblings(output);
+            if (CFileState::Of(output).WrittenSince(outputBefore))
+                ::unlink(output.c_str());
+        }
+        return 128 + signalNumber;
+    }
+
+    void stopQuietly()
+    {
+        if (attachTimer)
+            attachTimer->invalidate();
+        if (!controller.isRunning())
+            return;
+        try {
+            controller.stopPelmark();
+        } catch (PObj::CException* e) {
+            ui->printLine("while stopping: " + Utf8(e->MessageText()));
+            e->Delete();
+        }
+    }
+
+    std::vector<PObj::CUnicodeString> arguments;
+    TRunKind kind = RK_Plain;
+    std::string output;
+    CFileState outputBefore;
+    // One pass of the main loop, then the document object's delegate attached and its messages
+    // printed.
+    void pass(double seconds)
+    {
+        RunSlice(seconds);
+        if (controller.isRunning())
+            documentDelegate->attachAndPoll();
+    }
+
+    NSRef<CTerminalUIController> ui;
+    NSRef<CTerminalDocumentDelegate> documentDelegate;
+    NSRef<NSTimer> attachTimer;
+    VQController controller;
+};
+
+}  // namespace
+
+void LimitOpenMPThreads()
+{
+    ::setenv("OMP_THREAD_LIMIT", "1", 1);
+}
+
+void RequestStop(int signalNumber)
+{
+    int expected = 0;
+    stopSignal.compare_exchange_strong(expected, signalNumber);
+}
+
+int Run(const std::vector<PObj::CUnicodeString>& arguments)
+{
+    LimitOpenMPThreads();
+    CHostRun run(arguments);
+    return run.Execute();
+}
+
+}  // namespace PelmarkHost

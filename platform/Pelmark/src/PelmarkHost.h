@@ -1,0 +1,35 @@
+// The application host: what the program Pelmark does from its start to its exit. It checks the
+// command line, hands it to the core through VQController, runs the main run loop, and ends the
+// run: when a processing command line or a self-test is done, when the core is asked to close the
+// application, or on SIGINT/SIGTERM.
+//
+// Exit status: 0 when the job was done (every requested output file written); 1 when the core did
+// not start or the job failed; 2 for a command line that cannot run; 128 + the signal when stopped
+// by SIGINT or SIGTERM.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "PObj/Strings.h"
+
+namespace PelmarkHost {
+
+enum TExitStatus : int {
+    ES_Done = 0,
+    ES_Failed = 1,
+    ES_BadCommandLine = 2,
+};
+
+// Sets OMP_THREAD_LIMIT=1 for the process and every process it starts (the engine's workers):
+// Tesseract's OpenMP threads would spin against the engine's own pool. Must run before a module
+// that links Tesseract loads.
+void LimitOpenMPThreads();
+
+// Runs the program with the arguments as typed (the program first); answers the exit status.
+int Run(const std::vector<PObj::CUnicodeString>& arguments);
+
+// Asks the run to stop as SIGINT would (any thread; what the signal handler calls).
+void RequestStop(int signalNumber);
+
+}  // namespace PelmarkHost

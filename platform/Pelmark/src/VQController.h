@@ -1,0 +1,69 @@
+// The entry point of the application into the core: VQController brings the core up and shuts it
+// down. Start and stop live here alone, so that the document wrappers can take the class over
+// whole; the host only calls start, isRunning and stopPelmark.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Cocoa/NSArray.h"
+#include "Cocoa/NSError.h"
+#include "PObj/Strings.h"
+#include "VQAppCore/UIController.h"
+
+class CPelmApp;
+
+// The system services start-up uses.
+class VQSystemHelpers {
+public:
+    static VQSystemHelpers& shared();
+
+    // Empties the object library's temporary folder when no process that registered in it runs any
+    // more, then registers this process ("RunningApplications.plist", key "applicationListKey").
+    void tryClearTmpPath();
+    // Sets the process command line: the arguments, each holding a blank in double quotes, joined
+    // by blanks. Always true.
+    bool setCommandLine(const std::vector<PObj::CUnicodeString>& arguments, NSError** error);
+    // The soft open-file limit becomes the smaller of the limit and the hard limit; true when set
+    // (or when the limit cannot be read).
+    bool tryUpDescriptorsLimitTo(unsigned long limit);
+    // Whether a process of the list (process ids) still runs.
+    bool isSomeApplicationRunning(const NSArray* processIds) const;
+};
+
+class VQController : public NSObject {
+    NS_DECLARE_CLASS(VQController)
+
+    VQController();
+    ~VQController() override;
+
+    // Starts the core with the UI controller and the command line (the program first). False when
+    // the user default "stopAfterStart" is set, and when the application object did not start
+    // (InitInstance answered false: then the core is stopped again and nothing else is started).
+    // Errors the core raises leave as exceptions.
+    bool start(IUIController* uiController, const std::vector<PObj::CUnicodeString>& commandLine, bool withoutUI,
+               NSError** error);
+    bool isRunning() const { return application != nullptr; }
+    bool isReady() const { return ready && !blockedFlag; }
+    bool blocked() const { return blockedFlag; }
+    void setBlocked(bool value) { blockedFlag = value; }
+    // Whether InitInstance answered true at the last start.
+    bool didInitInstance() const { return initInstanceAnswer; }
+    // Closes the open document, stores the debug options and deletes the application object.
+    void stopPelmark();
+
+    // The resource folder the core loads its libraries from: the bundle's resources plus
+    // "Frameworks" when that folder exists, else the program's folder, where the libraries lie.
+    static PObj::CUnicodeString FrameworksFolder();
+
+private:
+    void warmUpBackground();
+
+    CPelmApp* application = nullptr;
+    bool ready = false;
+    bool blockedFlag = false;
+    bool initInstanceAnswer = false;
+};
+
+// The name of the distributed notification posted when the core is ready.
+extern const char* const ReInitApplicationParameter;

@@ -1,0 +1,99 @@
+// Command lines that cannot run: each ends the real program with one line naming the problem and
+// a non-zero status, before anything is written.
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "ExportFixture.h"
+#include "PelmarkTesting.h"
+
+namespace {
+
+struct CBadCase {
+    const char* name;
+    std::vector<std::string> arguments;  // "$IN" stands for the image folder, "$OUT" for the output folder
+    const char* reasonPart;
+};
+
+// The lines of standard error without the system log's lines ("<date> <time> <program>[<pid>:<tid>] ..."),
+// which go to standard error on this platform.
+std::vector<std::string> HostLines(const std::string& errors)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < errors.size()) {
+        size_t end = errors.find('\n', start);
+        if (end == std::string::npos)
+            end = errors.size();
+        std::string line = errors.substr(start, end - start);
+        const bool systemLog = line.size() > 24 && line[4] == '-' && line[7] == '-' && line[13] == ':' &&
+                               line.find("] ") != std::string::npos && line.find('[') < line.find("] ");
+        if (!systemLog)
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> Expand(const std::vector<std::string>& arguments, const std::string& in, const std::string& out)
+{
+    std::vector<std::string> result;
+    for (std::string argument : arguments) {
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"$IN", in}, {"$OUT", out}}) {
+            const size_t at = argument.find(key);
+            if (at != std::string::npos)
+                argument.replace(at, key.size(), value);
+        }
+        result.push_back(argument);
+    }
+    return result;
+}
+
+TEST(PelmarkBadCommandLine, EachEndsWithOneClearLineAndNoOutput)
+{
+    PelmarkTesting::CTempFolder root;
+    const std::string in = root.Path() + "/in", out = root.Path() + "/out", locked = root.Path() + "/locked";
+    std::filesystem::create_directories(in);
+    std::filesystem::create_directories(out);
+    std::filesystem::create_directories(locked);
+    ASSERT_FALSE(PelmarkTesting::WriteTextPage(in + "/page.png", 3).empty());
+    ::chmod(locked.c_str(), 0500);
+    const bool asRoot = ::geteuid() == 0;
+
+    const std::vector<CBadCase> cases = {
+        {"unknown switch", {"-file", "$IN/page.png", "-frobnicate", "-out", "$OUT/a.pdf"}, "unknown switch \"-frobnicate\""},
+        {"unknown extension", {"-file", "$IN/page.png", "-out", "$OUT/a.xyz"}, "unknown file type"},
+        {"out without a name", {"-file", "$IN/page.png", "-out"}, "-out needs"},
+        {"out naming a switch", {"-file", "$IN/page.png", "-out", "-a.txt"}, "unknown switch \"-a.txt\""},
+        {"missing image", {"-file", "$IN/nothing.png", "-out", "$OUT/a.txt"}, "\"$IN/nothing.png\" does not exist"},
+        {"image is a folder", {"-file", "$IN", "$IN/page.png", "-out", "$OUT/a.txt"}, "cannot read the image file"},
+        {"missing output folder", {"-file", "$IN/page.png", "-out", "$OUT/none/a.txt"}, "output folder"},
+        {"unwritable output folder", {"-file", "$IN/page.png", "-out", "LOCKED/a.txt"}, "cannot write to the output folder"},
+        {"unknown language", {"-file", "$IN/page.png", "-lang", "Klingonese", "-out", "$OUT/a.txt"},
+         "unknown recognition language \"Klingonese\""},
+        {"two sources", {"-file", "$IN/page.png", "-scan", "-out", "$OUT/a.txt"}, "either images"},
+    };
+    for (const CBadCase& c : cases) {
+        if (asRoot && std::string(c.name) == "unwritable output folder")
+            continue;  // root writes anywhere
+        std::vector<std::string> arguments = Expand(c.arguments, in, out);
+        for (std::string& argument : arguments)
+            if (argument.rfind("LOCKED", 0) == 0)
+                argument = locked + argument.substr(6);
+        PelmarkTesting::CTempFolder home;
+        PelmarkTesting::CRunResult result = PelmarkTesting::RunPelmark(arguments, home.Path(), 60);
+        ASSERT_FALSE(result.TimedOut) << c.name;
+        EXPECT_EQ(2, result.Status) << c.name << "\n" << result.Errors;
+        std::string reason = Expand({c.reasonPart}, in, out)[0];
+        EXPECT_NE(std::string::npos, result.Errors.find("Pelmark: ")) << c.name;
+        EXPECT_NE(std::string::npos, result.Errors.find(reason)) << c.name << "\n" << result.Errors;
+        EXPECT_EQ(1u, HostLines(result.Errors).size()) << c.name << "\n" << result.Errors;
+        EXPECT_TRUE(PelmarkTesting::FilesIn(out).empty()) << c.name;
+        EXPECT_TRUE(PelmarkTesting::FilesIn(locked).empty()) << c.name;
+    }
+}
+
+}  // namespace

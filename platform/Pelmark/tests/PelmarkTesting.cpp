@@ -1,0 +1,194 @@
+#include "PelmarkTesting.h"
+
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "ExportFixture.h"
+#include "PageGenerator.h"
+
+extern char** environ;
+
+namespace PelmarkTesting {
+
+std::string PelmarkPath()
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (length <= 0)
+        return "Pelmark";
+    std::string self(buffer, static_cast<size_t>(length));
+    return self.substr(0, self.rfind('/') + 1) + "Pelmark";
+}
+
+CTempFolder::CTempFolder()
+{
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pelmark-host-test-XXXXXX";
+    std::vector<char> text(pattern.begin(), pattern.end());
+    text.push_back(0);
+    if (::mkdtemp(text.data()) != nullptr)
+        path = text.data();
+}
+
+CTempFolder::~CTempFolder()
+{
+    if (path.empty())
+        return;
+    std::error_code error;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path, error))
+        if (entry.is_directory(error))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, error);
+    std::filesystem::remove_all(path, error);
+}
+
+CPelmarkProcess::CPelmarkProcess(const std::vector<std::string>& arguments, const std::string& home, bool standIns)
+    : arguments(arguments), home(home), errorsFile(home + "/stderr.txt"), standIns(standIns)
+{
+}
+
+CPelmarkProcess::~CPelmarkProcess()
+{
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+}
+
+bool CPelmarkProcess::Start()
+{
+    for (const char* folder : {"/home", "/config", "/data", "/tmp"})
+        std::filesystem::create_directories(home + folder);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; entry++) {
+        std::string text(*entry);
+        for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "TMPDIR=", "OMP_THREAD_LIMIT=", "LD_PRELOAD="})
+            if (text.rfind(name, 0) == 0)
+                text.clear();
+        if (!text.empty())
+            environment.push_back(text);
+    }
+    environment.push_back("HOME=" + home + "/home");
+    environment.push_back("XDG_CONFIG_HOME=" + home + "/config");
+    environment.push_back("XDG_DATA_HOME=" + home + "/data");
+    environment.push_back("TMPDIR=" + home + "/tmp");
+    if (standIns) {
+        const std::string program = PelmarkPath();
+        environment.push_back("LD_PRELOAD=" + program.substr(0, program.rfind('/') + 1) + "libPelmarkTestStandIns.so");
+    }
+
+    std::vector<std::string> argv = {PelmarkPath()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argp, envp;
+    for (std::string& a : argv)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (home + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int result = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0)
+        pid = -1;
+    return pid > 0;
+}
+
+void CPelmarkProcess::Signal(int signalNumber)
+{
+    if (pid > 0)
+        ::kill(pid, signalNumber);
+}
+
+std::string CPelmarkProcess::ErrorsSoFar() const
+{
+    return EngineTesting::FileBytes(errorsFile);
+}
+
+CRunResult CPelmarkProcess::Wait(double seconds)
+{
+    CRunResult result;
+    if (pid <= 0)
+        return result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            result.TimedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid = -1;
+    if (WIFEXITED(status))
+        result.Status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.Status = 128 + WTERMSIG(status);
+    result.Errors = EngineTesting::FileBytes(errorsFile);
+    return result;
+}
+
+CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::string& home, double seconds, bool standIns)
+{
+    CPelmarkProcess process(arguments, home, standIns);
+    if (!process.Start())
+        return CRunResult();
+    return process.Wait(seconds);
+}
+
+std::vector<std::string> WriteTextPage(const std::string& path, unsigned seed)
+{
+    PageGenerator::CPage page;
+    page.Width = 2480;
+    page.Height = 3508;
+    PageGenerator::CText column;
+    column.Top = 200;
+    column.Width = 1000;
+    column.Points = 12;
+    column.Left = 160;
+    column.Text = PageGenerator::SampleWords(seed * 2, 80);
+    page.Texts.push_back(column);
+    column.Left = 1320;
+    column.Text = PageGenerator::SampleWords(seed * 2 + 1, 80);
+    page.Texts.push_back(column);
+    if (!PageGenerator::WritePng(page, path))
+        return {};
+    std::vector<std::string> words = EngineTesting::SplitWords(page.Texts[0].Text);
+    for (const std::string& word : EngineTesting::SplitWords(page.Texts[1].Text))
+        words.push_back(word);
+    return words;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace PelmarkTesting

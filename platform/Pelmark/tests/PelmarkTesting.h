@@ -1,0 +1,68 @@
+// The program Pelmark run as a real process by the tests: an argument vector (never a shell), a
+// private home, configuration, data and temporary folder, standard error kept in a file.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace PelmarkTesting {
+
+// The program next to the test program.
+std::string PelmarkPath();
+
+// A fresh folder under the system's temporary folder, removed by the destructor.
+class CTempFolder {
+public:
+    CTempFolder();
+    ~CTempFolder();
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+    const std::string& Path() const { return path; }
+
+private:
+    std::string path;
+};
+
+struct CRunResult {
+    int Status = -1;       // the exit status; 128 + the signal when a signal ended it
+    bool TimedOut = false; // killed after the time limit
+    std::string Errors;    // what it wrote on standard error
+};
+
+class CPelmarkProcess {
+public:
+    // The arguments after the program; 'home' holds the process's own folders. With 'standIns' the
+    // process preloads the module of the view-library stand-ins (libPelmarkTestStandIns.so).
+    CPelmarkProcess(const std::vector<std::string>& arguments, const std::string& home, bool standIns = false);
+    ~CPelmarkProcess();
+    CPelmarkProcess(const CPelmarkProcess&) = delete;
+    CPelmarkProcess& operator=(const CPelmarkProcess&) = delete;
+
+    bool Start();
+    void Signal(int signalNumber);
+    // What it wrote on standard error so far.
+    std::string ErrorsSoFar() const;
+    // Waits for the end, killing the process after the limit.
+    CRunResult Wait(double seconds);
+
+private:
+    std::vector<std::string> arguments;
+    std::string home;
+    std::string errorsFile;
+    bool standIns;
+    pid_t pid = -1;
+};
+
+// Starts the program and waits for it.
+CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::string& home, double seconds = 300,
+                      bool standIns = false);
+
+// A page of English text at 300 dpi written as PNG: two columns of generated words; answers the
+// words in reading order.
+std::vector<std::string> WriteTextPage(const std::string& path, unsigned seed);
+
+// The files of a folder (names only).
+std::vector<std::string> FilesIn(const std::string& folder);
+
+}  // namespace PelmarkTesting
