@@ -34,7 +34,7 @@ int RunSettingsCommand(int argc, wchar_t** argv)
         settings.LastRelativeScale = ST_Height;
         settings.PageSplitterRatio = PObj::rational(2, 3);
         settings.AddToBatchDialogsMRU(L"/child/batch");
-        dynamic_cast<SettingsTesting::CTestEditorViewSettings*>(settings.EditorViewSettings)->FontName = L"Child Font";
+        settings.EditorViewSettings->SetDefaultTextFontNameAndFamily(L"Child Font", FF_Modern);
         settings.ImageViewSettings->SetDraftMode(true);
         settings.OverViewScale->SetScale(250);
         settings.Save();

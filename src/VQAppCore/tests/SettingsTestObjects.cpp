@@ -1,4 +1,4 @@
-// The view library's objects of the settings store and the stand-ins of the missing ones.
+// The view library's objects of the settings store and the stand-in of the missing one.
 #include "SettingsTestObjects.h"
 
 #include <memory>
@@ -11,33 +11,10 @@
 
 namespace SettingsTesting {
 
-void CTestEditorViewSettings::Reset()
-{
-    CTestEditorViewSettings defaults;
-    FontName = defaults.FontName;
-    FontFamily = defaults.FontFamily;
-    for (int i = 0; i < 4; i++)
-        Colors[i] = defaults.Colors[i];
-    for (int i = 0; i < 3; i++)
-        Flags[i] = defaults.Flags[i];
-}
-
-void CTestEditorViewSettings::Serialize(PObj::CArchive& archive)
-{
-    archive.SerializeVersion(1);
-    archive.Serialize(FontName);
-    archive.Serialize(FontFamily);
-    for (uint32_t& color : Colors)
-        archive.Serialize(color);
-    for (bool& flag : Flags)
-        archive.Serialize(flag);
-}
-
 int CTestDictionaryFinder::PollsUntilFinished = 1;
 PObj::CUnicodeString CTestDictionaryFinder::Path;
 
 struct CTestObjectsRegistration::CImpl {
-    PObj::CClassRegistrar<CTestEditorViewSettings> editor{L"PelmUI.EditorViewSettings"};
     std::unique_ptr<PObj::CClassRegistrar<CTestDictionaryFinder>> finder;
 };
 

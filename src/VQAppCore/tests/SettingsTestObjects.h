@@ -1,7 +1,7 @@
 // The view library's objects that the settings store keeps: the library's own scales, view settings,
-// ignored-words storage and morphology holder, loaded by name on demand; stand-ins, registered by
-// name in the test programs only, for the editor's view settings and the custom dictionary finder,
-// which no module of the system provides yet; and a scripted user-interface controller.
+// ignored-words storage, morphology holder and editor view settings, loaded by name on demand; a
+// stand-in, registered by name in the test programs only, for the custom dictionary finder, which no
+// module of the system provides yet; and a scripted user-interface controller.
 #pragma once
 
 #include <string>
@@ -13,37 +13,6 @@
 #include "VQAppCore/UIController.h"
 
 namespace SettingsTesting {
-
-class CTestEditorViewSettings : public IEditorViewSettings {
-public:
-    void Reset() override;
-    void Serialize(PObj::CArchive& archive) override;
-    PObj::CUnicodeString GetDefaultTextFontName() const override { return FontName; }
-    void SetDefaultTextFontNameAndFamily(const PObj::CUnicodeString& name, int family) override
-    {
-        FontName = name;
-        FontFamily = family;
-    }
-    uint32_t GetUncertainColor() const override { return Colors[0]; }
-    void SetUncertainColor(uint32_t color) override { Colors[0] = color; }
-    uint32_t GetErrorColor() const override { return Colors[1]; }
-    void SetErrorColor(uint32_t color) override { Colors[1] = color; }
-    uint32_t GetPictureBlockColor() const override { return Colors[2]; }
-    void SetPictureBlockColor(uint32_t color) override { Colors[2] = color; }
-    uint32_t GetTextBlockColor() const override { return Colors[3]; }
-    void SetTextBlockColor(uint32_t color) override { Colors[3] = color; }
-    bool IsShowSpecials() const override { return Flags[0]; }
-    void SetShowSpecials(bool show) override { Flags[0] = show; }
-    bool IsShowUncertainSymbols() const override { return Flags[1]; }
-    void SetShowUncertainSymbols(bool show) override { Flags[1] = show; }
-    bool IsShowCheckSpelling() const override { return Flags[2]; }
-    void SetShowCheckSpelling(bool show) override { Flags[2] = show; }
-
-    PObj::CUnicodeString FontName = L"Default Font";
-    int FontFamily = 0;
-    uint32_t Colors[4] = {1, 2, 3, 4};
-    bool Flags[3] = {true, true, true};
-};
 
 // The dictionary finder answers after a number of polls with a path.
 class CTestDictionaryFinder : public IAsyncWordCustomDictionaryFinder {
@@ -58,8 +27,8 @@ public:
 };
 
 // Registers the view library's class names for loading on demand (for the rest of the process: the
-// library stays loaded once used) and, for the life of the object, the editor's view settings
-// stand-in and, when asked, the dictionary finder's.
+// library stays loaded once used) and, for the life of the object and when asked, the dictionary
+// finder's stand-in.
 class CTestObjectsRegistration {
 public:
     explicit CTestObjectsRegistration(bool withDictionaryFinder = false);

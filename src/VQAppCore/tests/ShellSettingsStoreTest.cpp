@@ -75,8 +75,8 @@ void setObjectValues(IImageViewSettings* image, IBoxImageViewSettings* box, IOve
 std::string settingsFileBytes(const CFileLayout& layout, const std::string& scratchPath)
 {
     using namespace SettingsTesting;
-    CTestEditorViewSettings editor;
-    editor.FontName = L"Fixture Font";
+    PObj::CPtr<IEditorViewSettings> editor = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
+    editor->SetDefaultTextFontNameAndFamily(L"Fixture Font", FF_Modern);
     PObj::CPtr<IImageViewSettings> image = PObj::CreateObject<IImageViewSettings>(L"PelmUI.ImageViewSettings");
     PObj::CPtr<IBoxImageViewSettings> box = PObj::CreateObject<IBoxImageViewSettings>(L"PelmUI.BoxImageViewSettings");
     PObj::CPtr<IOverViewSettings> over = PObj::CreateObject<IOverViewSettings>(L"PelmUI.OverViewSettings");
@@ -89,7 +89,7 @@ std::string settingsFileBytes(const CFileLayout& layout, const std::string& scra
         PObj::CFile file(Wide(scratchPath), PObj::CFile::modeCreate | PObj::CFile::modeWrite);
         PObj::CArchive archive(&file, PObj::CArchive::store);
         writeSmall(archive, layout.version);
-        editor.Serialize(archive);
+        editor->Serialize(archive);
         image->Serialize(archive);
         box->Serialize(archive);
         over->Serialize(archive);
@@ -182,7 +182,7 @@ TEST_F(ShellSettingsStoreTest, TheSettingsFileIsWrittenAsVersionFiveAndReadFromE
     {
         CShellSettings settings;
         settings.Load();
-        dynamic_cast<SettingsTesting::CTestEditorViewSettings*>(settings.EditorViewSettings)->FontName = L"Fixture Font";
+        settings.EditorViewSettings->SetDefaultTextFontNameAndFamily(L"Fixture Font", FF_Modern);
         setObjectValues(settings.ImageViewSettings, settings.BoxImageViewSettings, settings.OverViewSettings,
                         settings.ZoomViewSettings, settings.ModifyViewSettings);
         settings.OverViewScale->SetScale(150);
@@ -240,7 +240,7 @@ TEST_F(ShellSettingsStoreTest, ABrokenSettingsFileIsLoggedAndTheObjectsAreReset)
         EXPECT_FALSE(settings.ImageViewSettings->IsDraftMode()) << c.name;
         EXPECT_EQ(settings.OverViewScale->GetType(), ST_Whole) << c.name;
         EXPECT_EQ(settings.ZoomViewScale->GetType(), ST_Width) << c.name;
-        EXPECT_EQ(Narrow(settings.EditorViewSettings->GetDefaultTextFontName()), "Default Font") << c.name;
+        EXPECT_EQ(Narrow(settings.EditorViewSettings->GetDefaultTextFontName()), "Courier New") << c.name;
     }
 }
 

@@ -57,13 +57,13 @@ TEST_F(UserShellSettingsTest, ACopyIsAppliedBackToTheStore)
     second.StopOnComposits = false;
     second.ZoomViewSettings->SetLetterBoxColor(9);
     second.EditorViewSettings->SetErrorColor(0x123456);
-    second.EditorViewSettings->SetDefaultTextFontNameAndFamily(L"Not Applied", 2);
+    second.EditorViewSettings->SetDefaultTextFontNameAndFamily(L"Not Applied", FF_Modern);
     second.CopyTo(store);
     EXPECT_FALSE(store->StopOnComposits);
     EXPECT_EQ(store->ZoomViewSettings->GetLetterBoxColor(), 9u);
     EXPECT_EQ(store->EditorViewSettings->GetErrorColor(), 0x123456u);
     // Only the seven values of the editor view settings are applied.
-    EXPECT_EQ(Narrow(store->EditorViewSettings->GetDefaultTextFontName()), "Default Font");
+    EXPECT_EQ(Narrow(store->EditorViewSettings->GetDefaultTextFontName()), "Courier New");
     // The draft font family of a font is not available here: a reset that changes the font says so.
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { second.Reset(); }));
 }

@@ -21,6 +21,7 @@ inline constexpr const wchar_t* ClassNames[] = {
     L"PelmUI::MorphologyHolder",
     L"PelmUI.SpellingIgnoredWordsStorage",
     L"PelmUI.ImageView",
+    L"PelmUI.EditorViewSettings",
 };
 
 // Registers every class name of the library as provided by the module file (by default the library

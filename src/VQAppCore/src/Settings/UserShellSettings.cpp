@@ -180,7 +180,8 @@ void correctUnicodeFontName(const PObj::CUnicodeString& fontName, IEditorViewSet
     if (settings->GetDefaultTextFontName() == fontName)
         return;
     WEMU::CWindowDC screen(nullptr, WEMU::WindowContextClient);
-    settings->SetDefaultTextFontNameAndFamily(fontName, TextSupport::GetDraftFontFamily(screen.Handle(), fontName));
+    settings->SetDefaultTextFontNameAndFamily(
+        fontName, static_cast<TFontFamily>(TextSupport::GetDraftFontFamily(screen.Handle(), fontName)));
 }
 
 void getSystemLanguageIDs(PObj::CArray<uint16_t>& ids)
