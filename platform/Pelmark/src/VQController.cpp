@@ -19,6 +19,7 @@
 #include "PObj/PortLayer.h"
 #include "PObj/ShellPortCalls.h"
 #include "PObj/TempFile.h"
+#include "PelmUI/ClassNames.h"
 #include "Toolset/Cocoa/MessagePendingTools.h"
 #include "Toolset/Locale/LanguageCodes.h"
 #include "VQAppCore/DebugOptions.h"
@@ -169,6 +170,8 @@ bool VQController::start(IUIController* uiController, const std::vector<PObj::CU
     // 8.
     if (!PObj::Initialize(AutodetectRegistryPath, AutodetectRegistryPath))
         POBJ_INTERNAL_ERROR();
+    // The view library is one of the application's frameworks: its classes load on first use.
+    PelmUI::RegisterPelmUIClasses();
     // 9. The interface language; whatever goes wrong, English.
     try {
         const int code = GetLangCode();

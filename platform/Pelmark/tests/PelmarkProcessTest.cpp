@@ -61,7 +61,7 @@ TEST_F(PelmarkProcess, TwoPagesBecomeDocxPdfAndTxtHoldingTheirWords)
     for (const char* extension : {"txt", "pdf", "docx"}) {
         const std::string output = out + "/two pages." + extension;
         PelmarkTesting::CTempFolder home;
-        PelmarkTesting::CRunResult result = PelmarkTesting::RunPelmark(Arguments(output), home.Path(), 300, true);
+        PelmarkTesting::CRunResult result = PelmarkTesting::RunPelmark(Arguments(output), home.Path(), 300);
         ASSERT_FALSE(result.TimedOut) << extension << "\n" << result.Errors;
         ASSERT_EQ(0, result.Status) << extension << "\n" << result.Errors;
         ASSERT_TRUE(std::filesystem::exists(output)) << extension;
@@ -96,7 +96,7 @@ TEST_F(PelmarkProcess, CtrlCStopsALongRunAndLeavesNoOutput)
     const std::string output = root.Path() + "/out/long.pdf";
     arguments.insert(arguments.end(), {"-lang", "English", "-out", output});
     PelmarkTesting::CTempFolder home;
-    PelmarkTesting::CPelmarkProcess process(arguments, home.Path(), true);
+    PelmarkTesting::CPelmarkProcess process(arguments, home.Path());
     ASSERT_TRUE(process.Start());
     // Interrupted once the reading is under way.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -54,8 +54,8 @@ CTempFolder::~CTempFolder()
     std::filesystem::remove_all(path, error);
 }
 
-CPelmarkProcess::CPelmarkProcess(const std::vector<std::string>& arguments, const std::string& home, bool standIns)
-    : arguments(arguments), home(home), errorsFile(home + "/stderr.txt"), standIns(standIns)
+CPelmarkProcess::CPelmarkProcess(const std::vector<std::string>& arguments, const std::string& home)
+    : arguments(arguments), home(home), errorsFile(home + "/stderr.txt")
 {
 }
 
@@ -85,10 +85,6 @@ bool CPelmarkProcess::Start()
     environment.push_back("XDG_CONFIG_HOME=" + home + "/config");
     environment.push_back("XDG_DATA_HOME=" + home + "/data");
     environment.push_back("TMPDIR=" + home + "/tmp");
-    if (standIns) {
-        const std::string program = PelmarkPath();
-        environment.push_back("LD_PRELOAD=" + program.substr(0, program.rfind('/') + 1) + "libPelmarkTestStandIns.so");
-    }
 
     std::vector<std::string> argv = {PelmarkPath()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -151,9 +147,9 @@ CRunResult CPelmarkProcess::Wait(double seconds)
     return result;
 }
 
-CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::string& home, double seconds, bool standIns)
+CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::string& home, double seconds)
 {
-    CPelmarkProcess process(arguments, home, standIns);
+    CPelmarkProcess process(arguments, home);
     if (!process.Start())
         return CRunResult();
     return process.Wait(seconds);

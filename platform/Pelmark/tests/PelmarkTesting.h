@@ -32,9 +32,8 @@ struct CRunResult {
 
 class CPelmarkProcess {
 public:
-    // The arguments after the program; 'home' holds the process's own folders. With 'standIns' the
-    // process preloads the module of the view-library stand-ins (libPelmarkTestStandIns.so).
-    CPelmarkProcess(const std::vector<std::string>& arguments, const std::string& home, bool standIns = false);
+    // The arguments after the program; 'home' holds the process's own folders.
+    CPelmarkProcess(const std::vector<std::string>& arguments, const std::string& home);
     ~CPelmarkProcess();
     CPelmarkProcess(const CPelmarkProcess&) = delete;
     CPelmarkProcess& operator=(const CPelmarkProcess&) = delete;
@@ -50,13 +49,11 @@ private:
     std::vector<std::string> arguments;
     std::string home;
     std::string errorsFile;
-    bool standIns;
     pid_t pid = -1;
 };
 
 // Starts the program and waits for it.
-CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::string& home, double seconds = 300,
-                      bool standIns = false);
+CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::string& home, double seconds = 300);
 
 // A page of English text at 300 dpi written as PNG: two columns of generated words; answers the
 // words in reading order.
