@@ -1,6 +1,7 @@
 // The settings records that hold engine options objects: their defaults, copies and assignments.
 #include "Engine/Batch.h"
 #include "Engine/Options.h"
+#include "PObj/Base.h"
 #include "PObj/Object.h"
 #include "VQAppCore/PacketOptions.h"
 #include "VQAppCore/TaskAutomation.h"
@@ -89,5 +90,53 @@ CTAUseBatchSettings& CTAUseBatchSettings::operator=(const CTAUseBatchSettings& o
     checkAfterExecute = other.checkAfterExecute;
     batchOrOptionsPath = other.batchOrOptionsPath;
     assignOptions(other.batchOptions, batchOptions);
+    return *this;
+}
+
+CTASendToSettings::CTASendToSettings() : exportOptions(newExportOptions()) {}
+
+CTASendToSettings::CTASendToSettings(const CTASendToSettings& other)
+    : mode(other.mode), optionsMode(other.optionsMode), sendToDestination(other.sendToDestination),
+      sendToKindle(other.sendToKindle), sendToAcrobatAsPDFA(other.sendToAcrobatAsPDFA),
+      exportOptions(PObj::DuplicateObject<IExportOptions>(other.exportOptions.Ptr()))
+{
+}
+
+CTASendToSettings& CTASendToSettings::operator=(const CTASendToSettings& other)
+{
+    if (this == &other)
+        return *this;
+    mode = other.mode;
+    optionsMode = other.optionsMode;
+    sendToDestination = other.sendToDestination;
+    sendToKindle = other.sendToKindle;
+    sendToAcrobatAsPDFA = other.sendToAcrobatAsPDFA;
+    assignOptions(other.exportOptions, exportOptions);
+    return *this;
+}
+
+CTAMailDocumentSettings::CTAMailDocumentSettings() : exportOptions(newExportOptions()) {}
+
+CTAMailDocumentSettings::CTAMailDocumentSettings(const CTAMailDocumentSettings& other)
+    : optionMode(other.optionMode), exportFormat(other.exportFormat), fileExportMode(other.fileExportMode),
+      nameTemplate(other.nameTemplate), toList(other.toList), ShowForm(other.ShowForm),
+      needSendStatistic(other.needSendStatistic), isKindle(other.isKindle),
+      exportOptions(PObj::DuplicateObject<IExportOptions>(other.exportOptions.Ptr()))
+{
+}
+
+CTAMailDocumentSettings& CTAMailDocumentSettings::operator=(const CTAMailDocumentSettings& other)
+{
+    if (this == &other)
+        return *this;
+    optionMode = other.optionMode;
+    exportFormat = other.exportFormat;
+    fileExportMode = other.fileExportMode;
+    nameTemplate = other.nameTemplate;
+    toList = other.toList;
+    ShowForm = other.ShowForm;
+    needSendStatistic = other.needSendStatistic;
+    isKindle = other.isKindle;
+    assignOptions(other.exportOptions, exportOptions);
     return *this;
 }
