@@ -113,6 +113,11 @@ int RunPelmark(int pages, const std::string& output)
 void EngineJob(int pages, const std::string& output)
 {
     PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    // The options a new document of the application reads with: barcodes sought, the page's
+    // orientation detected, facing pages split and the images enhanced while they are added.
+    batch->GetOptions()->OCROptions()->ChangeAttributes(~0u, Engine::OOA_SeekBarcodes);
+    batch->GetOptions()->ImagePreprocessOptions()->ChangeAttributes(
+        ~0u, Engine::IPA_DetectOrientation | Engine::IPA_SplitFacingPages | Engine::IPA_EnhanceImages);
     PObj::CArray<PObj::CUnicodeString> paths;
     for (int n = 1; n <= pages; n++) {
         const std::string path = PagePath(n);
@@ -177,6 +182,8 @@ int main(int argc, char** argv)
         ::setenv("OMP_THREAD_LIMIT", "1", 1);
         ::execv("/proc/self/exe", argv);
     }
+    // The engine reads with Tesseract, as in the application, not with the tests' reader.
+    PObj::CreateObject<IBinaryAttributes>(L"Engine.DebugEngineSupportClass")->SetAttribute(Engine::DEA_TestReader, false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
