@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include <cairo-pdf.h>
@@ -372,76 +373,139 @@ std::vector<CLaidArea> LayOutPage(const CExportPage& page, CMeasure& measure)
 
 // --- images -----------------------------------------------------------------------------------
 
-// A cairo image of the pixels (opaque RGB; cairo writes grey and black-and-white images with fewer
-// bits itself). With a JPEG quality above 0, grey and colour pixels go into the document as JPEG.
-// The pixels may be shared with the page model and with other threads: Leptonica's reference count
-// is not atomic, so they are only read here (never cloned); what the encoder needs is a copy.
-cairo_surface_t* SurfaceOf(Pix* pix, int jpegQuality)
+// A Leptonica image of the same pixels that owns a reference count of its own, for a callee that
+// takes references (the pixels' own count is not atomic and they may be shared with other threads).
+// Give it back with DropView.
+Pix* ViewOf(Pix* pix)
 {
-    const bool jpeg = jpegQuality > 0 && pixGetDepth(pix) > 1;
-    // The copy is the one the JPEG encoder gets (it takes its own reference).
-    Pix* copy = pixGetDepth(pix) == 32 || jpeg
-                    ? (pixGetColormap(pix) ? pixRemoveColormap(pix, REMOVE_CMAP_BASED_ON_SRC) : pixCopy(nullptr, pix))
-                    : nullptr;
-    Pix* colour = copy && pixGetDepth(copy) == 32 ? copy : pixConvertTo32(pix);
-    if (!colour || ((pixGetDepth(pix) == 32 || jpeg) && !copy)) {
-        if (colour != copy)
-            pixDestroy(&colour);
-        pixDestroy(&copy);
-        POBJ_INTERNAL_ERROR();  // the engine's pixels always convert
+    Pix* view = pixCreateHeader(pixGetWidth(pix), pixGetHeight(pix), pixGetDepth(pix));
+    if (!view)
         return nullptr;
-    }
-    const int width = pixGetWidth(colour), height = pixGetHeight(colour);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        if (colour != copy)
-            pixDestroy(&colour);
-        pixDestroy(&copy);
-        PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, L"out of memory");
-    }
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const l_uint32* source = pixGetData(colour);
-    const int wpl = pixGetWpl(colour);
-    for (int y = 0; y < height; y++) {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        const l_uint32* in = source + static_cast<ptrdiff_t>(y) * wpl;
-        for (int x = 0; x < width; x++)
-            row[x] = in[x] >> 8;  // Leptonica's 0xRRGGBBAA to cairo's 0x00RRGGBB
-    }
-    cairo_surface_mark_dirty(surface);
-    if (colour != copy)
-        pixDestroy(&colour);
-    if (jpeg) {
-        l_uint8* encoded = nullptr;
-        size_t size = 0;
-        if (pixWriteMemJpeg(&encoded, &size, copy, jpegQuality, 0) == 0 && encoded)
-            cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, encoded, size, lept_free, encoded);
-        else if (encoded)
-            lept_free(encoded);
-    }
-    pixDestroy(&copy);
-    return surface;
+    pixSetData(view, pixGetData(pix));
+    pixCopyResolution(view, pix);
+    pixCopySpp(view, pix);
+    pixCopyText(view, pix);
+    pixCopyInputFormat(view, pix);
+    return view;
 }
 
-// Cairo images made ahead of a page's turn; they go after the page is shown, so that cairo need
-// not copy them first.
-struct CPdfPrepared : CPreparedPage {
-    CPdfPrepared() = default;
-    CPdfPrepared(const CPdfPrepared&) = delete;
-    CPdfPrepared& operator=(const CPdfPrepared&) = delete;
-    ~CPdfPrepared() override
-    {
-        if (Image)
-            cairo_surface_destroy(Image);
-        for (cairo_surface_t* picture : Pictures)
-            if (picture)
-                cairo_surface_destroy(picture);
+void DropView(Pix*& view)
+{
+    if (view)
+        pixSetData(view, nullptr);  // the pixels stay their owner's
+    pixDestroy(&view);
+}
+
+// The JPEG bytes of the pixels (grey or colour), or none.
+struct CJpeg {
+    l_uint8* Bytes = nullptr;
+    size_t Size = 0;
+};
+
+CJpeg JpegOf(Pix* pix, int quality)
+{
+    CJpeg jpeg;
+    const bool mapped = pixGetColormap(pix) != nullptr;
+    Pix* source8or32 = mapped ? pixRemoveColormap(pix, REMOVE_CMAP_BASED_ON_SRC) : ViewOf(pix);
+    if (source8or32 && (pixWriteMemJpeg(&jpeg.Bytes, &jpeg.Size, source8or32, quality, 0) != 0 || !jpeg.Size)) {
+        if (jpeg.Bytes)
+            lept_free(jpeg.Bytes);
+        jpeg = CJpeg();
     }
-    cairo_surface_t* Image = nullptr;      // the page image, when the mode shows it
-    std::vector<cairo_surface_t*> Pictures;  // a block each: null for other blocks
+    if (mapped)
+        pixDestroy(&source8or32);
+    else
+        DropView(source8or32);
+    return jpeg;
+}
+
+// A picture or page image made ahead of its page's turn, on any thread: either the cairo image of its
+// pixels (opaque RGB; cairo writes grey and black-and-white images with fewer bits itself), or, with
+// a JPEG quality above 0 and grey or colour pixels, the JPEG bytes that go into the document as they
+// are. Cairo never looks at the pixels of an image that has its JPEG bytes, so that image is made
+// empty on the writer's thread when the page is drawn (cheaply: its memory is not filled).
+class CPreparedImage {
+public:
+    CPreparedImage() = default;
+    CPreparedImage(const CPreparedImage&) = delete;
+    CPreparedImage& operator=(const CPreparedImage&) = delete;
+    ~CPreparedImage()
+    {
+        if (surface)
+            cairo_surface_destroy(surface);
+        if (jpeg.Bytes)
+            lept_free(jpeg.Bytes);
+    }
+
+    // The pixels may be shared with the page model and other threads: they are only read here.
+    void Make(Pix* pix, int jpegQuality)
+    {
+        if (jpegQuality > 0 && pixGetDepth(pix) > 1)
+            jpeg = JpegOf(pix, jpegQuality);
+        if (jpeg.Bytes) {
+            width = pixGetWidth(pix);
+            height = pixGetHeight(pix);
+            return;
+        }
+        surface = filled(pix);
+    }
+    bool IsEmpty() const { return !surface && !jpeg.Bytes; }
+    // The cairo image (on the writer's thread); it stays this object's.
+    cairo_surface_t* Surface()
+    {
+        if (surface || !jpeg.Bytes)
+            return surface;
+        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+            cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, jpeg.Bytes, jpeg.Size, lept_free, jpeg.Bytes) !=
+                CAIRO_STATUS_SUCCESS)
+            PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, L"out of memory");  // the surface goes with this object
+        jpeg = CJpeg();  // cairo's now
+        return surface;
+    }
+
+private:
+    static cairo_surface_t* filled(Pix* pix)
+    {
+        Pix* converted = pixGetDepth(pix) == 32 ? nullptr : pixConvertTo32(pix);
+        Pix* colour = converted ? converted : pix;
+        if (pixGetDepth(colour) != 32) {
+            pixDestroy(&converted);
+            POBJ_INTERNAL_ERROR();  // the engine's pixels always convert
+            return nullptr;
+        }
+        const int w = pixGetWidth(colour), h = pixGetHeight(colour);
+        cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(made);
+            pixDestroy(&converted);
+            PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, L"out of memory");
+        }
+        cairo_surface_flush(made);
+        unsigned char* data = cairo_image_surface_get_data(made);
+        const int stride = cairo_image_surface_get_stride(made);
+        const l_uint32* source = pixGetData(colour);
+        const int wpl = pixGetWpl(colour);
+        for (int y = 0; y < h; y++) {
+            auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+            const l_uint32* in = source + static_cast<ptrdiff_t>(y) * wpl;
+            for (int x = 0; x < w; x++)
+                row[x] = in[x] >> 8;  // Leptonica's 0xRRGGBBAA to cairo's 0x00RRGGBB
+        }
+        cairo_surface_mark_dirty(made);
+        pixDestroy(&converted);
+        return made;
+    }
+
+    cairo_surface_t* surface = nullptr;
+    CJpeg jpeg;
+    int width = 0, height = 0;
+};
+
+// The images of a page made ahead of its turn; they go after the page is shown.
+struct CPdfPrepared : CPreparedPage {
+    CPreparedImage Image;                                 // the page image, when the mode shows it
+    std::vector<std::unique_ptr<CPreparedImage>> Pictures;  // a block each: null for other blocks
 };
 
 // --- the writer -------------------------------------------------------------------------------
@@ -702,7 +766,7 @@ public:
             for (const CExportBlock& block : page.Blocks)
                 prepared->Pictures.push_back(pictureOf(page, block));
         } else if (image && image->Get()) {
-            prepared->Image = SurfaceOf(image->Get(), settings.ImageJpegQuality);
+            prepared->Image.Make(image->Get(), settings.ImageJpegQuality);
         }
         return prepared;
     }
@@ -831,10 +895,10 @@ private:
     // PDF/A forbids image interpolation.
     cairo_filter_t filter() const { return settings.PdfA ? CAIRO_FILTER_FAST : CAIRO_FILTER_GOOD; }
 
-    void drawImage(const CExportPage& page, const CPdfPrepared& prepared)
+    void drawImage(const CExportPage& page, CPdfPrepared& prepared)
     {
-        if (prepared.Image)
-            placeSurface(prepared.Image, PObj::CRect(0, 0, page.Width, page.Height));
+        if (!prepared.Image.IsEmpty())
+            placeSurface(prepared.Image.Surface(), PObj::CRect(0, 0, page.Width, page.Height));
     }
 
     // The surface scaled into the box.
@@ -854,7 +918,7 @@ private:
 
     // A picture block at the picture options' resolution (when lower than the page's) and quality
     // (JPEG when given); null for other blocks and for a picture that does not decode.
-    cairo_surface_t* pictureOf(const CExportPage& page, const CExportBlock& block) const
+    std::unique_ptr<CPreparedImage> pictureOf(const CExportPage& page, const CExportBlock& block) const
     {
         if (block.Kind != CExportBlock::K_Picture || block.Png.empty())
             return nullptr;
@@ -870,9 +934,9 @@ private:
             }
         }
         const int quality = settings.Pictures.Quality > 0 ? std::min(100, settings.Pictures.Quality) : 0;
-        cairo_surface_t* picture = nullptr;
+        auto picture = std::make_unique<CPreparedImage>();
         try {
-            picture = SurfaceOf(pix, quality);
+            picture->Make(pix, quality);
         } catch (PObj::CException*) {
             pixDestroy(&pix);
             throw;
@@ -881,11 +945,11 @@ private:
         return picture;
     }
 
-    void drawPictures(const CExportPage& page, const CPdfPrepared& prepared)
+    void drawPictures(const CExportPage& page, CPdfPrepared& prepared)
     {
         for (size_t i = 0; i < page.Blocks.size() && i < prepared.Pictures.size(); i++)
-            if (prepared.Pictures[i])
-                placeSurface(prepared.Pictures[i], page.Blocks[i].Box);
+            if (prepared.Pictures[i] && !prepared.Pictures[i]->IsEmpty())
+                placeSurface(prepared.Pictures[i]->Surface(), page.Blocks[i].Box);
     }
 
     void drawRules(const CExportPage& page)

@@ -207,8 +207,10 @@ bool FeedPagedWriter(CPagedWriter& writer, size_t count, const std::function<CPa
     // No more workers than pages after the first.
     workers = static_cast<int>(std::min(static_cast<size_t>(std::max(0, workers)), count - 1));
     CFeed feed(writer, count, workers);
-    // Pages are read ahead for every worker and one more for this thread to prepare while it waits.
-    const size_t ahead = workers > 0 ? static_cast<size_t>(workers) + 1 : 0;
+    // Pages are read ahead two for every worker, so that the workers keep busy while this thread
+    // adds pages (which goes faster than preparing them), and this thread prepares some while it
+    // waits.
+    const size_t ahead = static_cast<size_t>(workers) * 2;
     size_t next = 0;
     for (size_t i = 0; i < count; i++) {
         if (!asked())

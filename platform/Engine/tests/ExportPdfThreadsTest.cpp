@@ -168,13 +168,14 @@ TEST_F(ExportPdfThreads, EveryModeWritesTheDocumentOfOneThread)
         int mode, quality;
         bool keepPictures;
         Engine::CExportFormatPictureOptions pictures;
+        const char* encoding;  // of every image, as pdfimages lists it
     } cases[] = {
-        {"pictures, scaled, JPEG", Engine::BEF_PDF, Engine::PEM_TextAndPictures, 0, true, {-1, 100, 60, true}},
-        {"pictures, lossless", Engine::BEF_PDF, Engine::PEM_TextAndPictures, 0, true, {}},
-        {"text over the image, JPEG 50", Engine::BEF_PDF, Engine::PEM_TextOverImage, 1, false, {}},
-        {"text under the image, JPEG 80", Engine::BEF_PDF, Engine::PEM_TextUnderImage, 2, false, {}},
-        {"the image only, lossless", Engine::BEF_PDF, Engine::PEM_ImageOnly, 0, false, {}},
-        {"PDF/A, text under the image", Engine::BEF_PDFA, Engine::PEM_TextUnderImage, 2, false, {}},
+        {"pictures, scaled, JPEG", Engine::BEF_PDF, Engine::PEM_TextAndPictures, 0, true, {-1, 100, 60, true}, "jpeg"},
+        {"pictures, lossless", Engine::BEF_PDF, Engine::PEM_TextAndPictures, 0, true, {}, "image"},
+        {"text over the image, JPEG 50", Engine::BEF_PDF, Engine::PEM_TextOverImage, 1, false, {}, "jpeg"},
+        {"text under the image, JPEG 80", Engine::BEF_PDF, Engine::PEM_TextUnderImage, 2, false, {}, "jpeg"},
+        {"the image only, lossless", Engine::BEF_PDF, Engine::PEM_ImageOnly, 0, false, {}, "image"},
+        {"PDF/A, text under the image", Engine::BEF_PDFA, Engine::PEM_TextUnderImage, 2, false, {}, "jpeg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +197,21 @@ TEST_F(ExportPdfThreads, EveryModeWritesTheDocumentOfOneThread)
         const std::string readout = Readout(threads, pages.Size());
         EXPECT_EQ(Readout(one, pages.Size()), readout);
         EXPECT_NE(std::string::npos, readout.find("Page    9 size")) << readout;
+        // One image a page (or a picture), each of its encoding: the JPEG bytes themselves, or the
+        // pixels.
+        std::istringstream images(Tool({"pdfimages", "-list", threads}));
+        std::string line;
+        int count = 0;
+        std::getline(images, line);  // the two heading lines
+        std::getline(images, line);
+        while (std::getline(images, line)) {
+            std::istringstream fields(line);
+            std::vector<std::string> field{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+            ASSERT_GT(field.size(), 8u) << line;
+            EXPECT_EQ(c.encoding, field[8]) << line;
+            count++;
+        }
+        EXPECT_EQ(c.mode == Engine::PEM_TextAndPictures ? 3 : 9, count);
     }
 }
 
