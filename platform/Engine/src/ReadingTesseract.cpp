@@ -3,9 +3,14 @@
 #include "ReadingTesseract.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <dlfcn.h>
 #include <leptonica/allheaders.h>
@@ -35,11 +40,31 @@ const char BackingModuleName[] = "libEngineTesseract.so";
 // Idle readers kept per language set.
 const size_t IdleReadersPerSet = 8;
 
-std::mutex idleLock;
-std::map<std::string, std::vector<std::unique_ptr<EngineTesseract::IReader>>>& IdleReaders()
+using TReaderPtr = std::unique_ptr<EngineTesseract::IReader>;
+
+// The process's readers: the idle ones per language set, and the warm-ups loading more.
+struct CReaderPool {
+    std::mutex lock;
+    // Told when a reader comes back, a warm-up lands one or a warm-up ends.
+    std::condition_variable changed;
+    std::map<std::string, std::vector<TReaderPtr>> idle;
+    // Readers of each set that warm-ups are loading.
+    std::map<std::string, size_t> warming;
+    // Warm-ups that do not know their language set yet: a lease may wait for them.
+    int resolving = 0;
+    // Warm-up threads not ended, and every thread started (joined at exit).
+    int running = 0;
+    std::vector<std::thread> threads;
+    // The process is ending: warm-ups start nothing more.
+    bool exiting = false;
+    std::atomic<size_t> loaded{0};
+};
+
+// Never destroyed: warm-up threads and worker threads may still use it while the statics go.
+CReaderPool& Pool()
 {
-    static auto* idle = new std::map<std::string, std::vector<std::unique_ptr<EngineTesseract::IReader>>>;
-    return *idle;
+    static auto* pool = new CReaderPool;
+    return *pool;
 }
 
 }  // namespace
@@ -48,7 +73,8 @@ const EngineTesseract::CBacking* TesseractBacking(std::string* error)
 {
     static std::once_flag once;
     static const EngineTesseract::CBacking* backing = nullptr;
-    static std::string failure;
+    // Never destroyed: a warm-up may still be loading when the process exits.
+    static auto* failure = new std::string;
     std::call_once(once, [] {
         // Before the OpenMP runtime comes in with the module: set later, it is not read.
         ::setenv("OMP_THREAD_LIMIT", "1", 1);
@@ -63,32 +89,40 @@ const EngineTesseract::CBacking* TesseractBacking(std::string* error)
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* text = ::dlerror();
-            failure = text ? text : path;
+            *failure = text ? text : path;
             return;
         }
         using TEntry = const EngineTesseract::CBacking* (*)();
         auto entry = reinterpret_cast<TEntry>(::dlsym(handle, "PelmTesseractBacking"));
         const EngineTesseract::CBacking* found = entry ? entry() : nullptr;
         if (!found || found->Version != EngineTesseract::BackingVersion) {
-            failure = path + ": not a recognition module of this version";
+            *failure = path + ": not a recognition module of this version";
             return;
         }
         backing = found;
     });
     if (!backing && error)
-        *error = failure;
+        *error = *failure;
     return backing;
 }
 
 CReaderLease::CReaderLease(const std::string& languages) : languages(languages)
 {
     {
-        std::lock_guard<std::mutex> guard(idleLock);
-        auto& idle = IdleReaders()[languages];
-        if (!idle.empty()) {
-            reader = std::move(idle.back());
-            idle.pop_back();
-            return;
+        CReaderPool& pool = Pool();
+        std::unique_lock<std::mutex> guard(pool.lock);
+        for (;;) {
+            auto& idle = pool.idle[languages];
+            if (!idle.empty()) {
+                reader = std::move(idle.back());
+                idle.pop_back();
+                return;
+            }
+            // A reader a warm-up is loading comes sooner than one of our own; warm-ups never load
+            // orientation-only readers.
+            if (languages.empty() || (pool.resolving == 0 && pool.warming[languages] == 0))
+                break;
+            pool.changed.wait(guard);
         }
     }
     std::string error;
@@ -99,10 +133,13 @@ CReaderLease::CReaderLease(const std::string& languages) : languages(languages)
     }
     reader.reset(backing->CreateReader());
     // Without languages the reader only tells orientation.
-    if (!languages.empty() && !reader->Init(languages.c_str())) {
-        reader.reset();
-        const PObj::CUnicodeString names = Wide(languages);
-        throw new CPageReadFailure(MSG_EN_READER_LANGUAGES_FAILED.Format(&names, 1));
+    if (!languages.empty()) {
+        Pool().loaded++;
+        if (!reader->Init(languages.c_str())) {
+            reader.reset();
+            const PObj::CUnicodeString names = Wide(languages);
+            throw new CPageReadFailure(MSG_EN_READER_LANGUAGES_FAILED.Format(&names, 1));
+        }
     }
 }
 
@@ -111,25 +148,201 @@ CReaderLease::~CReaderLease()
     if (!reader)
         return;
     reader->Forget();
-    std::lock_guard<std::mutex> guard(idleLock);
-    auto& idle = IdleReaders()[languages];
-    if (idle.size() < IdleReadersPerSet)
-        idle.push_back(std::move(reader));
+    CReaderPool& pool = Pool();
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        auto& idle = pool.idle[languages];
+        if (idle.size() < IdleReadersPerSet)
+            idle.push_back(std::move(reader));
+    }
+    pool.changed.notify_all();
 }
 
 void DropIdleReaders()
 {
-    std::lock_guard<std::mutex> guard(idleLock);
-    IdleReaders().clear();
+    CReaderPool& pool = Pool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    pool.idle.clear();
 }
 
 size_t IdleReadersCount()
 {
-    std::lock_guard<std::mutex> guard(idleLock);
+    CReaderPool& pool = Pool();
+    std::lock_guard<std::mutex> guard(pool.lock);
     size_t count = 0;
-    for (const auto& [languages, readers] : IdleReaders())
+    for (const auto& [languages, readers] : pool.idle)
         count += readers.size();
     return count;
+}
+
+size_t LoadedReadersCount()
+{
+    return Pool().loaded;
+}
+
+namespace {
+
+// Joins every warm-up thread and lets no new one start: run by exit before the statics the
+// threads use are destroyed.
+void JoinWarmUpsAtExit()
+{
+    CReaderPool& pool = Pool();
+    for (;;) {
+        std::vector<std::thread> taken;
+        {
+            std::lock_guard<std::mutex> guard(pool.lock);
+            pool.exiting = true;
+            taken.swap(pool.threads);
+        }
+        if (taken.empty())
+            return;
+        for (std::thread& thread : taken)
+            if (thread.get_id() != std::this_thread::get_id())
+                thread.join();
+            else
+                thread.detach();
+    }
+}
+
+// Exit runs its handlers newest first, and a static made by a step of the warm-up (the backing
+// module's and Tesseract's, some made lazily by the first Init) gets its destructor registered
+// with that step. Registering the join again after each step keeps it ahead of all of them. False
+// when the process is already past its handlers.
+bool KeepJoinAheadOfStatics()
+{
+    if (std::atexit(JoinWarmUpsAtExit) == 0)
+        return true;
+    CReaderPool& pool = Pool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    pool.exiting = true;
+    return false;
+}
+
+bool Exiting()
+{
+    CReaderPool& pool = Pool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    return pool.exiting;
+}
+
+// Loads one reader of the set into the idle ones.
+void WarmReader(const std::string& languages, bool orientation)
+{
+    CReaderPool& pool = Pool();
+    TReaderPtr reader;
+    const EngineTesseract::CBacking* backing = TesseractBacking(nullptr);
+    try {
+        if (backing && !Exiting()) {
+            reader.reset(backing->CreateReader());
+            pool.loaded++;
+            if (!reader->Init(languages.c_str()))
+                reader.reset();
+            if (reader && orientation && KeepJoinAheadOfStatics() && !Exiting())
+                reader->PrepareOrientation();
+            KeepJoinAheadOfStatics();
+        }
+    } catch (const std::exception&) {
+        // Out of memory, say: the reading loads its own and reports what goes wrong.
+        reader.reset();
+    }
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        pool.warming[languages]--;
+        auto& idle = pool.idle[languages];
+        // Kept while the process ends too: it goes with the process.
+        if (reader && (idle.size() < IdleReadersPerSet || pool.exiting))
+            idle.push_back(std::move(reader));
+        pool.running--;
+    }
+    pool.changed.notify_all();
+    // A reader left here found its set full (leases gave theirs back meanwhile); an exit waits
+    // for this thread, so it goes before the statics it uses.
+}
+
+// Finds the warm-up's language set, then starts the readers it lacks.
+void WarmUpStarter(const std::vector<PObj::CUnicodeString>& names, size_t count, bool orientation)
+{
+    CReaderPool& pool = Pool();
+    std::string languages;
+    bool go = false;
+    try {
+        // Loading the module, then the installed languages (a first Init), make statics.
+        go = TesseractBacking(nullptr) && KeepJoinAheadOfStatics() && !Exiting();
+        if (go)
+            languages = ReadingLanguageText(names);
+        go = go && KeepJoinAheadOfStatics();
+    } catch (PObj::CException* e) {
+        // A language not installed: the reading reports it.
+        e->Delete();
+        go = false;
+    } catch (const std::exception&) {
+        go = false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        pool.resolving--;
+        if (go && !pool.exiting) {
+            const size_t wanted = std::min(count, IdleReadersPerSet);
+            size_t& warming = pool.warming[languages];
+            for (size_t have = pool.idle[languages].size() + warming; have < wanted; have++) {
+                try {
+                    pool.threads.emplace_back([languages, orientation] { WarmReader(languages, orientation); });
+                } catch (const std::system_error&) {
+                    break;  // no thread to be had: the reading loads its own
+                }
+                warming++;
+                pool.running++;
+            }
+        }
+        pool.running--;
+    }
+    pool.changed.notify_all();
+}
+
+}  // namespace
+
+void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count, bool orientation)
+{
+    if (count < 1)
+        return;
+    CReaderPool& pool = Pool();
+    // Registered before any thread starts: an exit from now on waits for the warm-up, even one
+    // that comes before the threads have loaded anything.
+    if (!KeepJoinAheadOfStatics())
+        return;
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        if (pool.exiting)
+            return;
+        // The threads of earlier warm-ups have ended: they are joined here, not kept till exit.
+        if (pool.running == 0)
+            ended.swap(pool.threads);
+        try {
+            pool.threads.emplace_back(
+                [languages, count, orientation] { WarmUpStarter(languages, static_cast<size_t>(count), orientation); });
+            pool.resolving++;
+            pool.running++;
+        } catch (const std::system_error&) {
+            // No thread to be had: the reading loads its readers itself.
+        }
+    }
+    for (std::thread& thread : ended)
+        thread.join();
+}
+
+bool IsWarmingReaders()
+{
+    CReaderPool& pool = Pool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    return pool.running > 0;
+}
+
+void WaitForReaderWarmUps()
+{
+    CReaderPool& pool = Pool();
+    std::unique_lock<std::mutex> guard(pool.lock);
+    pool.changed.wait(guard, [&pool] { return pool.running == 0; });
 }
 
 namespace {

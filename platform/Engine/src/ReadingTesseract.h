@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../tesseract/TesseractBacking.h"
 #include "EngineInternal.h"
@@ -16,10 +17,12 @@ const EngineTesseract::CBacking* TesseractBacking(std::string* error);
 // A backing reader initialised with a language text, borrowed from the process's idle readers
 // and given back when the lease ends. Loading a language set takes long: readers are kept per
 // language set.
-class CReaderLease {
+class PELM_EXPORT CReaderLease {
 public:
     // Raises CPageReadFailure* when the backing or the languages cannot be loaded. An empty
-    // language text gives a reader for orientation only.
+    // language text gives a reader for orientation only. With none idle while a warm-up is still
+    // loading readers of the set, it waits for one of those, and loads its own only when the
+    // warm-up ends without one for it.
     explicit CReaderLease(const std::string& languages);
     ~CReaderLease();
     CReaderLease(const CReaderLease&) = delete;
@@ -32,8 +35,23 @@ private:
 };
 
 // Drops the idle readers (a batch that must not keep its recogniser's session).
-void DropIdleReaders();
+PELM_EXPORT void DropIdleReaders();
 // How many readers are idle, kept for their language sets.
 PELM_EXPORT size_t IdleReadersCount();
+// How many readers this process has begun loading (initialising languages), by leases and
+// warm-ups.
+PELM_EXPORT size_t LoadedReadersCount();
+
+// Starts loading readers of the languages (internal names; empty: the reader's default) on
+// threads of their own, in parallel, until `count` of their set are idle (no more than are kept
+// idle per set); returns at once. With `orientation`, each also loads the data of orientation
+// detection that page layout would load on its first use. Failures (a language not installed, no
+// backing) end the warm-up quietly: reading reports them. The threads are joined before the
+// process's statics go, so a process may exit at any time.
+PELM_EXPORT void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count, bool orientation);
+// Whether a warm-up has not ended yet.
+PELM_EXPORT bool IsWarmingReaders();
+// Waits until the warm-ups started so far have ended.
+PELM_EXPORT void WaitForReaderWarmUps();
 
 }  // namespace EngineImpl

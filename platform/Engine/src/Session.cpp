@@ -4,8 +4,10 @@
 #include <mutex>
 #include <pwd.h>
 #include <unistd.h>
+#include <vector>
 
 #include "EngineInternal.h"
+#include "ReadingTesseract.h"
 
 namespace EngineImpl {
 
@@ -93,8 +95,27 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         synchronize = options;
     }
-    // Workers are threads of this process, made when work arrives: nothing to start ahead.
-    void WarmUp(const IBatchOptions* options) override { warmedUp = true; }
+    // Workers are threads of this process, made when work arrives; what makes their first page
+    // late is loading their page readers, which the warm-up starts in the background.
+    void WarmUp(const IBatchOptions* options) override
+    {
+        warmedUp = true;
+        if (!options)
+            return;
+        // The tests' reader loads nothing.
+        PObj::CPtr<IBinaryAttributes> debug = PObj::CreateObject<IBinaryAttributes>(L"Engine.DebugEngineSupportClass");
+        if (debug->HasAttribute(Engine::DEA_TestReader))
+            return;
+        std::vector<PObj::CUnicodeString> languages;
+        if (PObj::CPtr<IBatchRecognitionLanguage> language = options->OCROptions()->GetRecognitionLanguage()) {
+            PObj::CArray<PObj::CUnicodeString> names;
+            language->GetNames(names);
+            for (int i = 0; i < names.Size(); i++)
+                languages.push_back(names[i]);
+        }
+        WarmUpReaders(languages, processes,
+                      options->ImagePreprocessOptions()->HasAttribute(Engine::IPA_DetectOrientation));
+    }
     void EndOfRun() override { warmedUp = false; }
     int GetProcessesCount() const override { return processes; }
     CSynchronizeOptions GetSynchronizeOptions() const override

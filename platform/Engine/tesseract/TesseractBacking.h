@@ -79,6 +79,8 @@ public:
     // Layout and Read keep the last image they were given (the caller keeps it alive) and take
     // it up again without preparing it anew; this lets it go.
     virtual void Forget() = 0;
+    // Layout with orientation loads the orientation data on its first call; this loads it ahead.
+    virtual void PrepareOrientation() = 0;
 };
 
 struct CBacking {
@@ -89,7 +91,7 @@ struct CBacking {
     void (*InstalledLanguages)(std::vector<std::string>& codes);
 };
 
-const int BackingVersion = 4;
+const int BackingVersion = 5;
 
 }  // namespace EngineTesseract
 
