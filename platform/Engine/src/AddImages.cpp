@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
+#include <memory>
+#include <system_error>
 #include <vector>
 
 #include <leptonica/allheaders.h>
@@ -97,6 +100,41 @@ bool IsTiff(l_int32 format)
     return FileFormatOf(format) == Image::IFF_TIFF;
 }
 
+// The next file's bytes, read while the file before is added, and what a background thread made
+// of them: whether they are a PNG to take as it stands, or else their decoded image. Only files of
+// one image within the size limit are decoded ahead; the rest is left to the usual reading.
+struct CReadAhead {
+    CReadAhead() = default;
+    CReadAhead(const CReadAhead&) = delete;
+    CReadAhead& operator=(const CReadAhead&) = delete;
+    ~CReadAhead() { pixDestroy(&decoded); }
+
+    PObj::CUnicodeString path;
+    CBytes bytes;
+    bool examined = false;  // plain and decoded are known
+    bool plain = false;
+    CPlainPng facts;
+    Pix* decoded = nullptr;  // owned until taken; null when the decoder refused the bytes
+};
+
+// What the background thread does: pure work on the bytes, no callback, no exception.
+void ExamineAhead(CReadAhead& ahead, bool pngAsIs)
+{
+    try {
+        l_int32 format = IFF_UNKNOWN;
+        int64_t width = 0, height = 0;
+        if (!ReadImageSize(ahead.bytes, format, width, height) || IsTiff(format) || !IsImageSizeAllowed(width, height))
+            return;
+        ahead.plain = pngAsIs && format == IFF_PNG && ReadPlainPng(ahead.bytes, ahead.facts);
+        if (!ahead.plain)
+            ahead.decoded = pixReadMem(ahead.bytes.data(), ahead.bytes.size());
+        ahead.examined = true;
+    } catch (...) {  // out of memory: the usual reading reports it
+        pixDestroy(&ahead.decoded);
+        ahead.examined = false;
+    }
+}
+
 class CFileAdder {
 public:
     CFileAdder(bool photo, uint32_t preprocess, IProcessingCallback* callback, IBatchAddImagesCallback* addCallback,
@@ -106,12 +144,27 @@ public:
     {
     }
 
-    // Adds the pages of one file; false when the user cancelled.
-    bool AddFile(const PObj::CUnicodeString& path, int fileIndex)
+    // Adds the pages of one file; false when the user cancelled. The next file (null: none) is
+    // read meanwhile and its image decoded on a background thread.
+    bool AddFile(const PObj::CUnicodeString& path, int fileIndex, const PObj::CUnicodeString* next)
     {
         this->path = path;
         this->fileIndex = fileIndex;
-        CBytes bytes = ReadWholeFile(path);
+        current.reset();
+        if (pending.valid()) {
+            pending.wait();
+            if (ahead && ahead->path == path)
+                current = std::move(ahead);
+            ahead.reset();
+            pending = std::future<void>();
+        }
+        CBytes bytes;
+        if (current)
+            bytes = std::move(current->bytes);
+        if (next)
+            readAhead(*next);
+        if (!current)
+            bytes = ReadWholeFile(path);
         if (CPdfInput::IsPdf(bytes))
             return addPdf(std::move(bytes));
         return addImage(bytes);
@@ -126,6 +179,28 @@ public:
     }
 
 private:
+    // Reads the file and starts decoding it in the background; a file that cannot be read now is
+    // read again in its turn, which reports it.
+    void readAhead(const PObj::CUnicodeString& next)
+    {
+        auto made = std::make_shared<CReadAhead>();
+        made->path = next;
+        try {
+            made->bytes = ReadWholeFile(next);
+        } catch (PObj::CException* e) {
+            e->Delete();
+            return;
+        }
+        if (CPdfInput::IsPdf(made->bytes))
+            return;
+        const bool asIs = pngAsIs && !(preprocess & Engine::IPA_InvertWhileAdding);
+        try {
+            pending = std::async(std::launch::async, [made, asIs] { ExamineAhead(*made, asIs); });
+            ahead = made;
+        } catch (const std::system_error&) {  // no thread to be had: the file is read in its turn
+        }
+    }
+
     // The pages of the file to open: every page, narrowed by the callback; ascending and unique.
     std::vector<int> pagesToOpen(int count, const PObj::CUnicodeString& password)
     {
@@ -193,17 +268,25 @@ private:
         // A PNG that decodes to a page image as it stands becomes the page's file undecoded: the
         // page's pixels are decoded from it when first used.
         const bool asIs = pngAsIs && format == IFF_PNG && !(preprocess & Engine::IPA_InvertWhileAdding);
+        const bool examined = current && current->examined;
         return addPages(pagesToOpen(1, PObj::CUnicodeString()), FileFormatOf(format), [&](int, CNewPageSpec& spec) {
             CNewPageImage image;
             CPlainPng plain;
-            if (asIs && ReadPlainPng(bytes, plain)) {
+            if (examined ? current->plain : asIs && ReadPlainPng(bytes, plain)) {
+                if (examined)
+                    plain = current->facts;
                 spec.Width = plain.Width;
                 spec.Height = plain.Height;
                 spec.Resolution = plain.Resolution;
                 spec.ColorType = plain.Format;
                 image.Png = &bytes;
             } else {
-                image.Pixels = PixelsOfDecoded(pixReadMem(bytes.data(), bytes.size()), path);
+                Pix* decoded = nullptr;
+                if (examined)
+                    std::swap(decoded, current->decoded);
+                else
+                    decoded = pixReadMem(bytes.data(), bytes.size());
+                image.Pixels = PixelsOfDecoded(decoded, path);
             }
             return image;
         });
@@ -264,6 +347,9 @@ private:
     bool pngAsIs;
     PObj::CUnicodeString path;
     int fileIndex = 0;
+    std::shared_ptr<CReadAhead> current;  // this file's, when it was read ahead
+    std::shared_ptr<CReadAhead> ahead;    // the next file's
+    std::future<void> pending;            // the background work on ahead; waited for before it is used or dropped
 };
 
 }  // namespace
@@ -287,7 +373,7 @@ void AddImageFiles(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAs
                 break;
             bool goOn = true;
             try {
-                goOn = adder.AddFile(paths[i], i);
+                goOn = adder.AddFile(paths[i], i, i + 1 < paths.Size() ? &paths[i + 1] : nullptr);
             } catch (PObj::CCheckException* e) {
                 const PObj::CUnicodeString text = e->MessageText();
                 e->Delete();

@@ -471,5 +471,71 @@ TEST_F(AddImagesPng, BadFilesAreReportedAsDecodingReportsThem)
               errors);
 }
 
+// Each file is read while the one before is added, and its image decoded or checked on a
+// background thread: the pages, pixels, callbacks and their order are still those of reading the
+// files one after the other, whatever kind of file comes next.
+TEST_F(AddImagesPng, FilesReadAheadGiveTheSamePagesInTheSameOrderOfCallbacks)
+{
+    const CPngKind& plain = Kinds[0];
+    ASSERT_TRUE(WritePng(PathOf("plain.png"), plain));
+    ASSERT_TRUE(WritePng(PathOf("unequal.png"), Kinds[9]));
+    ASSERT_TRUE(WritePng(PathOf("bw.png"), Kinds[6]));
+    for (const char* name : {"first.jpg", "second.jpg"}) {
+        CPixOwner grey(pixRead(PathOf("bw.png").c_str()));
+        CPixOwner colour(pixConvertTo32(grey.pix));
+        pixSetResolution(colour.pix, 150, 150);
+        ASSERT_EQ(0, pixWrite(PathOf(name).c_str(), colour.pix, IFF_JFIF_JPEG));
+    }
+    const std::string good = ReadBytes(PathOf("plain.png"));
+    std::string badData = good;
+    EditChunk(badData, "IDAT", [](unsigned char* data, size_t size) { data[size / 2] ^= 0xFF; });
+    WriteBytes(PathOf("bad-data.png"), badData);
+    std::string huge = good;
+    EditChunk(huge, "IHDR", [](unsigned char* data, size_t) { data[1] = 0x7F; });  // 8 million wide
+    WriteBytes(PathOf("huge.png"), huge);
+
+    const std::vector<std::string> names{"first.jpg",    "unequal.png", "plain.png", "missing.png",
+                                         "bad-data.png", "second.jpg",  "huge.png",  "bw.png"};
+    CRecordingCallbacks callbacks;
+    Add(batch, names, callbacks);
+
+    std::vector<std::string> log;
+    for (const std::string& line : callbacks.log)  // error texts name the file; their kind is enough
+        log.push_back(line.rfind("error ", 0) == 0 ? line.substr(0, line.find(':')) +
+                                                         (line.find("too large") != std::string::npos ? " too large" : "")
+                                                   : line);
+    const std::vector<std::string> expected{
+        "start", "0%",
+        "pages of first.jpg: 1", "1/1 of 1/8", "12%",
+        "pages of unequal.png: 1", "1/1 of 2/8", "25%",
+        "pages of plain.png: 1", "1/1 of 3/8", "37%",
+        "error missing.png",
+        "pages of bad-data.png: 1", "1/1 of 5/8", "error bad-data.png",
+        "pages of second.jpg: 1", "1/1 of 6/8", "75%",
+        "error huge.png too large",
+        "pages of bw.png: 1", "1/1 of 8/8", "100%",
+        "100%", "end"};
+    EXPECT_EQ(expected, log);
+    const std::vector<std::string> addedNames{"first.jpg", "unequal.png", "plain.png", "second.jpg", "bw.png"};
+    ASSERT_EQ(5, added.Size());
+    for (int i = 0; i < 5; i++) {
+        const std::string& name = addedNames[static_cast<size_t>(i)];
+        SCOPED_TRACE(name);
+        EXPECT_EQ(PathOf(name), EngineTesting::Utf8Of(added[i]->GetImageSource().Path));
+        EngineImpl::CPixelsPtr decoded = Decoded(name);
+        if (name.find(".jpg") != std::string::npos) {
+            EngineTesting::CPageLocked locked(added[i]);
+            CPixOwner got(Image::PixFromImage(added[i]->GetImage()->GetImage().Ptr()));
+            l_int32 same = 0;
+            EXPECT_TRUE(pixEqual(got.pix, decoded->Get(), &same) == 0 && same);
+        } else {
+            EXPECT_EQ("", DifferenceFrom(added[i], decoded->Get()));
+        }
+    }
+    EXPECT_TRUE(HasPageFile(batch, good));
+    EXPECT_TRUE(HasPageFile(batch, ReadBytes(PathOf("bw.png"))));
+    EXPECT_FALSE(HasPageFile(batch, ReadBytes(PathOf("unequal.png"))));
+}
+
 }  // namespace
 }  // namespace AddImagesPngTesting
