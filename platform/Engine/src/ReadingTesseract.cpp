@@ -331,6 +331,12 @@ void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count
         thread.join();
 }
 
+bool PageImageReaderInUse()
+{
+    PObj::CPtr<IBinaryAttributes> debug = PObj::CreateObject<IBinaryAttributes>(L"Engine.DebugEngineSupportClass");
+    return !debug->HasAttribute(Engine::DEA_TestReader);
+}
+
 bool IsWarmingReaders()
 {
     CReaderPool& pool = Pool();
