@@ -3,9 +3,16 @@
 // page images as PNG files with pixWrite, in the same run. Target: the PDF at most twice the PNG
 // time. The counter peak_growth_mb is how much the process's peak resident memory grew during the
 // export: pages are written one at a time, so it stays at a few page images (one is 15 MB).
+//
+// Export to PDF as Pelmark does it: 10 generated A4 colour pages at 300 dpi (2480 x 3508, two columns
+// of English, a ruled table and a picture, as PelmarkSamplePage draws them) of a folder batch, read
+// by the test reader, exported with the default PDF options (the text under the page image, JPEG
+// page images), on one thread (the deterministic session mode; argument 0) and on the export's
+// threads (argument 1), in the same run. Target: the threads at least twice as fast on 4 cores.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +20,7 @@
 #include <sys/resource.h>
 
 #include "EngineTesting.h"
+#include "PageGenerator.h"
 #include "Image/ImagePix.h"
 #include "PObj/FileSystem.h"
 #include "PObj/TempFile.h"
@@ -102,6 +110,69 @@ CBatchOfPages& Batch()
     return batch;
 }
 
+// Ten sample pages, each with the test reader's text beside it.
+struct CA4Pages {
+    CA4Pages()
+    {
+        PObj::CPtr<IDebugEngineSupport> debug = PObj::CreateObject<IDebugEngineSupport>(L"Engine.DebugEngineSupportClass");
+        dynamic_cast<IBinaryAttributes*>(debug.Ptr())->ChangeAttributes(0, Engine::DEA_TestReader);
+        const std::string folder = Utf8(Scratch().GetName());
+        PObj::CArray<PObj::CUnicodeString> paths;
+        for (int i = 1; i <= 10; i++) {
+            PageGenerator::CPage page;
+            page.Width = 2480;
+            page.Height = 3508;
+            PageGenerator::CText column;
+            column.Top = 200;
+            column.Width = 1000;
+            column.Points = 12;
+            column.Left = 160;
+            column.Text = PageGenerator::SampleWords(static_cast<unsigned>(i) * 2, 120);
+            page.Texts.push_back(column);
+            column.Left = 1320;
+            column.Text = PageGenerator::SampleWords(static_cast<unsigned>(i) * 2 + 1, 120);
+            page.Texts.push_back(column);
+            PageGenerator::CTable table;
+            table.Left = 400;
+            table.Top = 1900;
+            table.ColumnWidths = {600, 500, 500};
+            table.RowHeight = 100;
+            table.Cells = {{"Item", "Count", "Price"}, {"river", "12", "4.50"}, {"garden", "305", "17.25"}};
+            page.Tables.push_back(table);
+            page.Pictures.push_back(PageGenerator::CPicture{640, 2500, 1200, 700});
+            const std::string path = folder + "/a4-" + std::to_string(i) + ".png";
+            if (!PageGenerator::WritePng(page, path))
+                throw std::runtime_error("the sample page was not written");
+            std::ofstream text(path + ".txt");
+            for (const PageGenerator::CText& written : page.Texts) {
+                text << "text " << written.Left << " " << written.Top << " " << written.Left + written.Width << " "
+                     << written.Bottom << " English\n";
+                const std::vector<std::string> words = PageGenerator::WordsOf(written.Text);
+                for (size_t w = 0; w < words.size(); w += 6) {
+                    text << ">";
+                    for (size_t k = w; k < words.size() && k < w + 6; k++)
+                        text << " " << words[k];
+                    text << "\n";
+                }
+            }
+            text << "table 400 1900 2000 2200 3 3\n> Item\n> Count\n> Price\n> river\n> 12\n> 4.50\n> garden\n> 305\n"
+                    "> 17.25\n";
+            text << "picture 640 2500 1840 3200\n";
+            paths.Add(PObj::CUnicodeString(path.c_str()));
+        }
+        batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+        batch->Create(PObj::FileSystem::Merge(Scratch().GetName(), L"a4-batch"));
+        batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
+        PObj::CPtr<IBatchOperation> read = batch->GetProcessor()->CreateRecognitionOperation(0);
+        read->SetPages(pages);
+        IBatchProcessor::ExecuteBatchOperationInproc(read, nullptr, nullptr);
+        batch->GetPages()->Commit();
+    }
+    ~CA4Pages() { batch->Close(); }
+    PObj::CPtr<IBatch> batch;
+    CBatchPagesArray pages;
+};
+
 long PeakResidentKb()
 {
     struct rusage usage;
@@ -124,6 +195,24 @@ void BM_ExportPdfTextOverImage(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * PageCount);
 }
 
+// Argument: 0 on one thread, 1 on the export's threads.
+void BM_ExportPdfA4Pages(benchmark::State& state)
+{
+    static CA4Pages pages;
+    PObj::CPtr<IUserSession> session = PObj::CreateObject<IUserSession>(L"Engine.UserSession");
+    const uint32_t modes = session->GetModes();
+    session->SetModes(state.range(0) == 0 ? modes | Engine::SM_Deterministic : modes & ~Engine::SM_Deterministic);
+    const PObj::CUnicodeString target = PObj::FileSystem::Merge(Scratch().GetName(), L"a4.pdf");
+    for (auto _ : state) {
+        const uint32_t result = pages.batch->GetExporter()->Export(Engine::BEF_PDF, Engine::FEM_SingleFile, pages.pages,
+                                                                   target, nullptr, nullptr);
+        if (result != 0)
+            state.SkipWithError("the export failed");
+    }
+    session->SetModes(modes);
+    state.SetItemsProcessed(state.iterations() * pages.pages.Size());
+}
+
 void BM_WritePngPages(benchmark::State& state)
 {
     CBatchOfPages& pages = Batch();
@@ -144,6 +233,7 @@ void BM_WritePngPages(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ExportPdfTextOverImage)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ExportPdfA4Pages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_WritePngPages)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,16 +1,19 @@
 // The application host end to end: a 10-page generated document converted to PDF by the program
 // Pelmark (a process of its own, recognition on the engine's worker pool) against the same pages
-// read and exported by the engine in this process on one thread (target: Pelmark at least 2.5
-// times faster on 4 cores); and a one-page run of Pelmark against the same page read and exported
-// in this process, whose difference is the host's own cost: start-up, the core's start and stop
-// and the scenario around the reading (target: under 10 % of the one-page run).
+// read and exported by the engine in this process on one thread, with the options a new document
+// of the application has (target: Pelmark at least 2.5 times faster on 4 cores); and a one-page
+// run of Pelmark, whose part from the start of the process to the start of the reading is the
+// host's own (start-up, the core's start, the scenario, the import), reported as
+// to_first_read_ms and host_share_pct (target: under 10 % of the one-page run).
 //
 // Build with the release preset and run from build-release/bin. Tesseract's OpenMP threads are
 // limited to one before anything loads them: the program starts itself again with the variable set
 // when it is missing.
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -72,8 +75,16 @@ std::string PelmarkPath()
     return self.substr(0, self.rfind('/') + 1) + "Pelmark";
 }
 
-// Runs Pelmark on the first 'pages' pages into a PDF file, with folders of its own; its exit status.
-int RunPelmark(int pages, const std::string& output)
+struct CPelmarkRun {
+    int Status = -1;
+    double Seconds = 0;        // from the start of the process to its end
+    double ToFirstRead = -1;   // from the start of the process to the start of the reading
+};
+
+// Runs Pelmark on the first 'pages' pages into a PDF file, with folders of its own. Its progress
+// lines on standard error tell when the reading starts: what comes before it is the host's own
+// part (start-up, the core's start, the scenario, the import of the images).
+CPelmarkRun RunPelmark(int pages, const std::string& output)
 {
     const std::string home = Folder() + "/home";
     std::filesystem::create_directories(home + "/tmp");
@@ -96,17 +107,42 @@ int RunPelmark(int pages, const std::string& output)
     for (std::string& e : environment)
         envp.push_back(e.data());
     envp.push_back(nullptr);
+    CPelmarkRun run;
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0)
+        return run;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, (home + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], 2);
     pid_t pid = -1;
+    const auto begin = std::chrono::steady_clock::now();
     const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return -1;
+    ::close(channel[1]);
+    if (started != 0) {
+        ::close(channel[0]);
+        return run;
+    }
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof(buffer))) != 0;) {
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+        if (run.ToFirstRead < 0 && text.find("Recognizing the document") != std::string::npos)
+            run.ToFirstRead = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+    ::close(channel[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (run.Status != 0)
+        fprintf(stderr, "%s\n", text.substr(text.size() > 2000 ? text.size() - 2000 : 0).c_str());
+    return run;
 }
 
 // The same job in this process: add the pages, read them on one thread, export one PDF file.
@@ -146,12 +182,19 @@ void BM_PelmarkConvertsPagesToPdf(benchmark::State& state)
     for (int n = 1; n <= pages; n++)
         PagePath(n);
     const std::string output = Folder() + "/pelmark.pdf";
+    double toFirstRead = 0, total = 0;
     for (auto _ : state) {
         std::filesystem::remove(output);
-        if (RunPelmark(pages, output) != 0 || !std::filesystem::exists(output))
+        const CPelmarkRun run = RunPelmark(pages, output);
+        if (run.Status != 0 || !std::filesystem::exists(output) || run.ToFirstRead < 0)
             state.SkipWithError("Pelmark did not write the PDF file");
+        toFirstRead += run.ToFirstRead;
+        total += run.Seconds;
     }
     state.SetItemsProcessed(state.iterations() * pages);
+    // The host's own part: from the start of the process to the start of the reading.
+    state.counters["to_first_read_ms"] = benchmark::Counter(toFirstRead * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["host_share_pct"] = total > 0 ? 100 * toFirstRead / total : 0;
 }
 
 void BM_EngineConvertsPagesToPdfOnOneThread(benchmark::State& state)

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <typeinfo>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "Cocoa/NSData.h"
+#include "Cocoa/NSDate.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSPropertyList.h"
 #include "Cocoa/NSRunLoop.h"
@@ -60,6 +64,24 @@ NSRef<NSNumber> AsNumber(const NSObject* value)
         return NSNumber::numberWithDouble(text->doubleValue());
     }
     return nullptr;
+}
+
+// True when a stored value would be written to the file exactly as the one it replaces: both
+// absent, or equal numbers of the same type, equal strings, data or dates. Collections always count
+// as changed.
+bool SameStoredValue(const NSObject* stored, const NSObject* given)
+{
+    if (!stored || !given)
+        return stored == given;
+    if (typeid(*stored) != typeid(*given))
+        return false;
+    if (const auto* number = dynamic_cast<const NSNumber*>(stored))
+        return std::strcmp(number->objCType(), static_cast<const NSNumber*>(given)->objCType()) == 0 &&
+               number->isEqual(given);
+    if (dynamic_cast<const NSString*>(stored) || dynamic_cast<const NSData*>(stored) ||
+        dynamic_cast<const NSDate*>(stored))
+        return stored->isEqual(given);
+    return false;
 }
 
 // The keys of the controller's values: the user defaults, then the initial values.
@@ -293,11 +315,14 @@ void NSUserDefaults::setObject(NSObject* object, const NSString* key)
     NSUserDefaultsController::willChangeDefault(key);
     {
         std::lock_guard<std::mutex> lock(mutex);
+        const bool unchanged = SameStoredValue(values->objectForKey(key), object);
         if (object)
             values->setObject(object, const_cast<NSString*>(key));
         else
             values->removeObjectForKey(key);
-        if (deferringWrites > 0)
+        if (unchanged)
+            ;  // the file holds it already
+        else if (deferringWrites > 0)
             deferredWrite = true;
         else
             write();

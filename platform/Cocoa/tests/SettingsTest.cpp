@@ -208,6 +208,50 @@ TEST_F(UserDefaults, KeepValuesWithTheirTypesInAPrivateFileAcrossARestart)
     EXPECT_FALSE(defaults()->objectForKey(NSStr("Registered")));
 }
 
+// Storing what the file holds already leaves the file alone (a start-up stores hundreds of
+// settings with their stored values); any change of value or of type is written.
+TEST_F(UserDefaults, AValueStoredAgainUnchangedIsNotWrittenAgain)
+{
+    defaults()->setBool(true, NSStr("Flag"));
+    defaults()->setInteger(7, NSStr("Count"));
+    defaults()->setObject(NSStr("text"), NSStr("Name"));
+    const fs::path file = folder.path / "Pelmark" / "com.zarvo.Pelmark.plist";
+    auto fileIdentity = [&] {
+        struct stat info {};
+        EXPECT_EQ(stat(file.c_str(), &info), 0);
+        return info.st_ino;  // every write replaces the file
+    };
+    const auto before = fileIdentity();
+    defaults()->setBool(true, NSStr("Flag"));
+    defaults()->setInteger(7, NSStr("Count"));
+    defaults()->setObject(NSStr("text"), NSStr("Name"));
+    defaults()->removeObjectForKey(NSStr("Missing"));
+    EXPECT_EQ(fileIdentity(), before);
+
+    struct Case {
+        const char* key;
+        NSRef<NSObject> value;
+    } changes[] = {
+        {"Flag", NSNumber::numberWithInteger(1)},  // equal number, other type
+        {"Count", NSNumber::numberWithInteger(8)},
+        {"Name", NSStr("other")},
+        {"List", NSArray::array()},
+        {"List", NSArray::array()},  // collections are always written
+        {"Name", nullptr},
+    };
+    for (const Case& c : changes) {
+        const auto last = fileIdentity();
+        defaults()->setObject(c.value, NSStr(c.key));
+        EXPECT_NE(fileIdentity(), last) << c.key;
+    }
+    NSUserDefaults::resetStandardUserDefaults();
+    NSRef<NSObject> flag = defaults()->objectForKey(NSStr("Flag"));
+    ASSERT_TRUE(flag);
+    EXPECT_STRNE(static_cast<NSNumber*>(flag.get())->objCType(), "c");
+    EXPECT_EQ(defaults()->integerForKey(NSStr("Count")), 8);
+    EXPECT_FALSE(defaults()->objectForKey(NSStr("Name")));
+}
+
 TEST_F(UserDefaults, TypedReadersConvertStringsAndNumbers)
 {
     struct Case {

@@ -100,9 +100,9 @@ bool IsTiff(l_int32 format)
 class CFileAdder {
 public:
     CFileAdder(bool photo, uint32_t preprocess, IProcessingCallback* callback, IBatchAddImagesCallback* addCallback,
-               const CPageAdder& add, CBatchPagesArray& newPages, int fileCount)
+               const CPageAdder& add, CBatchPagesArray& newPages, int fileCount, bool pngAsIs)
         : photo(photo), preprocess(preprocess), callback(callback), addCallback(addCallback), add(add),
-          newPages(newPages), fileCount(fileCount)
+          newPages(newPages), fileCount(fileCount), pngAsIs(pngAsIs)
     {
     }
 
@@ -143,7 +143,8 @@ private:
         return chosen;
     }
 
-    // Reports progress, then adds the page; false when the user cancelled before it.
+    // Reports progress, then adds the page; false when the user cancelled before it. decode(index,
+    // spec) answers the page's image; a PNG taken as it stands fills in the spec's image facts.
     template <typename TDecode>
     bool addPages(const std::vector<int>& chosen, Image::TImageFileFormat format, TDecode&& decode)
     {
@@ -153,20 +154,20 @@ private:
             if (addCallback)
                 addCallback->ReportProcessingProgress(static_cast<int>(k) + 1, static_cast<int>(chosen.size()),
                                                       fileIndex + 1, fileCount);
-            CPixelsPtr pixels = decode(chosen[k]);
-            if (preprocess & Engine::IPA_InvertWhileAdding) {
-                Pix* inverted = pixInvert(nullptr, pixels->Get());
-                if (!inverted)
-                    POBJ_INTERNAL_ERROR();
-                pixels = std::make_shared<CPixels>(inverted);
-            }
             CNewPageSpec spec;
             spec.Source.Kind = 1;  // a file
             spec.Source.Path = path;
             spec.Source.IndexInFile = chosen[k];
             spec.Source.FileFormat = format;
             spec.Preprocessing.IsPhoto = photo;
-            PObj::CPtr<IBatchPage> page = add(spec, pixels);
+            CNewPageImage image = decode(chosen[k], spec);
+            if (image.Pixels && (preprocess & Engine::IPA_InvertWhileAdding)) {
+                Pix* inverted = pixInvert(nullptr, image.Pixels->Get());
+                if (!inverted)
+                    POBJ_INTERNAL_ERROR();
+                image.Pixels = std::make_shared<CPixels>(inverted);
+            }
+            PObj::CPtr<IBatchPage> page = add(spec, image);
             if (page)
                 newPages.Add(page);
             if (callback)
@@ -189,8 +190,23 @@ private:
             PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, path);
         if (!IsImageSizeAllowed(width, height))
             PObj::GenerateCheck(width > 0 && height > 0 ? ERR_EN_IMAGE_TOO_LARGE : ERR_EN_BAD_IMAGE_FILE, path);
-        return addPages(pagesToOpen(1, PObj::CUnicodeString()), FileFormatOf(format),
-                        [&](int) { return PixelsOfDecoded(pixReadMem(bytes.data(), bytes.size()), path); });
+        // A PNG that decodes to a page image as it stands becomes the page's file undecoded: the
+        // page's pixels are decoded from it when first used.
+        const bool asIs = pngAsIs && format == IFF_PNG && !(preprocess & Engine::IPA_InvertWhileAdding);
+        return addPages(pagesToOpen(1, PObj::CUnicodeString()), FileFormatOf(format), [&](int, CNewPageSpec& spec) {
+            CNewPageImage image;
+            CPlainPng plain;
+            if (asIs && ReadPlainPng(bytes, plain)) {
+                spec.Width = plain.Width;
+                spec.Height = plain.Height;
+                spec.Resolution = plain.Resolution;
+                spec.ColorType = plain.Format;
+                image.Png = &bytes;
+            } else {
+                image.Pixels = PixelsOfDecoded(pixReadMem(bytes.data(), bytes.size()), path);
+            }
+            return image;
+        });
     }
 
     // Every page's header is read before the page is decoded.
@@ -205,14 +221,14 @@ private:
             PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, path);
         if (count <= 0)
             PObj::GenerateCheck(ERR_EN_NO_PAGES, path);
-        return addPages(pagesToOpen(count, PObj::CUnicodeString()), Image::IFF_TIFF, [&](int index) {
+        return addPages(pagesToOpen(count, PObj::CUnicodeString()), Image::IFF_TIFF, [&](int index, CNewPageSpec&) {
             l_int32 w = 0, h = 0, bps = 0, spp = 0, resolution = 0, colormap = 0, pageFormat = 0;
             if (readHeaderMemTiff(bytes.data(), bytes.size(), index, &w, &h, &bps, &spp, &resolution, &colormap,
                                   &pageFormat) != 0)
                 PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, path);
             if (!IsImageSizeAllowed(w, h))
                 PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, path);
-            return PixelsOfDecoded(pixReadMemTiff(bytes.data(), bytes.size(), index), path);
+            return CNewPageImage{PixelsOfDecoded(pixReadMemTiff(bytes.data(), bytes.size(), index), path)};
         });
     }
 
@@ -235,7 +251,7 @@ private:
         if (count <= 0)
             PObj::GenerateCheck(ERR_EN_NO_PAGES, path);
         return addPages(pagesToOpen(count, password), Image::IFF_PDF,
-                        [&](int index) { return pdf.RenderPage(index); });
+                        [&](int index, CNewPageSpec&) { return CNewPageImage{pdf.RenderPage(index)}; });
     }
 
     bool photo;
@@ -245,6 +261,7 @@ private:
     const CPageAdder& add;
     CBatchPagesArray& newPages;
     int fileCount;
+    bool pngAsIs;
     PObj::CUnicodeString path;
     int fileIndex = 0;
 };
@@ -257,9 +274,9 @@ const PObj::CError ERR_EN_WRONG_PASSWORD =
 
 void AddImageFiles(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAsPhoto, uint32_t preprocessAttributes,
                    IProcessingCallback* callback, IBatchAddImagesCallback* addCallback, const CPageAdder& add,
-                   CBatchPagesArray& newPages)
+                   CBatchPagesArray& newPages, bool pngAsIs)
 {
-    CFileAdder adder(forceAsPhoto, preprocessAttributes, callback, addCallback, add, newPages, paths.Size());
+    CFileAdder adder(forceAsPhoto, preprocessAttributes, callback, addCallback, add, newPages, paths.Size(), pngAsIs);
     if (callback) {
         callback->NotifyProcessingStart();
         callback->ReportPercentage(0);

@@ -11,9 +11,16 @@ namespace EngineImpl {
 extern const PObj::CError ERR_EN_NO_PAGES;
 extern const PObj::CError ERR_EN_WRONG_PASSWORD;
 
-// Makes one page of the pixels (the new page's description with its image source and
-// preprocessing filled in) where the caller wants it, without telling the collection's sinks.
-typedef std::function<PObj::CPtr<IBatchPage>(const CNewPageSpec& spec, CPixelsPtr pixels)> CPageAdder;
+// The image of a new page: its decoded pixels, or the bytes of a PNG file that decodes to them as it
+// stands (ReadPlainPng), whose size, resolution and colour type are then in the page's description.
+struct CNewPageImage {
+    CPixelsPtr Pixels;
+    const CBytes* Png = nullptr;
+};
+
+// Makes one page of the image (the new page's description with its image source and preprocessing
+// filled in) where the caller wants it, without telling the collection's sinks.
+typedef std::function<PObj::CPtr<IBatchPage>(const CNewPageSpec& spec, const CNewPageImage& image)> CPageAdder;
 
 // The files' pages, in the order of the paths and, in a multi-page file, in page order, narrowed
 // by the add-images callback's GetPagesToOpen (0-based page indices, every page offered). Images
@@ -23,9 +30,11 @@ typedef std::function<PObj::CPtr<IBatchPage>(const CNewPageSpec& spec, CPixelsPt
 // read. IsCancelled is asked between pages; the pages made stay. The added pages land in
 // newPages; the caller tells the collection's sinks once.
 // preprocessAttributes: the batch's TImagePreprocessAttributes (IPA_InvertWhileAdding inverts).
+// pngAsIs: the adder keeps its pages as PNG files; a PNG file that needs no conversion then goes
+// to it as its bytes, undecoded (the same page, pixels and errors as decoding it would give).
 void AddImageFiles(const PObj::CArray<PObj::CUnicodeString>& paths, bool forceAsPhoto, uint32_t preprocessAttributes,
                    IProcessingCallback* callback, IBatchAddImagesCallback* addCallback, const CPageAdder& add,
-                   CBatchPagesArray& newPages);
+                   CBatchPagesArray& newPages, bool pngAsIs = false);
 
 // The pixels of a platform bitmap (the port layer's image handle), read onto white as 32 bits at
 // 300 dpi. A null bitmap, one without a picture or one whose size is not within the pixel limit

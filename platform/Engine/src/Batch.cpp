@@ -369,8 +369,11 @@ public:
 
     PObj::CPtr<IBatchPage> AddPage(const CNewPageSpec& spec) override { return addPage(spec, CPixelsPtr()); }
     // A new page with the pixels (white ones of the requested page size when null) at the index
-    // (-1: last); the sinks hear of it when notify is set, else the caller tells them.
-    PObj::CPtr<IBatchPage> addPage(const CNewPageSpec& spec, CPixelsPtr pixels, int index = -1, bool notify = true);
+    // (-1: last); the sinks hear of it when notify is set, else the caller tells them. A folder
+    // batch's page may be given the bytes of its PNG file in place of pixels (ReadPlainPng): they
+    // are its image file as they stand, and the spec's size, resolution and colour type are theirs.
+    PObj::CPtr<IBatchPage> addPage(const CNewPageSpec& spec, CPixelsPtr pixels, int index = -1, bool notify = true,
+                                   const CBytes* png = nullptr);
     // The index of a page of this collection; another batch's page is a check error.
     int indexOf(IBatchPage* page) const
     {
@@ -1243,8 +1246,11 @@ void CBatchPages::MarkVerified(const CBatchPagesArray& verified, bool value)
         ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesChanged(changed); });
 }
 
-PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPtr pixels, int index, bool notify)
+PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPtr pixels, int index, bool notify,
+                                            const CBytes* png)
 {
+    if (png && (pixels || !batch->IsFolder()))
+        POBJ_INTERNAL_ERROR();
     const size_t at = index < 0 || index > GetCount() ? pages.size() : static_cast<size_t>(index);
     CNewPageSpec spec = given;
     if (pixels) {
@@ -1258,9 +1264,13 @@ PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPt
     if (batch->IsFolder()) {
         // The page's files exist before engine.xml names it.
         page->id = COM::CGuid::CreateNewUniqueGuid();
-        if (!pixels)
-            pixels = BlankPixels(spec.Width, spec.Height, spec.ColorType, spec.Resolution);
-        WriteFileReplacing(batch->PageFile(page, L".png"), EncodePng(*pixels));
+        // The page's pixels are decoded from its file when it is opened.
+        if (png)
+            WriteFileReplacing(batch->PageFile(page, L".png"), *png);
+        else
+            WriteFileReplacing(batch->PageFile(page, L".png"),
+                               EncodePng(pixels ? *pixels
+                                                : *BlankPixels(spec.Width, spec.Height, spec.ColorType, spec.Resolution)));
         SavePage(page);
         pages.insert(pages.begin() + static_cast<ptrdiff_t>(at), page);
         try {
@@ -1308,11 +1318,12 @@ void CBatchProcessor::AddImages(const PObj::CArray<PObj::CUnicodeString>& paths,
     const uint32_t preprocess = pages->batch->GetOptions()->ImagePreprocessOptions()->GetAllAttributes();
     CBatchPagesArray added;
     try {
-        AddImageFiles(paths, forceAsPhoto, preprocess, callback, addCallback,
-                      [&](const CNewPageSpec& spec, CPixelsPtr pixels) {
-                          return pages->addPage(spec, std::move(pixels), index++, false);
-                      },
-                      added);
+        AddImageFiles(
+            paths, forceAsPhoto, preprocess, callback, addCallback,
+            [&](const CNewPageSpec& spec, const CNewPageImage& image) {
+                return pages->addPage(spec, image.Pixels, index++, false, image.Png);
+            },
+            added, pages->batch->IsFolder());
     } catch (PObj::CException*) {
         pages->notifyAdded(added);
         newPages.Add(added);

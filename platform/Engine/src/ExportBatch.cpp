@@ -3,6 +3,7 @@
 // made, so a failed export leaves no half-written file and never answers 0.
 #include "ExportBatch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -14,6 +15,7 @@
 #include "ExportModel.h"
 #include "ExportOffice.h"
 #include "ExportPaged.h"
+#include "ExportPipeline.h"
 #include "ImageSaving.h"
 #include "PObj/FileShare.h"
 #include "PObj/FileSystem.h"
@@ -570,22 +572,33 @@ private:
         return true;
     }
 
+    // The pages are read here in turn; their pixels are decoded and prepared a few pages ahead on
+    // the export's threads, and the writer adds them here in page order.
     bool writePaged(Exporting::CPagedWriter& writer, const std::vector<IBatchPage*>& pages, CProgress& progress)
     {
-        for (IBatchPage* page : pages) {
-            if (!progress.Next())
-                return false;
-            Exporting::CExportPage read;
-            CPixelsPtr pixels;
-            {
-                CReadLock lock(batch, page);
-                read = Exporting::ReadPage(page, writer.NeedsPictures());
-                if (writer.NeedsImage())
-                    pixels = PixelsOf(page->GetImage()->GetImage().Ptr());
+        const bool pictures = writer.NeedsPictures(), image = writer.NeedsImage();
+        auto read = [&](size_t index) {
+            IBatchPage* page = pages[index];
+            Exporting::CPageInput input;
+            CReadLock lock(batch, page);
+            input.Page = Exporting::ReadPageWithoutPixels(page, pictures);
+            const bool cut = std::any_of(input.Page.Blocks.begin(), input.Page.Blocks.end(),
+                                         [](const Exporting::CExportBlock& block) {
+                                             return block.Kind == Exporting::CExportBlock::K_Picture;
+                                         });
+            if (image || cut) {
+                // Pixels still to decode are decoded by whoever prepares the page.
+                PObj::CPtr<const Image::IImage> shown = page->GetImage()->GetImage();
+                const auto* own = dynamic_cast<const CPixImage*>(shown.Ptr());
+                if (own && own->Deferred())
+                    input.Deferred = own->Deferred();
+                else
+                    input.Pixels = PixelsOf(shown.Ptr());
             }
-            writer.AddPage(read, pixels.get());
-        }
-        return true;
+            return input;
+        };
+        return Exporting::FeedPagedWriter(writer, pages.size(), read, [&] { return progress.Next(); },
+                                          Exporting::PagedExportWorkers());
     }
 
     // One file for all pages in a multi-page format under mode 0, the target for one page under

@@ -193,7 +193,10 @@ CBytes CutPicture(Pix* image, const PObj::CRect& box, int pageResolution, int pi
 
 }  // namespace
 
-CExportPage ReadPage(IBatchPage* page, bool withPictures, int pictureResolution)
+namespace {
+
+// The page's blocks; with cut, picture blocks get their pixels at once, else they keep an empty PNG.
+CExportPage ReadBlocks(IBatchPage* page, bool withPictures, int pictureResolution, bool cut)
 {
     CExportPage out;
     out.Number = page->GetNumber();
@@ -257,6 +260,8 @@ CExportPage ReadPage(IBatchPage* page, bool withPictures, int pictureResolution)
             if (!withPictures)
                 continue;
             made.Kind = CExportBlock::K_Picture;
+            if (!cut)
+                break;
             if (!pixels)
                 pixels = PixelsOf(image.Ptr());
             made.Png = CutPicture(pixels->Get(), made.Box, out.Resolution, pictureResolution);
@@ -269,6 +274,33 @@ CExportPage ReadPage(IBatchPage* page, bool withPictures, int pictureResolution)
         out.Blocks.push_back(std::move(made));
     }
     return out;
+}
+
+}  // namespace
+
+CExportPage ReadPage(IBatchPage* page, bool withPictures, int pictureResolution)
+{
+    return ReadBlocks(page, withPictures, pictureResolution, true);
+}
+
+CExportPage ReadPageWithoutPixels(IBatchPage* page, bool withPictures)
+{
+    return ReadBlocks(page, withPictures, 0, false);
+}
+
+void CutPictures(CExportPage& page, const CPixels& pixels, int pictureResolution)
+{
+    std::vector<CExportBlock> kept;
+    kept.reserve(page.Blocks.size());
+    for (CExportBlock& block : page.Blocks) {
+        if (block.Kind == CExportBlock::K_Picture) {
+            block.Png = CutPicture(pixels.Get(), block.Box, page.Resolution, pictureResolution);
+            if (block.Png.empty())
+                continue;
+        }
+        kept.push_back(std::move(block));
+    }
+    page.Blocks.swap(kept);
 }
 
 CBytes PageImagePng(IBatchPage* page)

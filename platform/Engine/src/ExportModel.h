@@ -71,6 +71,12 @@ struct CExportPage {
 // resolution when one is given below the page's. Hidden blocks and separators are left out; a page
 // without blocks gives no blocks.
 CExportPage ReadPage(IBatchPage* page, bool withPictures, int pictureResolution = 0);
+// The same with the picture blocks' pixels left for CutPictures: the blocks keep their boxes, their
+// PNG stays empty. Reads no pixel, so the pixels may be cut later on another thread.
+CExportPage ReadPageWithoutPixels(IBatchPage* page, bool withPictures);
+// Cuts the picture blocks of a page read without pixels from the page's pixels, as ReadPage does
+// (a picture outside the image is left out). Touches no model object.
+void CutPictures(CExportPage& page, const CPixels& pixels, int pictureResolution = 0);
 
 // The whole image of a locked page as PNG (an e-book's cover).
 CBytes PageImagePng(IBatchPage* page);

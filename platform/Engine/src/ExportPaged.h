@@ -1,5 +1,7 @@
 // Documents written a page at a time (PDF, PDF/A, DjVu, and the PDF and DjVu image save formats):
-// the exporter hands each page over as soon as it is read, so only one page image is held at once.
+// the exporter hands the pages over in order as they are read; what a page needs of its pixels is
+// made a few pages ahead on other threads (ExportPipeline.h), so only a few page images are held at
+// once.
 #pragma once
 
 #include <memory>
@@ -11,6 +13,13 @@
 namespace EngineImpl {
 namespace Exporting {
 
+// What a writer makes of a page's pixels before the page's turn (images encoded, pictures ready to
+// place).
+class CPreparedPage {
+public:
+    virtual ~CPreparedPage() = default;
+};
+
 class CPagedWriter {
 public:
     virtual ~CPagedWriter() = default;
@@ -21,6 +30,22 @@ public:
     virtual void Start(const PObj::CUnicodeString& path) = 0;
     // The next page; the image is null when it is not needed.
     virtual void AddPage(const CExportPage& page, const CPixels* image) = 0;
+    // Makes what the page needs of its pixels (the image null when it is not needed). It reads
+    // only the writer's settings and the page, so several pages may be prepared at once on other
+    // threads while the writer adds earlier ones. Null when the writer does everything in AddPage.
+    virtual std::unique_ptr<CPreparedPage> Prepare(const CExportPage& page, const CPixels* image) const
+    {
+        (void)page;
+        (void)image;
+        return nullptr;
+    }
+    // The next page with what Prepare made of it (null: as AddPage). The writer is done with the
+    // prepared page when this returns.
+    virtual void AddPrepared(const CExportPage& page, const CPixels* image, CPreparedPage* prepared)
+    {
+        (void)prepared;
+        AddPage(page, image);
+    }
     // Completes the file.
     virtual void Finish() = 0;
 };

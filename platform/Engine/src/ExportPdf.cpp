@@ -152,6 +152,29 @@ struct CLaidArea {
 
 const double UnitSize = 100;
 
+// The writer's font in its four looks, looked up once (cairo's own faces, as selecting them by name
+// gives).
+class CFaces {
+public:
+    CFaces()
+    {
+        for (int i = 0; i < 4; i++)
+            faces[i] = cairo_toy_font_face_create(FontFamily, (i & 2) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                                  (i & 1) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    }
+    ~CFaces()
+    {
+        for (cairo_font_face_t* face : faces)
+            cairo_font_face_destroy(face);
+    }
+    CFaces(const CFaces&) = delete;
+    CFaces& operator=(const CFaces&) = delete;
+    void Select(cairo_t* cr, bool bold, bool italic) const { cairo_set_font_face(cr, faces[(bold ? 1 : 0) | (italic ? 2 : 0)]); }
+
+private:
+    cairo_font_face_t* faces[4];
+};
+
 // Measures text in the writer's font with unhinted metrics, so that widths scale with the size.
 class CMeasure {
 public:
@@ -178,14 +201,14 @@ public:
     {
         if (utf8.empty())
             return 0;
-        cairo_select_font_face(cr, FontFamily, italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        faces.Select(cr, bold, italic);
         cairo_text_extents_t extents;
         cairo_text_extents(cr, utf8.c_str(), &extents);
         return extents.x_advance;
     }
 
 private:
+    CFaces faces;
     cairo_surface_t* surface;
     cairo_t* cr;
 };
@@ -351,10 +374,20 @@ std::vector<CLaidArea> LayOutPage(const CExportPage& page, CMeasure& measure)
 
 // A cairo image of the pixels (opaque RGB; cairo writes grey and black-and-white images with fewer
 // bits itself). With a JPEG quality above 0, grey and colour pixels go into the document as JPEG.
+// The pixels may be shared with the page model and with other threads: Leptonica's reference count
+// is not atomic, so they are only read here (never cloned); what the encoder needs is a copy.
 cairo_surface_t* SurfaceOf(Pix* pix, int jpegQuality)
 {
-    Pix* colour = pixGetDepth(pix) == 32 ? pixClone(pix) : pixConvertTo32(pix);
-    if (!colour) {
+    const bool jpeg = jpegQuality > 0 && pixGetDepth(pix) > 1;
+    // The copy is the one the JPEG encoder gets (it takes its own reference).
+    Pix* copy = pixGetDepth(pix) == 32 || jpeg
+                    ? (pixGetColormap(pix) ? pixRemoveColormap(pix, REMOVE_CMAP_BASED_ON_SRC) : pixCopy(nullptr, pix))
+                    : nullptr;
+    Pix* colour = copy && pixGetDepth(copy) == 32 ? copy : pixConvertTo32(pix);
+    if (!colour || ((pixGetDepth(pix) == 32 || jpeg) && !copy)) {
+        if (colour != copy)
+            pixDestroy(&colour);
+        pixDestroy(&copy);
         POBJ_INTERNAL_ERROR();  // the engine's pixels always convert
         return nullptr;
     }
@@ -362,7 +395,9 @@ cairo_surface_t* SurfaceOf(Pix* pix, int jpegQuality)
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
-        pixDestroy(&colour);
+        if (colour != copy)
+            pixDestroy(&colour);
+        pixDestroy(&copy);
         PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, L"out of memory");
     }
     cairo_surface_flush(surface);
@@ -377,19 +412,37 @@ cairo_surface_t* SurfaceOf(Pix* pix, int jpegQuality)
             row[x] = in[x] >> 8;  // Leptonica's 0xRRGGBBAA to cairo's 0x00RRGGBB
     }
     cairo_surface_mark_dirty(surface);
-    pixDestroy(&colour);
-    if (jpegQuality > 0 && pixGetDepth(pix) > 1) {
-        Pix* source8or32 = pixGetColormap(pix) ? pixRemoveColormap(pix, REMOVE_CMAP_BASED_ON_SRC) : pixClone(pix);
-        l_uint8* jpeg = nullptr;
+    if (colour != copy)
+        pixDestroy(&colour);
+    if (jpeg) {
+        l_uint8* encoded = nullptr;
         size_t size = 0;
-        if (source8or32 && pixWriteMemJpeg(&jpeg, &size, source8or32, jpegQuality, 0) == 0 && jpeg)
-            cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, jpeg, size, lept_free, jpeg);
-        else if (jpeg)
-            lept_free(jpeg);
-        pixDestroy(&source8or32);
+        if (pixWriteMemJpeg(&encoded, &size, copy, jpegQuality, 0) == 0 && encoded)
+            cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, encoded, size, lept_free, encoded);
+        else if (encoded)
+            lept_free(encoded);
     }
+    pixDestroy(&copy);
     return surface;
 }
+
+// Cairo images made ahead of a page's turn; they go after the page is shown, so that cairo need
+// not copy them first.
+struct CPdfPrepared : CPreparedPage {
+    CPdfPrepared() = default;
+    CPdfPrepared(const CPdfPrepared&) = delete;
+    CPdfPrepared& operator=(const CPdfPrepared&) = delete;
+    ~CPdfPrepared() override
+    {
+        if (Image)
+            cairo_surface_destroy(Image);
+        for (cairo_surface_t* picture : Pictures)
+            if (picture)
+                cairo_surface_destroy(picture);
+    }
+    cairo_surface_t* Image = nullptr;      // the page image, when the mode shows it
+    std::vector<cairo_surface_t*> Pictures;  // a block each: null for other blocks
+};
 
 // --- the writer -------------------------------------------------------------------------------
 
@@ -637,8 +690,35 @@ public:
     bool NeedsImage() const override { return settings.Mode != Engine::PEM_TextAndPictures; }
     bool NeedsPictures() const override { return settings.Mode == Engine::PEM_TextAndPictures && settings.KeepPictures; }
 
-    void AddPage(const CExportPage& page, const CPixels* image) override
+    void AddPage(const CExportPage& page, const CPixels* image) override { AddPrepared(page, image, nullptr); }
+
+    // The page image and the pictures as cairo images: they are what takes the time of a page
+    // (decoding, converting, JPEG encoding), so they are made here, on any thread.
+    std::unique_ptr<CPreparedPage> Prepare(const CExportPage& page, const CPixels* image) const override
     {
+        auto prepared = std::make_unique<CPdfPrepared>();
+        if (settings.Mode == Engine::PEM_TextAndPictures) {
+            prepared->Pictures.reserve(page.Blocks.size());
+            for (const CExportBlock& block : page.Blocks)
+                prepared->Pictures.push_back(pictureOf(page, block));
+        } else if (image && image->Get()) {
+            prepared->Image = SurfaceOf(image->Get(), settings.ImageJpegQuality);
+        }
+        return prepared;
+    }
+
+    void AddPrepared(const CExportPage& page, const CPixels* image, CPreparedPage* given) override
+    {
+        std::unique_ptr<CPreparedPage> own;
+        if (!given) {
+            own = Prepare(page, image);
+            given = own.get();
+        }
+        auto* prepared = dynamic_cast<CPdfPrepared*>(given);
+        if (!prepared) {
+            POBJ_INTERNAL_ERROR();  // prepared by another writer
+            return;
+        }
         const double dpi = page.Resolution > 0 ? page.Resolution : 300;
         const double width = std::max(1, page.Width), height = std::max(1, page.Height);
         cairo_pdf_surface_set_size(surface, width * 72 / dpi, height * 72 / dpi);
@@ -649,12 +729,12 @@ public:
             areas = LayOutPage(page, measure);
         switch (settings.Mode) {
         case Engine::PEM_TextAndPictures:
-            drawPictures(page);
+            drawPictures(page, *prepared);
             drawRules(page);
             drawText(areas);
             break;
         case Engine::PEM_TextOverImage:
-            drawImage(page, image);
+            drawImage(page, *prepared);
             for (const CLaidArea& area : areas)
                 if (!area.Lines.empty())
                     fill(area.IsCell ? inset(area) : area.Box, area.Background);
@@ -662,10 +742,10 @@ public:
             break;
         case Engine::PEM_TextUnderImage:
             drawText(areas, true);
-            drawImage(page, image);
+            drawImage(page, *prepared);
             break;
         default:
-            drawImage(page, image);
+            drawImage(page, *prepared);
             break;
         }
         cairo_restore(cr);
@@ -751,13 +831,10 @@ private:
     // PDF/A forbids image interpolation.
     cairo_filter_t filter() const { return settings.PdfA ? CAIRO_FILTER_FAST : CAIRO_FILTER_GOOD; }
 
-    void drawImage(const CExportPage& page, const CPixels* image)
+    void drawImage(const CExportPage& page, const CPdfPrepared& prepared)
     {
-        if (!image || !image->Get())
-            return;
-        cairo_surface_t* picture = SurfaceOf(image->Get(), settings.ImageJpegQuality);
-        placeSurface(picture, PObj::CRect(0, 0, page.Width, page.Height));
-        cairo_surface_destroy(picture);
+        if (prepared.Image)
+            placeSurface(prepared.Image, PObj::CRect(0, 0, page.Width, page.Height));
     }
 
     // The surface scaled into the box.
@@ -775,30 +852,40 @@ private:
         cairo_restore(cr);
     }
 
-    // Picture blocks at the picture options' resolution (when lower than the page's) and quality
-    // (JPEG when given).
-    void drawPictures(const CExportPage& page)
+    // A picture block at the picture options' resolution (when lower than the page's) and quality
+    // (JPEG when given); null for other blocks and for a picture that does not decode.
+    cairo_surface_t* pictureOf(const CExportPage& page, const CExportBlock& block) const
     {
-        for (const CExportBlock& block : page.Blocks) {
-            if (block.Kind != CExportBlock::K_Picture || block.Png.empty())
-                continue;
-            Pix* pix = pixReadMem(block.Png.data(), block.Png.size());
-            if (!pix)
-                continue;
-            const int dpi = settings.Pictures.Resolution;
-            if (dpi > 0 && dpi < page.Resolution) {
-                const float factor = static_cast<float>(dpi) / static_cast<float>(page.Resolution);
-                if (Pix* scaled = pixScale(pix, factor, factor)) {
-                    pixDestroy(&pix);
-                    pix = scaled;
-                }
+        if (block.Kind != CExportBlock::K_Picture || block.Png.empty())
+            return nullptr;
+        Pix* pix = pixReadMem(block.Png.data(), block.Png.size());
+        if (!pix)
+            return nullptr;
+        const int dpi = settings.Pictures.Resolution;
+        if (dpi > 0 && dpi < page.Resolution) {
+            const float factor = static_cast<float>(dpi) / static_cast<float>(page.Resolution);
+            if (Pix* scaled = pixScale(pix, factor, factor)) {
+                pixDestroy(&pix);
+                pix = scaled;
             }
-            const int quality = settings.Pictures.Quality > 0 ? std::min(100, settings.Pictures.Quality) : 0;
-            cairo_surface_t* picture = SurfaceOf(pix, quality);
-            pixDestroy(&pix);
-            placeSurface(picture, block.Box);
-            cairo_surface_destroy(picture);
         }
+        const int quality = settings.Pictures.Quality > 0 ? std::min(100, settings.Pictures.Quality) : 0;
+        cairo_surface_t* picture = nullptr;
+        try {
+            picture = SurfaceOf(pix, quality);
+        } catch (PObj::CException*) {
+            pixDestroy(&pix);
+            throw;
+        }
+        pixDestroy(&pix);
+        return picture;
+    }
+
+    void drawPictures(const CExportPage& page, const CPdfPrepared& prepared)
+    {
+        for (size_t i = 0; i < page.Blocks.size() && i < prepared.Pictures.size(); i++)
+            if (prepared.Pictures[i])
+                placeSurface(prepared.Pictures[i], page.Blocks[i].Box);
     }
 
     void drawRules(const CExportPage& page)
@@ -853,8 +940,7 @@ private:
         cairo_save(cr);
         cairo_move_to(cr, word.Box.left, word.Box.bottom - 0.2 * size);
         for (const CPiece& piece : word.Pieces) {
-            cairo_select_font_face(cr, FontFamily, piece.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                                   piece.Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+            faces.Select(cr, piece.Bold, piece.Italic);
             cairo_set_font_size(cr, size);
             cairo_show_text(cr, piece.Utf8.c_str());
         }
@@ -880,9 +966,7 @@ private:
                 for (const CLaidWord& word : line.Words) {
                     cairo_move_to(cr, area.Box.left + area.Inset + word.X, baseline);
                     for (const CPiece& piece : word.Pieces) {
-                        cairo_select_font_face(cr, FontFamily,
-                                               piece.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                                               piece.Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+                        faces.Select(cr, piece.Bold, piece.Italic);
                         cairo_set_font_size(cr, area.Size);
                         cairo_show_text(cr, piece.Utf8.c_str());
                     }
@@ -893,6 +977,7 @@ private:
     }
 
     CPdfSettings settings;
+    CFaces faces;
     CMeasure measure;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;

@@ -4,10 +4,13 @@
 #include "ImageLib.h"
 #include "ImageOperations.h"
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <leptonica/allheaders.h>
+#include <png.h>
 
 #include "PObj/Archive.h"
 #include "PObj/FileShare.h"
@@ -141,6 +144,107 @@ CBytes EncodePng(const CPixels& pixels)
     CBytes bytes(data, data + size);
     lept_free(data);
     return bytes;
+}
+
+namespace {
+
+// The bytes libpng reads, from the start; reading past their end is an error.
+struct CPngSource {
+    const CBytes* bytes;
+    size_t at;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, size_t length)
+{
+    auto* source = static_cast<CPngSource*>(png_get_io_ptr(png));
+    if (length > source->bytes->size() - source->at)
+        png_error(png, "read past the end");
+    std::memcpy(out, source->bytes->data() + source->at, length);
+    source->at += length;
+}
+
+// libpng's complaints end the reading quietly: the caller decodes the file again to report it.
+[[noreturn]] void PngFailed(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+void PngWarned(png_structp, png_const_charp) {}
+
+// The chunks up to the image data; false when libpng refuses them. (No object with a destructor
+// lives in the frames a libpng error jumps over.)
+bool ReadPngInfo(png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    return true;
+}
+
+// Every row of every pass into the one buffer, then the chunks after the image data, as the
+// decoder's png_read_png reads them; false when libpng refuses any.
+bool ReadPngRows(png_structp png, png_infop info, unsigned char* row, size_t rowSize)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) > rowSize)
+        return false;
+    const png_uint_32 height = png_get_image_height(png, info);
+    for (int pass = 0; pass < passes; pass++)
+        for (png_uint_32 y = 0; y < height; y++)
+            png_read_row(png, row, nullptr);
+    png_read_end(png, info);
+    return true;
+}
+
+// Pixels per metre as the decoder turns them into dots per inch.
+int DotsPerInch(png_uint_32 perMetre)
+{
+    return static_cast<int>(static_cast<float>(perMetre) / 39.37 + 0.5);
+}
+
+}  // namespace
+
+bool ReadPlainPng(const CBytes& bytes, CPlainPng& facts)
+{
+    l_int32 format = IFF_UNKNOWN;
+    if (bytes.size() < 12 || findFileFormatBuffer(bytes.data(), &format) != 0 || format != IFF_PNG)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    CPngSource source{&bytes, 0};
+    png_set_read_fn(png, &source, ReadPngBytes);
+    bool plain = ReadPngInfo(png, info);
+    const int type = plain ? png_get_color_type(png, info) : -1;
+    const int depth = plain ? png_get_bit_depth(png, info) : 0;
+    const int64_t width = plain ? png_get_image_width(png, info) : 0;
+    const int64_t height = plain ? png_get_image_height(png, info) : 0;
+    plain = plain && IsImageSizeAllowed(width, height) && !png_get_valid(png, info, PNG_INFO_tRNS) &&
+            ((type == PNG_COLOR_TYPE_GRAY && (depth == 8 || depth == 1)) ||
+             (type == PNG_COLOR_TYPE_RGB && depth == 8));
+    if (plain) {
+        std::vector<unsigned char> row(static_cast<size_t>(width) * 3 + 1);
+        plain = ReadPngRows(png, info, row.data(), row.size());
+    }
+    if (plain) {
+        // The decoded image's resolution as the decoder reads it (pHYs in metres, none otherwise):
+        // 300 dpi when there is none, kept when it is valid and the same both ways; anything else
+        // is resampled or replaced when decoded, so it is no plain file.
+        const int x = DotsPerInch(png_get_x_pixels_per_meter(png, info));
+        const int y = DotsPerInch(png_get_y_pixels_per_meter(png, info));
+        plain = x == y && x >= 0 && x <= 100000;
+        facts.Width = static_cast<int>(width);
+        facts.Height = static_cast<int>(height);
+        facts.Resolution = x == 0 ? 300 : x;
+        facts.Format = type == PNG_COLOR_TYPE_RGB ? Image::IIF_Color : depth == 8 ? Image::IIF_Gray : Image::IIF_BlackWhite;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return plain;
 }
 
 CPixelsPtr BlankPixels(int width, int height, Image::TImageInternalFormat format, int resolution)

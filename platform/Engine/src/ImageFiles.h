@@ -46,6 +46,20 @@ CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name);
 // PNG bytes of the pixels.
 CBytes EncodePng(const CPixels& pixels);
 
+// What a PNG file that decodes to a page image as it stands says of that image.
+struct CPlainPng {
+    int Width = 0, Height = 0;
+    int Resolution = 0;  // dots per inch, 300 where the file gives none
+    Image::TImageInternalFormat Format = Image::IIF_Color;
+};
+// Whether the bytes are a PNG file that decodes whole and needs no conversion to become a page's
+// pixels: 8-bit RGB, 8-bit grey or 1-bit grey, without palette or transparency, of equal horizontal
+// and vertical resolution within the valid range, or of none. Every chunk and row is read as the
+// decoder reads them (checksums, compressed data, filters), so a file that answers true decodes, to
+// pixels of the given facts; no pixels are made. False for any other file, damaged ones included:
+// the caller decodes those the usual way, which reports them.
+bool ReadPlainPng(const CBytes& bytes, CPlainPng& facts);
+
 // The bytes of an image file, decoded when their pixels are first asked for, by whichever thread
 // asks (the others wait for it). A failed decoding raises ERR_EN_BAD_IMAGE_FILE and is tried again
 // at the next request. Holds no model object, so workers may decode it.

@@ -1,6 +1,8 @@
 #include "ReadingLanguages.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "LanguageTable.h"
 #include "PageReader.h"
@@ -111,14 +113,26 @@ std::vector<std::string> InstalledReadingCodes()
 
 bool IsReadingLanguageInstalled(const PObj::CUnicodeString& internalName)
 {
+    // Asked for every language of the table whenever a language database is made: the answers are
+    // kept, since the installed data does not change while the process runs.
+    static std::mutex lock;
+    static std::map<std::string, bool> answers;
+    const std::string key = Utf8(internalName);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (auto found = answers.find(key); found != answers.end())
+            return found->second;
+    }
     const std::vector<std::string> codes = ReadingCodesOf(internalName);
-    if (codes.empty())
-        return false;
-    const std::vector<std::string> installed = InstalledReadingCodes();
-    for (const std::string& code : codes)
-        if (std::find(installed.begin(), installed.end(), code) == installed.end())
-            return false;
-    return true;
+    bool installed = !codes.empty();
+    if (installed) {
+        const std::vector<std::string> present = InstalledReadingCodes();
+        for (const std::string& code : codes)
+            installed = installed && std::find(present.begin(), present.end(), code) != present.end();
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    answers.emplace(key, installed);
+    return installed;
 }
 
 std::string ReadingLanguageText(const std::vector<PObj::CUnicodeString>& internalNames)

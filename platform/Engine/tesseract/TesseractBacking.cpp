@@ -1,6 +1,9 @@
 // Tesseract behind the backing interface.
 #include "TesseractBacking.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -326,17 +329,58 @@ IReader* CreateReader()
     return new CReader;
 }
 
+// The language codes of the data files in a folder and its subfolders ("eng", "script/Latin"),
+// sorted, as Tesseract lists them.
+void AddLanguagesOf(const std::filesystem::path& folder, const std::string& base, std::vector<std::string>& codes)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder / base, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory(error))
+            AddLanguagesOf(folder, base + name + "/", codes);
+        else if (name.size() > 12 && name.compare(name.size() - 12, 12, ".traineddata") == 0)
+            codes.push_back(base + name.substr(0, name.size() - 12));
+    }
+}
+
+// The folder Tesseract takes its language data from when it is given none: the one that
+// TESSDATA_PREFIX names when it exists, else the folder of the installed build. Empty when no
+// known folder holds language data.
+std::filesystem::path DefaultDataFolder()
+{
+    std::vector<std::filesystem::path> candidates;
+    if (const char* prefix = std::getenv("TESSDATA_PREFIX"); prefix && *prefix)
+        candidates.emplace_back(prefix);
+    for (const char* folder : {"/usr/share/tesseract-ocr/5/tessdata", "/usr/local/share/tessdata", "/usr/share/tessdata"})
+        candidates.emplace_back(folder);
+    for (const std::filesystem::path& folder : candidates) {
+        std::error_code error;
+        if (!std::filesystem::exists(folder, error))
+            continue;
+        // Tesseract takes the first existing one and looks no further.
+        return folder;
+    }
+    return std::filesystem::path();
+}
+
 void InstalledLanguages(std::vector<std::string>& codes)
 {
     static std::once_flag once;
     static std::vector<std::string> installed;
     std::call_once(once, [] {
-        tesseract::TessBaseAPI api;
-        // Any installed language gives the data folder; orientation data comes with every install.
-        if (api.Init(nullptr, "osd", tesseract::OEM_TESSERACT_ONLY) == 0 ||
-            api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0)
-            api.GetAvailableLanguagesAsVector(&installed);
-        api.End();
+        // Listing the data folder costs nothing; loading a language to have Tesseract name its
+        // folder costs a noticeable part of every start.
+        if (const std::filesystem::path folder = DefaultDataFolder(); !folder.empty())
+            AddLanguagesOf(folder, std::string(), installed);
+        if (installed.empty()) {
+            tesseract::TessBaseAPI api;
+            // Any installed language gives the data folder; orientation data comes with every install.
+            if (api.Init(nullptr, "osd", tesseract::OEM_TESSERACT_ONLY) == 0 ||
+                api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0)
+                api.GetAvailableLanguagesAsVector(&installed);
+            api.End();
+        }
+        std::sort(installed.begin(), installed.end());
     });
     codes = installed;
 }

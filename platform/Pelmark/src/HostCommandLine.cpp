@@ -59,6 +59,29 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
+// Why a file cannot be written where it is named (its folder missing or read-only, the name a
+// folder; with 'inPlace', a file that is there and read-only: it is rewritten, not replaced);
+// empty when it can. 'what' names the file in the reason ("output file").
+std::string WritableFileError(const std::string& path, const std::string& what, bool inPlace)
+{
+    const std::string folder = FolderOf(path);
+    const std::string kind = what.substr(0, what.find(' '));
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return "the " + kind + " folder \"" + folder + "\" does not exist";
+    struct statvfs volume;
+    const bool readOnly = ::statvfs(folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
+    if (readOnly || ::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "cannot write to the " + kind + " folder \"" + folder + "\"";
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return "the " + what + " \"" + path + "\" is a folder";
+        if (inPlace && ::access(path.c_str(), W_OK) != 0)
+            return "cannot write the " + what + " \"" + path + "\"";
+    }
+    return std::string();
+}
+
 std::string FormatList()
 {
     return ".doc .docx .rtf .odt .pdf .htm .html .txt .xls .xlsx .pptx .csv .fb2 .epub .djvu .xps";
@@ -155,10 +178,21 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
         }
         PObj::CUnicodeString tests, report;
         parser.GetTestExecuteParams(tests, report);
+        struct stat info;
+        if (::stat(Utf8(tests).c_str(), &info) != 0) {
+            result.Error = "the tests file \"" + Utf8(tests) + "\" does not exist";
+            return result;
+        }
         if (!IsRegularReadableFile(Utf8(tests))) {
             result.Error = "cannot read the tests file \"" + Utf8(tests) + "\"";
             return result;
         }
+        // The tests run before the report is first written: a report that cannot be written would
+        // fail the run only after the first test had done its work.
+        result.ReportFile = Utf8(report);
+        result.Error = WritableFileError(result.ReportFile, "report file", true);
+        if (!result.Error.empty())
+            return result;
         result.Kind = RK_SelfTest;
         return result;
     }
@@ -218,22 +252,9 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
     }
     if (parser.GetExportPagesType() == 0) {
         result.OutputFile = Utf8(parser.GetSaveFileName());
-        const std::string folder = FolderOf(result.OutputFile);
-        struct stat info;
-        if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            result.Error = "the output folder \"" + folder + "\" does not exist";
+        result.Error = WritableFileError(result.OutputFile, "output file", false);
+        if (!result.Error.empty())
             return result;
-        }
-        struct statvfs volume;
-        const bool readOnly = ::statvfs(folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
-        if (readOnly || ::access(folder.c_str(), W_OK | X_OK) != 0) {
-            result.Error = "cannot write to the output folder \"" + folder + "\"";
-            return result;
-        }
-        if (::stat(result.OutputFile.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            result.Error = "the output file \"" + result.OutputFile + "\" is a folder";
-            return result;
-        }
     }
     std::vector<PObj::CUnicodeString> languages;
     parser.GetRecognitionLanguages(languages);

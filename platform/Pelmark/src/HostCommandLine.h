@@ -37,6 +37,8 @@ struct CCheckResult {
     std::string Error;  // UTF-8, empty when the command line is fine
     // The output file of a processing run ("-out"), as typed; empty when none.
     std::string OutputFile;
+    // The report file of a self-test run, as typed; empty when none.
+    std::string ReportFile;
     // A link execution ("-lnk"): the core opens the file instead of starting.
     bool ShellExecute = false;
     bool Ok() const { return Error.empty(); }
@@ -45,7 +47,7 @@ struct CCheckResult {
 // Checks the arguments (the program first, as typed, before coding): unknown switches, a
 // processing command line the core would not accept, "-out" with an unknown extension or a folder
 // that cannot be written, image files that cannot be read, recognition languages the engine does
-// not know, a self-test run without its files.
+// not know, a self-test run without its tests file or with a report that cannot be written.
 CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments);
 
 // The switches the application knows (without the leading "-").

@@ -108,6 +108,27 @@ void RemoveTemporarySiblings(const std::string& output)
     ::closedir(dir);
 }
 
+// A reason as one line: line breaks become blanks, blanks at the ends go.
+std::string OneLine(std::string text)
+{
+    for (char& ch : text)
+        if (ch == '\n' || ch == '\r' || ch == '\t')
+            ch = ' ';
+    std::string line;
+    for (char ch : text)
+        if (ch != ' ' || (!line.empty() && line.back() != ' '))
+            line += ch;
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
+// The user default "stopAfterStart": the application's start is switched off.
+bool StartSwitchedOff()
+{
+    return NSUserDefaults::standardUserDefaults()->boolForKey(NSStr("stopAfterStart").get());
+}
+
 // Whether the core lets the application close now (no long operation, no document process): the
 // main frame's answer.
 bool CloseApplicationIfIdle()
@@ -191,8 +212,13 @@ public:
         kind = check.Kind;
         output = check.OutputFile;
         outputBefore = CFileState::Of(output);
+        report = check.ReportFile;
+        reportBefore = CFileState::Of(report);
         InstallSignalHandlers();
-        UseOwnTemporaryFolder();
+        // A start switched off in the user defaults touches no folder: the controller answers at once.
+        const bool switchedOff = StartSwitchedOff();
+        if (!switchedOff)
+            UseOwnTemporaryFolder();
 
         ui = NSMake<CTerminalUIController>();
         documentDelegate = NSMake<CTerminalDocumentDelegate>(ui.get());
@@ -217,19 +243,32 @@ public:
         try {
             started = controller.start(ui.get(), EncodeArguments(arguments), true, nullptr);
         } catch (PObj::CException* e) {
-            const std::string reason = Utf8(e->MessageText());
+            const std::string reason = OneLine(Utf8(e->MessageText()));
             e->Delete();
-            ui->printLine("the application did not start: " + reason);
+            // The core started and what it went on with failed: the tests or the job, not the start.
+            std::string what = "the application did not start";
+            if (controller.didInitInstance())
+                what = kind == RK_SelfTest ? "the self-test run failed" : kind == RK_Process ? "the job failed" : what;
+            ui->printLine(what + ": " + reason);
             stopQuietly();
             return ES_Failed;
         }
         if (!started) {
             if (controller.isRunning())
                 stopQuietly();
-            // Switched off in the user defaults, or a link opened instead of a start: done.
-            if (check.ShellExecute ||
-                NSUserDefaults::standardUserDefaults()->boolForKey(NSStr("stopAfterStart").get()))
+            // A link opened instead of a start: done.
+            if (check.ShellExecute && !switchedOff)
                 return ES_Done;
+            // Switched off in the user defaults: a plain start is done; a job asked for was not.
+            if (switchedOff || StartSwitchedOff()) {
+                const std::string reason = "the start is switched off by the user default \"stopAfterStart\"";
+                if (kind == RK_Plain) {
+                    ui->printLine(reason);
+                    return ES_Done;
+                }
+                ui->printLine("nothing was done: " + reason);
+                return ES_Failed;
+            }
             std::string reason = LastAlertText(alertsBefore);
             ui->printLine("the application did not start" + (reason.empty() ? std::string() : ": " + reason));
             return ES_Failed;
@@ -241,7 +280,7 @@ public:
             status = runProcess(alertsBefore);
             break;
         case RK_SelfTest:
-            status = finishSelfTest();
+            status = finishSelfTest(alertsBefore);
             break;
         case RK_Plain:
             status = runUntilStopped();
@@ -281,14 +320,20 @@ private:
         return ES_Failed;
     }
 
-    int finishSelfTest()
+    // The tests ran inside the start; the run ends when the core is idle. Failed tests are results
+    // in the report; the run failed only when the report was not written.
+    int finishSelfTest(size_t alertsBefore)
     {
         while (stopSignal.load() == 0 && !CloseApplicationIfIdle())
             pass(0.05);
         if (const int signalNumber = stopSignal.load())
             return interrupted(signalNumber);
         stopQuietly();
-        return ES_Done;
+        if (CFileState::Of(report).WrittenSince(reportBefore))
+            return ES_Done;
+        const std::string reason = OneLine(LastAlertText(alertsBefore));
+        ui->printLine("the report \"" + report + "\" was not written" + (reason.empty() ? std::string() : ": " + reason));
+        return ES_Failed;
     }
 
     int runUntilStopped()
@@ -338,6 +383,8 @@ private:
     TRunKind kind = RK_Plain;
     std::string output;
     CFileState outputBefore;
+    std::string report;
+    CFileState reportBefore;
     // One pass of the main loop, then the document object's delegate attached and its messages
     // printed.
     void pass(double seconds)

@@ -3,9 +3,10 @@
 // run: when a processing command line or a self-test is done, when the core is asked to close the
 // application, or on SIGINT/SIGTERM.
 //
-// Exit status: 0 when the job was done (every requested output file written); 1 when the core did
-// not start or the job failed; 2 for a command line that cannot run; 128 + the signal when stopped
-// by SIGINT or SIGTERM.
+// Exit status: 0 when the job was done (every requested output file written, the report of a
+// self-test run written); 1 when the core did not start, the job failed, or the start was switched
+// off ("stopAfterStart") for a job; 2 for a command line that cannot run; 128 + the signal when
+// stopped by SIGINT or SIGTERM.
 #pragma once
 
 #include <string>

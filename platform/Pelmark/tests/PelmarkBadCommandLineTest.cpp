@@ -18,26 +18,6 @@ struct CBadCase {
     const char* reasonPart;
 };
 
-// The lines of standard error without the system log's lines ("<date> <time> <program>[<pid>:<tid>] ..."),
-// which go to standard error on this platform.
-std::vector<std::string> HostLines(const std::string& errors)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < errors.size()) {
-        size_t end = errors.find('\n', start);
-        if (end == std::string::npos)
-            end = errors.size();
-        std::string line = errors.substr(start, end - start);
-        const bool systemLog = line.size() > 24 && line[4] == '-' && line[7] == '-' && line[13] == ':' &&
-                               line.find("] ") != std::string::npos && line.find('[') < line.find("] ");
-        if (!systemLog)
-            lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::vector<std::string> Expand(const std::vector<std::string>& arguments, const std::string& in, const std::string& out)
 {
     std::vector<std::string> result;
@@ -90,7 +70,7 @@ TEST(PelmarkBadCommandLine, EachEndsWithOneClearLineAndNoOutput)
         std::string reason = Expand({c.reasonPart}, in, out)[0];
         EXPECT_NE(std::string::npos, result.Errors.find("Pelmark: ")) << c.name;
         EXPECT_NE(std::string::npos, result.Errors.find(reason)) << c.name << "\n" << result.Errors;
-        EXPECT_EQ(1u, HostLines(result.Errors).size()) << c.name << "\n" << result.Errors;
+        EXPECT_EQ(1u, PelmarkTesting::HostLines(result.Errors).size()) << c.name << "\n" << result.Errors;
         EXPECT_TRUE(PelmarkTesting::FilesIn(out).empty()) << c.name;
         EXPECT_TRUE(PelmarkTesting::FilesIn(locked).empty()) << c.name;
     }

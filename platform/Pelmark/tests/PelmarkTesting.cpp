@@ -178,6 +178,24 @@ std::vector<std::string> WriteTextPage(const std::string& path, unsigned seed)
     return words;
 }
 
+std::vector<std::string> HostLines(const std::string& errors)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < errors.size()) {
+        size_t end = errors.find('\n', start);
+        if (end == std::string::npos)
+            end = errors.size();
+        std::string line = errors.substr(start, end - start);
+        const bool systemLog = line.size() > 24 && line[4] == '-' && line[7] == '-' && line[13] == ':' &&
+                               line.find("] ") != std::string::npos && line.find('[') < line.find("] ");
+        if (!systemLog)
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 std::vector<std::string> FilesIn(const std::string& folder)
 {
     std::vector<std::string> names;

@@ -59,6 +59,10 @@ CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::stri
 // words in reading order.
 std::vector<std::string> WriteTextPage(const std::string& path, unsigned seed);
 
+// The lines of standard error without the system log's lines ("<date> <time> <program>[<pid>:<tid>] ..."),
+// which go to standard error on this platform.
+std::vector<std::string> HostLines(const std::string& errors);
+
 // The files of a folder (names only).
 std::vector<std::string> FilesIn(const std::string& folder);
 

@@ -204,6 +204,8 @@ void CShellSettings::detach()
 
 void CShellSettings::Load()
 {
+    // Settings made or brought up to date while loading reach the file in one write.
+    CDeferredDefaultsWrite oneWrite;
     load();
     loadActiveSourceName();
     loadObjects();

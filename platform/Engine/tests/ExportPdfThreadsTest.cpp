@@ -1,0 +1,251 @@
+// The PDF export prepares page images a few pages ahead on the export's threads; the deterministic
+// session mode keeps it on one thread. Both give the same document (byte for byte; PDF/A, whose
+// identifier qpdf makes anew, the same text, images and page boxes), the same callbacks in the same
+// order, no file after a cancel in the middle, and the same error at the page whose image is broken.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EngineTesting.h"
+#include "ExportFixture.h"
+#include "PObj/FileSystem.h"
+#include "PObj/Ptr.h"
+#include "PObj/TempFile.h"
+#include "Toolset/Tools/TempFolder.h"
+
+namespace ExportPdfThreadsTesting {
+namespace {
+
+using EngineTesting::CExportFixture;
+
+// The export on one thread (the deterministic session mode) or on its threads, for the life of the
+// object.
+class CExportThreads {
+public:
+    explicit CExportThreads(bool oneThread)
+        : session(PObj::CreateObject<IUserSession>(L"Engine.UserSession")), modes(session->GetModes())
+    {
+        session->SetModes(oneThread ? modes | Engine::SM_Deterministic : modes & ~Engine::SM_Deterministic);
+    }
+    ~CExportThreads() { session->SetModes(modes); }
+    CExportThreads(const CExportThreads&) = delete;
+    CExportThreads& operator=(const CExportThreads&) = delete;
+
+private:
+    PObj::CPtr<IUserSession> session;
+    uint32_t modes;
+};
+
+// Records every call in order; cancels at the cancelAt-th question (0: never).
+class CRecordingCallback : public IProcessingCallback {
+public:
+    void PumpMessages() override { calls.push_back("pump"); }
+    bool IsCancelled() override
+    {
+        const bool cancel = cancelAt > 0 && ++asked >= cancelAt;
+        calls.push_back(cancel ? "cancelled" : "asked");
+        return cancel;
+    }
+    void ReportPercentage(int percent) override { calls.push_back("percent " + std::to_string(percent)); }
+    void NotifyProcessingMessage(const PObj::CUnicodeString& text, Engine::TWarningSeverity severity) override
+    {
+        calls.push_back("message " + std::to_string(static_cast<int>(severity)) + " " + EngineTesting::Utf8Of(text));
+    }
+    void NotifyProcessingStart() override { calls.push_back("start"); }
+    void NotifyProcessingEnd() override { calls.push_back("end"); }
+
+    int cancelAt = 0, asked = 0;
+    std::vector<std::string> calls;
+};
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ExportPdfThreads : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        scratch = new CTempFolder(PObj::TempFile::GetTemporaryDir());
+        fixture = new CExportFixture(scratch->GetName());
+    }
+    static void TearDownTestSuite()
+    {
+        delete fixture;
+        fixture = nullptr;
+        delete scratch;
+        scratch = nullptr;
+    }
+    void SetUp() override
+    {
+        out = std::make_unique<CTempFolder>(PObj::TempFile::GetTemporaryDir());
+        options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
+        PObj::CopyObject(fixture->Batch()->GetOptions(), options.Ptr());  // its date keeps the bytes still
+    }
+    void TearDown() override
+    {
+        if (batch) {
+            pages.DeleteAll();
+            batch->Close();
+        }
+    }
+
+    std::string Folder() const { return EngineTesting::Utf8Of(out->GetName()); }
+    std::string Path(const std::string& name) const { return Folder() + "/" + name; }
+    IPDFExportOptions* Pdf() const { return options->ExportOptions()->PDFExportOptions(); }
+
+    // A folder batch of the fixture's three images, count times over, read by the test reader.
+    void MakeBatch(int count)
+    {
+        PObj::CArray<PObj::CUnicodeString> paths;
+        for (int i = 0; i < count; i++)
+            for (int page = 1; page <= 3; page++)
+                paths.Add(PObj::CUnicodeString(fixture->ImagePath(page).c_str()));
+        batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+        batch->Create(PObj::CUnicodeString(Path("batch").c_str()));
+        batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, pages);
+        ASSERT_EQ(3 * count, pages.Size());
+        PObj::CPtr<IBatchOperation> reading = batch->GetProcessor()->CreateRecognitionOperation(0);
+        reading->SetPages(pages);
+        IBatchProcessor::ExecuteBatchOperationInproc(reading, nullptr, nullptr);
+        batch->GetProcessor()->SynthesizeDocument(pages, nullptr);
+        batch->GetPages()->Commit();
+    }
+
+    uint32_t Export(Engine::TBatchExportFormat format, const std::string& target, bool oneThread,
+                    IProcessingCallback* callback = nullptr)
+    {
+        CExportThreads threads(oneThread);
+        return batch->GetExporter()->Export(format, Engine::FEM_SingleFile, pages, PObj::CUnicodeString(target.c_str()),
+                                            callback, options.Ptr());
+    }
+
+    std::string Tool(const std::vector<std::string>& arguments)
+    {
+        const std::string output = Path("tool-output.txt");
+        EXPECT_EQ(0, EngineTesting::RunTool(arguments, output)) << arguments.front();
+        const std::string text = Bytes(output);
+        std::filesystem::remove(output);
+        return text;
+    }
+    // The text, the list of images and the page boxes of every page.
+    std::string Readout(const std::string& pdf, int count)
+    {
+        std::string boxes;
+        std::istringstream info(Tool({"pdfinfo", "-box", "-f", "1", "-l", std::to_string(count), pdf}));
+        for (std::string line; std::getline(info, line);)
+            if (line.rfind("Page", 0) == 0)
+                boxes += line + "\n";
+        return Tool({"pdftotext", "-q", pdf, "-"}) + "\n--\n" + Tool({"pdfimages", "-list", pdf}) + "\n--\n" + boxes;
+    }
+
+    static CTempFolder* scratch;
+    static CExportFixture* fixture;
+    std::unique_ptr<CTempFolder> out;
+    PObj::CPtr<IBatchOptions> options;
+    PObj::CPtr<IBatch> batch;
+    CBatchPagesArray pages;
+};
+
+CTempFolder* ExportPdfThreads::scratch = nullptr;
+CExportFixture* ExportPdfThreads::fixture = nullptr;
+
+TEST_F(ExportPdfThreads, EveryModeWritesTheDocumentOfOneThread)
+{
+    MakeBatch(3);  // more pages than the export's threads hold at once
+    struct {
+        const char* name;
+        Engine::TBatchExportFormat format;
+        int mode, quality;
+        bool keepPictures;
+        Engine::CExportFormatPictureOptions pictures;
+    } cases[] = {
+        {"pictures, scaled, JPEG", Engine::BEF_PDF, Engine::PEM_TextAndPictures, 0, true, {-1, 100, 60, true}},
+        {"pictures, lossless", Engine::BEF_PDF, Engine::PEM_TextAndPictures, 0, true, {}},
+        {"text over the image, JPEG 50", Engine::BEF_PDF, Engine::PEM_TextOverImage, 1, false, {}},
+        {"text under the image, JPEG 80", Engine::BEF_PDF, Engine::PEM_TextUnderImage, 2, false, {}},
+        {"the image only, lossless", Engine::BEF_PDF, Engine::PEM_ImageOnly, 0, false, {}},
+        {"PDF/A, text under the image", Engine::BEF_PDFA, Engine::PEM_TextUnderImage, 2, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IPDFExportOptions* pdf = c.format == Engine::BEF_PDFA ? options->ExportOptions()->PDFAExportOptions() : Pdf();
+        pdf->SetMode(c.mode);
+        pdf->SetQuality(c.quality);
+        pdf->SetOutline(1);
+        pdf->SetAttribute(0x800, c.keepPictures);
+        pdf->SetPictureOptions(c.pictures);
+        const std::string one = Path("one.pdf"), threads = Path("threads.pdf");
+        CRecordingCallback oneCalls, threadsCalls;
+        ASSERT_EQ(0u, Export(c.format, one, true, &oneCalls));
+        ASSERT_EQ(0u, Export(c.format, threads, false, &threadsCalls));
+        EXPECT_EQ(oneCalls.calls, threadsCalls.calls);
+        EXPECT_GT(std::filesystem::file_size(one), 1000u);
+        if (c.format == Engine::BEF_PDF) {
+            EXPECT_TRUE(Bytes(one) == Bytes(threads)) << "the documents differ";
+        }
+        const std::string readout = Readout(threads, pages.Size());
+        EXPECT_EQ(Readout(one, pages.Size()), readout);
+        EXPECT_NE(std::string::npos, readout.find("Page    9 size")) << readout;
+    }
+}
+
+TEST_F(ExportPdfThreads, ACancelInTheMiddleLeavesNoFileAndAsksAsOneThreadDoes)
+{
+    MakeBatch(3);
+    for (int cancelAt : {2, 5, 9}) {
+        SCOPED_TRACE(cancelAt);
+        CRecordingCallback one, threads;
+        one.cancelAt = threads.cancelAt = cancelAt;
+        const uint32_t cancelled = Engine::PPR_CancelledByUser | Engine::PPR_NotAllPagesProcessed;
+        EXPECT_EQ(cancelled, Export(Engine::BEF_PDF, Path("cancelled.pdf"), true, &one));
+        EXPECT_EQ(cancelled, Export(Engine::BEF_PDF, Path("cancelled.pdf"), false, &threads));
+        EXPECT_EQ(one.calls, threads.calls);
+        EXPECT_EQ("cancelled", threads.calls[threads.calls.size() - 2]);
+        for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+            EXPECT_EQ("batch", entry.path().filename().string());  // nothing of the export
+    }
+}
+
+TEST_F(ExportPdfThreads, APageWhoseImageIsBrokenEndsTheExportWithItsErrorAsOnOneThread)
+{
+    MakeBatch(2);
+    // The fourth page's image file keeps its header (its size still reads) but loses its pixels.
+    const std::string engine = Bytes(Path("batch/engine.xml"));
+    std::vector<std::string> ids;
+    const std::regex page("<page id=\"([^\"]+)\"");
+    for (auto it = std::sregex_iterator(engine.begin(), engine.end(), page); it != std::sregex_iterator(); ++it)
+        ids.push_back((*it)[1]);
+    ASSERT_EQ(6u, ids.size()) << engine;
+    const std::string file = Path("batch/pages/" + ids[3] + ".png");
+    const std::string image = Bytes(file);
+    ASSERT_GT(image.size(), 200u);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << image.substr(0, 120) << std::string(80, '\x5A');
+
+    Pdf()->SetMode(Engine::PEM_TextUnderImage);
+    CRecordingCallback one, threads;
+    EXPECT_EQ(static_cast<uint32_t>(Engine::PPR_NotAllPagesProcessed), Export(Engine::BEF_PDF, Path("broken.pdf"), true, &one));
+    EXPECT_EQ(static_cast<uint32_t>(Engine::PPR_NotAllPagesProcessed),
+              Export(Engine::BEF_PDF, Path("broken.pdf"), false, &threads));
+    EXPECT_EQ(one.calls, threads.calls);
+    // Three pages went, the fourth was asked for, then its error came.
+    ASSERT_GE(threads.calls.size(), 4u);
+    EXPECT_EQ("percent 50", threads.calls[threads.calls.size() - 3]);
+    const std::string message = threads.calls[threads.calls.size() - 2];
+    EXPECT_EQ(0u, message.rfind("message ", 0)) << message;
+    EXPECT_NE(std::string::npos, message.find("broken.pdf")) << message;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+        EXPECT_EQ("batch", entry.path().filename().string());  // nothing of the export
+}
+
+}  // namespace
+}  // namespace ExportPdfThreadsTesting
