@@ -217,6 +217,10 @@ void COperation::dispatch()
             if (inParallel && !deterministic)
                 threads = std::max(1, PObj::CreateObject<IBackgroundProcessesManager>(L"Engine.BackgroundProcessesManager")
                                           ->GetProcessesCount());
+            // The workers that get a page now load their readers meanwhile.
+            if (ReadsPages() && PageImageReaderInUse())
+                WarmUpReaders(languages, std::min(threads, static_cast<int>(order.size())),
+                              (preprocessAttributes & Engine::IPA_DetectOrientation) != 0);
             pool.Start(threads, [this](int index) { workerLoop(index); });
         }
         workReady.notify_one();

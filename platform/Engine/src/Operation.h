@@ -83,6 +83,9 @@ protected:
     virtual void Apply(CPageJob& job) = 0;
     // Result bits of the kind, fixed before the end is told.
     virtual uint32_t FinalResult() const { return 0; }
+    // Whether the kind's workers read pages with the page-image reader: their readers then load
+    // while the workers take their first pages' images.
+    virtual bool ReadsPages() const { return false; }
     // Pages this operation made (split parts), in the processed pages too.
     void AddProducedPage(const PObj::CPtr<IBatchPage>& page) { produced.push_back(page); }
     // A page message (and a processing message when the severity is an error).

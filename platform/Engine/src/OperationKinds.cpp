@@ -131,6 +131,7 @@ protected:
             job.AnalysisAreas = AnalysisAreasOf(page);
         return true;
     }
+    bool ReadsPages() const override { return true; }
     void Work(CPageJob& job, IPageReader& reader) override
     {
         job.ReaderName = reader.Name();
@@ -221,6 +222,7 @@ protected:
         job.AnalysisAreas = AnalysisAreasOf(job.Page);
         return true;
     }
+    bool ReadsPages() const override { return true; }
     void Work(CPageJob& job, IPageReader& reader) override { FindInAreas(job, reader); }
     void Apply(CPageJob& job) override
     {

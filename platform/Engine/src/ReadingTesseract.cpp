@@ -57,6 +57,10 @@ struct CReaderPool {
     std::vector<std::thread> threads;
     // The process is ending: warm-ups start nothing more.
     bool exiting = false;
+    // The join is registered with exit, and a warm-up has found its languages (after that, a
+    // starter's steps make no new statics and register nothing more).
+    bool joinRegistered = false;
+    bool resolvedOnce = false;
     std::atomic<size_t> loaded{0};
 };
 
@@ -206,8 +210,8 @@ void JoinWarmUpsAtExit()
 
 // Exit runs its handlers newest first, and a static made by a step of the warm-up (the backing
 // module's and Tesseract's, some made lazily by the first Init) gets its destructor registered
-// with that step. Registering the join again after each step keeps it ahead of all of them. False
-// when the process is already past its handlers.
+// with that step. Registering the join again after each step that may make some keeps it ahead of
+// all of them. False when the process is already past its handlers.
 bool KeepJoinAheadOfStatics()
 {
     if (std::atexit(JoinWarmUpsAtExit) == 0)
@@ -263,14 +267,20 @@ void WarmReader(const std::string& languages, bool orientation)
 void WarmUpStarter(const std::vector<PObj::CUnicodeString>& names, size_t count, bool orientation)
 {
     CReaderPool& pool = Pool();
+    bool fresh = false;
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        fresh = !pool.resolvedOnce;
+    }
     std::string languages;
     bool go = false;
     try {
-        // Loading the module, then the installed languages (a first Init), make statics.
-        go = TesseractBacking(nullptr) && KeepJoinAheadOfStatics() && !Exiting();
+        // The first time, loading the module, then the installed languages (a first Init), make
+        // statics; both are done once for the process, so later starters find them made.
+        go = TesseractBacking(nullptr) && (!fresh || KeepJoinAheadOfStatics()) && !Exiting();
         if (go)
             languages = ReadingLanguageText(names);
-        go = go && KeepJoinAheadOfStatics();
+        go = go && (!fresh || KeepJoinAheadOfStatics());
     } catch (PObj::CException* e) {
         // A language not installed: the reading reports it.
         e->Delete();
@@ -281,6 +291,7 @@ void WarmUpStarter(const std::vector<PObj::CUnicodeString>& names, size_t count,
     {
         std::lock_guard<std::mutex> guard(pool.lock);
         pool.resolving--;
+        pool.resolvedOnce = pool.resolvedOnce || go;
         if (go && !pool.exiting) {
             const size_t wanted = std::min(count, IdleReadersPerSet);
             size_t& warming = pool.warming[languages];
@@ -306,15 +317,21 @@ void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count
     if (count < 1)
         return;
     CReaderPool& pool = Pool();
-    // Registered before any thread starts: an exit from now on waits for the warm-up, even one
-    // that comes before the threads have loaded anything.
-    if (!KeepJoinAheadOfStatics())
+    // Registered before the first thread starts: an exit from then on waits for the warm-ups,
+    // even one that comes before the threads have loaded anything.
+    bool registered = false;
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        registered = pool.joinRegistered;
+    }
+    if (!registered && !KeepJoinAheadOfStatics())
         return;
     std::vector<std::thread> ended;
     {
         std::lock_guard<std::mutex> guard(pool.lock);
         if (pool.exiting)
             return;
+        pool.joinRegistered = true;
         // The threads of earlier warm-ups have ended: they are joined here, not kept till exit.
         if (pool.running == 0)
             ended.swap(pool.threads);
@@ -329,6 +346,12 @@ void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count
     }
     for (std::thread& thread : ended)
         thread.join();
+}
+
+bool PageImageReaderInUse()
+{
+    PObj::CPtr<IBinaryAttributes> debug = PObj::CreateObject<IBinaryAttributes>(L"Engine.DebugEngineSupportClass");
+    return !debug->HasAttribute(Engine::DEA_TestReader);
 }
 
 bool IsWarmingReaders()

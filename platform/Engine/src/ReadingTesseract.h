@@ -42,6 +42,9 @@ PELM_EXPORT size_t IdleReadersCount();
 // warm-ups.
 PELM_EXPORT size_t LoadedReadersCount();
 
+// Whether pages are read with the page-image reader (not the tests' reader, which loads nothing).
+bool PageImageReaderInUse();
+
 // Starts loading readers of the languages (internal names; empty: the reader's default) on
 // threads of their own, in parallel, until `count` of their set are idle (no more than are kept
 // idle per set); returns at once. With `orientation`, each also loads the data of orientation

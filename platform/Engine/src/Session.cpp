@@ -102,9 +102,7 @@ public:
         warmedUp = true;
         if (!options)
             return;
-        // The tests' reader loads nothing.
-        PObj::CPtr<IBinaryAttributes> debug = PObj::CreateObject<IBinaryAttributes>(L"Engine.DebugEngineSupportClass");
-        if (debug->HasAttribute(Engine::DEA_TestReader))
+        if (!PageImageReaderInUse())
             return;
         std::vector<PObj::CUnicodeString> languages;
         if (PObj::CPtr<IBatchRecognitionLanguage> language = options->OCROptions()->GetRecognitionLanguage()) {

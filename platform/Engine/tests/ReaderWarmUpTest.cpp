@@ -114,6 +114,26 @@ TEST_F(ReaderWarmUp, ARecognitionRightAfterReadsWithTheWarmedReaders)
     }
 }
 
+// A reading operation warms the readers of the workers that get a page as it starts (they load
+// while the workers take their pages' images); an operation that does not read warms none.
+TEST_F(ReaderWarmUp, AReadingOperationWarmsTheReadersOfItsBusyWorkersOnly)
+{
+    PObj::CPtr<IBatchPage> page = WordsPage(11, "alone");
+    const size_t loaded = EngineImpl::LoadedReadersCount();
+    PObj::CPtr<ReadingTesting::CCallbacks> callbacks{new ReadingTesting::CCallbacks};
+    CBatchPagesArray pages;
+    pages.Add(page);
+    Run(batch->GetProcessor()->CreateImageOperation(Engine::IO_Deskew, nullptr), pages, *callbacks);
+    EngineImpl::WaitForReaderWarmUps();
+    EXPECT_EQ(loaded, EngineImpl::LoadedReadersCount());
+
+    // Three workers, one page.
+    EXPECT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(page));
+    EngineImpl::WaitForReaderWarmUps();
+    EXPECT_EQ(loaded + 1, EngineImpl::LoadedReadersCount());
+    EXPECT_EQ(1u, EngineImpl::IdleReadersCount());
+}
+
 TEST_F(ReaderWarmUp, TheTestsReaderLoadsNothing)
 {
     debug->SetAttribute(Engine::DEA_TestReader, true);
