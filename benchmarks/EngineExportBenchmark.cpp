@@ -121,27 +121,7 @@ struct CA4Pages {
         const std::string folder = Utf8(Scratch().GetName());
         PObj::CArray<PObj::CUnicodeString> paths;
         for (int i = 1; i <= 10; i++) {
-            PageGenerator::CPage page;
-            page.Width = 2480;
-            page.Height = 3508;
-            PageGenerator::CText column;
-            column.Top = 200;
-            column.Width = 1000;
-            column.Points = 12;
-            column.Left = 160;
-            column.Text = PageGenerator::SampleWords(static_cast<unsigned>(i) * 2, 120);
-            page.Texts.push_back(column);
-            column.Left = 1320;
-            column.Text = PageGenerator::SampleWords(static_cast<unsigned>(i) * 2 + 1, 120);
-            page.Texts.push_back(column);
-            PageGenerator::CTable table;
-            table.Left = 400;
-            table.Top = 1900;
-            table.ColumnWidths = {600, 500, 500};
-            table.RowHeight = 100;
-            table.Cells = {{"Item", "Count", "Price"}, {"river", "12", "4.50"}, {"garden", "305", "17.25"}};
-            page.Tables.push_back(table);
-            page.Pictures.push_back(PageGenerator::CPicture{640, 2500, 1200, 700});
+            PageGenerator::CPage page = PageGenerator::TwoColumnPage(static_cast<unsigned>(i), 120, true);
             const std::string path = folder + "/a4-" + std::to_string(i) + ".png";
             if (!PageGenerator::WritePng(page, path))
                 throw std::runtime_error("the sample page was not written");

@@ -38,27 +38,7 @@ const std::vector<std::string>& Pages(const std::string& extension)
     static std::vector<std::string> png, jpg;
     if (png.empty())
         for (int i = 1; i <= PageCount; i++) {
-            PageGenerator::CPage page;
-            page.Width = 2480;
-            page.Height = 3508;
-            PageGenerator::CText column;
-            column.Top = 200;
-            column.Width = 1000;
-            column.Points = 12;
-            column.Left = 160;
-            column.Text = PageGenerator::SampleWords(static_cast<unsigned>(i) * 2, 120);
-            page.Texts.push_back(column);
-            column.Left = 1320;
-            column.Text = PageGenerator::SampleWords(static_cast<unsigned>(i) * 2 + 1, 120);
-            page.Texts.push_back(column);
-            PageGenerator::CTable table;
-            table.Left = 400;
-            table.Top = 1900;
-            table.ColumnWidths = {600, 500, 500};
-            table.RowHeight = 100;
-            table.Cells = {{"Item", "Count", "Price"}, {"river", "12", "4.50"}, {"garden", "305", "17.25"}};
-            page.Tables.push_back(table);
-            page.Pictures.push_back(PageGenerator::CPicture{640, 2500, 1200, 700});
+            PageGenerator::CPage page = PageGenerator::TwoColumnPage(static_cast<unsigned>(i), 120, true);
             png.push_back(PathIn("page" + std::to_string(i) + ".png"));
             if (!PageGenerator::WritePng(page, png.back()))
                 std::abort();

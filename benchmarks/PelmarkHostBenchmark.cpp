@@ -50,19 +50,7 @@ std::string PagePath(int n)
     const std::string path = Folder() + "/page" + std::to_string(n) + ".png";
     if (std::filesystem::exists(path))
         return path;
-    PageGenerator::CPage page;
-    page.Width = 2480;
-    page.Height = 3508;
-    PageGenerator::CText column;
-    column.Top = 200;
-    column.Width = 1000;
-    column.Points = 12;
-    column.Left = 160;
-    column.Text = PageGenerator::SampleWords(static_cast<unsigned>(2 * n), 120);
-    page.Texts.push_back(column);
-    column.Left = 1320;
-    column.Text = PageGenerator::SampleWords(static_cast<unsigned>(2 * n + 1), 120);
-    page.Texts.push_back(column);
+    PageGenerator::CPage page = PageGenerator::TwoColumnPage(static_cast<unsigned>(n), 120, false);
     PageGenerator::WritePng(page, path);
     return path;
 }

@@ -190,6 +190,34 @@ Pix* Blurred(Pix* pix, int radius)
     return blurred;
 }
 
+CPage TwoColumnPage(unsigned seed, int wordsPerColumn, bool tableAndPicture)
+{
+    CPage page;
+    page.Width = 2480;
+    page.Height = 3508;
+    CText column;
+    column.Top = 200;
+    column.Width = 1000;
+    column.Points = 12;
+    column.Left = 160;
+    column.Text = SampleWords(seed * 2, wordsPerColumn);
+    page.Texts.push_back(column);
+    column.Left = 1320;
+    column.Text = SampleWords(seed * 2 + 1, wordsPerColumn);
+    page.Texts.push_back(column);
+    if (tableAndPicture) {
+        CTable table;
+        table.Left = 400;
+        table.Top = 1900;
+        table.ColumnWidths = {600, 500, 500};
+        table.RowHeight = 100;
+        table.Cells = {{"Item", "Count", "Price"}, {"river", "12", "4.50"}, {"garden", "305", "17.25"}};
+        page.Tables.push_back(table);
+        page.Pictures.push_back(CPicture{640, 2500, 1200, 700});
+    }
+    return page;
+}
+
 std::string SampleWords(unsigned seed, int count)
 {
     static const char* const words[] = {

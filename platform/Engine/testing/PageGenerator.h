@@ -66,6 +66,11 @@ bool WritePng(Pix* pix, const std::string& path);
 // The image blurred over a square of the radius (pixels), a new image.
 Pix* Blurred(Pix* pix, int radius);
 
+// An A4 page at 300 dpi with two columns of ordinary English words (SampleWords of seed * 2 and
+// seed * 2 + 1), and, when asked, a small ruled table and a picture below them: the project's
+// sample page.
+CPage TwoColumnPage(unsigned seed, int wordsPerColumn, bool tableAndPicture);
+
 // Ordinary English words, deterministic for the seed.
 std::string SampleWords(unsigned seed, int count);
 // The words of a text (split at blanks and line ends).

@@ -157,19 +157,7 @@ CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::stri
 
 std::vector<std::string> WriteTextPage(const std::string& path, unsigned seed)
 {
-    PageGenerator::CPage page;
-    page.Width = 2480;
-    page.Height = 3508;
-    PageGenerator::CText column;
-    column.Top = 200;
-    column.Width = 1000;
-    column.Points = 12;
-    column.Left = 160;
-    column.Text = PageGenerator::SampleWords(seed * 2, 80);
-    page.Texts.push_back(column);
-    column.Left = 1320;
-    column.Text = PageGenerator::SampleWords(seed * 2 + 1, 80);
-    page.Texts.push_back(column);
+    PageGenerator::CPage page = PageGenerator::TwoColumnPage(seed, 80, false);
     if (!PageGenerator::WritePng(page, path))
         return {};
     std::vector<std::string> words = EngineTesting::SplitWords(page.Texts[0].Text);
