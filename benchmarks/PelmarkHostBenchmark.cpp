@@ -191,6 +191,11 @@ void BM_EngineConvertsPagesToPdfOnOneThread(benchmark::State& state)
     for (int n = 1; n <= pages; n++)
         PagePath(n);
     const std::string output = Folder() + "/engine.pdf";
+    // One thread for the whole job: the engine's deterministic mode also keeps the export's image
+    // work on the caller's thread.
+    PObj::CPtr<IUserSession> session = PObj::CreateObject<IUserSession>(L"Engine.UserSession");
+    const uint32_t modes = session->GetModes();
+    session->SetModes(modes | Engine::SM_Deterministic);
     EngineJob(1, output);  // the reader and its language loaded once, as in a running application
     for (auto _ : state) {
         std::filesystem::remove(output);
@@ -198,6 +203,7 @@ void BM_EngineConvertsPagesToPdfOnOneThread(benchmark::State& state)
         if (!std::filesystem::exists(output))
             state.SkipWithError("the engine did not write the PDF file");
     }
+    session->SetModes(modes);
     state.SetItemsProcessed(state.iterations() * pages);
 }
 

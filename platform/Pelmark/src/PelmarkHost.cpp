@@ -239,6 +239,7 @@ public:
         // The document window's object shows the core's processes and messages from the first
         // batch on: the run starts inside the start.
         CPacketWrapper::SetMakesDocumentObjects(true);
+        controller.setEndsWithItsJob(kind == RK_Process || kind == RK_SelfTest);
         bool started = false;
         try {
             started = controller.start(ui.get(), EncodeArguments(arguments), true, nullptr);

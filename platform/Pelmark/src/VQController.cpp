@@ -212,6 +212,9 @@ bool VQController::start(IUIController* uiController, const std::vector<PObj::CU
 
 void VQController::warmUpBackground()
 {
+    // Readers warmed up for an application that ends now would only hold its end back.
+    if (endsWithItsJob && !(application->HasPacketDoc() && application->GetPacketDoc()->IsScenarioExecute()))
+        return;
     application->WarmUpBackground();
 }
 

@@ -56,10 +56,15 @@ class VQController : public NSObject {
     // "Frameworks" when that folder exists, else the program's folder, where the libraries lie.
     static PObj::CUnicodeString FrameworksFolder();
 
+    // The application ends once the job of its command line is done (a processing or self-test
+    // run): when the start has carried the job out already, the background is not warmed up.
+    void setEndsWithItsJob(bool value) { endsWithItsJob = value; }
+
 private:
     void warmUpBackground();
 
     CPelmApp* application = nullptr;
+    bool endsWithItsJob = false;
     bool ready = false;
     bool blockedFlag = false;
     bool initInstanceAnswer = false;
