@@ -171,6 +171,9 @@ public:
 namespace EngineTesting {
 // The UTF-8 form of a text.
 std::string Utf8Of(const PObj::CUnicodeString& text);
+// The bytes of a file (empty when it cannot be read); writes bytes as a file, false on failure.
+std::string ReadFileBytes(const std::string& path);
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
 // Runs the function in a forked child process; answers the child's exit code: the function's result,
 // 101 when it raised a core exception, -1 when the child did not exit normally.
 int RunInChild(const std::function<int()>& run);

@@ -121,27 +121,7 @@ bool WritePng(const std::string& path, const CPngKind& kind, int level = 6, int 
     return std::fclose(file) == 0;
 }
 
-std::string ReadBytes(const std::string& path)
-{
-    std::string bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, n);
-    std::fclose(file);
-    return bytes;
-}
 
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(file);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
 
 uint32_t BigEndian(const std::string& bytes, size_t at)
 {
@@ -308,7 +288,7 @@ protected:
     // The pixels decoding the file gives, as the batch's decoding of a new file makes them.
     EngineImpl::CPixelsPtr Decoded(const std::string& name)
     {
-        const std::string bytes = ReadBytes(PathOf(name));
+        const std::string bytes = EngineTesting::ReadFileBytes(PathOf(name));
         return EngineImpl::PixelsOfDecoded(
             pixReadMem(reinterpret_cast<const l_uint8*>(bytes.data()), bytes.size()), PObj::CUnicodeString(name.c_str()));
     }
@@ -321,7 +301,7 @@ protected:
         while (dirent* entry = dir ? readdir(dir) : nullptr) {
             const std::string name = entry->d_name;
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
-                files.push_back(ReadBytes(pages + name));
+                files.push_back(EngineTesting::ReadFileBytes(pages + name));
         }
         if (dir)
             closedir(dir);
@@ -375,7 +355,7 @@ TEST_F(AddImagesPng, EveryKindGivesThePixelsAndPageOfDecodingTheFile)
         EXPECT_EQ(PathOf(names[static_cast<size_t>(i)]), EngineTesting::Utf8Of(source.Path));
         EXPECT_EQ(0, source.IndexInFile);
         EXPECT_EQ(Image::IFF_PNG, source.FileFormat);
-        EXPECT_EQ(kind.asIs, HasPageFile(batch, ReadBytes(PathOf(names[static_cast<size_t>(i)]))));
+        EXPECT_EQ(kind.asIs, HasPageFile(batch, EngineTesting::ReadFileBytes(PathOf(names[static_cast<size_t>(i)]))));
         EXPECT_EQ("", DifferenceFrom(page, Decoded(names[static_cast<size_t>(i)])->Get()));
     }
 
@@ -401,7 +381,7 @@ TEST_F(AddImagesPng, InvertingWhileAddingDecodesEvenAPlainFile)
     CRecordingCallbacks callbacks;
     Add(batch, {"plain.png"}, callbacks);
     ASSERT_EQ(1, added.Size());
-    EXPECT_FALSE(HasPageFile(batch, ReadBytes(PathOf("plain.png"))));
+    EXPECT_FALSE(HasPageFile(batch, EngineTesting::ReadFileBytes(PathOf("plain.png"))));
     EngineImpl::CPixelsPtr decoded = Decoded("plain.png");
     CPixOwner inverted(pixInvert(nullptr, decoded->Get()));
     EXPECT_EQ("", DifferenceFrom(added[0], inverted.pix));
@@ -414,13 +394,13 @@ TEST_F(AddImagesPng, BadFilesAreReportedAsDecodingReportsThem)
 {
     const CPngKind& plain = Kinds[0];
     ASSERT_TRUE(WritePng(PathOf("good.png"), plain));
-    const std::string good = ReadBytes(PathOf("good.png"));
+    const std::string good = EngineTesting::ReadFileBytes(PathOf("good.png"));
     std::string badData = good;
     EditChunk(badData, "IDAT", [](unsigned char* data, size_t size) {
         for (size_t i = size / 3; i < size / 3 + 8 && i < size; i++)
             data[i] ^= 0x5A;
     });
-    WriteBytes(PathOf("bad-data.png"), badData);
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(PathOf("bad-data.png"), badData));
     // Rows whose compressed data and checksums are right, but whose first row names filter 9.
     std::string raw;
     for (int y = 0; y < 47; y++)
@@ -435,16 +415,16 @@ TEST_F(AddImagesPng, BadFilesAreReportedAsDecodingReportsThem)
                             good.substr(good.size() - 12);  // IEND
     PutBigEndian(badFilter, firstData, static_cast<uint32_t>(packed.size()));
     EditChunk(badFilter, "IDAT", [](unsigned char*, size_t) {});
-    WriteBytes(PathOf("bad-filter.png"), badFilter);
-    WriteBytes(PathOf("cut.png"), good.substr(0, good.size() - 20));
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(PathOf("bad-filter.png"), badFilter));
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(PathOf("cut.png"), good.substr(0, good.size() - 20)));
     std::string huge = good;
     EditChunk(huge, "IHDR", [](unsigned char* data, size_t) {
         const unsigned char side[4] = {0x00, 0x03, 0x0D, 0x40};  // 200000
         std::memcpy(data, side, 4);
         std::memcpy(data + 4, side, 4);
     });
-    WriteBytes(PathOf("huge.png"), huge);
-    WriteBytes(PathOf("no-end.png"), good.substr(0, good.size() - 12));
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(PathOf("huge.png"), huge));
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(PathOf("no-end.png"), good.substr(0, good.size() - 12)));
 
     const std::vector<std::string> names{"good.png",  "bad-data.png", "bad-filter.png", "cut.png",
                                          "huge.png",  "no-end.png",   "good.png"};
@@ -486,13 +466,13 @@ TEST_F(AddImagesPng, FilesReadAheadGiveTheSamePagesInTheSameOrderOfCallbacks)
         pixSetResolution(colour.pix, 150, 150);
         ASSERT_EQ(0, pixWrite(PathOf(name).c_str(), colour.pix, IFF_JFIF_JPEG));
     }
-    const std::string good = ReadBytes(PathOf("plain.png"));
+    const std::string good = EngineTesting::ReadFileBytes(PathOf("plain.png"));
     std::string badData = good;
     EditChunk(badData, "IDAT", [](unsigned char* data, size_t size) { data[size / 2] ^= 0xFF; });
-    WriteBytes(PathOf("bad-data.png"), badData);
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(PathOf("bad-data.png"), badData));
     std::string huge = good;
     EditChunk(huge, "IHDR", [](unsigned char* data, size_t) { data[1] = 0x7F; });  // 8 million wide
-    WriteBytes(PathOf("huge.png"), huge);
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(PathOf("huge.png"), huge));
 
     const std::vector<std::string> names{"first.jpg",    "unequal.png", "plain.png", "missing.png",
                                          "bad-data.png", "second.jpg",  "huge.png",  "bw.png"};
@@ -533,8 +513,8 @@ TEST_F(AddImagesPng, FilesReadAheadGiveTheSamePagesInTheSameOrderOfCallbacks)
         }
     }
     EXPECT_TRUE(HasPageFile(batch, good));
-    EXPECT_TRUE(HasPageFile(batch, ReadBytes(PathOf("bw.png"))));
-    EXPECT_FALSE(HasPageFile(batch, ReadBytes(PathOf("unequal.png"))));
+    EXPECT_TRUE(HasPageFile(batch, EngineTesting::ReadFileBytes(PathOf("bw.png"))));
+    EXPECT_FALSE(HasPageFile(batch, EngineTesting::ReadFileBytes(PathOf("unequal.png"))));
 }
 
 }  // namespace

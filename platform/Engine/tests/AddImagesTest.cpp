@@ -108,27 +108,7 @@ CPageImage ImageOf(IBatchPage* page)
     return info;
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(file);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
 
-std::string ReadBytes(const std::string& path)
-{
-    std::string bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, n);
-    std::fclose(file);
-    return bytes;
-}
 
 // A grey image of the size with a dark square, at the resolutions.
 Pix* Picture(int width, int height, int depth, int xResolution, int yResolution)
@@ -324,7 +304,7 @@ TEST_F(AddImages, AnEncryptedPdfAsksForItsPassword)
     }
     // The password reaches none of the batch's files.
     const std::string root = Narrow(batch->GetPath());
-    EXPECT_EQ(std::string::npos, ReadBytes(root + "/engine.xml").find("secret"));
+    EXPECT_EQ(std::string::npos, EngineTesting::ReadFileBytes(root + "/engine.xml").find("secret"));
     for (int i = 0; i < batch->GetPages()->GetCount(); i++) {
         PObj::CPtr<IBatchPage> page = batch->GetPages()->GetItem(i);
         EngineTesting::CPageLocked locked(page);  // unlocking writes the page
@@ -335,7 +315,7 @@ TEST_F(AddImages, AnEncryptedPdfAsksForItsPassword)
     while (dirent* entry = readdir(pages)) {
         if (entry->d_name[0] == '.')
             continue;
-        EXPECT_EQ(std::string::npos, ReadBytes(root + "/pages/" + entry->d_name).find("secret")) << entry->d_name;
+        EXPECT_EQ(std::string::npos, EngineTesting::ReadFileBytes(root + "/pages/" + entry->d_name).find("secret")) << entry->d_name;
         read++;
     }
     closedir(pages);
@@ -345,28 +325,28 @@ TEST_F(AddImages, AnEncryptedPdfAsksForItsPassword)
 TEST_F(AddImages, BadFilesAreReportedAndTheOthersAdded)
 {
     WriteInputs();
-    const std::string png = ReadBytes(PathOf("a.png"));
-    WriteBytes(PathOf("empty.png"), "");
-    WriteBytes(PathOf("truncated.png"), png.substr(0, png.size() / 2));
-    WriteBytes(PathOf("damaged.png"), png.substr(0, 16) + std::string(png.size(), 'x'));
-    WriteBytes(PathOf("noise.jpg"), std::string(300, '\x17'));
+    const std::string png = EngineTesting::ReadFileBytes(PathOf("a.png"));
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(PathOf("empty.png"), ""));
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(PathOf("truncated.png"), png.substr(0, png.size() / 2)));
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(PathOf("damaged.png"), png.substr(0, 16) + std::string(png.size(), 'x')));
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(PathOf("noise.jpg"), std::string(300, '\x17')));
     // A PNG whose header claims 200000 × 200000 pixels: refused before decoding.
     std::string huge = png;
     const unsigned char side[4] = {0x00, 0x03, 0x0D, 0x40};
     huge.replace(16, 4, reinterpret_cast<const char*>(side), 4);
     huge.replace(20, 4, reinterpret_cast<const char*>(side), 4);
-    WriteBytes(PathOf("huge.png"), huge);
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(PathOf("huge.png"), huge));
     // A TIFF header whose first directory is missing: no page.
-    WriteBytes(PathOf("zero.tif"), std::string("II*\0\0\0\0\0\0\0\0\0\0\0\0\0", 16));
-    WriteBytes(PathOf("broken.pdf"), "%PDF-1.4\n1 0 obj garbage\n");
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(PathOf("zero.tif"), std::string("II*\0\0\0\0\0\0\0\0\0\0\0\0\0", 16)));
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(PathOf("broken.pdf"), "%PDF-1.4\n1 0 obj garbage\n"));
     // A page of 200 × 200 inches: 60000 × 60000 pixels at 300 dpi, refused before it is rendered.
     cairo_surface_t* giant = cairo_pdf_surface_create(PathOf("giant.pdf").c_str(), 14400, 14400);
     cairo_t* giantContext = cairo_create(giant);
     cairo_show_page(giantContext);
     cairo_destroy(giantContext);
     cairo_surface_destroy(giant);
-    const std::string pdf = ReadBytes(PathOf("d.pdf"));
-    WriteBytes(PathOf("cut.pdf"), pdf.substr(0, pdf.size() / 3));
+    const std::string pdf = EngineTesting::ReadFileBytes(PathOf("d.pdf"));
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(PathOf("cut.pdf"), pdf.substr(0, pdf.size() / 3)));
 
     Add({"empty.png", "a.png", "truncated.png", "damaged.png", "noise.jpg", "huge.png", "zero.tif", "missing.png",
          "broken.pdf", "giant.pdf", "c.jpg"});
