@@ -383,7 +383,8 @@ public:
         T* newBuffer = nullptr;
         if (newCapacity > 0) {
             newBuffer = static_cast<T*>(Allocator::Alloc(ArrayDetail::BufferBytes(newCapacity, sizeof(T))));
-            moveData(newBuffer, oldBuffer, count);
+            if (oldBuffer)  // without a buffer there is nothing to move
+                moveData(newBuffer, oldBuffer, count);
         }
         if (oldBuffer)
             Allocator::Free(oldBuffer);
