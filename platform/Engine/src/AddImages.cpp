@@ -218,8 +218,9 @@ private:
         return chosen;
     }
 
-    // Reports progress, then adds the page; false when the user cancelled before it. decode(index,
-    // spec) answers the page's image; a PNG taken as it stands fills in the spec's image facts.
+    // Reports progress, then adds the page; false when the user cancelled before it. decode answers
+    // the image of the page of that index; a PNG taken as it stands fills in the new page's size,
+    // resolution and colour type.
     template <typename TDecode>
     bool addPages(const std::vector<int>& chosen, Image::TImageFileFormat format, TDecode&& decode)
     {

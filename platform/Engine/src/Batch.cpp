@@ -371,7 +371,7 @@ public:
     // A new page with the pixels (white ones of the requested page size when null) at the index
     // (-1: last); the sinks hear of it when notify is set, else the caller tells them. A folder
     // batch's page may be given the bytes of its PNG file in place of pixels (ReadPlainPng): they
-    // are its image file as they stand, and the spec's size, resolution and colour type are theirs.
+    // are its image file as they stand, and the new page's size, resolution and colour type are theirs.
     PObj::CPtr<IBatchPage> addPage(const CNewPageSpec& spec, CPixelsPtr pixels, int index = -1, bool notify = true,
                                    const CBytes* png = nullptr);
     // The index of a page of this collection; another batch's page is a check error.
