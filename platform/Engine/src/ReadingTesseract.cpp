@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -411,13 +412,8 @@ public:
         readLanguages = ReadingLanguageText(page.Languages);
         reader->Layout(pix, page.Resolution, area ? &box : nullptr, page.ReadingFollows,
                        (page.PreprocessAttributes & Engine::IPA_DetectOrientation) != 0, found);
-        readLines.clear();
-        for (const EngineTesseract::CLayoutBlock& item : found)
-            if (item.Read) {
-                readAlong.push_back({RectOf(item.Box), item.Text});
-                for (const EngineTesseract::CParagraph& paragraph : item.Text)
-                    readLines.insert(readLines.end(), paragraph.Lines.begin(), paragraph.Lines.end());
-            }
+        if (page.ReadingFollows)
+            ReadTextInPictures(*reader, pix, page.Resolution, found);
         // Barcodes are sought when the options ask for them.
         std::vector<CReaderBlock> barcodes;
         if (page.OcrAttributes & Engine::OOA_SeekBarcodes) {
@@ -432,6 +428,15 @@ public:
             }
         }
         ArrangeLayout(pix, found, page.OcrAttributes, barcodes, blocks);
+        // The texts read with the layout, for the blocks found (the page's check for lost words
+        // adds blocks of its own).
+        readLines.clear();
+        for (const EngineTesseract::CLayoutBlock& item : found)
+            if (item.Read) {
+                readAlong.push_back({RectOf(item.Box), item.Text});
+                for (const EngineTesseract::CParagraph& paragraph : item.Text)
+                    readLines.insert(readLines.end(), paragraph.Lines.begin(), paragraph.Lines.end());
+            }
     }
 
     bool FindTable(const CReaderPage& page, const PObj::CRect& area, CReaderBlock& table) override
@@ -492,6 +497,42 @@ public:
     }
 
 private:
+    // A block Tesseract takes for a picture or noise in which it still reads lines of sure words
+    // is text: it becomes a text block, read.
+    static void ReadTextInPictures(EngineTesseract::IReader& reader, Pix* pix, int resolution,
+                                   std::vector<EngineTesseract::CLayoutBlock>& found)
+    {
+        const int smallest = std::max(8, (resolution > 0 ? resolution : 300) / 12);
+        for (EngineTesseract::CLayoutBlock& item : found) {
+            if (item.Kind != EngineTesseract::LK_Image && item.Kind != EngineTesseract::LK_Noise)
+                continue;
+            if (item.Box.Right - item.Box.Left < 2 * smallest || item.Box.Bottom - item.Box.Top < smallest / 2)
+                continue;
+            std::vector<EngineTesseract::CParagraph> paragraphs;
+            reader.Read(pix, resolution, item.Box, false, false, paragraphs);
+            int words = 0, sure = 0;
+            for (const EngineTesseract::CParagraph& paragraph : paragraphs)
+                for (const EngineTesseract::CLine& line : paragraph.Lines)
+                    for (const EngineTesseract::CWord& word : line.Words) {
+                        if (word.Symbols.empty())
+                            continue;
+                        words++;
+                        int letters = 0;
+                        for (const EngineTesseract::CSymbol& symbol : word.Symbols)
+                            for (unsigned char c : symbol.Utf8)
+                                letters += std::isalnum(c) || c >= 0x80;
+                        sure += word.Confidence >= 75 && letters >= 2;
+                    }
+            // Mostly sure words, and more than a stray one or two.
+            if (sure >= 3 && sure * 3 >= words * 2) {
+                item.Kind = EngineTesseract::LK_Text;
+                item.Read = true;
+                item.Text = paragraphs;
+                item.Bands.clear();
+            }
+        }
+    }
+
     // The reader's paragraphs as the text of a block: words parted by blanks, lines by a blank
     // counted with the line before it; uncertain characters marked.
     static void Convert(const std::vector<EngineTesseract::CParagraph>& paragraphs,
