@@ -5,9 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include <cairo.h>
 #include <leptonica/allheaders.h>
-#include <pango/pangocairo.h>
 #include <zint.h>
 
 #include "Prose.h"
@@ -23,29 +21,6 @@ const double Points = 10;
 const char* const HeadingFace = "DejaVu Sans Bold";
 const double HeadingPoints = 13;
 
-// The height of the text set in the width, at 300 dpi.
-int HeightOf(const std::string& text, const std::string& font, double points, int width)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4);
-    cairo_t* cr = cairo_create(surface);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    pango_cairo_context_set_resolution(pango_layout_get_context(layout), Dpi);
-    pango_layout_context_changed(layout);
-    PangoFontDescription* description = pango_font_description_from_string(font.c_str());
-    pango_font_description_set_size(description, static_cast<int>(points * PANGO_SCALE));
-    pango_layout_set_font_description(layout, description);
-    pango_font_description_free(description);
-    pango_layout_set_width(layout, width * PANGO_SCALE);
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-    pango_layout_set_text(layout, text.c_str(), -1);
-    int w = 0, h = 0;
-    pango_layout_get_pixel_size(layout, &w, &h);
-    g_object_unref(layout);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    return h;
-}
-
 // Places a text and gives its bottom.
 int Place(CPage& page, const std::string& text, int left, int top, int width, const char* font = Face,
           double points = Points)
@@ -58,7 +33,7 @@ int Place(CPage& page, const std::string& text, int left, int top, int width, co
     item.Font = font;
     item.Points = points;
     page.Texts.push_back(item);
-    return top + HeightOf(text, font, points, width);
+    return top + HeightOf(item);
 }
 
 // The sentences of a text: cut after a full stop, question or exclamation mark (and a closing
@@ -244,8 +219,10 @@ struct CRandom {
     }
 };
 
-// A grey, uneven background under the ink, with a little grain: the look of a scanned page.
-Pix* ScannedLook(Pix* gray, unsigned seed)
+// A copy of the grey image with each pixel's value changed by the function of its place, its value
+// and the generator.
+template <typename TChange>
+Pix* Changed(Pix* gray, unsigned seed, TChange change)
 {
     Pix* out = pixCopy(nullptr, gray);
     CRandom random{seed};
@@ -253,36 +230,30 @@ Pix* ScannedLook(Pix* gray, unsigned seed)
     l_uint32* data = pixGetData(out);
     for (int y = 0; y < h; y++) {
         l_uint32* line = data + y * wpl;
-        for (int x = 0; x < w; x++) {
-            const double paper = 188 + 14 * std::sin(x / 310.0) + 10 * std::cos(y / 230.0);
-            const double ink = GET_DATA_BYTE(line, x) / 255.0;
-            const int value = static_cast<int>(paper * ink + 25 * (1 - ink)) + static_cast<int>(random.Next(17)) - 8;
-            SET_DATA_BYTE(line, x, std::clamp(value, 0, 255));
-        }
+        for (int x = 0; x < w; x++)
+            SET_DATA_BYTE(line, x, std::clamp(change(x, y, static_cast<int>(GET_DATA_BYTE(line, x)), random), 0, 255));
     }
     return out;
+}
+
+// A grey, uneven background under the ink, with a little grain: the look of a scanned page.
+Pix* ScannedLook(Pix* gray, unsigned seed)
+{
+    return Changed(gray, seed, [](int x, int y, int value, CRandom& random) {
+        const double paper = 188 + 14 * std::sin(x / 310.0) + 10 * std::cos(y / 230.0);
+        const double ink = value / 255.0;
+        return static_cast<int>(paper * ink + 25 * (1 - ink)) + static_cast<int>(random.Next(17)) - 8;
+    });
 }
 
 // Grain over the page and scattered black and white specks.
 Pix* Noisy(Pix* gray, unsigned seed)
 {
-    Pix* out = pixCopy(nullptr, gray);
-    CRandom random{seed};
-    const int w = pixGetWidth(out), h = pixGetHeight(out), wpl = pixGetWpl(out);
-    l_uint32* data = pixGetData(out);
-    for (int y = 0; y < h; y++) {
-        l_uint32* line = data + y * wpl;
-        for (int x = 0; x < w; x++) {
-            int value = static_cast<int>(GET_DATA_BYTE(line, x)) + static_cast<int>(random.Next(61)) - 30;
-            const unsigned speck = random.Next(1000);
-            if (speck < 4)
-                value = 0;
-            else if (speck < 8)
-                value = 255;
-            SET_DATA_BYTE(line, x, std::clamp(value, 0, 255));
-        }
-    }
-    return out;
+    return Changed(gray, seed, [](int, int, int value, CRandom& random) {
+        value += static_cast<int>(random.Next(61)) - 30;
+        const unsigned speck = random.Next(1000);
+        return speck < 4 ? 0 : speck < 8 ? 255 : value;
+    });
 }
 
 Pix* Jpeg(Pix* gray, int quality)
