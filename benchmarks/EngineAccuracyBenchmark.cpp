@@ -4,7 +4,7 @@
 // plain whole-page Tesseract read (automatic page layout, as its command line) of the same images
 // in the same run. Accuracy is the share of the source's words found in reading order. Targets:
 // the engine at most half a point below the plain read on every kind, and at most 1.3 times its
-// time. Tesseract's OpenMP threads are limited to one before anything loads them: the program
+// time. The barcode search of the page (part of the engine's time) is shown apart. Tesseract's OpenMP threads are limited to one before anything loads them: the program
 // starts itself again with the variable set when it is missing.
 //
 // EngineAccuracyBenchmark [pages per kind (2)]
@@ -19,6 +19,7 @@
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 
+#include "../platform/Engine/src/Barcodes.h"
 #include "../platform/Engine/src/ReadingLayout.h"
 #include "EngineTesting.h"
 #include "PObj/FileSystem.h"
@@ -76,7 +77,7 @@ std::vector<std::string> EngineRead(IBatch* batch, IBatchPage* page, double& sec
 }
 
 struct CTotals {
-    double engineFound = 0, plainFound = 0, words = 0, engineSeconds = 0, plainSeconds = 0;
+    double engineFound = 0, plainFound = 0, words = 0, engineSeconds = 0, plainSeconds = 0, barcodeSeconds = 0;
     int pages = 0;
     void Add(const CTotals& other)
     {
@@ -85,14 +86,15 @@ struct CTotals {
         words += other.words;
         engineSeconds += other.engineSeconds;
         plainSeconds += other.plainSeconds;
+        barcodeSeconds += other.barcodeSeconds;
         pages += other.pages;
     }
     void Print(const char* name) const
     {
         const double engine = 100 * engineFound / words, plain = 100 * plainFound / words;
         const double ratio = engineSeconds / plainSeconds;
-        std::printf("%-18s %5d %9.2f %9.2f %+7.2f %9.2f %9.2f %6.2fx %s\n", name, pages, engine, plain, engine - plain,
-                    engineSeconds / pages, plainSeconds / pages, ratio,
+        std::printf("%-18s %5d %9.2f %9.2f %+7.2f %9.2f %9.2f %6.2fx %9.3f %s\n", name, pages, engine, plain,
+                    engine - plain, engineSeconds / pages, plainSeconds / pages, ratio, barcodeSeconds / pages,
                     engine >= plain - 0.5 && ratio <= 1.3 ? "" : "(off target)");
     }
 };
@@ -122,8 +124,8 @@ int main(int argc, char** argv)
     api.SetPageSegMode(tesseract::PSM_AUTO);
 
     std::vector<PageGenerator::CProsePage> table = PageGenerator::ProsePageTable(PageGenerator::ProseKinds(), perKind);
-    std::printf("%-18s %5s %9s %9s %7s %9s %9s %7s\n", "kind", "pages", "engine %", "plain %", "diff", "engine s",
-                "plain s", "time");
+    std::printf("%-18s %5s %9s %9s %7s %9s %9s %7s %9s\n", "kind", "pages", "engine %", "plain %", "diff", "engine s",
+                "plain s", "time", "barcode s");
     CTotals all;
     bool warmed = false;
     size_t checkBlocks = 0, checkWords = 0;
@@ -155,6 +157,9 @@ int main(int argc, char** argv)
             totals.engineSeconds += seconds;
 
             Pix* read = pixRead(path.Ptr());
+            const Clock::time_point searched = Clock::now();
+            EngineImpl::DecodeBarcodes(read);
+            totals.barcodeSeconds += SecondsSince(searched);
             const Clock::time_point start = Clock::now();
             api.SetImage(read);
             api.SetSourceResolution(page.Resolution);

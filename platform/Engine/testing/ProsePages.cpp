@@ -365,6 +365,18 @@ std::vector<std::string> ProseWords(const CProsePage& page)
     return words;
 }
 
+void ShadeInHalftone(Pix* pix, int left, int top, int right, int bottom)
+{
+    for (int y = std::max(0, top); y < std::min(bottom, pixGetHeight(pix)); y++)
+        for (int x = std::max(0, left); x < std::min(right, pixGetWidth(pix)); x++) {
+            const double shade = (x / 6 + y / 6) % 2 ? 0.75 : 0.55;
+            l_int32 r = 0, g = 0, b = 0;
+            pixGetRGBPixel(pix, x, y, &r, &g, &b);
+            pixSetRGBPixel(pix, x, y, static_cast<l_int32>(r * shade), static_cast<l_int32>(g * shade),
+                           static_cast<l_int32>(b * shade * 0.9));
+        }
+}
+
 bool DrawCode128(Pix* pix, const std::string& data, int left, int top, int scale)
 {
     zint_symbol* symbol = ZBarcode_Create();

@@ -53,6 +53,10 @@ Pix* RenderProsePage(CProsePage& page);
 // Every word of the page in reading order.
 std::vector<std::string> ProseWords(const CProsePage& page);
 
+// Darkens the box of a 32-bit image in a fine halftone of two greys (a shaded box of a leaflet):
+// the ink stays on it.
+void ShadeInHalftone(Pix* pix, int left, int top, int right, int bottom);
+
 // Draws a Code 128 symbol of the data onto a 32-bit image at the place, the given pixels a
 // module; false when zint cannot make it.
 bool DrawCode128(Pix* pix, const std::string& data, int left, int top, int scale);

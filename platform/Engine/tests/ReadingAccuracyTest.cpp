@@ -111,6 +111,31 @@ TEST_P(ReadingAccuracy, TheEngineReadsAsManyWordsInOrderAsTesseractAloneAndLoses
                                    << " %";
 }
 
+class ReadingShadedText : public ReadingTesting::CReadingFixture {};
+
+// Text on a halftone box is what Tesseract's layout takes for a picture: the engine reads it as
+// text all the same, and still reads the paragraph above it.
+TEST_F(ReadingShadedText, APictureBlockWithLinesOfTextIsReadAsText)
+{
+    CProsePage page = PageGenerator::ProsePageTable({PageGenerator::PK_Plain}, 1)[0];
+    ASSERT_EQ(2u, page.Layout.Texts.size());
+    Pix* pix = PageGenerator::Render(page.Layout);
+    ASSERT_NE(nullptr, pix);
+    const PageGenerator::CText& boxed = page.Layout.Texts[1];
+    PageGenerator::ShadeInHalftone(pix, boxed.Left - 40, boxed.Top - 25, boxed.Left + boxed.Width + 40, boxed.Bottom + 25);
+    const std::vector<std::string> plain = PlainRead(pix, page.Resolution);
+    PObj::CPtr<IBatchPage> added = AddImage(pix, "shaded");
+    pixDestroy(&pix);
+    ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(added));
+    CLocked locked(batch, added);
+    const std::vector<std::string> read = PageGenerator::WordsOf(ReadingTesting::PageText(added));
+    for (const std::string& paragraph : page.Paragraphs) {
+        const std::vector<std::string> words = PageGenerator::WordsOf(paragraph);
+        EXPECT_GE(PageGenerator::WordAccuracy(words, read), 0.9)
+            << paragraph << "\nTesseract alone: " << PageGenerator::WordAccuracy(words, plain);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ReadingAccuracy, ::testing::ValuesIn(PageGenerator::ProseKinds()),
                          [](const ::testing::TestParamInfo<TProseKind>& info) {
                              std::string name;
