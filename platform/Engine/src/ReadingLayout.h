@@ -15,8 +15,8 @@ namespace EngineImpl {
 // barcode given (decoded apart) covers, unless Tesseract reads real words in them. Words read with
 // the page that no kept block, table or barcode holds become text blocks of their own, appended to
 // the found blocks (read, with those words) so that they are read like the others.
-void ArrangeLayout(Pix* pix, std::vector<EngineTesseract::CLayoutBlock>& found, uint32_t ocrAttributes,
-                   std::vector<CReaderBlock> barcodes, std::vector<CReaderBlock>& blocks);
+PELM_EXPORT void ArrangeLayout(Pix* pix, std::vector<EngineTesseract::CLayoutBlock>& found, uint32_t ocrAttributes,
+                               std::vector<CReaderBlock> barcodes, std::vector<CReaderBlock>& blocks);
 
 // How many text blocks the check for lost words added in this process, and with how many words.
 PELM_EXPORT void PageCheckCounts(size_t& blocks, size_t& words);
