@@ -7,7 +7,7 @@
 // time. The barcode search of the page (part of the engine's time) is shown apart. Tesseract's OpenMP threads are limited to one before anything loads them: the program
 // starts itself again with the variable set when it is missing.
 //
-// EngineAccuracyBenchmark [pages per kind (2)]
+// EngineAccuracyBenchmark [pages per kind (2)] [-v]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,7 +62,7 @@ std::vector<std::string> EngineRead(IBatch* batch, IBatchPage* page, double& sec
 {
     CBatchPagesArray pages;
     pages.Add(PObj::CPtr<IBatchPage>(page));
-    PObj::CPtr<IBatchOperation> operation = batch->GetProcessor()->CreateRecognitionOperation(2);
+    PObj::CPtr<IBatchOperation> operation = batch->GetProcessor()->CreateRecognitionOperation(0);
     operation->SetPages(pages);
     const Clock::time_point start = Clock::now();
     operation->Start(nullptr, nullptr, false);
@@ -109,6 +109,8 @@ int main(int argc, char** argv)
         ::execv("/proc/self/exe", argv);
     }
     const int perKind = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
+    // -v: the words of each page the two read differently.
+    const bool verbose = argc > 2 && std::string(argv[2]) == "-v";
     PObj::CreateObject<IBinaryAttributes>(L"Engine.DebugEngineSupportClass")->SetAttribute(Engine::DEA_TestReader, false);
     PObj::CPtr<IBackgroundProcessesManager> manager =
         PObj::CreateObject<IBackgroundProcessesManager>(L"Engine.BackgroundProcessesManager");
@@ -145,7 +147,13 @@ int main(int argc, char** argv)
             batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, added);
             double seconds = 0;
             if (!warmed) {
-                EngineRead(batch, added[0], seconds);  // loads the reader and its language once
+                // Loads the reader and its language once, on a batch of its own: a page read again
+                // is read block by block.
+                PObj::CPtr<IBatch> warm = EngineTesting::CreateMemoryBatch();
+                CBatchPagesArray warmPages;
+                warm->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, warmPages);
+                EngineRead(warm, warmPages[0], seconds);
+                warm->Close();
                 warmed = true;
             }
             size_t blocksBefore = 0, wordsBefore = 0, blocksAfter = 0, wordsAfter = 0;
@@ -177,6 +185,15 @@ int main(int argc, char** argv)
             totals.plainFound += PageGenerator::WordAccuracy(expected, plain) * count;
             totals.words += count;
             totals.pages++;
+            if (verbose && PageGenerator::WordAccuracy(expected, engine) != PageGenerator::WordAccuracy(expected, plain)) {
+                std::printf("%s:\n  engine:", page.Name.c_str());
+                for (const std::string& word : engine)
+                    std::printf(" %s", word.c_str());
+                std::printf("\n  plain:");
+                for (const std::string& word : plain)
+                    std::printf(" %s", word.c_str());
+                std::printf("\n");
+            }
         }
         totals.Print(PageGenerator::ProseKindName(kind));
         all.Add(totals);
