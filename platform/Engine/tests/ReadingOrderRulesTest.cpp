@@ -65,6 +65,9 @@ TEST(ReadingOrderRules, ColumnsAtRealGuttersOnlyAndTheReadersOrderElsewhere)
          {{"Title", 70, 70, 700, 130}, {"Date", 950, 70, 1170, 130}, {"P1", 70, 200, 1170, 600},
           {"P2", 70, 650, 1170, 900}},
          "Title Date P1 P2"},
+        {"two columns turned so far that their rectangles overlap: the reader's order stands",
+         {{"L1", 70, 70, 640, 420}, {"L2", 40, 450, 610, 800}, {"R1", 600, 60, 1170, 400}, {"R2", 570, 440, 1140, 790}},
+         "L1 L2 R1 R2"},
         {"one column: the reader's order stands even against the heights",
          {{"P1", 70, 200, 1170, 600}, {"Note", 900, 60, 1170, 120}, {"P2", 70, 650, 1170, 900}}, "P1 Note P2"},
     };
