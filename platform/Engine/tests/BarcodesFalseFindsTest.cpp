@@ -10,6 +10,7 @@
 #include <leptonica/allheaders.h>
 
 #include "../src/Barcodes.h"
+#include "Prose.h"
 #include "ProsePages.h"
 #include "ReadingTesting.h"
 
@@ -50,6 +51,30 @@ PageGenerator::CPage BigFigures()
     return page;
 }
 
+// An A4 page of prose with runs of figures in a monospaced face: its glyphs once led the DataBar
+// decoder into printing warnings on the terminal.
+Pix* MonospacedFigures()
+{
+    PageGenerator::CPage page;
+    page.Width = 2480;
+    page.Height = 3508;
+    for (int p = 0; p < 4; p++) {
+        PageGenerator::CText text;
+        text.Left = 150;
+        text.Top = 150 + p * 1050;
+        text.Width = 2180;
+        text.Points = 14;
+        text.Font = "DejaVu Sans Mono";
+        text.Text = "88 40 87 12 33 90 11 77 00 $40.87 $12.50 1851 03/07/1862 " +
+                    PageGenerator::ProsePassage(static_cast<size_t>(6 + p)) + " 88 40 87 41 14 44 111 1111";
+        page.Texts.push_back(text);
+    }
+    Pix* pix = PageGenerator::Render(page);
+    Pix* gray = pix ? pixConvertRGBToLuminance(pix) : nullptr;
+    pixDestroy(&pix);
+    return gray;
+}
+
 TEST(BarcodesFalseFinds, ProseFiguresAndPricesHoldNoBarcodeAndTheDecoderStaysQuiet)
 {
     std::vector<CProsePage> pages = ProseWithFigures();
@@ -67,6 +92,12 @@ TEST(BarcodesFalseFinds, ProseFiguresAndPricesHoldNoBarcodeAndTheDecoderStaysQui
     Pix* pix = PageGenerator::Render(figures);
     ASSERT_NE(nullptr, pix);
     EXPECT_TRUE(EngineImpl::DecodeBarcodes(pix).empty());
+    pixDestroy(&pix);
+    pix = MonospacedFigures();
+    ASSERT_NE(nullptr, pix);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(EngineImpl::DecodeBarcodes(pix).empty());
+    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
     pixDestroy(&pix);
 }
 
