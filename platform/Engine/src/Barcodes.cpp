@@ -189,6 +189,20 @@ bool StandsAlone(Pix* gray, PObj::CRect& bars, int resolution)
     return true;
 }
 
+// Halfway between the darkest hundredth of the grey image and its median, or -1 when the two lie
+// too close for a cut (a blank page, a page of less ink than that).
+int InkCut(Pix* gray)
+{
+    Numa* histogram = pixGetGrayHistogram(gray, 2);
+    l_float32 dark = 0, middle = 0;
+    const bool measured = histogram && numaHistogramGetValFromRank(histogram, 0.01f, &dark) == 0 &&
+                          numaHistogramGetValFromRank(histogram, 0.5f, &middle) == 0;
+    numaDestroy(&histogram);
+    if (!measured || middle - dark < 64)
+        return -1;
+    return static_cast<int>((dark + middle) / 2);
+}
+
 struct CPixHolder {
     Pix* pix = nullptr;
     explicit CPixHolder(Pix* pix) : pix(pix) {}
@@ -249,11 +263,16 @@ std::vector<CFoundBarcode> DecodeBarcodes(Pix* image, const PObj::CRect* area)
     std::vector<unsigned char> bytes(static_cast<size_t>(w) * static_cast<size_t>(h));
     const l_uint32* data = pixGetData(framed.pix);
     const int wpl = pixGetWpl(framed.pix);
+    // Where the page shows ink on a ground, the decoder is given black on white: grain, a grey
+    // ground and JPEG ringing make edges that cost it time and hide bars from it.
+    const int cut = InkCut(gray.pix);
     for (int y = 0; y < h; y++) {
         const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
         unsigned char* out = bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        for (int x = 0; x < w; x++)
-            out[x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));
+        for (int x = 0; x < w; x++) {
+            const int value = static_cast<int>(GET_DATA_BYTE(line, x));
+            out[x] = static_cast<unsigned char>(cut < 0 ? value : value < cut ? 0 : 255);
+        }
     }
 
     CScanner scanner;

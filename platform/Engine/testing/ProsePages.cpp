@@ -335,13 +335,19 @@ Pix* RenderProsePage(CProsePage& page)
     Pix* drawn = Render(page.Layout);
     if (!drawn || !SpoiledKind(page.Kind))
         return drawn;
-    Pix* gray = pixConvertRGBToLuminance(drawn);
+    Pix* spoiled = Spoiled(drawn, page.Kind, static_cast<unsigned>(page.Layout.Height) * 31u);
     pixDestroy(&drawn);
+    return spoiled;
+}
+
+Pix* Spoiled(Pix* drawn, TProseKind kind, unsigned seed)
+{
+    Pix* gray = pixConvertRGBToLuminance(drawn);
     if (!gray)
         return nullptr;
-    const unsigned seed = static_cast<unsigned>(page.Layout.Height) * 31u + static_cast<unsigned>(page.Kind);
+    seed += static_cast<unsigned>(kind);
     Pix* spoiled = nullptr;
-    switch (page.Kind) {
+    switch (kind) {
     case PK_Grey:
     case PK_Figures: spoiled = ScannedLook(gray, seed); break;
     case PK_Noise: spoiled = Noisy(gray, seed); break;
@@ -352,7 +358,7 @@ Pix* RenderProsePage(CProsePage& page)
     }
     pixDestroy(&gray);
     if (spoiled)
-        pixSetResolution(spoiled, page.Resolution, page.Resolution);
+        pixSetResolution(spoiled, kind == PK_Dpi200 ? 200 : Dpi, kind == PK_Dpi200 ? 200 : Dpi);
     return spoiled;
 }
 

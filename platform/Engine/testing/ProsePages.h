@@ -50,6 +50,10 @@ std::vector<CProsePage> ProsePageTable(const std::vector<TProseKind>& kinds, int
 // clean kinds, 8-bit grey for spoiled ones. Null when drawing fails.
 Pix* RenderProsePage(CProsePage& page);
 
+// A 32-bit page image at 300 dpi spoiled as the kind spoils its pages (an 8-bit grey image at
+// the kind's resolution, the caller destroys it; a clean kind gives the grey copy).
+Pix* Spoiled(Pix* drawn, TProseKind kind, unsigned seed);
+
 // Every word of the page in reading order.
 std::vector<std::string> ProseWords(const CProsePage& page);
 

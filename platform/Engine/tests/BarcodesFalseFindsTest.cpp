@@ -121,11 +121,22 @@ struct CSymbolsPage {
 
 TEST(BarcodesFalseFinds, RealSymbolsBesideProseAreStillFound)
 {
-    for (int module : {3, 4}) {
-        SCOPED_TRACE(module);
+    struct CCase {
+        int module;
+        PageGenerator::TProseKind spoiled;
+    } cases[] = {{3, PageGenerator::PK_Plain}, {4, PageGenerator::PK_Plain}, {4, PageGenerator::PK_Grey},
+                 {4, PageGenerator::PK_Noise}, {4, PageGenerator::PK_Jpeg40}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.module) + " " + PageGenerator::ProseKindName(c.spoiled));
         CSymbolsPage page;
-        Pix* pix = page.Render(module);
+        Pix* pix = page.Render(c.module);
         ASSERT_NE(nullptr, pix);
+        if (c.spoiled != PageGenerator::PK_Plain) {
+            Pix* spoiled = PageGenerator::Spoiled(pix, c.spoiled, 7);
+            pixDestroy(&pix);
+            pix = spoiled;
+            ASSERT_NE(nullptr, pix);
+        }
         std::map<int, std::string> found;
         for (const EngineImpl::CFoundBarcode& symbol : EngineImpl::DecodeBarcodes(pix)) {
             const PObj::CString text = symbol.Text.CreateString(PObj::CP_UTF8);
