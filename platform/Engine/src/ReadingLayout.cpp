@@ -212,27 +212,42 @@ std::vector<std::vector<CPlaced>> Bands(std::vector<CPlaced> items)
 // becomes a container.
 std::vector<CPlaced> ArrangeColumns(const std::vector<CPlaced>& items, const std::vector<int>& cuts, CCutting& cutting)
 {
-    std::vector<std::vector<CPlaced>> columns(cuts.size() + 1);
+    // A rule standing in a gutter comes after the column on its left, on its own.
+    std::vector<std::vector<CPlaced>> columns(cuts.size() + 1), rules(cuts.size() + 1);
     for (const CPlaced& item : items) {
         const int middle = (item.Block.Rect.left + item.Block.Rect.right) / 2;
-        columns[static_cast<size_t>(std::upper_bound(cuts.begin(), cuts.end(), middle) - cuts.begin())].push_back(item);
+        const size_t column = static_cast<size_t>(std::upper_bound(cuts.begin(), cuts.end(), middle) - cuts.begin());
+        const bool inGutter =
+            InGutterRule(item.Block, cutting.LineSpacing) &&
+            ((column < cuts.size() && cuts[column] - middle < cutting.LineSpacing) ||
+             (column > 0 && middle - cuts[column - 1] < cutting.LineSpacing));
+        if (inGutter)
+            rules[column > 0 && middle - cuts[column - 1] < cutting.LineSpacing ? column - 1 : column].push_back(item);
+        else
+            columns[column].push_back(item);
     }
     std::vector<CPlaced> ordered;
-    for (auto& column : columns) {
+    for (size_t c = 0; c < columns.size(); c++) {
+        std::vector<CPlaced>& column = columns[c];
+        if (column.empty()) {
+            ordered.insert(ordered.end(), rules[c].begin(), rules[c].end());
+            continue;
+        }
         if (column.empty())
             continue;
         std::vector<CPlaced> inner = Arrange(column, cutting);
         if (inner.size() == 1) {
             ordered.push_back(inner[0]);
-            continue;
+        } else {
+            CPlaced container;
+            container.Block.Type = Engine::BT_Container;
+            container.Block.Rect = Extent(inner);
+            container.Rank = inner.front().Rank;
+            for (const CPlaced& block : inner)
+                container.Block.Children.push_back(block.Block);
+            ordered.push_back(container);
         }
-        CPlaced container;
-        container.Block.Type = Engine::BT_Container;
-        container.Block.Rect = Extent(inner);
-        container.Rank = inner.front().Rank;
-        for (const CPlaced& block : inner)
-            container.Block.Children.push_back(block.Block);
-        ordered.push_back(container);
+        ordered.insert(ordered.end(), rules[c].begin(), rules[c].end());
     }
     return ordered;
 }

@@ -45,6 +45,10 @@ TEST(ReadingOrderRules, ColumnsAtRealGuttersOnlyAndTheReadersOrderElsewhere)
         {"two columns whose paragraph gaps line up",
          {{"L1", 70, 70, 580, 400}, {"R1", 660, 70, 1170, 420}, {"L2", 70, 450, 580, 800}, {"R2", 660, 470, 1170, 790}},
          "[L1 L2] [R1 R2]"},
+        {"a rule in the gutter between two columns",
+         {{"L1", 70, 70, 580, 400}, {"|", 618, 70, 622, 800}, {"R1", 660, 70, 1170, 420}, {"L2", 70, 450, 580, 800},
+          {"R2", 660, 470, 1170, 790}},
+         "[L1 L2] | [R1 R2]"},
         {"a heading across two columns",
          {{"H", 70, 60, 1170, 120}, {"R1", 660, 170, 1170, 420}, {"L1", 70, 170, 580, 400}, {"L2", 70, 450, 580, 800},
           {"R2", 660, 470, 1170, 790}},
@@ -77,6 +81,9 @@ TEST(ReadingOrderRules, ColumnsAtRealGuttersOnlyAndTheReadersOrderElsewhere)
             CReaderBlock block;
             block.Rect = PObj::CRect(placed.Left, placed.Top, placed.Right, placed.Bottom);
             block.Id = PObj::CUnicodeString(placed.Name);
+            // Blocks named after a rule are separators.
+            if (placed.Name[0] == '|')
+                block.Type = Engine::BT_Separator;
             blocks.push_back(block);
         }
         EXPECT_EQ(c.expected, Flattened(EngineImpl::ReadingOrder(blocks, 50))) << c.what;
