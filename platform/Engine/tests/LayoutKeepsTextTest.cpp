@@ -108,6 +108,19 @@ TEST_F(LayoutKeepsText, ATableNeedsRulesOrAlignedCellGaps)
         pixRasterop(pix, 100, 100 + 100 * i, 600, 3, PIX_CLR, nullptr, 0, 0);
         pixRasterop(pix, 100 + 200 * i, 100, 3, 300, PIX_CLR, nullptr, 0, 0);
     }
+    // Below it, words (strokes like letters') in three columns of three rows with clear gaps
+    // between them; lower, a numbered list: a narrow column of numbers beside lines of text.
+    auto word = [this](int left, int top, int width) {
+        for (int x = left; x + 4 <= left + width; x += 9)
+            pixRasterop(pix, x, top, 4, 30, PIX_CLR, nullptr, 0, 0);
+    };
+    for (int row = 0; row < 3; row++)
+        for (int column = 0; column < 3; column++)
+            word(110 + 310 * column, 610 + 100 * row, 140);
+    for (int line = 0; line < 6; line++) {
+        word(110, 1110 + 60 * line, 25);
+        word(200, 1110 + 60 * line, 700 + 20 * (line % 3));
+    }
     struct CCase {
         const char* what;
         EngineTesseract::CBox box;
@@ -115,6 +128,8 @@ TEST_F(LayoutKeepsText, ATableNeedsRulesOrAlignedCellGaps)
     } cases[] = {
         {"ruled", {95, 95, 705, 405}, Engine::BT_Table},
         {"plain paper", {750, 95, 1200, 405}, Engine::BT_Text},
+        {"cells parted by aligned gaps", {95, 595, 1000, 855}, Engine::BT_Table},
+        {"a numbered list", {95, 1095, 1000, 1460}, Engine::BT_Text},
     };
     for (const CCase& c : cases) {
         std::vector<CLayoutBlock> found{Found(EngineTesseract::LK_Table, c.box, {})};
