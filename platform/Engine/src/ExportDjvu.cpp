@@ -1,5 +1,5 @@
-// DjVu through the DjVu utilities: each page is encoded on its own (cjb2 for black and white, c44
-// for grey and colour), its recognised words become the page's hidden text (djvused set-txt, at
+// DjVu through the DjVu utilities: each page is encoded on its own (cjb2 for black and white and for
+// pages of text, c44 for grey and colour photographs), its recognised words become the page's hidden text (djvused set-txt, at
 // the places where the PDF writer sets them), and djvm bundles the pages into one file. The tools
 // are started with an argument vector, never through a shell, in a private work folder inside the
 // batch's temporary folder, which is removed with everything in it when the writer goes.
@@ -135,6 +135,28 @@ std::string TextScript(const CExportPage& page)
     return script;
 }
 
+// Whether grey or colour pixels show a page of text and line art rather than a photograph: few of
+// them are mid-tones (text has them only on its edges). Such a page is encoded as black and white.
+bool LooksBlackAndWhite(Pix* source)
+{
+    Pix* grey = pixGetDepth(source) == 8 && !pixGetColormap(source) ? nullptr : pixConvertTo8(source, 0);
+    NUMA* histogram = pixGetGrayHistogram(grey ? grey : source, 2);
+    pixDestroy(&grey);
+    if (!histogram)
+        return false;
+    double total = 0, middle = 0;
+    const int count = numaGetCount(histogram);
+    for (int i = 0; i < count; i++) {
+        l_float32 value = 0;
+        numaGetFValue(histogram, i, &value);
+        total += value;
+        if (i >= 64 && i < 192)
+            middle += value;
+    }
+    numaDestroy(&histogram);
+    return total > 0 && middle < total * 0.05;
+}
+
 void WriteBytes(const PObj::CUnicodeString& path, const std::string& bytes)
 {
     PObj::CFile file(path, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
@@ -171,7 +193,10 @@ public:
             return;
         }
         Pix* source = image->Get();
-        const int kind = colorKind >= 0 ? colorKind : pixGetDepth(source) == 1 ? 0 : pixGetDepth(source) == 32 ? 2 : 1;
+        // Black-and-white pages and pages of text go to cjb2; c44 is for photographs.
+        int kind = colorKind;
+        if (kind < 0)
+            kind = pixGetDepth(source) == 1 || LooksBlackAndWhite(source) ? 0 : pixGetDepth(source) == 32 ? 2 : 1;
         const std::wstring stem = L"p" + std::to_wstring(++pages);
         const PObj::CUnicodeString input = path(stem + (kind == 0 ? L".pbm" : kind == 1 ? L".pgm" : L".ppm"));
         const PObj::CUnicodeString output = path(stem + L".djvu");

@@ -205,9 +205,13 @@ private:
     {
         const bool flexible = format == Engine::HPF_Flexible;
         out += L"<div class=\"page\" id=\"page" + Decimal(page.Number) + L"\"";
+        // Every page after the first starts a printed page of its own.
+        std::wstring style = pagesWritten++ ? L"page-break-before: always;" : L"";
         if (flexible)
-            out += L" style=\"position: relative; width: " + Decimal(px(page, page.Width)) + L"px; height: " +
-                   Decimal(px(page, page.Height)) + L"px;\"";
+            style += std::wstring(style.empty() ? L"" : L" ") + L"position: relative; width: " + Decimal(px(page, page.Width)) +
+                     L"px; height: " + Decimal(px(page, page.Height)) + L"px;";
+        if (!style.empty())
+            out += L" style=\"" + style + L"\"";
         out += L">\r\n";
         for (const CExportBlock& block : page.Blocks) {
             if (block.RunningTitle && !(bits & HTML_RunningTitles))
@@ -285,6 +289,7 @@ private:
     PObj::CUnicodeString path;
     std::wstring base, title;
     int pictureCount = 0;
+    int pagesWritten = 0;
 };
 
 }  // namespace

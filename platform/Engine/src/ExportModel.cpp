@@ -3,6 +3,7 @@
 #include "ExportModel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include <iconv.h>
@@ -277,6 +278,80 @@ CExportPage ReadBlocks(IBatchPage* page, bool withPictures, int pictureResolutio
 }
 
 }  // namespace
+
+std::vector<CColumnBand> ColumnBandsOf(const CExportPage& page, const std::vector<bool>& shown)
+{
+    const size_t count = page.Blocks.size();
+    std::vector<size_t> members;
+    for (size_t i = 0; i < count; i++)
+        if (shown.empty() || (i < shown.size() && shown[i]))
+            members.push_back(i);
+    // Blocks joined by overlapping heights, transitively.
+    std::vector<size_t> parent(count);
+    for (size_t i = 0; i < count; i++)
+        parent[i] = i;
+    auto root = [&](size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    for (size_t a = 0; a < members.size(); a++)
+        for (size_t b = a + 1; b < members.size(); b++) {
+            const PObj::CRect& p = page.Blocks[members[a]].Box;
+            const PObj::CRect& q = page.Blocks[members[b]].Box;
+            const int overlap = std::min(p.bottom, q.bottom) - std::max(p.top, q.top);
+            const int lower = std::min(p.Height(), q.Height());
+            if (lower > 0 && overlap * 4 > lower)
+                parent[root(members[a])] = root(members[b]);
+        }
+    // Bands in the order of their first block in reading order.
+    std::vector<std::vector<size_t>> groups;
+    std::vector<size_t> groupOf(count, SIZE_MAX);
+    for (size_t i : members) {
+        const size_t r = root(i);
+        if (groupOf[r] == SIZE_MAX) {
+            groupOf[r] = groups.size();
+            groups.emplace_back();
+        }
+        groups[groupOf[r]].push_back(i);
+    }
+    std::vector<CColumnBand> bands;
+    for (const std::vector<size_t>& group : groups) {
+        // Columns: the blocks' widths merged where they overlap.
+        std::vector<size_t> byLeft = group;
+        std::sort(byLeft.begin(), byLeft.end(),
+                  [&](size_t a, size_t b) { return page.Blocks[a].Box.left < page.Blocks[b].Box.left; });
+        CColumnBand band;
+        for (size_t i : byLeft) {
+            const PObj::CRect& box = page.Blocks[i].Box;
+            if (band.Columns.empty() || box.left >= band.Columns.back().Right) {
+                band.Columns.emplace_back();
+                band.Columns.back().Left = box.left;
+                band.Columns.back().Right = box.right;
+            }
+            CColumnBand::CColumn& column = band.Columns.back();
+            column.Right = std::max(column.Right, box.right);
+            column.Blocks.push_back(i);
+        }
+        if (band.Columns.size() == 1) {
+            band.Columns[0].Blocks = group;  // reading order
+        } else {
+            for (CColumnBand::CColumn& column : band.Columns)
+                std::stable_sort(column.Blocks.begin(), column.Blocks.end(), [&](size_t a, size_t b) {
+                    return page.Blocks[a].Box.top < page.Blocks[b].Box.top;
+                });
+        }
+        if (band.Columns.size() == 1 && !bands.empty() && bands.back().Columns.size() == 1) {
+            CColumnBand::CColumn& last = bands.back().Columns[0];
+            last.Left = std::min(last.Left, band.Columns[0].Left);
+            last.Right = std::max(last.Right, band.Columns[0].Right);
+            last.Blocks.insert(last.Blocks.end(), band.Columns[0].Blocks.begin(), band.Columns[0].Blocks.end());
+            continue;
+        }
+        bands.push_back(std::move(band));
+    }
+    return bands;
+}
 
 CExportPage ReadPage(IBatchPage* page, bool withPictures, int pictureResolution)
 {

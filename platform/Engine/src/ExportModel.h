@@ -66,6 +66,21 @@ struct CExportPage {
     int Twips(int pixels) const;
 };
 
+// A band across the page: blocks that stand side by side in columns, or a single column. The
+// writers of the layouts that keep the page's columns make a section of each band.
+struct CColumnBand {
+    struct CColumn {
+        int Left = 0, Right = 0;     // image pixels
+        std::vector<size_t> Blocks;  // indices into the page's blocks, top to bottom
+    };
+    std::vector<CColumn> Columns;  // left to right; one for a band without columns
+};
+// The page's bands from top to bottom, made of the blocks for which shown is true (all when it is
+// empty). Blocks whose heights overlap by more than a quarter of the lower one share a band; in a
+// band, blocks whose widths overlap share a column. Neighbouring bands of one column are joined,
+// and a single-column band keeps the reading order.
+std::vector<CColumnBand> ColumnBandsOf(const CExportPage& page, const std::vector<bool>& shown = {});
+
 // Reads the blocks of a locked page in document order: text blocks (barcodes as text), tables with
 // their cells and, when asked, picture blocks cut from the page image, scaled down to the picture
 // resolution when one is given below the page's. Hidden blocks and separators are left out; a page
