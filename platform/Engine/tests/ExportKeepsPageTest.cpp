@@ -4,6 +4,7 @@
 // need to be (against Tesseract's own PDF of the same page).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <regex>
@@ -176,7 +177,8 @@ protected:
 };
 
 // Three pages of two columns, a picture across the second: every flowing format keeps the pages
-// apart and holds the picture; the editable copy keeps the columns; the slides keep every word.
+// apart and holds the picture; the editable copy keeps the columns; the slides keep every word;
+// DjVu keeps the picture's colours under the text's mask.
 TEST_F(ExportKeepsPage, FlowingFormatsKeepPagesColumnsAndThePicture)
 {
     std::vector<PageGenerator::CPage> generated;
@@ -264,6 +266,32 @@ TEST_F(ExportKeepsPage, FlowingFormatsKeepPagesColumnsAndThePicture)
     }
     EXPECT_EQ(0, outside);
     EXPECT_GE(ShareOfWords(expected, words), 0.95);
+
+    // DjVu of the picture's page: the text a black-and-white mask, the picture a colour background.
+    CBatchPagesArray second;
+    second.Add(pages[1]);
+    const std::string djvu = Export(Engine::BEF_DjVu, second, "picture.djvu");
+    ASSERT_EQ(0, RunTool({"djvudump", djvu}, root + "/dump.txt"));
+    const std::string dump = FileBytes(root + "/dump.txt");
+    EXPECT_NE(std::string::npos, dump.find("Sjbz")) << dump;
+    EXPECT_NE(std::string::npos, dump.find("BG44")) << dump;
+    const std::string photo = root + "/photo.djvu";
+    ASSERT_EQ(0u, batch->GetExporter()->SaveImages(Engine::SISF_DjVuColor, second, WideOf(photo), 0, nullptr));
+    EXPECT_LE(FileBytes(djvu).size() * 2, FileBytes(photo).size());
+    ASSERT_EQ(0, RunTool({"ddjvu", "-format=ppm", djvu, root + "/picture.ppm"}));
+    Pix* shown = pixRead((root + "/picture.ppm").c_str());
+    ASSERT_NE(nullptr, shown);
+    // The green disc of the picture, and white paper beside the columns.
+    const PageGenerator::CPicture& drawn = generated[1].Pictures[0];
+    l_int32 red = 0, green = 0, blue = 0;
+    pixGetRGBPixel(shown, drawn.Left + drawn.Width * 35 / 100, drawn.Top + drawn.Height * 55 / 100, &red, &green, &blue);
+    EXPECT_GT(green, red + 40);
+    EXPECT_GT(green, blue + 40);
+    pixGetRGBPixel(shown, 100, 3400, &red, &green, &blue);
+    EXPECT_GT(std::min({red, green, blue}), 200);
+    pixDestroy(&shown);
+    ASSERT_EQ(0, RunTool({"djvutxt", djvu}, root + "/djvu.txt"));
+    EXPECT_GE(ShareOfWords(PageGenerator::WordsOfPage(generated[1]), FileBytes(root + "/djvu.txt")), 0.95);
 }
 
 // The e-books' language follows the recognition languages, their title the first page's file
