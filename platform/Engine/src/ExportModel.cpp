@@ -353,6 +353,19 @@ std::vector<CColumnBand> ColumnBandsOf(const CExportPage& page, const std::vecto
     return bands;
 }
 
+std::vector<CColumnBand> EditableBandsOf(const CExportPage& page, bool runningTitles, bool pictures)
+{
+    std::vector<bool> shown;
+    for (const CExportBlock& block : page.Blocks)
+        shown.push_back((runningTitles || !block.RunningTitle) && (pictures || block.Kind != CExportBlock::K_Picture));
+    std::vector<CColumnBand> bands = ColumnBandsOf(page, shown);
+    if (bands.empty()) {
+        bands.emplace_back();  // an empty page still has its section
+        bands.back().Columns.emplace_back();
+    }
+    return bands;
+}
+
 CExportPage ReadPage(IBatchPage* page, bool withPictures, int pictureResolution)
 {
     return ReadBlocks(page, withPictures, pictureResolution, true);

@@ -80,6 +80,9 @@ struct CColumnBand {
 // band, blocks whose widths overlap share a column. Neighbouring bands of one column are joined,
 // and a single-column band keeps the reading order.
 std::vector<CColumnBand> ColumnBandsOf(const CExportPage& page, const std::vector<bool>& shown = {});
+// The bands of what a word processor's editable copy writes of the page: running titles and
+// pictures only when they are kept. A page with nothing to write gives one empty band.
+std::vector<CColumnBand> EditableBandsOf(const CExportPage& page, bool runningTitles, bool pictures);
 
 // Reads the blocks of a locked page in document order: text blocks (barcodes as text), tables with
 // their cells and, when asked, picture blocks cut from the page image, scaled down to the picture

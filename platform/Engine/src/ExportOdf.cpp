@@ -359,12 +359,8 @@ private:
     // column break; the page's first paragraph starts a new page when asked.
     void editablePage(const CExportPage& page, bool breakBefore, std::string& out)
     {
-        std::vector<bool> shown;
-        for (const CExportBlock& block : page.Blocks)
-            shown.push_back(!(block.RunningTitle && !(bits & RTF_RunningTitles)) &&
-                            !(block.Kind == CExportBlock::K_Picture && !pictures));
         std::string pending = breakBefore ? "PB" : "";
-        for (const CColumnBand& band : ColumnBandsOf(page, shown)) {
+        for (const CColumnBand& band : EditableBandsOf(page, (bits & RTF_RunningTitles) != 0, pictures)) {
             if (band.Columns.size() < 2) {
                 flowBlocks(page, band.Columns[0].Blocks, pending, out);
                 continue;

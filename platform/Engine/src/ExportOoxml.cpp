@@ -272,13 +272,7 @@ private:
     // when page breaks are kept. The last section's properties close the body.
     void editablePage(const CExportPage& page, bool breakBefore, bool last, const CExportPage* first, std::string& out)
     {
-        std::vector<bool> shown;
-        for (const CExportBlock& block : page.Blocks)
-            shown.push_back(!(block.RunningTitle && !(bits & RTF_RunningTitles)) &&
-                            !(block.Kind == CExportBlock::K_Picture && !pictures));
-        std::vector<CColumnBand> bands = ColumnBandsOf(page, shown);
-        if (bands.empty())
-            bands.emplace_back();  // an empty page still has its section
+        const std::vector<CColumnBand> bands = EditableBandsOf(page, (bits & RTF_RunningTitles) != 0, pictures);
         for (size_t b = 0; b < bands.size(); b++) {
             const CColumnBand& band = bands[b];
             for (size_t c = 0; c < band.Columns.size(); c++) {

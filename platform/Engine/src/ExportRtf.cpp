@@ -120,13 +120,7 @@ private:
     // first section starts a new page when page breaks are kept.
     void editablePage(const CExportPage& page, bool breakBefore, std::string& out)
     {
-        std::vector<bool> shown;
-        for (const CExportBlock& block : page.Blocks)
-            shown.push_back(!(block.RunningTitle && !(bits & RTF_RunningTitles)) &&
-                            !(block.Kind == CExportBlock::K_Picture && !pictures));
-        std::vector<CColumnBand> bands = ColumnBandsOf(page, shown);
-        if (bands.empty())
-            bands.emplace_back();
+        const std::vector<CColumnBand> bands = EditableBandsOf(page, (bits & RTF_RunningTitles) != 0, pictures);
         const PObj::CSize size = paperSize();
         const PObj::CRect m = pageMargins();
         const int textWidth = std::max(1440, static_cast<int>(size.cx) - m.left - m.right);
