@@ -3,7 +3,6 @@
 #include "ExportModel.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 
 #include <iconv.h>
@@ -286,35 +285,31 @@ std::vector<CColumnBand> ColumnBandsOf(const CExportPage& page, const std::vecto
     for (size_t i = 0; i < count; i++)
         if (shown.empty() || (i < shown.size() && shown[i]))
             members.push_back(i);
-    // Blocks joined by overlapping heights, transitively.
-    std::vector<size_t> parent(count);
-    for (size_t i = 0; i < count; i++)
-        parent[i] = i;
-    auto root = [&](size_t i) {
-        while (parent[i] != i)
-            i = parent[i] = parent[parent[i]];
-        return i;
+    // A block's height with an eighth (at most 8 pixels) off each end: neighbours that touch or
+    // overlap a little do not tie bands together.
+    auto top = [&](size_t i) {
+        const PObj::CRect& box = page.Blocks[i].Box;
+        return box.top + std::min(8, std::max(0, box.Height()) / 8);
     };
-    for (size_t a = 0; a < members.size(); a++)
-        for (size_t b = a + 1; b < members.size(); b++) {
-            const PObj::CRect& p = page.Blocks[members[a]].Box;
-            const PObj::CRect& q = page.Blocks[members[b]].Box;
-            const int overlap = std::min(p.bottom, q.bottom) - std::max(p.top, q.top);
-            const int lower = std::min(p.Height(), q.Height());
-            if (lower > 0 && overlap * 4 > lower)
-                parent[root(members[a])] = root(members[b]);
-        }
-    // Bands in the order of their first block in reading order.
+    auto bottom = [&](size_t i) {
+        const PObj::CRect& box = page.Blocks[i].Box;
+        return std::max(top(i), box.bottom - std::min(8, std::max(0, box.Height()) / 8));
+    };
+    // Bands: the runs of the page's height that some block covers, cut where no block crosses.
+    std::vector<size_t> byTop = members;
+    std::stable_sort(byTop.begin(), byTop.end(), [&](size_t a, size_t b) { return top(a) < top(b); });
     std::vector<std::vector<size_t>> groups;
-    std::vector<size_t> groupOf(count, SIZE_MAX);
-    for (size_t i : members) {
-        const size_t r = root(i);
-        if (groupOf[r] == SIZE_MAX) {
-            groupOf[r] = groups.size();
+    int reach = 0;
+    for (size_t i : byTop) {
+        if (groups.empty() || top(i) >= reach) {
             groups.emplace_back();
+            reach = bottom(i);
         }
-        groups[groupOf[r]].push_back(i);
+        groups.back().push_back(i);
+        reach = std::max(reach, bottom(i));
     }
+    for (std::vector<size_t>& group : groups)
+        std::sort(group.begin(), group.end());  // reading order
     std::vector<CColumnBand> bands;
     for (const std::vector<size_t>& group : groups) {
         // Columns: the blocks' widths merged where they overlap.

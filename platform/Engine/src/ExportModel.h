@@ -76,10 +76,10 @@ struct CColumnBand {
     std::vector<CColumn> Columns;  // left to right; one for a band without columns
 };
 // The page's bands from top to bottom, made of the blocks for which shown is true (all when it is
-// empty). Blocks whose heights overlap by more than a quarter of the lower one share a band; in a
-// band, blocks whose widths overlap share a column. Neighbouring bands of one column are joined,
-// and a single-column band keeps the reading order.
-std::vector<CColumnBand> ColumnBandsOf(const CExportPage& page, const std::vector<bool>& shown = {});
+// empty). Bands are cut where no block crosses (a block's ends, an eighth of its height and at
+// most 8 pixels, do not count); in a band, blocks whose widths overlap share a column.
+// Neighbouring bands of one column are joined, and a single-column band keeps the reading order.
+PELM_EXPORT std::vector<CColumnBand> ColumnBandsOf(const CExportPage& page, const std::vector<bool>& shown = {});
 // The bands of what a word processor's editable copy writes of the page: running titles and
 // pictures only when they are kept. A page with nothing to write gives one empty band.
 std::vector<CColumnBand> EditableBandsOf(const CExportPage& page, bool runningTitles, bool pictures);

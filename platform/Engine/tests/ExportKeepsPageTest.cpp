@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/ExportModel.h"
 #include "ExportFixture.h"
 #include "ExportPages.h"
 #include "ReadingTesting.h"
@@ -175,6 +176,60 @@ protected:
         return FileBytes(out);
     }
 };
+
+// Bands across a page, and their columns, from the blocks' boxes (image pixels).
+TEST(ExportColumnBands, BlocksSideBySideShareABandAndColumnsFollowTheirWidths)
+{
+    using Band = std::vector<std::vector<size_t>>;  // the columns' blocks
+    struct {
+        const char* name;
+        std::vector<PObj::CRect> boxes;  // in reading order
+        std::vector<Band> bands;
+    } cases[] = {
+        {"one column of paragraphs", {{200, 200, 2200, 600}, {200, 650, 2200, 900}}, {{{0, 1}}}},
+        {"two columns of two paragraphs each",
+         {{200, 200, 1150, 900}, {200, 950, 1150, 1600}, {1300, 200, 2250, 1000}, {1300, 1050, 2250, 1500}},
+         {{{0, 1}, {2, 3}}}},
+        {"a heading over two columns, a picture under them",
+         {{200, 100, 2250, 180}, {200, 220, 1150, 1600}, {1300, 220, 2250, 1500}, {400, 1700, 2000, 2400}},
+         {{{0}}, {{1}, {2}}, {{3}}}},
+        {"columns read right block first are set left to right, top to bottom",
+         {{1300, 900, 2250, 1500}, {1300, 200, 2250, 800}, {200, 200, 1150, 1500}},
+         {{{2}, {1, 0}}}},
+        {"a note beside the end of a paragraph stands in a column of its own",
+         {{200, 200, 1600, 1000}, {1700, 950, 2250, 1400}}, {{{0}, {1}}}},
+        {"blocks that touch or overlap by a few pixels are bands of their own",
+         {{200, 200, 2250, 400}, {200, 396, 1150, 900}, {1300, 396, 2250, 800}, {200, 905, 2250, 1000}},
+         {{{0}}, {{1}, {2}}, {{3}}}},
+        {"three columns", {{100, 200, 800, 900}, {900, 200, 1600, 950}, {1700, 250, 2400, 900}}, {{{0}, {1}, {2}}}},
+    };
+    for (const auto& c : cases) {
+        EngineImpl::Exporting::CExportPage page;
+        page.Width = 2480;
+        page.Height = 3508;
+        for (const PObj::CRect& box : c.boxes) {
+            page.Blocks.emplace_back();
+            page.Blocks.back().Box = box;
+        }
+        std::vector<Band> made;
+        for (const auto& band : EngineImpl::Exporting::ColumnBandsOf(page)) {
+            made.emplace_back();
+            for (const auto& column : band.Columns)
+                made.back().push_back(column.Blocks);
+        }
+        EXPECT_EQ(c.bands, made) << c.name;
+    }
+    // Blocks not shown take no part.
+    EngineImpl::Exporting::CExportPage page;
+    for (const PObj::CRect& box : {PObj::CRect(200, 200, 1150, 900), PObj::CRect(1300, 200, 2250, 900)}) {
+        page.Blocks.emplace_back();
+        page.Blocks.back().Box = box;
+    }
+    const auto bands = EngineImpl::Exporting::ColumnBandsOf(page, {false, true});
+    ASSERT_EQ(1u, bands.size());
+    ASSERT_EQ(1u, bands[0].Columns.size());
+    EXPECT_EQ(std::vector<size_t>{1}, bands[0].Columns[0].Blocks);
+}
 
 // Three pages of two columns, a picture across the second: every flowing format keeps the pages
 // apart and holds the picture; the editable copy keeps the columns; the slides keep every word;
