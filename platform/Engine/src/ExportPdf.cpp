@@ -428,22 +428,35 @@ CJpeg JpegOf(Pix* pix, int quality)
 size_t LosslessSize(Pix* pix)
 {
     const int width = pixGetWidth(pix), height = pixGetHeight(pix), depth = pixGetDepth(pix);
-    const bool grey = depth == 8 && !pixGetColormap(pix);
-    if ((!grey && depth != 32) || width <= 0 || height <= 0)
+    if ((depth != 8 && depth != 32) || (depth == 8 && pixGetColormap(pix)) || width <= 0 || height <= 0)
         return SIZE_MAX;  // other depths are never weighed against JPEG
-    const size_t rowBytes = static_cast<size_t>(width) * (grey ? 1 : 3);
-    std::vector<l_uint8> sample;
-    int rows = 0;
     const l_uint32* data = pixGetData(pix);
     const int wpl = pixGetWpl(pix);
+    auto sampled = [](int y) { return (y / 32) % 4 == 0; };
+    // Colour pixels that are all grey are written grey, as cairo does.
+    bool grey = depth == 8;
+    if (!grey) {
+        grey = true;
+        for (int y = 0; y < height && grey; y++) {
+            const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+            for (int x = 0; sampled(y) && x < width && grey; x++)
+                grey = ((line[x] >> 24) & 0xFF) == ((line[x] >> 16) & 0xFF) && ((line[x] >> 16) & 0xFF) == ((line[x] >> 8) & 0xFF);
+        }
+    }
+    const size_t rowBytes = static_cast<size_t>(width) * (grey ? 1 : 3);
+    std::vector<l_uint8> sample;
+    sample.reserve(rowBytes * static_cast<size_t>(height / 4 + 32));
+    int rows = 0;
     for (int y = 0; y < height; y++) {
-        if ((y / 32) % 4 != 0)
+        if (!sampled(y))
             continue;
         rows++;
         const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
         for (int x = 0; x < width; x++) {
-            if (grey) {
+            if (depth == 8) {
                 sample.push_back(static_cast<l_uint8>(GET_DATA_BYTE(line, x)));
+            } else if (grey) {
+                sample.push_back(static_cast<l_uint8>(line[x] >> 24));
             } else {
                 const l_uint32 value = line[x];
                 sample.push_back(static_cast<l_uint8>(value >> 24));
