@@ -228,6 +228,8 @@ private:
             xml.Element("meta:keyword", meta.Keywords);
         if (!meta.Description.empty())
             xml.Element("dc:description", meta.Description);
+        if (!meta.Languages.empty())
+            xml.Element("dc:language", meta.Languages.front());
         if (meta.Date) {
             std::string date = IsoTime(meta.Date);
             date.pop_back();  // no zone: the dateTime the readers expect

@@ -103,6 +103,8 @@ std::string CoreProperties(const CDocumentMeta& meta)
         xml.Element("cp:keywords", meta.Keywords);
     if (!meta.Description.empty())
         xml.Element("dc:description", meta.Description);
+    if (!meta.Languages.empty())
+        xml.Element("dc:language", meta.Languages.front());
     if (meta.Date)
         xml.Element("dcterms:created", IsoTime(meta.Date), {{"xsi:type", "dcterms:W3CDTF"}});
     return xml.Finish();

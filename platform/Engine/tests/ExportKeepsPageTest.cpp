@@ -270,6 +270,8 @@ TEST_F(ExportKeepsPage, FlowingFormatsKeepPagesColumnsAndThePicture)
     EXPECT_EQ(2, CountOf(document, "<w:type w:val=\"nextPage\"/>"));
     EXPECT_GE(CountOf(document, "<w:cols w:num=\"2\""), 3);
     EXPECT_GE(CountOf(document, "<w:br w:type=\"column\"/>"), 3);
+    EXPECT_NE(std::string::npos, Unzipped(docx, "docProps/core.xml").find("<dc:language>en</dc:language>"));
+    EXPECT_NE(std::string::npos, Unzipped(odt, "meta.xml").find("<dc:language>en</dc:language>"));
     const std::string content = Unzipped(odt, "content.xml");
     EXPECT_NE(std::string::npos, ZipListing(odt).find("Pictures/image1.png"));
     EXPECT_GE(CountOf(content, "fo:column-count=\"2\""), 3);
