@@ -110,9 +110,10 @@ CBytes WriteText(const std::vector<const CExportPage*>& pages, const ITextExport
 CBytes WriteCsv(const std::vector<const CExportPage*>& pages, const ICSVExportOptions* options);
 CBytes WriteRtf(const std::vector<const CExportPage*>& pages, const IRTFExportOptions* options);
 // The HTML file at the path and its pictures ("<name>_files/<name>_<n>.png" beside it), the HTML
-// file first.
+// file first. The language (a BCP 47 tag) is the document's when given.
 void WriteHtml(const std::vector<const CExportPage*>& pages, const IHTMLExportOptions* options,
-               const IDocumentInfo* info, const PObj::CUnicodeString& path, std::vector<COutputFile>& files);
+               const IDocumentInfo* info, const PObj::CUnicodeString& path, std::vector<COutputFile>& files,
+               const std::string& language = std::string());
 
 // The text in the encoding of the text options: 0 the 8-bit code page 1251, 1 UTF-8 with a byte-order
 // mark, 2 and 1200 UTF-16LE with its mark, 1201 UTF-16BE with its mark, 65001 UTF-8 without a mark,

@@ -284,6 +284,7 @@ TEST_F(ExportKeepsPage, FlowingFormatsKeepPagesColumnsAndThePicture)
     EXPECT_EQ(1, CountOf(page, "<img src=\"book_files/book_1.png\""));
     EXPECT_FALSE(FileBytes(root + "/book_files/book_1.png").empty());
     EXPECT_EQ(2, CountOf(page, "page-break-before: always"));
+    EXPECT_NE(std::string::npos, page.find("<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\" xml:lang=\"en\">"));
     EXPECT_NE(std::string::npos, ZipListing(epub).find("OEBPS/images/image1.png"));
     EXPECT_EQ(3, CountOf(Unzipped(epub, "OEBPS/content.opf"), "<itemref idref=\"page"));
     EXPECT_NE(std::string::npos, Unzipped(epub, "OEBPS/style.css").find("section { page-break-before: always"));
