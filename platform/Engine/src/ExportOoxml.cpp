@@ -743,11 +743,11 @@ private:
 
     // The factor (at most 1) by which the paragraphs' sizes shrink so that their text, wrapped in
     // a box of the width, fits its height (lengths in EMU). Widths are estimated from the count of
-    // characters at a generous average advance, so that the text stays inside its box in any of
+    // characters at a generous average advance (half an em), so that the text stays inside its box in any of
     // the usual serif and sans faces.
     double fitScale(const std::vector<CExportParagraph>& list, int64_t width, int64_t height) const
     {
-        const double advance = 0.55, leading = 1.2;
+        const double advance = 0.5, leading = 1.2;
         for (double scale = 1.0; scale > 0.15; scale *= 0.92) {
             double needed = 0;
             for (const CExportParagraph& p : list) {
