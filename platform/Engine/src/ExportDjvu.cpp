@@ -1,6 +1,7 @@
 // DjVu through the DjVu utilities: each page is encoded on its own (cjb2 for black and white and for
-// pages of text, c44 for grey and colour photographs), its recognised words become the page's hidden text (djvused set-txt, at
-// the places where the PDF writer sets them), and djvm bundles the pages into one file. The tools
+// pages of text, c44 for photographs, both for text with photographs), its recognised words become
+// the page's hidden text (djvused set-txt, at the places where the PDF writer sets them), and djvm
+// bundles the pages into one file. The tools
 // are started with an argument vector, never through a shell, in a private work folder inside the
 // batch's temporary folder, which is removed with everything in it when the writer goes.
 #include "ExportPaged.h"

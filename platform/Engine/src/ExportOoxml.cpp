@@ -739,12 +739,15 @@ private:
     }
 
     // A run's size in hundredths of a point.
-    static int sizeOf(const CTextRun& run) { return run.SizeTwips > 0 ? std::clamp(run.SizeTwips * 5, 100, 400000) : 1200; }
+    static int sizeOf(const CTextRun& run)
+    {
+        return run.SizeTwips > 0 ? std::clamp(run.SizeTwips * 5, 100, 400000) : 1200;
+    }
 
     // The factor (at most 1) by which the paragraphs' sizes shrink so that their text, wrapped in
     // a box of the width, fits its height (lengths in EMU). Widths are estimated from the count of
-    // characters at a generous average advance (half an em), so that the text stays inside its box in any of
-    // the usual serif and sans faces.
+    // characters at a generous average advance (half an em), so that the text stays inside its
+    // box in any of the usual serif and sans faces.
     double fitScale(const std::vector<CExportParagraph>& list, int64_t width, int64_t height) const
     {
         const double advance = 0.5, leading = 1.2;
