@@ -46,6 +46,13 @@ class COCOA_API NSApplication : public NSObject {
     // thread may ask.
     static bool hasQueuedInput(DWORD wakeMask);
 
+    // The main event loop: takes each event from the queue and dispatches it, until stop. Returns at
+    // once when nothing could ever bring an event (headless, nothing attached to the main loop).
+    void run();
+    // Ends run after the event being dispatched (an empty app-kit-defined event wakes the loop).
+    void stop(NSObject* sender = nullptr);
+    bool isRunning() const { return running; }
+
     NSWindow* mainWindow() const { return main.get(); }
     void setMainWindow(NSWindow* window) { main = NSRef<NSWindow>::retain(window); }
     NSWindow* keyWindow() const { return key.get(); }
@@ -89,6 +96,8 @@ private:
     NSRef<NSWindow> main;
     NSRef<NSWindow> key;
     std::vector<NSModalSession> sessions;
+    bool running = false;
+    bool stopAsked = false;
     friend class NSWindow;
 };
 

@@ -143,6 +143,7 @@ protected:
 
 private:
     void clearDirty(NSRect drawn);
+    void tellDisplayNeeded() const;
     void displayIfNeededIn(NSRect rect, bool limited);
 
     NSRect frameRect = NSZeroRect;

@@ -1,0 +1,143 @@
+// The GTK 4 display backend: connection, the main loop's wait, screens and cursors.
+#include "GtkBackend.h"
+
+#include <gdk/x11/gdkx.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace CocoaGtk {
+
+Backend* Backend::self = nullptr;
+
+Backend::Backend()
+{
+    self = this;
+    gdkDisplay = gdk_display_get_default();
+    // A display that goes away ends the application as a quit does: nothing is left half done on
+    // a connection that no longer exists.
+    g_signal_connect(gdkDisplay, "closed", G_CALLBACK(+[](GdkDisplay*, gboolean, gpointer) {
+                         std::fprintf(stderr, "the display closed: quitting\n");
+                         std::fflush(nullptr);
+                         std::_Exit(0);
+                     }),
+                     nullptr);
+}
+
+Backend::~Backend()
+{
+    self = nullptr;
+}
+
+// One iteration of GLib's main context: it sleeps in poll() until the display's input, a wake-up or
+// the timeout, so an idle application uses no processor time.
+void Backend::waitForInput(NSTimeInterval seconds)
+{
+    GMainContext* context = g_main_context_default();
+    if (!(seconds > 0)) {
+        g_main_context_iteration(context, FALSE);
+        return;
+    }
+    GSource* timeout = nullptr;
+    if (std::isfinite(seconds)) {
+        const double ms = std::ceil(seconds * 1000.0);
+        timeout = g_timeout_source_new(ms >= G_MAXUINT ? G_MAXUINT : static_cast<guint>(ms));
+        g_source_set_callback(timeout, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_attach(timeout, context);
+    }
+    g_main_context_iteration(context, TRUE);
+    if (timeout) {
+        g_source_destroy(timeout);
+        g_source_unref(timeout);
+    }
+}
+
+void Backend::wake()
+{
+    g_main_context_wakeup(g_main_context_default());
+}
+
+GdkMonitor* Backend::primaryMonitor()
+{
+    GListModel* monitors = gdk_display_get_monitors(gdkDisplay);
+    if (!monitors || g_list_model_get_n_items(monitors) == 0)
+        return nullptr;
+    auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
+    g_object_unref(monitor);  // the list keeps it
+    return monitor;
+}
+
+NSRect Backend::screenFrame()
+{
+    GdkMonitor* monitor = primaryMonitor();
+    if (!monitor)
+        return NSMakeRect(0, 0, 1440, 900);
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    return NSMakeRect(area.x, 0, area.width, area.height);
+}
+
+NSRect Backend::screenVisibleFrame()
+{
+    const NSRect frame = screenFrame();
+    GdkMonitor* monitor = primaryMonitor();
+    if (!monitor || !GDK_IS_X11_MONITOR(monitor))
+        return frame;
+    GdkRectangle work;
+    gdk_x11_monitor_get_workarea(monitor, &work);
+    if (work.width <= 0 || work.height <= 0)
+        return frame;
+    // From the top-left origin of X to the layer's bottom-left one.
+    return NSMakeRect(work.x, frame.size.height - (work.y + work.height), work.width, work.height);
+}
+
+CGFloat Backend::screenScale()
+{
+    GdkMonitor* monitor = primaryMonitor();
+    return monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
+}
+
+void Backend::cursorChanged(NSCursor* shown)
+{
+    const char* name = "default";
+    if (!shown) {
+        name = "none";
+    } else {
+        NSRef<NSString> which = shown->description();
+        const std::string text = which ? which->UTF8String() : "";
+        if (text == "IBeamCursor")
+            name = "text";
+        else if (text == "crosshairCursor")
+            name = "crosshair";
+        else if (text == "resizeLeftRightCursor")
+            name = "ew-resize";
+        else if (text == "resizeUpDownCursor")
+            name = "ns-resize";
+    }
+    if (cursor)
+        g_object_unref(cursor);
+    cursor = gdk_cursor_new_from_name(name, nullptr);
+    for (auto& [window, peer] : peers)
+        applyCursor(*peer);
+}
+
+void Backend::applyCursor(WindowPeer& peer)
+{
+    if (peer.canvas)
+        gtk_widget_set_cursor(peer.canvas, cursor);
+}
+
+}  // namespace CocoaGtk
+
+// The entry libCocoa looks for: opens the display, or answers null with the reason.
+extern "C" __attribute__((visibility("default"))) NSDisplayBackend* PelmCocoaGtkConnect(char* reason, size_t size)
+{
+    if (!gtk_init_check()) {
+        const char* name = std::getenv("DISPLAY");
+        std::snprintf(reason, size, "cannot open the display %s", name && *name ? name : "(Wayland)");
+        return nullptr;
+    }
+    return new CocoaGtk::Backend;  // lives as long as the process
+}

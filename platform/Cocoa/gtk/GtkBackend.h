@@ -1,0 +1,77 @@
+// The GTK 4 display backend: windows as toplevels whose canvas shows the backing store, the user's
+// input as events on the application's queue, the main loop's wait on GLib's main context.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "Cocoa/AppKit.h"
+#include "Cocoa/NSDisplay.h"
+
+namespace CocoaGtk {
+
+// What the backend keeps for one window.
+struct WindowPeer {
+    NSWindow* window = nullptr;  // not retained: the window tells us when it ends
+    GtkWidget* toplevel = nullptr;
+    GtkWidget* canvas = nullptr;  // shows the backing store
+    GtkWidget* overlay = nullptr;  // the canvas, and the controls above it at their frames
+    guint displaySource = 0;      // the pending display pass
+    NSRect shownFrame = NSZeroRect;
+    bool applying = false;  // the backend itself changes the window: no echo back
+    // Pointer state for click counts and drags.
+    guint buttons = 0;  // GDK button mask held
+    guint lastButton = 0;
+    guint32 lastPressTime = 0;
+    double lastPressX = 0, lastPressY = 0;
+    NSInteger clickCount = 0;
+    double pinchScale = 1.0;
+    NSPoint lastPointer = NSZeroPoint;  // base coordinates
+    std::set<guint> keysDown;           // hardware key codes held, for auto-repeat
+};
+
+class Backend : public NSDisplayBackend {
+public:
+    Backend();
+    ~Backend() override;
+
+    void waitForInput(NSTimeInterval seconds) override;
+    void wake() override;
+    void windowChanged(NSWindow* window, NSDisplayWindowChange change) override;
+    void windowNeedsDisplay(NSWindow* window) override;
+    void windowDamaged(NSWindow* window, NSRect rect) override;
+    NSRect screenFrame() override;
+    NSRect screenVisibleFrame() override;
+    CGFloat screenScale() override;
+    void cursorChanged(NSCursor* cursor) override;
+
+    WindowPeer* peerOf(NSWindow* window);
+    GdkDisplay* display() const { return gdkDisplay; }
+    static Backend* instance() { return self; }
+
+private:
+    WindowPeer& makePeer(NSWindow* window);
+    void destroyPeer(NSWindow* window);
+    void applyFrame(WindowPeer& peer);
+    void applyCursor(WindowPeer& peer);
+    GdkMonitor* primaryMonitor();
+
+    static Backend* self;
+    GdkDisplay* gdkDisplay = nullptr;
+    std::map<NSWindow*, WindowPeer*> peers;
+    GdkCursor* cursor = nullptr;  // null: the default
+};
+
+// Input (GtkInput.cpp): the controllers that turn the user's input into events for the window.
+void AttachInput(WindowPeer& peer);
+// The layer's modifier flags for GDK's modifier state (Ctrl = Command, Super = Control, Alt =
+// Option, Shift = Shift).
+NSUInteger ModifierFlags(GdkModifierType state);
+// The layer's key code for a GDK key value (0xFFFF when it has none) and the characters a key gives.
+unsigned short KeyCodeForKeyval(guint keyval);
+NSRef<NSString> KeyCharacters(guint keyval);
+
+}  // namespace CocoaGtk

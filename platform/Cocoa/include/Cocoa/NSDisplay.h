@@ -1,0 +1,63 @@
+// The seam between the layer and a display. Without one (the default, and for every program that
+// never asks for one) windows stay headless: they draw into their backing stores and receive the
+// events the program posts. A connected display shows the windows, reports the user's input as
+// events on the application's queue and owns the wait of the main run loop.
+#pragma once
+
+#include <string>
+
+#include "Cocoa/NSGeometry.h"
+
+class NSWindow;
+class NSCursor;
+
+// What changed about a window, as the display learns it.
+enum class NSDisplayWindowChange {
+    Created,       // the window exists (it is not shown yet)
+    Frame,         // frame (origin or size) or minimum size
+    Title,
+    Visibility,    // ordered front or out
+    Key,           // became the key window
+    Alpha,
+    BackingStore,  // a new backing store (after a resize or a scale change)
+    Destroyed,     // the window ends; the display lets go of everything it kept for it
+};
+
+class COCOA_API NSDisplayBackend {
+public:
+    virtual ~NSDisplayBackend();
+
+    // --- the main run loop ---
+    // Waits for the display's input or a wake-up, at most the seconds given (infinity: no limit),
+    // and handles what came; the main thread only.
+    virtual void waitForInput(NSTimeInterval seconds) = 0;
+    // Ends a wait; any thread.
+    virtual void wake() = 0;
+
+    // --- windows ---
+    virtual void windowChanged(NSWindow* window, NSDisplayWindowChange change) = 0;
+    // Views marked part of the window as needing display: the display draws it soon.
+    virtual void windowNeedsDisplay(NSWindow* window) = 0;
+    // The rectangle (base coordinates: origin bottom left, y up) of the backing store was drawn.
+    virtual void windowDamaged(NSWindow* window, NSRect rect) = 0;
+
+    // --- screens and cursors ---
+    // The main screen's frame and visible frame in points (origin bottom left) and its scale.
+    virtual NSRect screenFrame() = 0;
+    virtual NSRect screenVisibleFrame() = 0;
+    virtual CGFloat screenScale() = 0;
+    // The current cursor changed (null: hidden).
+    virtual void cursorChanged(NSCursor* cursor) = 0;
+};
+
+// The connected display, or null (headless).
+COCOA_API NSDisplayBackend* NSCurrentDisplay();
+// Connects a display (null disconnects); the caller keeps it alive while it is connected. For the
+// loader and tests.
+COCOA_API void NSSetCurrentDisplay(NSDisplayBackend* display);
+
+// An application asks for a display: the GTK backend (libCocoaGtk.so, next to libCocoa.so) is loaded
+// when DISPLAY or WAYLAND_DISPLAY is set, unless PELM_DISPLAY=headless. Answers whether a display is
+// connected; when none can be, writes the one line "no display: <reason>" to stderr and leaves the
+// reason in 'reason'. A second call answers the first call's result.
+COCOA_API bool NSConnectDisplay(std::string* reason = nullptr);
