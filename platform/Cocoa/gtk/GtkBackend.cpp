@@ -3,6 +3,7 @@
 
 #include <gdk/x11/gdkx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +122,22 @@ void Backend::cursorChanged(NSCursor* shown)
     cursor = gdk_cursor_new_from_name(name, nullptr);
     for (auto& [window, peer] : peers)
         applyCursor(*peer);
+}
+
+bool Backend::themeColor(const char* name, uint32_t* rgb)
+{
+    // The theme's named colours, as a plain window is styled.
+    static GtkWidget* probe = g_object_ref_sink(gtk_window_new());
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkStyleContext* style = gtk_widget_get_style_context(probe);
+    GdkRGBA color;
+    const bool found = gtk_style_context_lookup_color(style, name, &color);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (!found)
+        return false;
+    auto channel = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    *rgb = channel(color.red) << 16 | channel(color.green) << 8 | channel(color.blue);
+    return true;
 }
 
 void Backend::applyCursor(WindowPeer& peer)

@@ -47,6 +47,7 @@ public:
     NSRect screenVisibleFrame() override;
     CGFloat screenScale() override;
     void cursorChanged(NSCursor* cursor) override;
+    bool themeColor(const char* name, uint32_t* rgb) override;
 
     WindowPeer* peerOf(NSWindow* window);
     GdkDisplay* display() const { return gdkDisplay; }

@@ -48,6 +48,10 @@ public:
     virtual CGFloat screenScale() = 0;
     // The current cursor changed (null: hidden).
     virtual void cursorChanged(NSCursor* cursor) = 0;
+    // A named colour of the desktop's theme ("theme_bg_color", "theme_base_color", "theme_text_color",
+    // "theme_fg_color", "theme_selected_bg_color", "theme_selected_fg_color", "insensitive_fg_color",
+    // "borders"…) as 0xRRGGBB; false when the theme has none of that name.
+    virtual bool themeColor(const char* name, uint32_t* rgb) = 0;
 };
 
 // The connected display, or null (headless).
