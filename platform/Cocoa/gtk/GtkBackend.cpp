@@ -37,6 +37,7 @@ Backend::~Backend()
 void Backend::waitForInput(NSTimeInterval seconds)
 {
     GMainContext* context = g_main_context_default();
+    refreshMenuStates();
     if (!(seconds > 0)) {
         g_main_context_iteration(context, FALSE);
         return;

@@ -19,6 +19,7 @@ struct WindowPeer {
     GtkWidget* toplevel = nullptr;
     GtkWidget* canvas = nullptr;  // shows the backing store
     GtkWidget* overlay = nullptr;  // the canvas, and the controls above it at their frames
+    GtkWidget* menuBar = nullptr;
     guint displaySource = 0;      // the pending display pass
     NSRect shownFrame = NSZeroRect;
     bool applying = false;  // the backend itself changes the window: no echo back
@@ -31,6 +32,14 @@ struct WindowPeer {
     double pinchScale = 1.0;
     NSPoint lastPointer = NSZeroPoint;  // base coordinates
     std::set<guint> keysDown;           // hardware key codes held, for auto-repeat
+};
+
+// What the backend keeps for one control shown as a widget.
+struct ControlPeer {
+    NSControl* control = nullptr;  // not retained; null once the control left
+    WindowPeer* window = nullptr;
+    GtkWidget* widget = nullptr;
+    bool applying = false;
 };
 
 class Backend : public NSDisplayBackend {
@@ -48,6 +57,9 @@ public:
     CGFloat screenScale() override;
     void cursorChanged(NSCursor* cursor) override;
     bool themeColor(const char* name, uint32_t* rgb) override;
+    void controlChanged(NSControl* control, bool gone) override;
+    void mainMenuChanged(NSMenu* menu) override;
+    void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) override;
 
     WindowPeer* peerOf(NSWindow* window);
     GdkDisplay* display() const { return gdkDisplay; }
@@ -55,6 +67,12 @@ public:
 
 private:
     WindowPeer& makePeer(NSWindow* window);
+    // Controls (GtkControls.cpp): widgets for the controls of a window's view tree.
+    void attachControls(WindowPeer& peer, NSView* view);
+    void placeControl(ControlPeer& control);
+    void removeControl(NSControl* control);
+    void attachMenuBar(WindowPeer& peer);
+    void refreshMenuStates();
     void destroyPeer(NSWindow* window);
     void applyFrame(WindowPeer& peer);
     void applyCursor(WindowPeer& peer);
@@ -64,6 +82,10 @@ private:
     GdkDisplay* gdkDisplay = nullptr;
     std::map<NSWindow*, WindowPeer*> peers;
     GdkCursor* cursor = nullptr;  // null: the default
+    std::map<NSControl*, ControlPeer*> controls;
+    GMenu* menuModel = nullptr;              // the main menu as GTK shows it
+    GSimpleActionGroup* menuActions = nullptr;
+    std::map<std::string, NSRef<NSMenuItem>> menuItems;  // action name → item
 };
 
 // Input (GtkInput.cpp): the controllers that turn the user's input into events for the window.

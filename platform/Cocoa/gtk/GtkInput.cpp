@@ -244,6 +244,8 @@ gboolean KeyEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data)
     const bool press = type == GDK_KEY_PRESS;
     const guint keyval = gdk_key_event_get_keyval(event);
     const guint hardware = gdk_key_event_get_keycode(event);
+    if (keyval == 0)
+        return FALSE;  // a key with no symbol (a key code borrowed by a typing tool, for one)
     NSEvent::Fields fields;
     fields.location = peer.lastPointer;
     NSUInteger flags = ModifierFlags(gdk_event_get_modifier_state(event));

@@ -98,8 +98,13 @@ WindowPeer& Backend::makePeer(NSWindow* window)
     gtk_window_set_decorated(toplevel, (style & NSTitledWindowMask) != 0);
     gtk_window_set_resizable(toplevel, (style & NSResizableWindowMask) != 0);
     gtk_window_set_deletable(toplevel, (style & NSClosableWindowMask) != 0);
+    // A column: the menu bar (when the application has a main menu) over the content.
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_window_set_child(toplevel, column);
     peer->overlay = gtk_overlay_new();
-    gtk_window_set_child(toplevel, peer->overlay);
+    gtk_widget_set_hexpand(peer->overlay, TRUE);
+    gtk_widget_set_vexpand(peer->overlay, TRUE);
+    gtk_box_append(GTK_BOX(column), peer->overlay);
     peer->canvas = gtk_drawing_area_new();
     gtk_widget_set_hexpand(peer->canvas, TRUE);
     gtk_widget_set_vexpand(peer->canvas, TRUE);
@@ -112,6 +117,9 @@ WindowPeer& Backend::makePeer(NSWindow* window)
     g_signal_connect_after(toplevel, "map", G_CALLBACK(Mapped), peer);
     AttachInput(*peer);
     peers[window] = peer;
+    attachMenuBar(*peer);
+    if (NSView* content = window->contentView())
+        attachControls(*peer, content);
     if (NSString* title = window->title())
         gtk_window_set_title(toplevel, title->UTF8String());
     applyFrame(*peer);
@@ -126,6 +134,12 @@ void Backend::destroyPeer(NSWindow* window)
         return;
     peers.erase(window);
     peer->window = nullptr;
+    std::vector<NSControl*> shown;
+    for (const auto& [control, controlPeer] : controls)
+        if (controlPeer->window == peer)
+            shown.push_back(control);
+    for (NSControl* control : shown)
+        removeControl(control);
     if (peer->displaySource)
         g_source_remove(peer->displaySource);
     peer->displaySource = 0;
@@ -145,7 +159,10 @@ void Backend::applyFrame(WindowPeer& peer)
                                        std::max(1, static_cast<int>(std::lround(minimum.width))));
     gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(peer.canvas),
                                         std::max(1, static_cast<int>(std::lround(minimum.height))));
-    gtk_window_set_default_size(GTK_WINDOW(peer.toplevel), width, height);
+    int bar = 0;
+    if (peer.menuBar)
+        gtk_widget_measure(peer.menuBar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &bar, nullptr, nullptr);
+    gtk_window_set_default_size(GTK_WINDOW(peer.toplevel), width, height + bar);
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(peer.toplevel));
     if (surface && GDK_IS_X11_SURFACE(surface) && gtk_widget_get_mapped(peer.toplevel)) {
         const NSRect screen = screenFrame();
@@ -153,7 +170,7 @@ void Backend::applyFrame(WindowPeer& peer)
         const int scale = gdk_surface_get_scale_factor(surface);
         const long top = std::lround(screen.size.height - CGRectGetMaxY(frame));
         XMoveResizeWindow(x, GDK_SURFACE_XID(surface), static_cast<int>(std::lround(frame.origin.x)) * scale,
-                          static_cast<int>(top) * scale, width * scale, height * scale);
+                          static_cast<int>(top - bar) * scale, width * scale, (height + bar) * scale);
         XFlush(x);
     }
     peer.shownFrame = frame;

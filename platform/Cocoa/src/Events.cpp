@@ -472,7 +472,9 @@ void NSApplication::sendEvent(NSEvent* event)
     NSWindow* window = dispatched->window();
     NSRef<NSEvent> previous = current;
     current = dispatched;
-    if (window)
+    const bool keyEquivalent = dispatched->type() == NSKeyDown && (dispatched->modifierFlags() & NSCommandKeyMask) &&
+                               menu && menu->performKeyEquivalent(dispatched);
+    if (window && !keyEquivalent)
         window->sendEvent(dispatched);
     current = previous;
 }

@@ -3,6 +3,7 @@
 // waiting on the display without using the processor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -348,6 +349,75 @@ TEST_F(Display, TheCloseBoxAsksTheWindow)
     other->performClose(nullptr);
     EXPECT_FALSE(other->isVisible());
     EXPECT_EQ(other->asked, 2);
+}
+
+// Takes the test window's actions and validates its menu items.
+class Receiver : public NSObject, public NSMenuItemValidation {
+public:
+    bool answersSelector(SEL selector) const override
+    {
+        for (SEL known : {"pressed:", "entered:", "run:", "never:"})
+            if (sel_isEqual(selector, known))
+                return true;
+        return NSObject::answersSelector(selector);
+    }
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override
+    {
+        if (!answersSelector(selector) || !sel_isEqual(selector, selector))
+            return NSObject::answerSelector(selector, argument);
+        calls.push_back(selector);
+        return nullptr;
+    }
+    bool validateMenuItem(NSMenuItem* item) override { return !sel_isEqual(item->action(), "never:"); }
+    int count(SEL selector) const
+    {
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const std::string& s) { return s == selector; }));
+    }
+    std::vector<std::string> calls;
+};
+
+// Standard controls are the desktop's widgets at their views' frames: a real click presses the
+// button, typed text (input method and all) becomes the field's value and Return sends its action;
+// the menu's key equivalents run their actions, a disabled item's do nothing.
+TEST_F(Display, ControlsAndMenusAnswerTheUser)
+{
+    // Lives as long as the process: menus and controls keep it as their target, not retained.
+    Receiver& receiver = *new Receiver;
+    NSRef<NSButton> button = NSMake<NSButton>(NSMakeRect(20, 20, 100, 30));
+    button->setTitle(NSStr("Press"));
+    button->setTarget(&receiver);
+    button->setAction("pressed:");
+    NSRef<NSTextField> field = NSMake<NSTextField>(NSMakeRect(20, 70, 200, 30));
+    field->setTarget(&receiver);
+    field->setAction("entered:");
+    // The view is flipped: frames count from the top.
+    view->addSubview(button);
+    view->addSubview(field);
+    NSRef<NSMenu> bar = NSMake<NSMenu>(NSStr("Main"));
+    NSRef<NSMenu> file = NSMake<NSMenu>(NSStr("File"));
+    bar->addItemWithTitle(NSStr("File"), nullptr, NSStr(""))->setSubmenu(file);
+    file->addItemWithTitle(NSStr("Run"), "run:", NSStr("r"))->setTarget(&receiver);
+    file->addItemWithTitle(NSStr("Never"), "never:", NSStr("n"))->setTarget(&receiver);
+    NSApp->setMainMenu(bar);
+    Pump(0.5);
+
+    Xdotool({"mousemove", X(70), Y(35), "click", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return receiver.count("pressed:") == 1; }));
+
+    Xdotool({"mousemove", X(120), Y(85), "click", "1"});
+    Xdotool({"type", "--delay", "50", "Grüße"});
+    ASSERT_TRUE(PumpUntil([&] { return field->stringValue()->utf8() == "Grüße"; })) << field->stringValue()->utf8();
+    Xdotool({"key", "Return"});
+    ASSERT_TRUE(PumpUntil([&] { return receiver.count("entered:") == 1; }));
+
+    Xdotool({"mousemove", X(250), Y(150), "click", "1", "key", "ctrl+r"});
+    ASSERT_TRUE(PumpUntil([&] { return receiver.count("run:") == 1; }));
+    Xdotool({"key", "ctrl+n"});
+    Pump(0.3);
+    EXPECT_EQ(receiver.count("never:"), 0);
+    EXPECT_EQ(receiver.count("run:"), 1);
+    EXPECT_EQ(receiver.count("pressed:"), 1);
+    NSApp->setMainMenu(nullptr);
 }
 
 }  // namespace

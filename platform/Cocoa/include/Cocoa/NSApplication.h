@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Cocoa/NSEvent.h"
+#include "Cocoa/NSMenu.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSWindow.h"
 
@@ -53,6 +54,11 @@ class COCOA_API NSApplication : public NSObject {
     void stop(NSObject* sender = nullptr);
     bool isRunning() const { return running; }
 
+    // The menu bar's menu; key equivalents of its items are tried before a Command key event goes to
+    // its window.
+    NSMenu* mainMenu() const { return menu.get(); }
+    void setMainMenu(NSMenu* value);
+
     NSWindow* mainWindow() const { return main.get(); }
     void setMainWindow(NSWindow* window) { main = NSRef<NSWindow>::retain(window); }
     NSWindow* keyWindow() const { return key.get(); }
@@ -94,6 +100,7 @@ private:
     std::deque<NSRef<NSEvent>> queue;
     NSRef<NSEvent> current;
     NSRef<NSWindow> main;
+    NSRef<NSMenu> menu;
     NSRef<NSWindow> key;
     std::vector<NSModalSession> sessions;
     bool running = false;

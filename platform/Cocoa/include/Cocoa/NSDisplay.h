@@ -10,6 +10,10 @@
 
 class NSWindow;
 class NSCursor;
+class NSControl;
+class NSMenu;
+class NSEvent;
+class NSView;
 
 // What changed about a window, as the display learns it.
 enum class NSDisplayWindowChange {
@@ -52,6 +56,14 @@ public:
     // "theme_fg_color", "theme_selected_bg_color", "theme_selected_fg_color", "insensitive_fg_color",
     // "borders"…) as 0xRRGGBB; false when the theme has none of that name.
     virtual bool themeColor(const char* name, uint32_t* rgb) = 0;
+
+    // --- controls and menus ---
+    // A control's state, frame or place in a window changed; 'gone' when it leaves its window or ends.
+    virtual void controlChanged(NSControl* control, bool gone) = 0;
+    // The application's main menu (null: none) or one of its items changed.
+    virtual void mainMenuChanged(NSMenu* menu) = 0;
+    // Shows a context menu at the event's place in the view; the chosen item is performed.
+    virtual void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) = 0;
 };
 
 // The connected display, or null (headless).
