@@ -60,6 +60,7 @@ public:
     void controlChanged(NSControl* control, bool gone) override;
     void mainMenuChanged(NSMenu* menu) override;
     void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) override;
+    void showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSUInteger)> answered) override;
 
     WindowPeer* peerOf(NSWindow* window);
     GdkDisplay* display() const { return gdkDisplay; }

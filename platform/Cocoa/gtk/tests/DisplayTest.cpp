@@ -420,6 +420,85 @@ TEST_F(Display, ControlsAndMenusAnswerTheUser)
     NSApp->setMainMenu(nullptr);
 }
 
+// Plays a user while a modal run goes on: finds the window of the title, then clicks the point the
+// function gives for its geometry (left, top, width, height in pixels). Runs in every mode.
+class ModalPlayer {
+public:
+    ModalPlayer(std::string title, std::function<std::pair<int, int>(int, int, int, int)> where)
+        : title(std::move(title)), where(std::move(where))
+    {
+        timer = NSTimer::timerWithTimeInterval(0.05, true, [this](NSTimer* t) { step(t); });
+        NSRunLoop::mainRunLoop()->addTimer(timer, NSRunLoopCommonModes);
+    }
+    ~ModalPlayer() { timer->invalidate(); }
+    bool clicked = false;
+
+private:
+    void step(NSTimer* t)
+    {
+        int status = 0;
+        if (!finder) {
+            finder = Start({"xdotool", "search", "--sync", "--name", title, "getwindowgeometry"}, {}, file);
+        } else if (!clicker && waitpid(finder, &status, WNOHANG) == finder) {
+            std::ifstream in(file);
+            std::string line;
+            int left = 0, top = 0, width = 0, height = 0;
+            while (std::getline(in, line)) {
+                std::sscanf(line.c_str(), " Position: %d,%d", &left, &top);
+                std::sscanf(line.c_str(), " Geometry: %dx%d", &width, &height);
+            }
+            const auto [x, y] = where(left, top, width, height);
+            clicker = Start({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+        } else if (clicker && waitpid(clicker, &status, WNOHANG) == clicker) {
+            clicked = true;
+            t->invalidate();
+        }
+    }
+    std::string title;
+    std::function<std::pair<int, int>(int, int, int, int)> where;
+    std::string file = ::testing::TempDir() + "display-geometry.txt";
+    pid_t finder = 0, clicker = 0;
+    NSRef<NSTimer> timer;
+};
+
+// The alert's second button from the right (buttons 100 × 32 points, 8 apart, 16 from the edges).
+std::pair<int, int> SecondButton(int left, int top, int width, int height)
+{
+    const double scale = NSScreen::mainScreen()->backingScaleFactor();
+    return {left + width - static_cast<int>((16 + 100 + 8 + 50) * scale), top + height - static_cast<int>((16 + 16) * scale)};
+}
+
+// Alerts on a display are answered by the user: a real click on a button gives its code, in a
+// modal run as in a sheet (whose did-end message comes once).
+TEST_F(Display, AlertsAreAnsweredByTheUsersClick)
+{
+    NSAlertResponder::reset();
+    NSRef<NSAlert> alert = NSMake<NSAlert>();
+    alert->setMessageText(NSStr("Save the page?"));
+    alert->setInformativeText(NSStr("The corrections of this page are not saved yet."));
+    for (const char* title : {"Save", "Discard", "Cancel"})
+        alert->addButtonWithTitle(NSStr(title));
+    {
+        ModalPlayer player("Save the page", SecondButton);
+        EXPECT_EQ(alert->runModal(), NSAlertSecondButtonReturn);
+        EXPECT_TRUE(player.clicked || PumpUntil([&] { return player.clicked; }));
+    }
+
+    NSRef<NSAlert> legacy = NSAlert::alertWithMessageText(NSStr("Replace the file?"), NSStr("Replace"),
+                                                          NSStr("Keep"), nullptr, NSStr("A file of that name exists."));
+    std::vector<NSInteger> ended;
+    {
+        ModalPlayer player("Replace the file", SecondButton);
+        legacy->beginSheetModalForWindow(window, [&](NSAlert*, NSInteger code, void*) { ended.push_back(code); }, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return !ended.empty(); }, 10));
+        Pump(0.2);
+    }
+    EXPECT_EQ(ended, std::vector<NSInteger>{NSAlertAlternateReturn});
+    const auto questions = NSAlertResponder::questions();
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1].buttons, (std::vector<std::string>{"Replace", "Keep"}));
+}
+
 }  // namespace
 
 // A program that asks for a display where there is none gets one line and goes on headless.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "Cocoa/AppKit.h"
+#include "Cocoa/NSAlert.h"
 #include "Cocoa/NSDisplay.h"
 #include "CoreGraphics/CGContext.h"
 #include "Cocoa/NSScreen.h"

@@ -4,6 +4,7 @@
 // events on the application's queue and owns the wait of the main run loop.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Cocoa/NSGeometry.h"
@@ -14,6 +15,7 @@ class NSControl;
 class NSMenu;
 class NSEvent;
 class NSView;
+class NSAlert;
 
 // What changed about a window, as the display learns it.
 enum class NSDisplayWindowChange {
@@ -64,6 +66,11 @@ public:
     virtual void mainMenuChanged(NSMenu* menu) = 0;
     // Shows a context menu at the event's place in the view; the chosen item is performed.
     virtual void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) = 0;
+
+    // --- alerts ---
+    // Shows the alert, modal for the window (null: for the application); when the user presses a
+    // button the alert goes and 'answered' gets the button's index (0 the first button).
+    virtual void showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSUInteger)> answered) = 0;
 };
 
 // The connected display, or null (headless).
