@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "Cocoa/CocoaBase.h"
 #include "Cocoa/NSGeometry.h"
 
 class NSWindow;
