@@ -37,14 +37,24 @@ protected:
         return std::to_string(static_cast<int>(std::lround(points * NSScreen::mainScreen()->backingScaleFactor())));
     }
     NSPoint ClipOrigin() const { return viewer->scrollView()->contentView()->bounds().origin; }
-    // The screen equals the view's drawing within a small tolerance.
+    // The screen equals a fresh headless render of the window's views (saved as PNG and read back),
+    // within a small tolerance: so the display was repainted where the views changed.
     void ExpectScreenShowsTheWindow()
     {
+        NSWindow* window = viewer->window();
+        const double scale = window->backingScaleFactor();
+        CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+        CGContextRef port = CGBitmapContextCreate(nullptr, Width * scale, Height * scale, 8, 0, space,
+                                                  kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+        CGColorSpaceRelease(space);
+        CGContextScaleCTM(port, scale, scale);
+        NSRef<NSGraphicsContext> context = NSGraphicsContext::graphicsContextWithGraphicsPort(port, false);
+        window->contentView()->displayRectIgnoringOpacity(window->contentView()->bounds(), context);
         const std::string png = ::testing::TempDir() + "page-window.png";
-        ASSERT_TRUE(CGBitmapContextWritePNG(viewer->window()->backingContext(), png.c_str()));
+        ASSERT_TRUE(CGBitmapContextWritePNG(port, png.c_str()));
+        CGContextRelease(port);
         const Picture drawn = FromPNG(png);
         const Picture screen = CaptureScreen();
-        const double scale = viewer->window()->backingScaleFactor();
         const Difference difference = Compare(screen, Left * scale, Top * scale, drawn, 4);
         EXPECT_EQ(difference.share, 0) << "largest difference " << difference.largest;
     }
