@@ -61,6 +61,8 @@ public:
     void mainMenuChanged(NSMenu* menu) override;
     void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) override;
     void showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSUInteger)> answered) override;
+    void pasteboardWritten(const PasteboardItems& items) override;
+    bool pasteboardRead(PasteboardItems* items) override;
 
     WindowPeer* peerOf(NSWindow* window);
     GdkDisplay* display() const { return gdkDisplay; }

@@ -551,3 +551,47 @@ TEST(NoDisplay, AskingGivesOneLineAndGoesOnHeadless)
         }
     }
 }
+
+// The pasteboard is the desktop's clipboard: text written by one program is read by another, both
+// ways (the second program is this test program again).
+TEST(Clipboard, TextCrossesToAndFromAnotherProgram)
+{
+    std::string reason;
+    ASSERT_TRUE(NSConnectDisplay(&reason)) << reason;
+    NSPasteboard* pasteboard = NSPasteboard::generalPasteboard();
+    if (const char* child = std::getenv("PELM_CLIPBOARD_CHILD")) {
+        if (std::string(child) == "write") {
+            pasteboard->clearContents();
+            pasteboard->setString(NSStr("Grüße aus dem anderen Programm"), NSPasteboardTypeString);
+            Pump(3);  // the clipboard's owner answers while it lives
+        } else {
+            NSRef<NSString> text = pasteboard->stringForType(NSPasteboardTypeString);
+            std::printf("read=%s\n", text ? text->UTF8String() : "(none)");
+        }
+        return;
+    }
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string filter = "--gtest_filter=Clipboard.*";
+
+    const pid_t writer = Start({self, filter}, {{"PELM_CLIPBOARD_CHILD", "write"}});
+    ASSERT_GT(writer, 0);
+    NSRef<NSString> read;
+    EXPECT_TRUE(PumpUntil([&] {
+        read = pasteboard->stringForType(NSPasteboardTypeString);
+        return read && read->utf8() == "Grüße aus dem anderen Programm";
+    }));
+    EXPECT_EQ(Finish(writer), 0);
+
+    pasteboard->clearContents();
+    pasteboard->setString(NSStr("Straße, Maß und Fuß"), NSPasteboardTypeString);
+    const std::string output = ::testing::TempDir() + "clipboard-child.txt";
+    const pid_t reader = Start({self, filter}, {{"PELM_CLIPBOARD_CHILD", "read"}}, output);
+    ASSERT_GT(reader, 0);
+    EXPECT_EQ(Finish(reader), 0);
+    std::ifstream file(output);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("read=Straße, Maß und Fuß\n"), std::string::npos) << text;
+    // The application's own clipboard is read from the pasteboard itself.
+    EXPECT_EQ(pasteboard->stringForType(NSPasteboardTypeString)->utf8(), "Straße, Maß und Fuß");
+}

@@ -18,6 +18,7 @@
 
 #include "Cocoa/AppKit.h"
 #include "Cocoa/NSAlert.h"
+#include "Cocoa/NSPasteboard.h"
 #include "Cocoa/NSDisplay.h"
 #include "CoreGraphics/CGContext.h"
 #include "Cocoa/NSScreen.h"

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Cocoa/CocoaBase.h"
 #include "Cocoa/NSGeometry.h"
@@ -67,6 +69,16 @@ public:
     virtual void mainMenuChanged(NSMenu* menu) = 0;
     // Shows a context menu at the event's place in the view; the chosen item is performed.
     virtual void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) = 0;
+
+    // --- the clipboard ---
+    // Representations by pasteboard type ("public.utf8-plain-text", "public.rtf", "public.tiff",
+    // "public.png"), each as bytes (text as UTF-8).
+    using PasteboardItems = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+    // The application wrote the pasteboard: the desktop's clipboard offers it to other programs.
+    virtual void pasteboardWritten(const PasteboardItems& items) = 0;
+    // What another program put on the clipboard (the types the pasteboard knows); false when the
+    // clipboard is the application's own or holds nothing it knows.
+    virtual bool pasteboardRead(PasteboardItems* items) = 0;
 
     // --- alerts ---
     // Shows the alert, modal for the window (null: for the application); when the user presses a

@@ -12,6 +12,7 @@
 extern COCOA_API NSString* const NSPasteboardTypeString;
 extern COCOA_API NSString* const NSPasteboardTypeRTF;
 extern COCOA_API NSString* const NSPasteboardTypeTIFF;
+extern COCOA_API NSString* const NSPasteboardTypePNG;
 // The older names of the same types.
 extern COCOA_API NSString* const NSStringPboardType;
 extern COCOA_API NSString* const NSRTFPboardType;
@@ -35,7 +36,11 @@ class COCOA_API NSPasteboard : public NSObject {
     NSRef<NSArray> types() const;
 
 private:
+    // On a display: the clipboard of another program replaces the items, and the items written are
+    // offered to the desktop.
+    void readDisplay() const;
+    void offerToDisplay() const;
     mutable std::mutex mutex;
     NSRef<NSMutableDictionary> items;
-    NSInteger changes = 0;
+    mutable NSInteger changes = 0;
 };
