@@ -70,6 +70,22 @@ void ActiveChanged(GObject* object, GParamSpec*, gpointer data)
     peer->applying = false;
 }
 
+// The tool tip of the deepest view under the pointer that has one.
+gboolean QueryToolTip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tooltip, gpointer data)
+{
+    auto* peer = static_cast<WindowPeer*>(data);
+    NSView* content = peer->window ? peer->window->contentView() : nullptr;
+    if (!content)
+        return FALSE;
+    const NSPoint base = NSMakePoint(x, peer->window->frame().size.height - y);
+    for (NSView* view = content->hitTest(base); view; view = view->superview())
+        if (NSString* tip = view->toolTip(); tip && tip->length() > 0) {
+            gtk_tooltip_set_text(tooltip, tip->UTF8String());
+            return TRUE;
+        }
+    return FALSE;
+}
+
 void Mapped(GtkWidget*, gpointer data)
 {
     auto* peer = static_cast<WindowPeer*>(data);
@@ -112,6 +128,8 @@ WindowPeer& Backend::makePeer(NSWindow* window)
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(peer->canvas), DrawCanvas, peer, nullptr);
     gtk_overlay_set_child(GTK_OVERLAY(peer->overlay), peer->canvas);
     g_signal_connect(peer->canvas, "resize", G_CALLBACK(CanvasResized), peer);
+    gtk_widget_set_has_tooltip(peer->canvas, TRUE);
+    g_signal_connect(peer->canvas, "query-tooltip", G_CALLBACK(QueryToolTip), peer);
     g_signal_connect(toplevel, "close-request", G_CALLBACK(CloseRequested), peer);
     g_signal_connect(toplevel, "notify::is-active", G_CALLBACK(ActiveChanged), peer);
     g_signal_connect_after(toplevel, "map", G_CALLBACK(Mapped), peer);

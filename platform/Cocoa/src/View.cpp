@@ -311,6 +311,11 @@ void NSView::setWindowRecursively(NSWindow* window)
 
 // --- drawing ---
 
+void NSView::setToolTip(const NSString* text)
+{
+    tip = text ? NSString::stringWithString(text) : nullptr;
+}
+
 void NSView::setNeedsDisplay(bool flag)
 {
     dirty = flag ? bounds() : NSZeroRect;

@@ -273,6 +273,32 @@ TEST_F(Display, TheScreenShowsTheBackingStore)
     EXPECT_EQ(difference.share, 0);
 }
 
+// A view's tool tip shows while the mouse rests over it.
+TEST_F(Display, ToolTipsShowWhileTheMouseRests)
+{
+    NSRef<NSView> tipped = NSMake<NSView>(NSMakeRect(200, 100, 60, 40));
+    tipped->setToolTip(NSStr("Zoom to the selection"));
+    view->addSubview(tipped);
+    // Where the tip appears: below and right of the pointer.
+    auto below = [&](const Picture& screen) {
+        Picture part;
+        const int scale = static_cast<int>(NSScreen::mainScreen()->backingScaleFactor());
+        part.width = 200 * scale;
+        part.height = 60 * scale;
+        for (size_t y = 0; y < part.height; ++y)
+            for (size_t x = 0; x < part.width; ++x)
+                part.pixels.push_back(screen.at((Left + 150) * scale + x, (Top + 330 - 200) * scale + y));
+        return part;
+    };
+    Xdotool({"mousemove", X(10), Y(180)});
+    Pump(1.5);
+    const Picture before = below(CaptureScreen());
+    Xdotool({"mousemove", X(220), Y(170 - 60)});
+    Pump(2);
+    const Picture after = below(CaptureScreen());
+    EXPECT_GT(Compare(after, 0, 0, before, 16).share, 0.01) << "nothing appeared under the view";
+}
+
 // Views marked as needing display are drawn by the loop, and the screen follows.
 TEST_F(Display, MarkedViewsAreDrawnByTheLoop)
 {
