@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Cocoa/NSImage.h"
+#include "CoreGraphics/CGContext.h"
+
 namespace CocoaGtk {
 
 Backend* Backend::self = nullptr;
@@ -101,8 +104,53 @@ CGFloat Backend::screenScale()
     return monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
 }
 
+namespace {
+
+// A cursor of an image with its hot spot (points from the image's top left), over the named one.
+GdkCursor* ImageCursor(NSCursor* shown, GdkCursor* fallback)
+{
+    auto* image = dynamic_cast<NSImage*>(shown->image());
+    CGImageRef picture = image ? image->CGImage() : nullptr;
+    if (!picture)
+        return nullptr;
+    const size_t width = CGImageGetWidth(picture), height = CGImageGetHeight(picture);
+    if (width == 0 || height == 0 || width > 256 || height > 256)
+        return nullptr;  // no cursor is that large
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef port = CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
+                                              kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGColorSpaceRelease(space);
+    CGContextDrawImage(port, CGRectMake(0, 0, width, height), picture);
+    cairo_surface_flush(cairo_get_target(CGContextGetCairo(port)));
+    GBytes* bytes = g_bytes_new(CGBitmapContextGetData(port), CGBitmapContextGetBytesPerRow(port) * height);
+    GdkTexture* texture = gdk_memory_texture_new(static_cast<int>(width), static_cast<int>(height),
+                                                 GDK_MEMORY_B8G8R8A8_PREMULTIPLIED, bytes,
+                                                 CGBitmapContextGetBytesPerRow(port));
+    g_bytes_unref(bytes);
+    CGContextRelease(port);
+    const NSPoint spot = shown->hotSpot();
+    GdkCursor* cursor = gdk_cursor_new_from_texture(texture, static_cast<int>(spot.x), static_cast<int>(spot.y), fallback);
+    g_object_unref(texture);
+    return cursor;
+}
+
+}  // namespace
+
 void Backend::cursorChanged(NSCursor* shown)
 {
+    if (shown && shown->image()) {
+        GdkCursor* fallback = gdk_cursor_new_from_name("default", nullptr);
+        GdkCursor* made = ImageCursor(shown, fallback);
+        g_object_unref(fallback);
+        if (made) {
+            if (cursor)
+                g_object_unref(cursor);
+            cursor = made;
+            for (auto& [window, peer] : peers)
+                applyCursor(*peer);
+            return;
+        }
+    }
     const char* name = "default";
     if (!shown) {
         name = "none";

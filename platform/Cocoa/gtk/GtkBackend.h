@@ -76,6 +76,7 @@ private:
     void removeControl(NSControl* control);
     void attachMenuBar(WindowPeer& peer);
     void refreshMenuStates();
+    void forgetActions(const char* prefix);
     void destroyPeer(NSWindow* window);
     void applyFrame(WindowPeer& peer);
     void applyCursor(WindowPeer& peer);

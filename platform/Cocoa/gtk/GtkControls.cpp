@@ -218,6 +218,18 @@ GMenu* BuildModel(NSMenu* menu, GSimpleActionGroup* group, std::map<std::string,
 
 }  // namespace
 
+// Drops the actions of one menu (the bar's or the context menu's) before it is built again.
+void Backend::forgetActions(const char* prefix)
+{
+    if (!menuActions)
+        menuActions = g_simple_action_group_new();
+    const std::string start = prefix;
+    for (const auto& [name, item] : menuItems)
+        if (name.rfind(start, 0) == 0)
+            g_action_map_remove_action(G_ACTION_MAP(menuActions), name.c_str());
+    std::erase_if(menuItems, [&](const auto& entry) { return entry.first.rfind(start, 0) == 0; });
+}
+
 void Backend::mainMenuChanged(NSMenu* menu)
 {
     for (auto& [window, peer] : peers)
@@ -228,12 +240,7 @@ void Backend::mainMenuChanged(NSMenu* menu)
     if (menuModel)
         g_object_unref(menuModel);
     menuModel = nullptr;
-    if (!menuActions)
-        menuActions = g_simple_action_group_new();
-    for (const auto& [name, item] : menuItems)
-        if (name.rfind("bar", 0) == 0)
-            g_action_map_remove_action(G_ACTION_MAP(menuActions), name.c_str());
-    std::erase_if(menuItems, [](const auto& entry) { return entry.first.rfind("bar", 0) == 0; });
+    forgetActions("bar");
     if (menu)
         menuModel = BuildModel(menu, menuActions, menuItems, "bar");
     for (auto& [window, peer] : peers) {
@@ -269,12 +276,7 @@ void Backend::popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view)
     WindowPeer* peer = window ? peerOf(window) : nullptr;
     if (!peer || !menu)
         return;
-    if (!menuActions)
-        menuActions = g_simple_action_group_new();
-    for (const auto& [name, item] : menuItems)
-        if (name.rfind("context", 0) == 0)
-            g_action_map_remove_action(G_ACTION_MAP(menuActions), name.c_str());
-    std::erase_if(menuItems, [](const auto& entry) { return entry.first.rfind("context", 0) == 0; });
+    forgetActions("context");
     GMenu* model = BuildModel(menu, menuActions, menuItems, "context");
     GtkWidget* popover = gtk_popover_menu_new_from_model(G_MENU_MODEL(model));
     g_object_unref(model);

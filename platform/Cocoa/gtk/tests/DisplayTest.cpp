@@ -600,15 +600,9 @@ TEST(Clipboard, TextCrossesToAndFromAnotherProgram)
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string filter = "--gtest_filter=Clipboard.*";
 
-    const pid_t writer = Start({self, filter}, {{"PELM_CLIPBOARD_CHILD", "write"}});
-    ASSERT_GT(writer, 0);
-    NSRef<NSString> read;
-    EXPECT_TRUE(PumpUntil([&] {
-        read = pasteboard->stringForType(NSPasteboardTypeString);
-        return read && read->utf8() == "Grüße aus dem anderen Programm";
-    }));
-    EXPECT_EQ(Finish(writer), 0);
-
+    // X takes a claim of the clipboard made with the time of the program's last input event only
+    // when no later claim exists (a copy follows the user's key or click): this program, which saw
+    // input in earlier tests, writes first.
     pasteboard->clearContents();
     pasteboard->setString(NSStr("Straße, Maß und Fuß"), NSPasteboardTypeString);
     const std::string output = ::testing::TempDir() + "clipboard-child.txt";
@@ -620,4 +614,13 @@ TEST(Clipboard, TextCrossesToAndFromAnotherProgram)
     EXPECT_NE(text.find("read=Straße, Maß und Fuß\n"), std::string::npos) << text;
     // The application's own clipboard is read from the pasteboard itself.
     EXPECT_EQ(pasteboard->stringForType(NSPasteboardTypeString)->utf8(), "Straße, Maß und Fuß");
+
+    const pid_t writer = Start({self, filter}, {{"PELM_CLIPBOARD_CHILD", "write"}});
+    ASSERT_GT(writer, 0);
+    NSRef<NSString> read;
+    EXPECT_TRUE(PumpUntil([&] {
+        read = pasteboard->stringForType(NSPasteboardTypeString);
+        return read && read->utf8() == "Grüße aus dem anderen Programm";
+    }));
+    EXPECT_EQ(Finish(writer), 0);
 }

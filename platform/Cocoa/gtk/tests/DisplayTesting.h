@@ -142,18 +142,25 @@ inline Picture FromContext(CGContextRef port)
     return picture;
 }
 
-inline Picture FromPNG(const std::string& path)
+// A white bitmap context of the size in pixels (the caller releases it).
+inline CGContextRef MakeWhiteContext(size_t width, size_t height)
 {
-    CGImageRef image = CGImageCreateWithPNGFile(path.c_str());
-    if (!image)
-        return {};
-    const size_t width = CGImageGetWidth(image), height = CGImageGetHeight(image);
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
     CGContextRef port = CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
                                               kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
     CGColorSpaceRelease(space);
     CGContextSetRGBFillColor(port, 1, 1, 1, 1);
     CGContextFillRect(port, CGRectMake(0, 0, width, height));
+    return port;
+}
+
+inline Picture FromPNG(const std::string& path)
+{
+    CGImageRef image = CGImageCreateWithPNGFile(path.c_str());
+    if (!image)
+        return {};
+    const size_t width = CGImageGetWidth(image), height = CGImageGetHeight(image);
+    CGContextRef port = MakeWhiteContext(width, height);
     CGContextDrawImage(port, CGRectMake(0, 0, width, height), image);
     CGImageRelease(image);
     Picture picture = FromContext(port);

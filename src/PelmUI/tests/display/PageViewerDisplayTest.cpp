@@ -43,10 +43,7 @@ protected:
     {
         NSWindow* window = viewer->window();
         const double scale = window->backingScaleFactor();
-        CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-        CGContextRef port = CGBitmapContextCreate(nullptr, Width * scale, Height * scale, 8, 0, space,
-                                                  kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
-        CGColorSpaceRelease(space);
+        CGContextRef port = MakeWhiteContext(Width * scale, Height * scale);
         CGContextScaleCTM(port, scale, scale);
         NSRef<NSGraphicsContext> context = NSGraphicsContext::graphicsContextWithGraphicsPort(port, false);
         window->contentView()->displayRectIgnoringOpacity(window->contentView()->bounds(), context);
