@@ -16,18 +16,32 @@ namespace CocoaGtk {
 
 Backend* Backend::self = nullptr;
 
+namespace {
+
+[[noreturn]] void DisplayLost()
+{
+    std::fprintf(stderr, "the display closed: quitting\n");
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+}  // namespace
+
 Backend::Backend()
 {
     self = this;
     gdkDisplay = gdk_display_get_default();
     // A display that goes away ends the application as a quit does: nothing is left half done on
-    // a connection that no longer exists.
-    g_signal_connect(gdkDisplay, "closed", G_CALLBACK(+[](GdkDisplay*, gboolean, gpointer) {
-                         std::fprintf(stderr, "the display closed: quitting\n");
-                         std::fflush(nullptr);
-                         std::_Exit(0);
-                     }),
+    // a connection that no longer exists, and no core is dumped.
+    g_signal_connect(gdkDisplay, "closed", G_CALLBACK(+[](GdkDisplay*, gboolean, gpointer) { DisplayLost(); }),
                      nullptr);
+    // On X a lost connection is reported to Xlib's handler, which would end the process with a
+    // failure.
+    if (GDK_IS_X11_DISPLAY(gdkDisplay))
+        XSetIOErrorHandler([](Display*) -> int {
+            DisplayLost();
+            return 0;
+        });
 }
 
 Backend::~Backend()

@@ -624,3 +624,48 @@ TEST(Clipboard, TextCrossesToAndFromAnotherProgram)
     }));
     EXPECT_EQ(Finish(writer), 0);
 }
+
+// A display that goes away while the application runs ends it as a quit does: a message, exit
+// status 0, no core dump (the X server here is one of the test's own).
+TEST(LostDisplay, EndsTheApplicationLikeAQuit)
+{
+    if (std::getenv("PELM_LOST_DISPLAY_CHILD")) {
+        ASSERT_TRUE(NSConnectDisplay());
+        NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(10, 10, 100, 80), NSTitledWindowMask, NSBackingStoreBuffered, false);
+        window->orderFront();
+        std::printf("shown\n");
+        std::fflush(stdout);
+        Pump(20);
+        std::printf("still running\n");
+        return;
+    }
+    const std::string display = ":" + std::to_string(60 + getpid() % 30);
+    const pid_t server = Start({"Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+    ASSERT_GT(server, 0);
+    Pump(1.0);
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string output = ::testing::TempDir() + "lost-display.txt";
+    const pid_t child = Start({self, "--gtest_filter=LostDisplay.*"},
+                              {{"PELM_LOST_DISPLAY_CHILD", "1"}, {"DISPLAY", display.c_str()}, {"WAYLAND_DISPLAY", nullptr}},
+                              output);
+    ASSERT_GT(child, 0);
+    Pump(2.0);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    int status = 0;
+    const NSTimeInterval until = Now() + 10;
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && Now() < until)
+        usleep(50000);
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    std::ifstream file(output);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("shown"), std::string::npos) << text;
+    EXPECT_EQ(text.find("still running"), std::string::npos) << text;
+    EXPECT_NE(text.find("the display closed: quitting\n"), std::string::npos) << text;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+}
