@@ -1,9 +1,10 @@
 // Repainting a 2480 × 3508 page (72 dpi, so every pixel shows at 100 %) in the image view of an
 // 800 × 600 window while 100 wheel notches scroll it, against a bare cairo paint of the same visible
-// rectangles from the same picture. Prints the time per step of each and their ratio (the view's
-// repaint should stay within twice the bare paint).
+// rectangles from the same picture. Prints the best time per step of each over several rounds and
+// their ratio (the view's repaint should stay within twice the bare paint).
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -43,15 +44,23 @@ int PelmMain(int, wchar_t**)
         return 1;
     }
     constexpr int Steps = 100;
+    constexpr int Rounds = 7;
     NSClipView* clip = viewer.scrollView()->contentView();
     std::vector<NSPoint> origins;
-    const Clock::time_point viewStart = Clock::now();
-    for (int i = 0; i < Steps; ++i) {
-        NSApp->sendEvent(NSEvent::scrollWheelEvent(NSMakePoint(400, 300), 0, window->windowNumber(), 0, -1));
+    // The best of several rounds from the top of the page (the machine is shared).
+    double view = 1e9;
+    for (int round = 0; round < Rounds; ++round) {
+        viewer.imageView()->GetNSView()->scrollPoint(NSZeroPoint);
         window->displayIfNeeded();
-        origins.push_back(clip->bounds().origin);
+        origins.clear();
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < Steps; ++i) {
+            NSApp->sendEvent(NSEvent::scrollWheelEvent(NSMakePoint(400, 300), 0, window->windowNumber(), 0, -1));
+            window->displayIfNeeded();
+            origins.push_back(clip->bounds().origin);
+        }
+        view = std::min(view, Seconds(Clock::now() - start) / Steps);
     }
-    const double view = Seconds(Clock::now() - viewStart) / Steps;
 
     // The same picture as a cairo surface, painted at the same places into a surface of the window.
     CGImageRef image = picture->CGImage();
@@ -65,14 +74,17 @@ int PelmMain(int, wchar_t**)
     cairo_surface_flush(source);
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);
     cairo_t* cr = cairo_create(target);
-    const Clock::time_point bareStart = Clock::now();
-    for (const NSPoint& origin : origins) {
-        cairo_set_source_surface(cr, source, -origin.x, -origin.y);
-        cairo_rectangle(cr, 0, 0, 800, 600);
-        cairo_fill(cr);
+    double bare = 1e9;
+    for (int round = 0; round < Rounds; ++round) {
+        const Clock::time_point start = Clock::now();
+        for (const NSPoint& origin : origins) {
+            cairo_set_source_surface(cr, source, -origin.x, -origin.y);
+            cairo_rectangle(cr, 0, 0, 800, 600);
+            cairo_fill(cr);
+        }
+        cairo_surface_flush(target);
+        bare = std::min(bare, Seconds(Clock::now() - start) / Steps);
     }
-    cairo_surface_flush(target);
-    const double bare = Seconds(Clock::now() - bareStart) / Steps;
     cairo_destroy(cr);
     cairo_surface_destroy(target);
     CGContextRelease(page);
