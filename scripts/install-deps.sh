@@ -13,6 +13,8 @@ PACKAGES+=(libzip-dev unzip libxml2-utils epubcheck poppler-utils
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui)
 # The PDF exporter's second step (libqpdf, lcms2's sRGB profile) and the DjVu utilities.
 PACKAGES+=(libqpdf-dev liblcms2-dev djvulibre-bin)
+# The display backend (GTK 4) and what its tests drive and capture the X server with.
+PACKAGES+=(libgtk-4-dev xvfb xauth xdotool imagemagick)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

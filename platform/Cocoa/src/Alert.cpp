@@ -1,10 +1,12 @@
 // Alerts and their scripted responder.
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 #include "Cocoa/Dispatch.h"
 #include "Cocoa/NSAlert.h"
+#include "Cocoa/NSDisplay.h"
 #include "PObj/Base.h"
 
 NS_IMPLEMENT_CLASS(NSAlert, NSObject)
@@ -86,6 +88,22 @@ NSInteger NSAlert::returnCodeForButton(NSUInteger index) const
 
 void NSAlert::beginSheetModalForWindow(NSWindow* window, DidEndHandler didEnd, void* contextInfo)
 {
+    if (NSDisplayBackend* display = NSCurrentDisplay(); display && !NSAlertResponder::hasScriptedAnswer()) {
+        // The user answers on the display; the did-end message and the event follow as below.
+        NSRef<NSAlert> self = NSRef<NSAlert>::retain(this);
+        NSRef<NSWindow> sheetWindow = NSRef<NSWindow>::retain(window);
+        display->showAlert(this, window, [self, sheetWindow, didEnd, contextInfo](NSUInteger button) {
+            const NSInteger code = NSAlertResponder::answered(self.get(), sheetWindow.get(), button);
+            dispatch_async(dispatch_get_main_queue(), [self, sheetWindow, didEnd, contextInfo, code] {
+                if (didEnd)
+                    didEnd(self.get(), code, contextInfo);
+                NSApp->postEvent(NSEvent::otherEventWithType(NSAppKitDefined, sheetWindow.get(),
+                                                             NSAlertSheetEndedEventSubtype, code, 0),
+                                 false);
+            });
+        });
+        return;
+    }
     bool postEvent = true;
     const NSInteger code = NSAlertResponder::answer(this, window, &postEvent);
     NSRef<NSAlert> self = NSRef<NSAlert>::retain(this);
@@ -105,6 +123,15 @@ NSInteger NSAlert::runModal()
 {
     if (!NSRunLoop::isMainThread())
         POBJ_INTERNAL_ERROR();  // alerts run on the main thread
+    if (NSDisplayBackend* display = NSCurrentDisplay(); display && !NSAlertResponder::hasScriptedAnswer()) {
+        // Application-modal: the loop runs in the modal-panel mode until the user answers.
+        NSRef<NSAlert> self = NSRef<NSAlert>::retain(this);
+        auto chosen = std::make_shared<NSUInteger>(NSNotFound);
+        display->showAlert(this, nullptr, [chosen](NSUInteger button) { *chosen = button; });
+        while (*chosen == NSNotFound)
+            NSRunLoop::mainRunLoop()->runMode(NSModalPanelRunLoopMode, NSDate::distantFuture());
+        return NSAlertResponder::answered(this, nullptr, *chosen);
+    }
     return NSAlertResponder::answer(this, nullptr, nullptr);
 }
 
@@ -139,6 +166,37 @@ void NSAlertResponder::setEchoToStderr(bool on)
     State().echo = on;
 }
 
+bool NSAlertResponder::hasScriptedAnswer()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return !State().script.empty();
+}
+
+namespace {
+
+// Logs the question with its answer (the code of the button at the index); the state is locked.
+NSInteger Record(ResponderState& state, NSAlert* alert, NSWindow* window, NSUInteger button, const char* how)
+{
+    const NSInteger code = alert->returnCodeForButton(button);
+    NSAlertResponder::Question question{Utf8(alert->messageText()), Utf8(alert->informativeText()), {}, window, code};
+    for (NSUInteger i = 0; i < alert->buttonCount(); ++i)
+        question.buttons.push_back(Utf8(alert->buttonTitleAtIndex(i)));
+    if (state.echo)
+        fprintf(stderr, "Alert: \"%s\" (%s) answered %ld%s\n", question.messageText.c_str(),
+                question.informativeText.c_str(), static_cast<long>(code), how);
+    state.questions.push_back(std::move(question));
+    return code;
+}
+
+}  // namespace
+
+NSInteger NSAlertResponder::answered(NSAlert* alert, NSWindow* window, NSUInteger button)
+{
+    ResponderState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return Record(state, alert, window, button, " by the user");
+}
+
 NSInteger NSAlertResponder::answer(NSAlert* alert, NSWindow* window, bool* postEvent)
 {
     ResponderState& state = State();
@@ -148,15 +206,7 @@ NSInteger NSAlertResponder::answer(NSAlert* alert, NSWindow* window, bool* postE
         script = state.script.front();
         state.script.pop_front();
     }
-    const NSInteger code = alert->returnCodeForButton(script.button);
-    Question question{Utf8(alert->messageText()), Utf8(alert->informativeText()), {}, window, code};
-    for (NSUInteger i = 0; i < alert->buttonCount(); ++i)
-        question.buttons.push_back(Utf8(alert->buttonTitleAtIndex(i)));
-    if (state.echo)
-        fprintf(stderr, "Alert: \"%s\" (%s) answered %ld\n", question.messageText.c_str(),
-                question.informativeText.c_str(), static_cast<long>(code));
-    state.questions.push_back(std::move(question));
     if (postEvent)
         *postEvent = script.postEvent;
-    return code;
+    return Record(state, alert, window, script.button, "");
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Cocoa/NSCursor.h"
+#include "Cocoa/NSDisplay.h"
 #include "PObj/Base.h"
 
 NS_IMPLEMENT_CLASS(NSCursor, NSObject)
@@ -82,6 +83,22 @@ NSRef<NSString> NSCursor::description() const
     return *name ? NSStr(name) : NSObject::description();
 }
 
+// Shows the current cursor on the display, if one is connected (outside the state's lock).
+static void ShowCurrent()
+{
+    NSDisplayBackend* display = NSCurrentDisplay();
+    if (!display)
+        return;
+    NSRef<NSCursor> shown;
+    {
+        CursorState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.hidden == 0)
+            shown = NSRef<NSCursor>::retain(state.current);
+    }
+    display->cursorChanged(shown.get());
+}
+
 NSCursor* NSCursor::currentCursor()
 {
     CursorState& state = State();
@@ -91,30 +108,39 @@ NSCursor* NSCursor::currentCursor()
 
 void NSCursor::set()
 {
-    CursorState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    MakeCurrent(state, this);
+    {
+        CursorState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        MakeCurrent(state, this);
+    }
+    ShowCurrent();
 }
 
 void NSCursor::push()
 {
-    CursorState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    retain();
-    state.stack.push_back(this);
-    MakeCurrent(state, this);
+    {
+        CursorState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        retain();
+        state.stack.push_back(this);
+        MakeCurrent(state, this);
+    }
+    ShowCurrent();
 }
 
 void NSCursor::pop()
 {
-    CursorState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    if (state.stack.size() <= 1)
-        return;
-    NSCursor* top = state.stack.back();
-    state.stack.pop_back();
-    MakeCurrent(state, state.stack.back());
-    top->release();
+    {
+        CursorState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.stack.size() <= 1)
+            return;
+        NSCursor* top = state.stack.back();
+        state.stack.pop_back();
+        MakeCurrent(state, state.stack.back());
+        top->release();
+    }
+    ShowCurrent();
 }
 
 NSUInteger NSCursor::stackDepth()
@@ -126,17 +152,23 @@ NSUInteger NSCursor::stackDepth()
 
 void NSCursor::hide()
 {
-    CursorState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    ++state.hidden;
+    {
+        CursorState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        ++state.hidden;
+    }
+    ShowCurrent();
 }
 
 void NSCursor::unhide()
 {
-    CursorState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    if (state.hidden > 0)
-        --state.hidden;
+    {
+        CursorState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.hidden > 0)
+            --state.hidden;
+    }
+    ShowCurrent();
 }
 
 bool NSCursor::isHidden()

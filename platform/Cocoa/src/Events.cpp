@@ -410,6 +410,28 @@ NSRef<NSEvent> NSApplication::nextEventMatchingMask(NSEventMask mask, const NSDa
     }
 }
 
+void NSApplication::run()
+{
+    running = true;
+    stopAsked = false;
+    while (!stopAsked) {
+        NSAutoreleasePool pool;
+        NSRef<NSEvent> event = nextEventMatchingMask(NSAnyEventMask, NSDate::distantFuture(), NSDefaultRunLoopMode, true);
+        if (!event)
+            break;
+        sendEvent(event);
+    }
+    running = false;
+}
+
+void NSApplication::stop(NSObject*)
+{
+    if (!running)
+        return;
+    stopAsked = true;
+    postEvent(NSEvent::otherEventWithType(NSAppKitDefined, nullptr, 0, 0, 0), false);
+}
+
 void NSApplication::discardEventsMatchingMask(NSEventMask mask, const NSEvent* lastEvent)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -450,7 +472,9 @@ void NSApplication::sendEvent(NSEvent* event)
     NSWindow* window = dispatched->window();
     NSRef<NSEvent> previous = current;
     current = dispatched;
-    if (window)
+    const bool keyEquivalent = dispatched->type() == NSKeyDown && (dispatched->modifierFlags() & NSCommandKeyMask) &&
+                               menu && menu->performKeyEquivalent(dispatched);
+    if (window && !keyEquivalent)
         window->sendEvent(dispatched);
     current = previous;
 }

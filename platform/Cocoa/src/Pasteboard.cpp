@@ -1,6 +1,9 @@
 // The general pasteboard of the process.
 #include "Cocoa/NSPasteboard.h"
 
+#include "Cocoa/NSDisplay.h"
+#include "Cocoa/NSRunLoop.h"
+
 NS_IMPLEMENT_CLASS(NSPasteboard, NSObject)
 
 NSString* const NSPasteboardTypeString = NSStr("public.utf8-plain-text").detach();
@@ -21,9 +24,52 @@ NSPasteboard* NSPasteboard::generalPasteboard()
 
 NSInteger NSPasteboard::clearContents()
 {
+    NSInteger count;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        items->removeAllObjects();
+        count = ++changes;
+    }
+    offerToDisplay();
+    return count;
+}
+
+void NSPasteboard::offerToDisplay() const
+{
+    NSDisplayBackend* display = NSCurrentDisplay();
+    if (!display || this != generalPasteboard() || !NSRunLoop::isMainThread())
+        return;
+    NSDisplayBackend::PasteboardItems offered;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        NSRef<NSArray> held = items->allKeys();
+        for (NSUInteger i = 0; i < held->count(); ++i) {
+            auto* type = dynamic_cast<NSString*>(held->objectAtIndex(i));
+            NSObject* value = type ? items->objectForKey(type) : nullptr;
+            if (auto* data = dynamic_cast<NSData*>(value))
+                offered.emplace_back(type->utf8(), data->byteVector());
+            else if (auto* string = dynamic_cast<NSString*>(value)) {
+                const std::string utf8 = string->utf8();
+                offered.emplace_back(type->utf8(), std::vector<uint8_t>(utf8.begin(), utf8.end()));
+            }
+        }
+    }
+    display->pasteboardWritten(offered);
+}
+
+void NSPasteboard::readDisplay() const
+{
+    NSDisplayBackend* display = NSCurrentDisplay();
+    if (!display || this != generalPasteboard() || !NSRunLoop::isMainThread())
+        return;
+    NSDisplayBackend::PasteboardItems read;
+    if (!display->pasteboardRead(&read))
+        return;
     std::lock_guard<std::mutex> lock(mutex);
     items->removeAllObjects();
-    return ++changes;
+    for (const auto& [type, bytes] : read)
+        items->setObject(NSMake<NSData>(bytes), NSStr(type));
+    ++changes;
 }
 
 NSInteger NSPasteboard::changeCount() const
@@ -37,8 +83,11 @@ bool NSPasteboard::setString(const NSString* string, const NSString* type)
     if (!string || !type)
         return false;
     NSRef<NSString> copy = NSString::stringWithString(string);
-    std::lock_guard<std::mutex> lock(mutex);
-    items->setObject(copy, const_cast<NSString*>(type));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        items->setObject(copy, const_cast<NSString*>(type));
+    }
+    offerToDisplay();
     return true;
 }
 
@@ -47,13 +96,17 @@ bool NSPasteboard::setData(const NSData* data, const NSString* type)
     if (!data || !type)
         return false;
     NSRef<NSData> copy = NSMake<NSData>(data->byteVector());
-    std::lock_guard<std::mutex> lock(mutex);
-    items->setObject(copy, const_cast<NSString*>(type));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        items->setObject(copy, const_cast<NSString*>(type));
+    }
+    offerToDisplay();
     return true;
 }
 
 NSRef<NSString> NSPasteboard::stringForType(const NSString* type) const
 {
+    readDisplay();
     NSRef<NSObject> value;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -66,6 +119,7 @@ NSRef<NSString> NSPasteboard::stringForType(const NSString* type) const
 
 NSRef<NSData> NSPasteboard::dataForType(const NSString* type) const
 {
+    readDisplay();
     NSRef<NSObject> value;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -80,6 +134,7 @@ NSRef<NSData> NSPasteboard::dataForType(const NSString* type) const
 
 NSRef<NSArray> NSPasteboard::types() const
 {
+    readDisplay();
     std::lock_guard<std::mutex> lock(mutex);
     return items->allKeys();
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Cocoa/Dispatch.h"
+#include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSRunLoop.h"
 #include "PObj/Base.h"
 
@@ -182,6 +183,9 @@ void NSRunLoop::performBlock(std::function<void()> block)
         blocks.push_back(std::move(block));
     }
     wake.notify_all();
+    if (this == mainLoop)
+        if (NSDisplayBackend* display = NSCurrentDisplay())
+            display->wake();
 }
 
 NSUInteger NSRunLoop::timerCount() const
@@ -249,13 +253,29 @@ bool NSRunLoop::pass(ModeKind mode)
     return ran;
 }
 
+// The display's wait stands in for the main loop's own while a display is connected and time is real
+// (a virtual clock keeps its own waits, so tests stay in charge of time).
+NSDisplayBackend* NSRunLoop::displayWaiter() const
+{
+    NSDisplayBackend* display = this == mainLoop ? NSCurrentDisplay() : nullptr;
+    if (display && dynamic_cast<VirtualClock*>(&NSCurrentClock()))
+        return nullptr;
+    return display;
+}
+
 void NSRunLoop::waitUntil(NSTimeInterval deadline, ModeKind mode)
 {
     std::unique_lock<std::mutex> lock(mutex);
     NSClock& clock = NSCurrentClock();
     deadline = std::min(deadline, nextTimerDate(mode));
-    if (blocks.empty() && clock.now() < deadline)
-        clock.waitUntil(deadline, lock, wake);
+    if (!blocks.empty() || clock.now() >= deadline)
+        return;
+    if (NSDisplayBackend* display = displayWaiter()) {
+        lock.unlock();
+        display->waitForInput(deadline - clock.now());
+        return;
+    }
+    clock.waitUntil(deadline, lock, wake);
 }
 
 bool NSRunLoop::runMode(const NSString* mode, const NSDate* limitDate)
@@ -270,7 +290,8 @@ bool NSRunLoop::runMode(const NSString* mode, const NSDate* limitDate)
         return true;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (blocks.empty() && nextTimerDate(kind) == NSTimeNever)
+        // A display is always attached: the user's input may come at any time.
+        if (blocks.empty() && nextTimerDate(kind) == NSTimeNever && !displayWaiter())
             return false;
     }
     if (NSCurrentClock().now() < limit)

@@ -1,6 +1,7 @@
 // Screens, device descriptions and boxed geometry values.
 #include "Cocoa/NSScreen.h"
 
+#include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSWindow.h"
 
 NSString* const NSDeviceResolution = NSStr("NSDeviceResolution").detach();
@@ -39,6 +40,27 @@ NSScreen* NSScreen::mainScreen()
 {
     static NSScreen* screen = NSMake<NSScreen>().detach();
     return screen;
+}
+
+NSRect NSScreen::frame() const
+{
+    if (NSDisplayBackend* display = NSCurrentDisplay())
+        return display->screenFrame();
+    return NSMakeRect(0, 0, 1440, 900);
+}
+
+NSRect NSScreen::visibleFrame() const
+{
+    if (NSDisplayBackend* display = NSCurrentDisplay())
+        return display->screenVisibleFrame();
+    return frame();
+}
+
+CGFloat NSScreen::backingScaleFactor() const
+{
+    if (NSDisplayBackend* display = NSCurrentDisplay())
+        return display->screenScale();
+    return scaleFactor;
 }
 
 NSRef<NSDictionary> NSScreen::deviceDescription() const

@@ -80,8 +80,11 @@ NSRect NSClipView::constrainBoundsRect(NSRect proposed) const
 void NSClipView::scrollToPoint(NSPoint point)
 {
     const NSRect constrained = constrainBoundsRect(NSRect{point, bounds().size});
-    if (!CGPointEqualToPoint(constrained.origin, bounds().origin))
-        setBoundsOrigin(constrained.origin);
+    if (CGPointEqualToPoint(constrained.origin, bounds().origin))
+        return;
+    setBoundsOrigin(constrained.origin);
+    // What the clip view shows moved: all of it is drawn again at the next display.
+    setNeedsDisplay(true);
 }
 
 NSRect NSClipView::documentVisibleRect() const

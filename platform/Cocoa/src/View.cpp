@@ -1,6 +1,7 @@
 // Responders and views: the tree, geometry, drawing and scrolling.
 #include <algorithm>
 
+#include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSNotification.h"
 #include "Cocoa/NSScrollView.h"
 #include "Cocoa/NSWindow.h"
@@ -310,14 +311,29 @@ void NSView::setWindowRecursively(NSWindow* window)
 
 // --- drawing ---
 
+void NSView::setToolTip(const NSString* text)
+{
+    tip = text ? NSString::stringWithString(text) : nullptr;
+}
+
 void NSView::setNeedsDisplay(bool flag)
 {
     dirty = flag ? bounds() : NSZeroRect;
+    tellDisplayNeeded();
 }
 
 void NSView::setNeedsDisplayInRect(NSRect rect)
 {
     dirty = NSUnionRect(dirty, NSIntersectionRect(rect, bounds()));
+    tellDisplayNeeded();
+}
+
+// On a display the loop draws what is marked soon, as Cocoa does at the end of a loop pass.
+void NSView::tellDisplayNeeded() const
+{
+    if (ownerWindow && needsDisplay())
+        if (NSDisplayBackend* display = NSCurrentDisplay())
+            display->windowNeedsDisplay(ownerWindow);
 }
 
 void NSView::clearDirty(NSRect drawn)
@@ -369,6 +385,8 @@ void NSView::displayRect(NSRect rect)
     GStateScope state(port);
     CGContextConcatCTM(port, start->transformToBase());
     const_cast<NSView*>(start)->drawTree(area, port);
+    if (NSDisplayBackend* display = NSCurrentDisplay())
+        display->windowDamaged(ownerWindow, Apply(area, start->transformToBase()));
 }
 
 void NSView::displayIfNeeded()

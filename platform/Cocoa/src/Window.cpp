@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Cocoa/NSApplication.h"
+#include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSWindow.h"
 #include "PObj/Base.h"
 
@@ -61,10 +62,42 @@ NSWindow::NSWindow(NSRect contentRect, NSWindowStyleMask style, NSBackingStoreTy
     makeBackingStore();
     NSRef<NSView> view = NSMake<NSView>(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height));
     setContentView(view);
+    tellDisplay(static_cast<int>(NSDisplayWindowChange::Created));
+}
+
+void NSWindow::tellDisplay(int change) const
+{
+    if (NSDisplayBackend* display = NSCurrentDisplay())
+        display->windowChanged(const_cast<NSWindow*>(this), static_cast<NSDisplayWindowChange>(change));
+}
+
+void NSWindow::setTitle(const NSString* title)
+{
+    windowTitle = NSRef<NSString>::retain(const_cast<NSString*>(title));
+    tellDisplay(static_cast<int>(NSDisplayWindowChange::Title));
+}
+
+void NSWindow::setMinSize(NSSize size)
+{
+    minimumSize = size;
+    tellDisplay(static_cast<int>(NSDisplayWindowChange::Frame));
+}
+
+void NSWindow::setAlphaValue(CGFloat value)
+{
+    alpha = value;
+    tellDisplay(static_cast<int>(NSDisplayWindowChange::Alpha));
+}
+
+void NSWindow::performClose(NSObject* sender)
+{
+    if (windowShouldClose(sender ? sender : this))
+        close();
 }
 
 NSWindow::~NSWindow()
 {
+    tellDisplay(static_cast<int>(NSDisplayWindowChange::Destroyed));
     {
         WindowList& list = Windows();
         std::lock_guard<std::mutex> lock(list.mutex);
@@ -78,25 +111,34 @@ NSWindow::~NSWindow()
 
 void NSWindow::makeBackingStore()
 {
-    const auto width = static_cast<size_t>(std::ceil(std::max<CGFloat>(0, frameRect.size.width)));
-    const auto height = static_cast<size_t>(std::ceil(std::max<CGFloat>(0, frameRect.size.height)));
+    // On a display the backing store has the screen's pixels (two per point on a HiDPI screen).
+    const NSDisplayBackend* display = NSCurrentDisplay();
+    scale = display ? std::max<CGFloat>(1, const_cast<NSDisplayBackend*>(display)->screenScale()) : 1.0;
+    const auto width = static_cast<size_t>(std::ceil(std::max<CGFloat>(0, frameRect.size.width) * scale));
+    const auto height = static_cast<size_t>(std::ceil(std::max<CGFloat>(0, frameRect.size.height) * scale));
     context = nullptr;
-    if (width == 0 || height == 0)
+    if (width == 0 || height == 0) {
+        tellDisplay(static_cast<int>(NSDisplayWindowChange::BackingStore));
         return;  // nothing to draw into
+    }
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
     CGContextRef port = CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
                                               kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
     CGColorSpaceRelease(space);
     if (!port)
         return;
+    if (scale != 1.0)
+        CGContextScaleCTM(port, scale, scale);
     context = NSGraphicsContext::graphicsContextWithGraphicsPort(port, false);
     CGContextRelease(port);
+    tellDisplay(static_cast<int>(NSDisplayWindowChange::BackingStore));
 }
 
 void NSWindow::setFrame(NSRect frame, bool display)
 {
     const bool resized = !CGSizeEqualToSize(frame.size, frameRect.size);
     frameRect = frame;
+    tellDisplay(static_cast<int>(NSDisplayWindowChange::Frame));
     if (resized) {
         makeBackingStore();
         if (content)
@@ -149,11 +191,13 @@ bool NSWindow::makeFirstResponder(NSResponder* responder)
 void NSWindow::orderFront(NSObject*)
 {
     visible = true;
+    tellDisplay(static_cast<int>(NSDisplayWindowChange::Visibility));
 }
 
 void NSWindow::orderOut(NSObject*)
 {
     visible = false;
+    tellDisplay(static_cast<int>(NSDisplayWindowChange::Visibility));
     NSApplication* app = NSApp;
     if (app->key == this) {
         resignKeyWindow();
@@ -187,6 +231,7 @@ void NSWindow::makeKeyWindow()
         previous->resignKeyWindow();
     app->key = NSRef<NSWindow>::retain(this);
     becomeKeyWindow();
+    tellDisplay(static_cast<int>(NSDisplayWindowChange::Key));
 }
 
 bool NSWindow::isMainWindow() const

@@ -71,6 +71,9 @@ TEST(SetupColorTest, TextFormBothWays)
     EXPECT_EQ(0x00030201, color.ConvertFromString(L"B=3, R=1 , G = 2"));
     EXPECT_EQ(0x00332211, color.ConvertFromString(L"R=1, X=2"));
     EXPECT_EQ(0x00332211, color.ConvertFromString(L"nonsense"));
+    // The near-black every system colour used to be stored as reads as the default.
+    EXPECT_EQ(0x00332211, color.ConvertFromString(L"R=1, G=1, B=1"));
+    EXPECT_EQ(0x00010102, color.ConvertFromString(L"R=2, G=1, B=1"));
 }
 
 }  // namespace ShellPortCallsTests

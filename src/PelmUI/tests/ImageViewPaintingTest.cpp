@@ -134,7 +134,7 @@ TEST_F(ImageViewPainting, WithoutAPictureNothingIsPaintedAndWithoutAnImageTheBac
     Show(200, 100, true);
     // Without an image: the system colour of the first frame colour.
     Draw();
-    EXPECT_EQ("010101", Pixel(50, 50));
+    EXPECT_EQ("f0f0f0", Pixel(50, 50));  // the button face of the light palette
     CGContextRef backing = cocoa->backingContext();
     CGContextSetRGBFillColor(backing, 1, 0, 0, 1);
     CGContextFillRect(backing, CGRectMake(0, 0, 200, 100));

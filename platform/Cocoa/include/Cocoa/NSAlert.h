@@ -95,4 +95,8 @@ public:
 
     // The answer for the alert, logged; used by NSAlert.
     static NSInteger answer(NSAlert* alert, NSWindow* window, bool* postEvent);
+    // Whether a scripted answer waits (then even a display leaves the alert to the responder).
+    static bool hasScriptedAnswer();
+    // Logs the user's answer on a display (the button's index) and answers its code.
+    static NSInteger answered(NSAlert* alert, NSWindow* window, NSUInteger button);
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Cocoa/NSEvent.h"
+#include "Cocoa/NSMenu.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSWindow.h"
 
@@ -45,6 +46,18 @@ class COCOA_API NSApplication : public NSObject {
     // Whether queued events of the kinds in the wake mask (QS_ flags of the port layer) wait; any
     // thread may ask.
     static bool hasQueuedInput(DWORD wakeMask);
+
+    // The main event loop: takes each event from the queue and dispatches it, until stop. Returns at
+    // once when nothing could ever bring an event (headless, nothing attached to the main loop).
+    void run();
+    // Ends run after the event being dispatched (an empty app-kit-defined event wakes the loop).
+    void stop(NSObject* sender = nullptr);
+    bool isRunning() const { return running; }
+
+    // The menu bar's menu; key equivalents of its items are tried before a Command key event goes to
+    // its window.
+    NSMenu* mainMenu() const { return menu.get(); }
+    void setMainMenu(NSMenu* value);
 
     NSWindow* mainWindow() const { return main.get(); }
     void setMainWindow(NSWindow* window) { main = NSRef<NSWindow>::retain(window); }
@@ -87,8 +100,11 @@ private:
     std::deque<NSRef<NSEvent>> queue;
     NSRef<NSEvent> current;
     NSRef<NSWindow> main;
+    NSRef<NSMenu> menu;
     NSRef<NSWindow> key;
     std::vector<NSModalSession> sessions;
+    bool running = false;
+    bool stopAsked = false;
     friend class NSWindow;
 };
 

@@ -36,7 +36,11 @@ class COCOA_API NSPasteboard : public NSObject {
     NSRef<NSArray> types() const;
 
 private:
+    // On a display: the clipboard of another program replaces the items, and the items written are
+    // offered to the desktop.
+    void readDisplay() const;
+    void offerToDisplay() const;
     mutable std::mutex mutex;
     NSRef<NSMutableDictionary> items;
-    NSInteger changes = 0;
+    mutable NSInteger changes = 0;
 };

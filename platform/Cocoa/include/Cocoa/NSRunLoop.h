@@ -19,6 +19,7 @@ extern COCOA_API NSString* const NSModalPanelRunLoopMode;
 extern COCOA_API NSString* const NSRunLoopCommonModes;
 
 class NSRunLoop;
+class NSDisplayBackend;
 
 class COCOA_API NSTimer : public NSObject {
     NS_DECLARE_CLASS(NSTimer)
@@ -45,6 +46,7 @@ class COCOA_API NSTimer : public NSObject {
 
 private:
     friend class NSRunLoop;
+class NSDisplayBackend;
     NSTimeInterval interval = 0;
     bool repeats = false;
     Block block;
@@ -92,6 +94,7 @@ private:
     bool pass(ModeKind mode);
     void waitUntil(NSTimeInterval deadline, ModeKind mode);
     NSTimeInterval nextTimerDate(ModeKind mode) const;
+    NSDisplayBackend* displayWaiter() const;
     friend class NSTimer;
 
     mutable std::mutex mutex;

@@ -27,14 +27,16 @@ private:
     NSRect rect = NSZeroRect;
 };
 
-// The one screen of the headless layer: 1440 × 900 points at a backing scale factor of 1, which
-// tests may change.
+// The main screen. Headless: 1440 × 900 points at a backing scale factor of 1, which tests may
+// change; on a display: the primary monitor (points, origin bottom left) and its surface scale.
 class COCOA_API NSScreen : public NSObject {
     NS_DECLARE_CLASS(NSScreen)
 
     static NSScreen* mainScreen();
-    NSRect frame() const { return NSMakeRect(0, 0, 1440, 900); }
-    CGFloat backingScaleFactor() const { return scaleFactor; }
+    NSRect frame() const;
+    // The frame less the desktop's panels.
+    NSRect visibleFrame() const;
+    CGFloat backingScaleFactor() const;
     void setBackingScaleFactor(CGFloat value) { scaleFactor = value; }
     // NSDeviceResolution: 72 × 72.
     NSRef<NSDictionary> deviceDescription() const;

@@ -122,6 +122,11 @@ class COCOA_API NSView : public NSResponder {
     void lockFocus() { lockFocusIfCanDraw(); }
     void unlockFocus();
 
+    // --- tool tips ---
+    // The text shown while the mouse rests over the view (on a display); null for none.
+    NSString* toolTip() const { return tip.get(); }
+    void setToolTip(const NSString* text);
+
     // --- scrolling ---
     // Scrolls the enclosing clip view so that the point (own coordinates) is its bounds origin.
     void scrollPoint(NSPoint point);
@@ -143,6 +148,7 @@ protected:
 
 private:
     void clearDirty(NSRect drawn);
+    void tellDisplayNeeded() const;
     void displayIfNeededIn(NSRect rect, bool limited);
 
     NSRect frameRect = NSZeroRect;
@@ -152,6 +158,7 @@ private:
     NSView* parent = nullptr;
     NSWindow* ownerWindow = nullptr;
     std::vector<NSRef<NSView>> children;
+    NSRef<NSString> tip;
     NSAutoresizingMaskOptions resizingMask = NSViewNotSizable;
     bool resizesSubviews = true;
     bool hidden = false;

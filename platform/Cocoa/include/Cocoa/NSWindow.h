@@ -32,7 +32,7 @@ class COCOA_API NSWindow : public NSResponder {
     ~NSWindow() override;
 
     NSString* title() const { return windowTitle.get(); }
-    void setTitle(const NSString* title) { windowTitle = NSRef<NSString>::retain(const_cast<NSString*>(title)); }
+    void setTitle(const NSString* title);
     NSWindowStyleMask styleMask() const { return style; }
     NSInteger windowNumber() const { return number; }
 
@@ -41,6 +41,9 @@ class COCOA_API NSWindow : public NSResponder {
     void setFrame(NSRect frame, bool display);
     void setFrame(NSRect frame, bool display, bool animate) { setFrame(frame, display); }
     void setContentSize(NSSize size);
+    // The smallest content size the user can give the window.
+    NSSize minSize() const { return minimumSize; }
+    void setMinSize(NSSize size);
     NSRect contentRectForFrameRect(NSRect frame) const { return frame; }
     NSRect frameRectForContentRect(NSRect content) const { return content; }
 
@@ -60,6 +63,10 @@ class COCOA_API NSWindow : public NSResponder {
     void makeKeyAndOrderFront(NSObject* sender = nullptr);
     // Hides the window; a modal session of the window then stops.
     void close();
+    // The close box: closes the window when windowShouldClose answers true.
+    void performClose(NSObject* sender = nullptr);
+    // Asked before the close box closes the window; true by default.
+    virtual bool windowShouldClose(NSObject* sender) { return true; }
     bool isKeyWindow() const;
     void makeKeyWindow();
     bool isMainWindow() const;
@@ -67,8 +74,9 @@ class COCOA_API NSWindow : public NSResponder {
     virtual void becomeKeyWindow() {}
     virtual void resignKeyWindow() {}
     CGFloat alphaValue() const { return alpha; }
-    void setAlphaValue(CGFloat value) { alpha = value; }
-    CGFloat backingScaleFactor() const { return 1.0; }
+    void setAlphaValue(CGFloat value);
+    // Pixels per point of the backing store: 1 headless, the screen's scale on a display.
+    CGFloat backingScaleFactor() const { return scale; }
     // The window's device description: the main screen's (NSDeviceResolution 72 × 72) unless one
     // was set; a copy.
     NSRef<NSDictionary> deviceDescription() const;
@@ -107,6 +115,7 @@ class COCOA_API NSWindow : public NSResponder {
 private:
     friend class NSView;
     void makeBackingStore();
+    void tellDisplay(int change) const;
 
     NSRef<NSString> windowTitle;
     NSRef<NSDictionary> description;
@@ -119,6 +128,8 @@ private:
     NSRef<NSView> rightDownView;
     NSRef<NSGraphicsContext> context;
     CGFloat alpha = 1.0;
+    CGFloat scale = 1.0;
+    NSSize minimumSize = NSZeroSize;
     bool visible = false;
     bool mouseMoved = false;
 };

@@ -72,7 +72,9 @@ int CSetupColor::ConvertFromString(const CUnicodeString& text) const
             return GetDefault();
         start = comma + 1;
     }
-    return parts[0] | (parts[1] << 8) | (parts[2] << 16);
+    const int color = parts[0] | (parts[1] << 8) | (parts[2] << 16);
+    // Earlier versions stored 0x010101 for every system colour: such a value reads as the default.
+    return color == 0x010101 ? GetDefault() : color;
 }
 
 CUnicodeString CSetupColor::ConvertToString(const int& color) const

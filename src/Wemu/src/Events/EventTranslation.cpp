@@ -165,6 +165,9 @@ void CWindow::translate(NSEvent* given)
     case NSScrollWheel: {
         const CGFloat lines = std::floor(event->deltaY());
         lastWheelDelta = static_cast<int32_t>(lines);
+        // Command and the wheel zoom as Control and the wheel do (Ctrl+wheel on a Linux keyboard).
+        if (event->modifierFlags() & NSCommandKeyMask)
+            flags |= MK_CONTROL;
         OnMouseWheel(flags, static_cast<short>(lines), point);
         lastWheelDelta = static_cast<int32_t>(event->deltaY());
         OnMouseMove(flags, point);
@@ -391,8 +394,8 @@ void CView::scrollWheel(NSEvent* event)
 {
     if (WEMU::CWindow* w = userData())
         w->ProcessEvent(event, true);
-    // Control and the wheel zoom; they never scroll the enclosing scroll view.
-    if (!(event->modifierFlags() & NSControlKeyMask))
+    // Control (or Command) and the wheel zoom; they never scroll the enclosing scroll view.
+    if (!(event->modifierFlags() & (NSControlKeyMask | NSCommandKeyMask)))
         NSView::scrollWheel(event);
 }
 

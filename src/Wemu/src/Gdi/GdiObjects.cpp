@@ -1,6 +1,7 @@
 // GDI objects, their selection and deletion, and the process-wide drawing state.
 #include <cstdio>
 
+#include "Cocoa/NSDisplay.h"
 #include "CoreGraphics/CGContextState.h"
 #include "CoreGraphics/CGRasterOp.h"
 #include "GdiState.h"
@@ -198,9 +199,67 @@ BRUSH* CreateSolidBrush(COLORREF color)
     return brush;
 }
 
-COLORREF GetSysColor(int)
+namespace {
+
+// The system colours: the desktop theme's where a display shows one, else the usual light desktop
+// palette. 'theme' names the theme's colour that stands for the index, if any.
+struct CSystemColor {
+    int index;
+    uint32_t rgb;  // 0xRRGGBB
+    const char* theme;
+};
+const CSystemColor systemColors[] = {
+    {0, 0xC8C8C8, nullptr},                   // scroll bar
+    {1, 0x000000, nullptr},                   // desktop
+    {2, 0x99B4D1, "theme_selected_bg_color"}, // active caption
+    {3, 0xBFCDDB, nullptr},                   // inactive caption
+    {4, 0xF0F0F0, "theme_bg_color"},          // menu
+    {5, 0xFFFFFF, "theme_base_color"},        // window
+    {6, 0x646464, "borders"},                 // window frame
+    {7, 0x000000, "theme_fg_color"},          // menu text
+    {8, 0x000000, "theme_text_color"},        // window text
+    {9, 0x000000, "theme_fg_color"},          // caption text
+    {10, 0xB4B4B4, "borders"},                // active border
+    {11, 0xF4F7FC, "unfocused_borders"},      // inactive border
+    {12, 0xABABAB, nullptr},                  // application workspace
+    {13, 0x3399FF, "theme_selected_bg_color"},// highlight
+    {14, 0xFFFFFF, "theme_selected_fg_color"},// highlight text
+    {15, 0xF0F0F0, "theme_bg_color"},         // button face
+    {16, 0xA0A0A0, "borders"},                // button shadow
+    {17, 0x6D6D6D, "insensitive_fg_color"},   // grey text
+    {18, 0x000000, "theme_fg_color"},         // button text
+    {19, 0x000000, "theme_unfocused_fg_color"}, // inactive caption text
+    {20, 0xFFFFFF, "theme_base_color"},       // button highlight
+    {21, 0x696969, nullptr},                  // dark 3-D shadow
+    {22, 0xE3E3E3, nullptr},                  // 3-D light
+    {23, 0x000000, "theme_fg_color"},         // tool-tip text
+    {24, 0xFFFFE1, nullptr},                  // tool-tip background
+    {25, 0xB5B5B5, nullptr},
+    {26, 0x0066CC, "link_color"},             // hot-tracked item (links)
+    {27, 0xB9D1EA, nullptr},                  // active caption gradient
+    {28, 0xD7E4F2, nullptr},                  // inactive caption gradient
+    {29, 0x3399FF, "theme_selected_bg_color"},// menu highlight
+    {30, 0xF0F0F0, "theme_bg_color"},         // menu bar
+};
+
+COLORREF ToColorRef(uint32_t rgb)
 {
-    return 0x010101;
+    return static_cast<COLORREF>((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+}
+
+}  // namespace
+
+COLORREF GetSysColor(int index)
+{
+    for (const CSystemColor& entry : systemColors) {
+        if (entry.index != index)
+            continue;
+        uint32_t rgb = entry.rgb;
+        if (NSDisplayBackend* display = NSCurrentDisplay(); display && entry.theme)
+            display->themeColor(entry.theme, &rgb);
+        return ToColorRef(rgb);
+    }
+    return 0;  // as Windows answers for an index it does not know
 }
 
 BRUSH* GetSysColorBrush(int index)

@@ -123,7 +123,8 @@ CSyncSetupColor::~CSyncSetupColor() = default;
 int CSyncSetupColor::ConvertFromString(const CUnicodeString& text) const
 {
     COLORREF color = 0;
-    if (stringToRgb(text, color))
+    // Earlier versions stored 0x010101 for every system colour: such a value reads as the default.
+    if (stringToRgb(text, color) && color != 0x010101)
         return static_cast<int>(color);
     return defaultValue;
 }

@@ -79,10 +79,14 @@ TEST_F(GdiState, StockAndSystemObjects)
     EXPECT_EQ(GetStockObject(NULL_BRUSH), nullBrush);
     EXPECT_TRUE(PObjTesting::RaisesInternalError([] { GetStockObject(7); }));
 
-    for (int index : {0, 5, 15, 30})
-        EXPECT_EQ(GetSysColor(index), 0x010101u);
+    // Headless, the usual light desktop palette (0x00BBGGRR): white windows, black text, grey faces,
+    // blue links; an unknown index is black.
+    const std::pair<int, COLORREF> palette[] = {{5, 0xFFFFFF}, {8, 0x000000}, {15, 0xF0F0F0},
+                                                {13, 0xFF9933}, {26, 0xCC6600}, {31, 0}};
+    for (const auto& [index, color] : palette)
+        EXPECT_EQ(GetSysColor(index), color) << index;
     BRUSH* sys = GetSysColorBrush(6);
-    EXPECT_EQ(sys->GetColor(), 0x010101u);
+    EXPECT_EQ(sys->GetColor(), 0x646464u);
     EXPECT_FLOAT_EQ(sys->GetAlpha(), 1.0f);
     delete sys;  // in no list
 

@@ -166,6 +166,9 @@ TEST_F(SettingsTest, ColourTexts)
     PObj::CSyncSetupColor paper(L"Colors", L"Paper", 0x800000);
     EXPECT_EQ(0x800000, paper.ConvertFromString(L"Sys=NOSUCH"));
     EXPECT_EQ(0x0000FF, paper.ConvertFromString(L"R=255"));
+    // The near-black every system colour used to be stored as reads as the default.
+    EXPECT_EQ(0x800000, paper.ConvertFromString(L"R=1, G=1, B=1"));
+    EXPECT_EQ(0xF0F0F0, static_cast<int>(GetSysColor(15)));
 }
 
 TEST_F(SettingsTest, ValuesSurviveARestartOfTheProcess)

@@ -162,9 +162,11 @@ TEST_F(Events, WheelScrollsTheScrollViewUnlessControlIsHeldAndMagnifyZooms)
     EXPECT_EQ(window->GetWheelScrollLines(), 360);
     NSApp->sendEvent(NSEvent::scrollWheelEvent(InWindow(5, 35), Control, number, 0, -2));
     EXPECT_EQ(window->GetVisibleRect().top, 30) << "control and the wheel never scroll";
+    NSApp->sendEvent(NSEvent::scrollWheelEvent(InWindow(5, 35), NSCommandKeyMask, number, 0, 1));
+    EXPECT_EQ(window->GetVisibleRect().top, 30) << "command and the wheel zoom as control and the wheel do";
     NSApp->sendEvent(NSEvent::magnifyEvent(InWindow(5, 35), 0, number, 0.5));
-    EXPECT_EQ(window->Only("OnMouseWheel"),
-              (Lines{"OnMouseWheel 0 -3 (5,5)", "OnMouseWheel 8 -2 (5,35)", "OnMouseWheel 8 0 (5,35)"}));
+    EXPECT_EQ(window->Only("OnMouseWheel"), (Lines{"OnMouseWheel 0 -3 (5,5)", "OnMouseWheel 8 -2 (5,35)",
+                                                   "OnMouseWheel 8 1 (5,35)", "OnMouseWheel 8 0 (5,35)"}));
 }
 
 TEST_F(Events, TrackingLoopDeliversDragsAndReleaseInsideRepaints)

@@ -1,0 +1,83 @@
+// Alerts as modal GTK windows: the message in bold, the informative text, and the buttons from the
+// right, the first one the default (Return presses it).
+#include "GtkBackend.h"
+
+#include "Cocoa/NSAlert.h"
+
+namespace CocoaGtk {
+
+namespace {
+
+struct AlertAnswer {
+    std::function<void(NSUInteger)> answered;
+    GtkWidget* window = nullptr;
+    bool done = false;
+};
+
+void ButtonPressed(GtkButton* button, gpointer data)
+{
+    auto* answer = static_cast<AlertAnswer*>(data);
+    if (answer->done)
+        return;
+    answer->done = true;
+    const auto index = static_cast<NSUInteger>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(button), "pelm-index")));
+    std::function<void(NSUInteger)> answered = std::move(answer->answered);
+    gtk_window_destroy(GTK_WINDOW(answer->window));  // may free the answer
+    answered(index);
+}
+
+}  // namespace
+
+void Backend::showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSUInteger)> answered)
+{
+    auto* answer = new AlertAnswer{std::move(answered)};
+    GtkWidget* dialog = gtk_window_new();
+    answer->window = dialog;
+    g_object_set_data_full(G_OBJECT(dialog), "pelm-answer", answer,
+                           [](gpointer data) { delete static_cast<AlertAnswer*>(data); });
+    GtkWindow* toplevel = GTK_WINDOW(dialog);
+    gtk_window_set_modal(toplevel, TRUE);
+    gtk_window_set_deletable(toplevel, FALSE);
+    gtk_window_set_resizable(toplevel, FALSE);
+    gtk_window_set_title(toplevel, alert->messageText() ? alert->messageText()->UTF8String() : "");
+    if (WindowPeer* parent = window ? peerOf(window) : nullptr)
+        gtk_window_set_transient_for(toplevel, GTK_WINDOW(parent->toplevel));
+    // An alert is answered by its buttons only.
+    g_signal_connect(dialog, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer) -> gboolean { return TRUE; }),
+                     nullptr);
+
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+    for (auto margin : {gtk_widget_set_margin_top, gtk_widget_set_margin_bottom, gtk_widget_set_margin_start,
+                        gtk_widget_set_margin_end})
+        margin(column, 16);
+    GtkWidget* message = gtk_label_new(nullptr);
+    char* markup = g_markup_printf_escaped("<b>%s</b>", alert->messageText() ? alert->messageText()->UTF8String() : "");
+    gtk_label_set_markup(GTK_LABEL(message), markup);
+    g_free(markup);
+    gtk_label_set_wrap(GTK_LABEL(message), TRUE);
+    gtk_label_set_xalign(GTK_LABEL(message), 0);
+    gtk_box_append(GTK_BOX(column), message);
+    if (alert->informativeText() && alert->informativeText()->length() > 0) {
+        GtkWidget* informative = gtk_label_new(alert->informativeText()->UTF8String());
+        gtk_label_set_wrap(GTK_LABEL(informative), TRUE);
+        gtk_label_set_xalign(GTK_LABEL(informative), 0);
+        gtk_box_append(GTK_BOX(column), informative);
+    }
+    GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    gtk_widget_set_halign(buttons, GTK_ALIGN_END);
+    for (NSUInteger i = alert->buttonCount(); i-- > 0;) {
+        NSString* title = alert->buttonTitleAtIndex(i);
+        GtkWidget* button = gtk_button_new_with_label(title ? title->UTF8String() : "");
+        gtk_widget_set_size_request(button, 100, 32);
+        g_object_set_data(G_OBJECT(button), "pelm-index", GUINT_TO_POINTER(static_cast<guint>(i)));
+        g_signal_connect(button, "clicked", G_CALLBACK(ButtonPressed), answer);
+        gtk_box_append(GTK_BOX(buttons), button);
+        if (i == 0)
+            gtk_window_set_default_widget(toplevel, button);
+    }
+    gtk_box_append(GTK_BOX(column), buttons);
+    gtk_window_set_child(toplevel, column);
+    gtk_window_present(toplevel);
+}
+
+}  // namespace CocoaGtk

@@ -1,0 +1,223 @@
+// The GTK 4 display backend: connection, the main loop's wait, screens and cursors.
+#include "GtkBackend.h"
+
+#include <gdk/x11/gdkx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Cocoa/NSImage.h"
+#include "CoreGraphics/CGContext.h"
+
+namespace CocoaGtk {
+
+Backend* Backend::self = nullptr;
+
+namespace {
+
+[[noreturn]] void DisplayLost()
+{
+    std::fprintf(stderr, "the display closed: quitting\n");
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+}  // namespace
+
+Backend::Backend()
+{
+    self = this;
+    gdkDisplay = gdk_display_get_default();
+    // A display that goes away ends the application as a quit does: nothing is left half done on
+    // a connection that no longer exists, and no core is dumped.
+    g_signal_connect(gdkDisplay, "closed", G_CALLBACK(+[](GdkDisplay*, gboolean, gpointer) { DisplayLost(); }),
+                     nullptr);
+    // On X a lost connection is reported to Xlib's handler, which would end the process with a
+    // failure.
+    if (GDK_IS_X11_DISPLAY(gdkDisplay))
+        XSetIOErrorHandler([](Display*) -> int {
+            DisplayLost();
+            return 0;
+        });
+}
+
+Backend::~Backend()
+{
+    self = nullptr;
+}
+
+// One iteration of GLib's main context: it sleeps in poll() until the display's input, a wake-up or
+// the timeout, so an idle application uses no processor time.
+void Backend::waitForInput(NSTimeInterval seconds)
+{
+    GMainContext* context = g_main_context_default();
+    refreshMenuStates();
+    if (!(seconds > 0)) {
+        g_main_context_iteration(context, FALSE);
+        return;
+    }
+    GSource* timeout = nullptr;
+    if (std::isfinite(seconds)) {
+        const double ms = std::ceil(seconds * 1000.0);
+        timeout = g_timeout_source_new(ms >= G_MAXUINT ? G_MAXUINT : static_cast<guint>(ms));
+        g_source_set_callback(timeout, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_attach(timeout, context);
+    }
+    g_main_context_iteration(context, TRUE);
+    if (timeout) {
+        g_source_destroy(timeout);
+        g_source_unref(timeout);
+    }
+}
+
+void Backend::wake()
+{
+    g_main_context_wakeup(g_main_context_default());
+}
+
+GdkMonitor* Backend::primaryMonitor()
+{
+    GListModel* monitors = gdk_display_get_monitors(gdkDisplay);
+    if (!monitors || g_list_model_get_n_items(monitors) == 0)
+        return nullptr;
+    auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
+    g_object_unref(monitor);  // the list keeps it
+    return monitor;
+}
+
+NSRect Backend::screenFrame()
+{
+    GdkMonitor* monitor = primaryMonitor();
+    if (!monitor)
+        return NSMakeRect(0, 0, 1440, 900);
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    return NSMakeRect(area.x, 0, area.width, area.height);
+}
+
+NSRect Backend::screenVisibleFrame()
+{
+    const NSRect frame = screenFrame();
+    GdkMonitor* monitor = primaryMonitor();
+    if (!monitor || !GDK_IS_X11_MONITOR(monitor))
+        return frame;
+    GdkRectangle work;
+    gdk_x11_monitor_get_workarea(monitor, &work);
+    if (work.width <= 0 || work.height <= 0)
+        return frame;
+    // From the top-left origin of X to the layer's bottom-left one.
+    return NSMakeRect(work.x, frame.size.height - (work.y + work.height), work.width, work.height);
+}
+
+CGFloat Backend::screenScale()
+{
+    GdkMonitor* monitor = primaryMonitor();
+    return monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
+}
+
+namespace {
+
+// A cursor of an image with its hot spot (points from the image's top left), over the named one.
+GdkCursor* ImageCursor(NSCursor* shown, GdkCursor* fallback)
+{
+    auto* image = dynamic_cast<NSImage*>(shown->image());
+    CGImageRef picture = image ? image->CGImage() : nullptr;
+    if (!picture)
+        return nullptr;
+    const size_t width = CGImageGetWidth(picture), height = CGImageGetHeight(picture);
+    if (width == 0 || height == 0 || width > 256 || height > 256)
+        return nullptr;  // no cursor is that large
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef port = CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
+                                              kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGColorSpaceRelease(space);
+    CGContextDrawImage(port, CGRectMake(0, 0, width, height), picture);
+    cairo_surface_flush(cairo_get_target(CGContextGetCairo(port)));
+    GBytes* bytes = g_bytes_new(CGBitmapContextGetData(port), CGBitmapContextGetBytesPerRow(port) * height);
+    GdkTexture* texture = gdk_memory_texture_new(static_cast<int>(width), static_cast<int>(height),
+                                                 GDK_MEMORY_B8G8R8A8_PREMULTIPLIED, bytes,
+                                                 CGBitmapContextGetBytesPerRow(port));
+    g_bytes_unref(bytes);
+    CGContextRelease(port);
+    const NSPoint spot = shown->hotSpot();
+    GdkCursor* cursor = gdk_cursor_new_from_texture(texture, static_cast<int>(spot.x), static_cast<int>(spot.y), fallback);
+    g_object_unref(texture);
+    return cursor;
+}
+
+}  // namespace
+
+void Backend::cursorChanged(NSCursor* shown)
+{
+    if (shown && shown->image()) {
+        GdkCursor* fallback = gdk_cursor_new_from_name("default", nullptr);
+        GdkCursor* made = ImageCursor(shown, fallback);
+        g_object_unref(fallback);
+        if (made) {
+            if (cursor)
+                g_object_unref(cursor);
+            cursor = made;
+            for (auto& [window, peer] : peers)
+                applyCursor(*peer);
+            return;
+        }
+    }
+    const char* name = "default";
+    if (!shown) {
+        name = "none";
+    } else {
+        NSRef<NSString> which = shown->description();
+        const std::string text = which ? which->UTF8String() : "";
+        if (text == "IBeamCursor")
+            name = "text";
+        else if (text == "crosshairCursor")
+            name = "crosshair";
+        else if (text == "resizeLeftRightCursor")
+            name = "ew-resize";
+        else if (text == "resizeUpDownCursor")
+            name = "ns-resize";
+    }
+    if (cursor)
+        g_object_unref(cursor);
+    cursor = gdk_cursor_new_from_name(name, nullptr);
+    for (auto& [window, peer] : peers)
+        applyCursor(*peer);
+}
+
+bool Backend::themeColor(const char* name, uint32_t* rgb)
+{
+    // The theme's named colours, as a plain window is styled.
+    static GtkWidget* probe = g_object_ref_sink(gtk_window_new());
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkStyleContext* style = gtk_widget_get_style_context(probe);
+    GdkRGBA color;
+    const bool found = gtk_style_context_lookup_color(style, name, &color);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (!found)
+        return false;
+    auto channel = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    *rgb = channel(color.red) << 16 | channel(color.green) << 8 | channel(color.blue);
+    return true;
+}
+
+void Backend::applyCursor(WindowPeer& peer)
+{
+    if (peer.canvas)
+        gtk_widget_set_cursor(peer.canvas, cursor);
+}
+
+}  // namespace CocoaGtk
+
+// The entry libCocoa looks for: opens the display, or answers null with the reason.
+extern "C" __attribute__((visibility("default"))) NSDisplayBackend* PelmCocoaGtkConnect(char* reason, size_t size)
+{
+    if (!gtk_init_check()) {
+        const char* name = std::getenv("DISPLAY");
+        std::snprintf(reason, size, "cannot open the display %s", name && *name ? name : "(Wayland)");
+        return nullptr;
+    }
+    return new CocoaGtk::Backend;  // lives as long as the process
+}

@@ -1,0 +1,104 @@
+// The GTK 4 display backend: windows as toplevels whose canvas shows the backing store, the user's
+// input as events on the application's queue, the main loop's wait on GLib's main context.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "Cocoa/AppKit.h"
+#include "Cocoa/NSDisplay.h"
+
+namespace CocoaGtk {
+
+// What the backend keeps for one window.
+struct WindowPeer {
+    NSWindow* window = nullptr;  // not retained: the window tells us when it ends
+    GtkWidget* toplevel = nullptr;
+    GtkWidget* canvas = nullptr;  // shows the backing store
+    GtkWidget* overlay = nullptr;  // the canvas, and the controls above it at their frames
+    GtkWidget* menuBar = nullptr;
+    guint displaySource = 0;      // the pending display pass
+    NSRect shownFrame = NSZeroRect;
+    bool applying = false;  // the backend itself changes the window: no echo back
+    // Pointer state for click counts and drags.
+    guint buttons = 0;  // GDK button mask held
+    guint lastButton = 0;
+    guint32 lastPressTime = 0;
+    double lastPressX = 0, lastPressY = 0;
+    NSInteger clickCount = 0;
+    double pinchScale = 1.0;
+    NSPoint lastPointer = NSZeroPoint;  // base coordinates
+    std::set<guint> keysDown;           // hardware key codes held, for auto-repeat
+};
+
+// What the backend keeps for one control shown as a widget.
+struct ControlPeer {
+    NSControl* control = nullptr;  // not retained; null once the control left
+    WindowPeer* window = nullptr;
+    GtkWidget* widget = nullptr;
+    bool applying = false;
+};
+
+class Backend : public NSDisplayBackend {
+public:
+    Backend();
+    ~Backend() override;
+
+    void waitForInput(NSTimeInterval seconds) override;
+    void wake() override;
+    void windowChanged(NSWindow* window, NSDisplayWindowChange change) override;
+    void windowNeedsDisplay(NSWindow* window) override;
+    void windowDamaged(NSWindow* window, NSRect rect) override;
+    NSRect screenFrame() override;
+    NSRect screenVisibleFrame() override;
+    CGFloat screenScale() override;
+    void cursorChanged(NSCursor* cursor) override;
+    bool themeColor(const char* name, uint32_t* rgb) override;
+    void controlChanged(NSControl* control, bool gone) override;
+    void mainMenuChanged(NSMenu* menu) override;
+    void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) override;
+    void showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSUInteger)> answered) override;
+    void pasteboardWritten(const PasteboardItems& items) override;
+    bool pasteboardRead(PasteboardItems* items) override;
+
+    WindowPeer* peerOf(NSWindow* window);
+    GdkDisplay* display() const { return gdkDisplay; }
+    static Backend* instance() { return self; }
+
+private:
+    WindowPeer& makePeer(NSWindow* window);
+    // Controls (GtkControls.cpp): widgets for the controls of a window's view tree.
+    void attachControls(WindowPeer& peer, NSView* view);
+    void placeControl(ControlPeer& control);
+    void removeControl(NSControl* control);
+    void attachMenuBar(WindowPeer& peer);
+    void refreshMenuStates();
+    void forgetActions(const char* prefix);
+    void destroyPeer(NSWindow* window);
+    void applyFrame(WindowPeer& peer);
+    void applyCursor(WindowPeer& peer);
+    GdkMonitor* primaryMonitor();
+
+    static Backend* self;
+    GdkDisplay* gdkDisplay = nullptr;
+    std::map<NSWindow*, WindowPeer*> peers;
+    GdkCursor* cursor = nullptr;  // null: the default
+    std::map<NSControl*, ControlPeer*> controls;
+    GMenu* menuModel = nullptr;              // the main menu as GTK shows it
+    GSimpleActionGroup* menuActions = nullptr;
+    std::map<std::string, NSRef<NSMenuItem>> menuItems;  // action name → item
+};
+
+// Input (GtkInput.cpp): the controllers that turn the user's input into events for the window.
+void AttachInput(WindowPeer& peer);
+// The layer's modifier flags for GDK's modifier state (Ctrl = Command, Super = Control, Alt =
+// Option, Shift = Shift).
+NSUInteger ModifierFlags(GdkModifierType state);
+// The layer's key code for a GDK key value (0xFFFF when it has none) and the characters a key gives.
+unsigned short KeyCodeForKeyval(guint keyval);
+NSRef<NSString> KeyCharacters(guint keyval);
+
+}  // namespace CocoaGtk

@@ -1,0 +1,137 @@
+// The general pasteboard on the desktop's clipboard (GdkClipboard): what the application writes is
+// offered to other programs; what another program offers is read, within bounds, when asked for.
+#include "GtkBackend.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace CocoaGtk {
+
+namespace {
+
+// Pasteboard types and the MIME types they travel as.
+struct TypeName {
+    const char* pasteboard;
+    const char* mime;
+};
+const TypeName Types[] = {
+    {"public.utf8-plain-text", "text/plain;charset=utf-8"},
+    {"public.rtf", "text/rtf"},
+    {"public.png", "image/png"},
+    {"public.tiff", "image/tiff"},
+};
+
+// Nothing larger is taken from another program: a picture of 2^26 pixels of 4 bytes (as images
+// refuse larger ones), with room for its file's headers.
+constexpr gsize MostBytes = (gsize(1) << 26) * 4 + (1 << 20);
+
+// Runs the main context until the flag is set or the seconds pass.
+bool WaitFor(const bool& done, double seconds)
+{
+    bool late = false;
+    GSource* timeout = g_timeout_source_new(static_cast<guint>(seconds * 1000));
+    g_source_set_callback(
+        timeout, [](gpointer late) -> gboolean { *static_cast<bool*>(late) = true; return G_SOURCE_REMOVE; }, &late,
+        nullptr);
+    g_source_attach(timeout, nullptr);
+    while (!done && !late)
+        g_main_context_iteration(nullptr, TRUE);
+    g_source_destroy(timeout);
+    g_source_unref(timeout);
+    return done;
+}
+
+struct Reading {
+    bool done = false;
+    GInputStream* stream = nullptr;
+};
+
+// The bytes of one MIME type of the clipboard; false when it cannot be read in time or is too big.
+bool ReadType(GdkClipboard* clipboard, const char* mime, std::vector<uint8_t>* bytes)
+{
+    Reading reading;
+    const char* mimes[] = {mime, nullptr};
+    gdk_clipboard_read_async(
+        clipboard, mimes, G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* reading = static_cast<Reading*>(data);
+            reading->stream = gdk_clipboard_read_finish(GDK_CLIPBOARD(source), result, nullptr, nullptr);
+            reading->done = true;
+        },
+        &reading);
+    if (!WaitFor(reading.done, 2) || !reading.stream)
+        return false;
+    bytes->clear();
+    bool fits = true;
+    guint8 chunk[65536];
+    for (;;) {
+        const gssize got = g_input_stream_read(reading.stream, chunk, sizeof chunk, nullptr, nullptr);
+        if (got <= 0)
+            break;
+        if (bytes->size() + static_cast<gsize>(got) > MostBytes) {
+            fits = false;
+            break;
+        }
+        bytes->insert(bytes->end(), chunk, chunk + got);
+    }
+    g_input_stream_close(reading.stream, nullptr, nullptr);
+    g_object_unref(reading.stream);
+    if (!fits)
+        std::fprintf(stderr, "the clipboard's %s is larger than %zu bytes: refused\n", mime, static_cast<size_t>(MostBytes));
+    return fits;
+}
+
+}  // namespace
+
+void Backend::pasteboardWritten(const PasteboardItems& items)
+{
+    GdkClipboard* clipboard = gdk_display_get_clipboard(gdkDisplay);
+    std::vector<GdkContentProvider*> providers;
+    for (const auto& [type, bytes] : items)
+        for (const TypeName& name : Types)
+            if (type == name.pasteboard) {
+                GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+                providers.push_back(gdk_content_provider_new_for_bytes(name.mime, data));
+                g_bytes_unref(data);
+            }
+    if (providers.empty()) {
+        gdk_clipboard_set_content(clipboard, nullptr);
+        return;
+    }
+    GdkContentProvider* all = gdk_content_provider_new_union(providers.data(), providers.size());
+    gdk_clipboard_set_content(clipboard, all);
+    g_object_unref(all);
+}
+
+bool Backend::pasteboardRead(PasteboardItems* items)
+{
+    GdkClipboard* clipboard = gdk_display_get_clipboard(gdkDisplay);
+    if (gdk_clipboard_is_local(clipboard))
+        return false;
+    // The clipboard's formats come from its owner after the connection opens: the first read waits
+    // for them a little.
+    static bool asked = false;
+    if (!asked) {
+        asked = true;
+        bool changed = false;
+        const gulong handler = g_signal_connect(clipboard, "changed", G_CALLBACK(+[](GdkClipboard*, gpointer flag) {
+                                                    *static_cast<bool*>(flag) = true;
+                                                }),
+                                                &changed);
+        if (gdk_content_formats_get_mime_types(gdk_clipboard_get_formats(clipboard), nullptr) == nullptr)
+            WaitFor(changed, 0.5);
+        g_signal_handler_disconnect(clipboard, handler);
+    }
+    GdkContentFormats* formats = gdk_clipboard_get_formats(clipboard);
+    items->clear();
+    for (const TypeName& name : Types) {
+        if (!gdk_content_formats_contain_mime_type(formats, name.mime))
+            continue;
+        std::vector<uint8_t> bytes;
+        if (ReadType(clipboard, name.mime, &bytes))
+            items->emplace_back(name.pasteboard, std::move(bytes));
+    }
+    return !items->empty();
+}
+
+}  // namespace CocoaGtk

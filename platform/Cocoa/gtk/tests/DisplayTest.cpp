@@ -1,0 +1,671 @@
+// The layer on a real X server (Xvfb): windows shown as toplevels, real input from xdotool arriving
+// as the layer's events, what the server shows against what the window drew, and the main loop
+// waiting on the display without using the processor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "DisplayTesting.h"
+
+using namespace DisplayTesting;
+
+namespace {
+
+// A flipped, opaque view that paints bands and text and records the events it gets.
+class RecordingView : public NSView {
+public:
+    explicit RecordingView(NSRect frame) : NSView(frame) {}
+    bool isFlipped() const override { return true; }
+    bool isOpaque() const override { return true; }
+    bool acceptsFirstResponder() const override { return true; }
+    void drawRect(NSRect dirty) override
+    {
+        ++draws;
+        CGContextRef port = NSGraphicsContext::currentContext()->graphicsPort();
+        const NSRect b = bounds();
+        CGContextSetRGBFillColor(port, 0.95, 0.95, 0.9, 1);
+        CGContextFillRect(port, b);
+        CGContextSetRGBFillColor(port, 0.8, 0.1, 0.1, 1);
+        CGContextFillRect(port, CGRectMake(10, 10, 120, 40));
+        CGContextSetRGBFillColor(port, 0.1, 0.5, 0.2, 1);
+        CGContextFillRect(port, CGRectMake(150, 10, 120, 40));
+        CGContextSetRGBFillColor(port, 0.1, 0.2, 0.7, 1);
+        CGContextFillRect(port, CGRectMake(10, 60, 260, 20));
+        CGTextAttributes text{nullptr, 0, 0, 0, 1};
+        CGContextDrawTextAtPoint(port, "Frühstück bei Tiffany, Grüße", CGPointMake(12, 100), &text, true);
+    }
+    void record(NSEvent* event) { events.push_back(NSRef<NSEvent>::retain(event)); }
+    void mouseDown(NSEvent* e) override { record(e); }
+    void mouseUp(NSEvent* e) override { record(e); }
+    void mouseDragged(NSEvent* e) override { record(e); }
+    void rightMouseDown(NSEvent* e) override { record(e); }
+    void rightMouseUp(NSEvent* e) override { record(e); }
+    void keyDown(NSEvent* e) override { record(e); }
+    void keyUp(NSEvent* e) override { record(e); }
+    void flagsChanged(NSEvent* e) override { record(e); }
+    void scrollWheel(NSEvent* e) override { record(e); }
+
+    std::vector<NSRef<NSEvent>> of(NSEventType type) const
+    {
+        std::vector<NSRef<NSEvent>> found;
+        for (const auto& e : events)
+            if (e->type() == type)
+                found.push_back(e);
+        return found;
+    }
+    std::vector<NSRef<NSEvent>> events;
+    int draws = 0;
+};
+
+// The window's place: 100 points from the screen's left and top edges.
+constexpr int Left = 100, Top = 100, Width = 320, Height = 200;
+
+class Display : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { connected = NSConnectDisplay(&reason); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(connected) << reason;
+        const NSRect screen = NSScreen::mainScreen()->frame();
+        window = NSMake<NSWindow>(NSMakeRect(Left, screen.size.height - Top - Height, Width, Height),
+                                  NSTitledWindowMask | NSClosableWindowMask, NSBackingStoreBuffered, false);
+        window->setTitle(NSStr("Display test"));
+        view = NSMake<RecordingView>(NSMakeRect(0, 0, Width, Height));
+        window->setContentView(view);
+        window->makeKeyAndOrderFront();
+        window->makeFirstResponder(view);
+        ASSERT_TRUE(PumpUntil([&] { return view->draws > 0; }));
+        Pump(0.3);  // mapped and placed
+        Xdotool({"mousemove", X(5), Y(5)});
+        view->events.clear();
+    }
+    void TearDown() override
+    {
+        if (window) {
+            window->orderOut();
+            NSApp->setMainWindow(nullptr);
+        }
+        window = nullptr;
+        view = nullptr;
+        Pump(0.05);
+    }
+    // The X server's pixel of a point of the (flipped) view.
+    static std::string Pixel(double points)
+    {
+        return std::to_string(static_cast<int>(std::lround(points * NSScreen::mainScreen()->backingScaleFactor())));
+    }
+    static std::string X(double x) { return Pixel(Left + x); }
+    static std::string Y(double y) { return Pixel(Top + y); }
+
+    static inline bool connected = false;
+    static inline std::string reason;
+    NSRef<NSWindow> window;
+    NSRef<RecordingView> view;
+};
+
+NSPoint InView(NSView* view, NSEvent* event)
+{
+    return view->convertPointFromView(event->locationInWindow(), nullptr);
+}
+
+TEST_F(Display, ScreenComesFromTheMonitor)
+{
+    const NSRect screen = NSScreen::mainScreen()->frame();
+    const char* scale = std::getenv("GDK_SCALE");
+    const CGFloat expected = scale ? std::atof(scale) : 1;
+    EXPECT_EQ(NSScreen::mainScreen()->backingScaleFactor(), expected);
+    EXPECT_EQ(screen.size.width * expected, 1280);
+    EXPECT_EQ(screen.size.height * expected, 1024);
+    EXPECT_EQ(window->backingScaleFactor(), expected);
+    EXPECT_EQ(CGBitmapContextGetWidth(window->backingContext()), static_cast<size_t>(Width * expected));
+}
+
+TEST_F(Display, ClicksArriveAtTheFlippedViewPointWithTheirCount)
+{
+    Xdotool({"mousemove", X(40), Y(30), "click", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return view->of(NSLeftMouseUp).size() == 1; }));
+    auto downs = view->of(NSLeftMouseDown);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0]->clickCount(), 1);
+    EXPECT_EQ(downs[0]->windowNumber(), window->windowNumber());
+    EXPECT_NEAR(InView(view, downs[0]).x, 40, 0.5);
+    EXPECT_NEAR(InView(view, downs[0]).y, 30, 0.5);
+    EXPECT_EQ(downs[0]->modifierFlags() & NSDeviceIndependentModifierFlagsMask, 0u);
+
+    view->events.clear();
+    Pump(0.6);  // past the double-click time
+    Xdotool({"mousemove", X(200), Y(120), "click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return view->of(NSLeftMouseUp).size() == 2; }));
+    downs = view->of(NSLeftMouseDown);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[0]->clickCount(), 1);
+    EXPECT_EQ(downs[1]->clickCount(), 2);
+    EXPECT_NEAR(InView(view, downs[1]).y, 120, 0.5);
+
+    view->events.clear();
+    Xdotool({"mousemove", X(60), Y(60), "click", "3"});
+    ASSERT_TRUE(PumpUntil([&] { return view->of(NSRightMouseUp).size() == 1; }));
+    EXPECT_EQ(view->of(NSRightMouseDown).size(), 1u);
+}
+
+TEST_F(Display, DragsGoToTheViewThatGotThePress)
+{
+    Xdotool({"mousemove", X(20), Y(20), "mousedown", "1", "mousemove", X(80), Y(90), "mouseup", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return view->of(NSLeftMouseUp).size() == 1; }));
+    const auto drags = view->of(NSLeftMouseDragged);
+    ASSERT_FALSE(drags.empty());
+    EXPECT_NEAR(InView(view, drags.back()).x, 80, 0.5);
+    EXPECT_NEAR(InView(view, drags.back()).y, 90, 0.5);
+}
+
+// The one modifier rule: physical Ctrl is Command, Super is Control, Alt is Option, Shift is Shift;
+// each key sets one flag.
+TEST_F(Display, ModifierKeysHeldAreInTheFlags)
+{
+    struct Case {
+        const char* key;
+        NSUInteger flag;
+        unsigned short keyCode;
+    };
+    const Case cases[] = {
+        {"Control_L", NSCommandKeyMask, 55},
+        {"Super_L", NSControlKeyMask, 59},
+        {"Alt_L", NSAlternateKeyMask, 58},
+        {"Shift_L", NSShiftKeyMask, 56},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        view->events.clear();
+        Xdotool({"mousemove", X(50), Y(50), "keydown", c.key, "click", "1", "keyup", c.key});
+        ASSERT_TRUE(PumpUntil([&] { return view->of(NSFlagsChanged).size() == 2; }));
+        const auto downs = view->of(NSLeftMouseDown);
+        ASSERT_EQ(downs.size(), 1u);
+        EXPECT_EQ(downs[0]->modifierFlags() & NSDeviceIndependentModifierFlagsMask, c.flag);
+        const auto flags = view->of(NSFlagsChanged);
+        EXPECT_EQ(flags[0]->modifierFlags() & NSDeviceIndependentModifierFlagsMask, c.flag);
+        EXPECT_EQ(flags[0]->keyCode(), c.keyCode);
+        EXPECT_EQ(flags[1]->modifierFlags() & NSDeviceIndependentModifierFlagsMask, 0u);
+    }
+}
+
+TEST_F(Display, KeysCarryTheLayersCodesAndCharacters)
+{
+    struct Case {
+        const char* key;
+        unsigned short code;
+        std::u16string characters;
+        NSUInteger flags;
+    };
+    const Case cases[] = {
+        {"a", 0, u"a", 0},
+        {"shift+a", 0, u"A", NSShiftKeyMask},
+        {"ctrl+s", 1, u"s", NSCommandKeyMask},
+        {"Return", 36, u"\r", 0},
+        {"BackSpace", 51, u"\x7f", 0},
+        {"Delete", 117, u"\xF728", 0},
+        {"Left", 123, u"\xF702", 0},
+        {"Up", 126, u"\xF700", 0},
+        {"F1", 122, u"\xF704", 0},
+        {"Tab", 48, u"\t", 0},
+        {"space", 49, u" ", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        view->events.clear();
+        Xdotool({"key", c.key});
+        ASSERT_TRUE(PumpUntil([&] { return !view->of(NSKeyUp).empty(); }));
+        const auto downs = view->of(NSKeyDown);
+        ASSERT_EQ(downs.size(), 1u);
+        EXPECT_EQ(downs[0]->keyCode(), c.code);
+        NSString* characters = downs[0]->characters();
+        ASSERT_TRUE(characters);
+        EXPECT_EQ(characters->utf8(), NSString::stringWithCharacters(reinterpret_cast<const unichar*>(c.characters.data()),
+                                                                      c.characters.size())
+                                          ->utf8());
+        EXPECT_EQ(downs[0]->modifierFlags() & NSDeviceIndependentModifierFlagsMask, c.flags);
+        EXPECT_FALSE(downs[0]->isARepeat());
+    }
+}
+
+TEST_F(Display, KeysWithoutACodePassAsCharacters)
+{
+    Xdotool({"type", "ß"});
+    ASSERT_TRUE(PumpUntil([&] { return !view->of(NSKeyDown).empty(); }));
+    const auto downs = view->of(NSKeyDown);
+    EXPECT_EQ(downs[0]->keyCode(), 0xFFFF);
+    EXPECT_EQ(downs[0]->characters()->utf8(), "ß");
+}
+
+TEST_F(Display, WheelNotchesAreLines)
+{
+    Xdotool({"mousemove", X(100), Y(100), "click", "4"});
+    ASSERT_TRUE(PumpUntil([&] { return !view->of(NSScrollWheel).empty(); }));
+    Pump(0.1);
+    auto wheels = view->of(NSScrollWheel);
+    ASSERT_EQ(wheels.size(), 1u);
+    EXPECT_EQ(wheels[0]->deltaY(), 1);
+    view->events.clear();
+    Xdotool({"click", "5"});
+    ASSERT_TRUE(PumpUntil([&] { return !view->of(NSScrollWheel).empty(); }));
+    wheels = view->of(NSScrollWheel);
+    EXPECT_EQ(wheels[0]->deltaY(), -1);
+    EXPECT_NEAR(InView(view, wheels[0]).x, 100, 0.5);
+}
+
+// What the X server shows is what the window drew, pixel for pixel within a small tolerance; at a
+// scale of 2 the backing store has twice the pixels and the screen shows them all.
+TEST_F(Display, TheScreenShowsTheBackingStore)
+{
+    Xdotool({"mousemove", "0", "0"});
+    Pump(0.2);
+    const Picture drawn = FromContext(window->backingContext());
+    const std::string png = ::testing::TempDir() + "display-window.png";
+    ASSERT_TRUE(CGBitmapContextWritePNG(window->backingContext(), png.c_str()));
+    const Picture rendered = FromPNG(png);
+    const Picture screen = CaptureScreen();
+    ASSERT_FALSE(screen.pixels.empty());
+    const double scale = window->backingScaleFactor();
+    EXPECT_EQ(drawn.width, static_cast<size_t>(Width * scale));
+    const Difference difference = Compare(screen, Left * scale, Top * scale, rendered, 4);
+    EXPECT_LE(difference.largest, 4);
+    EXPECT_EQ(difference.share, 0);
+}
+
+// A view's tool tip shows while the mouse rests over it.
+TEST_F(Display, ToolTipsShowWhileTheMouseRests)
+{
+    NSRef<NSView> tipped = NSMake<NSView>(NSMakeRect(200, 100, 60, 40));
+    tipped->setToolTip(NSStr("Zoom to the selection"));
+    view->addSubview(tipped);
+    // Where the tip appears: below and right of the pointer.
+    auto below = [&](const Picture& screen) {
+        Picture part;
+        const int scale = static_cast<int>(NSScreen::mainScreen()->backingScaleFactor());
+        part.width = 200 * scale;
+        part.height = 60 * scale;
+        for (size_t y = 0; y < part.height; ++y)
+            for (size_t x = 0; x < part.width; ++x)
+                part.pixels.push_back(screen.at((Left + 150) * scale + x, (Top + 330 - 200) * scale + y));
+        return part;
+    };
+    Xdotool({"mousemove", X(10), Y(180)});
+    Pump(1.5);
+    const Picture before = below(CaptureScreen());
+    Xdotool({"mousemove", X(220), Y(170 - 60)});
+    Pump(2);
+    const Picture after = below(CaptureScreen());
+    EXPECT_GT(Compare(after, 0, 0, before, 16).share, 0.01) << "nothing appeared under the view";
+}
+
+// Views marked as needing display are drawn by the loop, and the screen follows.
+TEST_F(Display, MarkedViewsAreDrawnByTheLoop)
+{
+    const int before = view->draws;
+    view->setNeedsDisplayInRect(NSMakeRect(0, 0, 50, 50));
+    ASSERT_TRUE(PumpUntil([&] { return view->draws > before; }, 2));
+    EXPECT_FALSE(view->needsDisplay());
+}
+
+// Waiting for input costs no processor time, and timers fire on time while the window is shown.
+TEST_F(Display, AnIdleWindowUsesNoProcessorTime)
+{
+    auto cpuTicks = [] {
+        std::ifstream stat("/proc/self/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        long ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15)
+                ticks += std::stol(field);
+        return ticks;
+    };
+    const long before = cpuTicks();
+    const NSTimeInterval start = Now();
+    NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(start + 5).get());
+    const double used = double(cpuTicks() - before) / double(sysconf(_SC_CLK_TCK));
+    EXPECT_LT(used / (Now() - start), 0.01);
+
+    std::vector<NSTimeInterval> fired;
+    NSRef<NSTimer> timer = NSTimer::scheduledTimerWithTimeInterval(0.05, true, [&](NSTimer*) { fired.push_back(Now()); });
+    const NSTimeInterval armed = Now();
+    ASSERT_TRUE(PumpUntil([&] { return fired.size() >= 10; }, 3));
+    timer->invalidate();
+    for (size_t i = 0; i < fired.size(); ++i)
+        EXPECT_NEAR(fired[i] - armed, 0.05 * double(i + 1), 0.02) << i;
+}
+
+// Timers of the common modes keep firing during a modal run; a timer of the default mode waits.
+TEST_F(Display, ModalRunsKeepCommonTimersOnly)
+{
+    NSRef<NSWindow> panel = NSMake<NSWindow>(NSMakeRect(200, 200, 200, 100), NSTitledWindowMask,
+                                             NSBackingStoreBuffered, false);
+    int common = 0, defaultOnly = 0;
+    NSRef<NSTimer> commonTimer = NSTimer::timerWithTimeInterval(0.02, true, [&](NSTimer*) {
+        if (++common == 5)
+            NSApp->stopModalWithCode(7);
+    });
+    NSRunLoop::mainRunLoop()->addTimer(commonTimer, NSRunLoopCommonModes);
+    NSRef<NSTimer> defaultTimer = NSTimer::scheduledTimerWithTimeInterval(0.01, true, [&](NSTimer*) { ++defaultOnly; });
+    EXPECT_EQ(NSApp->runModalForWindow(panel), 7);
+    EXPECT_EQ(common, 5);
+    EXPECT_EQ(defaultOnly, 0);
+    commonTimer->invalidate();
+    defaultTimer->invalidate();
+    panel->orderOut();
+}
+
+TEST_F(Display, TheCloseBoxAsksTheWindow)
+{
+    // The close box's request (without a window manager under Xvfb there is no box to click).
+    class Refusing : public NSWindow {
+    public:
+        using NSWindow::NSWindow;
+        bool windowShouldClose(NSObject*) override { return ++asked > 1; }
+        int asked = 0;
+    };
+    NSRef<Refusing> other = NSMake<Refusing>(NSMakeRect(300, 300, 100, 80), NSTitledWindowMask | NSClosableWindowMask,
+                                             NSBackingStoreBuffered, false);
+    other->orderFront();
+    Pump(0.1);
+    other->performClose(nullptr);
+    EXPECT_TRUE(other->isVisible());
+    other->performClose(nullptr);
+    EXPECT_FALSE(other->isVisible());
+    EXPECT_EQ(other->asked, 2);
+}
+
+// Takes the test window's actions and validates its menu items.
+class Receiver : public NSObject, public NSMenuItemValidation {
+public:
+    bool answersSelector(SEL selector) const override
+    {
+        for (SEL known : {"pressed:", "entered:", "run:", "never:"})
+            if (sel_isEqual(selector, known))
+                return true;
+        return NSObject::answersSelector(selector);
+    }
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override
+    {
+        if (!answersSelector(selector) || !sel_isEqual(selector, selector))
+            return NSObject::answerSelector(selector, argument);
+        calls.push_back(selector);
+        return nullptr;
+    }
+    bool validateMenuItem(NSMenuItem* item) override { return !sel_isEqual(item->action(), "never:"); }
+    int count(SEL selector) const
+    {
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const std::string& s) { return s == selector; }));
+    }
+    std::vector<std::string> calls;
+};
+
+// Standard controls are the desktop's widgets at their views' frames: a real click presses the
+// button, typed text (input method and all) becomes the field's value and Return sends its action;
+// the menu's key equivalents run their actions, a disabled item's do nothing.
+TEST_F(Display, ControlsAndMenusAnswerTheUser)
+{
+    // Lives as long as the process: menus and controls keep it as their target, not retained.
+    Receiver& receiver = *new Receiver;
+    NSRef<NSButton> button = NSMake<NSButton>(NSMakeRect(20, 20, 100, 30));
+    button->setTitle(NSStr("Press"));
+    button->setTarget(&receiver);
+    button->setAction("pressed:");
+    NSRef<NSTextField> field = NSMake<NSTextField>(NSMakeRect(20, 70, 200, 30));
+    field->setTarget(&receiver);
+    field->setAction("entered:");
+    // The view is flipped: frames count from the top.
+    view->addSubview(button);
+    view->addSubview(field);
+    NSRef<NSMenu> bar = NSMake<NSMenu>(NSStr("Main"));
+    NSRef<NSMenu> file = NSMake<NSMenu>(NSStr("File"));
+    bar->addItemWithTitle(NSStr("File"), nullptr, NSStr(""))->setSubmenu(file);
+    file->addItemWithTitle(NSStr("Run"), "run:", NSStr("r"))->setTarget(&receiver);
+    file->addItemWithTitle(NSStr("Never"), "never:", NSStr("n"))->setTarget(&receiver);
+    NSApp->setMainMenu(bar);
+    Pump(0.5);
+
+    Xdotool({"mousemove", X(70), Y(35), "click", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return receiver.count("pressed:") == 1; }));
+
+    Xdotool({"mousemove", X(120), Y(85), "click", "1"});
+    Xdotool({"type", "--delay", "50", "Grüße"});
+    ASSERT_TRUE(PumpUntil([&] { return field->stringValue()->utf8() == "Grüße"; })) << field->stringValue()->utf8();
+    Xdotool({"key", "Return"});
+    ASSERT_TRUE(PumpUntil([&] { return receiver.count("entered:") == 1; }));
+
+    Xdotool({"mousemove", X(250), Y(150), "click", "1", "key", "ctrl+r"});
+    ASSERT_TRUE(PumpUntil([&] { return receiver.count("run:") == 1; }));
+    Xdotool({"key", "ctrl+n"});
+    Pump(0.3);
+    EXPECT_EQ(receiver.count("never:"), 0);
+    EXPECT_EQ(receiver.count("run:"), 1);
+    EXPECT_EQ(receiver.count("pressed:"), 1);
+    NSApp->setMainMenu(nullptr);
+}
+
+// Plays a user while a modal run goes on: finds the window of the title, then clicks the point the
+// function gives for its geometry (left, top, width, height in pixels). Runs in every mode.
+class ModalPlayer {
+public:
+    ModalPlayer(std::string title, std::function<std::pair<int, int>(int, int, int, int)> where)
+        : title(std::move(title)), where(std::move(where))
+    {
+        timer = NSTimer::timerWithTimeInterval(0.05, true, [this](NSTimer* t) { step(t); });
+        NSRunLoop::mainRunLoop()->addTimer(timer, NSRunLoopCommonModes);
+    }
+    ~ModalPlayer() { timer->invalidate(); }
+    bool clicked = false;
+
+private:
+    void step(NSTimer* t)
+    {
+        int status = 0;
+        if (!finder) {
+            finder = Start({"xdotool", "search", "--sync", "--name", title, "getwindowgeometry"}, {}, file);
+        } else if (!clicker && waitpid(finder, &status, WNOHANG) == finder) {
+            std::ifstream in(file);
+            std::string line;
+            int left = 0, top = 0, width = 0, height = 0;
+            while (std::getline(in, line)) {
+                std::sscanf(line.c_str(), " Position: %d,%d", &left, &top);
+                std::sscanf(line.c_str(), " Geometry: %dx%d", &width, &height);
+            }
+            const auto [x, y] = where(left, top, width, height);
+            clicker = Start({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+        } else if (clicker && waitpid(clicker, &status, WNOHANG) == clicker) {
+            clicked = true;
+            t->invalidate();
+        }
+    }
+    std::string title;
+    std::function<std::pair<int, int>(int, int, int, int)> where;
+    std::string file = ::testing::TempDir() + "display-geometry.txt";
+    pid_t finder = 0, clicker = 0;
+    NSRef<NSTimer> timer;
+};
+
+// The alert's second button from the right (buttons 100 × 32 points, 8 apart, 16 from the edges).
+std::pair<int, int> SecondButton(int left, int top, int width, int height)
+{
+    const double scale = NSScreen::mainScreen()->backingScaleFactor();
+    return {left + width - static_cast<int>((16 + 100 + 8 + 50) * scale), top + height - static_cast<int>((16 + 16) * scale)};
+}
+
+// Alerts on a display are answered by the user: a real click on a button gives its code, in a
+// modal run as in a sheet (whose did-end message comes once).
+TEST_F(Display, AlertsAreAnsweredByTheUsersClick)
+{
+    NSAlertResponder::reset();
+    NSRef<NSAlert> alert = NSMake<NSAlert>();
+    alert->setMessageText(NSStr("Save the page?"));
+    alert->setInformativeText(NSStr("The corrections of this page are not saved yet."));
+    for (const char* title : {"Save", "Discard", "Cancel"})
+        alert->addButtonWithTitle(NSStr(title));
+    {
+        ModalPlayer player("Save the page", SecondButton);
+        EXPECT_EQ(alert->runModal(), NSAlertSecondButtonReturn);
+        EXPECT_TRUE(player.clicked || PumpUntil([&] { return player.clicked; }));
+    }
+
+    NSRef<NSAlert> legacy = NSAlert::alertWithMessageText(NSStr("Replace the file?"), NSStr("Replace"),
+                                                          NSStr("Keep"), nullptr, NSStr("A file of that name exists."));
+    std::vector<NSInteger> ended;
+    {
+        ModalPlayer player("Replace the file", SecondButton);
+        legacy->beginSheetModalForWindow(window, [&](NSAlert*, NSInteger code, void*) { ended.push_back(code); }, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return !ended.empty(); }, 10));
+        Pump(0.2);
+    }
+    EXPECT_EQ(ended, std::vector<NSInteger>{NSAlertAlternateReturn});
+    const auto questions = NSAlertResponder::questions();
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1].buttons, (std::vector<std::string>{"Replace", "Keep"}));
+}
+
+}  // namespace
+
+// A program that asks for a display where there is none gets one line and goes on headless.
+TEST(NoDisplay, AskingGivesOneLineAndGoesOnHeadless)
+{
+    const char* child = std::getenv("PELM_DISPLAY_TEST_CHILD");
+    if (child) {
+        std::string reason;
+        const bool connected = NSConnectDisplay(&reason);
+        std::printf("connected=%d\n", connected ? 1 : 0);
+        NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(0, 0, 50, 50), NSTitledWindowMask, NSBackingStoreBuffered, false);
+        window->orderFront();
+        window->display();
+        std::printf("headless window drawn=%d\n", window->backingContext() ? 1 : 0);
+        return;
+    }
+    struct Case {
+        std::vector<std::pair<std::string, const char*>> variables;
+        std::string line;  // expected on stderr ("" for none)
+    };
+    const Case cases[] = {
+        {{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {{{"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", nullptr}}, "no display: cannot open the display :97"},
+        {{{"PELM_DISPLAY", "headless"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto variables = c.variables;
+        variables.emplace_back("PELM_DISPLAY_TEST_CHILD", "1");
+        const std::string output = ::testing::TempDir() + "display-child.txt";
+        char self[4096] = {};
+        ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+        const pid_t pid = Start({self, "--gtest_filter=NoDisplay.*"}, variables, output);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::ifstream file(output);
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("connected=0"), std::string::npos) << text;
+        EXPECT_NE(text.find("headless window drawn=1"), std::string::npos) << text;
+        size_t lines = 0;
+        for (size_t at = text.find("no display:"); at != std::string::npos; at = text.find("no display:", at + 1))
+            ++lines;
+        if (c.line.empty()) {
+            EXPECT_EQ(lines, 0u) << text;
+        } else {
+            EXPECT_EQ(lines, 1u) << text;
+            EXPECT_NE(text.find(c.line + "\n"), std::string::npos) << text;
+        }
+    }
+}
+
+// The pasteboard is the desktop's clipboard: text written by one program is read by another, both
+// ways (the second program is this test program again).
+TEST(Clipboard, TextCrossesToAndFromAnotherProgram)
+{
+    std::string reason;
+    ASSERT_TRUE(NSConnectDisplay(&reason)) << reason;
+    NSPasteboard* pasteboard = NSPasteboard::generalPasteboard();
+    if (const char* child = std::getenv("PELM_CLIPBOARD_CHILD")) {
+        if (std::string(child) == "write") {
+            pasteboard->clearContents();
+            pasteboard->setString(NSStr("Grüße aus dem anderen Programm"), NSPasteboardTypeString);
+            Pump(3);  // the clipboard's owner answers while it lives
+        } else {
+            NSRef<NSString> text = pasteboard->stringForType(NSPasteboardTypeString);
+            std::printf("read=%s\n", text ? text->UTF8String() : "(none)");
+        }
+        return;
+    }
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string filter = "--gtest_filter=Clipboard.*";
+
+    // X takes a claim of the clipboard made with the time of the program's last input event only
+    // when no later claim exists (a copy follows the user's key or click): this program, which saw
+    // input in earlier tests, writes first.
+    pasteboard->clearContents();
+    pasteboard->setString(NSStr("Straße, Maß und Fuß"), NSPasteboardTypeString);
+    const std::string output = ::testing::TempDir() + "clipboard-child.txt";
+    const pid_t reader = Start({self, filter}, {{"PELM_CLIPBOARD_CHILD", "read"}}, output);
+    ASSERT_GT(reader, 0);
+    EXPECT_EQ(Finish(reader), 0);
+    std::ifstream file(output);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("read=Straße, Maß und Fuß\n"), std::string::npos) << text;
+    // The application's own clipboard is read from the pasteboard itself.
+    EXPECT_EQ(pasteboard->stringForType(NSPasteboardTypeString)->utf8(), "Straße, Maß und Fuß");
+
+    const pid_t writer = Start({self, filter}, {{"PELM_CLIPBOARD_CHILD", "write"}});
+    ASSERT_GT(writer, 0);
+    NSRef<NSString> read;
+    EXPECT_TRUE(PumpUntil([&] {
+        read = pasteboard->stringForType(NSPasteboardTypeString);
+        return read && read->utf8() == "Grüße aus dem anderen Programm";
+    }));
+    EXPECT_EQ(Finish(writer), 0);
+}
+
+// A display that goes away while the application runs ends it as a quit does: a message, exit
+// status 0, no core dump (the X server here is one of the test's own).
+TEST(LostDisplay, EndsTheApplicationLikeAQuit)
+{
+    if (std::getenv("PELM_LOST_DISPLAY_CHILD")) {
+        ASSERT_TRUE(NSConnectDisplay());
+        NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(10, 10, 100, 80), NSTitledWindowMask, NSBackingStoreBuffered, false);
+        window->orderFront();
+        std::printf("shown\n");
+        std::fflush(stdout);
+        Pump(20);
+        std::printf("still running\n");
+        return;
+    }
+    const std::string display = ":" + std::to_string(60 + getpid() % 30);
+    const pid_t server = Start({"Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+    ASSERT_GT(server, 0);
+    Pump(1.0);
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string output = ::testing::TempDir() + "lost-display.txt";
+    const pid_t child = Start({self, "--gtest_filter=LostDisplay.*"},
+                              {{"PELM_LOST_DISPLAY_CHILD", "1"}, {"DISPLAY", display.c_str()}, {"WAYLAND_DISPLAY", nullptr}},
+                              output);
+    ASSERT_GT(child, 0);
+    Pump(2.0);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    int status = 0;
+    const NSTimeInterval until = Now() + 10;
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && Now() < until)
+        usleep(50000);
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    std::ifstream file(output);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("shown"), std::string::npos) << text;
+    EXPECT_EQ(text.find("still running"), std::string::npos) << text;
+    EXPECT_NE(text.find("the display closed: quitting\n"), std::string::npos) << text;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+}

@@ -1,0 +1,207 @@
+// Helpers of the display tests: the running main loop, real X input through xdotool, captures of
+// the X server through ImageMagick's import, and picture comparison.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Cocoa/AppKit.h"
+#include "Cocoa/NSAlert.h"
+#include "Cocoa/NSPasteboard.h"
+#include "Cocoa/NSDisplay.h"
+#include "CoreGraphics/CGContext.h"
+#include "Cocoa/NSScreen.h"
+#include "CoreGraphics/CGImage.h"
+#include "CoreGraphics/CGText.h"
+
+extern char** environ;
+
+namespace DisplayTesting {
+
+inline NSTimeInterval Now()
+{
+    return NSCurrentClock().now();
+}
+
+// Takes events from the queue and dispatches them, as an application's loop does, for the seconds.
+inline void Pump(double seconds)
+{
+    const NSTimeInterval until = Now() + seconds;
+    while (Now() < until) {
+        NSAutoreleasePool pool;
+        NSRef<NSEvent> event =
+            NSApp->nextEventMatchingMask(NSAnyEventMask, NSMake<NSDate>(until).get(), NSDefaultRunLoopMode, true);
+        if (event)
+            NSApp->sendEvent(event);
+    }
+}
+
+// Pumps until the condition holds or the seconds pass; answers the condition.
+inline bool PumpUntil(const std::function<bool()>& done, double seconds = 5)
+{
+    const NSTimeInterval until = Now() + seconds;
+    while (!done() && Now() < until)
+        Pump(0.02);
+    return done();
+}
+
+// Starts a program with an argument vector (never through a shell), with variables added to or
+// (value null) removed from the environment, its output to the file when one is given.
+inline pid_t Start(const std::vector<std::string>& arguments,
+                   const std::vector<std::pair<std::string, const char*>>& variables = {},
+                   const std::string& outputFile = "")
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        bool replaced = false;
+        for (const auto& [name, value] : variables)
+            replaced = replaced || text.rfind(name + "=", 0) == 0;
+        if (!replaced)
+            environment.push_back(text);
+    }
+    for (const auto& [name, value] : variables)
+        if (value)
+            environment.push_back(name + "=" + value);
+    std::vector<char*> argv, envp;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!outputFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+// Waits for the program while the main loop keeps running (the display answers the X server
+// meanwhile); answers its exit status, or -1.
+inline int Finish(pid_t pid, double seconds = 20)
+{
+    const NSTimeInterval until = Now() + seconds;
+    int status = 0;
+    while (Now() < until) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        Pump(0.01);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// Runs xdotool with the arguments while the loop runs; then lets the display's answers arrive.
+inline void Xdotool(std::initializer_list<std::string> arguments)
+{
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), arguments);
+    const pid_t pid = Start(argv);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Finish(pid), 0);
+    Pump(0.1);
+}
+
+// A picture's pixels as 0xAARRGGBB rows from the top.
+struct Picture {
+    size_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(size_t x, size_t y) const { return pixels[y * width + x]; }
+};
+
+inline Picture FromContext(CGContextRef port)
+{
+    Picture picture;
+    picture.width = CGBitmapContextGetWidth(port);
+    picture.height = CGBitmapContextGetHeight(port);
+    const auto* bytes = static_cast<const unsigned char*>(CGBitmapContextGetData(port));
+    const size_t stride = CGBitmapContextGetBytesPerRow(port);
+    for (size_t y = 0; y < picture.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(bytes + y * stride);
+        picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
+    }
+    return picture;
+}
+
+// A white bitmap context of the size in pixels (the caller releases it).
+inline CGContextRef MakeWhiteContext(size_t width, size_t height)
+{
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef port = CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
+                                              kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGColorSpaceRelease(space);
+    CGContextSetRGBFillColor(port, 1, 1, 1, 1);
+    CGContextFillRect(port, CGRectMake(0, 0, width, height));
+    return port;
+}
+
+inline Picture FromPNG(const std::string& path)
+{
+    CGImageRef image = CGImageCreateWithPNGFile(path.c_str());
+    if (!image)
+        return {};
+    const size_t width = CGImageGetWidth(image), height = CGImageGetHeight(image);
+    CGContextRef port = MakeWhiteContext(width, height);
+    CGContextDrawImage(port, CGRectMake(0, 0, width, height), image);
+    CGImageRelease(image);
+    Picture picture = FromContext(port);
+    CGContextRelease(port);
+    return picture;
+}
+
+// The whole X screen, captured by ImageMagick's import.
+inline Picture CaptureScreen()
+{
+    const std::string path = ::testing::TempDir() + "display-capture.png";
+    const pid_t pid = Start({"import", "-window", "root", path});
+    if (pid <= 0 || Finish(pid, 30) != 0)
+        return {};
+    return FromPNG(path);
+}
+
+// Compares the part of the screen at (left, top) with the picture: answers the largest difference
+// of a colour channel, and the share of pixels that differ by more than the tolerance.
+struct Difference {
+    int largest = 255;
+    double share = 1;
+};
+inline Difference Compare(const Picture& screen, size_t left, size_t top, const Picture& picture, int tolerance)
+{
+    Difference difference{0, 0};
+    if (left + picture.width > screen.width || top + picture.height > screen.height || picture.pixels.empty())
+        return Difference{};
+    size_t off = 0;
+    for (size_t y = 0; y < picture.height; ++y)
+        for (size_t x = 0; x < picture.width; ++x) {
+            const uint32_t a = screen.at(left + x, top + y), b = picture.at(x, y);
+            int worst = 0;
+            for (int shift : {0, 8, 16})
+                worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+            difference.largest = std::max(difference.largest, worst);
+            if (worst > tolerance)
+                ++off;
+        }
+    difference.share = double(off) / double(picture.pixels.size());
+    return difference;
+}
+
+}  // namespace DisplayTesting

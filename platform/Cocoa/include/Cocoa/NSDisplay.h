@@ -1,0 +1,99 @@
+// The seam between the layer and a display. Without one (the default, and for every program that
+// never asks for one) windows stay headless: they draw into their backing stores and receive the
+// events the program posts. A connected display shows the windows, reports the user's input as
+// events on the application's queue and owns the wait of the main run loop.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Cocoa/CocoaBase.h"
+#include "Cocoa/NSGeometry.h"
+
+class NSWindow;
+class NSCursor;
+class NSControl;
+class NSMenu;
+class NSEvent;
+class NSView;
+class NSAlert;
+
+// What changed about a window, as the display learns it.
+enum class NSDisplayWindowChange {
+    Created,       // the window exists (it is not shown yet)
+    Frame,         // frame (origin or size) or minimum size
+    Title,
+    Visibility,    // ordered front or out
+    Key,           // became the key window
+    Alpha,
+    BackingStore,  // a new backing store (after a resize or a scale change)
+    Destroyed,     // the window ends; the display lets go of everything it kept for it
+};
+
+class COCOA_API NSDisplayBackend {
+public:
+    virtual ~NSDisplayBackend();
+
+    // --- the main run loop ---
+    // Waits for the display's input or a wake-up, at most the seconds given (infinity: no limit),
+    // and handles what came; the main thread only.
+    virtual void waitForInput(NSTimeInterval seconds) = 0;
+    // Ends a wait; any thread.
+    virtual void wake() = 0;
+
+    // --- windows ---
+    virtual void windowChanged(NSWindow* window, NSDisplayWindowChange change) = 0;
+    // Views marked part of the window as needing display: the display draws it soon.
+    virtual void windowNeedsDisplay(NSWindow* window) = 0;
+    // The rectangle (base coordinates: origin bottom left, y up) of the backing store was drawn.
+    virtual void windowDamaged(NSWindow* window, NSRect rect) = 0;
+
+    // --- screens and cursors ---
+    // The main screen's frame and visible frame in points (origin bottom left) and its scale.
+    virtual NSRect screenFrame() = 0;
+    virtual NSRect screenVisibleFrame() = 0;
+    virtual CGFloat screenScale() = 0;
+    // The current cursor changed (null: hidden).
+    virtual void cursorChanged(NSCursor* cursor) = 0;
+    // A named colour of the desktop's theme ("theme_bg_color", "theme_base_color", "theme_text_color",
+    // "theme_fg_color", "theme_selected_bg_color", "theme_selected_fg_color", "insensitive_fg_color",
+    // "borders"…) as 0xRRGGBB; false when the theme has none of that name.
+    virtual bool themeColor(const char* name, uint32_t* rgb) = 0;
+
+    // --- controls and menus ---
+    // A control's state, frame or place in a window changed; 'gone' when it leaves its window or ends.
+    virtual void controlChanged(NSControl* control, bool gone) = 0;
+    // The application's main menu (null: none) or one of its items changed.
+    virtual void mainMenuChanged(NSMenu* menu) = 0;
+    // Shows a context menu at the event's place in the view; the chosen item is performed.
+    virtual void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) = 0;
+
+    // --- the clipboard ---
+    // Representations by pasteboard type ("public.utf8-plain-text", "public.rtf", "public.tiff",
+    // "public.png"), each as bytes (text as UTF-8).
+    using PasteboardItems = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+    // The application wrote the pasteboard: the desktop's clipboard offers it to other programs.
+    virtual void pasteboardWritten(const PasteboardItems& items) = 0;
+    // What another program put on the clipboard (the types the pasteboard knows); false when the
+    // clipboard is the application's own or holds nothing it knows.
+    virtual bool pasteboardRead(PasteboardItems* items) = 0;
+
+    // --- alerts ---
+    // Shows the alert, modal for the window (null: for the application); when the user presses a
+    // button the alert goes and 'answered' gets the button's index (0 the first button).
+    virtual void showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSUInteger)> answered) = 0;
+};
+
+// The connected display, or null (headless).
+COCOA_API NSDisplayBackend* NSCurrentDisplay();
+// Connects a display (null disconnects); the caller keeps it alive while it is connected. For the
+// loader and tests.
+COCOA_API void NSSetCurrentDisplay(NSDisplayBackend* display);
+
+// An application asks for a display: the GTK backend (libCocoaGtk.so, next to libCocoa.so) is loaded
+// when DISPLAY or WAYLAND_DISPLAY is set, unless PELM_DISPLAY=headless. Answers whether a display is
+// connected; when none can be, writes the one line "no display: <reason>" to stderr and leaves the
+// reason in 'reason'. A second call answers the first call's result.
+COCOA_API bool NSConnectDisplay(std::string* reason = nullptr);
