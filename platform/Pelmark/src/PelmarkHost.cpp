@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,11 +13,13 @@
 #include "Cocoa/NSAlert.h"
 #include "Cocoa/NSBundle.h"
 #include "Cocoa/NSDate.h"
+#include "Cocoa/NSLog.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "HostCommandLine.h"
 #include "PObj/Object.h"
 #include "PObj/PortLayer.h"
+#include "PObj/ShellPortCalls.h"
 #include "PObj/TempFile.h"
 #include "TerminalDocumentDelegate.h"
 #include "TerminalUIController.h"
@@ -192,6 +196,34 @@ void UseOwnTemporaryFolder()
     PObj::TempFile::SetTemporaryDir(PObj::CUnicodeString(folder.c_str(), PObj::CP_UTF8));
 }
 
+// What the process writes on standard error (the libraries' own lines, the workers', the core's
+// traces) goes to the application's log file, "<application support>/Pelmark.log"; the terminal
+// keeps the lines the host writes for the user. Answers the terminal's stream (standard error
+// itself when the log cannot be opened) and its descriptor in 'terminal'.
+FILE* DivertStandardError(int& terminal)
+{
+    terminal = -1;
+    const std::string folder = Utf8(PObj::FileSystem::GetAplictionSupportDir());
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const int log = ::open((folder + "/Pelmark.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (log < 0)
+        return stderr;
+    terminal = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    FILE* stream = terminal >= 0 ? ::fdopen(terminal, "w") : nullptr;
+    if (stream == nullptr) {
+        if (terminal >= 0)
+            ::close(terminal);
+        ::close(log);
+        terminal = -1;
+        return stderr;
+    }
+    fflush(stderr);
+    ::dup2(log, STDERR_FILENO);
+    ::close(log);
+    return stream;
+}
+
 class CHostRun {
 public:
     CHostRun(const std::vector<PObj::CUnicodeString>& arguments) : arguments(arguments) {}
@@ -209,6 +241,11 @@ public:
             fprintf(stderr, "Pelmark: %s\n", check.Error.c_str());
             return ES_BadCommandLine;
         }
+        if (check.Kind == RK_Help) {
+            fputs(UsageText().c_str(), stdout);
+            fflush(stdout);
+            return ES_Done;
+        }
         kind = check.Kind;
         output = check.OutputFile;
         outputBefore = CFileState::Of(output);
@@ -220,7 +257,17 @@ public:
         if (!switchedOff)
             UseOwnTemporaryFolder();
 
-        ui = NSMake<CTerminalUIController>();
+        // A processing run's standard error is the user's: progress, warnings and errors.
+        if (kind == RK_Process && !switchedOff) {
+            int terminal = -1;
+            FILE* stream = DivertStandardError(terminal);
+            ui = NSMake<CTerminalUIController>(stream, terminal >= 0 && ::isatty(terminal) == 1);
+            terminalDescriptor = terminal;
+        } else {
+            ui = NSMake<CTerminalUIController>();
+        }
+        if (kind == RK_Process)
+            ui->setJobStages(CTerminalUIController::ProcessingStages());
         documentDelegate = NSMake<CTerminalDocumentDelegate>(ui.get());
         // The core's runs wait in loops of their own, also inside the start: the delegate is
         // attached and the messages printed from a timer of every mode of the main loop.
@@ -275,6 +322,11 @@ public:
             return ES_Failed;
         }
 
+        // The application's logs asked for ("EnableLogs"): the terminal sees everything again.
+        if (terminalDescriptor >= 0 && NSLogEchoes()) {
+            fflush(stderr);
+            ::dup2(terminalDescriptor, STDERR_FILENO);
+        }
         int status = ES_Done;
         switch (kind) {
         case RK_Process:
@@ -284,6 +336,7 @@ public:
             status = finishSelfTest(alertsBefore);
             break;
         case RK_Plain:
+        case RK_Help:
             status = runUntilStopped();
             break;
         }
@@ -396,6 +449,8 @@ private:
     }
 
     NSRef<CTerminalUIController> ui;
+    // The terminal's descriptor while standard error goes to the log file, else -1.
+    int terminalDescriptor = -1;
     NSRef<CTerminalDocumentDelegate> documentDelegate;
     NSRef<NSTimer> attachTimer;
     VQController controller;

@@ -1,6 +1,7 @@
 #include "TerminalUIController.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ void CTerminalUIController::beginProcessReport(const std::string& newTitle, cons
     page = 0;
     pageCount = 0;
     lastPlain.clear();
+    enterStageOf(newTitle, true);
     draw();
 }
 
@@ -43,6 +45,7 @@ void CTerminalUIController::setOperationTitle(const std::string& newTitle)
 {
     std::lock_guard<std::mutex> guard(lock);
     title = newTitle;
+    enterStageOf(newTitle, false);
     if (shown)
         draw();
 }
@@ -61,6 +64,9 @@ void CTerminalUIController::setProgress(double value)
     if (std::isnan(value))
         value = 0;
     percent = static_cast<int>(std::clamp(value, 0.0, 100.0));
+    if (percent < 100)
+        stageStarted = true;
+    updateJobPercent();
     if (shown)
         draw();
 }
@@ -135,7 +141,89 @@ std::string CTerminalUIController::progressLine() const
     return lineText();
 }
 
+void CTerminalUIController::setJobStages(std::vector<CJobStage> newStages)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    stages = std::move(newStages);
+    stage = -1;
+    jobPercent = -1;
+}
+
+std::vector<CTerminalUIController::CJobStage> CTerminalUIController::ProcessingStages()
+{
+    return {{"opening", {"Import", "Open", "Scan", "Acquir"}, 10, "file"},
+            {"reading", {"Recogni", "Read", "Analy"}, 80, "page"},
+            {"exporting", {"Sav", "Export", "Send", "Writ"}, 10, ""}};
+}
+
+void CTerminalUIController::enterStageOf(const std::string& newTitle, bool newStatus)
+{
+    if (stages.empty() || newTitle.empty() || (stage >= 0 && newTitle == stageTitle))
+        return;
+    int named = -1;
+    for (size_t i = 0; i < stages.size() && named < 0; i++)
+        for (const std::string& word : stages[i].TitleWords)
+            if (newTitle.find(word) != std::string::npos) {
+                named = static_cast<int>(i);
+                break;
+            }
+    const int next = named >= 0 ? named : std::min(stage + 1, static_cast<int>(stages.size()) - 1);
+    stageTitle = newTitle;
+    if (next == stage)
+        return;
+    // Stages only go forwards; an operation that names an earlier one counts as the current one.
+    stage = std::max(stage, next);
+    stageStarted = false;
+    // The status of the operation before says nothing of this one.
+    if (!newStatus)
+        status.clear();
+    percent = -1;
+    updateJobPercent();
+}
+
+void CTerminalUIController::updateJobPercent()
+{
+    if (stages.empty() || stage < 0)
+        return;
+    double total = 0, before = 0;
+    for (size_t i = 0; i < stages.size(); i++) {
+        total += stages[i].Weight;
+        if (static_cast<int>(i) < stage)
+            before += stages[i].Weight;
+    }
+    const double share = stageStarted && percent >= 0 ? stages[static_cast<size_t>(stage)].Weight * percent / 100.0 : 0;
+    const int value = total > 0 ? static_cast<int>(100.0 * (before + share) / total) : 0;
+    jobPercent = std::max(jobPercent, std::clamp(value, 0, 100));
+}
+
 namespace {
+
+// The first "<n> of <m>" of a status text ("Recognized 2 of 10 pages"), or the last: n and m, or
+// false.
+bool CountOf(const std::string& text, bool last, int& done, int& count)
+{
+    bool found = false;
+    for (size_t at = text.find(" of "); at != std::string::npos; at = text.find(" of ", at + 1)) {
+        size_t start = at;
+        while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1])))
+            start--;
+        size_t end = at + 4;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            end++;
+        if (start == at || end == at + 4 || at - start > 9 || end - at - 4 > 9)
+            continue;
+        const int first = std::stoi(text.substr(start, at - start));
+        const int second = std::stoi(text.substr(at + 4, end - at - 4));
+        if (second <= 0)
+            continue;
+        done = first;
+        count = second;
+        found = true;
+        if (!last)
+            break;
+    }
+    return found;
+}
 
 // A title or status without the trailing dots and blanks of the core's texts ("Saving...").
 std::string Trimmed(std::string text)
@@ -149,6 +237,17 @@ std::string Trimmed(std::string text)
 
 std::string CTerminalUIController::lineText() const
 {
+    if (!stages.empty() && stage >= 0) {
+        const CJobStage& current = stages[static_cast<size_t>(stage)];
+        std::string text = current.Name;
+        int done = 0, count = 0;
+        if (!current.Unit.empty() && CountOf(status, current.Unit != "page", done, count))
+            text += " " + current.Unit + " " + std::to_string(std::clamp(done + 1, 1, count)) + " of " +
+                    std::to_string(count);
+        if (jobPercent >= 0)
+            text += ", " + std::to_string(jobPercent) + "%";
+        return text;
+    }
     const std::string title = Trimmed(this->title);
     const std::string status = Trimmed(this->status);
     std::string text = title.empty() ? std::string("Working") : title;
@@ -175,6 +274,9 @@ void CTerminalUIController::draw()
         // Plain lines only when something a reader cares for changed: not every percent.
         std::string key = title + "|" + status + "|" + std::to_string(page) + "|" + std::to_string(pageCount) +
                           "|" + std::to_string(percent < 0 ? -1 : percent / 10);
+        // A job's line says only its stage and its percentage.
+        if (!stages.empty() && stage >= 0)
+            key = text.substr(0, text.rfind(", ")) + "|" + std::to_string(jobPercent < 0 ? -1 : jobPercent / 5);
         if (key == lastPlain)
             return;
         lastPlain = key;

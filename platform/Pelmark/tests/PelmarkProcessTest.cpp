@@ -65,6 +65,25 @@ TEST_F(PelmarkProcess, TwoPagesBecomeDocxPdfAndTxtHoldingTheirWords)
         ASSERT_FALSE(result.TimedOut) << extension << "\n" << result.Errors;
         ASSERT_EQ(0, result.Status) << extension << "\n" << result.Errors;
         ASSERT_TRUE(std::filesystem::exists(output)) << extension;
+        // Standard error holds the progress and nothing else: no log line; the job's percentage
+        // never goes back and ends at 100.
+        const std::vector<std::string> lines = PelmarkTesting::HostLines(result.Errors);
+        EXPECT_EQ(std::count(result.Errors.begin(), result.Errors.end(), '\n'), static_cast<long>(lines.size()))
+            << result.Errors;
+        int last = -1;
+        for (const std::string& line : lines) {
+            if (line.empty())
+                continue;
+            EXPECT_TRUE(line.rfind("opening", 0) == 0 || line.rfind("reading", 0) == 0 || line.rfind("exporting", 0) == 0)
+                << line;
+            const size_t comma = line.rfind(", ");
+            if (comma == std::string::npos || line.back() != '%')
+                continue;
+            const int percent = std::stoi(line.substr(comma + 2));
+            EXPECT_GE(percent, last) << result.Errors;
+            last = percent;
+        }
+        EXPECT_EQ(100, last) << result.Errors;
     }
     // No temporary file is left beside them.
     std::vector<std::string> files = PelmarkTesting::FilesIn(out);
