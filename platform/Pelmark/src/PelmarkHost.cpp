@@ -16,6 +16,7 @@
 #include "Cocoa/NSLog.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSUserDefaults.h"
+#include "Engine/Batch.h"
 #include "HostCommandLine.h"
 #include "PObj/Object.h"
 #include "PObj/PortLayer.h"
@@ -85,9 +86,10 @@ struct CFileState {
         }
         return state;
     }
-    bool WrittenSince(const CFileState& before) const
+    // 'mayBeEmpty': an empty file is a result (the text of pages without text).
+    bool WrittenSince(const CFileState& before, bool mayBeEmpty = false) const
     {
-        if (!Exists || Size == 0)
+        if (!Exists || (Size == 0 && !mayBeEmpty))
             return false;
         return !before.Exists || Inode != before.Inode || Modified.tv_sec != before.Modified.tv_sec ||
                Modified.tv_nsec != before.Modified.tv_nsec;
@@ -146,6 +148,25 @@ bool CloseApplicationIfIdle()
 bool ScenarioRunning()
 {
     return HasPelmApp() && GetPelmApp()->HasPacketDoc() && GetPelmApp()->GetPacketDoc()->IsScenarioExecute();
+}
+
+// Whether the document has pages and none of them holds a character.
+bool NoTextFound()
+{
+    if (!HasPelmApp() || !GetPelmApp()->HasPacketDoc() || !GetPelmApp()->GetPacketDoc()->HasBatch())
+        return false;
+    IBatchPages* pages = GetPelmApp()->GetPacketDoc()->BatchPages();
+    if (pages == nullptr || pages->GetCount() == 0)
+        return false;
+    for (int i = 0; i < pages->GetCount(); i++) {
+        PObj::CPtr<IBatchPage> page = pages->GetItem(i);
+        int total = 0, uncertain = 0;
+        if (page != nullptr)
+            page->GetSymbolCounts(total, uncertain);
+        if (total > 0)
+            return false;
+    }
+    return true;
 }
 
 // Cancels the document's running scenario once (its operations stop their engine work).
@@ -238,7 +259,7 @@ public:
             e->Delete();
         }
         if (!check.Ok()) {
-            fprintf(stderr, "Pelmark: %s\n", check.Error.c_str());
+            fprintf(stderr, "Pelmark: %s\n", TerminalText(check.Error).c_str());
             return ES_BadCommandLine;
         }
         if (check.Kind == RK_Help) {
@@ -355,6 +376,7 @@ private:
         if (const int signalNumber = stopSignal.load())
             return interrupted(signalNumber);
         documentDelegate->attachAndPoll();
+        const bool noText = NoTextFound();
         stopQuietly();
         if (output.empty()) {
             std::string reason = LastAlertText(alertsBefore);
@@ -364,8 +386,13 @@ private:
             }
             return ES_Done;
         }
-        if (CFileState::Of(output).WrittenSince(outputBefore))
+        if (CFileState::Of(output).WrittenSince(outputBefore, true)) {
+            // Pages without text are a result, but rarely the one meant.
+            if (!noText)
+                return ES_Done;
+            ui->printMessage(CTerminalUIController::S_Warning, "no text was found on the pages");
             return ES_Done;
+        }
         RemoveTemporarySiblings(output);
         std::string reason = LastAlertText(alertsBefore);
         if (reason.empty() && !ui->errors().empty())

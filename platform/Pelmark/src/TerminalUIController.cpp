@@ -106,10 +106,86 @@ bool CTerminalUIController::isReportShown() const
     return shown;
 }
 
-void CTerminalUIController::printMessage(TSeverity severity, const std::string& text)
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of the text, 0 when there is none.
+size_t Utf8SequenceAt(const unsigned char* s, size_t length)
+{
+    const unsigned char b = s[0];
+    size_t need = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b < 0x80)
+        return 1;
+    if (b >= 0xC2 && b <= 0xDF)
+        need = 1;
+    else if (b >= 0xE0 && b <= 0xEF) {
+        need = 2;
+        lo = b == 0xE0 ? 0xA0 : 0x80;
+        hi = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        need = 3;
+        lo = b == 0xF0 ? 0x90 : 0x80;
+        hi = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (need >= length)
+        return 0;
+    for (size_t j = 1; j <= need; j++) {
+        const unsigned char t = s[j];
+        if (t < (j == 1 ? lo : 0x80) || t > (j == 1 ? hi : 0xBF))
+            return 0;
+    }
+    return need + 1;
+}
+
+}  // namespace
+
+std::string TerminalText(const std::string& text)
+{
+    std::string shown;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = Utf8SequenceAt(bytes + i, text.size() - i);
+        if (length == 0 || (length == 1 && bytes[i] < 0x20 && bytes[i] != '\n' && bytes[i] != '\t' && bytes[i] != '\r')) {
+            char escaped[8];
+            snprintf(escaped, sizeof escaped, "\\x%02X", bytes[i]);
+            shown += escaped;
+            i++;
+            continue;
+        }
+        shown.append(text, i, length);
+        i += length;
+    }
+    return shown;
+}
+
+namespace {
+
+// A message as one line: line breaks and tabs become blanks, blanks at the ends go; bytes that are
+// not UTF-8 are shown escaped.
+std::string OneLine(const std::string& message)
+{
+    const std::string text = TerminalText(message);
+    std::string line;
+    for (char ch : text) {
+        if (ch == '\n' || ch == '\r' || ch == '\t')
+            ch = ' ';
+        if (ch != ' ' || (!line.empty() && line.back() != ' '))
+            line += ch;
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+void CTerminalUIController::printMessage(TSeverity severity, const std::string& message)
 {
     if (severity == S_Information)
         return;
+    const std::string text = OneLine(message);
     std::lock_guard<std::mutex> guard(lock);
     endLine();
     const char* kind = severity == S_Error ? "error" : "warning";
@@ -125,7 +201,7 @@ void CTerminalUIController::printLine(const std::string& text)
 {
     std::lock_guard<std::mutex> guard(lock);
     endLine();
-    fprintf(stream, "Pelmark: %s\n", text.c_str());
+    fprintf(stream, "Pelmark: %s\n", OneLine(text).c_str());
     fflush(stream);
 }
 

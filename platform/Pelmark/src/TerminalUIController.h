@@ -15,6 +15,10 @@
 
 namespace PelmarkHost {
 
+// Text as the terminal shows it: bytes that are not UTF-8 (a file name's) and control characters
+// other than line breaks and tabs as "\xFF".
+std::string TerminalText(const std::string& text);
+
 class CTerminalUIController : public IUIController {
     NS_DECLARE_CLASS(CTerminalUIController)
 

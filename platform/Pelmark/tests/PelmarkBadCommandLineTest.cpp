@@ -131,4 +131,17 @@ TEST(PelmarkHelp, EachFormPrintsTheUsageAndStartsNothing)
     }
 }
 
+// README's table offers the extensions the program can write, and nothing it cannot do.
+TEST(PelmarkHelp, TheReadmeOffersWhatTheProgramCanDo)
+{
+    const std::string readme = EngineTesting::FileBytes(PELMARK_README);
+    ASSERT_FALSE(readme.empty());
+    const size_t out = readme.find("| `-out FILE` |");
+    ASSERT_NE(std::string::npos, out);
+    const std::string row = readme.substr(out, readme.find('\n', out) - out);
+    EXPECT_NE(std::string::npos, row.find(": " + PelmarkHost::WritableExtensions() + " |")) << row;
+    for (const char* gone : {"| `-send", "| `-scan"})
+        EXPECT_EQ(std::string::npos, readme.find(gone)) << gone;
+}
+
 }  // namespace
