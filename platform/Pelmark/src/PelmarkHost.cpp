@@ -114,21 +114,6 @@ void RemoveTemporarySiblings(const std::string& output)
     ::closedir(dir);
 }
 
-// A reason as one line: line breaks become blanks, blanks at the ends go.
-std::string OneLine(std::string text)
-{
-    for (char& ch : text)
-        if (ch == '\n' || ch == '\r' || ch == '\t')
-            ch = ' ';
-    std::string line;
-    for (char ch : text)
-        if (ch != ' ' || (!line.empty() && line.back() != ' '))
-            line += ch;
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
-    return line;
-}
-
 // The user default "stopAfterStart": the application's start is switched off.
 bool StartSwitchedOff()
 {
@@ -312,7 +297,8 @@ public:
         try {
             started = controller.start(ui.get(), EncodeArguments(arguments), true, nullptr);
         } catch (PObj::CException* e) {
-            const std::string reason = OneLine(Utf8(e->MessageText()));
+            // The terminal shows it as one line.
+            const std::string reason = Utf8(e->MessageText());
             e->Delete();
             // The core started and what it went on with failed: the tests or the job, not the start.
             std::string what = "the application did not start";
@@ -412,7 +398,7 @@ private:
         stopQuietly();
         if (CFileState::Of(report).WrittenSince(reportBefore))
             return ES_Done;
-        const std::string reason = OneLine(LastAlertText(alertsBefore));
+        const std::string reason = LastAlertText(alertsBefore);
         ui->printLine("the report \"" + report + "\" was not written" + (reason.empty() ? std::string() : ": " + reason));
         return ES_Failed;
     }
