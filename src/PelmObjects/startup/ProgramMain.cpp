@@ -4,9 +4,9 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "PObj/ByteStrings.h"
 #include "PObj/Core.h"
 #include "PObj/ModuleStartup.h"
-#include "PObj/ByteStrings.h"
 #include "PObj/Object.h"
 
 namespace {
