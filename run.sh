@@ -1,26 +1,34 @@
 #!/usr/bin/env bash
-# Builds if needed and runs the application host.
+# Builds the program if needed (optimised, in build-release) and runs it where it is called from.
 #
 #   ./run.sh                       recognises the sample page samples/sample.png and writes
-#                                  out/sample.docx, out/sample.pdf and out/sample.txt
-#   ./run.sh ARGUMENTS...          runs build/bin/Pelmark with the arguments unchanged, e.g.
+#                                  out/sample.docx, out/sample.pdf and out/sample.txt in the
+#                                  current folder
+#   ./run.sh ARGUMENTS...          runs build-release/bin/Pelmark with the arguments unchanged in
+#                                  the current folder, e.g.
 #                                  ./run.sh -file scan1.png scan2.tif -lang English -out book.pdf
+#
+# The tests (./test.sh) have their own Debug build in build/: neither build touches the other.
 set -euo pipefail
-cd "$(dirname "$0")"
+SOURCE="$(cd "$(dirname "$0")" && pwd)"
+BUILD="$SOURCE/build-release"
 # Tesseract's OpenMP threads would spin against the engine's own workers: one thread each.
 export OMP_THREAD_LIMIT=1
-./scripts/install-deps.sh >&2
-cmake --preset default >/dev/null
-cmake --build --preset default --target Pelmark PelmarkSamplePage >&2
+"$SOURCE/scripts/install-deps.sh" >&2
+if [ ! -x "$BUILD/bin/Pelmark" ]; then
+  echo "run.sh: building Pelmark, optimised, in build-release; a first build takes a while (15 to 40 minutes)" >&2
+fi
+# The program, what it loads at run time and the sample's page generator; never the test programs.
+(cd "$SOURCE" && cmake --preset release >/dev/null && cmake --build --preset release --target Pelmark PelmarkSamplePage) >&2
 
-PELMARK=build/bin/Pelmark
+PELMARK="$BUILD/bin/Pelmark"
 if [ "$#" -gt 0 ]; then
   exec "$PELMARK" "$@"
 fi
 
-SAMPLE=samples/sample.png
+SAMPLE="$SOURCE/samples/sample.png"
 if [ ! -f "$SAMPLE" ]; then
-  build/bin/PelmarkSamplePage "$SAMPLE"
+  "$BUILD/bin/PelmarkSamplePage" "$SAMPLE"
 fi
 mkdir -p out
 for extension in docx pdf txt; do

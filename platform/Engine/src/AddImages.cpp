@@ -123,7 +123,8 @@ void ExamineAhead(CReadAhead& ahead, bool pngAsIs)
     try {
         l_int32 format = IFF_UNKNOWN;
         int64_t width = 0, height = 0;
-        if (!ReadImageSize(ahead.bytes, format, width, height) || IsTiff(format) || !IsImageSizeAllowed(width, height))
+        if (!ReadImageSize(ahead.bytes, format, width, height) || IsTiff(format) || !IsImageSizeAllowed(width, height) ||
+            PageWorkingBytes(width, height) > PageMemoryLimit())
             return;
         ahead.plain = pngAsIs && format == IFF_PNG && ReadPlainPng(ahead.bytes, ahead.facts);
         if (!ahead.plain)
@@ -266,6 +267,7 @@ private:
             PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, path);
         if (!IsImageSizeAllowed(width, height))
             PObj::GenerateCheck(width > 0 && height > 0 ? ERR_EN_IMAGE_TOO_LARGE : ERR_EN_BAD_IMAGE_FILE, path);
+        CheckPageMemory(width, height, path);
         // A PNG that decodes to a page image as it stands becomes the page's file undecoded: the
         // page's pixels are decoded from it when first used.
         const bool asIs = pngAsIs && format == IFF_PNG && !(preprocess & Engine::IPA_InvertWhileAdding);
@@ -312,6 +314,7 @@ private:
                 PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, path);
             if (!IsImageSizeAllowed(w, h))
                 PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, path);
+            CheckPageMemory(w, h, path);
             return CNewPageImage{PixelsOfDecoded(pixReadMemTiff(bytes.data(), bytes.size(), index), path)};
         });
     }

@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <leptonica/allheaders.h>
 
@@ -42,6 +46,53 @@ bool IsImageSizeAllowed(int64_t width, int64_t height)
 {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
            width * height <= kMaxImagePixels;
+}
+
+namespace {
+
+const PObj::CError ERR_EN_PAGE_TOO_LARGE_FOR_MEMORY = RegisteredError(
+    L"ERR_EN_PAGE_TOO_LARGE_FOR_MEMORY",
+    L"The image %0 is too large for the memory: its page needs %1 MB, and a page may take at most %2 MB.");
+
+// The smallest of the limits the process runs under, in bytes.
+int64_t ProcessMemory()
+{
+    int64_t memory = static_cast<int64_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<int64_t>(::sysconf(_SC_PAGE_SIZE));
+    if (memory <= 0)
+        memory = INT64_MAX;
+    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        struct rlimit limit;
+        if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            memory = std::min(memory, static_cast<int64_t>(std::min<rlim_t>(limit.rlim_cur, INT64_MAX)));
+    }
+    std::ifstream group("/sys/fs/cgroup/memory.max");
+    std::string text;
+    if (group >> text && !text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() < 19)
+        memory = std::min(memory, static_cast<int64_t>(std::stoll(text)));
+    return memory;
+}
+
+}  // namespace
+
+int64_t PageWorkingBytes(int64_t width, int64_t height)
+{
+    return std::max<int64_t>(width, 0) * std::max<int64_t>(height, 0) * 4;
+}
+
+int64_t PageMemoryLimit()
+{
+    return ProcessMemory() / 4;
+}
+
+void CheckPageMemory(int64_t width, int64_t height, const PObj::CUnicodeString& name)
+{
+    const int64_t needed = PageWorkingBytes(width, height), limit = PageMemoryLimit();
+    if (needed <= limit)
+        return;
+    const int64_t mb = 1024 * 1024;
+    PObj::GenerateCheck(ERR_EN_PAGE_TOO_LARGE_FOR_MEMORY, name,
+                        PObj::CUnicodeString(std::to_wstring((needed + mb - 1) / mb).c_str()),
+                        PObj::CUnicodeString(std::to_wstring(limit / mb).c_str()));
 }
 
 CPixelsPtr PixelsOfDecoded(Pix* decoded, const PObj::CUnicodeString& name)

@@ -28,6 +28,16 @@ extern const PObj::CError ERR_EN_RESOLUTION_NOT_FOUND;
 // Whether an image of the size may be made.
 PELM_EXPORT bool IsImageSizeAllowed(int64_t width, int64_t height);
 
+// The memory a page of the size takes while it is read (its 32-bit working copies), in bytes.
+PELM_EXPORT int64_t PageWorkingBytes(int64_t width, int64_t height);
+// The most memory one page may take: a quarter of what the process may use (the smallest of the
+// physical memory, the process's address-space and data limits and its control group's limit),
+// since pages are read several at a time.
+PELM_EXPORT int64_t PageMemoryLimit();
+// Raises ERR_EN_PAGE_TOO_LARGE_FOR_MEMORY naming the file, what the page needs and the limit, when a
+// page of the size would not fit; checked before anything is decoded.
+PELM_EXPORT void CheckPageMemory(int64_t width, int64_t height, const PObj::CUnicodeString& name);
+
 // The pixels of an image just decoded from a file (the reference is taken): colour maps resolved,
 // transparency laid on white, 1, 8 or 32 bits, 300 dpi where the file gave no resolution, and
 // unequal horizontal and vertical resolutions resampled to the larger one. Above the pixel limit

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "Engine/Languages.h"
 #include "LanguageTable.h"
 #include "PageReader.h"
 #include "ReadingTesseract.h"
@@ -157,5 +158,36 @@ std::string ReadingLanguageText(const std::vector<PObj::CUnicodeString>& interna
         text += (text.empty() ? "" : "+") + code;
     return text;
 }
+
+namespace {
+
+class CReadingLanguageData : public IReadingLanguageData {
+public:
+    PObj::CUnicodeString FindBuiltInLanguage(const PObj::CUnicodeString& name) const override
+    {
+        for (int i = 0; i < BuiltInLanguagesCount; i++)
+            if (name.CompareNoCase(BuiltInLanguages[i].InternalName) == 0)
+                return PObj::CUnicodeString(BuiltInLanguages[i].InternalName);
+        return PObj::CUnicodeString();
+    }
+    PObj::CUnicodeString MissingDataPackages(const PObj::CUnicodeString& internalName) const override
+    {
+        const std::vector<std::string> installed = InstalledReadingCodes();
+        std::string packages;
+        for (const std::string& code : ReadingCodesOf(internalName)) {
+            if (std::find(installed.begin(), installed.end(), code) != installed.end())
+                continue;
+            // Debian names the package of "chi_sim" tesseract-ocr-chi-sim.
+            std::string package = "tesseract-ocr-" + code;
+            std::replace(package.begin(), package.end(), '_', '-');
+            packages += (packages.empty() ? "" : " ") + package;
+        }
+        return Wide(packages);
+    }
+};
+
+PObj::CClassRegistrar<CReadingLanguageData> readingDataRegistrar(L"Engine.ReadingLanguageData");
+
+}  // namespace
 
 }  // namespace EngineImpl

@@ -1,6 +1,7 @@
 // The core's conversions, formatting, primes, command-line parsing and files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -227,6 +228,33 @@ TEST(Files, OpenErrorsCarryTheWindowsCodeAndTheName)
     PObj::CFile closed;
     EXPECT_FALSE(closed.Open(L"/nonexistent-folder/x.bin", PObj::CFile::modeRead));
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
+// A failure the system reports is said in the system's words, never as a bare number.
+TEST(Files, ASystemFailureIsSaidInWords)
+{
+    try {
+        PObj::CFile full(L"/dev/full", PObj::CFile::modeWrite);
+        full.Write("abc", 3);
+        full.Flush();
+        FAIL() << "wrote to a full device";
+    } catch (PObj::CFileException* e) {
+        EXPECT_EQ(CUnicodeString(L"/dev/full: No space left on device."), e->MessageText()) << Utf8Of(e->MessageText());
+        e->Delete();
+    }
+    const struct {
+        int error;
+        const wchar_t* text;
+    } cases[] = {
+        {ENOSPC, L"f.txt: No space left on device."},
+        {EIO, L"f.txt: Input/output error."},
+        {EROFS, L"f.txt: Access denied."},
+        {ENOMEM, L"f.txt: Not enough memory."},
+    };
+    for (const auto& c : cases) {
+        PObj::CFileException exception(static_cast<int>(ErrnoToWin32(c.error)), L"f.txt");
+        EXPECT_EQ(CUnicodeString(c.text), exception.MessageText()) << c.error;
+    }
 }
 
 TEST(Files, ReadWriteSeekAndLength)

@@ -7,12 +7,14 @@
 
 #include "Engine/Languages.h"
 #include "PObj/CommandLine.h"
+#include "PObj/ShellPortCalls.h"
 #include "PObj/Object.h"
 #include "PObj/Ptr.h"
 #include "ShellTools/LangSupport.h"
 #include "Toolset/TextFiles/TextFiles.h"
 #include "Toolset/Tools/ShiftCoder.h"
 #include "VQAppCore/CommandLineInfo.h"
+#include "VQAppCore/ExportInfo.h"
 
 namespace PelmarkHost {
 
@@ -82,28 +84,32 @@ std::string WritableFileError(const std::string& path, const std::string& what, 
     return std::string();
 }
 
-std::string FormatList()
+// The recognition languages the command line names: the first one that cannot be used, with the
+// reason ("unknown recognition language ..." or "... is not installed: install ..."); empty when
+// every one can.
+std::string LanguageError(const std::vector<PObj::CUnicodeString>& names)
 {
-    return ".doc .docx .rtf .odt .pdf .htm .html .txt .xls .xlsx .pptx .csv .fb2 .epub .djvu .xps";
-}
-
-// The recognition languages the engine does not know, in the order given.
-std::vector<PObj::CUnicodeString> UnknownLanguages(const std::vector<PObj::CUnicodeString>& names)
-{
-    std::vector<PObj::CUnicodeString> unknown;
     if (names.empty())
-        return unknown;
+        return std::string();
     PObj::CPtr<ILanguageDatabase> database = PObj::CreateObject<ILanguageDatabase>(L"Engine.LanguageDatabase");
     if (database == nullptr)
-        return unknown;  // no engine to ask: the core decides
+        return std::string();  // no engine to ask: the core decides
+    PObj::CPtr<IReadingLanguageData> data = PObj::CreateObject<IReadingLanguageData>(L"Engine.ReadingLanguageData");
     for (const PObj::CUnicodeString& name : names) {
         LangSupport::CNames wanted, found, notFound;
         wanted.Add(name);
         LangSupport::FindInternalNamesNoCase(database.Ptr(), wanted, found, notFound);
-        if (found.Size() == 0)
-            unknown.push_back(name);
+        if (found.Size() != 0)
+            continue;
+        // A language the engine knows whose data is not installed says what brings it.
+        const PObj::CUnicodeString builtIn = data != nullptr ? data->FindBuiltInLanguage(name) : PObj::CUnicodeString();
+        if (builtIn.IsEmpty())
+            return "unknown recognition language \"" + Utf8(name) + "\"";
+        const std::string packages = Utf8(data->MissingDataPackages(builtIn));
+        return "recognition language " + Utf8(builtIn) + " is not installed" +
+               (packages.empty() ? std::string() : ": install " + packages);
     }
-    return unknown;
+    return std::string();
 }
 
 }  // namespace
@@ -141,6 +147,46 @@ PObj::CUnicodeString JoinCommandLine(const std::vector<PObj::CUnicodeString>& ar
     return line;
 }
 
+std::string WritableExtensions()
+{
+    std::string list;
+    for (const auto& [extension, format] : CCommandLineParser::GetSaveExtensions())
+        if (ExportInfo::IsExportFormatSupported(format))
+            list += (list.empty() ? "" : " ") + Utf8(extension);
+    return list;
+}
+
+bool IsHelpArgument(const PObj::CUnicodeString& argument)
+{
+    for (const wchar_t* form : {L"-h", L"-help", L"--help", L"-?"})
+        if (argument == PObj::CUnicodeString(form))
+            return true;
+    return false;
+}
+
+std::string UsageText()
+{
+    return "usage: Pelmark [-file] IMAGE... [-lang NAME...] -out FILE\n"
+           "       Pelmark -Test TESTS REPORT [LANGUAGE]\n"
+           "\n"
+           "  -file IMAGE...                 the page images (or PDF files) to open, in order\n"
+           "  -lang NAME...                  the recognition languages by name (English, German, ...)\n"
+           "  -out FILE                      recognise the pages and save the document to FILE; the extension\n"
+           "                                 picks the format: " + WritableExtensions() + "\n"
+           "  -batch FOLDER                  open the document kept in FOLDER\n"
+           "  -untitled                      with -batch: open that document as the untitled document\n"
+           "  -optionsFile FILE              the document options file of the new document\n"
+           "  -Test TESTS REPORT [LANGUAGE]  run the self-checks listed in TESTS, write REPORT, and end\n"
+           "  -Automation                    start for automation: no document is opened\n"
+           "  -lnk[:VERB] FILE               open FILE with VERB (default \"open\")\n"
+           "  -Install, -Deinstall           service mode: accepted, nothing else happens\n"
+           "  -h, -help, --help, -?          this text\n"
+           "\n"
+           "examples:\n"
+           "  Pelmark -file scan1.png scan2.tif -lang English -out book.pdf\n"
+           "  Pelmark -file page.png -out page.docx\n";
+}
+
 const std::vector<std::wstring>& KnownSwitches()
 {
     static const std::vector<std::wstring> names = {
@@ -157,6 +203,18 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
 {
     CCheckResult result;
     for (size_t i = 1; i < arguments.size(); i++) {
+        if (IsHelpArgument(arguments[i])) {
+            result.Kind = RK_Help;
+            return result;
+        }
+    }
+    for (size_t i = 1; i < arguments.size(); i++) {
+        // "--name" is a switch of other programs, never a file name here.
+        const bool doubleDash = arguments[i].Length() >= 2 && arguments[i][0] == L'-' && arguments[i][1] == L'-';
+        if (doubleDash) {
+            result.Error = "unknown switch \"" + Utf8(arguments[i]) + "\" (Pelmark -help lists the switches)";
+            return result;
+        }
         if (!PObj::IsSwitch(arguments[i]))
             continue;
         const std::wstring name = SwitchName(arguments[i]);
@@ -164,7 +222,7 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
         for (const std::wstring& candidate : KnownSwitches())
             known = known || SameName(candidate, name);
         if (!known) {
-            result.Error = "unknown switch \"" + Utf8(arguments[i]) + "\" (see README.md for the switches)";
+            result.Error = "unknown switch \"" + Utf8(arguments[i]) + "\" (Pelmark -help lists the switches)";
             return result;
         }
     }
@@ -225,13 +283,19 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
             result.Error = "-send names no known destination";
         else if (out)
             result.Error = "-out \"" + Utf8(parser.GetSaveFileName()) +
-                           "\": unknown file type; the extension must be one of " + FormatList();
+                           "\": unknown file type; the extension must be one of " + WritableExtensions();
         else
             result.Error = "the command line asks for nothing that can be done";
         return result;
     }
     if (parser.IsOpenBatchMode())
         return result;
+    if (out && !ExportInfo::IsExportFormatSupported(parser.GetExportFormat())) {
+        result.Error = "-out \"" + Utf8(parser.GetSaveFileName()) + "\": cannot write " +
+                       Utf8(PObj::FileSystem::GetExt(parser.GetSaveFileName())) + " files; the extension must be one of " +
+                       WritableExtensions();
+        return result;
+    }
     result.Kind = RK_Process;
 
     if (parser.IsOpenProcessMode()) {
@@ -262,11 +326,7 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
         result.Error = "-lang needs the name of a recognition language (for example English)";
         return result;
     }
-    std::vector<PObj::CUnicodeString> unknown = UnknownLanguages(languages);
-    if (!unknown.empty()) {
-        result.Error = "unknown recognition language \"" + Utf8(unknown.front()) + "\"";
-        return result;
-    }
+    result.Error = LanguageError(languages);
     return result;
 }
 

@@ -29,6 +29,7 @@ enum TRunKind {
     RK_Plain,    // start and wait (no arguments, a document folder, images without switches, automation)
     RK_Process,  // a processing command line: open or scan, recognise, save or send, then end
     RK_SelfTest, // run the tests file, write the report, then end
+    RK_Help,     // print the usage and end: nothing starts
 };
 
 // The outcome of checking a command line: the kind of run, or a one-line reason why it cannot run.
@@ -49,6 +50,13 @@ struct CCheckResult {
 // that cannot be written, image files that cannot be read, recognition languages the engine does
 // not know, a self-test run without its tests file or with a report that cannot be written.
 CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments);
+
+// The extensions "-out" can write, as the usage and the refusals list them (".doc .odt ...").
+std::string WritableExtensions();
+
+// The usage printed for "-h", "-help", "--help" and "-?": the switches one line each and two
+// example command lines.
+std::string UsageText();
 
 // The switches the application knows (without the leading "-").
 const std::vector<std::wstring>& KnownSwitches();

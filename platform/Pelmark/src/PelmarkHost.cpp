@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,11 +13,14 @@
 #include "Cocoa/NSAlert.h"
 #include "Cocoa/NSBundle.h"
 #include "Cocoa/NSDate.h"
+#include "Cocoa/NSLog.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSUserDefaults.h"
+#include "Engine/Batch.h"
 #include "HostCommandLine.h"
 #include "PObj/Object.h"
 #include "PObj/PortLayer.h"
+#include "PObj/ShellPortCalls.h"
 #include "PObj/TempFile.h"
 #include "TerminalDocumentDelegate.h"
 #include "TerminalUIController.h"
@@ -81,9 +86,10 @@ struct CFileState {
         }
         return state;
     }
-    bool WrittenSince(const CFileState& before) const
+    // 'mayBeEmpty': an empty file is a result (the text of pages without text).
+    bool WrittenSince(const CFileState& before, bool mayBeEmpty = false) const
     {
-        if (!Exists || Size == 0)
+        if (!Exists || (Size == 0 && !mayBeEmpty))
             return false;
         return !before.Exists || Inode != before.Inode || Modified.tv_sec != before.Modified.tv_sec ||
                Modified.tv_nsec != before.Modified.tv_nsec;
@@ -108,21 +114,6 @@ void RemoveTemporarySiblings(const std::string& output)
     ::closedir(dir);
 }
 
-// A reason as one line: line breaks become blanks, blanks at the ends go.
-std::string OneLine(std::string text)
-{
-    for (char& ch : text)
-        if (ch == '\n' || ch == '\r' || ch == '\t')
-            ch = ' ';
-    std::string line;
-    for (char ch : text)
-        if (ch != ' ' || (!line.empty() && line.back() != ' '))
-            line += ch;
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
-    return line;
-}
-
 // The user default "stopAfterStart": the application's start is switched off.
 bool StartSwitchedOff()
 {
@@ -142,6 +133,25 @@ bool CloseApplicationIfIdle()
 bool ScenarioRunning()
 {
     return HasPelmApp() && GetPelmApp()->HasPacketDoc() && GetPelmApp()->GetPacketDoc()->IsScenarioExecute();
+}
+
+// Whether the document has pages and none of them holds a character.
+bool NoTextFound()
+{
+    if (!HasPelmApp() || !GetPelmApp()->HasPacketDoc() || !GetPelmApp()->GetPacketDoc()->HasBatch())
+        return false;
+    IBatchPages* pages = GetPelmApp()->GetPacketDoc()->BatchPages();
+    if (pages == nullptr || pages->GetCount() == 0)
+        return false;
+    for (int i = 0; i < pages->GetCount(); i++) {
+        PObj::CPtr<IBatchPage> page = pages->GetItem(i);
+        int total = 0, uncertain = 0;
+        if (page != nullptr)
+            page->GetSymbolCounts(total, uncertain);
+        if (total > 0)
+            return false;
+    }
+    return true;
 }
 
 // Cancels the document's running scenario once (its operations stop their engine work).
@@ -192,6 +202,34 @@ void UseOwnTemporaryFolder()
     PObj::TempFile::SetTemporaryDir(PObj::CUnicodeString(folder.c_str(), PObj::CP_UTF8));
 }
 
+// What the process writes on standard error (the libraries' own lines, the workers', the core's
+// traces) goes to the application's log file, "<application support>/Pelmark.log"; the terminal
+// keeps the lines the host writes for the user. Answers the terminal's stream (standard error
+// itself when the log cannot be opened) and its descriptor in 'terminal'.
+FILE* DivertStandardError(int& terminal)
+{
+    terminal = -1;
+    const std::string folder = Utf8(PObj::FileSystem::GetAplictionSupportDir());
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const int log = ::open((folder + "/Pelmark.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (log < 0)
+        return stderr;
+    terminal = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    FILE* stream = terminal >= 0 ? ::fdopen(terminal, "w") : nullptr;
+    if (stream == nullptr) {
+        if (terminal >= 0)
+            ::close(terminal);
+        ::close(log);
+        terminal = -1;
+        return stderr;
+    }
+    fflush(stderr);
+    ::dup2(log, STDERR_FILENO);
+    ::close(log);
+    return stream;
+}
+
 class CHostRun {
 public:
     CHostRun(const std::vector<PObj::CUnicodeString>& arguments) : arguments(arguments) {}
@@ -206,8 +244,13 @@ public:
             e->Delete();
         }
         if (!check.Ok()) {
-            fprintf(stderr, "Pelmark: %s\n", check.Error.c_str());
+            fprintf(stderr, "Pelmark: %s\n", TerminalText(check.Error).c_str());
             return ES_BadCommandLine;
+        }
+        if (check.Kind == RK_Help) {
+            fputs(UsageText().c_str(), stdout);
+            fflush(stdout);
+            return ES_Done;
         }
         kind = check.Kind;
         output = check.OutputFile;
@@ -220,7 +263,17 @@ public:
         if (!switchedOff)
             UseOwnTemporaryFolder();
 
-        ui = NSMake<CTerminalUIController>();
+        // A processing run's standard error is the user's: progress, warnings and errors.
+        if (kind == RK_Process && !switchedOff) {
+            int terminal = -1;
+            FILE* stream = DivertStandardError(terminal);
+            ui = NSMake<CTerminalUIController>(stream, terminal >= 0 && ::isatty(terminal) == 1);
+            terminalDescriptor = terminal;
+        } else {
+            ui = NSMake<CTerminalUIController>();
+        }
+        if (kind == RK_Process)
+            ui->setJobStages(CTerminalUIController::ProcessingStages());
         documentDelegate = NSMake<CTerminalDocumentDelegate>(ui.get());
         // The core's runs wait in loops of their own, also inside the start: the delegate is
         // attached and the messages printed from a timer of every mode of the main loop.
@@ -244,7 +297,8 @@ public:
         try {
             started = controller.start(ui.get(), EncodeArguments(arguments), true, nullptr);
         } catch (PObj::CException* e) {
-            const std::string reason = OneLine(Utf8(e->MessageText()));
+            // The terminal shows it as one line.
+            const std::string reason = Utf8(e->MessageText());
             e->Delete();
             // The core started and what it went on with failed: the tests or the job, not the start.
             std::string what = "the application did not start";
@@ -275,6 +329,11 @@ public:
             return ES_Failed;
         }
 
+        // The application's logs asked for ("EnableLogs"): the terminal sees everything again.
+        if (terminalDescriptor >= 0 && NSLogEchoes()) {
+            fflush(stderr);
+            ::dup2(terminalDescriptor, STDERR_FILENO);
+        }
         int status = ES_Done;
         switch (kind) {
         case RK_Process:
@@ -284,6 +343,7 @@ public:
             status = finishSelfTest(alertsBefore);
             break;
         case RK_Plain:
+        case RK_Help:
             status = runUntilStopped();
             break;
         }
@@ -302,6 +362,7 @@ private:
         if (const int signalNumber = stopSignal.load())
             return interrupted(signalNumber);
         documentDelegate->attachAndPoll();
+        const bool noText = NoTextFound();
         stopQuietly();
         if (output.empty()) {
             std::string reason = LastAlertText(alertsBefore);
@@ -311,8 +372,13 @@ private:
             }
             return ES_Done;
         }
-        if (CFileState::Of(output).WrittenSince(outputBefore))
+        if (CFileState::Of(output).WrittenSince(outputBefore, true)) {
+            // Pages without text are a result, but rarely the one meant.
+            if (!noText)
+                return ES_Done;
+            ui->printMessage(CTerminalUIController::S_Warning, "no text was found on the pages");
             return ES_Done;
+        }
         RemoveTemporarySiblings(output);
         std::string reason = LastAlertText(alertsBefore);
         if (reason.empty() && !ui->errors().empty())
@@ -332,7 +398,7 @@ private:
         stopQuietly();
         if (CFileState::Of(report).WrittenSince(reportBefore))
             return ES_Done;
-        const std::string reason = OneLine(LastAlertText(alertsBefore));
+        const std::string reason = LastAlertText(alertsBefore);
         ui->printLine("the report \"" + report + "\" was not written" + (reason.empty() ? std::string() : ": " + reason));
         return ES_Failed;
     }
@@ -396,6 +462,8 @@ private:
     }
 
     NSRef<CTerminalUIController> ui;
+    // The terminal's descriptor while standard error goes to the log file, else -1.
+    int terminalDescriptor = -1;
     NSRef<CTerminalDocumentDelegate> documentDelegate;
     NSRef<NSTimer> attachTimer;
     VQController controller;

@@ -54,7 +54,7 @@ void CTerminalDocumentDelegate::printNewMessages(VQDocument* document)
             auto* message = dynamic_cast<CMessageDelegate*>(messages->objectAtIndex(i));
             if (message == nullptr || message->severity() < CTerminalUIController::S_Warning)
                 continue;
-            const std::string text = Text(message->description().get());
+            const std::string text = Text(message->text());
             const std::string key = std::to_string(message->severity()) + "|" + text;
             if (!printed.insert(key).second)
                 continue;

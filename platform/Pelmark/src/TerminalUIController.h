@@ -15,6 +15,10 @@
 
 namespace PelmarkHost {
 
+// Text as the terminal shows it: bytes that are not UTF-8 (a file name's) and control characters
+// other than line breaks and tabs as "\xFF".
+std::string TerminalText(const std::string& text);
+
 class CTerminalUIController : public IUIController {
     NS_DECLARE_CLASS(CTerminalUIController)
 
@@ -58,13 +62,33 @@ class CTerminalUIController : public IUIController {
     void printLine(const std::string& text);
     std::vector<std::string> errors() const;
 
-    // The progress line as it stands ("Recognizing: page 2 of 5, 40%").
+    // The progress line as it stands ("Recognizing: page 2 of 5, 40%"; in a job "reading page 2 of
+    // 5, 45%").
     std::string progressLine() const;
+
+    // A job of known stages, one operation of the core each, in their order: the line shows the
+    // stage ("reading page 3 of 10") and the percentage of the whole job, each stage weighing its
+    // share; the percentage never goes backwards. An operation is the stage its title names
+    // ("Importing", "Recognizing", "Saving"...), else the next one.
+    struct CJobStage {
+        std::string Name;         // "reading"
+        std::vector<std::string> TitleWords;  // words of the operations' titles that name it
+        double Weight = 1;
+        // What the operation's status counts ("Recognized 2 of 10 pages": "page"; "Imported pages:
+        // 1 of 1; files: 2 of 3": "file", the last count), shown as "page 3 of 10"; empty: nothing.
+        std::string Unit;
+    };
+    void setJobStages(std::vector<CJobStage> stages);
+    // The stages of a processing run: opening the pages, reading them, exporting the document.
+    static std::vector<CJobStage> ProcessingStages();
 
 private:
     void draw();
     void endLine();
     std::string lineText() const;
+    // In a job: the stage of an operation that starts or changes its title.
+    void enterStageOf(const std::string& title, bool newStatus);
+    void updateJobPercent();
 
     mutable std::mutex lock;
     FILE* stream;
@@ -78,6 +102,13 @@ private:
     int pageCount = 0;
     std::string lastPlain;
     std::vector<std::string> errorLines;
+    std::vector<CJobStage> stages;
+    int stage = -1;
+    std::string stageTitle;
+    // An operation's progress counts once it has been below 100: the end of the operation before
+    // must not fill the next stage.
+    bool stageStarted = false;
+    int jobPercent = -1;
 };
 
 }  // namespace PelmarkHost

@@ -10,6 +10,7 @@
 #include "Cocoa/NSBundle.h"
 #include "Cocoa/NSDictionary.h"
 #include "Cocoa/NSDistributedNotificationCenter.h"
+#include "Cocoa/NSLog.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "PObj/Base.h"
@@ -175,7 +176,7 @@ bool VQController::start(IUIController* uiController, const std::vector<PObj::CU
     // 9. The interface language; whatever goes wrong, English.
     try {
         const int code = GetLangCode();
-        fprintf(stderr, "Current language set to %i\n", code);
+        NSLog("Current language set to %i", code);
         PObj::SetCurrentLanguageCode(code);
     } catch (PObj::CException* e) {
         e->Delete();
@@ -192,6 +193,10 @@ bool VQController::start(IUIController* uiController, const std::vector<PObj::CU
     }
     // 12, 13.
     CPelmDebugSupport::GetInstance().LoadSettings();
+    // The system log's lines reach the terminal only when the debug option "EnableLogs" asks for
+    // the application's logs.
+    if (CPelmDebugSupport::HasShellUIDebugAttribute(CPelmDebugSupport::SUI_EnableLogs))
+        NSLogSetEcho(true);
     application->OnPelmReady();
     // 14. No pending events are served while the background processes start.
     DeprecateProcessEvent(true);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ExportFixture.h"
+#include "HostCommandLine.h"
 #include "PelmarkTesting.h"
 
 namespace {
@@ -42,6 +43,15 @@ TEST(PelmarkBadCommandLine, EachEndsWithOneClearLineAndNoOutput)
     ASSERT_FALSE(PelmarkTesting::WriteTextPage(in + "/page.png", 3).empty());
     ::chmod(locked.c_str(), 0500);
     const bool asRoot = ::geteuid() == 0;
+    // The reader's data folder holds English alone: German is a language the engine knows whose
+    // data is not installed.
+    const std::string data = root.Path() + "/tessdata";
+    std::filesystem::create_directories(data);
+    for (const char* file : {"eng.traineddata", "osd.traineddata"})
+        std::filesystem::create_symlink(std::string(TESSDATA_FOLDER) + "/" + file, data + "/" + file);
+    const char* dataBefore = ::getenv("TESSDATA_PREFIX");
+    const std::string dataBeforeText = dataBefore ? dataBefore : "";
+    ::setenv("TESSDATA_PREFIX", data.c_str(), 1);
 
     const std::vector<CBadCase> cases = {
         {"unknown switch", {"-file", "$IN/page.png", "-frobnicate", "-out", "$OUT/a.pdf"}, "unknown switch \"-frobnicate\""},
@@ -55,6 +65,14 @@ TEST(PelmarkBadCommandLine, EachEndsWithOneClearLineAndNoOutput)
         {"unknown language", {"-file", "$IN/page.png", "-lang", "Klingonese", "-out", "$OUT/a.txt"},
          "unknown recognition language \"Klingonese\""},
         {"two sources", {"-file", "$IN/page.png", "-scan", "-out", "$OUT/a.txt"}, "either images"},
+        {"double-dash switch", {"--frobnicate"}, "unknown switch \"--frobnicate\""},
+        {"double-dash among images", {"-file", "$IN/page.png", "--verbose", "-out", "$OUT/a.txt"},
+         "unknown switch \"--verbose\""},
+        {"format it cannot write", {"-file", "$IN/page.png", "-out", "$OUT/a.xps"}, "cannot write .xps files"},
+        {"language without its data", {"-file", "$IN/page.png", "-lang", "german", "-out", "$OUT/a.txt"},
+         "recognition language German is not installed: install tesseract-ocr-deu"},
+        {"unknown language among known ones", {"-file", "$IN/page.png", "-lang", "English", "Klingon", "-out", "$OUT/a.txt"},
+         "unknown recognition language \"Klingon\""},
     };
     for (const CBadCase& c : cases) {
         if (asRoot && std::string(c.name) == "unwritable output folder")
@@ -73,7 +91,57 @@ TEST(PelmarkBadCommandLine, EachEndsWithOneClearLineAndNoOutput)
         EXPECT_EQ(1u, PelmarkTesting::HostLines(result.Errors).size()) << c.name << "\n" << result.Errors;
         EXPECT_TRUE(PelmarkTesting::FilesIn(out).empty()) << c.name;
         EXPECT_TRUE(PelmarkTesting::FilesIn(locked).empty()) << c.name;
+        // Nothing started: the temporary folder stays empty, nothing is on standard output.
+        EXPECT_TRUE(PelmarkTesting::TreeOf(home.Path() + "/tmp").empty()) << c.name;
+        EXPECT_EQ("", result.Output) << c.name;
+        if (std::string(c.name) == "format it cannot write") {
+            EXPECT_NE(std::string::npos, result.Errors.find("one of " + PelmarkHost::WritableExtensions() + "\n"))
+                << result.Errors;
+        }
     }
+    if (dataBefore)
+        ::setenv("TESSDATA_PREFIX", dataBeforeText.c_str(), 1);
+    else
+        ::unsetenv("TESSDATA_PREFIX");
+}
+
+// "-h", "-help", "--help" and "-?" print the usage on standard output and end with 0; nothing
+// starts: no temporary folder, no log file, nothing on standard error.
+TEST(PelmarkHelp, EachFormPrintsTheUsageAndStartsNothing)
+{
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"-h"}, {"-help"}, {"--help"}, {"-?"}, {"-file", "page.png", "-h"}}) {
+        PelmarkTesting::CTempFolder home;
+        PelmarkTesting::CRunResult result = PelmarkTesting::RunPelmark(arguments, home.Path(), 60);
+        const std::string form = arguments.back();
+        ASSERT_FALSE(result.TimedOut) << form;
+        EXPECT_EQ(0, result.Status) << form << "\n" << result.Errors;
+        EXPECT_EQ("", result.Errors) << form;
+        EXPECT_EQ(0u, result.Output.rfind("usage: Pelmark", 0)) << form << "\n" << result.Output;
+        for (const std::string& part : {std::string("\n  -file IMAGE..."), std::string("\n  -lang NAME..."),
+                                        std::string("\n  -out FILE"), PelmarkHost::WritableExtensions(),
+                                        std::string("\n  Pelmark -file scan1.png scan2.tif -lang English -out book.pdf\n")})
+            EXPECT_NE(std::string::npos, result.Output.find(part)) << form << ": " << part;
+        for (const char* gone : {"-send", "-scan", ".xps"})
+            EXPECT_EQ(std::string::npos, result.Output.find(gone)) << form << ": " << gone;
+        // Only what the test made itself: the process's folders, empty, and its two output files.
+        EXPECT_EQ((std::vector<std::string>{"config", "data", "home", "stderr.txt", "stdout.txt", "tmp"}),
+                  PelmarkTesting::TreeOf(home.Path()))
+            << form;
+    }
+}
+
+// README's table offers the extensions the program can write, and nothing it cannot do.
+TEST(PelmarkHelp, TheReadmeOffersWhatTheProgramCanDo)
+{
+    const std::string readme = EngineTesting::FileBytes(PELMARK_README);
+    ASSERT_FALSE(readme.empty());
+    const size_t out = readme.find("| `-out FILE` |");
+    ASSERT_NE(std::string::npos, out);
+    const std::string row = readme.substr(out, readme.find('\n', out) - out);
+    EXPECT_NE(std::string::npos, row.find(": " + PelmarkHost::WritableExtensions() + " |")) << row;
+    for (const char* gone : {"| `-send", "| `-scan"})
+        EXPECT_EQ(std::string::npos, readme.find(gone)) << gone;
 }
 
 }  // namespace

@@ -157,6 +157,43 @@ TEST(TerminalUIController, ACancelledReportSaysSoAndTheQuestionsAreAnsweredLikeA
     EXPECT_FALSE(ui.getPdfPassword(nullptr, nullptr));
 }
 
+// A processing run's operations as the core reports them (an operation's end still reports 100 %
+// after the next one's title came): the line names the stage and the job's percentage, which
+// never goes back.
+TEST(TerminalUIController, AJobShowsItsStageAndAPercentageThatNeverGoesBack)
+{
+    CCapturedTerminal terminal(false);
+    auto& ui = *terminal.ui;
+    ui.setJobStages(PelmarkHost::CTerminalUIController::ProcessingStages());
+    ui.beginProcessReport("Importing images", "");
+    ui.setProgress(0);
+    ui.setStatusText("Imported pages: 1 of 1; files: 1 of 2");
+    ui.setProgress(100);
+    ui.setOperationTitle("Recognizing the document");
+    ui.setProgress(100);  // the import's end: not the reading's
+    ui.setProgress(0);
+    ui.setStatusText("Recognized 0 of 2 pages");
+    ui.setProgress(50);
+    ui.setStatusText("Recognized 1 of 2 pages");
+    ui.setProgress(100);
+    ui.endProcessReport();
+    ui.beginProcessReport("Saving the document", "Saving the document in Text format");
+    ui.setProgress(0);
+    ui.setProgress(100);
+    ui.endProcessReport();
+    EXPECT_EQ("opening, 0%\n"
+              "opening file 2 of 2, 0%\n"
+              "opening file 2 of 2, 10%\n"
+              "reading, 10%\n"
+              "reading page 1 of 2, 10%\n"
+              "reading page 1 of 2, 50%\n"
+              "reading page 2 of 2, 50%\n"
+              "reading page 2 of 2, 90%\n"
+              "exporting, 90%\n"
+              "exporting, 100%\n",
+              terminal.Text());
+}
+
 // The temporary folder start-up may empty, pointed at a test folder for the test's life.
 class TemporaryFolderCleanUp : public testing::Test {
 protected:

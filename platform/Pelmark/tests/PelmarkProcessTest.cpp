@@ -10,7 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include <leptonica/allheaders.h>
+#include <sys/resource.h>
+
 #include "ExportFixture.h"
+#include "PageGenerator.h"
 #include "PelmarkTesting.h"
 
 namespace {
@@ -65,6 +69,25 @@ TEST_F(PelmarkProcess, TwoPagesBecomeDocxPdfAndTxtHoldingTheirWords)
         ASSERT_FALSE(result.TimedOut) << extension << "\n" << result.Errors;
         ASSERT_EQ(0, result.Status) << extension << "\n" << result.Errors;
         ASSERT_TRUE(std::filesystem::exists(output)) << extension;
+        // Standard error holds the progress and nothing else: no log line; the job's percentage
+        // never goes back and ends at 100.
+        const std::vector<std::string> lines = PelmarkTesting::HostLines(result.Errors);
+        EXPECT_EQ(std::count(result.Errors.begin(), result.Errors.end(), '\n'), static_cast<long>(lines.size()))
+            << result.Errors;
+        int last = -1;
+        for (const std::string& line : lines) {
+            if (line.empty())
+                continue;
+            EXPECT_TRUE(line.rfind("opening", 0) == 0 || line.rfind("reading", 0) == 0 || line.rfind("exporting", 0) == 0)
+                << line;
+            const size_t comma = line.rfind(", ");
+            if (comma == std::string::npos || line.back() != '%')
+                continue;
+            const int percent = std::stoi(line.substr(comma + 2));
+            EXPECT_GE(percent, last) << result.Errors;
+            last = percent;
+        }
+        EXPECT_EQ(100, last) << result.Errors;
     }
     // No temporary file is left beside them.
     std::vector<std::string> files = PelmarkTesting::FilesIn(out);
@@ -109,6 +132,94 @@ TEST_F(PelmarkProcess, CtrlCStopsALongRunAndLeavesNoOutput)
     EXPECT_EQ(128 + SIGINT, result.Status) << result.Errors;
     EXPECT_NE(std::string::npos, result.Errors.find("Pelmark: interrupted; stopping")) << result.Errors;
     EXPECT_TRUE(PelmarkTesting::FilesIn(root.Path() + "/out").empty());
+}
+
+// A blank white page is a result: an empty text, a document with an empty page, a PDF with the
+// page's image; status 0 and a warning that no text was found.
+TEST_F(PelmarkProcess, ABlankPageGivesAnEmptyDocumentAndAWarning)
+{
+    PageGenerator::CPage blank;
+    const std::string page = root.Path() + "/blank.png";
+    ASSERT_TRUE(PageGenerator::WritePng(blank, page));
+    const std::string out = root.Path() + "/out";
+    for (const char* extension : {"txt", "docx", "pdf"}) {
+        const std::string output = out + "/blank." + extension;
+        PelmarkTesting::CTempFolder home;
+        PelmarkTesting::CRunResult result = PelmarkTesting::RunPelmark({"-file", page, "-out", output}, home.Path(), 120);
+        ASSERT_FALSE(result.TimedOut) << extension;
+        EXPECT_EQ(0, result.Status) << extension << "\n" << result.Errors;
+        EXPECT_NE(std::string::npos, result.Errors.find("\nwarning: no text was found on the pages\n")) << result.Errors;
+        EXPECT_EQ(std::string::npos, result.Errors.find("was not written")) << result.Errors;
+        ASSERT_TRUE(std::filesystem::exists(output)) << extension;
+    }
+    EXPECT_EQ("", EngineTesting::FileBytes(out + "/blank.txt"));
+    ASSERT_EQ(0, EngineTesting::RunTool({"unzip", "-p", out + "/blank.docx", "word/document.xml"}, root.Path() + "/d.xml"));
+    EXPECT_EQ(0, EngineTesting::RunTool({"xmllint", "--noout", root.Path() + "/d.xml"}));
+    EXPECT_NE(std::string::npos, EngineTesting::FileBytes(root.Path() + "/d.xml").find("<w:body>"));
+    ASSERT_EQ(0, EngineTesting::RunTool({"pdfimages", "-list", out + "/blank.pdf"}, root.Path() + "/images.txt"));
+    // The listing's two heading lines and one line for the page's image.
+    const std::string images = EngineTesting::FileBytes(root.Path() + "/images.txt");
+    EXPECT_EQ(3, std::count(images.begin(), images.end(), '\n')) << images;
+}
+
+// A page whose working copies would not fit the memory the process may use is refused from the
+// file's header, before anything is decoded, with a line that says what it needs and the limit.
+TEST_F(PelmarkProcess, APageTooLargeForTheMemoryIsRefusedBeforeItIsDecoded)
+{
+    const std::string page = root.Path() + "/large.png";
+    Pix* pix = pixCreate(10000, 10000, 1);  // white: 12 MB here, 400 MB as a page at work
+    ASSERT_NE(nullptr, pix);
+    ASSERT_TRUE(PageGenerator::WritePng(pix, page));
+    pixDestroy(&pix);
+    const std::string output = root.Path() + "/out/large.txt";
+    // The program runs with 1 GiB of data: a page may take a quarter of it.
+    struct rlimit before;
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_DATA, &before));
+    struct rlimit limited = before;
+    limited.rlim_cur = 1024L * 1024 * 1024;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_DATA, &limited));
+    PelmarkTesting::CTempFolder home;
+    PelmarkTesting::CPelmarkProcess process({"-file", page, "-out", output}, home.Path());
+    const bool started = process.Start();
+    ::setrlimit(RLIMIT_DATA, &before);
+    ASSERT_TRUE(started);
+    const auto begin = std::chrono::steady_clock::now();
+    PelmarkTesting::CRunResult result = process.Wait(120);
+    ASSERT_FALSE(result.TimedOut);
+    EXPECT_EQ(1, result.Status) << result.Errors;
+    EXPECT_NE(std::string::npos,
+              result.Errors.find("The image " + page + " is too large for the memory: its page needs 382 MB, and a page "
+                                 "may take at most 256 MB."))
+        << result.Errors;
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
+    EXPECT_FALSE(std::filesystem::exists(output));
+    for (const std::string& line : PelmarkTesting::HostLines(result.Errors))
+        EXPECT_EQ(std::string::npos, line.find("0x")) << "an object dump: " << line;
+}
+
+// Names are bytes: an image whose name is not UTF-8 opens as given, and a missing one is named
+// with its bytes escaped.
+TEST_F(PelmarkProcess, AFileNameThatIsNotUtf8OpensAsGiven)
+{
+    const std::string name = root.Path() + "/page\xFF\xFE.png";
+    std::filesystem::copy_file(pages[0], name);
+    const std::string output = root.Path() + "/out/\xFF\xFEtext.txt";
+    PelmarkTesting::CTempFolder home;
+    PelmarkTesting::CRunResult result =
+        PelmarkTesting::RunPelmark({"-file", name, "-lang", "English", "-out", output}, home.Path(), 120);
+    ASSERT_FALSE(result.TimedOut);
+    EXPECT_EQ(0, result.Status) << result.Errors;
+    ASSERT_TRUE(std::filesystem::exists(output));
+    // The first page's words: nearly every word read is one of the pages'.
+    const std::vector<std::string> text = EngineTesting::SplitWords(EngineTesting::FileBytes(output));
+    EXPECT_GT(text.size(), 20u);
+    EXPECT_GE(ShareOfWords(text, expected), 0.9);
+
+    PelmarkTesting::CTempFolder home2;
+    result = PelmarkTesting::RunPelmark({"-file", root.Path() + "/gone\xFF.png", "-out", root.Path() + "/out/x.txt"},
+                                        home2.Path(), 60);
+    EXPECT_EQ(2, result.Status) << result.Errors;
+    EXPECT_NE(std::string::npos, result.Errors.find("/gone\\xFF.png\" does not exist")) << result.Errors;
 }
 
 }  // namespace

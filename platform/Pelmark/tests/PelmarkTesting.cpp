@@ -1,5 +1,6 @@
 #include "PelmarkTesting.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -144,6 +145,7 @@ CRunResult CPelmarkProcess::Wait(double seconds)
     else if (WIFSIGNALED(status))
         result.Status = 128 + WTERMSIG(status);
     result.Errors = EngineTesting::FileBytes(errorsFile);
+    result.Output = EngineTesting::FileBytes(home + "/stdout.txt");
     return result;
 }
 
@@ -191,6 +193,16 @@ std::vector<std::string> FilesIn(const std::string& folder)
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
         names.push_back(entry.path().filename().string());
     return names;
+}
+
+std::vector<std::string> TreeOf(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        paths.push_back(std::filesystem::relative(entry.path(), folder, error).string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 }  // namespace PelmarkTesting

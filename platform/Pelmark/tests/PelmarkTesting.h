@@ -28,6 +28,7 @@ struct CRunResult {
     int Status = -1;       // the exit status; 128 + the signal when a signal ended it
     bool TimedOut = false; // killed after the time limit
     std::string Errors;    // what it wrote on standard error
+    std::string Output;    // what it wrote on standard output
 };
 
 class CPelmarkProcess {
@@ -65,5 +66,8 @@ std::vector<std::string> HostLines(const std::string& errors);
 
 // The files of a folder (names only).
 std::vector<std::string> FilesIn(const std::string& folder);
+
+// Every file and folder under a folder, as paths relative to it, sorted.
+std::vector<std::string> TreeOf(const std::string& folder);
 
 }  // namespace PelmarkTesting

@@ -1,8 +1,10 @@
 // The process entry points of an executable: they hand over to the program's PelmMain.
 #include <cstdlib>
+#include <cstring>
 #include <sys/resource.h>
 #include <vector>
 
+#include "PObj/ByteStrings.h"
 #include "PObj/Core.h"
 #include "PObj/ModuleStartup.h"
 #include "PObj/Object.h"
@@ -38,7 +40,8 @@ int PelmProgramEntry(int argc, char** argv)
         PObj::CUnicodeString commandLine;
         arguments.reserve(static_cast<size_t>(argc > 0 ? argc : 0));
         for (int i = 0; i < argc; i++) {
-            arguments.emplace_back(argv[i], PObj::CP_UTF8);
+            // Arguments are bytes: a file name that is not UTF-8 keeps its bytes.
+            arguments.push_back(PObj::BytesToWide(argv[i], static_cast<int>(std::strlen(argv[i]))));
             // Its own body, so the vector's characters belong to this argument alone.
             vector[static_cast<size_t>(i)] = arguments.back().GetBuffer(arguments.back().Length());
             commandLine += PObj::QuoteCommandLineArgument(arguments.back());

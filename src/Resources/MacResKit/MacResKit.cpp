@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/NSLog.h"
 #include "Cocoa/NSString.h"
 #include "PObj/Core.h"
 #include "PObj/PortLayer.h"
@@ -142,18 +143,10 @@ const CStringEntry sdefStrings[] = {
 
 bool commonMessagesInitialized = false;
 
-// The system log: a time stamp, the program and its process and thread, and the message.
+// The system log.
 void ResKitLog(const char* message)
 {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local;
-    localtime_r(&now.tv_sec, &local);
-    char stamp[32];
-    strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    fprintf(stderr, "%s.%03ld %s[%u:%u] %s\n", stamp, now.tv_nsec / 1000000, program_invocation_short_name,
-            GetCurrentProcessId(), GetCurrentThreadId(), message);
-    fflush(stderr);
+    NSLog("%s", message);
 }
 
 MacResKit::CResKitBundle& OwnBundle()

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/NSLog.h"
 #include "Cocoa/NSString.h"
 #include "PObj/Core.h"
 #include "PObj/PortLayer.h"
@@ -36,6 +37,8 @@ class MacResKitLibrary : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // The system log's lines are seen on standard error.
+        NSLogSetEcho(true);
         testing::internal::CaptureStderr();
         kit = LoadLibraryW((PObj::FileSystem::GetCurrentModuleDir() + L"libMacResKit.so").Ptr());
         loadLog = testing::internal::GetCapturedStderr();

@@ -106,3 +106,16 @@ public:
     virtual bool RemoveUserLanguage(const PObj::CUnicodeString& internalName) = 0;
     ~ILanguageDatabase() override {}
 };
+
+// The page reader's data of the built-in languages ("Engine.ReadingLanguageData"): which languages
+// the engine knows whether or not their data is installed, and what brings the data that is missing.
+class PELM_EXPORT IReadingLanguageData : public virtual PObj::IObject {
+public:
+    // The internal name of the built-in language of that internal name (case ignored), installed
+    // or not; empty for a name the engine does not know.
+    virtual PObj::CUnicodeString FindBuiltInLanguage(const PObj::CUnicodeString& name) const = 0;
+    // The Debian packages that bring the missing data of a built-in language ("tesseract-ocr-deu"),
+    // blank-separated; empty when its data is installed or the reader has none for it.
+    virtual PObj::CUnicodeString MissingDataPackages(const PObj::CUnicodeString& internalName) const = 0;
+    ~IReadingLanguageData() override {}
+};

@@ -175,8 +175,19 @@ CUnicodeString CFileException::MessageText() const
     case ERROR_ALREADY_EXISTS:
         reason = L"The file already exists.";
         break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+        reason = L"Not enough memory.";
+        break;
     default:
-        reason = CUnicodeString::Formatted(L"File error %d.", errorType);
+        // A system code without a Windows twin carries the customer bit: the system says it in words.
+        if ((static_cast<unsigned>(errorType) & 0xE0000000u) == 0x20000000u) {
+            char buffer[256];
+            const int code = static_cast<int>(static_cast<unsigned>(errorType) & 0x1FFFFFFFu);
+            const char* text = strerror_r(code, buffer, sizeof(buffer));
+            reason = CUnicodeString(text, CP_UTF8) + L".";
+        } else {
+            reason = CUnicodeString::Formatted(L"File error %d.", errorType);
+        }
         break;
     }
     CUnicodeString params[2] = {fileName, reason};

@@ -7,6 +7,7 @@
 #include <iconv.h>
 #include <string>
 
+#include "PObj/ByteStrings.h"
 #include "PObj/Object.h"
 
 namespace PObj {
@@ -45,7 +46,9 @@ void AppendUtf8(std::string& out, uint32_t c)
     }
 }
 
-std::wstring DecodeUtf8(const unsigned char* s, int length)
+// With 'escapeBytes' each byte of malformed UTF-8 becomes U+DC80 to U+DCFF (the byte plus
+// U+DC00), which EncodeUtf8 gives back as the byte: a file name survives as its bytes.
+std::wstring DecodeUtf8(const unsigned char* s, int length, bool escapeBytes = false)
 {
     std::wstring out;
     out.reserve(static_cast<size_t>(length));
@@ -78,7 +81,7 @@ std::wstring DecodeUtf8(const unsigned char* s, int length)
             if (b == 0xF4)
                 hi = 0x8F;
         } else {
-            out.push_back(kReplacement);
+            out.push_back(escapeBytes ? static_cast<wchar_t>(0xDC00 + b) : kReplacement);
             i++;
             continue;
         }
@@ -99,7 +102,12 @@ std::wstring DecodeUtf8(const unsigned char* s, int length)
         }
         if (!ok) {
             // The maximal valid prefix becomes one replacement character.
-            out.push_back(kReplacement);
+            if (escapeBytes) {
+                for (int k = 0; k < j; k++)
+                    out.push_back(static_cast<wchar_t>(0xDC00 + s[i + k]));
+            } else {
+                out.push_back(kReplacement);
+            }
             i += j;
             continue;
         }
@@ -123,6 +131,9 @@ std::string EncodeUtf8(const wchar_t* s, int length)
             } else {
                 AppendUtf8(out, kReplacement);
             }
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            // A byte of a name that was not UTF-8 (DecodeUtf8's escape): the byte again.
+            out.push_back(static_cast<char>(c - 0xDC00));
         } else if ((c >= 0xDC00 && c <= 0xDFFF) || c > 0x10FFFF) {
             AppendUtf8(out, kReplacement);
         } else {
@@ -182,6 +193,12 @@ CString WideToUtf8(const wchar_t* text, int length)
 CUnicodeString Utf8ToWide(const char* text, int length)
 {
     std::wstring wide = DecodeUtf8(reinterpret_cast<const unsigned char*>(text), length);
+    return CUnicodeString(wide.data(), static_cast<int>(wide.size()));
+}
+
+CUnicodeString BytesToWide(const char* text, int length)
+{
+    std::wstring wide = DecodeUtf8(reinterpret_cast<const unsigned char*>(text), length, true);
     return CUnicodeString(wide.data(), static_cast<int>(wide.size()));
 }
 

@@ -5,6 +5,7 @@
 // queries answer false. Calls out of order are internal errors.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "Engine/EngineTypes.h"
@@ -95,6 +96,8 @@ public:
 
     // The English name of an interface language code; an internal error for a code without one.
     static PObj::CUnicodeString GetEnglishLanguageCodeName(int languageCode);
+    // The extensions "out" knows (".doc", ...), each with its format, in the order they are looked up.
+    static std::vector<std::pair<PObj::CUnicodeString, Engine::TBatchExportFormat>> GetSaveExtensions();
 
 protected:
     int findSwitch(const wchar_t* name, int start) const;

@@ -372,6 +372,14 @@ Engine::TBatchExportFormat CCommandLineParser::GetExportFormat() const
     return static_cast<Engine::TBatchExportFormat>(-1);
 }
 
+std::vector<std::pair<CUnicodeString, Engine::TBatchExportFormat>> CCommandLineParser::GetSaveExtensions()
+{
+    std::vector<std::pair<CUnicodeString, Engine::TBatchExportFormat>> result;
+    for (const CExtensionFormat& entry : extensionFormats)
+        result.emplace_back(CUnicodeString(entry.extension), entry.format);
+    return result;
+}
+
 int CCommandLineParser::GetExportPagesType() const
 {
     if (!IsValidProcessMode())
