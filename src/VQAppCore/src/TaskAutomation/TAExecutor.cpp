@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "Cocoa/NSRunLoop.h"
 #include "PObj/Base.h"
 #include "PObj/CurrentMessageHandler.h"
 #include "PObj/TempFile.h"
@@ -187,9 +188,19 @@ void CBatchProcessUIModalPartLock::End()
 
 // --- the executor ---
 
+// What a wake-up reaches: the executor while it listens, on the thread that runs it.
+struct CTAExecutor::CWaking {
+    CTAExecutor* executor = nullptr;
+    NSRunLoop* runLoop = nullptr;
+};
+
 CTAExecutor::CTAExecutor() {}
 
-CTAExecutor::~CTAExecutor() {}
+CTAExecutor::~CTAExecutor()
+{
+    if (waking)
+        waking->executor = nullptr;
+}
 
 CTAExecutor* CTAExecutor::Create()
 {
@@ -373,6 +384,7 @@ bool CTAExecutor::doExecute()
                 step++;
             } else {
                 SetTimer(AsyncPollMilliseconds);
+                listenForWakeUps(operation);
                 waiting = true;
             }
             if (!ui->IsProgressDialogVisible())
@@ -391,26 +403,83 @@ bool CTAExecutor::doExecute()
 void CTAExecutor::OnTimer()
 {
     try {
-        if (!InProcess())
-            return;
-        CTAOperation* operation = CurrentOperation();
-        if (!operation) {
-            POBJ_INTERNAL_ERROR();
-            return;
-        }
-        if (operation->IsAsyncStepCompleted())
-            return;
-        operation->UpdateAsyncStep();
-        if (!operation->IsAsyncStepCompleted())
-            SetTimer(AsyncPollMilliseconds);
+        updateAsyncStep();
     } catch (PObj::CException* e) {
         PObj::Warning(e);
         e->Delete();
     }
 }
 
+// Updates the pending asynchronous step; polls on while it is not complete.
+void CTAExecutor::updateAsyncStep()
+{
+    if (!InProcess()) {
+        stopWakeUps();
+        return;
+    }
+    CTAOperation* operation = CurrentOperation();
+    if (!operation) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (!operation->IsAsyncStepCompleted())
+        operation->UpdateAsyncStep();
+    if (operation->IsAsyncStepCompleted()) {
+        stopWakeUps();
+        SetTimer(0);
+    } else if (!IsTimerActive()) {
+        SetTimer(AsyncPollMilliseconds);
+    }
+}
+
+void CTAExecutor::listenForWakeUps(CTAOperation* operation)
+{
+    stopWakeUps();
+    auto state = std::make_shared<CWaking>();
+    state->executor = this;
+    state->runLoop = NSRunLoop::currentRunLoop();
+    // Called on any thread: the executor's thread updates the step at its next pass.
+    const bool given = operation->SetAsyncWakeUp([state] {
+        state->runLoop->performBlock([state] {
+            if (state->executor)
+                state->executor->woken();
+        });
+    });
+    if (given)
+        waking = state;
+}
+
+void CTAExecutor::stopWakeUps()
+{
+    if (!waking)
+        return;
+    waking->executor = nullptr;
+    waking.reset();
+    if (CTAOperation* operation = CurrentOperation())
+        operation->SetAsyncWakeUp(nullptr);
+}
+
+void CTAExecutor::woken()
+{
+    wakeUps++;
+    try {
+        updateAsyncStep();
+    } catch (PObj::CException* e) {
+        PObj::Warning(e);
+        e->Delete();
+        return;
+    }
+    CTAOperation* operation = CurrentOperation();
+    if (operation && operation->IsAsyncStepCompleted() && stepCompleted) {
+        // The handler may resume the run, which may end it and release this executor's context.
+        std::function<void()> handler = stepCompleted;
+        handler();
+    }
+}
+
 void CTAExecutor::completeProcessing()
 {
+    stopWakeUps();
     index = -1;
     step = 0;
     scenario.DeleteAll();
