@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "EngineTesting.h"
+#include "ExportFixture.h"
 #include "PageGenerator.h"
 
 extern char** environ;
@@ -197,24 +198,10 @@ void BM_PelmarkConvertsPagesToPdf(benchmark::State& state)
 // it failed.
 double TimedRun(const std::vector<std::string>& arguments)
 {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
     const auto begin = std::chrono::steady_clock::now();
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = EngineTesting::RunTool(arguments);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+    return status == 0 ? seconds : -1;
 }
 
 void BM_OnePageAgainstTesseractCommandLine(benchmark::State& state)

@@ -8,6 +8,7 @@
 #include "AutoTasks/Operation.h"
 #include "PObj/Ptr.h"
 #include "Toolset/Cocoa/Timer.h"
+#include "VQAppCore/LoopWakeUp.h"
 #include "VQAppCore/VQAppCoreBase.h"
 #include "Wemu/MessageLoop.h"
 
@@ -34,10 +35,9 @@ public:
     static const int PollMilliseconds = 500;
 
 private:
-    struct CWaking;
     void woken();
 
     PObj::CPtr<TA::IOperation> operation;
-    std::shared_ptr<CWaking> waking;
+    std::unique_ptr<CLoopWakeUp> waking;
     int wakeUps = 0;
 };

@@ -10,6 +10,7 @@
 #include "Toolset/Cocoa/Timer.h"
 #include "Toolset/Xml/XmlTools.h"
 #include "VQAppCore/BatchProcessUI.h"
+#include "VQAppCore/LoopWakeUp.h"
 #include "VQAppCore/TaskAutomation.h"
 
 // "Cannot start the operation. Please wait until the previous operation is over."
@@ -241,13 +242,12 @@ protected:
     bool manageMainFrameProgress = false;
 
 private:
-    struct CWaking;
     void listenForWakeUps(CTAOperation* operation);
     void stopWakeUps();
     void woken();
     void updateAsyncStep();
 
-    std::shared_ptr<CWaking> waking;
+    std::unique_ptr<CLoopWakeUp> waking;
     std::function<void()> stepCompleted;
     int wakeUps = 0;
 

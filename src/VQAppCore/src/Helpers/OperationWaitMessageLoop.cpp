@@ -2,15 +2,8 @@
 #include "VQAppCore/OperationWaitMessageLoop.h"
 
 #include "Cocoa/NSEvent.h"
-#include "Cocoa/NSRunLoop.h"
 #include "Engine/Batch.h"
 #include "PObj/Base.h"
-
-// What a wake-up reaches: the loop while it lives, on the thread that runs it.
-struct COperationWaitMessageLoop::CWaking {
-    COperationWaitMessageLoop* loop = nullptr;
-    NSRunLoop* runLoop = nullptr;
-};
 
 COperationWaitMessageLoop::COperationWaitMessageLoop(TA::IOperation* operation) : operation(operation)
 {
@@ -20,27 +13,17 @@ COperationWaitMessageLoop::COperationWaitMessageLoop(TA::IOperation* operation) 
     auto* wakes = dynamic_cast<IOperationWakeUp*>(operation);
     if (!wakes)
         return;
-    auto state = std::make_shared<CWaking>();
-    state->loop = this;
-    state->runLoop = NSRunLoop::currentRunLoop();
-    // Called on a worker thread: the loop's thread lets the operation advance at its next pass.
-    const bool given = wakes->SetWakeUp([state] {
-        state->runLoop->performBlock([state] {
-            if (state->loop)
-                state->loop->woken();
-        });
-    });
-    if (given)
-        waking = state;
-    else
-        state->loop = nullptr;
+    // The loop's thread lets the operation advance at its next pass.
+    waking = std::make_unique<CLoopWakeUp>([this] { woken(); });
+    if (!wakes->SetWakeUp(waking->Function()))
+        waking.reset();
 }
 
 COperationWaitMessageLoop::~COperationWaitMessageLoop()
 {
     SetTimer(0);
     if (waking) {
-        waking->loop = nullptr;
+        waking.reset();
         if (auto* wakes = dynamic_cast<IOperationWakeUp*>(operation.Ptr()))
             wakes->SetWakeUp(nullptr);
     }

@@ -9,7 +9,6 @@
 
 #include <string>
 
-#include "Cocoa/NSRunLoop.h"
 #include "PObj/Base.h"
 #include "PObj/CurrentMessageHandler.h"
 #include "PObj/TempFile.h"
@@ -188,19 +187,9 @@ void CBatchProcessUIModalPartLock::End()
 
 // --- the executor ---
 
-// What a wake-up reaches: the executor while it listens, on the thread that runs it.
-struct CTAExecutor::CWaking {
-    CTAExecutor* executor = nullptr;
-    NSRunLoop* runLoop = nullptr;
-};
-
 CTAExecutor::CTAExecutor() {}
 
-CTAExecutor::~CTAExecutor()
-{
-    if (waking)
-        waking->executor = nullptr;
-}
+CTAExecutor::~CTAExecutor() {}
 
 CTAExecutor* CTAExecutor::Create()
 {
@@ -435,25 +424,16 @@ void CTAExecutor::updateAsyncStep()
 void CTAExecutor::listenForWakeUps(CTAOperation* operation)
 {
     stopWakeUps();
-    auto state = std::make_shared<CWaking>();
-    state->executor = this;
-    state->runLoop = NSRunLoop::currentRunLoop();
-    // Called on any thread: the executor's thread updates the step at its next pass.
-    const bool given = operation->SetAsyncWakeUp([state] {
-        state->runLoop->performBlock([state] {
-            if (state->executor)
-                state->executor->woken();
-        });
-    });
-    if (given)
-        waking = state;
+    // The executor's thread updates the step at its next pass.
+    waking = std::make_unique<CLoopWakeUp>([this] { woken(); });
+    if (!operation->SetAsyncWakeUp(waking->Function()))
+        waking.reset();
 }
 
 void CTAExecutor::stopWakeUps()
 {
     if (!waking)
         return;
-    waking->executor = nullptr;
     waking.reset();
     if (CTAOperation* operation = CurrentOperation())
         operation->SetAsyncWakeUp(nullptr);
