@@ -6,7 +6,7 @@ PACKAGES=(cmake ninja-build g++ ccache pkg-config googletest libgtest-dev libben
   libpango1.0-dev fonts-dejavu-core libtiff-dev
   libleptonica-dev libpng-dev mold time
   libpoppler-cpp-dev qpdf
-  libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd libzint-dev fonts-dejavu-extra
+  libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-osd libzint-dev fonts-dejavu-extra
   libzbar-dev libhunspell-dev hunspell-en-us)
 # The office and e-book exporters (libzip) and the outside readers their tests check files with.
 PACKAGES+=(libzip-dev unzip libxml2-utils epubcheck poppler-utils

@@ -6,6 +6,7 @@ NS_IMPLEMENT_CLASS(NSPasteboard, NSObject)
 NSString* const NSPasteboardTypeString = NSStr("public.utf8-plain-text").detach();
 NSString* const NSPasteboardTypeRTF = NSStr("public.rtf").detach();
 NSString* const NSPasteboardTypeTIFF = NSStr("public.tiff").detach();
+NSString* const NSPasteboardTypePNG = NSStr("public.png").detach();
 NSString* const NSStringPboardType = NSPasteboardTypeString;
 NSString* const NSRTFPboardType = NSPasteboardTypeRTF;
 NSString* const NSTIFFPboardType = NSPasteboardTypeTIFF;

@@ -34,6 +34,53 @@ tsize_t WriteProc(thandle_t, tdata_t, tsize_t)
     return 0;
 }
 
+// The bytes libtiff writes, growing as it writes (and seeks back to patch its directory).
+struct GrowingStream {
+    std::vector<uint8_t> bytes;
+    toff_t position = 0;
+};
+
+tsize_t GrowingRead(thandle_t handle, tdata_t buffer, tsize_t size)
+{
+    auto* stream = static_cast<GrowingStream*>(handle);
+    if (size <= 0 || stream->position >= stream->bytes.size())
+        return 0;
+    const toff_t count = std::min<toff_t>(static_cast<toff_t>(size), stream->bytes.size() - stream->position);
+    memcpy(buffer, stream->bytes.data() + stream->position, count);
+    stream->position += count;
+    return static_cast<tsize_t>(count);
+}
+
+tsize_t GrowingWrite(thandle_t handle, tdata_t buffer, tsize_t size)
+{
+    auto* stream = static_cast<GrowingStream*>(handle);
+    if (size <= 0)
+        return 0;
+    const size_t end = static_cast<size_t>(stream->position) + static_cast<size_t>(size);
+    if (end > stream->bytes.size())
+        stream->bytes.resize(end);
+    memcpy(stream->bytes.data() + stream->position, buffer, static_cast<size_t>(size));
+    stream->position = end;
+    return size;
+}
+
+toff_t GrowingSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto* stream = static_cast<GrowingStream*>(handle);
+    toff_t base = 0;
+    if (whence == SEEK_CUR)
+        base = stream->position;
+    else if (whence == SEEK_END)
+        base = stream->bytes.size();
+    stream->position = base + offset;
+    return stream->position;
+}
+
+toff_t GrowingSize(thandle_t handle)
+{
+    return static_cast<GrowingStream*>(handle)->bytes.size();
+}
+
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
 {
     auto* stream = static_cast<MemoryStream*>(handle);
@@ -153,4 +200,83 @@ CGImageRef NSCreateCGImageWithPixels(const NSBitmapPixels& pixels)
     CGImageRef image = CGBitmapContextCreateImage(context);
     CGContextRelease(context);
     return image;
+}
+
+bool NSReadCGImagePixels(CGImageRef image, NSBitmapPixels& pixels)
+{
+    pixels = NSBitmapPixels();
+    const size_t width = image ? CGImageGetWidth(image) : 0, height = image ? CGImageGetHeight(image) : 0;
+    if (width == 0 || height == 0 || uint64_t(width) * height > MaximumPixels)
+        return false;
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
+                                                 kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGColorSpaceRelease(space);
+    if (!context)
+        return false;
+    CGContextDrawImageCopy(context, CGRectMake(0, 0, width, height), image);
+    const auto* rows = static_cast<const uint8_t*>(CGBitmapContextGetData(context));
+    const size_t stride = CGBitmapContextGetBytesPerRow(context);
+    pixels.width = static_cast<uint32_t>(width);
+    pixels.height = static_cast<uint32_t>(height);
+    pixels.rgba.resize(width * height * 4);
+    for (size_t row = 0; row < height; row++) {
+        const auto* pixel = reinterpret_cast<const uint32_t*>(rows + row * stride);
+        for (size_t column = 0; column < width; column++) {
+            const uint32_t value = pixel[column];
+            const uint32_t a = value >> 24;
+            auto straight = [a](uint32_t c) { return a == 0 ? 0u : std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+            uint8_t* out = &pixels.rgba[(row * width + column) * 4];
+            out[0] = static_cast<uint8_t>(straight(value >> 16 & 0xFF));
+            out[1] = static_cast<uint8_t>(straight(value >> 8 & 0xFF));
+            out[2] = static_cast<uint8_t>(straight(value & 0xFF));
+            out[3] = static_cast<uint8_t>(a);
+        }
+    }
+    CGContextRelease(context);
+    return true;
+}
+
+NSRef<NSData> NSTIFFDataWithPixels(const NSBitmapPixels& pixels)
+{
+    if (pixels.width == 0 || pixels.height == 0 || pixels.rgba.size() != size_t(pixels.width) * pixels.height * 4 ||
+        uint64_t(pixels.width) * pixels.height > MaximumPixels)
+        return nullptr;
+    Quietly();
+    // Opaque pictures are written as RGB, others with their straight alpha.
+    bool opaque = true;
+    for (size_t i = 3; i < pixels.rgba.size() && opaque; i += 4)
+        opaque = pixels.rgba[i] == 255;
+    const uint16_t samples = opaque ? 3 : 4;
+    GrowingStream stream;
+    TIFF* tiff = TIFFClientOpen("memory", "w", &stream, GrowingRead, GrowingWrite, GrowingSeek, CloseProc, GrowingSize,
+                                MapProc, UnmapProc);
+    if (!tiff)
+        return nullptr;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, pixels.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, pixels.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    if (!opaque) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    std::vector<uint8_t> line(size_t(pixels.width) * samples);
+    bool ok = true;
+    for (uint32_t row = 0; row < pixels.height && ok; row++) {
+        const uint8_t* in = &pixels.rgba[size_t(row) * pixels.width * 4];
+        for (uint32_t column = 0; column < pixels.width; column++)
+            memcpy(&line[size_t(column) * samples], in + size_t(column) * 4, samples);
+        ok = TIFFWriteScanline(tiff, line.data(), row, 0) == 1;
+    }
+    ok = ok && TIFFWriteDirectory(tiff) == 1;
+    TIFFClose(tiff);
+    if (!ok)
+        return nullptr;
+    return NSData::dataWithBytes(stream.bytes.data(), stream.bytes.size());
 }

@@ -274,4 +274,61 @@ TEST(ImageFocus, DrawingModesAndRespectForFlippedContexts)
     EXPECT_EQ("255,255,255,255", ImagePixel(target->CGImage(), 1, 1));
 }
 
+// Pixels written as TIFF read back the same, through an image of Core Graphics and straight from
+// the bytes: opaque pictures as RGB, others with their alpha; rows stay in order.
+TEST(NSImageTiff, PixelsWrittenAsTiffReadBackTheSame)
+{
+    struct Case {
+        const char* name;
+        uint8_t alpha;
+        uint16_t samplesWritten;
+    };
+    const Case cases[] = {{"opaque", 255, 3}, {"translucent", 128, 4}, {"clear corner", 0, 4}};
+    for (const Case& c : cases) {
+        NSBitmapPixels pixels;
+        pixels.width = 5;
+        pixels.height = 3;
+        for (uint32_t y = 0; y < pixels.height; y++)
+            for (uint32_t x = 0; x < pixels.width; x++) {
+                const bool corner = x == 0 && y == 0;
+                const uint8_t a = corner ? c.alpha : 255;
+                // Straight samples that survive premultiplication: full values where alpha is partial.
+                const uint8_t red = static_cast<uint8_t>(a == 0 ? 0 : (a == 255 ? 40 * x : 255));
+                pixels.rgba.insert(pixels.rgba.end(), {red, static_cast<uint8_t>(a == 0 ? 0 : 100 * y),
+                                                       static_cast<uint8_t>(a == 0 ? 0 : 255), a});
+            }
+        NSRef<NSData> tiff = NSTIFFDataWithPixels(pixels);
+        ASSERT_TRUE(tiff) << c.name;
+        NSBitmapPixels read;
+        ASSERT_TRUE(NSReadTIFFPixels(tiff->bytes(), tiff->length(), read)) << c.name;
+        EXPECT_EQ(pixels.width, read.width);
+        EXPECT_EQ(pixels.height, read.height);
+        EXPECT_EQ(pixels.rgba, read.rgba) << c.name;
+
+        // The same pixels through an image of Core Graphics.
+        CGImageRef image = NSCreateCGImageWithPixels(pixels);
+        NSBitmapPixels fromImage;
+        ASSERT_TRUE(NSReadCGImagePixels(image, fromImage));
+        CGImageRelease(image);
+        EXPECT_EQ(pixels.rgba, fromImage.rgba) << c.name;
+
+        // What was written: RGB for an opaque picture, RGB with alpha otherwise.
+        const std::string path = ::testing::TempDir() + "written.tif";
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_TRUE(file);
+        fwrite(tiff->bytes(), 1, tiff->length(), file);
+        fclose(file);
+        TIFF* written = TIFFOpen(path.c_str(), "r");
+        ASSERT_TRUE(written);
+        uint16_t samples = 0;
+        TIFFGetField(written, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFClose(written);
+        EXPECT_EQ(c.samplesWritten, samples) << c.name;
+    }
+    // Nothing to write, or nothing to read.
+    EXPECT_FALSE(NSTIFFDataWithPixels(NSBitmapPixels()));
+    NSBitmapPixels none;
+    EXPECT_FALSE(NSReadCGImagePixels(nullptr, none));
+}
+
 }  // namespace

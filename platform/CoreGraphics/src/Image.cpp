@@ -129,3 +129,20 @@ void CGContextDrawImageCopy(CGContextRef c, CGRect rect, CGImageRef image)
 {
     drawImage(c, rect, image, CAIRO_OPERATOR_SOURCE);
 }
+
+bool CGImageCopyPNGData(CGImageRef image, std::vector<unsigned char>& bytes)
+{
+    bytes.clear();
+    if (!image || !image->surface)
+        return false;
+    auto write = [](void* closure, const unsigned char* data, unsigned int count) {
+        auto* out = static_cast<std::vector<unsigned char>*>(closure);
+        out->insert(out->end(), data, data + count);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(image->surface, write, &bytes) != CAIRO_STATUS_SUCCESS) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}

@@ -542,7 +542,9 @@ private:
                 break;
             default: {
                 std::vector<Exporting::COutputFile> made;
-                Exporting::WriteHtml(views, exportOptions->HTMLExportOptions(), options->DocumentInfo(), file.Path, made);
+                const std::vector<std::string> languages = Exporting::MetaOf(options).Languages;
+                Exporting::WriteHtml(views, exportOptions->HTMLExportOptions(), options->DocumentInfo(), file.Path, made,
+                                     languages.empty() ? std::string() : languages.front());
                 for (const Exporting::COutputFile& output : made)
                     files.Add(output.Path, output.Bytes);
                 break;

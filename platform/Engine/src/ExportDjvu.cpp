@@ -1,6 +1,7 @@
-// DjVu through the DjVu utilities: each page is encoded on its own (cjb2 for black and white, c44
-// for grey and colour), its recognised words become the page's hidden text (djvused set-txt, at
-// the places where the PDF writer sets them), and djvm bundles the pages into one file. The tools
+// DjVu through the DjVu utilities: each page is encoded on its own (cjb2 for black and white and for
+// pages of text, c44 for photographs, both for text with photographs), its recognised words become
+// the page's hidden text (djvused set-txt, at the places where the PDF writer sets them), and djvm
+// bundles the pages into one file. The tools
 // are started with an argument vector, never through a shell, in a private work folder inside the
 // batch's temporary folder, which is removed with everything in it when the writer goes.
 #include "ExportPaged.h"
@@ -135,6 +136,49 @@ std::string TextScript(const CExportPage& page)
     return script;
 }
 
+// The areas of grey or colour pixels that hold photographs: mid-tones (64..191) over areas wider and
+// taller than text strokes, whose edges are the only mid-tones text has. Image pixels.
+std::vector<PObj::CRect> PhotoAreas(Pix* source)
+{
+    std::vector<PObj::CRect> areas;
+    Pix* grey = pixGetDepth(source) == 8 && !pixGetColormap(source) ? nullptr : pixConvertTo8(source, 0);
+    Pix* tones = grey ? grey : source;
+    Pix* darkerThanLight = pixThresholdToBinary(tones, 192);
+    Pix* dark = pixThresholdToBinary(tones, 64);
+    pixDestroy(&grey);
+    Pix* middle = darkerThanLight && dark ? pixXor(nullptr, darkerThanLight, dark) : nullptr;
+    pixDestroy(&darkerThanLight);
+    pixDestroy(&dark);
+    Pix* solid = middle ? pixOpenBrick(nullptr, middle, 9, 9) : nullptr;
+    pixDestroy(&middle);
+    Pix* joined = solid ? pixCloseBrick(nullptr, solid, 25, 25) : nullptr;
+    pixDestroy(&solid);
+    BOXA* boxes = joined ? pixConnCompBB(joined, 8) : nullptr;
+    pixDestroy(&joined);
+    if (!boxes)
+        return areas;
+    const int width = pixGetWidth(source), height = pixGetHeight(source);
+    for (int i = 0; i < boxaGetCount(boxes); i++) {
+        l_int32 x = 0, y = 0, w = 0, h = 0;
+        boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h);
+        if (w < 64 || h < 64)
+            continue;
+        const int margin = 8;
+        areas.push_back(PObj::CRect(std::max(0, x - margin), std::max(0, y - margin), std::min(width, x + w + margin),
+                                    std::min(height, y + h + margin)));
+    }
+    boxaDestroy(&boxes);
+    return areas;
+}
+
+int64_t AreaOf(const std::vector<PObj::CRect>& areas)
+{
+    int64_t total = 0;
+    for (const PObj::CRect& area : areas)
+        total += static_cast<int64_t>(area.Width()) * area.Height();
+    return total;
+}
+
 void WriteBytes(const PObj::CUnicodeString& path, const std::string& bytes)
 {
     PObj::CFile file(path, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
@@ -171,37 +215,27 @@ public:
             return;
         }
         Pix* source = image->Get();
-        const int kind = colorKind >= 0 ? colorKind : pixGetDepth(source) == 1 ? 0 : pixGetDepth(source) == 32 ? 2 : 1;
         const std::wstring stem = L"p" + std::to_wstring(++pages);
-        const PObj::CUnicodeString input = path(stem + (kind == 0 ? L".pbm" : kind == 1 ? L".pgm" : L".ppm"));
         const PObj::CUnicodeString output = path(stem + L".djvu");
-        Pix* converted = nullptr;
-        switch (kind) {
-        case 0:
-            converted = pixGetDepth(source) == 1 ? pixClone(source) : pixConvertTo1(source, 128);
-            break;
-        case 1:
-            converted = pixConvertTo8(source, 0);
-            break;
-        default:
-            converted = pixConvertTo32(source);
-            break;
-        }
-        if (!converted) {
-            POBJ_INTERNAL_ERROR();  // the engine's pixels always convert
-            return;
-        }
-        const l_int32 failed = pixWrite(Utf8(input).c_str(), converted, IFF_PNM);
-        pixDestroy(&converted);
-        if (failed)
-            PObj::ThrowFileException(29, input);  // ERROR_WRITE_FAULT
         const int dpi = std::max(25, std::min(1200, page.Resolution > 0 ? page.Resolution : 300));
-        const PObj::CUnicodeString resolution = PObj::CUnicodeString::Formatted(L"%d", dpi);
-        if (kind == 0)
-            RunTool("cjb2", {L"-dpi", resolution, input, output}, folder);
+        // Black-and-white pages and pages of text go to cjb2; c44 is for photographs. A page of
+        // text with photographs is both: the text a cjb2 mask, the photographs a c44 background.
+        int kind = colorKind;
+        std::vector<PObj::CRect> photos;
+        if (kind < 0 && pixGetDepth(source) == 1) {
+            kind = 0;
+        } else if (kind < 0) {
+            photos = PhotoAreas(source);
+            const int64_t whole = static_cast<int64_t>(pixGetWidth(source)) * pixGetHeight(source);
+            if (photos.empty())
+                kind = 0;
+            else if (AreaOf(photos) * 2 > whole)
+                kind = pixGetDepth(source) == 32 ? 2 : 1;
+        }
+        if (kind < 0)
+            encodeCompound(source, photos, dpi, stem, output);
         else
-            RunTool("c44", {L"-dpi", resolution, input, output}, folder);
-        PObj::FileSystem::RemoveIgnoreErrors(input);
+            encode(source, kind, dpi, stem, output);
         if (withText) {
             const PObj::CUnicodeString script = path(stem + L".dsed");
             WriteBytes(script, TextScript(page));
@@ -212,6 +246,7 @@ public:
     }
 
     void Start(const PObj::CUnicodeString& path) override { target = path; }
+
 
     // The pages bundled into the file.
     void Finish() override
@@ -226,6 +261,93 @@ public:
     }
 
 private:
+    // Writes the pixels as a PNM file of the folder.
+    void writePnm(Pix* pixels, const PObj::CUnicodeString& file) const
+    {
+        if (!pixels) {
+            POBJ_INTERNAL_ERROR();  // the engine's pixels always convert
+            return;
+        }
+        if (pixWrite(Utf8(file).c_str(), pixels, IFF_PNM))
+            PObj::ThrowFileException(29, file);  // ERROR_WRITE_FAULT
+    }
+
+    // The whole page by one tool: 0 black and white (cjb2), 1 grey and 2 colour (c44).
+    void encode(Pix* source, int kind, int dpi, const std::wstring& stem, const PObj::CUnicodeString& output)
+    {
+        const PObj::CUnicodeString input = path(stem + (kind == 0 ? L".pbm" : kind == 1 ? L".pgm" : L".ppm"));
+        Pix* converted = nullptr;
+        switch (kind) {
+        case 0:
+            converted = pixGetDepth(source) == 1 ? pixClone(source) : pixConvertTo1(source, 128);
+            break;
+        case 1:
+            converted = pixConvertTo8(source, 0);
+            break;
+        default:
+            converted = pixConvertTo32(source);
+            break;
+        }
+        try {
+            writePnm(converted, input);
+        } catch (...) {
+            pixDestroy(&converted);
+            throw;
+        }
+        pixDestroy(&converted);
+        const PObj::CUnicodeString resolution = PObj::CUnicodeString::Formatted(L"%d", dpi);
+        RunTool(kind == 0 ? "cjb2" : "c44", {L"-dpi", resolution, input, output}, folder);
+        PObj::FileSystem::RemoveIgnoreErrors(input);
+    }
+
+    // A compound page: the page without its photographs as the cjb2 mask (black marks), the
+    // photographs on white at a third of the resolution as the c44 background, put together by
+    // djvumake.
+    void encodeCompound(Pix* source, const std::vector<PObj::CRect>& photos, int dpi, const std::wstring& stem,
+                        const PObj::CUnicodeString& output)
+    {
+        const int width = pixGetWidth(source), height = pixGetHeight(source);
+        const int ratio = 3;
+        Pix* mask = pixConvertTo1(source, 128);
+        // DjVu takes a background of exactly the page's size divided by the ratio, rounded up.
+        Pix* scaled = pixScaleToSize(source, (width + ratio - 1) / ratio, (height + ratio - 1) / ratio);
+        Pix* background = scaled ? pixCreateTemplate(scaled) : nullptr;
+        if (mask && scaled && background) {
+            pixSetAll(background);  // white
+            for (const PObj::CRect& photo : photos) {
+                BOX* box = boxCreate(photo.left, photo.top, photo.Width(), photo.Height());
+                pixClearInRect(mask, box);
+                boxDestroy(&box);
+                const int x = photo.left / ratio, y = photo.top / ratio;
+                pixRasterop(background, x, y, (photo.right + ratio - 1) / ratio - x, (photo.bottom + ratio - 1) / ratio - y,
+                            PIX_SRC, scaled, x, y);
+            }
+        }
+        pixDestroy(&scaled);
+        const PObj::CUnicodeString maskFile = path(stem + L"m.pbm"), maskDjvu = path(stem + L"m.djvu");
+        const PObj::CUnicodeString backgroundFile = path(stem + (pixGetDepth(source) == 32 ? L"b.ppm" : L"b.pgm"));
+        const PObj::CUnicodeString backgroundDjvu = path(stem + L"b.djvu"), backgroundChunk = path(stem + L"b.iw44");
+        try {
+            writePnm(mask, maskFile);
+            writePnm(background, backgroundFile);
+        } catch (...) {
+            pixDestroy(&mask);
+            pixDestroy(&background);
+            throw;
+        }
+        pixDestroy(&mask);
+        pixDestroy(&background);
+        RunTool("cjb2", {L"-dpi", PObj::CUnicodeString::Formatted(L"%d", dpi), maskFile, maskDjvu}, folder);
+        RunTool("c44", {L"-dpi", PObj::CUnicodeString::Formatted(L"%d", std::max(25, dpi / ratio)), backgroundFile, backgroundDjvu},
+                folder);
+        RunTool("djvuextract", {backgroundDjvu, L"BG44=" + backgroundChunk}, folder);
+        RunTool("djvumake", {output, PObj::CUnicodeString::Formatted(L"INFO=%d,%d,%d", width, height, dpi), L"Sjbz=" + maskDjvu,
+                             L"FGbz=#000000", L"BG44=" + backgroundChunk},
+                folder);
+        for (const PObj::CUnicodeString& file : {maskFile, maskDjvu, backgroundFile, backgroundDjvu, backgroundChunk})
+            PObj::FileSystem::RemoveIgnoreErrors(file);
+    }
+
     PObj::CUnicodeString path(const std::wstring& name) const
     {
         return PObj::FileSystem::Merge(folder, PObj::CUnicodeString(name.c_str(), static_cast<int>(name.size())));

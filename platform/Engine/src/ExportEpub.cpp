@@ -28,16 +28,17 @@ std::string PageName(size_t index)
     return text;
 }
 
-std::string XhtmlStart(const std::string& title)
+std::string XhtmlStart(const std::string& title, const std::string& language)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
            "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\" "
-           "xml:lang=\"und\" lang=\"und\">\n<head>\n<meta charset=\"UTF-8\"/>\n<title>" +
+           "xml:lang=\"" + language + "\" lang=\"" + language + "\">\n<head>\n<meta charset=\"UTF-8\"/>\n<title>" +
            XmlEscape(title) + "</title>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\"/>\n</head>\n";
 }
 
 const char* const StyleSheet =
     "body { font-family: serif; }\n"
+    "section { page-break-before: always; break-before: page; }\n"
     "table { border-collapse: collapse; margin: 0.5em 0; }\n"
     "td { border: 1px solid black; padding: 0.2em; vertical-align: top; }\n"
     "p.running-title { font-size: smaller; text-align: center; }\n"
@@ -69,7 +70,7 @@ public:
         zip.Add("OEBPS/toc.ncx", ncx(pages));
         zip.Add("OEBPS/style.css", std::string(StyleSheet));
         if (!cover.empty()) {
-            zip.Add("OEBPS/cover.xhtml", XhtmlStart(book.Title) +
+            zip.Add("OEBPS/cover.xhtml", XhtmlStart(book.Title, book.Language) +
                                              "<body>\n<div class=\"cover\"><img src=\"images/cover.png\" alt=\"" +
                                              XmlEscape(book.Title) + "\"/></div>\n</body>\n</html>\n");
             zip.Add("OEBPS/images/cover.png", cover);
@@ -86,19 +87,18 @@ private:
     {
         CXmlBuilder xml;
         xml.Open("package", {{"xmlns", "http://www.idpf.org/2007/opf"}, {"version", "3.0"},
-                             {"unique-identifier", "book-id"}, {"xml:lang", "und"}});
+                             {"unique-identifier", "book-id"}, {"xml:lang", book.Language}});
         xml.Open("metadata", {{"xmlns:dc", "http://purl.org/dc/elements/1.1/"}});
         xml.Element("dc:identifier", "urn:uuid:" + book.Identifier, {{"id", "book-id"}});
         xml.Element("dc:title", book.Title);
-        xml.Element("dc:language", "und");
+        xml.Element("dc:language", book.Language);
         for (size_t i = 0; i < book.Authors.size(); i++)
             xml.Element("dc:creator", book.Authors[i].FullName(), {{"id", "creator" + N(static_cast<int64_t>(i) + 1)}});
         for (const std::string& keyword : book.Keywords)
             xml.Element("dc:subject", keyword);
         if (!book.Annotation.empty())
             xml.Element("dc:description", book.Annotation);
-        if (book.Date)
-            xml.Element("dc:date", IsoTime(book.Date));
+        xml.Element("dc:date", IsoTime(book.Date));
         xml.Element("meta", IsoTime(static_cast<int64_t>(std::time(nullptr))), {{"property", "dcterms:modified"}});
         if (withCover)
             xml.Empty("meta", {{"name", "cover"}, {"content", "cover-image"}});
@@ -132,7 +132,7 @@ private:
 
     std::string navigation(const std::vector<const CExportPage*>& pages) const
     {
-        std::string out = XhtmlStart(book.Title) + "<body>\n<nav epub:type=\"toc\" id=\"toc\">\n<h1>" +
+        std::string out = XhtmlStart(book.Title, book.Language) + "<body>\n<nav epub:type=\"toc\" id=\"toc\">\n<h1>" +
                           XmlEscape(book.Title) + "</h1>\n<ol>\n";
         for (size_t i = 0; i < pages.size(); i++)
             out += "<li><a href=\"" + PageName(i) + "\">" + label(*pages[i]) + "</a></li>\n";
@@ -197,7 +197,7 @@ private:
 
     std::string page(const CExportPage& page)
     {
-        std::string out = XhtmlStart(label(page)) + "<body>\n<section id=\"page" + N(page.Number) + "\">\n";
+        std::string out = XhtmlStart(label(page), book.Language) + "<body>\n<section id=\"page" + N(page.Number) + "\">\n";
         for (const CExportBlock& block : page.Blocks) {
             switch (block.Kind) {
             case CExportBlock::K_Text:

@@ -89,11 +89,10 @@ private:
                 keywords += (keywords.empty() ? "" : ", ") + keyword;
             out += "<keywords>" + XmlEscape(keywords) + "</keywords>\n";
         }
-        if (book.Date)
-            out += "<date value=\"" + IsoTime(book.Date).substr(0, 10) + "\">" + IsoTime(book.Date).substr(0, 10) + "</date>\n";
+        out += "<date value=\"" + IsoTime(book.Date).substr(0, 10) + "\">" + IsoTime(book.Date).substr(0, 10) + "</date>\n";
         if (withCover)
             out += "<coverpage><image l:href=\"#cover.png\"/></coverpage>\n";
-        out += "<lang>und</lang>\n</title-info>\n<document-info>\n";
+        out += "<lang>" + XmlEscape(book.Language) + "</lang>\n</title-info>\n<document-info>\n";
         if (book.Authors.empty())
             out += "<author><nickname>Unknown</nickname></author>";
         for (const CBookAuthor& a : book.Authors)

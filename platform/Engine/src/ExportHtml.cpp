@@ -56,8 +56,9 @@ std::wstring UrlPart(const std::wstring& text)
 
 class CHtmlWriter {
 public:
-    CHtmlWriter(const IHTMLExportOptions* options, const IDocumentInfo* info, const PObj::CUnicodeString& path)
-        : bits(options->GetAllAttributes()), format(options->GetPageFormat()), encoding(options->GetEncoding()),
+    CHtmlWriter(const IHTMLExportOptions* options, const IDocumentInfo* info, const PObj::CUnicodeString& path,
+                const std::string& language)
+        : language(language.begin(), language.end()), bits(options->GetAllAttributes()), format(options->GetPageFormat()), encoding(options->GetEncoding()),
           pictures((bits & HTML_KeepPictures) && options->GetPictureOptions().KeepPictures), path(path),
           base(BaseName(path))
     {
@@ -73,7 +74,10 @@ public:
     void Write(const std::vector<const CExportPage*>& pages, std::vector<COutputFile>& files)
     {
         std::wstring out = L"<?xml version=\"1.0\" encoding=\"" + EncodingName(encoding) + L"\"?>\r\n";
-        out += L"<!DOCTYPE html>\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n<head>\r\n";
+        out += L"<!DOCTYPE html>\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\"";
+        if (!language.empty())
+            out += L" lang=\"" + escape(language) + L"\" xml:lang=\"" + escape(language) + L"\"";
+        out += L">\r\n<head>\r\n";
         out += L"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + EncodingName(encoding) + L"\"/>\r\n";
         out += L"<title>" + escape(title) + L"</title>\r\n";
         if (bits & HTML_Css)
@@ -205,9 +209,13 @@ private:
     {
         const bool flexible = format == Engine::HPF_Flexible;
         out += L"<div class=\"page\" id=\"page" + Decimal(page.Number) + L"\"";
+        // Every page after the first starts a printed page of its own.
+        std::wstring style = pagesWritten++ ? L"page-break-before: always;" : L"";
         if (flexible)
-            out += L" style=\"position: relative; width: " + Decimal(px(page, page.Width)) + L"px; height: " +
-                   Decimal(px(page, page.Height)) + L"px;\"";
+            style += std::wstring(style.empty() ? L"" : L" ") + L"position: relative; width: " + Decimal(px(page, page.Width)) +
+                     L"px; height: " + Decimal(px(page, page.Height)) + L"px;";
+        if (!style.empty())
+            out += L" style=\"" + style + L"\"";
         out += L">\r\n";
         for (const CExportBlock& block : page.Blocks) {
             if (block.RunningTitle && !(bits & HTML_RunningTitles))
@@ -277,6 +285,7 @@ private:
                L"\" alt=\"\"/></p>\r\n";
     }
 
+    std::wstring language;  // a BCP 47 tag: ASCII
     uint32_t bits;
     int format;
     int encoding;
@@ -285,14 +294,16 @@ private:
     PObj::CUnicodeString path;
     std::wstring base, title;
     int pictureCount = 0;
+    int pagesWritten = 0;
 };
 
 }  // namespace
 
 void WriteHtml(const std::vector<const CExportPage*>& pages, const IHTMLExportOptions* options,
-               const IDocumentInfo* info, const PObj::CUnicodeString& path, std::vector<COutputFile>& files)
+               const IDocumentInfo* info, const PObj::CUnicodeString& path, std::vector<COutputFile>& files,
+               const std::string& language)
 {
-    CHtmlWriter(options, info, path).Write(pages, files);
+    CHtmlWriter(options, info, path, language).Write(pages, files);
 }
 
 }  // namespace Exporting

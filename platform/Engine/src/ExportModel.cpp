@@ -278,6 +278,89 @@ CExportPage ReadBlocks(IBatchPage* page, bool withPictures, int pictureResolutio
 
 }  // namespace
 
+std::vector<CColumnBand> ColumnBandsOf(const CExportPage& page, const std::vector<bool>& shown)
+{
+    const size_t count = page.Blocks.size();
+    std::vector<size_t> members;
+    for (size_t i = 0; i < count; i++)
+        if (shown.empty() || (i < shown.size() && shown[i]))
+            members.push_back(i);
+    // A block's height with an eighth (at most 8 pixels) off each end: neighbours that touch or
+    // overlap a little do not tie bands together.
+    auto top = [&](size_t i) {
+        const PObj::CRect& box = page.Blocks[i].Box;
+        return box.top + std::min(8, std::max(0, box.Height()) / 8);
+    };
+    auto bottom = [&](size_t i) {
+        const PObj::CRect& box = page.Blocks[i].Box;
+        return std::max(top(i), box.bottom - std::min(8, std::max(0, box.Height()) / 8));
+    };
+    // Bands: the runs of the page's height that some block covers, cut where no block crosses.
+    std::vector<size_t> byTop = members;
+    std::stable_sort(byTop.begin(), byTop.end(), [&](size_t a, size_t b) { return top(a) < top(b); });
+    std::vector<std::vector<size_t>> groups;
+    int reach = 0;
+    for (size_t i : byTop) {
+        if (groups.empty() || top(i) >= reach) {
+            groups.emplace_back();
+            reach = bottom(i);
+        }
+        groups.back().push_back(i);
+        reach = std::max(reach, bottom(i));
+    }
+    for (std::vector<size_t>& group : groups)
+        std::sort(group.begin(), group.end());  // reading order
+    std::vector<CColumnBand> bands;
+    for (const std::vector<size_t>& group : groups) {
+        // Columns: the blocks' widths merged where they overlap.
+        std::vector<size_t> byLeft = group;
+        std::sort(byLeft.begin(), byLeft.end(),
+                  [&](size_t a, size_t b) { return page.Blocks[a].Box.left < page.Blocks[b].Box.left; });
+        CColumnBand band;
+        for (size_t i : byLeft) {
+            const PObj::CRect& box = page.Blocks[i].Box;
+            if (band.Columns.empty() || box.left >= band.Columns.back().Right) {
+                band.Columns.emplace_back();
+                band.Columns.back().Left = box.left;
+                band.Columns.back().Right = box.right;
+            }
+            CColumnBand::CColumn& column = band.Columns.back();
+            column.Right = std::max(column.Right, box.right);
+            column.Blocks.push_back(i);
+        }
+        if (band.Columns.size() == 1) {
+            band.Columns[0].Blocks = group;  // reading order
+        } else {
+            for (CColumnBand::CColumn& column : band.Columns)
+                std::stable_sort(column.Blocks.begin(), column.Blocks.end(), [&](size_t a, size_t b) {
+                    return page.Blocks[a].Box.top < page.Blocks[b].Box.top;
+                });
+        }
+        if (band.Columns.size() == 1 && !bands.empty() && bands.back().Columns.size() == 1) {
+            CColumnBand::CColumn& last = bands.back().Columns[0];
+            last.Left = std::min(last.Left, band.Columns[0].Left);
+            last.Right = std::max(last.Right, band.Columns[0].Right);
+            last.Blocks.insert(last.Blocks.end(), band.Columns[0].Blocks.begin(), band.Columns[0].Blocks.end());
+            continue;
+        }
+        bands.push_back(std::move(band));
+    }
+    return bands;
+}
+
+std::vector<CColumnBand> EditableBandsOf(const CExportPage& page, bool runningTitles, bool pictures)
+{
+    std::vector<bool> shown;
+    for (const CExportBlock& block : page.Blocks)
+        shown.push_back((runningTitles || !block.RunningTitle) && (pictures || block.Kind != CExportBlock::K_Picture));
+    std::vector<CColumnBand> bands = ColumnBandsOf(page, shown);
+    if (bands.empty()) {
+        bands.emplace_back();  // an empty page still has its section
+        bands.back().Columns.emplace_back();
+    }
+    return bands;
+}
+
 CExportPage ReadPage(IBatchPage* page, bool withPictures, int pictureResolution)
 {
     return ReadBlocks(page, withPictures, pictureResolution, true);

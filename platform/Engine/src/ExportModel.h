@@ -66,6 +66,24 @@ struct CExportPage {
     int Twips(int pixels) const;
 };
 
+// A band across the page: blocks that stand side by side in columns, or a single column. The
+// writers of the layouts that keep the page's columns make a section of each band.
+struct CColumnBand {
+    struct CColumn {
+        int Left = 0, Right = 0;     // image pixels
+        std::vector<size_t> Blocks;  // indices into the page's blocks, top to bottom
+    };
+    std::vector<CColumn> Columns;  // left to right; one for a band without columns
+};
+// The page's bands from top to bottom, made of the blocks for which shown is true (all when it is
+// empty). Bands are cut where no block crosses (a block's ends, an eighth of its height and at
+// most 8 pixels, do not count); in a band, blocks whose widths overlap share a column.
+// Neighbouring bands of one column are joined, and a single-column band keeps the reading order.
+PELM_EXPORT std::vector<CColumnBand> ColumnBandsOf(const CExportPage& page, const std::vector<bool>& shown = {});
+// The bands of what a word processor's editable copy writes of the page: running titles and
+// pictures only when they are kept. A page with nothing to write gives one empty band.
+std::vector<CColumnBand> EditableBandsOf(const CExportPage& page, bool runningTitles, bool pictures);
+
 // Reads the blocks of a locked page in document order: text blocks (barcodes as text), tables with
 // their cells and, when asked, picture blocks cut from the page image, scaled down to the picture
 // resolution when one is given below the page's. Hidden blocks and separators are left out; a page
@@ -92,9 +110,10 @@ CBytes WriteText(const std::vector<const CExportPage*>& pages, const ITextExport
 CBytes WriteCsv(const std::vector<const CExportPage*>& pages, const ICSVExportOptions* options);
 CBytes WriteRtf(const std::vector<const CExportPage*>& pages, const IRTFExportOptions* options);
 // The HTML file at the path and its pictures ("<name>_files/<name>_<n>.png" beside it), the HTML
-// file first.
+// file first. The language (a BCP 47 tag) is the document's when given.
 void WriteHtml(const std::vector<const CExportPage*>& pages, const IHTMLExportOptions* options,
-               const IDocumentInfo* info, const PObj::CUnicodeString& path, std::vector<COutputFile>& files);
+               const IDocumentInfo* info, const PObj::CUnicodeString& path, std::vector<COutputFile>& files,
+               const std::string& language = std::string());
 
 // The text in the encoding of the text options: 0 the 8-bit code page 1251, 1 UTF-8 with a byte-order
 // mark, 2 and 1200 UTF-16LE with its mark, 1201 UTF-16BE with its mark, 65001 UTF-8 without a mark,

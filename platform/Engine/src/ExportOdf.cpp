@@ -98,6 +98,8 @@ public:
             const bool breakBefore = i && (format == Engine::RPF_Exact || (bits & RTF_KeepPageBreaks));
             if (format == Engine::RPF_Exact)
                 exactPage(*pages[i], breakBefore, body);
+            else if (format == Engine::RPF_Editable)
+                editablePage(*pages[i], breakBefore, body);
             else
                 flowingPage(*pages[i], breakBefore, body);
         }
@@ -150,7 +152,10 @@ private:
                    "<style:paragraph-properties fo:text-align=\"" + aligns[a] + "\"/></style:style>";
             out += "<style:style style:name=\"PB" + N(a) + "\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
                    "<style:paragraph-properties fo:text-align=\"" + aligns[a] + "\" fo:break-before=\"page\"/></style:style>";
+            out += "<style:style style:name=\"CB" + N(a) + "\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+                   "<style:paragraph-properties fo:text-align=\"" + aligns[a] + "\" fo:break-before=\"column\"/></style:style>";
         }
+        out += sectionStyles;
         for (const auto& look : looks)
             out += "<style:style style:name=\"" + look.second + "\" style:family=\"text\"><style:text-properties" +
                    look.first + "/></style:style>";
@@ -223,6 +228,8 @@ private:
             xml.Element("meta:keyword", meta.Keywords);
         if (!meta.Description.empty())
             xml.Element("dc:description", meta.Description);
+        if (!meta.Languages.empty())
+            xml.Element("dc:language", meta.Languages.front());
         if (meta.Date) {
             std::string date = IsoTime(meta.Date);
             date.pop_back();  // no zone: the dateTime the readers expect
@@ -265,9 +272,16 @@ private:
 
     std::string paragraph(const CExportParagraph& p, bool breakBefore, const char* style = nullptr)
     {
+        return paragraph(p, std::string(breakBefore ? "PB" : ""), style);
+    }
+
+    // A paragraph; a break kind ("PB" a page, "CB" a column) starts it after that break.
+    std::string paragraph(const CExportParagraph& p, const std::string& breakKind, const char* style)
+    {
         const int align = p.Alignment >= 0 && p.Alignment <= 3 ? p.Alignment : 0;
         std::string out = "<text:p text:style-name=\"" +
-                          (style && !breakBefore ? std::string(style) : (breakBefore ? "PB" : "P") + N(align)) + "\">";
+                          (style && breakKind.empty() ? std::string(style) : (breakKind.empty() ? "P" : breakKind) + N(align)) +
+                          "\">";
         const bool keepLineBreaks = (bits & RTF_KeepLineBreaks) != 0;
         bool afterBlank = true;  // a leading blank is kept too
         for (const CTextRun& run : p.Runs) {
@@ -300,35 +314,95 @@ private:
     // The page's blocks in reading order, the first paragraph starting a new page when asked.
     void flowingPage(const CExportPage& page, bool breakBefore, std::string& out)
     {
-        bool pending = breakBefore;
-        for (const CExportBlock& block : page.Blocks) {
+        std::string pending = breakBefore ? "PB" : "";
+        std::vector<size_t> all;
+        for (size_t i = 0; i < page.Blocks.size(); i++)
+            all.push_back(i);
+        flowBlocks(page, all, pending, out);
+        if (!pending.empty())
+            out += "<text:p text:style-name=\"" + pending + "0\"/>";
+    }
+
+    // The blocks in the order given; the first paragraph takes the pending break ("PB", "CB"),
+    // which is then done.
+    void flowBlocks(const CExportPage& page, const std::vector<size_t>& indices, std::string& pending, std::string& out)
+    {
+        for (size_t index : indices) {
+            const CExportBlock& block = page.Blocks[index];
             if (block.RunningTitle && !(bits & RTF_RunningTitles))
                 continue;
             switch (block.Kind) {
             case CExportBlock::K_Text:
                 for (const CExportParagraph& p : block.Paragraphs) {
                     out += paragraph(p, pending, block.RunningTitle ? "Header" : nullptr);
-                    pending = false;
+                    pending.clear();
                 }
                 break;
             case CExportBlock::K_Table:
-                if (pending) {
-                    out += "<text:p text:style-name=\"PB0\"/>";
-                    pending = false;
+                if (!pending.empty()) {
+                    out += "<text:p text:style-name=\"" + pending + "0\"/>";
+                    pending.clear();
                 }
                 table(page, block.Table, out);
                 break;
             case CExportBlock::K_Picture:
                 if (!pictures)
                     break;
-                out += std::string("<text:p text:style-name=\"") + (pending ? "PB0" : "P0") + "\">" +
+                out += "<text:p text:style-name=\"" + (pending.empty() ? std::string("P") : pending) + "0\">" +
                        pictureFrame(page, block, "as-char", "Inline") + "</text:p>";
-                pending = false;
+                pending.clear();
                 break;
             }
         }
-        if (pending)
+    }
+
+    // The editable copy: each band of the page with columns a section of as many columns (their
+    // widths and gaps in the page's proportions), each column after the first starting with a
+    // column break; the page's first paragraph starts a new page when asked.
+    void editablePage(const CExportPage& page, bool breakBefore, std::string& out)
+    {
+        std::string pending = breakBefore ? "PB" : "";
+        for (const CColumnBand& band : EditableBandsOf(page, (bits & RTF_RunningTitles) != 0, pictures)) {
+            if (band.Columns.size() < 2) {
+                flowBlocks(page, band.Columns[0].Blocks, pending, out);
+                continue;
+            }
+            if (!pending.empty()) {
+                // The page break comes before the section, which cannot start with it.
+                out += "<text:p text:style-name=\"" + pending + "0\"/>";
+                pending.clear();
+            }
+            const std::string name = "Sect" + N(++sectionCount);
+            sectionStyles += sectionStyle(page, name, band);
+            out += "<text:section text:style-name=\"" + name + "\" text:name=\"" + name + "\">";
+            for (size_t c = 0; c < band.Columns.size(); c++) {
+                std::string columnBreak = c ? "CB" : "";
+                flowBlocks(page, band.Columns[c].Blocks, columnBreak, out);
+                if (!columnBreak.empty())
+                    out += "<text:p text:style-name=\"CB0\"/>";
+            }
+            out += "</text:section>";
+        }
+        if (!pending.empty())
             out += "<text:p text:style-name=\"PB0\"/>";
+    }
+
+    // A section style of the band's columns, not balanced: the column breaks decide.
+    std::string sectionStyle(const CExportPage& page, const std::string& name, const CColumnBand& band) const
+    {
+        const double dpi = page.Resolution > 0 ? page.Resolution : 300;
+        std::string out = "<style:style style:name=\"" + name + "\" style:family=\"section\"><style:section-properties "
+                          "text:dont-balance-text-columns=\"true\"><style:columns fo:column-count=\"" +
+                          N(static_cast<int64_t>(band.Columns.size())) + "\">";
+        for (size_t c = 0; c < band.Columns.size(); c++) {
+            const CColumnBand::CColumn& column = band.Columns[c];
+            const int before = c ? (column.Left - band.Columns[c - 1].Right) / 2 : 0;
+            const int after = c + 1 < band.Columns.size() ? (band.Columns[c + 1].Left - column.Right) / 2 : 0;
+            out += "<style:column style:rel-width=\"" + N(std::max(1, column.Right - column.Left + before + after)) +
+                   "*\" fo:start-indent=\"" + Inches(std::max(0, before) / dpi) + "\" fo:end-indent=\"" +
+                   Inches(std::max(0, after) / dpi) + "\"/>";
+        }
+        return out + "</style:columns></style:section-properties></style:style>";
     }
 
     // The page's first paragraph holds its text blocks and pictures as frames anchored to it and
@@ -446,6 +520,8 @@ private:
     std::vector<CTableStyle> tables;
     std::vector<const CBytes*> media;
     int frameCount = 0;
+    int sectionCount = 0;
+    std::string sectionStyles;  // automatic styles of the sections made
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "ExportXml.h"
+#include "ReadingLanguages.h"
 
 namespace EngineImpl {
 namespace Exporting {
@@ -130,7 +131,7 @@ CBytes WriteOffice(Engine::TBatchExportFormat format, const std::vector<const CE
                    const IBatchOptions* options, const CBytes& cover)
 {
     const IExportOptions* exportOptions = options->ExportOptions();
-    const CDocumentMeta meta = MetaOf(options->DocumentInfo());
+    const CDocumentMeta meta = MetaOf(options);
     switch (format) {
     case Engine::BEF_DOC:
         // The stand-in for the binary Word format: the RTF body, which word processors open.
@@ -167,6 +168,71 @@ CDocumentMeta MetaOf(const IDocumentInfo* info)
     meta.Keywords = Field(info, IDocumentInfo::DI_Keywords);
     meta.Description = Field(info, IDocumentInfo::DI_Comments);
     meta.Date = info->GetDate();
+    return meta;
+}
+
+namespace {
+
+// Two-letter codes (and scripts) of the reader's three-letter language codes; a code not here is
+// a tag as it stands.
+const std::pair<const char*, const char*> ShortLanguageTags[] = {
+    {"afr", "af"}, {"sqi", "sq"}, {"ara", "ar"}, {"hye", "hy"}, {"aze", "az"}, {"aze_cyrl", "az-Cyrl"},
+    {"eus", "eu"}, {"bel", "be"}, {"bre", "br"}, {"bul", "bg"}, {"cat", "ca"}, {"chi_sim", "zh-Hans"},
+    {"chi_tra", "zh-Hant"}, {"cos", "co"}, {"hrv", "hr"}, {"ces", "cs"}, {"dan", "da"}, {"nld", "nl"},
+    {"eng", "en"}, {"epo", "eo"}, {"est", "et"}, {"fao", "fo"}, {"fin", "fi"}, {"fra", "fr"},
+    {"fry", "fy"}, {"gla", "gd"}, {"glg", "gl"}, {"deu", "de"}, {"ell", "el"}, {"heb", "he"},
+    {"hun", "hu"}, {"isl", "is"}, {"ind", "id"}, {"gle", "ga"}, {"ita", "it"}, {"jpn", "ja"},
+    {"kaz", "kk"}, {"kir", "ky"}, {"kor", "ko"}, {"lat", "la"}, {"lav", "lv"}, {"lit", "lt"},
+    {"mkd", "mk"}, {"msa", "ms"}, {"mlt", "mt"}, {"mri", "mi"}, {"mon", "mn"}, {"nor", "no"},
+    {"pol", "pl"}, {"por", "pt"}, {"oci", "oc"}, {"que", "qu"}, {"ron", "ro"}, {"rus", "ru"},
+    {"srp", "sr-Cyrl"}, {"srp_latn", "sr-Latn"}, {"slk", "sk"}, {"slv", "sl"}, {"spa", "es"},
+    {"sun", "su"}, {"swa", "sw"}, {"swe", "sv"}, {"tgl", "tl"}, {"tgk", "tg"}, {"tat", "tt"},
+    {"tha", "th"}, {"ton", "to"}, {"tur", "tr"}, {"ukr", "uk"}, {"uzb", "uz"}, {"uzb_cyrl", "uz-Cyrl"},
+    {"vie", "vi"}, {"cym", "cy"}, {"yid", "yi"}};
+
+std::string TagOfCode(const std::string& code)
+{
+    for (const auto& entry : ShortLanguageTags)
+        if (code == entry.first)
+            return entry.second;
+    // Other codes are three letters, a tag as they stand; anything else is no tag.
+    if (code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return code;
+    return std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> LanguageTagsOf(const std::vector<PObj::CUnicodeString>& internalNames)
+{
+    std::vector<std::string> tags;
+    for (const PObj::CUnicodeString& name : internalNames)
+        for (const std::string& code : ReadingCodesOf(name)) {
+            const std::string tag = TagOfCode(code);
+            if (!tag.empty() && std::find(tags.begin(), tags.end(), tag) == tags.end())
+                tags.push_back(tag);
+        }
+    return tags;
+}
+
+std::string MainLanguage(const CDocumentMeta& meta)
+{
+    return meta.Languages.empty() ? std::string("und") : meta.Languages.front();
+}
+
+CDocumentMeta MetaOf(const IBatchOptions* options)
+{
+    CDocumentMeta meta = MetaOf(options->DocumentInfo());
+    const IOCROptions* ocr = options->OCROptions();
+    PObj::CPtr<IBatchRecognitionLanguage> language = ocr ? ocr->GetRecognitionLanguage() : nullptr;
+    if (language) {
+        PObj::CArray<PObj::CUnicodeString> names;
+        language->GetNames(names);
+        std::vector<PObj::CUnicodeString> list;
+        for (int i = 0; i < names.Size(); i++)
+            list.push_back(names[i]);
+        meta.Languages = LanguageTagsOf(list);
+    }
     return meta;
 }
 
@@ -315,6 +381,23 @@ uint64_t Fnv(const std::string& text, uint64_t hash)
     return hash;
 }
 
+// The name of the first page's source file without its folder and extension, XML-safe UTF-8;
+// empty when the first page has none.
+std::string SourceTitle(const std::vector<const CExportPage*>& pages)
+{
+    if (pages.empty() || pages.front()->Source.IsEmpty())
+        return std::string();
+    const PObj::CUnicodeString& source = pages.front()->Source;
+    std::wstring name(source.Ptr(), static_cast<size_t>(source.Length()));
+    const size_t slash = name.find_last_of(L"/\\");
+    if (slash != std::wstring::npos)
+        name.erase(0, slash + 1);
+    const size_t dot = name.rfind(L'.');
+    if (dot != std::wstring::npos && dot > 0)
+        name.erase(dot);
+    return XmlSafeUtf8(name);
+}
+
 }  // namespace
 
 CBookMeta BookMetaOf(const IEbookExportOptions* options, const CDocumentMeta& meta,
@@ -324,6 +407,8 @@ CBookMeta BookMetaOf(const IEbookExportOptions* options, const CDocumentMeta& me
     book.Title = SafeOf(options->GetTitle());
     if (book.Title.empty())
         book.Title = meta.Title;
+    if (book.Title.empty())
+        book.Title = SourceTitle(pages);
     if (book.Title.empty())
         book.Title = "Untitled";
     PObj::CArray<Engine::CEbookAuthorInfo> authors;
@@ -364,7 +449,9 @@ CBookMeta BookMetaOf(const IEbookExportOptions* options, const CDocumentMeta& me
     book.Annotation = SafeOf(options->GetAnnotation());
     if (book.Annotation.empty())
         book.Annotation = meta.Description;
-    book.Date = meta.Date;
+    // The document's date, or the day the book is made: a book never claims the epoch.
+    book.Date = meta.Date > 0 ? meta.Date : static_cast<int64_t>(std::time(nullptr));
+    book.Language = MainLanguage(meta);
     // The identifier follows the description and the text, so the same book gets the same one.
     uint64_t a = 14695981039346656037ULL, b = 0x9E3779B97F4A7C15ULL;
     a = Fnv(book.Title, a);

@@ -32,8 +32,18 @@ CBytes WriteOffice(Engine::TBatchExportFormat format, const std::vector<const CE
 struct CDocumentMeta {
     std::string Title, Author, Subject, Keywords, Description;
     int64_t Date = 0;  // seconds since 1970, UTC; 0 none
+    // The recognition languages as BCP 47 tags ("en", "de", "sr-Latn"), the first the main one;
+    // empty when none is known.
+    std::vector<std::string> Languages;
 };
 CDocumentMeta MetaOf(const IDocumentInfo* info);
+// The document information of the options and their recognition languages.
+CDocumentMeta MetaOf(const IBatchOptions* options);
+// The BCP 47 tags of the recognition languages' built-in names, in order, each once; names the
+// reader has no code for are left out.
+std::vector<std::string> LanguageTagsOf(const std::vector<PObj::CUnicodeString>& internalNames);
+// The main language tag, "und" when none is known.
+std::string MainLanguage(const CDocumentMeta& meta);
 // "2026-01-01T00:00:00Z"; the epoch for no date.
 std::string IsoTime(int64_t seconds);
 
@@ -81,7 +91,8 @@ struct CBookMeta {
     std::vector<CBookAuthor> Authors;
     std::vector<std::string> Keywords;
     std::string Annotation;
-    int64_t Date = 0;
+    int64_t Date = 0;  // never 0: the document's date or the day the book was made
+    std::string Language;  // BCP 47, "und" when no recognition language is known
     // A stable identifier of the book: a UUID made from its description and text.
     std::string Identifier;
 };

@@ -39,7 +39,6 @@ const uint32_t RTF_AutoPaperSize = 0x40000;
 const uint32_t RTF_KeepPictures = 0x100000;
 // PPT option bits.
 const uint32_t PPT_KeepLineBreaks = 0x1;
-const uint32_t PPT_WrapText = 0x2;
 const uint32_t PPT_RunningTitles = 0x10;
 const uint32_t PPT_KeepPictures = 0x20;
 
@@ -104,6 +103,8 @@ std::string CoreProperties(const CDocumentMeta& meta)
         xml.Element("cp:keywords", meta.Keywords);
     if (!meta.Description.empty())
         xml.Element("dc:description", meta.Description);
+    if (!meta.Languages.empty())
+        xml.Element("dc:language", meta.Languages.front());
     if (meta.Date)
         xml.Element("dcterms:created", IsoTime(meta.Date), {{"xsi:type", "dcterms:W3CDTF"}});
     return xml.Finish();
@@ -162,11 +163,16 @@ public:
                 body += "<w:p/>";
                 continue;
             }
+            if (format == Engine::RPF_Editable) {
+                editablePage(*pages[i], i > 0, i + 1 == pages.size(), pages[0], body);
+                continue;
+            }
             if (i && (bits & RTF_KeepPageBreaks))
                 body += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
             page(*pages[i], body);
         }
-        body += sectionOf(pages.empty() ? nullptr : pages[0]);
+        if (format != Engine::RPF_Editable || pages.empty())
+            body += sectionOf(pages.empty() ? nullptr : pages[0]);
 
         CZipPackage zip;
         std::vector<std::pair<std::string, std::string>> overrides = {
@@ -207,22 +213,83 @@ private:
         return xml.Finish();
     }
 
-    std::string sectionOf(const CExportPage* first) const
+    PObj::CSize paperOf(const CExportPage* first) const
     {
         int width = paper.cx, height = paper.cy;
         if ((bits & RTF_AutoPaperSize) || width <= 0 || height <= 0) {
             width = first ? first->Twips(first->Width) : 11906;
             height = first ? first->Twips(first->Height) : 16838;
         }
+        return PObj::CSize(width, height);
+    }
+
+    PObj::CRect marginsOf() const
+    {
         PObj::CRect m = margins;
         if (m.left < 0 && m.top < 0 && m.right < 0 && m.bottom < 0) {
             const int value = format == Engine::RPF_Exact ? 0 : DefaultMargin;
             m = PObj::CRect(value, value, value, value);
         }
-        return "<w:sectPr><w:pgSz w:w=\"" + N(width) + "\" w:h=\"" + N(height) + "\"/><w:pgMar w:top=\"" +
-               N(std::max(0, m.top)) + "\" w:right=\"" + N(std::max(0, m.right)) + "\" w:bottom=\"" +
-               N(std::max(0, m.bottom)) + "\" w:left=\"" + N(std::max(0, m.left)) +
-               "\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>";
+        return PObj::CRect(std::max(0, m.left), std::max(0, m.top), std::max(0, m.right), std::max(0, m.bottom));
+    }
+
+    // The section's properties: how it starts ("nextPage", "continuous"; none: the default) and its
+    // columns (none: one).
+    std::string sectionOf(const CExportPage* first, const std::string& start = std::string(),
+                          const std::string& columns = std::string()) const
+    {
+        const PObj::CSize size = paperOf(first);
+        const PObj::CRect m = marginsOf();
+        return "<w:sectPr>" + (start.empty() ? std::string() : "<w:type w:val=\"" + start + "\"/>") + "<w:pgSz w:w=\"" +
+               N(size.cx) + "\" w:h=\"" + N(size.cy) + "\"/><w:pgMar w:top=\"" + N(m.top) + "\" w:right=\"" + N(m.right) +
+               "\" w:bottom=\"" + N(m.bottom) + "\" w:left=\"" + N(m.left) +
+               "\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/>" + columns + "</w:sectPr>";
+    }
+
+    // The columns of a band as the section's, their widths and gaps in the page's proportions
+    // over the width between the margins.
+    std::string columnsOf(const CExportPage* first, const CColumnBand& band) const
+    {
+        if (band.Columns.size() < 2)
+            return std::string();
+        const PObj::CSize size = paperOf(first);
+        const PObj::CRect m = marginsOf();
+        const int textWidth = std::max(1440, static_cast<int>(size.cx) - m.left - m.right);
+        const int span = std::max(1, band.Columns.back().Right - band.Columns.front().Left);
+        const double scale = static_cast<double>(textWidth) / span;
+        std::string out = "<w:cols w:num=\"" + N(static_cast<int64_t>(band.Columns.size())) + "\" w:equalWidth=\"0\">";
+        for (size_t c = 0; c < band.Columns.size(); c++) {
+            const CColumnBand::CColumn& column = band.Columns[c];
+            const int width = std::max(720, static_cast<int>((column.Right - column.Left) * scale));
+            out += "<w:col w:w=\"" + N(width) + "\"";
+            if (c + 1 < band.Columns.size())
+                out += " w:space=\"" + N(std::max(144, static_cast<int>((band.Columns[c + 1].Left - column.Right) * scale))) + "\"";
+            out += "/>";
+        }
+        return out + "</w:cols>";
+    }
+
+    // The editable copy: each band of the page a section with the band's columns, each column
+    // after the first starting with a column break; the page's first section starts a new page
+    // when page breaks are kept. The last section's properties close the body.
+    void editablePage(const CExportPage& page, bool breakBefore, bool last, const CExportPage* first, std::string& out)
+    {
+        const std::vector<CColumnBand> bands = EditableBandsOf(page, (bits & RTF_RunningTitles) != 0, pictures);
+        for (size_t b = 0; b < bands.size(); b++) {
+            const CColumnBand& band = bands[b];
+            for (size_t c = 0; c < band.Columns.size(); c++) {
+                if (c)
+                    out += "<w:p><w:r><w:br w:type=\"column\"/></w:r></w:p>";
+                for (size_t index : band.Columns[c].Blocks)
+                    block(page, page.Blocks[index], out);
+            }
+            const std::string start = b == 0 && breakBefore && (bits & RTF_KeepPageBreaks) ? "nextPage" : "continuous";
+            const std::string section = sectionOf(first, start, columnsOf(first, band));
+            if (last && b + 1 == bands.size())
+                out += section;
+            else
+                out += "<w:p><w:pPr>" + section + "</w:pPr></w:p>";
+        }
     }
 
     static const char* justification(int alignment)
@@ -298,24 +365,29 @@ private:
 
     void page(const CExportPage& page, std::string& out)
     {
-        for (const CExportBlock& block : page.Blocks) {
-            if (block.RunningTitle && !(bits & RTF_RunningTitles))
+        for (const CExportBlock& each : page.Blocks) {
+            if (each.RunningTitle && !(bits & RTF_RunningTitles))
                 continue;
-            switch (block.Kind) {
-            case CExportBlock::K_Text: {
-                const std::string properties = (block.RunningTitle ? "<w:pStyle w:val=\"Header\"/>" : "") + frame(page, block);
-                for (const CExportParagraph& p : block.Paragraphs)
-                    out += paragraph(p, properties);
-                break;
-            }
-            case CExportBlock::K_Table:
-                table(page, block, out);
-                break;
-            case CExportBlock::K_Picture:
-                if (pictures)
-                    picture(page, block, out);
-                break;
-            }
+            block(page, each, out);
+        }
+    }
+
+    void block(const CExportPage& page, const CExportBlock& block, std::string& out)
+    {
+        switch (block.Kind) {
+        case CExportBlock::K_Text: {
+            const std::string properties = (block.RunningTitle ? "<w:pStyle w:val=\"Header\"/>" : "") + frame(page, block);
+            for (const CExportParagraph& p : block.Paragraphs)
+                out += paragraph(p, properties);
+            break;
+        }
+        case CExportBlock::K_Table:
+            table(page, block, out);
+            break;
+        case CExportBlock::K_Picture:
+            if (pictures)
+                picture(page, block, out);
+            break;
         }
     }
 
@@ -666,14 +738,58 @@ private:
         }
     }
 
-    std::string paragraphs(const std::vector<CExportParagraph>& list) const
+    // A run's size in hundredths of a point.
+    static int sizeOf(const CTextRun& run)
+    {
+        return run.SizeTwips > 0 ? std::clamp(run.SizeTwips * 5, 100, 400000) : 1200;
+    }
+
+    // The factor (at most 1) by which the paragraphs' sizes shrink so that their text, wrapped in
+    // a box of the width, fits its height (lengths in EMU). Widths are estimated from the count of
+    // characters at a generous average advance (half an em), so that the text stays inside its
+    // box in any of the usual serif and sans faces.
+    double fitScale(const std::vector<CExportParagraph>& list, int64_t width, int64_t height) const
+    {
+        const double advance = 0.5, leading = 1.2;
+        for (double scale = 1.0; scale > 0.15; scale *= 0.92) {
+            double needed = 0;
+            for (const CExportParagraph& p : list) {
+                double lineWidth = 0, tallest = 0;
+                int lines = 1;
+                for (const CTextRun& run : p.Runs) {
+                    const double size = sizeOf(run) * 127.0 * scale;  // EMU of an em
+                    tallest = std::max(tallest, size);
+                    for (wchar_t c : run.Text) {
+                        if (c == L'\n' && (bits & PPT_KeepLineBreaks)) {
+                            lines++;
+                            lineWidth = 0;
+                            continue;
+                        }
+                        lineWidth += size * advance;
+                        if (lineWidth > width) {
+                            lines++;
+                            lineWidth = size * advance;
+                        }
+                    }
+                }
+                if (tallest == 0)
+                    tallest = 1200 * 127.0 * scale;
+                needed += lines * tallest * leading;
+            }
+            if (needed <= static_cast<double>(height))
+                return scale;
+        }
+        return 0.15;
+    }
+
+    std::string paragraphs(const std::vector<CExportParagraph>& list, double scale = 1.0) const
     {
         std::string out;
         for (const CExportParagraph& p : list) {
             out += "<a:p><a:pPr algn=\"" + std::string(alignment(p.Alignment)) + "\"/>";
             for (const CTextRun& run : p.Runs) {
                 std::string look = "<a:rPr lang=\"en-US\" sz=\"" +
-                                   N(run.SizeTwips > 0 ? std::clamp(run.SizeTwips * 5, 100, 400000) : 1200) + "\"";
+                                   N(std::max(100, static_cast<int>(sizeOf(run) * scale))) + "\"";
                 if (run.Bold)
                     look += " b=\"1\"";
                 if (run.Italic)
@@ -727,15 +843,19 @@ private:
                 continue;
             const std::string where = place(X(block.Box.left), Y(block.Box.top), X(block.Box.Width()), Y(block.Box.Height()));
             switch (block.Kind) {
-            case CExportBlock::K_Text:
+            case CExportBlock::K_Text: {
+                // The text wraps inside the block's width, at a size that keeps it inside the block
+                // (the slide keeps the page's layout).
                 id++;
+                const double scale =
+                    fitScale(block.Paragraphs, X(block.Box.Width()), Y(block.Box.Height())) * std::min(1.0, std::min(sx, sy));
                 out += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + N(id) + "\" name=\"Text " + N(id) +
                        "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>" + where +
-                       "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody><a:bodyPr wrap=\"" +
-                       ((bits & PPT_WrapText) ? "square" : "none") +
-                       "\" lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\" rtlCol=\"0\"><a:noAutofit/></a:bodyPr><a:lstStyle/>" +
-                       paragraphs(block.Paragraphs) + "</p:txBody></p:sp>";
+                       "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody><a:bodyPr "
+                       "wrap=\"square\" lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\" rtlCol=\"0\"><a:noAutofit/></a:bodyPr><a:lstStyle/>" +
+                       paragraphs(block.Paragraphs, scale) + "</p:txBody></p:sp>";
                 break;
+            }
             case CExportBlock::K_Table:
                 id++;
                 out += table(block.Table, id, where, X, Y);
@@ -799,7 +919,13 @@ private:
                         attributes += " gridSpan=\"" + N(cell->ColumnSpan) + "\"";
                     if (cell->RowSpan > 1)
                         attributes += " rowSpan=\"" + N(cell->RowSpan) + "\"";
-                    content = paragraphs(cell->Paragraphs);
+                    const size_t c0 = static_cast<size_t>(cell->Column), r0 = static_cast<size_t>(cell->Row);
+                    const size_t c1 = std::min(table.ColumnEdges.size() - 1, c0 + static_cast<size_t>(cell->ColumnSpan));
+                    const size_t r1 = std::min(table.RowEdges.size() - 1, r0 + static_cast<size_t>(cell->RowSpan));
+                    const int64_t cellWidth = X(table.ColumnEdges[c1] - table.ColumnEdges[c0]) - 182880;  // the cell's insets
+                    const int64_t cellHeight = Y(table.RowEdges[r1] - table.RowEdges[r0]) - 91440;
+                    content = paragraphs(cell->Paragraphs, fitScale(cell->Paragraphs, std::max<int64_t>(1, cellWidth),
+                                                                    std::max<int64_t>(1, cellHeight)));
                 } else if (cell) {
                     if (cell->Column != column)
                         attributes += " hMerge=\"1\"";

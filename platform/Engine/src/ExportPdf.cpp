@@ -15,13 +15,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -565,11 +569,89 @@ CJpeg JpegOf(Pix* pix, int quality)
     return jpeg;
 }
 
-// A picture or page image made ahead of its page's turn, on any thread: either the cairo image of its
-// pixels (opaque RGB; cairo writes grey and black-and-white images with fewer bits itself), or, with
-// a JPEG quality above 0 and grey or colour pixels, the JPEG bytes that go into the document as they
-// are. Cairo never looks at the pixels of an image that has its JPEG bytes, so that image is made
-// empty on the writer's thread when the page is drawn (cheaply: its memory is not filled).
+// The bytes of a lossless page image as the document would hold them, estimated from a quarter of
+// its rows deflated as cairo deflates them (grey bytes for grey pixels, RGB for colour).
+size_t LosslessSize(Pix* pix)
+{
+    const int width = pixGetWidth(pix), height = pixGetHeight(pix), depth = pixGetDepth(pix);
+    if ((depth != 8 && depth != 32) || (depth == 8 && pixGetColormap(pix)) || width <= 0 || height <= 0)
+        return SIZE_MAX;  // other depths are never weighed against JPEG
+    const l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    auto sampled = [](int y) { return (y / 32) % 4 == 0; };
+    // Colour pixels that are all grey are written grey, as cairo does.
+    bool grey = depth == 8;
+    if (!grey) {
+        grey = true;
+        for (int y = 0; y < height && grey; y++) {
+            const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+            for (int x = 0; sampled(y) && x < width && grey; x++)
+                grey = ((line[x] >> 24) & 0xFF) == ((line[x] >> 16) & 0xFF) && ((line[x] >> 16) & 0xFF) == ((line[x] >> 8) & 0xFF);
+        }
+    }
+    const size_t rowBytes = static_cast<size_t>(width) * (grey ? 1 : 3);
+    std::vector<l_uint8> sample;
+    sample.reserve(rowBytes * static_cast<size_t>(height / 4 + 32));
+    int rows = 0;
+    for (int y = 0; y < height; y++) {
+        if (!sampled(y))
+            continue;
+        rows++;
+        const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
+        for (int x = 0; x < width; x++) {
+            if (depth == 8) {
+                sample.push_back(static_cast<l_uint8>(GET_DATA_BYTE(line, x)));
+            } else if (grey) {
+                sample.push_back(static_cast<l_uint8>(line[x] >> 24));
+            } else {
+                const l_uint32 value = line[x];
+                sample.push_back(static_cast<l_uint8>(value >> 24));
+                sample.push_back(static_cast<l_uint8>(value >> 16));
+                sample.push_back(static_cast<l_uint8>(value >> 8));
+            }
+        }
+    }
+    size_t compressed = 0;
+    l_uint8* bytes = zlibCompress(sample.data(), rowBytes * static_cast<size_t>(rows), &compressed);
+    if (!bytes)
+        return SIZE_MAX;
+    lept_free(bytes);
+    return compressed * static_cast<size_t>(height) / static_cast<size_t>(std::max(1, rows));
+}
+
+// The CCITT group 4 bytes of black-and-white pixels and their decoding parameters for cairo, or
+// none. The bytes are malloc's, for cairo to free.
+struct CFax {
+    unsigned char* Bytes = nullptr;
+    size_t Size = 0;
+    std::string Parameters;
+};
+
+CFax FaxOf(Pix* pix)
+{
+    CFax fax;
+    Pix* view = ViewOf(pix);
+    L_COMP_DATA* data = nullptr;
+    if (view && pixGenerateCIData(view, L_G4_ENCODE, 0, 0, &data) == 0 && data && data->datacomp && data->nbytescomp) {
+        fax.Bytes = static_cast<unsigned char*>(malloc(data->nbytescomp));
+        if (fax.Bytes) {
+            memcpy(fax.Bytes, data->datacomp, data->nbytescomp);
+            fax.Size = data->nbytescomp;
+            fax.Parameters = "Columns=" + std::to_string(pixGetWidth(pix)) + " Rows=" + std::to_string(pixGetHeight(pix)) +
+                             " K=-1" + (data->minisblack ? " BlackIs1=true" : "");
+        }
+    }
+    l_CIDataDestroy(&data);
+    DropView(view);
+    return fax;
+}
+
+// A picture or page image made ahead of its page's turn, on any thread: the cairo image of its
+// pixels (opaque RGB; cairo writes grey and black-and-white images with fewer bits itself, deflated),
+// or the bytes that go into the document as they are: CCITT group 4 for black-and-white pixels, and
+// with a JPEG quality above 0 for grey or colour pixels the JPEG, unless the lossless image would be
+// smaller. Cairo never looks at the pixels of an image that has its encoded bytes, so that image is
+// made empty on the writer's thread when the page is drawn (cheaply: its memory is not filled).
 class CPreparedImage {
 public:
     CPreparedImage() = default;
@@ -581,32 +663,61 @@ public:
             cairo_surface_destroy(surface);
         if (jpeg.Bytes)
             lept_free(jpeg.Bytes);
+        free(fax.Bytes);
     }
 
     // The pixels may be shared with the page model and other threads: they are only read here.
     void Make(Pix* pix, int jpegQuality)
     {
-        if (jpegQuality > 0 && pixGetDepth(pix) > 1)
-            jpeg = JpegOf(pix, jpegQuality);
-        if (jpeg.Bytes) {
-            width = pixGetWidth(pix);
-            height = pixGetHeight(pix);
-            return;
+        width = pixGetWidth(pix);
+        height = pixGetHeight(pix);
+        if (pixGetDepth(pix) == 1 && !pixGetColormap(pix)) {
+            fax = FaxOf(pix);
+            if (fax.Bytes)
+                return;
         }
+        if (jpegQuality > 0 && pixGetDepth(pix) > 1) {
+            jpeg = JpegOf(pix, jpegQuality);
+            if (jpeg.Bytes && jpeg.Size > LosslessSize(pix)) {
+                lept_free(jpeg.Bytes);
+                jpeg = CJpeg();
+            }
+        }
+        if (jpeg.Bytes)
+            return;
         surface = filled(pix);
     }
-    bool IsEmpty() const { return !surface && !jpeg.Bytes; }
+    bool IsEmpty() const { return !surface && !jpeg.Bytes && !fax.Bytes; }
     // The cairo image (on the writer's thread); it stays this object's.
     cairo_surface_t* Surface()
     {
-        if (surface || !jpeg.Bytes)
+        if (surface || (!jpeg.Bytes && !fax.Bytes))
             return surface;
         surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-            cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, jpeg.Bytes, jpeg.Size, lept_free, jpeg.Bytes) !=
-                CAIRO_STATUS_SUCCESS)
+        bool failed = cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS;
+        if (!failed && jpeg.Bytes) {
+            failed = cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, jpeg.Bytes, jpeg.Size, lept_free,
+                                                 jpeg.Bytes) != CAIRO_STATUS_SUCCESS;
+            if (!failed)
+                jpeg = CJpeg();  // cairo's now
+        }
+        if (!failed && fax.Bytes) {
+            // Cairo keeps the surface until the document is finished: it owns copies of both.
+            auto* parameters = static_cast<unsigned char*>(malloc(fax.Parameters.size() + 1));
+            if (parameters)
+                memcpy(parameters, fax.Parameters.c_str(), fax.Parameters.size() + 1);
+            failed = !parameters ||
+                     cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_CCITT_FAX_PARAMS, parameters, fax.Parameters.size(),
+                                                 free, parameters) != CAIRO_STATUS_SUCCESS ||
+                     cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_CCITT_FAX, fax.Bytes, fax.Size, free, fax.Bytes) !=
+                         CAIRO_STATUS_SUCCESS;
+            if (!failed) {
+                fax.Bytes = nullptr;  // cairo's now
+                fax.Size = 0;
+            }
+        }
+        if (failed)
             PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, L"out of memory");  // the surface goes with this object
-        jpeg = CJpeg();  // cairo's now
         return surface;
     }
 
@@ -645,6 +756,7 @@ private:
 
     cairo_surface_t* surface = nullptr;
     CJpeg jpeg;
+    CFax fax;
     int width = 0, height = 0;
 };
 

@@ -40,6 +40,10 @@ public:
     {
         std::string body;
         for (size_t i = 0; i < pages.size(); i++) {
+            if (format == Engine::RPF_Editable) {
+                editablePage(*pages[i], i > 0, body);
+                continue;
+            }
             if (i && (format == Engine::RPF_Exact || (bits & RTF_KeepPageBreaks)))
                 body += "\\page\r\n";
             page(*pages[i], body);
@@ -82,7 +86,7 @@ public:
     }
 
 private:
-    std::string paperAndMargins() const
+    PObj::CSize paperSize() const
     {
         int width = paper.cx, height = paper.cy;
         if ((bits & RTF_AutoPaperSize) || width <= 0 || height <= 0) {
@@ -90,14 +94,64 @@ private:
             width = first ? first->Twips(first->Width) : 11906;
             height = first ? first->Twips(first->Height) : 16838;
         }
+        return PObj::CSize(width, height);
+    }
+
+    PObj::CRect pageMargins() const
+    {
         PObj::CRect m = margins;
         if (m.left < 0 && m.top < 0 && m.right < 0 && m.bottom < 0) {
             const int value = format == Engine::RPF_Exact ? 0 : DefaultMargin;
             m = PObj::CRect(value, value, value, value);
         }
-        return "\\paperw" + Number(width) + "\\paperh" + Number(height) + "\\margl" + Number(std::max(0, m.left)) +
-               "\\margr" + Number(std::max(0, m.right)) + "\\margt" + Number(std::max(0, m.top)) + "\\margb" +
-               Number(std::max(0, m.bottom));
+        return PObj::CRect(std::max(0, m.left), std::max(0, m.top), std::max(0, m.right), std::max(0, m.bottom));
+    }
+
+    std::string paperAndMargins() const
+    {
+        const PObj::CSize size = paperSize();
+        const PObj::CRect m = pageMargins();
+        return "\\paperw" + Number(size.cx) + "\\paperh" + Number(size.cy) + "\\margl" + Number(m.left) + "\\margr" +
+               Number(m.right) + "\\margt" + Number(m.top) + "\\margb" + Number(m.bottom);
+    }
+
+    // The editable copy: each band of the page a section with the band's columns (widths and gaps
+    // in the page's proportions), a column break before each column after the first; the page's
+    // first section starts a new page when page breaks are kept.
+    void editablePage(const CExportPage& page, bool breakBefore, std::string& out)
+    {
+        const std::vector<CColumnBand> bands = EditableBandsOf(page, (bits & RTF_RunningTitles) != 0, pictures);
+        const PObj::CSize size = paperSize();
+        const PObj::CRect m = pageMargins();
+        const int textWidth = std::max(1440, static_cast<int>(size.cx) - m.left - m.right);
+        for (size_t b = 0; b < bands.size(); b++) {
+            const CColumnBand& band = bands[b];
+            if (sections++)
+                out += "\\sect";
+            out += "\\sectd";
+            out += b == 0 && breakBefore && (bits & RTF_KeepPageBreaks) ? "\\sbkpage" : "\\sbknone";
+            if (band.Columns.size() > 1) {
+                const int span = std::max(1, band.Columns.back().Right - band.Columns.front().Left);
+                const double scale = static_cast<double>(textWidth) / span;
+                out += "\\cols" + Number(static_cast<int64_t>(band.Columns.size())) + "\\colsx" +
+                       Number(std::max(144, static_cast<int>((band.Columns[1].Left - band.Columns[0].Right) * scale)));
+                for (size_t c = 0; c < band.Columns.size(); c++) {
+                    const CColumnBand::CColumn& column = band.Columns[c];
+                    out += "\\colno" + Number(static_cast<int64_t>(c) + 1) + "\\colw" +
+                           Number(std::max(720, static_cast<int>((column.Right - column.Left) * scale)));
+                    if (c + 1 < band.Columns.size())
+                        out += "\\colsr" +
+                               Number(std::max(144, static_cast<int>((band.Columns[c + 1].Left - column.Right) * scale)));
+                }
+            }
+            out += "\r\n";
+            for (size_t c = 0; c < band.Columns.size(); c++) {
+                if (c)
+                    out += "\\column\r\n";
+                for (size_t index : band.Columns[c].Blocks)
+                    block(page, page.Blocks[index], out);
+            }
+        }
     }
 
     int font(const std::wstring& face)
@@ -163,23 +217,28 @@ private:
 
     void page(const CExportPage& page, std::string& out)
     {
-        for (const CExportBlock& block : page.Blocks) {
-            if (block.RunningTitle && !(bits & RTF_RunningTitles))
+        for (const CExportBlock& each : page.Blocks) {
+            if (each.RunningTitle && !(bits & RTF_RunningTitles))
                 continue;
-            switch (block.Kind) {
-            case CExportBlock::K_Text:
-                for (const CExportParagraph& paragraph : block.Paragraphs)
-                    out += "\\pard\\plain" + frame(page, block) + alignment(paragraph.Alignment) + " " + runs(paragraph) +
-                           "\\par\r\n";
-                break;
-            case CExportBlock::K_Table:
-                table(page, block.Table, out);
-                break;
-            case CExportBlock::K_Picture:
-                if (pictures)
-                    picture(page, block, out);
-                break;
-            }
+            block(page, each, out);
+        }
+    }
+
+    void block(const CExportPage& page, const CExportBlock& block, std::string& out)
+    {
+        switch (block.Kind) {
+        case CExportBlock::K_Text:
+            for (const CExportParagraph& paragraph : block.Paragraphs)
+                out += "\\pard\\plain" + frame(page, block) + alignment(paragraph.Alignment) + " " + runs(paragraph) +
+                       "\\par\r\n";
+            break;
+        case CExportBlock::K_Table:
+            table(page, block.Table, out);
+            break;
+        case CExportBlock::K_Picture:
+            if (pictures)
+                picture(page, block, out);
+            break;
         }
     }
 
@@ -239,6 +298,7 @@ private:
     PObj::CSize paper;
     PObj::CRect margins;
     std::map<std::wstring, int> fonts;
+    int sections = 0;
 };
 
 }  // namespace

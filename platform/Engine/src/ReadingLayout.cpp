@@ -1,6 +1,9 @@
 #include "ReadingLayout.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 
@@ -108,63 +111,202 @@ std::vector<int> BlankRuns(const std::vector<int>& ink, int from, int to, int ga
     return middles;
 }
 
-std::vector<CReaderBlock> Arrange(std::vector<CReaderBlock> blocks, bool nested);
+// A block on its way to its place in the reading order, with its rank in the order the page's
+// reader gave (Tesseract's own block order, the other blocks placed among them by height).
+struct CPlaced {
+    CReaderBlock Block;
+    size_t Rank = 0;
+};
 
-// Splits the blocks into groups that share no extent along one direction, in order.
-std::vector<std::vector<CReaderBlock>> Split(std::vector<CReaderBlock> blocks, bool acrossRows)
+// What a cut needs to know of the page's text.
+struct CCutting {
+    int LineSpacing = 50;  // the usual distance between the baselines of the page's lines
+    bool ColumnsCut = false;
+};
+
+PObj::CRect Extent(const std::vector<CPlaced>& items)
 {
-    auto from = [acrossRows](const CReaderBlock& b) { return acrossRows ? b.Rect.top : b.Rect.left; };
-    auto to = [acrossRows](const CReaderBlock& b) { return acrossRows ? b.Rect.bottom : b.Rect.right; };
-    std::stable_sort(blocks.begin(), blocks.end(),
-                     [&](const CReaderBlock& a, const CReaderBlock& b) { return from(a) < from(b); });
-    std::vector<std::vector<CReaderBlock>> groups;
+    PObj::CRect extent = items.front().Block.Rect;
+    for (const CPlaced& item : items)
+        extent = Union(extent, item.Block.Rect);
+    return extent;
+}
+
+// A thin vertical rule: it may stand in a gutter without closing it.
+bool InGutterRule(const CReaderBlock& block, int lineSpacing)
+{
+    return block.Type == Engine::BT_Separator && block.Rect.Width() < lineSpacing &&
+           block.Rect.Height() > block.Rect.Width();
+}
+
+// The x positions where real gutters part the blocks into columns: white space through the
+// group's whole height, wider than the line spacing, with a column on either side wide enough to
+// hold text. A list number, an indent or a hanging indent makes a strip too narrow for a column,
+// so its gap is no gutter.
+std::vector<int> Gutters(const std::vector<CPlaced>& items, int lineSpacing)
+{
+    std::vector<std::pair<int, int>> spans;
+    for (const CPlaced& item : items)
+        if (!InGutterRule(item.Block, lineSpacing))
+            spans.push_back({item.Block.Rect.left, item.Block.Rect.right});
+    if (spans.size() < 2)
+        return {};
+    std::sort(spans.begin(), spans.end());
+    // Covered stretches of x, and the gaps between them.
+    std::vector<std::pair<int, int>> covered{spans.front()};
+    for (const auto& span : spans) {
+        if (span.first <= covered.back().second)
+            covered.back().second = std::max(covered.back().second, span.second);
+        else
+            covered.push_back(span);
+    }
+    if (covered.size() < 2)
+        return {};
+    const int width = covered.back().second - covered.front().first;
+    const int narrowest = std::max(6 * lineSpacing, width / 8);
+    // Gaps wide enough; then the strips between kept gaps must be columns: the gap beside a
+    // narrow strip goes (the narrower of its two first), until every strip is wide enough.
+    std::vector<size_t> gaps;  // a gap follows covered[i]
+    for (size_t i = 0; i + 1 < covered.size(); i++)
+        if (covered[i + 1].first - covered[i].second > lineSpacing)
+            gaps.push_back(i);
+    for (bool changed = true; changed && !gaps.empty();) {
+        changed = false;
+        for (size_t g = 0; g <= gaps.size() && !changed; g++) {
+            const int from = g == 0 ? covered.front().first : covered[gaps[g - 1] + 1].first;
+            const int to = g == gaps.size() ? covered.back().second : covered[gaps[g]].second;
+            if (to - from >= narrowest)
+                continue;
+            auto gapWidth = [&covered](size_t i) { return covered[i + 1].first - covered[i].second; };
+            size_t drop = g == 0 ? 0 : g == gaps.size() ? g - 1 : gapWidth(gaps[g - 1]) <= gapWidth(gaps[g]) ? g - 1 : g;
+            gaps.erase(gaps.begin() + static_cast<std::ptrdiff_t>(drop));
+            changed = true;
+        }
+    }
+    std::vector<int> cuts;
+    for (size_t i : gaps)
+        cuts.push_back((covered[i].second + covered[i + 1].first) / 2);
+    return cuts;
+}
+
+std::vector<CPlaced> Arrange(std::vector<CPlaced> items, CCutting& cutting);
+
+// Splits the blocks into groups that share no extent along the y axis, top to bottom.
+std::vector<std::vector<CPlaced>> Bands(std::vector<CPlaced> items)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const CPlaced& a, const CPlaced& b) { return a.Block.Rect.top < b.Block.Rect.top; });
+    std::vector<std::vector<CPlaced>> groups;
     int end = 0;
-    for (const CReaderBlock& block : blocks) {
-        // A block overlapping the group by a few pixels still starts a new one.
-        if (groups.empty() || from(block) >= end - 2)
+    for (const CPlaced& item : items) {
+        // A block overlapping the band by a few pixels still starts a new one.
+        if (groups.empty() || item.Block.Rect.top >= end - 2)
             groups.emplace_back();
-        groups.back().push_back(block);
-        end = groups.back().size() == 1 ? to(block) : std::max(end, to(block));
+        groups.back().push_back(item);
+        end = groups.back().size() == 1 ? item.Block.Rect.bottom : std::max(end, item.Block.Rect.bottom);
     }
     return groups;
 }
 
-std::vector<CReaderBlock> Arrange(std::vector<CReaderBlock> blocks, bool nested)
+// The columns at the gutters, left to right, each arranged in turn; a column of several blocks
+// becomes a container.
+std::vector<CPlaced> ArrangeColumns(const std::vector<CPlaced>& items, const std::vector<int>& cuts, CCutting& cutting)
 {
-    if (blocks.size() <= 1)
-        return blocks;
-    std::vector<std::vector<CReaderBlock>> bands = Split(blocks, true);
-    if (bands.size() > 1) {
-        std::vector<CReaderBlock> ordered;
-        for (auto& band : bands)
-            for (CReaderBlock& block : Arrange(band, nested))
-                ordered.push_back(block);
-        return ordered;
+    // A rule standing in a gutter comes after the column on its left, on its own.
+    std::vector<std::vector<CPlaced>> columns(cuts.size() + 1), rules(cuts.size() + 1);
+    for (const CPlaced& item : items) {
+        const int middle = (item.Block.Rect.left + item.Block.Rect.right) / 2;
+        const size_t column = static_cast<size_t>(std::upper_bound(cuts.begin(), cuts.end(), middle) - cuts.begin());
+        const bool inGutter =
+            InGutterRule(item.Block, cutting.LineSpacing) &&
+            ((column < cuts.size() && cuts[column] - middle < cutting.LineSpacing) ||
+             (column > 0 && middle - cuts[column - 1] < cutting.LineSpacing));
+        if (inGutter)
+            rules[column > 0 && middle - cuts[column - 1] < cutting.LineSpacing ? column - 1 : column].push_back(item);
+        else
+            columns[column].push_back(item);
     }
-    std::vector<std::vector<CReaderBlock>> columns = Split(blocks, false);
-    if (columns.size() > 1) {
-        std::vector<CReaderBlock> ordered;
-        for (auto& column : columns) {
-            std::vector<CReaderBlock> inner = Arrange(column, true);
-            if (inner.size() == 1) {
-                ordered.push_back(inner[0]);
-                continue;
-            }
-            CReaderBlock container;
-            container.Type = Engine::BT_Container;
-            container.Rect = inner[0].Rect;
-            for (const CReaderBlock& block : inner)
-                container.Rect = Union(container.Rect, block.Rect);
-            container.Children = inner;
+    std::vector<CPlaced> ordered;
+    for (size_t c = 0; c < columns.size(); c++) {
+        std::vector<CPlaced>& column = columns[c];
+        if (column.empty()) {
+            ordered.insert(ordered.end(), rules[c].begin(), rules[c].end());
+            continue;
+        }
+        if (column.empty())
+            continue;
+        std::vector<CPlaced> inner = Arrange(column, cutting);
+        if (inner.size() == 1) {
+            ordered.push_back(inner[0]);
+        } else {
+            CPlaced container;
+            container.Block.Type = Engine::BT_Container;
+            container.Block.Rect = Extent(inner);
+            container.Rank = inner.front().Rank;
+            for (const CPlaced& block : inner)
+                container.Block.Children.push_back(block.Block);
             ordered.push_back(container);
         }
-        return ordered;
+        ordered.insert(ordered.end(), rules[c].begin(), rules[c].end());
     }
-    // Neither cuts: top to bottom, then left to right.
-    std::stable_sort(blocks.begin(), blocks.end(), [](const CReaderBlock& a, const CReaderBlock& b) {
-        return a.Rect.top != b.Rect.top ? a.Rect.top < b.Rect.top : a.Rect.left < b.Rect.left;
-    });
-    return blocks;
+    return ordered;
+}
+
+// Columns first, where gutters run through the whole group; else bands from top to bottom, the
+// bands that a gutter runs through together taken as one group (paragraph gaps that line up
+// across columns part no columns); within a band without gutters, the reader's own order.
+std::vector<CPlaced> Arrange(std::vector<CPlaced> items, CCutting& cutting)
+{
+    if (items.size() <= 1)
+        return items;
+    const std::vector<int> cuts = Gutters(items, cutting.LineSpacing);
+    if (!cuts.empty()) {
+        cutting.ColumnsCut = true;
+        return ArrangeColumns(items, cuts, cutting);
+    }
+    std::vector<std::vector<CPlaced>> bands = Bands(items);
+    if (bands.size() > 1) {
+        std::vector<std::vector<CPlaced>> groups;
+        for (auto& band : bands) {
+            if (!groups.empty()) {
+                std::vector<CPlaced> joined = groups.back();
+                joined.insert(joined.end(), band.begin(), band.end());
+                if (!Gutters(joined, cutting.LineSpacing).empty()) {
+                    groups.back() = joined;
+                    continue;
+                }
+            }
+            groups.push_back(band);
+        }
+        if (groups.size() > 1) {
+            std::vector<CPlaced> ordered;
+            for (auto& group : groups)
+                for (CPlaced& item : Arrange(group, cutting))
+                    ordered.push_back(item);
+            return ordered;
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const CPlaced& a, const CPlaced& b) { return a.Rank < b.Rank; });
+    return items;
+}
+
+// The blocks in reading order; the blocks come in the reader's order.
+std::vector<CReaderBlock> Ordered(const std::vector<CReaderBlock>& blocks, int lineSpacing)
+{
+    std::vector<CPlaced> items;
+    for (size_t i = 0; i < blocks.size(); i++)
+        items.push_back(CPlaced{blocks[i], i});
+    CCutting cutting;
+    if (lineSpacing > 0)
+        cutting.LineSpacing = lineSpacing;
+    std::vector<CPlaced> ordered = Arrange(items, cutting);
+    std::vector<CReaderBlock> result;
+    // One column on the whole page: the reader's own order stands.
+    if (!cutting.ColumnsCut)
+        return blocks;
+    for (CPlaced& item : ordered)
+        result.push_back(std::move(item.Block));
+    return result;
 }
 
 }  // namespace
@@ -316,74 +458,222 @@ void FindTableGrid(Pix* pix, uint32_t ocrAttributes, CReaderBlock& table, bool k
     }
 }
 
-void ArrangeLayout(Pix* pix, const std::vector<EngineTesseract::CLayoutBlock>& found, uint32_t ocrAttributes,
+namespace {
+
+std::atomic<size_t> BlocksAddedByPageCheck{0}, WordsKeptByPageCheck{0};
+
+PObj::CRect BoxOfWord(const EngineTesseract::CWord& word)
+{
+    PObj::CRect box = RectOf(word.Symbols.front().Box);
+    for (const EngineTesseract::CSymbol& symbol : word.Symbols)
+        box = Union(box, RectOf(symbol.Box));
+    return box;
+}
+
+PObj::CRect BoxOfLine(const EngineTesseract::CLine& line)
+{
+    PObj::CRect box(0, 0, 0, 0);
+    bool first = true;
+    for (const EngineTesseract::CWord& word : line.Words)
+        if (!word.Symbols.empty()) {
+            box = first ? BoxOfWord(word) : Union(box, BoxOfWord(word));
+            first = false;
+        }
+    return box;
+}
+
+int64_t Area(const PObj::CRect& rect)
+{
+    return rect.IsRectEmpty() ? 0 : static_cast<int64_t>(rect.Width()) * rect.Height();
+}
+
+int64_t CommonArea(const PObj::CRect& a, const PObj::CRect& b)
+{
+    const PObj::CRect common(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                             std::min(a.bottom, b.bottom));
+    return common.left < common.right && common.top < common.bottom ? Area(common) : 0;
+}
+
+// The distance between the baselines of the page's lines: the median step from line to line
+// within the paragraphs read, else the median line height and its leading, else a sixth of an
+// inch (12 points).
+int LineSpacingOf(const std::vector<EngineTesseract::CLayoutBlock>& found, Pix* pix)
+{
+    std::vector<int> steps, heights;
+    for (const EngineTesseract::CLayoutBlock& item : found)
+        for (const EngineTesseract::CParagraph& paragraph : item.Text) {
+            PObj::CRect previous(0, 0, 0, 0);
+            for (const EngineTesseract::CLine& line : paragraph.Lines) {
+                const PObj::CRect box = BoxOfLine(line);
+                if (box.IsRectEmpty())
+                    continue;
+                heights.push_back(box.Height());
+                if (!previous.IsRectEmpty() && box.bottom > previous.bottom)
+                    steps.push_back(box.bottom - previous.bottom);
+                previous = box;
+            }
+        }
+    auto median = [](std::vector<int>& values) {
+        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    if (steps.size() >= 3)
+        return std::max(8, median(steps));
+    if (!heights.empty())
+        return std::max(8, median(heights) * 5 / 4);
+    const int resolution = pix && pixGetXRes(pix) > 0 ? pixGetXRes(pix) : 300;
+    return std::max(8, resolution / 6);
+}
+
+// A word Tesseract is sure of, with letters in it: no stroke of a barcode reads like that.
+bool RealWord(const EngineTesseract::CWord& word)
+{
+    if (word.Confidence < 70)
+        return false;
+    int letters = 0, strokes = 0;
+    for (const EngineTesseract::CSymbol& symbol : word.Symbols)
+        for (unsigned char c : symbol.Utf8) {
+            if (std::isalpha(c) || c >= 0x80)
+                letters++;
+            if (c == 'l' || c == 'I' || c == 'i' || c == '|' || c == '!' || c == '1')
+                strokes++;
+        }
+    return letters >= 2 && strokes < letters;
+}
+
+// The barcode that covers the block's text lines (its printed digits just below or above it
+// included), or none. A block in which Tesseract reads real words is never the barcode's.
+CReaderBlock* BarcodeOver(const EngineTesseract::CLayoutBlock& item, std::vector<CReaderBlock>& barcodes)
+{
+    const PObj::CRect rect = RectOf(item.Box);
+    std::vector<PObj::CRect> lines;
+    for (const EngineTesseract::CParagraph& paragraph : item.Text)
+        for (const EngineTesseract::CLine& line : paragraph.Lines) {
+            for (const EngineTesseract::CWord& word : line.Words)
+                if (!word.Symbols.empty() && RealWord(word))
+                    return nullptr;
+            const PObj::CRect box = BoxOfLine(line);
+            if (!box.IsRectEmpty())
+                lines.push_back(box);
+        }
+    if (lines.empty())
+        lines.push_back(rect);
+    for (CReaderBlock& barcode : barcodes) {
+        const PObj::CRect& bars = barcode.Rect;
+        const int margin = 8 + std::min(bars.Width(), bars.Height()) / 4;
+        const PObj::CRect around = Inflated(bars, margin);
+        bool covers = true;
+        for (const PObj::CRect& line : lines)
+            covers = covers && CommonArea(around, line) * 10 >= Area(line) * 9;
+        if (covers)
+            return &barcode;
+    }
+    return nullptr;
+}
+
+// Whether the page shows a table in the grid found: rules around or in it, or cell gaps that line
+// up into three columns and three rows at least.
+bool TableShown(const CReaderBlock& table, bool rulesJoined)
+{
+    if (rulesJoined)
+        return true;
+    for (const auto* segments : {&table.ColumnSegments, &table.RowSegments})
+        for (const std::vector<int>& kinds : *segments)
+            for (int kind : kinds)
+                if (kind == 1)
+                    return true;
+    return table.Columns.size() >= 2 && table.Rows.size() >= 2;
+}
+
+struct CRanked {
+    CReaderBlock Block;
+    double Rank = 0;
+    int Found = -1;  // the found block it stands for with its read text, if any
+};
+
+}  // namespace
+
+void ArrangeLayout(Pix* pix, std::vector<EngineTesseract::CLayoutBlock>& found, uint32_t ocrAttributes,
                    std::vector<CReaderBlock> barcodes, std::vector<CReaderBlock>& blocks)
 {
+    const int lineSpacing = LineSpacingOf(found, pix);
     std::vector<PObj::CRect> rules;
-    std::vector<PObj::CRect> tables;
-    std::vector<CReaderBlock> others;
-    for (const EngineTesseract::CLayoutBlock& item : found) {
+    std::vector<size_t> ruleFound;
+    std::vector<size_t> tables;
+    std::vector<CRanked> others;
+    std::vector<bool> inBarcode(found.size(), false);
+    for (size_t i = 0; i < found.size(); i++) {
+        const EngineTesseract::CLayoutBlock& item = found[i];
         const PObj::CRect rect = RectOf(item.Box);
         if (rect.IsRectEmpty())
             continue;
-        // What lies mostly within a barcode (with a margin for its printed digits) is part of it.
-        bool inBarcode = false;
-        for (CReaderBlock& barcode : barcodes) {
-            const int margin = 20 + std::max(barcode.Rect.Width(), barcode.Rect.Height()) / 5;
-            const PObj::CRect around = Inflated(barcode.Rect, margin);
-            const PObj::CRect common(std::max(around.left, rect.left), std::max(around.top, rect.top),
-                                     std::min(around.right, rect.right), std::min(around.bottom, rect.bottom));
-            if (!common.IsRectEmpty() && static_cast<int64_t>(common.Width()) * common.Height() * 2 >=
-                                             static_cast<int64_t>(rect.Width()) * rect.Height()) {
-                barcode.Rect = Union(barcode.Rect, rect);
-                inBarcode = true;
-                break;
+        if (item.Kind != EngineTesseract::LK_Table && item.Kind != EngineTesseract::LK_HorizontalLine &&
+            item.Kind != EngineTesseract::LK_VerticalLine) {
+            if (CReaderBlock* barcode = BarcodeOver(item, barcodes)) {
+                // The bars and printed digits are the barcode's.
+                barcode->Rect = Union(barcode->Rect, rect);
+                inBarcode[i] = true;
+                continue;
             }
         }
-        if (inBarcode && item.Kind != EngineTesseract::LK_Table)
-            continue;
         switch (item.Kind) {
         case EngineTesseract::LK_Noise:
             break;
         case EngineTesseract::LK_HorizontalLine:
         case EngineTesseract::LK_VerticalLine:
             rules.push_back(rect);
+            ruleFound.push_back(i);
             break;
         case EngineTesseract::LK_Table:
-            tables.push_back(rect);
+            tables.push_back(i);
             break;
         default: {
-            CReaderBlock block;
-            block.Type = item.Kind == EngineTesseract::LK_Image ? Engine::BT_Picture : Engine::BT_Text;
-            block.Rect = rect;
-            if (block.Type == Engine::BT_Text)
-                block.Orientation = item.Orientation;
+            CRanked block;
+            block.Block.Type = item.Kind == EngineTesseract::LK_Image ? Engine::BT_Picture : Engine::BT_Text;
+            block.Block.Rect = rect;
+            if (block.Block.Type == Engine::BT_Text)
+                block.Block.Orientation = item.Orientation;
             if (item.Bands.size() > 1)
                 for (const EngineTesseract::CBox& band : item.Bands)
-                    block.Region.push_back(RectOf(band));
+                    block.Block.Region.push_back(RectOf(band));
+            block.Rank = static_cast<double>(i);
+            block.Found = static_cast<int>(i);
             others.push_back(block);
             break;
         }
         }
     }
-    // A table reaches as far as the rules that touch it.
+    // A table reaches as far as the rules that touch it; without rules or aligned cell gaps it is
+    // text set in a block.
     std::vector<bool> used(rules.size(), false);
-    std::vector<CReaderBlock> arranged;
-    for (PObj::CRect extent : tables) {
+    std::vector<CRanked> arranged;
+    for (size_t index : tables) {
+        PObj::CRect extent = RectOf(found[index].Box);
+        bool joined = false;
         for (bool grew = true; grew;) {
             grew = false;
             for (size_t r = 0; r < rules.size(); r++)
                 if (!used[r] && Intersects(Inflated(extent, 25), rules[r])) {
                     extent = Union(extent, rules[r]);
                     used[r] = true;
-                    grew = true;
+                    grew = joined = true;
                 }
         }
-        CReaderBlock table;
-        table.Type = Engine::BT_Table;
-        table.Rect = extent;
-        FindTableGrid(pix, ocrAttributes, table, false);
-        arranged.push_back(table);
+        CRanked table;
+        table.Block.Type = Engine::BT_Table;
+        table.Block.Rect = extent;
+        table.Rank = static_cast<double>(index);
+        FindTableGrid(pix, ocrAttributes, table.Block, false);
+        if (TableShown(table.Block, joined)) {
+            arranged.push_back(table);
+            continue;
+        }
+        CRanked text;
+        text.Block.Rect = RectOf(found[index].Box);
+        text.Block.Orientation = found[index].Orientation;
+        text.Rank = static_cast<double>(index);
+        text.Found = static_cast<int>(index);
+        others.push_back(text);
     }
     // Rules that cross into a grid make a table where none was found.
     for (size_t seed = 0; seed < rules.size(); seed++) {
@@ -406,37 +696,112 @@ void ArrangeLayout(Pix* pix, const std::vector<EngineTesseract::CLayoutBlock>& f
             (rules[r].Width() > rules[r].Height() ? horizontal : vertical)++;
         if (horizontal < 2 || vertical < 2)
             continue;
-        for (size_t r : group)
+        CRanked table;
+        table.Rank = static_cast<double>(ruleFound[seed]);
+        for (size_t r : group) {
             used[r] = true;
-        CReaderBlock table;
-        table.Type = Engine::BT_Table;
-        table.Rect = extent;
-        FindTableGrid(pix, ocrAttributes, table, false);
+            table.Rank = std::min(table.Rank, static_cast<double>(ruleFound[r]));
+        }
+        table.Block.Type = Engine::BT_Table;
+        table.Block.Rect = extent;
+        FindTableGrid(pix, ocrAttributes, table.Block, false);
         arranged.push_back(table);
     }
-    for (const CReaderBlock& block : others) {
-        bool inTable = false;
-        for (const CReaderBlock& table : arranged)
-            inTable = inTable || ContainsCentre(Inflated(table.Rect, 4), block.Rect);
-        if (!inTable)
+    const size_t tablesEnd = arranged.size();
+    auto inTable = [&arranged, tablesEnd](const PObj::CRect& rect) {
+        for (size_t t = 0; t < tablesEnd; t++)
+            if (ContainsCentre(Inflated(arranged[t].Block.Rect, 4), rect))
+                return true;
+        return false;
+    };
+    std::vector<bool> kept(found.size(), false);
+    for (const CRanked& block : others)
+        if (!inTable(block.Block.Rect)) {
             arranged.push_back(block);
-    }
+            if (block.Found >= 0 && block.Block.Type == Engine::BT_Text)
+                kept[static_cast<size_t>(block.Found)] = true;
+        }
+    // Blocks not of the reader's own order go among its blocks by their tops.
+    auto rankByTop = [&found](int top) {
+        size_t before = 0;
+        while (before < found.size() && found[before].Box.Top < top)
+            before++;
+        return static_cast<double>(before) - 0.5;
+    };
     for (const CReaderBlock& barcode : barcodes)
-        arranged.push_back(barcode);
+        arranged.push_back(CRanked{barcode, rankByTop(barcode.Rect.top), -1});
     // Rules apart from tables are black separators.
     for (size_t r = 0; r < rules.size(); r++)
         if (!used[r]) {
-            CReaderBlock separator;
-            separator.Type = Engine::BT_Separator;
-            separator.Rect = rules[r];
+            CRanked separator;
+            separator.Block.Type = Engine::BT_Separator;
+            separator.Block.Rect = rules[r];
+            separator.Rank = static_cast<double>(ruleFound[r]);
             arranged.push_back(separator);
         }
-    blocks = ReadingOrder(arranged);
+
+    // No word read with the page is lost: the words of a block that went (noise, a picture, a
+    // table with text outside its grid) that no table cell or barcode holds become a text block
+    // in their place, read as they were.
+    const size_t readBefore = found.size();
+    for (size_t i = 0; i < readBefore; i++) {
+        if (kept[i] || inBarcode[i] || !found[i].Read)
+            continue;
+        EngineTesseract::CLayoutBlock rescued;
+        rescued.Read = true;
+        rescued.Orientation = found[i].Orientation;
+        PObj::CRect box(0, 0, 0, 0);
+        size_t words = 0;
+        for (const EngineTesseract::CParagraph& paragraph : found[i].Text) {
+            EngineTesseract::CParagraph part = paragraph;
+            part.Lines.clear();
+            for (const EngineTesseract::CLine& line : paragraph.Lines) {
+                EngineTesseract::CLine left;
+                for (const EngineTesseract::CWord& word : line.Words) {
+                    if (word.Symbols.empty() || inTable(BoxOfWord(word)))
+                        continue;
+                    box = words == 0 ? BoxOfWord(word) : Union(box, BoxOfWord(word));
+                    left.Words.push_back(word);
+                    words++;
+                }
+                if (!left.Words.empty())
+                    part.Lines.push_back(left);
+            }
+            if (!part.Lines.empty())
+                rescued.Text.push_back(part);
+        }
+        if (words == 0)
+            continue;
+        rescued.Box = EngineTesseract::CBox{box.left, box.top, box.right, box.bottom};
+        rescued.Bands.push_back(rescued.Box);
+        CRanked block;
+        block.Block.Rect = box;
+        block.Block.Orientation = rescued.Orientation;
+        block.Rank = static_cast<double>(i);
+        block.Found = static_cast<int>(found.size());
+        arranged.push_back(block);
+        found.push_back(rescued);
+        BlocksAddedByPageCheck++;
+        WordsKeptByPageCheck += words;
+    }
+
+    std::stable_sort(arranged.begin(), arranged.end(),
+                     [](const CRanked& a, const CRanked& b) { return a.Rank < b.Rank; });
+    std::vector<CReaderBlock> inOrder;
+    for (CRanked& block : arranged)
+        inOrder.push_back(std::move(block.Block));
+    blocks = ReadingOrder(std::move(inOrder), lineSpacing);
 }
 
-std::vector<CReaderBlock> ReadingOrder(std::vector<CReaderBlock> blocks)
+void PageCheckCounts(size_t& blocks, size_t& words)
 {
-    return Arrange(std::move(blocks), false);
+    blocks = BlocksAddedByPageCheck;
+    words = WordsKeptByPageCheck;
+}
+
+std::vector<CReaderBlock> ReadingOrder(std::vector<CReaderBlock> blocks, int lineSpacing)
+{
+    return Ordered(blocks, lineSpacing);
 }
 
 }  // namespace EngineImpl

@@ -10,10 +10,16 @@
 namespace EngineImpl {
 
 // The page's blocks in reading order. Noise is dropped; rules around a table become its grid,
-// other rules separators; text found inside a table goes (its cells are read instead), and so do
-// the blocks the barcodes given (decoded apart) cover: their bars and printed digits.
-void ArrangeLayout(Pix* pix, const std::vector<EngineTesseract::CLayoutBlock>& found, uint32_t ocrAttributes,
-                   std::vector<CReaderBlock> barcodes, std::vector<CReaderBlock>& blocks);
+// other rules separators; a table block without rules or aligned cell gaps is text. Text found
+// inside a table goes (its cells are read instead), and so do the blocks whose text lines a
+// barcode given (decoded apart) covers, unless Tesseract reads real words in them. Words read with
+// the page that no kept block, table or barcode holds become text blocks of their own, appended to
+// the found blocks (read, with those words) so that they are read like the others.
+PELM_EXPORT void ArrangeLayout(Pix* pix, std::vector<EngineTesseract::CLayoutBlock>& found, uint32_t ocrAttributes,
+                               std::vector<CReaderBlock> barcodes, std::vector<CReaderBlock>& blocks);
+
+// How many text blocks the check for lost words added in this process, and with how many words.
+PELM_EXPORT void PageCheckCounts(size_t& blocks, size_t& words);
 
 // The grid of a table in the rectangle: its rules (pixel runs of at least a tenth of an inch),
 // and, unless rules alone are asked for, projection gaps where rules are missing (segment kind
@@ -22,8 +28,9 @@ void ArrangeLayout(Pix* pix, const std::vector<EngineTesseract::CLayoutBlock>& f
 // placed: rules inside its edges are lines of its grid).
 void FindTableGrid(Pix* pix, uint32_t ocrAttributes, CReaderBlock& table, bool keepRect);
 
-// Blocks in reading order: bands from top to bottom, within a band columns from left to right;
-// a column of several blocks becomes a container.
-std::vector<CReaderBlock> ReadingOrder(std::vector<CReaderBlock> blocks);
+// Blocks (given in the reader's own order) in reading order: columns where a gutter wider than the
+// line spacing runs through the text, left to right, a column of several blocks becoming a
+// container; else bands from top to bottom. On a page of one column the reader's order stands.
+PELM_EXPORT std::vector<CReaderBlock> ReadingOrder(std::vector<CReaderBlock> blocks, int lineSpacing = 0);
 
 }  // namespace EngineImpl

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -411,13 +412,8 @@ public:
         readLanguages = ReadingLanguageText(page.Languages);
         reader->Layout(pix, page.Resolution, area ? &box : nullptr, page.ReadingFollows,
                        (page.PreprocessAttributes & Engine::IPA_DetectOrientation) != 0, found);
-        readLines.clear();
-        for (const EngineTesseract::CLayoutBlock& item : found)
-            if (item.Read) {
-                readAlong.push_back({RectOf(item.Box), item.Text});
-                for (const EngineTesseract::CParagraph& paragraph : item.Text)
-                    readLines.insert(readLines.end(), paragraph.Lines.begin(), paragraph.Lines.end());
-            }
+        if (page.ReadingFollows)
+            ReadTextInPictures(*reader, pix, page.Resolution, found);
         // Barcodes are sought when the options ask for them.
         std::vector<CReaderBlock> barcodes;
         if (page.OcrAttributes & Engine::OOA_SeekBarcodes) {
@@ -432,6 +428,15 @@ public:
             }
         }
         ArrangeLayout(pix, found, page.OcrAttributes, barcodes, blocks);
+        // The texts read with the layout, for the blocks found (the page's check for lost words
+        // adds blocks of its own).
+        readLines.clear();
+        for (const EngineTesseract::CLayoutBlock& item : found)
+            if (item.Read) {
+                readAlong.push_back({RectOf(item.Box), item.Text});
+                for (const EngineTesseract::CParagraph& paragraph : item.Text)
+                    readLines.insert(readLines.end(), paragraph.Lines.begin(), paragraph.Lines.end());
+            }
     }
 
     bool FindTable(const CReaderPage& page, const PObj::CRect& area, CReaderBlock& table) override
@@ -492,6 +497,84 @@ public:
     }
 
 private:
+    // A block Tesseract takes for a picture or noise in which it still reads lines of sure words
+    // is text: it becomes a text block, read. Text on a shaded or halftone ground is what such
+    // blocks mostly hold: the block is read from its own black and white copy, cut halfway
+    // between its darkest ink and its usual ground.
+    static void ReadTextInPictures(EngineTesseract::IReader& reader, Pix* pix, int resolution,
+                                   std::vector<EngineTesseract::CLayoutBlock>& found)
+    {
+        const int smallest = std::max(8, (resolution > 0 ? resolution : 300) / 12);
+        bool used = false;
+        for (EngineTesseract::CLayoutBlock& item : found) {
+            if (item.Kind != EngineTesseract::LK_Image && item.Kind != EngineTesseract::LK_Noise)
+                continue;
+            const int width = item.Box.Right - item.Box.Left, height = item.Box.Bottom - item.Box.Top;
+            if (width < 2 * smallest || height < smallest / 2)
+                continue;
+            Pix* binary = InkOf(pix, item.Box);
+            if (!binary)
+                continue;
+            used = true;
+            std::vector<EngineTesseract::CParagraph> paragraphs;
+            reader.Read(binary, resolution, EngineTesseract::CBox{0, 0, width, height}, false, false, paragraphs);
+            // The reader lets the copy go before it goes.
+            reader.Forget();
+            pixDestroy(&binary);
+            int words = 0, sure = 0;
+            for (EngineTesseract::CParagraph& paragraph : paragraphs)
+                for (EngineTesseract::CLine& line : paragraph.Lines)
+                    for (EngineTesseract::CWord& word : line.Words) {
+                        if (word.Symbols.empty())
+                            continue;
+                        words++;
+                        int letters = 0;
+                        for (EngineTesseract::CSymbol& symbol : word.Symbols) {
+                            for (unsigned char c : symbol.Utf8)
+                                letters += std::isalnum(c) || c >= 0x80;
+                            symbol.Box = EngineTesseract::CBox{symbol.Box.Left + item.Box.Left, symbol.Box.Top + item.Box.Top,
+                                                               symbol.Box.Right + item.Box.Left,
+                                                               symbol.Box.Bottom + item.Box.Top};
+                        }
+                        sure += word.Confidence >= 75 && letters >= 2;
+                    }
+            // Mostly sure words, and more than a stray one or two.
+            if (sure >= 3 && sure * 3 >= words * 2) {
+                item.Kind = EngineTesseract::LK_Text;
+                item.Read = true;
+                item.Text = paragraphs;
+                item.Bands.clear();
+            }
+        }
+        if (used)
+            reader.Forget();
+    }
+
+    // The box of the image in black and white, cut halfway between the darkest twentieth of its
+    // pixels and their median; null when the box holds no contrast to speak of.
+    static Pix* InkOf(Pix* pix, const EngineTesseract::CBox& box)
+    {
+        Box* where = boxCreate(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
+        Pix* part = pixClipRectangle(pix, where, nullptr);
+        boxDestroy(&where);
+        Pix* gray = part ? pixConvertTo8(part, 0) : nullptr;
+        pixDestroy(&part);
+        if (!gray)
+            return nullptr;
+        Numa* histogram = pixGetGrayHistogram(gray, 1);
+        l_float32 dark = 0, middle = 0;
+        const bool measured = histogram && numaHistogramGetValFromRank(histogram, 0.05f, &dark) == 0 &&
+                              numaHistogramGetValFromRank(histogram, 0.5f, &middle) == 0;
+        numaDestroy(&histogram);
+        Pix* binary = nullptr;
+        if (measured && middle - dark >= 48)
+            binary = pixThresholdToBinary(gray, static_cast<l_int32>((dark + middle) / 2));
+        pixDestroy(&gray);
+        if (binary)
+            pixCopyResolution(binary, pix);
+        return binary;
+    }
+
     // The reader's paragraphs as the text of a block: words parted by blanks, lines by a blank
     // counted with the line before it; uncertain characters marked.
     static void Convert(const std::vector<EngineTesseract::CParagraph>& paragraphs,

@@ -134,6 +134,20 @@ bool DrawBarcode(cairo_t* cr, const CBarcode& barcode)
 
 }  // namespace
 
+int HeightOf(const CText& text)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4);
+    cairo_t* cr = cairo_create(surface);
+    PangoLayout* layout = LayoutFor(cr, text.Font, text.Points, text.Width);
+    pango_layout_set_text(layout, text.Text.c_str(), -1);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return h;
+}
+
 Pix* Render(CPage& page)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, page.Width, page.Height);

@@ -56,6 +56,9 @@ struct CPage {
     std::vector<CBarcode> Barcodes;
 };
 
+// The height in pixels of the text set as the item sets it (wrapped to its width when it has one).
+int HeightOf(const CText& text);
+
 // The page as a 32-bit Leptonica image at 300 dpi (the caller destroys it); null when a barcode
 // cannot be made. Texts get their Bottom.
 Pix* Render(CPage& page);

@@ -318,7 +318,8 @@ TEST_F(ExportDocuments, RtfGroupsBalanceInEveryPageFormat)
         std::vector<std::string> present, absent;
     } cases[] = {
         {Engine::RPF_Formatted, 0x100000 | 0x40, {"{\\b\\fs24\\highlight1 Hello}", "{\\fs24 , world}", "\\trowd", "\\pngblip", "\\u1084?"}, {"\\pvpg"}},
-        {Engine::RPF_Editable, 0x2, {"{\\b\\fs24 Hello}", "\\page"}, {"\\pngblip", "\\highlight1"}},
+        // The editable copy's pages start with sections that break the page.
+        {Engine::RPF_Editable, 0x2, {"{\\b\\fs24 Hello}", "\\sect\\sectd\\sbkpage"}, {"\\pngblip", "\\highlight1"}},
         {Engine::RPF_Exact, 0x100000, {"\\pvpg\\phpg\\posx", "\\pngblip", "\\margl0"}, {}},
         {Engine::RPF_Plain, 0x40, {"{\\highlight1 Hello}", "Caf\\u233? & <co>"}, {"{\\b"}},
     };

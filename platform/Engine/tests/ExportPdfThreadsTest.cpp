@@ -168,14 +168,16 @@ TEST_F(ExportPdfThreads, EveryModeWritesTheDocumentOfOneThread)
         int mode, quality;
         bool keepPictures;
         Engine::CExportFormatPictureOptions pictures;
-        const char* encoding;  // of every image, as pdfimages lists it
+        // Of the images in turn, as pdfimages lists them (repeated): the JPEG where it is the smaller,
+        // so the pages of text after the first page's photograph keep their lossless pixels.
+        std::vector<std::string> encodings;
     } cases[] = {
-        {"pictures, scaled, JPEG", Engine::BEF_PDF, Engine::PEM_TextAndPictures, 0, true, {-1, 100, 60, true}, "jpeg"},
-        {"pictures, lossless", Engine::BEF_PDF, Engine::PEM_TextAndPictures, 0, true, {}, "image"},
-        {"text over the image, JPEG 50", Engine::BEF_PDF, Engine::PEM_TextOverImage, 1, false, {}, "jpeg"},
-        {"text under the image, JPEG 80", Engine::BEF_PDF, Engine::PEM_TextUnderImage, 2, false, {}, "jpeg"},
-        {"the image only, lossless", Engine::BEF_PDF, Engine::PEM_ImageOnly, 0, false, {}, "image"},
-        {"PDF/A, text under the image", Engine::BEF_PDFA, Engine::PEM_TextUnderImage, 2, false, {}, "jpeg"},
+        {"pictures, scaled, JPEG", Engine::BEF_PDF, Engine::PEM_TextAndPictures, 0, true, {-1, 100, 60, true}, {"jpeg"}},
+        {"pictures, lossless", Engine::BEF_PDF, Engine::PEM_TextAndPictures, 0, true, {}, {"image"}},
+        {"text over the image, JPEG 50", Engine::BEF_PDF, Engine::PEM_TextOverImage, 1, false, {}, {"jpeg", "image", "image"}},
+        {"text under the image, JPEG 80", Engine::BEF_PDF, Engine::PEM_TextUnderImage, 2, false, {}, {"jpeg", "image", "image"}},
+        {"the image only, lossless", Engine::BEF_PDF, Engine::PEM_ImageOnly, 0, false, {}, {"image"}},
+        {"PDF/A, text under the image", Engine::BEF_PDFA, Engine::PEM_TextUnderImage, 2, false, {}, {"jpeg", "image", "image"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +210,7 @@ TEST_F(ExportPdfThreads, EveryModeWritesTheDocumentOfOneThread)
             std::istringstream fields(line);
             std::vector<std::string> field{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
             ASSERT_GT(field.size(), 8u) << line;
-            EXPECT_EQ(c.encoding, field[8]) << line;
+            EXPECT_EQ(c.encodings[static_cast<size_t>(count) % c.encodings.size()], field[8]) << line;
             count++;
         }
         EXPECT_EQ(c.mode == Engine::PEM_TextAndPictures ? 3 : 9, count);

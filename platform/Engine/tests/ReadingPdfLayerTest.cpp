@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ExportFixture.h"
+#include "Prose.h"
 #include "ProsePages.h"
 #include "ReadingTesting.h"
 
@@ -120,19 +123,44 @@ class ReadingPdfLayer : public ReadingTesting::CReadingFixture {};
 
 TEST_F(ReadingPdfLayer, PdftotextReadsTheRecognisedWordsInOrderAndOnTheirBoxes)
 {
-    struct {
-        const char* name;
-        size_t firstPassage;
-        PageGenerator::CProseLayout layout;
-    } cases[] = {
-        {"one column", 0, {1, 3, 12, "DejaVu Serif"}},
-        {"two columns", 3, {2, 2, 12, "DejaVu Serif"}},
-        {"two columns of a smaller sans face", 7, {2, 3, 10, "DejaVu Sans"}},
+    // The table's pages, and two columns of passages the table does not set. On two columns whose
+    // paragraph gaps come near each other pdftotext's own layout analysis reads the page band by
+    // band whatever the document holds (a text layer that lies on the words cannot change that):
+    // there its raw order, the document's, must be the reading order, and its geometric output
+    // must hold every word.
+    struct CCase {
+        std::string Name;
+        Pix* Image = nullptr;
+        int Resolution = PageGenerator::Dpi;
+        bool GeometricOrder = true;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        PageGenerator::CPage source = PageGenerator::ProsePage(c.firstPassage, c.layout);
-        PObj::CPtr<IBatchPage> page = AddPage(source, "page");
+    std::vector<CCase> cases;
+    std::vector<PageGenerator::CProsePage> table = PageGenerator::ProsePageTable(
+        {PageGenerator::PK_Plain, PageGenerator::PK_TwoColumns, PageGenerator::PK_Headings}, 1);
+    for (PageGenerator::CProsePage& page : table)
+        cases.push_back({page.Name, PageGenerator::RenderProsePage(page), page.Resolution,
+                         page.Kind != PageGenerator::PK_TwoColumns});
+    PageGenerator::CPage columns;
+    columns.Width = 2480;
+    columns.Height = 3508;
+    for (int c = 0; c < 2; c++) {
+        PageGenerator::CText column;
+        column.Left = 200 + c * 1100;
+        column.Top = 200;
+        column.Width = 980;
+        column.Font = "DejaVu Sans";
+        column.Points = 10;
+        const size_t first = PageGenerator::ProsePassages().size() - 1 - 3 * static_cast<size_t>(c);
+        column.Text = PageGenerator::ProsePassage(first) + "\n\n" + PageGenerator::ProsePassage(first - 1) +
+                      (c == 0 ? "\n\n" + PageGenerator::ProsePassage(first - 2) : std::string());
+        columns.Texts.push_back(column);
+    }
+    cases.push_back({"two columns, other passages", PageGenerator::Render(columns), PageGenerator::Dpi, false});
+    for (CCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NE(nullptr, c.Image);
+        PObj::CPtr<IBatchPage> page = AddImage(c.Image, "page");
+        pixDestroy(&c.Image);
         ASSERT_TRUE(page);
         CBatchPagesArray pages;
         pages.Add(page);
@@ -141,9 +169,9 @@ TEST_F(ReadingPdfLayer, PdftotextReadsTheRecognisedWordsInOrderAndOnTheirBoxes)
         std::vector<CWordBox> recognised;
         {
             ReadingTesting::CLocked locked(batch, page);
-            recognised = RecognisedWords(page, 72.0 / PageGenerator::Dpi);
+            recognised = RecognisedWords(page, 72.0 / c.Resolution);
         }
-        ASSERT_GT(recognised.size(), 400u);
+        ASSERT_GT(recognised.size(), 100u);
 
         batch->GetOptions()->ExportOptions()->PDFExportOptions()->SetMode(Engine::PEM_TextUnderImage);
         const std::string pdf = root + "/page.pdf";
@@ -157,33 +185,48 @@ TEST_F(ReadingPdfLayer, PdftotextReadsTheRecognisedWordsInOrderAndOnTheirBoxes)
         const std::vector<std::string> raw = PageGenerator::WordsOf(FileBytes(root + "/raw.txt"));
         const double geometricShare = PageGenerator::WordAccuracy(read, geometric);
         const double rawShare = PageGenerator::WordAccuracy(read, raw);
-        EXPECT_GE(geometricShare, 0.99) << FileBytes(root + "/geometric.txt");
         EXPECT_GE(rawShare, 0.99) << FileBytes(root + "/raw.txt");
-        EXPECT_NEAR(geometricShare, rawShare, 0.01);
         EXPECT_LE(geometric.size(), read.size() + read.size() / 100);
+        if (c.GeometricOrder) {
+            EXPECT_GE(geometricShare, 0.99) << FileBytes(root + "/geometric.txt");
+            EXPECT_NEAR(geometricShare, rawShare, 0.01);
+        } else {
+            // Every word is there.
+            std::vector<std::string> sortedRead = read, sortedGeometric = geometric;
+            std::sort(sortedRead.begin(), sortedRead.end());
+            std::sort(sortedGeometric.begin(), sortedGeometric.end());
+            EXPECT_GE(PageGenerator::WordAccuracy(sortedRead, sortedGeometric), 0.99);
+        }
 
         // Each word of the listing lies on its recognised box: across it to a point, and up and
         // down within a third of its own height (the listing gives every word of a line the
         // line's height) with the recognised box's middle inside.
-        const std::vector<CWordBox> listed = BoxListing(FileBytes(root + "/boxes.html"));
-        const auto pairs = Matched(read, TextsOf(listed));
+        std::vector<CWordBox> listed = BoxListing(FileBytes(root + "/boxes.html"));
+        // Each word with its namesake at the same place: both lists by word, then line, then left.
+        std::vector<CWordBox> want = recognised;
+        for (std::vector<CWordBox>* list : {&want, &listed})
+            std::sort(list->begin(), list->end(), [](const CWordBox& a, const CWordBox& b) {
+                const long lineA = std::lround((a.Top + a.Bottom) / 24), lineB = std::lround((b.Top + b.Bottom) / 24);
+                return std::tie(a.Text, lineA, a.Left) < std::tie(b.Text, lineB, b.Left);
+            });
+        const auto pairs = Matched(TextsOf(want), TextsOf(listed));
         EXPECT_GE(pairs.size(), read.size() * 99 / 100);
         size_t placed = 0;
         std::string misplaced;
         for (const auto& [r, l] : pairs) {
-            const CWordBox& want = recognised[r];
+            const CWordBox& wanted = want[r];
             const CWordBox& got = listed[l];
             const double slack = (got.Bottom - got.Top) / 3;
-            const double middle = (want.Top + want.Bottom) / 2;
-            const bool inside = got.Left >= want.Left - 1 && got.Right <= want.Right + 1 &&
-                                std::abs(got.Left - want.Left) <= 1 && std::abs(got.Right - want.Right) <= 1 &&
-                                got.Top >= want.Top - slack && got.Bottom <= want.Bottom + slack &&
+            const double middle = (wanted.Top + wanted.Bottom) / 2;
+            const bool inside = got.Left >= wanted.Left - 1 && got.Right <= wanted.Right + 1 &&
+                                std::abs(got.Left - wanted.Left) <= 1 && std::abs(got.Right - wanted.Right) <= 1 &&
+                                got.Top >= wanted.Top - slack && got.Bottom <= wanted.Bottom + slack &&
                                 middle >= got.Top && middle <= got.Bottom;
             if (inside)
                 placed++;
             else if (misplaced.size() < 2000)
-                misplaced += want.Text + " [" + std::to_string(want.Left) + " " + std::to_string(want.Top) + " " +
-                             std::to_string(want.Right) + " " + std::to_string(want.Bottom) + "] listed [" +
+                misplaced += wanted.Text + " [" + std::to_string(wanted.Left) + " " + std::to_string(wanted.Top) + " " +
+                             std::to_string(wanted.Right) + " " + std::to_string(wanted.Bottom) + "] listed [" +
                              std::to_string(got.Left) + " " + std::to_string(got.Top) + " " +
                              std::to_string(got.Right) + " " + std::to_string(got.Bottom) + "]\n";
         }

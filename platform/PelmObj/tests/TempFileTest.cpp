@@ -172,6 +172,14 @@ TEST(TempFile, TheVirtualRootLivesUnderTheRuntimeFolderForTheProcessOnly)
     };
     for (const auto& p : paths)
         EXPECT_EQ(p.isVirtual, PObj::FileSystem::IsVirtualObject(Wide(p.path))) << p.path;
+
+    // A root removed under the process (its temporary folder emptied) is made anew, so that
+    // virtual folders can still be made below it.
+    fs::remove_all(root);
+    std::string renewed = Utf8(PObj::FileSystem::GetVirtualRootDir());
+    EXPECT_TRUE(fs::is_directory(renewed)) << renewed;
+    EXPECT_EQ(0700u, ModeOf(renewed));
+    EXPECT_TRUE(PObj::FileSystem::IsVirtualObject(Wide(renewed + "/Untitled")));
 }
 
 TEST(TempFile, NewFoldersArePrivateAndUniqueAndDeletionFollowsNoLink)

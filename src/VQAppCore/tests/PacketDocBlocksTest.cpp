@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/NSImage.h"
 #include "Cocoa/NSPasteboard.h"
 #include "PObjTesting.h"
 #include "PacketDocTesting.h"
@@ -191,6 +192,32 @@ TEST_F(PacketDocBlocksTest, ReadBlocksAreCopiedAsUnicodeTextAndRtfAndPicturesAsT
     EXPECT_EQ(0, memcmp(tiff->bytes(), "II*\0picture", 11));
     ASSERT_EQ(1u, converter.asked.size());
     EXPECT_TRUE(converter.asked[0] == PObj::CRect(100, 800, 500, 1200));
+}
+
+TEST_F(PacketDocBlocksTest, PicturesAreCutFromThePageImageByTheImageLibrary)
+{
+    // The converter the application starts with, not the test's.
+    CBlockGroupToClipboardExporter::SetPictureConverter(previousConverter);
+    document->CreateUntitledBatch(false);
+    PObj::CPtr<IBatchPage> page = AddLetterPage();
+    document->OpenPage(page, 2);
+    CBlocksArray blocks;
+    blocks.Add(Block(page, Engine::BT_Text).Ptr());
+    blocks.Add(Block(page, Engine::BT_Picture).Ptr());
+    EXPECT_TRUE(document->ReadAndCopyBlocks(page, blocks));
+    EXPECT_NE(std::string::npos, PasteboardString().find("Sehr geehrte Damen,"));
+
+    // The picture block's rectangle of the (white) page image, as TIFF and as PNG.
+    NSRef<NSData> tiff = NSPasteboard::generalPasteboard()->dataForType(NSPasteboardTypeTIFF);
+    ASSERT_TRUE(tiff);
+    NSBitmapPixels pixels;
+    ASSERT_TRUE(NSReadTIFFPixels(tiff->bytes(), tiff->length(), pixels));
+    EXPECT_EQ(400u, pixels.width);
+    EXPECT_EQ(400u, pixels.height);
+    EXPECT_EQ(std::vector<uint8_t>(pixels.rgba.size(), 255), pixels.rgba);
+    NSRef<NSData> png = NSPasteboard::generalPasteboard()->dataForType(NSPasteboardTypePNG);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(0, memcmp(png->bytes(), "\x89PNG", 4));
 }
 
 TEST_F(PacketDocBlocksTest, PartsSkipTextBlocksWithoutTextAndGoOn)

@@ -15,6 +15,7 @@
 #include "PObjTesting.h"
 #include "PacketDocTesting.h"
 #include "VQAppCore/UIController.h"
+#include "Wemu/SetupBaseAutoSync.h"
 
 namespace {
 
@@ -362,6 +363,45 @@ TEST_F(PacketDocScenarioTest, WithoutAnInstalledFactoryTheSystemsExecutorRuns)
     EXPECT_FALSE(executor->InProcess());
     EXPECT_TRUE(executor->GetBatchUI()->HasAttribute(CBatchProcessUI::A_DelayedShow));
     SetTAExecutionFactory(&factory);
+}
+
+// A scan that runs takes the page processing of the import switches as the user changes them.
+TEST_F(PacketDocScenarioTest, ARunningScanTakesTheImportSwitchesPageProcessing)
+{
+    auto setSwitches = [](bool read, bool enhance, bool split, bool orientation) {
+        UserDefaults::SetNumber(L"ImportReadImportedPages", read);
+        UserDefaults::SetNumber(L"ImportEnhanceImages", enhance);
+        UserDefaults::SetNumber(L"ImportSplitFacingPages", split);
+        UserDefaults::SetNumber(L"ImportDetectPagesOrientation", orientation);
+    };
+    document->CreateUntitledBatch(false);
+    setSwitches(true, true, true, true);
+    factory.recording.Runs.clear();
+    PacketDocTesting::CScriptedRun busy;
+    busy.BusyPasses = 100;
+    factory.recording.Script.push_back(busy);
+    document->doScanImages(L"Scanner", false, nullptr);
+    ASSERT_EQ(1u, Runs().size());
+    auto scanMode = [&] {
+        return static_cast<const CTAScanImages*>(Runs()[0].Scenario->GetOperation(0))->GetSettings().pageProcessingMode;
+    };
+    EXPECT_EQ(Engine::APPM_Recognize, scanMode());
+    const struct {
+        bool read, enhance, split, orientation;
+        Engine::TAddedPageProcessingMode mode;
+    } cases[] = {
+        {false, false, false, false, Engine::APPM_None},
+        {false, false, true, false, Engine::APPM_Preprocess},
+        {true, false, true, false, Engine::APPM_Recognize},
+    };
+    for (const auto& c : cases) {
+        setSwitches(c.read, c.enhance, c.split, c.orientation);
+        EXPECT_EQ(c.mode, scanMode()) << c.read << c.enhance << c.split << c.orientation;
+    }
+    // Once the scan is over, the switches no longer reach its operation.
+    document->GetExecutor()->ReleaseContext();
+    setSwitches(false, false, false, false);
+    EXPECT_EQ(Engine::APPM_Recognize, scanMode());
 }
 
 TEST_F(PacketDocScenarioTest, ScenariosHoldOperationsWithTheirSettings)

@@ -134,6 +134,11 @@ public:
         return true;
     }
     bool InProcess() const override { return inProcess; }
+    // The first operation of the run while it goes on.
+    CTAOperation* CurrentOperation() const override
+    {
+        return inProcess ? recording.Runs[runIndex].Scenario->GetOperation(0) : nullptr;
+    }
     bool IsOperationRunning() const override
     {
         if (runningPolls > 0) {

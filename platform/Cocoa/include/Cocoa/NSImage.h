@@ -77,3 +77,10 @@ struct NSBitmapPixels {
 COCOA_API bool NSReadTIFFPixels(const void* bytes, size_t length, NSBitmapPixels& pixels);
 // The pixels as an image of Core Graphics (the caller releases it); null for empty pixels.
 COCOA_API CGImageRef NSCreateCGImageWithPixels(const NSBitmapPixels& pixels);
+// The straight RGBA pixels of an image of Core Graphics; false, with empty pixels, for a null image and
+// for pictures of more than 2^26 pixels.
+COCOA_API bool NSReadCGImagePixels(CGImageRef image, NSBitmapPixels& pixels);
+// The pixels as TIFF bytes (Deflate; RGB when every pixel is opaque, else RGB with straight alpha);
+// null for empty pixels and for pictures of more than 2^26 pixels. (Of this layer: the TIFF
+// representation of a bitmap.)
+COCOA_API NSRef<NSData> NSTIFFDataWithPixels(const NSBitmapPixels& pixels);

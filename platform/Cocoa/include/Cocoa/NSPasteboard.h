@@ -12,6 +12,7 @@
 extern COCOA_API NSString* const NSPasteboardTypeString;
 extern COCOA_API NSString* const NSPasteboardTypeRTF;
 extern COCOA_API NSString* const NSPasteboardTypeTIFF;
+extern COCOA_API NSString* const NSPasteboardTypePNG;
 // The older names of the same types.
 extern COCOA_API NSString* const NSStringPboardType;
 extern COCOA_API NSString* const NSRTFPboardType;

@@ -1,6 +1,8 @@
 // Images: unchanging pictures of 32-bit pixels, drawn into contexts.
 #pragma once
 
+#include <vector>
+
 #include "CoreGraphics/CGContext.h"
 
 typedef struct CGImage* CGImageRef;
@@ -21,3 +23,6 @@ CG_API void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image);
 // As CGContextDrawImage, but in copy mode: the image's pixels (with its alpha) replace those under
 // the rectangle instead of being composited over them.
 CG_API void CGContextDrawImageCopy(CGContextRef c, CGRect rect, CGImageRef image);
+// The image as PNG bytes (a helper of this layer); false, with no bytes, for a null image or when
+// the encoder fails.
+CG_API bool CGImageCopyPNGData(CGImageRef image, std::vector<unsigned char>& bytes);

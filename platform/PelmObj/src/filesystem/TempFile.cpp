@@ -168,7 +168,10 @@ CUnicodeString GetVirtualRootDir()
     if (base.empty() || !isOwnFolder(base))
         base = Utf8(TempFile::GetTemporaryDir());
     std::lock_guard<std::mutex> guard(virtualRootLock);
-    if (!virtualRoot || virtualRootOwner != getpid()) {
+    // A root that was removed under the process (its temporary folder emptied) is made anew.
+    struct stat info;
+    if (!virtualRoot || virtualRootOwner != getpid() || lstat(virtualRoot->c_str(), &info) != 0 ||
+        !S_ISDIR(info.st_mode)) {
         std::string root = makeUniqueFolder(base, "pelmark-vfs-");
         bool first = !virtualRoot;
         delete virtualRoot;

@@ -9,8 +9,8 @@
 #include "PObj/Ptr.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
-// Makes the TIFF picture of the page image within the rectangles. The conversion of page images to
-// platform bitmaps comes with the image library; until then a converter is installed by its users.
+// Makes the TIFF picture of the page image within the rectangles. The image library's converter is
+// installed from the start; tests may install their own.
 class VQAPPCORE_API IBlockPictureConverter {
 public:
     virtual ~IBlockPictureConverter() {}

@@ -5,10 +5,13 @@
 
 #include <cstring>
 
+#include "Cocoa/NSImage.h"
 #include "Engine/Text.h"
+#include "Image/ImageLibrary.h"
 #include "PObj/Base.h"
 #include "PObj/PortGdi.h"
 #include "Wemu/Clipboard.h"
+#include "Wemu/Gdi.h"
 
 namespace {
 
@@ -16,7 +19,32 @@ namespace {
 // not used.
 [[maybe_unused]] const UINT richTextFormat = RegisterClipboardFormatW(L"Rich Text Format");
 
-IBlockPictureConverter* pictureConverter = nullptr;
+// The picture of the rectangles made by the image library: the page image clipped to the
+// rectangles (white around them within their bounding rectangle) as a platform bitmap, written as
+// TIFF.
+class CImageLibraryPictureConverter : public IBlockPictureConverter {
+public:
+    NSRef<NSData> TIFFOfRects(IBatchPage* page, const CRegionRects& rects) override
+    {
+        PObj::CPtr<Image::IUndoableImageDocument> document = page->GetImage();
+        PObj::CPtr<const Image::IImage> image = document->GetImage();
+        PObj::CPtr<Image::IImageModification> modification =
+            PObj::CreateObject<Image::IImageModification>(L"Image.ImageModification");
+        modification->RegionToClip()->SetRects(rects);
+        PObj::CPtr<Image::IImageProcessingServices> services =
+            PObj::CreateObject<Image::IImageProcessingServices>(L"Image.ImageServices");
+        NSBITMAP* bitmap = services->ConvertToBitmap(image.Ptr(), modification.Ptr(), 4);
+        if (!bitmap)
+            return nullptr;
+        NSBitmapPixels pixels;
+        const bool read = NSReadCGImagePixels(bitmap->Ptr(), pixels);
+        DeleteObject(bitmap);
+        return read ? NSTIFFDataWithPixels(pixels) : nullptr;
+    }
+};
+
+CImageLibraryPictureConverter imageLibraryConverter;
+IBlockPictureConverter* pictureConverter = &imageLibraryConverter;
 
 // Keeps the clipboard open for its lifetime.
 class COpenClipboard {
@@ -171,8 +199,7 @@ void CBlockGroupToClipboardExporter::exportImageIfNeeded(IBatchPage* page, const
     if (rects.IsEmpty())
         return;
     if (!pictureConverter) {
-        // No conversion of page images to platform bitmaps yet.
-        POBJ_INTERNAL_ERROR();
+        POBJ_INTERNAL_ERROR();  // the converter was taken away
         return;
     }
     NSRef<NSData> tiff = pictureConverter->TIFFOfRects(page, rects);

@@ -8,7 +8,10 @@
 #include "Engine/Session.h"
 #include "PObj/SyncSetup.h"
 #include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PacketOptions.h"
+#include "VQAppCore/TAExecutor.h"
+#include "VQAppCore/TAScanOperation.h"
 #include "VQAppCore/ShellSettings.h"
 
 const char* const ImportReadImportedPages = "ImportReadImportedPages";
@@ -130,7 +133,15 @@ void CShellSettingsProviderOptions::UpdateImportSetting(IBatchOptions* batchOpti
         working.SaveUntitledOptions(PObj::CUnicodeString());
     if (s.readImportedPages.Get())
         settings->ProcessingMode = Engine::OPPM_Recognize;
-    // A running scan takes the mode when the document with its scenario runs (not in this core yet).
+    // A scan that runs takes the mode for the pages it scans from now on.
+    if (HasPacketDoc())
+        if (CTAExecutor* executor = GetPacketDoc()->GetExecutor())
+            if (auto* scan = dynamic_cast<CTAScanImages*>(executor->CurrentOperation())) {
+                CTAScanImagesSettings changed = scan->GetSettings();
+                changed.pageProcessingMode =
+                    static_cast<Engine::TAddedPageProcessingMode>(ScanProcessingModeFromOpenedPageMode(settings->ProcessingMode));
+                scan->SetSettings(changed);
+            }
 }
 
 int ScanProcessingModeFromOpenedPageMode(int mode)

@@ -4,7 +4,7 @@
 // Formats: CF_TEXT, zero-terminated Windows-1251 text, and CF_UNICODETEXT, zero-terminated UTF-16
 // text, both become the string type (the later one wins); CF_RTF_BYTES, a zero-terminated RTF
 // document, becomes the RTF type without its terminator; CF_TIFF_DATA, an NSData object with TIFF
-// data, becomes the TIFF type. Other formats write nothing. The data of the text and RTF formats is
+// data, becomes the TIFF type and, when libtiff reads its picture, the PNG type too. Other formats write nothing. The data of the text and RTF formats is
 // a memory block of GlobalAlloc or a plain pointer; in a block, nothing past its end is read.
 #pragma once
 

@@ -4,13 +4,30 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Cocoa/NSData.h"
+#include "Cocoa/NSImage.h"
 #include "Cocoa/NSPasteboard.h"
 #include "../Common/CastObjCType.h"
 #include "PObj/PortGdi.h"
 
 namespace {
+
+// The picture of TIFF bytes as PNG bytes; null when the TIFF holds no picture this layer reads.
+NSRef<NSData> PNGOfTIFF(const NSData* tiff)
+{
+    NSBitmapPixels pixels;
+    if (!NSReadTIFFPixels(tiff->bytes(), tiff->length(), pixels))
+        return nullptr;
+    CGImageRef image = NSCreateCGImageWithPixels(pixels);
+    if (!image)
+        return nullptr;
+    std::vector<unsigned char> bytes;
+    const bool made = CGImageCopyPNGData(image, bytes);
+    CGImageRelease(image);
+    return made ? NSData::dataWithBytes(bytes.data(), bytes.size()) : nullptr;
+}
 
 // Whether the clipboard is open; nothing but the open and close calls look at it.
 std::atomic<bool> clipboardOpen{false};
@@ -113,8 +130,13 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
         break;
     }
     case CF_TIFF_DATA:
-        if (NSData* tiff = WemuInternal::CastObjCType<NSData>(static_cast<NSObject*>(data)))
+        if (NSData* tiff = WemuInternal::CastObjCType<NSData>(static_cast<NSObject*>(data))) {
             pasteboard->setData(tiff, NSTIFFPboardType);
+            // Most programs of this desktop paste pictures as PNG: the same picture goes along in
+            // that type.
+            if (NSRef<NSData> png = PNGOfTIFF(tiff))
+                pasteboard->setData(png.get(), NSPasteboardTypePNG);
+        }
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "Cocoa/NSException.h"
+#include "Cocoa/NSImage.h"
 #include "Cocoa/NSPasteboard.h"
 #include "Cocoa/NSWorkspace.h"
 #include "MiscTesting.h"
@@ -79,6 +80,26 @@ TEST_F(ClipboardTest, RtfAndTiffFormatsAndTheOthers)
     NSRef<NSData> tiff = NSData::dataWithBytes("II*\0", 4);
     SetClipboardData(CF_TIFF_DATA, tiff.get());
     EXPECT_TRUE(tiff->isEqual(Board()->dataForType(NSTIFFPboardType).get()));
+    // Bytes that hold no picture go as they are, without a PNG.
+    EXPECT_FALSE(Board()->dataForType(NSPasteboardTypePNG));
+
+    // A real picture goes as TIFF and as PNG of the same pixels.
+    NSBitmapPixels pixels;
+    pixels.width = 3;
+    pixels.height = 2;
+    pixels.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255};
+    NSRef<NSData> picture = NSTIFFDataWithPixels(pixels);
+    ASSERT_TRUE(picture);
+    SetClipboardData(CF_TIFF_DATA, picture.get());
+    EXPECT_TRUE(picture->isEqual(Board()->dataForType(NSTIFFPboardType).get()));
+    NSRef<NSData> png = Board()->dataForType(NSPasteboardTypePNG);
+    ASSERT_TRUE(png);
+    CGImageRef decoded = CGImageCreateWithPNGData(png->bytes(), png->length());
+    ASSERT_TRUE(decoded);
+    NSBitmapPixels pasted;
+    EXPECT_TRUE(NSReadCGImagePixels(decoded, pasted));
+    CGImageRelease(decoded);
+    EXPECT_EQ(pixels.rgba, pasted.rgba);
 
     // A TIFF that is no data object is refused with the cast exception.
     NSRef<NSString> notData = NSStr("picture");

@@ -1,0 +1,173 @@
+// The blocks a page keeps: a text block goes for a barcode only when the barcode covers its lines
+// and it holds no real word; a table block without rules or aligned cell gaps is text; the words
+// of a block that went (noise) come back as a text block of their own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <leptonica/allheaders.h>
+
+#include "../src/ReadingLayout.h"
+
+namespace {
+
+using EngineTesseract::CLayoutBlock;
+using EngineImpl::CReaderBlock;
+
+struct CWordAt {
+    const char* Text;
+    int Left, Top, Right, Bottom;
+    float Confidence;
+};
+
+// A found block of one line of the words, read with the page.
+CLayoutBlock Found(EngineTesseract::TLayoutKind kind, const EngineTesseract::CBox& box, const std::vector<CWordAt>& words)
+{
+    CLayoutBlock block;
+    block.Kind = kind;
+    block.Box = box;
+    block.Read = !words.empty();
+    if (words.empty())
+        return block;
+    block.Text.emplace_back();
+    block.Text.back().Lines.emplace_back();
+    for (const CWordAt& at : words) {
+        EngineTesseract::CWord word;
+        word.Confidence = at.Confidence;
+        const std::string text = at.Text;
+        const int step = (at.Right - at.Left) / static_cast<int>(text.size());
+        for (size_t i = 0; i < text.size(); i++) {
+            const int left = at.Left + step * static_cast<int>(i);
+            word.Symbols.push_back({text.substr(i, 1), {left, at.Top, left + step, at.Bottom}, at.Confidence});
+        }
+        block.Text.back().Lines.back().Words.push_back(word);
+    }
+    return block;
+}
+
+// The kept blocks of the type, containers opened.
+std::vector<CReaderBlock> OfType(const std::vector<CReaderBlock>& blocks, Engine::TBlockType type)
+{
+    std::vector<CReaderBlock> kept;
+    for (const CReaderBlock& block : blocks) {
+        if (block.Type == type)
+            kept.push_back(block);
+        for (const CReaderBlock& inner : OfType(block.Children, type))
+            kept.push_back(inner);
+    }
+    return kept;
+}
+
+class LayoutKeepsText : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pix = pixCreate(1240, 1754, 8);
+        pixSetAllArbitrary(pix, 255);
+        pixSetResolution(pix, 300, 300);
+    }
+    void TearDown() override { pixDestroy(&pix); }
+    Pix* pix = nullptr;
+};
+
+TEST_F(LayoutKeepsText, ABarcodeTakesOnlyTheLinesItCoversThatHoldNoRealWord)
+{
+    struct CCase {
+        const char* what;
+        CLayoutBlock block;
+        size_t textBlocks;
+    };
+    const EngineTesseract::CBox under{150, 310, 460, 345};
+    const CCase cases[] = {
+        {"its printed digits", Found(EngineTesseract::LK_Text, under, {{"4006381333931", 150, 310, 460, 345, 92}}), 0},
+        {"its bars read as strokes", Found(EngineTesseract::LK_Text, {140, 120, 480, 290}, {{"lIlIllI", 140, 150, 480, 260, 80}}), 0},
+        {"a word set close under it", Found(EngineTesseract::LK_Text, under, {{"Invoice", 150, 310, 300, 345, 93}}), 1},
+        {"a line running on beside it",
+         Found(EngineTesseract::LK_Text, {150, 310, 1100, 345}, {{"88", 150, 310, 200, 345, 90}, {"and", 220, 310, 1100, 345, 40}}), 1},
+        {"a block it does not reach", Found(EngineTesseract::LK_Text, {150, 700, 1100, 760}, {}), 1},
+    };
+    for (const CCase& c : cases) {
+        CReaderBlock barcode;
+        barcode.Type = Engine::BT_Barcode;
+        barcode.Rect = PObj::CRect(150, 120, 460, 300);
+        std::vector<CLayoutBlock> found{c.block};
+        std::vector<CReaderBlock> blocks;
+        EngineImpl::ArrangeLayout(pix, found, 0, {barcode}, blocks);
+        EXPECT_EQ(c.textBlocks, OfType(blocks, Engine::BT_Text).size()) << c.what;
+        EXPECT_EQ(1u, OfType(blocks, Engine::BT_Barcode).size()) << c.what;
+        // Nothing of it is added back as lost words.
+        EXPECT_EQ(1u, found.size()) << c.what;
+    }
+}
+
+TEST_F(LayoutKeepsText, ATableNeedsRulesOrAlignedCellGaps)
+{
+    // A ruled grid of three by three on the left; nothing on the right.
+    for (int i = 0; i <= 3; i++) {
+        pixRasterop(pix, 100, 100 + 100 * i, 600, 3, PIX_CLR, nullptr, 0, 0);
+        pixRasterop(pix, 100 + 200 * i, 100, 3, 300, PIX_CLR, nullptr, 0, 0);
+    }
+    // Below it, words (strokes like letters') in three columns of three rows with clear gaps
+    // between them; lower, a numbered list: a narrow column of numbers beside lines of text.
+    auto word = [this](int left, int top, int width) {
+        for (int x = left; x + 4 <= left + width; x += 9)
+            pixRasterop(pix, x, top, 4, 30, PIX_CLR, nullptr, 0, 0);
+    };
+    for (int row = 0; row < 3; row++)
+        for (int column = 0; column < 3; column++)
+            word(110 + 310 * column, 610 + 100 * row, 140);
+    for (int line = 0; line < 6; line++) {
+        word(110, 1110 + 60 * line, 25);
+        word(200, 1110 + 60 * line, 700 + 20 * (line % 3));
+    }
+    struct CCase {
+        const char* what;
+        EngineTesseract::CBox box;
+        Engine::TBlockType type;
+    } cases[] = {
+        {"ruled", {95, 95, 705, 405}, Engine::BT_Table},
+        {"plain paper", {750, 95, 1200, 405}, Engine::BT_Text},
+        {"cells parted by aligned gaps", {95, 595, 1000, 855}, Engine::BT_Table},
+        {"a numbered list", {95, 1095, 1000, 1460}, Engine::BT_Text},
+    };
+    for (const CCase& c : cases) {
+        std::vector<CLayoutBlock> found{Found(EngineTesseract::LK_Table, c.box, {})};
+        std::vector<CReaderBlock> blocks;
+        EngineImpl::ArrangeLayout(pix, found, 0, {}, blocks);
+        ASSERT_EQ(1u, blocks.size()) << c.what;
+        EXPECT_EQ(c.type, blocks[0].Type) << c.what;
+        if (c.type == Engine::BT_Text) {
+            EXPECT_EQ(PObj::CRect(c.box.Left, c.box.Top, c.box.Right, c.box.Bottom), blocks[0].Rect) << c.what;
+        }
+    }
+}
+
+TEST_F(LayoutKeepsText, WordsOfABlockThatWentComeBackAsATextBlock)
+{
+    std::vector<CLayoutBlock> found{
+        Found(EngineTesseract::LK_Text, {100, 100, 1100, 160}, {{"Kept", 100, 100, 300, 160, 95}}),
+        Found(EngineTesseract::LK_Noise, {100, 400, 900, 460}, {{"small", 100, 400, 300, 460, 90}, {"print", 320, 400, 500, 460, 90}}),
+        Found(EngineTesseract::LK_Noise, {100, 600, 140, 620}, {}),
+    };
+    size_t blocksBefore = 0, wordsBefore = 0, blocksAfter = 0, wordsAfter = 0;
+    EngineImpl::PageCheckCounts(blocksBefore, wordsBefore);
+    std::vector<CReaderBlock> blocks;
+    EngineImpl::ArrangeLayout(pix, found, 0, {}, blocks);
+    EngineImpl::PageCheckCounts(blocksAfter, wordsAfter);
+    EXPECT_EQ(1u, blocksAfter - blocksBefore);
+    EXPECT_EQ(2u, wordsAfter - wordsBefore);
+    const std::vector<CReaderBlock> texts = OfType(blocks, Engine::BT_Text);
+    ASSERT_EQ(2u, texts.size());
+    EXPECT_EQ(PObj::CRect(100, 100, 1100, 160), texts[0].Rect);
+    EXPECT_EQ(PObj::CRect(100, 400, 500, 460), texts[1].Rect);
+    // The added block is a found block, read, with its words: it is read like the others.
+    ASSERT_EQ(4u, found.size());
+    EXPECT_TRUE(found[3].Read);
+    EXPECT_EQ(100, found[3].Box.Left);
+    EXPECT_EQ(500, found[3].Box.Right);
+    ASSERT_EQ(1u, found[3].Text.size());
+    EXPECT_EQ(2u, found[3].Text[0].Lines[0].Words.size());
+}
+
+}  // namespace
