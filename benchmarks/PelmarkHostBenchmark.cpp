@@ -6,6 +6,11 @@
 // host's own (start-up, the core's start, the scenario, the import), reported as
 // to_first_read_ms and host_share_pct (target: under 10 % of the one-page run).
 //
+// A one-page run of Pelmark to a text file against the Tesseract command line ("tesseract PAGE out")
+// on the same page, both pinned to the same core with one OpenMP thread: pelmark_ms,
+// tesseract_ms and their ratio (target: 1.3 at most); the best of the iterations counts, the
+// machine's other work being noise.
+//
 // Build with the release preset and run from build-release/bin. Tesseract's OpenMP threads are
 // limited to one before anything loads them: the program starts itself again with the variable set
 // when it is missing.
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "EngineTesting.h"
+#include "ExportFixture.h"
 #include "PageGenerator.h"
 
 extern char** environ;
@@ -71,12 +77,15 @@ struct CPelmarkRun {
 
 // Runs Pelmark on the first 'pages' pages into a PDF file, with folders of its own. Its progress
 // lines on standard error tell when the reading starts: what comes before it is the host's own
-// part (start-up, the core's start, the scenario, the import of the images).
-CPelmarkRun RunPelmark(int pages, const std::string& output)
+// part (start-up, the core's start, the scenario, the import of the images). With a core, the
+// process runs pinned to it.
+CPelmarkRun RunPelmark(int pages, const std::string& output, int core = -1)
 {
     const std::string home = Folder() + "/home";
     std::filesystem::create_directories(home + "/tmp");
     std::vector<std::string> arguments = {PelmarkPath(), "-file"};
+    if (core >= 0)
+        arguments = {"/usr/bin/taskset", "-c", std::to_string(core), PelmarkPath(), "-file"};
     for (int n = 1; n <= pages; n++)
         arguments.push_back(PagePath(n));
     arguments.insert(arguments.end(), {"-lang", "English", "-out", output});
@@ -185,6 +194,38 @@ void BM_PelmarkConvertsPagesToPdf(benchmark::State& state)
     state.counters["host_share_pct"] = total > 0 ? 100 * toFirstRead / total : 0;
 }
 
+// Runs the program (no shell) with its output thrown away; its wall time in seconds, negative when
+// it failed.
+double TimedRun(const std::vector<std::string>& arguments)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    const int status = EngineTesting::RunTool(arguments);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return status == 0 ? seconds : -1;
+}
+
+void BM_OnePageAgainstTesseractCommandLine(benchmark::State& state)
+{
+    const std::string page = PagePath(1);
+    const std::string core = std::to_string(static_cast<int>(state.range(0)));
+    const std::string text = Folder() + "/one.txt";
+    double pelmark = 1e9, tesseract = 1e9;
+    for (auto _ : state) {
+        std::filesystem::remove(text);
+        const CPelmarkRun run = RunPelmark(1, text, static_cast<int>(state.range(0)));
+        const double plain = TimedRun({"/usr/bin/taskset", "-c", core, "/usr/bin/tesseract", page, Folder() + "/tesseract"});
+        if (run.Status != 0 || !std::filesystem::exists(text) || plain < 0) {
+            state.SkipWithError("a run failed");
+            break;
+        }
+        pelmark = std::min(pelmark, run.Seconds);
+        tesseract = std::min(tesseract, plain);
+    }
+    state.counters["pelmark_ms"] = pelmark * 1000;
+    state.counters["tesseract_ms"] = tesseract * 1000;
+    state.counters["ratio"] = tesseract > 0 ? pelmark / tesseract : 0;
+}
+
 void BM_EngineConvertsPagesToPdfOnOneThread(benchmark::State& state)
 {
     const int pages = static_cast<int>(state.range(0));
@@ -210,6 +251,7 @@ void BM_EngineConvertsPagesToPdfOnOneThread(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_PelmarkConvertsPagesToPdf)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_OnePageAgainstTesseractCommandLine)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_EngineConvertsPagesToPdfOnOneThread)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 int main(int argc, char** argv)

@@ -4,22 +4,26 @@
 //   0 text and pictures: the text, the picture blocks and the table rules on a white page;
 //   1 text over the page image: the image, the text blocks' areas painted with their background,
 //     and the text over them (the image's own text is not shown twice);
-//   2 text under the page image: the text, then the image over it (searchable, looks like the scan);
+//   2 the page image with its text layer: the recognised words in invisible text over the image,
+//     each where the image shows it (searchable and selectable, looks like the scan);
 //   3 page image only.
-// Metadata comes from the document information, the outline has one entry per page. Security and
-// PDF/A are a second step through libqpdf on the document in memory: the passwords reach only its
-// API and are wiped after use; no unprotected copy of a protected document is ever written.
+// Metadata comes from the document information, the outline has one entry per page. The text
+// layer's invisibility, security and PDF/A are a second step through libqpdf: the passwords reach
+// only its API and are wiped after use; no unprotected copy of a protected document is ever
+// written.
 #include "ExportPaged.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,9 +33,10 @@
 #include <leptonica/allheaders.h>
 // qpdf 11: its pointer holder without the transition warnings.
 #define POINTERHOLDER_TRANSITION 4
-#include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include "PObj/Archive.h"
@@ -212,6 +217,17 @@ public:
         return extents.x_advance;
     }
 
+    // How far the regular face reaches above and below the baseline, at the unit size: what text
+    // readers take for the height of its words.
+    void Extents(double& ascent, double& descent)
+    {
+        faces.Select(cr, false, false);
+        cairo_font_extents_t extents;
+        cairo_font_extents(cr, &extents);
+        ascent = extents.ascent;
+        descent = extents.descent;
+    }
+
 private:
     CFaces faces;
     cairo_surface_t* surface;
@@ -373,6 +389,136 @@ std::vector<CLaidArea> LayOutPage(const CExportPage& page, CMeasure& measure)
         }
     }
     return areas;
+}
+
+// --- the hidden text layer --------------------------------------------------------------------
+//
+// Over a page image the recognised words are set where the image shows them, in invisible text:
+// one font size for a line, each word stretched or squeezed to its box's width, lines in reading
+// order. Text readers and viewers then find the page's words, lines and paragraphs as the image
+// shows them, in the document's order, and a selection covers the words of the image.
+
+// A line of recognised words as the layer sets them.
+struct CLayerLine {
+    std::vector<const CLaidWord*> Words;
+    double Origin = 0;  // the left end of the line
+    double Slope = 0;   // how far the line drops per pixel to the right (a page read slanting)
+    // The line's band with the slope taken out: from the top of its highest word to the bottom of
+    // its lowest.
+    double Top = 0, Bottom = 0;
+    double Height() const { return Bottom - Top; }
+    // Where the band's top is at the x position.
+    double TopAt(double x) const { return Top + Slope * (x - Origin); }
+};
+
+double Middle(const PObj::CRect& box, bool vertical)
+{
+    return vertical ? (box.top + box.bottom) / 2.0 : (box.left + box.right) / 2.0;
+}
+
+// The slope and the band of the line. A slope that moves the line by less than a quarter of its
+// height from one end to the other is the scatter of ascenders and descenders: the line is level.
+void MeasureLine(CLayerLine& line)
+{
+    const PObj::CRect& first = line.Words.front()->Box;
+    line.Origin = first.left;
+    double weights = 0, mx = 0, my = 0;
+    int top = first.top, bottom = first.bottom, right = first.right;
+    for (const CLaidWord* word : line.Words) {
+        const double w = word->Box.right - word->Box.left;
+        weights += w;
+        mx += w * Middle(word->Box, false);
+        my += w * Middle(word->Box, true);
+        top = std::min(top, word->Box.top);
+        bottom = std::max(bottom, word->Box.bottom);
+        right = std::max(right, word->Box.right);
+    }
+    line.Slope = 0;
+    if (line.Words.size() >= 2 && weights > 0) {
+        mx /= weights;
+        my /= weights;
+        double sxy = 0, sxx = 0;
+        for (const CLaidWord* word : line.Words) {
+            const double w = word->Box.right - word->Box.left;
+            const double dx = Middle(word->Box, false) - mx;
+            sxy += w * dx * (Middle(word->Box, true) - my);
+            sxx += w * dx * dx;
+        }
+        if (sxx > 0 && std::fabs(sxy / sxx) * (right - line.Origin) >= 0.25 * (bottom - top))
+            line.Slope = sxy / sxx;
+    }
+    line.Top = HUGE_VAL;
+    line.Bottom = -HUGE_VAL;
+    for (const CLaidWord* word : line.Words) {
+        const double shift = line.Slope * (Middle(word->Box, false) - line.Origin);
+        line.Top = std::min(line.Top, word->Box.top - shift);
+        line.Bottom = std::max(line.Bottom, word->Box.bottom - shift);
+    }
+}
+
+// The area's words in lines: a word that starts left of the one before, or that shares less than
+// a third of the height of the one before, starts a line.
+std::vector<CLayerLine> LayerLinesOf(const CLaidArea& area)
+{
+    std::vector<CLayerLine> lines;
+    const CLaidWord* previous = nullptr;
+    for (const CLaidLine& laid : area.Lines)
+        for (const CLaidWord& word : laid.Words) {
+            bool starts = previous == nullptr;
+            if (previous) {
+                const PObj::CRect& a = previous->Box;
+                const PObj::CRect& b = word.Box;
+                const double shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+                starts = b.left < a.left || shared < std::min(a.bottom - a.top, b.bottom - b.top) / 3.0;
+            }
+            if (starts)
+                lines.emplace_back();
+            lines.back().Words.push_back(&word);
+            previous = &word;
+        }
+    for (CLayerLine& line : lines)
+        MeasureLine(line);
+    return lines;
+}
+
+double MedianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const size_t half = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(half), values.end());
+    return values[half];
+}
+
+// The heights the lines of each area are set in. Text readers take lines of sizes a few hundredths
+// apart for lines of different blocks, and a line without descenders is lower than its
+// neighbours: so the lines of an area share the area's typical height unless theirs is far from
+// it (a heading set in a larger size), and areas whose typical heights are close to the page's
+// take the page's.
+std::vector<std::vector<double>> LayerHeights(const std::vector<std::vector<CLayerLine>>& areas)
+{
+    std::vector<double> all;
+    std::vector<double> typical;
+    for (const std::vector<CLayerLine>& lines : areas) {
+        std::vector<double> heights;
+        for (const CLayerLine& line : lines)
+            heights.push_back(line.Height());
+        all.insert(all.end(), heights.begin(), heights.end());
+        typical.push_back(MedianOf(heights));
+    }
+    const double page = MedianOf(all);
+    std::vector<std::vector<double>> out;
+    for (size_t a = 0; a < areas.size(); a++) {
+        double usual = typical[a];
+        if (std::fabs(usual - page) <= 0.1 * page)
+            usual = page;
+        out.emplace_back();
+        for (const CLayerLine& line : areas[a]) {
+            const double own = line.Height();
+            out.back().push_back(own >= 0.7 * usual && own <= 1.3 * usual ? usual : own);
+        }
+    }
+    return out;
 }
 
 // --- images -----------------------------------------------------------------------------------
@@ -761,13 +907,66 @@ const std::string& SrgbProfile()
     return *profile;
 }
 
-// The second step: PDF/A metadata and output intent, or the encryption.
-CBytes Finalize(const CBytes& document, const CPdfSettings& settings)
+// Where the second step writes the document: into the file. An error of the file is kept and
+// raised when the step returns (no exception but qpdf's own may pass through it).
+class CFilePipeline : public Pipeline {
+public:
+    explicit CFilePipeline(PObj::CFile& file) : Pipeline("export file", nullptr), file(file) {}
+    ~CFilePipeline() override
+    {
+        if (error)
+            error->Delete();
+    }
+    CFilePipeline(const CFilePipeline&) = delete;
+    CFilePipeline& operator=(const CFilePipeline&) = delete;
+    void write(unsigned char const* data, size_t length) override
+    {
+        while (length > 0) {
+            const int part = static_cast<int>(std::min<size_t>(length, 1 << 30));
+            try {
+                file.Write(data, part);
+            } catch (PObj::CException* e) {
+                error = e;
+                throw std::runtime_error("the file could not be written");
+            }
+            data += part;
+            length -= static_cast<size_t>(part);
+        }
+    }
+    void finish() override {}
+    // Raises the file's error, when there was one.
+    void RethrowError()
+    {
+        if (PObj::CException* e = error) {
+            error = nullptr;
+            throw e;
+        }
+    }
+
+private:
+    PObj::CFile& file;
+    PObj::CException* error = nullptr;
+};
+
+// The second step, on the document cairo made (in memory, or in the draft file), written into the
+// file: the text layer made invisible, PDF/A metadata and output intent, or the encryption.
+void Finalize(const CBytes* document, const std::string& draft, const CPdfSettings& settings, PObj::CFile& out)
 {
+    CFilePipeline output(out);
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile("export.pdf", reinterpret_cast<const char*>(document.data()), document.size());
+        if (document)
+            pdf.processMemoryFile("export.pdf", reinterpret_cast<const char*>(document->data()), document->size());
+        else
+            pdf.processFile(draft.c_str());
+        if (settings.Mode == Engine::PEM_TextUnderImage) {
+            // The text of such a page is its text layer alone: the rendering mode, set before the
+            // page's own content, holds for all of it (cairo never sets one).
+            QPDFObjectHandle invisible = QPDFObjectHandle::newStream(&pdf, "3 Tr\n");
+            for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages())
+                page.addPageContents(invisible, true);
+        }
         if (settings.PdfA) {
             const std::string producer = "Pelmark (cairo, qpdf)";
             QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
@@ -805,7 +1004,7 @@ CBytes Finalize(const CBytes& document, const CPdfSettings& settings)
             root.replaceKey("/OutputIntents", intents);
         }
         QPDFWriter writer(pdf);
-        writer.setOutputMemory();
+        writer.setOutputPipeline(&output);
         const CPDFSecurity& security = settings.Security;
         std::unique_ptr<CSecret> user, owner;
         if (security.Enabled) {
@@ -820,11 +1019,12 @@ CBytes Finalize(const CBytes& document, const CPdfSettings& settings)
             writer.setR6EncryptionParameters(user->Get(), owner->Get(), true, (bits & 0x24) == 0x24,
                                              (bits & 0x40) != 0, (bits & 0x08) != 0, (bits & 0x10) != 0,
                                              (bits & 0x02) != 0, print, true);
+        } else {
+            writer.setDeterministicID(true);  // the same pages give the same bytes
         }
         writer.write();
-        std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-        return CBytes(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
     } catch (std::exception& e) {
+        output.RethrowError();
         PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, PObj::CUnicodeString(e.what(), PObj::CP_UTF8));
     }
 }
@@ -859,6 +1059,7 @@ public:
             writeError->Delete();
         if (file && file->IsOpen())
             file->Abort();
+        removeDraft();
     }
     CPdfWriter(const CPdfWriter&) = delete;
     CPdfWriter& operator=(const CPdfWriter&) = delete;
@@ -917,8 +1118,8 @@ public:
             drawText(areas);
             break;
         case Engine::PEM_TextUnderImage:
-            drawText(areas, true);
             drawImage(page, *prepared);
+            drawLayer(areas);
             break;
         default:
             drawImage(page, *prepared);
@@ -937,14 +1138,21 @@ public:
         checkStatus();
     }
 
-    // A plain document goes straight into the file; one that the second step changes stays in
-    // memory until then, so that no unprotected copy of a protected document is ever written.
+    // A plain document goes straight into the file. One that the second step changes stays in
+    // memory until then when it is protected or PDF/A, so that no unprotected copy of a protected
+    // document is ever written; one with a text layer goes into a draft file beside the file (a
+    // document of many pages need not fit in memory), which the second step reads.
     void Start(const PObj::CUnicodeString& path) override
     {
         file = std::make_unique<PObj::CFile>(path, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
         inMemory = settings.PdfA || settings.Security.Enabled;
+        if (!inMemory && settings.Mode == Engine::PEM_TextUnderImage) {
+            const PObj::CUnicodeString draftName = path + L".draft";
+            draftPath = PObj::WideToUtf8(draftName.Ptr(), draftName.Length()).Ptr();
+            draft = std::make_unique<PObj::CFile>(draftName, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
+        }
         if (!inMemory && !bytes.empty()) {  // what cairo wrote before
-            file->Write(bytes.data(), static_cast<int>(bytes.size()));
+            (draft ? *draft : *file).Write(bytes.data(), static_cast<int>(bytes.size()));
             CBytes().swap(bytes);
         }
     }
@@ -961,8 +1169,12 @@ public:
         if (status != CAIRO_STATUS_SUCCESS)
             PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, PObj::CUnicodeString(cairo_status_to_string(status)));
         if (inMemory) {
-            const CBytes finished = Finalize(bytes, settings);
-            file->Write(finished.data(), static_cast<int>(finished.size()));
+            Finalize(&bytes, std::string(), settings, *file);
+        } else if (draft) {
+            draft->Flush();
+            draft->Close();
+            Finalize(nullptr, draftPath, settings, *file);
+            removeDraft();
         }
         file->Flush();
         file->Close();
@@ -980,12 +1192,22 @@ private:
         }
         // No exception may pass through cairo: it is kept and raised when cairo returns.
         try {
-            writer->file->Write(data, static_cast<int>(length));
+            (writer->draft ? *writer->draft : *writer->file).Write(data, static_cast<int>(length));
         } catch (PObj::CException* e) {
             writer->writeError = e;
             return CAIRO_STATUS_WRITE_ERROR;
         }
         return CAIRO_STATUS_SUCCESS;
+    }
+
+    void removeDraft()
+    {
+        if (!draft)
+            return;
+        if (draft->IsOpen())
+            draft->Abort();
+        draft.reset();
+        std::remove(draftPath.c_str());
     }
 
     void rethrowWriteError()
@@ -1103,51 +1325,72 @@ private:
         cairo_fill(cr);
     }
 
-    // A word set where it was recognised: at the box's left edge, its height giving the size
-    // (smaller when the word would be wider than the box), so that it lies over the word of the
-    // image. It is neither stretched nor squeezed: readers take glyphs drawn close together for
-    // duplicates, and words that touch for one.
-    void drawRecognised(const CLaidWord& word)
+    // The text of an area laid out in its box.
+    void drawLaidOut(const CLaidArea& area)
     {
-        const double height = word.Box.bottom - word.Box.top, width = word.Box.right - word.Box.left;
-        if (height <= 0 || width <= 0 || word.Advance <= 0)
-            return;
-        const double size = std::min(height, width * UnitSize / word.Advance);
-        cairo_save(cr);
-        cairo_move_to(cr, word.Box.left, word.Box.bottom - 0.2 * size);
-        for (const CPiece& piece : word.Pieces) {
-            faces.Select(cr, piece.Bold, piece.Italic);
-            cairo_set_font_size(cr, size);
-            cairo_show_text(cr, piece.Utf8.c_str());
+        cairo_set_font_size(cr, area.Size);
+        double top = area.Box.top + area.Inset;
+        for (const CLaidLine& line : area.Lines) {
+            const double baseline = top + area.Size;
+            for (const CLaidWord& word : line.Words) {
+                cairo_move_to(cr, area.Box.left + area.Inset + word.X, baseline);
+                for (const CPiece& piece : word.Pieces) {
+                    faces.Select(cr, piece.Bold, piece.Italic);
+                    cairo_set_font_size(cr, area.Size);
+                    cairo_show_text(cr, piece.Utf8.c_str());
+                }
+            }
+            top += area.LineHeight();
         }
-        cairo_restore(cr);
     }
 
-    // The text of the areas: where it was recognised when asked and known, else laid out in the
-    // areas' boxes.
-    void drawText(const std::vector<CLaidArea>& areas, bool recognisedPlaces = false)
+    // The text of the areas laid out in their boxes.
+    void drawText(const std::vector<CLaidArea>& areas)
     {
         cairo_set_source_rgb(cr, 0, 0, 0);
-        for (const CLaidArea& area : areas) {
-            if (recognisedPlaces && area.Recognised) {
-                for (const CLaidLine& line : area.Lines)
-                    for (const CLaidWord& word : line.Words)
-                        drawRecognised(word);
+        for (const CLaidArea& area : areas)
+            drawLaidOut(area);
+    }
+
+    // The text layer over the page image: the recognised words where they were recognised, the
+    // text of other areas laid out in their boxes. The document's second step makes it invisible.
+    void drawLayer(const std::vector<CLaidArea>& areas)
+    {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        std::vector<std::vector<CLayerLine>> lines(areas.size());
+        for (size_t a = 0; a < areas.size(); a++)
+            if (areas[a].Recognised)
+                lines[a] = LayerLinesOf(areas[a]);
+        const std::vector<std::vector<double>> heights = LayerHeights(lines);
+        double ascent = 0, descent = 0;
+        measure.Extents(ascent, descent);
+        ascent /= UnitSize;
+        descent /= UnitSize;
+        faces.Select(cr, false, false);
+        for (size_t a = 0; a < areas.size(); a++) {
+            if (!areas[a].Recognised) {
+                drawLaidOut(areas[a]);
+                faces.Select(cr, false, false);
                 continue;
             }
-            cairo_set_font_size(cr, area.Size);
-            double top = area.Box.top + area.Inset;
-            for (const CLaidLine& line : area.Lines) {
-                const double baseline = top + area.Size;
-                for (const CLaidWord& word : line.Words) {
-                    cairo_move_to(cr, area.Box.left + area.Inset + word.X, baseline);
-                    for (const CPiece& piece : word.Pieces) {
-                        faces.Select(cr, piece.Bold, piece.Italic);
-                        cairo_set_font_size(cr, area.Size);
-                        cairo_show_text(cr, piece.Utf8.c_str());
-                    }
+            for (size_t l = 0; l < lines[a].size(); l++) {
+                const CLayerLine& line = lines[a][l];
+                // The words reach from the band's top to the line's height below it.
+                const double size = heights[a][l] / (ascent + descent);
+                for (const CLaidWord* word : line.Words) {
+                    std::string utf8;
+                    for (const CPiece& piece : word->Pieces)
+                        utf8 += piece.Utf8;
+                    const double width = word->Box.right - word->Box.left;
+                    const double advance = measure.Advance(utf8, false, false);
+                    if (width <= 0 || advance <= 0)
+                        continue;
+                    cairo_matrix_t matrix;
+                    cairo_matrix_init(&matrix, width * UnitSize / advance, 0, 0, size, 0, 0);
+                    cairo_set_font_matrix(cr, &matrix);
+                    cairo_move_to(cr, word->Box.left, line.TopAt(Middle(word->Box, false)) + ascent * size);
+                    cairo_show_text(cr, utf8.c_str());
                 }
-                top += area.LineHeight();
             }
         }
     }
@@ -1159,6 +1402,8 @@ private:
     cairo_t* cr = nullptr;
     std::unique_ptr<PObj::CFile> file;
     bool inMemory = true;
+    std::unique_ptr<PObj::CFile> draft;  // where cairo writes a document with a text layer
+    std::string draftPath;
     PObj::CException* writeError = nullptr;
     CBytes bytes;
     int pages = 0;

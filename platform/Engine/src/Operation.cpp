@@ -243,6 +243,7 @@ void COperation::workerLoop(int index)
             events.push_back({job, true});
         }
         eventReady.notify_all();
+        wake();
         const auto begin = std::chrono::steady_clock::now();
         try {
             if (!job->Snapshot.Pixels && job->Deferred)
@@ -265,7 +266,26 @@ void COperation::workerLoop(int index)
             events.push_back({job, false});
         }
         eventReady.notify_all();
+        wake();
     }
+}
+
+bool COperation::SetWakeUp(std::function<void()> given)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    wakeUp = std::move(given);
+    return true;
+}
+
+void COperation::wake()
+{
+    std::function<void()> call;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        call = wakeUp;
+    }
+    if (call)
+        call();
 }
 
 void COperation::deliver(const CEvent& event)

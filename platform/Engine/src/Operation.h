@@ -52,7 +52,7 @@ struct CPageJob {
     bool Finished = false;
 };
 
-class COperation : public IBatchOperation {
+class COperation : public IBatchOperation, public IOperationWakeUp {
 public:
     explicit COperation(CProcessorCore* core);
     ~COperation() override;
@@ -68,6 +68,7 @@ public:
     void Finish() override;
     bool NeedsFinish() const override;
     void GetDebugTimers(CDebugTimersSnapshot& timers) const override;
+    bool SetWakeUp(std::function<void()> wakeUp) override;
 
     // Started and not ended: the processor is busy.
     bool IsAlive() const { return started && !ended; }
@@ -113,6 +114,8 @@ private:
     bool idleLocked() const;
     void tellEnd();
     void workerLoop(int index);
+    // Tells the waiter that an event is there (on a worker thread, without the lock).
+    void wake();
 
     PObj::CPtr<IProcessingCallback> callback;
     PObj::CPtr<IPagesProcessingCallback> pagesCallback;
@@ -128,6 +131,7 @@ private:
     std::deque<CEvent> events;
     int running = 0;
     bool stopping = false;
+    std::function<void()> wakeUp;
     double workSeconds = 0;
     CThreadPool pool;
 };

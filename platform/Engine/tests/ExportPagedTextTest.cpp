@@ -1,7 +1,7 @@
 // Recognised text that no document may carry (C0 controls, lone surrogates, non-characters) and
 // text that must be escaped (quotes, backslashes, markup) on the pages of a memory batch: PDF and
 // DjVu stay valid and keep every other character. Words with the boxes where they were recognised
-// are set there, under the page image and in the DjVu text layer.
+// are set there, in the PDF's invisible text layer over the page image and in the DjVu text layer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -218,6 +218,35 @@ TEST_F(ExportRecognisedPlaces, PdfSetsTheWordsUnderTheImageWhereTheyWereRecognis
         EXPECT_GE(NumberAfter(boxes, "yMin", start), w.top - 3);
         EXPECT_LE(NumberAfter(boxes, "yMax", start), w.bottom + 3);
     }
+}
+
+// The text layer is invisible text (rendering mode 3) drawn after the page image: viewers show the
+// image alone, as with the image only, and text readers find the words.
+TEST_F(ExportRecognisedPlaces, PdfTextLayerIsInvisibleTextOverTheImage)
+{
+    IPDFExportOptions* options = batch->GetOptions()->ExportOptions()->PDFExportOptions();
+    options->SetMode(Engine::PEM_TextUnderImage);
+    const std::string layered = Path("layered.pdf"), image = Path("image.pdf");
+    ASSERT_EQ(0u, batch->GetExporter()->Export(Engine::BEF_PDF, Engine::FEM_SingleFile, pages,
+                                               PObj::CUnicodeString(layered.c_str()), nullptr, nullptr));
+    options->SetMode(Engine::PEM_ImageOnly);
+    ASSERT_EQ(0u, batch->GetExporter()->Export(Engine::BEF_PDF, Engine::FEM_SingleFile, pages,
+                                               PObj::CUnicodeString(image.c_str()), nullptr, nullptr));
+    ASSERT_EQ(0, RunInto({"qpdf", "--qdf", "--object-streams=disable", layered, Path("layered.qdf")}, Path("q.txt")));
+    const std::string content = ReadAll(Path("layered.qdf"));
+    const size_t mode = content.find("3 Tr"), drawn = content.find(" Do"), text = content.find("BT");
+    ASSERT_NE(std::string::npos, mode) << content.substr(0, 3000);
+    ASSERT_NE(std::string::npos, drawn);
+    ASSERT_NE(std::string::npos, text);
+    EXPECT_LT(mode, text);
+    EXPECT_LT(drawn, text) << "the image comes first";
+    EXPECT_EQ(std::string::npos, content.find(" Tr", mode + 4)) << "one rendering mode for the page";
+    ASSERT_EQ(0, RunInto({"pdftoppm", "-r", "36", "-gray", layered, Path("layered")}, Path("l.txt")));
+    ASSERT_EQ(0, RunInto({"pdftoppm", "-r", "36", "-gray", image, Path("image")}, Path("i.txt")));
+    EXPECT_TRUE(ReadAll(Path("layered-1.pgm")) == ReadAll(Path("image-1.pgm")));
+    EXPECT_FALSE(ReadAll(Path("layered-1.pgm")).empty());
+    ASSERT_EQ(0, RunInto({"pdftotext", layered, Path("layered.txt")}, Path("t.txt")));
+    EXPECT_EQ("alpha beta gamma", Folded(ReadAll(Path("layered.txt"))));
 }
 
 TEST_F(ExportRecognisedPlaces, DjvuTextLayerHasTheRecognisedBoxes)

@@ -1,8 +1,12 @@
 // The operation wait loop: it pumps the run loop on the virtual clock and lets the operation
-// advance every 500 ms until the operation stops running.
+// advance every 500 ms until the operation stops running, and at once when the operation wakes it.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
 #include <vector>
+
+#include "Engine/Batch.h"
 
 #include "AutoTasks/Operation.h"
 #include "Cocoa/NSClock.h"
@@ -63,6 +67,46 @@ TEST(OperationWaitMessageLoopTest, AnOperationThatHasStoppedEndsTheLoopAfterOneS
     // The loop's timer ended with it: nothing fires later.
     clock.advance(2.0);
     EXPECT_TRUE(operation->updateTimes.empty());
+}
+
+// An operation that wakes its waiter from a worker thread on each Update but the last: the work
+// it hands out is done by then.
+class CWakingOperation : public CCountingOperation, public IOperationWakeUp {
+public:
+    explicit CWakingOperation(int updatesToFinish) : CCountingOperation(updatesToFinish) {}
+    bool SetWakeUp(std::function<void()> given) override
+    {
+        wakeUp = std::move(given);
+        return true;
+    }
+    void Update() override
+    {
+        CCountingOperation::Update();
+        if (remaining > 0 && wakeUp) {
+            std::thread worker(wakeUp);
+            worker.join();
+        }
+    }
+    std::function<void()> wakeUp;
+};
+
+TEST(OperationWaitMessageLoopTest, AnOperationThatWakesTheLoopAdvancesAtOnceAndEndsItWithoutWaiting)
+{
+    VirtualClock clock{1000.0};
+    PObj::CPtr<CWakingOperation> operation = new CWakingOperation(3);
+    {
+        COperationWaitMessageLoop loop(operation);
+        EXPECT_TRUE(loop.Wakes());
+        EXPECT_TRUE(static_cast<bool>(operation->wakeUp));
+        loop.DoMessageLoop();
+        EXPECT_FALSE(operation->IsRunning());
+        EXPECT_EQ(2, loop.WakeUps());
+        EXPECT_EQ(1000.0, clock.now()) << "no slice and no poll waited";
+    }
+    ASSERT_EQ(3u, operation->updateTimes.size());
+    for (double time : operation->updateTimes)
+        EXPECT_EQ(1000.0, time);
+    EXPECT_FALSE(static_cast<bool>(operation->wakeUp)) << "the loop took its wake-up back";
 }
 
 }  // namespace

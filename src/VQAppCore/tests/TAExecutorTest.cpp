@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PObj/CurrentMessageHandler.h"
@@ -363,6 +364,53 @@ TEST_F(TAExecutorTest, TheDocumentRunsScenariosOnItsPoll)
     EXPECT_FALSE(document->IsScenarioExecute());
     EXPECT_EQ((std::vector<int>{0, 1}), script->executed);
     EXPECT_FALSE(document->GetExecutor()->HasContext());
+}
+
+// An operation that wakes the executor from its worker thread: the step is updated and the
+// document's run goes on at the executor's next pass, with no time gone by (neither the 500 ms poll
+// nor the document's 200 ms pass); an operation that cannot wake it is left to the poll.
+TEST_F(TAExecutorTest, AStepThatWakesTheExecutorIsNoticedWhenItCompletes)
+{
+    CreateDocument(1);
+    struct {
+        const char* name;
+        bool wakes;
+    } cases[] = {{"wakes", true}, {"cannot wake", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = SyncScript(2);
+        script->steps[0].result = false;
+        script->steps[0].asyncCompleted = false;
+        script->updatesToComplete = 1;
+        script->wakes = c.wakes;
+        Scenario({script});
+        document->ExecuteScenario(scenario, L"Run", CBatchPagesArray(), nullptr);
+        CTAExecutor* executor = document->GetExecutor();
+        ASSERT_TRUE(document->IsScenarioExecute());
+        EXPECT_EQ(c.wakes, executor->IsListeningForWakeUps());
+        EXPECT_EQ(c.wakes, static_cast<bool>(script->wakeUp));
+        const double start = clock.now();
+        if (c.wakes) {
+            // The worker's news: the step is done.
+            std::thread worker([&] { script->wakeUp(); });
+            worker.join();
+            NSRunLoop::mainRunLoop()->runOnce();
+            EXPECT_EQ(start, clock.now());
+            EXPECT_EQ(1, executor->GetWakeUps());
+            EXPECT_EQ(1, script->updates);
+            EXPECT_EQ((std::vector<int>{0, 1}), script->executed);
+            EXPECT_FALSE(document->IsScenarioExecute());
+            EXPECT_FALSE(executor->IsListeningForWakeUps());
+            EXPECT_FALSE(static_cast<bool>(script->wakeUp)) << "the executor took its wake-up back";
+        } else {
+            NSRunLoop::mainRunLoop()->runOnce();
+            EXPECT_EQ(0, script->updates);
+            EXPECT_TRUE(document->IsScenarioExecute());
+            RunForSeconds(0.8);
+            EXPECT_EQ(1, script->updates);
+            EXPECT_FALSE(document->IsScenarioExecute());
+        }
+    }
 }
 
 TEST_F(TAExecutorTest, ScenariosKeepTheirOperationsThroughTheirXmlForm)

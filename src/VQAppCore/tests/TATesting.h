@@ -100,6 +100,9 @@ struct CScript {
     int updatesToComplete = 1;
     std::vector<bool> breaks;
     bool asyncCompleted = true;
+    // Whether the operation wakes its executor, and the wake-up it was given.
+    bool wakes = false;
+    std::function<void()> wakeUp;
 };
 
 class CScriptedOperation : public CTAOperation {
@@ -136,6 +139,13 @@ public:
         script->updates++;
         if (script->updatesToComplete > 0 && script->updates >= script->updatesToComplete)
             script->asyncCompleted = true;
+    }
+    bool SetAsyncWakeUp(std::function<void()> wakeUp) override
+    {
+        if (!script->wakes)
+            return false;
+        script->wakeUp = std::move(wakeUp);
+        return true;
     }
     void BreakProcessing(CTAExecuteContext* context, bool byUser) override
     {

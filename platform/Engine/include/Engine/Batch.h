@@ -1,6 +1,8 @@
 // Batches, their pages and page collection, the processor, its operations and the exporters.
 #pragma once
 
+#include <functional>
+
 #include "Engine/Callbacks.h"
 #include "Engine/EngineTypes.h"
 #include "Engine/Options.h"
@@ -240,6 +242,16 @@ public:
     virtual bool NeedsFinish() const = 0;
     virtual void GetDebugTimers(CDebugTimersSnapshot& timers) const = 0;
     ~IBatchOperation() override {}
+};
+
+// An operation that wakes the thread waiting for it whenever its next Update has something to do
+// (a page begun or done, the run over), so that the waiter need not poll. The wake-up is called on
+// the operation's worker threads: it only hands the news to the waiting thread, which calls Update.
+class PELM_EXPORT IOperationWakeUp : public virtual PObj::IObject {
+public:
+    // Replaces the wake-up (an empty one stops them); answers whether the operation will call it.
+    virtual bool SetWakeUp(std::function<void()> wakeUp) = 0;
+    ~IOperationWakeUp() override {}
 };
 
 // A scan feeding pages into a batch.

@@ -7,7 +7,7 @@
 namespace TA {
 
 template <typename TInterface>
-class COperationBridge : public TInterface {
+class COperationBridge : public TInterface, public IOperationWakeUp {
 public:
     void DoDataExchage(XERCES_CPP_NAMESPACE::DOMElement* element, IXMLDDXObject::TMode mode) override
     {
@@ -26,6 +26,12 @@ public:
     bool CanBeExecuted() const override { return implOf()->CanBeExecuted(); }
     bool CanBeExecutedSilent() const override { return implOf()->CanBeExecutedSilent(); }
     void Serialize(PObj::CArchive& archive) override { GetImpl()->Serialize(archive); }
+    // Wake-ups come when the implementation gives them.
+    bool SetWakeUp(std::function<void()> wakeUp) override
+    {
+        auto* waking = dynamic_cast<IOperationWakeUp*>(GetImpl());
+        return waking && waking->SetWakeUp(std::move(wakeUp));
+    }
 
     // The implementation object.
     virtual IOperation* GetImpl() const = 0;

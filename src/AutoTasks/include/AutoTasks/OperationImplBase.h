@@ -35,7 +35,8 @@ private:
 };
 
 // Hands the context's pages to a batch operation of the engine: step 0 starts it, step 1 collects.
-class AUTOTASKS_API CBatchOperationImplBase : public COperationImplBase {
+// The engine's operation wakes the waiter when it has news.
+class AUTOTASKS_API CBatchOperationImplBase : public COperationImplBase, public IOperationWakeUp {
 public:
     explicit CBatchOperationImplBase(const PObj::CUnicodeString& name) : COperationImplBase(name) {}
 
@@ -46,6 +47,8 @@ public:
     void Stop() override;
     bool ExecuteInternal(int step, IExecuteContext* context, uint32_t& processResult) override;
     void CleanInternal() override;
+    // Kept for the engine's operations of later runs too.
+    bool SetWakeUp(std::function<void()> wakeUp) override;
 
     // Raises the operation's check error when the context's pages do not suit it.
     virtual void CheckPagesBeforeProcess(IExecuteContext* context) const = 0;
@@ -59,6 +62,7 @@ private:
 
     PObj::CPtr<IExecuteContext> context;
     PObj::CPtr<IBatchOperation> batchOperation;
+    std::function<void()> wakeUp;
 };
 
 // Does all its work inside step 0: never running, nothing to stop.

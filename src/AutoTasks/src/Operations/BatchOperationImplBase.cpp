@@ -79,6 +79,8 @@ void CBatchOperationImplBase::start(IExecuteContext* givenContext)
     context = givenContext;
     CheckPagesBeforeProcess(context.Ptr());
     batchOperation = CreateBatchOperation(context.Ptr());
+    if (auto* waking = dynamic_cast<IOperationWakeUp*>(batchOperation.Ptr()))
+        waking->SetWakeUp(wakeUp);
     batchOperation->SetPages(context->GetPages());
     batchOperation->Start(context->ProcessingCallback(), context->PagesProcessingCallback(), RunInParallel());
 }
@@ -132,6 +134,16 @@ void CBatchOperationImplBase::dumpDebugTimers()
         timer.SetAttribute(L"timePerHit", text);
         timer.SetAttribute(L"time", text);
     }
+}
+
+bool CBatchOperationImplBase::SetWakeUp(std::function<void()> given)
+{
+    wakeUp = std::move(given);
+    // An engine operation that cannot wake anybody leaves its waiter to poll.
+    auto* waking = dynamic_cast<IOperationWakeUp*>(batchOperation.Ptr());
+    if (batchOperation && !waking)
+        return false;
+    return !waking || waking->SetWakeUp(wakeUp);
 }
 
 void CBatchOperationImplBase::CleanInternal()

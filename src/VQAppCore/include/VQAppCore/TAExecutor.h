@@ -3,10 +3,14 @@
 // messages, the processing-callback wrappers and the executor.
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "AutoTasks/Operation.h"
 #include "Toolset/Cocoa/Timer.h"
 #include "Toolset/Xml/XmlTools.h"
 #include "VQAppCore/BatchProcessUI.h"
+#include "VQAppCore/LoopWakeUp.h"
 #include "VQAppCore/TaskAutomation.h"
 
 // "Cannot start the operation. Please wait until the previous operation is over."
@@ -181,8 +185,10 @@ private:
 };
 
 // Runs a scenario operation by operation and, inside each, step by step; an asynchronous step is
-// polled by a 500 ms timer and the caller resumes the run with Execute. Calling order: Init, then
-// Execute until it answers true (or ReleaseContext to abandon the run).
+// updated when its operation wakes the executor (and polled by a 500 ms timer in any case), and the
+// caller resumes the run with Execute, told by the step-completed handler when a wake-up completed
+// the step. Calling order: Init, then Execute until it answers true (or ReleaseContext to abandon
+// the run).
 class VQAPPCORE_API CTAExecutor : private PObjExt::CTimer {
 public:
     CTAExecutor();
@@ -216,6 +222,12 @@ public:
     // The step of the current operation (-1 before a run).
     int GetStep() const { return step; }
     bool IsPollTimerActive() const { return IsTimerActive(); }
+    // Called on the executor's thread when a wake-up of the operation completed its asynchronous
+    // step: the run may go on at once.
+    void SetAsyncStepCompletedHandler(std::function<void()> handler) { stepCompleted = std::move(handler); }
+    // Whether the pending asynchronous step wakes the executor, and how often wake-ups came.
+    bool IsListeningForWakeUps() const { return waking != nullptr; }
+    int GetWakeUps() const { return wakeUps; }
 
 protected:
     void OnTimer() override;
@@ -230,6 +242,15 @@ protected:
     bool manageMainFrameProgress = false;
 
 private:
+    void listenForWakeUps(CTAOperation* operation);
+    void stopWakeUps();
+    void woken();
+    void updateAsyncStep();
+
+    std::unique_ptr<CLoopWakeUp> waking;
+    std::function<void()> stepCompleted;
+    int wakeUps = 0;
+
     void startProcess();
     bool execute();
     bool doExecute();

@@ -4,6 +4,8 @@
 // BatchProcessUI.h (included at the end).
 #pragma once
 
+#include <functional>
+
 #include <vector>
 
 #include "AutoTasks/LayoutOperations.h"
@@ -292,6 +294,14 @@ public:
     virtual bool IsInExecute() const = 0;
     virtual bool IsAsyncStepCompleted() const { return true; }
     virtual void UpdateAsyncStep() {}
+    // An operation whose asynchronous step can tell when UpdateAsyncStep has something to do keeps
+    // the wake-up (called on any thread; an empty one stops them) and answers true: its executor
+    // then notices the step's end when it comes rather than at its next poll.
+    virtual bool SetAsyncWakeUp(std::function<void()> wakeUp)
+    {
+        (void)wakeUp;
+        return false;
+    }
     virtual bool IsPageLockedForProcessing(const IBatchPage* page) const = 0;
     virtual void GetProcessingPages(CBatchPagesArray& pages) const = 0;
     // The run is broken off (by the user when the flag is set); an internal error inside Execute.

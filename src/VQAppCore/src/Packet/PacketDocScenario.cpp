@@ -49,6 +49,11 @@ void CPacketDoc::ExecuteScenario(const CTAScenario& scenario, const PObj::CUnico
     if (executor->InProcess())
         PObj::GenerateCheck(ERR_SH_ANOTHER_TAST_RUNNING);
     executor->Init(scenario, name, TAPM_PageActions, pages);
+    // A step completed by its operation's wake-up resumes the run at once, not at the next pass.
+    executor->SetAsyncStepCompletedHandler([this] {
+        SetTimer(0);
+        OnTimer();
+    });
     doExecuteModelessScenarioSteps(outPages);
 }
 

@@ -373,6 +373,7 @@ bool CTAExecutor::doExecute()
                 step++;
             } else {
                 SetTimer(AsyncPollMilliseconds);
+                listenForWakeUps(operation);
                 waiting = true;
             }
             if (!ui->IsProgressDialogVisible())
@@ -391,26 +392,74 @@ bool CTAExecutor::doExecute()
 void CTAExecutor::OnTimer()
 {
     try {
-        if (!InProcess())
-            return;
-        CTAOperation* operation = CurrentOperation();
-        if (!operation) {
-            POBJ_INTERNAL_ERROR();
-            return;
-        }
-        if (operation->IsAsyncStepCompleted())
-            return;
-        operation->UpdateAsyncStep();
-        if (!operation->IsAsyncStepCompleted())
-            SetTimer(AsyncPollMilliseconds);
+        updateAsyncStep();
     } catch (PObj::CException* e) {
         PObj::Warning(e);
         e->Delete();
     }
 }
 
+// Updates the pending asynchronous step; polls on while it is not complete.
+void CTAExecutor::updateAsyncStep()
+{
+    if (!InProcess()) {
+        stopWakeUps();
+        return;
+    }
+    CTAOperation* operation = CurrentOperation();
+    if (!operation) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (!operation->IsAsyncStepCompleted())
+        operation->UpdateAsyncStep();
+    if (operation->IsAsyncStepCompleted()) {
+        stopWakeUps();
+        SetTimer(0);
+    } else if (!IsTimerActive()) {
+        SetTimer(AsyncPollMilliseconds);
+    }
+}
+
+void CTAExecutor::listenForWakeUps(CTAOperation* operation)
+{
+    stopWakeUps();
+    // The executor's thread updates the step at its next pass.
+    waking = std::make_unique<CLoopWakeUp>([this] { woken(); });
+    if (!operation->SetAsyncWakeUp(waking->Function()))
+        waking.reset();
+}
+
+void CTAExecutor::stopWakeUps()
+{
+    if (!waking)
+        return;
+    waking.reset();
+    if (CTAOperation* operation = CurrentOperation())
+        operation->SetAsyncWakeUp(nullptr);
+}
+
+void CTAExecutor::woken()
+{
+    wakeUps++;
+    try {
+        updateAsyncStep();
+    } catch (PObj::CException* e) {
+        PObj::Warning(e);
+        e->Delete();
+        return;
+    }
+    CTAOperation* operation = CurrentOperation();
+    if (operation && operation->IsAsyncStepCompleted() && stepCompleted) {
+        // The handler may resume the run, which may end it and release this executor's context.
+        std::function<void()> handler = stepCompleted;
+        handler();
+    }
+}
+
 void CTAExecutor::completeProcessing()
 {
+    stopWakeUps();
     index = -1;
     step = 0;
     scenario.DeleteAll();

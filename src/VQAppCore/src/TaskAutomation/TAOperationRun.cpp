@@ -13,17 +13,17 @@ namespace TAOperationRun {
 namespace {
 
 // The document's wait loop over one operation, which also ends when the operation's Update raises
-// an error; the error then passes on as it was raised.
+// an error (on the timer or on a wake-up); the error then passes on as it was raised.
 class CWaitLoop : public COperationWaitMessageLoop {
 public:
     explicit CWaitLoop(TA::IOperation* operation) : COperationWaitMessageLoop(operation) {}
     BOOL Continue() override { return !failure && COperationWaitMessageLoop::Continue(); }
-    void OnTimer() override
+    void Advance() override
     {
         if (failure)
             return;
         try {
-            COperationWaitMessageLoop::OnTimer();
+            COperationWaitMessageLoop::Advance();
         } catch (...) {
             failure = std::current_exception();
         }

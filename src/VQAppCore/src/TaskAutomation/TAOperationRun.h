@@ -8,7 +8,8 @@
 
 namespace TAOperationRun {
 
-// Pumps the run loop until the operation stops running, calling its Update every 500 ms.
+// Pumps the run loop until the operation stops running, calling its Update whenever the operation
+// wakes the loop (an engine operation does when it has news) and every 500 ms.
 void WaitWhileRunning(TA::IOperation* operation);
 
 // Step 0 of the operation with the context; when it answers that it has not finished, waits and
