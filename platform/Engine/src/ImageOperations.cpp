@@ -153,10 +153,23 @@ CPixelsPtr Rotated(Pix* source, int quads)
     return Finished(rotated, source, true);
 }
 
+// Turns the image by the angle (degrees clockwise) about its centre, keeping its size and
+// bringing in white; null below a tenth of a degree (nothing to level).
+CPixelsPtr TurnedBy(Pix* source, float degrees)
+{
+    if (std::fabs(degrees) < MinSkewCorrection)
+        return CPixelsPtr();
+    const float radians = degrees * static_cast<float>(M_PI / 180.0);
+    return Finished(pixRotate(source, radians, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0), source);
+}
+
 CPixelsPtr Deskewed(Pix* source)
 {
-    l_float32 angle = 0, confidence = 0;
-    return Finished(pixFindSkewAndDeskew(source, 0, &angle, &confidence), source);
+    float skew = 0;
+    CPixelsPtr level;
+    if (MeasureSkew(source, skew))
+        level = TurnedBy(source, -skew);
+    return level ? level : Copied(source);
 }
 
 // Curved text lines are straightened where the page has enough of them; otherwise the page is
@@ -407,6 +420,49 @@ CPixelsPtr ApplyImageOperation(Engine::TImageOperation operation, const CImageOp
         POBJ_INTERNAL_ERROR();
         return CPixelsPtr();
     }
+}
+
+bool MeasureSkew(Pix* source, float& degrees)
+{
+    degrees = 0;
+    if (!source || pixGetWidth(source) < 100 || pixGetHeight(source) < 100)
+        return false;
+    // Dark pixels at full size; the search reduces them itself (by 4 for the sweep, by 2 for the
+    // finer search), which keeps it cheap on a whole page.
+    CPixHolder binary(Binary(source));
+    l_float32 angle = 0, confidence = 0;
+    const int failed = pixFindSkewSweepAndSearch(binary.get(), &angle, &confidence, 4, 2, SkewSweepRange, 1.0f, 0.01f);
+    if (failed != 0 || confidence < MinSkewConfidence)
+        return false;
+    // Leptonica answers the clockwise turn that levels the lines.
+    degrees = -angle;
+    return true;
+}
+
+CPixelsPtr PreparedForReading(Pix* source, uint32_t attributes, TOrientationCorrection& turn)
+{
+    turn = OC_None;
+    if (!source) {
+        POBJ_INTERNAL_ERROR();
+        return CPixelsPtr();
+    }
+    CPixelsPtr current;
+    Pix* at = source;
+    // Upright first: the skew is measured along the text lines, which run across an upright page.
+    if (attributes & Engine::IPA_DetectOrientation) {
+        turn = DetectOrientation(at);
+        if (turn != OC_None) {
+            current = Rotated(at, turn);
+            at = current->Get();
+        }
+    }
+    float skew = 0;
+    if ((attributes & Engine::IPA_EnhanceImages) && MeasureSkew(at, skew))
+        if (CPixelsPtr level = TurnedBy(at, -skew)) {
+            current = level;
+            pixCopyResolution(current->Get(), at);
+        }
+    return current;
 }
 
 PObj::CRect ClipToImage(const PObj::CRect& rect, Pix* source)

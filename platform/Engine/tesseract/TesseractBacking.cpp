@@ -224,6 +224,27 @@ public:
         }
     }
 
+    void ReadCut(Pix* pix, int resolution, TSegmentation segmentation, std::vector<CParagraph>& paragraphs) override
+    {
+        api.SetPageSegMode(segmentation == SG_Char   ? tesseract::PSM_SINGLE_CHAR
+                           : segmentation == SG_Word ? tesseract::PSM_SINGLE_WORD
+                           : segmentation == SG_Line ? tesseract::PSM_SINGLE_LINE
+                                                     : tesseract::PSM_SINGLE_BLOCK);
+        Forget();
+        setImage(pix, resolution);
+        if (api.Recognize(nullptr) == 0) {
+            std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+            if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
+                do {
+                    if (!it->Empty(tesseract::RIL_SYMBOL))
+                        AddSymbol(*it, paragraphs);
+                } while (it->Next(tesseract::RIL_SYMBOL));
+            }
+        }
+        // The cut goes with the caller: nothing may take it for the page's image later.
+        Forget();
+    }
+
     void ReadChar(Pix* pix, std::vector<CVariant>& variants) override
     {
         api.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
