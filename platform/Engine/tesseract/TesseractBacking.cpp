@@ -213,15 +213,7 @@ public:
                                         : tesseract::PSM_SINGLE_BLOCK);
         setImage(pix, resolution);
         api.SetRectangle(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
-        if (api.Recognize(nullptr) != 0)
-            return;
-        std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-        if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
-            do {
-                if (!it->Empty(tesseract::RIL_SYMBOL))
-                    AddSymbol(*it, paragraphs);
-            } while (it->Next(tesseract::RIL_SYMBOL));
-        }
+        recognize(paragraphs);
     }
 
     void ReadCut(Pix* pix, int resolution, TSegmentation segmentation, std::vector<CParagraph>& paragraphs) override
@@ -232,15 +224,7 @@ public:
                                                      : tesseract::PSM_SINGLE_BLOCK);
         Forget();
         setImage(pix, resolution);
-        if (api.Recognize(nullptr) == 0) {
-            std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-            if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
-                do {
-                    if (!it->Empty(tesseract::RIL_SYMBOL))
-                        AddSymbol(*it, paragraphs);
-                } while (it->Next(tesseract::RIL_SYMBOL));
-            }
-        }
+        recognize(paragraphs);
         // The cut goes with the caller: nothing may take it for the page's image later.
         Forget();
     }
@@ -320,6 +304,20 @@ public:
     }
 
 private:
+    // Reads the image set (within its rectangle) and adds what was read.
+    void recognize(std::vector<CParagraph>& paragraphs)
+    {
+        if (api.Recognize(nullptr) != 0)
+            return;
+        std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+        if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
+            do {
+                if (!it->Empty(tesseract::RIL_SYMBOL))
+                    AddSymbol(*it, paragraphs);
+            } while (it->Next(tesseract::RIL_SYMBOL));
+        }
+    }
+
     static void quiet(tesseract::TessBaseAPI& which) { which.SetVariable("debug_file", "/dev/null"); }
 
     // Preparing an image (thresholding the whole page) takes long: the same image is prepared once.
