@@ -166,7 +166,11 @@ void PrepareForLayout(CPageJob& job)
         return;
     job.ImageParams.DetectedTurn = turn;
     job.Images.assign(1, prepared);
+    // The page's file is written with zlib's fastest level: a tenth of a page's reading saved for
+    // a file about a fifth larger. The pixels are this worker's alone until the job is applied.
+    pixSetZlibCompression(prepared->Get(), 1);
     job.EncodedImages.assign(1, EncodePng(*prepared));
+    pixSetSpecial(prepared->Get(), 0);
     job.Snapshot.Pixels = prepared;
     job.Snapshot.Width = pixGetWidth(prepared->Get());
     job.Snapshot.Height = pixGetHeight(prepared->Get());

@@ -69,6 +69,24 @@ TEST(PageSkew, AnImageWithoutLinesHasNone)
     pixDestroy(&blank);
 }
 
+TEST(PageOrientation, TheTurnThatSetsTheTextUprightIsFound)
+{
+    // Level pages are told by their ascenders; pages skewed by 6 degrees mostly by the reader's
+    // orientation data, which the ascenders leave them to.
+    const TOrientationCorrection corrections[] = {OC_None, OC_Counterclockwise, OC_UpsideDown, OC_Clockwise};
+    for (double degrees : {0.0, 6.0})
+        for (int turns = 0; turns < 4; turns++) {
+            SCOPED_TRACE(std::to_string(turns) + " quarter turns, " + std::to_string(degrees) + " degrees");
+            PageGenerator::CPage page = PageGenerator::ProsePage(13 + static_cast<size_t>(turns));
+            Pix* upright = PageGenerator::Render(page);
+            ASSERT_TRUE(upright);
+            Pix* turned = PageGenerator::Turned(upright, turns, degrees);
+            EXPECT_EQ(corrections[turns], EngineImpl::DetectOrientation(turned));
+            pixDestroy(&turned);
+            pixDestroy(&upright);
+        }
+}
+
 class ReadingUpright : public ReadingTesting::CReadingFixture {
 protected:
     void SetUp() override
