@@ -446,23 +446,28 @@ CPixelsPtr PreparedForReading(Pix* source, uint32_t attributes, TOrientationCorr
         POBJ_INTERNAL_ERROR();
         return CPixelsPtr();
     }
-    CPixelsPtr current;
-    Pix* at = source;
-    // Upright first: the skew is measured along the text lines, which run across an upright page.
-    if (attributes & Engine::IPA_DetectOrientation) {
-        turn = DetectOrientation(at);
-        if (turn != OC_None) {
-            current = Rotated(at, turn);
-            at = current->Get();
-        }
-    }
-    float skew = 0;
-    if ((attributes & Engine::IPA_EnhanceImages) && MeasureSkew(at, skew))
-        if (CPixelsPtr level = TurnedBy(at, -skew)) {
-            current = level;
-            pixCopyResolution(current->Get(), at);
-        }
-    return current;
+    const bool enhance = (attributes & Engine::IPA_EnhanceImages) != 0;
+    // Levelled, when its lines run across it (upright or upside down); null when already level.
+    auto levelled = [enhance](Pix* at) {
+        float skew = 0;
+        CPixelsPtr level;
+        if (enhance && MeasureSkew(at, skew))
+            level = TurnedBy(at, -skew);
+        return level;
+    };
+    // Level first: the orientation is told best on level lines. A page turned by a quarter had its
+    // lines running down it, so its skew is measured again once it is upright.
+    CPixelsPtr current = levelled(source);
+    if (!(attributes & Engine::IPA_DetectOrientation))
+        return current;
+    turn = DetectOrientation(current ? current->Get() : source);
+    if (turn == OC_None)
+        return current;
+    if (turn == OC_UpsideDown)
+        return Rotated(current ? current->Get() : source, turn);
+    CPixelsPtr upright = Rotated(source, turn);
+    CPixelsPtr level = levelled(upright->Get());
+    return level ? level : upright;
 }
 
 PObj::CRect ClipToImage(const PObj::CRect& rect, Pix* source)

@@ -98,9 +98,9 @@ constexpr float MinSkewConfidence = 3.0f;
 // counterclockwise); false when the image has too few lines to tell.
 PELM_EXPORT bool MeasureSkew(Pix* source, float& degrees);
 
-// The page made ready for layout analysis as the preprocessing bits ask: turned upright by
-// quarter turns with Engine::IPA_DetectOrientation (the turn made in `turn`), then levelled with
-// any bit of Engine::IPA_EnhanceImages. Null when the page is upright and level already. Raises
+// The page made ready for layout analysis as the preprocessing bits ask: levelled with any bit of
+// Engine::IPA_EnhanceImages and turned upright by quarter turns with Engine::IPA_DetectOrientation
+// (the turn made in `turn`). Null when the page is upright and level already. Raises
 // CPageReadFailure* when orientation is asked and the reader cannot be loaded.
 PELM_EXPORT CPixelsPtr PreparedForReading(Pix* source, uint32_t attributes, TOrientationCorrection& turn);
 

@@ -34,7 +34,7 @@ struct CTurnCase {
 const CTurnCase TurnCases[] = {
     {"upright", 0, 0, 0},        {"turned 90", 1, 0, 1},     {"turned 180", 2, 0, 2},    {"turned 270", 3, 0, 3},
     {"skewed +1", 0, 1.0, 4},    {"skewed -1", 0, -1.0, 5},  {"skewed +3", 0, 3.0, 6},   {"skewed -3", 0, -3.0, 7},
-    {"skewed +6", 0, 6.0, 8},    {"skewed -6", 0, -6.0, 9},
+    {"skewed +6", 0, 6.0, 8},    {"skewed -6", 0, -6.0, 9},  {"turned 270, skewed -2", 3, -2.0, 30},
 };
 
 // How far the image's lines are turned clockwise, as the engine measures it (99 when it cannot).
