@@ -90,7 +90,7 @@ PObj::CRect Union(const PObj::CRect& a, const PObj::CRect& b)
 
 // Words read with the page stand for a cell from this many characters on, each word read with at
 // least this confidence.
-const size_t SureAlongSymbols = 6;
+const size_t SureAlongSymbols = 3;
 const float SureAlongConfidence = 70.0f;
 
 // The other segmentations to try, best first, when the fitting one reads nothing.
