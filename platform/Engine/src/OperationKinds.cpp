@@ -8,6 +8,7 @@
 #include "ImageOperations.h"
 #include "OperationModel.h"
 #include "ProcessorModel.h"
+#include "ReadingTesseract.h"
 
 namespace EngineImpl {
 
@@ -152,10 +153,10 @@ void ReplacePageImage(IBatchPage* page, const CPixelsPtr& after, const CBytes* p
 // bits ask, on the worker: the new image is kept in the job (with its file bytes) for the caller's
 // thread to put into the page, and the blocks are found on it. A page with analysis areas keeps its
 // image: the areas were placed on it as it is.
+// The bits to act on were chosen in Prepare (ImageParams.PreprocessAttributes).
 void PrepareForLayout(CPageJob& job)
 {
-    const uint32_t asked =
-        job.Snapshot.PreprocessAttributes & (Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages);
+    const uint32_t asked = job.ImageParams.PreprocessAttributes;
     if (!asked || !job.AnalysisAreas.empty() || !job.Snapshot.Pixels)
         return;
     TOrientationCorrection turn = OC_None;
@@ -196,6 +197,11 @@ protected:
             ReadableBlocks(page->GetLayout()->GetBlock(), job.Blocks);
         else
             job.AnalysisAreas = AnalysisAreasOf(page);
+        // Only the reader of page images finds blocks on the image: the tests' reader places its
+        // blocks on the image as it was given.
+        if (PageImageReaderInUse())
+            job.ImageParams.PreprocessAttributes =
+                job.Snapshot.PreprocessAttributes & (Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages);
         return true;
     }
     bool ReadsPages() const override { return true; }
