@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <leptonica/allheaders.h>
@@ -153,6 +154,15 @@ void BM_EightPagesOnThePool(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 8);
 }
 
+// Processor time of the whole process so far (every thread), in seconds.
+double ProcessSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Six prose pages, upright or as scanned askew: turned by a quarter, a half and three quarters,
 // skewed by 3 and -6 degrees, then turned by a quarter and skewed by 1 degree; written once.
 const std::vector<std::string>& ProsePaths(bool askew)
@@ -204,16 +214,22 @@ void BM_ProsePagesOnOneThread(benchmark::State& state)
         ReadAll(warm, false);  // loads the readers (and the orientation data) once
         warm->Close();
     }
+    // The process's processor time of the reading too: on a busy machine it varies less than the
+    // time on the clock.
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         PObj::CPtr<IBatch> batch = read();
+        const double before = ProcessSeconds();
         state.ResumeTiming();
         ReadAll(batch, false);
         state.PauseTiming();
+        cpu += ProcessSeconds() - before;
         batch->Close();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(paths.size()));
+    state.counters["cpu_ms_per_page"] = cpu * 1000 / static_cast<double>(state.iterations() * paths.size());
 }
 
 }  // namespace
