@@ -175,8 +175,10 @@ size_t IdleReadersCount()
     CReaderPool& pool = Pool();
     std::lock_guard<std::mutex> guard(pool.lock);
     size_t count = 0;
+    // Orientation-only readers (no languages) are no reader of a language set.
     for (const auto& [languages, readers] : pool.idle)
-        count += readers.size();
+        if (!languages.empty())
+            count += readers.size();
     return count;
 }
 
