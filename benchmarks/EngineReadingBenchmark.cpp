@@ -2,7 +2,9 @@
 // recognition operation against a plain Tesseract SetImage and GetUTF8Text of the same page with
 // the same language, in the same run (target: the engine within 1.2 times); and eight pages on
 // the engine's pool against one thread (target: at least 0.7 times the pool size times the
-// one-thread rate). Tesseract's OpenMP threads are limited to one before anything loads them: the
+// one-thread rate); and pages scanned turned by quarter turns or skewed by a few degrees, read
+// with orientation detection and image enhancement on, against the same pages upright read with
+// both off (target: at most 1.3 times). Tesseract's OpenMP threads are limited to one before anything loads them: the
 // program starts itself again with the variable set when it is missing.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <leptonica/allheaders.h>
@@ -22,6 +25,7 @@
 #include "PObj/TempFile.h"
 #include "PageGenerator.h"
 #include "Toolset/Tools/TempFolder.h"
+#include "TurnedPages.h"
 
 namespace {
 
@@ -150,8 +154,87 @@ void BM_EightPagesOnThePool(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 8);
 }
 
+// Processor time of the whole process so far (every thread), in seconds.
+double ProcessSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Six prose pages, upright or as scanned askew: turned by a quarter, a half and three quarters,
+// skewed by 3 and -6 degrees, then turned by a quarter and skewed by 1 degree; written once.
+const std::vector<std::string>& ProsePaths(bool askew)
+{
+    static CTempFolder folder(PObj::TempFile::GetTemporaryDir());
+    static std::vector<std::string> paths[2];
+    std::vector<std::string>& made = paths[askew ? 1 : 0];
+    if (!made.empty())
+        return made;
+    const struct {
+        int Turns;
+        double Degrees;
+    } scans[] = {{1, 0}, {2, 0}, {3, 0}, {0, 3}, {0, -6}, {1, 1}};
+    for (size_t i = 0; i < sizeof scans / sizeof scans[0]; i++) {
+        PageGenerator::CPage page = PageGenerator::ProsePage(i + 20);
+        Pix* upright = PageGenerator::Render(page);
+        Pix* pix = askew ? PageGenerator::Turned(upright, scans[i].Turns, scans[i].Degrees) : pixClone(upright);
+        const std::string name = std::string(askew ? "askew" : "upright") + std::to_string(i) + ".png";
+        PObj::CString bytes = PObj::FileSystem::Merge(folder.GetName(), PObj::CUnicodeString(name.c_str())).CreateString(PObj::CP_UTF8);
+        made.emplace_back(bytes.Ptr(), static_cast<size_t>(bytes.Length()));
+        PageGenerator::WritePng(pix, made.back());
+        pixDestroy(&pix);
+        pixDestroy(&upright);
+    }
+    return made;
+}
+
+// Argument 0: the upright pages with orientation detection and enhancement off; 1: the askew
+// pages with both on. Each run reads new pages, whose layout is still to be found (and the askew
+// ones set upright and level first).
+void BM_ProsePagesOnOneThread(benchmark::State& state)
+{
+    const bool askew = state.range(0) != 0;
+    CPoolSize pool(1);
+    const std::vector<std::string>& paths = ProsePaths(askew);
+    auto read = [&] {
+        PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+        batch->GetOptions()->ImagePreprocessOptions()->SetAttribute(Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages,
+                                                                    askew);
+        PObj::CArray<PObj::CUnicodeString> files;
+        for (const std::string& path : paths)
+            files.Add(PObj::CUnicodeString(path.data(), static_cast<int>(path.size()), PObj::CP_UTF8));
+        CBatchPagesArray added;
+        batch->GetProcessor()->AddImages(files, false, nullptr, nullptr, nullptr, added);
+        return batch;
+    };
+    {
+        PObj::CPtr<IBatch> warm = read();
+        ReadAll(warm, false);  // loads the readers (and the orientation data) once
+        warm->Close();
+    }
+    // The process's processor time of the reading too: on a busy machine it varies less than the
+    // time on the clock.
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PObj::CPtr<IBatch> batch = read();
+        const double before = ProcessSeconds();
+        state.ResumeTiming();
+        ReadAll(batch, false);
+        state.PauseTiming();
+        cpu += ProcessSeconds() - before;
+        batch->Close();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(paths.size()));
+    state.counters["cpu_ms_per_page"] = cpu * 1000 / static_cast<double>(state.iterations() * paths.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_ProsePagesOnOneThread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlainTesseractReadsOnePage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_EngineReadsOnePage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_EightPagesOnThePool)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -204,10 +204,23 @@ CPixelsPtr Rotated(Pix* source, int quads)
     return Finished(rotated, source, true);
 }
 
+// Turns the image by the angle (degrees clockwise) about its centre, keeping its size and
+// bringing in white; null below a tenth of a degree (nothing to level).
+CPixelsPtr TurnedBy(Pix* source, float degrees)
+{
+    if (std::fabs(degrees) < MinSkewCorrection)
+        return CPixelsPtr();
+    const float radians = degrees * static_cast<float>(M_PI / 180.0);
+    return Finished(pixRotate(source, radians, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0), source);
+}
+
 CPixelsPtr Deskewed(Pix* source)
 {
-    l_float32 angle = 0, confidence = 0;
-    return Finished(pixFindSkewAndDeskew(source, 0, &angle, &confidence), source);
+    float skew = 0;
+    CPixelsPtr level;
+    if (MeasureSkew(source, skew))
+        level = TurnedBy(source, -skew);
+    return level ? level : Copied(source);
 }
 
 // Curved text lines are straightened where the page has enough of them; otherwise the page is
@@ -458,6 +471,54 @@ CPixelsPtr ApplyImageOperation(Engine::TImageOperation operation, const CImageOp
         POBJ_INTERNAL_ERROR();
         return CPixelsPtr();
     }
+}
+
+bool MeasureSkew(Pix* source, float& degrees)
+{
+    degrees = 0;
+    if (!source || pixGetWidth(source) < 100 || pixGetHeight(source) < 100)
+        return false;
+    // Dark pixels at full size; the search reduces them itself (by 4 for the sweep, by 2 for the
+    // finer search), which keeps it cheap on a whole page.
+    CPixHolder binary(Binary(source));
+    l_float32 angle = 0, confidence = 0;
+    const int failed = pixFindSkewSweepAndSearch(binary.get(), &angle, &confidence, 4, 2, SkewSweepRange, 1.0f, 0.01f);
+    if (failed != 0 || confidence < MinSkewConfidence)
+        return false;
+    // Leptonica answers the clockwise turn that levels the lines.
+    degrees = -angle;
+    return true;
+}
+
+CPixelsPtr PreparedForReading(Pix* source, uint32_t attributes, TOrientationCorrection& turn)
+{
+    turn = OC_None;
+    if (!source) {
+        POBJ_INTERNAL_ERROR();
+        return CPixelsPtr();
+    }
+    const bool enhance = (attributes & Engine::IPA_EnhanceImages) != 0;
+    // Levelled, when its lines run across it (upright or upside down); null when already level.
+    auto levelled = [enhance](Pix* at) {
+        float skew = 0;
+        CPixelsPtr level;
+        if (enhance && MeasureSkew(at, skew))
+            level = TurnedBy(at, -skew);
+        return level;
+    };
+    // Level first: the orientation is told best on level lines. A page turned by a quarter had its
+    // lines running down it, so its skew is measured again once it is upright.
+    CPixelsPtr current = levelled(source);
+    if (!(attributes & Engine::IPA_DetectOrientation))
+        return current;
+    turn = DetectOrientation(current ? current->Get() : source);
+    if (turn == OC_None)
+        return current;
+    if (turn == OC_UpsideDown)
+        return Rotated(current ? current->Get() : source, turn);
+    CPixelsPtr upright = Rotated(source, turn);
+    CPixelsPtr level = levelled(upright->Get());
+    return level ? level : upright;
 }
 
 PObj::CRect ClipToImage(const PObj::CRect& rect, Pix* source)

@@ -78,7 +78,7 @@ struct CImageOperationParams {
 // middle point is not inside 0..1):
 // the page stays as it is. A result above the pixel limit raises ERR_EN_IMAGE_TOO_LARGE; IO_Split
 // and a value outside 0-20 raise the internal error; orientation detection (IO_PreprocessImage with
-// IPA_DetectOrientation) raises it too until the reader can find text orientation.
+// IPA_DetectOrientation) raises CPageReadFailure* when the reader cannot be loaded.
 PELM_EXPORT CPixelsPtr ApplyImageOperation(Engine::TImageOperation operation, const CImageOperationParams& params,
                                            Pix* source);
 
@@ -97,6 +97,22 @@ PELM_EXPORT void DetectSplitRects(Pix* source, PObj::CArray<PObj::CRect>& rects)
 // The resolution the text of the image suggests (median height of its characters), rounded to 150,
 // 200, 300, 400 or 600; an image without text raises ERR_EN_RESOLUTION_NOT_FOUND.
 PELM_EXPORT int DetectResolution(Pix* source);
+
+// Skews below this (degrees) are left: levelling them would only soften the image.
+constexpr float MinSkewCorrection = 0.1f;
+// Skews are sought up to this many degrees either way, and trusted from this confidence on.
+constexpr float SkewSweepRange = 10.0f;
+constexpr float MinSkewConfidence = 3.0f;
+
+// How far the text lines of the image are turned clockwise, in degrees (negative:
+// counterclockwise); false when the image has too few lines to tell.
+PELM_EXPORT bool MeasureSkew(Pix* source, float& degrees);
+
+// The page made ready for layout analysis as the preprocessing bits ask: levelled with any bit of
+// Engine::IPA_EnhanceImages and turned upright by quarter turns with Engine::IPA_DetectOrientation
+// (the turn made in `turn`). Null when the page is upright and level already. Raises
+// CPageReadFailure* when orientation is asked and the reader cannot be loaded.
+PELM_EXPORT CPixelsPtr PreparedForReading(Pix* source, uint32_t attributes, TOrientationCorrection& turn);
 
 // The turn that sets the text upright, told by the page-image reader (ReadingOrientation.cpp);
 // OC_None when it cannot tell. Raises CPageReadFailure* when the reader cannot be loaded.

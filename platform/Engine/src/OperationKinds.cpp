@@ -2,10 +2,13 @@
 // recognition of some blocks, and image operations.
 #include <algorithm>
 
+#include <leptonica/allheaders.h>
+
 #include "Operation.h"
 #include "ImageOperations.h"
 #include "OperationModel.h"
 #include "ProcessorModel.h"
+#include "ReadingTesseract.h"
 
 namespace EngineImpl {
 
@@ -109,6 +112,71 @@ void SetRecognised(IBatchPage* page, const PObj::CUnicodeString& readerName)
     ClearPageEvent(page, IBatchPageEditor::E_Structure);
 }
 
+// Puts the new image into the page as one undo event: undo and redo bring back the image and the
+// page's preprocessing info together, and tell the sinks as the change did. A turn made upright
+// is added to the preprocessing info.
+void ReplacePageImage(IBatchPage* page, const CPixelsPtr& after, const CBytes* png, TOrientationCorrection turn)
+{
+    IProcessorPage* own = ProcessorPageOf(page);
+    const CPixelsPtr before = own->CurrentPixels();
+    const CBatchPagePreprocessingInfo infoBefore = page->GetPreprocessingInfo();
+    CBatchPagePreprocessingInfo infoAfter = infoBefore;
+    if (turn != OC_None) {
+        infoAfter.OrientationCorrected = true;
+        infoAfter.Rotation = (infoAfter.Rotation + 90 * static_cast<int>(turn)) % 360;
+    }
+    own->ReplacePixels(after, png);
+    own->SetPreprocessingInfo(infoAfter);
+    auto tell = [page] {
+        if (IBatch* batch = page->GetBatch())
+            if (auto* pages = dynamic_cast<IProcessorPages*>(batch->GetPages())) {
+                CBatchPagesArray list;
+                list.Add(PObj::CPtr<IBatchPage>(page));
+                pages->NotifyPagesChanged(list, Engine::PSF_ImageChanged | Engine::PSF_StatisticsStale);
+            }
+    };
+    RecordUndo(
+        dynamic_cast<const IUndoable*>(page),
+        [own, before, infoBefore, tell] {
+            own->ReplacePixels(before, nullptr);
+            own->SetPreprocessingInfo(infoBefore);
+            tell();
+        },
+        [own, after, infoAfter, tell] {
+            own->ReplacePixels(after, nullptr);
+            own->SetPreprocessingInfo(infoAfter);
+            tell();
+        });
+}
+
+// Before its blocks are found, the page is set upright and level as the batch's preprocessing
+// bits ask, on the worker: the new image is kept in the job (with its file bytes) for the caller's
+// thread to put into the page, and the blocks are found on it. A page with analysis areas keeps its
+// image: the areas were placed on it as it is.
+// The bits to act on were chosen in Prepare (ImageParams.PreprocessAttributes).
+void PrepareForLayout(CPageJob& job)
+{
+    const uint32_t asked = job.ImageParams.PreprocessAttributes;
+    if (!asked || !job.AnalysisAreas.empty() || !job.Snapshot.Pixels)
+        return;
+    TOrientationCorrection turn = OC_None;
+    CPixelsPtr prepared = PreparedForReading(job.Snapshot.Pixels->Get(), asked, turn);
+    // Upright now: the layout has no orientation to seek.
+    job.Snapshot.PreprocessAttributes &= ~static_cast<uint32_t>(Engine::IPA_DetectOrientation);
+    if (!prepared)
+        return;
+    job.ImageParams.DetectedTurn = turn;
+    job.Images.assign(1, prepared);
+    // The page's file is written with zlib's fastest level: a tenth of a page's reading saved for
+    // a file about a fifth larger. The pixels are this worker's alone until the job is applied.
+    pixSetZlibCompression(prepared->Get(), 1);
+    job.EncodedImages.assign(1, EncodePng(*prepared));
+    pixSetSpecial(prepared->Get(), 0);
+    job.Snapshot.Pixels = prepared;
+    job.Snapshot.Width = pixGetWidth(prepared->Get());
+    job.Snapshot.Height = pixGetHeight(prepared->Get());
+}
+
 class CRecognitionOperation : public COperation {
 public:
     CRecognitionOperation(CProcessorCore* core, uint32_t mode) : COperation(core), mode(mode) {}
@@ -129,6 +197,11 @@ protected:
             ReadableBlocks(page->GetLayout()->GetBlock(), job.Blocks);
         else
             job.AnalysisAreas = AnalysisAreasOf(page);
+        // Only the reader of page images finds blocks on the image: the tests' reader places its
+        // blocks on the image as it was given.
+        if (PageImageReaderInUse())
+            job.ImageParams.PreprocessAttributes =
+                job.Snapshot.PreprocessAttributes & (Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages);
         return true;
     }
     bool ReadsPages() const override { return true; }
@@ -136,8 +209,10 @@ protected:
     {
         job.ReaderName = reader.Name();
         job.Snapshot.ReadingFollows = true;
-        if (!job.HasBlocks)
+        if (!job.HasBlocks) {
+            PrepareForLayout(job);
             FindInAreas(job, reader);
+        }
         ReadBlocks(job, reader, job.HasBlocks ? job.Blocks : job.Found);
     }
     void Apply(CPageJob& job) override
@@ -149,6 +224,10 @@ protected:
                 if (IBlock* block = FindBlock(page, job.Blocks[i].Id))
                     SetBlockText(page, block, job.Texts[i]);
         } else {
+            if (!job.Images.empty()) {
+                ReplacePageImage(page, job.Images[0], &job.EncodedImages[0], job.ImageParams.DetectedTurn);
+                flags |= Engine::PSF_ImageChanged;
+            }
             IBlocks* root = RootBlocks(page);
             const int first = root->Count();
             InsertFound(page, root, first, job.Found, &job.Texts);
@@ -453,34 +532,7 @@ protected:
             return;
         IBatchPage* page = job.Page;
         IProcessorPage* own = ProcessorPageOf(page);
-        const CPixelsPtr before = own->CurrentPixels();
-        const CPixelsPtr after = job.Images[0];
-        own->ReplacePixels(after, &job.EncodedImages[0]);
-        // One undo event on the page's stack; undo and redo tell the sinks as the change did.
-        auto tell = [page] {
-            if (IBatch* batch = page->GetBatch())
-                if (auto* pages = dynamic_cast<IProcessorPages*>(batch->GetPages())) {
-                    CBatchPagesArray list;
-                    list.Add(PObj::CPtr<IBatchPage>(page));
-                    pages->NotifyPagesChanged(list, Engine::PSF_ImageChanged | Engine::PSF_StatisticsStale);
-                }
-        };
-        RecordUndo(
-            dynamic_cast<const IUndoable*>(page),
-            [own, before, tell] {
-                own->ReplacePixels(before, nullptr);
-                tell();
-            },
-            [own, after, tell] {
-                own->ReplacePixels(after, nullptr);
-                tell();
-            });
-        if (job.ImageParams.DetectedTurn != OC_None) {
-            CBatchPagePreprocessingInfo info = page->GetPreprocessingInfo();
-            info.OrientationCorrected = true;
-            info.Rotation = (info.Rotation + 90 * static_cast<int>(job.ImageParams.DetectedTurn)) % 360;
-            own->SetPreprocessingInfo(info);
-        }
+        ReplacePageImage(page, job.Images[0], &job.EncodedImages[0], job.ImageParams.DetectedTurn);
         if (operation == Engine::IO_Split) {
             CBatchPagePreprocessingInfo info = page->GetPreprocessingInfo();
             info.SplitFromPage = true;

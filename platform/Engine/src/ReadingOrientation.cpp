@@ -1,4 +1,7 @@
-// Orientation of page images, told by the reader's orientation data.
+// Orientation of page images: the ascenders of Latin text where they tell it, else the reader's
+// orientation data.
+#include <memory>
+
 #include <leptonica/allheaders.h>
 
 #include "ImageOperations.h"
@@ -9,17 +12,85 @@ namespace EngineImpl {
 namespace {
 // Below this the reader is guessing: the page stays as it is.
 const float OrientationConfidence = 1.0f;
+// Pages finer than this are halved before the orientation is sought: the shapes of letters at
+// half the usual scan resolution tell their turn as well, at a quarter of the work.
+const int ReducedFrom = 250;
+// The ascenders decide from this confidence on, when it stands this many times above the other
+// direction's (Leptonica's measure: how far out on the tail of chance the counts lie).
+const float AscendersConfidence = 10.0f;
+const float AscendersRatio = 3.0f;
+
+struct CPixDeleter {
+    void operator()(Pix* pix) const { pixDestroy(&pix); }
+};
+typedef std::unique_ptr<Pix, CPixDeleter> CPixHolder;
+
+// The grey image at half size (a new reference); null when Leptonica cannot make it.
+Pix* HalvedGrey(Pix* source)
+{
+    if (pixGetDepth(source) == 1)
+        return pixScaleToGray2(source);
+    CPixHolder grey(pixGetDepth(source) == 32 ? pixConvertRGBToLuminance(source) : pixConvertTo8(source, 0));
+    return grey ? pixScaleAreaMap2(grey.get()) : nullptr;
+}
+// Latin text tells its turn by its ascenders: Leptonica counts the letters whose strokes stand up,
+// down, left or right of them on the dark pixels (1 bit, 150 to 300 dpi). OC_None with `known`
+// false when the counts are too few or too even to tell.
+TOrientationCorrection TurnOfAscenders(Pix* seen, int resolution, bool& known)
+{
+    known = false;
+    if (resolution < 140 || resolution > 320)
+        return OC_None;
+    CPixHolder binary(pixGetDepth(seen) == 1 ? pixClone(seen) : pixConvertTo1(seen, 140));
+    if (!binary)
+        return OC_None;
+    l_float32 up = 0, left = 0;
+    l_int32 orientation = L_TEXT_ORIENT_UNKNOWN;
+    if (pixOrientDetect(binary.get(), &up, &left, 0, 0) != 0 ||
+        makeOrientDecision(up, left, AscendersConfidence, AscendersRatio, &orientation, 0) != 0)
+        return OC_None;
+    switch (orientation) {
+    case L_TEXT_ORIENT_UP:
+        known = true;
+        return OC_None;
+    case L_TEXT_ORIENT_LEFT:
+        known = true;
+        return OC_Clockwise;
+    case L_TEXT_ORIENT_DOWN:
+        known = true;
+        return OC_UpsideDown;
+    case L_TEXT_ORIENT_RIGHT:
+        known = true;
+        return OC_Counterclockwise;
+    default:
+        return OC_None;
+    }
+}
+
 }  // namespace
 
 TOrientationCorrection DetectOrientation(Pix* source)
 {
     if (!source || pixGetWidth(source) < 16 || pixGetHeight(source) < 16)
         return OC_None;
+    int resolution = pixGetXRes(source);
+    CPixHolder reduced;
+    if (resolution >= ReducedFrom && pixGetWidth(source) >= 64 && pixGetHeight(source) >= 64) {
+        reduced.reset(HalvedGrey(source));
+        if (reduced)
+            resolution /= 2;
+    }
+    Pix* seen = reduced ? reduced.get() : source;
+    // The ascenders answer most pages at a small part of the reader's cost; the reader's
+    // orientation data (any script) decides the others.
+    bool known = false;
+    const TOrientationCorrection turn = TurnOfAscenders(seen, resolution, known);
+    if (known)
+        return turn;
     CReaderLease reader(std::string{});
     int degrees = 0;
     float confidence = 0;
-    if (!reader->DetectOrientation(source, pixGetXRes(source), degrees, confidence) ||
-        confidence < OrientationConfidence)
+    if (!reader->DetectOrientation(seen, resolution, degrees, confidence) || confidence < OrientationConfidence)
         return OC_None;
     // The reader tells how far the text is turned clockwise; the correction turns it back.
     switch (degrees) {

@@ -19,6 +19,7 @@
 #include "Barcodes.h"
 #include "LanguageTable.h"
 #include "PageReader.h"
+#include "ReadingCells.h"
 #include "ReadingLanguages.h"
 #include "ReadingLayout.h"
 
@@ -175,8 +176,10 @@ size_t IdleReadersCount()
     CReaderPool& pool = Pool();
     std::lock_guard<std::mutex> guard(pool.lock);
     size_t count = 0;
+    // Orientation-only readers (no languages) are no reader of a language set.
     for (const auto& [languages, readers] : pool.idle)
-        count += readers.size();
+        if (!languages.empty())
+            count += readers.size();
     return count;
 }
 
@@ -481,7 +484,15 @@ public:
                     read = true;
                 }
         if (!read && block.Cell && languages == readLanguages && pinned == page.Pixels)
-            read = CellReadAlong(clip(block.Rect, pix), paragraphs);
+            read = CellReadAlong(clip(block.Rect, pix), paragraphs) && CellReadAlongHolds(paragraphs);
+        if (!read && block.Cell) {
+            paragraphs.clear();
+            EngineTesseract::IReader* reader = readerFor(languages, page);
+            const int xHeight = pinned == page.Pixels ? XHeightOf(readLines) : 0;
+            ReadCellImage(*reader, pix, page.Resolution, rect, (page.OcrAttributes & Engine::OOA_OneLineInTableCell) != 0,
+                          xHeight, paragraphs);
+            read = true;
+        }
         if (!read) {
             EngineTesseract::IReader* reader = readerFor(languages, page);
             reader->Read(pix, page.Resolution, BoxOf(rect), false,

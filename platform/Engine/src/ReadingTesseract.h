@@ -36,7 +36,7 @@ private:
 
 // Drops the idle readers (a batch that must not keep its recogniser's session).
 PELM_EXPORT void DropIdleReaders();
-// How many readers are idle, kept for their language sets.
+// How many readers are idle, kept for their language sets (orientation-only readers not counted).
 PELM_EXPORT size_t IdleReadersCount();
 // How many readers this process has begun loading (initialising languages), by leases and
 // warm-ups.

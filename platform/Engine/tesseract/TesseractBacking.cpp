@@ -213,15 +213,20 @@ public:
                                         : tesseract::PSM_SINGLE_BLOCK);
         setImage(pix, resolution);
         api.SetRectangle(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
-        if (api.Recognize(nullptr) != 0)
-            return;
-        std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-        if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
-            do {
-                if (!it->Empty(tesseract::RIL_SYMBOL))
-                    AddSymbol(*it, paragraphs);
-            } while (it->Next(tesseract::RIL_SYMBOL));
-        }
+        recognize(paragraphs);
+    }
+
+    void ReadCut(Pix* pix, int resolution, TSegmentation segmentation, std::vector<CParagraph>& paragraphs) override
+    {
+        api.SetPageSegMode(segmentation == SG_Char   ? tesseract::PSM_SINGLE_CHAR
+                           : segmentation == SG_Word ? tesseract::PSM_SINGLE_WORD
+                           : segmentation == SG_Line ? tesseract::PSM_SINGLE_LINE
+                                                     : tesseract::PSM_SINGLE_BLOCK);
+        Forget();
+        setImage(pix, resolution);
+        recognize(paragraphs);
+        // The cut goes with the caller: nothing may take it for the page's image later.
+        Forget();
     }
 
     void ReadChar(Pix* pix, std::vector<CVariant>& variants) override
@@ -299,6 +304,20 @@ public:
     }
 
 private:
+    // Reads the image set (within its rectangle) and adds what was read.
+    void recognize(std::vector<CParagraph>& paragraphs)
+    {
+        if (api.Recognize(nullptr) != 0)
+            return;
+        std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+        if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
+            do {
+                if (!it->Empty(tesseract::RIL_SYMBOL))
+                    AddSymbol(*it, paragraphs);
+            } while (it->Next(tesseract::RIL_SYMBOL));
+        }
+    }
+
     static void quiet(tesseract::TessBaseAPI& which) { which.SetVariable("debug_file", "/dev/null"); }
 
     // Preparing an image (thresholding the whole page) takes long: the same image is prepared once.

@@ -54,6 +54,9 @@ struct CLayoutBlock {
     std::vector<CParagraph> Text;
 };
 
+// How an image of its own is read: as a block of lines, one line, one word or one character.
+enum TSegmentation { SG_Block, SG_Line, SG_Word, SG_Char };
+
 struct CVariant {
     std::string Utf8;
     float Confidence = 0;
@@ -72,6 +75,10 @@ public:
     // The text in the box, read as one block.
     virtual void Read(Pix* pix, int resolution, const CBox& box, bool vertical, bool singleLine,
                       std::vector<CParagraph>& paragraphs) = 0;
+    // The text of an image of its own (a piece cut from a page and framed in white), read as the
+    // segmentation says; boxes in the image's pixels. The image Layout and Read kept is let go.
+    virtual void ReadCut(Pix* pix, int resolution, TSegmentation segmentation,
+                         std::vector<CParagraph>& paragraphs) = 0;
     // The image as one character: the recognised one first, then the other candidates.
     virtual void ReadChar(Pix* pix, std::vector<CVariant>& variants) = 0;
     // How far the page is turned clockwise (0, 90, 180, 270); false when it cannot tell.
@@ -91,7 +98,7 @@ struct CBacking {
     void (*InstalledLanguages)(std::vector<std::string>& codes);
 };
 
-const int BackingVersion = 5;
+const int BackingVersion = 6;
 
 }  // namespace EngineTesseract
 

@@ -1,0 +1,184 @@
+// The whole job as a user runs it: 24 generated pages (upright prose, prose turned by quarter
+// turns, prose skewed by 1 to 6 degrees, ruled tables of short cells) converted to one PDF file by
+// the program Pelmark, against four plain `tesseract PAGE out pdf` processes working through the
+// same pages, in the same run and with one OpenMP thread each (target: Pelmark within 1.6 times).
+// Run it on four cores (`taskset -c 0-3 ./PelmarkJobBenchmark`) from build-release/bin, where
+// Pelmark lies next to it. It prints the times of each round and the ratio of the best ones.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <limits.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <leptonica/allheaders.h>
+
+#include "PageGenerator.h"
+#include "TurnedPages.h"
+
+extern char** environ;
+
+namespace {
+
+std::string MakeFolder()
+{
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/pelmark-job-XXXXXX";
+    std::vector<char> text(pattern.begin(), pattern.end());
+    text.push_back(0);
+    return ::mkdtemp(text.data());
+}
+
+// The 24 pages, each of its own text, written as PNG files into the folder.
+std::vector<std::string> WritePages(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    auto write = [&](Pix* pix) {
+        paths.push_back(folder + "/page" + std::to_string(paths.size() + 1) + ".png");
+        PageGenerator::WritePng(pix, paths.back());
+        pixDestroy(&pix);
+    };
+    const int turns[] = {0, 0, 0, 0, 0, 0, 1, 2, 3, 1, 2, 3, 0, 0, 0, 0, 0, 0};
+    const double degrees[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, -1, 3, -3, 6, -6};
+    for (size_t i = 0; i < 18; i++) {
+        PageGenerator::CPage page = PageGenerator::ProsePage(i, 2480, 3508, 11);
+        Pix* upright = PageGenerator::Render(page);
+        write(PageGenerator::Turned(upright, turns[i], degrees[i]));
+        pixDestroy(&upright);
+    }
+    const std::vector<std::vector<std::string>> tables[] = {
+        {{"0", "3", "2", "4", "7"}, {"a", "K", "x", "R", "e"}, {"river", "Paris", "tea", "cold", "Seven"}},
+        {{"Item", "Count", "Price"}, {"lamp", "12", "4.50"}, {"chair", "3", "17.25"}, {"desk", "1", "90"}},
+        {{"1", "5", "6"}, {"8", "9", "0"}, {"b", "M", "h"}},
+        {{"North", "South"}, {"east gate", "west gate"}, {"7", "2"}},
+        {{"Mon", "Tue", "Wed", "Thu"}, {"4", "8", "15", "16"}, {"23", "42", "9", "1"}},
+        {{"g", "T", "n"}, {"rain", "snow", "wind"}, {"3", "6", "9"}},
+    };
+    for (size_t i = 0; i < 6; i++) {
+        PageGenerator::CPage page = PageGenerator::ShortCellsTable(tables[i], 18 + i);
+        write(PageGenerator::Render(page));
+    }
+    return paths;
+}
+
+// Runs the program with the arguments and the environment; the exit status, or -1.
+int Run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, const std::string& log)
+{
+    std::vector<std::string> args = arguments, env = environment;
+    std::vector<char*> argv, envp;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    pid_t pid = -1;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Environment(const std::string& home)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; entry++) {
+        std::string text(*entry);
+        if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_", 0) != 0 && text.rfind("TMPDIR=", 0) != 0 &&
+            text.rfind("OMP_THREAD_LIMIT=", 0) != 0)
+            environment.push_back(text);
+    }
+    environment.insert(environment.end(), {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                                           "XDG_DATA_HOME=" + home + "/data", "TMPDIR=" + home + "/tmp",
+                                           "OMP_THREAD_LIMIT=1"});
+    return environment;
+}
+
+std::string PelmarkPath()
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    std::string self(buffer, static_cast<size_t>(length > 0 ? length : 0));
+    return self.substr(0, self.rfind('/') + 1) + "Pelmark";
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Pelmark converts every page into one PDF file; the time, or -1 when it fails.
+double PelmarkJob(const std::vector<std::string>& pages, const std::string& folder)
+{
+    const std::string home = folder + "/home", output = folder + "/job.pdf";
+    std::filesystem::create_directories(home + "/tmp");
+    std::filesystem::remove(output);
+    std::vector<std::string> arguments = {PelmarkPath(), "-file"};
+    arguments.insert(arguments.end(), pages.begin(), pages.end());
+    arguments.insert(arguments.end(), {"-lang", "English", "-out", output});
+    const auto begin = std::chrono::steady_clock::now();
+    const int status = Run(arguments, Environment(home), folder + "/pelmark.log");
+    const double seconds = Seconds(begin);
+    return status == 0 && std::filesystem::exists(output) ? seconds : -1;
+}
+
+// Four workers, each running `tesseract PAGE out pdf` on the next page left; the time, or -1.
+double TesseractJob(const std::vector<std::string>& pages, const std::string& folder)
+{
+    const std::vector<std::string> environment = Environment(folder + "/home");
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto begin = std::chrono::steady_clock::now();
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; w++)
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < pages.size();) {
+                const std::string out = folder + "/tesseract" + std::to_string(i + 1);
+                if (Run({"tesseract", pages[i], out, "pdf"}, environment, folder + "/tesseract.log") != 0)
+                    failed = true;
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    const double seconds = Seconds(begin);
+    return failed ? -1 : seconds;
+}
+
+}  // namespace
+
+int main()
+{
+    const std::string folder = MakeFolder();
+    const std::vector<std::string> pages = WritePages(folder);
+    std::printf("%zu pages, %u processors seen\n", pages.size(), std::thread::hardware_concurrency());
+    double bestPelmark = 1e9, bestTesseract = 1e9;
+    for (int round = 1; round <= 2; round++) {
+        const double pelmark = PelmarkJob(pages, folder);
+        const double tesseract = TesseractJob(pages, folder);
+        std::printf("round %d: Pelmark %.2f s, four tesseract processes %.2f s\n", round, pelmark, tesseract);
+        if (pelmark < 0 || tesseract < 0) {
+            std::printf("a run failed: see %s\n", folder.c_str());
+            return 1;
+        }
+        bestPelmark = std::min(bestPelmark, pelmark);
+        bestTesseract = std::min(bestTesseract, tesseract);
+    }
+    std::printf("Pelmark / tesseract: %.2f (target at most 1.6)\n", bestPelmark / bestTesseract);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    return 0;
+}
