@@ -22,7 +22,8 @@ PObj::CClassRegistrar<COpenImagesOperation> openImagesRegistrar(L"AutoTasks.Open
 typedef COpenImagesOperationSettings::CFile CFile;
 typedef COpenImagesOperationSettings::CFolder CFolder;
 
-// A page set as page numbers from 1: "1-3, 5".
+// A page set as page numbers from 1: "1-3, 5"; a stored text names no page beyond the bound of
+// stored sets, so that a short text can not ask for a huge set.
 struct CPagesConverter {
     static PObj::CUnicodeString UnicodeStr(const PObj::CDynamicBitSet<1>& pages)
     {
@@ -32,7 +33,7 @@ struct CPagesConverter {
     {
         PObj::CDynamicBitSet<1> read;
         int errorStart = 0, errorEnd = 0;
-        if (!CRangeParser(1).Parse(text, read, errorStart, errorEnd))
+        if (!CRangeParser(1).Parse(text, read, errorStart, errorEnd, CRangeParser::StoredSetLimit))
             return false;
         pages = read;
         return true;
