@@ -105,28 +105,24 @@ void CScenario::DoDataExchage(XERCES_CPP_NAMESPACE::DOMElement* element, IXMLDDX
 
 void CScenario::read(XERCES_CPP_NAMESPACE::DOMElement* element, CUiSettingsList& uiSettings)
 {
-    // Everything is read before anything is replaced, so that a stored scenario with a bad value
-    // leaves the operations held before.
     PObj::CArray<XML::CXmlElement> children;
     XML::CXmlElement(element).GetAllChildren(children);
-    PObj::CArray<PObj::CPtr<IOperation>> readOperations;
-    CUiSettingsList readUi;
+    operations.DeleteAll();
+    uiSettings.DeleteAll();
     for (int i = 0; i < children.Size(); i++) {
         XML::CXmlElement child = children[i];
         PObj::CPtr<IOperation> operation = createOperationByXmlName(child.GetName());
         CXMLDataExchange ddx(child.GetInterfacePtr(), IXMLDDXObject::modeRead);
         ddx.DDX_XMLDDEObject(L"taSettings", operation.Ptr());
-        readOperations.Add(operation);
+        operations.Add(operation);
         PObj::CArray<XML::CXmlElement> ui;
         child.GetChildrenByName(L"uiSettings", ui);
         if (ui.Size() > 1) {
             PObj::GenerateInternalError(0, sourcePath, 100);
             return;
         }
-        readUi.Add(ui.Size() == 1 ? CSafeArrayComPtr(ui[0].GetInterfacePtr()) : CSafeArrayComPtr());
+        uiSettings.Add(ui.Size() == 1 ? CSafeArrayComPtr(ui[0].GetInterfacePtr()) : CSafeArrayComPtr());
     }
-    readOperations.MoveTo(operations);
-    readUi.MoveTo(uiSettings);
 }
 
 void CScenario::write(XERCES_CPP_NAMESPACE::DOMElement* element, const CUiSettingsList& uiSettings)
