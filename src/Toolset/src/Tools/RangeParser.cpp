@@ -9,6 +9,8 @@ namespace {
 
 bool isSpace(wchar_t c)
 {
+    if (c < 128)
+        return c == L' ' || (c >= L'\t' && c <= L'\r');
     return c < 256 ? isspace(static_cast<int>(c)) != 0 : iswspace(static_cast<wint_t>(c)) != 0;
 }
 
@@ -17,20 +19,31 @@ bool isDigit(wchar_t c)
     return c >= L'0' && c <= L'9';
 }
 
-int skipSpaces(const PObj::CUnicodeString& text, int at, int end)
+int skipSpaces(const wchar_t* text, int at, int end)
 {
     while (at < end && isSpace(text[at]))
         at++;
     return at;
 }
 
-// Reads a decimal number at the position; false when there is none (or it does not fit 32 bits).
-bool readNumber(const PObj::CUnicodeString& text, int& at, int end, int& value)
+// Reads a decimal number at the position; false when there is none or it does not fit an int
+// (its digits are passed over all the same).
+bool readNumber(const wchar_t* text, int& at, int end, int& value)
 {
-    int start = at;
-    while (at < end && isDigit(text[at]))
-        at++;
-    return at > start && text.Mid(start, at - start).Value(value, 10);
+    const int start = at;
+    long long read = 0;
+    bool fits = true;
+    for (; at < end && isDigit(text[at]); at++) {
+        read = read * 10 + (text[at] - L'0');
+        if (read > INT_MAX) {
+            fits = false;
+            read = INT_MAX;
+        }
+    }
+    if (at == start || !fits)
+        return false;
+    value = static_cast<int>(read);
+    return true;
 }
 
 // The bit of a number, computed in 64 bits; false when the number lies below the base or its bit
@@ -78,6 +91,11 @@ bool CRangeParser::CRanges::operator==(const CRanges& other) const
 
 void CRangeParser::CRanges::Add(int first, int last)
 {
+    // Runs given in ascending order, as texts mostly give them, go to the end at once.
+    if (runs.IsEmpty() || static_cast<long long>(runs.Last().Last) + 1 < first) {
+        runs.Add(CRange{first, last});
+        return;
+    }
     // The first run that ends at or after the bit before first: everything before it stays.
     int low = 0, high = runs.Size();
     while (low < high) {
@@ -132,7 +150,7 @@ void CRangeParser::CRanges::AddTo(CBitSet& set) const
     }
 }
 
-int CRangeParser::parsePiece(const PObj::CUnicodeString& text, int first, int last, CRanges& ranges, int limit) const
+int CRangeParser::parsePiece(const wchar_t* text, int first, int last, CRanges& ranges, int limit) const
 {
     const long long bound = limit < 0 ? NoLimit : limit;
     int end = last + 1;
@@ -173,12 +191,17 @@ bool CRangeParser::parse(const PObj::CUnicodeString& text, CRanges& ranges, int&
                          int limit) const
 {
     bool valid = true;
-    int n = text.Length();
+    const wchar_t* const chars = text.Ptr();
+    const int n = text.Length();
     for (int first = 0; first <= n;) {
-        int comma = text.Find(L',', first);
+        int comma = first;
+        while (comma < n && chars[comma] != L',')
+            comma++;
+        if (comma == n)
+            comma = -1;
         int end = comma < 0 ? n : comma;
         if (end > first) {
-            int error = parsePiece(text, first, end - 1, ranges, limit);
+            int error = parsePiece(chars, first, end - 1, ranges, limit);
             if (error >= 0 && valid) {
                 valid = false;
                 errorStart = error;

@@ -71,7 +71,7 @@ public:
 
 private:
     // Parses one piece (text[first] .. text[last]); answers -1 when valid, else where the error begins.
-    int parsePiece(const PObj::CUnicodeString& text, int first, int last, CRanges& ranges, int limit) const;
+    int parsePiece(const wchar_t* text, int first, int last, CRanges& ranges, int limit) const;
     bool parse(const PObj::CUnicodeString& text, CRanges& ranges, int& errorStart, int& errorEnd, int limit) const;
 
     int base;
