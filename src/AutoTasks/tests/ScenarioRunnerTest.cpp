@@ -166,6 +166,26 @@ TEST_F(ScenarioRunner, TheSampleScenariosRunThroughTheTestsFile)
     EXPECT_EQ(attribute(operations[1], L"class"), "AutoTasks.RecognizeOperation");
     EXPECT_EQ(attribute(operations[2], L"class"), "AutoTasks.ExportOperation");
     EXPECT_EQ(children(operations[1].GetFirstChild(), L"debugTimers").size(), 1u);
+    // Each operation's report carries its timer in the engine's module: what it spent, one hit.
+    const struct {
+        size_t operation;
+        const char* timer;
+    } timed[] = {{0, "AddImages"}, {1, "Pages"}, {2, "Export"}};
+    for (const auto& t : timed) {
+        SCOPED_TRACE(t.timer);
+        const std::vector<XML::CXmlElement> timers = children(operations[t.operation].GetFirstChild(), L"debugTimers");
+        ASSERT_EQ(timers.size(), 1u);
+        const std::vector<XML::CXmlElement> modules = children(timers[0], L"module");
+        ASSERT_EQ(modules.size(), 1u);
+        EXPECT_EQ(attribute(modules[0], L"name"), "Engine");
+        const std::vector<XML::CXmlElement> timer = children(modules[0], L"timer");
+        ASSERT_EQ(timer.size(), 1u);
+        EXPECT_EQ(attribute(timer[0], L"name"), t.timer);
+        EXPECT_EQ(attribute(timer[0], L"hits"), "1");
+        EXPECT_TRUE(std::regex_match(attribute(timer[0], L"time"), std::regex("[0-9]+\\.[0-9]{6}")))
+            << attribute(timer[0], L"time");
+        EXPECT_EQ(attribute(timer[0], L"timePerHit"), attribute(timer[0], L"time"));
+    }
     const XML::CXmlElement statistic = first.GetLastChild();
     EXPECT_EQ(EngineTesting::Utf8Of(statistic.GetName()), "batchStatistic");
     EXPECT_TRUE(std::regex_match(attribute(statistic, L"symbols"), std::regex("[0-9]+/0\\(0%\\)")))

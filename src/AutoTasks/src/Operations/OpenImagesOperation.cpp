@@ -1,6 +1,7 @@
 // Opening image files: named files and the supported files of folders, in logical order as soon
 // as a folder gave one, added to the batch in one engine call.
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "../Tools/OperationTools.h"
@@ -152,8 +153,10 @@ bool COpenImagesOperationImpl::ExecuteInternal(int step, IExecuteContext* contex
 {
     if (!OperationTools::CheckModalStep(step, context, sourcePath, 120))
         return true;
+    const auto started = std::chrono::steady_clock::now();
     open(context);
-    OperationTools::ReportDebugTimers(context);
+    OperationTools::ReportDebugTimers(context, L"AddImages",
+                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     processResult = 0;
     return true;
 }
