@@ -1,5 +1,5 @@
 // The scenario reader on any text: a scenario test's description (its pages and its scenario,
-// every operation's settings) read from XML.
+// every operation's settings) read from XML, and the same text read as a scenario on its own.
 #include <cstddef>
 #include <cstdint>
 
@@ -21,23 +21,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // The bytes as UTF-8 text, as stored scenarios are read.
     const PObj::CUnicodeString text(reinterpret_cast<const char*>(data), static_cast<int>(size), PObj::CP_UTF8);
-    Fuzzing::Refusing([&] {
-        XML::CXmlDocument document;
-        document.LoadFromString(text);
-        XML::CXmlElement root = document.GetRootElement();
-        if (root.IsNull())
-            return;
-        PObj::CPtr<IUnitTest> test = PObj::CreateObject<IUnitTest>(L"AutoTasks.ScenarioTest");
-        test->DoDataExchage(root.GetInterfacePtr(), IXMLDDXObject::modeRead);
-    });
-    Fuzzing::Refusing([&] {
-        XML::CXmlDocument document;
-        document.LoadFromString(text);
-        XML::CXmlElement root = document.GetRootElement();
-        if (root.IsNull())
-            return;
-        PObj::CPtr<TA::IScenario> scenario = PObj::CreateObject<TA::IScenario>(L"AutoTasks.Scenario");
-        scenario->DoDataExchage(root.GetInterfacePtr(), IXMLDDXObject::modeRead);
-    });
+    for (int asScenario = 0; asScenario < 2; asScenario++) {
+        Fuzzing::Refusing([&] {
+            XML::CXmlDocument document;
+            document.LoadFromString(text);
+            XML::CXmlElement root = document.GetRootElement();
+            if (root.IsNull())
+                return;
+            if (asScenario)
+                PObj::CreateObject<TA::IScenario>(L"AutoTasks.Scenario")
+                    ->DoDataExchage(root.GetInterfacePtr(), IXMLDDXObject::modeRead);
+            else
+                PObj::CreateObject<IUnitTest>(L"AutoTasks.ScenarioTest")
+                    ->DoDataExchage(root.GetInterfacePtr(), IXMLDDXObject::modeRead);
+        });
+    }
     return 0;
 }
