@@ -6,7 +6,18 @@
 #include <leptonica/allheaders.h>
 
 #include "../platform/Engine/src/ImageFiles.h"
+#include "../platform/Engine/src/ImageOperations.h"
 #include "FuzzStartup.h"
+
+namespace EngineImpl {
+
+// The readers never turn a page: the orientation reader (over Tesseract) stays out of this harness.
+TOrientationCorrection DetectOrientation(Pix*)
+{
+    return OC_None;
+}
+
+}  // namespace EngineImpl
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
