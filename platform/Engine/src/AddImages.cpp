@@ -124,7 +124,7 @@ void ExamineAhead(CReadAhead& ahead, bool pngAsIs)
         l_int32 format = IFF_UNKNOWN;
         int64_t width = 0, height = 0;
         if (!ReadImageSize(ahead.bytes, format, width, height) || IsTiff(format) || !IsImageSizeAllowed(width, height) ||
-            PageWorkingBytes(width, height) > PageMemoryLimit())
+            PageWorkingBytes(width, height) > PageMemoryLimit() || !AreImageLengthsSound(ahead.bytes))
             return;
         ahead.plain = pngAsIs && format == IFF_PNG && ReadPlainPng(ahead.bytes, ahead.facts);
         if (!ahead.plain)
@@ -258,7 +258,8 @@ private:
     bool addImage(const CBytes& bytes)
     {
         l_int32 format = IFF_UNKNOWN;
-        if (bytes.size() < 12 || findFileFormatBuffer(bytes.data(), &format) != 0 || format == IFF_UNKNOWN)
+        if (bytes.size() < 12 || findFileFormatBuffer(bytes.data(), &format) != 0 || format == IFF_UNKNOWN ||
+            !AreImageLengthsSound(bytes))
             PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, path);
         if (IsTiff(format))
             return addTiff(bytes);

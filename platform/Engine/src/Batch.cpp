@@ -1391,8 +1391,14 @@ void CBatch::Open(const PObj::CUnicodeString& given)
         CBytes raw = ReadWholeFile(batchFile);
         document.LoadFromString(Wide(std::string(raw.begin(), raw.end())));
     } catch (XML::CXmlParseException* e) {
+        // The parser's words go into the error, so that the user learns where the file is damaged.
+        PObj::CUnicodeString said = e->Message();
+        said.Trim();
+        const PObj::CUnicodeString words = PObj::CUnicodeString::Formatted(
+            L" %ls, line %llu, character %llu: %ls", BatchFileName, static_cast<unsigned long long>(e->Line()),
+            static_cast<unsigned long long>(e->Column()), said.Ptr());
         e->Delete();
-        PObj::GenerateCheck(ERR_EN_NOT_A_BATCH, folder);
+        PObj::GenerateCheck(ERR_EN_NOT_A_BATCH, folder, words);
     }
     XML::CXmlElement root = document.GetRootElement();
     int version = 0;

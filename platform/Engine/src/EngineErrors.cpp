@@ -26,7 +26,7 @@ const PObj::CError ERR_EN_BATCH_ALREADY_OPEN =
     Registered(L"ERR_EN_BATCH_ALREADY_OPEN", L"The document %0 is open already.");
 
 const PObj::CError ERR_EN_BAD_IMAGE_FILE = Registered(L"ERR_EN_BAD_IMAGE_FILE", L"The image file %0 cannot be read.");
-const PObj::CError ERR_EN_NOT_A_BATCH = Registered(L"ERR_EN_NOT_A_BATCH", L"The folder %0 holds no document or its document is damaged.");
+const PObj::CError ERR_EN_NOT_A_BATCH = Registered(L"ERR_EN_NOT_A_BATCH", L"The folder %0 holds no document or its document is damaged.%1");
 const PObj::CError ERR_EN_BATCH_EXISTS = Registered(L"ERR_EN_BATCH_EXISTS", L"The folder %0 holds a document already.");
 const PObj::CError ERR_EN_OLD_BATCH_VERSION = Registered(L"ERR_EN_OLD_BATCH_VERSION", L"The document %0 was written by an older version and must be converted.");
 const PObj::CError ERR_EN_NEWER_BATCH_VERSION = Registered(L"ERR_EN_NEWER_BATCH_VERSION", L"The document %0 was written by a newer version.");

@@ -4,7 +4,9 @@
 #include "ImageLib.h"
 #include "ImageOperations.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,10 +89,212 @@ Pix* Normalised(Pix* pix)
     return converted;
 }
 
+// --- the lengths of an image file's metadata ----------------------------------------------------
+
+uint32_t Big16(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) << 8 | p[1];
+}
+
+uint32_t Big32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// A progressive JPEG has a few scans (ten or so); each one makes the decoder pass over the whole
+// image again, so a file of thousands of tiny scans costs hours.
+const int MaxJpegScans = 1000;
+
+// The longest chunk libpng allocates for (the decoder's own default, made explicit).
+const png_alloc_size_t MaxPngChunk = 8000000;
+
+// Every chunk (length, type, data, checksum) fits the bytes after its start; the file may end
+// before IEND (the decoder reports that).
+bool PngLengthsFit(const CBytes& b)
+{
+    for (size_t at = 8; at + 8 <= b.size();) {
+        const uint64_t length = Big32(&b[at]);
+        if (length > 0x7FFFFFFFu || length + 12 > b.size() - at)
+            return false;
+        if (std::memcmp(&b[at + 4], "IEND", 4) == 0)
+            return true;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return true;
+}
+
+// Reads the numbers of a TIFF file in its byte order; the caller keeps within the bytes.
+class CTiffFields {
+public:
+    explicit CTiffFields(const CBytes& b) : b(b), little(b[0] == 'I') {}
+    uint64_t Get(uint64_t at, int size) const
+    {
+        uint64_t value = 0;
+        for (int i = 0; i < size; i++)
+            value |= static_cast<uint64_t>(b[at + (little ? i : size - 1 - i)]) << (8 * i);
+        return value;
+    }
+
+private:
+    const CBytes& b;
+    bool little;
+};
+
+// The size of one value of a TIFF field type; 0 for a type the reader does not know (it skips
+// those entries).
+int TiffTypeSize(uint64_t type)
+{
+    switch (type) {
+    case 1: case 2: case 6: case 7:  // BYTE ASCII SBYTE UNDEFINED
+        return 1;
+    case 3: case 8:  // SHORT SSHORT
+        return 2;
+    case 4: case 9: case 11: case 13:  // LONG SLONG FLOAT IFD
+        return 4;
+    case 5: case 10: case 12: case 16: case 17: case 18:  // RATIONAL SRATIONAL DOUBLE LONG8 SLONG8 IFD8
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// Every directory lies inside the file and is met once; every entry's values fit the file; no
+// strip or tile starts past the end or holds more bytes than the file. (Classic and big TIFF.)
+bool TiffLengthsFit(const CBytes& b)
+{
+    const uint64_t size = b.size();
+    if (size < 8)
+        return false;
+    const CTiffFields f(b);
+    const uint64_t version = f.Get(2, 2);
+    if (version != 42 && version != 43)
+        return false;
+    const bool big = version == 43;
+    if (big && size < 16)
+        return false;
+    const int countSize = big ? 8 : 2, entrySize = big ? 20 : 12, fieldSize = big ? 8 : 4;
+    std::vector<uint64_t> seen;
+    for (uint64_t directory = big ? f.Get(8, 8) : f.Get(4, 4); directory != 0;) {
+        if (directory > size - countSize || std::find(seen.begin(), seen.end(), directory) != seen.end())
+            return false;
+        seen.push_back(directory);
+        const uint64_t count = f.Get(directory, countSize);
+        if (count > (size - directory - countSize) / entrySize)
+            return false;
+        for (uint64_t i = 0; i < count; i++) {
+            const uint64_t entry = directory + countSize + i * entrySize;
+            const uint64_t tag = f.Get(entry, 2), type = f.Get(entry + 2, 2);
+            const uint64_t values = f.Get(entry + 4, big ? 8 : 4);
+            const int typeSize = TiffTypeSize(type);
+            if (typeSize == 0)
+                continue;
+            if (values > size / typeSize + 1)
+                return false;
+            const uint64_t bytes = values * typeSize;
+            const uint64_t field = entry + (big ? 12 : 8);
+            const uint64_t data = bytes <= static_cast<uint64_t>(fieldSize) ? field : f.Get(field, fieldSize);
+            if (data > size || bytes > size - data)
+                return false;
+            // Strip and tile offsets (273, 324) and byte counts (279, 325): each within the file.
+            if ((tag == 273 || tag == 279 || tag == 324 || tag == 325) && (type == 3 || type == 4 || type == 16))
+                for (uint64_t k = 0; k < values; k++)
+                    if (f.Get(data + k * typeSize, typeSize) > size)
+                        return false;
+        }
+        const uint64_t next = directory + countSize + count * entrySize;
+        directory = next + fieldSize <= size ? f.Get(next, fieldSize) : 0;
+    }
+    return true;
+}
+
+// The markers up to the end of the image; after each start of scan, the coded data up to the next
+// marker. At most MaxJpegScans scans. Segment lengths are 16 bits, so no other bound is needed.
+bool JpegLengthsFit(const CBytes& b)
+{
+    int scans = 0;
+    for (size_t at = 2; at + 4 <= b.size();) {
+        if (b[at] != 0xFF) {  // bytes between segments: the decoder skips them too
+            at++;
+            continue;
+        }
+        const unsigned char marker = b[at + 1];
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0xFF || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        const uint32_t length = Big16(&b[at + 2]);
+        if (length < 2)
+            return false;
+        at += 2 + length;
+        if (marker == 0xDA) {
+            if (++scans > MaxJpegScans)
+                return false;
+            while (at + 1 < b.size() && !(b[at] == 0xFF && b[at + 1] != 0 && (b[at + 1] < 0xD0 || b[at + 1] > 0xD7)))
+                at++;
+        }
+    }
+    return true;
+}
+
+// Every image of the file within the pixel limit: the decoder allocates each image's pixels by the
+// size its descriptor gives, before it reads the data.
+bool GifLengthsFit(const CBytes& b)
+{
+    auto little16 = [&](size_t at) { return static_cast<int64_t>(b[at]) | static_cast<int64_t>(b[at + 1]) << 8; };
+    auto tableBytes = [](unsigned char flags) { return (flags & 0x80) ? 3 * (static_cast<size_t>(2) << (flags & 7)) : 0; };
+    // Data sub-blocks: each a length byte and that many bytes, up to a zero length.
+    auto skipBlocks = [&](size_t at) {
+        while (at < b.size() && b[at] != 0)
+            at += 1 + static_cast<size_t>(b[at]);
+        return at + 1;
+    };
+    if (b.size() < 13)
+        return false;
+    for (size_t at = 13 + tableBytes(b[10]); at < b.size();) {
+        if (b[at] == 0x21) {  // an extension: its label, then its sub-blocks
+            at = skipBlocks(at + 2);
+        } else if (b[at] == 0x2C) {
+            if (at + 10 > b.size())
+                return true;
+            if (!IsImageSizeAllowed(little16(at + 5), little16(at + 7)))
+                return false;
+            at = skipBlocks(at + 10 + tableBytes(b[at + 9]) + 1);
+        } else {
+            return true;  // the trailer, or something the decoder reports
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+bool AreImageLengthsSound(const CBytes& bytes)
+{
+    l_int32 format = IFF_UNKNOWN;
+    if (bytes.size() < 12 || findFileFormatBuffer(bytes.data(), &format) != 0)
+        return true;
+    switch (format) {
+    case IFF_PNG:
+        return PngLengthsFit(bytes);
+    case IFF_JFIF_JPEG:
+        return JpegLengthsFit(bytes);
+    case IFF_GIF:
+        return GifLengthsFit(bytes);
+    case IFF_TIFF: case IFF_TIFF_G3: case IFF_TIFF_G4: case IFF_TIFF_PACKBITS:
+    case IFF_TIFF_LZW: case IFF_TIFF_ZIP: case IFF_TIFF_JPEG: case IFF_TIFF_RLE:
+        return TiffLengthsFit(bytes);
+    default:
+        return true;
+    }
+}
+
 
 CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name)
 {
+    if (!AreImageLengthsSound(bytes))
+        PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
     // An image past the pixel limit is refused from its header, before its pixels are decoded
     // (Leptonica reads GIF and BMP headers by decoding: the batch keeps its pages as PNG).
     l_int32 format = IFF_UNKNOWN;
@@ -209,7 +413,8 @@ int DotsPerInch(png_uint_32 perMetre)
 bool ReadPlainPng(const CBytes& bytes, CPlainPng& facts)
 {
     l_int32 format = IFF_UNKNOWN;
-    if (bytes.size() < 12 || findFileFormatBuffer(bytes.data(), &format) != 0 || format != IFF_PNG)
+    if (bytes.size() < 12 || findFileFormatBuffer(bytes.data(), &format) != 0 || format != IFF_PNG ||
+        !PngLengthsFit(bytes))
         return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -217,6 +422,7 @@ bool ReadPlainPng(const CBytes& bytes, CPlainPng& facts)
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
+    png_set_chunk_malloc_max(png, MaxPngChunk);
     CPngSource source{&bytes, 0};
     png_set_read_fn(png, &source, ReadPngBytes);
     bool plain = ReadPngInfo(png, info);
@@ -281,7 +487,8 @@ int ReadImageFileKind(const PObj::CUnicodeString& path, int& pageCount)
 {
     CBytes bytes = ReadWholeFile(path);
     l_int32 format = IFF_UNKNOWN;
-    if (bytes.size() < 12 || findFileFormatBuffer(bytes.data(), &format) != 0 || format == IFF_UNKNOWN)
+    if (bytes.size() < 12 || findFileFormatBuffer(bytes.data(), &format) != 0 || format == IFF_UNKNOWN ||
+        !AreImageLengthsSound(bytes))
         PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, path);
     const bool tiff = format == IFF_TIFF || format == IFF_TIFF_G3 || format == IFF_TIFF_G4 ||
                       format == IFF_TIFF_PACKBITS || format == IFF_TIFF_LZW || format == IFF_TIFF_ZIP ||

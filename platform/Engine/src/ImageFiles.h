@@ -40,9 +40,16 @@ private:
 };
 typedef std::shared_ptr<CPixels> CPixelsPtr;
 
+// Whether every length that the image file's metadata gives fits the file: PNG chunks; TIFF
+// directories, their entries' values, strips and tiles; JPEG segments and the number of scans; GIF
+// image sizes. A decoder allocates by these lengths before it finds the file too short, so a file
+// of a few bytes that claims gigabytes is refused here, from its metadata alone. Other kinds of
+// file answer true (their decoders allocate by the image size, which the pixel limit bounds).
+PELM_EXPORT bool AreImageLengthsSound(const CBytes& bytes);
+
 // Decodes the bytes of an image file (the first page of a multi-page one); bytes Leptonica cannot
-// read raise ERR_EN_BAD_IMAGE_FILE naming the file.
-CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name);
+// read, or whose lengths are not sound, raise ERR_EN_BAD_IMAGE_FILE naming the file.
+PELM_EXPORT CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name);
 // PNG bytes of the pixels.
 CBytes EncodePng(const CPixels& pixels);
 
@@ -58,7 +65,7 @@ struct CPlainPng {
 // decoder reads them (checksums, compressed data, filters), so a file that answers true decodes, to
 // pixels of the given facts; no pixels are made. False for any other file, damaged ones included:
 // the caller decodes those the usual way, which reports them.
-bool ReadPlainPng(const CBytes& bytes, CPlainPng& facts);
+PELM_EXPORT bool ReadPlainPng(const CBytes& bytes, CPlainPng& facts);
 
 // The bytes of an image file, decoded when their pixels are first asked for, by whichever thread
 // asks (the others wait for it). A failed decoding raises ERR_EN_BAD_IMAGE_FILE and is tried again
@@ -87,7 +94,7 @@ CPixelsPtr BlankPixels(int width, int height, Image::TImageInternalFormat format
 Image::TImageInternalFormat InternalFormatOf(const CPixels& pixels);
 // The file's kind for the image services (3 multi-page file kind: TIFF; 1 every other image) and
 // its page count; a file Leptonica cannot read raises ERR_EN_BAD_IMAGE_FILE naming it.
-int ReadImageFileKind(const PObj::CUnicodeString& path, int& pageCount);
+PELM_EXPORT int ReadImageFileKind(const PObj::CUnicodeString& path, int& pageCount);
 
 // An image of pixels; "isPhoto" in its metadata.
 class CPixImage : public Image::IImage, public Image::IImageMetadata {

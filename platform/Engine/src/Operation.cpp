@@ -518,7 +518,7 @@ bool COperation::IsPageInProcess(const IBatchPage* page) const
     return false;
 }
 
-void COperation::GetDebugTimers(CDebugTimersSnapshot& timers) const
+void COperation::GetDebugTimers(CBatchOperationTimers& timers) const
 {
     std::lock_guard<std::mutex> guard(lock);
     timers.Names.DeleteAll();

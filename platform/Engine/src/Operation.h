@@ -67,7 +67,7 @@ public:
     void Stop() override;
     void Finish() override;
     bool NeedsFinish() const override;
-    void GetDebugTimers(CDebugTimersSnapshot& timers) const override;
+    void GetDebugTimers(CBatchOperationTimers& timers) const override;
     bool SetWakeUp(std::function<void()> wakeUp) override;
 
     // Started and not ended: the processor is busy.

@@ -119,7 +119,7 @@ private:
 };
 
 // Reading takes away what it read; what is missing keeps its value; a value that does not convert
-// is the data exchange's internal error.
+// is the data exchange's data error, which names the attribute.
 class CXmlReader : public CFieldVisitor {
 public:
     explicit CXmlReader(XML::CXmlElement element) : element(element) {}
@@ -132,10 +132,8 @@ public:
         wchar_t* end = nullptr;
         errno = 0;
         const long long read = text.IsEmpty() ? 0 : std::wcstoll(text.Ptr(), &end, 10);
-        if (text.IsEmpty() || errno != 0 || !end || *end != 0 || read < low || read > high) {
-            XmlDataExchangeDetail::ReportBadValue(__LINE__);
-            return;
-        }
+        if (text.IsEmpty() || errno != 0 || !end || *end != 0 || read < low || read > high)
+            XmlDataExchangeDetail::ReportBadValue(name, text);
         value = read;
         element.RemoveAttribute(name);
     }
@@ -451,10 +449,8 @@ public:
         for (const Engine::CEbookAuthorInfo& a : authors)
             names.insert(names.end(), {a.FirstName, a.MiddleName, a.LastName, a.SingleName});
         v.Texts(L"authorName", names);
-        if (names.size() % 4 != 0) {
-            XmlDataExchangeDetail::ReportBadValue(__LINE__);
-            return;
-        }
+        if (names.size() % 4 != 0)
+            XmlDataExchangeDetail::ReportBadValue(L"authorName", PObj::UnicodeStr(static_cast<int>(names.size())));
         authors.clear();
         for (size_t i = 0; i < names.size(); i += 4)
             authors.push_back(Engine::CEbookAuthorInfo{names[i], names[i + 1], names[i + 2], names[i + 3]});

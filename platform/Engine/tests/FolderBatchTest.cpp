@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -276,6 +277,71 @@ TEST_F(FolderBatch, CreateTakesAFolderWithOtherFilesButNotOneWithABatch)
     EXPECT_EQ(0600u, info.st_mode & 0777);
     batch->Delete();
     EXPECT_FALSE(PObj::FileSystem::AccessDir(folder));
+}
+
+// What a statement prints on the standard output and the standard error, together.
+std::string PrintedBy(const std::function<void()>& statement)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    FILE* sink = std::tmpfile();
+    const int out = dup(1), err = dup(2);
+    dup2(fileno(sink), 1);
+    dup2(fileno(sink), 2);
+    statement();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+    std::string printed;
+    std::rewind(sink);
+    for (int c = std::fgetc(sink); c != EOF; c = std::fgetc(sink))
+        printed += static_cast<char>(c);
+    std::fclose(sink);
+    return printed;
+}
+
+// A damaged engine.xml prints nothing: the parser's words go into the error the opening raises.
+TEST_F(FolderBatch, ADamagedBatchFileIsReportedInTheErrorAndPrintsNothing)
+{
+    const PObj::CUnicodeString folder = Folder(L"damaged");
+    BatchOfPages(folder, "a")->Close();
+    const PObj::CUnicodeString file = PObj::FileSystem::Merge(folder, L"engine.xml");
+    const struct {
+        const char* what;
+        std::string text;
+        const char* said;  // the start of what the error says after the folder
+    } cases[] = {
+        {"cut", "<pelmEngineBatch version=\"2\"", " engine.xml, line 1, character "},
+        {"crossed", "<pelmEngineBatch version=\"2\"><page></pelmEngineBatch>", " engine.xml, line 1, character "},
+        {"garbage", std::string("\x01\x02PNG\xff\xfe", 7), " engine.xml, line 1, character "},
+        {"unknown entity", "<pelmEngineBatch version=\"2\">&nope;</pelmEngineBatch>", " engine.xml, line 1, character "},
+        {"second line", "<pelmEngineBatch version=\"2\">\n<page id=\"x\"\n</pelmEngineBatch>",
+         " engine.xml, line 3, character "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(file, c.text);
+        PObj::CPtr<IBatch> batch = NewBatch();
+        std::wstring id, said;
+        const std::string printed = PrintedBy([&] {
+            try {
+                batch->Open(folder);
+            } catch (PObj::CCheckException* e) {
+                id = e->Error().Id().Ptr();
+                said = e->Param(1).Ptr();
+                e->Delete();
+            }
+        });
+        EXPECT_EQ("", printed);
+        EXPECT_EQ(L"ERR_EN_NOT_A_BATCH", id);
+        const std::string saidText = EngineTesting::Utf8Of(PObj::CUnicodeString(said.c_str()));
+        EXPECT_EQ(0u, saidText.rfind(c.said, 0)) << saidText;
+        EXPECT_EQ(std::string::npos, saidText.find('\n')) << saidText;
+        EXPECT_GT(saidText.size(), std::string(c.said).size() + 3) << saidText;
+    }
 }
 
 TEST_F(FolderBatch, BadFoldersOpenNothingAndChangeNoFile)

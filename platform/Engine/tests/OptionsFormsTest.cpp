@@ -214,7 +214,9 @@ TEST(OptionsForms, ADamagedArchiveIsABadArchiveAndChangesNothing)
     EXPECT_TRUE(PObj::IsEqualBySerialization(options, target));
 }
 
-TEST(OptionsForms, AValueThatDoesNotConvertIsTheExchangesInternalError)
+// A stored options file with a value of the wrong type is a data error that names the attribute;
+// the options read into keep what they held.
+TEST(OptionsForms, AValueThatDoesNotConvertIsADataErrorNamingTheAttribute)
 {
     const wchar_t* bad[][3] = {
         {L"OCROptions", L"trainingMode", L"train"},
@@ -226,9 +228,14 @@ TEST(OptionsForms, AValueThatDoesNotConvertIsTheExchangesInternalError)
         XML::CXmlElement root = document.SetRootElement(L"BatchOptions");
         root.AppendChild(c[0]).SetAttribute(c[1], c[2]);
         PObj::CPtr<IBatchOptions> options = NewOptions();
-        EXPECT_TRUE(PObjTesting::RaisesInternalError(
-            [&] { Ddx(options)->DoDataExchage(root.GetInterfacePtr(), IXMLDDXObject::modeRead); }))
+        PObj::CPtr<IBatchOptions> before = NewOptions();
+        std::wstring name;
+        EXPECT_EQ(L"ERR_XML_BAD_VALUE",
+                  PObjTesting::CheckErrorOf(
+                      [&] { Ddx(options)->DoDataExchage(root.GetInterfacePtr(), IXMLDDXObject::modeRead); }, &name))
             << EngineTesting::Utf8Of(c[2]);
+        EXPECT_EQ(c[1], name);
+        EXPECT_TRUE(PObj::IsEqualBySerialization(before, options)) << EngineTesting::Utf8Of(c[2]);
     }
 }
 

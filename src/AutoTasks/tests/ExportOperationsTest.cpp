@@ -99,9 +99,9 @@ TEST(ExportXml, FormatsAndModesByName)
         EXPECT_EQ(operation->Settings().fileExportMode, Engine::FEM_WithImageFilesNames);
         EXPECT_NE(SettingsXml(operation).find(std::string("exportFormat=\"") + c.written + "\""), std::string::npos);
     }
-    PObj::CInternalError* e = InternalErrorOf([&] { ReadSettings(operation, L"<taSettings exportFormat='docm'/>"); });
-    ASSERT_NE(e, nullptr);
-    e->Delete();
+    std::string name;
+    EXPECT_EQ(CheckErrorOf([&] { ReadSettings(operation, L"<taSettings exportFormat='docm'/>"); }, &name), "ERR_XML_BAD_VALUE");
+    EXPECT_EQ(name, "exportFormat");
     EXPECT_EQ(operation->Settings().exportFormat, Engine::BEF_PDFA);
 
     EXPECT_TRUE(operation->CanBeExecutedSilent());

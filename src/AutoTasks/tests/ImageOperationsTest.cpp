@@ -43,12 +43,13 @@ TEST(ImageOperations, ProcessImageNamesItsOperationByTheTable)
         ReadSettings(operation, text);
         EXPECT_EQ(operation->Settings().imageOperation, Engine::IO_StraightenTextLines);
     }
-    PObj::CInternalError* e = InternalErrorOf([&] { ReadSettings(operation, L"<taSettings imageOperation='spin'/>"); });
-    ASSERT_NE(e, nullptr);
-    e->Delete();
+    std::string name;
+    EXPECT_EQ(CheckErrorOf([&] { ReadSettings(operation, L"<taSettings imageOperation='spin'/>"); }, &name),
+              "ERR_XML_BAD_VALUE");
+    EXPECT_EQ(name, "imageOperation");
     EXPECT_EQ(operation->Settings().imageOperation, Engine::IO_StraightenTextLines);
     operation->Settings().imageOperation = Engine::IO_DiscardToBlackAndWhite;
-    e = InternalErrorOf([&] { SettingsXml(operation); });
+    PObj::CInternalError* e = InternalErrorOf([&] { SettingsXml(operation); });
     ASSERT_NE(e, nullptr);
     e->Delete();
 }

@@ -48,9 +48,9 @@ TEST(LayoutOperations, SettingsInXml)
     EXPECT_EQ(ReadSettings(read, L"<taSettings mode='2' other='x'/>"), "<taSettings other=\"x\"/>");
     EXPECT_EQ(read->Settings().mode, 2u);
     EXPECT_TRUE(read->Settings().inParallel) << "a missing attribute leaves the field";
-    PObj::CInternalError* e = InternalErrorOf([&] { ReadSettings(read, L"<taSettings mode='fast'/>"); });
-    ASSERT_NE(e, nullptr);
-    e->Delete();
+    std::string name;
+    EXPECT_EQ(CheckErrorOf([&] { ReadSettings(read, L"<taSettings mode='fast'/>"); }, &name), "ERR_XML_BAD_VALUE");
+    EXPECT_EQ(name, "mode");
     EXPECT_EQ(read->Settings().mode, 2u);
 
     // Block files: bytes as decimal numbers joined by ","; the empty text is no byte.
@@ -71,12 +71,10 @@ TEST(LayoutOperations, SettingsInXml)
     };
     for (const auto& c : cases) {
         PObj::CPtr<TA::ILoadBlocksOperation> target = created<TA::ILoadBlocksOperation>(L"AutoTasks.LoadBlocksOperation");
-        PObj::CInternalError* error = InternalErrorOf([&] { ReadSettings(target, c.xml); });
-        EXPECT_EQ(error != nullptr, c.fails) << EngineTesting::Utf8Of(c.xml);
-        if (error) {
-            error->Delete();
+        const std::string error = CheckErrorOf([&] { ReadSettings(target, c.xml); });
+        EXPECT_EQ(error == "ERR_XML_BAD_VALUE", c.fails) << EngineTesting::Utf8Of(c.xml);
+        if (!error.empty())
             continue;
-        }
         std::vector<int> bytes;
         for (int i = 0; i < target->Settings().blockFile.Size(); i++)
             bytes.push_back(target->Settings().blockFile[i]);

@@ -112,9 +112,10 @@ TEST_F(Mail, SettingsInXml)
     ReadSettings(sendTo, L"<taSettings sendToDestination='CLIPBOARD'/>");
     EXPECT_EQ(sendTo->Settings().destination, 0);
     EXPECT_EQ(SettingsXml(sendTo), "<taSettings sendToDestination=\"clipboard\"/>");
-    PObj::CInternalError* e = InternalErrorOf([&] { ReadSettings(sendTo, L"<taSettings sendToDestination='fax'/>"); });
-    ASSERT_NE(e, nullptr);
-    e->Delete();
+    std::string name;
+    EXPECT_EQ(CheckErrorOf([&] { ReadSettings(sendTo, L"<taSettings sendToDestination='fax'/>"); }, &name),
+              "ERR_XML_BAD_VALUE");
+    EXPECT_EQ(name, "sendToDestination");
 
     PObj::CPtr<TA::IMailDocumentOperation> document =
         PObj::CreateObject<TA::IMailDocumentOperation>(L"AutoTasks.MailDocumentOperaion");

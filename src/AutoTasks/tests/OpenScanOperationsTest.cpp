@@ -100,20 +100,34 @@ TEST(OpenImagesXml, FoldersAndFilesAsChildrenEachFromTheDefaults)
                                       "<file pages=\"1-3, 5\" path=\"a/b.tif\"/>"
                                       "<file pages=\"\" path=\"x\\ y.png\"/></taSettings>");
 
-    // A bad page range is an internal error.
-    PObj::CInternalError* e =
-        InternalErrorOf([&] { ReadSettings(operation, L"<taSettings><file path='a' pages='1-x'/></taSettings>"); });
-    ASSERT_NE(e, nullptr);
-    e->Delete();
+    // A wrong-typed value is a data error that names the attribute; the settings read before stay.
+    const struct {
+        const wchar_t* xml;
+        const char* name;
+    } bad[] = {
+        {L"<taSettings forceAsPhoto='yes'/>", "forceAsPhoto"},
+        {L"<taSettings forceAsPhoto='2'/>", "forceAsPhoto"},
+        {L"<taSettings><file path='a' pages='1-x'/></taSettings>", "pages"},
+        {L"<taSettings><file path='a' pages='1-2000000000'/></taSettings>", "pages"},   // past the bound of stored sets
+        {L"<taSettings><folder path='a' processSubfolders='maybe'/></taSettings>", "processSubfolders"},
+    };
+    for (const auto& c : bad) {
+        std::string name;
+        EXPECT_EQ(CheckErrorOf([&] { ReadSettings(operation, c.xml); }, &name), "ERR_XML_BAD_VALUE")
+            << EngineTesting::Utf8Of(c.xml);
+        EXPECT_EQ(name, c.name);
+        EXPECT_TRUE(operation->Settings().forceAsPhoto);
+    }
 
     PObj::CPtr<TA::IScanImagesOperation> scan =
         PObj::CreateObject<TA::IScanImagesOperation>(L"AutoTasks.ScanImagesOperation");
     EXPECT_EQ(SettingsXml(scan), "<taSettings pageProcessingMode=\"None\" scannerName=\"\" useNativeInterface=\"1\"/>");
     ReadSettings(scan, L"<taSettings pageProcessingMode='recognize' scannerName='Desk'/>");
     EXPECT_EQ(scan->Settings().pageProcessingMode, TA::APPM_Recognize);
-    e = InternalErrorOf([&] { ReadSettings(scan, L"<taSettings pageProcessingMode='ocr'/>"); });
-    ASSERT_NE(e, nullptr);
-    e->Delete();
+    std::string name;
+    EXPECT_EQ(CheckErrorOf([&] { ReadSettings(scan, L"<taSettings pageProcessingMode='ocr'/>"); }, &name),
+              "ERR_XML_BAD_VALUE");
+    EXPECT_EQ(name, "pageProcessingMode");
     EXPECT_EQ(scan->Settings().pageProcessingMode, TA::APPM_Recognize);
     EXPECT_TRUE(scan->CanBeExecuted());
     EXPECT_FALSE(scan->CanBeExecutedSilent());

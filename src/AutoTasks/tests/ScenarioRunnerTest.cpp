@@ -1,6 +1,7 @@
 // The scenario test runner: the sample scenarios through the tests file and the in-process test
 // executor, and the runner's own rules on opened batches, chosen pages, errors and engine modes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <regex>
@@ -165,6 +166,26 @@ TEST_F(ScenarioRunner, TheSampleScenariosRunThroughTheTestsFile)
     EXPECT_EQ(attribute(operations[1], L"class"), "AutoTasks.RecognizeOperation");
     EXPECT_EQ(attribute(operations[2], L"class"), "AutoTasks.ExportOperation");
     EXPECT_EQ(children(operations[1].GetFirstChild(), L"debugTimers").size(), 1u);
+    // Each operation's report carries its timer in the engine's module: what it spent, one hit.
+    const struct {
+        size_t operation;
+        const char* timer;
+    } timed[] = {{0, "AddImages"}, {1, "Pages"}, {2, "Export"}};
+    for (const auto& t : timed) {
+        SCOPED_TRACE(t.timer);
+        const std::vector<XML::CXmlElement> timers = children(operations[t.operation].GetFirstChild(), L"debugTimers");
+        ASSERT_EQ(timers.size(), 1u);
+        const std::vector<XML::CXmlElement> modules = children(timers[0], L"module");
+        ASSERT_EQ(modules.size(), 1u);
+        EXPECT_EQ(attribute(modules[0], L"name"), "Engine");
+        const std::vector<XML::CXmlElement> timer = children(modules[0], L"timer");
+        ASSERT_EQ(timer.size(), 1u);
+        EXPECT_EQ(attribute(timer[0], L"name"), t.timer);
+        EXPECT_EQ(attribute(timer[0], L"hits"), "1");
+        EXPECT_TRUE(std::regex_match(attribute(timer[0], L"time"), std::regex("[0-9]+\\.[0-9]{6}")))
+            << attribute(timer[0], L"time");
+        EXPECT_EQ(attribute(timer[0], L"timePerHit"), attribute(timer[0], L"time"));
+    }
     const XML::CXmlElement statistic = first.GetLastChild();
     EXPECT_EQ(EngineTesting::Utf8Of(statistic.GetName()), "batchStatistic");
     EXPECT_TRUE(std::regex_match(attribute(statistic, L"symbols"), std::regex("[0-9]+/0\\(0%\\)")))
@@ -247,6 +268,68 @@ TEST_F(ScenarioRunner, ChosenPagesOfAnOpenedBatchInModes0x80And0x800)
     e->Delete();
 }
 
+// The pages of a description are read as ranges: a short text that names two thousand million
+// pages reads as fast and small as one that names two, and writes back as it was read. Running it
+// stops at the first page the batch lacks.
+TEST_F(ScenarioRunner, PagesOfADescriptionReadAsRangesWhateverTheirReach)
+{
+    const struct {
+        const wchar_t* pages;
+        const char* written;
+    } cases[] = {
+        {L"1-2147483647", "1-2147483647"},
+        {L"7, 2147483647", "7, 2147483647"},
+        {L"1-2000000000, 5", "1-2000000000"},
+        {L"2147483647-1", "1-2147483647"},
+        {L"3,1-2", "1-3"},
+    };
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(EngineTesting::Utf8Of(c.pages));
+        PObj::CPtr<IUnitTest> test =
+            testOf(std::wstring(L"<test pages='") + c.pages + L"'><taScenario><deleteText/></taScenario></test>");
+        XML::CXmlDocument written;
+        XML::CXmlElement root = written.SetRootElement(L"test");
+        test->DoDataExchage(root.GetInterfacePtr(), IXMLDDXObject::modeWrite);
+        EXPECT_EQ(attribute(root, L"pages"), c.written);
+    }
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "kilobytes more at the peak";
+
+    const std::string path = makeBatch({"text 10 10 190 100 English\n> Words\n"});
+    PObj::CPtr<IUnitTest> test = testOf(L"<test batch='" + std::wstring(Wide(path).Ptr()) +
+                                        L"' pages='1-2147483647'><taScenario><deleteText/></taScenario></test>");
+    XML::CXmlDocument report;
+    XML::CXmlElement node = report.SetRootElement(L"test");
+    CRecordingTestCallback callback;
+    PObj::CInternalError* e = InternalErrorOf([&] { test->Run(&callback, node.GetInterfacePtr()); });
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Line(), 72);
+    e->Delete();
+}
+
+// A wrong-typed value in a stored description is a data error that names the attribute.
+TEST_F(ScenarioRunner, AWrongTypedValueOfADescriptionIsADataErrorNamingIt)
+{
+    const struct {
+        const wchar_t* xml;
+        const char* name;
+    } cases[] = {
+        {L"<test pages='1-x'><taScenario/></test>", "pages"},
+        {L"<test doInsertPageTimingInReport='yes'><taScenario/></test>", "doInsertPageTimingInReport"},
+        {L"<test><taScenario><openImages><taSettings forceAsPhoto='yes'/></openImages></taScenario></test>",
+         "forceAsPhoto"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(EngineTesting::Utf8Of(c.xml));
+        std::string name;
+        EXPECT_EQ(CheckErrorOf([&] { testOf(c.xml); }, &name), "ERR_XML_BAD_VALUE");
+        EXPECT_EQ(name, c.name);
+    }
+}
+
 TEST_F(ScenarioRunner, AnErrorOfAPageFailsTheTestAfterTheStatistic)
 {
     const std::string path = makeBatch({"text 10 10 190 100 English\n> Fine\n", "fail the page is torn\n"});
@@ -295,9 +378,7 @@ TEST_F(ScenarioRunner, DescriptionsAndContextsOutOfOrder)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Line(), 45);
     e->Delete();
-    e = InternalErrorOf([&] { testOf(L"<test pages='1-'><taScenario/></test>"); });
-    ASSERT_NE(e, nullptr);
-    e->Delete();
+    EXPECT_EQ(CheckErrorOf([&] { testOf(L"<test pages='1-'><taScenario/></test>"); }), "ERR_XML_BAD_VALUE");
 
     CPagesBatch pages;
     XML::CXmlDocument report;

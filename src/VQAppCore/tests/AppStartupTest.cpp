@@ -16,6 +16,7 @@
 #include "Toolset/Diagnostics/Log.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PacketDocCmdTarget.h"
+#include "VQAppCore/QuickTasks.h"
 #include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/ShellUICallback.h"
 
@@ -99,6 +100,34 @@ TEST_F(AppStartupTest, TheStartAndTheShutDownRunTheirStepsInOrder)
     EXPECT_EQ(GetMainFrame(), nullptr);
     EXPECT_EQ(GetPacketCmdTarget(), nullptr);
     EXPECT_EQ(session->GetUICallback(), nullptr);
+}
+
+// The start makes the task manager with the main frame, so that a named-scenario quick task finds
+// the user's scenarios; it goes with the application object.
+TEST_F(AppStartupTest, TheStartMakesTheTaskManagerThatNamedScenarioQuickTasksUse)
+{
+    ASSERT_EQ(GetTAManager(), nullptr);
+    CTestApp& application = Start(L"Pelmark");
+    CVQTAManager* manager = GetTAManager();
+    ASSERT_NE(manager, nullptr);
+    CTAScenario scenario;
+    const CTAScenarioID id = manager->GetScenarios().Add(L"Mine", scenario);
+    CQuickTasksManager quickTasks;
+    quickTasks.OnTask(QTS_UserScenario);
+    quickTasks.SetUserScenario(id);
+    CTAScenario got;
+    PObj::CInternalError* e = nullptr;
+    try {
+        quickTasks.GetTAScenario(got, nullptr, nullptr);
+    } catch (PObj::CInternalError* raised) {
+        e = raised;
+    }
+    EXPECT_EQ(e, nullptr) << "the task manager holds the user's scenario";
+    if (e)
+        e->Delete();
+    application.ExitInstance();
+    Stop();
+    EXPECT_EQ(GetTAManager(), nullptr);
 }
 
 TEST_F(AppStartupTest, AShellExecuteStartOpensTheFileAndStopsBeforeCreatingAnything)

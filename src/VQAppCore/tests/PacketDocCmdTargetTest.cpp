@@ -362,12 +362,27 @@ TEST_F(PacketDocCmdTargetTest, CommandsThisPlatformCannotCarryOutRaiseTheirInter
     CreateDocument({P_Read, P_Read});
     document->OpenPage(Page(1), 2);
     CPacketDocCmdTarget* t = target.get();
+    // No resolution dialog, no splitting, no Kindle dialog, no property panes in the main frame.
     const std::vector<std::function<void()>> commands = {
-        // No resolution dialog, no splitting, no Kindle dialog, no property panes in the main frame.
         [t] { t->OnCorrectImageResolution(); }, [t] { t->OnSplitDocument(41511); },
         [t] { t->OnSplitDocument(41510); },     [t] { t->OnSendToKindle(); },
         [t] { t->OnProperties(); },
-        // The Cocoa side shows these itself.
+    };
+    for (size_t i = 0; i < commands.size(); i++)
+        EXPECT_TRUE(PObjTesting::RaisesInternalError(commands[i])) << i;
+    EXPECT_TRUE(Runs().empty());
+    EXPECT_TRUE(NSAlertResponder::questions().empty());
+    EXPECT_EQ(Page(1), document->GetCurrentPage());
+}
+
+// The commands the Cocoa side carries out itself do nothing here, and raise nothing: an interface
+// that calls them, or polls their update handlers, goes on with the document as it was.
+TEST_F(PacketDocCmdTargetTest, CommandsTheCocoaSideCarriesOutDoNothingHere)
+{
+    CreateDocument({P_Read, P_Read});
+    document->OpenPage(Page(1), 2);
+    CPacketDocCmdTarget* t = target.get();
+    const std::vector<std::function<void()>> commands = {
         [t] { t->OnOptions(); }, [t] { t->OnExportOptions(); }, [t] { t->OnLanguageEditor(); },
         [t] { t->OnPatternsEditor(); }, [t] { t->OnViewDictionaries(); }, [t] { t->OnScanImage(); },
         [t] { t->OnSwitchExportRunningTitles(); }, [t] { t->OnSwitchExportPictures(); },
@@ -377,9 +392,19 @@ TEST_F(PacketDocCmdTargetTest, CommandsThisPlatformCannotCarryOutRaiseTheirInter
         [t] { t->OnFindPrev(); }, [t] { t->OnProofing(); }, [t] { t->OnNextError(); }, [t] { t->OnPrevError(); },
         [t] { t->OnRedactionMode(); }, [t] { t->OnPaste(); }, [t] { t->OnSaveWizard(); },
         [t] { t->OnEditFontStyles(); }, [t] { t->OnReadAndSaveLater(); }, [t] { t->OnPrintImage(); },
+        [t] { CCmdUI ui; t->OnUpdateProperties(&ui); },
     };
-    for (size_t i = 0; i < commands.size(); i++)
-        EXPECT_TRUE(PObjTesting::RaisesInternalError(commands[i])) << i;
+    for (size_t i = 0; i < commands.size(); i++) {
+        PObj::CInternalError* e = nullptr;
+        try {
+            commands[i]();
+        } catch (PObj::CInternalError* raised) {
+            e = raised;
+        }
+        EXPECT_EQ(nullptr, e) << i;
+        if (e)
+            e->Delete();
+    }
     EXPECT_TRUE(Runs().empty());
     EXPECT_TRUE(NSAlertResponder::questions().empty());
     EXPECT_EQ(Page(1), document->GetCurrentPage());

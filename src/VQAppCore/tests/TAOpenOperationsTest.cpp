@@ -227,7 +227,7 @@ TEST_F(TAOpenOperations, UseBatchIsStoredInItsOwnChildWithTheOptions)
     EXPECT_TRUE(RaisesInternalError([&] { operation.DoDataExchangeWithTa(nullptr, nullptr, IXMLDDXObject::modeRead); }));
     XML::CXmlDocument bad;
     bad.LoadFromString(L"<root><useBatch mode='pickOne'/></root>");
-    EXPECT_TRUE(RaisesInternalError(
+    EXPECT_EQ(L"ERR_XML_BAD_VALUE", PObjTesting::CheckErrorOf(
         [&] { operation.DoDataExchangeWithTa(nullptr, bad.GetRootElement().GetInterfacePtr(), IXMLDDXObject::modeRead); }));
     EXPECT_EQ(CTAUseBatchSettings::M_UseExisting, operation.GetSettings().mode) << "an unknown name changes nothing";
 }
@@ -369,7 +369,7 @@ TEST_F(TAOpenOperations, AnOpenReadWithoutModeOpensItsFilesWithoutTheDialog)
     plain.DoDataExchangeWithTa(library, ui.GetRootElement().GetInterfacePtr(), IXMLDDXObject::modeRead);
     EXPECT_EQ(CTAOpenImagesSettings::M_Execute, plain.GetSettings().mode);
     ui.LoadFromString(L"<root mode='browse'/>");
-    EXPECT_TRUE(RaisesInternalError(
+    EXPECT_EQ(L"ERR_XML_BAD_VALUE", PObjTesting::CheckErrorOf(
         [&] { plain.DoDataExchangeWithTa(library, ui.GetRootElement().GetInterfacePtr(), IXMLDDXObject::modeRead); }));
 }
 

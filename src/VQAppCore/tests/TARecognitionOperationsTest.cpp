@@ -438,7 +438,7 @@ TEST(TARecognitionXmlTest, SettingsSurviveTheScenariosXmlForm)
     }
 }
 
-TEST(TARecognitionXmlTest, ModeNamesAreReadWithoutRegardToCaseAndUnknownOnesAreInternalErrors)
+TEST(TARecognitionXmlTest, ModeNamesAreReadWithoutRegardToCaseAndUnknownOnesAreDataErrors)
 {
     XML::CXmlDocument document;
     XML::CXmlElement ui = document.SetRootElement(L"root");
@@ -448,7 +448,7 @@ TEST(TARecognitionXmlTest, ModeNamesAreReadWithoutRegardToCaseAndUnknownOnesAreI
     layout.DoDataExchangeWithTa(analyze, ui.GetInterfacePtr(), IXMLDDXObject::modeRead);
     EXPECT_EQ(CTALayoutSettings::M_None, layout.GetSettings().mode);
     ui.SetAttribute(L"mode", L"draw");
-    EXPECT_TRUE(RaisesInternalError(
+    EXPECT_EQ(L"ERR_XML_BAD_VALUE", PObjTesting::CheckErrorOf(
         [&] { layout.DoDataExchangeWithTa(analyze, ui.GetInterfacePtr(), IXMLDDXObject::modeRead); }));
 
     PObj::CPtr<TA::IOperation> custom = PObj::CreateObject<TA::IOperation>(L"AutoTasks.CustomOperation");
@@ -463,7 +463,7 @@ TEST(TARecognitionXmlTest, ModeNamesAreReadWithoutRegardToCaseAndUnknownOnesAreI
     spelling.DoDataExchangeWithTa(custom, noChild.GetInterfacePtr(), IXMLDDXObject::modeRead);
     EXPECT_EQ(CTASpellingSettings::M_Manual, spelling.GetSettings().mode);
     child.SetAttribute(L"mode", L"byHand");
-    EXPECT_TRUE(RaisesInternalError(
+    EXPECT_EQ(L"ERR_XML_BAD_VALUE", PObjTesting::CheckErrorOf(
         [&] { spelling.DoDataExchangeWithTa(custom, noChild.GetInterfacePtr(), IXMLDDXObject::modeRead); }));
 }
 

@@ -309,7 +309,7 @@ TEST_F(TASendMailSaveTest, SendToStoresItsOwnSettings)
     EXPECT_EQ(0, plain.GetSettings().optionsMode);
     EXPECT_EQ(CTASendToSettings::M_ShowDialog, plain.GetSettings().mode);
     element.SetAttribute(L"optionsMode", L"someOptions");
-    EXPECT_TRUE(RaisesInternalError(
+    EXPECT_EQ(L"ERR_XML_BAD_VALUE", PObjTesting::CheckErrorOf(
         [&] { plain.DoDataExchangeWithTa(library, element.GetInterfacePtr(), IXMLDDXObject::modeRead); }));
     PObj::CPtr<TA::IOperation> other = PObj::CreateObject<TA::IOperation>(L"AutoTasks.MailImagesOperation");
     EXPECT_TRUE(RaisesInternalError([&] { plain.DoDataExchangeWithTa(other, nullptr, IXMLDDXObject::modeRead); }));
@@ -385,7 +385,7 @@ TEST_F(TASendMailSaveTest, MailDocumentReadsOptionModeAndNotOptionsMode)
     XML::CXmlElement unknownElement = unknown.SetRootElement(L"root");
     unknownElement.SetAttribute(L"optionMode", L"ownOptions");
     CTAMailDocument refused;
-    EXPECT_TRUE(RaisesInternalError(
+    EXPECT_EQ(L"ERR_XML_BAD_VALUE", PObjTesting::CheckErrorOf(
         [&] { refused.DoDataExchangeWithTa(library, unknownElement.GetInterfacePtr(), IXMLDDXObject::modeRead); }));
 
     CTAMailDocumentSettings settings;
@@ -640,7 +640,7 @@ TEST_F(TASendMailSaveTest, SaveOperationsReadWithoutTheirElementExecute)
     XML::CXmlDocument document;
     XML::CXmlElement element = document.SetRootElement(L"root");
     element.SetAttribute(L"mode", L"later");
-    EXPECT_TRUE(RaisesInternalError(
+    EXPECT_EQ(L"ERR_XML_BAD_VALUE", PObjTesting::CheckErrorOf(
         [&] { images.DoDataExchangeWithTa(imagesLibrary, element.GetInterfacePtr(), IXMLDDXObject::modeRead); }));
 }
 

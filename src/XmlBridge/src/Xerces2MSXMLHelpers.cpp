@@ -493,6 +493,8 @@ bool MyDOMErrorHandler::handleError(const DOMError& error)
     }
     message = CopyText(error.getMessage());
     sourceText = CopyText(error.getMessage());
+    if (!print)
+        return true;
 
     std::string text = severity == DOMError::DOM_SEVERITY_WARNING ? "\nWarning at file "
                        : severity == DOMError::DOM_SEVERITY_ERROR ? "\nError at file "

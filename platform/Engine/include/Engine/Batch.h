@@ -220,8 +220,9 @@ public:
     ~IBatch() override {}
 };
 
-// A snapshot of debug timers written by an operation.
-struct CDebugTimersSnapshot {
+// The debug timers of an operation: the seconds it spent, by timer name. (Reports write them as
+// the toolset's timer snapshot.)
+struct CBatchOperationTimers {
     PObj::CArray<PObj::CUnicodeString> Names;
     PObj::CArray<double> Seconds;
 };
@@ -240,7 +241,7 @@ public:
     virtual void Stop() = 0;
     virtual void Finish() = 0;
     virtual bool NeedsFinish() const = 0;
-    virtual void GetDebugTimers(CDebugTimersSnapshot& timers) const = 0;
+    virtual void GetDebugTimers(CBatchOperationTimers& timers) const = 0;
     ~IBatchOperation() override {}
 };
 

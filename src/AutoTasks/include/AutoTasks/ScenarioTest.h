@@ -9,7 +9,7 @@
 #pragma once
 
 #include "AutoTasks/Scenario.h"
-#include "PObj/DynamicBitSet.h"
+#include "Toolset/Tools/RangeParser.h"
 #include "Toolset/Reports/TestExecutor.h"
 
 namespace TA {
@@ -28,7 +28,7 @@ private:
 
     PObj::CUnicodeString batchPath;
     PObj::CUnicodeString prefix;
-    PObj::CDynamicBitSet<1> pages;
+    CRangeParser::CRanges pages;  // bits: pages from 0
     bool insertPageTiming = false;
     PObj::CPtr<IScenario> scenario;
 };

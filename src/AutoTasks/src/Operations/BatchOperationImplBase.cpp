@@ -1,6 +1,8 @@
 // Batch operations: the engine works through the pages in the background between step 0 and step 1.
 #include "AutoTasks/OperationImplBase.h"
 
+#include "../Tools/OperationTools.h"
+
 #include "PObj/Object.h"
 #include "Toolset/Xml/XmlTools.h"
 
@@ -115,25 +117,9 @@ void CBatchOperationImplBase::dumpDebugTimers()
     XERCES_CPP_NAMESPACE::DOMElement* root = context->GetReportRoot();
     if (!root)
         return;
-    CDebugTimersSnapshot snapshot;
-    batchOperation->GetDebugTimers(snapshot);
-    // One "module" for the engine, one "timer" per named timer.
-    XML::CXmlElement timers = XML::CXmlElement(root).AppendChild(L"debugTimers");
-    if (snapshot.Names.Size() == 0)
-        return;
-    XML::CXmlElement module = timers.AppendChild(L"module");
-    module.SetAttribute(L"name", L"Engine");
-    module.SetAttribute(L"path", L"Engine");
-    for (int i = 0; i < snapshot.Names.Size(); i++) {
-        XML::CXmlElement timer = module.AppendChild(L"timer");
-        const double seconds = i < snapshot.Seconds.Size() ? snapshot.Seconds[i] : 0.0;
-        wchar_t text[64];
-        swprintf(text, 64, L"%f", seconds);
-        timer.SetAttribute(L"name", snapshot.Names[i]);
-        timer.SetAttribute(L"hits", L"1");
-        timer.SetAttribute(L"timePerHit", text);
-        timer.SetAttribute(L"time", text);
-    }
+    CBatchOperationTimers timers;
+    batchOperation->GetDebugTimers(timers);
+    OperationTools::ReportDebugTimers(context, timers);
 }
 
 bool CBatchOperationImplBase::SetWakeUp(std::function<void()> given)

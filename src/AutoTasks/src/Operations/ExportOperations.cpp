@@ -1,4 +1,6 @@
 // Export, and saving the batch, a page's blocks and the page images.
+#include <chrono>
+
 #include "../Tools/OperationTools.h"
 #include "AutoTasks/ExportOperations.h"
 #include "AutoTasks/SerializeTools.h"
@@ -87,17 +89,19 @@ bool CExportOperationImpl::ExecuteInternal(int step, IExecuteContext* context, u
         return true;
     // The timers are reported however the export ends; a failure to report them does not hide the
     // export's own.
+    const auto started = std::chrono::steady_clock::now();
+    auto spent = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
     try {
         processResult = exportPages(context);
     } catch (...) {
         try {
-            OperationTools::ReportDebugTimers(context);
+            OperationTools::ReportDebugTimers(context, L"Export", spent());
         } catch (PObj::CException* e) {
             e->Delete();
         }
         throw;
     }
-    OperationTools::ReportDebugTimers(context);
+    OperationTools::ReportDebugTimers(context, L"Export", spent());
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Opening image files: named files and the supported files of folders, in logical order as soon
 // as a folder gave one, added to the batch in one engine call.
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "../Tools/OperationTools.h"
@@ -22,7 +23,8 @@ PObj::CClassRegistrar<COpenImagesOperation> openImagesRegistrar(L"AutoTasks.Open
 typedef COpenImagesOperationSettings::CFile CFile;
 typedef COpenImagesOperationSettings::CFolder CFolder;
 
-// A page set as page numbers from 1: "1-3, 5".
+// A page set as page numbers from 1: "1-3, 5"; a stored text names no page beyond the bound of
+// stored sets, so that a short text can not ask for a huge set.
 struct CPagesConverter {
     static PObj::CUnicodeString UnicodeStr(const PObj::CDynamicBitSet<1>& pages)
     {
@@ -32,7 +34,7 @@ struct CPagesConverter {
     {
         PObj::CDynamicBitSet<1> read;
         int errorStart = 0, errorEnd = 0;
-        if (!CRangeParser(1).Parse(text, read, errorStart, errorEnd))
+        if (!CRangeParser(1).Parse(text, read, errorStart, errorEnd, CRangeParser::StoredSetLimit))
             return false;
         pages = read;
         return true;
@@ -151,8 +153,10 @@ bool COpenImagesOperationImpl::ExecuteInternal(int step, IExecuteContext* contex
 {
     if (!OperationTools::CheckModalStep(step, context, sourcePath, 120))
         return true;
+    const auto started = std::chrono::steady_clock::now();
     open(context);
-    OperationTools::ReportDebugTimers(context);
+    OperationTools::ReportDebugTimers(context, L"AddImages",
+                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     processResult = 0;
     return true;
 }

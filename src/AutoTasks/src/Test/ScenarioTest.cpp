@@ -28,12 +28,13 @@ const char testPath[] = "Source/Test/ScenarioTest";
 const char executorPath[] = "Source/Test/TestExecutor";
 const char contextPath[] = "Source/Test/TestExecuteContext";
 
-// Page numbers from 1: "1-3, 5".
+// Page numbers from 1: "1-3, 5". Held as ranges, so that reading "1-2147483647" costs no more
+// than reading "1-2".
 struct CPageRangeConverter {
-    static PObj::CUnicodeString UnicodeStr(const PObj::CDynamicBitSet<1>& pages) { return CRangeParser(1).GetString(pages); }
-    static bool Value(const PObj::CUnicodeString& text, PObj::CDynamicBitSet<1>& pages)
+    static PObj::CUnicodeString UnicodeStr(const CRangeParser::CRanges& pages) { return CRangeParser(1).GetString(pages); }
+    static bool Value(const PObj::CUnicodeString& text, CRangeParser::CRanges& pages)
     {
-        PObj::CDynamicBitSet<1> read;
+        CRangeParser::CRanges read;
         int errorStart = 0, errorEnd = 0;
         if (!CRangeParser(1).Parse(text, read, errorStart, errorEnd))
             return false;
@@ -58,7 +59,7 @@ void CScenarioTest::DoDataExchage(XERCES_CPP_NAMESPACE::DOMElement* element, IXM
     XMLDDX_Attribute(ddx, L"batch", batchPath);
     XMLDDX_Attribute(ddx, L"prefix", prefix);
     XMLDDX_Attribute(ddx, L"doInsertPageTimingInReport", insertPageTiming);
-    XMLDDX_TypeAttribute<PObj::CDynamicBitSet<1>, CPageRangeConverter>(ddx, L"pages", pages);
+    XMLDDX_TypeAttribute<CRangeParser::CRanges, CPageRangeConverter>(ddx, L"pages", pages);
     if (!scenario || !ddx.DDX_XMLDDEObject(L"taScenario", scenario.Ptr()))
         PObj::GenerateInternalError(0, testPath, 45);
 }
@@ -88,17 +89,21 @@ void CScenarioTest::run(IUnitTestCallback* callback, XERCES_CPP_NAMESPACE::DOMEl
             batch->Open(batchPath);
             opened = true;
             IBatchPages* batchPages = batch->GetPages();
-            if (pages.FindFirstElement() == -1) {
+            if (pages.IsEmpty()) {
                 for (int i = 0; i < batchPages->GetCount(); i++)
                     selected.Add(batchPages->GetItem(i));
             } else {
-                for (int i = pages.FindFirstElement(); i != -1; i = pages.FindNextElement(i)) {
-                    PObj::CPtr<IBatchPage> page = i < batchPages->GetCount() ? batchPages->GetItem(i) : PObj::CPtr<IBatchPage>();
-                    if (!page) {
-                        PObj::GenerateInternalError(0, testPath, 72);
-                        return;
+                // A page beyond the batch ends the walk at once, however far the ranges reach.
+                for (int run = 0; run < pages.Count(); run++) {
+                    for (long long i = pages[run].First; i <= pages[run].Last; i++) {
+                        PObj::CPtr<IBatchPage> page =
+                            i < batchPages->GetCount() ? batchPages->GetItem(static_cast<int>(i)) : PObj::CPtr<IBatchPage>();
+                        if (!page) {
+                            PObj::GenerateInternalError(0, testPath, 72);
+                            return;
+                        }
+                        selected.Add(page);
                     }
-                    selected.Add(page);
                 }
             }
         } else {

@@ -2,6 +2,8 @@
 #include "OperationTools.h"
 
 #include "PObj/Environment.h"
+#include "Toolset/Diagnostics/DebugTimersSnapshot.h"
+#include "Toolset/Xml/XmlTools.h"
 
 namespace TA {
 namespace OperationTools {
@@ -40,11 +42,26 @@ bool CheckModalStep(int step, IExecuteContext* context, const char* sourcePath, 
     return true;
 }
 
-void ReportDebugTimers(IExecuteContext* context)
+void ReportDebugTimers(IExecuteContext* context, const CBatchOperationTimers& timers)
 {
     XERCES_CPP_NAMESPACE::DOMElement* root = context->GetReportRoot();
-    if (root)
-        XML::CXmlElement(root).AppendChild(L"debugTimers");
+    if (!root)
+        return;
+    CDebugTimersSnapshot snapshot;
+    for (int i = 0; i < timers.Names.Size(); i++) {
+        CDebugTimersSnapshot::CTimerInfo& timer = snapshot.GetTimer(L"Engine", timers.Names[i]);
+        timer.time += i < timers.Seconds.Size() ? timers.Seconds[i] : 0.0;
+        timer.hits++;
+    }
+    snapshot.DumpDebugTimers(XML::CXmlElement(root));
+}
+
+void ReportDebugTimers(IExecuteContext* context, const wchar_t* name, double seconds)
+{
+    CBatchOperationTimers timers;
+    timers.Names.Add(PObj::CUnicodeString(name));
+    timers.Seconds.Add(seconds);
+    ReportDebugTimers(context, timers);
 }
 
 PObj::CUnicodeString Expand(const PObj::CUnicodeString& path)

@@ -26,9 +26,11 @@ PObj::CUnicodeString Expand(const PObj::CUnicodeString& path);
 // "." or "..", raises ERR_TA_UNSAFE_FILE_NAME with the name. An empty name passes.
 void CheckPlainFileName(const PObj::CUnicodeString& name);
 
-// The debug timers that a step spent, under the report root when the context keeps a report: the
-// system has no timer source, so the "debugTimers" element stays empty.
-void ReportDebugTimers(IExecuteContext* context);
+// The debug timers that a step spent, under the report root when the context keeps a report: a
+// "debugTimers" element with the engine's module and a timer per name (one hit each).
+void ReportDebugTimers(IExecuteContext* context, const CBatchOperationTimers& timers);
+// The same for one timer: the seconds a step spent in the engine, by the step's steady clock.
+void ReportDebugTimers(IExecuteContext* context, const wchar_t* name, double seconds);
 
 // The object registered under the name, as the interface; anything else is an internal error.
 template <typename T>

@@ -9,6 +9,8 @@ namespace {
 
 bool isSpace(wchar_t c)
 {
+    if (c < 128)
+        return c == L' ' || (c >= L'\t' && c <= L'\r');
     return c < 256 ? isspace(static_cast<int>(c)) != 0 : iswspace(static_cast<wint_t>(c)) != 0;
 }
 
@@ -17,43 +19,42 @@ bool isDigit(wchar_t c)
     return c >= L'0' && c <= L'9';
 }
 
-int skipSpaces(const PObj::CUnicodeString& text, int at, int end)
+int skipSpaces(const wchar_t* text, int at, int end)
 {
     while (at < end && isSpace(text[at]))
         at++;
     return at;
 }
 
-// Reads a decimal number at the position; false when there is none (or it does not fit 32 bits).
-bool readNumber(const PObj::CUnicodeString& text, int& at, int end, int& value)
+// Reads a decimal number at the position; false when there is none or it does not fit an int
+// (its digits are passed over all the same).
+bool readNumber(const wchar_t* text, int& at, int end, int& value)
 {
-    int start = at;
-    while (at < end && isDigit(text[at]))
-        at++;
-    return at > start && text.Mid(start, at - start).Value(value, 10);
-}
-
-// The bit of a number, computed in 64 bits; false when the number lies below the base or its bit
-// beyond the last one a set can hold.
-bool bitOf(int number, int base, int& bit)
-{
-    const long long index = static_cast<long long>(number) - base;
-    if (index < 0 || index > INT_MAX)
+    const int start = at;
+    long long read = 0;
+    bool fits = true;
+    for (; at < end && isDigit(text[at]); at++) {
+        read = read * 10 + (text[at] - L'0');
+        if (read > INT_MAX) {
+            fits = false;
+            read = INT_MAX;
+        }
+    }
+    if (at == start || !fits)
         return false;
-    bit = static_cast<int>(index);
+    value = static_cast<int>(read);
     return true;
 }
 
-// Sets the bits from..to (both included) as one range; the count may exceed an int.
-void setRange(CRangeParser::CBitSet& set, int from, int to)
+// The bit of a number, computed in 64 bits; false when the number lies below the base or its bit
+// at or beyond the limit.
+bool bitOf(int number, int base, long long limit, int& bit)
 {
-    const long long count = static_cast<long long>(to) - from + 1;
-    if (count > INT_MAX) {
-        set.Set(from, INT_MAX);
-        set.Set(static_cast<int>(from + static_cast<long long>(INT_MAX)), static_cast<int>(count - INT_MAX));
-    } else {
-        set.Set(from, static_cast<int>(count));
-    }
+    const long long index = static_cast<long long>(number) - base;
+    if (index < 0 || index >= limit)
+        return false;
+    bit = static_cast<int>(index);
+    return true;
 }
 
 // The last member of the run of consecutive members that starts at the member, found a word at a
@@ -73,10 +74,85 @@ int runEnd(const CRangeParser::CBitSet& set, int member)
     return static_cast<int>(bits - 1);
 }
 
+// Every bit an int counts, 0 .. INT_MAX.
+const long long NoLimit = static_cast<long long>(INT_MAX) + 1;
+
 }  // namespace
 
-int CRangeParser::parsePiece(const PObj::CUnicodeString& text, int first, int last, CBitSet& set) const
+bool CRangeParser::CRanges::operator==(const CRanges& other) const
 {
+    if (runs.Size() != other.runs.Size())
+        return false;
+    for (int i = 0; i < runs.Size(); i++)
+        if (runs[i].First != other.runs[i].First || runs[i].Last != other.runs[i].Last)
+            return false;
+    return true;
+}
+
+void CRangeParser::CRanges::Add(int first, int last)
+{
+    // Runs given in ascending order, as texts mostly give them, go to the end at once.
+    if (runs.IsEmpty() || static_cast<long long>(runs.Last().Last) + 1 < first) {
+        runs.Add(CRange{first, last});
+        return;
+    }
+    // The first run that ends at or after the bit before first: everything before it stays.
+    int low = 0, high = runs.Size();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (static_cast<long long>(runs[middle].Last) + 1 < first)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    // The runs from there that begin at or before the bit after last touch the new one: one run
+    // takes their place.
+    int end = low;
+    long long newFirst = first, newLast = last;
+    while (end < runs.Size() && runs[end].First <= static_cast<long long>(last) + 1) {
+        if (runs[end].First < newFirst)
+            newFirst = runs[end].First;
+        if (runs[end].Last > newLast)
+            newLast = runs[end].Last;
+        end++;
+    }
+    const CRange merged = {static_cast<int>(newFirst), static_cast<int>(newLast)};
+    if (end > low) {
+        runs[low] = merged;
+        runs.DeleteAt(low + 1, end - low - 1);
+    } else {
+        runs.InsertAt(merged, low);
+    }
+}
+
+bool CRangeParser::CRanges::Has(int bit) const
+{
+    int low = 0, high = runs.Size();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (runs[middle].Last < bit)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < runs.Size() && runs[low].First <= bit;
+}
+
+void CRangeParser::CRanges::AddTo(CBitSet& set) const
+{
+    for (int i = 0; i < runs.Size(); i++) {
+        if (runs[i].Last == INT_MAX) {  // the count would not fit an int: the last bit on its own
+            set.Set(runs[i].First, INT_MAX - runs[i].First);
+            set.Set(INT_MAX);
+        } else {
+            set.Set(runs[i].First, runs[i].Last - runs[i].First + 1);
+        }
+    }
+}
+
+int CRangeParser::parsePiece(const wchar_t* text, int first, int last, CRanges& ranges, int limit) const
+{
+    const long long bound = limit < 0 ? NoLimit : limit;
     int end = last + 1;
     int at = skipSpaces(text, first, end);
     if (at == end)
@@ -84,33 +160,48 @@ int CRangeParser::parsePiece(const PObj::CUnicodeString& text, int first, int la
     int low = 0, lowBit = 0;
     if (!readNumber(text, at, end, low))
         return skipSpaces(text, first, end);
-    if (!bitOf(low, base, lowBit))
+    if (!bitOf(low, base, bound, lowBit))
         return first;
-    set.Set(lowBit);
     at = skipSpaces(text, at, end);
-    if (at == end)
-        return -1;
-    if (text[at] != L'-')
-        return at;
+    if (at == end || text[at] != L'-') {
+        ranges.Add(lowBit, lowBit);
+        return at == end ? -1 : at;
+    }
     int dash = at;
     at = skipSpaces(text, at + 1, end);
     int high = 0, highBit = 0;
-    if (!readNumber(text, at, end, high) || !bitOf(high, base, highBit))
+    if (!readNumber(text, at, end, high)) {
+        ranges.Add(lowBit, lowBit);
         return dash;
-    setRange(set, lowBit < highBit ? lowBit : highBit, lowBit < highBit ? highBit : lowBit);
+    }
+    if (!bitOf(high, base, bound, highBit)) {
+        // Below the base: the first number stands; beyond the limit: the whole piece is refused.
+        if (static_cast<long long>(high) - base < 0) {
+            ranges.Add(lowBit, lowBit);
+            return dash;
+        }
+        return first;
+    }
+    ranges.Add(lowBit < highBit ? lowBit : highBit, lowBit < highBit ? highBit : lowBit);
     at = skipSpaces(text, at, end);
     return at == end ? -1 : at;
 }
 
-bool CRangeParser::Parse(const PObj::CUnicodeString& text, CBitSet& set, int& errorStart, int& errorEnd) const
+bool CRangeParser::parse(const PObj::CUnicodeString& text, CRanges& ranges, int& errorStart, int& errorEnd,
+                         int limit) const
 {
     bool valid = true;
-    int n = text.Length();
+    const wchar_t* const chars = text.Ptr();
+    const int n = text.Length();
     for (int first = 0; first <= n;) {
-        int comma = text.Find(L',', first);
+        int comma = first;
+        while (comma < n && chars[comma] != L',')
+            comma++;
+        if (comma == n)
+            comma = -1;
         int end = comma < 0 ? n : comma;
         if (end > first) {
-            int error = parsePiece(text, first, end - 1, set);
+            int error = parsePiece(chars, first, end - 1, ranges, limit);
             if (error >= 0 && valid) {
                 valid = false;
                 errorStart = error;
@@ -124,6 +215,28 @@ bool CRangeParser::Parse(const PObj::CUnicodeString& text, CBitSet& set, int& er
     return valid;
 }
 
+bool CRangeParser::Parse(const PObj::CUnicodeString& text, CRanges& ranges, int& errorStart, int& errorEnd) const
+{
+    return parse(text, ranges, errorStart, errorEnd, -1);
+}
+
+bool CRangeParser::Parse(const PObj::CUnicodeString& text, CBitSet& set, int& errorStart, int& errorEnd) const
+{
+    CRanges ranges;
+    const bool valid = parse(text, ranges, errorStart, errorEnd, -1);
+    ranges.AddTo(set);
+    return valid;
+}
+
+bool CRangeParser::Parse(const PObj::CUnicodeString& text, CBitSet& set, int& errorStart, int& errorEnd,
+                         int limit) const
+{
+    CRanges ranges;
+    const bool valid = parse(text, ranges, errorStart, errorEnd, limit);
+    ranges.AddTo(set);
+    return valid;
+}
+
 bool CRangeParser::IsValid(const PObj::CUnicodeString& text) const
 {
     int start = 0, end = 0;
@@ -132,11 +245,22 @@ bool CRangeParser::IsValid(const PObj::CUnicodeString& text) const
 
 bool CRangeParser::IsValid(const PObj::CUnicodeString& text, int& errorStart, int& errorEnd) const
 {
-    CBitSet scratch;
-    return Parse(text, scratch, errorStart, errorEnd);
+    CRanges scratch;
+    return parse(text, scratch, errorStart, errorEnd, -1);
 }
 
 PObj::CUnicodeString CRangeParser::GetString(const CBitSet& set, int maximalLength) const
+{
+    CRanges ranges;
+    for (int member = set.FindFirstElement(); member != -1;) {
+        const int last = runEnd(set, member);
+        ranges.Add(member, last);
+        member = last == INT_MAX ? -1 : set.FindNextElement(last);
+    }
+    return GetString(ranges, maximalLength);
+}
+
+PObj::CUnicodeString CRangeParser::GetString(const CRanges& ranges, int maximalLength) const
 {
     PObj::CUnicodeString text;
     bool cut = false;
@@ -155,16 +279,14 @@ PObj::CUnicodeString CRangeParser::GetString(const CBitSet& set, int maximalLeng
         return PObj::CUnicodeString::Formatted(L"%lld", static_cast<long long>(member) + base);
     };
 
-    int member = set.FindFirstElement();
-    for (bool firstPiece = true; member != -1 && !cut; firstPiece = false) {
-        const int last = runEnd(set, member);
-        if (!append(firstPiece ? number(member) : L", " + number(member)))
+    for (int i = 0; i < ranges.Count() && !cut; i++) {
+        const int member = ranges[i].First, last = ranges[i].Last;
+        if (!append(i == 0 ? number(member) : L", " + number(member)))
             break;
         if (last - member >= 2)
             append(L"-" + number(last));
         else if (last == member + 1)
             append(L", " + number(last));
-        member = last == INT_MAX ? -1 : set.FindNextElement(last);
     }
     return text;
 }

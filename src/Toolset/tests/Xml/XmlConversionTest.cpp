@@ -126,6 +126,8 @@ TEST(XmlConversion, ScalarValues)
          [&](const CUnicodeString& t) { CRangeParser::CBitSet v; return XmlValue(t, v) && v == bits; }},
         {[] { return XmlUnicodeStr(CRangeParser::CBitSet()); }, "",
          [](const CUnicodeString& t) { CRangeParser::CBitSet v; v.Set(3); return XmlValue(t, v) && v.IsEmpty(); }},
+        {[] { CRangeParser::CBitSet v; v.Set(0, 16777216); return XmlUnicodeStr(v); }, "0-16777215",
+         [](const CUnicodeString& t) { CRangeParser::CBitSet v; return XmlValue(t, v) && v.ElementsCount() == 16777216; }},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Narrow(c.write()), c.text);
@@ -143,6 +145,11 @@ TEST(XmlConversion, ScalarValues)
     CRangeParser::CBitSet kept = bits;
     EXPECT_FALSE(XmlValue(CUnicodeString(L"3-"), kept));
     EXPECT_TRUE(kept == bits);
+    // A stored set names no member past the bound of stored sets: a short text asks for no huge set.
+    for (const wchar_t* huge : {L"0-16777216", L"7, 2147483647", L"1-2000000000"}) {
+        EXPECT_FALSE(XmlValue(CUnicodeString(huge), kept)) << Narrow(huge);
+        EXPECT_TRUE(kept == bits);
+    }
     int number = 5;
     EXPECT_FALSE(XmlValue(CUnicodeString(L"12x"), number));
     EXPECT_EQ(number, 5);

@@ -11,7 +11,6 @@ using XERCES_CPP_NAMESPACE::DOMElement;
 
 namespace {
 
-const char* const ExchangeHeader = "Lib.SharedToolset/Inc/XMLDataExchange";
 
 enum TKind { K_Plain = 0, K_Framed = 1 };
 const PObj::CEnumItem KindNames[] = {{K_Plain, L"plain"}, {K_Framed, L"framed"}, {0, nullptr}};
@@ -147,20 +146,48 @@ TEST(XmlDataExchange, OneFunctionWritesAndReadsAndReadingConsumes)
     EXPECT_EQ(loaded.GetRootElement().GetChildrenCount(), 1);
     EXPECT_EQ(Narrow(loaded.GetRootElement().GetFirstChild().GetName()), "unknown");
 
-    // Missing data keeps the values held; a malformed number is an internal error.
+    // Missing data keeps the values held.
     CPage defaults;
     FillSample(defaults);
     XML::CXmlDocument empty = Parse("<page/>");
     defaults.DoDataExchage(empty.GetRootElement().GetInterfacePtr(), IXMLDDXObject::modeRead);
     ExpectSamePage(defaults, page);
-    XML::CXmlDocument bad = Parse("<page number='12x'/>");
-    EXPECT_EQ(ErrorLine(ExchangeHeader,
-                        [&] { read.DoDataExchage(bad.GetRootElement().GetInterfacePtr(), IXMLDDXObject::modeRead); }),
-              109);
-    XML::CXmlDocument badKind = Parse("<page kind='round'/>");
-    EXPECT_EQ(ErrorLine(ExchangeHeader,
-                        [&] { read.DoDataExchage(badKind.GetRootElement().GetInterfacePtr(), IXMLDDXObject::modeRead); }),
-              138);
+}
+
+// A value that does not convert, of any attribute form, is a data error that names the attribute
+// and shows the start of the text; the value read into keeps what it held.
+TEST(XmlDataExchange, AValueThatDoesNotConvertIsADataErrorNamingTheAttribute)
+{
+    const struct {
+        const char* xml;
+        const wchar_t* name;
+        const wchar_t* shown;
+    } cases[] = {
+        {"<page number='12x'/>", L"number", L"12x"},
+        {"<page kind='round'/>", L"kind", L"round"},
+        {"<page flag='yes'/>", L"flag", L"yes"},
+        {"<page number='99999999999999999999'/>", L"number", L"99999999999999999999"},
+        {"<page number='1234567890123456789012345678901234567890123'/>", L"number",
+         L"1234567890123456789012345678901234567890..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        CPage read;
+        FillSample(read);
+        XML::CXmlDocument bad = Parse(c.xml);
+        try {
+            read.DoDataExchage(bad.GetRootElement().GetInterfacePtr(), IXMLDDXObject::modeRead);
+            ADD_FAILURE() << "no error";
+        } catch (PObj::CCheckException* e) {
+            EXPECT_EQ(std::wstring(L"ERR_XML_BAD_VALUE"), e->Error().Id().Ptr());
+            EXPECT_EQ(std::wstring(c.name), e->Param(0).Ptr());
+            EXPECT_EQ(std::wstring(c.shown), e->Param(1).Ptr());
+            e->Delete();
+        }
+        CPage sample;
+        FillSample(sample);
+        ExpectSamePage(read, sample);
+    }
 }
 
 TEST(XmlDataExchange, RepeatedElementsAndCollections)

@@ -204,7 +204,7 @@ bool Value(const CUnicodeString& text, CBitSet& value)
 {
     CBitSet read;
     int errorStart = 0, errorEnd = 0;
-    if (!CRangeParser(0).Parse(text, read, errorStart, errorEnd))
+    if (!CRangeParser(0).Parse(text, read, errorStart, errorEnd, CRangeParser::StoredSetLimit))
         return false;
     value = read;
     return true;

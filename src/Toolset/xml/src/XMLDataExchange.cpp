@@ -18,13 +18,24 @@ void Error(int line)
 
 const wchar_t SelectionNamespaces[] = L"SelectionNamespaces";
 
+const PObj::CError& Registered(const PObj::CError& error, const wchar_t* text)
+{
+    PObj::RegisterMessageText(error.Id().Ptr(), text);
+    return error;
+}
+
 }  // namespace
+
+const PObj::CError ERR_XML_BAD_VALUE =
+    Registered(PObj::CError(L"ERR_XML_BAD_VALUE"), L"The attribute %0 has a value that is not valid: \"%1\".");
 
 namespace XmlDataExchangeDetail {
 
-void ReportBadValue(int line)
+void ReportBadValue(const CUnicodeString& name, const CUnicodeString& text)
 {
-    PObj::GenerateInternalError(0, "Lib.SharedToolset/Inc/XMLDataExchange", line, 0);
+    // A stored file may hold anything: the message shows no more than the start of the value.
+    const int Shown = 40;
+    PObj::GenerateCheck(ERR_XML_BAD_VALUE, name, text.Length() > Shown ? text.Left(Shown) + L"..." : text);
 }
 
 }  // namespace XmlDataExchangeDetail

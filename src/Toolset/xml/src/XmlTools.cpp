@@ -223,7 +223,9 @@ namespace {
 template <typename TParse>
 void Load(CXmlDocument& document, const CUnicodeString& uri, TParse&& parse)
 {
-    MyDOMErrorHandler handler;
+    // The report reaches the caller in the exception, and nowhere else: a damaged file prints
+    // nothing.
+    MyDOMErrorHandler handler(false);
     DOMLSParser* parser = CreateParser(&handler);
     DOMDocument* parsed = nullptr;
     auto failed = [&](const XMLCh* message) {

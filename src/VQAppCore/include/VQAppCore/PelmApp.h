@@ -18,6 +18,7 @@ class CPacketDoc;
 class CMainFrame;
 class CApplicationInstanceData;
 class CResourcesManager;
+class CVQTAManager;
 class ITAExecutionFactory;
 
 // The task-automation module's execution factory (null when the core is built without one). The
@@ -150,6 +151,9 @@ private:
     // The main frame made by createMainFrame (a frame set before start-up is used instead and
     // stays its owner's).
     CMainFrame* ownMainFrame = nullptr;
+    // The task manager of the user's named scenarios, made with the main frame when the host made
+    // none.
+    CVQTAManager* ownTAManager = nullptr;
     bool exited = false;
     int exitCode = 0;
     std::vector<std::string> startupTrace;

@@ -31,6 +31,7 @@
 #include "VQAppCore/MainFrame.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/ProgramVersion.h"
+#include "VQAppCore/QuickTasks.h"
 #include "VQAppCore/ResourcesManager.h"
 #include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/TaskAutomation.h"
@@ -139,6 +140,12 @@ CPelmApp::~CPelmApp()
     if (ownMainFrame) {
         delete ownMainFrame;
         ownMainFrame = nullptr;
+    }
+    if (ownTAManager) {
+        if (GetTAManager() == ownTAManager)
+            SetTAManager(nullptr);
+        delete ownTAManager;
+        ownTAManager = nullptr;
     }
     delete instanceData;
     delete ownResourcesManager;
@@ -365,6 +372,13 @@ void CPelmApp::createMainFrame()
     if (document)
         frame->CreatePacketCmdTarget(document);
     SetMainFrame(frame);
+    // The task manager of the user's named scenarios, so that a named-scenario quick task finds
+    // them; a host that installed its own keeps it.
+    if (GetTAManager() == nullptr) {
+        ownTAManager = new CVQTAManager();
+        ownTAManager->Load();
+        SetTAManager(ownTAManager);
+    }
 }
 
 void CPelmApp::initOleServers()

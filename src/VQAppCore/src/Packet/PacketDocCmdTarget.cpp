@@ -290,13 +290,10 @@ void CPacketDocCmdTarget::OnProperties()
 
 void CPacketDocCmdTarget::OnUpdateProperties(CCmdUI* ui)
 {
-    CMainFrame* frame = GetMainFrame();
-    if (frame && frame->IsActivePane(TextPropertiesPane))
-        OnUpdateTextProperties(ui);
-    else if (frame && (frame->IsActivePane(AreaPropertiesPane) || frame->IsActivePane(AreaPropertiesPane2)))
-        OnUpdateAreaProperties(ui);
-    else
-        OnUpdatePageProperties(ui);
+    // The main frame has no property panes here (it answers for the page list alone, and asking it
+    // of any other pane is an internal error): polling the state must not raise, so the page's
+    // properties decide, as they do when no such pane is active.
+    OnUpdatePageProperties(ui);
 }
 
 // --- undo ----------------------------------------------------------------------------------------
@@ -553,143 +550,117 @@ void CPacketDocCmdTarget::OnUpdateEditFontStyles(CCmdUI* ui)
 }
 
 // --- commands the Cocoa side carries out itself ---------------------------------------------------
+// They do nothing here, so that an interface that calls them (as the operation-change notice and
+// the property panes do) goes on.
 
 void CPacketDocCmdTarget::OnOptions()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnExportOptions()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnLanguageEditor()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnPatternsEditor()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnViewDictionaries()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnScanImage()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnSwitchExportRunningTitles()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnSwitchExportPictures()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnPrintText()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnPageNumber()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnRenumber()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnPageProperties()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnAreaProperties()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnTextProperties()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnFind()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnReplace()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnFindNext()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnFindPrev()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnProofing()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnNextError()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnPrevError()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnRedactionMode()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnPaste()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnSaveWizard()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnEditFontStyles()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnReadAndSaveLater()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnPrintImage()
 {
-    POBJ_INTERNAL_ERROR();
 }
 
 void CPacketDocCmdTarget::OnOperationChanged(unsigned)
 {
-    POBJ_INTERNAL_ERROR();
 }

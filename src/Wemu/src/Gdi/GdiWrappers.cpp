@@ -18,7 +18,7 @@ namespace WEMU {
 CGdiObject::~CGdiObject()
 {
     if (handle)
-        Quietly([&] { DeleteObject(); });
+        WemuWindow::Quietly([&] { DeleteObject(); });
 }
 
 GDIObject* CGdiObject::Attach(GDIObject* object)
@@ -240,7 +240,7 @@ CGdiObjectSwitcher::CGdiObjectSwitcher(HDC context, NSFONT* font) : context(cont
 CGdiObjectSwitcher::~CGdiObjectSwitcher()
 {
     if (switched)
-        Quietly([&] { SwitchBack(); });
+        WemuWindow::Quietly([&] { SwitchBack(); });
 }
 
 void CGdiObjectSwitcher::Switch(PEN* pen)
@@ -294,11 +294,11 @@ CPaintDC::~CPaintDC()
 {
     auto* target = dynamic_cast<NSView*>(static_cast<NSObject*>(view));
     if (!target) {
-        Quietly([] { POBJ_INTERNAL_ERROR(); });
+        WemuWindow::Quietly([] { POBJ_INTERNAL_ERROR(); });
         return;
     }
     if (focusLocked)
-        Quietly([&] { target->unlockFocus(); });
+        WemuWindow::Quietly([&] { target->unlockFocus(); });
 }
 
 CTextColorSwitcher::CTextColorSwitcher(HDC context, COLORREF color) : context(context)

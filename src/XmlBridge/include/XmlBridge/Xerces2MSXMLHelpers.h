@@ -170,12 +170,14 @@ protected:
     XERCES_CPP_NAMESPACE::DOMDocument* document;
 };
 
-// Records the last report of a parse or a write and prints it on the standard output.
+// Records the last report of a parse or a write and prints it on the standard output; a quiet
+// handler only records it, for a reader that raises the report as its own error.
 class XMLBRIDGE_API MyDOMErrorHandler : public XERCES_CPP_NAMESPACE::DOMErrorHandler {
 public:
-    MyDOMErrorHandler()
-        : sawErrors(false), severity(0), byteOffset(0), line(0), column(0), message(nullptr), sourceText(nullptr),
-          uri(nullptr)
+    MyDOMErrorHandler() : MyDOMErrorHandler(true) {}
+    explicit MyDOMErrorHandler(bool print)
+        : sawErrors(false), print(print), severity(0), byteOffset(0), line(0), column(0), message(nullptr),
+          sourceText(nullptr), uri(nullptr)
     {
     }
     ~MyDOMErrorHandler() override;
@@ -197,6 +199,7 @@ public:
 
 private:
     bool sawErrors;
+    bool print;
     uint64_t severity;
     uint64_t byteOffset;
     uint64_t line;

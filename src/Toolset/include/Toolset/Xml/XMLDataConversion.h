@@ -43,7 +43,7 @@ typedef CRangeParser::CBitSet CBitSet;
 PObj::CUnicodeString UnicodeStr(wchar_t value);
 bool Value(const PObj::CUnicodeString& text, wchar_t& value);
 
-// "0-2, 5"
+// "0-2, 5"; reading refuses a member at or beyond CRangeParser::StoredSetLimit.
 PObj::CUnicodeString UnicodeStr(const CBitSet& value);
 bool Value(const PObj::CUnicodeString& text, CBitSet& value);
 

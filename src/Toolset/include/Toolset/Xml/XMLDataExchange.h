@@ -100,9 +100,13 @@ XML::CXmlElement AppendChild(XML::CXmlElement& parent, const PObj::CUnicodeStrin
                              const PObj::CUnicodeString& prefix, const PObj::CUnicodeString& uri);
 }  // namespace XMLFunctions
 
+// "The attribute %0 has a value that is not valid: "%1"."
+extern const PObj::CError ERR_XML_BAD_VALUE;
+
 namespace XmlDataExchangeDetail {
-// Malformed values met while reading are internal errors of the exchange.
-void ReportBadValue(int line);
+// A value met while reading that does not convert: the data error ERR_XML_BAD_VALUE, which names
+// the attribute and shows the start of the text. The value read into stays as it was.
+[[noreturn]] void ReportBadValue(const PObj::CUnicodeString& name, const PObj::CUnicodeString& text);
 }  // namespace XmlDataExchangeDetail
 
 template <typename T, typename S>
@@ -122,7 +126,7 @@ bool CXMLDataExchange::DDX_XMLStructure(const PObj::CUnicodeString& name, const 
     return true;
 }
 
-// An attribute in the value's text form. Reading a text that does not convert is an internal error.
+// An attribute in the value's text form. Reading a text that does not convert is a data error.
 template <typename T>
 bool XMLDDX_Attribute(CXMLDataExchange& ddx, const PObj::CUnicodeString& name, T& value)
 {
@@ -131,7 +135,7 @@ bool XMLDDX_Attribute(CXMLDataExchange& ddx, const PObj::CUnicodeString& name, T
         text = XmlUnicodeStr(value);
     const bool present = ddx.DDX_Attribute(name, text);
     if (ddx.IsReading() && present && !XmlValue(text, value))
-        XmlDataExchangeDetail::ReportBadValue(109);
+        XmlDataExchangeDetail::ReportBadValue(name, text);
     return present;
 }
 
@@ -145,7 +149,7 @@ bool XMLDDX_Attribute(CXMLDataExchange& ddx, const PObj::CUnicodeString& name, E
         text = PObj::UnicodeStr(value, table);
     const bool present = ddx.DDX_Attribute(name, text);
     if (ddx.IsReading() && present && !PObj::Value(text, value, table))
-        XmlDataExchangeDetail::ReportBadValue(138);
+        XmlDataExchangeDetail::ReportBadValue(name, text);
     return present;
 }
 
@@ -158,7 +162,7 @@ bool XMLDDX_TypeAttribute(CXMLDataExchange& ddx, const PObj::CUnicodeString& nam
         text = S::UnicodeStr(value);
     const bool present = ddx.DDX_Attribute(name, text);
     if (ddx.IsReading() && present && !S::Value(text, value))
-        XmlDataExchangeDetail::ReportBadValue(124);
+        XmlDataExchangeDetail::ReportBadValue(name, text);
     return present;
 }
 
