@@ -13,6 +13,8 @@
 #include "PObj/Strings.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
+class CPacketOptions;
+
 class VQAPPCORE_API VQDocumentSettings {
 public:
     // The one shared object of the process.
@@ -21,7 +23,8 @@ public:
     // The stored value of the key; else its default, which the next write then stores; else null
     // (logged).
     NSRef<NSObject> valueForKey(const PObj::CUnicodeString& key);
-    // Stores the value and writes the settings; a key without a default is an internal error.
+    // Stores the value and writes the settings; a key without a default is an internal error. A
+    // PDF security setting is pushed into the engine at once.
     void setValueForKey(NSObject* value, const PObj::CUnicodeString& key);
     // Stores the value (the key needs no default; null removes it) and writes the settings.
     void addValueForKey(NSObject* value, const PObj::CUnicodeString& key);
@@ -40,6 +43,9 @@ public:
     int exportMode();
     // Whether images are saved as one multi-page file: DCX or TIFF with "exportSaveMultyPageImage".
     bool isMultyPageImage();
+    // The core's options the settings are pushed into: the open document's, else the settings' own
+    // untitled options (loaded on first use).
+    CPacketOptions* packetOptions();
     // Whether the names are the stored default language list, in any order.
     bool isDefaultLanguageList(const PObj::CArray<PObj::CUnicodeString>& names);
 
@@ -72,6 +78,7 @@ private:
     mutable std::recursive_mutex mutex;
     NSRef<NSMutableDictionary> loaded;
     NSRef<NSDictionary> defaults;
+    CPacketOptions* untitledOptions = nullptr;
     int stopCount = 0;
     bool quickTaskRunning = false;
     bool noSyncToGlobal = false;

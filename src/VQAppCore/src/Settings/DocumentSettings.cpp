@@ -11,6 +11,10 @@
 #include "PObj/Core.h"
 #include "PObj/FileSystem.h"
 #include "Toolset/Diagnostics/Log.h"
+#include "VQAppCore/DocumentGlobalSettingsWrapper.h"
+#include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/PacketOptions.h"
 
 const char* const VQDocumentSettings::PropertyFileName = "packetOptions.plist";
 const char* const VQDocumentSettings::PropertyDictionaryName = "packetOptions";
@@ -69,7 +73,8 @@ void resetPdfOptions(CDefaultsWriter& w)
     w.Bool("exportPdfCreateOutline", false);
     w.Bool("exportPdfEnabledTaggedPDF", true);
     w.Bool("exportPdfEmbedFonts", true);
-    w.Bool("exportPdfOpenDocumentSequrity", true);
+    // Off: on with the empty password, every PDF export would be refused.
+    w.Bool("exportPdfOpenDocumentSequrity", false);
     w.Text("exportPdfOpenDocumentSequrityPassword", "");
     w.Bool("exportPdfPrintDocumentSequrity", false);
     w.Bool("exportPdfCopyDocumentSequrity", false);
@@ -250,6 +255,27 @@ void VQDocumentSettings::setValueForKey(NSObject* value, const PObj::CUnicodeStr
     if (!defaultValueForKey(key))
         POBJ_INTERNAL_ERROR();
     addValueForKey(value, key);
+    static const wchar_t* const SecurityKeys[] = {
+        L"exportPdfOpenDocumentSequrity", L"exportPdfOpenDocumentSequrityPassword", L"exportPdfPrintDocumentSequrity",
+        L"exportPdfCopyDocumentSequrity", L"exportPdfCopyDocumentSequrityPassword"};
+    for (const wchar_t* securityKey : SecurityKeys)
+        if (key == securityKey) {
+            VQDocumentGlobalSettingsWrapper::SyncPdfSequrity();
+            break;
+        }
+}
+
+CPacketOptions* VQDocumentSettings::packetOptions()
+{
+    if (HasBatch())
+        return GetPacketDoc()->PacketOptions();
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (!untitledOptions) {
+        // Kept for the process, like the settings object.
+        untitledOptions = new CPacketOptions();
+        untitledOptions->LoadUntitledOptions(PObj::CUnicodeString(), false);
+    }
+    return untitledOptions;
 }
 
 void VQDocumentSettings::addValueForKey(NSObject* value, const PObj::CUnicodeString& key)
