@@ -223,8 +223,15 @@ NSRef<NSArray> VQDocumentSettings::allKeys() const
 NSMutableDictionary* VQDocumentSettings::options()
 {
     if (!loaded) {
-        NSRef<NSDictionary> stored =
-            NSUserDefaults::standardUserDefaults()->dictionaryForKey(cocoaText(PropertyDictionaryName).get());
+        // A named document keeps its settings in its folder; the untitled one and the application
+        // without a document use the user defaults.
+        NSRef<NSDictionary> stored;
+        if (HasBatch() && !GetPacketDoc()->IsUntitledBatch()) {
+            const PObj::CUnicodeString path = PObj::FileSystem::Merge(GetPacketDoc()->GetBatchPath(), L"packetOptions.plist");
+            stored = NSDynamicCast<NSDictionary>(NSPropertyListReadFile(NSString::stringWithUnicodeString(path).get()));
+        }
+        if (!stored)
+            stored = NSUserDefaults::standardUserDefaults()->dictionaryForKey(cocoaText(PropertyDictionaryName).get());
         loaded = stored ? stored->mutableCopy() : NSMutableDictionary::dictionary();
     }
     return loaded.get();
@@ -382,11 +389,25 @@ void VQDocumentSettings::synchronize()
 
 void VQDocumentSettings::synchronizeLocked()
 {
-    if (stopCount > 0)
+    if (stopCount > 0 || !loaded)
         return;
+    const bool batch = HasBatch();
+    if (batch && (!GetPacketDoc()->IsUntitledBatch() || noSyncToGlobal)) {
+        // The document's own settings. A failed write keeps the settings in memory; the next
+        // write tries again.
+        const PObj::CUnicodeString path = PObj::FileSystem::Merge(GetPacketDoc()->GetBatchPath(), L"packetOptions.plist");
+        if (!NSPropertyListWriteFile(optionsWithoutPasswords().get(), NSString::stringWithUnicodeString(path).get(), 0600))
+            logText(L"Error the document settings could not be written to " + path);
+        return;
+    }
     NSUserDefaults* userDefaults = NSUserDefaults::standardUserDefaults();
     userDefaults->setObject(optionsWithoutPasswords().get(), cocoaText(PropertyDictionaryName).get());
     userDefaults->synchronize();
+    // The untitled document's options go with them.
+    if (batch)
+        GetPacketDoc()->PacketOptions()->SaveUntitledOptions(PObj::CUnicodeString());
+    else if (untitledOptions)
+        untitledOptions->SaveUntitledOptions(PObj::CUnicodeString());
 }
 
 void VQDocumentSettings::setStopSynchronization(bool stop)

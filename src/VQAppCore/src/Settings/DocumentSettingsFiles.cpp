@@ -121,10 +121,20 @@ void VQDocumentGlobalSettingsWrapper::ReloadOptionsFromPacketBatch()
 {
     if (VQDocumentSettings::instance()->qtRunning())
         return;
-    // Without an open document this is the document's internal error. The settings take the
-    // batch's options once they are written to the document's own folder while it is open.
-    if (GetPacketDoc()->Batch()->GetOptions() == nullptr)
+    // Without an open document this is the document's internal error.
+    PObj::CPtr<IBatchOptions> options = GetPacketDoc()->Batch()->GetOptions();
+    if (options == nullptr)
         POBJ_INTERNAL_ERROR();
+    // One write of the settings for the whole read-back.
+    VQDocumentSettings* settings = VQDocumentSettings::instance();
+    settings->setStopSynchronization(true);
+    try {
+        GetGlobalSettingsWrapper()->SetBatchOptionsToShellSetting(options.Ptr());
+    } catch (...) {
+        settings->setStopSynchronization(false);
+        throw;
+    }
+    settings->setStopSynchronization(false);
 }
 
 void VQDocumentGlobalSettingsWrapper::UpdateOptionsWithOptions(NSObject* options)
