@@ -9,6 +9,7 @@
 #include "Cocoa/NSDictionary.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSString.h"
+#include "Cocoa/NSUserDefaults.h"
 #include "Engine/Options.h"
 #include "PObjTesting.h"
 #include "SettingsTesting.h"
@@ -578,6 +579,115 @@ TEST_F(DocumentSettingsPush, AReadBackOfPageImagesTakesTheLanguagesOnly)
                   narrow(VQDocumentGlobalSettingsWrapper::GetGlobalSettingsWrapper()->GetStringValue(L"preferencesRecognitionLanguages")));
         EXPECT_EQ(command != 40612, settings->boolValueForKey(L"exportPdfKeepPictures"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The language variables of the environment, set for a test and put back after it.
+class CLanguageEnvironment {
+public:
+    CLanguageEnvironment()
+    {
+        for (const char* name : Names)
+            if (const char* value = getenv(name))
+                saved.emplace_back(name, value);
+    }
+    ~CLanguageEnvironment()
+    {
+        for (const char* name : Names)
+            unsetenv(name);
+        for (const auto& [name, value] : saved)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+    void Set(const char* language, const char* lang)
+    {
+        for (const char* name : Names)
+            unsetenv(name);
+        if (*language)
+            setenv("LANGUAGE", language, 1);
+        if (*lang)
+            setenv("LANG", lang, 1);
+    }
+
+private:
+    static constexpr const char* Names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+TEST_F(DocumentSettingsPush, DefaultLanguagesComeFromTheSystemLanguagesTheEngineHas)
+{
+    struct Case {
+        const char* language;  // LANGUAGE
+        const char* lang;      // LANG
+        const char* appleLocale;
+        std::vector<std::wstring> expected;
+    } cases[] = {
+        {"de:en", "", "", {L"German", L"English"}},
+        {"ja", "", "", {L"Japanese+English"}},
+        // "en-gb" is no code as a whole; the locale's language "en" is.
+        {"", "en_GB.UTF-8", "", {L"English"}},
+        {"xx:yy", "", "", {L"English"}},
+        // A language the engine does not have.
+        {"fi", "", "", {L"English"}},
+        {"", "C", "fr_FR", {L"French", L"English"}},
+        {"pt-BR", "", "", {L"PortugueseBrazilian", L"English"}},
+    };
+    const std::vector<std::wstring> engine = {L"English", L"German", L"French", L"Japanese+English",
+                                              L"PortugueseBrazilian"};
+    CLanguageEnvironment environment;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + "/" + c.lang + "/" + c.appleLocale);
+        environment.Set(c.language, c.lang);
+        if (*c.appleLocale)
+            NSUserDefaults::standardUserDefaults()->setObject(NSString::stringWithUTF8String(c.appleLocale).get(),
+                                                              NSString::stringWithUTF8String("AppleLocale").get());
+        else
+            NSUserDefaults::standardUserDefaults()->removeObjectForKey(NSString::stringWithUTF8String("AppleLocale").get());
+        EXPECT_EQ(c.expected, VQDocumentSettings::defaultSupportedLanguagesWithFilter(engine));
+    }
+    NSUserDefaults::standardUserDefaults()->removeObjectForKey(NSString::stringWithUTF8String("AppleLocale").get());
+}
+
+TEST(DocumentSettingsLanguages, EnglishGivesWayToACombinedLanguage)
+{
+    struct Case {
+        std::vector<std::wstring> before;
+        const wchar_t* name;
+        std::vector<std::wstring> after;
+    } cases[] = {
+        {{L"Korean+English"}, L"English", {L"Korean+English"}},
+        {{L"German", L"English"}, L"Korean+English", {L"German", L"Korean+English"}},
+        {{L"German"}, L"German", {L"German"}},
+        {{L"German"}, L"", {L"German"}},
+        {{L"German"}, L"French", {L"German", L"French"}},
+        {{}, L"English", {L"English"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> names = c.before;
+        addLanguageToArray(c.name, names);
+        EXPECT_EQ(c.after, names) << SettingsTesting::Narrow(c.name);
+    }
+}
+
+TEST_F(DocumentSettingsPush, TheLanguagesAreProposedStoredAndPushed)
+{
+    CLanguageEnvironment environment;
+    environment.Set("xx", "");
+    // Nothing stored: the default is stored beside and pushed into the engine.
+    const PObj::CUnicodeString languages = settings->recognitionLanguges();
+    EXPECT_EQ("English", narrow(languages));
+    EXPECT_EQ("English", narrow(VQDocumentGlobalSettingsWrapper::GetGlobalSettingsWrapper()->GetStringValue(L"DefaultLanguagesList")));
+    PObj::CArray<PObj::CUnicodeString> names;
+    // A write of the key pushes the list at once.
+    VQDocumentGlobalSettingsWrapper::GetGlobalSettingsWrapper()->SetStringValue(L"preferencesRecognitionLanguages",
+                                                                                 L"German,English");
+    Options()->OCROptions()->GetRecognitionLanguage()->GetNames(names);
+    ASSERT_EQ(2, names.Size());
+    EXPECT_EQ("German", narrow(names[0]));
+    EXPECT_EQ("German,English", narrow(settings->recognitionLanguges()));
+    EXPECT_FALSE(settings->isDefaultLanguageList(names));
 }
 
 }  // namespace

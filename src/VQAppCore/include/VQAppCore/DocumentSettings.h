@@ -4,7 +4,10 @@
 // stores.
 #pragma once
 
+#include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "Cocoa/NSArray.h"
 #include "Cocoa/NSDictionary.h"
@@ -14,6 +17,10 @@
 #include "VQAppCore/VQAppCoreBase.h"
 
 class CPacketOptions;
+
+// Adds the name to the list unless it is there; an English name gives way to a combined language
+// with English, and a combined one replaces plain English.
+VQAPPCORE_API void addLanguageToArray(const std::wstring& name, std::vector<std::wstring>& names);
 
 class VQAPPCORE_API VQDocumentSettings {
 public:
@@ -46,6 +53,20 @@ public:
     // The core's options the settings are pushed into: the open document's, else the settings' own
     // untitled options (loaded on first use).
     CPacketOptions* packetOptions();
+    // The recognition languages ("preferencesRecognitionLanguages", the engine's names joined by
+    // ","): without a stored list the default one, stored as "DefaultLanguagesList"; the first
+    // answer in the process is pushed into the engine.
+    PObj::CUnicodeString recognitionLanguges();
+    // Stores the list, pushes it into the engine's options and writes the settings.
+    void setRecognitionLanguges(const PObj::CUnicodeString& list);
+    // The languages proposed from the user's system languages, as far as the engine has them, and
+    // English.
+    PObj::CUnicodeString defaultLanguages();
+    // At most three of the names in the filter: the first system language the engine has, and
+    // English.
+    static std::vector<std::wstring> defaultSupportedLanguagesWithFilter(const std::vector<std::wstring>& filter);
+    // System language codes (lower case) and the engine's language names.
+    static const std::map<std::wstring, std::wstring>& languageCodes();
     // Whether the names are the stored default language list, in any order.
     bool isDefaultLanguageList(const PObj::CArray<PObj::CUnicodeString>& names);
 
@@ -80,6 +101,7 @@ private:
     NSRef<NSDictionary> defaults;
     CPacketOptions* untitledOptions = nullptr;
     int stopCount = 0;
+    bool languagesPushed = false;
     bool quickTaskRunning = false;
     bool noSyncToGlobal = false;
 };

@@ -16,8 +16,8 @@ const wchar_t ExportOpenAfterExport[] = L"exportOpenAfterExport";
 namespace {
 
 // The document settings as a key-value object: reads answer the stored value or the default;
-// writes of a key that has a default go through the settings' checked write, the others (the
-// recognition languages) are stored as they are.
+// writes of the recognition languages push them into the engine, those of a key that has a default
+// go through the settings' checked write, the others are stored as they are.
 class CDocumentSettingsObject : public NSObject {
 public:
     NSRef<NSObject> valueForKey(const NSString* key) const override
@@ -28,7 +28,12 @@ public:
     {
         VQDocumentSettings* settings = VQDocumentSettings::instance();
         const PObj::CUnicodeString name = key->unicodeString();
-        if (settings->defaultValueForKey(name))
+        if (name == L"preferencesRecognitionLanguages") {
+            NSRef<NSString> list = NSDynamicCast<NSString>(NSRef<NSObject>::retain(value));
+            if (!list)
+                POBJ_INTERNAL_ERROR();
+            settings->setRecognitionLanguges(list->unicodeString());
+        } else if (settings->defaultValueForKey(name))
             settings->setValueForKey(value, name);
         else
             settings->addValueForKey(value, name);
