@@ -691,3 +691,36 @@ TEST_F(DocumentSettingsPush, TheLanguagesAreProposedStoredAndPushed)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentSettingsPush, StoredValuesOfTheWrongKindLoseOnlyThemselves)
+{
+    NSRef<NSMutableDictionary> stored = NSMutableDictionary::dictionary();
+    auto store = [&](const char* key, NSObject* value) { stored->setObject(value, NSString::stringWithUTF8String(key).get()); };
+    store("exportDocXKeepPictures", text(L"yes").get());
+    store("exportDocXLayout", NSArray::array().get());
+    store("exportCsvFieldSeparator", NSNumber::numberWithInt(9).get());
+    store("exportEpubKeywords", NSArray::arrayWithObjects({text(L"sea").get(), NSNumber::numberWithInt(1).get()}).get());
+    store("preferencesRecognitionLanguages", NSNumber::numberWithInt(1).get());
+    store("exportDocXKeepPageBreaks", NSNumber::numberWithBool(false).get());
+    store("exportHtmlTableContext", NSNumber::numberWithInt(2).get());
+    NSUserDefaults::standardUserDefaults()->setObject(stored.get(), NSString::stringWithUTF8String("packetOptions").get());
+    VQDocumentGlobalSettingsWrapper::ReloadOptions();
+
+    VQDocumentSettingsWrapper* wrapper = VQDocumentGlobalSettingsWrapper::GetGlobalSettingsWrapper();
+    EXPECT_FALSE(PObjTesting::RaisesInternalError([&] {
+        for (TBatchExportFormat format : {Engine::BEF_DOCX, Engine::BEF_CSV, Engine::BEF_EPUB, Engine::BEF_HTML})
+            VQDocumentGlobalSettingsWrapper::SetExportOptionsToEngineForCurrentMode(format);
+    }));
+    EXPECT_TRUE(wrapper->GetBoolValue(L"exportDocXKeepPictures"));
+    EXPECT_EQ(1, wrapper->GetIntValue(L"exportDocXLayout"));
+    EXPECT_EQ(";", narrow(wrapper->GetStringValue(L"exportCsvFieldSeparator")));
+    EXPECT_EQ("", narrow(wrapper->GetArrayInStringValue(L"exportEpubKeywords")));
+    // The values of the right kind stay.
+    EXPECT_FALSE(wrapper->GetBoolValue(L"exportDocXKeepPageBreaks"));
+    EXPECT_EQ(2, wrapper->GetIntValue(L"exportHtmlTableContext"));
+    EXPECT_EQ(0x360480u, Options()->ExportOptions()->RTFExportOptions()->GetAllAttributes());
+}
+
+}  // namespace

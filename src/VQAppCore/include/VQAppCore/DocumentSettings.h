@@ -93,6 +93,7 @@ public:
 private:
     VQDocumentSettings();
     NSMutableDictionary* options();
+    void dropValuesOfTheWrongKind();
     NSRef<NSDictionary> optionsWithoutPasswords();
     void synchronizeLocked();
 

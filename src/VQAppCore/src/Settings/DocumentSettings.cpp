@@ -233,8 +233,52 @@ NSMutableDictionary* VQDocumentSettings::options()
         if (!stored)
             stored = NSUserDefaults::standardUserDefaults()->dictionaryForKey(cocoaText(PropertyDictionaryName).get());
         loaded = stored ? stored->mutableCopy() : NSMutableDictionary::dictionary();
+        dropValuesOfTheWrongKind();
     }
     return loaded.get();
+}
+
+namespace {
+
+// Numbers, strings and arrays of strings are the kinds of settings values.
+int kindOf(NSObject* value)
+{
+    if (NSDynamicCast<NSNumber>(NSRef<NSObject>::retain(value)))
+        return 0;
+    if (NSDynamicCast<NSString>(NSRef<NSObject>::retain(value)))
+        return 1;
+    if (NSRef<NSArray> list = NSDynamicCast<NSArray>(NSRef<NSObject>::retain(value))) {
+        for (NSUInteger i = 0; i < list->count(); i++)
+            if (!NSDynamicCast<NSString>(NSRef<NSObject>::retain(list->objectAtIndex(i))))
+                return 3;
+        return 2;
+    }
+    return 3;
+}
+
+}  // namespace
+
+// Stored settings that another program, an older version or a damaged file left with a value of
+// the wrong kind lose that value alone: its default is read in its place.
+void VQDocumentSettings::dropValuesOfTheWrongKind()
+{
+    NSRef<NSArray> keys = loaded->allKeys();
+    for (NSUInteger i = 0; i < keys->count(); i++) {
+        NSObject* key = keys->objectAtIndex(i);
+        NSRef<NSString> name = NSDynamicCast<NSString>(NSRef<NSObject>::retain(key));
+        if (!name)
+            continue;
+        NSObject* value = loaded->objectForKey(key);
+        NSObject* standard = defaults->objectForKey(key);
+        // The two language lists have no default: they are strings.
+        const bool languages = name->unicodeString() == L"preferencesRecognitionLanguages" ||
+                               name->unicodeString() == L"DefaultLanguagesList";
+        const int wanted = standard ? kindOf(standard) : languages ? 1 : -1;
+        if (wanted < 0 || kindOf(value) == wanted)
+            continue;
+        logText(L"Error the setting " + name->unicodeString() + L" holds a value of the wrong kind: its default is used");
+        loaded->removeObjectForKey(key);
+    }
 }
 
 NSRef<NSObject> VQDocumentSettings::defaultValueForKey(const PObj::CUnicodeString& key) const
