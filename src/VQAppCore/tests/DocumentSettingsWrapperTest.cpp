@@ -16,6 +16,7 @@
 #include "VQAppCore/DocumentGlobalSettingsWrapper.h"
 #include "VQAppCore/DocumentSettings.h"
 #include "VQAppCore/ExportInfo.h"
+#include "VQSharedLib/PaperFormats.h"
 
 namespace {
 
@@ -390,6 +391,21 @@ TEST(DocumentSettingsWrapper, PaperSizesAndMarginsInTwips)
         EXPECT_EQ(narrow(c.sizeBack), narrow(wrapper.GetStringValue(L"exportDocXPaperSize")));
         EXPECT_EQ(narrow(c.marginsBack), narrow(wrapper.GetStringValue(L"exportDocXPaperMargins")));
     }
+}
+
+TEST(DocumentSettingsWrapper, APaperFormatGivesItsSize)
+{
+    NSRef<NSMutableDictionary> settings = defaultSettings();
+    settings->setObject(CPaperFormatHolder::supportedPaperFormats()->objectAtIndex(46), text(L"exportRtfPaperSize").get());
+    settings->setObject(text(L"exportNarrowMargins").get(), text(L"exportRtfPaperMargins").get());
+    VQDocumentSettingsWrapper wrapper(settings.get());
+    PObj::CPtr<IBatchOptions> options = newOptions();
+    wrapper.ExportRtfOptionsSetToBatchOptions(options.Ptr());
+    IRTFExportOptions* rtf = options->ExportOptions()->RTFExportOptions();
+    EXPECT_FALSE(rtf->HasAttribute(1u << 18));
+    EXPECT_EQ(12240, rtf->GetPaperSize().cx);
+    EXPECT_EQ(15840, rtf->GetPaperSize().cy);
+    EXPECT_EQ(720, rtf->GetMargins().top);
 }
 
 TEST(DocumentSettingsWrapper, ImageSaveFormats)

@@ -16,6 +16,7 @@
 #include "Toolset/Diagnostics/Log.h"
 #include "VQAppCore/DocumentGlobalSettingsWrapper.h"
 #include "VQAppCore/ExportInfo.h"
+#include "VQSharedLib/PaperFormats.h"
 #include "SettingsWrapperTools.h"
 
 using Engine::CExportFormatPictureOptions;
@@ -53,29 +54,6 @@ NSRef<T> castValue(const NSRef<NSObject>& value, const PObj::CUnicodeString& key
         POBJ_INTERNAL_ERROR();
     }
     return typed;
-}
-
-// The numbers of a size or rectangle string, in order, whatever stands between them.
-std::vector<double> numbersOf(const PObj::CUnicodeString& text, size_t wanted)
-{
-    std::vector<double> numbers;
-    std::string narrow;
-    for (int i = 0; i < text.Length(); i++)
-        narrow += text[i] < 128 ? static_cast<char>(text[i]) : ' ';
-    const char* p = narrow.c_str();
-    while (*p && numbers.size() < wanted) {
-        if ((*p >= '0' && *p <= '9') || ((*p == '-' || *p == '+' || *p == '.') && p[1] != '\0')) {
-            char* end = nullptr;
-            const double number = std::strtod(p, &end);
-            if (end != p) {
-                numbers.push_back(std::isfinite(number) ? number : 0.0);
-                p = end;
-                continue;
-            }
-        }
-        p++;
-    }
-    return numbers;
 }
 
 int toTwips(double inches)
@@ -296,8 +274,11 @@ bool VQDocumentSettingsWrapper::getSizeAndMargins(PObj::CSize& size, PObj::CRect
 {
     NSRef<NSObject> stored = value(sizeKey);
     double width = 0, height = 0;
-    if (NSRef<NSString> text = NSDynamicCast<NSString>(stored)) {
-        const std::vector<double> numbers = numbersOf(text->unicodeString(), 2);
+    if (NSRef<CPaperFormat> format = NSDynamicCast<CPaperFormat>(stored)) {
+        width = format->size().width;
+        height = format->size().height;
+    } else if (NSRef<NSString> text = NSDynamicCast<NSString>(stored)) {
+        const std::vector<double> numbers = GeometryStringNumbers(text->unicodeString(), 2);
         if (numbers.size() == 2) {
             width = numbers[0];
             height = numbers[1];
@@ -331,7 +312,7 @@ PObj::CRect VQDocumentSettingsWrapper::getMargins(const PObj::CUnicodeString& te
         if (text == preset.key)
             return *preset.margins;
     // Origin (left, bottom), size (right, top), in inches; negative margins count as none.
-    std::vector<double> numbers = numbersOf(text, 4);
+    std::vector<double> numbers = GeometryStringNumbers(text, 4);
     numbers.resize(4, 0.0);
     auto side = [](double inches) { return std::max(0, toTwips(inches)); };
     return PObj::CRect(side(numbers[0]), side(numbers[3]), side(numbers[2]), side(numbers[1]));
