@@ -106,3 +106,22 @@ TEST_F(DocumentSettingsDocument, TheDocumentsOptionsReadBackIntoItsOwnSettings)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentSettingsDocument, ADamagedSettingsFileIsKeptAsideBeforeAWriteReplacesIt)
+{
+    const std::string named = MakeDocumentFolder("damaged", 1);
+    SettingsTesting::WriteFile(named + "/packetOptions.plist", "<plist><dict><key>exportPdfExportMode");
+    SetNumber(L"exportPdfExportMode", 1);
+    ASSERT_TRUE(document->OpenBatch(SettingsTesting::Wide(named)));
+    // The user's settings are read in its place.
+    EXPECT_EQ(1, settings->intValueForKey(L"exportPdfExportMode"));
+    SetNumber(L"exportPdfExportMode", 3);
+    EXPECT_EQ("<plist><dict><key>exportPdfExportMode", SettingsTesting::ReadFile(named + "/packetOptions.plist.bak"));
+    EXPECT_EQ(3, StoredInFolder(named, "exportPdfExportMode"));
+    EXPECT_EQ(1, StoredInUserDefaults("exportPdfExportMode"));
+    ASSERT_TRUE(document->CloseBatch(false));
+}
+
+}  // namespace

@@ -101,6 +101,8 @@ private:
     NSRef<NSMutableDictionary> loaded;
     NSRef<NSDictionary> defaults;
     CPacketOptions* untitledOptions = nullptr;
+    // A document's settings file that could not be read, kept aside at the next write.
+    PObj::CUnicodeString damagedFile;
     int stopCount = 0;
     bool languagesPushed = false;
     bool quickTaskRunning = false;

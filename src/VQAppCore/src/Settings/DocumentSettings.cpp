@@ -2,6 +2,8 @@
 // every export setting.
 #include "VQAppCore/DocumentSettings.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -226,9 +228,17 @@ NSMutableDictionary* VQDocumentSettings::options()
         // A named document keeps its settings in its folder; the untitled one and the application
         // without a document use the user defaults.
         NSRef<NSDictionary> stored;
+        damagedFile.Empty();
         if (HasBatch() && !GetPacketDoc()->IsUntitledBatch()) {
             const PObj::CUnicodeString path = PObj::FileSystem::Merge(GetPacketDoc()->GetBatchPath(), L"packetOptions.plist");
             stored = NSDynamicCast<NSDictionary>(NSPropertyListReadFile(NSString::stringWithUnicodeString(path).get()));
+            // A file that is there but cannot be read is kept aside before a write replaces it.
+            const PObj::CString bytes = PObj::WideToUtf8(path.Ptr(), path.Length());
+            std::error_code error;
+            if (!stored && std::filesystem::exists(std::string(bytes.Ptr(), static_cast<size_t>(bytes.Length())), error)) {
+                logText(L"Error the document settings " + path + L" cannot be read: the user's settings are used");
+                damagedFile = path;
+            }
         }
         if (!stored)
             stored = NSUserDefaults::standardUserDefaults()->dictionaryForKey(cocoaText(PropertyDictionaryName).get());
@@ -440,6 +450,13 @@ void VQDocumentSettings::synchronizeLocked()
         // The document's own settings. A failed write keeps the settings in memory; the next
         // write tries again.
         const PObj::CUnicodeString path = PObj::FileSystem::Merge(GetPacketDoc()->GetBatchPath(), L"packetOptions.plist");
+        if (!damagedFile.IsEmpty() && damagedFile == path) {
+            const PObj::CUnicodeString backup = path + L".bak";
+            const PObj::CString from = PObj::WideToUtf8(path.Ptr(), path.Length());
+            const PObj::CString to = PObj::WideToUtf8(backup.Ptr(), backup.Length());
+            if (std::rename(from.Ptr(), to.Ptr()) == 0)
+                damagedFile.Empty();
+        }
         if (!NSPropertyListWriteFile(optionsWithoutPasswords().get(), NSString::stringWithUnicodeString(path).get(), 0600))
             logText(L"Error the document settings could not be written to " + path);
         return;

@@ -403,7 +403,11 @@ void VQDocumentSettingsWrapper::SetRecognitionLangugesToBatchOptions(IBatchOptio
 {
     if (!options)
         POBJ_INTERNAL_ERROR();
-    options->OCROptions()->SetRecognitionLanguage(recognitionLanguageOf(*this).Ptr());
+    // Settings without languages leave the engine's as they are.
+    PObj::CPtr<IBatchRecognitionLanguage> language = recognitionLanguageOf(*this);
+    if (language->IsEmpty())
+        return;
+    options->OCROptions()->SetRecognitionLanguage(language.Ptr());
 }
 
 void VQDocumentSettingsWrapper::SetBatchOptionsToRecognitionLanguges(IBatchOptions* options)
