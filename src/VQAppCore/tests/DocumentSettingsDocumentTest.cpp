@@ -125,3 +125,27 @@ TEST_F(DocumentSettingsDocument, ADamagedSettingsFileIsKeptAsideBeforeAWriteRepl
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentSettingsDocument, ANamedDocumentsOwnSettingsReachItsExportOptions)
+{
+    const std::string named = MakeDocumentFolder("named", 1);
+    NSRef<NSMutableDictionary> own = NSMutableDictionary::dictionary();
+    own->setObject(NSString::stringWithUTF8String("{8.27, 11.69}").get(), NSString::stringWithUTF8String("exportDocXPaperSize").get());
+    own->setObject(NSString::stringWithUTF8String("exportWideMargins").get(),
+                   NSString::stringWithUTF8String("exportDocXPaperMargins").get());
+    ASSERT_TRUE(NSPropertyListWriteFile(own.get(), NSString::stringWithUTF8String((named + "/packetOptions.plist").c_str()).get(), 0600));
+    // The user's own settings differ.
+    settings->setValueForKey(NSString::stringWithUTF8String("{8.5, 11}").get(), L"exportDocXPaperSize");
+    ASSERT_TRUE(document->OpenBatch(SettingsTesting::Wide(named)));
+    VQDocumentGlobalSettingsWrapper::SetExportOptionsToEngineForCurrentMode(Engine::BEF_DOCX);
+    IRTFExportOptions* rtf = document->Batch()->GetOptions()->ExportOptions()->RTFExportOptions();
+    EXPECT_EQ(11908, rtf->GetPaperSize().cx);
+    EXPECT_EQ(16833, rtf->GetPaperSize().cy);
+    EXPECT_EQ(2880, rtf->GetMargins().left);
+    EXPECT_EQ(1440, rtf->GetMargins().top);
+    ASSERT_TRUE(document->CloseBatch(false));
+}
+
+}  // namespace
