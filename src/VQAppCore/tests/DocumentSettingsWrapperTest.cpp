@@ -740,3 +740,31 @@ TEST_F(DocumentSettingsPush, StoredValuesOfTheWrongKindLoseOnlyThemselves)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentSettingsPush, AResetWritesItsGroupsDefaultsOnce)
+{
+    SetNumber(L"exportFormat", 40619);
+    SetNumber(L"exportPdfExportMode", 3);
+    SetNumber(L"exportDocXLayout", 3);
+    SetNumber(L"exportCsvTextEncoding", 2);
+    settings->setStopSynchronization(true);
+    settings->resetOptions(VQDocumentSettings::OG_Pdf);
+    // Still suspended: nothing written yet.
+    NSRef<NSDictionary> stored =
+        NSUserDefaults::standardUserDefaults()->dictionaryForKey(NSString::stringWithUTF8String("packetOptions").get());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(3, NSDynamicCast<NSNumber>(NSRef<NSObject>::retain(stored->objectForKey(text(L"exportPdfExportMode").get())))->intValue());
+    settings->setStopSynchronization(false);
+    stored = NSUserDefaults::standardUserDefaults()->dictionaryForKey(NSString::stringWithUTF8String("packetOptions").get());
+    EXPECT_EQ(2, NSDynamicCast<NSNumber>(NSRef<NSObject>::retain(stored->objectForKey(text(L"exportPdfExportMode").get())))->intValue());
+    EXPECT_EQ(3, settings->intValueForKey(L"exportDocXLayout"));
+    // Every group but the general one.
+    settings->resetAllOptions();
+    EXPECT_EQ(1, settings->intValueForKey(L"exportDocXLayout"));
+    EXPECT_EQ(1, settings->intValueForKey(L"exportCsvTextEncoding"));
+    EXPECT_EQ(40619, settings->intValueForKey(L"exportFormat"));
+}
+
+}  // namespace

@@ -43,6 +43,13 @@ public:
     NSRef<NSObject> defaultValueForKey(const PObj::CUnicodeString& key) const;
     // Every key with its default.
     static NSRef<NSDictionary> getDefaults();
+    // The groups of settings, in the order of the defaults.
+    enum TOptionsGroup { OG_Additional, OG_Pdf, OG_DocX, OG_XlsX, OG_PptX, OG_Epub, OG_Fb2, OG_Image, OG_Rtf, OG_Odt,
+                         OG_Txt, OG_Html, OG_Csv };
+    // Writes the defaults of the group's keys into the settings, with one write at the end.
+    void resetOptions(TOptionsGroup group);
+    // Every group but the general one, with one write at the end.
+    void resetAllOptions();
     // The keys of the defaults followed by "preferencesRecognitionLanguages".
     NSRef<NSArray> allKeys() const;
 

@@ -194,24 +194,70 @@ VQDocumentSettings* VQDocumentSettings::instance()
 
 VQDocumentSettings::VQDocumentSettings() : defaults(getDefaults()) {}
 
+namespace {
+
+void resetGroup(CDefaultsWriter& w, VQDocumentSettings::TOptionsGroup group)
+{
+    switch (group) {
+    case VQDocumentSettings::OG_Additional: resetAdditionalOptions(w); break;
+    case VQDocumentSettings::OG_Pdf: resetPdfOptions(w); break;
+    case VQDocumentSettings::OG_DocX: resetWordProcessorOptions(w, "DocX"); break;
+    case VQDocumentSettings::OG_XlsX: resetXlsXOptions(w); break;
+    case VQDocumentSettings::OG_PptX: resetPptXOptions(w); break;
+    case VQDocumentSettings::OG_Epub: resetBookOptions(w, "Epub"); break;
+    case VQDocumentSettings::OG_Fb2: resetBookOptions(w, "Fb2"); break;
+    case VQDocumentSettings::OG_Image: resetImageOptions(w); break;
+    case VQDocumentSettings::OG_Rtf: resetWordProcessorOptions(w, "Rtf"); break;
+    case VQDocumentSettings::OG_Odt: resetWordProcessorOptions(w, "Odt"); break;
+    case VQDocumentSettings::OG_Txt: resetTxtOptions(w); break;
+    case VQDocumentSettings::OG_Html: resetHtmlOptions(w); break;
+    case VQDocumentSettings::OG_Csv: resetCsvOptions(w); break;
+    default: POBJ_INTERNAL_ERROR();
+    }
+}
+
+}  // namespace
+
 NSRef<NSDictionary> VQDocumentSettings::getDefaults()
 {
     NSRef<NSMutableDictionary> result = NSMutableDictionary::dictionary();
     CDefaultsWriter w(result.get());
-    resetAdditionalOptions(w);
-    resetPdfOptions(w);
-    resetWordProcessorOptions(w, "DocX");
-    resetXlsXOptions(w);
-    resetPptXOptions(w);
-    resetBookOptions(w, "Epub");
-    resetBookOptions(w, "Fb2");
-    resetImageOptions(w);
-    resetWordProcessorOptions(w, "Rtf");
-    resetWordProcessorOptions(w, "Odt");
-    resetTxtOptions(w);
-    resetHtmlOptions(w);
-    resetCsvOptions(w);
+    for (int group = OG_Additional; group <= OG_Csv; group++)
+        resetGroup(w, static_cast<TOptionsGroup>(group));
     return NSDictionary::dictionaryWithDictionary(result.get());
+}
+
+void VQDocumentSettings::resetOptions(TOptionsGroup group)
+{
+    NSRef<NSMutableDictionary> values = NSMutableDictionary::dictionary();
+    CDefaultsWriter w(values.get());
+    resetGroup(w, group);
+    // One write for the group.
+    setStopSynchronization(true);
+    try {
+        NSRef<NSArray> keys = values->allKeys();
+        for (NSUInteger i = 0; i < keys->count(); i++) {
+            NSRef<NSString> key = NSDynamicCast<NSString>(NSRef<NSObject>::retain(keys->objectAtIndex(i)));
+            setValueForKey(values->objectForKey(key.get()), key->unicodeString());
+        }
+    } catch (...) {
+        setStopSynchronization(false);
+        throw;
+    }
+    setStopSynchronization(false);
+}
+
+void VQDocumentSettings::resetAllOptions()
+{
+    setStopSynchronization(true);
+    try {
+        for (int group = OG_Pdf; group <= OG_Csv; group++)
+            resetOptions(static_cast<TOptionsGroup>(group));
+    } catch (...) {
+        setStopSynchronization(false);
+        throw;
+    }
+    setStopSynchronization(false);
 }
 
 NSRef<NSArray> VQDocumentSettings::allKeys() const
