@@ -68,7 +68,7 @@ TEST_F(DocumentSettingsTest, EveryExportSettingHasItsDefault)
         {L"exportPdfPaperSize", "\"0,0\""},
         {L"exportPdfPaperMargins", "\"1.180555, 0.7881944, 0.59027777, 0.7881944\""},
         {L"exportPdfMakePdfACompliant", "0"},
-        {L"exportPdfOpenDocumentSequrity", "1"},
+        {L"exportPdfOpenDocumentSequrity", "0"},  // off: on with the empty password refuses every export
         {L"exportPdfCopyDocumentSequrityPassword", "\"\""},
         {L"exportDocXLayout", "1"},
         {L"exportRtfKeepLineNumbers", "1"},
@@ -228,7 +228,7 @@ TEST_F(DocumentSettingsTest, AValueAnotherProcessWritesIsReadOnceTheUserDefaults
     } cases[] = {
         {"exportPdfMakePdfACompliant", "1", [] { return VQDocumentGlobalSettingsWrapper::IsPdfACompilant(); }, true},
         {"exportOpenAfterExport", "0", [] { return VQDocumentGlobalSettingsWrapper::IsOpenAfterSave(); }, false},
-        {"exportPdfUseMRC", "1", [] { return VQDocumentSettingsWrapper::GetBoolValue(L"exportPdfUseMRC"); }, true},
+        {"exportPdfUseMRC", "1", [] { return VQDocumentGlobalSettingsWrapper::GetGlobalSettingsWrapper()->GetBoolValue(L"exportPdfUseMRC"); }, true},
     };
     for (const Case& c : cases) {
         Child({"document-setting-set", c.key, c.value});

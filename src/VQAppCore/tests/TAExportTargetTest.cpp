@@ -144,13 +144,14 @@ TEST_F(TAExportTarget, TheDocumentSettingsCallsOfTheOperations)
     EXPECT_TRUE(VQDocumentGlobalSettingsWrapper::StopSyncToGlobal(false));
     EXPECT_FALSE(VQDocumentGlobalSettingsWrapper::IsStopSyncToGlobal());
 
+    // XLS and DjVu are offered for export but have no settings of their own: they push nothing.
     for (Engine::TBatchExportFormat format : {Engine::BEF_RTF, Engine::BEF_TXT, Engine::BEF_CSV, Engine::BEF_HTML,
-                                              Engine::BEF_PDFA, Engine::BEF_EPUB})
+                                              Engine::BEF_PDFA, Engine::BEF_EPUB, Engine::BEF_XLS, Engine::BEF_DjVu})
         EXPECT_FALSE(PObjTesting::RaisesInternalError(
             [&] { VQDocumentGlobalSettingsWrapper::SetExportOptionsToEngineForCurrentMode(format); }))
             << format;
-    for (Engine::TBatchExportFormat format : {Engine::BEF_WordML, Engine::BEF_XLS, Engine::BEF_TXTUnicode,
-                                              Engine::BEF_HTMLUnicode, Engine::BEF_DjVu, Engine::BEF_XPS})
+    for (Engine::TBatchExportFormat format : {Engine::BEF_WordML, Engine::BEF_TXTUnicode, Engine::BEF_HTMLUnicode,
+                                              Engine::BEF_XPS})
         EXPECT_TRUE(PObjTesting::RaisesInternalError(
             [&] { VQDocumentGlobalSettingsWrapper::SetExportOptionsToEngineForCurrentMode(format); }))
             << format;

@@ -82,6 +82,7 @@ public:
 private:
     void applyLanguages(const CCommandLineInfo& commandLine);
     void createScenario(const CCommandLineInfo& commandLine);
+    Engine::TBatchExportFormat userExportFormat(const CCommandLineInfo& commandLine);
 
     CPacketDoc* document;
     CTAScenario scenario;

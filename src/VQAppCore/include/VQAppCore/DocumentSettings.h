@@ -4,7 +4,10 @@
 // stores.
 #pragma once
 
+#include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "Cocoa/NSArray.h"
 #include "Cocoa/NSDictionary.h"
@@ -12,6 +15,12 @@
 #include "PObj/Array.h"
 #include "PObj/Strings.h"
 #include "VQAppCore/VQAppCoreBase.h"
+
+class CPacketOptions;
+
+// Adds the name to the list unless it is there; an English name gives way to a combined language
+// with English, and a combined one replaces plain English.
+VQAPPCORE_API void addLanguageToArray(const std::wstring& name, std::vector<std::wstring>& names);
 
 class VQAPPCORE_API VQDocumentSettings {
 public:
@@ -21,7 +30,8 @@ public:
     // The stored value of the key; else its default, which the next write then stores; else null
     // (logged).
     NSRef<NSObject> valueForKey(const PObj::CUnicodeString& key);
-    // Stores the value and writes the settings; a key without a default is an internal error.
+    // Stores the value and writes the settings; a key without a default is an internal error. A
+    // PDF security setting is pushed into the engine at once.
     void setValueForKey(NSObject* value, const PObj::CUnicodeString& key);
     // Stores the value (the key needs no default; null removes it) and writes the settings.
     void addValueForKey(NSObject* value, const PObj::CUnicodeString& key);
@@ -33,6 +43,13 @@ public:
     NSRef<NSObject> defaultValueForKey(const PObj::CUnicodeString& key) const;
     // Every key with its default.
     static NSRef<NSDictionary> getDefaults();
+    // The groups of settings, in the order of the defaults.
+    enum TOptionsGroup { OG_Additional, OG_Pdf, OG_DocX, OG_XlsX, OG_PptX, OG_Epub, OG_Fb2, OG_Image, OG_Rtf, OG_Odt,
+                         OG_Txt, OG_Html, OG_Csv };
+    // Writes the defaults of the group's keys into the settings, with one write at the end.
+    void resetOptions(TOptionsGroup group);
+    // Every group but the general one, with one write at the end.
+    void resetAllOptions();
     // The keys of the defaults followed by "preferencesRecognitionLanguages".
     NSRef<NSArray> allKeys() const;
 
@@ -40,6 +57,23 @@ public:
     int exportMode();
     // Whether images are saved as one multi-page file: DCX or TIFF with "exportSaveMultyPageImage".
     bool isMultyPageImage();
+    // The core's options the settings are pushed into: the open document's, else the settings' own
+    // untitled options (loaded on first use).
+    CPacketOptions* packetOptions();
+    // The recognition languages ("preferencesRecognitionLanguages", the engine's names joined by
+    // ","): without a stored list the default one, stored as "DefaultLanguagesList"; the first
+    // answer in the process is pushed into the engine.
+    PObj::CUnicodeString recognitionLanguges();
+    // Stores the list, pushes it into the engine's options and writes the settings.
+    void setRecognitionLanguges(const PObj::CUnicodeString& list);
+    // The languages proposed from the user's system languages, as far as the engine has them, and
+    // English.
+    PObj::CUnicodeString defaultLanguages();
+    // At most three of the names in the filter: the first system language the engine has, and
+    // English.
+    static std::vector<std::wstring> defaultSupportedLanguagesWithFilter(const std::vector<std::wstring>& filter);
+    // System language codes (lower case) and the engine's language names.
+    static const std::map<std::wstring, std::wstring>& languageCodes();
     // Whether the names are the stored default language list, in any order.
     bool isDefaultLanguageList(const PObj::CArray<PObj::CUnicodeString>& names);
 
@@ -66,13 +100,18 @@ public:
 private:
     VQDocumentSettings();
     NSMutableDictionary* options();
+    void dropValuesOfTheWrongKind();
     NSRef<NSDictionary> optionsWithoutPasswords();
     void synchronizeLocked();
 
     mutable std::recursive_mutex mutex;
     NSRef<NSMutableDictionary> loaded;
     NSRef<NSDictionary> defaults;
+    CPacketOptions* untitledOptions = nullptr;
+    // A document's settings file that could not be read, kept aside at the next write.
+    PObj::CUnicodeString damagedFile;
     int stopCount = 0;
+    bool languagesPushed = false;
     bool quickTaskRunning = false;
     bool noSyncToGlobal = false;
 };

@@ -1,5 +1,6 @@
 // Scenarios of the command line and of the integration entry points.
 #include "VQAppCore/CommandScenarios.h"
+#include "VQAppCore/DocumentGlobalSettingsWrapper.h"
 
 #include "Engine/Languages.h"
 #include "Engine/Options.h"
@@ -395,11 +396,25 @@ void CPelmCmdManager::createScenario(const CCommandLineInfo& commandLine)
         CreateScenario::AddCmdMailOperation(&scenario);
         break;
     case 0:
-        CreateScenario::AddSaveToOperation(&scenario, commandLine.GetExportFormat(), commandLine.GetSaveFileName());
+        CreateScenario::AddSaveToOperation(&scenario, userExportFormat(commandLine), commandLine.GetSaveFileName());
         break;
     default:
         break;
     }
+}
+
+// Without an options file the export takes the user's export settings, as a save from the
+// document does: PDF becomes PDF/A when the user asks for it, and the format's settings are pushed
+// into the new document's options.
+Engine::TBatchExportFormat CPelmCmdManager::userExportFormat(const CCommandLineInfo& commandLine)
+{
+    Engine::TBatchExportFormat format = commandLine.GetExportFormat();
+    if (!commandLine.GetOptionsFileName().IsEmpty())
+        return format;
+    if (format == Engine::BEF_PDF && VQDocumentGlobalSettingsWrapper::IsPdfACompilant())
+        format = Engine::BEF_PDFA;
+    VQDocumentGlobalSettingsWrapper::SetExportOptionsToEngineForCurrentMode(format);
+    return format;
 }
 
 void CPelmCmdManager::Process()

@@ -2,6 +2,8 @@
 // every export setting.
 #include "VQAppCore/DocumentSettings.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,10 @@
 #include "PObj/Core.h"
 #include "PObj/FileSystem.h"
 #include "Toolset/Diagnostics/Log.h"
+#include "VQAppCore/DocumentGlobalSettingsWrapper.h"
+#include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/PacketOptions.h"
 
 const char* const VQDocumentSettings::PropertyFileName = "packetOptions.plist";
 const char* const VQDocumentSettings::PropertyDictionaryName = "packetOptions";
@@ -69,7 +75,8 @@ void resetPdfOptions(CDefaultsWriter& w)
     w.Bool("exportPdfCreateOutline", false);
     w.Bool("exportPdfEnabledTaggedPDF", true);
     w.Bool("exportPdfEmbedFonts", true);
-    w.Bool("exportPdfOpenDocumentSequrity", true);
+    // Off: on with the empty password, every PDF export would be refused.
+    w.Bool("exportPdfOpenDocumentSequrity", false);
     w.Text("exportPdfOpenDocumentSequrityPassword", "");
     w.Bool("exportPdfPrintDocumentSequrity", false);
     w.Bool("exportPdfCopyDocumentSequrity", false);
@@ -187,24 +194,70 @@ VQDocumentSettings* VQDocumentSettings::instance()
 
 VQDocumentSettings::VQDocumentSettings() : defaults(getDefaults()) {}
 
+namespace {
+
+void resetGroup(CDefaultsWriter& w, VQDocumentSettings::TOptionsGroup group)
+{
+    switch (group) {
+    case VQDocumentSettings::OG_Additional: resetAdditionalOptions(w); break;
+    case VQDocumentSettings::OG_Pdf: resetPdfOptions(w); break;
+    case VQDocumentSettings::OG_DocX: resetWordProcessorOptions(w, "DocX"); break;
+    case VQDocumentSettings::OG_XlsX: resetXlsXOptions(w); break;
+    case VQDocumentSettings::OG_PptX: resetPptXOptions(w); break;
+    case VQDocumentSettings::OG_Epub: resetBookOptions(w, "Epub"); break;
+    case VQDocumentSettings::OG_Fb2: resetBookOptions(w, "Fb2"); break;
+    case VQDocumentSettings::OG_Image: resetImageOptions(w); break;
+    case VQDocumentSettings::OG_Rtf: resetWordProcessorOptions(w, "Rtf"); break;
+    case VQDocumentSettings::OG_Odt: resetWordProcessorOptions(w, "Odt"); break;
+    case VQDocumentSettings::OG_Txt: resetTxtOptions(w); break;
+    case VQDocumentSettings::OG_Html: resetHtmlOptions(w); break;
+    case VQDocumentSettings::OG_Csv: resetCsvOptions(w); break;
+    default: POBJ_INTERNAL_ERROR();
+    }
+}
+
+}  // namespace
+
 NSRef<NSDictionary> VQDocumentSettings::getDefaults()
 {
     NSRef<NSMutableDictionary> result = NSMutableDictionary::dictionary();
     CDefaultsWriter w(result.get());
-    resetAdditionalOptions(w);
-    resetPdfOptions(w);
-    resetWordProcessorOptions(w, "DocX");
-    resetXlsXOptions(w);
-    resetPptXOptions(w);
-    resetBookOptions(w, "Epub");
-    resetBookOptions(w, "Fb2");
-    resetImageOptions(w);
-    resetWordProcessorOptions(w, "Rtf");
-    resetWordProcessorOptions(w, "Odt");
-    resetTxtOptions(w);
-    resetHtmlOptions(w);
-    resetCsvOptions(w);
+    for (int group = OG_Additional; group <= OG_Csv; group++)
+        resetGroup(w, static_cast<TOptionsGroup>(group));
     return NSDictionary::dictionaryWithDictionary(result.get());
+}
+
+void VQDocumentSettings::resetOptions(TOptionsGroup group)
+{
+    NSRef<NSMutableDictionary> values = NSMutableDictionary::dictionary();
+    CDefaultsWriter w(values.get());
+    resetGroup(w, group);
+    // One write for the group.
+    setStopSynchronization(true);
+    try {
+        NSRef<NSArray> keys = values->allKeys();
+        for (NSUInteger i = 0; i < keys->count(); i++) {
+            NSRef<NSString> key = NSDynamicCast<NSString>(NSRef<NSObject>::retain(keys->objectAtIndex(i)));
+            setValueForKey(values->objectForKey(key.get()), key->unicodeString());
+        }
+    } catch (...) {
+        setStopSynchronization(false);
+        throw;
+    }
+    setStopSynchronization(false);
+}
+
+void VQDocumentSettings::resetAllOptions()
+{
+    setStopSynchronization(true);
+    try {
+        for (int group = OG_Pdf; group <= OG_Csv; group++)
+            resetOptions(static_cast<TOptionsGroup>(group));
+    } catch (...) {
+        setStopSynchronization(false);
+        throw;
+    }
+    setStopSynchronization(false);
 }
 
 NSRef<NSArray> VQDocumentSettings::allKeys() const
@@ -218,11 +271,70 @@ NSRef<NSArray> VQDocumentSettings::allKeys() const
 NSMutableDictionary* VQDocumentSettings::options()
 {
     if (!loaded) {
-        NSRef<NSDictionary> stored =
-            NSUserDefaults::standardUserDefaults()->dictionaryForKey(cocoaText(PropertyDictionaryName).get());
+        // A named document keeps its settings in its folder; the untitled one and the application
+        // without a document use the user defaults.
+        NSRef<NSDictionary> stored;
+        damagedFile.Empty();
+        if (HasBatch() && !GetPacketDoc()->IsUntitledBatch()) {
+            const PObj::CUnicodeString path = PObj::FileSystem::Merge(GetPacketDoc()->GetBatchPath(), L"packetOptions.plist");
+            stored = NSDynamicCast<NSDictionary>(NSPropertyListReadFile(NSString::stringWithUnicodeString(path).get()));
+            // A file that is there but cannot be read is kept aside before a write replaces it.
+            const PObj::CString bytes = PObj::WideToUtf8(path.Ptr(), path.Length());
+            std::error_code error;
+            if (!stored && std::filesystem::exists(std::string(bytes.Ptr(), static_cast<size_t>(bytes.Length())), error)) {
+                logText(L"Error the document settings " + path + L" cannot be read: the user's settings are used");
+                damagedFile = path;
+            }
+        }
+        if (!stored)
+            stored = NSUserDefaults::standardUserDefaults()->dictionaryForKey(cocoaText(PropertyDictionaryName).get());
         loaded = stored ? stored->mutableCopy() : NSMutableDictionary::dictionary();
+        dropValuesOfTheWrongKind();
     }
     return loaded.get();
+}
+
+namespace {
+
+// Numbers, strings and arrays of strings are the kinds of settings values.
+int kindOf(NSObject* value)
+{
+    if (NSDynamicCast<NSNumber>(NSRef<NSObject>::retain(value)))
+        return 0;
+    if (NSDynamicCast<NSString>(NSRef<NSObject>::retain(value)))
+        return 1;
+    if (NSRef<NSArray> list = NSDynamicCast<NSArray>(NSRef<NSObject>::retain(value))) {
+        for (NSUInteger i = 0; i < list->count(); i++)
+            if (!NSDynamicCast<NSString>(NSRef<NSObject>::retain(list->objectAtIndex(i))))
+                return 3;
+        return 2;
+    }
+    return 3;
+}
+
+}  // namespace
+
+// Stored settings that another program, an older version or a damaged file left with a value of
+// the wrong kind lose that value alone: its default is read in its place.
+void VQDocumentSettings::dropValuesOfTheWrongKind()
+{
+    NSRef<NSArray> keys = loaded->allKeys();
+    for (NSUInteger i = 0; i < keys->count(); i++) {
+        NSObject* key = keys->objectAtIndex(i);
+        NSRef<NSString> name = NSDynamicCast<NSString>(NSRef<NSObject>::retain(key));
+        if (!name)
+            continue;
+        NSObject* value = loaded->objectForKey(key);
+        NSObject* standard = defaults->objectForKey(key);
+        // The two language lists have no default: they are strings.
+        const bool languages = name->unicodeString() == L"preferencesRecognitionLanguages" ||
+                               name->unicodeString() == L"DefaultLanguagesList";
+        const int wanted = standard ? kindOf(standard) : languages ? 1 : -1;
+        if (wanted < 0 || kindOf(value) == wanted)
+            continue;
+        logText(L"Error the setting " + name->unicodeString() + L" holds a value of the wrong kind: its default is used");
+        loaded->removeObjectForKey(key);
+    }
 }
 
 NSRef<NSObject> VQDocumentSettings::defaultValueForKey(const PObj::CUnicodeString& key) const
@@ -250,6 +362,27 @@ void VQDocumentSettings::setValueForKey(NSObject* value, const PObj::CUnicodeStr
     if (!defaultValueForKey(key))
         POBJ_INTERNAL_ERROR();
     addValueForKey(value, key);
+    static const wchar_t* const SecurityKeys[] = {
+        L"exportPdfOpenDocumentSequrity", L"exportPdfOpenDocumentSequrityPassword", L"exportPdfPrintDocumentSequrity",
+        L"exportPdfCopyDocumentSequrity", L"exportPdfCopyDocumentSequrityPassword"};
+    for (const wchar_t* securityKey : SecurityKeys)
+        if (key == securityKey) {
+            VQDocumentGlobalSettingsWrapper::SyncPdfSequrity();
+            break;
+        }
+}
+
+CPacketOptions* VQDocumentSettings::packetOptions()
+{
+    if (HasBatch())
+        return GetPacketDoc()->PacketOptions();
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (!untitledOptions) {
+        // Kept for the process, like the settings object.
+        untitledOptions = new CPacketOptions();
+        untitledOptions->LoadUntitledOptions(PObj::CUnicodeString(), false);
+    }
+    return untitledOptions;
 }
 
 void VQDocumentSettings::addValueForKey(NSObject* value, const PObj::CUnicodeString& key)
@@ -356,11 +489,32 @@ void VQDocumentSettings::synchronize()
 
 void VQDocumentSettings::synchronizeLocked()
 {
-    if (stopCount > 0)
+    if (stopCount > 0 || !loaded)
         return;
+    const bool batch = HasBatch();
+    if (batch && (!GetPacketDoc()->IsUntitledBatch() || noSyncToGlobal)) {
+        // The document's own settings. A failed write keeps the settings in memory; the next
+        // write tries again.
+        const PObj::CUnicodeString path = PObj::FileSystem::Merge(GetPacketDoc()->GetBatchPath(), L"packetOptions.plist");
+        if (!damagedFile.IsEmpty() && damagedFile == path) {
+            const PObj::CUnicodeString backup = path + L".bak";
+            const PObj::CString from = PObj::WideToUtf8(path.Ptr(), path.Length());
+            const PObj::CString to = PObj::WideToUtf8(backup.Ptr(), backup.Length());
+            if (std::rename(from.Ptr(), to.Ptr()) == 0)
+                damagedFile.Empty();
+        }
+        if (!NSPropertyListWriteFile(optionsWithoutPasswords().get(), NSString::stringWithUnicodeString(path).get(), 0600))
+            logText(L"Error the document settings could not be written to " + path);
+        return;
+    }
     NSUserDefaults* userDefaults = NSUserDefaults::standardUserDefaults();
     userDefaults->setObject(optionsWithoutPasswords().get(), cocoaText(PropertyDictionaryName).get());
     userDefaults->synchronize();
+    // The untitled document's options go with them.
+    if (batch)
+        GetPacketDoc()->PacketOptions()->SaveUntitledOptions(PObj::CUnicodeString());
+    else if (untitledOptions)
+        untitledOptions->SaveUntitledOptions(PObj::CUnicodeString());
 }
 
 void VQDocumentSettings::setStopSynchronization(bool stop)

@@ -1,22 +1,75 @@
-// The core's access to the document settings.
+// The core's access to the document settings and their push into the engine's options.
+#include "Cocoa/NSDictionary.h"
+#include "Cocoa/NSString.h"
 #include "Engine/Batch.h"
 #include "PObj/Object.h"
 #include "PObj/Strings.h"
 #include "VQAppCore/DocumentGlobalSettingsWrapper.h"
 #include "VQAppCore/DocumentSettings.h"
+#include "VQAppCore/ExportInfo.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/PacketOptions.h"
 
 const wchar_t ExportOpenAfterExport[] = L"exportOpenAfterExport";
 
+namespace {
+
+// The document settings as a key-value object: reads answer the stored value or the default;
+// writes of the recognition languages push them into the engine, those of a key that has a default
+// go through the settings' checked write, the others are stored as they are.
+class CDocumentSettingsObject : public NSObject {
+public:
+    NSRef<NSObject> valueForKey(const NSString* key) const override
+    {
+        return VQDocumentSettings::instance()->valueForKey(key->unicodeString());
+    }
+    void setValueForKey(NSObject* value, const NSString* key) override
+    {
+        VQDocumentSettings* settings = VQDocumentSettings::instance();
+        const PObj::CUnicodeString name = key->unicodeString();
+        if (name == L"preferencesRecognitionLanguages") {
+            NSRef<NSString> list = NSDynamicCast<NSString>(NSRef<NSObject>::retain(value));
+            if (!list)
+                POBJ_INTERNAL_ERROR();
+            settings->setRecognitionLanguges(list->unicodeString());
+        } else if (settings->defaultValueForKey(name))
+            settings->setValueForKey(value, name);
+        else
+            settings->addValueForKey(value, name);
+    }
+};
+
+}  // namespace
+
+VQDocumentSettingsWrapper* VQDocumentGlobalSettingsWrapper::GetGlobalSettingsWrapper()
+{
+    // Lives for the process, like the settings it wraps.
+    static VQDocumentSettingsWrapper* wrapper = new VQDocumentSettingsWrapper(NSMake<CDocumentSettingsObject>().get());
+    return wrapper;
+}
+
+IBatchOptions* VQDocumentGlobalSettingsWrapper::GetBatchOptions()
+{
+    return VQDocumentSettings::instance()->packetOptions()->BatchOptions();
+}
+
 bool VQDocumentGlobalSettingsWrapper::IsPdfACompilant()
 {
-    return VQDocumentSettings::instance()->boolValueForKey(L"exportPdfMakePdfACompliant");
+    return GetGlobalSettingsWrapper()->IsPdfA();
 }
 
 bool VQDocumentGlobalSettingsWrapper::IsOpenAfterSave()
 {
     return VQDocumentSettings::instance()->boolValueForKey(ExportOpenAfterExport);
+}
+
+bool VQDocumentGlobalSettingsWrapper::IsExportSingleFile()
+{
+    VQDocumentSettings* settings = VQDocumentSettings::instance();
+    if (settings->intValueForKey(L"exportFormat") == 40720)
+        return settings->boolValueForKey(L"exportSaveMultyPageImage");
+    return settings->intValueForKey(L"exportSaveOption") != 1;
 }
 
 void VQDocumentGlobalSettingsWrapper::ReloadOptions()
@@ -31,37 +84,78 @@ bool VQDocumentGlobalSettingsWrapper::SaveOptions(const PObj::CUnicodeString& fo
 
 void VQDocumentGlobalSettingsWrapper::SetExportOptionsToEngineForCurrentMode(Engine::TBatchExportFormat format)
 {
-    switch (format) {
-    case Engine::BEF_RTF:
-    case Engine::BEF_DOC:
-    case Engine::BEF_DOCX:
-    case Engine::BEF_XLSX:
-    case Engine::BEF_PDF:
-    case Engine::BEF_PDFA:
-    case Engine::BEF_TXT:
-    case Engine::BEF_CSV:
-    case Engine::BEF_HTML:
-    case Engine::BEF_PPTX:
-    case Engine::BEF_ODT:
-    case Engine::BEF_FB2:
-    case Engine::BEF_EPUB:
-        // The per-format translation of the settings into export options comes with the settings
-        // wrapper; until then the engine keeps the options it has.
+    // XLS and DjVu are offered by the export table but have no settings of their own: the engine
+    // keeps its options for them.
+    if (format == Engine::BEF_XLS || format == Engine::BEF_DjVu)
         return;
-    default:
+    if (!GetGlobalSettingsWrapper()->SetShellSettingToBatchOptions(format, GetBatchOptions()))
         POBJ_INTERNAL_ERROR();
-    }
+}
+
+void VQDocumentGlobalSettingsWrapper::SetAllExportOptionsToEngine()
+{
+    static const Engine::TBatchExportFormat Order[] = {
+        Engine::BEF_RTF,  Engine::BEF_DOC,  Engine::BEF_DOCX, Engine::BEF_XLSX, Engine::BEF_PDFA,
+        Engine::BEF_PDF,  Engine::BEF_TXT,  Engine::BEF_CSV,  Engine::BEF_HTML, Engine::BEF_PPTX,
+        Engine::BEF_ODT,  Engine::BEF_FB2,  Engine::BEF_EPUB};
+    for (Engine::TBatchExportFormat format : Order)
+        SetExportOptionsToEngineForCurrentMode(format);
+    // RTF, DOCX and ODT share one options object, as do EPUB and FB2: the current format is
+    // pushed again last so that the shared object holds its values.
+    const int command = VQDocumentSettings::instance()->intValueForKey(L"exportFormat");
+    if (command != 40720)
+        SetExportOptionsToEngineForCurrentMode(ExportInfo::GetFormat(command));
+}
+
+void VQDocumentGlobalSettingsWrapper::ExportLanguageOptionsSet()
+{
+    GetGlobalSettingsWrapper()->SetRecognitionLangugesToBatchOptions(GetBatchOptions());
+}
+
+void VQDocumentGlobalSettingsWrapper::SyncPdfSequrity()
+{
+    GetGlobalSettingsWrapper()->SyncPdfSequrityToBatchOptions(GetBatchOptions());
+}
+
+Engine::TShellImageSaveFormat VQDocumentGlobalSettingsWrapper::GetShellImageSaveFormat()
+{
+    return GetGlobalSettingsWrapper()->shellImageSaveFormat();
 }
 
 void VQDocumentGlobalSettingsWrapper::ReloadOptionsFromPacketBatch()
 {
     if (VQDocumentSettings::instance()->qtRunning())
         return;
-    // Without an open document this is the document's internal error. The translation of the
-    // batch options into the settings' keys comes with the settings wrapper; until then the
-    // settings keep their values.
-    if (GetPacketDoc()->Batch()->GetOptions() == nullptr)
+    // Without an open document this is the document's internal error.
+    PObj::CPtr<IBatchOptions> options = GetPacketDoc()->Batch()->GetOptions();
+    if (options == nullptr)
         POBJ_INTERNAL_ERROR();
+    // One write of the settings for the whole read-back.
+    VQDocumentSettings* settings = VQDocumentSettings::instance();
+    settings->setStopSynchronization(true);
+    try {
+        GetGlobalSettingsWrapper()->SetBatchOptionsToShellSetting(options.Ptr());
+    } catch (...) {
+        settings->setStopSynchronization(false);
+        throw;
+    }
+    settings->setStopSynchronization(false);
+}
+
+void VQDocumentGlobalSettingsWrapper::UpdateOptionsWithOptions(NSObject* options)
+{
+    NSRef<NSDictionary> dictionary = NSDynamicCast<NSDictionary>(NSRef<NSObject>::retain(options));
+    if (!dictionary)
+        POBJ_INTERNAL_ERROR();
+    NSRef<NSArray> keys = dictionary->allKeys();
+    VQDocumentSettingsWrapper* wrapper = GetGlobalSettingsWrapper();
+    for (NSUInteger i = 0; i < keys->count(); i++) {
+        NSObject* key = keys->objectAtIndex(i);
+        NSRef<NSString> name = NSDynamicCast<NSString>(NSRef<NSObject>::retain(key));
+        if (!name)
+            POBJ_INTERNAL_ERROR();
+        wrapper->ShellSettings()->setValueForKey(dictionary->objectForKey(key), name.get());
+    }
 }
 
 bool VQDocumentGlobalSettingsWrapper::StopSyncToGlobal(bool stop)
@@ -75,9 +169,4 @@ bool VQDocumentGlobalSettingsWrapper::StopSyncToGlobal(bool stop)
 bool VQDocumentGlobalSettingsWrapper::IsStopSyncToGlobal()
 {
     return VQDocumentSettings::instance()->dontSyncToGlobal();
-}
-
-bool VQDocumentSettingsWrapper::GetBoolValue(const PObj::CUnicodeString& key)
-{
-    return VQDocumentSettings::instance()->boolValueForKey(key);
 }

@@ -1,7 +1,6 @@
 // The engine's image save format of the document settings.
 #include "PObj/Base.h"
 #include "VQAppCore/DocumentGlobalSettingsWrapper.h"
-#include "VQAppCore/DocumentSettings.h"
 
 using namespace Engine;
 
@@ -37,12 +36,11 @@ const int TiffType = 5;
 
 }  // namespace
 
-TShellImageSaveFormat VQDocumentGlobalSettingsWrapper::GetShellImageSaveFormat()
+TShellImageSaveFormat VQDocumentSettingsWrapper::shellImageSaveFormat() const
 {
-    VQDocumentSettings* settings = VQDocumentSettings::instance();
-    const int type = settings->intValueForKey(L"exportImageFormat");
-    const int colorMode = settings->intValueForKey(L"exportImageColorMode");
-    const int compression = settings->intValueForKey(L"exportImageCompressionType");
+    const int type = GetIntValue(L"exportImageFormat");
+    const int colorMode = GetIntValue(L"exportImageColorMode");
+    const int compression = GetIntValue(L"exportImageCompressionType");
     if (type < 0 || type >= 12 || colorMode < 0 || colorMode > 2)
         return SISF_None;
     int format = ByImageType[type][colorMode];
