@@ -29,15 +29,6 @@ CPage ProseColumnsPage(size_t firstPassage, bool withPicture)
     return page;
 }
 
-std::vector<std::string> WordsOfPage(const CPage& page)
-{
-    std::vector<std::string> words;
-    for (const CText& text : page.Texts)
-        for (const std::string& word : WordsOf(text.Text))
-            words.push_back(word);
-    return words;
-}
-
 Pix* GreyOf(Pix* pix)
 {
     Pix* grey = pixConvertTo8(pix, 0);

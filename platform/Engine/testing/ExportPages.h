@@ -13,8 +13,6 @@ namespace PageGenerator {
 // An A4 page of two columns of prose, each column two passages (from the given passage on, the
 // left column first); with a picture, the picture stands across the page above the columns.
 CPage ProseColumnsPage(size_t firstPassage, bool withPicture);
-// The words of the page's texts, in reading order.
-std::vector<std::string> WordsOfPage(const CPage& page);
 // The image as 8-bit grey or as 1-bit black and white pixels (a new image at the same resolution).
 Pix* GreyOf(Pix* pix);
 Pix* BlackAndWhiteOf(Pix* pix);

@@ -285,4 +285,13 @@ char Ean13CheckDigit(const std::string& digits)
     return static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
+std::vector<std::string> WordsOfPage(const CPage& page)
+{
+    std::vector<std::string> words;
+    for (const CText& text : page.Texts)
+        for (const std::string& word : WordsOf(text.Text))
+            words.push_back(word);
+    return words;
+}
+
 }  // namespace PageGenerator

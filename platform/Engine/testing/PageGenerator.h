@@ -78,6 +78,8 @@ CPage TwoColumnPage(unsigned seed, int wordsPerColumn, bool tableAndPicture);
 std::string SampleWords(unsigned seed, int count);
 // The words of a text (split at blanks and line ends).
 std::vector<std::string> WordsOf(const std::string& text);
+// The words of every text of the page, text by text.
+std::vector<std::string> WordsOfPage(const CPage& page);
 // The share (0..1) of the expected words found, in order, among the read ones.
 double WordAccuracy(const std::vector<std::string>& expected, const std::vector<std::string>& read);
 

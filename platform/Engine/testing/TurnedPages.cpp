@@ -33,15 +33,6 @@ CPage ProsePage(size_t passage, int width, int height, double points)
     return page;
 }
 
-std::vector<std::string> WordsOfPage(const CPage& page)
-{
-    std::vector<std::string> words;
-    for (const CText& text : page.Texts)
-        for (const std::string& word : WordsOf(text.Text))
-            words.push_back(word);
-    return words;
-}
-
 Pix* Turned(Pix* upright, int quarterTurns, double degrees)
 {
     Pix* turned = pixRotateOrth(upright, ((quarterTurns % 4) + 4) % 4);

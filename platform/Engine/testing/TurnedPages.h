@@ -13,8 +13,6 @@ namespace PageGenerator {
 // A page of one prose passage (ProsePassage(passage)), its paragraphs one under another in one
 // column of the page's width less margins, at the size given.
 CPage ProsePage(size_t passage, int width = 1240, int height = 1754, double points = 11);
-// The words of the page's texts, in reading order.
-std::vector<std::string> WordsOfPage(const CPage& page);
 
 // The image turned clockwise by quarter turns (0-3), then by the angle in degrees (positive:
 // clockwise) on a canvas grown to hold all of it, the corners brought in white; a new image of the
