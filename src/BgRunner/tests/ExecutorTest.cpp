@@ -279,6 +279,19 @@ TEST(Executor, CancellingThirtyTasksOnTenWorkersReturnsEachOnce)
     EXPECT_EQ(runner->GetNotUsedProcessesCount(), 10);
 }
 
+// The process id a running TM_ReportPid task reported, or 0 while none has.
+int RunningWorkerPid(IGenericTasksQueue& queue)
+{
+    int pid = 0;
+    PObj::CArray<int> running, percentages;
+    PObj::CArray<PObj::CPtr<PObj::IObject>> information;
+    queue.GetRunningTasksExtraInfo(running, information, percentages);
+    for (int i = 0; i < running.Size(); i++)
+        if (BgTest::CTestInfo* info = dynamic_cast<BgTest::CTestInfo*>(information[i].Ptr()))
+            pid = info->value;
+    return pid;
+}
+
 TEST(Executor, AWorkerKilledMidTaskFailsThatTaskAloneAndIsReplaced)
 {
     PObj::CPtr<IBgRunner> runner = MakeRunner(3);
@@ -292,15 +305,7 @@ TEST(Executor, AWorkerKilledMidTaskFailsThatTaskAloneAndIsReplaced)
     Queue(*queue, tasks, ids);
     queue->GetProcessAdjuster()->AddProcesses(3);
     int pid = 0;
-    ASSERT_TRUE(WaitFor([&]() {
-        PObj::CArray<int> running, percentages;
-        PObj::CArray<PObj::CPtr<PObj::IObject>> information;
-        queue->GetRunningTasksExtraInfo(running, information, percentages);
-        for (int i = 0; i < running.Size(); i++)
-            if (BgTest::CTestInfo* info = dynamic_cast<BgTest::CTestInfo*>(information[i].Ptr()))
-                pid = info->value;
-        return pid != 0;
-    }));
+    ASSERT_TRUE(WaitFor([&]() { return (pid = RunningWorkerPid(*queue)) != 0; }));
     ASSERT_EQ(kill(pid, SIGKILL), 0);
 
     CCollected collected;
@@ -345,15 +350,7 @@ TEST(Executor, AWorkersDeathIsNoticedAtOnceWithoutTheClientAsking)
         Queue(*queue, {Task(1, BgTest::TM_ReportPid, 20000)}, {1});
         queue->GetProcessAdjuster()->AddProcesses(2);
         int pid = 0;
-        ASSERT_TRUE(WaitFor([&]() {
-            PObj::CArray<int> running, percentages;
-            PObj::CArray<PObj::CPtr<PObj::IObject>> information;
-            queue->GetRunningTasksExtraInfo(running, information, percentages);
-            for (int i = 0; i < running.Size(); i++)
-                if (BgTest::CTestInfo* info = dynamic_cast<BgTest::CTestInfo*>(information[i].Ptr()))
-                    pid = info->value;
-            return pid != 0;
-        }));
+        ASSERT_TRUE(WaitFor([&]() { return (pid = RunningWorkerPid(*queue)) != 0; }));
         ASSERT_EQ(kill(pid, c.signal), 0);
 
         // No GetFailedTasks: only what a client waiting for its results calls.
