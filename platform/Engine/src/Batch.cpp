@@ -1,11 +1,14 @@
 // Memory batches: the batch, its page collection with page locks, and pages with their events,
 // warnings, image document, layout and text storage.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <cwchar>
@@ -402,6 +405,19 @@ public:
     }
 
     void CloseAll();
+    // Takes new pages out again, unannounced, when engine.xml could not be written to name them
+    // (their files stay, as no page of the batch).
+    void takeOut(const CBatchPagesArray& list)
+    {
+        for (int i = 0; i < list.Size(); i++)
+            for (size_t k = 0; k < pages.size(); k++)
+                if (pages[k].Ptr() == list[i].Ptr()) {
+                    pages[k]->pages = nullptr;
+                    pages.erase(pages.begin() + static_cast<long>(k));
+                    break;
+                }
+        renumber();
+    }
     // Writes the page's XML when it differs from its file.
     void SavePage(CBatchPage* page);
     // The same for a page no other process holds.
@@ -650,8 +666,21 @@ public:
     {
         return PObj::FileSystem::Merge(PObj::FileSystem::Merge(path, L"locks"), page->id.ToString() + L".lock");
     }
-    // Writes engine.xml (the pages in engine order) when it changed.
+    // Writes engine.xml (the pages in engine order) when it changed; while writes are held, only
+    // notes that it is due.
     void SaveBatchFile();
+    // Holds the writes of engine.xml while many pages are added (one write at the end, not one
+    // per page). Nested holds count; ReleaseBatchFileWrites writes it when it is due and no hold
+    // is left.
+    void HoldBatchFileWrites() { batchFileHolds++; }
+    void ReleaseBatchFileWrites()
+    {
+        if (batchFileHolds > 0 && --batchFileHolds == 0 && batchFileDue)
+            SaveBatchFile();
+    }
+    // A page this process made or read: a page engine.xml names that is none of these was added by
+    // another process that has the batch open too, and is kept when this process writes the file.
+    void KnowPage(const COM::CGuid& id) { knownPages.insert(std::wstring(id.ToString().Ptr())); }
 
 private:
     template <typename T>
@@ -694,6 +723,9 @@ private:
     bool folderBatch = false;
     PObj::CUnicodeString savedBatchXml;
     CHeldFile userFile;
+    int batchFileHolds = 0;
+    bool batchFileDue = false;
+    std::set<std::wstring> knownPages;
 };
 
 CBatchProcessor::CBatchProcessor(CBatchPages* pages) : pages(pages)
@@ -1264,6 +1296,7 @@ PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPt
     if (batch->IsFolder()) {
         // The page's files exist before engine.xml names it.
         page->id = COM::CGuid::CreateNewUniqueGuid();
+        batch->KnowPage(page->id);
         // The page's pixels are decoded from its file when it is opened.
         if (png)
             WriteFileReplacing(batch->PageFile(page, L".png"), *png);
@@ -1317,6 +1350,9 @@ void CBatchProcessor::AddImages(const PObj::CArray<PObj::CUnicodeString>& paths,
     int index = before ? pages->indexOf(before) : pages->GetCount();
     const uint32_t preprocess = pages->batch->GetOptions()->ImagePreprocessOptions()->GetAllAttributes();
     CBatchPagesArray added;
+    // engine.xml is written once for the call, not once per page: each write names every page.
+    CBatch* batch = pages->batch;
+    batch->HoldBatchFileWrites();
     try {
         AddImageFiles(
             paths, forceAsPhoto, preprocess, callback, addCallback,
@@ -1325,8 +1361,23 @@ void CBatchProcessor::AddImages(const PObj::CArray<PObj::CUnicodeString>& paths,
             },
             added, pages->batch->IsFolder());
     } catch (PObj::CException*) {
+        // The pages added before the failure stay: engine.xml names them. When it cannot be
+        // written the first failure is the one reported; the next write names them.
+        try {
+            batch->ReleaseBatchFileWrites();
+        } catch (PObj::CException* e) {
+            PObj::Warning(e);
+            e->Delete();
+        }
         pages->notifyAdded(added);
         newPages.Add(added);
+        throw;
+    }
+    try {
+        batch->ReleaseBatchFileWrites();
+    } catch (PObj::CException*) {
+        // engine.xml does not name the new pages: they are not the batch's.
+        pages->takeOut(added);
         throw;
     }
     pages->notifyAdded(added);
@@ -1360,6 +1411,7 @@ void CBatch::Create(const PObj::CUnicodeString& given)
     }
     path = folder;
     folderBatch = true;
+    knownPages.clear();
     pages = new CBatchPages(this);
     options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
     savedBatchXml = PObj::CUnicodeString();
@@ -1437,12 +1489,14 @@ void CBatch::Open(const PObj::CUnicodeString& given)
     }
     path = folder;
     folderBatch = true;
+    knownPages.clear();
     pages = new CBatchPages(this);
     options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
     try {
         for (const COM::CGuid& id : ids) {
             PObj::CPtr<CBatchPage> page(new CBatchPage(pages, 0, CNewPageSpec()));
             page->id = id;
+            KnowPage(id);
             // A damaged or missing page file costs only that page: it keeps an error text and
             // refuses locks, so nothing writes over what is left of it.
             bool read = false;
@@ -1479,20 +1533,69 @@ void CBatch::Open(const PObj::CUnicodeString& given)
     }
 }
 
+namespace {
+
+std::atomic<size_t> batchFileWrites{0};
+
+// The page ids engine.xml names, in its order; none when it cannot be read.
+std::vector<std::wstring> PageIdsOfBatchFile(const PObj::CUnicodeString& file)
+{
+    std::vector<std::wstring> ids;
+    try {
+        if (!PObj::FileSystem::AccessFile(file, 0))
+            return ids;
+        CBytes raw = ReadWholeFile(file);
+        XML::CXmlDocument document;
+        document.LoadFromString(Wide(std::string(raw.begin(), raw.end())));
+        XML::CXmlElement root = document.GetRootElement();
+        if (root.IsNull())
+            return ids;
+        PObj::CArray<XML::CXmlElement> items;
+        root.GetChildrenByName(L"page", items);
+        for (int i = 0; i < items.Size(); i++) {
+            COM::CGuid id;
+            XML::CXmlAttribute attribute = items[i].GetAttribute(L"id");
+            if (!attribute.IsNull() && PageIdOf(attribute.GetText(), id))
+                ids.push_back(std::wstring(id.ToString().Ptr()));
+        }
+    } catch (XML::CXmlParseException* e) {
+        e->Delete();
+        ids.clear();
+    } catch (PObj::CFileException* e) {
+        e->Delete();
+        ids.clear();
+    }
+    return ids;
+}
+
+}  // namespace
+
 void CBatch::SaveBatchFile()
 {
     if (!folderBatch)
         return;
-    XML::CXmlDocument document;
-    XML::CXmlElement root = document.SetRootElement(BatchRootName);
-    root.SetAttribute(L"version", Number(BatchFolderVersion));
-    for (int i = 0; i < pages->GetCount(); i++) {
-        auto* page = dynamic_cast<CBatchPage*>(pages->GetItem(i).Ptr());
-        root.AppendChild(L"page").SetAttribute(L"id", page->id.ToString());
+    if (batchFileHolds > 0) {
+        batchFileDue = true;
+        return;
     }
-    if (styles && (styles->GetIdsCount() || styles->GetStylesCount() > BuiltInStylesCount()))
-        WriteStylesXml(root, styles);
-    PObj::CUnicodeString text = document.SaveToString();
+    batchFileDue = false;
+    auto textOf = [this](const std::vector<std::wstring>& others) {
+        XML::CXmlDocument document;
+        XML::CXmlElement root = document.SetRootElement(BatchRootName);
+        root.SetAttribute(L"version", Number(BatchFolderVersion));
+        for (int i = 0; i < pages->GetCount(); i++) {
+            auto* page = dynamic_cast<CBatchPage*>(pages->GetItem(i).Ptr());
+            root.AppendChild(L"page").SetAttribute(L"id", page->id.ToString());
+        }
+        for (const std::wstring& id : others)
+            root.AppendChild(L"page").SetAttribute(L"id", PObj::CUnicodeString(id.c_str()));
+        if (styles && (styles->GetIdsCount() || styles->GetStylesCount() > BuiltInStylesCount()))
+            WriteStylesXml(root, styles);
+        return document.SaveToString();
+    };
+    for (int i = 0; i < pages->GetCount(); i++)
+        KnowPage(dynamic_cast<CBatchPage*>(pages->GetItem(i).Ptr())->id);
+    PObj::CUnicodeString text = textOf({});
     if (savedBatchXml == PObj::CUnicodeString(L"?")) {
         // Just opened: the file holds this text unless its form differs.
         savedBatchXml = text;
@@ -1500,9 +1603,26 @@ void CBatch::SaveBatchFile()
     }
     if (text == savedBatchXml)
         return;
-    std::string bytes = Utf8(text);
-    WriteFileReplacing(PObj::FileSystem::Merge(path, BatchFileName), bytes.data(), bytes.size());
+    // Another process may have the batch open and have added pages since this one read the file:
+    // writers take turns under the lock of the batch's folder, and each keeps the pages the file names that it
+    // never knew, after its own.
+    const PObj::CUnicodeString file = PObj::FileSystem::Merge(path, BatchFileName);
+    CHeldFile turn;
+    turn.HoldFolder(path);
+    std::vector<std::wstring> others;
+    for (const std::wstring& id : PageIdsOfBatchFile(file))
+        if (knownPages.count(id) == 0)
+            others.push_back(id);
+    const PObj::CUnicodeString written = others.empty() ? text : textOf(others);
+    std::string bytes = Utf8(written);
+    WriteFileReplacing(file, bytes.data(), bytes.size());
+    batchFileWrites++;
     savedBatchXml = text;
+}
+
+size_t BatchFileWritesCount()
+{
+    return batchFileWrites;
 }
 
 void CBatch::copyPages(const PObj::CUnicodeString& folder, const std::vector<CBatchPage*>& list)

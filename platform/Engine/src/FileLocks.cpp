@@ -29,6 +29,26 @@ bool CHeldFile::TryHold(const PObj::CUnicodeString& file, const std::string& con
     return true;
 }
 
+void CHeldFile::HoldFolder(const PObj::CUnicodeString& file)
+{
+    Release();
+    const std::string name = Utf8(file);
+    int handle = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (handle < 0)
+        PObj::ThrowFileException(errno == EACCES || errno == EROFS ? 5 : 2, file);
+    int result;
+    do {
+        result = ::flock(handle, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        const int error = errno;
+        ::close(handle);
+        PObj::ThrowFileException(error == ENOLCK ? 33 : 5, file);
+    }
+    fd = handle;
+    path = file;
+}
+
 void CHeldFile::Release(bool remove)
 {
     if (fd < 0)

@@ -18,6 +18,9 @@ public:
     // Opens or makes the file (mode 0600) and takes its exclusive lock without waiting; on success
     // the file's content becomes the text. False when another holder has it.
     bool TryHold(const PObj::CUnicodeString& path, const std::string& content);
+    // Takes the exclusive lock of a folder (no file is made), waiting as long as another holder
+    // has it.
+    void HoldFolder(const PObj::CUnicodeString& path);
     // Unlocks; with remove the file goes first (while still held, so no other holder loses it).
     void Release(bool remove = false);
     bool IsHeld() const { return fd >= 0; }
@@ -32,5 +35,8 @@ private:
     int fd = -1;
     PObj::CUnicodeString path;
 };
+
+// The engine.xml files of batch folders this process has written so far.
+PELM_EXPORT size_t BatchFileWritesCount();
 
 }  // namespace EngineImpl

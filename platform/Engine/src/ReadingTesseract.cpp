@@ -328,6 +328,13 @@ void WarmUpReaders(const std::vector<PObj::CUnicodeString>& languages, int count
         std::lock_guard<std::mutex> guard(pool.lock);
         registered = pool.joinRegistered;
     }
+    // What the warm-up's threads would otherwise make first (the backing module and its statics,
+    // the installed languages, Tesseract's objects for the whole process) is made here, before
+    // the exit handler that waits for those threads is first registered: an exit then waits for
+    // them before it ends any of it. A thread that made such a static itself while the process
+    // was exiting would find it ended under its feet.
+    if (!registered)
+        InstalledReadingCodes();
     if (!registered && !KeepJoinAheadOfStatics())
         return;
     std::vector<std::thread> ended;

@@ -11,6 +11,10 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+// Process-wide objects of Tesseract, made on first use; their headers are not installed.
+void* TesseractGlobalParameters() __asm__("_ZN9tesseract12GlobalParamsEv");
+void* TesseractDictionaryCache() __asm__("_ZN9tesseract4Dict15GlobalDawgCacheEv");
+
 namespace EngineTesseract {
 
 namespace {
@@ -387,6 +391,12 @@ void InstalledLanguages(std::vector<std::string>& codes)
     static std::once_flag once;
     static std::vector<std::string> installed;
     std::call_once(once, [] {
+        // Tesseract makes two objects for the whole process when they are first used: its
+        // parameters and its dictionary cache. Made here, by the first caller (the thread that
+        // starts a warm-up, before its threads), they end after those threads at an exit, which
+        // waits for them: statics end in the reverse order of their making.
+        TesseractGlobalParameters();
+        TesseractDictionaryCache();
         // Listing the data folder costs nothing; loading a language to have Tesseract name its
         // folder costs a noticeable part of every start.
         if (const std::filesystem::path folder = DefaultDataFolder(); !folder.empty())

@@ -15,6 +15,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include "../src/FileLocks.h"
 #include "EngineTesting.h"
 #include "PObj/Archive.h"
 #include "PObj/FileSystem.h"
@@ -692,6 +693,114 @@ TEST_F(FolderBatch, AProcessKilledWhileLockingLeavesEveryFileWhole)
         EXPECT_EQ(static_cast<wchar_t>(L'a' + i), page->GetComment()[0]) << i;
         batch->GetPages()->LockPage(page);
         batch->GetPages()->UnlockPage(page);
+    }
+}
+
+// Two processes that have one batch open both add pages: neither write of engine.xml loses the
+// other's pages. The writers take turns under the batch's lock; each keeps, after its own, the
+// pages it never knew.
+TEST_F(FolderBatch, TwoProcessesAddingPagesToOneBatchKeepEachOthersPages)
+{
+    struct CCase {
+        const char* name;
+        std::string childAdds;   // added by another process while this one has the batch open
+        std::string parentAdds;  // then added by this process
+        int parentDeletes;       // then this many of this process's first pages deleted (-1: none)
+        std::string expected;    // the order a third opening finds
+    };
+    const CCase cases[] = {
+        {"this process adds after the other", "cd", "e", -1, "abecd"},
+        {"this process deletes one of its own", "cd", "", 1, "bcd"},
+        {"this process adds nothing", "cd", "", -1, "abcd"},
+    };
+    int index = 0;
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PObj::CUnicodeString folder = Folder(PObj::CUnicodeString::Formatted(L"shared%d", index++).Ptr());
+        PObj::CPtr<IBatch> mine = BatchOfPages(folder, "ab");
+        ASSERT_EQ(0, InChild([&]() {
+            PObj::CPtr<IBatch> other = NewBatch();
+            other->Open(folder);
+            for (char letter : c.childAdds) {
+                EngineTesting::CPageFixture fixture;
+                fixture.Width = 40;
+                fixture.Height = 30;
+                EngineTesting::AddPage(other, fixture)->SetComment(WideText(std::string(1, letter)));
+            }
+            other->Close();
+            return 0;
+        }));
+        for (char letter : c.parentAdds) {
+            EngineTesting::CPageFixture fixture;
+            fixture.Width = 40;
+            fixture.Height = 30;
+            EngineTesting::AddPage(mine, fixture)->SetComment(WideText(std::string(1, letter)));
+        }
+        if (c.parentDeletes > 0) {
+            CBatchPagesArray deleted;
+            for (int i = 0; i < c.parentDeletes; i++)
+                deleted.Add(mine->GetPages()->GetItem(i));
+            mine->GetPages()->DeletePages(deleted);
+        }
+        mine->Close();
+        PObj::CPtr<IBatch> third = NewBatch();
+        third->Open(folder);
+        EXPECT_EQ(c.expected, Order(third));
+        third->Close();
+    }
+}
+
+// Adding many image files in one call writes engine.xml once, not once per page: each write names
+// every page, so writes per page would grow with the square of the pages. A file that cannot be
+// read costs no write; the pages added before an error are in the file all the same.
+TEST_F(FolderBatch, AddingImagesWritesTheBatchFileOncePerCall)
+{
+    const PObj::CUnicodeString images = Folder(L"images");
+    PObj::FileSystem::MakeDir(images);
+    std::vector<PObj::CUnicodeString> names;
+    for (int i = 0; i < 30; i++) {
+        Pix* pix = pixCreate(40 + i, 30, 8);
+        pixSetAll(pix);
+        pixSetResolution(pix, 300, 300);
+        const PObj::CUnicodeString name = PObj::FileSystem::Merge(images, PObj::CUnicodeString::Formatted(L"p%02d.png", i));
+        pixWrite(EngineTesting::Utf8Of(name).c_str(), pix, IFF_PNG);
+        pixDestroy(&pix);
+        names.push_back(name);
+    }
+    WriteText(PObj::FileSystem::Merge(images, L"torn.png"), "not an image");
+    struct CCase {
+        const char* name;
+        int count;          // files from the start of the list
+        bool torn;          // a file that cannot be read in the middle
+        int expectedPages;
+    };
+    const CCase cases[] = {{"one file", 1, false, 1}, {"thirty files", 30, false, 30}, {"with a torn file", 10, true, 10}};
+    int index = 0;
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PObj::CUnicodeString folder = Folder(PObj::CUnicodeString::Formatted(L"added%d", index++).Ptr());
+        PObj::CPtr<IBatch> batch = NewBatch();
+        batch->Create(folder);
+        PObj::CArray<PObj::CUnicodeString> paths;
+        for (int i = 0; i < c.count; i++) {
+            paths.Add(names[static_cast<size_t>(i)]);
+            if (c.torn && i == c.count / 2)
+                paths.Add(PObj::FileSystem::Merge(images, L"torn.png"));
+        }
+        const size_t before = EngineImpl::BatchFileWritesCount();
+        CBatchPagesArray added;
+        try {
+            batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, added);
+        } catch (PObj::CException* e) {
+            e->Delete();
+        }
+        EXPECT_EQ(1u, EngineImpl::BatchFileWritesCount() - before);
+        EXPECT_EQ(c.expectedPages, added.Size());
+        batch->Close();
+        PObj::CPtr<IBatch> reopened = NewBatch();
+        reopened->Open(folder);
+        EXPECT_EQ(c.expectedPages, reopened->GetPages()->GetCount());
+        reopened->Close();
     }
 }
 

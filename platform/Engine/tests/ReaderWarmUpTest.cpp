@@ -223,7 +223,9 @@ TEST_F(ReaderWarmUp, ALeaseWaitsForTheReadersBeingWarmed)
 TEST_F(ReaderWarmUp, AProcessExitingDuringTheWarmUpEndsCleanly)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const int milliseconds : {0, 30, 300, 900}) {
+    // Exits that land while the warm-up threads load the language data (a busy single core took
+    // 260 to 520 ms to get there) as well as before and after.
+    for (const int milliseconds : {0, 30, 260, 300, 460, 520, 900}) {
         EXPECT_EXIT(
             {
                 std::atexit([] {

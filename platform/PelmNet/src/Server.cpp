@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <list>
 #include <map>
@@ -15,6 +16,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "NetInternal.h"
 #include "PelmNet/PelmNet.h"
@@ -63,9 +65,7 @@ PObj::CUnicodeString peerText(int fd)
 
 class CServerConnection : public IServerSideConnectionPrivate {
 public:
-    CServerConnection(CPelmNetServer* server, int fd, const std::string& token) : server(server), fd(fd), token(token)
-    {
-    }
+    CServerConnection(CPelmNetServer* server, int fd) : server(server), fd(fd) {}
     ~CServerConnection() override
     {
         if (fd >= 0)
@@ -113,7 +113,6 @@ public:
     std::atomic<bool> done{false};
 
 private:
-    bool authenticate();
     // False when the frame was damaged and the connection must end.
     bool serveCall(const std::string& body);
     void releaseAll()
@@ -127,7 +126,6 @@ private:
 
     CPelmNetServer* server;
     int fd;
-    std::string token;  // the server's access token
     std::mutex lock;
     std::map<long long, PObj::CPtr<PObj::IObject>> objects;
     int nextHandle = 1;
@@ -156,6 +154,25 @@ public:
     std::list<CEntry> connections;
     bool stopping = false;
 
+    // A connection that has not shown the token yet: read by the listener's thread, exactly the
+    // bytes of the first frame, so that whatever follows it stays in the socket for the
+    // connection's own thread.
+    struct CWaiting {
+        int fd;
+        std::chrono::steady_clock::time_point deadline;
+        unsigned char header[4];
+        size_t headerRead = 0;
+        std::string body;
+        size_t bodyRead = 0;
+    };
+    std::list<CWaiting> waiting;
+
+    void acceptOne();
+    // False when the connection is done with: refused, or handed to a thread of its own.
+    bool readHello(CWaiting& entry);
+    void refuse(CWaiting& entry, const wchar_t* reason);
+    void startConnection(int fd);
+
     void pruneDone()
     {
         for (auto it = connections.begin(); it != connections.end();) {
@@ -168,35 +185,6 @@ public:
         }
     }
 };
-
-bool CServerConnection::authenticate()
-{
-    timeval timeout = {10, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-    std::string body;
-    bool tooLarge = false;
-    bool received = PelmNetWire::ReceiveFrame(fd, PelmNetWire::MaxHelloSize, body, tooLarge);
-    std::string presented;
-    bool sound = received && body.size() > sizeof(PelmNetWire::HelloMagic) &&
-                 body.compare(0, sizeof(PelmNetWire::HelloMagic),
-                              std::string(PelmNetWire::HelloMagic, sizeof(PelmNetWire::HelloMagic))) == 0;
-    if (sound)
-        presented = body.substr(sizeof(PelmNetWire::HelloMagic));
-    if (!sound || !NetInternal::TokensEqual(presented, token)) {
-        NetInternal::Log(L"PelmNet: connection from " + peerText(fd) + L" refused: " +
-                         (tooLarge ? L"the first frame is too long"
-                          : !received ? L"no access token"
-                          : !sound     ? L"no access token"
-                                       : L"wrong access token"));
-        return false;
-    }
-    timeval none = {0, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof(none));
-    PelmNetWire::CWriter accepted;
-    accepted.U8(PelmNetWire::HelloAccepted);
-    std::string frame = accepted.Frame();
-    return PelmNetWire::SendAll(fd, frame.data(), frame.size());
-}
 
 bool CServerConnection::serveCall(const std::string& body)
 {
@@ -253,31 +241,30 @@ bool CServerConnection::serveCall(const std::string& body)
 
 void CServerConnection::Serve()
 {
+    // The listener's thread has checked the token already.
     server->OnThreadInitialize();
+    server->OnConnectionCreated(this);
+    PelmNetWire::CFrameReader frames(fd);
     bool clean = false;
-    if (authenticate()) {
-        server->OnConnectionCreated(this);
-        PelmNetWire::CFrameReader frames(fd);
-        for (;;) {
-            std::string body;
-            bool tooLarge = false, ended = false;
-            if (!frames.Next(CPelmNetServer::MaxFrameSize, body, tooLarge, ended)) {
-                clean = ended;  // the peer closed between frames
-                if (tooLarge)
-                    NetInternal::Log(L"PelmNet: connection from " + peerText(fd) +
-                                     L" dropped: a frame is longer than the limit");
-                break;
-            }
-            if (!serveCall(body)) {
-                NetInternal::Log(L"PelmNet: connection from " + peerText(fd) + L" dropped: a damaged frame");
-                break;
-            }
+    for (;;) {
+        std::string body;
+        bool tooLarge = false, ended = false;
+        if (!frames.Next(CPelmNetServer::MaxFrameSize, body, tooLarge, ended)) {
+            clean = ended;  // the peer closed between frames
+            if (tooLarge)
+                NetInternal::Log(L"PelmNet: connection from " + peerText(fd) +
+                                 L" dropped: a frame is longer than the limit");
+            break;
         }
-        if (!clean)
-            server->OnConnectionRundown(this);
-        releaseAll();
-        server->OnConnectionDestroyed(this);
+        if (!serveCall(body)) {
+            NetInternal::Log(L"PelmNet: connection from " + peerText(fd) + L" dropped: a damaged frame");
+            break;
+        }
     }
+    if (!clean)
+        server->OnConnectionRundown(this);
+    releaseAll();
+    server->OnConnectionDestroyed(this);
     shutdown(fd, SHUT_RDWR);
     server->OnThreadUninitialize();
     done = true;
@@ -321,33 +308,136 @@ void CServerImpl::Start(const CConnectionProtocol& protocol)
 
 void CServerImpl::AcceptLoop()
 {
+    using Clock = std::chrono::steady_clock;
     for (;;) {
-        pollfd ready[2] = {{listenFd, POLLIN, 0}, {wakeFds[0], POLLIN, 0}};
-        if (poll(ready, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
+        std::vector<pollfd> ready;
+        ready.push_back(pollfd{listenFd, POLLIN, 0});
+        ready.push_back(pollfd{wakeFds[0], POLLIN, 0});
+        Clock::time_point now = Clock::now();
+        int timeout = -1;
+        for (const CWaiting& entry : waiting) {
+            ready.push_back(pollfd{entry.fd, POLLIN, 0});
+            long long left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(entry.deadline - now).count() + 1;
+            int slice = static_cast<int>(left < 0 ? 0 : left);
+            timeout = timeout < 0 || slice < timeout ? slice : timeout;
         }
+        if (poll(ready.data(), ready.size(), timeout) < 0 && errno != EINTR)
+            break;
         if (ready[1].revents != 0)
-            return;
-        int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        // Answers are small frames that the caller waits for: send them at once.
-        int noDelay = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
-        std::lock_guard<std::mutex> guard(lock);
-        pruneDone();
-        if (stopping) {
-            close(fd);
-            return;
+            break;
+        // Waiting connections first: their pollfds follow the list's order.
+        size_t index = 2;
+        now = Clock::now();
+        for (auto it = waiting.begin(); it != waiting.end(); index++) {
+            bool keep = true;
+            if (ready[index].revents != 0)
+                keep = readHello(*it);
+            if (keep && now >= it->deadline) {
+                refuse(*it, L"no access token in time");
+                keep = false;
+            }
+            it = keep ? std::next(it) : waiting.erase(it);
         }
-        // The token is the listener's own: the server object may not know its listener yet.
-        PObj::CPtr<CServerConnection> connection(new CServerConnection(server, fd, token));
-        connections.push_back(CEntry{connection, std::thread()});
-        CServerConnection* raw = connection;
-        connections.back().thread = std::thread([raw]() { raw->Serve(); });
+        if (ready[0].revents != 0)
+            acceptOne();
     }
+    for (CWaiting& entry : waiting)
+        close(entry.fd);
+    waiting.clear();
+}
+
+void CServerImpl::acceptOne()
+{
+    int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0)
+        return;
+    if (waiting.size() >= static_cast<size_t>(CPelmNetServer::MaxConnectionsWaitingForToken)) {
+        refuse(waiting.front(), L"too many connections wait for their token");
+        waiting.pop_front();
+    }
+    CWaiting entry;
+    entry.fd = fd;
+    entry.deadline = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(CPelmNetServer::HelloTimeoutMilliseconds);
+    waiting.push_back(std::move(entry));
+}
+
+void CServerImpl::refuse(CWaiting& entry, const wchar_t* reason)
+{
+    NetInternal::Log(L"PelmNet: connection from " + peerText(entry.fd) + L" refused: " + reason);
+    close(entry.fd);
+    entry.fd = -1;
+}
+
+bool CServerImpl::readHello(CWaiting& entry)
+{
+    for (;;) {
+        bool inHeader = entry.headerRead < sizeof(entry.header);
+        unsigned char* target = inHeader ? entry.header + entry.headerRead
+                                         : reinterpret_cast<unsigned char*>(entry.body.data()) + entry.bodyRead;
+        size_t wanted = inHeader ? sizeof(entry.header) - entry.headerRead : entry.body.size() - entry.bodyRead;
+        if (wanted > 0) {
+            ssize_t got = recv(entry.fd, target, wanted, 0);
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                return true;  // the rest comes later
+            if (got <= 0) {
+                refuse(entry, L"no access token");
+                return false;
+            }
+            if (inHeader)
+                entry.headerRead += static_cast<size_t>(got);
+            else
+                entry.bodyRead += static_cast<size_t>(got);
+            if (inHeader && entry.headerRead == sizeof(entry.header)) {
+                uint32_t length = static_cast<uint32_t>(entry.header[0]) |
+                                  (static_cast<uint32_t>(entry.header[1]) << 8) |
+                                  (static_cast<uint32_t>(entry.header[2]) << 16) |
+                                  (static_cast<uint32_t>(entry.header[3]) << 24);
+                if (length > PelmNetWire::MaxHelloSize) {
+                    refuse(entry, L"the first frame is too long");
+                    return false;
+                }
+                entry.body.assign(length, '\0');
+            }
+            continue;
+        }
+        // The whole first frame is in.
+        const std::string magic(PelmNetWire::HelloMagic, sizeof(PelmNetWire::HelloMagic));
+        bool sound = entry.body.size() > magic.size() && entry.body.compare(0, magic.size(), magic) == 0;
+        if (!sound || !NetInternal::TokensEqual(entry.body.substr(magic.size()), token)) {
+            refuse(entry, sound ? L"wrong access token" : L"no access token");
+            return false;
+        }
+        int flags = fcntl(entry.fd, F_GETFL);
+        fcntl(entry.fd, F_SETFL, flags & ~O_NONBLOCK);
+        PelmNetWire::CWriter accepted;
+        accepted.U8(PelmNetWire::HelloAccepted);
+        std::string frame = accepted.Frame();
+        if (!PelmNetWire::SendAll(entry.fd, frame.data(), frame.size())) {
+            close(entry.fd);
+            return false;
+        }
+        startConnection(entry.fd);
+        return false;
+    }
+}
+
+void CServerImpl::startConnection(int fd)
+{
+    // Answers are small frames that the caller waits for: send them at once.
+    int noDelay = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
+    std::lock_guard<std::mutex> guard(lock);
+    pruneDone();
+    if (stopping) {
+        close(fd);
+        return;
+    }
+    PObj::CPtr<CServerConnection> connection(new CServerConnection(server, fd));
+    connections.push_back(CEntry{connection, std::thread()});
+    CServerConnection* raw = connection;
+    connections.back().thread = std::thread([raw]() { raw->Serve(); });
 }
 
 void CServerImpl::Stop()

@@ -5,6 +5,8 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
@@ -65,6 +67,26 @@ public:
     std::mutex lock;
     std::vector<std::string> served;  // method and request of each call, in the order served
 };
+
+// The threads of this process.
+int ThreadCount()
+{
+    int count = 0;
+    if (DIR* folder = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(folder))
+            count += entry->d_name[0] != '.';
+        closedir(folder);
+    }
+    return count;
+}
+
+// Whether the peer closed the connection (a read gives its end), without waiting.
+bool ClosedByPeer(int fd)
+{
+    char byte;
+    ssize_t got = recv(fd, &byte, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
 
 class CTestServer : public PelmNet::CPelmNetServer {
 public:
@@ -354,6 +376,107 @@ TEST_F(PelmNetFixture, ABrokenConnectionRaisesAndRunsDown)
     }
     EXPECT_TRUE(raw->IsBroken());
     EXPECT_EQ(target->rundowns, 1);
+}
+
+// A peer without the token gets a short time for its whole first frame, however it sends it, and
+// costs no thread meanwhile.
+TEST_F(PelmNetFixture, AConnectionWithoutTheTokenEndsInAShortTimeWhateverItSends)
+{
+    const std::string hello = Frame("PELMNET1" + token);
+    struct CCase {
+        const char* name;
+        std::string bytes;  // sent one by one, a pause after each
+        int pauseMilliseconds;
+    };
+    const CCase cases[] = {
+        {"silent", "", 0},
+        {"half the first frame", hello.substr(0, 20), 0},
+        {"the first frame a byte at a time", hello, 300},
+    };
+    const int threadsBefore = ThreadCount();
+    std::vector<std::thread> peers;
+    std::vector<double> seconds(std::size(cases), 0.0);
+    std::vector<char> closed(std::size(cases), 0);
+    for (size_t i = 0; i < std::size(cases); i++) {
+        int fd = RawSocket();
+        peers.emplace_back([fd, &c = cases[i], &seconds = seconds[i], &closed = closed[i]]() {
+            auto start = std::chrono::steady_clock::now();
+            auto elapsed = [&]() {
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            };
+            for (char byte : c.bytes) {
+                if (send(fd, &byte, 1, MSG_NOSIGNAL) != 1 || ClosedByPeer(fd))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMilliseconds));
+            }
+            while (!ClosedByPeer(fd) && elapsed() < 20)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            closed = ClosedByPeer(fd);
+            seconds = elapsed();
+            close(fd);
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The test's own peer threads only.
+    EXPECT_LE(ThreadCount(), threadsBefore + static_cast<int>(std::size(cases)));
+    for (std::thread& peer : peers)
+        peer.join();
+    const double limit = PelmNet::CPelmNetServer::HelloTimeoutMilliseconds / 1000.0;
+    for (size_t i = 0; i < std::size(cases); i++) {
+        EXPECT_TRUE(closed[i]) << cases[i].name;
+        EXPECT_GE(seconds[i], limit - 0.5) << cases[i].name;
+        EXPECT_LE(seconds[i], limit + 2.0) << cases[i].name;
+    }
+    PObj::CPtr<PelmNet::IClientSideConnectionPrivate> connection = Connect();
+    EXPECT_EQ(Echo(connection, "after"), "after");
+}
+
+// Many connections that never show the token: no thread each, a bounded number wait (the oldest
+// give way), and a worker with the token still gets through at once.
+TEST_F(PelmNetFixture, AFloodOfConnectionsWithoutTheTokenCostsNoThreadsAndLocksNobodyOut)
+{
+    const int flood = 300;
+    const int threadsBefore = ThreadCount();
+    std::vector<int> fds;
+    for (int i = 0; i < flood; i++) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            close(fd);
+            continue;
+        }
+        fds.push_back(fd);
+    }
+    EXPECT_GE(fds.size(), static_cast<size_t>(flood / 2));
+    // A worker with the token connects and calls while the flood stands.
+    auto start = std::chrono::steady_clock::now();
+    PObj::CPtr<PelmNet::IClientSideConnectionPrivate> connection = Connect();
+    EXPECT_EQ(Echo(connection, "through"), "through");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    // One thread for the worker's connection; none for the flood.
+    EXPECT_LE(ThreadCount(), threadsBefore + 1);
+
+    // All but the newest few were let go already; those go at the time limit.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    size_t open = 0;
+    for (int fd : fds)
+        open += !ClosedByPeer(fd);
+    EXPECT_LE(open, static_cast<size_t>(PelmNet::CPelmNetServer::MaxConnectionsWaitingForToken) + 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(PelmNet::CPelmNetServer::HelloTimeoutMilliseconds + 1000));
+    open = 0;
+    for (int fd : fds) {
+        open += !ClosedByPeer(fd);
+        close(fd);
+    }
+    EXPECT_EQ(open, 0u);
+    bool logged = false;
+    for (const std::string& line : log->Lines())
+        logged = logged || line.find("refused: too many connections wait for their token") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(Echo(connection, "still"), "still");
 }
 
 TEST_F(PelmNetFixture, OnlyThisMachineIsReachedAndATakenPortFallsBack)

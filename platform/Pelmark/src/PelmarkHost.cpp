@@ -284,8 +284,12 @@ public:
                 return;
             delegate->attachAndPoll();
             // A signal stops the run from inside the core's own waits too.
-            if (stopSignal.load() != 0)
+            if (stopSignal.load() != 0) {
                 StopScenario();
+                // A self-test run starts no further test.
+                if (HasPelmApp())
+                    GetPelmApp()->StopUnitTests();
+            }
         });
         NSRunLoop::mainRunLoop()->addTimer(attachTimer.get(), NSRunLoopCommonModes);
         const size_t alertsBefore = NSAlertResponder::questions().size();

@@ -3,6 +3,7 @@
 // and writes the report, and a start switched off by the user default "stopAfterStart".
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <dirent.h>
 #include <filesystem>
@@ -231,16 +232,40 @@ TEST_F(PelmarkSelfTest, RunsTheTestsFileWritesTheReportAndLeavesNothingElse)
     std::vector<std::string> files = FilesNamed(job.Path(), "");
     const std::vector<std::string> expected = {images + "/page.png", out + "/pages.txt", report, tests, torn + "/torn.png"};
     EXPECT_EQ(expected, files);
-    // No document opened: the only document folders are the scenario tests' own, named in the
-    // report, in the application's temporary folder.
-    const std::vector<std::string> documents = FilesNamed(process.Path(), "engine.xml");
-    EXPECT_EQ(2u, documents.size());
-    for (const std::string& document : documents) {
-        const std::string folder = std::filesystem::path(document).parent_path().string();
-        EXPECT_EQ(0u, std::filesystem::path(folder).filename().string().rfind("scenarioTestBatch - {", 0)) << folder;
-        EXPECT_EQ("1", XPathText(report, "count(//CScenarioTest.Report[@testBatch='" + folder + "'])", scratch)) << folder;
-    }
+    // No document opened, and the scenario tests' own document folders, named in the report, went
+    // with the run.
+    EXPECT_EQ("2", XPathText(report, "count(//CScenarioTest.Report[@testBatch])", scratch));
+    EXPECT_EQ(std::vector<std::string>(), FilesNamed(process.Path(), "engine.xml"));
     // And no process of the run is left.
+    EXPECT_TRUE(ProcessesLeftBy(process.Path()).empty());
+}
+
+// Ctrl-C during a self-test run: the test in progress ends, no further test starts, the run
+// ends with the signal's status and leaves no scenario test's folder behind.
+TEST_F(PelmarkSelfTest, CtrlCStopsASelfTestRunAtTheNextTest)
+{
+    std::string items;
+    const int count = 6;
+    for (int i = 0; i < count; i++)
+        items += ScenarioTest("reading " + std::to_string(i), images, out);
+    WriteFile(tests, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tests>\n" + items + "</tests>\n");
+    PelmarkTesting::CPelmarkProcess run({"-Test", tests, report, "0"}, process.Path());
+    ASSERT_TRUE(run.Start());
+    // Interrupted once the first test has exported its text.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!std::filesystem::exists(out + "/pages.txt") && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(out + "/pages.txt"));
+    run.Signal(SIGINT);
+    PelmarkTesting::CRunResult result = run.Wait(120);
+    ASSERT_FALSE(result.TimedOut) << result.Errors;
+    EXPECT_EQ(128 + SIGINT, result.Status) << result.Errors;
+    EXPECT_NE(std::string::npos, result.Errors.find("interrupted; stopping")) << result.Errors;
+    // The first test and at most the one under way are in the report.
+    const std::string scratch = process.Path() + "/xpath.txt";
+    const std::string reported = XPathText(report, "count(/reports/report/testReport)", scratch);
+    EXPECT_TRUE(reported == "1" || reported == "2") << reported;
+    EXPECT_EQ(std::vector<std::string>(), FilesNamed(process.Path(), "engine.xml"));
     EXPECT_TRUE(ProcessesLeftBy(process.Path()).empty());
 }
 

@@ -2,8 +2,12 @@
 #include "BgRunner/ProcessesHolder.h"
 
 #include <cerrno>
+#include <chrono>
 #include <map>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "BgRunner/Server.h"
@@ -172,12 +176,20 @@ CProcessesHolder::CProcessesHolder(int processCount, const CSynchronizeOptions* 
         }
     }
     CServer::GetInstance(true);
-    if (processCount > 0)
-        IncreaseProcessesCount(processCount);
+    startWatcher();
+    try {
+        if (processCount > 0)
+            IncreaseProcessesCount(processCount);
+    } catch (...) {
+        stopWatcher();
+        throw;
+    }
 }
 
 CProcessesHolder::~CProcessesHolder()
 {
+    stopWatcher();
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
     try {
         PObj::CArray<int> ids;
         GetProcessIds(ids);
@@ -185,6 +197,7 @@ CProcessesHolder::~CProcessesHolder()
         for (size_t i = 0; i < processes.size(); i++)
             forgetProcess(i);
         processes.clear();
+        processFds.clear();
         semaphore.Close();
         wakeEvent.Close();
     } catch (PObj::CException* e) {
@@ -193,8 +206,15 @@ CProcessesHolder::~CProcessesHolder()
     }
 }
 
+int CProcessesHolder::GetProcessesCount() const
+{
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
+    return static_cast<int>(processes.size());
+}
+
 void CProcessesHolder::GetProcessIds(PObj::CArray<int>& ids) const
 {
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
     ids.DeleteAll();
     for (const PROCESS_INFORMATION& process : processes)
         ids.Add(static_cast<int>(process.dwProcessId));
@@ -215,6 +235,9 @@ void CProcessesHolder::createProcess(size_t index, const PObj::CUnicodeString& e
         POBJ_INTERNAL_ERROR_CODE(GetLastError());
         return;
     }
+    // The child is not collected before the pool looks at it, so its id still names it here.
+    processFds[index] = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(entry.dwProcessId), 0));
+    wakeWatcher();
     PObj::CUnicodeString text;
     text.Format(L"New process started. Id is %04X. Command line is \"%s\"", static_cast<unsigned>(entry.dwProcessId),
                 commandLine.Ptr());
@@ -224,6 +247,11 @@ void CProcessesHolder::createProcess(size_t index, const PObj::CUnicodeString& e
 void CProcessesHolder::forgetProcess(size_t index)
 {
     PROCESS_INFORMATION& entry = processes[index];
+    if (processFds[index] >= 0) {
+        close(processFds[index]);
+        wakeWatcher();
+    }
+    processFds[index] = -1;
     if (entry.hThread != nullptr)
         PortLayer::CloseProcessHandle(entry.hThread);
     entry.hThread = nullptr;
@@ -237,6 +265,7 @@ void CProcessesHolder::forgetProcess(size_t index)
 
 void CProcessesHolder::IncreaseProcessesCount(int count)
 {
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
     if (count <= 0) {
         POBJ_INTERNAL_ERROR();
         return;
@@ -245,6 +274,7 @@ void CProcessesHolder::IncreaseProcessesCount(int count)
     PObj::CUnicodeString endpoint = server.GetEndpoint();
     size_t first = processes.size();
     processes.resize(first + static_cast<size_t>(count));
+    processFds.resize(processes.size(), -1);
     PObj::CArray<int> ids;
     try {
         for (size_t i = first; i < processes.size(); i++) {
@@ -256,6 +286,7 @@ void CProcessesHolder::IncreaseProcessesCount(int count)
         for (size_t i = first; i < first + static_cast<size_t>(ids.Size()); i++)
             forgetProcess(i);
         processes.resize(first);
+        processFds.resize(first);
         throw;
     }
     server.Handler().RegisterProcesses(ids, semaphoreName, wakeEventName);
@@ -269,6 +300,7 @@ void CProcessesHolder::IncreaseProcessesCount(int count)
 
 void CProcessesHolder::DecreaseProcessesCount()
 {
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
     CProcessesCallsHandler& handler = CServer::GetInstance(false).Handler();
     for (size_t i = processes.size(); i-- > 0;) {
         int id = static_cast<int>(processes[i].dwProcessId);
@@ -279,6 +311,7 @@ void CProcessesHolder::DecreaseProcessesCount()
         handler.RevokeProcesses(ids);
         forgetProcess(i);
         processes.erase(processes.begin() + static_cast<long>(i));
+        processFds.erase(processFds.begin() + static_cast<long>(i));
         return;
     }
     POBJ_INTERNAL_ERROR();
@@ -286,6 +319,7 @@ void CProcessesHolder::DecreaseProcessesCount()
 
 bool CProcessesHolder::RestartTerminatedProcesses()
 {
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
     CServer& server = CServer::GetInstance(false);
     PObj::CUnicodeString endpoint = server.GetEndpoint();
     std::map<int, int> oldToNew, oldToExitCode;
@@ -327,6 +361,7 @@ bool CProcessesHolder::RestartTerminatedProcesses()
 
 void CProcessesHolder::ForgetTerminatedProcesses()
 {
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
     // Not supported: one report per worker, nothing changes.
     for (size_t i = 0; i < processes.size(); i++) {
         try {
@@ -358,6 +393,7 @@ int CProcessesHolder::GetNotUsedProcessesCount() const
 
 int CProcessesHolder::GetUsedProcessesCount(ITasksSource* source) const
 {
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
     CProcessesCallsHandler& handler = CServer::GetInstance(false).Handler();
     int count = 0;
     for (const PROCESS_INFORMATION& process : processes)
@@ -368,6 +404,7 @@ int CProcessesHolder::GetUsedProcessesCount(ITasksSource* source) const
 
 void CProcessesHolder::AssignNotUsedProcessesToQueue(ITasksSource* source, int count, int taskId)
 {
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
     CProcessesCallsHandler& handler = CServer::GetInstance(false).Handler();
     int lent = 0;
     for (size_t i = 0; i < processes.size() && lent < count; i++) {
@@ -388,6 +425,7 @@ void CProcessesHolder::ReleaseProcess(int processId, bool cancelRunningTask)
 
 void CProcessesHolder::ReleaseAllProcesses(ITasksSource* source, bool cancelRunningTasks, bool terminate)
 {
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
     CProcessesCallsHandler& handler = CServer::GetInstance(false).Handler();
     std::vector<size_t> released;
     PObj::CArray<int> ids;
@@ -407,6 +445,7 @@ void CProcessesHolder::ReleaseAllProcesses(ITasksSource* source, bool cancelRunn
         TerminateProcess(processes[i].hProcess, 0);
         forgetProcess(i);
         processes.erase(processes.begin() + static_cast<long>(i));
+        processFds.erase(processFds.begin() + static_cast<long>(i));
     }
 }
 
@@ -414,6 +453,86 @@ void CProcessesHolder::WakeUpProcessesToCheckCancel()
 {
     if (wakeEvent.IsOpen())
         wakeEvent.Pulse();
+}
+
+void CProcessesHolder::startWatcher()
+{
+    watcherWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (watcherWakeFd < 0)
+        return;  // without a watcher ended workers are found when the owner looks for them
+    watcher = std::thread([this]() { watchWorkers(); });
+}
+
+void CProcessesHolder::stopWatcher()
+{
+    if (!watcher.joinable())
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> guard(poolLock);
+        watcherStopping = true;
+    }
+    wakeWatcher();
+    watcher.join();
+    close(watcherWakeFd);
+    watcherWakeFd = -1;
+}
+
+void CProcessesHolder::wakeWatcher()
+{
+    if (watcherWakeFd >= 0) {
+        uint64_t one = 1;
+        if (write(watcherWakeFd, &one, sizeof(one)) < 0) {
+            // the counter is full: the watcher is awake already
+        }
+    }
+}
+
+void CProcessesHolder::watchWorkers()
+{
+    // A worker that dies at once after each restart is started again at most this often.
+    constexpr auto minimumPause = std::chrono::milliseconds(100);
+    for (;;) {
+        std::vector<pollfd> watched;
+        {
+            std::lock_guard<std::recursive_mutex> guard(poolLock);
+            if (watcherStopping)
+                return;
+            for (int fd : processFds)
+                if (fd >= 0)
+                    watched.push_back(pollfd{fd, POLLIN, 0});
+        }
+        watched.push_back(pollfd{watcherWakeFd, POLLIN, 0});
+        if (poll(watched.data(), watched.size(), -1) < 0)
+            continue;
+        if (watched.back().revents != 0) {
+            uint64_t count = 0;
+            if (read(watcherWakeFd, &count, sizeof(count)) < 0) {
+                // nothing to drain
+            }
+        }
+        bool ended = false;
+        for (size_t i = 0; i + 1 < watched.size(); i++)
+            ended = ended || watched[i].revents != 0;
+        if (!ended)
+            continue;
+        {
+            std::lock_guard<std::recursive_mutex> guard(poolLock);
+            if (watcherStopping)
+                return;
+            // After the server's end workers end with it: nothing is restarted then.
+            if (!CServer::HasInstance())
+                return;
+            try {
+                RestartTerminatedProcesses();
+            } catch (PObj::CException* e) {
+                PObj::CUnicodeString text = L"Restarting an ended process failed: ";
+                text += e->MessageText();
+                log(text);
+                e->Delete();
+            }
+        }
+        std::this_thread::sleep_for(minimumPause);
+    }
 }
 
 bool CProcessesHolder::IsExecutorModuleExist(TBgExecProcessorType processorType)

@@ -251,7 +251,7 @@ TEST(Executor, CancellingThirtyTasksOnTenWorkersReturnsEachOnce)
         int notStarted = 0, finished = 0;
         queue->GetRunningTasksPercentages(running, percentages, notStarted, finished);
         return running.Has(100) && running.Size() >= 5;
-    }));
+    }, 60000));  // ten workers start slowly on a loaded machine or under a sanitizer
 
     CGenericTaskArray cancelledTasks;
     PObj::CArray<int> cancelledIds;
@@ -279,6 +279,19 @@ TEST(Executor, CancellingThirtyTasksOnTenWorkersReturnsEachOnce)
     EXPECT_EQ(runner->GetNotUsedProcessesCount(), 10);
 }
 
+// The process id a running TM_ReportPid task reported, or 0 while none has.
+int RunningWorkerPid(IGenericTasksQueue& queue)
+{
+    int pid = 0;
+    PObj::CArray<int> running, percentages;
+    PObj::CArray<PObj::CPtr<PObj::IObject>> information;
+    queue.GetRunningTasksExtraInfo(running, information, percentages);
+    for (int i = 0; i < running.Size(); i++)
+        if (BgTest::CTestInfo* info = dynamic_cast<BgTest::CTestInfo*>(information[i].Ptr()))
+            pid = info->value;
+    return pid;
+}
+
 TEST(Executor, AWorkerKilledMidTaskFailsThatTaskAloneAndIsReplaced)
 {
     PObj::CPtr<IBgRunner> runner = MakeRunner(3);
@@ -292,15 +305,7 @@ TEST(Executor, AWorkerKilledMidTaskFailsThatTaskAloneAndIsReplaced)
     Queue(*queue, tasks, ids);
     queue->GetProcessAdjuster()->AddProcesses(3);
     int pid = 0;
-    ASSERT_TRUE(WaitFor([&]() {
-        PObj::CArray<int> running, percentages;
-        PObj::CArray<PObj::CPtr<PObj::IObject>> information;
-        queue->GetRunningTasksExtraInfo(running, information, percentages);
-        for (int i = 0; i < running.Size(); i++)
-            if (BgTest::CTestInfo* info = dynamic_cast<BgTest::CTestInfo*>(information[i].Ptr()))
-                pid = info->value;
-        return pid != 0;
-    }));
+    ASSERT_TRUE(WaitFor([&]() { return (pid = RunningWorkerPid(*queue)) != 0; }));
     ASSERT_EQ(kill(pid, SIGKILL), 0);
 
     CCollected collected;
@@ -321,6 +326,59 @@ TEST(Executor, AWorkerKilledMidTaskFailsThatTaskAloneAndIsReplaced)
     collected.Collect(*queue);
     EXPECT_EQ(collected.Count(), 16u);
     queue->GetProcessAdjuster()->ReleaseAllProcesses(true, true);
+}
+
+// A client that only collects ready tasks and asks whether any are left: the death of a worker
+// is noticed without the client looking for failed tasks. The worker is reaped at once, its task
+// leaves the running ones, a replacement serves the queue and the next task succeeds.
+TEST(Executor, AWorkersDeathIsNoticedAtOnceWithoutTheClientAsking)
+{
+    struct CCase {
+        const char* name;
+        int signal;
+        const char* error;
+    };
+    const CCase cases[] = {
+        {"killed", SIGKILL, "Background process was terminated with code 0x89"},
+        {"terminated", SIGTERM, "Background process was terminated with code 0x8F"},
+        {"hung up", SIGHUP, "Background process was terminated with code 0x81"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PObj::CPtr<IBgRunner> runner = MakeRunner(2);
+        PObj::CPtr<IGenericTasksQueue> queue = runner->CreateNewTaskQueue(nullptr, ModuleInitTask(), false, nullptr);
+        Queue(*queue, {Task(1, BgTest::TM_ReportPid, 20000)}, {1});
+        queue->GetProcessAdjuster()->AddProcesses(2);
+        int pid = 0;
+        ASSERT_TRUE(WaitFor([&]() { return (pid = RunningWorkerPid(*queue)) != 0; }));
+        ASSERT_EQ(kill(pid, c.signal), 0);
+
+        // No GetFailedTasks: only what a client waiting for its results calls.
+        EXPECT_TRUE(WaitFor([&]() { return !queue->HasNotCompletedTasks(); }, 3000));
+        EXPECT_TRUE(WaitFor([&]() { return StateOf(pid) == 0; }, 3000)) << "the dead worker stays a zombie";
+        Queue(*queue, {Task(2, BgTest::TM_Sleep, 20)}, {2});
+        std::set<int> ready;
+        EXPECT_TRUE(WaitFor([&]() {
+            CGenericTaskArray tasks;
+            PObj::CArray<int> ids;
+            queue->GetReadyTasks(tasks, ids);
+            for (int i = 0; i < ids.Size(); i++)
+                ready.insert(ids[i]);
+            return ready.count(2) == 1;
+        }, 10000));
+        EXPECT_EQ(ready.count(1), 0u);
+
+        CGenericTaskArray failedTasks;
+        PObj::CArray<int> failedIds;
+        PObj::CArray<PObj::CUnicodeString> errors;
+        queue->GetFailedTasks(failedTasks, failedIds, errors);
+        ASSERT_EQ(failedIds.Size(), 1);
+        EXPECT_EQ(failedIds[0], 1);
+        EXPECT_EQ(Narrow(errors[0]), c.error);
+        EXPECT_EQ(runner->GetCurrentProcessesCount(), 2);
+        EXPECT_EQ(queue->GetProcessAdjuster()->GetProcessesCount(), 2);
+        queue->GetProcessAdjuster()->ReleaseAllProcesses(true, true);
+    }
 }
 
 TEST(Executor, CancellationRestartsDeadWorkersAndIsBounded)

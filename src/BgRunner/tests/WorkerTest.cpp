@@ -215,9 +215,12 @@ TEST(Workers, RestartingTwoKilledWorkersKeepsTheirPlacesAndTellsTheSourceDetachB
     EXPECT_FALSE(pool.RestartTerminatedProcesses());
     kill(before[0], SIGKILL);
     kill(before[2], SIGKILL);
-    ASSERT_TRUE(WaitFor([&]() { return ProcessState(before[0]) == 'Z' && ProcessState(before[2]) == 'Z'; }));
-
-    EXPECT_TRUE(pool.RestartTerminatedProcesses());
+    // The pool restarts them by itself at once; nothing is left for an explicit restart.
+    ASSERT_TRUE(WaitFor([&]() {
+        std::vector<int> now = Ids(pool);
+        return now.size() == 3 && now[0] != before[0] && now[2] != before[2];
+    }, 5000));
+    EXPECT_FALSE(pool.RestartTerminatedProcesses());
     std::vector<int> after = Ids(pool);
     ASSERT_EQ(after.size(), 3u);
     EXPECT_NE(after[0], before[0]);

@@ -154,6 +154,11 @@ public:
     static constexpr uint32_t MaxFrameSize = 64u << 20;
     // The environment variable that hands a started worker the access token.
     static constexpr const char* AccessTokenVariable = "PELMNET_ACCESS_TOKEN";
+    // A connection that has not shown the token costs no thread: the listener's thread reads its
+    // first frame, which must be complete this long after the connection was accepted. At most
+    // this many such connections wait at a time; a further one takes the place of the oldest.
+    static constexpr int HelloTimeoutMilliseconds = 5000;
+    static constexpr int MaxConnectionsWaitingForToken = 32;
 
     CPelmNetServer();
     virtual ~CPelmNetServer();

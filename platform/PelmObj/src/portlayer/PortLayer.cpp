@@ -120,6 +120,18 @@ HMODULE LoadLibraryW(const wchar_t* path)
 {
     PObj::CString utf8 = PObj::CUnicodeString(path).CreateString(PObj::CP_UTF8);
     void* handle = dlopen(utf8.Ptr(), RTLD_NOW | RTLD_LOCAL);
+    // A bare name is also looked for beside the program, as the system this layer stands for
+    // does: the loader searches the paths of the module that calls dlopen, and a sanitizer's
+    // interceptor is that module then, with no paths of the program's.
+    if (!handle && std::strchr(utf8.Ptr(), '/') == nullptr) {
+        char program[PATH_MAX];
+        const ssize_t length = readlink("/proc/self/exe", program, sizeof(program) - 1);
+        if (length > 0) {
+            std::string beside(program, static_cast<size_t>(length));
+            beside = beside.substr(0, beside.rfind('/') + 1) + utf8.Ptr();
+            handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+        }
+    }
     if (!handle)
         SetLastError(ERROR_MOD_NOT_FOUND);
     return handle;

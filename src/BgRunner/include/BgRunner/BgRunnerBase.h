@@ -21,7 +21,8 @@ struct CSynchronizeOptions {
 
 // The worker program: 0 and 1 "PelmExec" in the resources folder; 2 and 3 the 64-bit worker
 // "PelmExec64.exe" in the folder "x64", which this system does not have.
-enum TBgExecProcessorType {
+// Any int may arrive from a caller; the ones that name no type are refused.
+enum TBgExecProcessorType : int {
     BEPT_Default = 0,
     BEPT_32Bit = 1,
     BEPT_64Bit = 2,

@@ -2,7 +2,9 @@
 // lends them to task sources, restarts ended ones and stops them.
 #pragma once
 
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BgRunner/BgRunnerBase.h"
@@ -26,7 +28,7 @@ public:
 
     void IncreaseProcessesCount(int count);
     void DecreaseProcessesCount();
-    int GetProcessesCount() const { return static_cast<int>(processes.size()); }
+    int GetProcessesCount() const;
     bool RestartTerminatedProcesses();
     void ForgetTerminatedProcesses();
     bool IsAllProcessesInBatchAutonomousState() const;
@@ -58,6 +60,20 @@ public:
 private:
     void createProcess(size_t index, const PObj::CUnicodeString& endpoint);
     void forgetProcess(size_t index);
+    // The watcher: waits on the workers' process descriptors and restarts a worker as soon as it
+    // ends, so that the task it ran fails at once, not at the client's next collection.
+    void startWatcher();
+    void stopWatcher();
+    void watchWorkers();
+    void wakeWatcher();
+
+    // Guards the pool: its owner's calls and the watcher's restarts. Taken before the calls
+    // handler's lock and the sources' locks, never inside them.
+    mutable std::recursive_mutex poolLock;
+    std::vector<int> processFds;  // a pidfd per worker, in pool order; -1 where there is none
+    std::thread watcher;
+    int watcherWakeFd = -1;
+    bool watcherStopping = false;
 
     TBgExecProcessorType processorType;
     std::vector<PROCESS_INFORMATION> processes;

@@ -5,6 +5,7 @@
 // WarmUpBackground, and deletes it to stop the core (the destructor runs ExitInstance).
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ class CApplicationInstanceData;
 class CResourcesManager;
 class CVQTAManager;
 class ITAExecutionFactory;
+namespace DebugTools {
+class CTestExecutorCall;
+}
 
 // The task-automation module's execution factory (null when the core is built without one). The
 // application installs it (SetTAExecutionFactory) before it makes the document, unless one is
@@ -59,6 +63,9 @@ public:
 
     // Whether the command line asks for a self-test run ("-Test").
     bool IsTestMode() const;
+    // Stops a self-test run on the main thread (a Ctrl-C, say): the test in progress is cancelled
+    // and no further test starts.
+    void StopUnitTests();
     bool WithoutUI() const { return withoutUI; }
     void SetWithoutUI(bool value) { withoutUI = value; }
 
@@ -125,6 +132,8 @@ protected:
     bool processTaskCmdLine();
     void openBatchAtStartUp();
     void doOpenBatchAtStartUp();
+    // Runs the tests file of a "-Test" command line; the batch folders its scenario tests made in
+    // the temporary folder are removed when the run ends, however it ends.
     void executeUnitTests();
 
     // The statistics duties, kept with the statistics sender: make the sender and try sending;
@@ -157,4 +166,7 @@ private:
     bool exited = false;
     int exitCode = 0;
     std::vector<std::string> startupTrace;
+    // The self-test run: asked to stop, and its test in progress (null between tests).
+    std::atomic<bool> unitTestsStopped{false};
+    DebugTools::CTestExecutorCall* runningUnitTest = nullptr;
 };

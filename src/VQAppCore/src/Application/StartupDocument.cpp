@@ -1,10 +1,15 @@
 // Once the core has started: the first run, the document the user sees first, the start statistics
 // and the self-test run of the command line.
+#include <filesystem>
+#include <set>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "Engine/Batch.h"
 #include "PObj/Base.h"
 #include "PObj/FileSystem.h"
+#include "PObj/TempFile.h"
 #include "Toolset/Diagnostics/Log.h"
 #include "Toolset/Reports/ReportTools.h"
 #include "Toolset/Reports/TestExecutor.h"
@@ -119,6 +124,52 @@ void CPelmApp::doOpenBatchAtStartUp()
         document->CreateUntitledBatch(true);
 }
 
+namespace {
+
+// The batch folders that scenario tests make for themselves in the temporary folder
+// ("<prefix>scenarioTestBatch - {GUID}"): folders of this user only, never links.
+std::set<std::string> scenarioTestFolders()
+{
+    std::set<std::string> found;
+    PObj::CString bytes = PObj::TempFile::GetTemporaryDir().CreateString(PObj::CP_UTF8);
+    const std::filesystem::path temporary(std::string(bytes.Ptr(), static_cast<size_t>(bytes.Length())));
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary, error)) {
+        const std::string name = entry.path().filename().string();
+        struct stat info;
+        if (name.find("scenarioTestBatch - {") == std::string::npos || ::lstat(entry.path().c_str(), &info) != 0 ||
+            !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+            continue;
+        found.insert(entry.path().string());
+    }
+    return found;
+}
+
+// Removes, when the run ends, the scenario tests' folders that were not there when it began.
+class CScenarioTestFoldersCleanup {
+public:
+    CScenarioTestFoldersCleanup() : before(scenarioTestFolders()) {}
+    ~CScenarioTestFoldersCleanup()
+    {
+        for (const std::string& folder : scenarioTestFolders()) {
+            if (before.count(folder) != 0)
+                continue;
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+            if (error)
+                DebugTools::GetLog()(L"A scenario test's folder was not removed: %s\r\n",
+                                     PObj::CUnicodeString(folder.c_str(), PObj::CP_UTF8).Ptr());
+        }
+    }
+    CScenarioTestFoldersCleanup(const CScenarioTestFoldersCleanup&) = delete;
+    CScenarioTestFoldersCleanup& operator=(const CScenarioTestFoldersCleanup&) = delete;
+
+private:
+    std::set<std::string> before;
+};
+
+}  // namespace
+
 void CPelmApp::executeUnitTests()
 {
     trace("executeUnitTests");
@@ -131,12 +182,30 @@ void CPelmApp::executeUnitTests()
     DebugTools::CTestsFile tests;
     tests.Load(testsFile);
     DebugTools::CReportWriter writer(reportFile);
+    CScenarioTestFoldersCleanup cleanup;
     DebugTools::CTestExecutorCall call(writer);
-    for (int i = 0; i < tests.Count(); i++) {
+    for (int i = 0; i < tests.Count() && !unitTestsStopped; i++) {
         DebugTools::CTestInprocExecutor executor;
-        call.CallExecute(executor, tests.Item(i));
+        runningUnitTest = &call;
+        try {
+            call.CallExecute(executor, tests.Item(i));
+        } catch (...) {
+            runningUnitTest = nullptr;
+            throw;
+        }
+        runningUnitTest = nullptr;
         writer.Flush(0);
     }
+    if (unitTestsStopped)
+        DebugTools::GetLog()(L"The self-test run was stopped.\r\n");
     if (CMainFrame* frame = GetMainFrame())
         frame->CloseApplicationIfIdle();
+}
+
+void CPelmApp::StopUnitTests()
+{
+    if (unitTestsStopped.exchange(true))
+        return;
+    if (runningUnitTest != nullptr)
+        runningUnitTest->Cancel();
 }

@@ -13,7 +13,8 @@
 
 class IXMLDDXObject {
 public:
-    enum TMode { modeRead = 0, modeWrite = 1 };
+    // A fixed underlying type: a mode read from outside may hold any int, which callers refuse.
+    enum TMode : int { modeRead = 0, modeWrite = 1 };
     virtual void DoDataExchage(XERCES_CPP_NAMESPACE::DOMElement* element, TMode mode) = 0;
 
 protected:

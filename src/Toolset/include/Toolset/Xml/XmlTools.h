@@ -192,8 +192,9 @@ private:
     XERCES_CPP_NAMESPACE::DOMXPathResult* result;
 };
 
-// Thrown by pointer; the catcher deletes it.
-class PELM_EXPORT CXmlParseException : public PObj::CException {
+// Thrown by pointer; the catcher deletes it. Like the rest of the toolset each module keeps its own
+// copy (hidden); a module catches one thrown by another by the type's name.
+class CXmlParseException : public PObj::CException {
 public:
     explicit CXmlParseException(const MyDOMErrorHandler* handler);
     // A failure that the XML libraries raised as an exception of their own, or that the text showed
