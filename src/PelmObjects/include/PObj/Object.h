@@ -26,6 +26,8 @@ public:
             delete this;
     }
     int RefCount() const { return __atomic_load_n(&refCount, __ATOMIC_ACQUIRE); }
+    // Sets the count to 0 and answers the former count (taking an object out of its last pointer).
+    LONG detachRef() const { return InterlockedExchange(&refCount, 0); }
 
 private:
     mutable LONG refCount;
