@@ -41,9 +41,15 @@ struct CEntry {
 
 // The self-checks in the order they run.
 const CEntry entries[] = {
+    {"testByteOrder", testByteOrder},
+    {"testCharSet", testCharSet},
+    {"testCopyOnWritePtr", testCopyOnWritePtr},
     {"testDll", testDll},
     {"testLock", testLock},
+    {"testMath", testMath},
+    {"testMatrix", testMatrix},
     {"testObject", testObjectWithFalse},
+    {"testVector", testVector},
     {"testVerInfo", testVerInfo},
     {"testErrors", testErrors},
 };

@@ -238,6 +238,14 @@ public:
     }
     bool operator==(const CBitSet& other) const { return memcmp(words, other.words, sizeof words) == 0; }
     bool operator!=(const CBitSet& other) const { return !(*this == other); }
+    // Containment: every element of this set is an element of the other.
+    bool operator<=(const CBitSet& other) const
+    {
+        for (int i = 0; i < WordCount; i++)
+            if ((words[i] & ~other.words[i]) != 0)
+                return false;
+        return true;
+    }
 
     uint32_t* Words() { return words; }
     const uint32_t* Words() const { return words; }

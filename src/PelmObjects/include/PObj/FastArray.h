@@ -231,6 +231,36 @@ class CVector {
 public:
     T& operator[](int index) { return elements[index]; }
     const T& operator[](int index) const { return elements[index]; }
+    static constexpr int Size() { return N; }
+    T* GetPtr() { return elements; }
+    const T* GetPtr() const { return elements; }
+
+    bool operator==(const CVector& other) const
+    {
+        for (int i = 0; i < N; i++)
+            if (!(elements[i] == other.elements[i]))
+                return false;
+        return true;
+    }
+    bool operator!=(const CVector& other) const { return !(*this == other); }
+
+    // The index of the first element equal to the value, or -1.
+    int Find(const T& value) const
+    {
+        for (int i = 0; i < N; i++)
+            if (elements[i] == value)
+                return i;
+        return -1;
+    }
+    // The index of the first element that the function, given the value and the element, reports
+    // equal (0), or -1.
+    int Find(const T& value, int (*compare)(const T*, const T*)) const
+    {
+        for (int i = 0; i < N; i++)
+            if (compare(&value, &elements[i]) == 0)
+                return i;
+        return -1;
+    }
 
     void Serialize(CArchive& archive)
     {

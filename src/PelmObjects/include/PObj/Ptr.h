@@ -77,7 +77,13 @@ public:
 
 private:
     // The dynamic IObject part of the pointee, which holds the count.
-    static const IObject* AsObject(T* p) { return static_cast<const IObject*>(p); }
+    static auto AsObject(T* p)
+    {
+        if constexpr (std::is_base_of_v<CFastObject, std::remove_cv_t<T>>)
+            return static_cast<const CFastObject*>(p);
+        else
+            return static_cast<const IObject*>(p);
+    }
     T* ptr;
 };
 
@@ -300,10 +306,27 @@ public:
         }
     }
     operator const T*() const { return ptr; }
+    // A reading access: the shared object.
     const T* operator->() const
     {
         if (!ptr)
             POBJ_INTERNAL_ERROR();
+        return ptr;
+    }
+    // A writing access: an object that others hold too is first replaced by a private copy.
+    T* operator->()
+    {
+        if (!ptr) {
+            POBJ_INTERNAL_ERROR();
+            return ptr;
+        }
+        if (ptr->RefCount() != 1) {
+            T* copy = new T(*ptr);
+            copy->addRef();
+            T* shared = ptr;
+            ptr = copy;
+            shared->release();
+        }
         return ptr;
     }
 
