@@ -138,9 +138,15 @@ TEST_F(PObjSelfCheckSuite, AResourcesFolderWithoutTheProbeFailsTheObjectSelfChec
     for (size_t i = object + 1; i < results.size(); i++)
         results[i] = "notRun";
     EXPECT_EQ(results, AttributeValues(report, "//selfCheck/@result", scratch));
-    const std::string exception =
-        Text("string(//selfCheck[@name='testObject']/message[@severity='error'][last()]/@text)");
-    EXPECT_NE(std::string::npos, exception.find("libDelayLoadProbe.so")) << exception;
+    // The object library could not load the probe and said so, naming the file; the creation then gave
+    // no object, which are broken expectations, and the suite's program died on the missing object:
+    // the item names the self-check that was running.
+    const std::string warning = Text("string(//selfCheck[@name='testObject']/message[@severity='warning']/@text)");
+    EXPECT_NE(std::string::npos, warning.find(resources + "/libDelayLoadProbe.so")) << warning;
+    EXPECT_NE("0", Text("count(//selfCheck[@name='testObject']/message[@severity='error'])"));
+    const std::string ending = Text("string(//testReport/test/message[@severity='error'][last()]/@text)");
+    EXPECT_NE(std::string::npos, ending.find("died by signal")) << ending;
+    EXPECT_NE(std::string::npos, ending.find("while testObject ran")) << ending;
     EXPECT_FALSE(std::filesystem::exists(resources + "/libDelayLoadProbe.so"));
 }
 
