@@ -40,9 +40,10 @@ std::vector<std::string> AttributeValues(const std::string& file, const std::str
 }
 
 // The self-checks the suite runs, in order.
-const std::vector<std::string> suiteEntries = {"testByteOrder", "testCharSet", "testCopyOnWritePtr", "testDll",
-                                               "testLock",      "testMath",    "testMatrix",         "testObject",
-                                               "testVector",    "testVerInfo", "testErrors"};
+const std::vector<std::string> suiteEntries = {
+    "testBitSet", "testByteOrder", "testCharSet", "testCopyOnWritePtr", "testDll",      "testLock",    "testMath",
+    "testMatrix", "testObject",    "testRleArray", "testVector",        "testVerInfo", "testErrors",
+};
 
 class PObjSelfCheckSuite : public testing::Test {
 protected:

@@ -41,6 +41,7 @@ struct CEntry {
 
 // The self-checks in the order they run.
 const CEntry entries[] = {
+    {"testBitSet", testBitSet},
     {"testByteOrder", testByteOrder},
     {"testCharSet", testCharSet},
     {"testCopyOnWritePtr", testCopyOnWritePtr},
@@ -49,6 +50,7 @@ const CEntry entries[] = {
     {"testMath", testMath},
     {"testMatrix", testMatrix},
     {"testObject", testObjectWithFalse},
+    {"testRleArray", testRleArray},
     {"testVector", testVector},
     {"testVerInfo", testVerInfo},
     {"testErrors", testErrors},

@@ -52,3 +52,28 @@ void testUnicodeSet();
 void testVector();
 void testVerInfo();
 void testErrors();
+
+#include "PObj/Archive.h"
+#include "PObj/MemoryFile.h"
+
+// Stores the value through an archive into a memory file, loads a new value back from the start of
+// the file and reports a difference as a broken expectation of "../Tests".
+template <typename T>
+void testObjectSerialize(const T& value)
+{
+    PObj::CMemoryFile file;
+    {
+        PObj::CArchive archive(&file, PObj::CArchive::store, 4096);
+        archive << value;
+        archive.Close();
+    }
+    file.Seek(0, PObj::CBaseFile::begin);
+    T loaded;
+    {
+        PObj::CArchive archive(&file, PObj::CArchive::load, 4096);
+        archive >> loaded;
+        archive.Close();
+    }
+    if (!(loaded == value))
+        ::PObj::GenerateInternalError(0, "../Tests", __LINE__, 0);
+}

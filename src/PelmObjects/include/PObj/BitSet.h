@@ -207,6 +207,11 @@ public:
     int FindPrevElement(int from) const { return BitSetDetail::FindPrev(words, from); }
 
     bool IsEmpty() const { return BitSetDetail::AreWordsZero(words, WordCount); }
+    // Whether no element lies in the run first .. first + count - 1; a count of 0 gives true.
+    bool IsEmpty(int first, int count) const
+    {
+        return count <= 0 || BitSetDetail::IsRangeEmpty(words, first, first + count - 1);
+    }
     int ElementsCount() const { return BitSetDetail::CountElements(words, WordCount); }
 
     CBitSet& operator|=(const CBitSet& other)
