@@ -41,8 +41,9 @@ std::vector<std::string> AttributeValues(const std::string& file, const std::str
 
 // The self-checks the suite runs, in order.
 const std::vector<std::string> suiteEntries = {
-    "testBitSet", "testByteOrder", "testCharSet", "testCopyOnWritePtr", "testDll",      "testLock",    "testMath",
-    "testMatrix", "testObject",    "testRleArray", "testVector",        "testVerInfo", "testErrors",
+    "testBitSet", "testByteOrder", "testCharSet", "testCopyOnWritePtr", "testDll",    "testFastArray",
+    "testList",   "testLock",      "testMath",    "testMatrix",         "testObject", "testRleArray",
+    "testVector", "testVerInfo",   "testErrors",
 };
 
 class PObjSelfCheckSuite : public testing::Test {

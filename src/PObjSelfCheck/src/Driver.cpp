@@ -46,6 +46,8 @@ const CEntry entries[] = {
     {"testCharSet", testCharSet},
     {"testCopyOnWritePtr", testCopyOnWritePtr},
     {"testDll", testDll},
+    {"testFastArray", testFastArray},
+    {"testList", testList},
     {"testLock", testLock},
     {"testMath", testMath},
     {"testMatrix", testMatrix},

@@ -2,6 +2,7 @@
 // copy-on-write pointer over both kinds of counted objects, bit set containment, vector searches and
 // the fixed-size matrix.
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "PObj/Archive.h"
 #include "PObj/BitSet.h"
@@ -140,6 +141,25 @@ TEST(VectorTest, SearchesAndComparesElementByElement)
     EXPECT_TRUE(w == v);
     w[2] = 7;
     EXPECT_TRUE(w != v);
+}
+
+TEST(FastArrayInsertTest, CopiesOfAValueGoInPlaceAndFindLooksFromTheStart)
+{
+    PObj::CFastArray<int, 4> array;
+    EXPECT_TRUE(array.IsEmpty());
+    array.InsertAt(1, 0, 3);
+    array.InsertAt(2, 1, 2);
+    array.InsertAt(9, 0, 0);
+    const std::vector<int> expected = {1, 2, 2, 1, 1};
+    ASSERT_EQ(5, array.Size());
+    EXPECT_FALSE(array.IsEmpty());
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(expected[i], array[i]) << i;
+    EXPECT_GT(array.GetBufferSize(), 4) << "the fifth element went to the heap";
+    EXPECT_EQ(1, array.Last());
+    EXPECT_EQ(1, array.Find(2));
+    EXPECT_EQ(3, array.Find(1, 1));
+    EXPECT_EQ(-1, array.Find(9));
 }
 
 TEST(MatrixTest, RowsColumnsSearchAndTheArchiveForm)

@@ -221,12 +221,7 @@ void GetRegisteredClassesNames(std::vector<CUnicodeString>& names)
 
 TCreateObjectFunction GetRegisteredCreateFunction(const CUnicodeString& name)
 {
-    ClassRegistry& registry = Classes();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    for (auto it = registry.entries.rbegin(); it != registry.entries.rend(); ++it)
-        if (it->name == name.Ptr())
-            return it->create;
-    return nullptr;
+    return FindCreateFunction(name);
 }
 
 CUnicodeString GetRegisteredClassDelayLoadedModule(const CUnicodeString& name)
