@@ -68,6 +68,17 @@ protected:
 
     std::string Text(const std::string& expression) { return XPathText(report, expression, scratch); }
 
+    // The suite's work folders left anywhere in the run's folders (none should be).
+    std::vector<std::string> WorkFoldersLeft() const
+    {
+        std::vector<std::string> left;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(process.Path(), error))
+            if (entry.path().filename().string().rfind("pobjselfcheck-", 0) == 0)
+                left.push_back(entry.path().string());
+        return left;
+    }
+
     PelmarkTesting::CTempFolder job;
     PelmarkTesting::CTempFolder process;
     std::string tests, report, scratch;
@@ -102,6 +113,7 @@ TEST_F(PObjSelfCheckSuite, EverySelfCheckPassesAndReportsItsProgress)
     EXPECT_EQ("Test successfully completed.", plain.back());
     EXPECT_EQ("Testing objects...", Text("string(//selfCheck[@name='testObject']/message[1]/@text)").substr(11));
     EXPECT_EQ("0", Text("count(//selfCheck//message[@severity!='info'])"));
+    EXPECT_TRUE(WorkFoldersLeft().empty());
 }
 
 TEST_F(PObjSelfCheckSuite, BrokenExpectationsAndAnExceptionFailTheirSelfCheckAndStopTheRun)
@@ -149,6 +161,7 @@ TEST_F(PObjSelfCheckSuite, AResourcesFolderWithoutTheProbeFailsTheObjectSelfChec
     const std::string ending = Text("string(//testReport/test/message[@severity='error'][last()]/@text)");
     EXPECT_NE(std::string::npos, ending.find("died by signal")) << ending;
     EXPECT_NE(std::string::npos, ending.find("while testObject ran")) << ending;
+    EXPECT_TRUE(WorkFoldersLeft().empty());
     EXPECT_FALSE(std::filesystem::exists(resources + "/libDelayLoadProbe.so"));
 }
 

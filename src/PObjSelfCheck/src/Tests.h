@@ -26,6 +26,11 @@ void AddProgressMessage(PObj::CException* exception);
             ::PObj::GenerateInternalError(1, selfCheckSource, __LINE__, ::GetLastError());    \
     } while (0)
 
+// The suite's message constants (the error self-check's source file).
+extern const PObj::CMessage ERR_1;
+extern const PObj::CMessage ERR_INTERNAL_1;
+extern const PObj::CMessage ERR_INTERNAL_2;
+
 // The self-checks, in the order the driver runs them.
 void testArray();
 void testBitRow();
