@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "PObj/Core.h"
+#include "PObj/Archive.h"
 #include "PObj/DelayLoad.h"
+#include "PObj/MemoryFile.h"
 #include "PObj/FileSystem.h"
 #include "PObj/PortRegistry.h"
 #include "PObj/Ptr.h"
@@ -160,6 +162,44 @@ TEST(SelfCheckDriverTest, EverySetUpStartsFromAnEmptyRunRootInBothHives)
     for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
         HKEY key = nullptr;
         EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExW(hive, root, 0, KEY_READ, &key));
+    }
+}
+
+TEST(SerializableExamplesTest, EachExampleIsStoredByItsNameAndChecksItsValueAfterLoading)
+{
+    PObj::LoadModule(PObj::CUnicodeString((binFolder() + "/libPObjSelfCheck.so").c_str()));
+    struct CCase {
+        const wchar_t* name;
+        int dataBytes;
+    } cases[] = {{L"Serializable1", 4}, {L"Serializable2", 1}, {L"Serializable3", 2}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(PObjTesting::W(c.name).size());
+        PObjTesting::InternalErrorRecorder errors;
+        PObj::CPtr<IExample> made = PObj::CreateObject<IExample>(c.name);
+        ASSERT_TRUE(made.Ptr() != nullptr);
+        made->Check();
+        PObj::CPtr<IExample> other = PObj::CreateObject<IExample>(c.name);
+        EXPECT_NE(made.Ptr(), other.Ptr()) << "a new object for every creation";
+
+        PObj::CMemoryFile file;
+        {
+            PObj::CArchive archive(&file, PObj::CArchive::store);
+            archive << made;
+            archive.Close();
+        }
+        // The class name as a wide string (length byte, two bytes per character), then the value.
+        const int nameBytes = 1 + 2 * static_cast<int>(wcslen(c.name));
+        EXPECT_EQ(nameBytes + c.dataBytes, file.GetLength());
+        file.Seek(0, PObj::CBaseFile::begin);
+        PObj::CPtr<IExample> loaded;
+        {
+            PObj::CArchive archive(&file, PObj::CArchive::load);
+            archive >> loaded;
+        }
+        ASSERT_TRUE(loaded.Ptr() != nullptr);
+        EXPECT_TRUE(PObj::IsObjectOfClass(loaded.Ptr(), c.name));
+        loaded->Check();
+        EXPECT_EQ(0u, errors.Count());
     }
 }
 
