@@ -272,6 +272,30 @@ TEST_F(ArchiveTest, CopyObjectAndEqualityGoThroughTheArchivedForm)
     EXPECT_TRUE(PObj::IsEqualBySerialization(nullptr, nullptr));
     EXPECT_FALSE(PObj::IsEqualBySerialization(source.Ptr(), nullptr));
 
+    // Objects of a class registered under no name compare and copy by their stored data alone;
+    // objects of two classes are never equal, even when they store the same bytes.
+    class CUnnamed : public PObj::IObject {
+    public:
+        void Serialize(CArchive& archive) override
+        {
+            if (archive.IsLoading())
+                archive.Read(&value, 4);
+            else
+                archive.Write(&value, 4);
+        }
+        int value = 0;
+    };
+    class CUnnamedToo : public CUnnamed {};
+    PObj::CPtr<CUnnamed> first = new CUnnamed, second = new CUnnamed;
+    PObj::CPtr<CUnnamedToo> third = new CUnnamedToo;
+    first->value = second->value = third->value = 7;
+    EXPECT_TRUE(PObj::IsEqualBySerialization(first.Ptr(), second.Ptr()));
+    EXPECT_FALSE(PObj::IsEqualBySerialization(first.Ptr(), third.Ptr()));
+    first->value = 8;
+    EXPECT_FALSE(PObj::IsEqualBySerialization(first.Ptr(), second.Ptr()));
+    PObj::CopyObject(first.Ptr(), second.Ptr());
+    EXPECT_EQ(8, second->value);
+
     // Objects of two classes never copy into each other; a null one neither.
     class COtherNote : public CNote {};
     PObj::CPtr<COtherNote> other = new COtherNote;

@@ -302,3 +302,12 @@ CUnicodeString QuoteCommandLineArgument(const CUnicodeString& argument)
 }
 
 }  // namespace PObj
+
+namespace PortLayer {
+
+PObj::CUnicodeString BuildModuleName(const PObj::CUnicodeString& baseName)
+{
+    return PObj::CUnicodeString(L"lib") + baseName + PObj::CUnicodeString(L".so");
+}
+
+}  // namespace PortLayer

@@ -167,10 +167,18 @@ BOOL CreateProcessW(const wchar_t* applicationName, wchar_t* commandLine, SECURI
         error = PortProcessDetails::SpawnSuspended(program, argv.data(), childEnvironment,
                                                    currentDirectory != nullptr ? folder.c_str() : nullptr,
                                                    inheritHandles != FALSE, &pid, &resumeFd);
-    else
+    else {
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if ((creationFlags & CREATE_NEW_PROCESS_GROUP) != 0) {
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+            posix_spawnattr_setpgroup(&attributes, 0);
+        }
         error = program.find('/') == std::string::npos
-                    ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), childEnvironment)
-                    : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), childEnvironment);
+                    ? posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), childEnvironment)
+                    : posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), childEnvironment);
+        posix_spawnattr_destroy(&attributes);
+    }
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         SetLastError(ErrnoToWin32(error));

@@ -48,6 +48,16 @@ bool GetDelayLoadedObjectModule(const CUnicodeString& className, CUnicodeString&
     return true;
 }
 
+std::vector<std::wstring> GetDelayLoadedClassNames()
+{
+    DelayLoadTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    std::vector<std::wstring> names;
+    for (const auto& entry : table.modules)
+        names.push_back(entry.first);
+    return names;
+}
+
 HMODULE LoadModule(const CUnicodeString& modulePath)
 {
     DelayLoadTable& table = Table();

@@ -172,6 +172,65 @@ CPtr<IObject> DoCreateObject(const CUnicodeString& name)
     return CPtr<IObject>();
 }
 
+bool IsRegisteredClassName(const CUnicodeString& name)
+{
+    return IsClassRegistered(name);
+}
+
+bool HasRegisteredClassName(const std::type_info& type)
+{
+    std::type_index key(type);
+    ClassRegistry& registry = Classes();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    for (const Registration& r : registry.entries)
+        if (r.type == key)
+            return true;
+    return false;
+}
+
+bool IsObjectOfClass(const IObject* object, const CUnicodeString& name)
+{
+    if (!object || name.IsEmpty())
+        return false;
+    std::type_index key(typeid(*object));
+    ClassRegistry& registry = Classes();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    for (const Registration& r : registry.entries)
+        if (r.type == key && r.name == name.Ptr())
+            return true;
+    return false;
+}
+
+void GetRegisteredClassesNames(std::vector<CUnicodeString>& names)
+{
+    names.clear();
+    std::vector<std::wstring> seen;
+    {
+        ClassRegistry& registry = Classes();
+        std::lock_guard<std::mutex> guard(registry.lock);
+        for (const Registration& r : registry.entries)
+            if (std::find(seen.begin(), seen.end(), r.name) == seen.end())
+                seen.push_back(r.name);
+    }
+    for (const std::wstring& name : GetDelayLoadedClassNames())
+        if (std::find(seen.begin(), seen.end(), name) == seen.end())
+            seen.push_back(name);
+    for (const std::wstring& name : seen)
+        names.push_back(CUnicodeString(name.c_str(), static_cast<int>(name.size())));
+}
+
+TCreateObjectFunction GetRegisteredCreateFunction(const CUnicodeString& name)
+{
+    return FindCreateFunction(name);
+}
+
+CUnicodeString GetRegisteredClassDelayLoadedModule(const CUnicodeString& name)
+{
+    CUnicodeString modulePath;
+    GetDelayLoadedObjectModule(name, modulePath);
+    return modulePath;
+}
+
 CUnicodeString GetObjectClassName(const IObject* object)
 {
     if (!object)
@@ -220,11 +279,12 @@ void CopyObject(const IObject* source, IObject* target)
 }
 
 namespace {
-std::vector<unsigned char> ArchivedForm(const IObject* object)
+// What the object's own Serialize stores.
+std::vector<unsigned char> StoredData(const IObject* object)
 {
     CTransferFile file;
     CArchive out(&file, CArchive::store);
-    out.WriteObject(object);
+    const_cast<IObject*>(object)->Serialize(out);
     out.Close();
     return file.Bytes();
 }
@@ -234,7 +294,10 @@ bool IsEqualBySerialization(const IObject* first, const IObject* second)
 {
     if (first == second)
         return true;
-    return ArchivedForm(first) == ArchivedForm(second);
+    if (!first || !second || typeid(*first) != typeid(*second))
+        return false;
+    // Objects of one class: their stored data decide, whether or not the class is registered.
+    return StoredData(first) == StoredData(second);
 }
 
 // --- modules ----------------------------------------------------------------------------------

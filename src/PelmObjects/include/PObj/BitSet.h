@@ -207,6 +207,11 @@ public:
     int FindPrevElement(int from) const { return BitSetDetail::FindPrev(words, from); }
 
     bool IsEmpty() const { return BitSetDetail::AreWordsZero(words, WordCount); }
+    // Whether no element lies in the run first .. first + count - 1; a count of 0 gives true.
+    bool IsEmpty(int first, int count) const
+    {
+        return count <= 0 || BitSetDetail::IsRangeEmpty(words, first, first + count - 1);
+    }
     int ElementsCount() const { return BitSetDetail::CountElements(words, WordCount); }
 
     CBitSet& operator|=(const CBitSet& other)
@@ -238,6 +243,14 @@ public:
     }
     bool operator==(const CBitSet& other) const { return memcmp(words, other.words, sizeof words) == 0; }
     bool operator!=(const CBitSet& other) const { return !(*this == other); }
+    // Containment: every element of this set is an element of the other.
+    bool operator<=(const CBitSet& other) const
+    {
+        for (int i = 0; i < WordCount; i++)
+            if ((words[i] & ~other.words[i]) != 0)
+                return false;
+        return true;
+    }
 
     uint32_t* Words() { return words; }
     const uint32_t* Words() const { return words; }

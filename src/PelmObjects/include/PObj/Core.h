@@ -77,3 +77,8 @@ CUnicodeString GetCurrentModuleDir();
 HINSTANCE GetCurrentModuleHandle();
 
 }  // namespace PObj
+
+namespace PortLayer {
+// The file name of a shared library of the base name on this platform ("Name" -> "libName.so").
+POBJ_API PObj::CUnicodeString BuildModuleName(const PObj::CUnicodeString& baseName);
+}  // namespace PortLayer

@@ -2,6 +2,9 @@
 // class, and creating an object of such a name loads that module first.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "PObj/Strings.h"
 
 namespace PObj {
@@ -11,6 +14,8 @@ namespace PObj {
 POBJ_API void RegisterDelayLoadedObjectModule(const CUnicodeString& className, const CUnicodeString& modulePath);
 // The module registered for a class name; false (the path untouched) when the name is not delay-loaded.
 POBJ_API bool GetDelayLoadedObjectModule(const CUnicodeString& className, CUnicodeString& modulePath);
+// Every delay-loaded class name, in name order.
+POBJ_API std::vector<std::wstring> GetDelayLoadedClassNames();
 
 // Loads a module and keeps it loaded for the life of the process; a module loaded before gives its
 // handle again. A module that cannot be loaded raises CFileException with ERROR_MOD_NOT_FOUND, one

@@ -37,6 +37,17 @@ public:
     }
 
     int Size() const { return count; }
+    bool IsEmpty() const { return count == 0; }
+    T& Last() { return buffer[count - 1]; }
+    const T& Last() const { return buffer[count - 1]; }
+    // The index of the first element equal to the value from the start index on, or -1.
+    int Find(const T& value, int from = 0) const
+    {
+        for (int i = from; i < count; i++)
+            if (buffer[i] == value)
+                return i;
+        return -1;
+    }
     // The elements in use, or null when the array is empty (the inline buffer always exists).
     T* GetPtr() { return count == 0 ? nullptr : buffer; }
     const T* GetPtr() const { return count == 0 ? nullptr : buffer; }
@@ -62,6 +73,16 @@ public:
         const T copy(value);
         growAt(index, count + 1);
         buffer[index] = copy;
+    }
+    // Count copies of the value at the index; a count below 1 does nothing.
+    void InsertAt(const T& value, int index, int n)
+    {
+        if (n < 1)
+            return;
+        const T copy(value);
+        growAt(index, count + n);
+        for (int i = index; i < index + n; i++)
+            buffer[i] = copy;
     }
     // The other array may be this one.
     void InsertAt(const CFastArray& other, int index)
@@ -231,6 +252,36 @@ class CVector {
 public:
     T& operator[](int index) { return elements[index]; }
     const T& operator[](int index) const { return elements[index]; }
+    static constexpr int Size() { return N; }
+    T* GetPtr() { return elements; }
+    const T* GetPtr() const { return elements; }
+
+    bool operator==(const CVector& other) const
+    {
+        for (int i = 0; i < N; i++)
+            if (!(elements[i] == other.elements[i]))
+                return false;
+        return true;
+    }
+    bool operator!=(const CVector& other) const { return !(*this == other); }
+
+    // The index of the first element equal to the value, or -1.
+    int Find(const T& value) const
+    {
+        for (int i = 0; i < N; i++)
+            if (elements[i] == value)
+                return i;
+        return -1;
+    }
+    // The index of the first element that the function, given the value and the element, reports
+    // equal (0), or -1.
+    int Find(const T& value, int (*compare)(const T*, const T*)) const
+    {
+        for (int i = 0; i < N; i++)
+            if (compare(&value, &elements[i]) == 0)
+                return i;
+        return -1;
+    }
 
     void Serialize(CArchive& archive)
     {

@@ -26,15 +26,38 @@ public:
             delete this;
     }
     int RefCount() const { return __atomic_load_n(&refCount, __ATOMIC_ACQUIRE); }
+    // Sets the count to 0 and answers the former count (taking an object out of its last pointer).
+    LONG detachRef() const { return InterlockedExchange(&refCount, 0); }
 
 private:
     mutable LONG refCount;
 };
 
-// Base of objects owned directly, without a reference count.
+// Base of counted objects used by one thread at a time: the count changes with plain operations.
+// Held by CPtr and CCopyOnWritePtr like IObject; a copy starts with a count of 0.
 class POBJ_API CFastObject {
 public:
+    CFastObject() : refCount(0) {}
+    CFastObject(const CFastObject&) : refCount(0) {}
+    CFastObject& operator=(const CFastObject&) { return *this; }
     virtual ~CFastObject() {}
+
+    void addRef() const { ++refCount; }
+    void release() const
+    {
+        if (--refCount == 0)
+            delete this;
+    }
+    int RefCount() const { return refCount; }
+    LONG detachRef() const
+    {
+        LONG former = refCount;
+        refCount = 0;
+        return former;
+    }
+
+private:
+    mutable LONG refCount;
 };
 
 // A message of the message system, named by its id text ("ERR_BAD_ARCHIVE"). Its text comes from the

@@ -12,6 +12,10 @@ inline LONG InterlockedDecrement(volatile LONG* value)
 {
     return __atomic_sub_fetch(value, 1, __ATOMIC_ACQ_REL);
 }
+inline LONG InterlockedExchange(volatile LONG* target, LONG value)
+{
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
 
 extern "C++" {
 POBJ_API DWORD GetLastError();

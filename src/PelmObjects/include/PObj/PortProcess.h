@@ -50,6 +50,9 @@ enum : DWORD {
 // Creation flags of CreateProcessW.
 enum : DWORD {
     CREATE_SUSPENDED = 0x00000004,
+    // The child leads a process group of its own (its id is the group's), so that the whole group can
+    // be ended together.
+    CREATE_NEW_PROCESS_GROUP = 0x00000200,
     CREATE_UNICODE_ENVIRONMENT = 0x00000400,
     CREATE_DEFAULT_ERROR_MODE = 0x04000000,
 };

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "PObj/Object.h"
 
@@ -59,10 +60,30 @@ public:
     }
     operator T*() const { return ptr; }
     T* Ptr() const { return ptr; }
+    // Takes the object out of the pointer without destroying it: the pointer must hold its only
+    // reference (an internal error otherwise). The pointer is cleared, the object's count set to 0,
+    // and the caller owns the object.
+    T* Detach()
+    {
+        if (!ptr || AsObject(ptr)->RefCount() != 1) {
+            POBJ_INTERNAL_ERROR();
+            return nullptr;
+        }
+        T* result = ptr;
+        ptr = nullptr;
+        AsObject(result)->detachRef();
+        return result;
+    }
 
 private:
     // The dynamic IObject part of the pointee, which holds the count.
-    static const IObject* AsObject(T* p) { return static_cast<const IObject*>(p); }
+    static auto AsObject(T* p)
+    {
+        if constexpr (std::is_base_of_v<CFastObject, std::remove_cv_t<T>>)
+            return static_cast<const CFastObject*>(p);
+        else
+            return static_cast<const IObject*>(p);
+    }
     T* ptr;
 };
 
@@ -73,6 +94,20 @@ T* CheckCast(U* source)
     T* result = source ? dynamic_cast<T*>(source) : nullptr;
     if (!result)
         POBJ_INTERNAL_ERROR();
+    return result;
+}
+template <typename T, typename U>
+T* CheckCast(const CPtr<U>& source)
+{
+    return CheckCast<T>(source.Ptr());
+}
+// The checked cast that raises the given error as a check error when the result is null.
+template <typename T, typename U>
+T* CheckCast(U* source, const CMessage& error)
+{
+    T* result = source ? dynamic_cast<T*>(source) : nullptr;
+    if (!result)
+        GenerateCheck(CError(error.Id().Ptr()), CUnicodeString(), CUnicodeString(), CUnicodeString());
     return result;
 }
 
@@ -89,10 +124,27 @@ POBJ_API bool IsClassRegistered(const CUnicodeString& name);
 POBJ_API CUnicodeString GetObjectClassName(const IObject* object);
 // A copy made by creating the class by name and passing the object's archived form through.
 POBJ_API CPtr<IObject> DuplicateObject(const IObject* object);
+
+// Queries of the class registry. A name counts as registered when a loaded module registered it or
+// when it is delay-loaded (PObj/DelayLoad.h).
+POBJ_API bool IsRegisteredClassName(const CUnicodeString& name);
+// Whether a class of this exact type identity is registered under some name.
+POBJ_API bool HasRegisteredClassName(const std::type_info& type);
+// Whether the object's class is registered under the name.
+POBJ_API bool IsObjectOfClass(const IObject* object, const CUnicodeString& name);
+// Every registered name, each once: the names of loaded classes in the order of their first
+// registration, then the delay-loaded names that no loaded module registered yet.
+POBJ_API void GetRegisteredClassesNames(std::vector<CUnicodeString>& names);
+// The creation function of the name's newest registration; null for a delay-loaded name whose module
+// is not loaded yet, and for an unknown name.
+POBJ_API TCreateObjectFunction GetRegisteredCreateFunction(const CUnicodeString& name);
+// The module a delay-loaded name was registered with (GetDelayLoadedObjectModule); empty otherwise.
+POBJ_API CUnicodeString GetRegisteredClassDelayLoadedModule(const CUnicodeString& name);
 // Copies the content of one object into another of the same class through the archived form
 // (source first). Objects of different classes, or a null one, are an internal error.
 POBJ_API void CopyObject(const IObject* source, IObject* target);
-// Whether two objects have the same archived form (class name and data); two nulls are equal.
+// Whether two objects are of one class and store the same data (their Serialize); two nulls are
+// equal. The class need not be registered.
 POBJ_API bool IsEqualBySerialization(const IObject* first, const IObject* second);
 
 template <typename T>
@@ -124,8 +176,11 @@ public:
     CClassRegistrar(const CClassRegistrar&) = delete;
     CClassRegistrar& operator=(const CClassRegistrar&) = delete;
 
+    // A new object with one reference of the pointer.
+    static CPtr<IObject> createObject() { return CPtr<IObject>(static_cast<IObject*>(new T)); }
+
 private:
-    static CPtr<IObject> Create() { return CPtr<IObject>(static_cast<IObject*>(new T)); }
+    static CPtr<IObject> Create() { return createObject(); }
     CUnicodeString name;
 };
 
@@ -146,8 +201,8 @@ public:
     CSingletonClassRegistrar(const CSingletonClassRegistrar&) = delete;
     CSingletonClassRegistrar& operator=(const CSingletonClassRegistrar&) = delete;
 
-private:
-    static CPtr<IObject> Create()
+    // The one object, made on the first call after theObject was cleared.
+    static CPtr<IObject> createObject()
     {
         std::lock_guard<std::mutex> guard(singletonLock);
         if (!theObject)
@@ -156,6 +211,9 @@ private:
     }
     static std::mutex singletonLock;
     static CPtr<IObject> theObject;
+
+private:
+    static CPtr<IObject> Create() { return createObject(); }
 };
 template <typename T>
 std::mutex CSingletonClassRegistrar<T>::singletonLock;
@@ -187,8 +245,8 @@ public:
     CSharedInstanceClassRegistrar(const CSharedInstanceClassRegistrar&) = delete;
     CSharedInstanceClassRegistrar& operator=(const CSharedInstanceClassRegistrar&) = delete;
 
-private:
-    static CPtr<IObject> Create()
+    // The shared instance, made when none lives.
+    static CPtr<IObject> createObject()
     {
         std::lock_guard<std::recursive_mutex> guard(sharedInstanceLock);
         CInstanceControl* current = CInstanceControl::Instance;
@@ -206,6 +264,9 @@ private:
         return CPtr<IObject>(static_cast<IObject*>(current));
     }
     static std::recursive_mutex sharedInstanceLock;
+
+private:
+    static CPtr<IObject> Create() { return createObject(); }
 };
 template <typename T>
 std::recursive_mutex CSharedInstanceClassRegistrar<T>::sharedInstanceLock;
@@ -245,10 +306,27 @@ public:
         }
     }
     operator const T*() const { return ptr; }
+    // A reading access: the shared object.
     const T* operator->() const
     {
         if (!ptr)
             POBJ_INTERNAL_ERROR();
+        return ptr;
+    }
+    // A writing access: an object that others hold too is first replaced by a private copy.
+    T* operator->()
+    {
+        if (!ptr) {
+            POBJ_INTERNAL_ERROR();
+            return ptr;
+        }
+        if (ptr->RefCount() != 1) {
+            T* copy = new T(*ptr);
+            copy->addRef();
+            T* shared = ptr;
+            ptr = copy;
+            shared->release();
+        }
         return ptr;
     }
 

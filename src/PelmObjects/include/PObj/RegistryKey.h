@@ -1,0 +1,30 @@
+// A key of the settings store opened through the Win32-named registry calls (PObj/PortRegistry.h).
+#pragma once
+
+#include "PObj/PortRegistry.h"
+
+namespace PObj {
+
+class POBJ_API CRegistryKey {
+public:
+    CRegistryKey() : key(nullptr) {}
+    ~CRegistryKey();
+    CRegistryKey(const CRegistryKey&) = delete;
+    CRegistryKey& operator=(const CRegistryKey&) = delete;
+
+    // Opens the sub-key path below a root (an empty path opens the root itself). Access mode 0 reads,
+    // 1 reads and writes; the registry view (0 default, 1 the 32-bit, 2 the 64-bit view) is one store
+    // here. Answers the registry call's result; a key open before is closed first.
+    LONG Open(HKEY root, const CUnicodeString& subKey, int accessMode, int view);
+    // Deletes the sub-key with its values and every key below it; ERROR_FILE_NOT_FOUND when it does
+    // not exist. The key must be open (an internal error otherwise).
+    LONG DeleteSubKey(const CUnicodeString& subKey);
+    void Close();
+    bool IsOpen() const { return key != nullptr; }
+    HKEY Handle() const { return key; }
+
+private:
+    HKEY key;
+};
+
+}  // namespace PObj
