@@ -13,23 +13,12 @@
 
 namespace {
 
-// What xmllint, a reader of its own, finds in the file for the XPath expression.
-std::string XPathText(const std::string& file, const std::string& expression, const std::string& scratch)
-{
-    if (EngineTesting::RunTool({"xmllint", "--xpath", expression, file}, scratch) != 0)
-        return "<xmllint failed>";
-    std::string text = EngineTesting::FileBytes(scratch);
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
-}
-
 // The values of one attribute over the nodes of the expression, in document order.
 std::vector<std::string> AttributeValues(const std::string& file, const std::string& expression,
                                          const std::string& scratch)
 {
     std::vector<std::string> values;
-    const std::string text = XPathText(file, expression, scratch);
+    const std::string text = PelmarkTesting::XPathText(file, expression, scratch);
     size_t at = 0;
     while ((at = text.find("=\"", at)) != std::string::npos) {
         const size_t end = text.find('"', at + 2);
@@ -66,7 +55,7 @@ protected:
         return PelmarkTesting::RunPelmark({"-Test", tests, report, "0"}, process.Path(), 600);
     }
 
-    std::string Text(const std::string& expression) { return XPathText(report, expression, scratch); }
+    std::string Text(const std::string& expression) { return PelmarkTesting::XPathText(report, expression, scratch); }
 
     // The suite's work folders left anywhere in the run's folders (none should be).
     std::vector<std::string> WorkFoldersLeft() const

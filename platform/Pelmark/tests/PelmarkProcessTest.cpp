@@ -152,7 +152,11 @@ TEST_F(PelmarkProcess, ABlankPageGivesAnEmptyDocumentAndAWarning)
         EXPECT_EQ(std::string::npos, result.Errors.find("was not written")) << result.Errors;
         ASSERT_TRUE(std::filesystem::exists(output)) << extension;
     }
-    EXPECT_EQ("", EngineTesting::FileBytes(out + "/blank.txt"));
+    // No text: nothing but the byte-order mark of the user's UTF-8 text setting, when it is on.
+    std::string blankText = EngineTesting::FileBytes(out + "/blank.txt");
+    if (blankText.rfind("\xEF\xBB\xBF", 0) == 0)
+        blankText.erase(0, 3);
+    EXPECT_EQ("", blankText);
     ASSERT_EQ(0, EngineTesting::RunTool({"unzip", "-p", out + "/blank.docx", "word/document.xml"}, root.Path() + "/d.xml"));
     EXPECT_EQ(0, EngineTesting::RunTool({"xmllint", "--noout", root.Path() + "/d.xml"}));
     EXPECT_NE(std::string::npos, EngineTesting::FileBytes(root.Path() + "/d.xml").find("<w:body>"));

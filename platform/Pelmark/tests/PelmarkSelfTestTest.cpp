@@ -71,17 +71,6 @@ std::string LogText(const std::string& path)
     return text;
 }
 
-// What xmllint, a reader of its own, finds in the file for the XPath expression.
-std::string XPathText(const std::string& file, const std::string& expression, const std::string& scratch)
-{
-    if (EngineTesting::RunTool({"xmllint", "--xpath", expression, file}, scratch) != 0)
-        return "<xmllint failed>";
-    std::string text = EngineTesting::FileBytes(scratch);
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
-}
-
 // The lines of the host's own ("Pelmark: ...").
 std::vector<std::string> HostReasons(const std::string& errors)
 {
@@ -199,16 +188,16 @@ TEST_F(PelmarkSelfTest, RunsTheTestsFileWritesTheReportAndLeavesNothingElse)
     // The report: well-formed to another reader, one run, every test with its result.
     const std::string scratch = process.Path() + "/xpath.txt";
     ASSERT_EQ(0, EngineTesting::RunTool({"xmllint", "--noout", report})) << EngineTesting::FileBytes(report);
-    EXPECT_EQ("1", XPathText(report, "count(/reports/report)", scratch));
-    EXPECT_EQ("3", XPathText(report, "count(/reports/report/testReport)", scratch));
-    EXPECT_EQ("ok", XPathText(report, "string(//testReport[@tag='reads a page']/@result)", scratch));
-    EXPECT_EQ("failed", XPathText(report, "string(//testReport[@tag='torn image']/@result)", scratch));
-    EXPECT_EQ("failed_internal", XPathText(report, "string(//testReport[@tag='no such class']/@result)", scratch));
-    EXPECT_EQ("AutoTasks.ScenarioTest", XPathText(report, "string(//testReport[@tag='torn image']/@class)", scratch));
+    EXPECT_EQ("1", PelmarkTesting::XPathText(report, "count(/reports/report)", scratch));
+    EXPECT_EQ("3", PelmarkTesting::XPathText(report, "count(/reports/report/testReport)", scratch));
+    EXPECT_EQ("ok", PelmarkTesting::XPathText(report, "string(//testReport[@tag='reads a page']/@result)", scratch));
+    EXPECT_EQ("failed", PelmarkTesting::XPathText(report, "string(//testReport[@tag='torn image']/@result)", scratch));
+    EXPECT_EQ("failed_internal", PelmarkTesting::XPathText(report, "string(//testReport[@tag='no such class']/@result)", scratch));
+    EXPECT_EQ("AutoTasks.ScenarioTest", PelmarkTesting::XPathText(report, "string(//testReport[@tag='torn image']/@class)", scratch));
     EXPECT_EQ("The scenario test found errors.",
-              XPathText(report, "string(//testReport[@tag='torn image']/test/message/@text)", scratch));
-    EXPECT_EQ("3", XPathText(report, "count(//testReport[@tag='reads a page']//operation)", scratch));
-    EXPECT_NE("", XPathText(report, "string(//testReport[@tag='reads a page']//batchStatistic/@symbols)", scratch));
+              PelmarkTesting::XPathText(report, "string(//testReport[@tag='torn image']/test/message/@text)", scratch));
+    EXPECT_EQ("3", PelmarkTesting::XPathText(report, "count(//testReport[@tag='reads a page']//operation)", scratch));
+    EXPECT_NE("", PelmarkTesting::XPathText(report, "string(//testReport[@tag='reads a page']//batchStatistic/@symbols)", scratch));
 
     // The first test read the page and exported its text.
     const std::string text = EngineTesting::FileBytes(out + "/pages.txt");
@@ -234,7 +223,7 @@ TEST_F(PelmarkSelfTest, RunsTheTestsFileWritesTheReportAndLeavesNothingElse)
     EXPECT_EQ(expected, files);
     // No document opened, and the scenario tests' own document folders, named in the report, went
     // with the run.
-    EXPECT_EQ("2", XPathText(report, "count(//CScenarioTest.Report[@testBatch])", scratch));
+    EXPECT_EQ("2", PelmarkTesting::XPathText(report, "count(//CScenarioTest.Report[@testBatch])", scratch));
     EXPECT_EQ(std::vector<std::string>(), FilesNamed(process.Path(), "engine.xml"));
     // And no process of the run is left.
     EXPECT_TRUE(ProcessesLeftBy(process.Path()).empty());
@@ -263,7 +252,7 @@ TEST_F(PelmarkSelfTest, CtrlCStopsASelfTestRunAtTheNextTest)
     EXPECT_NE(std::string::npos, result.Errors.find("interrupted; stopping")) << result.Errors;
     // The first test and at most the one under way are in the report.
     const std::string scratch = process.Path() + "/xpath.txt";
-    const std::string reported = XPathText(report, "count(/reports/report/testReport)", scratch);
+    const std::string reported = PelmarkTesting::XPathText(report, "count(/reports/report/testReport)", scratch);
     EXPECT_TRUE(reported == "1" || reported == "2") << reported;
     EXPECT_EQ(std::vector<std::string>(), FilesNamed(process.Path(), "engine.xml"));
     EXPECT_TRUE(ProcessesLeftBy(process.Path()).empty());

@@ -205,4 +205,14 @@ std::vector<std::string> TreeOf(const std::string& folder)
     return paths;
 }
 
+std::string XPathText(const std::string& file, const std::string& expression, const std::string& scratch)
+{
+    if (EngineTesting::RunTool({"xmllint", "--xpath", expression, file}, scratch) != 0)
+        return "<xmllint failed>";
+    std::string text = EngineTesting::FileBytes(scratch);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
 }  // namespace PelmarkTesting

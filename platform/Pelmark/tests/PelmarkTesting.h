@@ -70,4 +70,8 @@ std::vector<std::string> FilesIn(const std::string& folder);
 // Every file and folder under a folder, as paths relative to it, sorted.
 std::vector<std::string> TreeOf(const std::string& folder);
 
+// What xmllint, a reader of its own, finds in the file for the XPath expression (its output is
+// written to the scratch file); "<xmllint failed>" when it fails.
+std::string XPathText(const std::string& file, const std::string& expression, const std::string& scratch);
+
 }  // namespace PelmarkTesting

@@ -25,7 +25,9 @@ std::map<std::string, std::string> RaisedIds()
         for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator();
              ++it) {
             const std::string name = it->path().filename().string();
-            if (it->is_directory() && (name == "tests" || name == "testing")) {
+            // The object library's self-check suite raises ids of its own to check how the library
+            // reports them: like the tests, it is no source of the program's messages.
+            if (it->is_directory() && (name == "tests" || name == "testing" || name == "PObjSelfCheck")) {
                 it.disable_recursion_pending();
                 continue;
             }

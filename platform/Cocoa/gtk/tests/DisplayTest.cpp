@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -589,7 +590,10 @@ TEST(Clipboard, TextCrossesToAndFromAnotherProgram)
         if (std::string(child) == "write") {
             pasteboard->clearContents();
             pasteboard->setString(NSStr("Grüße aus dem anderen Programm"), NSPasteboardTypeString);
-            Pump(3);  // the clipboard's owner answers while it lives
+            // The clipboard's owner answers while it lives: until the test has read (it makes the
+            // file named by the variable), on a loaded machine too.
+            const char* done = getenv("PELM_CLIPBOARD_READ");
+            PumpUntil([&] { return done && access(done, F_OK) == 0; }, 30);
         } else {
             NSRef<NSString> text = pasteboard->stringForType(NSPasteboardTypeString);
             std::printf("read=%s\n", text ? text->UTF8String() : "(none)");
@@ -615,13 +619,19 @@ TEST(Clipboard, TextCrossesToAndFromAnotherProgram)
     // The application's own clipboard is read from the pasteboard itself.
     EXPECT_EQ(pasteboard->stringForType(NSPasteboardTypeString)->utf8(), "Straße, Maß und Fuß");
 
-    const pid_t writer = Start({self, filter}, {{"PELM_CLIPBOARD_CHILD", "write"}});
+    const std::string readMark = ::testing::TempDir() + "clipboard-read";
+    std::remove(readMark.c_str());
+    const pid_t writer =
+        Start({self, filter}, {{"PELM_CLIPBOARD_CHILD", "write"}, {"PELM_CLIPBOARD_READ", readMark.c_str()}});
     ASSERT_GT(writer, 0);
     NSRef<NSString> read;
-    EXPECT_TRUE(PumpUntil([&] {
-        read = pasteboard->stringForType(NSPasteboardTypeString);
-        return read && read->utf8() == "Grüße aus dem anderen Programm";
-    }));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            read = pasteboard->stringForType(NSPasteboardTypeString);
+            return read && read->utf8() == "Grüße aus dem anderen Programm";
+        },
+        25));
+    std::ofstream(readMark) << "read\n";
     EXPECT_EQ(Finish(writer), 0);
 }
 
