@@ -948,6 +948,30 @@ private:
     PObj::CException* error = nullptr;
 };
 
+// Text that is never drawn needs no glyphs: the fonts of a document whose text is all invisible
+// keep their names, widths and text mapping (what finding and selecting text use) and lose their
+// embedded programs, which weigh more than a page's text. PDF/A allows that for text of rendering
+// mode 3. A font named as a subset ("ABCDEF+Name") is named by its family's name once it is no
+// longer embedded.
+void DropFontPrograms(QPDF& pdf)
+{
+    auto untagged = [](QPDFObjectHandle name) {
+        const std::string text = name.isName() ? name.getName() : std::string();
+        return text.size() > 8 && text[7] == '+' ? QPDFObjectHandle::newName("/" + text.substr(8)) : name;
+    };
+    for (QPDFObjectHandle& object : pdf.getAllObjects()) {
+        if (!object.isDictionary() || object.isStream())
+            continue;
+        if (object.getKey("/Type").isNameAndEquals("/FontDescriptor")) {
+            for (const char* key : {"/FontFile", "/FontFile2", "/FontFile3"})
+                object.removeKey(key);
+            object.replaceKey("/FontName", untagged(object.getKey("/FontName")));
+        } else if (object.getKey("/Type").isNameAndEquals("/Font") && object.hasKey("/BaseFont")) {
+            object.replaceKey("/BaseFont", untagged(object.getKey("/BaseFont")));
+        }
+    }
+}
+
 // The second step, on the document cairo made (in memory, or in the draft file), written into the
 // file: the text layer made invisible, PDF/A metadata and output intent, or the encryption.
 void Finalize(const CBytes* document, const std::string& draft, const CPdfSettings& settings, PObj::CFile& out)
@@ -966,6 +990,7 @@ void Finalize(const CBytes* document, const std::string& draft, const CPdfSettin
             QPDFObjectHandle invisible = QPDFObjectHandle::newStream(&pdf, "3 Tr\n");
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages())
                 page.addPageContents(invisible, true);
+            DropFontPrograms(pdf);
         }
         if (settings.PdfA) {
             const std::string producer = "Pelmark (cairo, qpdf)";

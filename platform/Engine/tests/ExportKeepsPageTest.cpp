@@ -395,9 +395,8 @@ TEST_F(ExportKeepsPage, EbooksSayTheLanguageTitleAndDate)
 
 // A grey and a black-and-white page: the PDF page is no larger than Tesseract's PDF of the same
 // image (which keeps the image lossless), the black-and-white image is one bit deep in CCITT G4
-// and shows black on white; DjVu encodes a page of text as black and white. With its text under
-// the image, the grey page's document also carries the text layer's embedded font, which
-// Tesseract's glyph-less font does not weigh: that page is measured with the page image alone.
+// and shows black on white; DjVu encodes a page of text as black and white. A page with its
+// invisible text layer carries no font program, so it is no larger either, and its words are found.
 TEST_F(ExportKeepsPage, PageImagesAreNoLargerThanNeeded)
 {
     PageGenerator::CPage generated = PageGenerator::ProseColumnsPage(3, false);
@@ -418,6 +417,7 @@ TEST_F(ExportKeepsPage, PageImagesAreNoLargerThanNeeded)
         const char* bits;
     } cases[] = {
         {0, "grey", Engine::PEM_ImageOnly, "image", "8"},
+        {0, "grey", Engine::PEM_TextUnderImage, "image", "8"},
         {1, "binary", Engine::PEM_TextUnderImage, "ccitt", "1"},
         {1, "binary", Engine::PEM_ImageOnly, "ccitt", "1"},
     };
