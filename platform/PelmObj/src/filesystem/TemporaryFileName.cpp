@@ -27,7 +27,9 @@ std::string createUnique(const CUnicodeString& folder, const CUnicodeString& pre
     std::string parent = Utf8(folder);
     while (parent.size() > 1 && parent.back() == '/')
         parent.pop_back();
-    const std::string suffix = extension.IsEmpty() ? std::string() : "." + Utf8(extension);
+    std::string suffix;
+    if (!extension.IsEmpty())
+        suffix.append(".").append(Utf8(extension));
     std::random_device device;
     std::mt19937_64 generator((static_cast<uint64_t>(device()) << 32) ^ device() ^ static_cast<uint64_t>(getpid()));
     for (int attempt = 0; attempt < 1000; attempt++) {

@@ -190,7 +190,7 @@ void Save(const std::string& path, const std::vector<CSection>& sections)
     std::string content = "; Pelmark settings\n";
     for (const CSection& section : sections) {
         // A section without values is a key of its own (created through the registry calls).
-        content += "[" + Escape(section.path, false) + "]\n";
+        content.append("[").append(Escape(section.path, false)).append("]\n");
         for (const CValue& value : section.values)
             content += Escape(value.name, true) + "=" + Escape(value.text, false) + "\n";
     }

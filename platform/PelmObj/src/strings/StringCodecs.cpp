@@ -383,7 +383,7 @@ CUnicodeString FormatWide(const wchar_t* format, va_list args)
         if (width >= 0)
             spec += std::to_string(width);
         if (precision >= 0)
-            spec += "." + std::to_string(precision);
+            spec.append(".").append(std::to_string(precision));
         char buffer[512];
         switch (conv) {
         case L'd':
