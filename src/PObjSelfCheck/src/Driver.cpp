@@ -49,6 +49,7 @@ const CEntry entries[] = {
     {"testFastArray", testFastArray},
     {"testList", testList},
     {"testLock", testLock},
+    {"testMap", testMap},
     {"testMath", testMath},
     {"testMatrix", testMatrix},
     {"testObject", testObjectWithFalse},
