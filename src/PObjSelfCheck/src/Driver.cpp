@@ -41,11 +41,13 @@ struct CEntry {
 
 // The self-checks in the order they run.
 const CEntry entries[] = {
+    {"testBitRow", testBitRow},
     {"testBitSet", testBitSet},
     {"testByteOrder", testByteOrder},
     {"testCharSet", testCharSet},
     {"testCopyOnWritePtr", testCopyOnWritePtr},
     {"testDll", testDll},
+    {"testDynamicPagedBitSet", testDynamicPagedBitSet},
     {"testFastArray", testFastArray},
     {"testList", testList},
     {"testLock", testLock},

@@ -1,0 +1,218 @@
+// The growable bit set: growth from no words, searches, the word pointer, set operations,
+// containment, comparison and moving, shifts, runs, the hash, vectors and arrays of sets and the
+// archive form.
+#include <climits>
+#include <cstring>
+
+#include "PObj/Array.h"
+#include "PObj/DynamicBitSet.h"
+#include "PObj/FastArray.h"
+#include "PObj/MemoryFile.h"
+#include "Tests.h"
+
+namespace {
+
+const char* const selfCheckSource = "../DynamicBitSetTest";
+
+typedef PObj::CDynamicBitSet<1> CSet;
+
+template <int N>
+PObj::CDynamicBitSet<N> single(int element)
+{
+    PObj::CDynamicBitSet<N> set;
+    set |= element;
+    return set;
+}
+
+template <int N>
+void testArrayOfDynamicBitSet(int n)
+{
+    PObj::CArray<PObj::CDynamicBitSet<N>> array;
+    for (int k = n; k >= 0; k--)
+        array.InsertAt(single<N>(k), 0);
+    for (int i = 0; i <= n; i++)
+        SELF_CHECK(array[i] == single<N>(i));
+    array.DeleteAt(0, array.Size());
+    array.FreeBuffer();
+}
+
+struct CRunQuery {
+    int First;
+    int Count;
+    bool Empty;
+};
+
+const CRunQuery runQueries[] = {
+    {200, 20, true}, {166, 26, true}, {1, 7, true},      {10, 30, true},  {10, 115, true},
+    {8, 1, false},   {120, 20, false}, {100, 62, false}, {129, 40, false},
+};
+
+bool allIn(const CSet& set, int first, int last)
+{
+    for (int e = first; e <= last; e++)
+        if (!set.Has(e))
+            return false;
+    return true;
+}
+
+bool noneIn(const CSet& set, int first, int last)
+{
+    for (int e = first; e <= last; e++)
+        if (set.Has(e))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+PObj::CDynamicBitSet<32> CDynamicBitSetGlobalInstance;
+
+void testBitRow()
+{
+    SetProgressText(L"Testing CDynamicBitSet<>");
+
+    CSet a;
+    SELF_CHECK(a.FindPrevElement(0) == -1);
+    a.grow(1);
+    memset(a.GetPtr(), 0, 4 * a.Words().Size());
+    SELF_CHECK(a.IsEmpty());
+    SELF_CHECK(4 * a.Words().Size() == 4);
+    SELF_CHECK(a.FindFirstElement() == -1);
+    SELF_CHECK(a.FindPrevElement(a.Size()) == -1);
+    SELF_CHECK(a.FindPrevElement(INT_MAX) == -1);
+
+    a |= 1;
+    SELF_CHECK(a.GetPtr()[0] == 2);
+    a.GetPtr()[0] = 1u << 25;
+    SELF_CHECK(a.Has(25));
+    a.GetPtr()[0] = 2;
+
+    SELF_CHECK(a.FindFirstElement() == 1);
+    SELF_CHECK(a.FindPrevElement(a.Size()) == 1);
+    SELF_CHECK(a.FindNextElement(1) == -1);
+    SELF_CHECK(a.FindPrevElement(1) == -1);
+
+    a |= 9;
+    SELF_CHECK(a.FindNextElement(1) == 9);
+    SELF_CHECK(a.FindPrevElement(9) == 1);
+    SELF_CHECK(a.Has(9));
+    SELF_CHECK(a.FindPrevElement(INT_MAX) == 9);
+    SELF_CHECK(a.FindNextElement(11) == -1);
+    a.Invert(9);
+    SELF_CHECK(!a.Has(9));
+
+    CSet b;
+    b |= 20;
+    b |= 28;
+    CSet c = a ^ b;
+    SELF_CHECK(c.Has(28) && c.Has(20));
+    b = single<1>(20);
+    SELF_CHECK(b <= c);
+    c &= b;
+    SELF_CHECK(c == single<1>(20));
+
+    c.Reset(20);
+    SELF_CHECK(!c.Has(20));
+    SELF_CHECK((c & 20).IsEmpty());
+    {
+        CSet copy(c);
+        copy &= 20;
+        SELF_CHECK(copy.IsEmpty());
+    }
+
+    c ^= b;
+    SELF_CHECK(c == b);
+    SELF_CHECK(c.Compare(single<1>(20)) == 0);
+    SELF_CHECK(c.Compare(single<1>(5346)) != 0);
+    c.MoveTo(b);
+    SELF_CHECK(c.IsEmpty());
+    SELF_CHECK(b == single<1>(20));
+
+    const int kElements[] = {0, 5, 31, 40, 63};
+    CSet k(kElements, 5);
+    SELF_CHECK(k.Has(0) && k.Has(5) && k.Has(31) && k.Has(40) && k.Has(63));
+    SELF_CHECK(!k.Has(1) && !k.Has(6) && !k.Has(32) && !k.Has(41));
+    k.ShiftForward();
+    SELF_CHECK(!k.Has(0) && !k.Has(5) && !k.Has(31) && !k.Has(40) && !k.Has(63));
+    SELF_CHECK(k.Has(1) && k.Has(6) && k.Has(32) && k.Has(41) && k.Has(64));
+    k.ShiftBackward();
+    SELF_CHECK(k.Has(0) && k.Has(5) && k.Has(31) && k.Has(40) && k.Has(63));
+    SELF_CHECK(!k.Has(1) && !k.Has(6) && !k.Has(32) && !k.Has(41) && !k.Has(64));
+    SELF_CHECK(4 * k.Words().Size() == ((k.Size() + 7) / 8 + 3) / 4 * 4);
+
+    const int lElements[] = {8, 130, 165};
+    const CSet l(lElements, 3);
+    for (const CRunQuery& query : runQueries)
+        SELF_CHECK(l.IsEmpty(query.First, query.Count) == query.Empty);
+
+    {
+        PObj::CVector<CSet, 1000>* v = new PObj::CVector<CSet, 1000>;
+        for (int i = 0; i < 1000; i++) {
+            (*v)[i] |= single<1>(i);
+            if (i == 500) {
+                (*v)[i] |= 1000;
+                (*v)[i].Reset(1000);
+            }
+            SELF_CHECK((*v)[i].Compare(single<1>(i)) == 0);
+            if (i > 0)
+                SELF_CHECK((*v)[i].Compare((*v)[i - 1]) != 0);
+        }
+        PObj::CMemoryFile file;
+        {
+            PObj::CArchive archive(&file, PObj::CArchive::store, 4096);
+            v->Serialize(archive);
+            archive.Close();
+        }
+        file.Seek(0, PObj::CBaseFile::begin);
+        PObj::CVector<CSet, 1000>* loaded = new PObj::CVector<CSet, 1000>;
+        {
+            PObj::CArchive archive(&file, PObj::CArchive::load, 4096);
+            loaded->Serialize(archive);
+            archive.Close();
+        }
+        for (int i = 0; i < 1000; i++)
+            SELF_CHECK((*loaded)[i] == (*v)[i]);
+        delete loaded;
+        delete v;
+    }
+
+    testArrayOfDynamicBitSet<1>(100);
+    testArrayOfDynamicBitSet<32>(100);
+    testArrayOfDynamicBitSet<32>(300);
+    testArrayOfDynamicBitSet<64>(100);
+    testArrayOfDynamicBitSet<64>(700);
+    testArrayOfDynamicBitSet<128>(100);
+    testArrayOfDynamicBitSet<128>(200);
+    testArrayOfDynamicBitSet<256>(400);
+    testArrayOfDynamicBitSet<256>(1000);
+    testArrayOfDynamicBitSet<512>(20);
+    testArrayOfDynamicBitSet<512>(1000);
+    testArrayOfDynamicBitSet<1024>(500);
+    testArrayOfDynamicBitSet<1024>(300);
+    testArrayOfDynamicBitSet<700>(512);
+    testArrayOfDynamicBitSet<700>(1020);
+
+    CSet m;
+    m.Set(67, 1);
+    SELF_CHECK(m.Words().Size() == 3 && m.Has(67));
+    m.Set(2, 6);
+    SELF_CHECK(!m.Has(1) && !m.Has(8) && m.Has(2) && m.Has(7) && m.Has(5));
+    m.Set(31, 4);
+    SELF_CHECK(!m.Has(30) && !m.Has(35) && m.Has(31) && m.Has(32) && m.Has(34));
+    m.Set(30, 39);
+    SELF_CHECK(!m.Has(29) && !m.Has(69));
+    SELF_CHECK(allIn(m, 30, 68));
+    m.Invert(0, 71);
+    SELF_CHECK(noneIn(m, 30, 68));
+    SELF_CHECK(m.Has(0) && m.Has(69) && !m.Has(5));
+    m.Invert(32, 1);
+    SELF_CHECK(m.Has(32));
+    m.Invert(32, 2);
+    SELF_CHECK(m.Has(33) && !m.Has(32));
+    m.Reset(0, 31);
+    SELF_CHECK(noneIn(m, 0, 30));
+    m.Reset(15, 66);
+    SELF_CHECK(m.IsEmpty());
+
+    SELF_CHECK(single<100>(5).HashKey() != 0);
+}
