@@ -56,6 +56,7 @@ const CEntry entries[] = {
     {"testMatrix", testMatrix},
     {"testObject", testObjectWithFalse},
     {"testPagedBitSet", testPagedBitSet},
+    {"testRational", testRational},
     {"testRleArray", testRleArray},
     {"testUnicodeSet", testUnicodeSet},
     {"testVector", testVector},
