@@ -57,6 +57,7 @@ const CEntry entries[] = {
     {"testObject", testObjectWithFalse},
     {"testPagedBitSet", testPagedBitSet},
     {"testRational", testRational},
+    {"testRectangles", testRectangles},
     {"testRleArray", testRleArray},
     {"testUnicodeSet", testUnicodeSet},
     {"testVector", testVector},
