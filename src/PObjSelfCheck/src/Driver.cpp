@@ -56,6 +56,7 @@ const CEntry entries[] = {
     {"testMatrix", testMatrix},
     {"testObject", testObjectWithFalse},
     {"testPagedBitSet", testPagedBitSet},
+    {"testPtrArray", testPtrArray},
     {"testRational", testRational},
     {"testRectangles", testRectangles},
     {"testRleArray", testRleArray},
