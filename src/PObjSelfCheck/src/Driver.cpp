@@ -60,6 +60,7 @@ const CEntry entries[] = {
     {"testRational", testRational},
     {"testRectangles", testRectangles},
     {"testRleArray", testRleArray},
+    {"testSort", testSort},
     {"testUnicodeSet", testUnicodeSet},
     {"testVector", testVector},
     {"testVerInfo", testVerInfo},
