@@ -41,6 +41,7 @@ struct CEntry {
 
 // The self-checks in the order they run.
 const CEntry entries[] = {
+    {"testArray", testArray},
     {"testBitRow", testBitRow},
     {"testBitSet", testBitSet},
     {"testByteOrder", testByteOrder},
