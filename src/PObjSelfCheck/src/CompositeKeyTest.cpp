@@ -7,8 +7,6 @@
 
 namespace {
 
-const char* const selfCheckSource = "../MapTest";
-
 struct CTestStructForKey {
     CTestStructForKey() : Number(0), LongNumber(0) {}
     CTestStructForKey(const PObj::CUnicodeString& text, int number, long long longNumber)

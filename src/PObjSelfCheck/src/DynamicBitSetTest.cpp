@@ -4,11 +4,8 @@
 #include <climits>
 #include <cstring>
 
-#include "PObj/Array.h"
+#include "BitSetChecks.h"
 #include "PObj/DynamicBitSet.h"
-#include "PObj/FastArray.h"
-#include "PObj/MemoryFile.h"
-#include "Tests.h"
 
 namespace {
 
@@ -19,21 +16,13 @@ typedef PObj::CDynamicBitSet<1> CSet;
 template <int N>
 PObj::CDynamicBitSet<N> single(int element)
 {
-    PObj::CDynamicBitSet<N> set;
-    set |= element;
-    return set;
+    return BitSetChecks::single<PObj::CDynamicBitSet<N>>(element);
 }
 
 template <int N>
 void testArrayOfDynamicBitSet(int n)
 {
-    PObj::CArray<PObj::CDynamicBitSet<N>> array;
-    for (int k = n; k >= 0; k--)
-        array.InsertAt(single<N>(k), 0);
-    for (int i = 0; i <= n; i++)
-        SELF_CHECK(array[i] == single<N>(i));
-    array.DeleteAt(0, array.Size());
-    array.FreeBuffer();
+    BitSetChecks::checkArrayOfSingleSets<PObj::CDynamicBitSet<N>>(n, selfCheckSource);
 }
 
 struct CRunQuery {
@@ -46,22 +35,6 @@ const CRunQuery runQueries[] = {
     {200, 20, true}, {166, 26, true}, {1, 7, true},      {10, 30, true},  {10, 115, true},
     {8, 1, false},   {120, 20, false}, {100, 62, false}, {129, 40, false},
 };
-
-bool allIn(const CSet& set, int first, int last)
-{
-    for (int e = first; e <= last; e++)
-        if (!set.Has(e))
-            return false;
-    return true;
-}
-
-bool noneIn(const CSet& set, int first, int last)
-{
-    for (int e = first; e <= last; e++)
-        if (set.Has(e))
-            return false;
-    return true;
-}
 
 }  // namespace
 
@@ -145,36 +118,7 @@ void testBitRow()
     for (const CRunQuery& query : runQueries)
         SELF_CHECK(l.IsEmpty(query.First, query.Count) == query.Empty);
 
-    {
-        PObj::CVector<CSet, 1000>* v = new PObj::CVector<CSet, 1000>;
-        for (int i = 0; i < 1000; i++) {
-            (*v)[i] |= single<1>(i);
-            if (i == 500) {
-                (*v)[i] |= 1000;
-                (*v)[i].Reset(1000);
-            }
-            SELF_CHECK((*v)[i].Compare(single<1>(i)) == 0);
-            if (i > 0)
-                SELF_CHECK((*v)[i].Compare((*v)[i - 1]) != 0);
-        }
-        PObj::CMemoryFile file;
-        {
-            PObj::CArchive archive(&file, PObj::CArchive::store, 4096);
-            v->Serialize(archive);
-            archive.Close();
-        }
-        file.Seek(0, PObj::CBaseFile::begin);
-        PObj::CVector<CSet, 1000>* loaded = new PObj::CVector<CSet, 1000>;
-        {
-            PObj::CArchive archive(&file, PObj::CArchive::load, 4096);
-            loaded->Serialize(archive);
-            archive.Close();
-        }
-        for (int i = 0; i < 1000; i++)
-            SELF_CHECK((*loaded)[i] == (*v)[i]);
-        delete loaded;
-        delete v;
-    }
+    BitSetChecks::checkVectorOfSingleSets<CSet>(selfCheckSource);
 
     testArrayOfDynamicBitSet<1>(100);
     testArrayOfDynamicBitSet<32>(100);
@@ -194,25 +138,9 @@ void testBitRow()
 
     CSet m;
     m.Set(67, 1);
-    SELF_CHECK(m.Words().Size() == 3 && m.Has(67));
-    m.Set(2, 6);
-    SELF_CHECK(!m.Has(1) && !m.Has(8) && m.Has(2) && m.Has(7) && m.Has(5));
-    m.Set(31, 4);
-    SELF_CHECK(!m.Has(30) && !m.Has(35) && m.Has(31) && m.Has(32) && m.Has(34));
-    m.Set(30, 39);
-    SELF_CHECK(!m.Has(29) && !m.Has(69));
-    SELF_CHECK(allIn(m, 30, 68));
-    m.Invert(0, 71);
-    SELF_CHECK(noneIn(m, 30, 68));
-    SELF_CHECK(m.Has(0) && m.Has(69) && !m.Has(5));
-    m.Invert(32, 1);
-    SELF_CHECK(m.Has(32));
-    m.Invert(32, 2);
-    SELF_CHECK(m.Has(33) && !m.Has(32));
-    m.Reset(0, 31);
-    SELF_CHECK(noneIn(m, 0, 30));
-    m.Reset(15, 66);
-    SELF_CHECK(m.IsEmpty());
+    SELF_CHECK(m.Words().Size() == 3);
+    BitSetChecks::checkSetAndInvertRuns(m, selfCheckSource);
+    BitSetChecks::checkInvertAndResetRuns(m, selfCheckSource);
 
     SELF_CHECK(single<100>(5).HashKey() != 0);
 }

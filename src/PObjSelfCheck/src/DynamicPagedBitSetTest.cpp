@@ -1,11 +1,8 @@
 // The growable paged bit set: searches across pages, pages freed when emptied, set operations,
 // containment, comparison, moving pages between sets, shifts, runs, the hash, a vector of sets and
 // its archive form, and arrays of sets.
-#include "PObj/Array.h"
+#include "BitSetChecks.h"
 #include "PObj/DynamicPagedBitSet.h"
-#include "PObj/FastArray.h"
-#include "PObj/MemoryFile.h"
-#include "Tests.h"
 
 namespace {
 
@@ -16,21 +13,13 @@ typedef PObj::CDynamicPagedBitSet<256> CSet;
 template <int PageBits>
 PObj::CDynamicPagedBitSet<PageBits> single(int element)
 {
-    PObj::CDynamicPagedBitSet<PageBits> set;
-    set |= element;
-    return set;
+    return BitSetChecks::single<PObj::CDynamicPagedBitSet<PageBits>>(element);
 }
 
 template <int PageBits>
 void testArrayOfDynamicBitSet(int n)
 {
-    PObj::CArray<PObj::CDynamicPagedBitSet<PageBits>> array;
-    for (int k = n; k >= 0; k--)
-        array.InsertAt(single<PageBits>(k), 0);
-    for (int i = 0; i <= n; i++)
-        SELF_CHECK(array[i] == single<PageBits>(i));
-    array.DeleteAt(0, array.Size());
-    array.FreeBuffer();
+    BitSetChecks::checkArrayOfSingleSets<PObj::CDynamicPagedBitSet<PageBits>>(n, selfCheckSource);
 }
 
 // Whether no element lies in the run, asked the way a caller without a run query does.
@@ -51,24 +40,6 @@ const CRunQuery runQueries[] = {
     {200, 20, true}, {166, 26, true}, {165, 0, true},   {1, 7, true},     {10, 30, true},
     {10, 115, true}, {8, 1, false},   {120, 20, false}, {100, 62, false}, {129, 40, false},
 };
-
-template <int PageBits>
-bool allIn(const PObj::CDynamicPagedBitSet<PageBits>& set, int first, int last)
-{
-    for (int e = first; e <= last; e++)
-        if (!set.Has(e))
-            return false;
-    return true;
-}
-
-template <int PageBits>
-bool noneIn(const PObj::CDynamicPagedBitSet<PageBits>& set, int first, int last)
-{
-    for (int e = first; e <= last; e++)
-        if (set.Has(e))
-            return false;
-    return true;
-}
 
 }  // namespace
 
@@ -151,36 +122,7 @@ void testDynamicPagedBitSet()
     for (const CRunQuery& query : runQueries)
         SELF_CHECK(runIsEmpty(l, query.First, query.Count) == query.Empty);
 
-    {
-        PObj::CVector<CSet, 1000>* v = new PObj::CVector<CSet, 1000>;
-        for (int i = 0; i < 1000; i++) {
-            (*v)[i] |= single<256>(i);
-            if (i == 500) {
-                (*v)[i] |= 1000;
-                (*v)[i].Reset(1000);
-            }
-            SELF_CHECK((*v)[i] == single<256>(i));
-            if (i > 0)
-                SELF_CHECK((*v)[i] != (*v)[i - 1]);
-        }
-        PObj::CMemoryFile file;
-        {
-            PObj::CArchive archive(&file, PObj::CArchive::store, 4096);
-            v->Serialize(archive);
-            archive.Close();
-        }
-        file.Seek(0, PObj::CBaseFile::begin);
-        PObj::CVector<CSet, 1000>* loaded = new PObj::CVector<CSet, 1000>;
-        {
-            PObj::CArchive archive(&file, PObj::CArchive::load, 4096);
-            loaded->Serialize(archive);
-            archive.Close();
-        }
-        for (int i = 0; i < 1000; i++)
-            SELF_CHECK((*loaded)[i] == (*v)[i]);
-        delete loaded;
-        delete v;
-    }
+    BitSetChecks::checkVectorOfSingleSets<CSet>(selfCheckSource);
 
     testArrayOfDynamicBitSet<1>(100);
     testArrayOfDynamicBitSet<32>(100);
@@ -199,25 +141,8 @@ void testDynamicPagedBitSet()
     testArrayOfDynamicBitSet<700>(1020);
 
     PObj::CDynamicPagedBitSet<1> p;
-    p.Set(67, 1);
-    SELF_CHECK(p.Has(67));
-    p.Set(2, 6);
-    SELF_CHECK(!p.Has(1) && !p.Has(8) && p.Has(2) && p.Has(7) && p.Has(5));
-    p.Set(31, 4);
-    SELF_CHECK(!p.Has(30) && !p.Has(35) && p.Has(31) && p.Has(32) && p.Has(34));
-    p.Set(30, 39);
-    SELF_CHECK(!p.Has(29) && !p.Has(69));
-    SELF_CHECK(allIn(p, 30, 68));
-    p.Invert(0, 71);
-    SELF_CHECK(noneIn(p, 30, 68));
-    SELF_CHECK(p.Has(0) && p.Has(69) && !p.Has(5));
-    p.Invert(32, 1);
-    SELF_CHECK(p.Has(32));
-    p.Invert(32, 2);
-    SELF_CHECK(p.Has(33) && !p.Has(32));
-    p.Reset(0, 31);
-    SELF_CHECK(noneIn(p, 0, 30));
-    p.Reset(15, 66);
+    BitSetChecks::checkSetAndInvertRuns(p, selfCheckSource);
+    BitSetChecks::checkInvertAndResetRuns(p, selfCheckSource);
     SELF_CHECK(p.Pages().NumberOfChildren() == 0);
 
     p.Set(0, 3);

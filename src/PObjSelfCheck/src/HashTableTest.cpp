@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const selfCheckSource = "../MapTest";
-
 // The hash information of the test element, given to the set in place of its default hash.
 class CTestStructHashInfo {
 public:
@@ -95,27 +93,7 @@ void testHashTable()
         SELF_CHECK(!g.Has(static_cast<char>(i)));
     }
 
-    {
-        CMapTestFile name;
-        PObj::CFile file;
-        SELF_CHECK_CALL(file.Open(name.Name(), 0x11));
-        {
-            PObj::CArchive archive(&file, PObj::CArchive::store, 4096);
-            g.Serialize(archive);
-            e.Serialize(archive);
-            archive.Close();
-        }
-        file.Close();
-        SELF_CHECK_CALL(file.Open(name.Name(), 0x10));
-        {
-            PObj::CArchive archive(&file, PObj::CArchive::load, 4096);
-            e.Serialize(archive);
-            g.Serialize(archive);
-            archive.Close();
-        }
-        file.Close();
-        name.Delete();
-    }
+    storeAndSwap(g, e);
     SELF_CHECK(g.Size() == 0);
     for (int i = 60; i < 100; i++) {
         SELF_CHECK(e.Has(static_cast<char>(i)));

@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* const selfCheckSource = "../MapTest";
-
 struct CMapValueStruct {
     int First;
     int Second;
@@ -36,30 +34,6 @@ PObj::CString randomKey()
     for (int i = 0; i < length; i++)
         text[i] = static_cast<char>(rand() % 50 + 32);
     return PObj::CString(text, length);
-}
-
-void storeAndSwap(CIntMap& first, CIntMap& second)
-{
-    // The first map's entries go to the second and the other way round, through a file.
-    CMapTestFile name;
-    PObj::CFile file;
-    SELF_CHECK_CALL(file.Open(name.Name(), 0x11));
-    {
-        PObj::CArchive archive(&file, PObj::CArchive::store, 4096);
-        first.Serialize(archive);
-        second.Serialize(archive);
-        archive.Close();
-    }
-    file.Close();
-    SELF_CHECK_CALL(file.Open(name.Name(), 0x10));
-    {
-        PObj::CArchive archive(&file, PObj::CArchive::load, 4096);
-        second.Serialize(archive);
-        first.Serialize(archive);
-        archive.Close();
-    }
-    file.Close();
-    name.Delete();
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const selfCheckSource = "../MapTest";
-
 enum TMyEnum { MyEnumZero, MyEnumOne };
 
 struct CTestInitStruct {

@@ -8,6 +8,11 @@
 #include "PObj/HashFunctors.h"
 #include "PObj/TempFile.h"
 #include "PObj/TemporaryFileName.h"
+#include "Tests.h"
+
+namespace {
+const char* const selfCheckSource = "../MapTest";
+}  // namespace
 
 struct CTestStructForHash {
     CTestStructForHash() : First(0), Second(0) {}
@@ -35,6 +40,32 @@ class CMapTestFile : public PObj::CTemporaryFileName {
 public:
     CMapTestFile() : PObj::CTemporaryFileName(PObj::TempFile::GetTemporaryDir(), L"tmp", L"tmp") {}
 };
+
+// Stores the first container and then the second into a file and loads them back crosswise: the
+// second one gets what the first stored and the other way round.
+template <typename TContainer>
+void storeAndSwap(TContainer& first, TContainer& second)
+{
+    CMapTestFile name;
+    PObj::CFile file;
+    SELF_CHECK_CALL(file.Open(name.Name(), 0x11));
+    {
+        PObj::CArchive archive(&file, PObj::CArchive::store, 4096);
+        first.Serialize(archive);
+        second.Serialize(archive);
+        archive.Close();
+    }
+    file.Close();
+    SELF_CHECK_CALL(file.Open(name.Name(), 0x10));
+    {
+        PObj::CArchive archive(&file, PObj::CArchive::load, 4096);
+        second.Serialize(archive);
+        first.Serialize(archive);
+        archive.Close();
+    }
+    file.Close();
+    name.Delete();
+}
 
 void testMapBase();
 void testHashTable();

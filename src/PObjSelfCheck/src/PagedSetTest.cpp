@@ -1,8 +1,8 @@
 // The paged bit set of fixed capacity: empty pages that count as missing, copies, searches across
 // many pages, counts, set operations (also of a set with itself), complement, runs and the archive
 // form.
+#include "BitSetChecks.h"
 #include "PObj/PagedBitSet.h"
-#include "Tests.h"
 
 namespace {
 
@@ -24,23 +24,8 @@ const CRunQuery runQueries[] = {
     {8, 1, false},   {120, 20, false}, {100, 62, false}, {129, 40, false},
 };
 
-template <typename TSet>
-bool allIn(const TSet& set, int first, int last)
-{
-    for (int e = first; e <= last; e++)
-        if (!set.Has(e))
-            return false;
-    return true;
-}
-
-template <typename TSet>
-bool noneIn(const TSet& set, int first, int last)
-{
-    for (int e = first; e <= last; e++)
-        if (set.Has(e))
-            return false;
-    return true;
-}
+using BitSetChecks::allIn;
+using BitSetChecks::noneIn;
 
 // Whether no page of the one set shares an element with the same page of the other.
 bool disjoint(const CSet& a, const CSet& b)
@@ -165,29 +150,11 @@ void testPagedBitSet()
 
     PObj::CPagedBitSet<512, 32> l;
     SELF_CHECK(l.IsEmpty());
-    l.Set(67, 1);
-    SELF_CHECK(l.Has(67));
-    l.Set(2, 6);
-    SELF_CHECK(!l.Has(1) && !l.Has(8) && l.Has(2) && l.Has(7) && l.Has(5));
-    l.Set(31, 4);
-    SELF_CHECK(!l.Has(30) && !l.Has(35) && l.Has(31) && l.Has(32) && l.Has(34));
-    l.Set(30, 39);
-    SELF_CHECK(!l.Has(29) && !l.Has(69));
-    SELF_CHECK(allIn(l, 30, 68));
-    l.Invert(0, 71);
-    SELF_CHECK(noneIn(l, 30, 68));
-    SELF_CHECK(l.Has(0) && l.Has(69) && !l.Has(5));
+    BitSetChecks::checkSetAndInvertRuns(l, selfCheckSource);
     l.Set(257);
     l.Reset(257);
     testObjectSerialize(l);
-    l.Invert(32, 1);
-    SELF_CHECK(l.Has(32));
-    l.Invert(32, 2);
-    SELF_CHECK(l.Has(33) && !l.Has(32));
-    l.Reset(0, 31);
-    SELF_CHECK(noneIn(l, 0, 30));
-    l.Reset(15, 66);
-    SELF_CHECK(l.IsEmpty());
+    BitSetChecks::checkInvertAndResetRuns(l, selfCheckSource);
     l.Set(10, 191);
     SELF_CHECK(allIn(l, 10, 200));
     l.Reset(150, 251);
