@@ -49,6 +49,29 @@ void checkArrayOfSingleSets(int n, const char* selfCheckSource)
     array.FreeBuffer();
 }
 
+// The array check for eight sizes of a set kind's inline storage or pages, each with one or two
+// highest elements: 1 (100), 32 (100, 300), 64 (100, 700), 128 (100, 200), 256 (400, 1000),
+// 512 (20, 1000), 1024 (500, 300), 700 (512, 1020).
+template <template <int> class TSetOf>
+void checkArraysOfSingleSets(const char* selfCheckSource)
+{
+    checkArrayOfSingleSets<TSetOf<1>>(100, selfCheckSource);
+    checkArrayOfSingleSets<TSetOf<32>>(100, selfCheckSource);
+    checkArrayOfSingleSets<TSetOf<32>>(300, selfCheckSource);
+    checkArrayOfSingleSets<TSetOf<64>>(100, selfCheckSource);
+    checkArrayOfSingleSets<TSetOf<64>>(700, selfCheckSource);
+    checkArrayOfSingleSets<TSetOf<128>>(100, selfCheckSource);
+    checkArrayOfSingleSets<TSetOf<128>>(200, selfCheckSource);
+    checkArrayOfSingleSets<TSetOf<256>>(400, selfCheckSource);
+    checkArrayOfSingleSets<TSetOf<256>>(1000, selfCheckSource);
+    checkArrayOfSingleSets<TSetOf<512>>(20, selfCheckSource);
+    checkArrayOfSingleSets<TSetOf<512>>(1000, selfCheckSource);
+    checkArrayOfSingleSets<TSetOf<1024>>(500, selfCheckSource);
+    checkArrayOfSingleSets<TSetOf<1024>>(300, selfCheckSource);
+    checkArrayOfSingleSets<TSetOf<700>>(512, selfCheckSource);
+    checkArrayOfSingleSets<TSetOf<700>>(1020, selfCheckSource);
+}
+
 // A vector of 1000 sets, set i united with a set holding only i (set 500 also gets 1000 added and
 // removed again); each must compare equal to a set holding only i and unequal to its predecessor,
 // and the vector must store and load unchanged.

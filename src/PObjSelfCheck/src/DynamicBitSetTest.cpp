@@ -20,10 +20,7 @@ PObj::CDynamicBitSet<N> single(int element)
 }
 
 template <int N>
-void testArrayOfDynamicBitSet(int n)
-{
-    BitSetChecks::checkArrayOfSingleSets<PObj::CDynamicBitSet<N>>(n, selfCheckSource);
-}
+using CDynamicSet = PObj::CDynamicBitSet<N>;
 
 struct CRunQuery {
     int First;
@@ -120,21 +117,7 @@ void testBitRow()
 
     BitSetChecks::checkVectorOfSingleSets<CSet>(selfCheckSource);
 
-    testArrayOfDynamicBitSet<1>(100);
-    testArrayOfDynamicBitSet<32>(100);
-    testArrayOfDynamicBitSet<32>(300);
-    testArrayOfDynamicBitSet<64>(100);
-    testArrayOfDynamicBitSet<64>(700);
-    testArrayOfDynamicBitSet<128>(100);
-    testArrayOfDynamicBitSet<128>(200);
-    testArrayOfDynamicBitSet<256>(400);
-    testArrayOfDynamicBitSet<256>(1000);
-    testArrayOfDynamicBitSet<512>(20);
-    testArrayOfDynamicBitSet<512>(1000);
-    testArrayOfDynamicBitSet<1024>(500);
-    testArrayOfDynamicBitSet<1024>(300);
-    testArrayOfDynamicBitSet<700>(512);
-    testArrayOfDynamicBitSet<700>(1020);
+    BitSetChecks::checkArraysOfSingleSets<CDynamicSet>(selfCheckSource);
 
     CSet m;
     m.Set(67, 1);

@@ -17,10 +17,7 @@ PObj::CDynamicPagedBitSet<PageBits> single(int element)
 }
 
 template <int PageBits>
-void testArrayOfDynamicBitSet(int n)
-{
-    BitSetChecks::checkArrayOfSingleSets<PObj::CDynamicPagedBitSet<PageBits>>(n, selfCheckSource);
-}
+using CDynamicSet = PObj::CDynamicPagedBitSet<PageBits>;
 
 // Whether no element lies in the run, asked the way a caller without a run query does.
 template <int PageBits>
@@ -124,21 +121,7 @@ void testDynamicPagedBitSet()
 
     BitSetChecks::checkVectorOfSingleSets<CSet>(selfCheckSource);
 
-    testArrayOfDynamicBitSet<1>(100);
-    testArrayOfDynamicBitSet<32>(100);
-    testArrayOfDynamicBitSet<32>(300);
-    testArrayOfDynamicBitSet<64>(100);
-    testArrayOfDynamicBitSet<64>(700);
-    testArrayOfDynamicBitSet<128>(100);
-    testArrayOfDynamicBitSet<128>(200);
-    testArrayOfDynamicBitSet<256>(400);
-    testArrayOfDynamicBitSet<256>(1000);
-    testArrayOfDynamicBitSet<512>(20);
-    testArrayOfDynamicBitSet<512>(1000);
-    testArrayOfDynamicBitSet<1024>(500);
-    testArrayOfDynamicBitSet<1024>(300);
-    testArrayOfDynamicBitSet<700>(512);
-    testArrayOfDynamicBitSet<700>(1020);
+    BitSetChecks::checkArraysOfSingleSets<CDynamicSet>(selfCheckSource);
 
     PObj::CDynamicPagedBitSet<1> p;
     BitSetChecks::checkSetAndInvertRuns(p, selfCheckSource);
