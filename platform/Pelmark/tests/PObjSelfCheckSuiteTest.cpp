@@ -29,11 +29,35 @@ std::vector<std::string> AttributeValues(const std::string& file, const std::str
 }
 
 // The self-checks the suite runs, in order.
+// clang-format off
 const std::vector<std::string> suiteEntries = {
-    "testBitSet", "testByteOrder", "testCharSet", "testCopyOnWritePtr", "testDll",    "testFastArray",
-    "testList",   "testLock",      "testMath",    "testMatrix",         "testObject", "testRleArray",
-    "testVector", "testVerInfo",   "testErrors",
+    "testArray",
+    "testBitRow",
+    "testBitSet",
+    "testByteOrder",
+    "testCharSet",
+    "testCopyOnWritePtr",
+    "testDll",
+    "testDynamicPagedBitSet",
+    "testFastArray",
+    "testList",
+    "testLock",
+    "testMap",
+    "testMath",
+    "testMatrix",
+    "testObject",
+    "testPagedBitSet",
+    "testPtrArray",
+    "testRational",
+    "testRectangles",
+    "testRleArray",
+    "testSort",
+    "testUnicodeSet",
+    "testVector",
+    "testVerInfo",
+    "testErrors",
 };
+// clang-format on
 
 class PObjSelfCheckSuite : public testing::Test {
 protected:
@@ -101,6 +125,9 @@ TEST_F(PObjSelfCheckSuite, EverySelfCheckPassesAndReportsItsProgress)
     ASSERT_FALSE(plain.empty());
     EXPECT_EQ("Test successfully completed.", plain.back());
     EXPECT_EQ("Testing objects...", Text("string(//selfCheck[@name='testObject']/message[1]/@text)").substr(11));
+    // The map self-check shows the texts of the hash set self-checks it runs.
+    EXPECT_EQ("3", Text("count(//selfCheck[@name='testMap']/message[contains(@text, 'CHashTable')])"));
+    EXPECT_EQ("Testing sort...", Text("string(//selfCheck[@name='testSort']/message[1]/@text)").substr(11));
     EXPECT_EQ("0", Text("count(//selfCheck//message[@severity!='info'])"));
     EXPECT_TRUE(WorkFoldersLeft().empty());
 }

@@ -1,7 +1,8 @@
 // Points, sizes and rectangles.
 #include <gtest/gtest.h>
 
-#include "PObj/Geometry.h"
+#include "ArchiveTesting.h"
+#include "PObj/GeometryTools.h"
 
 using PObj::CPoint;
 using PObj::CRect;
@@ -105,3 +106,40 @@ TEST(PointAndSize, Arithmetic)
 }
 
 }  // namespace
+
+TEST(Rect, ScalingManyRectanglesAndThePortLayerIntersection)
+{
+    ExpectRect(CRect(1, 10, 20, 30) * 3, 3, 30, 60, 90);
+    ExpectRect(CRect(3, 31, 60, -91) / 3, 1, 10, 20, -30);  // truncating
+
+    PObj::CArray<CRect> rects;
+    ExpectRect(PObj::UnionRect(rects), 0, 0, 0, 0);
+    rects.Add(CRect(5, 5, 5, 9));  // empty: left out
+    ExpectRect(PObj::UnionRect(rects), 0, 0, 0, 0);
+    rects.Add(CRect(10, 20, 30, 50));
+    rects.Add(CRect(-4, 30, 0, 31));
+    ExpectRect(PObj::UnionRect(rects), -4, 20, 30, 50);
+
+    tagRECT out = {1, 2, 3, 4};
+    const CRect a(-10, -10, 10, 10), b(0, -5, 20, 100), line(0, -100, 0, 100);
+    EXPECT_EQ(TRUE, IntersectRect(&out, &a, &b));
+    ExpectRect(out, 0, -5, 10, 10);
+    EXPECT_EQ(FALSE, IntersectRect(&out, &a, &line));
+    ExpectRect(out, 0, 0, 0, 0);
+    out = b;
+    EXPECT_EQ(TRUE, IntersectRect(&out, &a, &out));  // the output may be an input
+    ExpectRect(out, 0, -5, 10, 10);
+}
+
+TEST(PointAndRect, ArchiveFormsAreTheirFieldsAsIntegers)
+{
+    PObjTesting::CArchiveFolder folder;
+    EXPECT_EQ(PObjTesting::IntBytes({13, 14, 11, 834, 143, 10066329}),
+              folder.Store([](PObj::CArchive& archive) { archive << CPoint(13, 14) << CRect(11, 834, 143, 10066329); }));
+    CPoint point;
+    CRect rect;
+    folder.Load(PObjTesting::IntBytes({-23, 635, 1, -2, 3, -4}),
+                [&](PObj::CArchive& archive) { archive >> point >> rect; });
+    EXPECT_TRUE(point == CPoint(-23, 635));
+    ExpectRect(rect, 1, -2, 3, -4);
+}

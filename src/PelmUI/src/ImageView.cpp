@@ -106,12 +106,7 @@ bool Less(const PObj::rational& a, const PObj::rational& b)
 
 int Round(const PObj::rational& r)
 {
-    const int64_t n = static_cast<int64_t>(r.numerator) + r.denominator / 2;
-    const int64_t d = r.denominator;
-    int64_t q = n / d;
-    if (n % d != 0 && n < 0)
-        q--;
-    return static_cast<int>(q);
+    return PObj::Round(r);
 }
 
 int Round(double x)

@@ -94,10 +94,10 @@ protected:
 TEST(ViewRatioTest, RoundingAndRange)
 {
     using namespace PelmUI::Ratio;
-    EXPECT_EQ(3, Round(Make(5, 2)));
-    EXPECT_EQ(-2, Round(Make(-5, 2)));
-    EXPECT_EQ(-2, Round(Make(5, -2)));
-    EXPECT_EQ(2, Round(Make(7, 4)));
+    EXPECT_EQ(3, PelmUI::Ratio::Round(Make(5, 2)));
+    EXPECT_EQ(-2, PelmUI::Ratio::Round(Make(-5, 2)));
+    EXPECT_EQ(-2, PelmUI::Ratio::Round(Make(5, -2)));
+    EXPECT_EQ(2, PelmUI::Ratio::Round(Make(7, 4)));
     EXPECT_EQ(3, Round(2.5));
     EXPECT_EQ(-3, Round(-2.5));
     EXPECT_EQ(-2, Round(-2.4));

@@ -12,6 +12,7 @@
 #include "PObj/Messages.h"
 #include "PObj/ModuleStartup.h"
 #include "PObj/Object.h"
+#include "PObj/Rational.h"
 
 namespace PObj {
 
@@ -56,6 +57,9 @@ std::atomic<CMessageHandler*> currentHandler{&defaultHandler};
 
 const CError ERR_BAD_ARCHIVE = RegisteredError(CError(L"ERR_BAD_ARCHIVE"), L"%0 is corrupted.");
 const CError ERR_BAD_ARCHIVE_VERSION = RegisteredError(CError(L"ERR_BAD_ARCHIVE_VERSION"), L"Invalid version of %0.");
+const CError ERR_DIVIDE_ZERO = RegisteredError(CError(L"ERR_DIVIDE_ZERO"), L"Division by zero.");
+const CError ERR_RATIONAL_OVERFLOW =
+    RegisteredError(CError(L"ERR_RATIONAL_OVERFLOW"), L"The fraction is out of range.");
 const CError ERR_FILE_SYSTEM = RegisteredError(CError(L"ERR_FILE_SYSTEM"), L"%0: %1");
 const CError ERR_SYSTEM = RegisteredError(CError(L"ERR_SYSTEM"), L"System error %0.");
 const CMessage MSG_MEMORY_FILE = RegisteredError(CError(L"MSG_MEMORY_FILE"), L"Memory file");

@@ -53,6 +53,20 @@ public:
         Set(e);
         return *this;
     }
+    // Removing an element beyond the words changes nothing; inverting one grows the set.
+    void Reset(int e)
+    {
+        if (BitSetDetail::WordIndex(e) < static_cast<unsigned>(words.Size()))
+            words[BitSetDetail::WordIndex(e)] &= ~BitSetDetail::Mask(e);
+    }
+    void Invert(int e)
+    {
+        cover(BitSetDetail::WordIndex(e));
+        words[BitSetDetail::WordIndex(e)] ^= BitSetDetail::Mask(e);
+    }
+    // The words in use; null while the set has none.
+    uint32_t* GetPtr() { return words.Size() > 0 ? words.GetPtr() : nullptr; }
+    const uint32_t* GetPtr() const { return words.Size() > 0 ? words.GetPtr() : nullptr; }
 
     void Set(int first, int count) { applyToRange(first, count, BitSetDetail::RO_Set); }
     void Reset(int first, int count) { applyToRange(first, count, BitSetDetail::RO_Reset); }
@@ -103,6 +117,47 @@ public:
             grow(n);
         for (int i = 0; i < n; i++)
             words[i] |= other.words[i];
+    }
+    CDynamicBitSet& operator^=(const CDynamicBitSet& other)
+    {
+        const int n = other.words.Size();
+        if (words.Size() < n)
+            grow(n);
+        for (int i = 0; i < n; i++)
+            words[i] ^= other.words[i];
+        return *this;
+    }
+    // Keeps the elements the other set holds too; the word count stays.
+    CDynamicBitSet& operator&=(const CDynamicBitSet& other)
+    {
+        const int n = other.words.Size();
+        for (int i = 0; i < words.Size(); i++)
+            words[i] = i < n ? words[i] & other.words[i] : 0;
+        return *this;
+    }
+    // Keeps only e, when it is an element.
+    CDynamicBitSet& operator&=(int e)
+    {
+        const bool had = Has(e);
+        cleanTail(0);
+        if (had)
+            words[BitSetDetail::WordIndex(e)] = BitSetDetail::Mask(e);
+        return *this;
+    }
+    // Containment: every element of this set is one of the other's.
+    bool operator<=(const CDynamicBitSet& other) const
+    {
+        const int n = other.words.Size();
+        for (int i = 0; i < words.Size(); i++)
+            if ((words[i] & ~(i < n ? other.words[i] : 0u)) != 0)
+                return false;
+        return true;
+    }
+    // The other set takes over the words; this set is left without words.
+    void MoveTo(CDynamicBitSet& other)
+    {
+        if (&other != this)
+            words.MoveTo(other.words);
     }
     CDynamicBitSet operator^(const CDynamicBitSet& other) const
     {

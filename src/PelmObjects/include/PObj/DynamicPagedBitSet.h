@@ -2,6 +2,7 @@
 #pragma once
 
 #include <climits>
+#include <cstring>
 
 #include "PObj/BitSet.h"
 #include "PObj/List.h"
@@ -39,6 +40,8 @@ public:
     }
 
     const CList<CPage>& Pages() const { return pages; }
+    // The pages themselves: a page detached from one set may be appended to another in order.
+    CList<CPage>& Pages() { return pages; }
     bool IsEmpty() const { return pages.IsEmpty(); }
     void DeleteAll() { pages.DeleteAll(); }
 
@@ -70,6 +73,29 @@ public:
             delete page;
     }
 
+    // Inverts one element: adds it, or removes it and deletes a page left empty.
+    void Invert(int e)
+    {
+        if (Has(e))
+            Reset(e);
+        else
+            *this |= e;
+    }
+    // Keeps only e, when it is an element.
+    CDynamicPagedBitSet& operator&=(int e)
+    {
+        const bool had = Has(e);
+        DeleteAll();
+        if (had)
+            *this |= e;
+        return *this;
+    }
+
+    int FindLastElement() const
+    {
+        const CPage* page = pages.Last();
+        return page ? position(page, page->bits.FindPrevElement(PageBits)) : -1;
+    }
     int FindFirstElement() const
     {
         const CPage* page = pages.First();
@@ -194,6 +220,49 @@ public:
         }
         return *this;
     }
+    // Containment: every page of this set has a page of its number in the other holding its bits.
+    bool operator<=(const CDynamicPagedBitSet& other) const
+    {
+        const CPage* theirs = other.pages.First();
+        for (const CPage* page = pages.First(); page; page = page->Next()) {
+            while (theirs && theirs->number < page->number)
+                theirs = theirs->Next();
+            if (!theirs || theirs->number != page->number || !(page->bits <= theirs->bits))
+                return false;
+        }
+        return true;
+    }
+    // Orders two sets page by page: a smaller page number first, then the page's words as bytes;
+    // the set with further pages is the greater. 0 for equal sets.
+    int Compare(const CDynamicPagedBitSet& other) const
+    {
+        const CPage* a = pages.First();
+        const CPage* b = other.pages.First();
+        for (; a && b; a = a->Next(), b = b->Next()) {
+            if (a->number != b->number)
+                return a->number < b->number ? -1 : 1;
+            const int result = memcmp(a->bits.Words(), b->bits.Words(), sizeof(uint32_t) * TBits::WordCount);
+            if (result != 0)
+                return result;
+        }
+        return a ? 1 : b ? -1 : 0;
+    }
+    bool operator==(const CDynamicPagedBitSet& other) const { return Compare(other) == 0; }
+    bool operator!=(const CDynamicPagedBitSet& other) const { return Compare(other) != 0; }
+    // Over the pages from the first: hash * 33 + the page's hash, itself hash * 33 + word over its
+    // words from the first, from 0; page numbers do not enter it.
+    int HashKey() const
+    {
+        uint32_t hash = 0;
+        for (const CPage* page = pages.First(); page; page = page->Next()) {
+            uint32_t pageHash = 0;
+            for (int i = 0; i < TBits::WordCount; i++)
+                pageHash = pageHash * 33 + page->bits.Words()[i];
+            hash = hash * 33 + pageHash;
+        }
+        return static_cast<int>(hash);
+    }
+
     CDynamicPagedBitSet operator^(const CDynamicPagedBitSet& other) const
     {
         CDynamicPagedBitSet result(*this);

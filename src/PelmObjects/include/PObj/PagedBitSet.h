@@ -77,6 +77,44 @@ public:
     void Reset(int first, int count) { applyToRange(first, count, BitSetDetail::RO_Reset); }
     void Invert(int first, int count) { applyToRange(first, count, BitSetDetail::RO_Invert); }
 
+    // Empties the set and keeps its pages, every word zero.
+    void Clean()
+    {
+        for (int i = 0; i < PageCount; i++)
+            if (pages[i])
+                pages[i]->Clean();
+    }
+    // The complement within [0, MaxBits) in place: every page is made to exist.
+    void Invert()
+    {
+        for (int i = 0; i < PageCount; i++) {
+            CPage* page = pageFor(static_cast<unsigned>(i));
+            *page = ~*page;
+        }
+        clearBeyondCapacity();
+    }
+    int ElementsCount() const
+    {
+        int count = 0;
+        for (int i = 0; i < PageCount; i++)
+            if (pages[i])
+                count += pages[i]->ElementsCount();
+        return count;
+    }
+    // Containment page by page; an absent page is an empty one.
+    bool operator<=(const CPagedBitSet& other) const
+    {
+        for (int i = 0; i < PageCount; i++) {
+            const CPage* a = pages[i];
+            const CPage* b = other.pages[i];
+            if (a && !(b ? *a <= *b : a->IsEmpty()))
+                return false;
+        }
+        return true;
+    }
+    int FindFirstElement() const { return FindNextElement(-1); }
+    int FindLastElement() const { return FindPrevElement(MaxBits); }
+
     // Whether the set holds no element at all.
     bool IsEmpty() const
     {
@@ -232,11 +270,7 @@ public:
     CPagedBitSet operator~() const
     {
         CPagedBitSet result(*this);
-        for (int i = 0; i < PageCount; i++) {
-            CPage* page = result.pageFor(static_cast<unsigned>(i));
-            *page = ~*page;
-        }
-        result.clearBeyondCapacity();
+        result.Invert();
         return result;
     }
     // Page by page; an absent page equals an empty one.

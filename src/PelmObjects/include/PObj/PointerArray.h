@@ -37,20 +37,71 @@ public:
     CPointerArray(const CPointerArray&) = delete;
     CPointerArray& operator=(const CPointerArray&) = delete;
 
+    // A three-way comparison of two entries; a null entry may be handed to it.
+    typedef int (*TCompareFunction)(const T* const*, const T* const*);
+
     int Size() const { return items.Size(); }
-    // Searches the pointers, sorted under the comparator, for one equal to the key.
-    template <typename TKey, typename TComparator>
-    int BinarySearch(const TKey& key, TComparator* comparator) const
-    {
-        return items.BinarySearch(key, comparator);
-    }
+    int GetBufferSize() const { return items.GetBufferSize(); }
     bool IsEmpty() const { return items.IsEmpty(); }
     T* operator[](int index) const { return items[index]; }
     T* Last() const { return items.Last(); }
+    T** GetPtr() { return items.GetPtr(); }
+    T* const* GetPtr() const { return items.GetPtr(); }
+
+    // Sorts and searches over the pointers (BinarySearch, FindInsertionPoint, QuickSort, ...).
+    POBJ_SORTED_RANGE_MEMBERS(T*)
+    // Sorting and searching under a comparison of two entries.
+    void QSort(TCompareFunction compare)
+    {
+        CCompareEntries comparator(compare);
+        ::PObj::QuickSort(GetPtr(), Size(), &comparator);
+    }
+    // The first entry that the function finds equal to the key, or -1.
+    int LFind(const T* key, TCompareFunction compare) const
+    {
+        for (int i = 0; i < items.Size(); i++)
+            if (compare(&key, &items[i]) == 0)
+                return i;
+        return -1;
+    }
 
     // Appends the object; the array owns it from now on.
     void Add(T* object) { items.Add(object); }
     void InsertAt(T* object, int index) { items.InsertAt(object, index); }
+    // n entries of the object at index (a null pointer gives empty entries).
+    void InsertAt(T* object, int index, int n) { items.InsertAt(object, index, n); }
+    // Moves every entry of the other array in at index; the other array is left empty and its
+    // objects are owned by this one. Inserting an array into itself is an internal error.
+    void InsertAt(CPointerArray& other, int index)
+    {
+        if (&other == this) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        items.InsertAt(other.items, index);
+        other.items.DeleteAll();
+    }
+    // Puts the object into the entry at index and deletes the object it held.
+    void SetAt(int index, T* object)
+    {
+        T* old = items[index];
+        items[index] = object;
+        if (old && old != object)
+            CAllocatorObjectDeleter<Allocator>::Delete(old);
+    }
+    // A larger size adds null entries; a smaller one deletes the objects beyond it.
+    void SetSize(int n)
+    {
+        if (n < 0) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        if (n < items.Size())
+            DeleteAt(n, items.Size() - n);
+        else if (n > items.Size())
+            items.InsertAt(nullptr, items.Size(), n - items.Size());
+    }
+    void SetBufferSize(int n) { items.SetBufferSize(n); }
 
     // The first entry at or after from that holds exactly the pointer, or -1.
     int Find(const T* object, int from = 0) const
@@ -130,6 +181,17 @@ public:
 
 private:
     friend struct CArrayRelocation<CPointerArray>;
+
+    class CCompareEntries {
+    public:
+        explicit CCompareEntries(TCompareFunction compare) : compare(compare) {}
+        bool Predicate(const T* a, const T* b) const { return compare(&a, &b) < 0; }
+        bool IsEqual(const T* a, const T* b) const { return compare(&a, &b) == 0; }
+        void Swap(T*& a, T*& b) const { PObj::swap(a, b); }
+
+    private:
+        TCompareFunction compare;
+    };
 
     CArray<T*, Allocator> items;
 };

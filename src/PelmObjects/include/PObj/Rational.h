@@ -9,20 +9,24 @@
 
 namespace PObj {
 
+POBJ_API extern const CError ERR_DIVIDE_ZERO;        // "Division by zero."
+POBJ_API extern const CError ERR_RATIONAL_OVERFLOW;  // "The fraction is out of range."
+
 class rational {
 public:
     int32_t numerator;
     int32_t denominator;
 
     rational() : numerator(0), denominator(1) {}
-    // The sign moves to the numerator; a zero denominator is an internal error and gives 0/1.
+    // The sign moves to the numerator; the fraction is not reduced. A zero denominator raises
+    // ERR_DIVIDE_ZERO, a part outside +-2147483647 ERR_RATIONAL_OVERFLOW.
     rational(int32_t n, int32_t d = 1) : numerator(n), denominator(d)
     {
-        if (d == 0) {
-            POBJ_INTERNAL_ERROR();
-            numerator = 0;
-            denominator = 1;
-        } else if (d < 0 && d != INT32_MIN && n != INT32_MIN) {
+        if (d == 0)
+            GenerateCheck(ERR_DIVIDE_ZERO);
+        if (n == INT32_MIN || d == INT32_MIN)
+            GenerateCheck(ERR_RATIONAL_OVERFLOW);
+        if (d < 0) {
             numerator = -n;
             denominator = -d;
         }
@@ -66,6 +70,12 @@ public:
         denominator = static_cast<int32_t>(q);
     }
 
+    // The fraction n/d of 64-bit parts: kept as it is when both parts fit 32 bits, else reduced by
+    // their greatest common divisor and, when still too large, replaced by the nearest fraction whose
+    // parts fit (a continued-fraction convergent). A zero denominator raises ERR_DIVIDE_ZERO, a value
+    // outside +-2147483647 ERR_RATIONAL_OVERFLOW.
+    static POBJ_API rational reduce(int64_t n, int64_t d);
+
     double ToDouble() const { return static_cast<double>(numerator) / denominator; }
     // Equal ratios compare equal (cross products).
     bool operator==(const rational& other) const
@@ -74,7 +84,71 @@ public:
                static_cast<int64_t>(other.numerator) * denominator;
     }
     bool operator!=(const rational& other) const { return !(*this == other); }
+    bool operator<(const rational& other) const
+    {
+        return static_cast<int64_t>(numerator) * other.denominator <
+               static_cast<int64_t>(other.numerator) * denominator;
+    }
+    bool operator>(const rational& other) const { return other < *this; }
+    bool operator<=(const rational& other) const { return !(other < *this); }
+    bool operator>=(const rational& other) const { return !(*this < other); }
+
+    rational operator-() const { return rational(-numerator, denominator); }
+    rational operator+(const rational& other) const
+    {
+        return make(static_cast<int64_t>(numerator) * other.denominator +
+                        static_cast<int64_t>(other.numerator) * denominator,
+                    static_cast<int64_t>(denominator) * other.denominator);
+    }
+    rational operator-(const rational& other) const
+    {
+        return make(static_cast<int64_t>(numerator) * other.denominator -
+                        static_cast<int64_t>(other.numerator) * denominator,
+                    static_cast<int64_t>(denominator) * other.denominator);
+    }
+    rational operator*(const rational& other) const
+    {
+        return make(static_cast<int64_t>(numerator) * other.numerator,
+                    static_cast<int64_t>(denominator) * other.denominator);
+    }
+    // Division by a zero fraction raises ERR_DIVIDE_ZERO.
+    rational operator/(const rational& other) const
+    {
+        return make(static_cast<int64_t>(numerator) * other.denominator,
+                    static_cast<int64_t>(denominator) * other.numerator);
+    }
+    rational& operator+=(const rational& other) { return *this = *this + other; }
+    rational& operator-=(const rational& other) { return *this = *this - other; }
+    rational& operator*=(const rational& other) { return *this = *this * other; }
+    rational& operator/=(const rational& other) { return *this = *this / other; }
+
+private:
+    static rational make(int64_t n, int64_t d)
+    {
+        if (d != 0 && n > INT32_MIN && n <= INT32_MAX && d > INT32_MIN && d <= INT32_MAX)
+            return rational(static_cast<int32_t>(n), static_cast<int32_t>(d));
+        return reduce(n, d);
+    }
 };
+
+// The integer nearest to the fraction, halves rounded upward: floor((n + d / 2) / d).
+inline int Round(const rational& value)
+{
+    const int64_t n = static_cast<int64_t>(value.numerator) + value.denominator / 2;
+    const int64_t q = n / value.denominator;
+    return static_cast<int>(q * value.denominator > n ? q - 1 : q);
+}
+// The greatest integer not above the fraction.
+inline int Floor(const rational& value)
+{
+    const int64_t n = value.numerator;
+    const int64_t q = n / value.denominator;
+    return static_cast<int>(q * value.denominator > n ? q - 1 : q);
+}
+inline rational Abs(const rational& value)
+{
+    return value.numerator < 0 ? -value : value;
+}
 
 // "n/d", or "n" alone when the denominator is 1.
 inline CUnicodeString UnicodeStr(const rational& value)
@@ -87,15 +161,17 @@ inline CUnicodeString UnicodeStr(const rational& value)
     return text;
 }
 
-// Reads "n/d" or "n"; a zero denominator fails. The output is unchanged on failure.
+// Reads "n/d" or "n"; a zero denominator or a part outside +-2147483647 fails. The output is
+// unchanged on failure.
 inline bool Value(const CUnicodeString& text, rational& out)
 {
     int slash = text.Find(L'/');
     int n = 0;
     int d = 1;
     if (slash < 0)
-        return text.Value(n, 10) && (out = rational(n, 1), true);
-    if (!text.Left(slash).Value(n, 10) || !text.Mid(slash + 1).Value(d, 10) || d == 0)
+        return text.Value(n, 10) && n != INT32_MIN && (out = rational(n, 1), true);
+    if (!text.Left(slash).Value(n, 10) || !text.Mid(slash + 1).Value(d, 10) || d == 0 || n == INT32_MIN ||
+        d == INT32_MIN)
         return false;
     out = rational(n, d);
     return true;

@@ -292,4 +292,63 @@ TEST_F(PointerArrayTest, DynamicArrayOfPointerArraysGrowsWithoutTouchingTheObjec
     EXPECT_EQ(0, CItem::Live);
 }
 
+int CompareItems(const CItem* const* a, const CItem* const* b)
+{
+    if (*a == nullptr)
+        return *b == nullptr ? 0 : -1;
+    if (*b == nullptr)
+        return 1;
+    return (*a)->Id() - (*b)->Id();
+}
+
+TEST_F(PointerArrayTest, ResizingReplacingSortingAndSearchingEntries)
+{
+    CPointerArray<CItem> array;
+    for (int id : {5, 3, 9})
+        array.Add(new CItem(id));
+    array.SetSize(5);
+    EXPECT_EQ(5, array.Size());
+    EXPECT_EQ(nullptr, array[3]);
+    array.SetAt(1, new CItem(7));
+    EXPECT_EQ((std::vector<int>{3}), CItem::Deleted) << "the replaced object is deleted";
+    array.SetAt(1, array[1]);  // the same object again: nothing is deleted
+    EXPECT_EQ(1u, CItem::Deleted.size());
+
+    array.QSort(CompareItems);
+    EXPECT_EQ(nullptr, array[0]);
+    EXPECT_EQ(nullptr, array[1]);
+    EXPECT_EQ(5, array[2]->Id());
+    EXPECT_EQ(9, array[4]->Id());
+    const CItem key(7);
+    EXPECT_EQ(3, array.LFind(&key, CompareItems));
+    PObj::CCompareByFunction<const CItem*> byFunction(CompareItems);
+    EXPECT_EQ(3, array.BinarySearch(&key, &byFunction));
+    EXPECT_EQ(4, array.FindInsertionPoint(&key, &byFunction));
+
+    array.SetSize(3);  // the objects beyond are deleted
+    EXPECT_EQ((std::vector<int>{3, 7, 9}), CItem::Deleted);
+    EXPECT_EQ(3, array.Size());
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { array.SetSize(-1); }));
+    array.SetBufferSize(100);
+    EXPECT_LE(100, array.GetBufferSize());
+    EXPECT_EQ(3, array.Size());
+}
+
+TEST_F(PointerArrayTest, InsertingAnotherArrayMovesItsEntries)
+{
+    CPointerArray<CItem> a, b;
+    a.Add(new CItem(1));
+    a.Add(new CItem(4));
+    b.Add(new CItem(2));
+    b.Add(new CItem(3));
+    a.InsertAt(b, 1);
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), Ids(a));
+    EXPECT_EQ(0, b.Size());
+    EXPECT_TRUE(CItem::Deleted.empty());
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { a.InsertAt(a, 0); }));
+    a.InsertAt(static_cast<CItem*>(nullptr), 0, 2);
+    EXPECT_EQ(6, a.Size());
+    EXPECT_EQ(nullptr, a[1]);
+}
+
 }  // namespace

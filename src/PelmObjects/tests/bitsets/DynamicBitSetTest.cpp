@@ -222,3 +222,50 @@ TEST(DynamicBitSetTest, DamagedArchiveIsRefused)
         EXPECT_EQ(folder.WidePath(), name) << c.first;
     }
 }
+
+TEST(DynamicBitSetTest, InPlaceOperationsContainmentAndMoving)
+{
+    CSet a = Of({1, 40});
+    a ^= Of({1, 100});
+    EXPECT_EQ(Of({40, 100}), a);
+    EXPECT_EQ(4, a.Words().Size());  // grown to the other's words
+
+    CSet b = WithWords(40, 5);
+    b &= Of({40, 2});
+    EXPECT_EQ(Of({40}), b);
+    EXPECT_EQ(5, b.Words().Size());  // the word count stays
+    b &= Of({2});
+    EXPECT_TRUE(b.IsEmpty());
+
+    CSet c = Of({3, 70});
+    c &= 70;
+    EXPECT_EQ(Of({70}), c);
+    c &= 3;
+    EXPECT_TRUE(c.IsEmpty());
+
+    EXPECT_TRUE(Of({40}) <= a);
+    EXPECT_TRUE(WithWords(40, 8) <= a);  // trailing zero words contain nothing
+    EXPECT_FALSE(Of({41}) <= a);
+    EXPECT_FALSE(Of({200}) <= a);
+    EXPECT_TRUE(CSet() <= CSet());
+
+    CSet d = Of({1});
+    d.Reset(1);
+    d.Reset(500);  // beyond the words: nothing happens
+    EXPECT_EQ(1, d.Words().Size());
+    d.Invert(33);
+    d.Invert(33);
+    EXPECT_TRUE(d.IsEmpty());
+    EXPECT_EQ(2, d.Words().Size());
+
+    CSet e;
+    EXPECT_EQ(nullptr, e.GetPtr());
+    CSet heap = Of({300});
+    const uint32_t* words = heap.GetPtr();
+    heap.MoveTo(e);
+    EXPECT_EQ(words, e.GetPtr());  // the heap block changes owner
+    EXPECT_EQ(Of({300}), e);
+    EXPECT_EQ(nullptr, heap.GetPtr());
+    e.MoveTo(e);
+    EXPECT_EQ(Of({300}), e);
+}

@@ -269,3 +269,34 @@ TEST(DynamicPagedBitSetTest, CopiesAndArraysCopyThePages)
     EXPECT_EQ(Elements(sets[1]), Elements(copy));
     EXPECT_EQ(sets[1].Pages().First()->Parent(), &sets[1].Pages());
 }
+
+TEST(DynamicPagedBitSetTest, ComparisonContainmentHashAndSingleElements)
+{
+    typedef CDynamicPagedBitSet<256> CSet;
+    EXPECT_EQ(0, Of<256>({1, 600}).Compare(Of<256>({600, 1})));
+    EXPECT_NE(0, Of<256>({1}).Compare(Of<256>({1, 600})));
+    EXPECT_LT(Of<256>({1}).Compare(Of<256>({1, 600})), 0);
+    EXPECT_GT(Of<256>({600}).Compare(Of<256>({1})), 0);  // a later page
+    EXPECT_TRUE(Of<256>({20}) != Of<256>({5346}));
+
+    EXPECT_TRUE(Of<256>({20}) <= Of<256>({20, 28, 1}));
+    EXPECT_FALSE(Of<256>({20, 700}) <= Of<256>({20, 28}));
+    EXPECT_FALSE(Of<256>({21}) <= Of<256>({20}));
+    EXPECT_TRUE(CSet() <= Of<256>({3}));
+
+    EXPECT_EQ(0, CSet().HashKey());
+    EXPECT_EQ((1u << 5) * 33 + (1u << 5), static_cast<uint32_t>(Of<32>({5, 37}).HashKey()));  // element 5 of pages 0 and 1
+    EXPECT_EQ(Of<32>({5}).HashKey(), Of<32>({5 + 320}).HashKey());  // page numbers do not enter it
+
+    CSet s = Of<256>({9, 700});
+    EXPECT_EQ(700, s.FindLastElement());
+    s.Invert(700);
+    EXPECT_EQ((std::vector<int>{0}), PageNumbers(s));
+    s.Invert(1000);
+    EXPECT_EQ((std::vector<int>{0, 3}), PageNumbers(s));
+    s &= 1000;
+    EXPECT_EQ(Of<256>({1000}), s);
+    s &= 9;
+    EXPECT_TRUE(s.IsEmpty());
+    EXPECT_EQ(-1, s.FindLastElement());
+}

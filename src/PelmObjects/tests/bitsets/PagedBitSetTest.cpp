@@ -299,3 +299,39 @@ TEST(PagedBitSetTest, UnicodeSetHoldsNoCharacterBeyondSixteenBits)
     EXPECT_FALSE(set.Has(text));
     EXPECT_TRUE(set.HasOneOf(text));
 }
+
+TEST(PagedBitSetTest, CountContainmentComplementAndCleaningInPlace)
+{
+    CSmallSet set;
+    set.Set(5);
+    set.Set(70);
+    set.Reset(70);  // page 2 stays, empty
+    EXPECT_EQ(1, set.ElementsCount());
+    EXPECT_EQ(5, set.FindFirstElement());
+    EXPECT_EQ(5, set.FindLastElement());
+
+    CSmallSet other;
+    EXPECT_FALSE(set <= other);
+    EXPECT_TRUE(other <= set);
+    other.Set(5);
+    EXPECT_TRUE(set <= other);  // the empty page contains nothing
+    EXPECT_TRUE(other <= set);
+    other.Set(40);
+    EXPECT_FALSE(other <= set);
+
+    set.Invert();
+    EXPECT_EQ(3, PagesAllocated(set));
+    EXPECT_EQ(76, set.ElementsCount());
+    EXPECT_FALSE(set.Has(5));
+    EXPECT_EQ(76, set.FindLastElement());  // nothing beyond the capacity
+    EXPECT_EQ(0, set.FindFirstElement());
+    CSmallSet five;
+    five.Set(5);
+    EXPECT_TRUE(~set == five);
+
+    set.Clean();
+    EXPECT_TRUE(set.IsEmpty());
+    EXPECT_EQ(3, PagesAllocated(set));
+    EXPECT_EQ(-1, set.FindFirstElement());
+    EXPECT_EQ(-1, set.FindLastElement());
+}

@@ -42,7 +42,67 @@ TEST(Rational, OutOfRangeArgumentsAreInternalErrors)
     EXPECT_TRUE(RaisesInternalError([] { PObj::rational(3e9, 0.001); }));
     EXPECT_TRUE(RaisesInternalError([] { PObj::rational(0.5, 0.0); }));
     EXPECT_TRUE(RaisesInternalError([] { PObj::rational(0.5, 4e-10); }));
-    EXPECT_TRUE(RaisesInternalError([] { PObj::rational(1, 0); }));
+}
+
+TEST(Rational, ZeroDenominatorAndOutOfRangePartsAreCheckErrors)
+{
+    EXPECT_EQ(L"ERR_DIVIDE_ZERO", PObjTesting::CheckErrorOf([] { PObj::rational(1, 0); }));
+    EXPECT_EQ(L"ERR_DIVIDE_ZERO", PObjTesting::CheckErrorOf([] { PObj::rational(1, 2) / PObj::rational(0, 5); }));
+    EXPECT_EQ(L"ERR_DIVIDE_ZERO", PObjTesting::CheckErrorOf([] { PObj::rational::reduce(3, 0); }));
+    EXPECT_EQ(L"ERR_RATIONAL_OVERFLOW", PObjTesting::CheckErrorOf([] { PObj::rational(INT32_MIN, 1); }));
+    EXPECT_EQ(L"ERR_RATIONAL_OVERFLOW", PObjTesting::CheckErrorOf([] { PObj::rational(1, INT32_MIN); }));
+    EXPECT_EQ(L"ERR_RATIONAL_OVERFLOW",
+              PObjTesting::CheckErrorOf([] { PObj::rational(INT32_MAX) + PObj::rational(1); }));
+    EXPECT_EQ(L"ERR_RATIONAL_OVERFLOW", PObjTesting::CheckErrorOf([] { PObj::rational::reduce(-4294967296LL, 2); }));
+    PObj::rational untouched(5, 7);
+    EXPECT_FALSE(PObj::Value(PObj::CUnicodeString(L"-2147483648"), untouched));
+    EXPECT_FALSE(PObj::Value(PObj::CUnicodeString(L"1/-2147483648"), untouched));
+    EXPECT_EQ(5, untouched.numerator);
+}
+
+TEST(Rational, ArithmeticKeepsFittingResultsUnreducedAndReducesTheOthers)
+{
+    const PObj::rational half(2, 4);
+    const PObj::rational sum = half + PObj::rational(1, 4);
+    EXPECT_EQ(12, sum.numerator);  // 2*4 + 1*4 over 16, not reduced
+    EXPECT_EQ(16, sum.denominator);
+    const PObj::rational product = PObj::rational(65536, 3) * PObj::rational(65536, 5);  // 2^32 / 15
+    EXPECT_EQ(286331153, product.numerator);  // the next convergent's numerator would not fit
+    EXPECT_EQ(1, product.denominator);
+    const PObj::rational big = PObj::rational(46341, 46340) * PObj::rational(46341, 46339);  // parts beyond 31 bits
+    EXPECT_NEAR(46341.0 * 46341.0 / (46340.0 * 46339.0), big.ToDouble(), 1e-12);
+    EXPECT_TRUE(PObj::rational(-32766, 32766) == PObj::rational(-1));
+    EXPECT_TRUE(PObj::rational(1, 3) < PObj::rational(1, 2));
+    EXPECT_TRUE(PObj::rational(-1, 2) < PObj::rational(-1, 3));
+    EXPECT_TRUE(PObj::rational(2, 4) <= PObj::rational(1, 2) && PObj::rational(2, 4) >= PObj::rational(1, 2));
+    EXPECT_TRUE(-PObj::rational(1, 2) == PObj::rational(1, -2));
+    EXPECT_TRUE(PObj::rational(1, 2) - PObj::rational(3, 4) == PObj::rational(-1, 4));
+    EXPECT_TRUE(PObj::rational(1, 2) / PObj::rational(-3, 4) == PObj::rational(-2, 3));
+    EXPECT_GT((PObj::rational(1, 2) / PObj::rational(-3, 4)).denominator, 0);
+
+    // A value below the smallest fraction that fits becomes 0/1; a denominator never becomes 0.
+    EXPECT_EQ(0, PObj::rational::reduce(1, 1152921502459363329LL).numerator);
+    EXPECT_EQ(1, PObj::rational::reduce(1, 4611686014132420609LL).denominator);
+    const PObj::rational third = PObj::rational::reduce(3000000001LL, 9000000003LL);  // gcd 3000000001
+    EXPECT_EQ(1, third.numerator);
+    EXPECT_EQ(3, third.denominator);
+    const PObj::rational pi = PObj::rational::reduce(3141592653589793LL, 1000000000000000LL);
+    EXPECT_NEAR(3.141592653589793, pi.ToDouble(), 1e-14);
+}
+
+TEST(Rational, RoundingTakesHalvesUpwardAndFloorGoesDown)
+{
+    struct Case {
+        int n, d, round, floor;
+    } cases[] = {
+        {1, 2, 1, 0}, {-1, 2, 0, -1}, {-3, 2, -1, -2}, {5, 3, 2, 1}, {-5, 3, -2, -2}, {-32766, 32766, -1, -1},
+        {7, 1, 7, 7}, {-7, 1, -7, -7}, {1, 3, 0, 0}, {-1, 3, 0, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.round, PObj::Round(PObj::rational(c.n, c.d))) << c.n << "/" << c.d;
+        EXPECT_EQ(c.floor, PObj::Floor(PObj::rational(c.n, c.d))) << c.n << "/" << c.d;
+    }
+    EXPECT_TRUE(PObj::Abs(PObj::rational(-3, 4)) == PObj::rational(3, 4));
 }
 
 TEST(Rational, TextForm)

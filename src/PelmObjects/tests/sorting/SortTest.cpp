@@ -231,6 +231,78 @@ TEST(QuickSortTest, CountedPointersKeepTheirReferenceCounts)
     }
 }
 
+namespace {
+class CCountedRecord : public CRecord, public virtual IObject {
+public:
+    explicit CCountedRecord(int value) : CRecord{value, 0} {}
+    int Key() const { return key; }
+    const int& KeyRef() const { return key; }
+    CUnicodeString Name() const { return CRecord::Name(); }
+};
+}  // namespace
+
+TEST(QuickSortTest, ConstantAndCountedPointerFormsOfEveryComparator)
+{
+    CArray<CPtr<const CCountedRecord>> constant;
+    CArray<CPtr<CCountedRecord>> counted;
+    std::vector<CRecord> records;
+    for (int i = 0; i < 60; i++) {
+        const int key = (i * 23) % 30;  // every key twice
+        constant.Add(CPtr<const CCountedRecord>(new CCountedRecord(key)));
+        counted.Add(CPtr<CCountedRecord>(new CCountedRecord(key)));
+        records.push_back(CRecord{key, i});
+    }
+    std::vector<const CRecord*> pointers;
+    for (const CRecord& r : records)
+        pointers.push_back(&r);
+    auto keysOf = [](const auto& array, int n) {
+        std::vector<int> keys;
+        for (int i = 0; i < n; i++)
+            keys.push_back(array[i]->key);
+        return keys;
+    };
+    std::vector<int> up, down;
+    for (int i = 0; i < 60; i++) {
+        up.push_back(i / 2);
+        down.push_back(29 - i / 2);
+    }
+
+    DescendingPtr<CCountedRecord> pointedDown;
+    constant.QuickSort(&pointedDown);
+    EXPECT_EQ(down, keysOf(constant, 60));
+    AscendingPtrByMethod<CCountedRecord, const int&, &CCountedRecord::KeyRef> byRef;
+    constant.QuickSort(&byRef);
+    EXPECT_EQ(up, keysOf(constant, 60));
+    DescendingPtrByMember<CRecord, int, &CRecord::key> byMemberDown;  // a member of the base
+    constant.QuickSort(&byMemberDown);
+    EXPECT_EQ(down, keysOf(constant, 60));
+    for (int i = 0; i < 60; i++)
+        EXPECT_EQ(1, constant[i]->RefCount());
+
+    DescendingPtrByMethod<CCountedRecord, const int&, &CCountedRecord::KeyRef> byRefDown;
+    counted.QuickSort(&byRefDown);
+    EXPECT_EQ(down, keysOf(counted, 60));
+    // By text "n000" ... "n029": a counted pointer, an element pointer or a text is the key.
+    AscendingPtrByMethod<CCountedRecord, CUnicodeString, &CCountedRecord::Name> byName;
+    counted.QuickSort(&byName);
+    EXPECT_EQ(up, keysOf(counted, 60));
+    const CPtr<CCountedRecord> key(new CCountedRecord(7));
+    EXPECT_EQ(15, counted.BinarySearch(key, &byName));
+    EXPECT_EQ(14, counted.LinearSearch(key, &byName));
+    EXPECT_EQ(16, counted.FindInsertionPoint(key, &byName));
+    EXPECT_EQ(16, counted.FindInsertionPoint(L"n007", &byName));
+    EXPECT_EQ(-1, counted.BinarySearch(CUnicodeString(L"n0075"), &byName));
+
+    DescendingPtrByMember<CRecord, int, &CRecord::key> recordsDown;
+    QuickSort(pointers.data(), 60, &recordsDown);
+    EXPECT_EQ(down, keysOf(pointers, 60));
+    AscendingPtrByMethod<CRecord, CUnicodeString, &CRecord::Name> recordsByName;
+    QuickSort(pointers.data(), 60, &recordsByName);
+    EXPECT_EQ(up, keysOf(pointers, 60));
+    const CRecord probe{29, 0};
+    EXPECT_EQ(59, BinarySearch(&probe, pointers.data(), 60, &recordsByName));
+}
+
 TEST(QuickSortTest, ByteStringsSortByTheirCompareFunction)
 {
     CArray<CString> strings;
