@@ -13,6 +13,7 @@
 #include "ShellTools/LangSupport.h"
 #include "VQAppCore/CommandLineInfo.h"
 #include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/ImportSettings.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PacketOptions.h"
 
@@ -374,6 +375,8 @@ void CPelmCmdManager::applyLanguages(const CCommandLineInfo& commandLine)
     }
     language->SetNames(found);
     options->OCROptions()->SetRecognitionLanguage(language.Ptr());
+    // The command line's languages stay when the import settings are brought up to date.
+    CShellSettingsProviderOptions::SetCommandLineLanguagesOptions(options);
 }
 
 void CPelmCmdManager::createScenario(const CCommandLineInfo& commandLine)
