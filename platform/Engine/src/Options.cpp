@@ -312,6 +312,10 @@ public:
     void SetPictureOptions(const Engine::CExportFormatPictureOptions& value) override { this->assign(pictures, value); }
     uint32_t GetHyperlinkColor() const override { return hyperlinkColor; }
     void SetHyperlinkColor(uint32_t value) override { this->assign(hyperlinkColor, value); }
+    PObj::CSize GetPaperSize() const override { return paperSize; }
+    void SetPaperSize(const PObj::CSize& value) override { this->assign(paperSize, value); }
+    PObj::CRect GetMargins() const override { return margins; }
+    void SetMargins(const PObj::CRect& value) override { this->assign(margins, value); }
 
     void Fields(CFieldVisitor& v) override
     {
@@ -326,6 +330,12 @@ public:
         v.Number(L"securityFurther", security.Further, INT32_MIN, INT32_MAX);
         v.Pictures(pictures);
         v.Word(L"hyperlinkColor", hyperlinkColor);
+        v.Number(L"paperWidth", paperSize.cx, INT32_MIN, INT32_MAX);
+        v.Number(L"paperHeight", paperSize.cy, INT32_MIN, INT32_MAX);
+        v.Number(L"marginLeft", margins.left, INT32_MIN, INT32_MAX);
+        v.Number(L"marginTop", margins.top, INT32_MIN, INT32_MAX);
+        v.Number(L"marginRight", margins.right, INT32_MIN, INT32_MAX);
+        v.Number(L"marginBottom", margins.bottom, INT32_MIN, INT32_MAX);
     }
 
 private:
@@ -335,6 +345,8 @@ private:
     CPDFSecurity security;
     Engine::CExportFormatPictureOptions pictures;
     uint32_t hyperlinkColor = DefaultHyperlinkColor;
+    PObj::CSize paperSize{0, 0};
+    PObj::CRect margins{-1, -1, -1, -1};
 };
 
 class CHTMLExportOptions : public CPart<IHTMLExportOptions> {

@@ -342,10 +342,14 @@ CPelmCmdManager::CPelmCmdManager(const CCommandLineInfo& commandLine, CPacketDoc
 {
     if (document == nullptr)
         POBJ_INTERNAL_ERROR();
-    if (!commandLine.GetOptionsFileName().IsEmpty())
+    if (!commandLine.GetOptionsFileName().IsEmpty()) {
         document->CreateSpecialUntitledBatch(commandLine.GetOptionsFileName());
-    else
+    } else {
         document->CreateUntitledBatch(true);
+        // As the application does before it imports files: the user's import switches and, when
+        // the pages are to be read, the user's recognition languages.
+        CShellSettingsProviderOptions::shellSettingsProvider().UpdateImportSetting(nullptr);
+    }
     applyLanguages(commandLine);
     createScenario(commandLine);
 }
