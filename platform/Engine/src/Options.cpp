@@ -249,6 +249,17 @@ protected:
 
 const uint32_t DefaultHyperlinkColor = 0x0000FF;
 
+// The paper size and margins of a part, in twips.
+void PaperFields(CFieldVisitor& v, PObj::CSize& paperSize, PObj::CRect& margins)
+{
+        v.Number(L"paperWidth", paperSize.cx, INT32_MIN, INT32_MAX);
+        v.Number(L"paperHeight", paperSize.cy, INT32_MIN, INT32_MAX);
+        v.Number(L"marginLeft", margins.left, INT32_MIN, INT32_MAX);
+        v.Number(L"marginTop", margins.top, INT32_MIN, INT32_MAX);
+        v.Number(L"marginRight", margins.right, INT32_MIN, INT32_MAX);
+        v.Number(L"marginBottom", margins.bottom, INT32_MIN, INT32_MAX);
+}
+
 class CRTFExportOptions : public CPart<IRTFExportOptions> {
 public:
     PART_VALUE(int, GetPageFormat, SetPageFormat, pageFormat)
@@ -261,12 +272,7 @@ public:
     {
         CPart::Fields(v);
         v.Number(L"pageFormat", pageFormat, 0, 3);
-        v.Number(L"paperWidth", paperSize.cx, INT32_MIN, INT32_MAX);
-        v.Number(L"paperHeight", paperSize.cy, INT32_MIN, INT32_MAX);
-        v.Number(L"marginLeft", margins.left, INT32_MIN, INT32_MAX);
-        v.Number(L"marginTop", margins.top, INT32_MIN, INT32_MAX);
-        v.Number(L"marginRight", margins.right, INT32_MIN, INT32_MAX);
-        v.Number(L"marginBottom", margins.bottom, INT32_MIN, INT32_MAX);
+        PaperFields(v, paperSize, margins);
         v.Pictures(pictures);
         v.Word(L"hyperlinkColor", hyperlinkColor);
     }
@@ -330,12 +336,7 @@ public:
         v.Number(L"securityFurther", security.Further, INT32_MIN, INT32_MAX);
         v.Pictures(pictures);
         v.Word(L"hyperlinkColor", hyperlinkColor);
-        v.Number(L"paperWidth", paperSize.cx, INT32_MIN, INT32_MAX);
-        v.Number(L"paperHeight", paperSize.cy, INT32_MIN, INT32_MAX);
-        v.Number(L"marginLeft", margins.left, INT32_MIN, INT32_MAX);
-        v.Number(L"marginTop", margins.top, INT32_MIN, INT32_MAX);
-        v.Number(L"marginRight", margins.right, INT32_MIN, INT32_MAX);
-        v.Number(L"marginBottom", margins.bottom, INT32_MIN, INT32_MAX);
+        PaperFields(v, paperSize, margins);
     }
 
 private:

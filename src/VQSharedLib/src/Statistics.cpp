@@ -17,6 +17,8 @@
 #include "Cocoa/NSLog.h"
 #include "Cocoa/NSPropertyList.h"
 #include "Cocoa/NSUserDefaults.h"
+#include "PObj/ApplicationFolders.h"
+#include "Toolset/XmlTree/XMLNode.h"
 
 NS_IMPLEMENT_CLASS(CVQXmlElement, NSObject)
 NS_IMPLEMENT_CLASS(CVQXmlDocument, NSObject)
@@ -239,35 +241,15 @@ void CVQXmlElement::appendXml(std::string& out) const
         out += ' ';
         out += name;
         out += "=\"";
-        for (const char c : value) {
-            switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\n':
-                out += "&#10;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            case '\t':
-                out += "&#9;";
-                break;
-            default:
-                // Other control characters have no place in XML 1.0.
-                if (static_cast<unsigned char>(c) >= 0x20)
-                    out += c;
-                break;
-            }
+        const PObj::CUnicodeString escaped = XML::ReplaceXMLSpecialSymbols(
+            PObj::Utf8ToWide(value.c_str(), static_cast<int>(value.size())));
+        for (const char c : std::string(PObj::WideToUtf8(escaped.Ptr(), escaped.Length()).Ptr())) {
+            // Line breaks and tabs keep their place in an attribute; other control characters have
+            // no place in XML 1.0.
+            if (c == '\n' || c == '\r' || c == '\t')
+                out += "&#" + std::to_string(static_cast<int>(c)) + ";";
+            else if (static_cast<unsigned char>(c) >= 0x20)
+                out += c;
         }
         out += '"';
     }
@@ -622,15 +604,9 @@ NSRef<NSString> CVQStatisticContainer::productName()
 
 NSRef<NSURL> CVQStatisticContainer::defaultStatisticFileUrl()
 {
-    std::string base;
-    const char* data = getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/') {
-        base = data;
-    } else {
-        const char* home = getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.local/share";
-    }
-    const std::string path = base + "/Zarvo/" + productName()->utf8() + "/statistic.plist";
+    const PObj::CUnicodeString data = PObj::FileSystem::GetSpecialFolder(PObj::FileSystem::SF_UserData, false);
+    const std::string path = std::string(PObj::WideToUtf8(data.Ptr(), data.Length()).Ptr()) + "Zarvo/" +
+                             productName()->utf8() + "/statistic.plist";
     return NSURL::fileURLWithPath(Str(path.c_str()).get(), false);
 }
 
@@ -923,7 +899,9 @@ void CVQStatisticController::finishCollectStatistic()
     if (observing)
         NSDistributedNotificationCenter::defaultCenter()->removeObserver(this);
     observing = false;
-    WithFile(container)->dropStatisticToFile();
+    // A process that counted nothing since the last write leaves the file (or its absence) alone.
+    if (container->groups()->count() != 0)
+        WithFile(container)->dropStatisticToFile();
     container = nullptr;
 }
 

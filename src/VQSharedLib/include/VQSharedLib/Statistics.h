@@ -233,7 +233,9 @@ class VQSHAREDLIB_API CVQStatisticController : public NSObject {
     static CVQStatisticController* instance();
     CVQStatisticContainer* statisticContainer() const { return container.get(); }
 
-    // The file of the user default "StatsticFile", else the default file; observes dropStatEvent.
+    // A new live document; observes dropStatEvent. Its file, the path of the user default
+    // "StatsticFile" or else the default file, is chosen at the first write, so that loading the
+    // library reads no user defaults.
     void beginCollectStaistic();
     void finishCollectStatistic();
     void dropStatisticNotification();
