@@ -632,8 +632,7 @@ CVQStatisticContainer::TReadResult CVQStatisticContainer::read(const NSURL* url,
     const NSDictionary* coder = dynamic_cast<const NSDictionary*>(tree.get());
     document = coder ? initWithCoder(coder) : nullptr;
     if (!document) {
-        if (!coder || GetString(coder, "applicationId") == nullptr || coder->objectForKey(Str("ClassVersion").get()) == nullptr)
-            NSLog("Statistic file %s is damaged: it is kept and not read", url->path()->utf8().c_str());
+        NSLog("Statistic file %s is refused: it is kept and not read", url->path()->utf8().c_str());
         return RR_Refused;
     }
     return RR_Read;
@@ -907,8 +906,10 @@ void CVQStatisticController::finishCollectStatistic()
 
 void CVQStatisticController::dropStatisticNotification()
 {
-    if (CVQStatisticContainer* live = WithFile(container))
-        live->dropStatisticToFile();
+    // Every collecting process of the user hears the request: one that counted nothing since its
+    // last write has nothing to add and touches no file.
+    if (container && container->groups()->count() != 0)
+        WithFile(container)->dropStatisticToFile();
 }
 
 void CVQStatisticController::dropAllApplicationStatistic()
