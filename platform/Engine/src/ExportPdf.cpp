@@ -778,7 +778,40 @@ struct CPdfSettings {
     CPDFSecurity Security;
     std::wstring Title, Author, Subject, Keywords, Creator;
     int64_t Date = 0;
+    // A fixed paper in twips (0 x 0: every page the size of its image) and its margins in twips,
+    // none below 0.
+    PObj::CSize Paper{0, 0};
+    PObj::CRect Margins{0, 0, 0, 0};
 };
+
+// Where a page of the given size in points goes on the page of the PDF: the PDF page's size, and
+// the offset and scale of the page's content on it. A fixed paper takes the content scaled
+// uniformly into its margins and centred there.
+struct CPagePlacement {
+    double Width = 0, Height = 0;
+    double Left = 0, Top = 0;
+    double Scale = 1;
+};
+
+CPagePlacement PlacePage(const CPdfSettings& settings, double width, double height)
+{
+    CPagePlacement placement;
+    if (settings.Paper.cx <= 0 || settings.Paper.cy <= 0) {
+        placement.Width = width;
+        placement.Height = height;
+        return placement;
+    }
+    placement.Width = settings.Paper.cx / 20.0;
+    placement.Height = settings.Paper.cy / 20.0;
+    const double left = settings.Margins.left / 20.0, top = settings.Margins.top / 20.0;
+    // Margins that leave no room keep one point for the content.
+    const double boxWidth = std::max(1.0, placement.Width - left - settings.Margins.right / 20.0);
+    const double boxHeight = std::max(1.0, placement.Height - top - settings.Margins.bottom / 20.0);
+    placement.Scale = std::min(boxWidth / width, boxHeight / height);
+    placement.Left = std::min(left, placement.Width - 1) + (boxWidth - width * placement.Scale) / 2;
+    placement.Top = std::min(top, placement.Height - 1) + (boxHeight - height * placement.Scale) / 2;
+    return placement;
+}
 
 // The JPEG quality of page images for a quality code: high (0) keeps every pixel.
 int JpegQualityOf(int code)
@@ -1123,9 +1156,11 @@ public:
         }
         const double dpi = page.Resolution > 0 ? page.Resolution : 300;
         const double width = std::max(1, page.Width), height = std::max(1, page.Height);
-        cairo_pdf_surface_set_size(surface, width * 72 / dpi, height * 72 / dpi);
+        const CPagePlacement placement = PlacePage(settings, width * 72 / dpi, height * 72 / dpi);
+        cairo_pdf_surface_set_size(surface, placement.Width, placement.Height);
         cairo_save(cr);
-        cairo_scale(cr, 72 / dpi, 72 / dpi);
+        cairo_translate(cr, placement.Left, placement.Top);
+        cairo_scale(cr, placement.Scale * 72 / dpi, placement.Scale * 72 / dpi);
         std::vector<CLaidArea> areas;
         if (settings.Mode != Engine::PEM_ImageOnly)
             areas = LayOutPage(page, measure);
@@ -1449,6 +1484,14 @@ CPdfSettings SettingsOf(const IBatchOptions* options, bool pdfa)
     settings.KeepPictures = pdf->HasAttribute(0x800);
     settings.Pictures = pdf->GetPictureOptions();
     settings.Security = pdf->GetSecurity();
+    // Bit 0x100 is the automatic paper; a fixed paper without a size is automatic too.
+    const PObj::CSize paper = pdf->GetPaperSize();
+    if (!pdf->HasAttribute(0x100) && paper.cx > 0 && paper.cy > 0) {
+        settings.Paper = paper;
+        const PObj::CRect margins = pdf->GetMargins();
+        settings.Margins = PObj::CRect(std::max(0, margins.left), std::max(0, margins.top), std::max(0, margins.right),
+                                       std::max(0, margins.bottom));
+    }
     if (const IDocumentInfo* info = options->DocumentInfo()) {
         settings.Title = WideOf(info->GetField(IDocumentInfo::DI_Title));
         settings.Author = WideOf(info->GetField(IDocumentInfo::DI_Author));

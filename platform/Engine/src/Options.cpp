@@ -249,6 +249,17 @@ protected:
 
 const uint32_t DefaultHyperlinkColor = 0x0000FF;
 
+// The paper size and margins of a part, in twips.
+void PaperFields(CFieldVisitor& v, PObj::CSize& paperSize, PObj::CRect& margins)
+{
+        v.Number(L"paperWidth", paperSize.cx, INT32_MIN, INT32_MAX);
+        v.Number(L"paperHeight", paperSize.cy, INT32_MIN, INT32_MAX);
+        v.Number(L"marginLeft", margins.left, INT32_MIN, INT32_MAX);
+        v.Number(L"marginTop", margins.top, INT32_MIN, INT32_MAX);
+        v.Number(L"marginRight", margins.right, INT32_MIN, INT32_MAX);
+        v.Number(L"marginBottom", margins.bottom, INT32_MIN, INT32_MAX);
+}
+
 class CRTFExportOptions : public CPart<IRTFExportOptions> {
 public:
     PART_VALUE(int, GetPageFormat, SetPageFormat, pageFormat)
@@ -261,12 +272,7 @@ public:
     {
         CPart::Fields(v);
         v.Number(L"pageFormat", pageFormat, 0, 3);
-        v.Number(L"paperWidth", paperSize.cx, INT32_MIN, INT32_MAX);
-        v.Number(L"paperHeight", paperSize.cy, INT32_MIN, INT32_MAX);
-        v.Number(L"marginLeft", margins.left, INT32_MIN, INT32_MAX);
-        v.Number(L"marginTop", margins.top, INT32_MIN, INT32_MAX);
-        v.Number(L"marginRight", margins.right, INT32_MIN, INT32_MAX);
-        v.Number(L"marginBottom", margins.bottom, INT32_MIN, INT32_MAX);
+        PaperFields(v, paperSize, margins);
         v.Pictures(pictures);
         v.Word(L"hyperlinkColor", hyperlinkColor);
     }
@@ -312,6 +318,10 @@ public:
     void SetPictureOptions(const Engine::CExportFormatPictureOptions& value) override { this->assign(pictures, value); }
     uint32_t GetHyperlinkColor() const override { return hyperlinkColor; }
     void SetHyperlinkColor(uint32_t value) override { this->assign(hyperlinkColor, value); }
+    PObj::CSize GetPaperSize() const override { return paperSize; }
+    void SetPaperSize(const PObj::CSize& value) override { this->assign(paperSize, value); }
+    PObj::CRect GetMargins() const override { return margins; }
+    void SetMargins(const PObj::CRect& value) override { this->assign(margins, value); }
 
     void Fields(CFieldVisitor& v) override
     {
@@ -326,6 +336,7 @@ public:
         v.Number(L"securityFurther", security.Further, INT32_MIN, INT32_MAX);
         v.Pictures(pictures);
         v.Word(L"hyperlinkColor", hyperlinkColor);
+        PaperFields(v, paperSize, margins);
     }
 
 private:
@@ -335,6 +346,8 @@ private:
     CPDFSecurity security;
     Engine::CExportFormatPictureOptions pictures;
     uint32_t hyperlinkColor = DefaultHyperlinkColor;
+    PObj::CSize paperSize{0, 0};
+    PObj::CRect margins{-1, -1, -1, -1};
 };
 
 class CHTMLExportOptions : public CPart<IHTMLExportOptions> {

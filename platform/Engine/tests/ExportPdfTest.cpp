@@ -195,6 +195,75 @@ TEST_F(ExportPdf, EveryModeGivesAValidDocumentWithItsTextAndPictures)
     }
 }
 
+// The words' boxes of pdftotext -bbox: x and y of the top left and bottom right corners, in points.
+struct CWordBox {
+    double xMin, yMin, xMax, yMax;
+};
+
+std::vector<CWordBox> WordBoxes(const std::string& html)
+{
+    std::vector<CWordBox> boxes;
+    for (size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+        CWordBox box{};
+        if (sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &box.xMin, &box.yMin,
+                   &box.xMax, &box.yMax) == 4)
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
+TEST_F(ExportPdf, AFixedPaperTakesEveryPageIntoItsMargins)
+{
+    Pdf()->SetMode(Engine::PEM_TextUnderImage);
+    ASSERT_EQ(0u, Export(Engine::BEF_PDF, Path("own.pdf")));
+    const std::string ownSize = InfoValue(Run({"pdfinfo", Path("own.pdf")}), "Page size");
+    struct {
+        bool automatic;
+        PObj::CSize paper;
+        PObj::CRect margins;  // left, top, right, bottom
+        std::string size;     // empty: the page's own size
+    } cases[] = {
+        {false, PObj::CSize(12240, 15840), PObj::CRect(1700, 1135, 850, 1135), "612 x 792 pts (letter)"},
+        {false, PObj::CSize(11908, 16833), PObj::CRect(2880, 1440, 2880, 1440), "595.4 x 841.65 pts (A4)"},
+        // Negative margins count as none.
+        {false, PObj::CSize(12240, 15840), PObj::CRect(-1, -1, -1, -1), "612 x 792 pts (letter)"},
+        // The automatic bit, or a fixed paper without a size, keeps every page's own size.
+        {true, PObj::CSize(12240, 15840), PObj::CRect(1700, 1135, 850, 1135), ""},
+        {false, PObj::CSize(0, 0), PObj::CRect(-1, -1, -1, -1), ""},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(index);
+        Pdf()->SetAttribute(0x100, c.automatic);
+        Pdf()->SetPaperSize(c.paper);
+        Pdf()->SetMargins(c.margins);
+        const std::string pdf = Path("paper" + std::to_string(index++) + ".pdf");
+        ASSERT_EQ(0u, Export(Engine::BEF_PDF, pdf));
+        const std::string info = Run({"pdfinfo", "-f", "1", "-l", "3", pdf});
+        for (int page = 1; page <= 3; page++)
+            EXPECT_EQ(c.size.empty() ? ownSize : c.size, InfoValue(info, "Page    " + std::to_string(page) + " size"))
+                << info;
+        std::string missing;
+        EXPECT_TRUE(EngineTesting::WordsInOrder(CExportFixture::Words(), EngineTesting::SplitWords(Text(pdf)), &missing))
+            << missing;
+        if (c.size.empty())
+            continue;
+        // The text lies inside the margins.
+        const double width = c.paper.cx / 20.0, height = c.paper.cy / 20.0;
+        const double left = std::max(0, c.margins.left) / 20.0, top = std::max(0, c.margins.top) / 20.0;
+        const double right = width - std::max(0, c.margins.right) / 20.0;
+        const double bottom = height - std::max(0, c.margins.bottom) / 20.0;
+        const std::vector<CWordBox> boxes = WordBoxes(Run({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"}));
+        ASSERT_FALSE(boxes.empty());
+        for (const CWordBox& box : boxes) {
+            EXPECT_GE(box.xMin, left - 0.5);
+            EXPECT_LE(box.xMax, right + 0.5);
+            EXPECT_GE(box.yMin, top - 0.5);
+            EXPECT_LE(box.yMax, bottom + 0.5);
+        }
+    }
+}
+
 TEST_F(ExportPdf, TheOutlineHasAnEntryPerPageWhenAsked)
 {
     const std::string with = Path("with.pdf"), without = Path("without.pdf");

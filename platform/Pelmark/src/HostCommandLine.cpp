@@ -299,6 +299,7 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
     result.Kind = RK_Process;
 
     if (parser.IsOpenProcessMode()) {
+        result.ImportsFiles = true;
         std::vector<PObj::CUnicodeString> images;
         parser.GetImages(images);
         for (const PObj::CUnicodeString& image : images) {

@@ -42,6 +42,8 @@ struct CCheckResult {
     std::string ReportFile;
     // A link execution ("-lnk"): the core opens the file instead of starting.
     bool ShellExecute = false;
+    // A processing run that opens image files ("-file"): its import is counted in the statistics.
+    bool ImportsFiles = false;
     bool Ok() const { return Error.empty(); }
 };
 

@@ -29,6 +29,7 @@
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PelmApp.h"
 #include "VQAppCore/TaskAutomation.h"
+#include "VQSharedLib/Statistics.h"
 #include "VQController.h"
 
 namespace PelmarkHost {
@@ -298,6 +299,11 @@ public:
         CPacketWrapper::SetMakesDocumentObjects(true);
         controller.setEndsWithItsJob(kind == RK_Process || kind == RK_SelfTest);
         bool started = false;
+        // In the application's place, the import of the files is counted as a new document's.
+        if (kind == RK_Process && check.ImportsFiles && !switchedOff) {
+            StatImportEvent(0);
+            StatBeginImport(0);
+        }
         try {
             started = controller.start(ui.get(), EncodeArguments(arguments), true, nullptr);
         } catch (PObj::CException* e) {
@@ -342,6 +348,10 @@ public:
         switch (kind) {
         case RK_Process:
             status = runProcess(alertsBefore);
+            if (check.ImportsFiles) {
+                StatFinishImport();
+                StatFinishImportEvent();
+            }
             break;
         case RK_SelfTest:
             status = finishSelfTest(alertsBefore);

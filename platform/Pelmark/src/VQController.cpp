@@ -29,8 +29,6 @@
 #include "VQAppCore/PelmApp.h"
 #include "VQAppCore/ResourcesManager.h"
 
-const char* const ReInitApplicationParameter = "ReInitApplicationParameter";
-
 namespace {
 
 // The settings sections the object library finds for this program.
@@ -210,7 +208,7 @@ bool VQController::start(IUIController* uiController, const std::vector<PObj::CU
     // 15 (the documents-processing manager) belongs to scripting, which this program does not offer.
     // 16, 17.
     ready = true;
-    NSDistributedNotificationCenter::defaultCenter()->postNotificationName(NSStr(ReInitApplicationParameter).get(),
+    NSDistributedNotificationCenter::defaultCenter()->postNotificationName(NSString::stringWithUnicodeString(PObj::CUnicodeString(ReInitApplicationParameter)).get(),
                                                                            nullptr, nullptr, true);
     return true;
 }

@@ -70,5 +70,6 @@ private:
     bool initInstanceAnswer = false;
 };
 
-// The name of the distributed notification posted when the core is ready.
-extern const char* const ReInitApplicationParameter;
+// The name of the distributed notification posted when the core is ready is the shared library's
+// ReInitApplicationParameter.
+#include "VQSharedLib/SharedNames.h"

@@ -14,6 +14,8 @@
 #include "PObj/FileSystem.h"
 #include "PageGenerator.h"
 #include "SettingsTesting.h"
+#include "VQSharedLib/SharedNames.h"
+#include "VQSharedLib/Statistics.h"
 
 namespace {
 
@@ -53,8 +55,14 @@ protected:
         ASSERT_TRUE(NSPropertyListWriteFile(defaults.get(), text((folder + "/com.zarvo.Pelmark.plist").c_str()).get(), 0600));
     }
 
-    // Runs "Pelmark -file <pages> -lang English -out <output>" in the private home.
-    void Export(const std::string& output)
+    // Runs "Pelmark -file <pages> -lang English -out <output>" in the private home (without "-lang"
+    // when no language is given).
+    void Export(const std::string& output, const char* language = "English")
+    {
+        ASSERT_EQ(0, Run(output, language)) << EngineTesting::FileBytes(root + "/run.log");
+        ASSERT_TRUE(std::filesystem::exists(output));
+    }
+    int Run(const std::string& output, const char* language)
     {
         std::vector<std::string> arguments = {"env", "HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/home/config",
                                               "XDG_DATA_HOME=" + root + "/home/data", "TMPDIR=" + root + "/tmp",
@@ -62,9 +70,33 @@ protected:
                                               SettingsTesting::Narrow(PObj::FileSystem::GetCurrentModuleDir()) + "Pelmark",
                                               "-file"};
         arguments.insert(arguments.end(), pages.begin(), pages.end());
-        arguments.insert(arguments.end(), {"-lang", "English", "-out", output});
-        ASSERT_EQ(0, EngineTesting::RunTool(arguments, root + "/run.log")) << EngineTesting::FileBytes(root + "/run.log");
-        ASSERT_TRUE(std::filesystem::exists(output));
+        if (language)
+            arguments.insert(arguments.end(), {"-lang", language});
+        arguments.insert(arguments.end(), {"-out", output});
+        return EngineTesting::RunTool(arguments, root + "/run.log");
+    }
+
+    // The count the program's statistics file holds for a value of a counter's parameter (the
+    // values of a list joined with ","); 0 when there is none.
+    uint64_t Counted(const wchar_t* group, const wchar_t* counter, const std::string& value)
+    {
+        const std::string file = root + "/home/data/Zarvo/com.zarvo.Pelmark/statistic.plist";
+        NSRef<CVQStatisticContainer> saved = CVQStatisticContainer::createStatisticContainerFromURL(
+            NSURL::fileURLWithPath(text(file.c_str()).get(), false).get());
+        if (!saved)
+            return 0;
+        for (const NSRef<NSObject>& g : *saved->groups()) {
+            auto* found = static_cast<CVQGroupContainer*>(g.get());
+            if (found->name()->unicodeString() != group)
+                continue;
+            CVQCounterContainer* named = found->getCounterByName(NSString::stringWithUnicodeString(counter).get());
+            if (!named)
+                return 0;
+            for (const NSRef<NSObject>& i : *named->parameters())
+                if (static_cast<CVQParameterContainer*>(i.get())->stringValue()->utf8() == value)
+                    return static_cast<CVQParameterContainer*>(i.get())->count();
+        }
+        return 0;
     }
 
     std::string DocumentXml(const std::string& docx)
@@ -118,8 +150,11 @@ TEST_F(DocumentSettingsCommandLine, TheUsersStoredSettingsReachTheExports)
     EXPECT_EQ(0, Count(document, "<w:drawing>"));
     EXPECT_EQ(1, Count(document, "<w:type w:val=\"nextPage\"/>"));
 
-    // PDF becomes PDF/A.
+    // PDF becomes PDF/A, on letter paper.
     Export(root + "/out.pdf");
+    ASSERT_EQ(0, EngineTesting::RunTool({"pdfinfo", "-f", "1", "-l", "2", root + "/out.pdf"}, root + "/info.txt"));
+    EXPECT_EQ(2, Count(EngineTesting::FileBytes(root + "/info.txt"), "612 x 792 pts"))
+        << EngineTesting::FileBytes(root + "/info.txt");
     ASSERT_EQ(0, EngineTesting::RunTool({"pdfinfo", "-meta", root + "/out.pdf"}, root + "/meta.txt"));
     EXPECT_NE(std::string::npos, EngineTesting::FileBytes(root + "/meta.txt").find("<pdfaid:part>"));
     ASSERT_EQ(0, EngineTesting::RunTool({"pdftotext", root + "/out.pdf", root + "/out.txt"}));
@@ -128,6 +163,29 @@ TEST_F(DocumentSettingsCommandLine, TheUsersStoredSettingsReachTheExports)
     for (const std::string& word : words)
         found += std::find(read.begin(), read.end(), word) != read.end() ? 1 : 0;
     EXPECT_GE(found, static_cast<int>(words.size()) * 8 / 10);
+
+    // Both runs are counted in the user's statistics: two imports, one export of each format.
+    EXPECT_EQ(2u, Counted(VQGroupImport, VQCounterImportEvents, "open"));
+    EXPECT_EQ(1u, Counted(VQGroupExportEvents, VQCounterExportEventsFormat, "word"));
+    EXPECT_EQ(1u, Counted(VQGroupExportEvents, VQCounterExportEventsFormat, "pdf"));
+    EXPECT_EQ(2u, Counted(VQGroupExportPages, VQCounterExportPagesFormat, "pdf"));
+}
+
+TEST_F(DocumentSettingsCommandLine, TheSettingsLanguagesReadThePagesUnlessTheCommandLineNamesOthers)
+{
+    NSRef<NSMutableDictionary> settings = NSMutableDictionary::dictionary();
+    settings->setObject(text("German").get(), text("preferencesRecognitionLanguages").get());
+    StoreUserSettings(settings.get());
+    Export(root + "/out.txt", "English");
+    EXPECT_EQ(1u, Counted(VQGroupRecognition, VQCounterOCREventsLanguageExport, "English"));
+    // Without "-lang" the user's languages read the pages: German, whose reader may not even be
+    // installed here; English is never used.
+    const int status = Run(root + "/again.txt", nullptr);
+    EXPECT_EQ(1u, Counted(VQGroupRecognition, VQCounterOCREventsLanguageExport, "English"));
+    if (status == 0)
+        EXPECT_EQ(1u, Counted(VQGroupRecognition, VQCounterOCREventsLanguageExport, "German"));
+    else
+        EXPECT_NE(std::string::npos, EngineTesting::FileBytes(root + "/run.log").find("not been recognized"));
 }
 
 }  // namespace

@@ -372,25 +372,50 @@ TEST(DocumentSettingsWrapper, PaperSizesAndMarginsInTwips)
         {L"{-8.5, 11}", L"exportNormalMargins", false, 0, 0, AutoMarginsInTwips, L"{0, 0}", L"{{0, 0}, {0, 0}}"},
         {L"letter", L"exportNormalMargins", false, 0, 0, AutoMarginsInTwips, L"{0, 0}", L"{{0, 0}, {0, 0}}"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(narrow(c.size) + " " + narrow(c.margins));
-        NSRef<NSMutableDictionary> settings = defaultSettings();
-        VQDocumentSettingsWrapper wrapper(settings.get());
-        wrapper.SetStringValue(L"exportDocXPaperSize", c.size);
-        wrapper.SetStringValue(L"exportDocXPaperMargins", c.margins);
-        PObj::CPtr<IBatchOptions> options = newOptions();
-        wrapper.ExportDocXOptionsSetToBatchOptions(options.Ptr());
-        IRTFExportOptions* rtf = options->ExportOptions()->RTFExportOptions();
-        EXPECT_EQ(!c.fixed, rtf->HasAttribute(1u << 18));
-        EXPECT_EQ(c.cx, rtf->GetPaperSize().cx);
-        EXPECT_EQ(c.cy, rtf->GetPaperSize().cy);
-        const PObj::CRect m = rtf->GetMargins();
-        EXPECT_EQ((std::vector<int>{c.twips.left, c.twips.top, c.twips.right, c.twips.bottom}),
-                  (std::vector<int>{m.left, m.top, m.right, m.bottom}));
-        wrapper.ExportBatchOptionsSetToDocXOptions(options.Ptr());
-        EXPECT_EQ(narrow(c.sizeBack), narrow(wrapper.GetStringValue(L"exportDocXPaperSize")));
-        EXPECT_EQ(narrow(c.marginsBack), narrow(wrapper.GetStringValue(L"exportDocXPaperMargins")));
-    }
+    // The word processors' options and the PDF options keep paper and margins alike; their
+    // automatic bits differ.
+    struct Format {
+        const wchar_t* sizeKey;
+        const wchar_t* marginsKey;
+        std::function<void(VQDocumentSettingsWrapper&, IBatchOptions*)> push, readBack;
+        std::function<IBinaryAttributes*(IBatchOptions*)> part;
+        std::function<PObj::CSize(IBatchOptions*)> paper;
+        std::function<PObj::CRect(IBatchOptions*)> margins;
+        uint32_t automaticBit;
+    };
+    const Format formats[] = {
+        {L"exportDocXPaperSize", L"exportDocXPaperMargins",
+         [](VQDocumentSettingsWrapper& w, IBatchOptions* o) { w.ExportDocXOptionsSetToBatchOptions(o); },
+         [](VQDocumentSettingsWrapper& w, IBatchOptions* o) { w.ExportBatchOptionsSetToDocXOptions(o); },
+         [](IBatchOptions* o) -> IBinaryAttributes* { return o->ExportOptions()->RTFExportOptions(); },
+         [](IBatchOptions* o) { return o->ExportOptions()->RTFExportOptions()->GetPaperSize(); },
+         [](IBatchOptions* o) { return o->ExportOptions()->RTFExportOptions()->GetMargins(); }, 1u << 18},
+        {L"exportPdfPaperSize", L"exportPdfPaperMargins",
+         [](VQDocumentSettingsWrapper& w, IBatchOptions* o) { w.ExportPdfOptionsSetToBatchOptions(o); },
+         [](VQDocumentSettingsWrapper& w, IBatchOptions* o) { w.ExportBatchOptionsToPdfOptions(o); },
+         [](IBatchOptions* o) -> IBinaryAttributes* { return o->ExportOptions()->PDFExportOptions(); },
+         [](IBatchOptions* o) { return o->ExportOptions()->PDFExportOptions()->GetPaperSize(); },
+         [](IBatchOptions* o) { return o->ExportOptions()->PDFExportOptions()->GetMargins(); }, 1u << 8},
+    };
+    for (const Format& f : formats)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(narrow(f.sizeKey) + " " + narrow(c.size) + " " + narrow(c.margins));
+            NSRef<NSMutableDictionary> settings = defaultSettings();
+            VQDocumentSettingsWrapper wrapper(settings.get());
+            wrapper.SetStringValue(f.sizeKey, c.size);
+            wrapper.SetStringValue(f.marginsKey, c.margins);
+            PObj::CPtr<IBatchOptions> options = newOptions();
+            f.push(wrapper, options.Ptr());
+            EXPECT_EQ(!c.fixed, f.part(options.Ptr())->HasAttribute(f.automaticBit));
+            EXPECT_EQ(c.cx, f.paper(options.Ptr()).cx);
+            EXPECT_EQ(c.cy, f.paper(options.Ptr()).cy);
+            const PObj::CRect m = f.margins(options.Ptr());
+            EXPECT_EQ((std::vector<int>{c.twips.left, c.twips.top, c.twips.right, c.twips.bottom}),
+                      (std::vector<int>{m.left, m.top, m.right, m.bottom}));
+            f.readBack(wrapper, options.Ptr());
+            EXPECT_EQ(narrow(c.sizeBack), narrow(wrapper.GetStringValue(f.sizeKey)));
+            EXPECT_EQ(narrow(c.marginsBack), narrow(wrapper.GetStringValue(f.marginsKey)));
+        }
 }
 
 TEST(DocumentSettingsWrapper, APaperFormatGivesItsSize)

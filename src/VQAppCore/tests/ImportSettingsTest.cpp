@@ -4,6 +4,7 @@
 #include "Engine/Session.h"
 #include "EngineTesting.h"
 #include "SettingsTesting.h"
+#include "VQAppCore/DocumentGlobalSettingsWrapper.h"
 #include "VQAppCore/ImportSettings.h"
 #include "VQAppCore/PacketOptions.h"
 #include "VQAppCore/ShellSettings.h"
@@ -67,6 +68,54 @@ TEST_F(ImportSettingsTest, ExplicitOptionsAreChangedAloneAndNothingIsWritten)
     EXPECT_EQ(options->ImagePreprocessOptions()->GetAllAttributes() & 0x779, 0x8u);
     EXPECT_FALSE(std::filesystem::exists(folder + "/data/Pelmark/untitled.options.xml"));
     EXPECT_EQ(settings.ProcessingMode, Engine::OPPM_Preprocess);
+}
+
+// The recognition languages of the batch options the settings push into.
+std::wstring LanguagesOf(IBatchOptions* options)
+{
+    PObj::CArray<PObj::CUnicodeString> names;
+    options->OCROptions()->GetRecognitionLanguage()->GetNames(names);
+    std::wstring list;
+    for (int i = 0; i < names.Size(); i++)
+        list += (i ? L"," : L"") + std::wstring(names[i].Ptr());
+    return list;
+}
+
+void SetLanguages(IBatchOptions* options, const wchar_t* name)
+{
+    PObj::CPtr<IBatchRecognitionLanguage> language =
+        PObj::CreateObject<IBatchRecognitionLanguage>(L"BatchRecognitionLanguage");
+    PObj::CArray<PObj::CUnicodeString> names;
+    names.Add(name);
+    language->SetNames(names);
+    options->OCROptions()->SetRecognitionLanguage(language.Ptr());
+}
+
+TEST_F(ImportSettingsTest, ReadPagesTakeTheSettingsLanguagesUnlessACommandLineChoseThem)
+{
+    SetSwitches(false, false, false, false);
+    CShellSettings settings;
+    settings.Load();
+    VQDocumentGlobalSettingsWrapper::GetGlobalSettingsWrapper()->SetStringValue(L"preferencesRecognitionLanguages",
+                                                                               L"German");
+    IBatchOptions* options = VQDocumentGlobalSettingsWrapper::GetBatchOptions();
+    ASSERT_NE(nullptr, options);
+    struct {
+        bool read, chosenOnCommandLine;
+        const wchar_t* languages;
+    } cases[] = {
+        {true, false, L"German"},
+        {true, true, L"French"},
+        {false, false, L"French"},
+    };
+    for (const auto& c : cases) {
+        SetLanguages(options, L"French");
+        CShellSettingsProviderOptions::SetCommandLineLanguagesOptions(c.chosenOnCommandLine ? options : nullptr);
+        UserDefaults::SetNumber(L"ImportReadImportedPages", c.read);
+        CShellSettingsProviderOptions::shellSettingsProvider().UpdateImportSetting(nullptr);
+        EXPECT_EQ(std::wstring(c.languages), LanguagesOf(options)) << c.read << c.chosenOnCommandLine;
+    }
+    CShellSettingsProviderOptions::SetCommandLineLanguagesOptions(nullptr);
 }
 
 TEST_F(ImportSettingsTest, ThePreferenceIsTheStatisticsConsentAndDefaultsOff)

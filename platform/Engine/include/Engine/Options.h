@@ -109,6 +109,13 @@ public:
     virtual void SetPictureOptions(const Engine::CExportFormatPictureOptions& options) = 0;
     virtual uint32_t GetHyperlinkColor() const = 0;
     virtual void SetHyperlinkColor(uint32_t color) = 0;
+    // Twips; 0 x 0 is automatic (every page the size of its image). The attribute bit 0x100 says
+    // which one the writer uses.
+    virtual PObj::CSize GetPaperSize() const = 0;
+    virtual void SetPaperSize(const PObj::CSize& size) = 0;
+    // Twips (left, top, right, bottom); -1 on all four sides is automatic.
+    virtual PObj::CRect GetMargins() const = 0;
+    virtual void SetMargins(const PObj::CRect& margins) = 0;
     ~IPDFExportOptions() override {}
 };
 

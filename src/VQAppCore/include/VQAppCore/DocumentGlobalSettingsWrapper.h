@@ -13,8 +13,8 @@
 class IBatchOptions;
 class VQDocumentSettingsWrapper;
 
-// The key of the document setting "open the export result after saving".
-extern VQAPPCORE_API const wchar_t ExportOpenAfterExport[];
+// The keys of the document settings (ExportOpenAfterExport, …) are the shared library's.
+#include "VQSharedLib/SharedNames.h"
 
 // Margins presets in twips (left, top, right, bottom).
 extern VQAPPCORE_API const PObj::CRect NormalMarginsInTwips;

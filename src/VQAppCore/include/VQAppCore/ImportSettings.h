@@ -43,6 +43,9 @@ public:
     // Whether any of the three preprocessing switches is set.
     bool NeedPreprocess() const;
     bool IsLoaded() const { return settings != nullptr; }
+    // The batch options whose recognition languages a command line ("-lang") chose: updating the
+    // import settings then leaves their languages alone (null: none). The options are held.
+    static void SetCommandLineLanguagesOptions(IBatchOptions* options);
 
     static void importSettingsCallback(const PObj::CUnicodeString& key);
     static void preferenciesSettingsCallback(const PObj::CUnicodeString& key);

@@ -33,8 +33,9 @@ extern VQAPPCORE_API const PObj::CError ERR_SH_CANT_CREATE_BATCH;
 extern VQAPPCORE_API const PObj::CError ERR_SH_ANOTHER_TAST_RUNNING;
 extern VQAPPCORE_API const PObj::CError ERR_SH_PAGE_NUMBER_IS_OUT_OF_RANGE;
 
-// The name of the distributed notification that cancels the running processing.
-extern VQAPPCORE_API const char* const PelmarkCancelProcess;
+// The name of the distributed notification that cancels the running processing is the shared
+// library's PelmarkCancelProcess.
+#include "VQSharedLib/SharedNames.h"
 
 // A nesting counter held elsewhere: made locks it, destroyed unlocks it.
 class VQAPPCORE_API CLockCount {

@@ -1,6 +1,6 @@
-// The local usage-statistics store of the shared Cocoa library, as the application core reaches
-// it: the library's counting functions through one table that the library fills when it is loaded,
-// and the texts the counts are made under. Without a table every call is skipped.
+// The local usage-statistics store of the shared library, as the application core reaches it: the
+// library's counting functions through one table, which is the library's own until a test installs
+// another. Without a table every call is skipped.
 #pragma once
 
 #include <cstdint>
@@ -31,61 +31,10 @@ struct CStatisticsStoreFunctions {
     void (*StatExportHTML)(const wchar_t* layout, int pages);
 };
 
-// The table of the loaded library (null: none; the table must outlive its use). Tests install a
-// recording one.
+// The table in use (null: none; the table must outlive its use): the shared library's at the start.
+// Tests install a recording one.
 VQAPPCORE_API void SetStatisticsStoreFunctions(const CStatisticsStoreFunctions* functions);
 VQAPPCORE_API const CStatisticsStoreFunctions* GetStatisticsStoreFunctions();
 
-// The names the shared library exports for the counts the application core makes.
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatRtf;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatWord;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatExcel;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatPdf;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatTxt;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatCsv;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatHtml;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatPptx;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatOdt;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatFb2;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatEpub;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatBmp;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatDcx;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatJpeg;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatPcx;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatPng;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatTiff;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatJpeg2k;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatJbig;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatGroupWord;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatGroupExcel;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatGroupPdf;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatGroupTxt;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatGroupHtml;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatGroupPptx;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportFormatGroupEBooks;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportRangeAllPages;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportRangeSinglePage;
-extern VQAPPCORE_API const wchar_t* const VQParameterExportRangeSeveralPage;
-extern VQAPPCORE_API const wchar_t* const VQParameterWordLayoutExactCopy;
-extern VQAPPCORE_API const wchar_t* const VQParameterWordLayoutEditableCopy;
-extern VQAPPCORE_API const wchar_t* const VQParameterWordLayoutFormattedText;
-extern VQAPPCORE_API const wchar_t* const VQParameterWordLayoutPlainText;
-extern VQAPPCORE_API const wchar_t* const VQParameterHtmlLayoutFlexible;
-extern VQAPPCORE_API const wchar_t* const VQParameterHtmlLayoutFormatted;
-extern VQAPPCORE_API const wchar_t* const VQParameterHtmlLayoutPlain;
-extern VQAPPCORE_API const wchar_t* const VQParameterModeImageOnly;
-extern VQAPPCORE_API const wchar_t* const VQParameterModeTextAndPictures;
-extern VQAPPCORE_API const wchar_t* const VQParameterModeTextOverImage;
-extern VQAPPCORE_API const wchar_t* const VQParameterModeTextUnderImage;
-extern VQAPPCORE_API const wchar_t* const VQParameterImageSettingsCompact;
-extern VQAPPCORE_API const wchar_t* const VQParameterImageSettingsBalanced;
-extern VQAPPCORE_API const wchar_t* const VQParameterImageSettingsBest;
-extern VQAPPCORE_API const wchar_t* const VQParameterPagesInTheDocument;
-extern VQAPPCORE_API const wchar_t* const VQParameterPagesInTheDocument1_3;
-extern VQAPPCORE_API const wchar_t* const VQParameterPagesInTheDocument4_10;
-extern VQAPPCORE_API const wchar_t* const VQParameterPagesInTheDocument11_20;
-extern VQAPPCORE_API const wchar_t* const VQParameterPagesInTheDocument21_50;
-extern VQAPPCORE_API const wchar_t* const VQParameterPagesInTheDocument51_100;
-extern VQAPPCORE_API const wchar_t* const VQParameterPagesInTheDocument101_inf;
-extern VQAPPCORE_API const wchar_t* const VQGroupVQDocuments;
-extern VQAPPCORE_API const wchar_t* const VQCounterVQDocumentsProcessed;
+// The names the counts are made under are the shared library's own.
+#include "VQSharedLib/SharedNames.h"

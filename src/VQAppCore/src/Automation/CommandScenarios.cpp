@@ -13,6 +13,7 @@
 #include "ShellTools/LangSupport.h"
 #include "VQAppCore/CommandLineInfo.h"
 #include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/ImportSettings.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PacketOptions.h"
 
@@ -341,10 +342,14 @@ CPelmCmdManager::CPelmCmdManager(const CCommandLineInfo& commandLine, CPacketDoc
 {
     if (document == nullptr)
         POBJ_INTERNAL_ERROR();
-    if (!commandLine.GetOptionsFileName().IsEmpty())
+    if (!commandLine.GetOptionsFileName().IsEmpty()) {
         document->CreateSpecialUntitledBatch(commandLine.GetOptionsFileName());
-    else
+    } else {
         document->CreateUntitledBatch(true);
+        // As the application does before it imports files: the user's import switches and, when
+        // the pages are to be read, the user's recognition languages.
+        CShellSettingsProviderOptions::shellSettingsProvider().UpdateImportSetting(nullptr);
+    }
     applyLanguages(commandLine);
     createScenario(commandLine);
 }
@@ -374,6 +379,8 @@ void CPelmCmdManager::applyLanguages(const CCommandLineInfo& commandLine)
     }
     language->SetNames(found);
     options->OCROptions()->SetRecognitionLanguage(language.Ptr());
+    // The command line's languages stay when the import settings are brought up to date.
+    CShellSettingsProviderOptions::SetCommandLineLanguagesOptions(options);
 }
 
 void CPelmCmdManager::createScenario(const CCommandLineInfo& commandLine)

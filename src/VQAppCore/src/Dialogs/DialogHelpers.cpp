@@ -46,7 +46,6 @@ const PObj::CMessage MSG_SH_FILENAME_PROHIBITED = PacketMessages::Message(
     L"MSG_SH_FILENAME_PROHIBITED", L"A file name cannot contain any of the following characters : \\ / * ? :  < > |");
 const PObj::CMessage MSG_SH_SAVE_IMAGE_CAPTION = PacketMessages::Message(L"MSG_SH_SAVE_IMAGE_CAPTION", L"Save Images As");
 
-const int ExportFormatImage = 40720;
 const int MaxDisplayedNames = 5;
 
 struct CSaveAsRow {

@@ -36,8 +36,6 @@ const PObj::CError ERR_SH_CANT_CREATE_BATCH = PacketMessages::Error(
     L"Cannot create or open the default document. To perform this operation, create a new document or open an "
     L"existing document.");
 
-const char* const PelmarkCancelProcess = "com.zarvo.Pelmark.cancel";
-
 namespace {
 
 const PObj::CMessage MSG_SH_OPENING_BATCH =
@@ -431,7 +429,7 @@ bool CPacketDoc::checkUntitledBatchClose(CTABatchCallbacks* callbacks)
     // The sheet goes on the application's main window.
     const NSInteger answer = VQCustomization::runModalAsSheetForWindow(alert.get(), nullptr);
     if (answer == NSAlertOtherReturn) {
-        NSRef<NSString> name = NSString::stringWithUTF8String(PelmarkCancelProcess);
+        NSRef<NSString> name = NSString::stringWithUnicodeString(PObj::CUnicodeString(PelmarkCancelProcess));
         NSDistributedNotificationCenter::defaultCenter()->postNotificationName(name.get(), nullptr, nullptr, true);
         return false;
     }

@@ -34,10 +34,7 @@ const PObj::CMessage MSG_SH_RECOGNIZE_BEFORE_EXPORT = PacketMessages::Message(
                                        L"pages or click Cancel to abort the operation.");
 const PObj::CMessage MSG_SH_READ_UNREADED_PAGES = PacketMessages::Message(L"MSG_SH_READ_UNREADED_PAGES", L"Read");
 
-// Export format codes of the document settings.
-const int ExportFormatPdf = 40612;
-const int ExportFormatPdfA = 40621;
-const int ExportFormatImage = 40720;
+// Export format codes of the document settings are the shared library's (ExportFormatPdf, …).
 // The save-as commands, DOC (40610) to RTF (40626).
 const int FirstSaveAsCommand = 40610;
 const int LastSaveAsCommand = 40626;

@@ -11,8 +11,6 @@
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PacketOptions.h"
 
-const wchar_t ExportOpenAfterExport[] = L"exportOpenAfterExport";
-
 namespace {
 
 // The document settings as a key-value object: reads answer the stored value or the default;

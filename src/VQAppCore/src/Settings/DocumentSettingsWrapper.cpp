@@ -347,6 +347,8 @@ void VQDocumentSettingsWrapper::ExportPdfOptionsSetToBatchOptions(IBatchOptions*
     PObj::CRect margins;
     const bool fixed = getSizeAndMargins(size, margins, L"exportPdfPaperSize", L"exportPdfPaperMargins");
     pdf->SetAttribute(1u << 8, !fixed);
+    pdf->SetPaperSize(fixed ? size : PObj::CSize(0, 0));
+    pdf->SetMargins(fixed ? margins : AutoMarginsInTwips);
     pdf->SetAttribute(1u << 1, GetBoolValue(L"exportPdfKeepTextAndBackgroundColor"));
     pdf->SetOutline(GetBoolValue(L"exportPdfCreateOutline") ? 1 : 0);
     pdf->SetAttribute(1u << 2, GetBoolValue(L"exportPdfEnabledTaggedPDF"));
@@ -368,8 +370,9 @@ void VQDocumentSettingsWrapper::ExportBatchOptionsToPdfOptions(IBatchOptions* op
     case 0: SetIntValue(L"exportPdfImageQuality", 2); break;
     default: POBJ_INTERNAL_ERROR();
     }
-    if (pdf->HasAttribute(1u << 8))
-        setSizeAndMargins(true, PObj::CSize(), PObj::CRect(), L"exportPdfPaperSize", L"exportPdfPaperMargins");
+    const PObj::CSize paper = pdf->GetPaperSize();
+    setSizeAndMargins(pdf->HasAttribute(1u << 8) || paper.cx <= 0 || paper.cy <= 0, paper, pdf->GetMargins(),
+                      L"exportPdfPaperSize", L"exportPdfPaperMargins");
     SetBoolValue(L"exportPdfKeepTextAndBackgroundColor", pdf->HasAttribute(1u << 1));
     SetBoolValue(L"exportPdfCreateOutline", pdf->GetOutline() == 1);
     SetBoolValue(L"exportPdfEnabledTaggedPDF", pdf->HasAttribute(1u << 2));

@@ -7,6 +7,7 @@
 #include "Engine/Batch.h"
 #include "Engine/Session.h"
 #include "PObj/SyncSetup.h"
+#include "VQAppCore/DocumentGlobalSettingsWrapper.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PacketOptions.h"
@@ -103,6 +104,21 @@ void CShellSettingsProviderOptions::preferenciesSettingsCallback(const PObj::CUn
     provider.settings->UserSendStatistics = importSettings().participate.Get();
 }
 
+namespace {
+
+PObj::CPtr<IBatchOptions>& commandLineLanguagesOptions()
+{
+    static PObj::CPtr<IBatchOptions> options;
+    return options;
+}
+
+}  // namespace
+
+void CShellSettingsProviderOptions::SetCommandLineLanguagesOptions(IBatchOptions* options)
+{
+    commandLineLanguagesOptions() = options;
+}
+
 void CShellSettingsProviderOptions::UpdateImportSetting(IBatchOptions* batchOptions)
 {
     if (!settings)
@@ -131,8 +147,14 @@ void CShellSettingsProviderOptions::UpdateImportSetting(IBatchOptions* batchOpti
         settings->ProcessingMode = Engine::OPPM_Preprocess;
     if (untitledLoaded && !HasBatch())
         working.SaveUntitledOptions(PObj::CUnicodeString());
-    if (s.readImportedPages.Get())
+    if (s.readImportedPages.Get()) {
         settings->ProcessingMode = Engine::OPPM_Recognize;
+        // The pages are read: with the settings' languages, unless a command line chose others for
+        // the options they would go to.
+        const PObj::CPtr<IBatchOptions>& given = commandLineLanguagesOptions();
+        if (given == nullptr || given.Ptr() != VQDocumentGlobalSettingsWrapper::GetBatchOptions())
+            VQDocumentGlobalSettingsWrapper::ExportLanguageOptionsSet();
+    }
     // A scan that runs takes the mode for the pages it scans from now on.
     if (HasPacketDoc())
         if (CTAExecutor* executor = GetPacketDoc()->GetExecutor())

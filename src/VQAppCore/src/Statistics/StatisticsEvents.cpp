@@ -14,59 +14,16 @@
 namespace {
 
 // --- the document's export settings -------------------------------------------------------------
-// Read from the document settings under the shared library's export-setting keys.
+// Read from the document settings under the shared library's export-setting keys and codes.
 
-struct CExportSetting {
-    const wchar_t* key;
-};
-const CExportSetting ExportSaveOption = {L"exportSaveOption"};
-const CExportSetting ExportSaveMultyPageImage = {L"exportSaveMultyPageImage"};
-const CExportSetting ExportImageFormat = {L"exportImageFormat"};
-const CExportSetting ExportRtfLayout = {L"exportRtfLayout"};
-const CExportSetting ExportRtfKeepPictures = {L"exportRtfKeepPictures"};
-const CExportSetting ExportRtfKeepPageNumbersHeadersAndFooters = {L"exportRtfKeepPageNumbersHeadersAndFooters"};
-const CExportSetting ExportDocXLayout = {L"exportDocXLayout"};
-const CExportSetting ExportDocXKeepPictures = {L"exportDocXKeepPictures"};
-const CExportSetting ExportDocXKeepPageNumbersHeadersAndFooters = {L"exportDocXKeepPageNumbersHeadersAndFooters"};
-const CExportSetting ExportOdtLayout = {L"exportOdtLayout"};
-const CExportSetting ExportOdtKeepPictures = {L"exportOdtKeepPictures"};
-const CExportSetting ExportOdtKeepPageNumbersHeadersAndFooters = {L"exportOdtKeepPageNumbersHeadersAndFooters"};
-const CExportSetting ExportXlsXKeepPictures = {L"exportXlsXKeepPictures"};
-const CExportSetting ExportPdfExportMode = {L"exportPdfExportMode"};
-const CExportSetting ExportPdfKeepPictures = {L"exportPdfKeepPictures"};
-const CExportSetting ExportPdfImageQuality = {L"exportPdfImageQuality"};
-const CExportSetting ExportPdfCreateOutline = {L"exportPdfCreateOutline"};
-const CExportSetting ExportHtmlLayout = {L"exportHtmlLayout"};
-
-enum {
-    ExportSaveOptionSingleFileForAllPage = 0,
-    ExportSaveOptionSeparateFileForEachPage = 1,
-    ExportSaveOptionNamefileAfterSourceImages = 3,
-    ExportLayoutDocFormattedText = 0,
-    ExportLayoutDocEditableCopy = 1,
-    ExportLayoutDocExactCopy = 2,
-    ExportLayoutDocPlainText = 3,
-    ExportPdfExportModeTextAndPictures = 0,
-    ExportPdfExportModeTextOverThePageImage = 1,
-    ExportPdfExportModeTextUnderThePageImage = 2,
-    ExportPdfExportModePageImageOnly = 3,
-    ExportImageQualityLow = 0,
-    ExportImageQualityBalanced = 1,
-    ExportImageQualityHigh = 2,
-    ExportLayoutHtmlPlainText = 0,
-    ExportLayoutHtmlFormattedText = 1,
-    ExportLayoutHtmlFlexible = 2,
-    ExportImageFormatTiff = 5,
-};
-
-int documentInt(const CExportSetting& setting)
+int documentInt(const wchar_t* key)
 {
-    return VQDocumentSettings::instance()->intValueForKey(setting.key);
+    return VQDocumentSettings::instance()->intValueForKey(key);
 }
 
-bool documentBool(const CExportSetting& setting)
+bool documentBool(const wchar_t* key)
 {
-    return documentInt(setting) != 0;
+    return documentInt(key) != 0;
 }
 
 // Whether the names are the default recognition languages.
@@ -76,6 +33,21 @@ bool isDefaultLanguageList(const PObj::CArray<PObj::CUnicodeString>& names)
 }
 
 // --- the mapping tables -------------------------------------------------------------------------
+
+// A code of an enumerated setting and the statistics value it is counted as.
+struct CCodeName {
+    int32_t code;
+    const wchar_t* name;
+};
+
+template <size_t N>
+const wchar_t* NameOfCode(const CCodeName (&names)[N], int code)
+{
+    for (const CCodeName& row : names)
+        if (row.code == code)
+            return row.name;
+    return nullptr;
+}
 
 const wchar_t* formatParameter(int format)
 {
@@ -148,15 +120,11 @@ const wchar_t* groupParameter(int format)
 const wchar_t* rangeParameter(int exportMode)
 {
     const int value = exportMode == 4 ? documentInt(ExportSaveOption) : exportMode;
-    switch (value) {
-    case ExportSaveOptionSeparateFileForEachPage:
+    if (value == ExportSaveOptionSeparateFileForEachPage)
         return VQParameterExportRangeSinglePage;
-    case ExportSaveOptionNamefileAfterSourceImages:
+    if (value == ExportSaveOptionNamefileAfterSourceImages)
         return VQParameterExportRangeSeveralPage;
-    case ExportSaveOptionSingleFileForAllPage:
-    default:
-        return VQParameterExportRangeAllPages;
-    }
+    return VQParameterExportRangeAllPages;
 }
 
 const wchar_t* imageFormatParameter(int imageFormat)
@@ -184,62 +152,44 @@ const wchar_t* imageFormatParameter(int imageFormat)
 
 const wchar_t* wordLayoutParameter(int layout)
 {
-    switch (layout) {
-    case ExportLayoutDocExactCopy:
-        return VQParameterWordLayoutExactCopy;
-    case ExportLayoutDocEditableCopy:
-        return VQParameterWordLayoutEditableCopy;
-    case ExportLayoutDocFormattedText:
-        return VQParameterWordLayoutFormattedText;
-    case ExportLayoutDocPlainText:
-        return VQParameterWordLayoutPlainText;
-    default:
-        return nullptr;
-    }
+    const CCodeName names[] = {
+        {ExportLayoutDocExactCopy, VQParameterWordLayoutExactCopy},
+        {ExportLayoutDocEditableCopy, VQParameterWordLayoutEditableCopy},
+        {ExportLayoutDocFormattedText, VQParameterWordLayoutFormattedText},
+        {ExportLayoutDocPlainText, VQParameterWordLayoutPlainText},
+    };
+    return NameOfCode(names, layout);
 }
 
 const wchar_t* pdfModeParameter(int mode)
 {
-    switch (mode) {
-    case ExportPdfExportModePageImageOnly:
-        return VQParameterModeImageOnly;
-    case ExportPdfExportModeTextAndPictures:
-        return VQParameterModeTextAndPictures;
-    case ExportPdfExportModeTextOverThePageImage:
-        return VQParameterModeTextOverImage;
-    case ExportPdfExportModeTextUnderThePageImage:
-        return VQParameterModeTextUnderImage;
-    default:
-        return nullptr;
-    }
+    const CCodeName names[] = {
+        {ExportPdfExportModePageImageOnly, VQParameterModeImageOnly},
+        {ExportPdfExportModeTextAndPictures, VQParameterModeTextAndPictures},
+        {ExportPdfExportModeTextOverThePageImage, VQParameterModeTextOverImage},
+        {ExportPdfExportModeTextUnderThePageImage, VQParameterModeTextUnderImage},
+    };
+    return NameOfCode(names, mode);
 }
 
 const wchar_t* imageSettingsParameter(int quality)
 {
-    switch (quality) {
-    case ExportImageQualityLow:
-        return VQParameterImageSettingsCompact;
-    case ExportImageQualityBalanced:
-        return VQParameterImageSettingsBalanced;
-    case ExportImageQualityHigh:
-        return VQParameterImageSettingsBest;
-    default:
-        return nullptr;
-    }
+    const CCodeName names[] = {
+        {ExportImageQualityLow, VQParameterImageSettingsCompact},
+        {ExportImageQualityBalanced, VQParameterImageSettingsBalanced},
+        {ExportImageQualityHigh, VQParameterImageSettingsBest},
+    };
+    return NameOfCode(names, quality);
 }
 
 const wchar_t* htmlLayoutParameter(int layout)
 {
-    switch (layout) {
-    case ExportLayoutHtmlFlexible:
-        return VQParameterHtmlLayoutFlexible;
-    case ExportLayoutHtmlFormattedText:
-        return VQParameterHtmlLayoutFormatted;
-    case ExportLayoutHtmlPlainText:
-        return VQParameterHtmlLayoutPlain;
-    default:
-        return nullptr;
-    }
+    const CCodeName names[] = {
+        {ExportLayoutHtmlFlexible, VQParameterHtmlLayoutFlexible},
+        {ExportLayoutHtmlFormattedText, VQParameterHtmlLayoutFormatted},
+        {ExportLayoutHtmlPlainText, VQParameterHtmlLayoutPlain},
+    };
+    return NameOfCode(names, layout);
 }
 
 // --- page counts ---------------------------------------------------------------------------------
@@ -288,9 +238,9 @@ void reportFormatDetail(const CStatisticsStoreFunctions* store, int format, int 
     case 3:
     case 21: {
         const bool rtf = format == 0, docx = format == 3;
-        const CExportSetting& layout = rtf ? ExportRtfLayout : docx ? ExportDocXLayout : ExportOdtLayout;
-        const CExportSetting& pictures = rtf ? ExportRtfKeepPictures : docx ? ExportDocXKeepPictures : ExportOdtKeepPictures;
-        const CExportSetting& headers = rtf    ? ExportRtfKeepPageNumbersHeadersAndFooters
+        const wchar_t* layout = rtf ? ExportRtfLayout : docx ? ExportDocXLayout : ExportOdtLayout;
+        const wchar_t* pictures = rtf ? ExportRtfKeepPictures : docx ? ExportDocXKeepPictures : ExportOdtKeepPictures;
+        const wchar_t* headers = rtf    ? ExportRtfKeepPageNumbersHeadersAndFooters
                                         : docx ? ExportDocXKeepPageNumbersHeadersAndFooters
                                                : ExportOdtKeepPageNumbersHeadersAndFooters;
         store->StatExportWord(wordLayoutParameter(documentInt(layout)), documentBool(headers), documentBool(pictures),

@@ -1,11 +1,81 @@
-// The table of the shared statistics store and the texts of its names.
+// The table of the statistics store: at the start, the shared library's counting functions.
 #include "VQAppCore/StatisticsStore.h"
 
 #include <atomic>
 
+#include "Cocoa/NSDictionary.h"
+#include "Cocoa/NSNumber.h"
+#include "VQSharedLib/Statistics.h"
+
 namespace {
-std::atomic<const CStatisticsStoreFunctions*> storeFunctions{nullptr};
+
+NSRef<NSString> Text(const wchar_t* text)
+{
+    return text ? NSString::stringWithUnicodeString(PObj::CUnicodeString(text)) : nullptr;
 }
+
+void LibraryCounterParameter(const wchar_t* group, const wchar_t* counter, const wchar_t* parameter,
+                             const wchar_t* value, int64_t count)
+{
+    IncreaseStatisticCounterParameter(Text(group).get(), Text(counter).get(), Text(parameter).get(),
+                                      Text(value ? value : L"").get(), count);
+}
+
+void LibraryAddPage(const std::map<std::wstring, int>& extensions, int autoRead, int photos, int splits, int turned,
+                    int pages)
+{
+    NSRef<NSMutableDictionary> byExtension = NSMutableDictionary::dictionary();
+    for (const auto& [extension, count] : extensions)
+        byExtension->setObject(NSNumber::numberWithInt(count).get(), Text(extension.c_str()).get());
+    StatAddPage(byExtension.get(), autoRead, photos, splits, turned, pages);
+}
+
+void LibraryExport(int mode, const wchar_t* range, const wchar_t* format, const wchar_t* group, int pages)
+{
+    StatExport(mode == 1, Text(range).get(), Text(format).get(), Text(group).get(), pages);
+}
+
+void LibraryExportImage(int mode, bool multiPage, const wchar_t* imageFormat, int pages)
+{
+    StatExportImage(mode == 1, multiPage, Text(imageFormat).get(), pages);
+}
+
+void LibraryRead(const PObj::CArray<PObj::CUnicodeString>& languages, bool defaultList)
+{
+    NSRef<NSMutableArray> names = NSMutableArray::array();
+    for (int i = 0; i < languages.Size(); i++)
+        names->addObject(NSString::stringWithUnicodeString(languages[i]).get());
+    StatRead(names.get(), defaultList);
+}
+
+void LibraryExportWord(const wchar_t* layout, bool headersAndFooters, bool pictures, int pages)
+{
+    StatExportWord(Text(layout).get(), headersAndFooters, pictures, pages);
+}
+
+void LibraryExportPdf(const wchar_t* mode, const wchar_t* imageSettings, bool outline, int pages)
+{
+    StatExportPdf(Text(mode).get(), Text(imageSettings).get(), outline, pages);
+}
+
+void LibraryExportExcel(const wchar_t* layout, bool pictures, bool flag, int pages)
+{
+    StatExportExcel(Text(layout).get(), pictures, flag, pages);
+}
+
+void LibraryExportHTML(const wchar_t* layout, int pages)
+{
+    StatExportHTML(Text(layout).get(), pages);
+}
+
+const CStatisticsStoreFunctions LibraryFunctions = {
+    &LibraryCounterParameter, &LibraryAddPage,   &LibraryExport,      &LibraryExportImage, &LibraryRead,
+    &LibraryExportWord,       &LibraryExportPdf, &LibraryExportExcel, &LibraryExportHTML,
+};
+
+std::atomic<const CStatisticsStoreFunctions*> storeFunctions{&LibraryFunctions};
+
+}  // namespace
 
 void SetStatisticsStoreFunctions(const CStatisticsStoreFunctions* functions)
 {
@@ -16,57 +86,3 @@ const CStatisticsStoreFunctions* GetStatisticsStoreFunctions()
 {
     return storeFunctions.load();
 }
-
-// The texts are what the store keeps and reports: blanks and spellings are data.
-const wchar_t* const VQParameterExportFormatRtf = L"rtf";
-const wchar_t* const VQParameterExportFormatWord = L"word";
-const wchar_t* const VQParameterExportFormatExcel = L"excel";
-const wchar_t* const VQParameterExportFormatPdf = L"pdf";
-const wchar_t* const VQParameterExportFormatTxt = L"txt";
-const wchar_t* const VQParameterExportFormatCsv = L"csv";
-const wchar_t* const VQParameterExportFormatHtml = L"html";
-const wchar_t* const VQParameterExportFormatPptx = L"pptx";
-const wchar_t* const VQParameterExportFormatOdt = L"odt";
-const wchar_t* const VQParameterExportFormatFb2 = L"fb2";
-const wchar_t* const VQParameterExportFormatEpub = L"epub";
-const wchar_t* const VQParameterExportFormatBmp = L"bmp";
-const wchar_t* const VQParameterExportFormatDcx = L"dcx";
-const wchar_t* const VQParameterExportFormatJpeg = L"jpeg";
-const wchar_t* const VQParameterExportFormatPcx = L"pcx";
-const wchar_t* const VQParameterExportFormatPng = L"png";
-const wchar_t* const VQParameterExportFormatTiff = L"tiff";
-const wchar_t* const VQParameterExportFormatJpeg2k = L"jpeg2k";
-const wchar_t* const VQParameterExportFormatJbig = L"jbig";
-const wchar_t* const VQParameterExportFormatGroupWord = L"Word";
-const wchar_t* const VQParameterExportFormatGroupExcel = L"Excel";
-const wchar_t* const VQParameterExportFormatGroupPdf = L"PDF";
-const wchar_t* const VQParameterExportFormatGroupTxt = L"TXT";
-const wchar_t* const VQParameterExportFormatGroupHtml = L"HTML";
-const wchar_t* const VQParameterExportFormatGroupPptx = L"PPTX";
-const wchar_t* const VQParameterExportFormatGroupEBooks = L"E-books";
-const wchar_t* const VQParameterExportRangeAllPages = L"All pages";
-const wchar_t* const VQParameterExportRangeSinglePage = L"Single page";
-const wchar_t* const VQParameterExportRangeSeveralPage = L"Several page";
-const wchar_t* const VQParameterWordLayoutExactCopy = L"exact copy";
-const wchar_t* const VQParameterWordLayoutEditableCopy = L"editable copy";
-const wchar_t* const VQParameterWordLayoutFormattedText = L"formatted text";
-const wchar_t* const VQParameterWordLayoutPlainText = L"plain text";
-const wchar_t* const VQParameterHtmlLayoutFlexible = L"flexible";
-const wchar_t* const VQParameterHtmlLayoutFormatted = L"formatted";
-const wchar_t* const VQParameterHtmlLayoutPlain = L"plain";
-const wchar_t* const VQParameterModeImageOnly = L"image only";
-const wchar_t* const VQParameterModeTextAndPictures = L"text and pictures";
-const wchar_t* const VQParameterModeTextOverImage = L"text over image";
-const wchar_t* const VQParameterModeTextUnderImage = L"text under image";
-const wchar_t* const VQParameterImageSettingsCompact = L"compact";
-const wchar_t* const VQParameterImageSettingsBalanced = L"balanced";
-const wchar_t* const VQParameterImageSettingsBest = L"best";
-const wchar_t* const VQParameterPagesInTheDocument = L"pages in the document";
-const wchar_t* const VQParameterPagesInTheDocument1_3 = L"1-3";
-const wchar_t* const VQParameterPagesInTheDocument4_10 = L"4-10";
-const wchar_t* const VQParameterPagesInTheDocument11_20 = L"11-20";
-const wchar_t* const VQParameterPagesInTheDocument21_50 = L"21-50";
-const wchar_t* const VQParameterPagesInTheDocument51_100 = L"51-100";
-const wchar_t* const VQParameterPagesInTheDocument101_inf = L">101";
-const wchar_t* const VQGroupVQDocuments = L"VQ documents";
-const wchar_t* const VQCounterVQDocumentsProcessed = L"VQ documents processed";
