@@ -8,7 +8,7 @@
 
 namespace SendTo {
 
-class CSendToDestination {
+class PELM_EXPORT CSendToDestination {
 public:
     // A null exporter or pages that are not all recognised are internal errors.
     CSendToDestination(IBatchExporter* exporter, const CBatchPagesArray& pages);
@@ -30,7 +30,7 @@ protected:
 
 // Mail: one file copied, several packed into one archive, in the private mail folder, handed to the
 // desktop's mail program with "xdg-email --attach".
-class CSendToMail : public CSendToDestination {
+class PELM_EXPORT CSendToMail : public CSendToDestination {
 public:
     CSendToMail(IBatchExporter* exporter, const CBatchPagesArray& pages);
     static void Initialize();
@@ -50,7 +50,7 @@ private:
 };
 
 // The clipboard: text, RTF and spreadsheet exports placed on the clipboard together.
-class CSendToClipboard : public CSendToDestination {
+class PELM_EXPORT CSendToClipboard : public CSendToDestination {
 public:
     enum : unsigned { CF_Text = 1, CF_Rtf = 2, CF_Excel = 4 };
     CSendToClipboard(IBatchExporter* exporter, const CBatchPagesArray& pages, unsigned formats);
@@ -70,7 +70,7 @@ private:
 };
 
 // Relays the progress of one export into its share of the whole run.
-class CExportForClipboardCallback : public IProcessingCallback {
+class PELM_EXPORT CExportForClipboardCallback : public IProcessingCallback {
 public:
     explicit CExportForClipboardCallback(IProcessingCallback* caller) : caller(caller) {}
     void SetPersentageRange(int low, int high);
@@ -88,7 +88,7 @@ private:
 };
 
 // The desktop applications, codes 1 to 9.
-class CSendToApplication : public CSendToDestination {
+class PELM_EXPORT CSendToApplication : public CSendToDestination {
 public:
     CSendToApplication(int destination, IBatchExporter* exporter, const CBatchPagesArray& pages);
     static bool IsDestinationAvailable(int destination);
