@@ -128,7 +128,7 @@ TEST(MessageLibrary, UnloadingForgetsTheTexts)
 // Every library the suite ships: sorted names, ids by position, a text for every id.
 TEST(MessageLibrary, ShippedLibrariesAreConsistent)
 {
-    const std::regex shipped("lib(Shell|PelmUI|Engine|AutoTasks|TrainerText)([0-9]+|Res)\\.so");
+    const std::regex shipped("lib(Shell|PelmUI|Engine|AutoTasks|TrainerText|SendOut)([0-9]+|Res)\\.so");
     PObj::CString folder = PObj::FileSystem::GetCurrentModuleDir().CreateString();
     std::vector<std::string> files;
     if (DIR* dir = opendir(folder.Ptr())) {

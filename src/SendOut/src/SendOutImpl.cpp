@@ -1,5 +1,7 @@
 // The send-to service "SendOutClass": availability, formats and versions of the destinations, and
 // the hand-overs to them.
+#include "PObj/FileSystem.h"
+#include "PObj/Messages.h"
 #include "PObj/ModuleStartup.h"
 #include "SendToDestinations.h"
 #include "SendToTools.h"
@@ -25,8 +27,8 @@ public:
     int GetApplicationVersion(int destination) override
     {
         switch (destination) {
-        case STD_Word:
-        case STD_Excel:
+        case STD_MSWord:
+        case STD_MSExcel:
         case STD_PowerPoint:
         case STD_OpenOffice:
         case STD_WordPerfect:
@@ -114,6 +116,8 @@ PObj::CClassRegistrar<CSendOutImpl> sendOutRegistrar(L"SendOutClass");
 
 void InitializeModule()
 {
+    // The library's texts: its message library beside it.
+    PObj::AddResourceModule(PObj::FileSystem::GetCurrentModuleDir() + L"libSendOutRes.so");
     SendTo::CSendToMail::Initialize();
 }
 

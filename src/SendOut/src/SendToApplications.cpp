@@ -92,7 +92,7 @@ const wchar_t* const openOfficeKey = L"SOFTWARE\\OpenOffice.org\\OpenOffice.org"
 CSendToApplication::CSendToApplication(int destination, IBatchExporter* exporter, const CBatchPagesArray& pages)
     : CSendToDestination(exporter, pages), destination(destination)
 {
-    if (destination < STD_Word || destination > STD_ProMT)
+    if (destination < STD_MSWord || destination > STD_ProMT)
         POBJ_INTERNAL_ERROR();
 }
 
@@ -159,9 +159,9 @@ int CSendToApplication::GetOpenOfficeVersion()
 int CSendToApplication::GetApplicationVersion(int destination)
 {
     switch (destination) {
-    case STD_Word:
+    case STD_MSWord:
         return GetWordVersion();
-    case STD_Excel:
+    case STD_MSExcel:
         return GetExcelVersion();
     case STD_PowerPoint:
         return GetPowerPointVersion();
@@ -181,9 +181,9 @@ Engine::TBatchExportFormat CSendToApplication::GetExportFormat(int destination)
 {
     switch (destination) {
     case STD_Clipboard:
-    case STD_Word:
+    case STD_MSWord:
         return GetWordVersion() > 11 ? Engine::BEF_DOCX : Engine::BEF_DOC;
-    case STD_Excel:
+    case STD_MSExcel:
         return GetExcelVersion() > 11 ? Engine::BEF_XLSX : Engine::BEF_XLS;
     case STD_PowerPoint:
         return Engine::BEF_PPTX;
@@ -206,9 +206,9 @@ Engine::TBatchExportFormat CSendToApplication::GetExportFormat(int destination)
 PObj::CUnicodeString CSendToApplication::GetExtension(int destination)
 {
     switch (destination) {
-    case STD_Word:
+    case STD_MSWord:
         return GetWordVersion() < 12 ? L".doc" : L".docx";
-    case STD_Excel:
+    case STD_MSExcel:
         return GetExcelVersion() < 12 ? L".xls" : L".xlsx";
     case STD_PowerPoint:
         return L".pptx";
@@ -225,7 +225,7 @@ PObj::CUnicodeString CSendToApplication::GetExtension(int destination)
 
 bool CSendToApplication::IsDestinationAvailable(int destination)
 {
-    if (destination < STD_Word || destination > STD_ProMT) {
+    if (destination < STD_MSWord || destination > STD_ProMT) {
         POBJ_INTERNAL_ERROR();
         return false;
     }

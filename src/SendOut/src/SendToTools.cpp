@@ -15,51 +15,14 @@
 
 namespace SendOutMessages {
 
-namespace {
-PObj::CError Registered(const wchar_t* id, const wchar_t* text)
-{
-    PObj::RegisterMessageText(id, text);
-    return PObj::CError(id);
-}
-}  // namespace
-
-const PObj::CError ERR_ST_SEND_TARGET_NOT_AVAILABLE =
-    Registered(L"ERR_ST_SEND_TARGET_NOT_AVAILABLE", L"The application to send the document to is not available.");
-const PObj::CError ERR_ST_SENDING_TO_ACROBAT =
-    Registered(L"ERR_ST_SENDING_TO_ACROBAT", L"The document could not be opened in the PDF viewer.");
-const PObj::CError ERR_ST_SENDING_TO_BROWSER =
-    Registered(L"ERR_ST_SENDING_TO_BROWSER", L"The document could not be opened in the web browser.");
-const PObj::CError ERR_ST_EXECUTE_OPEN_OFFICE =
-    Registered(L"ERR_ST_EXECUTE_OPEN_OFFICE", L"The document could not be opened in the office application.");
-
-namespace {
-struct CStartingMessage {
-    const wchar_t* id;
-    const wchar_t* text;
-};
-const CStartingMessage startingMessages[] = {
-    {L"MSG_ST_SEND_TO_ACROBAT", L"Opening the document in the PDF viewer..."},
-    {L"MSG_ST_SEND_TO_BROWSER", L"Opening the document in the web browser..."},
-    {L"MSG_ST_SEND_TO_CLIPBOARD", L"Copying the document to the clipboard..."},
-    {L"MSG_ST_SEND_TO_EXCEL", L"Opening the document in the spreadsheet application..."},
-    {L"MSG_ST_SEND_TO_MAIL", L"Handing the document to the mail application..."},
-    {L"MSG_ST_SEND_TO_OPEN_OFFICE", L"Opening the document in the office application..."},
-    {L"MSG_ST_SEND_TO_POWER_POINT", L"Opening the document in the presentation application..."},
-    {L"MSG_ST_SEND_TO_PROMT", L"Starting the translation application..."},
-    {L"MSG_ST_SEND_TO_WORD", L"Opening the document in the word processor..."},
-    {L"MSG_ST_SEND_TO_WORD_PERFECT", L"Starting WordPerfect..."},
-    {L"MSG_ST_SEND_TO_WORD_PRO", L"Starting WordPro..."},
-};
-const bool startingMessagesRegistered = [] {
-    for (const CStartingMessage& message : startingMessages)
-        PObj::RegisterMessageText(message.id, message.text);
-    return true;
-}();
-}  // namespace
+// The texts are those of the library's message table (libSendOutRes).
+const PObj::CError ERR_ST_SEND_TARGET_NOT_AVAILABLE(L"ERR_ST_SEND_TARGET_NOT_AVAILABLE");
+const PObj::CError ERR_ST_SENDING_TO_ACROBAT(L"ERR_ST_SENDING_TO_ACROBAT");
+const PObj::CError ERR_ST_SENDING_TO_BROWSER(L"ERR_ST_SENDING_TO_BROWSER");
+const PObj::CError ERR_ST_EXECUTE_OPEN_OFFICE(L"ERR_ST_EXECUTE_OPEN_OFFICE");
 
 PObj::CUnicodeString Text(const wchar_t* id)
 {
-    (void)startingMessagesRegistered;
     return PObj::CMessage(id).Text();
 }
 

@@ -172,6 +172,11 @@ TEST(SendOutDestinations, FormatsAndVersions)
     EXPECT_EQ(4, service->GetApplicationVersion(6));
     EXPECT_TRUE(RaisesInternalError([&] { service->InsertIntoCurrentWordDocument(nullptr, L"/tmp/x.doc"); }));
     EXPECT_TRUE(service->IsSendByMailAvailable());
+    // The texts come from the library's own message table.
+    EXPECT_EQ("Opening the document in the PDF viewer...", Utf8(SendTo::CSendToApplication::GetStartingApplicationMessage(4)));
+    EXPECT_EQ("Handing the document to the mail application...", Utf8(SendTo::CSendToMail::GetStartingApplicationMessage()));
+    EXPECT_EQ("The application to send the document to is not available.",
+              Utf8(PObj::CMessage(L"ERR_ST_SEND_TARGET_NOT_AVAILABLE").Text()));
 }
 
 TEST_F(SendOutDocument, AnUnavailableDestinationIsRefusedBeforeAnyExport)

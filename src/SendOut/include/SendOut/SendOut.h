@@ -7,23 +7,11 @@
 
 #include "Engine/Batch.h"
 #include "PObj/Object.h"
+#include "SendOut/SendToDestination.h"
 
 // The automation object of a running word processor; no such object exists on this platform.
 struct IDispatch;
 
-// The destinations; the names are those of the scenario attribute "sendToDestination".
-enum TSendToDestination : int32_t {
-    STD_Clipboard = 0,    // "clipboard"
-    STD_Word = 1,         // "word"
-    STD_Excel = 2,        // "excel"
-    STD_PowerPoint = 3,   // "powerPoint"
-    STD_Acrobat = 4,      // "acrobat"
-    STD_WebBrowser = 5,   // "webBrowser"
-    STD_OpenOffice = 6,   // "openOffice"
-    STD_WordPerfect = 7,  // "wordPerfect"
-    STD_WordPro = 8,      // "wordPro"
-    STD_ProMT = 9,        // "proMT"
-};
 
 // Hand-overs answer 0 when the pages were exported and handed over, otherwise the exporter's
 // non-zero result (1 cancelled, 2 not all pages processed) and nothing is handed over; the mail
