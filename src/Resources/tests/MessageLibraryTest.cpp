@@ -137,7 +137,7 @@ TEST(MessageLibrary, ShippedLibrariesAreConsistent)
                 files.push_back(entry->d_name);
         closedir(dir);
     }
-    EXPECT_EQ(25u + 24u + 25u + 17u + 6u, files.size());
+    EXPECT_EQ(25u + 24u + 25u + 17u + 6u + 1u, files.size());  // + libSendOutRes.so
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         MessageLibrary library(file);

@@ -42,10 +42,17 @@ void PrepareMailFolder(const std::string& path)
     chmod(path.c_str(), 0700);
 }
 
-// Checks that the mail folder is still a private folder of this user; remade when it went away.
+// Checks that the mail folder is still a private folder of this user; remade when it went away. The
+// first use in a process empties what an earlier run left (at first use rather than at load, so
+// that a program that never sends makes no folder).
 std::string CheckedMailFolder()
 {
     const std::string path = Utf8(CSendToMail::MailFolder());
+    static const bool prepared = [&] {
+        PrepareMailFolder(path);
+        return true;
+    }();
+    (void)prepared;
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) {
         PrepareMailFolder(path);
@@ -57,11 +64,6 @@ std::string CheckedMailFolder()
     return path;
 }
 
-// Made when the library loads: the folder of the last run is emptied.
-const bool mailFolderPrepared = [] {
-    PrepareMailFolder(Utf8(CSendToMail::MailFolder()));
-    return true;
-}();
 
 std::string TimeStamp(const char* format)
 {
@@ -256,7 +258,6 @@ bool CSendToMail::CanSend()
 
 PObj::CUnicodeString CSendToMail::MailFolder()
 {
-    (void)mailFolderPrepared;
     return PObj::TempFile::GetTemporaryDir() + L"/" + mailFolderName;
 }
 

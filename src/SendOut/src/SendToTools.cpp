@@ -32,16 +32,13 @@ namespace SendTo {
 
 namespace {
 
+// The process's temporary folder, taken on first use (a program that ends before sending anything
+// makes no folder).
 PObj::CUnicodeString& WorkFolder()
 {
     static PObj::CUnicodeString* folder = new PObj::CUnicodeString(PObj::TempFile::GetTemporaryDir());
     return *folder;
 }
-// Built at load, as every destination expects the folder to be there.
-const bool workFolderMade = [] {
-    WorkFolder();
-    return true;
-}();
 
 PObj::CUnicodeString Join(const PObj::CUnicodeString& folder, const PObj::CUnicodeString& name)
 {
@@ -103,7 +100,6 @@ void SetSendToWorkFolder(const PObj::CUnicodeString& folder)
 
 PObj::CUnicodeString GetSendToWorkFolder()
 {
-    (void)workFolderMade;
     return WorkFolder();
 }
 

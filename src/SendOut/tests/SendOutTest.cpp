@@ -331,10 +331,6 @@ TEST_F(SendOutMail, OneFileReachesTheMailProgramUnderAFreeName)
         return;
     }
     const std::string mailFolder = Utf8(SendTo::CSendToMail::MailFolder());
-    struct stat info;
-    ASSERT_EQ(0, lstat(mailFolder.c_str(), &info));
-    EXPECT_TRUE(S_ISDIR(info.st_mode));
-    EXPECT_EQ(0700u, info.st_mode & 0777);
 
     const std::string file = folder + "/Scan (1).pdf";
     WriteFile(file, "%PDF-1.4 scan\n");
@@ -351,6 +347,10 @@ TEST_F(SendOutMail, OneFileReachesTheMailProgramUnderAFreeName)
         EXPECT_EQ(mailFolder, std::filesystem::path(attachments.back()).parent_path().string()) << lines[2];
         EXPECT_EQ("%PDF-1.4 scan\n", ReadFile(attachments.back()));
     }
+    struct stat info;
+    ASSERT_EQ(0, lstat(mailFolder.c_str(), &info));
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(0700u, info.st_mode & 0777);
     EXPECT_EQ("Scan (1).pdf", std::filesystem::path(attachments[0]).filename().string());
     const std::string second = std::filesystem::path(attachments[1]).filename().string();
     const std::string third = std::filesystem::path(attachments[2]).filename().string();
