@@ -17,6 +17,8 @@ PACKAGES+=(libqpdf-dev liblcms2-dev djvulibre-bin)
 PACKAGES+=(libgtk-4-dev xvfb xauth xdotool imagemagick)
 # The send-to library: GIO's default applications, xdg-email and the MIME database.
 PACKAGES+=(libglib2.0-dev xdg-utils shared-mime-info)
+# The HTTP client of the web services (libcurl) and the certificate tool of its tests.
+PACKAGES+=(libcurl4-openssl-dev openssl)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
