@@ -1,6 +1,9 @@
 #include "SoapSupport/SoapCall.h"
 
 #include <string>
+#include <vector>
+
+#include "PObj/CodePages.h"
 
 #include "Toolset/Http/HttpClient.h"
 
@@ -16,40 +19,22 @@ std::string Utf8(const PObj::CUnicodeString& text)
     return std::string(bytes.Ptr(), static_cast<size_t>(bytes.Length()));
 }
 
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF)
-// without NUL characters.
-bool IsWellFormedUtf8(const std::string& bytes)
+// The text of well-formed UTF-8 bytes without NUL characters; false for anything else.
+bool DecodeUtf8(const std::string& bytes, PObj::CUnicodeString& text)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned c = p[i];
-        if (c == 0)
-            return false;
-        if (c < 0x80) {
-            i++;
-            continue;
-        }
-        int more = 0;
-        unsigned value = 0, minimum = 0;
-        if ((c & 0xE0) == 0xC0) {
-            more = 1, value = c & 0x1F, minimum = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            more = 2, value = c & 0x0F, minimum = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            more = 3, value = c & 0x07, minimum = 0x10000;
-        } else {
-            return false;
-        }
-        for (int k = 1; k <= more; k++) {
-            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
-                return false;
-            value = (value << 6) | (p[i + k] & 0x3F);
-        }
-        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return false;
-        i += static_cast<size_t>(more) + 1;
-    }
+    text = PObj::CUnicodeString();
+    if (bytes.empty())
+        return true;
+    if (bytes.find('\0') != std::string::npos)
+        return false;
+    const int count = static_cast<int>(bytes.size());
+    const int length = MultiByteToWideChar(PObj::CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), count, nullptr, 0);
+    if (length <= 0)
+        return false;
+    std::vector<wchar_t> wide(static_cast<size_t>(length));
+    if (MultiByteToWideChar(PObj::CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), count, wide.data(), length) != length)
+        return false;
+    text = PObj::CUnicodeString(wide.data(), length);
     return true;
 }
 
@@ -78,9 +63,9 @@ void ExecuteSoapCall(const PObj::CUnicodeString& endpoint, const CSoapMessage& r
         RaiseCallFailure(reason);
     if (answer.Status != 200 && answer.Status != 500)
         RaiseCallFailure("the service answered with HTTP status " + std::to_string(answer.Status));
-    if (!IsWellFormedUtf8(answer.Body))
+    PObj::CUnicodeString text;
+    if (!DecodeUtf8(answer.Body, text))
         CSoapMessage::ThrowSoapException(nullptr, L"The response is not well-formed UTF-8");
-    const PObj::CUnicodeString text = PObj::Utf8ToWide(answer.Body.data(), static_cast<int>(answer.Body.size()));
     CSoapMessage parsed;
     parsed.Parse(text);
     if (answer.Status == 500 && !parsed.HasFault())
