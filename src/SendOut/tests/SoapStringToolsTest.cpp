@@ -4,7 +4,7 @@
 
 #include "EngineTesting.h"
 #include "PObjTesting.h"
-#include "Salesforce/SalesforceNamespace.h"
+#include "Salesforce/SalesforceObject.h"
 #include "SoapSupport/StringTools.h"
 
 namespace {

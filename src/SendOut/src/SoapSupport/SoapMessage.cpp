@@ -1,6 +1,6 @@
 #include "SoapSupport/SoapMessage.h"
 
-#include "Salesforce/SalesforceNamespace.h"
+#include "Salesforce/SalesforceObject.h"
 
 namespace Salesforce {
 
