@@ -3,7 +3,15 @@
 // exporter that records what it is asked.
 #pragma once
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <functional>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <tuple>
+#include <unistd.h>
 #include <vector>
 
 #include "Engine/Batch.h"
@@ -51,6 +59,88 @@ public:
 
 private:
     PObj::CPtr<IBatchExporter> real;
+};
+
+// Answers every connection with one canned HTTP response and keeps what it received.
+class CLoopbackServer {
+public:
+    CLoopbackServer()
+    {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        listen(listener, 4);
+        worker = std::thread([this] { serve(); });
+    }
+    ~CLoopbackServer()
+    {
+        stopping = true;
+        shutdown(listener, SHUT_RDWR);
+        close(listener);
+        worker.join();
+    }
+    int Port() const { return port; }
+    std::string Url(const std::string& scheme = "http") const
+    {
+        return scheme + "://127.0.0.1:" + std::to_string(port) + "/services/Soap/u/20.0";
+    }
+
+    std::string status = "200 OK";
+    std::string body;
+    // When set, answers each request with a status and a body in place of the two above.
+    std::function<std::pair<std::string, std::string>(const std::string& request)> respond;
+    std::vector<std::string> received;
+
+private:
+    void serve()
+    {
+        while (!stopping) {
+            const int connection = accept(listener, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            std::string request;
+            char buffer[4096];
+            size_t expected = std::string::npos;
+            for (;;) {
+                const ssize_t n = read(connection, buffer, sizeof(buffer));
+                if (n <= 0)
+                    break;
+                request.append(buffer, static_cast<size_t>(n));
+                // A TLS handshake record: this server speaks no TLS and hangs up.
+                if (static_cast<unsigned char>(request[0]) == 0x16)
+                    break;
+                const size_t end = request.find("\r\n\r\n");
+                if (end != std::string::npos && expected == std::string::npos) {
+                    const size_t field = request.find("Content-Length: ");
+                    expected = end + 4 + (field < end ? std::stoul(request.substr(field + 16)) : 0);
+                }
+                if (request.size() >= expected)
+                    break;
+            }
+            received.push_back(request);
+            if (request.rfind("POST ", 0) == 0) {
+                std::string answerStatus = status, answerBody = body;
+                if (respond)
+                    std::tie(answerStatus, answerBody) = respond(request);
+                const std::string answer = "HTTP/1.1 " + answerStatus + "\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                                           "Content-Length: " + std::to_string(answerBody.size()) +
+                                           "\r\nConnection: close\r\n\r\n" + answerBody;
+                ssize_t written = write(connection, answer.data(), answer.size());
+                (void)written;
+            }
+            close(connection);
+        }
+    }
+
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> stopping{false};
+    std::thread worker;
 };
 
 }  // namespace SendOutTesting
