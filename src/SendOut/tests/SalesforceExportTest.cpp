@@ -2,6 +2,8 @@
 // order and in their bytes, the session, save failures and faults.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "EngineTesting.h"
 #include "PObjTesting.h"
 #include "Salesforce/SalesforceExport.h"
@@ -199,11 +201,26 @@ TEST_F(SalesforceExport, AttachmentUpdateFailuresAndTheSession)
     EXPECT_TRUE(operations.empty());
 }
 
-TEST_F(SalesforceExport, ReleasingAnOpenSessionDoesNotThrow)
+// Releasing an open session warns without the session's id; no secret reaches standard error or a
+// file of the test's home.
+TEST_F(SalesforceExport, ReleasingAnOpenSessionDoesNotThrowNorTellSecrets)
 {
+    testing::internal::CaptureStderr();
     LogIn();
     service = nullptr;
+    const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ("getServerTimestamp", operations.back());
+    EXPECT_NE(std::string::npos, errors.find("session was still open")) << errors;
+    for (const char* secret : {"pwTOKEN", "TOKEN", "SESSION-7"}) {
+        EXPECT_EQ(std::string::npos, errors.find(secret)) << secret;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(SendOutTesting::Root(), error)) {
+            if (entry.is_regular_file() && !entry.is_symlink()) {
+                EXPECT_EQ(std::string::npos, EngineTesting::ReadFileBytes(entry.path().string()).find(secret))
+                    << entry.path() << " holds " << secret;
+            }
+        }
+    }
     service = PObj::CreateObject<Salesforce::ISalesforceExport>(L"Salesforce.SalesforceExport");
 }
 
