@@ -4,6 +4,7 @@
 
 #include "EngineTesting.h"
 #include "PObjTesting.h"
+#include "SendOutTesting.h"
 #include "Salesforce/Records.h"
 #include "Salesforce/SalesforceCalls.h"
 
@@ -28,17 +29,7 @@ PObj::CUnicodeString Response(const std::wstring& inner)
     return (L"<soapenv:Envelope><soapenv:Body><r>" + inner + L"</r></soapenv:Body></soapenv:Envelope>").c_str();
 }
 
-std::string CauseOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (Salesforce::CEnvelopeException* e) {
-        const std::string cause = Utf8Of(e->CauseMessage());
-        e->Delete();
-        return cause;
-    }
-    return std::string();
-}
+using SendOutTesting::SoapCauseOf;
 
 TEST(SendOutSalesforceCalls, RequestsInTheirExactBytes)
 {
@@ -112,10 +103,10 @@ TEST(SendOutSalesforceCalls, ResultsReadFromResponses)
     }
     Salesforce::CSoapMessage noEmail(Response(login + userInfo + L"</userInfo></result>"));
     EXPECT_EQ("Missing parameter node: result\\userInfo\\userEmail",
-              CauseOf([&] { delete Salesforce::CLoginParser().GetOperationResult(noEmail); }));
+              SoapCauseOf([&] { delete Salesforce::CLoginParser().GetOperationResult(noEmail); }));
     Salesforce::CSoapMessage noFlag(Response(L"<result><sandbox>false</sandbox></result>"));
     EXPECT_EQ("Missing parameter node: result\\passwordExpired",
-              CauseOf([&] { delete Salesforce::CLoginParser().GetOperationResult(noFlag); }));
+              SoapCauseOf([&] { delete Salesforce::CLoginParser().GetOperationResult(noFlag); }));
 
     Salesforce::CSoapMessage query(Response(
         L"<result><done>false</done><queryLocator>01g-2</queryLocator><size>7</size>"

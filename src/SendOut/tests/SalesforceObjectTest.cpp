@@ -4,6 +4,7 @@
 
 #include "EngineTesting.h"
 #include "PObjTesting.h"
+#include "SendOutTesting.h"
 #include "Salesforce/SalesforceObject.h"
 
 namespace {
@@ -23,17 +24,7 @@ public:
     void Serialize(PObj::CArchive& archive) override { CSalesForceObjectImpl::Serialize(archive); }
 };
 
-std::string CauseOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (Salesforce::CEnvelopeException* e) {
-        const std::string cause = Utf8Of(e->CauseMessage());
-        e->Delete();
-        return cause;
-    }
-    return std::string();
-}
+using SendOutTesting::SoapCauseOf;
 
 TEST(SendOutSalesforceRecords, LoadingWritingAndArchiving)
 {
@@ -55,7 +46,7 @@ TEST(SendOutSalesforceRecords, LoadingWritingAndArchiving)
         Salesforce::CSoapMessage message(
             (std::wstring(L"<soapenv:Envelope><soapenv:Body><r>") + inner + L"</r></soapenv:Body></soapenv:Envelope>")
                 .c_str());
-        EXPECT_EQ(cause, CauseOf([&] { record->Create(message.Body()); }));
+        EXPECT_EQ(cause, SoapCauseOf([&] { record->Create(message.Body()); }));
         EXPECT_EQ("contact", Utf8Of(record->GetType())) << "unchanged";
         EXPECT_EQ("003A", Utf8Of(record->GetId()));
     }
@@ -107,7 +98,7 @@ TEST(SendOutSalesforceRecords, SaveResults)
         Salesforce::CSoapMessage bad(
             (std::wstring(L"<soapenv:Envelope><soapenv:Body><result>") + inner + L"</result></soapenv:Body></soapenv:Envelope>")
                 .c_str());
-        EXPECT_EQ(cause, CauseOf([&] { PObj::CPtr<Salesforce::CSaveResult> r = new Salesforce::CSaveResult(bad.Body()); }));
+        EXPECT_EQ(cause, SoapCauseOf([&] { PObj::CPtr<Salesforce::CSaveResult> r = new Salesforce::CSaveResult(bad.Body()); }));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "EngineTesting.h"
+#include "SoapSupport/SoapMessage.h"
 
 namespace SendOutTesting {
 
@@ -114,6 +115,18 @@ std::vector<std::string> WaitForRecorded(size_t lines, int seconds)
         got = Recorded();
     }
     return got;
+}
+
+std::string SoapCauseOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (Salesforce::CEnvelopeException* e) {
+        const std::string cause = EngineTesting::Utf8Of(e->CauseMessage());
+        e->Delete();
+        return cause;
+    }
+    return std::string();
 }
 
 std::string NewFolder(const std::string& name)

@@ -28,6 +28,8 @@ std::vector<std::string> Recorded();
 void ClearRecorded();
 // Waits until the recording program has been started n times (it runs detached).
 std::vector<std::string> WaitForRecorded(size_t lines, int seconds = 10);
+// The cause text of the SOAP exception the action raises, or "" when it raises none.
+std::string SoapCauseOf(const std::function<void()>& action);
 // A fresh empty folder under the root.
 std::string NewFolder(const std::string& name);
 std::vector<std::string> FilesIn(const std::string& folder);

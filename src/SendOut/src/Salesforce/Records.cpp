@@ -71,21 +71,6 @@ CAccountImpl::CAccountImpl()
     CSalesForceObjectImpl::Create(GetTypeName(), PObj::CUnicodeString(), PObj::CUnicodeString());
 }
 
-void CAccountImpl::GetParameterNames(PObj::CArray<PObj::CUnicodeString>& names)
-{
-    FillNames(names, nullptr, 0);
-}
-
-void CAccountImpl::Create(const CXMLNode* element)
-{
-    CSalesForceObjectImpl::Create(element);
-}
-
-void CAccountImpl::CreateXmlNode(CXMLNode* parent) const
-{
-    CreateBaseXmlNodeWithName(parent);
-}
-
 PObj::CUnicodeString CAccountImpl::GetObjectNameForErrorMessage() const
 {
     POBJ_INTERNAL_ERROR();
@@ -95,21 +80,6 @@ PObj::CUnicodeString CAccountImpl::GetObjectNameForErrorMessage() const
 CCampaignImpl::CCampaignImpl()
 {
     CSalesForceObjectImpl::Create(GetTypeName(), PObj::CUnicodeString(), PObj::CUnicodeString());
-}
-
-void CCampaignImpl::GetParameterNames(PObj::CArray<PObj::CUnicodeString>& names)
-{
-    FillNames(names, nullptr, 0);
-}
-
-void CCampaignImpl::Create(const CXMLNode* element)
-{
-    CSalesForceObjectImpl::Create(element);
-}
-
-void CCampaignImpl::CreateXmlNode(CXMLNode* parent) const
-{
-    CreateBaseXmlNodeWithName(parent);
 }
 
 // --- campaign member --------------------------------------------------------------------------------

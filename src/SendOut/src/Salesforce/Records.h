@@ -71,31 +71,31 @@ public:
     void SetId(const PObj::CUnicodeString& value) override { id = value; }
 };
 
-class PELM_EXPORT CAccountImpl : public CRecordImpl<IAccount> {
+// The records that hold nothing but type, id and name: written with their name, never their id.
+template <typename TInterface>
+class CNamedRecordImpl : public CRecordImpl<TInterface> {
 public:
-    CAccountImpl();
-    static PObj::CUnicodeString GetTypeName() { return L"Account"; }
-    static void GetParameterNames(PObj::CArray<PObj::CUnicodeString>& names);
-    PObj::CUnicodeString GetName() const override { return name; }
-    void SetName(const PObj::CUnicodeString& value) override { name = value; }
-    void Create(const CXMLNode* element);
-    void CreateXmlNode(CXMLNode* parent) const override;
-    // Not supported: an internal error.
-    PObj::CUnicodeString GetObjectNameForErrorMessage() const override;
+    static void GetParameterNames(PObj::CArray<PObj::CUnicodeString>& names) { names.DeleteAt(0, names.Size()); }
+    PObj::CUnicodeString GetName() const override { return this->name; }
+    void SetName(const PObj::CUnicodeString& value) override { this->name = value; }
+    void Create(const CXMLNode* element) { CSalesForceObjectImpl::Create(element); }
+    void CreateXmlNode(CXMLNode* parent) const override { this->CreateBaseXmlNodeWithName(parent); }
     void Serialize(PObj::CArchive& archive) override { CSalesForceObjectImpl::Serialize(archive); }
 };
 
-class PELM_EXPORT CCampaignImpl : public CRecordImpl<ICampaign> {
+class PELM_EXPORT CAccountImpl : public CNamedRecordImpl<IAccount> {
+public:
+    CAccountImpl();
+    static PObj::CUnicodeString GetTypeName() { return L"Account"; }
+    // Not supported: an internal error.
+    PObj::CUnicodeString GetObjectNameForErrorMessage() const override;
+};
+
+class PELM_EXPORT CCampaignImpl : public CNamedRecordImpl<ICampaign> {
 public:
     CCampaignImpl();
     static PObj::CUnicodeString GetTypeName() { return L"Campaign"; }
-    static void GetParameterNames(PObj::CArray<PObj::CUnicodeString>& names);
-    PObj::CUnicodeString GetName() const override { return name; }
-    void SetName(const PObj::CUnicodeString& value) override { name = value; }
-    void Create(const CXMLNode* element);
-    void CreateXmlNode(CXMLNode* parent) const override;
     PObj::CUnicodeString GetObjectNameForErrorMessage() const override { return name; }
-    void Serialize(PObj::CArchive& archive) override { CSalesForceObjectImpl::Serialize(archive); }
 };
 
 // A record with a fixed list of own text fields.
