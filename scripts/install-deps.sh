@@ -15,6 +15,10 @@ PACKAGES+=(libzip-dev unzip libxml2-utils epubcheck poppler-utils
 PACKAGES+=(libqpdf-dev liblcms2-dev djvulibre-bin)
 # The display backend (GTK 4) and what its tests drive and capture the X server with.
 PACKAGES+=(libgtk-4-dev xvfb xauth xdotool imagemagick)
+# The send-to library: GIO's default applications, xdg-email and the MIME database.
+PACKAGES+=(libglib2.0-dev xdg-utils shared-mime-info)
+# The HTTP client of the web services (libcurl) and the certificate tool of its tests.
+PACKAGES+=(libcurl4-openssl-dev openssl)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

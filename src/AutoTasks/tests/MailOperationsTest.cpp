@@ -23,7 +23,7 @@ struct CSendOutRecord {
 };
 CSendOutRecord record;
 
-class CTestSendOut : public TA::ISendOut {
+class CTestSendOut : public ISendOut {
 public:
     CTestSendOut() { record.created++; }
     bool IsDestinationAvailable(int destination) override { return destination == 0 || record.available; }
@@ -35,6 +35,11 @@ public:
         return record.answer;
     }
     bool IsSendByMailAvailable() override { return record.available; }
+    int GetApplicationVersion(int) override { return 0; }
+    int FormatFromDestination(int) const override { return Engine::BEF_DOCX; }
+    int GetOfficeVersion() override { return 0; }
+    bool Send(int, const PObj::CUnicodeString&, HWND) override { return false; }
+    void InsertIntoCurrentWordDocument(IDispatch*, const PObj::CUnicodeString&) override {}
     uint32_t ExportAndSendByMail(Engine::TBatchExportFormat format, Engine::TFileExportMode mode,
                                  const PObj::CUnicodeString& nameTemplate, IBatchExporter*, const CBatchPagesArray& pages,
                                  IProcessingCallback*, HWND, const PObj::CUnicodeString& toList, bool showForm) override

@@ -128,7 +128,7 @@ TEST(MessageLibrary, UnloadingForgetsTheTexts)
 // Every library the suite ships: sorted names, ids by position, a text for every id.
 TEST(MessageLibrary, ShippedLibrariesAreConsistent)
 {
-    const std::regex shipped("lib(Shell|PelmUI|Engine|AutoTasks|TrainerText)([0-9]+|Res)\\.so");
+    const std::regex shipped("lib(Shell|PelmUI|Engine|AutoTasks|TrainerText|SendOut)([0-9]+|Res)\\.so");
     PObj::CString folder = PObj::FileSystem::GetCurrentModuleDir().CreateString();
     std::vector<std::string> files;
     if (DIR* dir = opendir(folder.Ptr())) {
@@ -137,7 +137,7 @@ TEST(MessageLibrary, ShippedLibrariesAreConsistent)
                 files.push_back(entry->d_name);
         closedir(dir);
     }
-    EXPECT_EQ(25u + 24u + 25u + 17u + 6u, files.size());
+    EXPECT_EQ(25u + 24u + 25u + 17u + 6u + 1u, files.size());  // + libSendOutRes.so
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         MessageLibrary library(file);

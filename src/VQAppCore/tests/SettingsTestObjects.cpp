@@ -54,9 +54,26 @@ class CTestSendOut : public ISendOut {
 public:
     int GetApplicationVersion(int destination) override { return destination == 6 ? 3 : 0; }
     int GetOfficeVersion() override { return 14; }
-    int FormatFromDestination(int destination) override
+    int FormatFromDestination(int destination) const override
     {
         return destination == 1 ? Engine::BEF_DOCX : destination == 2 ? Engine::BEF_XLSX : Engine::BEF_PDF;
+    }
+    // The hand-overs are not asked of this object.
+    uint32_t ExportAndSend(int, IBatchExporter*, const CBatchPagesArray&, IProcessingCallback*, HWND) override
+    {
+        return 1;
+    }
+    bool Send(int, const PObj::CUnicodeString&, HWND) override { return false; }
+    void InsertIntoCurrentWordDocument(IDispatch*, const PObj::CUnicodeString&) override {}
+    uint32_t ExportAndSendByMail(Engine::TBatchExportFormat, Engine::TFileExportMode, const PObj::CUnicodeString&,
+                                 IBatchExporter*, const CBatchPagesArray&, IProcessingCallback*, HWND,
+                                 const PObj::CUnicodeString&, bool) override
+    {
+        return 1;
+    }
+    uint32_t SendByMail(const PObj::CArray<PObj::CUnicodeString>&, HWND, const PObj::CUnicodeString&, bool) override
+    {
+        return 1;
     }
     bool IsDestinationAvailable(int destination) override
     {

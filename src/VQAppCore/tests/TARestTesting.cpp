@@ -67,9 +67,8 @@ void failIfAsked()
     PObj::GenerateCheck(PObj::CError(id.c_str()));
 }
 
-// Answers both what the operations ask (TA::ISendOut) and what the application core asks of the
-// plug-in (its versions and formats).
-class CTestSendOut : public TA::ISendOut, public ::ISendOut {
+// Answers what the operations and the application core ask of the plug-in.
+class CTestSendOut : public ISendOut {
 public:
     static PObj::CPtr<PObj::IObject> create()
     {
@@ -86,10 +85,12 @@ public:
     bool IsSendByMailAvailable() override { return SendOutRecord().mailAvailable; }
     int GetApplicationVersion(int) override { return 0; }
     int GetOfficeVersion() override { return 14; }
-    int FormatFromDestination(int destination) override
+    int FormatFromDestination(int destination) const override
     {
         return destination == 1 ? Engine::BEF_DOCX : destination == 2 ? Engine::BEF_XLSX : Engine::BEF_PDF;
     }
+    bool Send(int, const PObj::CUnicodeString&, HWND) override { return false; }
+    void InsertIntoCurrentWordDocument(IDispatch*, const PObj::CUnicodeString&) override {}
     uint32_t ExportAndSend(int destination, IBatchExporter* exporter, const CBatchPagesArray& pages,
                            IProcessingCallback*, HWND) override
     {

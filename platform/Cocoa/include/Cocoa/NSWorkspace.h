@@ -25,6 +25,21 @@ class COCOA_API NSWorkspace : public NSObject {
     // Opens an existing file by its absolute path.
     bool openFile(const NSString* path);
 
+    // The desktop entry (a file URL of its ".desktop" file) of the application the desktop's MIME
+    // associations name by default for the URL: for a file URL by the file's type (guessed from its
+    // name when it does not exist yet), for any other URL by its scheme ("x-scheme-handler/mailto").
+    // Null when the desktop names none.
+    NSRef<NSURL> URLForApplicationToOpenURL(const NSURL* url);
+    // Starts the application of a desktop entry with the URLs: its command line becomes an argument
+    // vector (%f and %F give file paths, %u and %U URIs, "%%" a percent sign; other codes are
+    // dropped), started without a shell. False for a missing or unreadable entry, for no URLs and
+    // when the program cannot be started. Files are passed as absolute paths, so none reads as an
+    // option.
+    bool openURLs(const std::vector<const NSURL*>& urls, const NSURL* applicationURL);
+    // The argument vector openURLs starts for the entry's command line (its "Exec" value).
+    static std::vector<std::string> applicationArguments(const std::string& commandLine,
+                                                         const std::vector<const NSURL*>& urls);
+
     // Starts a program (argv[0], looked up in PATH) with the arguments and answers whether it started.
     typedef std::function<bool(const std::vector<std::string>& argv)> Launcher;
     // Replaces the launcher (an empty one restores the default) and answers the previous one.

@@ -53,6 +53,24 @@ LONG CRegistryKey::DeleteSubKey(const CUnicodeString& subKey)
     return deleteTree(key, subKey);
 }
 
+LONG CRegistryKey::GetSubKeyNames(std::vector<CUnicodeString>& names) const
+{
+    names.clear();
+    if (key == nullptr) {
+        POBJ_INTERNAL_ERROR();
+        return ERROR_INVALID_PARAMETER;
+    }
+    wchar_t name[1024];
+    for (DWORD index = 0;; index++) {
+        const LONG result = RegEnumKeyW(key, index, name, 1024);
+        if (result == ERROR_NO_MORE_ITEMS)
+            return ERROR_SUCCESS;
+        if (result != ERROR_SUCCESS)
+            return result;
+        names.push_back(CUnicodeString(name));
+    }
+}
+
 void CRegistryKey::Close()
 {
     if (key != nullptr) {

@@ -484,7 +484,7 @@ CSetupBase::CSetupBase(const CUnicodeString& section, const CUnicodeString& valu
                        TSetupRegistryView view)
     : section(section), valueName(valueName), type(type), view(view)
 {
-    if (type < ST_Machine || type > ST_UserAbsolute || view < SRV_Default || view > SRV_64Bit)
+    if (type < ST_Machine || (type > ST_UserAbsolute && type != ST_ClassesRoot) || view < SRV_Default || view > SRV_64Bit)
         POBJ_INTERNAL_ERROR();
 }
 
@@ -497,6 +497,8 @@ CUnicodeString CSetupBase::GetStorePath() const
         return JoinPath(GetMachineRegistrySection(), section);
     case ST_User:
         return JoinPath(GetUserRegistrySection(), section);
+    case ST_ClassesRoot:
+        return JoinPath(L"Software\\Classes", section);
     default:
         return section;
     }

@@ -9,28 +9,13 @@
 
 #include "AutoTasks/OperationBridge.h"
 #include "AutoTasks/OperationImplBase.h"
+#include "SendOut/SendOut.h"
 
 namespace TA {
 
-// What the operations ask of the send-out plug-in ("SendOutClass"). Hand-overs answer 0 done,
+// The send-out plug-in ("SendOutClass") is asked through ::ISendOut; hand-overs answer 0 done,
 // 1 cancelled by the user, 2 not all pages processed.
-class AUTOTASKS_API ISendOut : public virtual PObj::IObject {
-public:
-    // The clipboard (0) always; 1 to 9 by the destination's own test.
-    virtual bool IsDestinationAvailable(int destination) = 0;
-    virtual uint32_t ExportAndSend(int destination, IBatchExporter* exporter, const CBatchPagesArray& pages,
-                                   IProcessingCallback* callback, HWND parentWindow) = 0;
-    virtual bool IsSendByMailAvailable() = 0;
-    virtual uint32_t ExportAndSendByMail(Engine::TBatchExportFormat format, Engine::TFileExportMode mode,
-                                         const PObj::CUnicodeString& nameTemplate, IBatchExporter* exporter,
-                                         const CBatchPagesArray& pages, IProcessingCallback* callback,
-                                         HWND parentWindow, const PObj::CUnicodeString& toList, bool showForm) = 0;
-    // Copies or packs the files into the plug-in's own mail folder and hands them to the mail
-    // application.
-    virtual uint32_t SendByMail(const PObj::CArray<PObj::CUnicodeString>& paths, HWND parentWindow,
-                                const PObj::CUnicodeString& toList, bool showForm) = 0;
-    ~ISendOut() override {}
-};
+using ::ISendOut;
 
 struct CSendToOperationSettings {
     int destination = 1;  // TSendToDestination: word

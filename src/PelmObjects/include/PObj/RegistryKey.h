@@ -1,6 +1,8 @@
 // A key of the settings store opened through the Win32-named registry calls (PObj/PortRegistry.h).
 #pragma once
 
+#include <vector>
+
 #include "PObj/PortRegistry.h"
 
 namespace PObj {
@@ -19,6 +21,9 @@ public:
     // Deletes the sub-key with its values and every key below it; ERROR_FILE_NOT_FOUND when it does
     // not exist. The key must be open (an internal error otherwise).
     LONG DeleteSubKey(const CUnicodeString& subKey);
+    // The names of the sub-keys directly below the key (alphabetical, without regard to case). The
+    // key must be open (an internal error otherwise).
+    LONG GetSubKeyNames(std::vector<CUnicodeString>& names) const;
     void Close();
     bool IsOpen() const { return key != nullptr; }
     HKEY Handle() const { return key; }

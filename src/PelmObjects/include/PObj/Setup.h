@@ -26,6 +26,8 @@ enum TSetupType {
     ST_User = 1,
     ST_MachineAbsolute = 2,
     ST_UserAbsolute = 3,
+    // The classes root: the machine store below "Software\Classes" (file types, application classes).
+    ST_ClassesRoot = 5,
 };
 // The registry view of the original platform; there is one view here and every value shares it.
 enum TSetupRegistryView {
@@ -80,7 +82,7 @@ public:
     void DeleteValue() const;
 
 private:
-    bool IsMachine() const { return type == ST_Machine || type == ST_MachineAbsolute; }
+    bool IsMachine() const { return type == ST_Machine || type == ST_MachineAbsolute || type == ST_ClassesRoot; }
 
     CUnicodeString section;
     CUnicodeString valueName;

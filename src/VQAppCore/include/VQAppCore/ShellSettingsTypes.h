@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "PelmUI/Scale.h"  // TScaleType, the relative scales of a view
+#include "SendOut/SendToDestination.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
 // The quick-task tab groups.
@@ -23,19 +24,7 @@ enum TMeasureUnit : int {
     MU_Inch = 1,
 };
 
-// Send-to destinations.
-enum TSendToDestination : int {
-    STD_Clipboard = 0,
-    STD_MSWord = 1,
-    STD_MSExcel = 2,
-    STD_PowerPoint = 3,
-    STD_Acrobat = 4,
-    STD_WebBrowser = 5,
-    STD_OpenOffice = 6,
-    STD_WordPerfect = 7,
-    STD_WordPro = 8,
-    STD_ProMT = 9,
-};
+// Send-to destinations: those of the send-to library.
 
 // The index of an export target of the export commands.
 typedef int32_t TExportTargetIndex;

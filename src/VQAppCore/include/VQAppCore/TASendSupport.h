@@ -27,7 +27,7 @@ public:
 };
 
 // The send-out plug-in "SendOutClass" as the send and mail operations ask it.
-VQAPPCORE_API PObj::CPtr<TA::ISendOut> CreateSendOut();
+VQAPPCORE_API PObj::CPtr<::ISendOut> CreateSendOut();
 
 // The child element of the name with the export options' own XML form (which never holds the PDF
 // passwords); reading a missing element leaves the options as they are.

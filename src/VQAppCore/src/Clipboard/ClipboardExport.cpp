@@ -15,8 +15,7 @@
 
 namespace {
 
-// The rich-text format's registered name; this platform's clipboard answers 0 and the value is
-// not used.
+// The rich-text format's registered name; the value is not used.
 [[maybe_unused]] const UINT richTextFormat = RegisterClipboardFormatW(L"Rich Text Format");
 
 // The picture of the rectangles made by the image library: the page image clipped to the

@@ -24,16 +24,16 @@ IBatchExporter* exporterOfFirstPage(const CBatchPagesArray& pages)
 
 }  // namespace
 
-PObj::CPtr<TA::ISendOut> CreateSendOut()
+PObj::CPtr<::ISendOut> CreateSendOut()
 {
-    return PObj::CreateObject<TA::ISendOut>(L"SendOutClass");
+    return PObj::CreateObject<::ISendOut>(L"SendOutClass");
 }
 
 uint32_t CSendToCallTranslator::SendTo(int destination, const CBatchPagesArray& pages, IProcessingCallback* callback,
                                        HWND parentWindow)
 {
     IBatchExporter* exporter = exporterOfFirstPage(pages);
-    PObj::CPtr<TA::ISendOut> sendOut = CreateSendOut();
+    PObj::CPtr<::ISendOut> sendOut = CreateSendOut();
     return sendOut->ExportAndSend(destination, exporter, pages, callback, parentWindow);
 }
 
@@ -43,7 +43,7 @@ uint32_t CSendByMailCallTranslator::SendByMail(Engine::TBatchExportFormat format
                                                const PObj::CUnicodeString& toList, bool showForm)
 {
     IBatchExporter* exporter = exporterOfFirstPage(pages);
-    PObj::CPtr<TA::ISendOut> sendOut = CreateSendOut();
+    PObj::CPtr<::ISendOut> sendOut = CreateSendOut();
     return sendOut->ExportAndSendByMail(format, mode, nameTemplate, exporter, pages, callback, parentWindow, toList,
                                         showForm);
 }

@@ -221,7 +221,7 @@ void CTASendTo::pdfaRoute(CTAExecuteContext* context)
     }
     if (!context->IsCancelled())
         context->CheckOperationResult(operation->GetProcessResult());
-    PObj::CPtr<TA::ISendOut> sendOut = CreateSendOut();
+    PObj::CPtr<::ISendOut> sendOut = CreateSendOut();
     // Handing the PDF/A file to Acrobat is not available on this platform.
     POBJ_INTERNAL_ERROR();
 }

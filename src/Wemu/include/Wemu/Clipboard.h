@@ -4,7 +4,8 @@
 // Formats: CF_TEXT, zero-terminated Windows-1251 text, and CF_UNICODETEXT, zero-terminated UTF-16
 // text, both become the string type (the later one wins); CF_RTF_BYTES, a zero-terminated RTF
 // document, becomes the RTF type without its terminator; CF_TIFF_DATA, an NSData object with TIFF
-// data, becomes the TIFF type and, when libtiff reads its picture, the PNG type too. Other formats write nothing. The data of the text and RTF formats is
+// data, becomes the TIFF type and, when libtiff reads its picture, the PNG type too; registered
+// formats (below) their own type. Other formats write nothing. The data of the text and RTF formats is
 // a memory block of GlobalAlloc or a plain pointer; in a block, nothing past its end is read.
 #pragma once
 
@@ -33,7 +34,9 @@ WEMU_API BOOL EmptyClipboard();
 WEMU_API HANDLE SetClipboardData(UINT format, HANDLE data);
 // Marks the clipboard closed; closing a closed clipboard is an internal error. TRUE.
 WEMU_API BOOL CloseClipboard();
-// No format is registered: 0.
+// A format of its own for the name: ids from 0xC000, the same id for the same name in any letter
+// case; 0 for an empty name. SetClipboardData of such a format writes the whole memory block (of
+// GlobalAlloc) under the name as pasteboard type.
 WEMU_API UINT RegisterClipboardFormatW(const wchar_t* name);
 // No input is ever reported as queued: 0.
 WEMU_API DWORD GetQueueStatus(UINT flags);

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,23 @@ NSRef<NSString> StringFromUtf16(const std::u16string& units)
     return units.empty() ? NSString::string() : NSMake<NSString>(units);
 }
 
+// Registered formats: ids from 0xC000 in the order of registration; names compare without case.
+std::mutex registeredLock;
+std::vector<PObj::CUnicodeString>& RegisteredNames()
+{
+    static std::vector<PObj::CUnicodeString>* names = new std::vector<PObj::CUnicodeString>;
+    return *names;
+}
+const UINT firstRegisteredFormat = 0xC000;
+
+PObj::CUnicodeString RegisteredName(UINT format)
+{
+    std::lock_guard<std::mutex> guard(registeredLock);
+    if (format < firstRegisteredFormat || format - firstRegisteredFormat >= RegisteredNames().size())
+        return PObj::CUnicodeString();
+    return RegisteredNames()[format - firstRegisteredFormat];
+}
+
 }  // namespace
 
 BOOL OpenClipboard(HWND)
@@ -138,8 +156,18 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
                 pasteboard->setData(png.get(), NSPasteboardTypePNG);
         }
         break;
-    default:
+    default: {
+        // A registered format takes the whole memory block under its name as pasteboard type.
+        const PObj::CUnicodeString name = RegisteredName(format);
+        if (name.IsEmpty() || !data)
+            break;
+        const void* bytes = GlobalLock(data);
+        if (!bytes)
+            break;
+        pasteboard->setData(NSData::dataWithBytes(bytes, GlobalSize(data)), NSString::stringWithUnicodeString(name));
+        GlobalUnlock(data);
         break;
+    }
     }
     return nullptr;
 }
@@ -151,9 +179,18 @@ BOOL CloseClipboard()
     return TRUE;
 }
 
-UINT RegisterClipboardFormatW(const wchar_t*)
+UINT RegisterClipboardFormatW(const wchar_t* name)
 {
-    return 0;
+    if (!name || !*name)
+        return 0;
+    std::lock_guard<std::mutex> guard(registeredLock);
+    std::vector<PObj::CUnicodeString>& names = RegisteredNames();
+    for (size_t i = 0; i < names.size(); i++) {
+        if (names[i].CompareNoCase(name) == 0)
+            return firstRegisteredFormat + static_cast<UINT>(i);
+    }
+    names.push_back(PObj::CUnicodeString(name));
+    return firstRegisteredFormat + static_cast<UINT>(names.size() - 1);
 }
 
 DWORD GetQueueStatus(UINT)

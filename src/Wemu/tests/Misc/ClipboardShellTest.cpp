@@ -114,7 +114,10 @@ TEST_F(ClipboardTest, RtfAndTiffFormatsAndTheOthers)
     const NSInteger changes = Board()->changeCount();
     EXPECT_EQ(nullptr, SetClipboardData(2, const_cast<char*>(rtf)));
     EXPECT_EQ(changes, Board()->changeCount());
-    EXPECT_EQ(0u, RegisterClipboardFormatW(L"Rich Text Format"));
+    const UINT registered = RegisterClipboardFormatW(L"Rich Text Format");
+    EXPECT_GE(registered, 0xC000u);
+    EXPECT_EQ(registered, RegisterClipboardFormatW(L"rich text format"));
+    EXPECT_EQ(0u, RegisterClipboardFormatW(L""));
     EXPECT_EQ(0u, GetQueueStatus(0xFF));
     EXPECT_EQ(FALSE, PostMessageW(nullptr, 0, 0, 0));
 }

@@ -1,0 +1,148 @@
+// The send-to library's tests: a private desktop (XDG folders with MIME associations that name a
+// recording program, a dummy display for xdg-open) made before anything asks the desktop, and an
+// exporter that records what it is asked.
+#pragma once
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <functional>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+#include "Engine/Batch.h"
+#include "PObj/Object.h"
+
+namespace SendOutTesting {
+
+// The folder of the private desktop; "full" names handlers for mail, PDF, DOCX and ODT, "empty"
+// (SENDOUT_DESKTOP=empty) names none.
+const std::string& Root();
+bool EmptyDesktop();
+// What the recording program was started with, one argument a line, each start headed by "--".
+std::vector<std::string> Recorded();
+void ClearRecorded();
+// Waits until the recording program has been started n times (it runs detached).
+std::vector<std::string> WaitForRecorded(size_t lines, int seconds = 10);
+// The cause text of the SOAP exception the action raises, or "" when it raises none.
+std::string SoapCauseOf(const std::function<void()>& action);
+// A fresh empty folder under the root.
+std::string NewFolder(const std::string& name);
+std::vector<std::string> FilesIn(const std::string& folder);
+
+// Forwards to a real exporter; records each export's format and can answer a result instead.
+class CRecordingExporter : public IBatchExporter {
+public:
+    explicit CRecordingExporter(IBatchExporter* real) : real(real) {}
+    uint32_t Export(Engine::TBatchExportFormat format, Engine::TFileExportMode mode, const CBatchPagesArray& pages,
+                    const PObj::CUnicodeString& target, IProcessingCallback* callback,
+                    const IBatchOptions* options) override;
+    void GetExportedFiles(Engine::TBatchExportFormat format, Engine::TFileExportMode mode, const CBatchPagesArray& pages,
+                          const PObj::CUnicodeString& target, PObj::CArray<PObj::CUnicodeString>& files,
+                          PObj::CArray<PObj::CUnicodeString>& second) override;
+    uint32_t SaveImages(Engine::TShellImageSaveFormat, const CBatchPagesArray&, const PObj::CUnicodeString&, int,
+                        IProcessingCallback*) override
+    {
+        return 1;
+    }
+    void GetImageFiles(Engine::TShellImageSaveFormat, const CBatchPagesArray&, const PObj::CUnicodeString&, int,
+                       PObj::CArray<PObj::CUnicodeString>&) override
+    {
+    }
+
+    std::vector<int> formats;
+    std::vector<std::string> targets;
+    int failFormat = -1;
+    uint32_t failResult = 1;
+
+private:
+    PObj::CPtr<IBatchExporter> real;
+};
+
+// Answers every connection with one canned HTTP response and keeps what it received.
+class CLoopbackServer {
+public:
+    CLoopbackServer()
+    {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        listen(listener, 4);
+        worker = std::thread([this] { serve(); });
+    }
+    ~CLoopbackServer()
+    {
+        stopping = true;
+        shutdown(listener, SHUT_RDWR);
+        close(listener);
+        worker.join();
+    }
+    int Port() const { return port; }
+    std::string Url(const std::string& scheme = "http") const
+    {
+        return scheme + "://127.0.0.1:" + std::to_string(port) + "/services/Soap/u/20.0";
+    }
+
+    std::string status = "200 OK";
+    std::string body;
+    // When set, answers each request with a status and a body in place of the two above.
+    std::function<std::pair<std::string, std::string>(const std::string& request)> respond;
+    std::vector<std::string> received;
+
+private:
+    void serve()
+    {
+        while (!stopping) {
+            const int connection = accept(listener, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            std::string request;
+            char buffer[4096];
+            size_t expected = std::string::npos;
+            for (;;) {
+                const ssize_t n = read(connection, buffer, sizeof(buffer));
+                if (n <= 0)
+                    break;
+                request.append(buffer, static_cast<size_t>(n));
+                // A TLS handshake record: this server speaks no TLS and hangs up.
+                if (static_cast<unsigned char>(request[0]) == 0x16)
+                    break;
+                const size_t end = request.find("\r\n\r\n");
+                if (end != std::string::npos && expected == std::string::npos) {
+                    const size_t field = request.find("Content-Length: ");
+                    expected = end + 4 + (field < end ? std::stoul(request.substr(field + 16)) : 0);
+                }
+                if (request.size() >= expected)
+                    break;
+            }
+            received.push_back(request);
+            if (request.rfind("POST ", 0) == 0) {
+                std::string answerStatus = status, answerBody = body;
+                if (respond)
+                    std::tie(answerStatus, answerBody) = respond(request);
+                const std::string answer = "HTTP/1.1 " + answerStatus + "\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                                           "Content-Length: " + std::to_string(answerBody.size()) +
+                                           "\r\nConnection: close\r\n\r\n" + answerBody;
+                ssize_t written = write(connection, answer.data(), answer.size());
+                (void)written;
+            }
+            close(connection);
+        }
+    }
+
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> stopping{false};
+    std::thread worker;
+};
+
+}  // namespace SendOutTesting
