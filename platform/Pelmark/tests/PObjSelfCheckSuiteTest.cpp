@@ -31,8 +31,15 @@ std::vector<std::string> AttributeValues(const std::string& file, const std::str
 // The self-checks the suite runs, in order.
 const std::vector<std::string> suiteEntries = {
     "testBitSet", "testByteOrder", "testCharSet", "testCopyOnWritePtr", "testDll",    "testFastArray",
-    "testList",   "testLock",      "testMath",    "testMatrix",         "testObject", "testRleArray",
-    "testVector", "testVerInfo",   "testErrors",
+    "testList",   "testLock",      "testMath",    "testMatrix",
+    "testMemoryFile",
+    "testObject",
+    "testProcessTools",
+    "testRleArray",
+    "testTempFile", "testTime",
+    "testVector", "testVerInfo",
+    "testVirtualMemoryFile",
+    "testErrors",
 };
 
 class PObjSelfCheckSuite : public testing::Test {

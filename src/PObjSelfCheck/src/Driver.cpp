@@ -51,10 +51,15 @@ const CEntry entries[] = {
     {"testLock", testLock},
     {"testMath", testMath},
     {"testMatrix", testMatrix},
+    {"testMemoryFile", testMemoryFile},
     {"testObject", testObjectWithFalse},
+    {"testProcessTools", testProcessTools},
     {"testRleArray", testRleArray},
+    {"testTempFile", testTempFile},
+    {"testTime", testTime},
     {"testVector", testVector},
     {"testVerInfo", testVerInfo},
+    {"testVirtualMemoryFile", testVirtualMemoryFile},
     {"testErrors", testErrors},
 };
 constexpr int entryCount = sizeof(entries) / sizeof(entries[0]);

@@ -46,16 +46,21 @@ void testLock();
 void testMap();
 void testMath();
 void testMatrix();
+void testMemoryFile();
 void testObject(signed char flag);
 void testPagedBitSet();
+void testProcessTools();
 void testPtrArray();
 void testRational();
 void testRectangles();
 void testRleArray();
 void testSort();
+void testTempFile();
+void testTime();
 void testUnicodeSet();
 void testVector();
 void testVerInfo();
+void testVirtualMemoryFile();
 void testErrors();
 
 #include "PObj/Archive.h"

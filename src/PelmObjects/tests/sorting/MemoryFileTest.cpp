@@ -1,4 +1,5 @@
 // Memory files: growth, seeking, reading and writing across buffers, and archives over them.
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -152,6 +153,42 @@ TEST(MemoryFileTest, MisuseRaisesInternalErrors)
     fastNoStep.SetLength(1024);  // within the first buffer: no growth needed
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { fastNoStep.SetLength(1025); }));
     EXPECT_TRUE(PObjTesting::RaisesInternalError([] { CFastMemoryFile negative(-1); }));
+}
+
+TEST(MemoryFileTest, WorksInACallersBufferAndNeverFreesIt)
+{
+    unsigned char caller[4] = {};
+    CMemoryFile file(caller, 4, 0);
+    file.Write("abcd", 4);
+    EXPECT_EQ(file.GetBuffer(), caller);
+    EXPECT_EQ(file.DetachBuffer(), caller);
+    EXPECT_EQ(0, memcmp(caller, "abcd", 4));
+    EXPECT_EQ(file.GetBuffer(), nullptr);
+    EXPECT_EQ(file.GetBufferSize(), 0);
+    EXPECT_EQ(file.GetLength(), 0);
+
+    // Without a step the caller's buffer must take every write.
+    file.AttachBuffer(caller, 4, 0);
+    char byte = 'x';
+    file.Write("wxyz", 4);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { file.Write(&byte, 1); }));
+    EXPECT_EQ(file.GetLength(), 4);
+
+    // With a step a write that outgrows it moves the bytes into the file's own buffer; the caller's
+    // buffer keeps what it held and is not freed (the file's destructor frees only its own).
+    file.AttachBuffer(caller, 4, 0x10000);
+    file.Write("efgh", 4);
+    file.Write("ijkl", 4);
+    EXPECT_NE(file.GetBuffer(), caller);
+    EXPECT_EQ(file.GetLength(), 8);
+    EXPECT_EQ(0, memcmp(file.GetBuffer(), "efghijkl", 8));
+    EXPECT_EQ(0, memcmp(caller, "efgh", 4));
+    EXPECT_GE(file.GetBufferSize(), 0x10000);
+
+    // A buffer of the file's own is freed when another is attached.
+    file.AttachBuffer(caller, 4, 16);
+    EXPECT_EQ(file.GetBuffer(), caller);
+    EXPECT_EQ(file.GetLength(), 0);
 }
 
 TEST(FastMemoryFileTest, BuffersGrowByHalfTheCapacity)
