@@ -31,12 +31,16 @@ std::vector<std::string> AttributeValues(const std::string& file, const std::str
 // The self-checks the suite runs, in order.
 const std::vector<std::string> suiteEntries = {
     "testBitSet", "testByteOrder", "testCharSet", "testCopyOnWritePtr", "testDll",    "testFastArray",
+    "testFastMemoryFile",
+    "testFile",
+    "testGlobalMemoryFile",
+    "testIniFile",
     "testList",   "testLock",      "testMath",    "testMatrix",
     "testMemoryFile",
     "testObject",
     "testProcessTools",
     "testRleArray",
-    "testTempFile", "testTime",
+    "testTempFile", "testTextStream", "testTime",
     "testVector", "testVerInfo",
     "testVirtualMemoryFile",
     "testErrors",
@@ -95,6 +99,9 @@ TEST_F(PObjSelfCheckSuite, EverySelfCheckPassesAndReportsItsProgress)
     const std::vector<std::string> texts = AttributeValues(report, "//testReport//message/@text", scratch);
     std::vector<std::string> plain;
     for (const std::string& text : texts) {
+        // The file self-check shows one text through the message box itself, without the time.
+        if (text.rfind("&#9;File modification time ", 0) == 0)
+            continue;
         ASSERT_GE(text.size(), 11u) << text;
         EXPECT_EQ('[', text[0]) << text;
         EXPECT_EQ("] ", text.substr(9, 2)) << text;

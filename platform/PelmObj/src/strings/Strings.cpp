@@ -562,6 +562,16 @@ CString::CString(const char* text, int length) : body(CStringBody::MakeNew())
     assignStr(text, length);
 }
 
+CString::CString(const wchar_t* text, unsigned codePage) : body(CStringBody::MakeNew())
+{
+    *this = CUnicodeString(text).CreateString(codePage);
+}
+
+CUnicodeString CString::CreateUnicodeString(unsigned codePage) const
+{
+    return CUnicodeString(Ptr(), Length(), codePage);
+}
+
 void CString::assignStr(const char* text, int length)
 {
     StringOps::Assign(body, text, length);

@@ -111,6 +111,20 @@ CTime CTime::CreateFromTimeT(int64_t seconds)
     return CTime(seconds * ticksPerSecond + unixEpochTicks);
 }
 
+namespace {
+
+// A time or a span from its stored tick count.
+template <typename T>
+CArchive& loadTicks(CArchive& archive, T& value)
+{
+    long long ticks = 0;
+    archive >> ticks;
+    value = T(static_cast<int64_t>(ticks));
+    return archive;
+}
+
+}  // namespace
+
 CArchive& operator<<(CArchive& archive, const CTime& time)
 {
     return archive << static_cast<long long>(time.GetTime());
@@ -118,10 +132,7 @@ CArchive& operator<<(CArchive& archive, const CTime& time)
 
 CArchive& operator>>(CArchive& archive, CTime& time)
 {
-    long long value = 0;
-    archive >> value;
-    time = CTime(static_cast<int64_t>(value));
-    return archive;
+    return loadTicks(archive, time);
 }
 
 CArchive& operator<<(CArchive& archive, const CTimeSpan& span)
@@ -131,10 +142,7 @@ CArchive& operator<<(CArchive& archive, const CTimeSpan& span)
 
 CArchive& operator>>(CArchive& archive, CTimeSpan& span)
 {
-    long long value = 0;
-    archive >> value;
-    span = CTimeSpan(static_cast<int64_t>(value));
-    return archive;
+    return loadTicks(archive, span);
 }
 
 TDayOfWeek CTime::GetDayOfWeek() const

@@ -153,6 +153,15 @@ public:
     const unsigned char* GetBuffer() const { return buffer; }
     int GetBufferSize() const { return bufferSize; }
     int GetGrowthStep() const { return growthStep; }
+    // 0 lets the buffer grow no more: a write beyond it is an internal error.
+    void SetGrowthStep(int step)
+    {
+        if (step < 0) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        growthStep = step;
+    }
     // Takes over a block of the memory manager (or null) of the size with its first newLength bytes as
     // the file's content; the former block is freed. The position goes to 0 and the file is open.
     void Attach(unsigned char* block, int size, int newLength)
@@ -420,6 +429,32 @@ public:
     void Close() override { closeFile(); }
 
     int GetCapacity() const { return capacity; }
+    int GetBufferSize() const { return capacity; }
+    int GetLength32() const { return length; }
+    // Moves the whole content into the destination, which first frees its further buffers as
+    // FreeBuffer does: it takes this file's length and capacity, the bytes of the first buffer and
+    // the further buffers in their order, and stands at position 0. This file is left empty (capacity
+    // N, length and position 0).
+    void MoveTo(CFastMemoryFileEx& destination)
+    {
+        if (&destination == this || !isOpen || !destination.isOpen) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        destination.FreeBuffer();
+        memcpy(destination.firstBuffer.memory, firstBuffer.memory, static_cast<size_t>(N));
+        while (!buffers.IsEmpty()) {
+            CBuffer* node = buffers.Last();
+            node->Detach();
+            destination.buffers.AddFirst(node);
+        }
+        destination.capacity = capacity;
+        destination.length = length;
+        destination.position = 0;
+        capacity = N;
+        length = 0;
+        position = 0;
+    }
     // The sizes of the further buffers in the order they were added (tests and diagnostics).
     template <typename F>
     void ForEachBuffer(F&& visit) const

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "PObj/GlobalMemoryFile.h"
 #include "PObj/MemoryFile.h"
 #include "PObjTesting.h"
 
@@ -189,6 +190,66 @@ TEST(MemoryFileTest, WorksInACallersBufferAndNeverFreesIt)
     file.AttachBuffer(caller, 4, 16);
     EXPECT_EQ(file.GetBuffer(), caller);
     EXPECT_EQ(file.GetLength(), 0);
+}
+
+TEST(FastMemoryFileTest, MoveToHandsOverEveryBufferAndEmptiesTheSource)
+{
+    CFastMemoryFile source(1024);
+    std::vector<unsigned char> bytes(5000);
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = static_cast<unsigned char>(i * 7);
+    source.Write(bytes.data(), static_cast<int>(bytes.size()));
+    const int capacity = source.GetBufferSize();
+
+    CFastMemoryFile target(1024);
+    target.SetBufferSize(2049);
+    target.Write("old", 3);
+    source.MoveTo(target);
+    EXPECT_EQ(target.GetLength32(), 5000);
+    EXPECT_EQ(target.GetBufferSize(), capacity);
+    EXPECT_EQ(target.GetPosition(), 0);
+    std::vector<unsigned char> read(5000);
+    EXPECT_EQ(target.Read(read.data(), 5000), 5000);
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(source.GetLength(), 0);
+    EXPECT_EQ(source.GetPosition(), 0);
+    EXPECT_EQ(source.GetBufferSize(), 1024);
+    source.Write("new", 3);  // the source is usable again
+    EXPECT_EQ(source.GetLength(), 3);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { target.MoveTo(target); }));
+}
+
+TEST(GlobalMemoryFileTest, GrowsAnAttachedBlockAndHandsItBack)
+{
+    CGlobalMemoryFile file(GMEM_MOVEABLE, 1024);
+    HGLOBAL small = GlobalAlloc(GMEM_MOVEABLE, 256);
+    ASSERT_NE(small, nullptr);
+    file.SetHandle(small, true);
+    EXPECT_EQ(file.GetLength(), 256);
+    std::vector<int> values(100000);
+    for (size_t i = 0; i < values.size(); i++)
+        values[i] = static_cast<int>(i * 2654435761u);
+    file.Write(values.data(), static_cast<int>(values.size() * 4));
+    EXPECT_EQ(file.GetLength(), 400000);
+    HGLOBAL block = file.DetachHandle();
+    ASSERT_NE(block, nullptr);
+    EXPECT_GE(GlobalSize(block), 400000u);
+    EXPECT_EQ(file.GetLength(), 0);
+
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, GlobalSize(block));
+    EXPECT_EQ(CopyGlobalMemory(copy, block), copy);
+    const int* copied = static_cast<const int*>(GlobalLock(copy));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(0, memcmp(copied, values.data(), values.size() * 4));
+    GlobalUnlock(copy);
+    EXPECT_EQ(GlobalFree(copy), nullptr);
+    EXPECT_EQ(GlobalFree(block), nullptr);
+
+    // Without growth the block must take every write; a block held at destruction is freed.
+    CGlobalMemoryFile fixed(GMEM_MOVEABLE, 1024);
+    fixed.SetHandle(GlobalAlloc(GMEM_MOVEABLE, 4), false);
+    fixed.Write("abcd", 4);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { fixed.Write("e", 1); }));
 }
 
 TEST(FastMemoryFileTest, BuffersGrowByHalfTheCapacity)
