@@ -30,7 +30,9 @@ std::vector<std::string> AttributeValues(const std::string& file, const std::str
 
 // The self-checks the suite runs, in order.
 const std::vector<std::string> suiteEntries = {
-    "testBitSet", "testByteOrder", "testCharSet", "testCopyOnWritePtr", "testDll",    "testFastArray",
+    "testBitSet", "testByteOrder", "testCharSet",
+    "testCommandLine",
+    "testCopyOnWritePtr", "testDll",    "testFastArray",
     "testFastMemoryFile",
     "testFile",
     "testGlobalMemoryFile",

@@ -44,6 +44,7 @@ const CEntry entries[] = {
     {"testBitSet", testBitSet},
     {"testByteOrder", testByteOrder},
     {"testCharSet", testCharSet},
+    {"testCommandLine", testCommandLine},
     {"testCopyOnWritePtr", testCopyOnWritePtr},
     {"testDll", testDll},
     {"testFastArray", testFastArray},

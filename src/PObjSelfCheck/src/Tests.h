@@ -37,6 +37,7 @@ void testBitRow();
 void testBitSet();
 void testByteOrder();
 void testCharSet();
+void testCommandLine();
 void testCopyOnWritePtr();
 void testDll();
 void testDynamicPagedBitSet();
