@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include "PObj/ApplicationFolders.h"
+#include "PObj/Archive.h"
 #include "PObj/CommandLine.h"
 #include "PObj/PortProcess.h"
+#include "PObj/TempFile.h"
 #include "PObjTesting.h"
 
 namespace ProcessAndFoldersTests {
@@ -94,7 +96,11 @@ TEST(CommandLine, KeysAndValuesAreReadAsTheyWereWritten)
     };
     for (CCase c : {CCase{L"prog /point:\"30273\" /x", L"point", true, true, "30273"},
                     CCase{L"prog /POINT:7", L"point", true, true, "7"},
-                    CCase{L"prog /x", L"x", true, false, ""},
+                    CCase{L"prog /x", L"x", true, true, ""},
+                    CCase{L"prog -Key1:-123", L"KEY1", true, true, "-123"},
+                    CCase{L"prog --Key1=17.5", L"key1", true, true, "17.5"},
+                    CCase{L"prog -5", L"5", false, false, ""},
+                    CCase{L"prog My:third=Value", L"My", false, false, ""},
                     CCase{L"prog /a:1 /a:2", L"a", true, true, "1"},
                     CCase{L"prog \"/b:x y\"", L"b", true, true, "x y"},
                     CCase{L"prog /a:\"1 /b:2\"", L"b", false, false, ""},
@@ -117,6 +123,46 @@ TEST(CommandLine, KeysAndValuesAreReadAsTheyWereWritten)
         EXPECT_EQ(line.GetArgumentCount(), 3);
     }
     EXPECT_EQ(Narrow(PObj::CCommandLine::MakeKeyValue(L"point", L"30273")), " /point:\"30273\"");
+}
+
+TEST(CommandLine, RepeatedKeysPlainArgumentsAndResponseFilesInTheirPlace)
+{
+    const PObj::CUnicodeString folder = PObj::TempFile::NewDir(L"response");
+    const PObj::CUnicodeString response = folder + L"/args.rsp";
+    PObj::CFile::WriteText(response, L"/Key2 -Key2:v \"C:\\My Documents\\x.ini\" --Key3");
+    PObj::CCommandLine line;
+    line.Parse((L"prog first /KEY2:a @\"" + response + L"\" last /key2").Ptr());
+    EXPECT_EQ(line.ArgumentCount(), 9);
+    EXPECT_EQ(Narrow(line.GetArgument(3)), "/Key2");
+    PObj::CArray<PObj::CUnicodeString> values;
+    ASSERT_TRUE(line.GetAllKeyValues(L"key2", values));
+    ASSERT_EQ(values.Size(), 4);
+    EXPECT_EQ(Narrow(values[0]), "a");
+    EXPECT_TRUE(values[1].IsEmpty());
+    EXPECT_EQ(Narrow(values[2]), "v");
+    EXPECT_TRUE(values[3].IsEmpty());
+    ASSERT_TRUE(line.GetAllKeyValues(L"", values));
+    ASSERT_EQ(values.Size(), 4);
+    EXPECT_EQ(Narrow(values[0]), "prog");
+    EXPECT_EQ(Narrow(values[2]), "C:\\My Documents\\x.ini");
+    EXPECT_EQ(Narrow(values[3]), "last");
+    EXPECT_TRUE(line.HasKey(L""));
+    EXPECT_TRUE(line.HasKey(L"Key3"));
+    EXPECT_FALSE(line.HasKeyValue(L"Key3"));  // a key standing alone
+    EXPECT_TRUE(line.HasKeyValue(L"Key2"));   // its first occurrence, "/KEY2:a"
+    EXPECT_FALSE(line.HasKeyValue(L"missing"));
+    EXPECT_FALSE(line.GetAllKeyValues(L"missing", values));
+    EXPECT_EQ(values.Size(), 0);
+    PObj::TempFile::DeleteDir(folder);
+
+    bool raised = false;
+    try {
+        line.Parse(L"prog @/no/such/response/file");
+    } catch (PObj::CFileException* e) {
+        raised = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(raised);
 }
 
 TEST(ApplicationFolders, TheDataPathLiesBelowTheUserDataFolder)

@@ -36,25 +36,36 @@ const std::vector<std::string> suiteEntries = {
     "testBitSet",
     "testByteOrder",
     "testCharSet",
+    "testCommandLine",
     "testCopyOnWritePtr",
     "testDll",
     "testDynamicPagedBitSet",
     "testFastArray",
+    "testFastMemoryFile",
+    "testFile",
+    "testGlobalMemoryFile",
+    "testIniFile",
     "testList",
     "testLock",
     "testMap",
     "testMath",
     "testMatrix",
+    "testMemoryFile",
     "testObject",
     "testPagedBitSet",
+    "testProcessTools",
     "testPtrArray",
     "testRational",
     "testRectangles",
     "testRleArray",
     "testSort",
+    "testTempFile",
+    "testTextStream",
+    "testTime",
     "testUnicodeSet",
     "testVector",
     "testVerInfo",
+    "testVirtualMemoryFile",
     "testErrors",
 };
 // clang-format on
@@ -112,6 +123,9 @@ TEST_F(PObjSelfCheckSuite, EverySelfCheckPassesAndReportsItsProgress)
     const std::vector<std::string> texts = AttributeValues(report, "//testReport//message/@text", scratch);
     std::vector<std::string> plain;
     for (const std::string& text : texts) {
+        // The file self-check shows one text through the message box itself, without the time.
+        if (text.rfind("&#9;File modification time ", 0) == 0)
+            continue;
         ASSERT_GE(text.size(), 11u) << text;
         EXPECT_EQ('[', text[0]) << text;
         EXPECT_EQ("] ", text.substr(9, 2)) << text;

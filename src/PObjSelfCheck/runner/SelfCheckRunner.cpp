@@ -220,6 +220,14 @@ private:
             utf8(PObj::FileSystem::Merge(PObj::FileSystem::GetCurrentModuleDir(), L"PObjSelfCheckHost"));
         if (::access(host.c_str(), X_OK) != 0)
             fail(node, "The self-check program " + host + " cannot be run: " + strerror(errno));
+        // The command-line self-check writes its response files into the resources folder (by
+        // default the program's own).
+        const std::string resourcesFolder =
+            resources.IsEmpty() ? utf8(PObj::FileSystem::GetCurrentModuleDir()) : utf8(resources);
+        if (::access(resourcesFolder.c_str(), W_OK) != 0)
+            fail(node, "The resources folder " + resourcesFolder +
+                           " cannot be written (the command-line self-check makes its response files there): " +
+                           strerror(errno));
         std::vector<CUnicodeString> arguments = {wide(host), wide(scratch), wide(results)};
         if (!library.IsEmpty()) {
             arguments.push_back(L"-library");

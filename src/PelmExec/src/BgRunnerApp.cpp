@@ -46,7 +46,8 @@ CBgRunnerApp::CBgRunnerApp()
 PObj::CUnicodeString CBgRunnerApp::requiredValue(const wchar_t* key, bool notEmpty) const
 {
     PObj::CUnicodeString value;
-    if (!GetKeyValue(key, value) || (notEmpty && value.IsEmpty()))
+    // A key standing without its value ("/frameworksDir") is as bad as a missing one.
+    if (!HasKeyValue(key) || !GetKeyValue(key, value) || (notEmpty && value.IsEmpty()))
         POBJ_INTERNAL_ERROR();
     return value;
 }

@@ -78,7 +78,10 @@ TEST(UnicodeString, SearchesAndPieces)
         {s.ReverseFind(L'q'), -1},
         {s.SpanExcludingLength(L","), 5},
         {s.Find(L"world"), 7},
-        {s.CommonPref(CUnicodeString(L"help"), 10), 3},
+        {s.CommonPref(CUnicodeString(L"help"), 0), 3},
+        {s.CommonPref(CUnicodeString(L"low"), 3), 2},
+        {s.CommonPref(CUnicodeString(L"world!"), 7), 5},
+        {s.CommonPref(CUnicodeString(L"x"), s.Length()), 0},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++)
         EXPECT_EQ(cases[i].expected, cases[i].got) << "case " << i;

@@ -314,10 +314,30 @@ CMessageHandlerSwitcher::CMessageHandlerSwitcher(CMessageHandler* handler)
 {
 }
 
+CMessageHandlerSwitcher::CMessageHandlerSwitcher(CMessageHandler* handler, bool activate, bool ownsHandler)
+    : previous(nullptr), current(handler), active(false), ownsHandler(ownsHandler)
+{
+    if (activate) {
+        previous = currentHandler.exchange(handler ? handler : &defaultHandler);
+        active = true;
+    }
+}
+
 CMessageHandlerSwitcher::~CMessageHandlerSwitcher()
 {
-    currentHandler.store(previous);
-    active = false;
+    End();
+}
+
+void CMessageHandlerSwitcher::End()
+{
+    if (active) {
+        currentHandler.store(previous);
+        active = false;
+    }
+    if (ownsHandler) {
+        ownsHandler = false;
+        delete current;
+    }
 }
 
 CMessageHandler* GetCurrentMessageHandler()

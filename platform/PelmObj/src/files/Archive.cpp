@@ -23,6 +23,33 @@ CArchive::CArchive(CBaseFile* file, int mode, int bufferSize, const CUnicodeStri
     bufferFilePosition = startPosition;
 }
 
+CArchive::CArchive(int bufferSize)
+    : file(nullptr), mode(0), buffer(nullptr), bufferLimit(bufferSize < 16 ? 16 : bufferSize), offset(0),
+      available(0), bufferFilePosition(0), startPosition(0)
+{
+}
+
+void CArchive::Open(CBaseFile* newFile, int newMode)
+{
+    if (!newFile || (newMode != load && newMode != store)) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    Close();
+    if (!buffer) {
+        buffer = static_cast<unsigned char*>(doAlloc(static_cast<size_t>(bufferLimit)));
+        if (!buffer)
+            ThrowMemoryException();
+    }
+    file = newFile;
+    mode = newMode;
+    name = newFile->GetFileName();
+    offset = 0;
+    available = 0;
+    startPosition = newFile->GetPosition();
+    bufferFilePosition = startPosition;
+}
+
 CArchive::~CArchive()
 {
     if (file && mode == store && offset > 0) {

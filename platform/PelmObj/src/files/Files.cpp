@@ -173,7 +173,19 @@ CUnicodeString GetFileName(const CUnicodeString& path)
 
 int CmpNames(const CUnicodeString& a, const CUnicodeString& b)
 {
-    return a.Compare(b.Ptr());
+    // A folder named with or without its trailing separator ("/a/b/" and "/a/b") is the same name;
+    // the root keeps its one separator.
+    auto significant = [](const CUnicodeString& name) {
+        int length = name.Length();
+        while (length > 1 && name[length - 1] == L'/')
+            length--;
+        return length;
+    };
+    const int lengthA = significant(a);
+    const int lengthB = significant(b);
+    if (lengthA == a.Length() && lengthB == b.Length())
+        return a.Compare(b.Ptr());
+    return a.Left(lengthA).Compare(b.Left(lengthB).Ptr());
 }
 
 }  // namespace FileSystem

@@ -1,8 +1,9 @@
-// The "/key:value" command-line parser.
+// The "/key:value" command-line parser with response files.
 #include "PObj/CommandLine.h"
 
 #include <cwchar>
 
+#include "PObj/Archive.h"
 #include "PObj/Object.h"
 
 namespace PObj {
@@ -51,25 +52,51 @@ CCommandLine::~CCommandLine() {}
 
 void CCommandLine::Parse(const wchar_t* commandLine)
 {
-    arguments = ParseCommandLine(commandLine != nullptr ? commandLine : L"");
+    arguments.clear();
     keys.clear();
-    for (size_t i = 1; i < arguments.size(); i++) {
-        const CUnicodeString& argument = arguments[i];
-        if (argument.Length() < 2 || argument[0] != L'/')
+    plainArguments.clear();
+    const std::vector<CUnicodeString> parsed = ParseCommandLine(commandLine != nullptr ? commandLine : L"");
+    for (size_t i = 0; i < parsed.size(); i++) {
+        // "@path" names a response file: its arguments stand in its place (a response file names no
+        // further one).
+        if (i > 0 && parsed[i].Length() > 1 && parsed[i][0] == L'@') {
+            CUnicodeString text;
+            CFile::ReadText(parsed[i].Mid(1), text, 0);
+            for (const CUnicodeString& argument : ParseCommandLine(text.Ptr()))
+                add(argument, false);
             continue;
-        int colon = argument.Find(L':');
-        CKey key;
-        if (colon < 0) {
-            key.name = argument.Mid(1);
-            key.hasValue = false;
-        } else {
-            key.name = argument.Mid(1, colon - 1);
-            key.value = argument.Mid(colon + 1);
-            key.hasValue = true;
         }
-        if (!key.name.IsEmpty())
-            keys.push_back(key);
+        add(parsed[i], i == 0);
     }
+}
+
+void CCommandLine::add(const CUnicodeString& argument, bool program)
+{
+    arguments.push_back(argument);
+    if (program) {
+        plainArguments.push_back(argument);
+        return;
+    }
+    // "--name=value", "/name:value", "-name:value"; without the separator the key has no value.
+    int start = 0;
+    wchar_t separator = L':';
+    if (argument.Length() > 2 && argument[0] == L'-' && argument[1] == L'-') {
+        start = 2;
+        separator = L'=';
+    } else if (argument.Length() > 1 && (argument[0] == L'/' || switchNameLength(argument) > 0)) {
+        start = 1;
+    } else {
+        plainArguments.push_back(argument);
+        return;
+    }
+    const int at = argument.Find(separator, start);
+    CKey key;
+    key.name = argument.Mid(start, (at < 0 ? argument.Length() : at) - start);
+    key.hasValue = at >= 0;
+    if (at >= 0)
+        key.value = argument.Mid(at + 1);
+    if (!key.name.IsEmpty())
+        keys.push_back(key);
 }
 
 const CUnicodeString& CCommandLine::GetArgument(int index) const
@@ -92,16 +119,42 @@ const CCommandLine::CKey* CCommandLine::find(const CUnicodeString& key) const
 
 bool CCommandLine::HasKey(const CUnicodeString& key) const
 {
-    return find(key) != nullptr;
+    return key.IsEmpty() ? !plainArguments.empty() : find(key) != nullptr;
 }
 
 bool CCommandLine::GetKeyValue(const CUnicodeString& key, CUnicodeString& value) const
 {
+    if (key.IsEmpty()) {
+        if (plainArguments.empty())
+            return false;
+        value = plainArguments.front();
+        return true;
+    }
     const CKey* entry = find(key);
-    if (entry == nullptr || !entry->hasValue)
+    if (entry == nullptr)
         return false;
     value = entry->value;
     return true;
+}
+
+bool CCommandLine::HasKeyValue(const CUnicodeString& key) const
+{
+    const CKey* entry = find(key);
+    return entry != nullptr && entry->hasValue;
+}
+
+bool CCommandLine::GetAllKeyValues(const CUnicodeString& key, CArray<CUnicodeString>& values) const
+{
+    values.DeleteAll();
+    if (key.IsEmpty()) {
+        for (const CUnicodeString& argument : plainArguments)
+            values.Add(argument);
+    } else {
+        for (const CKey& entry : keys)
+            if (entry.name.CompareNoCase(key.Ptr()) == 0)
+                values.Add(entry.value);
+    }
+    return values.Size() > 0;
 }
 
 CUnicodeString CCommandLine::MakeKeyValue(const CUnicodeString& key, const CUnicodeString& value)

@@ -15,6 +15,9 @@ namespace PObj {
 namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
+// The OEM and the thread's code page of the Win32 calls are the default code page here.
+constexpr unsigned codePageOem = 1;
+constexpr unsigned codePageThread = 3;
 
 void AppendCodePoint(std::wstring& out, uint32_t c)
 {
@@ -208,6 +211,8 @@ CUnicodeString DecodeCodePage(const char* text, int length, unsigned codePage)
         return CUnicodeString();
     switch (codePage) {
     case CP_ACP:
+    case codePageOem:
+    case codePageThread:
     case CP_UTF8:
         return Utf8ToWide(text, length);
     case CP_UTF16LE:
@@ -233,6 +238,8 @@ CString EncodeCodePage(const wchar_t* text, int length, unsigned codePage)
 {
     switch (codePage) {
     case CP_ACP:
+    case codePageOem:
+    case codePageThread:
     case CP_UTF8:
         return WideToUtf8(text, length);
     case CP_UTF16LE:

@@ -349,11 +349,17 @@ int CUnicodeString::CompareNoCase(const wchar_t* text) const
     }
 }
 
-int CUnicodeString::CommonPref(const wchar_t* text, int n) const
+// The length of the common beginning of the text and this string from the position on ("Hello!"
+// and "low" from 3: 2).
+int CUnicodeString::CommonPref(const wchar_t* text, int position) const
 {
-    const wchar_t* a = Ptr();
+    if (position < 0 || position > Length() || text == nullptr) {
+        POBJ_INTERNAL_ERROR();
+        return 0;
+    }
+    const wchar_t* a = Ptr() + position;
     int i = 0;
-    while (i < n && a[i] && a[i] == text[i])
+    while (a[i] && a[i] == text[i])
         i++;
     return i;
 }
@@ -554,6 +560,16 @@ CString::CString(const char* text) : body(CStringBody::MakeNew())
 CString::CString(const char* text, int length) : body(CStringBody::MakeNew())
 {
     assignStr(text, length);
+}
+
+CString::CString(const wchar_t* text, unsigned codePage) : body(CStringBody::MakeNew())
+{
+    *this = CUnicodeString(text).CreateString(codePage);
+}
+
+CUnicodeString CString::CreateUnicodeString(unsigned codePage) const
+{
+    return CUnicodeString(Ptr(), Length(), codePage);
 }
 
 void CString::assignStr(const char* text, int length)

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "PObj/Core.h"
+#include "PObj/PortFileFind.h"
 
 namespace {
 
@@ -154,6 +155,20 @@ void Remove(const CUnicodeString& path)
     // Not readable (or a link): remove it by name alone.
     if (::unlink(name.c_str()) != 0)
         ThrowFileException(static_cast<int>(ErrnoToWin32(errno)), path);
+}
+
+DWORD GetAttributes(const CUnicodeString& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.Ptr());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        ThrowFileException(static_cast<int>(GetLastError()), path);
+    return attributes;
+}
+
+void SetAttributes(const CUnicodeString& path, DWORD attributes)
+{
+    if (!::SetFileAttributesW(path.Ptr(), attributes))
+        ThrowFileException(static_cast<int>(GetLastError()), path);
 }
 
 void RemoveIgnoreErrors(const CUnicodeString& path)

@@ -3,6 +3,8 @@
 
 #include "PObj/Time.h"
 
+#include "PObj/Archive.h"
+
 namespace PObj {
 
 namespace {
@@ -90,6 +92,57 @@ void CTime::GetAsSystemTimeGmt(SYSTEMTIME& out) const
     if (!gmtime_r(&split.seconds, &fields))
         POBJ_INTERNAL_ERROR();
     Fill(fields, split.fraction, out);
+}
+
+CTime::CTime(const SYSTEMTIME& fields)
+    : CTime(fields.wYear, fields.wMonth, fields.wDay, fields.wHour, fields.wMinute, fields.wSecond,
+            fields.wMilliseconds, 0)
+{
+}
+
+CTime CTime::CreateFromSystemTimeGmt(const SYSTEMTIME& fields)
+{
+    return CreateFromTimeGmt(fields.wYear, fields.wMonth, fields.wDay, fields.wHour, fields.wMinute, fields.wSecond,
+                             fields.wMilliseconds, 0);
+}
+
+CTime CTime::CreateFromTimeT(int64_t seconds)
+{
+    return CTime(seconds * ticksPerSecond + unixEpochTicks);
+}
+
+namespace {
+
+// A time or a span from its stored tick count.
+template <typename T>
+CArchive& loadTicks(CArchive& archive, T& value)
+{
+    long long ticks = 0;
+    archive >> ticks;
+    value = T(static_cast<int64_t>(ticks));
+    return archive;
+}
+
+}  // namespace
+
+CArchive& operator<<(CArchive& archive, const CTime& time)
+{
+    return archive << static_cast<long long>(time.GetTime());
+}
+
+CArchive& operator>>(CArchive& archive, CTime& time)
+{
+    return loadTicks(archive, time);
+}
+
+CArchive& operator<<(CArchive& archive, const CTimeSpan& span)
+{
+    return archive << static_cast<long long>(span.GetSpan());
+}
+
+CArchive& operator>>(CArchive& archive, CTimeSpan& span)
+{
+    return loadTicks(archive, span);
 }
 
 TDayOfWeek CTime::GetDayOfWeek() const

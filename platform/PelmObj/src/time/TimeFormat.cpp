@@ -45,4 +45,39 @@ CUnicodeString CTime::UnicodeFormat(const wchar_t* format) const
     return FormatTimeFields(fields, format, true, -1);
 }
 
+CUnicodeString CTimeSpan::UnicodeFormat(const wchar_t* format) const
+{
+    CUnicodeString text;
+    if (format == nullptr)
+        return text;
+    if (span < 0) {
+        text += L"-";
+        // The most negative span has no magnitude of its own type: it shows one tick less.
+        return text + CTimeSpan(span == INT64_MIN ? INT64_MAX : -span).UnicodeFormat(format);
+    }
+    auto twoDigits = [](int64_t value) {
+        wchar_t digits[4] = {static_cast<wchar_t>(L'0' + value / 10), static_cast<wchar_t>(L'0' + value % 10), 0};
+        return CUnicodeString(digits);
+    };
+    for (const wchar_t* p = format; *p != 0; p++) {
+        if (*p != L'%' || p[1] == 0) {
+            text += CUnicodeString(p, 1);
+            continue;
+        }
+        p++;
+        switch (*p) {
+        case L'D': text += UnicodeStr(static_cast<long long>(GetDays())); break;
+        case L'H': text += twoDigits(GetHours()); break;
+        case L'M': text += twoDigits(GetMinutes()); break;
+        case L'S': text += twoDigits(GetSeconds()); break;
+        case L'h': text += UnicodeStr(static_cast<long long>(GetTotalHours())); break;
+        case L'm': text += UnicodeStr(static_cast<long long>(GetTotalMinutes())); break;
+        case L's': text += UnicodeStr(static_cast<long long>(GetTotalSeconds())); break;
+        case L'%': text += L"%"; break;
+        default: text += CUnicodeString(p - 1, 2); break;
+        }
+    }
+    return text;
+}
+
 }  // namespace PObj

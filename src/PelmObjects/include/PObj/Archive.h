@@ -10,6 +10,11 @@
 
 namespace PObj {
 
+struct CFileStatus;
+class CurrentMemoryManager;
+template <typename T, typename Allocator>
+class CArray;
+
 // The abstract file. Positions and lengths are 64-bit.
 class POBJ_API CBaseFile {
 public:
@@ -74,7 +79,39 @@ public:
     // answers false with the last error 32 (sharing violation) and leaves the file untouched.
     bool Open(const CUnicodeString& fileName, unsigned flags, unsigned shareFlags);
     bool IsOpen() const { return fd >= 0; }
+    // The descriptor of the open file; -1 when closed.
+    int Handle() const { return fd; }
     const CUnicodeString& UnicodeName() const { return name; }
+    // Opens with the parameters of the Win32 CreateFile call: the access (0x80000000 read,
+    // 0x40000000 write), the sharing (1 read, 2 write), the disposition (1 new, 2 always new, 3
+    // existing, 4 existing or new, 5 existing emptied); the security record, the flags and attributes,
+    // the template and the last argument change nothing here. False with the last error on failure.
+    bool Create(const CUnicodeString& fileName, DWORD desiredAccess, DWORD share, void* security, DWORD disposition,
+                DWORD flagsAndAttributes, HANDLE templateFile, int64_t reserved);
+
+    // The status of a name (file or folder): times in 100-ns ticks, size, attributes (0x10 folder,
+    // 0x1 not writable, 0x80 none other), the full name without a trailing separator and its last
+    // part. False with the last error when the name does not exist.
+    static bool GetStatus(const CUnicodeString& fileName, CFileStatus& status);
+
+    // Whole-file text. Wide text is written as UTF-16 little-endian behind the mark FF FE; UTF-8 text
+    // (code page 65001) behind EF BB BF. The wide readers take either mark and read a file without
+    // one as bytes in the code page. Line arrays are joined by CR LF with nothing behind the last
+    // line; reading splits at LF, dropping a CR before it, so a text ended by a line end gives a last,
+    // empty line. A file that cannot be read or written raises the file exception.
+    static void ReadText(const CUnicodeString& fileName, CUnicodeString& text, unsigned codePage);
+    static void ReadText(const CUnicodeString& fileName, CArray<CUnicodeString, CurrentMemoryManager>& lines,
+                         unsigned codePage);
+    static void WriteText(const CUnicodeString& fileName, const CUnicodeString& text);
+    static void WriteText(const CUnicodeString& fileName, const CArray<CUnicodeString, CurrentMemoryManager>& lines);
+    // The file's bytes as they stand; the line forms as above.
+    static void ReadANSIText(const CUnicodeString& fileName, CString& text);
+    static void ReadANSIText(const CUnicodeString& fileName, CArray<CString, CurrentMemoryManager>& lines);
+    static void WriteANSIText(const CUnicodeString& fileName, const CArray<CString, CurrentMemoryManager>& lines);
+    // The text converted to the code page (0 the default); 65001 writes the UTF-8 mark first.
+    static void WriteANSIText(const CUnicodeString& fileName, const CUnicodeString& text, unsigned codePage);
+    // Whether the file begins with one of the two marks.
+    static bool IsUnicode(const CUnicodeString& fileName);
 
     CUnicodeString GetFileName() const override { return UnicodeName(); }
     int Read(void* destination, int count) override;
@@ -101,6 +138,11 @@ public:
     // The name is used in error messages; an empty name takes the file's name.
     CArchive(CBaseFile* file, int mode, int bufferSize = defaultBufferSize,
              const CUnicodeString& name = CUnicodeString());
+    // An archive on no file yet, for Open.
+    explicit CArchive(int bufferSize);
+    // Closes the archive's present file (as Close) and starts on the file at its position, in the
+    // mode; the name is the file's.
+    void Open(CBaseFile* file, int mode);
     ~CArchive();
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;

@@ -49,6 +49,13 @@ POBJ_API void Copy(const CUnicodeString& target, const CUnicodeString& source);
 // Removes a file; one open with share flags elsewhere gives the sharing violation (32).
 POBJ_API void Remove(const CUnicodeString& path);
 POBJ_API void RemoveIgnoreErrors(const CUnicodeString& path);
+// The attribute bits of a name (GetFileAttributesW: 0x10 folder, 0x1 read-only, 0x80 none other);
+// a missing name raises the file exception of the system's code.
+POBJ_API DWORD GetAttributes(const CUnicodeString& path);
+// Sets the attribute bits (SetFileAttributesW: only the read-only bit changes anything; hidden,
+// system and archive bits have no place on this file system and are taken without effect); a failure
+// raises the file exception.
+POBJ_API void SetAttributes(const CUnicodeString& path, DWORD attributes);
 // The names of the entries of a folder matching the mask ('*' and '?'), without "." and "..".
 POBJ_API void GetFilesInDir(const CUnicodeString& folder, const CUnicodeString& mask,
                             std::vector<CUnicodeString>& names);

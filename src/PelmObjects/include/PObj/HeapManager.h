@@ -44,6 +44,13 @@ public:
         blocks.erase(found);
         doFree(p);
     }
+    // Readies the heap for use; the options are kept for callers written against private heaps of
+    // the system and change nothing (every heap here serialises its calls). Always true.
+    bool Create(int options)
+    {
+        (void)options;
+        return true;
+    }
     // The bytes of the blocks still held.
     size_t GetAllocatedSize() const
     {

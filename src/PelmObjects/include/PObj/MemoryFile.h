@@ -69,8 +69,14 @@ template <typename TMemoryManager>
 class CMemoryFileEx : public CBaseFile {
 public:
     explicit CMemoryFileEx(int growthStep = 1024)
-        : buffer(nullptr), bufferSize(0), length(0), growthStep(growthStep), position(0), isOpen(true)
+        : buffer(nullptr), bufferSize(0), length(0), growthStep(growthStep), position(0), isOpen(true),
+          callerBuffer(false)
     {
+    }
+    // Works in the caller's buffer (AttachBuffer).
+    CMemoryFileEx(unsigned char* buffer, int size, int growthStep) : CMemoryFileEx(growthStep)
+    {
+        AttachBuffer(buffer, size, growthStep);
     }
     CMemoryFileEx(const CMemoryFileEx&) = delete;
     CMemoryFileEx& operator=(const CMemoryFileEx&) = delete;
@@ -147,6 +153,15 @@ public:
     const unsigned char* GetBuffer() const { return buffer; }
     int GetBufferSize() const { return bufferSize; }
     int GetGrowthStep() const { return growthStep; }
+    // 0 lets the buffer grow no more: a write beyond it is an internal error.
+    void SetGrowthStep(int step)
+    {
+        if (step < 0) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        growthStep = step;
+    }
     // Takes over a block of the memory manager (or null) of the size with its first newLength bytes as
     // the file's content; the former block is freed. The position goes to 0 and the file is open.
     void Attach(unsigned char* block, int size, int newLength)
@@ -155,14 +170,33 @@ public:
             POBJ_INTERNAL_ERROR();
             return;
         }
-        if (buffer != nullptr && buffer != block)
+        if (buffer != nullptr && buffer != block && !callerBuffer)
             FreeBuffer(buffer);
         buffer = block;
         bufferSize = size;
         length = newLength;
         position = 0;
         isOpen = true;
+        callerBuffer = false;
     }
+    // Works in the caller's buffer of the size, from length and position 0, growing by the step (0: the
+    // buffer must take every write, a write beyond it is an internal error). A buffer the file held is
+    // freed first. The file never frees the caller's buffer: a write that outgrows it moves the bytes
+    // into a buffer of the file's own.
+    void AttachBuffer(unsigned char* block, int size, int newGrowthStep)
+    {
+        if (size < 0 || newGrowthStep < 0 || (block == nullptr && size != 0)) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        Attach(nullptr, 0, 0);
+        buffer = block;
+        bufferSize = size;
+        growthStep = newGrowthStep;
+        callerBuffer = true;
+    }
+    // The buffer the file works in, given up as Detach does.
+    unsigned char* DetachBuffer() { return Detach(); }
     // Gives up the block without freeing it (the caller frees it through the memory manager); the
     // file stays open with no block, length and position 0.
     unsigned char* Detach()
@@ -172,6 +206,7 @@ public:
         bufferSize = 0;
         length = 0;
         position = 0;
+        callerBuffer = false;
         return block;
     }
 
@@ -207,19 +242,28 @@ private:
         int64_t newSize = rounded > half ? rounded : half;
         if (newSize > INT_MAX)
             newSize = INT_MAX;
-        unsigned char* grown = GrowBuffer(buffer, bufferSize, static_cast<int>(newSize));
+        unsigned char* grown = nullptr;
+        if (callerBuffer) {
+            grown = GrowBuffer(nullptr, 0, static_cast<int>(newSize));
+            if (grown != nullptr && length > 0)
+                memcpy(grown, buffer, static_cast<size_t>(length));
+        } else {
+            grown = GrowBuffer(buffer, bufferSize, static_cast<int>(newSize));
+        }
         if (grown == nullptr) {
             POBJ_INTERNAL_ERROR();
             return false;
         }
         buffer = grown;
         bufferSize = static_cast<int>(newSize);
+        callerBuffer = false;
         return true;
     }
     void closeFile()
     {
-        if (buffer != nullptr)
+        if (buffer != nullptr && !callerBuffer)
             FreeBuffer(buffer);
+        callerBuffer = false;
         buffer = nullptr;
         bufferSize = 0;
         length = 0;
@@ -233,6 +277,7 @@ private:
     int32_t growthStep;
     int32_t position;
     bool isOpen;
+    bool callerBuffer;  // the buffer is the caller's (AttachBuffer): never freed here
 };
 
 typedef CMemoryFileEx<CurrentMemoryManager> CMemoryFile;
@@ -384,6 +429,32 @@ public:
     void Close() override { closeFile(); }
 
     int GetCapacity() const { return capacity; }
+    int GetBufferSize() const { return capacity; }
+    int GetLength32() const { return length; }
+    // Moves the whole content into the destination, which first frees its further buffers as
+    // FreeBuffer does: it takes this file's length and capacity, the bytes of the first buffer and
+    // the further buffers in their order, and stands at position 0. This file is left empty (capacity
+    // N, length and position 0).
+    void MoveTo(CFastMemoryFileEx& destination)
+    {
+        if (&destination == this || !isOpen || !destination.isOpen) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        destination.FreeBuffer();
+        memcpy(destination.firstBuffer.memory, firstBuffer.memory, static_cast<size_t>(N));
+        while (!buffers.IsEmpty()) {
+            CBuffer* node = buffers.Last();
+            node->Detach();
+            destination.buffers.AddFirst(node);
+        }
+        destination.capacity = capacity;
+        destination.length = length;
+        destination.position = 0;
+        capacity = N;
+        length = 0;
+        position = 0;
+    }
     // The sizes of the further buffers in the order they were added (tests and diagnostics).
     template <typename F>
     void ForEachBuffer(F&& visit) const

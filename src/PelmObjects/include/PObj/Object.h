@@ -209,13 +209,19 @@ public:
 class POBJ_API CMessageHandlerSwitcher {
 public:
     explicit CMessageHandlerSwitcher(CMessageHandler* handler);
+    // With activate false the handler is not made current (End then does nothing); with
+    // ownsHandler true End deletes it.
+    CMessageHandlerSwitcher(CMessageHandler* handler, bool activate, bool ownsHandler);
     ~CMessageHandlerSwitcher();
     bool IsActive() const { return active; }
+    // Gives the handler that was current before back its place; the destructor does the same.
+    void End();
 
 private:
     CMessageHandler* previous;
     CMessageHandler* current;
     bool active;
+    bool ownsHandler = false;
 };
 
 // --- flags ----------------------------------------------------------------------------------

@@ -248,7 +248,11 @@ public:
     CString(const CString& other) : body(other.body) { body->IncRef(); }
     CString(const char* text);
     CString(const char* text, int length);
+    // The wide text converted to the code page.
+    CString(const wchar_t* text, unsigned codePage);
     ~CString() { body->DecRef(); }
+    // The bytes read in the code page.
+    CUnicodeString CreateUnicodeString(unsigned codePage = CP_UTF8) const;
 
     CString& operator=(const CString& other)
     {

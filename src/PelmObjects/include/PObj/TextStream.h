@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "PObj/Archive.h"
+#include "PObj/Rational.h"
 
 namespace PObj {
 
@@ -57,5 +58,14 @@ private:
     unsigned codePage;
     bool markWritten;
 };
+
+// A rational as numerator, slash and denominator ("2/3").
+inline CTextStream& operator<<(CTextStream& stream, const rational& value)
+{
+    stream.write(static_cast<int>(value.numerator));
+    stream.writeString("/", 1);
+    stream.write(static_cast<int>(value.denominator));
+    return stream;
+}
 
 }  // namespace PObj

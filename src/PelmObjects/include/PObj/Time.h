@@ -53,8 +53,30 @@ public:
     int64_t GetSpan() const { return span; }
     // Whole days, truncated toward zero.
     int64_t GetDays() const { return span / INT64_C(864000000000); }
+    // The parts of the span: hours within the day, minutes within the hour, seconds within the
+    // minute, the millisecond within the second and the microsecond within the millisecond.
+    int GetHours() const { return static_cast<int>(GetTotalHours() % 24); }
+    int GetMinutes() const { return static_cast<int>(GetTotalMinutes() % 60); }
+    int GetSeconds() const { return static_cast<int>(GetTotalSeconds() % 60); }
+    int GetMilliseconds() const { return static_cast<int>(GetTotalMilliseconds() % 1000); }
+    int GetMicroseconds() const { return static_cast<int>(GetTotalMicroseconds() % 1000); }
+    // The whole span in one unit, truncated toward zero.
+    int64_t GetTotalHours() const { return span / INT64_C(36000000000); }
+    int64_t GetTotalMinutes() const { return span / INT64_C(600000000); }
+    int64_t GetTotalSeconds() const { return span / INT64_C(10000000); }
+    int64_t GetTotalMilliseconds() const { return span / INT64_C(10000); }
+    int64_t GetTotalMicroseconds() const { return span / INT64_C(10); }
+    // strftime-like fields: %D the whole days, %H, %M, %S the hours, minutes and seconds within the
+    // day, hour and minute (two digits), %h, %m, %s the total hours, minutes and seconds, %% a percent
+    // sign; any other character stands for itself. A negative span shows its magnitude behind a minus.
+    POBJ_API CUnicodeString UnicodeFormat(const wchar_t* format) const;
+
     bool operator>(const CTimeSpan& other) const { return span > other.span; }
+    bool operator<(const CTimeSpan& other) const { return span < other.span; }
+    bool operator>=(const CTimeSpan& other) const { return span >= other.span; }
+    bool operator<=(const CTimeSpan& other) const { return span <= other.span; }
     bool operator==(const CTimeSpan& other) const { return span == other.span; }
+    bool operator!=(const CTimeSpan& other) const { return span != other.span; }
 
 private:
     int64_t span;
@@ -73,6 +95,14 @@ public:
     // The same from calendar fields in GMT.
     POBJ_API static CTime CreateFromTimeGmt(int year, int month, int day, int hour, int minute, int second,
                                             int millisecond, int microsecond);
+    // From the fields of a local-time record (the day of the week is not read).
+    POBJ_API explicit CTime(const SYSTEMTIME& fields);
+    // From the fields of a GMT record.
+    POBJ_API static CTime CreateFromSystemTimeGmt(const SYSTEMTIME& fields);
+    // From seconds since 1970-01-01 00:00 GMT.
+    POBJ_API static CTime CreateFromTimeT(int64_t seconds);
+    // Three-way comparison of two times, for the sorts.
+    static int Cmp(const CTime* a, const CTime* b) { return a->time < b->time ? -1 : (a->time > b->time ? 1 : 0); }
     // The calendar fields in local time and in GMT.
     POBJ_API void GetAsSystemTime(SYSTEMTIME& fields) const;
     POBJ_API void GetAsSystemTimeGmt(SYSTEMTIME& fields) const;
@@ -99,11 +129,33 @@ public:
     bool operator==(const CTime& other) const { return time == other.time; }
     bool operator!=(const CTime& other) const { return time != other.time; }
     bool operator<(const CTime& other) const { return time < other.time; }
+    bool operator>(const CTime& other) const { return time > other.time; }
+    bool operator<=(const CTime& other) const { return time <= other.time; }
+    bool operator>=(const CTime& other) const { return time >= other.time; }
     CTimeSpan operator-(const CTime& other) const { return CTimeSpan(time - other.time); }
+    CTime operator+(const CTimeSpan& span) const { return CTime(time + span.GetSpan()); }
+    CTime operator-(const CTimeSpan& span) const { return CTime(time - span.GetSpan()); }
 
 private:
     int64_t time;
 };
+
+// The library's constant times: the zero time (value 0) and the infinite time, later than any other.
+inline CTime GetZeroTime()
+{
+    return CTime();
+}
+inline CTime GetInfiniteTime()
+{
+    return CTime(INT64_MAX);
+}
+
+class CArchive;
+// A time and a span are stored as their 8-byte tick counts.
+POBJ_API CArchive& operator<<(CArchive& archive, const CTime& time);
+POBJ_API CArchive& operator>>(CArchive& archive, CTime& time);
+POBJ_API CArchive& operator<<(CArchive& archive, const CTimeSpan& span);
+POBJ_API CArchive& operator>>(CArchive& archive, CTimeSpan& span);
 
 inline CTime min(const CTime& a, const CTime& b)
 {

@@ -1,8 +1,10 @@
 // Memory files: growth, seeking, reading and writing across buffers, and archives over them.
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "PObj/GlobalMemoryFile.h"
 #include "PObj/MemoryFile.h"
 #include "PObjTesting.h"
 
@@ -152,6 +154,102 @@ TEST(MemoryFileTest, MisuseRaisesInternalErrors)
     fastNoStep.SetLength(1024);  // within the first buffer: no growth needed
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { fastNoStep.SetLength(1025); }));
     EXPECT_TRUE(PObjTesting::RaisesInternalError([] { CFastMemoryFile negative(-1); }));
+}
+
+TEST(MemoryFileTest, WorksInACallersBufferAndNeverFreesIt)
+{
+    unsigned char caller[4] = {};
+    CMemoryFile file(caller, 4, 0);
+    file.Write("abcd", 4);
+    EXPECT_EQ(file.GetBuffer(), caller);
+    EXPECT_EQ(file.DetachBuffer(), caller);
+    EXPECT_EQ(0, memcmp(caller, "abcd", 4));
+    EXPECT_EQ(file.GetBuffer(), nullptr);
+    EXPECT_EQ(file.GetBufferSize(), 0);
+    EXPECT_EQ(file.GetLength(), 0);
+
+    // Without a step the caller's buffer must take every write.
+    file.AttachBuffer(caller, 4, 0);
+    char byte = 'x';
+    file.Write("wxyz", 4);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { file.Write(&byte, 1); }));
+    EXPECT_EQ(file.GetLength(), 4);
+
+    // With a step a write that outgrows it moves the bytes into the file's own buffer; the caller's
+    // buffer keeps what it held and is not freed (the file's destructor frees only its own).
+    file.AttachBuffer(caller, 4, 0x10000);
+    file.Write("efgh", 4);
+    file.Write("ijkl", 4);
+    EXPECT_NE(file.GetBuffer(), caller);
+    EXPECT_EQ(file.GetLength(), 8);
+    EXPECT_EQ(0, memcmp(file.GetBuffer(), "efghijkl", 8));
+    EXPECT_EQ(0, memcmp(caller, "efgh", 4));
+    EXPECT_GE(file.GetBufferSize(), 0x10000);
+
+    // A buffer of the file's own is freed when another is attached.
+    file.AttachBuffer(caller, 4, 16);
+    EXPECT_EQ(file.GetBuffer(), caller);
+    EXPECT_EQ(file.GetLength(), 0);
+}
+
+TEST(FastMemoryFileTest, MoveToHandsOverEveryBufferAndEmptiesTheSource)
+{
+    CFastMemoryFile source(1024);
+    std::vector<unsigned char> bytes(5000);
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = static_cast<unsigned char>(i * 7);
+    source.Write(bytes.data(), static_cast<int>(bytes.size()));
+    const int capacity = source.GetBufferSize();
+
+    CFastMemoryFile target(1024);
+    target.SetBufferSize(2049);
+    target.Write("old", 3);
+    source.MoveTo(target);
+    EXPECT_EQ(target.GetLength32(), 5000);
+    EXPECT_EQ(target.GetBufferSize(), capacity);
+    EXPECT_EQ(target.GetPosition(), 0);
+    std::vector<unsigned char> read(5000);
+    EXPECT_EQ(target.Read(read.data(), 5000), 5000);
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(source.GetLength(), 0);
+    EXPECT_EQ(source.GetPosition(), 0);
+    EXPECT_EQ(source.GetBufferSize(), 1024);
+    source.Write("new", 3);  // the source is usable again
+    EXPECT_EQ(source.GetLength(), 3);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { target.MoveTo(target); }));
+}
+
+TEST(GlobalMemoryFileTest, GrowsAnAttachedBlockAndHandsItBack)
+{
+    CGlobalMemoryFile file(GMEM_MOVEABLE, 1024);
+    HGLOBAL small = GlobalAlloc(GMEM_MOVEABLE, 256);
+    ASSERT_NE(small, nullptr);
+    file.SetHandle(small, true);
+    EXPECT_EQ(file.GetLength(), 256);
+    std::vector<int> values(100000);
+    for (size_t i = 0; i < values.size(); i++)
+        values[i] = static_cast<int>(i * 2654435761u);
+    file.Write(values.data(), static_cast<int>(values.size() * 4));
+    EXPECT_EQ(file.GetLength(), 400000);
+    HGLOBAL block = file.DetachHandle();
+    ASSERT_NE(block, nullptr);
+    EXPECT_GE(GlobalSize(block), 400000u);
+    EXPECT_EQ(file.GetLength(), 0);
+
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, GlobalSize(block));
+    EXPECT_EQ(CopyGlobalMemory(copy, block), copy);
+    const int* copied = static_cast<const int*>(GlobalLock(copy));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(0, memcmp(copied, values.data(), values.size() * 4));
+    GlobalUnlock(copy);
+    EXPECT_EQ(GlobalFree(copy), nullptr);
+    EXPECT_EQ(GlobalFree(block), nullptr);
+
+    // Without growth the block must take every write; a block held at destruction is freed.
+    CGlobalMemoryFile fixed(GMEM_MOVEABLE, 1024);
+    fixed.SetHandle(GlobalAlloc(GMEM_MOVEABLE, 4), false);
+    fixed.Write("abcd", 4);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { fixed.Write("e", 1); }));
 }
 
 TEST(FastMemoryFileTest, BuffersGrowByHalfTheCapacity)

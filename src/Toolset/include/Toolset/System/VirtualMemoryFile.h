@@ -65,3 +65,8 @@ private:
     int64_t allocated;
     int64_t position;
 };
+
+namespace PObj {
+// The object library's name for the same file.
+using CVirtualMemoryFile = ::CVirtualMemoryFile;
+}  // namespace PObj
