@@ -61,6 +61,8 @@ public:
     void mainMenuChanged(NSMenu* menu) override;
     void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) override;
     void showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSUInteger)> answered) override;
+    void showFilePanel(NSSavePanel* panel, NSWindow* window, FilePanelAnswer answered) override;
+    void cancelFilePanel(NSSavePanel* panel) override;
     void pasteboardWritten(const PasteboardItems& items) override;
     bool pasteboardRead(PasteboardItems* items) override;
 
@@ -80,6 +82,7 @@ private:
     void destroyPeer(NSWindow* window);
     void applyFrame(WindowPeer& peer);
     void applyCursor(WindowPeer& peer);
+    void applyParent(WindowPeer& peer);
     GdkMonitor* primaryMonitor();
 
     static Backend* self;

@@ -526,6 +526,62 @@ TEST_F(Display, AlertsAreAnsweredByTheUsersClick)
     EXPECT_EQ(questions[1].buttons, (std::vector<std::string>{"Replace", "Keep"}));
 }
 
+// Ends the sheet it is given with a code when its button is pressed.
+class SheetEnder : public NSObject {
+public:
+    bool answersSelector(SEL selector) const override
+    {
+        return sel_isEqual(selector, "done:") || NSObject::answersSelector(selector);
+    }
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override
+    {
+        if (!sel_isEqual(selector, "done:"))
+            return NSObject::answerSelector(selector, argument);
+        NSApp->endSheet(sheet, code);
+        return nullptr;
+    }
+    NSWindow* sheet = nullptr;
+    NSInteger code = 0;
+};
+
+// A sheet is a modal window at the top of its window: the window takes no clicks while it shows, a
+// real click on the sheet's button ends it, and its did-end handler runs once with the code.
+TEST_F(Display, SheetsEndOnceAndHoldTheirWindowMeanwhile)
+{
+    constexpr int SheetWidth = 200, SheetHeight = 80;
+    NSRef<NSWindow> sheet = NSMake<NSWindow>(NSMakeRect(0, 0, SheetWidth, SheetHeight), NSTitledWindowMask,
+                                             NSBackingStoreBuffered, false);
+    sheet->setTitle(NSStr("Sheet test"));
+    NSRef<SheetEnder> ender = NSMake<SheetEnder>();
+    ender->sheet = sheet.get();
+    ender->code = 5;
+    NSRef<NSButton> done = NSMake<NSButton>(NSMakeRect(20, 20, 100, 30));  // from the bottom left
+    done->setTitle(NSStr("Done"));
+    done->setTarget(ender);
+    done->setAction("done:");
+    sheet->contentView()->addSubview(done);
+    int context = 0;
+    std::vector<NSInteger> ended;
+    NSApp->beginSheet(sheet, window, [&](NSWindow* which, NSInteger code, void* info) {
+        EXPECT_EQ(info, &context);
+        ended.push_back(code);
+        which->orderOut();
+    }, &context);
+    Pump(0.5);
+
+    Xdotool({"mousemove", X(250), Y(150), "click", "1"});
+    Pump(0.2);
+    EXPECT_TRUE(view->of(NSLeftMouseDown).empty());
+    // The sheet hangs centred from the window's top edge.
+    Xdotool({"mousemove", X((Width - SheetWidth) / 2 + 70), Y(SheetHeight - 35), "click", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return !ended.empty(); }));
+    Pump(0.2);
+    EXPECT_EQ(ended, std::vector<NSInteger>{5});
+    EXPECT_FALSE(sheet->isVisible());
+    Xdotool({"mousemove", X(250), Y(150), "click", "1"});
+    EXPECT_TRUE(PumpUntil([&] { return view->of(NSLeftMouseDown).size() == 1; }));
+}
+
 }  // namespace
 
 // A program that asks for a display where there is none gets one line and goes on headless.

@@ -1,0 +1,213 @@
+// Windows attached to windows (sheets and child windows), open and save panels answered by their
+// responder, and file drops onto views.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Cocoa/Dispatch.h"
+#include "Cocoa/NSApplication.h"
+#include "Cocoa/NSRunLoop.h"
+#include "Cocoa/NSSavePanel.h"
+#include "PObjTesting.h"
+
+namespace {
+
+class Attached : public ::testing::Test {
+protected:
+    void TearDown() override { NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr); }
+    static NSRef<NSWindow> Make(NSRect frame)
+    {
+        NSRef<NSWindow> window = NSMake<NSWindow>(frame, NSTitledWindowMask, NSBackingStoreBuffered, false);
+        window->orderFront();
+        return window;
+    }
+    VirtualClock clock{7000.0};
+    NSAutoreleasePool pool;
+};
+
+// Records the presses that reach it.
+class PressedView : public NSView {
+public:
+    using NSView::NSView;
+    void mouseDown(NSEvent*) override { ++presses; }
+    void keyDown(NSEvent*) override { ++keys; }
+    bool acceptsFirstResponder() const override { return true; }
+    int presses = 0, keys = 0;
+};
+
+// A legacy sheet: shown at the top of its window, its did-end handler runs once with the code and
+// the context, inside endSheet; it stays on screen until someone orders it out. The window takes
+// no input while the sheet shows.
+TEST_F(Attached, ALegacySheetEndsOnceThroughItsDidEndHandler)
+{
+    NSRef<NSWindow> window = Make(NSMakeRect(100, 100, 400, 300));
+    NSRef<PressedView> view = NSMake<PressedView>(NSMakeRect(0, 0, 400, 300));
+    window->contentView()->addSubview(view);
+    NSRef<NSWindow> sheet = NSMake<NSWindow>(NSMakeRect(0, 0, 200, 100), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    int context = 0;
+    std::vector<std::pair<NSInteger, void*>> ended;
+    NSApp->beginSheet(sheet, window, [&](NSWindow* which, NSInteger code, void* info) {
+        EXPECT_EQ(which, sheet.get());
+        EXPECT_FALSE(which->isSheet());
+        ended.emplace_back(code, info);
+    }, &context);
+    EXPECT_EQ(window->attachedSheet(), sheet.get());
+    EXPECT_EQ(sheet->sheetParent(), window.get());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->isKeyWindow());
+    EXPECT_TRUE(CGRectEqualToRect(sheet->frame(), NSMakeRect(200, 300, 200, 100)));
+
+    auto press = [&] {
+        NSApp->sendEvent(NSEvent::mouseEventWithType(NSLeftMouseDown, NSMakePoint(50, 50), 0, 0,
+                                                     window->windowNumber(), nullptr, 0, 1, 0));
+    };
+    press();
+    EXPECT_EQ(view->presses, 0);
+    // One sheet per window.
+    NSRef<NSWindow> second = NSMake<NSWindow>(NSMakeRect(0, 0, 50, 50), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { NSApp->beginSheet(second, window, nullptr, nullptr); }));
+
+    NSApp->endSheet(sheet, 7);
+    EXPECT_EQ(ended, (std::vector<std::pair<NSInteger, void*>>{{7, &context}}));
+    EXPECT_EQ(window->attachedSheet(), nullptr);
+    EXPECT_TRUE(sheet->isVisible());  // the did-end handler orders it out, as in Cocoa
+    NSApp->endSheet(sheet, 8);        // no sheet any more: nothing happens
+    EXPECT_EQ(ended.size(), 1u);
+    press();
+    EXPECT_EQ(view->presses, 1);
+}
+
+// A sheet begun on the window with a completion handler is ordered out when it ends, before its
+// handler runs; a runModalForWindow on the sheet (how a caller blocks on it) ends with the code.
+TEST_F(Attached, AWindowSheetIsOrderedOutBeforeItsHandler)
+{
+    NSRef<NSWindow> window = Make(NSMakeRect(0, 0, 300, 300));
+    NSRef<NSWindow> sheet = NSMake<NSWindow>(NSMakeRect(0, 0, 100, 100), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    std::vector<std::string> log;
+    window->beginSheet(sheet, [&](NSInteger code) {
+        log.push_back("handler " + std::to_string(code) + (sheet->isVisible() ? " shown" : " hidden"));
+        NSApp->stopModalWithCode(code);
+    });
+    dispatch_async(dispatch_get_main_queue(), [&] { window->endSheet(sheet, 999); });
+    EXPECT_EQ(NSApp->runModalForWindow(sheet), 999);
+    EXPECT_EQ(log, std::vector<std::string>{"handler 999 hidden"});
+    EXPECT_TRUE(window->isKeyWindow());
+
+    // Ending with endSheet: alone gives the stop code.
+    window->beginSheet(sheet, [&](NSInteger code) { log.push_back(std::to_string(code)); });
+    window->endSheet(sheet);
+    EXPECT_EQ(log.back(), "-1000");
+}
+
+// Child windows keep their place relative to their parent and leave it on request.
+TEST_F(Attached, ChildWindowsMoveWithTheirParent)
+{
+    NSRef<NSWindow> parent = Make(NSMakeRect(100, 100, 300, 200));
+    NSRef<NSWindow> child = Make(NSMakeRect(150, 120, 50, 40));
+    NSRef<NSWindow> other = Make(NSMakeRect(0, 0, 300, 200));
+    parent->addChildWindow(child, NSWindowAbove);
+    EXPECT_EQ(child->parentWindow(), parent.get());
+    EXPECT_EQ(child->childOrdering(), NSWindowAbove);
+    parent->setFrame(NSMakeRect(130, 90, 300, 200), false);
+    EXPECT_TRUE(CGRectEqualToRect(child->frame(), NSMakeRect(180, 110, 50, 40)));
+    other->addChildWindow(child, NSWindowBelow);  // leaves its first parent
+    EXPECT_TRUE(parent->childWindows().empty());
+    EXPECT_EQ(other->childWindows(), std::vector<NSWindow*>{child.get()});
+    parent->setFrame(NSMakeRect(0, 0, 300, 200), false);
+    EXPECT_TRUE(CGRectEqualToRect(child->frame(), NSMakeRect(180, 110, 50, 40)));
+    other->removeChildWindow(child);
+    EXPECT_EQ(child->parentWindow(), nullptr);
+    EXPECT_EQ(child->childOrdering(), NSWindowOut);
+}
+
+class Panels : public Attached {
+protected:
+    void SetUp() override
+    {
+        NSFilePanelResponder::reset();
+        NSFilePanelResponder::setEchoToStderr(false);
+    }
+    void TearDown() override
+    {
+        NSFilePanelResponder::reset();
+        NSFilePanelResponder::setEchoToStderr(true);
+        Attached::TearDown();
+    }
+    static std::string PathOf(NSURL* url) { return url ? url->path()->utf8() : "(none)"; }
+};
+
+// A save panel's chosen name gets the first allowed extension unless it has one of them (or, where
+// other types are allowed, any); the panel's folder and name follow the choice.
+TEST_F(Panels, SavePanelsAddTheirTypesExtension)
+{
+    struct Case {
+        const char* chosen;
+        bool otherTypes;
+        const char* expected;
+    } cases[] = {
+        {"/tmp/out/report", false, "/tmp/out/report.pdf"},
+        {"/tmp/out/Report.PDF", false, "/tmp/out/Report.PDF"},
+        {"/tmp/out/report.tiff", false, "/tmp/out/report.tiff"},
+        {"/tmp/out/notes.txt", false, "/tmp/out/notes.txt.pdf"},
+        {"/tmp/out/notes.txt", true, "/tmp/out/notes.txt"},
+        {"/tmp/out/.hidden", true, "/tmp/out/.hidden.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        NSRef<NSSavePanel> panel = NSSavePanel::savePanel();
+        panel->setAllowedFileTypes(NSArray::arrayWithObjects({NSStr("pdf").get(), NSStr("tiff").get()}));
+        panel->setAllowsOtherFileTypes(c.otherTypes);
+        NSFilePanelResponder::scriptChoice({c.chosen});
+        EXPECT_EQ(panel->runModal(), NSModalResponseOK);
+        EXPECT_EQ(PathOf(panel->URL()), c.expected);
+        EXPECT_EQ(PathOf(panel->directoryURL()), "/tmp/out");
+        EXPECT_EQ(panel->nameFieldStringValue()->utf8(), std::string(c.expected).substr(9));
+    }
+}
+
+// Unscripted panels are cancelled and logged as asked; open panels take one file unless multiple
+// selection is allowed; a sheet's handler runs later, from the main queue.
+TEST_F(Panels, TheResponderAnswersAndLogsEveryPanel)
+{
+    NSRef<NSOpenPanel> open = NSOpenPanel::openPanel();
+    open->setTitle(NSStr("Open pages"));
+    open->setDirectoryURL(NSURL::fileURLWithPath(NSStr("/tmp"), true));
+    open->setAllowedFileTypes(NSArray::arrayWithObjects({NSStr("png").get()}));
+    EXPECT_EQ(open->runModal(), NSModalResponseCancel);
+    EXPECT_EQ(open->URL(), nullptr);
+    EXPECT_EQ(open->URLs()->count(), 0u);
+
+    NSFilePanelResponder::scriptChoice({"/tmp/a.png", "/tmp/b c.png"});
+    EXPECT_EQ(open->runModal(), NSModalResponseOK);
+    EXPECT_EQ(open->URLs()->count(), 1u);
+    open->setAllowsMultipleSelection(true);
+    NSFilePanelResponder::scriptChoice({"/tmp/a.png", "/tmp/b c.png"});
+    EXPECT_EQ(open->runModal(), NSModalResponseOK);
+    ASSERT_EQ(open->URLs()->count(), 2u);
+    EXPECT_EQ(PathOf(dynamic_cast<NSURL*>(open->URLs()->objectAtIndex(1))), "/tmp/b c.png");
+
+    NSRef<NSWindow> window = Make(NSMakeRect(0, 0, 300, 200));
+    NSRef<NSSavePanel> save = NSSavePanel::savePanel();
+    save->setNameFieldStringValue(NSStr("Seite 1"));
+    std::vector<NSModalResponse> answers;
+    NSFilePanelResponder::scriptCancel();
+    save->beginSheetModalForWindow(window, [&](NSModalResponse r) { answers.push_back(r); });
+    EXPECT_TRUE(answers.empty());
+    NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.01));
+    EXPECT_EQ(answers, std::vector<NSModalResponse>{NSModalResponseCancel});
+
+    const auto questions = NSFilePanelResponder::questions();
+    ASSERT_EQ(questions.size(), 4u);
+    EXPECT_TRUE(questions[0].open);
+    EXPECT_EQ(questions[0].title, "Open pages");
+    EXPECT_EQ(questions[0].directory, "/tmp");
+    EXPECT_EQ(questions[0].types, std::vector<std::string>{"png"});
+    EXPECT_EQ(questions[0].answer, NSModalResponseCancel);
+    EXPECT_EQ(questions[1].answer, NSModalResponseOK);
+    EXPECT_FALSE(questions[3].open);
+    EXPECT_EQ(questions[3].name, "Seite 1");
+    EXPECT_EQ(questions[3].window, window.get());
+}
+
+}  // namespace
