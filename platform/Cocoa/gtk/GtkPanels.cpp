@@ -47,7 +47,8 @@ void Responded(GtkNativeDialog* dialog, int response, gpointer data)
     NSDisplayBackend::FilePanelAnswer answered = std::move(question->answered);
     g_object_unref(question->chooser);
     delete question;
-    answered(!paths.empty(), std::move(paths));
+    const bool chosen = !paths.empty();
+    answered(chosen, std::move(paths));
 }
 
 const char* TextOrNull(NSString* text)
@@ -64,7 +65,9 @@ void Backend::showFilePanel(NSSavePanel* panel, NSWindow* window, FilePanelAnswe
     if (open)  // GTK chooses files or folders, not both: files win
         action = open->canChooseDirectories() && !open->canChooseFiles() ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                                         : GTK_FILE_CHOOSER_ACTION_OPEN;
-    WindowPeer* parent = window ? peerOf(window) : nullptr;
+    // An application-modal panel stands over the key window.
+    NSWindow* over = window ? window : NSApp->keyWindow();
+    WindowPeer* parent = over ? peerOf(over) : nullptr;
     const char* title = TextOrNull(panel->title());
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
         title ? title : (open ? "Open" : "Save"), parent ? GTK_WINDOW(parent->toplevel) : nullptr, action,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -447,12 +448,14 @@ TEST_F(Display, ControlsAndMenusAnswerTheUser)
     NSApp->setMainMenu(nullptr);
 }
 
-// Plays a user while a modal run goes on: finds the window of the title, then clicks the point the
-// function gives for its geometry (left, top, width, height in pixels). Runs in every mode.
+// Plays a user while a modal run goes on: finds the window of the title, moves the pointer to the
+// point the function gives for its geometry (left, top, width, height in pixels) and acts there
+// (xdotool's commands: a click unless others are given). Runs in every mode.
 class ModalPlayer {
 public:
-    ModalPlayer(std::string title, std::function<std::pair<int, int>(int, int, int, int)> where)
-        : title(std::move(title)), where(std::move(where))
+    ModalPlayer(std::string title, std::function<std::pair<int, int>(int, int, int, int)> where,
+                std::vector<std::string> actions = {"click", "1"})
+        : title(std::move(title)), where(std::move(where)), actions(std::move(actions))
     {
         timer = NSTimer::timerWithTimeInterval(0.05, true, [this](NSTimer* t) { step(t); });
         NSRunLoop::mainRunLoop()->addTimer(timer, NSRunLoopCommonModes);
@@ -475,7 +478,9 @@ private:
                 std::sscanf(line.c_str(), " Geometry: %dx%d", &width, &height);
             }
             const auto [x, y] = where(left, top, width, height);
-            clicker = Start({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+            std::vector<std::string> command{"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.5"};
+            command.insert(command.end(), actions.begin(), actions.end());
+            clicker = Start(command);
         } else if (clicker && waitpid(clicker, &status, WNOHANG) == clicker) {
             clicked = true;
             t->invalidate();
@@ -483,6 +488,7 @@ private:
     }
     std::string title;
     std::function<std::pair<int, int>(int, int, int, int)> where;
+    std::vector<std::string> actions;
     std::string file = ::testing::TempDir() + "display-geometry.txt";
     pid_t finder = 0, clicker = 0;
     NSRef<NSTimer> timer;
@@ -580,6 +586,54 @@ TEST_F(Display, SheetsEndOnceAndHoldTheirWindowMeanwhile)
     EXPECT_FALSE(sheet->isVisible());
     Xdotool({"mousemove", X(250), Y(150), "click", "1"});
     EXPECT_TRUE(PumpUntil([&] { return view->of(NSLeftMouseDown).size() == 1; }));
+}
+
+std::pair<int, int> Middle(int left, int top, int width, int height)
+{
+    return {left + width / 2, top + height / 2};
+}
+
+// Open and save panels are the desktop's file chooser: what the user types there is the panel's
+// answer, application-modal and as a sheet.
+TEST_F(Display, FilePanelsAreTheDesktopsChooser)
+{
+    NSFilePanelResponder::reset();
+    const std::string folder = ::testing::TempDir() + "panel-files";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"Seite eins.png", "Seite zwei.png"})
+        std::ofstream(folder + "/" + name) << "not really a picture\n";
+
+    NSRef<NSSavePanel> save = NSSavePanel::savePanel();
+    save->setTitle(NSStr("Export the page"));
+    save->setDirectoryURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(folder.c_str()), true));
+    save->setNameFieldStringValue(NSStr("Seite"));
+    save->setAllowedFileTypes(NSArray::arrayWithObjects({NSStr("pdf").get()}));
+    {
+        ModalPlayer player("Export the page", Middle, {"key", "ctrl+a", "type", "--delay", "40", "Bericht"});
+        ModalPlayer confirm("Export the page", Middle, {"sleep", "1.5", "key", "Return"});  // after the typing
+        EXPECT_EQ(save->runModal(), NSModalResponseOK);
+    }
+    ASSERT_TRUE(save->URL());
+    EXPECT_EQ(save->URL()->path()->utf8(), folder + "/Bericht.pdf");
+
+    NSRef<NSOpenPanel> open = NSOpenPanel::openPanel();
+    open->setTitle(NSStr("Open the pages"));
+    open->setAllowsMultipleSelection(true);
+    open->setAllowedFileTypes(NSArray::arrayWithObjects({NSStr("png").get()}));
+    std::vector<NSModalResponse> answers;
+    {
+        const std::string chosen = folder + "/Seite zwei.png";
+        // xdotool's type takes the rest of its command line as text: Return comes from a second player.
+        ModalPlayer player("Open the pages", Middle, {"type", "--delay", "40", chosen});
+        ModalPlayer confirm("Open the pages", Middle, {"sleep", "2.5", "key", "Return"});
+        open->beginSheetModalForWindow(window, [&](NSModalResponse r) { answers.push_back(r); });
+        ASSERT_TRUE(PumpUntil([&] { return !answers.empty(); }, 15));
+    }
+    EXPECT_EQ(answers, std::vector<NSModalResponse>{NSModalResponseOK});
+    ASSERT_EQ(open->URLs()->count(), 1u);
+    EXPECT_EQ(open->URL()->path()->utf8(), folder + "/Seite zwei.png");
+    EXPECT_EQ(NSFilePanelResponder::questions().size(), 2u);
 }
 
 }  // namespace
