@@ -32,6 +32,7 @@ struct WindowPeer {
     double pinchScale = 1.0;
     NSPoint lastPointer = NSZeroPoint;  // base coordinates
     std::set<guint> keysDown;           // hardware key codes held, for auto-repeat
+    NSRef<NSDraggingInfo> drag;         // a drag of files from another program over the window
 };
 
 // What the backend keeps for one control shown as a widget.
@@ -97,6 +98,13 @@ private:
 
 // Input (GtkInput.cpp): the controllers that turn the user's input into events for the window.
 void AttachInput(WindowPeer& peer);
+// Drops (GtkDrop.cpp): the drop target of files on the canvas, and its steps.
+void AttachDropTarget(WindowPeer& peer);
+// The local files of a drop (GdkFileList), at most a few thousand; others are left out with a line.
+std::vector<std::string> DroppedPaths(const GValue* value);
+GdkDragAction DragMoved(WindowPeer& peer, const GValue* value, double x, double y, GdkDragAction actions);
+void DragLeft(WindowPeer& peer);
+bool Dropped(WindowPeer& peer, const GValue* value, double x, double y, GdkDragAction actions);
 // The layer's modifier flags for GDK's modifier state (Ctrl = Command, Super = Control, Alt =
 // Option, Shift = Shift).
 NSUInteger ModifierFlags(GdkModifierType state);

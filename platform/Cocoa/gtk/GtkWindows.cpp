@@ -134,6 +134,7 @@ WindowPeer& Backend::makePeer(NSWindow* window)
     g_signal_connect(toplevel, "notify::is-active", G_CALLBACK(ActiveChanged), peer);
     g_signal_connect_after(toplevel, "map", G_CALLBACK(Mapped), peer);
     AttachInput(*peer);
+    AttachDropTarget(*peer);
     peers[window] = peer;
     attachMenuBar(*peer);
     if (NSView* content = window->contentView())

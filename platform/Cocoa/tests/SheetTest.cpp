@@ -7,6 +7,7 @@
 
 #include "Cocoa/Dispatch.h"
 #include "Cocoa/NSApplication.h"
+#include "Cocoa/NSPasteboard.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSSavePanel.h"
 #include "PObjTesting.h"
@@ -208,6 +209,82 @@ TEST_F(Panels, TheResponderAnswersAndLogsEveryPanel)
     EXPECT_FALSE(questions[3].open);
     EXPECT_EQ(questions[3].name, "Seite 1");
     EXPECT_EQ(questions[3].window, window.get());
+}
+
+// A destination that takes files and records what it hears.
+class DropView : public NSView {
+public:
+    DropView(NSRect frame, NSDragOperation answer) : NSView(frame), answer(answer)
+    {
+        registerForDraggedTypes(NSArray::arrayWithObjects({NSPasteboardTypeFileURL}));
+    }
+    NSDragOperation draggingEntered(NSDraggingInfo* info) override { return note("entered", info); }
+    NSDragOperation draggingUpdated(NSDraggingInfo* info) override { return note("updated", info); }
+    void draggingExited(NSDraggingInfo* info) override { note("exited", info); }
+    bool performDragOperation(NSDraggingInfo* info) override
+    {
+        note("perform", info);
+        NSRef<NSArray> urls = info->draggingPasteboard()->readObjectsForClasses({NSURL::staticClass()});
+        for (NSUInteger i = 0; urls && i < urls->count(); ++i)
+            dropped.push_back(dynamic_cast<NSURL*>(urls->objectAtIndex(i))->path()->utf8());
+        return true;
+    }
+    void concludeDragOperation(NSDraggingInfo* info) override { note("conclude", info); }
+    NSDragOperation note(const char* what, NSDraggingInfo*)
+    {
+        heard.push_back(what);
+        return answer;
+    }
+    NSDragOperation answer;
+    std::vector<std::string> heard;
+    std::vector<std::string> dropped;
+};
+
+// Files dragged over a window reach the deepest view under them that registered file URLs: it hears
+// entered, updated and exited as the drag moves, and a drop it answers an operation for is performed
+// with the files' URLs; a view that answers none takes nothing.
+TEST_F(Attached, DroppedFilesReachTheViewRegisteredForThem)
+{
+    NSRef<NSWindow> window = Make(NSMakeRect(0, 0, 300, 200));
+    NSRef<DropView> taker = NSMake<DropView>(NSMakeRect(0, 0, 150, 200), NSDragOperationCopy);
+    NSRef<DropView> refuser = NSMake<DropView>(NSMakeRect(150, 0, 150, 200), NSDragOperationNone);
+    NSRef<NSView> plain = NSMake<NSView>(NSMakeRect(10, 10, 50, 50));  // inside the taker, registered for nothing
+    window->contentView()->addSubview(taker);
+    window->contentView()->addSubview(refuser);
+    taker->addSubview(plain);
+    NSRef<NSPasteboard> pasteboard = NSMake<NSPasteboard>();
+    ASSERT_TRUE(pasteboard->writeObjects(NSArray::arrayWithObjects(
+        {NSURL::fileURLWithPath(NSStr("/tmp/Seite eins.png")).get(), NSURL::URLWithString(NSStr("https://example.com/")).get(),
+         NSURL::fileURLWithPath(NSStr("/tmp/Seite zwei.tiff")).get()})));
+    EXPECT_EQ(pasteboard->stringForType(NSPasteboardTypeFileURL)->utf8(), "file:///tmp/Seite%20eins.png");
+    NSRef<NSDraggingInfo> drag = NSMake<NSDraggingInfo>(pasteboard.get(), window.get(), NSMakePoint(20, 20), NSDragOperationEvery);
+
+    EXPECT_EQ(window->dragMoved(drag), NSDragOperationCopy);  // over the plain view: its superview takes it
+    drag->setDraggingLocation(NSMakePoint(100, 100));
+    EXPECT_EQ(window->dragMoved(drag), NSDragOperationCopy);
+    drag->setDraggingLocation(NSMakePoint(200, 100));
+    EXPECT_EQ(window->dragMoved(drag), NSDragOperationNone);
+    EXPECT_FALSE(window->dragDropped(drag));
+    EXPECT_EQ(refuser->heard, (std::vector<std::string>{"entered", "updated", "exited"}));
+    EXPECT_TRUE(refuser->dropped.empty());
+
+    drag->setDraggingLocation(NSMakePoint(100, 100));
+    EXPECT_TRUE(window->dragDropped(drag));
+    EXPECT_EQ(taker->heard,
+              (std::vector<std::string>{"entered", "updated", "exited", "entered", "perform", "conclude"}));
+    EXPECT_EQ(taker->dropped, (std::vector<std::string>{"/tmp/Seite eins.png", "/tmp/Seite zwei.tiff"}));
+
+    // A drag without files passes every view by; one that leaves the window says goodbye.
+    NSRef<NSPasteboard> text = NSMake<NSPasteboard>();
+    text->setString(NSStr("Grüße"), NSPasteboardTypeString);
+    NSRef<NSDraggingInfo> words = NSMake<NSDraggingInfo>(text.get(), window.get(), NSMakePoint(100, 100), NSDragOperationEvery);
+    taker->heard.clear();
+    EXPECT_EQ(window->dragMoved(words), NSDragOperationNone);
+    EXPECT_FALSE(window->dragDropped(words));
+    EXPECT_TRUE(taker->heard.empty());
+    EXPECT_EQ(window->dragMoved(drag), NSDragOperationCopy);
+    window->dragExited(drag);
+    EXPECT_EQ(taker->heard, (std::vector<std::string>{"entered", "exited"}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // waiting on the display without using the processor.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -634,6 +636,55 @@ TEST_F(Display, FilePanelsAreTheDesktopsChooser)
     ASSERT_EQ(open->URLs()->count(), 1u);
     EXPECT_EQ(open->URL()->path()->utf8(), folder + "/Seite zwei.png");
     EXPECT_EQ(NSFilePanelResponder::questions().size(), 2u);
+}
+
+// Takes dropped files and records their paths.
+class FileTaker : public NSView {
+public:
+    explicit FileTaker(NSRect frame) : NSView(frame)
+    {
+        registerForDraggedTypes(NSArray::arrayWithObjects({NSFilenamesPboardType}));
+    }
+    NSDragOperation draggingEntered(NSDraggingInfo* info) override
+    {
+        return info->draggingSourceOperationMask() & NSDragOperationCopy;
+    }
+    bool performDragOperation(NSDraggingInfo* info) override
+    {
+        auto paths = NSDynamicCast<NSArray>(info->draggingPasteboard()->propertyListForType(NSFilenamesPboardType));
+        for (NSUInteger i = 0; paths && i < paths->count(); ++i)
+            dropped.push_back(dynamic_cast<NSString*>(paths->objectAtIndex(i))->utf8());
+        return !dropped.empty();
+    }
+    std::vector<std::string> dropped;
+};
+
+// A file manager's drop (a GdkFileList on the canvas's drop target) reaches the view registered for
+// files at the flipped point, with the local files only: other URIs are left out. (xdotool cannot
+// drag between programs under Xvfb, so the drop enters at the backend's drop steps.)
+TEST_F(Display, DroppedFilesReachTheViewAsLocalPaths)
+{
+    Dl_info info{};
+    ASSERT_TRUE(dladdr(reinterpret_cast<void*>(&NSConnectDisplay), &info));
+    std::string module = info.dli_fname;
+    module = module.substr(0, module.rfind('/')) + "/libCocoaGtk.so";
+    void* backend = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_TRUE(backend) << module;
+    using TDrop = bool (*)(NSWindow*, const char* const*, size_t, double, double, int*);
+    auto drop = reinterpret_cast<TDrop>(dlsym(backend, "PelmCocoaGtkDropForTesting"));
+    ASSERT_TRUE(drop);
+
+    NSRef<FileTaker> taker = NSMake<FileTaker>(NSMakeRect(0, 0, 160, Height));  // the left half
+    view->addSubview(taker);
+    const char* uris[] = {"file:///tmp/Seite%20eins.png", "https://example.com/page.png", "sftp://elsewhere/etc/passwd",
+                          "file:///tmp/Stra%C3%9Fe.tiff"};
+    int operation = -1;
+    EXPECT_FALSE(drop(window, uris, 4, 250, 50, &operation));  // over the right half: nobody takes files
+    EXPECT_EQ(operation, 0);
+    EXPECT_TRUE(drop(window, uris, 4, 50, 50, &operation));
+    EXPECT_EQ(operation, 1);  // GDK_ACTION_COPY
+    EXPECT_EQ(taker->dropped, (std::vector<std::string>{"/tmp/Seite eins.png", "/tmp/Straße.tiff"}));
+    dlclose(backend);
 }
 
 }  // namespace

@@ -134,6 +134,18 @@ class COCOA_API NSWindow : public NSResponder {
     // The place of a child window relative to its parent (NSWindowOut when it is none).
     NSWindowOrderingMode childOrdering() const { return ordering; }
 
+    // --- drags from other programs over the window (the display reports them; tests may too) ---
+    // The drag is at its dragging location: the deepest view under it that registered one of the
+    // pasteboard's types is its destination; a new destination hears draggingEntered (the old one
+    // draggingExited), the same one draggingUpdated. Answers the destination's operation.
+    NSDragOperation dragMoved(NSDraggingInfo* info);
+    // The drag left the window (or was cancelled): the destination hears draggingExited.
+    void dragExited(NSDraggingInfo* info);
+    // The user dropped: the destination under the location, when its operation is not none, hears
+    // prepareForDragOperation, performDragOperation and concludeDragOperation (each only after the
+    // one before said yes); answers whether the drop was taken.
+    bool dragDropped(NSDraggingInfo* info);
+
     // Sends the event to its view: mouse presses to the view under the mouse (a left press also
     // makes it first responder when it accepts), drags and releases to the view that got the press,
     // moves to the first responder (when the window accepts them), keys and modifier changes to the
@@ -169,4 +181,6 @@ private:
     std::vector<NSRef<NSWindow>> children;
     NSWindow* parent = nullptr;  // holds this window among its children
     NSWindowOrderingMode ordering = NSWindowOut;
+    NSRef<NSView> dragDestination;
+    NSDragOperation dragOperation = NSDragOperationNone;
 };
