@@ -84,6 +84,7 @@ private:
     void applyFrame(WindowPeer& peer);
     void applyCursor(WindowPeer& peer);
     void applyParent(WindowPeer& peer);
+    void offerClipboard();
     GdkMonitor* primaryMonitor();
 
     static Backend* self;
@@ -94,6 +95,8 @@ private:
     GMenu* menuModel = nullptr;              // the main menu as GTK shows it
     GSimpleActionGroup* menuActions = nullptr;
     std::map<std::string, NSRef<NSMenuItem>> menuItems;  // action name → item
+    PasteboardItems pendingClipboard;  // written, offered at the next pass of the loop
+    guint clipboardSource = 0;
 };
 
 // Input (GtkInput.cpp): the controllers that turn the user's input into events for the window.

@@ -761,19 +761,12 @@ TEST(Clipboard, TextCrossesToAndFromAnotherProgram)
         }
         return;
     }
-    // A claim of the clipboard reaches another program only when X takes it as the later claim,
-    // which depends on the programs' input times: the exchange fails now and then on a busy
-    // machine, so it runs by hand (PELM_CLIPBOARD_EXCHANGE_TEST=1) until the backend claims with a
-    // time from the server.
-    if (!getenv("PELM_CLIPBOARD_EXCHANGE_TEST"))
-        GTEST_SKIP() << "set PELM_CLIPBOARD_EXCHANGE_TEST=1 to run the exchange with another program";
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string filter = "--gtest_filter=Clipboard.*";
 
-    // X takes a claim of the clipboard made with the time of the program's last input event only
-    // when no later claim exists (a copy follows the user's key or click): this program, which saw
-    // input in earlier tests, writes first.
+    // A clear and a write are one claim of the clipboard (two claims in one millisecond made GDK
+    // drop the second one's offer now and then).
     pasteboard->clearContents();
     pasteboard->setString(NSStr("Straße, Maß und Fuß"), NSPasteboardTypeString);
     const std::string output = ::testing::TempDir() + "clipboard-child.txt";
@@ -802,7 +795,8 @@ TEST(Clipboard, TextCrossesToAndFromAnotherProgram)
             read = pasteboard->stringForType(NSPasteboardTypeString);
             return read && read->utf8() == "Grüße aus dem anderen Programm";
         },
-        25));
+        25))
+        << (read ? read->utf8() : "(nothing)");
     std::ofstream(readMark) << "read\n";
     EXPECT_EQ(Finish(writer), 0);
 }
