@@ -41,6 +41,7 @@ struct ControlPeer {
     WindowPeer* window = nullptr;
     GtkWidget* widget = nullptr;
     bool applying = false;
+    guint tick = 0;  // the pulse of an indeterminate progress bar
 };
 
 class Backend : public NSDisplayBackend {
@@ -68,6 +69,8 @@ public:
     bool pasteboardRead(PasteboardItems* items) override;
 
     WindowPeer* peerOf(NSWindow* window);
+    // The mark the menus show at the item of the title (tests): 0 none, 1 check, 2 mixed, −1 none such.
+    int menuMark(const char* title);
     GdkDisplay* display() const { return gdkDisplay; }
     static Backend* instance() { return self; }
 

@@ -1,5 +1,8 @@
 // Controls and menus: state, actions, key equivalents and validation; the display shows them.
+#include <algorithm>
+
 #include "Cocoa/NSApplication.h"
+#include "Cocoa/NSArray.h"
 #include "Cocoa/NSControl.h"
 #include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSMenu.h"
@@ -9,6 +12,9 @@
 NS_IMPLEMENT_CLASS(NSControl, NSView)
 NS_IMPLEMENT_CLASS(NSButton, NSControl)
 NS_IMPLEMENT_CLASS(NSTextField, NSControl)
+NS_IMPLEMENT_CLASS(NSPopUpButton, NSButton)
+NS_IMPLEMENT_CLASS(NSSlider, NSControl)
+NS_IMPLEMENT_CLASS(NSProgressIndicator, NSControl)
 NS_IMPLEMENT_CLASS(NSMenuItem, NSObject)
 NS_IMPLEMENT_CLASS(NSMenu, NSObject)
 
@@ -42,6 +48,16 @@ void NSControl::setStringValue(const NSString* text)
 NSInteger NSControl::integerValue() const
 {
     return value ? value->integerValue() : 0;
+}
+
+double NSControl::doubleValue() const
+{
+    return value ? value->doubleValue() : 0;
+}
+
+void NSControl::setDoubleValue(double number)
+{
+    setStringValue(NSNumber::numberWithDouble(number)->description());
 }
 
 void NSControl::setEnabled(bool flag)
@@ -104,6 +120,281 @@ void NSTextField::setPlaceholderString(const NSString* text)
     tellDisplay();
 }
 
+// --- buttons, pop-up buttons, sliders, progress indicators --------------------------------------
+
+void NSButton::setTitle(const NSString* title)
+{
+    titleText = title ? NSString::stringWithString(title) : NSStr("");
+    tellDisplay();
+}
+
+void NSButton::setButtonType(NSButtonType value)
+{
+    type = value;
+    tellDisplay();
+}
+
+void NSButton::setState(NSInteger value)
+{
+    if (value == NSMixedState && !mixedAllowed)
+        value = NSOnState;
+    if (value != NSOffState && value != NSMixedState)
+        value = NSOnState;
+    if (value == buttonState)
+        return;
+    NSRef<NSString> key = NSStr("state");
+    willChangeValueForKey(key);
+    buttonState = value;
+    didChangeValueForKey(key);
+    // A radio button that turns on turns its siblings of the same action off.
+    if (type == NSRadioButton && value == NSOnState)
+        if (NSView* parent = superview())
+            for (const NSRef<NSView>& sibling : parent->subviews())
+                if (auto* other = dynamic_cast<NSButton*>(sibling.get());
+                    other && other != this && other->isRadio() && sel_isEqual(other->action(), action()))
+                    other->setState(NSOffState);
+    tellDisplay();
+}
+
+void NSButton::performClick(NSObject* sender)
+{
+    if (!isEnabled())
+        return;
+    if (type == NSRadioButton)
+        setState(NSOnState);
+    else if (type == NSSwitchButton || type == NSPushOnPushOffButton || type == NSToggleButton || type == NSOnOffButton)
+        setState(buttonState == NSOnState ? (mixedAllowed ? NSMixedState : NSOffState)
+                 : buttonState == NSMixedState ? NSOffState
+                                               : NSOnState);
+    NSControl::performClick(sender);
+}
+
+NSRef<NSObject> NSButton::valueForKey(const NSString* key) const
+{
+    if (key && key->isEqualToString(NSStr("state").get()))
+        return NSNumber::numberWithInteger(buttonState);
+    return NSControl::valueForKey(key);
+}
+
+void NSButton::setValueForKey(NSObject* value, const NSString* key)
+{
+    if (key && key->isEqualToString(NSStr("state").get())) {
+        auto* number = dynamic_cast<NSNumber*>(value);
+        setState(number ? number->integerValue() : NSOffState);
+        return;
+    }
+    NSControl::setValueForKey(value, key);
+}
+
+NSPopUpButton::NSPopUpButton(NSRect frame, bool) : NSButton(frame), items(NSMake<NSMenu>(NSStr(""))) {}
+
+void NSPopUpButton::itemsChanged()
+{
+    if (selected >= numberOfItems())
+        selectItemAtIndex(numberOfItems() - 1);
+    else if (selected < 0 && numberOfItems() > 0)
+        selectItemAtIndex(0);
+    tellDisplay();
+}
+
+void NSPopUpButton::addItemWithTitle(const NSString* title)
+{
+    // An item of the same title is replaced, as in Cocoa.
+    for (const NSRef<NSMenuItem>& item : items->itemArray())
+        if (title && item->title()->isEqualToString(title)) {
+            items->removeItem(item.get());
+            break;
+        }
+    items->addItemWithTitle(title, nullptr, NSStr(""));
+    itemsChanged();
+}
+
+void NSPopUpButton::addItemsWithTitles(const NSArray* titles)
+{
+    for (NSUInteger i = 0; titles && i < titles->count(); ++i)
+        if (auto* title = dynamic_cast<NSString*>(titles->objectAtIndex(i)))
+            addItemWithTitle(title);
+}
+
+void NSPopUpButton::removeAllItems()
+{
+    while (numberOfItems() > 0)
+        items->removeItem(items->itemArray().back().get());
+    itemsChanged();
+}
+
+NSMenuItem* NSPopUpButton::itemAtIndex(NSInteger index) const
+{
+    return index >= 0 && index < numberOfItems() ? items->itemArray()[static_cast<size_t>(index)].get() : nullptr;
+}
+
+NSString* NSPopUpButton::itemTitleAtIndex(NSInteger index) const
+{
+    NSMenuItem* item = itemAtIndex(index);
+    return item ? item->title() : nullptr;
+}
+
+NSString* NSPopUpButton::titleOfSelectedItem() const
+{
+    return itemTitleAtIndex(selected);
+}
+
+NSInteger NSPopUpButton::selectedTag() const
+{
+    NSMenuItem* item = selectedItem();
+    return item ? item->tag() : -1;
+}
+
+NSInteger NSPopUpButton::indexOfItemWithTag(NSInteger tag) const
+{
+    for (NSInteger i = 0; i < numberOfItems(); ++i)
+        if (itemAtIndex(i)->tag() == tag)
+            return i;
+    return -1;
+}
+
+void NSPopUpButton::selectItemAtIndex(NSInteger index)
+{
+    if (index < -1 || index >= numberOfItems())
+        index = -1;
+    if (index == selected)
+        return;
+    NSRef<NSString> indexKey = NSStr("selectedIndex"), tagKey = NSStr("selectedTag");
+    willChangeValueForKey(indexKey);
+    willChangeValueForKey(tagKey);
+    selected = index;
+    didChangeValueForKey(tagKey);
+    didChangeValueForKey(indexKey);
+    tellDisplay();
+}
+
+bool NSPopUpButton::selectItemWithTag(NSInteger tag)
+{
+    const NSInteger index = indexOfItemWithTag(tag);
+    if (index < 0)
+        return false;
+    selectItemAtIndex(index);
+    return true;
+}
+
+void NSPopUpButton::selectItemWithTitle(const NSString* title)
+{
+    for (NSInteger i = 0; i < numberOfItems(); ++i)
+        if (title && itemTitleAtIndex(i)->isEqualToString(title)) {
+            selectItemAtIndex(i);
+            return;
+        }
+    selectItemAtIndex(-1);
+}
+
+void NSPopUpButton::chooseItemAtIndex(NSInteger index)
+{
+    if (!isEnabled() || index < 0 || index >= numberOfItems())
+        return;
+    selectItemAtIndex(index);
+    NSRef<NSMenuItem> item = NSRef<NSMenuItem>::retain(itemAtIndex(index));
+    if (item->action())
+        item->perform();
+    NSControl::performClick(this);
+}
+
+NSRef<NSObject> NSPopUpButton::valueForKey(const NSString* key) const
+{
+    if (key && key->isEqualToString(NSStr("selectedIndex").get()))
+        return NSNumber::numberWithInteger(selected);
+    if (key && key->isEqualToString(NSStr("selectedTag").get()))
+        return NSNumber::numberWithInteger(selectedTag());
+    return NSButton::valueForKey(key);
+}
+
+void NSPopUpButton::setValueForKey(NSObject* value, const NSString* key)
+{
+    auto* number = dynamic_cast<NSNumber*>(value);
+    if (key && key->isEqualToString(NSStr("selectedIndex").get())) {
+        selectItemAtIndex(number ? number->integerValue() : -1);
+        return;
+    }
+    if (key && key->isEqualToString(NSStr("selectedTag").get())) {
+        if (!number || !selectItemWithTag(number->integerValue()))
+            selectItemAtIndex(-1);
+        return;
+    }
+    NSButton::setValueForKey(value, key);
+}
+
+NSSlider::NSSlider(NSRect frame) : NSControl(frame)
+{
+    NSControl::setDoubleValue(0);
+}
+
+void NSSlider::setMinValue(double value)
+{
+    minimum = value;
+    setDoubleValue(doubleValue());
+    tellDisplay();
+}
+
+void NSSlider::setMaxValue(double value)
+{
+    maximum = value;
+    setDoubleValue(doubleValue());
+    tellDisplay();
+}
+
+void NSSlider::setDoubleValue(double number)
+{
+    NSControl::setDoubleValue(std::clamp(number, std::min(minimum, maximum), std::max(minimum, maximum)));
+}
+
+void NSProgressIndicator::setMinValue(double value)
+{
+    minimum = value;
+    tellDisplay();
+}
+
+void NSProgressIndicator::setMaxValue(double value)
+{
+    maximum = value;
+    tellDisplay();
+}
+
+void NSProgressIndicator::setIndeterminate(bool flag)
+{
+    indeterminate = flag;
+    tellDisplay();
+}
+
+void NSProgressIndicator::setStyle(NSProgressIndicatorStyle value)
+{
+    indicatorStyle = value;
+    tellDisplay();
+}
+
+void NSProgressIndicator::setDisplayedWhenStopped(bool flag)
+{
+    shownStopped = flag;
+    tellDisplay();
+}
+
+void NSProgressIndicator::startAnimation(NSObject*)
+{
+    animating = true;
+    tellDisplay();
+}
+
+void NSProgressIndicator::stopAnimation(NSObject*)
+{
+    animating = false;
+    tellDisplay();
+}
+
+double NSProgressIndicator::fraction() const
+{
+    if (maximum <= minimum)
+        return 0;
+    return std::clamp((doubleValue() - minimum) / (maximum - minimum), 0.0, 1.0);
+}
+
 // --- menus ---------------------------------------------------------------------------------------
 
 NSMenuItemValidation::~NSMenuItemValidation() = default;
@@ -146,6 +437,8 @@ void NSMenuItem::setKeyEquivalentModifierMask(NSUInteger mask)
 
 void NSMenuItem::setState(NSInteger state)
 {
+    if (itemState == state)
+        return;  // validation sets states on every look at the menu
     itemState = state;
     if (owner)
         owner->changed();

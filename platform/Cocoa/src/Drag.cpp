@@ -105,3 +105,83 @@ bool NSWindow::dragDropped(NSDraggingInfo* info)
     destination->concludeDragOperation(info);
     return true;
 }
+
+// --- cursor rectangles ---------------------------------------------------------------------------
+
+void NSView::addCursorRect(NSRect rect, NSCursor* cursor)
+{
+    if (cursor && !CGRectIsEmpty(rect))
+        cursorRectList.push_back(CursorRect{rect, NSRef<NSCursor>::retain(cursor)});
+}
+
+void NSView::removeCursorRect(NSRect rect, NSCursor* cursor)
+{
+    std::erase_if(cursorRectList, [&](const CursorRect& each) {
+        return each.cursor.get() == cursor && CGRectEqualToRect(each.rect, rect);
+    });
+}
+
+void NSView::discardCursorRects()
+{
+    cursorRectList.clear();
+}
+
+namespace {
+
+void ResetCursorRects(NSView* view, bool discardOnly)
+{
+    view->discardCursorRects();
+    if (!discardOnly && !view->isHidden())
+        view->resetCursorRects();
+    for (const NSRef<NSView>& child : view->subviews())
+        ResetCursorRects(child.get(), discardOnly || view->isHidden());
+}
+
+// The cursor of the last rectangle (deepest, latest added) holding the location, or null.
+NSCursor* CursorAt(NSView* view, NSPoint location)
+{
+    if (view->isHidden())
+        return nullptr;
+    NSCursor* found = nullptr;
+    const NSRect visible = view->visibleRect();
+    for (const NSView::CursorRect& each : view->cursorRects()) {
+        const NSRect shown = view->convertRectToView(CGRectIntersection(each.rect, visible), nullptr);
+        if (!CGRectIsEmpty(shown) && CGRectContainsPoint(shown, location))
+            found = each.cursor.get();
+    }
+    for (const NSRef<NSView>& child : view->subviews())
+        if (NSCursor* inner = CursorAt(child.get(), location))
+            found = inner;
+    return found;
+}
+
+}  // namespace
+
+void NSWindow::invalidateCursorRectsForView(NSView*)
+{
+    cursorRectsValid = false;
+}
+
+void NSWindow::discardCursorRects()
+{
+    if (content)
+        ResetCursorRects(content.get(), true);
+    cursorRectsValid = false;
+}
+
+NSCursor* NSWindow::updateCursorAt(NSPoint location)
+{
+    if (!content || !cursorRectsEnabled)
+        return nullptr;
+    if (!cursorRectsValid) {
+        cursorRectsValid = true;
+        ResetCursorRects(content.get(), false);
+    }
+    NSRef<NSCursor> inside = NSRef<NSCursor>::retain(CursorAt(content.get(), location));
+    if (inside && inside != rectCursor)
+        inside->set();
+    else if (!inside && rectCursor)
+        NSCursor::arrowCursor()->set();
+    rectCursor = inside;
+    return inside.get();
+}

@@ -348,10 +348,12 @@ void NSWindow::sendEvent(NSEvent* event)
         rightDownView = nullptr;
         break;
     case NSMouseMoved:
+        updateCursorAt(location);
         if (mouseMoved)
             firstResponder()->mouseMoved(event);
         break;
     case NSMouseEntered:
+        updateCursorAt(location);
         if (NSRef<NSView> view = under())
             view->mouseEntered(event);
         break;

@@ -7,6 +7,9 @@
 
 #include "Cocoa/Dispatch.h"
 #include "Cocoa/NSApplication.h"
+#include "Cocoa/NSControl.h"
+#include "Cocoa/NSCursor.h"
+#include "Cocoa/NSNumber.h"
 #include "Cocoa/NSPasteboard.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSSavePanel.h"
@@ -285,6 +288,160 @@ TEST_F(Attached, DroppedFilesReachTheViewRegisteredForThem)
     EXPECT_EQ(window->dragMoved(drag), NSDragOperationCopy);
     window->dragExited(drag);
     EXPECT_EQ(taker->heard, (std::vector<std::string>{"entered", "exited"}));
+}
+
+// Counts the actions it takes.
+class ActionCounter : public NSObject {
+public:
+    bool answersSelector(SEL selector) const override { return sel_isEqual(selector, "changed:") || NSObject::answersSelector(selector); }
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override
+    {
+        if (!sel_isEqual(selector, "changed:"))
+            return NSObject::answerSelector(selector, argument);
+        senders.push_back(argument);
+        return nullptr;
+    }
+    std::vector<NSObject*> senders;
+};
+
+// Check boxes step through their states (mixed only when allowed); a radio button turns on and its
+// siblings of the same action off; each click sends the action; "state" is a key of the button.
+TEST_F(Attached, CheckBoxesAndRadioButtonsKeepTheirStates)
+{
+    NSRef<NSWindow> window = Make(NSMakeRect(0, 0, 300, 200));
+    NSRef<ActionCounter> counter = NSMake<ActionCounter>();
+    auto make = [&](NSButtonType type, SEL action) {
+        NSRef<NSButton> button = NSMake<NSButton>(NSMakeRect(0, 0, 100, 20));
+        button->setButtonType(type);
+        button->setTarget(counter);
+        button->setAction(action);
+        window->contentView()->addSubview(button);
+        return button;
+    };
+    NSRef<NSButton> check = make(NSSwitchButton, "changed:");
+    std::vector<NSInteger> states;
+    for (int i = 0; i < 3; ++i) {
+        check->performClick(nullptr);
+        states.push_back(check->state());
+    }
+    EXPECT_EQ(states, (std::vector<NSInteger>{NSOnState, NSOffState, NSOnState}));
+    check->setAllowsMixedState(true);
+    check->performClick(nullptr);
+    EXPECT_EQ(check->state(), NSMixedState);
+    check->performClick(nullptr);
+    EXPECT_EQ(check->state(), NSOffState);
+    check->setValueForKey(NSNumber::numberWithInteger(1), NSStr("state"));
+    EXPECT_EQ(NSDynamicCast<NSNumber>(check->valueForKey(NSStr("state")))->integerValue(), NSOnState);
+
+    NSRef<NSButton> first = make(NSRadioButton, "changed:");
+    NSRef<NSButton> second = make(NSRadioButton, "changed:");
+    NSRef<NSButton> elsewhere = make(NSRadioButton, "other:");
+    elsewhere->setState(NSOnState);
+    first->performClick(nullptr);
+    second->performClick(nullptr);
+    second->performClick(nullptr);
+    EXPECT_EQ(first->state(), NSOffState);
+    EXPECT_EQ(second->state(), NSOnState);
+    EXPECT_EQ(elsewhere->state(), NSOnState);
+    EXPECT_EQ(counter->senders.size(), 8u);
+    check->setEnabled(false);
+    check->performClick(nullptr);
+    EXPECT_EQ(check->state(), NSOnState);
+    EXPECT_EQ(counter->senders.size(), 8u);
+}
+
+// A pop-up button selects its first item, follows tags and titles, and sends its action when the
+// user chooses; its selection is the keys "selectedIndex" and "selectedTag".
+TEST_F(Attached, PopUpButtonsSelectByIndexTagAndTitle)
+{
+    NSRef<NSPopUpButton> popUp = NSMake<NSPopUpButton>(NSMakeRect(0, 0, 120, 24), false);
+    EXPECT_EQ(popUp->indexOfSelectedItem(), -1);
+    popUp->addItemsWithTitles(NSArray::arrayWithObjects({NSStr("Deutsch").get(), NSStr("English").get(), NSStr("Français").get()}));
+    EXPECT_EQ(popUp->indexOfSelectedItem(), 0);
+    for (NSInteger i = 0; i < popUp->numberOfItems(); ++i)
+        popUp->itemAtIndex(i)->setTag(10 * (i + 1));
+    EXPECT_TRUE(popUp->selectItemWithTag(30));
+    EXPECT_EQ(popUp->titleOfSelectedItem()->utf8(), "Français");
+    EXPECT_FALSE(popUp->selectItemWithTag(99));
+    popUp->selectItemWithTitle(NSStr("English"));
+    EXPECT_EQ(popUp->selectedTag(), 20);
+    popUp->setValueForKey(NSNumber::numberWithInteger(10), NSStr("selectedTag"));
+    EXPECT_EQ(NSDynamicCast<NSNumber>(popUp->valueForKey(NSStr("selectedIndex")))->integerValue(), 0);
+
+    NSRef<ActionCounter> counter = NSMake<ActionCounter>();
+    popUp->setTarget(counter);
+    popUp->setAction("changed:");
+    popUp->chooseItemAtIndex(2);
+    EXPECT_EQ(popUp->indexOfSelectedItem(), 2);
+    EXPECT_EQ(counter->senders, std::vector<NSObject*>{popUp.get()});
+    popUp->addItemWithTitle(NSStr("Deutsch"));  // the same title: moved to the end
+    EXPECT_EQ(popUp->numberOfItems(), 3);
+    EXPECT_EQ(popUp->itemTitleAtIndex(2)->utf8(), "Deutsch");
+    popUp->removeAllItems();
+    EXPECT_EQ(popUp->indexOfSelectedItem(), -1);
+    EXPECT_EQ(popUp->selectedTag(), -1);
+}
+
+// Sliders keep their value between their bounds; a progress indicator tells its share of the way.
+TEST_F(Attached, SlidersAndProgressIndicatorsStayInTheirRange)
+{
+    NSRef<NSSlider> slider = NSMake<NSSlider>(NSMakeRect(0, 0, 200, 20));
+    slider->setMaxValue(400);
+    slider->setMinValue(25);
+    EXPECT_EQ(slider->doubleValue(), 25);
+    slider->setDoubleValue(1000);
+    EXPECT_EQ(slider->doubleValue(), 400);
+    EXPECT_EQ(slider->stringValue()->utf8(), "400");
+    EXPECT_FALSE(slider->isVertical());
+
+    NSRef<NSProgressIndicator> progress = NSMake<NSProgressIndicator>(NSMakeRect(0, 0, 200, 20));
+    EXPECT_TRUE(progress->isIndeterminate());
+    progress->setIndeterminate(false);
+    progress->setMaxValue(8);
+    progress->incrementBy(2);
+    EXPECT_DOUBLE_EQ(progress->fraction(), 0.25);
+    progress->incrementBy(20);
+    EXPECT_DOUBLE_EQ(progress->fraction(), 1.0);
+}
+
+// A view that marks its right half for the I-beam.
+class CursorView : public NSView {
+public:
+    using NSView::NSView;
+    void resetCursorRects() override
+    {
+        ++resets;
+        addCursorRect(NSMakeRect(bounds().size.width / 2, 0, bounds().size.width / 2, bounds().size.height),
+                      NSCursor::IBeamCursor());
+    }
+    int resets = 0;
+};
+
+// Cursor rectangles set their cursor while the pointer is inside and the arrow once it leaves; they
+// are asked for again after an invalidation, and hidden views have none.
+TEST_F(Attached, CursorRectsSetTheCursorUnderThePointer)
+{
+    NSRef<NSWindow> window = Make(NSMakeRect(0, 0, 300, 200));
+    NSRef<CursorView> view = NSMake<CursorView>(NSMakeRect(100, 0, 200, 200));
+    window->contentView()->addSubview(view);
+    NSCursor::arrowCursor()->set();
+    EXPECT_EQ(window->updateCursorAt(NSMakePoint(150, 50)), nullptr);
+    EXPECT_EQ(window->updateCursorAt(NSMakePoint(250, 50)), NSCursor::IBeamCursor());
+    EXPECT_EQ(NSCursor::currentCursor(), NSCursor::IBeamCursor());
+    // Mouse moves dispatched to the window look too.
+    NSApp->sendEvent(NSEvent::mouseEventWithType(NSMouseMoved, NSMakePoint(120, 50), 0, 0, window->windowNumber(), nullptr, 0, 0, 0));
+    EXPECT_EQ(NSCursor::currentCursor(), NSCursor::arrowCursor());
+    EXPECT_EQ(view->resets, 1);
+
+    view->setFrame(NSMakeRect(0, 0, 200, 200));
+    window->invalidateCursorRectsForView(view);
+    EXPECT_EQ(window->updateCursorAt(NSMakePoint(150, 50)), NSCursor::IBeamCursor());
+    EXPECT_EQ(view->resets, 2);
+    view->setHidden(true);
+    window->invalidateCursorRectsForView(view);
+    EXPECT_EQ(window->updateCursorAt(NSMakePoint(150, 50)), nullptr);
+    EXPECT_EQ(NSCursor::currentCursor(), NSCursor::arrowCursor());
+    EXPECT_TRUE(view->cursorRects().empty());
 }
 
 }  // namespace

@@ -638,6 +638,21 @@ TEST_F(Display, FilePanelsAreTheDesktopsChooser)
     EXPECT_EQ(NSFilePanelResponder::questions().size(), 2u);
 }
 
+// An entry of the display backend that only tests use.
+void* BackendEntry(const char* name)
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&NSConnectDisplay), &info))
+        return nullptr;
+    std::string module = info.dli_fname;
+    module = module.substr(0, module.rfind('/')) + "/libCocoaGtk.so";
+    void* backend = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* entry = backend ? dlsym(backend, name) : nullptr;
+    if (backend)
+        dlclose(backend);  // the loader keeps it
+    return entry;
+}
+
 // Takes dropped files and records their paths.
 class FileTaker : public NSView {
 public:
@@ -664,14 +679,8 @@ public:
 // drag between programs under Xvfb, so the drop enters at the backend's drop steps.)
 TEST_F(Display, DroppedFilesReachTheViewAsLocalPaths)
 {
-    Dl_info info{};
-    ASSERT_TRUE(dladdr(reinterpret_cast<void*>(&NSConnectDisplay), &info));
-    std::string module = info.dli_fname;
-    module = module.substr(0, module.rfind('/')) + "/libCocoaGtk.so";
-    void* backend = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_TRUE(backend) << module;
     using TDrop = bool (*)(NSWindow*, const char* const*, size_t, double, double, int*);
-    auto drop = reinterpret_cast<TDrop>(dlsym(backend, "PelmCocoaGtkDropForTesting"));
+    auto drop = reinterpret_cast<TDrop>(BackendEntry("PelmCocoaGtkDropForTesting"));
     ASSERT_TRUE(drop);
 
     NSRef<FileTaker> taker = NSMake<FileTaker>(NSMakeRect(0, 0, 160, Height));  // the left half
@@ -684,7 +693,72 @@ TEST_F(Display, DroppedFilesReachTheViewAsLocalPaths)
     EXPECT_TRUE(drop(window, uris, 4, 50, 50, &operation));
     EXPECT_EQ(operation, 1);  // GDK_ACTION_COPY
     EXPECT_EQ(taker->dropped, (std::vector<std::string>{"/tmp/Seite eins.png", "/tmp/Straße.tiff"}));
-    dlclose(backend);
+}
+
+// Check boxes, radio buttons, sliders and pop-up buttons are the desktop's widgets: real clicks and
+// keys change their values and send their actions; menu items that are on or mixed show their marks.
+TEST_F(Display, ControlsOfEveryKindAnswerTheUser)
+{
+    Receiver& receiver = *new Receiver;  // lives as long as the process, as the controls' target
+    auto place = [&](NSControl* control) {
+        control->setTarget(&receiver);
+        control->setAction("pressed:");
+        view->addSubview(control);
+    };
+    NSRef<NSButton> check = NSMake<NSButton>(NSMakeRect(20, 20, 120, 24));
+    check->setButtonType(NSSwitchButton);
+    check->setTitle(NSStr("Gitter"));
+    NSRef<NSButton> first = NSMake<NSButton>(NSMakeRect(20, 60, 120, 24));
+    NSRef<NSButton> second = NSMake<NSButton>(NSMakeRect(20, 100, 120, 24));
+    for (NSButton* radio : {first.get(), second.get()}) {
+        radio->setButtonType(NSRadioButton);
+        radio->setTitle(NSStr(radio == first.get() ? "Hochformat" : "Querformat"));
+    }
+    first->setState(NSOnState);
+    NSRef<NSSlider> slider = NSMake<NSSlider>(NSMakeRect(160, 20, 140, 24));
+    slider->setMaxValue(200);
+    NSRef<NSPopUpButton> popUp = NSMake<NSPopUpButton>(NSMakeRect(160, 60, 140, 34), false);
+    popUp->addItemsWithTitles(NSArray::arrayWithObjects({NSStr("Seite").get(), NSStr("Zeile").get(), NSStr("Wort").get()}));
+    NSRef<NSProgressIndicator> progress = NSMake<NSProgressIndicator>(NSMakeRect(160, 150, 140, 20));
+    progress->setIndeterminate(false);
+    progress->setDoubleValue(50);
+    for (NSControl* control : {static_cast<NSControl*>(check.get()), static_cast<NSControl*>(first.get()),
+                               static_cast<NSControl*>(second.get()), static_cast<NSControl*>(slider.get()),
+                               static_cast<NSControl*>(popUp.get()), static_cast<NSControl*>(progress.get())})
+        place(control);
+    Pump(0.5);
+
+    Xdotool({"mousemove", X(30), Y(32), "click", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return check->state() == NSOnState; }));
+    Xdotool({"mousemove", X(30), Y(112), "click", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return second->state() == NSOnState; }));
+    EXPECT_EQ(first->state(), NSOffState);
+    Xdotool({"mousemove", X(292), Y(32), "click", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return slider->doubleValue() > 150; })) << slider->doubleValue();
+    Xdotool({"mousemove", X(230), Y(77), "click", "1"});
+    Pump(0.5);
+    Xdotool({"key", "Down", "key", "Return"});
+    ASSERT_TRUE(PumpUntil([&] { return popUp->indexOfSelectedItem() == 1; })) << popUp->indexOfSelectedItem();
+    Pump(0.3);
+    EXPECT_EQ(receiver.count("pressed:"), 4);
+
+    using TMark = int (*)(const char*);
+    auto mark = reinterpret_cast<TMark>(BackendEntry("PelmCocoaGtkMenuMarkForTesting"));
+    ASSERT_TRUE(mark);
+    NSRef<NSMenu> bar = NSMake<NSMenu>(NSStr("Main"));
+    NSRef<NSMenu> show = NSMake<NSMenu>(NSStr("Show"));
+    bar->addItemWithTitle(NSStr("Show"), nullptr, NSStr(""))->setSubmenu(show);
+    NSRef<NSMenuItem> grid = show->addItemWithTitle(NSStr("Grid"), "run:", NSStr(""));
+    show->addItemWithTitle(NSStr("Rulers"), "run:", NSStr(""))->setState(NSMixedState);
+    show->addItemWithTitle(NSStr("Plain"), "run:", NSStr(""));
+    grid->setState(NSOnState);
+    NSApp->setMainMenu(bar);
+    EXPECT_EQ(mark("Grid"), 1);
+    EXPECT_EQ(mark("Rulers"), 2);
+    EXPECT_EQ(mark("Plain"), 0);
+    grid->setState(NSOffState);
+    EXPECT_EQ(mark("Grid"), 0);
+    NSApp->setMainMenu(nullptr);
 }
 
 }  // namespace

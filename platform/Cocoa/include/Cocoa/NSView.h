@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "Cocoa/NSCursor.h"
 #include "Cocoa/NSGeometry.h"
 #include "Cocoa/NSGraphicsContext.h"
 #include "Cocoa/NSResponder.h"
@@ -165,6 +166,20 @@ class COCOA_API NSView : public NSResponder {
     NSString* toolTip() const { return tip.get(); }
     void setToolTip(const NSString* text);
 
+    // --- cursor rectangles ---
+    // While the pointer is inside the rectangle (own coordinates, within the visible part), the
+    // cursor is the one given; the window asks resetCursorRects again after
+    // invalidateCursorRectsForView. The latest rectangle added wins where they overlap.
+    void addCursorRect(NSRect rect, NSCursor* cursor);
+    void removeCursorRect(NSRect rect, NSCursor* cursor);
+    void discardCursorRects();
+    virtual void resetCursorRects() {}
+    struct CursorRect {
+        NSRect rect;
+        NSRef<NSCursor> cursor;
+    };
+    const std::vector<CursorRect>& cursorRects() const { return cursorRectList; }
+
     // --- drag destination (NSDraggingDestination) ---
     // The pasteboard types a drop onto the view may carry (registerForDraggedTypes:); a drag whose
     // pasteboard holds none of them passes the view by.
@@ -202,6 +217,7 @@ protected:
 
 private:
     std::vector<NSRef<NSString>> draggedTypes;
+    std::vector<CursorRect> cursorRectList;
     void clearDirty(NSRect drawn);
     void tellDisplayNeeded() const;
     void displayIfNeededIn(NSRect rect, bool limited);

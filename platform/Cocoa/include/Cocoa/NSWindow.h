@@ -134,6 +134,20 @@ class COCOA_API NSWindow : public NSResponder {
     // The place of a child window relative to its parent (NSWindowOut when it is none).
     NSWindowOrderingMode childOrdering() const { return ordering; }
 
+    // --- cursor rectangles ---
+    // The views' cursor rectangles are built again (discardCursorRects, then resetCursorRects of
+    // every shown view) before the pointer is next looked at.
+    void invalidateCursorRectsForView(NSView* view);
+    void resetCursorRects() { invalidateCursorRectsForView(nullptr); }
+    void discardCursorRects();
+    bool areCursorRectsEnabled() const { return cursorRectsEnabled; }
+    void enableCursorRects() { cursorRectsEnabled = true; }
+    void disableCursorRects() { cursorRectsEnabled = false; }
+    // The pointer is at the location (base coordinates; the display reports every move, mouse
+    // events do too): inside a cursor rectangle its cursor is set; leaving the rectangles sets the
+    // arrow. Answers the rectangle's cursor, or null outside them all.
+    NSCursor* updateCursorAt(NSPoint location);
+
     // --- drags from other programs over the window (the display reports them; tests may too) ---
     // The drag is at its dragging location: the deepest view under it that registered one of the
     // pasteboard's types is its destination; a new destination hears draggingEntered (the old one
@@ -182,5 +196,8 @@ private:
     NSWindow* parent = nullptr;  // holds this window among its children
     NSWindowOrderingMode ordering = NSWindowOut;
     NSRef<NSView> dragDestination;
+    bool cursorRectsValid = false;
+    bool cursorRectsEnabled = true;
+    NSRef<NSCursor> rectCursor;  // the cursor of the rectangle the pointer is in
     NSDragOperation dragOperation = NSDragOperationNone;
 };
