@@ -86,6 +86,21 @@ void SliderMoved(GtkRange* range, gpointer data)
     hold->sendAction(hold->action(), hold->target());
 }
 
+void TextChanged(GtkTextBuffer* buffer, gpointer data)
+{
+    auto* peer = static_cast<ControlPeer*>(data);
+    if (!peer->control || peer->applying)
+        return;
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    char* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    NSRef<NSControl> hold = NSRef<NSControl>::retain(peer->control);
+    peer->applying = true;
+    hold->setStringValue(NSString::stringWithUTF8String(text));
+    peer->applying = false;
+    g_free(text);
+}
+
 // The widget of a control: the desktop's own kind for each.
 GtkWidget* MakeWidget(NSControl* control, ControlPeer* peer)
 {
@@ -97,6 +112,15 @@ GtkWidget* MakeWidget(NSControl* control, ControlPeer* peer)
     } else if (dynamic_cast<NSTextField*>(control)) {
         widget = gtk_label_new("");
         gtk_label_set_xalign(GTK_LABEL(widget), 0);
+    } else if (dynamic_cast<NSTextView*>(control)) {
+        widget = gtk_scrolled_window_new();
+        GtkWidget* text = gtk_text_view_new();
+        gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(text), GTK_WRAP_WORD_CHAR);
+        gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(widget), text);
+        g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)), "changed", G_CALLBACK(TextChanged), peer);
+    } else if (dynamic_cast<NSBox*>(control)) {
+        widget = gtk_frame_new(nullptr);
+        gtk_widget_set_can_target(widget, FALSE);  // what is inside the box takes the pointer
     } else if (dynamic_cast<NSPopUpButton*>(control)) {
         widget = gtk_drop_down_new(G_LIST_MODEL(gtk_string_list_new(nullptr)), nullptr);
         g_signal_connect(widget, "notify::selected", G_CALLBACK(PopUpChosen), peer);
@@ -214,6 +238,20 @@ void Backend::placeControl(ControlPeer& peer)
             gtk_entry_set_placeholder_text(GTK_ENTRY(peer.widget), Text(field->placeholderString()));
     } else if (GTK_IS_LABEL(peer.widget)) {
         gtk_label_set_text(GTK_LABEL(peer.widget), Text(control->stringValue()));
+    } else if (auto* textView = dynamic_cast<NSTextView*>(control); textView && GTK_IS_SCROLLED_WINDOW(peer.widget)) {
+        GtkTextView* text = GTK_TEXT_VIEW(gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(peer.widget)));
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(text);
+        GtkTextIter start, end;
+        gtk_text_buffer_get_bounds(buffer, &start, &end);
+        char* shown = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+        if (std::string(shown) != Text(textView->string()))
+            gtk_text_buffer_set_text(buffer, Text(textView->string()), -1);
+        g_free(shown);
+        gtk_text_view_set_editable(text, textView->isEditable());
+        gtk_text_view_set_cursor_visible(text, textView->isEditable());
+    } else if (auto* box = dynamic_cast<NSBox*>(control); box && GTK_IS_FRAME(peer.widget)) {
+        const bool titled = box->titlePosition() != NSNoTitle && box->boxType() != NSBoxSeparator;
+        gtk_frame_set_label(GTK_FRAME(peer.widget), titled ? Text(box->title()) : nullptr);
     } else if (auto* popUp = dynamic_cast<NSPopUpButton*>(control); popUp && GTK_IS_DROP_DOWN(peer.widget)) {
         auto* titles = GTK_STRING_LIST(gtk_drop_down_get_model(GTK_DROP_DOWN(peer.widget)));
         const auto count = static_cast<guint>(popUp->numberOfItems());

@@ -15,6 +15,9 @@ NS_IMPLEMENT_CLASS(NSTextField, NSControl)
 NS_IMPLEMENT_CLASS(NSPopUpButton, NSButton)
 NS_IMPLEMENT_CLASS(NSSlider, NSControl)
 NS_IMPLEMENT_CLASS(NSProgressIndicator, NSControl)
+NS_IMPLEMENT_CLASS(NSTokenField, NSTextField)
+NS_IMPLEMENT_CLASS(NSTextView, NSControl)
+NS_IMPLEMENT_CLASS(NSBox, NSControl)
 NS_IMPLEMENT_CLASS(NSMenuItem, NSObject)
 NS_IMPLEMENT_CLASS(NSMenu, NSObject)
 
@@ -118,6 +121,117 @@ void NSTextField::setPlaceholderString(const NSString* text)
 {
     placeholder = text ? NSString::stringWithString(text) : nullptr;
     tellDisplay();
+}
+
+// --- token fields, text views, boxes -------------------------------------------------------------
+
+NSRef<NSArray> NSTokenField::objectValue() const
+{
+    NSRef<NSMutableArray> tokens = NSMutableArray::array();
+    const std::u16string text = stringValue() ? stringValue()->characters() : std::u16string();
+    const std::u16string cuts = separators ? separators->characters() : std::u16string();
+    std::u16string token;
+    auto flush = [&] {
+        const size_t start = token.find_first_not_of(u" \t\n");
+        if (start != std::u16string::npos) {
+            const size_t end = token.find_last_not_of(u" \t\n");
+            tokens->addObject(NSStr(std::u16string_view(token).substr(start, end - start + 1)));
+        }
+        token.clear();
+    };
+    for (char16_t unit : text) {
+        if (cuts.find(unit) != std::u16string::npos)
+            flush();
+        else
+            token.push_back(unit);
+    }
+    flush();
+    return tokens;
+}
+
+void NSTokenField::setObjectValue(const NSArray* tokens)
+{
+    std::u16string text;
+    const char16_t separator = separators && separators->length() > 0 ? separators->characters()[0] : u',';
+    for (NSUInteger i = 0; tokens && i < tokens->count(); ++i)
+        if (auto* token = dynamic_cast<NSString*>(tokens->objectAtIndex(i))) {
+            if (!text.empty()) {
+                text.push_back(separator);
+                text.push_back(u' ');
+            }
+            text += token->characters();
+        }
+    setStringValue(NSStr(std::u16string_view(text)));
+}
+
+void NSTokenField::setTokenizingCharacters(const NSString* characters)
+{
+    separators = characters && characters->length() > 0 ? NSString::stringWithString(characters) : NSStr(",");
+}
+
+void NSTextView::setEditable(bool flag)
+{
+    editable = flag;
+    tellDisplay();
+}
+
+void NSTextView::setDrawsBackground(bool flag)
+{
+    background = flag;
+    tellDisplay();
+}
+
+NSBox::NSBox(NSRect frame) : NSControl(frame)
+{
+    setStringValue(NSStr("Title"));
+    setContentView(NSMake<NSView>(NSZeroRect));
+}
+
+void NSBox::setBoxType(NSBoxType value)
+{
+    type = value;
+    placeContent();
+    tellDisplay();
+}
+
+void NSBox::setTitlePosition(NSTitlePosition value)
+{
+    position = value;
+    placeContent();
+    tellDisplay();
+}
+
+void NSBox::setContentView(NSView* view)
+{
+    NSRef<NSView> hold = NSRef<NSView>::retain(view);
+    if (content == hold)
+        return;
+    if (content)
+        content->removeFromSuperview();
+    content = hold;
+    if (content) {
+        addSubview(content);
+        placeContent();
+    }
+}
+
+void NSBox::setFrame(NSRect frame)
+{
+    NSControl::setFrame(frame);
+    placeContent();
+}
+
+// Inside the margins, below the title (the box's own coordinates, y up).
+void NSBox::placeContent()
+{
+    if (!content)
+        return;
+    const NSSize margins = contentViewMargins();
+    const CGFloat titleHeight = position == NSNoTitle || type == NSBoxSeparator ? 0 : 16;
+    const NSRect inner = bounds();
+    content->setFrame(NSMakeRect(inner.origin.x + margins.width, inner.origin.y + margins.height,
+                                 std::max<CGFloat>(0, inner.size.width - 2 * margins.width),
+                                 std::max<CGFloat>(0, inner.size.height - 2 * margins.height - titleHeight)));
 }
 
 // --- buttons, pop-up buttons, sliders, progress indicators --------------------------------------

@@ -404,6 +404,30 @@ TEST_F(Attached, SlidersAndProgressIndicatorsStayInTheirRange)
     EXPECT_DOUBLE_EQ(progress->fraction(), 1.0);
 }
 
+// A token field's tokens are its text cut at the tokenizing characters; a box keeps its content view
+// inside its margins, below its title.
+TEST_F(Attached, TokenFieldsAndBoxesKeepTheirParts)
+{
+    NSRef<NSTokenField> tokens = NSMake<NSTokenField>(NSMakeRect(0, 0, 200, 24));
+    tokens->setStringValue(NSStr(" Deutsch, English,, Français "));
+    NSRef<NSArray> words = tokens->objectValue();
+    ASSERT_EQ(words->count(), 3u);
+    EXPECT_EQ(dynamic_cast<NSString*>(words->objectAtIndex(2))->utf8(), "Français");
+    tokens->setTokenizingCharacters(NSStr(";"));
+    tokens->setObjectValue(NSArray::arrayWithObjects({NSStr("Русский").get(), NSStr("Ελληνικά").get()}));
+    EXPECT_EQ(tokens->stringValue()->utf8(), "Русский; Ελληνικά");
+    EXPECT_EQ(tokens->objectValue()->count(), 2u);
+
+    NSRef<NSBox> box = NSMake<NSBox>(NSMakeRect(10, 10, 200, 100));
+    NSRef<NSView> inner = NSMake<NSView>(NSZeroRect);
+    box->setContentView(inner);
+    EXPECT_EQ(inner->superview(), box.get());
+    EXPECT_TRUE(CGRectEqualToRect(inner->frame(), NSMakeRect(5, 5, 190, 74)));
+    box->setTitlePosition(NSNoTitle);
+    box->setFrame(NSMakeRect(0, 0, 100, 50));
+    EXPECT_TRUE(CGRectEqualToRect(inner->frame(), NSMakeRect(5, 5, 90, 40)));
+}
+
 // A view that marks its right half for the I-beam.
 class CursorView : public NSView {
 public:

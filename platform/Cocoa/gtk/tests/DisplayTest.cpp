@@ -638,6 +638,31 @@ TEST_F(Display, FilePanelsAreTheDesktopsChooser)
     EXPECT_EQ(NSFilePanelResponder::questions().size(), 2u);
 }
 
+// Marks its right half for the I-beam.
+class TextAreaView : public NSView {
+public:
+    using NSView::NSView;
+    void resetCursorRects() override
+    {
+        addCursorRect(NSMakeRect(bounds().size.width / 2, 0, bounds().size.width / 2, bounds().size.height),
+                      NSCursor::IBeamCursor());
+    }
+};
+
+// The pointer moved by the user over a cursor rectangle sets its cursor, and the arrow once it
+// leaves, whether or not the window takes mouse-moved events.
+TEST_F(Display, CursorRectsFollowThePointer)
+{
+    NSRef<TextAreaView> area = NSMake<TextAreaView>(NSMakeRect(0, 0, 200, 100));
+    view->addSubview(area);
+    window->invalidateCursorRectsForView(area);
+    NSCursor::arrowCursor()->set();
+    Xdotool({"mousemove", X(150), Y(50)});
+    EXPECT_TRUE(PumpUntil([&] { return NSCursor::currentCursor() == NSCursor::IBeamCursor(); }));
+    Xdotool({"mousemove", X(50), Y(50)});
+    EXPECT_TRUE(PumpUntil([&] { return NSCursor::currentCursor() == NSCursor::arrowCursor(); }));
+}
+
 // An entry of the display backend that only tests use.
 void* BackendEntry(const char* name)
 {
@@ -741,6 +766,19 @@ TEST_F(Display, ControlsOfEveryKindAnswerTheUser)
     ASSERT_TRUE(PumpUntil([&] { return popUp->indexOfSelectedItem() == 1; })) << popUp->indexOfSelectedItem();
     Pump(0.3);
     EXPECT_EQ(receiver.count("pressed:"), 4);
+
+    // A text view takes lines of text through the input method; a box frames its content.
+    NSRef<NSBox> box = NSMake<NSBox>(NSMakeRect(10, 130, 140, 65));
+    box->setTitle(NSStr("Notiz"));
+    NSRef<NSTextView> note = NSMake<NSTextView>(NSMakeRect(0, 0, 130, 40));
+    box->setContentView(note);
+    view->addSubview(box);
+    Pump(0.3);
+    Xdotool({"mousemove", X(60), Y(175), "click", "1"});
+    Xdotool({"type", "--delay", "50", "Zeile eins"});
+    Xdotool({"key", "Return"});
+    Xdotool({"type", "--delay", "50", "Grüße"});
+    EXPECT_TRUE(PumpUntil([&] { return note->string()->utf8() == "Zeile eins\nGrüße"; })) << note->string()->utf8();
 
     using TMark = int (*)(const char*);
     auto mark = reinterpret_cast<TMark>(BackendEntry("PelmCocoaGtkMenuMarkForTesting"));

@@ -207,3 +207,72 @@ private:
     bool editable = true;
     NSRef<NSString> placeholder;
 };
+
+// A token field: its text holds tokens separated by the tokenizing characters (a comma unless
+// others are set); its object value is the array of tokens (strings, blanks around them dropped).
+class COCOA_API NSTokenField : public NSTextField {
+    NS_DECLARE_CLASS(NSTokenField)
+
+    NSTokenField() = default;
+    explicit NSTokenField(NSRect frame) : NSTextField(frame) {}
+    NSRef<NSArray> objectValue() const;
+    // The tokens written with the first tokenizing character and a blank between them.
+    void setObjectValue(const NSArray* tokens);
+    NSString* tokenizingCharacters() const { return separators.get(); }
+    void setTokenizingCharacters(const NSString* characters);
+
+private:
+    NSRef<NSString> separators = NSStr(",");
+};
+
+// Multi-line text the user edits (with the desktop's input methods on a display); its text is the
+// control's value, announced as "stringValue". (A view in Cocoa; a control here so that the display
+// shows it as one.)
+class COCOA_API NSTextView : public NSControl {
+    NS_DECLARE_CLASS(NSTextView)
+
+    NSTextView() = default;
+    explicit NSTextView(NSRect frame) : NSControl(frame) {}
+    NSString* string() const { return stringValue(); }
+    void setString(const NSString* text) { setStringValue(text); }
+    bool isEditable() const { return editable; }
+    void setEditable(bool flag);
+    bool drawsBackground() const { return background; }
+    void setDrawsBackground(bool flag);
+    bool acceptsFirstResponder() const override { return editable; }
+
+private:
+    bool editable = true;
+    bool background = true;
+};
+
+typedef NSUInteger NSBoxType;
+enum : NSBoxType { NSBoxPrimary = 0, NSBoxSecondary = 1, NSBoxSeparator = 2, NSBoxOldStyle = 3, NSBoxCustom = 4 };
+typedef NSUInteger NSTitlePosition;
+enum : NSTitlePosition { NSNoTitle = 0, NSAboveTop = 1, NSAtTop = 2 };
+
+// A box: a titled frame around its content view (which fills it inside a margin). (A view in
+// Cocoa; a control here so that the display shows its frame; it takes no input.)
+class COCOA_API NSBox : public NSControl {
+    NS_DECLARE_CLASS(NSBox)
+
+    NSBox() : NSBox(NSZeroRect) {}
+    explicit NSBox(NSRect frame);
+    NSString* title() const { return stringValue(); }
+    void setTitle(const NSString* text) { setStringValue(text); }
+    NSBoxType boxType() const { return type; }
+    void setBoxType(NSBoxType value);
+    NSTitlePosition titlePosition() const { return position; }
+    void setTitlePosition(NSTitlePosition value);
+    NSView* contentView() const { return content.get(); }
+    // The view takes the place of the previous content view, inside the box's margins.
+    void setContentView(NSView* view);
+    NSSize contentViewMargins() const { return NSMakeSize(5, 5); }
+    void setFrame(NSRect frame) override;
+
+private:
+    void placeContent();
+    NSRef<NSView> content;
+    NSBoxType type = NSBoxPrimary;
+    NSTitlePosition position = NSAtTop;
+};
