@@ -169,18 +169,6 @@ void NSTokenField::setTokenizingCharacters(const NSString* characters)
     separators = characters && characters->length() > 0 ? NSString::stringWithString(characters) : NSStr(",");
 }
 
-void NSTextView::setEditable(bool flag)
-{
-    editable = flag;
-    tellDisplay();
-}
-
-void NSTextView::setDrawsBackground(bool flag)
-{
-    background = flag;
-    tellDisplay();
-}
-
 NSBox::NSBox(NSRect frame) : NSControl(frame)
 {
     setStringValue(NSStr("Title"));
@@ -239,12 +227,6 @@ void NSBox::placeContent()
 void NSButton::setTitle(const NSString* title)
 {
     titleText = title ? NSString::stringWithString(title) : NSStr("");
-    tellDisplay();
-}
-
-void NSButton::setButtonType(NSButtonType value)
-{
-    type = value;
     tellDisplay();
 }
 
@@ -458,48 +440,6 @@ void NSSlider::setMaxValue(double value)
 void NSSlider::setDoubleValue(double number)
 {
     NSControl::setDoubleValue(std::clamp(number, std::min(minimum, maximum), std::max(minimum, maximum)));
-}
-
-void NSProgressIndicator::setMinValue(double value)
-{
-    minimum = value;
-    tellDisplay();
-}
-
-void NSProgressIndicator::setMaxValue(double value)
-{
-    maximum = value;
-    tellDisplay();
-}
-
-void NSProgressIndicator::setIndeterminate(bool flag)
-{
-    indeterminate = flag;
-    tellDisplay();
-}
-
-void NSProgressIndicator::setStyle(NSProgressIndicatorStyle value)
-{
-    indicatorStyle = value;
-    tellDisplay();
-}
-
-void NSProgressIndicator::setDisplayedWhenStopped(bool flag)
-{
-    shownStopped = flag;
-    tellDisplay();
-}
-
-void NSProgressIndicator::startAnimation(NSObject*)
-{
-    animating = true;
-    tellDisplay();
-}
-
-void NSProgressIndicator::stopAnimation(NSObject*)
-{
-    animating = false;
-    tellDisplay();
 }
 
 double NSProgressIndicator::fraction() const

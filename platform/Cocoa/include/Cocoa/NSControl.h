@@ -46,6 +46,13 @@ class COCOA_API NSControl : public NSView {
 protected:
     // Tells the display the control changed (its widget follows).
     void tellDisplay() const;
+    // Sets a field the display shows and tells it.
+    template <typename T, typename V>
+    void update(T& field, V value)
+    {
+        field = value;
+        tellDisplay();
+    }
 
 private:
     NSObject* actionTarget = nullptr;
@@ -78,7 +85,7 @@ class COCOA_API NSButton : public NSControl {
     void setTitle(const NSString* title);
     // A push button (the default), a check box (NSSwitchButton) or a radio button.
     NSButtonType buttonType() const { return type; }
-    void setButtonType(NSButtonType value);
+    void setButtonType(NSButtonType value) { update(type, value); }
     // NSOffState, NSOnState or (when allowed) NSMixedState; announced as "state".
     NSInteger state() const { return buttonState; }
     void setState(NSInteger value);
@@ -166,19 +173,19 @@ class COCOA_API NSProgressIndicator : public NSControl {
     NSProgressIndicator() = default;
     explicit NSProgressIndicator(NSRect frame) : NSControl(frame) {}
     double minValue() const { return minimum; }
-    void setMinValue(double value);
+    void setMinValue(double value) { update(minimum, value); }
     double maxValue() const { return maximum; }
-    void setMaxValue(double value);
+    void setMaxValue(double value) { update(maximum, value); }
     void incrementBy(double delta) { setDoubleValue(doubleValue() + delta); }
     bool isIndeterminate() const { return indeterminate; }
-    void setIndeterminate(bool flag);
+    void setIndeterminate(bool flag) { update(indeterminate, flag); }
     NSProgressIndicatorStyle style() const { return indicatorStyle; }
-    void setStyle(NSProgressIndicatorStyle value);
+    void setStyle(NSProgressIndicatorStyle value) { update(indicatorStyle, value); }
     bool isDisplayedWhenStopped() const { return shownStopped; }
-    void setDisplayedWhenStopped(bool flag);
+    void setDisplayedWhenStopped(bool flag) { update(shownStopped, flag); }
     bool isAnimating() const { return animating; }
-    void startAnimation(NSObject* sender = nullptr);
-    void stopAnimation(NSObject* sender = nullptr);
+    void startAnimation(NSObject* sender = nullptr) { update(animating, true); }
+    void stopAnimation(NSObject* sender = nullptr) { update(animating, false); }
     // The share of the way done (0 to 1), for a determinate indicator.
     double fraction() const;
 
@@ -236,9 +243,9 @@ class COCOA_API NSTextView : public NSControl {
     NSString* string() const { return stringValue(); }
     void setString(const NSString* text) { setStringValue(text); }
     bool isEditable() const { return editable; }
-    void setEditable(bool flag);
+    void setEditable(bool flag) { update(editable, flag); }
     bool drawsBackground() const { return background; }
-    void setDrawsBackground(bool flag);
+    void setDrawsBackground(bool flag) { update(background, flag); }
     bool acceptsFirstResponder() const override { return editable; }
 
 private:
