@@ -9,36 +9,32 @@
 #include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSSavePanel.h"
 #include "PObj/Base.h"
+#include "ScriptedAnswers.h"
 
 NS_IMPLEMENT_CLASS(NSSavePanel, NSObject)
 NS_IMPLEMENT_CLASS(NSOpenPanel, NSSavePanel)
 
 namespace {
 
-struct Script {
+struct PanelScript {
     bool chosen;
     std::vector<std::string> paths;
 };
 
-struct PanelResponderState {
-    std::mutex mutex;
-    std::deque<Script> script;
-    std::vector<NSFilePanelResponder::Question> questions;
-    bool echo = true;
-};
+using PanelResponderState = ScriptedAnswers<PanelScript, NSFilePanelResponder::Question>;
 
-PanelResponderState& State()
+PanelResponderState& PanelState()
 {
     static PanelResponderState* state = new PanelResponderState;
     return *state;
 }
 
-std::string Utf8(const NSString* text)
+std::string PanelText(const NSString* text)
 {
     return text ? text->utf8() : std::string();
 }
 
-std::string Lower(std::string text)
+std::string LowerCase(std::string text)
 {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z')
@@ -56,11 +52,11 @@ std::string WithExtension(const std::string& path, const std::vector<std::string
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) {
-        const std::string extension = Lower(name.substr(dot + 1));
+        const std::string extension = LowerCase(name.substr(dot + 1));
         if (otherTypes)
             return path;
         for (const std::string& type : types)
-            if (Lower(type) == extension)
+            if (LowerCase(type) == extension)
                 return path;
     }
     return path + "." + types.front();
@@ -164,51 +160,44 @@ NSRef<NSArray> NSOpenPanel::URLs() const
 
 void NSFilePanelResponder::scriptChoice(std::vector<std::string> paths)
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().script.push_back(Script{true, std::move(paths)});
+    PanelState().add(PanelScript{true, std::move(paths)});
 }
 
 void NSFilePanelResponder::scriptCancel()
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().script.push_back(Script{false, {}});
+    PanelState().add(PanelScript{false, {}});
 }
 
 bool NSFilePanelResponder::hasScriptedAnswer()
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    return !State().script.empty();
+    return PanelState().waiting();
 }
 
 std::vector<NSFilePanelResponder::Question> NSFilePanelResponder::questions()
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    return State().questions;
+    return PanelState().asked();
 }
 
 void NSFilePanelResponder::reset()
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().script.clear();
-    State().questions.clear();
+    PanelState().reset();
 }
 
 void NSFilePanelResponder::setEchoToStderr(bool on)
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().echo = on;
+    PanelState().setEcho(on);
 }
 
 namespace {
 
 // Logs the question with its answer; the state is locked.
-void Record(PanelResponderState& state, NSSavePanel* panel, NSWindow* window, NSModalResponse response, const char* how)
+void RecordPanel(PanelResponderState& state, NSSavePanel* panel, NSWindow* window, NSModalResponse response, const char* how)
 {
-    NSFilePanelResponder::Question question{panel->isOpenPanel(), Utf8(panel->title()), Utf8(panel->message()),
-                                            {}, Utf8(panel->nameFieldStringValue()), panel->allowedTypes(),
+    NSFilePanelResponder::Question question{panel->isOpenPanel(), PanelText(panel->title()), PanelText(panel->message()),
+                                            {}, PanelText(panel->nameFieldStringValue()), panel->allowedTypes(),
                                             window, response};
     if (NSURL* folder = panel->directoryURL())
-        question.directory = Utf8(folder->path().get());
+        question.directory = PanelText(folder->path().get());
     if (state.echo)
         std::fprintf(stderr, "%s panel: \"%s\" answered %s%s\n", question.open ? "Open" : "Save", question.title.c_str(),
                      response == NSModalResponseOK ? "OK" : "Cancel", how);
@@ -219,24 +208,18 @@ void Record(PanelResponderState& state, NSSavePanel* panel, NSWindow* window, NS
 
 NSModalResponse NSFilePanelResponder::answer(NSSavePanel* panel, NSWindow* window)
 {
-    PanelResponderState& state = State();
-    Script script{false, {}};
-    {
-        std::lock_guard<std::mutex> lock(state.mutex);
-        if (!state.script.empty()) {
-            script = std::move(state.script.front());
-            state.script.pop_front();
-        }
-    }
+    PanelResponderState& state = PanelState();
     // Logged as asked (the starting folder and name), answered as scripted.
-    std::lock_guard<std::mutex> lock(state.mutex);
-    Record(state, panel, window, script.chosen && !script.paths.empty() ? NSModalResponseOK : NSModalResponseCancel, "");
+    std::unique_lock<std::mutex> lock(state.mutex);
+    const PanelScript script = state.takeLocked(PanelScript{false, {}});
+    RecordPanel(state, panel, window, script.chosen && !script.paths.empty() ? NSModalResponseOK : NSModalResponseCancel, "");
+    lock.unlock();
     return panel->takeAnswer(script.chosen, script.paths);
 }
 
 void NSFilePanelResponder::answered(NSSavePanel* panel, NSWindow* window, NSModalResponse response)
 {
-    PanelResponderState& state = State();
+    PanelResponderState& state = PanelState();
     std::lock_guard<std::mutex> lock(state.mutex);
-    Record(state, panel, window, response, " by the user");
+    RecordPanel(state, panel, window, response, " by the user");
 }
