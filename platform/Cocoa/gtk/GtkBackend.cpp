@@ -214,6 +214,9 @@ void Backend::applyCursor(WindowPeer& peer)
 // The entry libCocoa looks for: opens the display, or answers null with the reason.
 extern "C" __attribute__((visibility("default"))) NSDisplayBackend* PelmCocoaGtkConnect(char* reason, size_t size)
 {
+    // The desktop knows the program by its name (recent files, window classes).
+    if (!g_get_prgname())
+        g_set_prgname(program_invocation_short_name);
     if (!gtk_init_check()) {
         const char* name = std::getenv("DISPLAY");
         std::snprintf(reason, size, "cannot open the display %s", name && *name ? name : "(Wayland)");

@@ -32,6 +32,7 @@ struct WindowPeer {
     double pinchScale = 1.0;
     NSPoint lastPointer = NSZeroPoint;  // base coordinates
     std::set<guint> keysDown;           // hardware key codes held, for auto-repeat
+    NSRef<NSDraggingInfo> drag;         // a drag of files from another program over the window
 };
 
 // What the backend keeps for one control shown as a widget.
@@ -40,6 +41,7 @@ struct ControlPeer {
     WindowPeer* window = nullptr;
     GtkWidget* widget = nullptr;
     bool applying = false;
+    guint tick = 0;  // the pulse of an indeterminate progress bar
 };
 
 class Backend : public NSDisplayBackend {
@@ -61,10 +63,14 @@ public:
     void mainMenuChanged(NSMenu* menu) override;
     void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) override;
     void showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSUInteger)> answered) override;
+    void showFilePanel(NSSavePanel* panel, NSWindow* window, FilePanelAnswer answered) override;
+    void cancelFilePanel(NSSavePanel* panel) override;
     void pasteboardWritten(const PasteboardItems& items) override;
     bool pasteboardRead(PasteboardItems* items) override;
 
     WindowPeer* peerOf(NSWindow* window);
+    // The mark the menus show at the item of the title (tests): 0 none, 1 check, 2 mixed, −1 none such.
+    int menuMark(const char* title);
     GdkDisplay* display() const { return gdkDisplay; }
     static Backend* instance() { return self; }
 
@@ -80,6 +86,8 @@ private:
     void destroyPeer(NSWindow* window);
     void applyFrame(WindowPeer& peer);
     void applyCursor(WindowPeer& peer);
+    void applyParent(WindowPeer& peer);
+    void offerClipboard();
     GdkMonitor* primaryMonitor();
 
     static Backend* self;
@@ -90,10 +98,19 @@ private:
     GMenu* menuModel = nullptr;              // the main menu as GTK shows it
     GSimpleActionGroup* menuActions = nullptr;
     std::map<std::string, NSRef<NSMenuItem>> menuItems;  // action name → item
+    PasteboardItems pendingClipboard;  // written, offered at the next pass of the loop
+    guint clipboardSource = 0;
 };
 
 // Input (GtkInput.cpp): the controllers that turn the user's input into events for the window.
 void AttachInput(WindowPeer& peer);
+// Drops (GtkDrop.cpp): the drop target of files on the canvas, and its steps.
+void AttachDropTarget(WindowPeer& peer);
+// The local files of a drop (GdkFileList), at most a few thousand; others are left out with a line.
+std::vector<std::string> DroppedPaths(const GValue* value);
+GdkDragAction DragMoved(WindowPeer& peer, const GValue* value, double x, double y, GdkDragAction actions);
+void DragLeft(WindowPeer& peer);
+bool Dropped(WindowPeer& peer, const GValue* value, double x, double y, GdkDragAction actions);
 // The layer's modifier flags for GDK's modifier state (Ctrl = Command, Super = Control, Alt =
 // Option, Shift = Shift).
 NSUInteger ModifierFlags(GdkModifierType state);

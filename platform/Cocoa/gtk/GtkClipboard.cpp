@@ -83,17 +83,39 @@ bool ReadType(GdkClipboard* clipboard, const char* mime, std::vector<uint8_t>* b
 
 }  // namespace
 
+// The application's writes are offered once the loop has handled what is pending, as one claim:
+// a clear followed by a write (clearContents, setString) must not claim the clipboard twice. Two
+// claims in the same millisecond of the X server let GDK take the report of the first (an empty
+// clipboard) for another program's claim after the second, and drop what it offers.
 void Backend::pasteboardWritten(const PasteboardItems& items)
 {
+    pendingClipboard = items;
+    if (clipboardSource)
+        return;
+    clipboardSource = g_idle_add_full(
+        G_PRIORITY_HIGH_IDLE,
+        [](gpointer data) -> gboolean {
+            static_cast<Backend*>(data)->offerClipboard();
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+}
+
+void Backend::offerClipboard()
+{
+    if (clipboardSource)
+        g_source_remove(clipboardSource);
+    clipboardSource = 0;
     GdkClipboard* clipboard = gdk_display_get_clipboard(gdkDisplay);
     std::vector<GdkContentProvider*> providers;
-    for (const auto& [type, bytes] : items)
+    for (const auto& [type, bytes] : pendingClipboard)
         for (const TypeName& name : Types)
             if (type == name.pasteboard) {
                 GBytes* data = g_bytes_new(bytes.data(), bytes.size());
                 providers.push_back(gdk_content_provider_new_for_bytes(name.mime, data));
                 g_bytes_unref(data);
             }
+    pendingClipboard.clear();
     if (providers.empty()) {
         gdk_clipboard_set_content(clipboard, nullptr);
         return;
@@ -106,8 +128,8 @@ void Backend::pasteboardWritten(const PasteboardItems& items)
 bool Backend::pasteboardRead(PasteboardItems* items)
 {
     GdkClipboard* clipboard = gdk_display_get_clipboard(gdkDisplay);
-    if (gdk_clipboard_is_local(clipboard))
-        return false;
+    if (clipboardSource || gdk_clipboard_is_local(clipboard))
+        return false;  // the application's own (its offer may still wait for the loop)
     // The clipboard's formats come from its owner after the connection opens: the first read waits
     // for them a little.
     static bool asked = false;

@@ -3,8 +3,10 @@
 // as values and actions.
 #include "GtkBackend.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Cocoa/NSControl.h"
 #include "Cocoa/NSMenu.h"
@@ -47,6 +49,124 @@ const char* Text(NSString* text)
     return text ? text->UTF8String() : "";
 }
 
+// A check box or radio button the user toggled: the control takes its next state and sends its
+// action (a radio button the group turned off follows through its sibling instead).
+void CheckToggled(GtkCheckButton* check, gpointer data)
+{
+    auto* peer = static_cast<ControlPeer*>(data);
+    auto* button = dynamic_cast<NSButton*>(peer->control);
+    if (!button || peer->applying)
+        return;
+    if (button->isRadio() && !gtk_check_button_get_active(check))
+        return;
+    NSRef<NSButton> hold = NSRef<NSButton>::retain(button);
+    hold->performClick(nullptr);
+}
+
+void PopUpChosen(GObject* dropDown, GParamSpec*, gpointer data)
+{
+    auto* peer = static_cast<ControlPeer*>(data);
+    auto* popUp = dynamic_cast<NSPopUpButton*>(peer->control);
+    if (!popUp || peer->applying)
+        return;
+    const guint chosen = gtk_drop_down_get_selected(GTK_DROP_DOWN(dropDown));
+    if (chosen == GTK_INVALID_LIST_POSITION)
+        return;
+    NSRef<NSPopUpButton> hold = NSRef<NSPopUpButton>::retain(popUp);
+    hold->chooseItemAtIndex(static_cast<NSInteger>(chosen));
+}
+
+void SliderMoved(GtkRange* range, gpointer data)
+{
+    auto* peer = static_cast<ControlPeer*>(data);
+    if (!peer->control || peer->applying)
+        return;
+    NSRef<NSControl> hold = NSRef<NSControl>::retain(peer->control);
+    hold->setDoubleValue(gtk_range_get_value(range));
+    hold->sendAction(hold->action(), hold->target());
+}
+
+void TextChanged(GtkTextBuffer* buffer, gpointer data)
+{
+    auto* peer = static_cast<ControlPeer*>(data);
+    if (!peer->control || peer->applying)
+        return;
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    char* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    NSRef<NSControl> hold = NSRef<NSControl>::retain(peer->control);
+    peer->applying = true;
+    hold->setStringValue(NSString::stringWithUTF8String(text));
+    peer->applying = false;
+    g_free(text);
+}
+
+// The widget of a control: the desktop's own kind for each.
+GtkWidget* MakeWidget(NSControl* control, ControlPeer* peer)
+{
+    GtkWidget* widget = nullptr;
+    if (auto* field = dynamic_cast<NSTextField*>(control); field && field->isEditable()) {
+        widget = gtk_entry_new();
+        g_signal_connect(widget, "changed", G_CALLBACK(EntryChanged), peer);
+        g_signal_connect(widget, "activate", G_CALLBACK(EntryActivated), peer);
+    } else if (dynamic_cast<NSTextField*>(control)) {
+        widget = gtk_label_new("");
+        gtk_label_set_xalign(GTK_LABEL(widget), 0);
+    } else if (dynamic_cast<NSTextView*>(control)) {
+        widget = gtk_scrolled_window_new();
+        GtkWidget* text = gtk_text_view_new();
+        gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(text), GTK_WRAP_WORD_CHAR);
+        gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(widget), text);
+        g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)), "changed", G_CALLBACK(TextChanged), peer);
+    } else if (dynamic_cast<NSBox*>(control)) {
+        widget = gtk_frame_new(nullptr);
+        gtk_widget_set_can_target(widget, FALSE);  // what is inside the box takes the pointer
+    } else if (dynamic_cast<NSPopUpButton*>(control)) {
+        widget = gtk_drop_down_new(G_LIST_MODEL(gtk_string_list_new(nullptr)), nullptr);
+        g_signal_connect(widget, "notify::selected", G_CALLBACK(PopUpChosen), peer);
+    } else if (auto* button = dynamic_cast<NSButton*>(control); button && (button->isCheckBox() || button->isRadio())) {
+        widget = gtk_check_button_new();
+        g_signal_connect(widget, "toggled", G_CALLBACK(CheckToggled), peer);
+    } else if (auto* slider = dynamic_cast<NSSlider*>(control)) {
+        widget = gtk_scale_new(slider->isVertical() ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL, nullptr);
+        gtk_scale_set_draw_value(GTK_SCALE(widget), FALSE);
+        if (slider->isVertical())
+            gtk_range_set_inverted(GTK_RANGE(widget), TRUE);  // the maximum at the top, as in Cocoa
+        g_signal_connect(widget, "value-changed", G_CALLBACK(SliderMoved), peer);
+    } else if (auto* progress = dynamic_cast<NSProgressIndicator*>(control)) {
+        widget = progress->style() == NSProgressIndicatorSpinningStyle ? gtk_spinner_new() : gtk_progress_bar_new();
+    } else {
+        widget = gtk_button_new_with_label("");
+        g_signal_connect(widget, "clicked", G_CALLBACK(ButtonClicked), peer);
+    }
+    return widget;
+}
+
+// The kind of widget a control needs now (a button may become a check box, an indicator a spinner).
+bool WidgetFits(NSControl* control, GtkWidget* widget)
+{
+    auto* button = dynamic_cast<NSButton*>(control);
+    if (button && !dynamic_cast<NSPopUpButton*>(control))
+        return GTK_IS_CHECK_BUTTON(widget) == (button->isCheckBox() || button->isRadio());
+    if (auto* progress = dynamic_cast<NSProgressIndicator*>(control))
+        return GTK_IS_SPINNER(widget) == (progress->style() == NSProgressIndicatorSpinningStyle);
+    if (auto* field = dynamic_cast<NSTextField*>(control))
+        return GTK_IS_ENTRY(widget) == field->isEditable();
+    return true;
+}
+
+// Pulses an indeterminate progress bar while it is animated.
+gboolean Pulse(GtkWidget* widget, GdkFrameClock* clock, gpointer)
+{
+    const gint64 now = gdk_frame_clock_get_frame_time(clock);
+    auto last = reinterpret_cast<gintptr>(g_object_get_data(G_OBJECT(widget), "pelm-pulsed"));
+    if (now - last >= 100000) {
+        gtk_progress_bar_pulse(GTK_PROGRESS_BAR(widget));
+        g_object_set_data(G_OBJECT(widget), "pelm-pulsed", reinterpret_cast<gpointer>(static_cast<gintptr>(now)));
+    }
+    return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
 void Backend::attachControls(WindowPeer& peer, NSView* view)
@@ -83,7 +203,7 @@ void Backend::controlChanged(NSControl* control, bool gone)
     NSWindow* window = control->window();
     WindowPeer* windowPeer = window ? peerOf(window) : nullptr;
     auto found = controls.find(control);
-    if (found != controls.end() && found->second->window != windowPeer) {
+    if (found != controls.end() && (found->second->window != windowPeer || !WidgetFits(control, found->second->widget))) {
         removeControl(control);
         found = controls.end();
     }
@@ -94,17 +214,7 @@ void Backend::controlChanged(NSControl* control, bool gone)
         peer = new ControlPeer;
         peer->control = control;
         peer->window = windowPeer;
-        if (auto* field = dynamic_cast<NSTextField*>(control); field && field->isEditable()) {
-            peer->widget = gtk_entry_new();
-            g_signal_connect(peer->widget, "changed", G_CALLBACK(EntryChanged), peer);
-            g_signal_connect(peer->widget, "activate", G_CALLBACK(EntryActivated), peer);
-        } else if (dynamic_cast<NSTextField*>(control)) {
-            peer->widget = gtk_label_new("");
-            gtk_label_set_xalign(GTK_LABEL(peer->widget), 0);
-        } else {
-            peer->widget = gtk_button_new_with_label("");
-            g_signal_connect(peer->widget, "clicked", G_CALLBACK(ButtonClicked), peer);
-        }
+        peer->widget = MakeWidget(control, peer);
         g_object_ref_sink(peer->widget);
         gtk_widget_set_halign(peer->widget, GTK_ALIGN_START);
         gtk_widget_set_valign(peer->widget, GTK_ALIGN_START);
@@ -128,8 +238,74 @@ void Backend::placeControl(ControlPeer& peer)
             gtk_entry_set_placeholder_text(GTK_ENTRY(peer.widget), Text(field->placeholderString()));
     } else if (GTK_IS_LABEL(peer.widget)) {
         gtk_label_set_text(GTK_LABEL(peer.widget), Text(control->stringValue()));
+    } else if (auto* textView = dynamic_cast<NSTextView*>(control); textView && GTK_IS_SCROLLED_WINDOW(peer.widget)) {
+        GtkTextView* text = GTK_TEXT_VIEW(gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(peer.widget)));
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(text);
+        GtkTextIter start, end;
+        gtk_text_buffer_get_bounds(buffer, &start, &end);
+        char* shown = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+        if (std::string(shown) != Text(textView->string()))
+            gtk_text_buffer_set_text(buffer, Text(textView->string()), -1);
+        g_free(shown);
+        gtk_text_view_set_editable(text, textView->isEditable());
+        gtk_text_view_set_cursor_visible(text, textView->isEditable());
+    } else if (auto* box = dynamic_cast<NSBox*>(control); box && GTK_IS_FRAME(peer.widget)) {
+        const bool titled = box->titlePosition() != NSNoTitle && box->boxType() != NSBoxSeparator;
+        gtk_frame_set_label(GTK_FRAME(peer.widget), titled ? Text(box->title()) : nullptr);
+    } else if (auto* popUp = dynamic_cast<NSPopUpButton*>(control); popUp && GTK_IS_DROP_DOWN(peer.widget)) {
+        auto* titles = GTK_STRING_LIST(gtk_drop_down_get_model(GTK_DROP_DOWN(peer.widget)));
+        const auto count = static_cast<guint>(popUp->numberOfItems());
+        bool same = g_list_model_get_n_items(G_LIST_MODEL(titles)) == count;
+        for (guint i = 0; same && i < count; ++i)
+            same = std::string(gtk_string_list_get_string(titles, i)) == Text(popUp->itemTitleAtIndex(i));
+        if (!same) {
+            std::vector<const char*> shown;
+            for (guint i = 0; i < count; ++i)
+                shown.push_back(Text(popUp->itemTitleAtIndex(i)));
+            gtk_string_list_splice(titles, 0, g_list_model_get_n_items(G_LIST_MODEL(titles)), nullptr);
+            for (const char* title : shown)
+                gtk_string_list_append(titles, title);
+        }
+        const NSInteger selected = popUp->indexOfSelectedItem();
+        gtk_drop_down_set_selected(GTK_DROP_DOWN(peer.widget),
+                                   selected < 0 ? GTK_INVALID_LIST_POSITION : static_cast<guint>(selected));
+    } else if (auto* button = dynamic_cast<NSButton*>(control); button && GTK_IS_CHECK_BUTTON(peer.widget)) {
+        GtkCheckButton* check = GTK_CHECK_BUTTON(peer.widget);
+        gtk_check_button_set_label(check, Text(button->title()));
+        gtk_check_button_set_inconsistent(check, button->state() == NSMixedState);
+        gtk_check_button_set_active(check, button->state() == NSOnState);
+        // Radio buttons of one action in one superview are one group.
+        if (button->isRadio())
+            for (const auto& [other, otherPeer] : controls) {
+                auto* sibling = dynamic_cast<NSButton*>(other);
+                if (other != control && sibling && sibling->isRadio() && sibling->superview() == button->superview() &&
+                    sel_isEqual(sibling->action(), button->action()) && GTK_IS_CHECK_BUTTON(otherPeer->widget)) {
+                    gtk_check_button_set_group(check, GTK_CHECK_BUTTON(otherPeer->widget));
+                    break;
+                }
+            }
+    } else if (auto* slider = dynamic_cast<NSSlider*>(control); slider && GTK_IS_SCALE(peer.widget)) {
+        const double low = std::min(slider->minValue(), slider->maxValue());
+        const double high = std::max(slider->minValue(), slider->maxValue());
+        gtk_range_set_range(GTK_RANGE(peer.widget), low, high > low ? high : low + 1);
+        gtk_range_set_value(GTK_RANGE(peer.widget), slider->doubleValue());
+    } else if (auto* progress = dynamic_cast<NSProgressIndicator*>(control)) {
+        const bool shown = progress->isAnimating() || progress->isDisplayedWhenStopped();
+        gtk_widget_set_opacity(peer.widget, shown ? 1 : 0);
+        if (GTK_IS_SPINNER(peer.widget)) {
+            gtk_spinner_set_spinning(GTK_SPINNER(peer.widget), progress->isAnimating());
+        } else if (progress->isIndeterminate() && progress->isAnimating()) {
+            if (!peer.tick)
+                peer.tick = gtk_widget_add_tick_callback(peer.widget, Pulse, nullptr, nullptr);
+        } else {
+            if (peer.tick)
+                gtk_widget_remove_tick_callback(peer.widget, peer.tick);
+            peer.tick = 0;
+            gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(peer.widget), progress->isIndeterminate() ? 0 : progress->fraction());
+        }
     } else if (GTK_IS_BUTTON(peer.widget)) {
-        gtk_button_set_label(GTK_BUTTON(peer.widget), Text(control->stringValue()));
+        auto* button = dynamic_cast<NSButton*>(control);
+        gtk_button_set_label(GTK_BUTTON(peer.widget), Text(button ? button->title() : control->stringValue()));
     }
     peer.applying = false;
     gtk_widget_set_sensitive(peer.widget, control->isEnabled());
@@ -198,13 +374,25 @@ GMenu* BuildModel(NSMenu* menu, GSimpleActionGroup* group, std::map<std::string,
         }
         const std::string name = prefix + std::to_string(items.size());
         items[name] = item;
-        GSimpleAction* action = g_simple_action_new(name.c_str(), nullptr);
+        // An item that is on shows a check mark (a stateful action of a boolean); a mixed one a dot
+        // (GTK's radio mark: the action's state equals the item's target).
+        GSimpleAction* action = nullptr;
+        if (item->state() == NSOnState)
+            action = g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(TRUE));
+        else if (item->state() == NSMixedState)
+            action = g_simple_action_new_stateful(name.c_str(), G_VARIANT_TYPE_STRING, g_variant_new_string("mixed"));
+        else
+            action = g_simple_action_new(name.c_str(), nullptr);
         g_object_set_data(G_OBJECT(action), "pelm-item", item.get());
         g_simple_action_set_enabled(action, item->isEnabled());
         g_signal_connect(action, "activate", G_CALLBACK(ActionActivated), nullptr);
         g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(action));
         g_object_unref(action);
-        GMenuItem* entry = g_menu_item_new(Text(item->title()), ("menu." + name).c_str());
+        GMenuItem* entry = g_menu_item_new(Text(item->title()), nullptr);
+        if (item->state() == NSMixedState)
+            g_menu_item_set_action_and_target_value(entry, ("menu." + name).c_str(), g_variant_new_string("mixed"));
+        else
+            g_menu_item_set_action_and_target_value(entry, ("menu." + name).c_str(), nullptr);
         const std::string accel = Accelerator(item);
         if (!accel.empty())
             g_menu_item_set_attribute(entry, "accel", "s", accel.c_str());
@@ -265,7 +453,9 @@ void Backend::refreshMenuStates()
 {
     if (!menuActions)
         return;
-    for (const auto& [name, item] : menuItems)
+    // Validation may change an item's state, which builds the menus again: look at a copy.
+    const std::vector<std::pair<std::string, NSRef<NSMenuItem>>> shown(menuItems.begin(), menuItems.end());
+    for (const auto& [name, item] : shown)
         if (GAction* action = g_action_map_lookup_action(G_ACTION_MAP(menuActions), name.c_str()))
             g_simple_action_set_enabled(G_SIMPLE_ACTION(action), item->isEnabled());
 }
@@ -290,6 +480,35 @@ void Backend::popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view)
                      }),
                      nullptr);
     gtk_popover_popup(GTK_POPOVER(popover));
+}
+
+}  // namespace CocoaGtk
+
+// For the display tests: the mark the menu bar shows at the item of the title: 0 none, 1 a check
+// mark, 2 the dot of a mixed state; −1 when no item has the title.
+extern "C" __attribute__((visibility("default"))) int PelmCocoaGtkMenuMarkForTesting(const char* title)
+{
+    CocoaGtk::Backend* backend = CocoaGtk::Backend::instance();
+    return backend ? backend->menuMark(title) : -1;
+}
+
+namespace CocoaGtk {
+
+int Backend::menuMark(const char* title)
+{
+    refreshMenuStates();
+    for (const auto& [name, item] : menuItems) {
+        if (!item->title() || item->title()->utf8() != title)
+            continue;
+        GAction* action = menuActions ? g_action_map_lookup_action(G_ACTION_MAP(menuActions), name.c_str()) : nullptr;
+        GVariant* state = action ? g_action_get_state(action) : nullptr;
+        if (!state)
+            return 0;
+        const int mark = g_variant_is_of_type(state, G_VARIANT_TYPE_BOOLEAN) ? (g_variant_get_boolean(state) ? 1 : 0) : 2;
+        g_variant_unref(state);
+        return mark;
+    }
+    return -1;
 }
 
 }  // namespace CocoaGtk

@@ -174,6 +174,10 @@ gboolean PointerEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data)
         break;
     }
     case GDK_MOTION_NOTIFY:
+        if (!peer.buttons) {
+            NSRef<NSWindow> hold = NSRef<NSWindow>::retain(peer.window);
+            hold->updateCursorAt(fields.location);
+        }
         if (peer.buttons & GDK_BUTTON1_MASK)
             fields.type = NSLeftMouseDragged;
         else if (peer.buttons & GDK_BUTTON3_MASK)

@@ -134,6 +134,7 @@ WindowPeer& Backend::makePeer(NSWindow* window)
     g_signal_connect(toplevel, "notify::is-active", G_CALLBACK(ActiveChanged), peer);
     g_signal_connect_after(toplevel, "map", G_CALLBACK(Mapped), peer);
     AttachInput(*peer);
+    AttachDropTarget(*peer);
     peers[window] = peer;
     attachMenuBar(*peer);
     if (NSView* content = window->contentView())
@@ -142,6 +143,7 @@ WindowPeer& Backend::makePeer(NSWindow* window)
         gtk_window_set_title(toplevel, title->UTF8String());
     applyFrame(*peer);
     applyCursor(*peer);
+    applyParent(*peer);
     return *peer;
 }
 
@@ -162,6 +164,24 @@ void Backend::destroyPeer(NSWindow* window)
         g_source_remove(peer->displaySource);
     peer->displaySource = 0;
     gtk_window_destroy(GTK_WINDOW(peer->toplevel));
+}
+
+// A sheet is a modal window kept above its parent; a child window is kept above its parent; GTK 4
+// has no way to keep a window below another, so a child ordered below is kept above too.
+void Backend::applyParent(WindowPeer& peer)
+{
+    NSWindow* owner = peer.window->sheetParent();
+    if (!owner)
+        owner = peer.window->parentWindow();
+    WindowPeer* parent = owner ? peerOf(owner) : nullptr;
+    GtkWindow* toplevel = GTK_WINDOW(peer.toplevel);
+    gtk_window_set_transient_for(toplevel, parent ? GTK_WINDOW(parent->toplevel) : nullptr);
+    gtk_window_set_modal(toplevel, parent && peer.window->isSheet());
+    // Windows attached to this one that were shown before it.
+    for (auto& [window, other] : peers)
+        if (other != &peer && (window->sheetParent() == peer.window || window->parentWindow() == peer.window) &&
+            !gtk_window_get_transient_for(GTK_WINDOW(other->toplevel)))
+            applyParent(*other);
 }
 
 // Size from the layer's frame; the position too once the toplevel has an X window (GTK 4 leaves
@@ -234,6 +254,9 @@ void Backend::windowChanged(NSWindow* window, NSDisplayWindowChange change)
         break;
     case NSDisplayWindowChange::BackingStore:
         gtk_widget_queue_draw(peer->canvas);
+        break;
+    case NSDisplayWindowChange::Parent:
+        applyParent(*peer);
         break;
     case NSDisplayWindowChange::Created:
     case NSDisplayWindowChange::Destroyed:

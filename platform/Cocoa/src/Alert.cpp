@@ -8,6 +8,7 @@
 #include "Cocoa/NSAlert.h"
 #include "Cocoa/NSDisplay.h"
 #include "PObj/Base.h"
+#include "ScriptedAnswers.h"
 
 NS_IMPLEMENT_CLASS(NSAlert, NSObject)
 
@@ -18,12 +19,7 @@ struct Script {
     bool postEvent;
 };
 
-struct ResponderState {
-    std::mutex mutex;
-    std::deque<Script> script;
-    std::vector<NSAlertResponder::Question> questions;
-    bool echo = true;
-};
+using ResponderState = ScriptedAnswers<Script, NSAlertResponder::Question>;
 
 ResponderState& State()
 {
@@ -137,39 +133,32 @@ NSInteger NSAlert::runModal()
 
 void NSAlertResponder::scriptButton(NSUInteger index)
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().script.push_back(Script{index, true});
+    State().add(Script{index, true});
 }
 
 void NSAlertResponder::scriptSilentAnswer(NSUInteger index)
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().script.push_back(Script{index, false});
+    State().add(Script{index, false});
 }
 
 std::vector<NSAlertResponder::Question> NSAlertResponder::questions()
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    return State().questions;
+    return State().asked();
 }
 
 void NSAlertResponder::reset()
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().script.clear();
-    State().questions.clear();
+    State().reset();
 }
 
 void NSAlertResponder::setEchoToStderr(bool on)
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().echo = on;
+    State().setEcho(on);
 }
 
 bool NSAlertResponder::hasScriptedAnswer()
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    return !State().script.empty();
+    return State().waiting();
 }
 
 namespace {
@@ -201,11 +190,7 @@ NSInteger NSAlertResponder::answer(NSAlert* alert, NSWindow* window, bool* postE
 {
     ResponderState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
-    Script script{0, true};
-    if (!state.script.empty()) {
-        script = state.script.front();
-        state.script.pop_front();
-    }
+    const Script script = state.takeLocked(Script{0, true});
     if (postEvent)
         *postEvent = script.postEvent;
     return Record(state, alert, window, script.button, "");

@@ -474,7 +474,12 @@ void NSApplication::sendEvent(NSEvent* event)
     current = dispatched;
     const bool keyEquivalent = dispatched->type() == NSKeyDown && (dispatched->modifierFlags() & NSCommandKeyMask) &&
                                menu && menu->performKeyEquivalent(dispatched);
-    if (window && !keyEquivalent)
+    // A window showing a sheet takes no mouse or key input: the sheet is document-modal.
+    const NSEventType type = dispatched->type();
+    const bool input = (type >= NSLeftMouseDown && type <= NSFlagsChanged && type != NSMouseMoved &&
+                        type != NSMouseEntered && type != NSMouseExited) ||
+                       type == NSScrollWheel || type == NSEventTypeMagnify;
+    if (window && !keyEquivalent && !(input && window->attachedSheet()))
         window->sendEvent(dispatched);
     current = previous;
 }

@@ -3,6 +3,7 @@
 
 #include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSRunLoop.h"
+#include "Cocoa/NSURL.h"
 
 NS_IMPLEMENT_CLASS(NSPasteboard, NSObject)
 
@@ -10,6 +11,8 @@ NSString* const NSPasteboardTypeString = NSStr("public.utf8-plain-text").detach(
 NSString* const NSPasteboardTypeRTF = NSStr("public.rtf").detach();
 NSString* const NSPasteboardTypeTIFF = NSStr("public.tiff").detach();
 NSString* const NSPasteboardTypePNG = NSStr("public.png").detach();
+NSString* const NSPasteboardTypeFileURL = NSStr("public.file-url").detach();
+NSString* const NSFilenamesPboardType = NSStr("NSFilenamesPboardType").detach();
 NSString* const NSStringPboardType = NSPasteboardTypeString;
 NSString* const NSRTFPboardType = NSPasteboardTypeRTF;
 NSString* const NSTIFFPboardType = NSPasteboardTypeTIFF;
@@ -137,4 +140,54 @@ NSRef<NSArray> NSPasteboard::types() const
     readDisplay();
     std::lock_guard<std::mutex> lock(mutex);
     return items->allKeys();
+}
+
+bool NSPasteboard::writeObjects(const NSArray* objects)
+{
+    NSRef<NSMutableArray> paths = NSMutableArray::array();
+    NSRef<NSString> first;
+    for (NSUInteger i = 0; objects && i < objects->count(); ++i) {
+        auto* url = dynamic_cast<NSURL*>(objects->objectAtIndex(i));
+        if (!url || !url->isFileURL())
+            continue;
+        if (!first)
+            first = NSString::stringWithString(url->absoluteString());
+        paths->addObject(url->path());
+    }
+    if (!first)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        items->setObject(first, NSPasteboardTypeFileURL);
+        items->setObject(paths, NSFilenamesPboardType);
+    }
+    offerToDisplay();
+    return true;
+}
+
+NSRef<NSObject> NSPasteboard::propertyListForType(const NSString* type) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    NSObject* value = type ? items->objectForKey(type) : nullptr;
+    return NSRef<NSObject>::retain(dynamic_cast<NSArray*>(value) || dynamic_cast<NSDictionary*>(value) ? value : nullptr);
+}
+
+NSRef<NSArray> NSPasteboard::readObjectsForClasses(std::initializer_list<const NSClass*> classes) const
+{
+    for (const NSClass* cls : classes) {
+        if (cls == NSURL::staticClass()) {
+            auto paths = NSDynamicCast<NSArray>(propertyListForType(NSFilenamesPboardType));
+            if (!paths || paths->count() == 0)
+                continue;
+            NSRef<NSMutableArray> urls = NSMutableArray::array();
+            for (NSUInteger i = 0; i < paths->count(); ++i)
+                if (auto* path = dynamic_cast<NSString*>(paths->objectAtIndex(i)))
+                    urls->addObject(NSURL::fileURLWithPath(path));
+            return urls;
+        }
+        if (cls == NSString::staticClass())
+            if (NSRef<NSString> text = stringForType(NSPasteboardTypeString))
+                return NSArray::arrayWithObjects({text.get()});
+    }
+    return nullptr;
 }

@@ -98,6 +98,15 @@ void NSWindow::performClose(NSObject* sender)
 NSWindow::~NSWindow()
 {
     tellDisplay(static_cast<int>(NSDisplayWindowChange::Destroyed));
+    // Attached windows outlive this one as plain windows.
+    if (sheet) {
+        sheet->sheetOwner = nullptr;
+        sheet->sheetEnded = nullptr;
+    }
+    for (const NSRef<NSWindow>& child : children) {
+        child->parent = nullptr;
+        child->ordering = NSWindowOut;
+    }
     {
         WindowList& list = Windows();
         std::lock_guard<std::mutex> lock(list.mutex);
@@ -137,7 +146,12 @@ void NSWindow::makeBackingStore()
 void NSWindow::setFrame(NSRect frame, bool display)
 {
     const bool resized = !CGSizeEqualToSize(frame.size, frameRect.size);
+    const NSPoint moved = NSMakePoint(frame.origin.x - frameRect.origin.x, frame.origin.y - frameRect.origin.y);
     frameRect = frame;
+    // Child windows keep their place relative to this window.
+    for (const NSRef<NSWindow>& child : children)
+        if (moved.x != 0 || moved.y != 0)
+            child->setFrame(CGRectOffset(child->frameRect, moved.x, moved.y), false);
     tellDisplay(static_cast<int>(NSDisplayWindowChange::Frame));
     if (resized) {
         makeBackingStore();
@@ -334,10 +348,12 @@ void NSWindow::sendEvent(NSEvent* event)
         rightDownView = nullptr;
         break;
     case NSMouseMoved:
+        updateCursorAt(location);
         if (mouseMoved)
             firstResponder()->mouseMoved(event);
         break;
     case NSMouseEntered:
+        updateCursorAt(location);
         if (NSRef<NSView> view = under())
             view->mouseEntered(event);
         break;

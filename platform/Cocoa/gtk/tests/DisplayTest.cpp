@@ -3,8 +3,11 @@
 // waiting on the display without using the processor.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -447,12 +450,14 @@ TEST_F(Display, ControlsAndMenusAnswerTheUser)
     NSApp->setMainMenu(nullptr);
 }
 
-// Plays a user while a modal run goes on: finds the window of the title, then clicks the point the
-// function gives for its geometry (left, top, width, height in pixels). Runs in every mode.
+// Plays a user while a modal run goes on: finds the window of the title, moves the pointer to the
+// point the function gives for its geometry (left, top, width, height in pixels) and acts there
+// (xdotool's commands: a click unless others are given). Runs in every mode.
 class ModalPlayer {
 public:
-    ModalPlayer(std::string title, std::function<std::pair<int, int>(int, int, int, int)> where)
-        : title(std::move(title)), where(std::move(where))
+    ModalPlayer(std::string title, std::function<std::pair<int, int>(int, int, int, int)> where,
+                std::vector<std::string> actions = {"click", "1"})
+        : title(std::move(title)), where(std::move(where)), actions(std::move(actions))
     {
         timer = NSTimer::timerWithTimeInterval(0.05, true, [this](NSTimer* t) { step(t); });
         NSRunLoop::mainRunLoop()->addTimer(timer, NSRunLoopCommonModes);
@@ -475,7 +480,9 @@ private:
                 std::sscanf(line.c_str(), " Geometry: %dx%d", &width, &height);
             }
             const auto [x, y] = where(left, top, width, height);
-            clicker = Start({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+            std::vector<std::string> command{"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.5"};
+            command.insert(command.end(), actions.begin(), actions.end());
+            clicker = Start(command);
         } else if (clicker && waitpid(clicker, &status, WNOHANG) == clicker) {
             clicked = true;
             t->invalidate();
@@ -483,6 +490,7 @@ private:
     }
     std::string title;
     std::function<std::pair<int, int>(int, int, int, int)> where;
+    std::vector<std::string> actions;
     std::string file = ::testing::TempDir() + "display-geometry.txt";
     pid_t finder = 0, clicker = 0;
     NSRef<NSTimer> timer;
@@ -524,6 +532,271 @@ TEST_F(Display, AlertsAreAnsweredByTheUsersClick)
     const auto questions = NSAlertResponder::questions();
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[1].buttons, (std::vector<std::string>{"Replace", "Keep"}));
+}
+
+// Ends the sheet it is given with a code when its button is pressed.
+class SheetEnder : public NSObject {
+public:
+    bool answersSelector(SEL selector) const override
+    {
+        return sel_isEqual(selector, "done:") || NSObject::answersSelector(selector);
+    }
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override
+    {
+        if (!sel_isEqual(selector, "done:"))
+            return NSObject::answerSelector(selector, argument);
+        NSApp->endSheet(sheet, code);
+        return nullptr;
+    }
+    NSWindow* sheet = nullptr;
+    NSInteger code = 0;
+};
+
+// A sheet is a modal window at the top of its window: the window takes no clicks while it shows, a
+// real click on the sheet's button ends it, and its did-end handler runs once with the code.
+TEST_F(Display, SheetsEndOnceAndHoldTheirWindowMeanwhile)
+{
+    constexpr int SheetWidth = 200, SheetHeight = 80;
+    NSRef<NSWindow> sheet = NSMake<NSWindow>(NSMakeRect(0, 0, SheetWidth, SheetHeight), NSTitledWindowMask,
+                                             NSBackingStoreBuffered, false);
+    sheet->setTitle(NSStr("Sheet test"));
+    NSRef<SheetEnder> ender = NSMake<SheetEnder>();
+    ender->sheet = sheet.get();
+    ender->code = 5;
+    NSRef<NSButton> done = NSMake<NSButton>(NSMakeRect(20, 20, 100, 30));  // from the bottom left
+    done->setTitle(NSStr("Done"));
+    done->setTarget(ender);
+    done->setAction("done:");
+    sheet->contentView()->addSubview(done);
+    int context = 0;
+    std::vector<NSInteger> ended;
+    NSApp->beginSheet(sheet, window, [&](NSWindow* which, NSInteger code, void* info) {
+        EXPECT_EQ(info, &context);
+        ended.push_back(code);
+        which->orderOut();
+    }, &context);
+    Pump(0.5);
+
+    Xdotool({"mousemove", X(250), Y(150), "click", "1"});
+    Pump(0.2);
+    EXPECT_TRUE(view->of(NSLeftMouseDown).empty());
+    // The sheet hangs centred from the window's top edge.
+    Xdotool({"mousemove", X((Width - SheetWidth) / 2 + 70), Y(SheetHeight - 35), "click", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return !ended.empty(); }));
+    Pump(0.2);
+    EXPECT_EQ(ended, std::vector<NSInteger>{5});
+    EXPECT_FALSE(sheet->isVisible());
+    Xdotool({"mousemove", X(250), Y(150), "click", "1"});
+    EXPECT_TRUE(PumpUntil([&] { return view->of(NSLeftMouseDown).size() == 1; }));
+}
+
+std::pair<int, int> Middle(int left, int top, int width, int height)
+{
+    return {left + width / 2, top + height / 2};
+}
+
+// Open and save panels are the desktop's file chooser: what the user types there is the panel's
+// answer, application-modal and as a sheet.
+TEST_F(Display, FilePanelsAreTheDesktopsChooser)
+{
+    NSFilePanelResponder::reset();
+    const std::string folder = ::testing::TempDir() + "panel-files";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"Seite eins.png", "Seite zwei.png"})
+        std::ofstream(folder + "/" + name) << "not really a picture\n";
+
+    NSRef<NSSavePanel> save = NSSavePanel::savePanel();
+    save->setTitle(NSStr("Export the page"));
+    save->setDirectoryURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(folder.c_str()), true));
+    save->setNameFieldStringValue(NSStr("Seite"));
+    save->setAllowedFileTypes(NSArray::arrayWithObjects({NSStr("pdf").get()}));
+    {
+        ModalPlayer player("Export the page", Middle, {"key", "ctrl+a", "type", "--delay", "40", "Bericht"});
+        ModalPlayer confirm("Export the page", Middle, {"sleep", "1.5", "key", "Return"});  // after the typing
+        EXPECT_EQ(save->runModal(), NSModalResponseOK);
+    }
+    ASSERT_TRUE(save->URL());
+    EXPECT_EQ(save->URL()->path()->utf8(), folder + "/Bericht.pdf");
+
+    NSRef<NSOpenPanel> open = NSOpenPanel::openPanel();
+    open->setTitle(NSStr("Open the pages"));
+    open->setAllowsMultipleSelection(true);
+    open->setAllowedFileTypes(NSArray::arrayWithObjects({NSStr("png").get()}));
+    std::vector<NSModalResponse> answers;
+    {
+        const std::string chosen = folder + "/Seite zwei.png";
+        // xdotool's type takes the rest of its command line as text: Return comes from a second player.
+        ModalPlayer player("Open the pages", Middle, {"type", "--delay", "40", chosen});
+        ModalPlayer confirm("Open the pages", Middle, {"sleep", "2.5", "key", "Return"});
+        open->beginSheetModalForWindow(window, [&](NSModalResponse r) { answers.push_back(r); });
+        ASSERT_TRUE(PumpUntil([&] { return !answers.empty(); }, 15));
+    }
+    EXPECT_EQ(answers, std::vector<NSModalResponse>{NSModalResponseOK});
+    ASSERT_EQ(open->URLs()->count(), 1u);
+    EXPECT_EQ(open->URL()->path()->utf8(), folder + "/Seite zwei.png");
+    EXPECT_EQ(NSFilePanelResponder::questions().size(), 2u);
+}
+
+// Marks its right half for the I-beam.
+class TextAreaView : public NSView {
+public:
+    using NSView::NSView;
+    void resetCursorRects() override
+    {
+        addCursorRect(NSMakeRect(bounds().size.width / 2, 0, bounds().size.width / 2, bounds().size.height),
+                      NSCursor::IBeamCursor());
+    }
+};
+
+// The pointer moved by the user over a cursor rectangle sets its cursor, and the arrow once it
+// leaves, whether or not the window takes mouse-moved events.
+TEST_F(Display, CursorRectsFollowThePointer)
+{
+    NSRef<TextAreaView> area = NSMake<TextAreaView>(NSMakeRect(0, 0, 200, 100));
+    view->addSubview(area);
+    window->invalidateCursorRectsForView(area);
+    NSCursor::arrowCursor()->set();
+    Xdotool({"mousemove", X(150), Y(50)});
+    EXPECT_TRUE(PumpUntil([&] { return NSCursor::currentCursor() == NSCursor::IBeamCursor(); }));
+    Xdotool({"mousemove", X(50), Y(50)});
+    EXPECT_TRUE(PumpUntil([&] { return NSCursor::currentCursor() == NSCursor::arrowCursor(); }));
+}
+
+// An entry of the display backend that only tests use.
+void* BackendEntry(const char* name)
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&NSConnectDisplay), &info))
+        return nullptr;
+    std::string module = info.dli_fname;
+    module = module.substr(0, module.rfind('/')) + "/libCocoaGtk.so";
+    void* backend = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* entry = backend ? dlsym(backend, name) : nullptr;
+    if (backend)
+        dlclose(backend);  // the loader keeps it
+    return entry;
+}
+
+// Takes dropped files and records their paths.
+class FileTaker : public NSView {
+public:
+    explicit FileTaker(NSRect frame) : NSView(frame)
+    {
+        registerForDraggedTypes(NSArray::arrayWithObjects({NSFilenamesPboardType}));
+    }
+    NSDragOperation draggingEntered(NSDraggingInfo* info) override
+    {
+        return info->draggingSourceOperationMask() & NSDragOperationCopy;
+    }
+    bool performDragOperation(NSDraggingInfo* info) override
+    {
+        auto paths = NSDynamicCast<NSArray>(info->draggingPasteboard()->propertyListForType(NSFilenamesPboardType));
+        for (NSUInteger i = 0; paths && i < paths->count(); ++i)
+            dropped.push_back(dynamic_cast<NSString*>(paths->objectAtIndex(i))->utf8());
+        return !dropped.empty();
+    }
+    std::vector<std::string> dropped;
+};
+
+// A file manager's drop (a GdkFileList on the canvas's drop target) reaches the view registered for
+// files at the flipped point, with the local files only: other URIs are left out. (xdotool cannot
+// drag between programs under Xvfb, so the drop enters at the backend's drop steps.)
+TEST_F(Display, DroppedFilesReachTheViewAsLocalPaths)
+{
+    using TDrop = bool (*)(NSWindow*, const char* const*, size_t, double, double, int*);
+    auto drop = reinterpret_cast<TDrop>(BackendEntry("PelmCocoaGtkDropForTesting"));
+    ASSERT_TRUE(drop);
+
+    NSRef<FileTaker> taker = NSMake<FileTaker>(NSMakeRect(0, 0, 160, Height));  // the left half
+    view->addSubview(taker);
+    const char* uris[] = {"file:///tmp/Seite%20eins.png", "https://example.com/page.png", "sftp://elsewhere/etc/passwd",
+                          "file:///tmp/Stra%C3%9Fe.tiff"};
+    int operation = -1;
+    EXPECT_FALSE(drop(window, uris, 4, 250, 50, &operation));  // over the right half: nobody takes files
+    EXPECT_EQ(operation, 0);
+    EXPECT_TRUE(drop(window, uris, 4, 50, 50, &operation));
+    EXPECT_EQ(operation, 1);  // GDK_ACTION_COPY
+    EXPECT_EQ(taker->dropped, (std::vector<std::string>{"/tmp/Seite eins.png", "/tmp/Straße.tiff"}));
+}
+
+// Check boxes, radio buttons, sliders and pop-up buttons are the desktop's widgets: real clicks and
+// keys change their values and send their actions; menu items that are on or mixed show their marks.
+TEST_F(Display, ControlsOfEveryKindAnswerTheUser)
+{
+    Receiver& receiver = *new Receiver;  // lives as long as the process, as the controls' target
+    auto place = [&](NSControl* control) {
+        control->setTarget(&receiver);
+        control->setAction("pressed:");
+        view->addSubview(control);
+    };
+    NSRef<NSButton> check = NSMake<NSButton>(NSMakeRect(20, 20, 120, 24));
+    check->setButtonType(NSSwitchButton);
+    check->setTitle(NSStr("Gitter"));
+    NSRef<NSButton> first = NSMake<NSButton>(NSMakeRect(20, 60, 120, 24));
+    NSRef<NSButton> second = NSMake<NSButton>(NSMakeRect(20, 100, 120, 24));
+    for (NSButton* radio : {first.get(), second.get()}) {
+        radio->setButtonType(NSRadioButton);
+        radio->setTitle(NSStr(radio == first.get() ? "Hochformat" : "Querformat"));
+    }
+    first->setState(NSOnState);
+    NSRef<NSSlider> slider = NSMake<NSSlider>(NSMakeRect(160, 20, 140, 24));
+    slider->setMaxValue(200);
+    NSRef<NSPopUpButton> popUp = NSMake<NSPopUpButton>(NSMakeRect(160, 60, 140, 34), false);
+    popUp->addItemsWithTitles(NSArray::arrayWithObjects({NSStr("Seite").get(), NSStr("Zeile").get(), NSStr("Wort").get()}));
+    NSRef<NSProgressIndicator> progress = NSMake<NSProgressIndicator>(NSMakeRect(160, 150, 140, 20));
+    progress->setIndeterminate(false);
+    progress->setDoubleValue(50);
+    for (NSControl* control : {static_cast<NSControl*>(check.get()), static_cast<NSControl*>(first.get()),
+                               static_cast<NSControl*>(second.get()), static_cast<NSControl*>(slider.get()),
+                               static_cast<NSControl*>(popUp.get()), static_cast<NSControl*>(progress.get())})
+        place(control);
+    Pump(0.5);
+
+    Xdotool({"mousemove", X(30), Y(32), "click", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return check->state() == NSOnState; }));
+    Xdotool({"mousemove", X(30), Y(112), "click", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return second->state() == NSOnState; }));
+    EXPECT_EQ(first->state(), NSOffState);
+    Xdotool({"mousemove", X(292), Y(32), "click", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return slider->doubleValue() > 150; })) << slider->doubleValue();
+    Xdotool({"mousemove", X(230), Y(77), "click", "1"});
+    Pump(0.5);
+    Xdotool({"key", "Down", "key", "Return"});
+    ASSERT_TRUE(PumpUntil([&] { return popUp->indexOfSelectedItem() == 1; })) << popUp->indexOfSelectedItem();
+    Pump(0.3);
+    EXPECT_EQ(receiver.count("pressed:"), 4);
+
+    // A text view takes lines of text through the input method; a box frames its content.
+    NSRef<NSBox> box = NSMake<NSBox>(NSMakeRect(10, 130, 140, 65));
+    box->setTitle(NSStr("Notiz"));
+    NSRef<NSTextView> note = NSMake<NSTextView>(NSMakeRect(0, 0, 130, 40));
+    box->setContentView(note);
+    view->addSubview(box);
+    Pump(0.3);
+    Xdotool({"mousemove", X(60), Y(175), "click", "1"});
+    Xdotool({"type", "--delay", "50", "Zeile eins"});
+    Xdotool({"key", "Return"});
+    Xdotool({"type", "--delay", "50", "Grüße"});
+    EXPECT_TRUE(PumpUntil([&] { return note->string()->utf8() == "Zeile eins\nGrüße"; })) << note->string()->utf8();
+
+    using TMark = int (*)(const char*);
+    auto mark = reinterpret_cast<TMark>(BackendEntry("PelmCocoaGtkMenuMarkForTesting"));
+    ASSERT_TRUE(mark);
+    NSRef<NSMenu> bar = NSMake<NSMenu>(NSStr("Main"));
+    NSRef<NSMenu> show = NSMake<NSMenu>(NSStr("Show"));
+    bar->addItemWithTitle(NSStr("Show"), nullptr, NSStr(""))->setSubmenu(show);
+    NSRef<NSMenuItem> grid = show->addItemWithTitle(NSStr("Grid"), "run:", NSStr(""));
+    show->addItemWithTitle(NSStr("Rulers"), "run:", NSStr(""))->setState(NSMixedState);
+    show->addItemWithTitle(NSStr("Plain"), "run:", NSStr(""));
+    grid->setState(NSOnState);
+    NSApp->setMainMenu(bar);
+    EXPECT_EQ(mark("Grid"), 1);
+    EXPECT_EQ(mark("Rulers"), 2);
+    EXPECT_EQ(mark("Plain"), 0);
+    grid->setState(NSOffState);
+    EXPECT_EQ(mark("Grid"), 0);
+    NSApp->setMainMenu(nullptr);
 }
 
 }  // namespace
@@ -600,19 +873,12 @@ TEST(Clipboard, TextCrossesToAndFromAnotherProgram)
         }
         return;
     }
-    // A claim of the clipboard reaches another program only when X takes it as the later claim,
-    // which depends on the programs' input times: the exchange fails now and then on a busy
-    // machine, so it runs by hand (PELM_CLIPBOARD_EXCHANGE_TEST=1) until the backend claims with a
-    // time from the server.
-    if (!getenv("PELM_CLIPBOARD_EXCHANGE_TEST"))
-        GTEST_SKIP() << "set PELM_CLIPBOARD_EXCHANGE_TEST=1 to run the exchange with another program";
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string filter = "--gtest_filter=Clipboard.*";
 
-    // X takes a claim of the clipboard made with the time of the program's last input event only
-    // when no later claim exists (a copy follows the user's key or click): this program, which saw
-    // input in earlier tests, writes first.
+    // A clear and a write are one claim of the clipboard (two claims in one millisecond made GDK
+    // drop the second one's offer now and then).
     pasteboard->clearContents();
     pasteboard->setString(NSStr("Straße, Maß und Fuß"), NSPasteboardTypeString);
     const std::string output = ::testing::TempDir() + "clipboard-child.txt";
@@ -641,7 +907,8 @@ TEST(Clipboard, TextCrossesToAndFromAnotherProgram)
             read = pasteboard->stringForType(NSPasteboardTypeString);
             return read && read->utf8() == "Grüße aus dem anderen Programm";
         },
-        25));
+        25))
+        << (read ? read->utf8() : "(nothing)");
     std::ofstream(readMark) << "read\n";
     EXPECT_EQ(Finish(writer), 0);
 }

@@ -12,6 +12,7 @@
 #include "Cocoa/NSMenu.h"
 #include "Cocoa/NSPasteboard.h"
 #include "Cocoa/NSRunningApplication.h"
+#include "Cocoa/NSSavePanel.h"
 #include "Cocoa/NSScrollView.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "Cocoa/NSView.h"

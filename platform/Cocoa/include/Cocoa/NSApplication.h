@@ -59,6 +59,20 @@ class COCOA_API NSApplication : public NSObject {
     NSMenu* mainMenu() const { return menu.get(); }
     void setMainMenu(NSMenu* value);
 
+    // --- window sheets (main thread) ---
+    // The modal delegate's did-end message (sheetDidEnd:returnCode:contextInfo:): sheet, return
+    // code, context.
+    using SheetDidEndHandler = std::function<void(NSWindow* sheet, NSInteger returnCode, void* contextInfo)>;
+    // beginSheet:modalForWindow:modalDelegate:didEndSelector:contextInfo: shows the sheet on the
+    // window (on a display: a modal window kept above it); the handler stands for the delegate's
+    // did-end selector. One sheet per window (another while one shows is an internal error).
+    void beginSheet(NSWindow* sheet, NSWindow* docWindow, SheetDidEndHandler didEnd, void* contextInfo);
+    // endSheet:returnCode: detaches the sheet and calls its did-end handler once, before it returns;
+    // the sheet stays on screen until the handler (or anyone) orders it out, as in Cocoa. A window
+    // that is no sheet is left alone. endSheet: ends with NSModalResponseStop.
+    void endSheet(NSWindow* sheet, NSInteger returnCode);
+    void endSheet(NSWindow* sheet) { endSheet(sheet, NSModalResponseStop); }
+
     NSWindow* mainWindow() const { return main.get(); }
     void setMainWindow(NSWindow* window) { main = NSRef<NSWindow>::retain(window); }
     NSWindow* keyWindow() const { return key.get(); }

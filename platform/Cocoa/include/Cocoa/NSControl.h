@@ -3,6 +3,9 @@
 // what the user does there reaches the control as its value and its action.
 #pragma once
 
+#include <vector>
+
+#include "Cocoa/NSMenu.h"
 #include "Cocoa/NSView.h"
 
 class COCOA_API NSControl : public NSView {
@@ -24,6 +27,9 @@ class COCOA_API NSControl : public NSView {
     NSString* stringValue() const { return value.get(); }
     virtual void setStringValue(const NSString* text);
     NSInteger integerValue() const;
+    // The value as a number (its text is the number's shortest form).
+    double doubleValue() const;
+    virtual void setDoubleValue(double number);
     bool isEnabled() const { return enabled; }
     void setEnabled(bool flag);
 
@@ -40,6 +46,13 @@ class COCOA_API NSControl : public NSView {
 protected:
     // Tells the display the control changed (its widget follows).
     void tellDisplay() const;
+    // Sets a field the display shows and tells it.
+    template <typename T, typename V>
+    void update(T& field, V value)
+    {
+        field = value;
+        tellDisplay();
+    }
 
 private:
     NSObject* actionTarget = nullptr;
@@ -49,14 +62,140 @@ private:
     bool enabled = true;
 };
 
+typedef NSUInteger NSButtonType;
+enum : NSButtonType {
+    NSMomentaryLightButton = 0,
+    NSPushOnPushOffButton = 1,
+    NSToggleButton = 2,
+    NSSwitchButton = 3,  // a check box
+    NSRadioButton = 4,
+    NSMomentaryChangeButton = 5,
+    NSOnOffButton = 6,
+    NSMomentaryPushInButton = 7,
+};
+
 class COCOA_API NSButton : public NSControl {
     NS_DECLARE_CLASS(NSButton)
 
     NSButton() = default;
     explicit NSButton(NSRect frame) : NSControl(frame) {}
 
-    NSString* title() const { return stringValue(); }
-    void setTitle(const NSString* title) { setStringValue(title); }
+    // The title is the button's text; its value is its state.
+    NSString* title() const { return titleText.get(); }
+    void setTitle(const NSString* title);
+    // A push button (the default), a check box (NSSwitchButton) or a radio button.
+    NSButtonType buttonType() const { return type; }
+    void setButtonType(NSButtonType value) { update(type, value); }
+    // NSOffState, NSOnState or (when allowed) NSMixedState; announced as "state".
+    NSInteger state() const { return buttonState; }
+    void setState(NSInteger value);
+    bool allowsMixedState() const { return mixedAllowed; }
+    void setAllowsMixedState(bool flag) { mixedAllowed = flag; }
+    bool isCheckBox() const { return type == NSSwitchButton; }
+    bool isRadio() const { return type == NSRadioButton; }
+    // A check box or a toggle goes to its next state (off → on, on → off, or through mixed when
+    // allowed); a radio button turns on and its siblings with the same action off; then the action.
+    void performClick(NSObject* sender) override;
+    NSRef<NSObject> valueForKey(const NSString* key) const override;
+    void setValueForKey(NSObject* value, const NSString* key) override;
+
+private:
+    NSRef<NSString> titleText = NSStr("");
+    NSButtonType type = NSMomentaryPushInButton;
+    NSInteger buttonState = NSOffState;
+    bool mixedAllowed = false;
+};
+
+// A pop-up button: a menu of items, one of them selected (its title shown). Selection announces
+// "selectedIndex" and "selectedTag", which bindings may set and follow.
+class COCOA_API NSPopUpButton : public NSButton {
+    NS_DECLARE_CLASS(NSPopUpButton)
+
+    NSPopUpButton() : NSPopUpButton(NSZeroRect, false) {}
+    NSPopUpButton(NSRect frame, bool pullsDown);
+
+    NSMenu* menu() const { return items.get(); }
+    void addItemWithTitle(const NSString* title);
+    void addItemsWithTitles(const NSArray* titles);
+    void removeAllItems();
+    NSInteger numberOfItems() const { return static_cast<NSInteger>(items->numberOfItems()); }
+    NSMenuItem* itemAtIndex(NSInteger index) const;
+    NSMenuItem* lastItem() const { return itemAtIndex(numberOfItems() - 1); }
+    NSString* itemTitleAtIndex(NSInteger index) const;
+    // −1 when nothing is selected.
+    NSInteger indexOfSelectedItem() const { return selected; }
+    NSMenuItem* selectedItem() const { return itemAtIndex(selected); }
+    NSString* titleOfSelectedItem() const;
+    NSInteger selectedTag() const;
+    void selectItemAtIndex(NSInteger index);
+    // Answers whether an item had the tag.
+    bool selectItemWithTag(NSInteger tag);
+    void selectItemWithTitle(const NSString* title);
+    NSInteger indexOfItemWithTag(NSInteger tag) const;
+    // The user chose the item: it is selected and the action sent.
+    void chooseItemAtIndex(NSInteger index);
+    NSRef<NSObject> valueForKey(const NSString* key) const override;
+    void setValueForKey(NSObject* value, const NSString* key) override;
+
+private:
+    void itemsChanged();
+    NSRef<NSMenu> items;
+    NSInteger selected = -1;
+};
+
+// A slider between its minimum and maximum; its value is a number. Vertical when taller than wide.
+class COCOA_API NSSlider : public NSControl {
+    NS_DECLARE_CLASS(NSSlider)
+
+    NSSlider() = default;
+    explicit NSSlider(NSRect frame);
+    double minValue() const { return minimum; }
+    void setMinValue(double value);
+    double maxValue() const { return maximum; }
+    void setMaxValue(double value);
+    // Kept within the minimum and maximum.
+    void setDoubleValue(double number) override;
+    bool isVertical() const { return frame().size.height > frame().size.width; }
+
+private:
+    double minimum = 0;
+    double maximum = 1;
+};
+
+typedef NSUInteger NSProgressIndicatorStyle;
+enum : NSProgressIndicatorStyle { NSProgressIndicatorBarStyle = 0, NSProgressIndicatorSpinningStyle = 1 };
+
+// A progress bar (or a spinner) showing a value between minimum and maximum, or that something goes
+// on (indeterminate, while animated). A control here so that the display shows it as one.
+class COCOA_API NSProgressIndicator : public NSControl {
+    NS_DECLARE_CLASS(NSProgressIndicator)
+
+    NSProgressIndicator() = default;
+    explicit NSProgressIndicator(NSRect frame) : NSControl(frame) {}
+    double minValue() const { return minimum; }
+    void setMinValue(double value) { update(minimum, value); }
+    double maxValue() const { return maximum; }
+    void setMaxValue(double value) { update(maximum, value); }
+    void incrementBy(double delta) { setDoubleValue(doubleValue() + delta); }
+    bool isIndeterminate() const { return indeterminate; }
+    void setIndeterminate(bool flag) { update(indeterminate, flag); }
+    NSProgressIndicatorStyle style() const { return indicatorStyle; }
+    void setStyle(NSProgressIndicatorStyle value) { update(indicatorStyle, value); }
+    bool isDisplayedWhenStopped() const { return shownStopped; }
+    void setDisplayedWhenStopped(bool flag) { update(shownStopped, flag); }
+    bool isAnimating() const { return animating; }
+    void startAnimation(NSObject* sender = nullptr) { update(animating, true); }
+    void stopAnimation(NSObject* sender = nullptr) { update(animating, false); }
+    // The share of the way done (0 to 1), for a determinate indicator.
+    double fraction() const;
+
+private:
+    double minimum = 0;
+    double maximum = 100;
+    bool indeterminate = true;
+    bool animating = false;
+    bool shownStopped = true;
+    NSProgressIndicatorStyle indicatorStyle = NSProgressIndicatorBarStyle;
 };
 
 class COCOA_API NSTextField : public NSControl {
@@ -74,4 +213,73 @@ class COCOA_API NSTextField : public NSControl {
 private:
     bool editable = true;
     NSRef<NSString> placeholder;
+};
+
+// A token field: its text holds tokens separated by the tokenizing characters (a comma unless
+// others are set); its object value is the array of tokens (strings, blanks around them dropped).
+class COCOA_API NSTokenField : public NSTextField {
+    NS_DECLARE_CLASS(NSTokenField)
+
+    NSTokenField() = default;
+    explicit NSTokenField(NSRect frame) : NSTextField(frame) {}
+    NSRef<NSArray> objectValue() const;
+    // The tokens written with the first tokenizing character and a blank between them.
+    void setObjectValue(const NSArray* tokens);
+    NSString* tokenizingCharacters() const { return separators.get(); }
+    void setTokenizingCharacters(const NSString* characters);
+
+private:
+    NSRef<NSString> separators = NSStr(",");
+};
+
+// Multi-line text the user edits (with the desktop's input methods on a display); its text is the
+// control's value, announced as "stringValue". (A view in Cocoa; a control here so that the display
+// shows it as one.)
+class COCOA_API NSTextView : public NSControl {
+    NS_DECLARE_CLASS(NSTextView)
+
+    NSTextView() = default;
+    explicit NSTextView(NSRect frame) : NSControl(frame) {}
+    NSString* string() const { return stringValue(); }
+    void setString(const NSString* text) { setStringValue(text); }
+    bool isEditable() const { return editable; }
+    void setEditable(bool flag) { update(editable, flag); }
+    bool drawsBackground() const { return background; }
+    void setDrawsBackground(bool flag) { update(background, flag); }
+    bool acceptsFirstResponder() const override { return editable; }
+
+private:
+    bool editable = true;
+    bool background = true;
+};
+
+typedef NSUInteger NSBoxType;
+enum : NSBoxType { NSBoxPrimary = 0, NSBoxSecondary = 1, NSBoxSeparator = 2, NSBoxOldStyle = 3, NSBoxCustom = 4 };
+typedef NSUInteger NSTitlePosition;
+enum : NSTitlePosition { NSNoTitle = 0, NSAboveTop = 1, NSAtTop = 2 };
+
+// A box: a titled frame around its content view (which fills it inside a margin). (A view in
+// Cocoa; a control here so that the display shows its frame; it takes no input.)
+class COCOA_API NSBox : public NSControl {
+    NS_DECLARE_CLASS(NSBox)
+
+    NSBox() : NSBox(NSZeroRect) {}
+    explicit NSBox(NSRect frame);
+    NSString* title() const { return stringValue(); }
+    void setTitle(const NSString* text) { setStringValue(text); }
+    NSBoxType boxType() const { return type; }
+    void setBoxType(NSBoxType value);
+    NSTitlePosition titlePosition() const { return position; }
+    void setTitlePosition(NSTitlePosition value);
+    NSView* contentView() const { return content.get(); }
+    // The view takes the place of the previous content view, inside the box's margins.
+    void setContentView(NSView* view);
+    NSSize contentViewMargins() const { return NSMakeSize(5, 5); }
+    void setFrame(NSRect frame) override;
+
+private:
+    void placeContent();
+    NSRef<NSView> content;
+    NSBoxType type = NSBoxPrimary;
+    NSTitlePosition position = NSAtTop;
 };

@@ -19,6 +19,7 @@ class NSMenu;
 class NSEvent;
 class NSView;
 class NSAlert;
+class NSSavePanel;
 
 // What changed about a window, as the display learns it.
 enum class NSDisplayWindowChange {
@@ -29,6 +30,7 @@ enum class NSDisplayWindowChange {
     Key,           // became the key window
     Alpha,
     BackingStore,  // a new backing store (after a resize or a scale change)
+    Parent,        // became or stopped being a sheet or child window (sheetParent, parentWindow)
     Destroyed,     // the window ends; the display lets go of everything it kept for it
 };
 
@@ -84,6 +86,14 @@ public:
     // Shows the alert, modal for the window (null: for the application); when the user presses a
     // button the alert goes and 'answered' gets the button's index (0 the first button).
     virtual void showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSUInteger)> answered) = 0;
+
+    // --- open and save panels ---
+    // Shows the desktop's file chooser for the panel (its settings read now), modal for the window
+    // (null: for the application); when it goes, 'answered' gets whether the user chose and the
+    // chosen paths. Cancelling a panel that shows ends it as the user's Cancel would.
+    using FilePanelAnswer = std::function<void(bool chosen, std::vector<std::string> paths)>;
+    virtual void showFilePanel(NSSavePanel* panel, NSWindow* window, FilePanelAnswer answered) = 0;
+    virtual void cancelFilePanel(NSSavePanel* panel) = 0;
 };
 
 // The connected display, or null (headless).

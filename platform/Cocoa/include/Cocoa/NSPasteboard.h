@@ -2,6 +2,7 @@
 // Strings and data convert into each other as UTF-8.
 #pragma once
 
+#include <initializer_list>
 #include <mutex>
 
 #include "Cocoa/NSArray.h"
@@ -13,6 +14,9 @@ extern COCOA_API NSString* const NSPasteboardTypeString;
 extern COCOA_API NSString* const NSPasteboardTypeRTF;
 extern COCOA_API NSString* const NSPasteboardTypeTIFF;
 extern COCOA_API NSString* const NSPasteboardTypePNG;
+// A file URL (its text); NSFilenamesPboardType holds the paths of all files as an array of strings.
+extern COCOA_API NSString* const NSPasteboardTypeFileURL;
+extern COCOA_API NSString* const NSFilenamesPboardType;
 // The older names of the same types.
 extern COCOA_API NSString* const NSStringPboardType;
 extern COCOA_API NSString* const NSRTFPboardType;
@@ -32,6 +36,14 @@ class COCOA_API NSPasteboard : public NSObject {
     bool setData(const NSData* data, const NSString* type);
     NSRef<NSString> stringForType(const NSString* type) const;
     NSRef<NSData> dataForType(const NSString* type) const;
+    // Writes file URLs (NSURL objects; others are skipped): NSPasteboardTypeFileURL holds the first
+    // one's text, NSFilenamesPboardType the paths of all; false when none is a file URL.
+    bool writeObjects(const NSArray* objects);
+    // The objects of the first class the pasteboard can give: NSURL (the file URLs written), NSString
+    // (the text); null when none.
+    NSRef<NSArray> readObjectsForClasses(std::initializer_list<const NSClass*> classes) const;
+    // The property list of the type (the array of NSFilenamesPboardType), or null.
+    NSRef<NSObject> propertyListForType(const NSString* type) const;
     // The types held, in the order they were first set.
     NSRef<NSArray> types() const;
 

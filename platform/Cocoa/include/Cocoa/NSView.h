@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "Cocoa/NSCursor.h"
 #include "Cocoa/NSGeometry.h"
 #include "Cocoa/NSGraphicsContext.h"
 #include "Cocoa/NSResponder.h"
@@ -14,6 +15,44 @@
 
 class NSWindow;
 class NSScrollView;
+class NSArray;
+class NSPasteboard;
+
+// What a drop does with what is dragged; a destination answers one, the source allows a mask.
+typedef NSUInteger NSDragOperation;
+enum : NSDragOperation {
+    NSDragOperationNone = 0,
+    NSDragOperationCopy = 1,
+    NSDragOperationLink = 2,
+    NSDragOperationGeneric = 4,
+    NSDragOperationPrivate = 8,
+    NSDragOperationMove = 16,
+    NSDragOperationDelete = 32,
+    NSDragOperationEvery = ~NSUInteger(0),
+};
+
+// What a drag destination learns of a drag (the NSDraggingInfo protocol): the pasteboard with what
+// is dragged, the pointer in the destination window's base coordinates, the operations the source
+// allows. Drags come from other programs here: there is no source object.
+class COCOA_API NSDraggingInfo : public NSObject {
+    NS_DECLARE_CLASS(NSDraggingInfo)
+
+    NSDraggingInfo() = default;
+    NSDraggingInfo(NSPasteboard* pasteboard, NSWindow* window, NSPoint location, NSDragOperation sourceMask);
+    ~NSDraggingInfo() override;
+    NSPasteboard* draggingPasteboard() const { return pasteboard; }
+    NSWindow* draggingDestinationWindow() const { return window; }
+    NSPoint draggingLocation() const { return location; }
+    void setDraggingLocation(NSPoint point) { location = point; }
+    NSDragOperation draggingSourceOperationMask() const { return sourceMask; }
+    NSObject* draggingSource() const { return nullptr; }
+
+private:
+    NSPasteboard* pasteboard = nullptr;  // retained
+    NSWindow* window = nullptr;          // not retained
+    NSPoint location = NSZeroPoint;
+    NSDragOperation sourceMask = NSDragOperationNone;
+};
 
 // Posted by a view after its frame or bounds changed (while it posts them: on by default).
 extern COCOA_API NSString* const NSViewFrameDidChangeNotification;
@@ -127,6 +166,36 @@ class COCOA_API NSView : public NSResponder {
     NSString* toolTip() const { return tip.get(); }
     void setToolTip(const NSString* text);
 
+    // --- cursor rectangles ---
+    // While the pointer is inside the rectangle (own coordinates, within the visible part), the
+    // cursor is the one given; the window asks resetCursorRects again after
+    // invalidateCursorRectsForView. The latest rectangle added wins where they overlap.
+    void addCursorRect(NSRect rect, NSCursor* cursor);
+    void removeCursorRect(NSRect rect, NSCursor* cursor);
+    void discardCursorRects();
+    virtual void resetCursorRects() {}
+    struct CursorRect {
+        NSRect rect;
+        NSRef<NSCursor> cursor;
+    };
+    const std::vector<CursorRect>& cursorRects() const { return cursorRectList; }
+
+    // --- drag destination (NSDraggingDestination) ---
+    // The pasteboard types a drop onto the view may carry (registerForDraggedTypes:); a drag whose
+    // pasteboard holds none of them passes the view by.
+    void registerForDraggedTypes(const NSArray* types);
+    void unregisterDraggedTypes();
+    NSRef<NSArray> registeredDraggedTypes() const;
+    // A drag entered the view, moved in it, left it: the operation the view would do (none by
+    // default; draggingUpdated answers what draggingEntered did).
+    virtual NSDragOperation draggingEntered(NSDraggingInfo* sender) { return NSDragOperationNone; }
+    virtual NSDragOperation draggingUpdated(NSDraggingInfo* sender) { return draggingEntered(sender); }
+    virtual void draggingExited(NSDraggingInfo* sender) {}
+    // The drop: prepare (true by default), perform (false: nothing taken, by default), conclude.
+    virtual bool prepareForDragOperation(NSDraggingInfo* sender) { return true; }
+    virtual bool performDragOperation(NSDraggingInfo* sender) { return false; }
+    virtual void concludeDragOperation(NSDraggingInfo* sender) {}
+
     // --- scrolling ---
     // Scrolls the enclosing clip view so that the point (own coordinates) is its bounds origin.
     void scrollPoint(NSPoint point);
@@ -147,6 +216,8 @@ protected:
     void postFrameChange();
 
 private:
+    std::vector<NSRef<NSString>> draggedTypes;
+    std::vector<CursorRect> cursorRectList;
     void clearDirty(NSRect drawn);
     void tellDisplayNeeded() const;
     void displayIfNeededIn(NSRect rect, bool limited);

@@ -3,6 +3,9 @@
 // Windows have no frame decorations here: the frame is the content rectangle.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "Cocoa/NSView.h"
 
 #include "Cocoa/NSDictionary.h"
@@ -106,6 +109,57 @@ class COCOA_API NSWindow : public NSResponder {
     // The backing store, for tests that look at the pixels (row 0 at the top of the window).
     CGContextRef backingContext() const { return context ? context->graphicsPort() : nullptr; }
 
+    // --- sheets: a window attached to this one, document-modal (mouse and key input of this window
+    // is dropped while it shows) ---
+    // beginSheet:completionHandler: shows the sheet centred at the top of this window; when the
+    // sheet ends (endSheet) it is ordered out, then the handler gets the return code. One sheet per
+    // window: beginning another while one shows is an internal error.
+    using SheetCompletionHandler = std::function<void(NSInteger returnCode)>;
+    void beginSheet(NSWindow* sheet, SheetCompletionHandler handler);
+    // endSheet:returnCode: (endSheet: ends with NSModalResponseStop, −1000); a window that is no
+    // sheet of this one is left alone.
+    void endSheet(NSWindow* sheet, NSInteger returnCode);
+    void endSheet(NSWindow* sheet) { endSheet(sheet, -1000); }
+    // The sheet shown on this window, and the window this sheet is attached to (null: none).
+    NSWindow* attachedSheet() const { return sheet.get(); }
+    NSWindow* sheetParent() const { return sheetOwner; }
+    bool isSheet() const { return sheetOwner != nullptr; }
+
+    // --- child windows: ordered with their parent, above (or below) it ---
+    // addChildWindow:ordered: (a child of another parent leaves that one first); removeChildWindow:.
+    void addChildWindow(NSWindow* child, NSWindowOrderingMode place);
+    void removeChildWindow(NSWindow* child);
+    std::vector<NSWindow*> childWindows() const;
+    NSWindow* parentWindow() const { return parent; }
+    // The place of a child window relative to its parent (NSWindowOut when it is none).
+    NSWindowOrderingMode childOrdering() const { return ordering; }
+
+    // --- cursor rectangles ---
+    // The views' cursor rectangles are built again (discardCursorRects, then resetCursorRects of
+    // every shown view) before the pointer is next looked at.
+    void invalidateCursorRectsForView(NSView* view);
+    void resetCursorRects() { invalidateCursorRectsForView(nullptr); }
+    void discardCursorRects();
+    bool areCursorRectsEnabled() const { return cursorRectsEnabled; }
+    void enableCursorRects() { cursorRectsEnabled = true; }
+    void disableCursorRects() { cursorRectsEnabled = false; }
+    // The pointer is at the location (base coordinates; the display reports every move, mouse
+    // events do too): inside a cursor rectangle its cursor is set; leaving the rectangles sets the
+    // arrow. Answers the rectangle's cursor, or null outside them all.
+    NSCursor* updateCursorAt(NSPoint location);
+
+    // --- drags from other programs over the window (the display reports them; tests may too) ---
+    // The drag is at its dragging location: the deepest view under it that registered one of the
+    // pasteboard's types is its destination; a new destination hears draggingEntered (the old one
+    // draggingExited), the same one draggingUpdated. Answers the destination's operation.
+    NSDragOperation dragMoved(NSDraggingInfo* info);
+    // The drag left the window (or was cancelled): the destination hears draggingExited.
+    void dragExited(NSDraggingInfo* info);
+    // The user dropped: the destination under the location, when its operation is not none, hears
+    // prepareForDragOperation, performDragOperation and concludeDragOperation (each only after the
+    // one before said yes); answers whether the drop was taken.
+    bool dragDropped(NSDraggingInfo* info);
+
     // Sends the event to its view: mouse presses to the view under the mouse (a left press also
     // makes it first responder when it accepts), drags and releases to the view that got the press,
     // moves to the first responder (when the window accepts them), keys and modifier changes to the
@@ -116,6 +170,9 @@ private:
     friend class NSView;
     void makeBackingStore();
     void tellDisplay(int change) const;
+    friend class NSApplication;
+    // Attaches the sheet; 'ended' runs once when it ends (with the return code).
+    void attachSheet(NSWindow* sheet, std::function<void(NSInteger)> ended);
 
     NSRef<NSString> windowTitle;
     NSRef<NSDictionary> description;
@@ -132,4 +189,15 @@ private:
     NSSize minimumSize = NSZeroSize;
     bool visible = false;
     bool mouseMoved = false;
+    NSRef<NSWindow> sheet;           // the attached sheet
+    NSWindow* sheetOwner = nullptr;  // the window this sheet is attached to (it holds the sheet)
+    std::function<void(NSInteger)> sheetEnded;
+    std::vector<NSRef<NSWindow>> children;
+    NSWindow* parent = nullptr;  // holds this window among its children
+    NSWindowOrderingMode ordering = NSWindowOut;
+    NSRef<NSView> dragDestination;
+    bool cursorRectsValid = false;
+    bool cursorRectsEnabled = true;
+    NSRef<NSCursor> rectCursor;  // the cursor of the rectangle the pointer is in
+    NSDragOperation dragOperation = NSDragOperationNone;
 };

@@ -1,0 +1,203 @@
+// Files dropped from other programs (a file manager) onto views: GtkDropTarget of GdkFileList on the
+// canvas, the files as file URLs on a drag pasteboard, the layer's window finding the destination.
+// Only local files are taken; names are used as given, never through a shell.
+#include "GtkBackend.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Cocoa/NSPasteboard.h"
+
+namespace CocoaGtk {
+
+namespace {
+
+// No drop carries more files than this.
+constexpr size_t MostFiles = 4096;
+
+bool IsLocal(GFile* file)
+{
+    char* uri = g_file_get_uri(file);
+    GUri* parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
+    g_free(uri);
+    if (!parsed)
+        return false;
+    const char* host = g_uri_get_host(parsed);
+    const bool local = g_strcmp0(g_uri_get_scheme(parsed), "file") == 0 &&
+                       (!host || !*host || g_ascii_strcasecmp(host, "localhost") == 0);
+    g_uri_unref(parsed);
+    return local;
+}
+
+}  // namespace
+
+std::vector<std::string> DroppedPaths(const GValue* value)
+{
+    std::vector<std::string> paths;
+    if (!value || !G_VALUE_HOLDS(value, GDK_TYPE_FILE_LIST))
+        return paths;
+    auto* list = static_cast<GdkFileList*>(g_value_get_boxed(value));
+    GSList* files = list ? gdk_file_list_get_files(list) : nullptr;
+    size_t refused = 0;
+    for (GSList* each = files; each; each = each->next) {
+        auto* file = static_cast<GFile*>(each->data);
+        char* path = IsLocal(file) ? g_file_get_path(file) : nullptr;
+        if (!path || paths.size() >= MostFiles) {
+            ++refused;
+        } else {
+            paths.emplace_back(path);
+        }
+        g_free(path);
+    }
+    g_slist_free(files);
+    if (refused > 0)
+        std::fprintf(stderr, "a drop held %zu files that are not local or beyond %zu files: left out\n", refused,
+                     MostFiles);
+    return paths;
+}
+
+namespace {
+
+NSDragOperation SourceMask(GdkDragAction actions)
+{
+    NSDragOperation mask = NSDragOperationNone;
+    if (actions & GDK_ACTION_COPY)
+        mask |= NSDragOperationCopy | NSDragOperationGeneric;
+    if (actions & GDK_ACTION_MOVE)
+        mask |= NSDragOperationMove;
+    if (actions & GDK_ACTION_LINK)
+        mask |= NSDragOperationLink;
+    return mask;
+}
+
+GdkDragAction ActionOf(NSDragOperation operation)
+{
+    if (operation & (NSDragOperationCopy | NSDragOperationGeneric))
+        return GDK_ACTION_COPY;
+    if (operation & NSDragOperationMove)
+        return GDK_ACTION_MOVE;
+    if (operation & NSDragOperationLink)
+        return GDK_ACTION_LINK;
+    return GdkDragAction(0);
+}
+
+NSPoint BasePoint(WindowPeer& peer, double x, double y)
+{
+    return NSMakePoint(x, peer.window->frame().size.height - y);
+}
+
+// What the layer learns of the drag: a pasteboard of the files (none yet: an empty one).
+NSRef<NSDraggingInfo> MakeInfo(WindowPeer& peer, const GValue* value, double x, double y, GdkDragAction actions)
+{
+    NSRef<NSPasteboard> pasteboard = NSMake<NSPasteboard>();
+    NSRef<NSMutableArray> urls = NSMutableArray::array();
+    for (const std::string& path : DroppedPaths(value))
+        urls->addObject(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path.c_str())));
+    pasteboard->writeObjects(urls);
+    return NSMake<NSDraggingInfo>(pasteboard.get(), peer.window, BasePoint(peer, x, y), SourceMask(actions));
+}
+
+}  // namespace
+
+GdkDragAction DragMoved(WindowPeer& peer, const GValue* value, double x, double y, GdkDragAction actions)
+{
+    if (!peer.window || !value)
+        return GdkDragAction(0);  // the files are still on their way: the next motion asks again
+    NSAutoreleasePool pool;
+    if (!peer.drag)
+        peer.drag = MakeInfo(peer, value, x, y, actions);
+    peer.drag->setDraggingLocation(BasePoint(peer, x, y));
+    NSRef<NSWindow> hold = NSRef<NSWindow>::retain(peer.window);
+    return ActionOf(hold->dragMoved(peer.drag.get()) & SourceMask(actions));
+}
+
+void DragLeft(WindowPeer& peer)
+{
+    NSRef<NSDraggingInfo> drag = std::move(peer.drag);
+    if (!peer.window || !drag)
+        return;
+    NSAutoreleasePool pool;
+    NSRef<NSWindow> hold = NSRef<NSWindow>::retain(peer.window);
+    hold->dragExited(drag.get());
+}
+
+bool Dropped(WindowPeer& peer, const GValue* value, double x, double y, GdkDragAction actions)
+{
+    NSRef<NSDraggingInfo> drag = std::move(peer.drag);
+    if (!peer.window)
+        return false;
+    NSAutoreleasePool pool;
+    // The files as they are at the drop.
+    drag = MakeInfo(peer, value, x, y, actions);
+    NSRef<NSWindow> hold = NSRef<NSWindow>::retain(peer.window);
+    return hold->dragDropped(drag.get());
+}
+
+namespace {
+
+GdkDragAction TargetActions(GtkDropTarget* target)
+{
+    GdkDrop* drop = gtk_drop_target_get_current_drop(target);
+    return drop ? gdk_drop_get_actions(drop) : GDK_ACTION_COPY;
+}
+
+GdkDragAction DragOverTarget(GtkDropTarget* target, double x, double y, gpointer data)
+{
+    return DragMoved(*static_cast<WindowPeer*>(data), gtk_drop_target_get_value(target), x, y, TargetActions(target));
+}
+
+void DragLeftTarget(GtkDropTarget*, gpointer data)
+{
+    DragLeft(*static_cast<WindowPeer*>(data));
+}
+
+gboolean DropReceived(GtkDropTarget* target, const GValue* value, double x, double y, gpointer data)
+{
+    return Dropped(*static_cast<WindowPeer*>(data), value, x, y, TargetActions(target));
+}
+
+}  // namespace
+
+void AttachDropTarget(WindowPeer& peer)
+{
+    GtkDropTarget* target =
+        gtk_drop_target_new(GDK_TYPE_FILE_LIST, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+    gtk_drop_target_set_preload(target, TRUE);  // the files are known while the drag moves
+    g_signal_connect(target, "enter", G_CALLBACK(DragOverTarget), &peer);
+    g_signal_connect(target, "motion", G_CALLBACK(DragOverTarget), &peer);
+    g_signal_connect(target, "leave", G_CALLBACK(DragLeftTarget), &peer);
+    g_signal_connect(target, "drop", G_CALLBACK(DropReceived), &peer);
+    gtk_widget_add_controller(peer.canvas, GTK_EVENT_CONTROLLER(target));
+}
+
+}  // namespace CocoaGtk
+
+// For the display tests: files (URIs) dragged over the window's canvas point (x, y from its top left)
+// and dropped there, through the same steps as a drop from a file manager. Answers whether the
+// window took the drop; 'operation' gets the GDK action answered while the drag moved.
+extern "C" __attribute__((visibility("default"))) bool PelmCocoaGtkDropForTesting(NSWindow* window,
+                                                                                  const char* const* uris,
+                                                                                  size_t count, double x, double y,
+                                                                                  int* operation)
+{
+    CocoaGtk::Backend* backend = CocoaGtk::Backend::instance();
+    CocoaGtk::WindowPeer* peer = backend ? backend->peerOf(window) : nullptr;
+    if (!peer)
+        return false;
+    std::vector<GFile*> files;
+    for (size_t i = 0; i < count; ++i)
+        files.push_back(g_file_new_for_uri(uris[i]));
+    GValue value = G_VALUE_INIT;
+    g_value_init(&value, GDK_TYPE_FILE_LIST);
+    g_value_take_boxed(&value, gdk_file_list_new_from_array(files.data(), files.size()));
+    for (GFile* file : files)
+        g_object_unref(file);
+    const GdkDragAction actions = GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE);
+    CocoaGtk::DragMoved(*peer, &value, x, y, actions);
+    const GdkDragAction answered = CocoaGtk::DragMoved(*peer, &value, x, y, actions);
+    if (operation)
+        *operation = answered;
+    const bool taken = CocoaGtk::Dropped(*peer, &value, x, y, actions);
+    g_value_unset(&value);
+    return taken;
+}
