@@ -19,6 +19,8 @@ PACKAGES+=(libgtk-4-dev xvfb xauth xdotool imagemagick)
 PACKAGES+=(libglib2.0-dev xdg-utils shared-mime-info)
 # The HTTP client of the web services (libcurl) and the certificate tool of its tests.
 PACKAGES+=(libcurl4-openssl-dev openssl)
+# The fuzz preset's compiler and its sanitizer and libFuzzer runtimes.
+PACKAGES+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

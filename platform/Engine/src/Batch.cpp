@@ -420,6 +420,9 @@ public:
     }
     // Writes the page's XML when it differs from its file.
     void SavePage(CBatchPage* page);
+    // Takes out pages another process deleted: they are deleted here too (what is left of their
+    // files goes) and the sinks hear of it.
+    void TakeDeletionOfOthers(const std::vector<CBatchPage*>& list);
     // The same for a page no other process holds.
     void SaveIfFree(CBatchPage* page);
     // Whether the page's XML text is what its file holds. A file is read without writing its
@@ -444,6 +447,8 @@ private:
     }
     // Numbers 1...n in engine order; the sinks hear of the pages whose number changed.
     void renumber();
+    // Marks the pages deleted and takes them out (their locks let go); told gets those that were in.
+    void takeOutDeleted(const std::vector<CBatchPage*>& list, CBatchPagesArray& told);
     // Takes the page's lock file and decodes its image; false when another process holds it.
     bool open(CBatchPage* page);
     void close(CBatchPage* page);
@@ -667,8 +672,10 @@ public:
         return PObj::FileSystem::Merge(PObj::FileSystem::Merge(path, L"locks"), page->id.ToString() + L".lock");
     }
     // Writes engine.xml (the pages in engine order) when it changed; while writes are held, only
-    // notes that it is due.
-    void SaveBatchFile();
+    // notes that it is due. A page another process deleted meanwhile (engine.xml named it when this
+    // process last read or wrote the file and names it no more) is not written back: it is deleted
+    // here too. With lookAlways the file is looked at for such pages even when nothing changed.
+    void SaveBatchFile(bool lookAlways = false);
     // Holds the writes of engine.xml while many pages are added (one write at the end, not one
     // per page). Nested holds count; ReleaseBatchFileWrites writes it when it is due and no hold
     // is left.
@@ -726,6 +733,7 @@ private:
     int batchFileHolds = 0;
     bool batchFileDue = false;
     std::set<std::wstring> knownPages;
+    std::set<std::wstring> filePages;  // the pages engine.xml named when this process last read or wrote it
 };
 
 CBatchProcessor::CBatchProcessor(CBatchPages* pages) : pages(pages)
@@ -1202,23 +1210,14 @@ void CBatchPages::DeletePages(const CBatchPagesArray& deleted)
         if (!page->deleted && std::find(checked.begin(), checked.end(), page) == checked.end())
             checked.push_back(page);
     }
-    CBatchPagesArray told;
     std::vector<PObj::CUnicodeString> files;
-    for (CBatchPage* page : checked) {
+    for (CBatchPage* page : checked)
         if (batch->IsFolder()) {
             files.push_back(batch->PageFile(page, L".xml"));
             files.push_back(batch->PageFile(page, L".png"));
         }
-        page->locks = 0;
-        page->lockFile.Release();
-        page->deleted = true;
-        for (size_t i = 0; i < pages.size(); i++)
-            if (pages[i].Ptr() == page) {
-                told.Add(PObj::CPtr<IBatchPage>(page));
-                pages.erase(pages.begin() + static_cast<long>(i));
-                break;
-            }
-    }
+    CBatchPagesArray told;
+    takeOutDeleted(checked, told);
     if (batch->IsFolder() && !checked.empty()) {
         // engine.xml stops naming the pages before their files go.
         batch->SaveBatchFile();
@@ -1230,11 +1229,39 @@ void CBatchPages::DeletePages(const CBatchPagesArray& deleted)
     renumber();
 }
 
+void CBatchPages::takeOutDeleted(const std::vector<CBatchPage*>& list, CBatchPagesArray& told)
+{
+    for (CBatchPage* page : list) {
+        page->locks = 0;
+        page->lockFile.Release();
+        page->deleted = true;
+        for (size_t i = 0; i < pages.size(); i++)
+            if (pages[i].Ptr() == page) {
+                told.Add(PObj::CPtr<IBatchPage>(page));
+                pages.erase(pages.begin() + static_cast<long>(i));
+                break;
+            }
+    }
+}
+
+void CBatchPages::TakeDeletionOfOthers(const std::vector<CBatchPage*>& list)
+{
+    // A file this process wrote again meanwhile (a page unlocked here) goes as the others did.
+    for (CBatchPage* page : list)
+        for (const wchar_t* extension : {L".xml", L".png"})
+            std::remove(Utf8(batch->PageFile(page, extension)).c_str());
+    CBatchPagesArray told;
+    takeOutDeleted(list, told);
+    if (told.Size())
+        ForEachSink([&](IBatchPagesNotification* sink) { sink->NotifyBatchPagesDeleted(told); });
+    renumber();
+}
+
 void CBatchPages::Commit()
 {
     if (!batch->IsFolder())
         return;
-    batch->SaveBatchFile();
+    batch->SaveBatchFile(true);
     for (auto& page : pages)
         SaveIfFree(page.Ptr());
 }
@@ -1412,6 +1439,7 @@ void CBatch::Create(const PObj::CUnicodeString& given)
     path = folder;
     folderBatch = true;
     knownPages.clear();
+    filePages.clear();
     pages = new CBatchPages(this);
     options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
     savedBatchXml = PObj::CUnicodeString();
@@ -1490,6 +1518,7 @@ void CBatch::Open(const PObj::CUnicodeString& given)
     path = folder;
     folderBatch = true;
     knownPages.clear();
+    filePages.clear();
     pages = new CBatchPages(this);
     options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
     try {
@@ -1497,6 +1526,7 @@ void CBatch::Open(const PObj::CUnicodeString& given)
             PObj::CPtr<CBatchPage> page(new CBatchPage(pages, 0, CNewPageSpec()));
             page->id = id;
             KnowPage(id);
+            filePages.insert(std::wstring(id.ToString().Ptr()));
             // A damaged or missing page file costs only that page: it keeps an error text and
             // refuses locks, so nothing writes over what is left of it.
             bool read = false;
@@ -1537,19 +1567,19 @@ namespace {
 
 std::atomic<size_t> batchFileWrites{0};
 
-// The page ids engine.xml names, in its order; none when it cannot be read.
-std::vector<std::wstring> PageIdsOfBatchFile(const PObj::CUnicodeString& file)
+// The page ids engine.xml names, in its order; false (and none) when it cannot be read.
+bool PageIdsOfBatchFile(const PObj::CUnicodeString& file, std::vector<std::wstring>& ids)
 {
-    std::vector<std::wstring> ids;
+    ids.clear();
     try {
         if (!PObj::FileSystem::AccessFile(file, 0))
-            return ids;
+            return false;
         CBytes raw = ReadWholeFile(file);
         XML::CXmlDocument document;
         document.LoadFromString(Wide(std::string(raw.begin(), raw.end())));
         XML::CXmlElement root = document.GetRootElement();
-        if (root.IsNull())
-            return ids;
+        if (root.IsNull() || root.GetName() != PObj::CUnicodeString(BatchRootName))
+            return false;
         PObj::CArray<XML::CXmlElement> items;
         root.GetChildrenByName(L"page", items);
         for (int i = 0; i < items.Size(); i++) {
@@ -1561,16 +1591,18 @@ std::vector<std::wstring> PageIdsOfBatchFile(const PObj::CUnicodeString& file)
     } catch (XML::CXmlParseException* e) {
         e->Delete();
         ids.clear();
+        return false;
     } catch (PObj::CFileException* e) {
         e->Delete();
         ids.clear();
+        return false;
     }
-    return ids;
+    return true;
 }
 
 }  // namespace
 
-void CBatch::SaveBatchFile()
+void CBatch::SaveBatchFile(bool lookAlways)
 {
     if (!folderBatch)
         return;
@@ -1579,13 +1611,15 @@ void CBatch::SaveBatchFile()
         return;
     }
     batchFileDue = false;
-    auto textOf = [this](const std::vector<std::wstring>& others) {
+    // The text of this batch's pages but those left out, then the others given.
+    auto textOf = [this](const std::vector<std::wstring>& others, const std::set<CBatchPage*>& left) {
         XML::CXmlDocument document;
         XML::CXmlElement root = document.SetRootElement(BatchRootName);
         root.SetAttribute(L"version", Number(BatchFolderVersion));
         for (int i = 0; i < pages->GetCount(); i++) {
             auto* page = dynamic_cast<CBatchPage*>(pages->GetItem(i).Ptr());
-            root.AppendChild(L"page").SetAttribute(L"id", page->id.ToString());
+            if (left.count(page) == 0)
+                root.AppendChild(L"page").SetAttribute(L"id", page->id.ToString());
         }
         for (const std::wstring& id : others)
             root.AppendChild(L"page").SetAttribute(L"id", PObj::CUnicodeString(id.c_str()));
@@ -1595,29 +1629,59 @@ void CBatch::SaveBatchFile()
     };
     for (int i = 0; i < pages->GetCount(); i++)
         KnowPage(dynamic_cast<CBatchPage*>(pages->GetItem(i).Ptr())->id);
-    PObj::CUnicodeString text = textOf({});
+    PObj::CUnicodeString text = textOf({}, {});
     if (savedBatchXml == PObj::CUnicodeString(L"?")) {
         // Just opened: the file holds this text unless its form differs.
         savedBatchXml = text;
         return;
     }
-    if (text == savedBatchXml)
+    const bool changed = text != savedBatchXml;
+    if (!changed && !lookAlways)
         return;
-    // Another process may have the batch open and have added pages since this one read the file:
-    // writers take turns under the lock of the batch's folder, and each keeps the pages the file names that it
-    // never knew, after its own.
+    // Another process may have the batch open and have added or deleted pages since this one read
+    // the file: writers take turns under the lock of the batch's folder. Each keeps the pages the
+    // file names that it never knew, after its own; a page the file named when this process last
+    // read or wrote it and names no more was deleted by another process, and that stands: it is
+    // not written back but deleted here too. A file that cannot be read tells nothing of deletions.
     const PObj::CUnicodeString file = PObj::FileSystem::Merge(path, BatchFileName);
     CHeldFile turn;
     turn.HoldFolder(path);
-    std::vector<std::wstring> others;
-    for (const std::wstring& id : PageIdsOfBatchFile(file))
+    std::vector<std::wstring> named, others;
+    const bool readable = PageIdsOfBatchFile(file, named);
+    const std::set<std::wstring> namedSet(named.begin(), named.end());
+    for (const std::wstring& id : named)
         if (knownPages.count(id) == 0)
             others.push_back(id);
-    const PObj::CUnicodeString written = others.empty() ? text : textOf(others);
-    std::string bytes = Utf8(written);
-    WriteFileReplacing(file, bytes.data(), bytes.size());
-    batchFileWrites++;
-    savedBatchXml = text;
+    std::set<CBatchPage*> gone;
+    std::vector<CBatchPage*> goneInOrder;
+    if (readable)
+        for (int i = 0; i < pages->GetCount(); i++) {
+            auto* page = dynamic_cast<CBatchPage*>(pages->GetItem(i).Ptr());
+            const std::wstring id(page->id.ToString().Ptr());
+            if (filePages.count(id) && namedSet.count(id) == 0) {
+                gone.insert(page);
+                goneInOrder.push_back(page);
+            }
+        }
+    if (changed) {
+        const PObj::CUnicodeString written = others.empty() && gone.empty() ? text : textOf(others, gone);
+        std::string bytes = Utf8(written);
+        WriteFileReplacing(file, bytes.data(), bytes.size());
+        batchFileWrites++;
+        filePages.clear();
+        for (int i = 0; i < pages->GetCount(); i++) {
+            auto* page = dynamic_cast<CBatchPage*>(pages->GetItem(i).Ptr());
+            if (gone.count(page) == 0)
+                filePages.insert(std::wstring(page->id.ToString().Ptr()));
+        }
+        filePages.insert(others.begin(), others.end());
+    } else if (readable) {
+        filePages = namedSet;
+    }
+    savedBatchXml = gone.empty() ? text : textOf({}, gone);
+    turn.Release();  // before the sinks hear of it: they may save again
+    if (!goneInOrder.empty())
+        pages->TakeDeletionOfOthers(goneInOrder);
 }
 
 size_t BatchFileWritesCount()

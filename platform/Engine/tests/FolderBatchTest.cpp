@@ -750,6 +750,77 @@ TEST_F(FolderBatch, TwoProcessesAddingPagesToOneBatchKeepEachOthersPages)
     }
 }
 
+// A page another process deleted while this one has the batch open stays deleted: this process's
+// next write of engine.xml does not name it again (which left a page without files that opened
+// damaged), the page is deleted here too, and no file of it is left behind.
+TEST_F(FolderBatch, APageAnotherProcessDeletedIsNotWrittenBack)
+{
+    enum TThen { Adds, Moves, EditedIt, Nothing };
+    struct CCase {
+        const char* name;
+        TThen then;            // what this process does after the other deleted "b"
+        std::string expected;  // the order a third opening finds
+    };
+    const CCase cases[] = {
+        {"this process adds a page", Adds, "ace"},
+        {"this process moves its pages", Moves, "ca"},
+        {"this process had the page open and changed it", EditedIt, "ac"},
+        {"this process only closes", Nothing, "ac"},
+    };
+    int index = 0;
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PObj::CUnicodeString folder = Folder(PObj::CUnicodeString::Formatted(L"deleted%d", index++).Ptr());
+        PObj::CPtr<IBatch> mine = BatchOfPages(folder, "abc");
+        IBatchPages* pages = mine->GetPages();
+        PObj::CPtr<IBatchPage> b = pages->GetItem(1);
+        if (c.then == EditedIt)
+            pages->LockPage(b);
+        ASSERT_EQ(0, InChild([&]() {
+            PObj::CPtr<IBatch> other = NewBatch();
+            other->Open(folder);
+            CBatchPagesArray deleted;
+            deleted.Add(other->GetPages()->GetItem(1));
+            other->GetPages()->DeletePages(deleted);
+            other->Close();
+            return 0;
+        }));
+        switch (c.then) {
+        case Adds: {
+            EngineTesting::CPageFixture fixture;
+            fixture.Width = 40;
+            fixture.Height = 30;
+            EngineTesting::AddPage(mine, fixture)->SetComment(L"e");
+            break;
+        }
+        case Moves: {
+            CBatchPagesArray moved;
+            moved.Add(pages->GetItem(2));
+            pages->MovePages(moved, nullptr);
+            break;
+        }
+        case EditedIt:
+            b->SetComment(L"b changed here");
+            pages->UnlockPage(b);
+            break;
+        case Nothing:
+            break;
+        }
+        pages->Commit();
+        EXPECT_TRUE(b->IsDeleted());
+        EXPECT_EQ(c.expected, Order(mine));
+        mine->Close();
+        PObj::CPtr<IBatch> third = NewBatch();
+        third->Open(folder);
+        EXPECT_EQ(c.expected, Order(third));
+        for (int i = 0; i < third->GetPages()->GetCount(); i++)
+            EXPECT_FALSE(third->GetPages()->GetItem(i)->HasError()) << i;
+        // Each page left has its image and its XML; nothing of "b" is left.
+        EXPECT_EQ(2 * c.expected.size(), FilesIn(PObj::FileSystem::Merge(folder, L"pages")).size());
+        third->Close();
+    }
+}
+
 // Adding many image files in one call writes engine.xml once, not once per page: each write names
 // every page, so writes per page would grow with the square of the pages. A file that cannot be
 // read costs no write; the pages added before an error are in the file all the same.

@@ -365,7 +365,14 @@ TEST_F(TAScanExport, UnrecognisedPagesGiveOneWarningStopTheRunAndLeaveTheOldTarg
     // No pages at all.
     boxes.warnings.clear();
     context->SetPages(CBatchPagesArray());
-    EXPECT_THROW(Export(Engine::BEF_TXT, CTAExportSettings::M_Execute, "x.txt")->Execute(0, context), PObj::CUserException*);
+    stopped = false;
+    try {
+        Export(Engine::BEF_TXT, CTAExportSettings::M_Execute, "x.txt")->Execute(0, context);
+    } catch (PObj::CUserException* e) {
+        e->Delete();
+        stopped = true;
+    }
+    EXPECT_TRUE(stopped);
     ASSERT_EQ(1u, boxes.warnings.size());
     EXPECT_EQ("No pages to export.", boxes.warnings[0]);
     EXPECT_TRUE(RaisesInternalError([&] { Export(Engine::BEF_TXT, CTAExportSettings::M_Execute)->Execute(1, context); }));

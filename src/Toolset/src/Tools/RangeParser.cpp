@@ -31,16 +31,20 @@ int skipSpaces(const wchar_t* text, int at, int end)
 bool readNumber(const wchar_t* text, int& at, int end, int& value)
 {
     const int start = at;
-    long long read = 0;
-    bool fits = true;
-    for (; at < end && isDigit(text[at]); at++) {
-        read = read * 10 + (text[at] - L'0');
+    unsigned long long read = 0;
+    for (; at < end; at++) {
+        const unsigned digit = static_cast<unsigned>(text[at]) - L'0';
+        if (digit > 9)
+            break;
+        read = read * 10 + digit;
         if (read > INT_MAX) {
-            fits = false;
-            read = INT_MAX;
+            // Too large: the digits are passed over (a branch here, not a clamp, keeps the loop short).
+            while (at < end && isDigit(text[at]))
+                at++;
+            return false;
         }
     }
-    if (at == start || !fits)
+    if (at == start)
         return false;
     value = static_cast<int>(read);
     return true;
@@ -93,7 +97,11 @@ void CRangeParser::CRanges::Add(int first, int last)
 {
     // Runs given in ascending order, as texts mostly give them, go to the end at once.
     if (runs.IsEmpty() || static_cast<long long>(runs.Last().Last) + 1 < first) {
-        runs.Add(CRange{first, last});
+        // Filled in place: a run built on the stack and copied whole costs a stalled load.
+        const int at = runs.Size();
+        runs.SetSize(at + 1);
+        runs[at].First = first;
+        runs[at].Last = last;
         return;
     }
     // The first run that ends at or after the bit before first: everything before it stays.
@@ -150,67 +158,71 @@ void CRangeParser::CRanges::AddTo(CBitSet& set) const
     }
 }
 
-int CRangeParser::parsePiece(const wchar_t* text, int first, int last, CRanges& ranges, int limit) const
+int CRangeParser::parsePiece(const wchar_t* text, int first, int n, int& end, CRanges& ranges, long long bound) const
 {
-    const long long bound = limit < 0 ? NoLimit : limit;
-    int end = last + 1;
-    int at = skipSpaces(text, first, end);
-    if (at == end)
-        return -1;
-    int low = 0, lowBit = 0;
-    if (!readNumber(text, at, end, low))
-        return skipSpaces(text, first, end);
-    if (!bitOf(low, base, bound, lowBit))
-        return first;
-    at = skipSpaces(text, at, end);
-    if (at == end || text[at] != L'-') {
+    // The piece is read in the same pass that looks for its end (a comma or the end of the text):
+    // a character that ends a number or a blank run ends the piece when it is a comma.
+    int at = skipSpaces(text, first, n);
+    const int start = at;
+    int error = -1;
+    int low = 0, lowBit = 0, high = 0, highBit = 0;
+    if (at == n || text[at] == L',') {
+        // empty: nothing to add
+    } else if (!readNumber(text, at, n, low)) {
+        error = start;
+    } else if (!bitOf(low, base, bound, lowBit)) {
+        error = first;
+    } else if ((at = skipSpaces(text, at, n)) == n || text[at] == L',') {
         ranges.Add(lowBit, lowBit);
-        return at == end ? -1 : at;
-    }
-    int dash = at;
-    at = skipSpaces(text, at + 1, end);
-    int high = 0, highBit = 0;
-    if (!readNumber(text, at, end, high)) {
+    } else if (text[at] != L'-') {
         ranges.Add(lowBit, lowBit);
-        return dash;
-    }
-    if (!bitOf(high, base, bound, highBit)) {
-        // Below the base: the first number stands; beyond the limit: the whole piece is refused.
-        if (static_cast<long long>(high) - base < 0) {
+        error = at;
+    } else {
+        const int dash = at;
+        at = skipSpaces(text, at + 1, n);
+        if (!readNumber(text, at, n, high)) {
             ranges.Add(lowBit, lowBit);
-            return dash;
+            error = dash;
+        } else if (!bitOf(high, base, bound, highBit)) {
+            // Below the base: the first number stands; beyond the limit: the whole piece is refused.
+            if (static_cast<long long>(high) - base < 0) {
+                ranges.Add(lowBit, lowBit);
+                error = dash;
+            } else {
+                error = first;
+            }
+        } else {
+            ranges.Add(lowBit < highBit ? lowBit : highBit, lowBit < highBit ? highBit : lowBit);
+            at = skipSpaces(text, at, n);
+            if (at < n && text[at] != L',')
+                error = at;
         }
-        return first;
     }
-    ranges.Add(lowBit < highBit ? lowBit : highBit, lowBit < highBit ? highBit : lowBit);
-    at = skipSpaces(text, at, end);
-    return at == end ? -1 : at;
+    // After an error the rest of the piece is passed over.
+    while (at < n && text[at] != L',')
+        at++;
+    end = at;
+    return error;
 }
 
 bool CRangeParser::parse(const PObj::CUnicodeString& text, CRanges& ranges, int& errorStart, int& errorEnd,
                          int limit) const
 {
+    const long long bound = limit < 0 ? NoLimit : limit;
     bool valid = true;
     const wchar_t* const chars = text.Ptr();
     const int n = text.Length();
-    for (int first = 0; first <= n;) {
-        int comma = first;
-        while (comma < n && chars[comma] != L',')
-            comma++;
-        if (comma == n)
-            comma = -1;
-        int end = comma < 0 ? n : comma;
-        if (end > first) {
-            int error = parsePiece(chars, first, end - 1, ranges, limit);
-            if (error >= 0 && valid) {
-                valid = false;
-                errorStart = error;
-                errorEnd = end - 1;
-            }
+    for (int first = 0;;) {
+        int end = n;
+        const int error = parsePiece(chars, first, n, end, ranges, bound);
+        if (error >= 0 && valid) {
+            valid = false;
+            errorStart = error;
+            errorEnd = end - 1;
         }
-        if (comma < 0)
+        if (end >= n)
             break;
-        first = comma + 1;
+        first = end + 1;
     }
     return valid;
 }

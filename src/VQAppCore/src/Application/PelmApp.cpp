@@ -137,6 +137,11 @@ CPelmApp::CPelmApp(int) : instanceData(new CApplicationInstanceData())
 CPelmApp::~CPelmApp()
 {
     ExitInstance();
+    // An exit that ends early (the scan button's) leaves the sender and the settings unsaved: they
+    // go with the application.
+    releaseStatisticsSender();
+    delete settings;
+    settings = nullptr;
     if (ownMainFrame) {
         delete ownMainFrame;
         ownMainFrame = nullptr;
@@ -169,6 +174,8 @@ bool CPelmApp::IsTestMode() const
 
 bool CPelmApp::InitInstance()
 {
+    // A start after an exit is a new instance, with an exit of its own.
+    exited = false;
     trace("LoadSettings");
     CPelmDebugSupport::GetInstance().LoadSettings();
     trace("SetRelativeApplicationDataPath");

@@ -70,8 +70,9 @@ public:
     PObj::CUnicodeString GetString(const CRanges& ranges, int maximalLength) const;
 
 private:
-    // Parses one piece (text[first] .. text[last]); answers -1 when valid, else where the error begins.
-    int parsePiece(const wchar_t* text, int first, int last, CRanges& ranges, int limit) const;
+    // Parses the piece that begins at first and ends at the next comma or at n, which end is set to;
+    // answers -1 when valid, else where the error begins. Bits at or beyond the bound are refused.
+    int parsePiece(const wchar_t* text, int first, int n, int& end, CRanges& ranges, long long bound) const;
     bool parse(const PObj::CUnicodeString& text, CRanges& ranges, int& errorStart, int& errorEnd, int limit) const;
 
     int base;
