@@ -13,11 +13,11 @@
 NS_IMPLEMENT_CLASS(CAMediaTimingFunction, NSObject)
 NS_IMPLEMENT_CLASS(NSAnimationContext, NSObject)
 
-NSString* const kCAMediaTimingFunctionLinear = NSAutorelease(NSStr("linear"));
-NSString* const kCAMediaTimingFunctionEaseIn = NSAutorelease(NSStr("easeIn"));
-NSString* const kCAMediaTimingFunctionEaseOut = NSAutorelease(NSStr("easeOut"));
-NSString* const kCAMediaTimingFunctionEaseInEaseOut = NSAutorelease(NSStr("easeInEaseOut"));
-NSString* const kCAMediaTimingFunctionDefault = NSAutorelease(NSStr("default"));
+NSString* const kCAMediaTimingFunctionLinear = NSStr("linear").detach();
+NSString* const kCAMediaTimingFunctionEaseIn = NSStr("easeIn").detach();
+NSString* const kCAMediaTimingFunctionEaseOut = NSStr("easeOut").detach();
+NSString* const kCAMediaTimingFunctionEaseInEaseOut = NSStr("easeInEaseOut").detach();
+NSString* const kCAMediaTimingFunctionDefault = NSStr("default").detach();
 
 NSRef<CAMediaTimingFunction> CAMediaTimingFunction::functionWithName(const NSString* name)
 {

@@ -119,9 +119,9 @@ NSObject* objc_getAssociatedObject(const NSObject* object, const void* key)
 
 // --- value transformers ---------------------------------------------------------------------------
 
-NSString* const NSValueTransformerBindingOption = NSAutorelease(NSStr("NSValueTransformer"));
-NSString* const NSValueTransformerNameBindingOption = NSAutorelease(NSStr("NSValueTransformerName"));
-NSString* const NSNullPlaceholderBindingOption = NSAutorelease(NSStr("NSNullPlaceholder"));
+NSString* const NSValueTransformerBindingOption = NSStr("NSValueTransformer").detach();
+NSString* const NSValueTransformerNameBindingOption = NSStr("NSValueTransformerName").detach();
+NSString* const NSNullPlaceholderBindingOption = NSStr("NSNullPlaceholder").detach();
 
 NSNull* NSNull::null()
 {
@@ -467,8 +467,8 @@ NSUInteger NSBeepCount()
     return beeps.load();
 }
 
-NSString* const NSWindowDidBecomeMainNotification = NSAutorelease(NSStr("NSWindowDidBecomeMainNotification"));
-NSString* const NSWindowDidResignMainNotification = NSAutorelease(NSStr("NSWindowDidResignMainNotification"));
+NSString* const NSWindowDidBecomeMainNotification = NSStr("NSWindowDidBecomeMainNotification").detach();
+NSString* const NSWindowDidResignMainNotification = NSStr("NSWindowDidResignMainNotification").detach();
 
 namespace {
 const char viewAlphaKey = 0;
