@@ -79,7 +79,8 @@ struct Animation {
     NSAnimationContext::Apply apply;
     NSTimeInterval start, duration;
     NSRef<CAMediaTimingFunction> timing;
-    std::shared_ptr<NSAnimationContext::Group> group;
+    // Every group open when it started: an outer group completes after its inner groups' work.
+    std::vector<std::shared_ptr<NSAnimationContext::Group>> groups;
 };
 
 struct AnimationState {
@@ -145,9 +146,9 @@ void Step(NSTimer*)
     }
     // Animations added by the steps themselves were appended to the (then empty) list meanwhile.
     for (Animation& a : ended) {
-        if (a.group) {
-            a.group->pending--;
-            FinishGroupLater(a.group);
+        for (auto& g : a.groups) {
+            g->pending--;
+            FinishGroupLater(g);
         }
     }
     if (s.running.empty() && s.timer) {
@@ -221,9 +222,9 @@ void NSAnimationContext::animate(NSObject* target, const void* property, const s
     // A running animation of the same property gives way.
     for (size_t i = 0; i < s.running.size(); ++i) {
         if (s.running[i].target.get() == target && s.running[i].property == property) {
-            std::shared_ptr<Group> g = s.running[i].group;
+            std::vector<std::shared_ptr<Group>> groups = s.running[i].groups;
             s.running.erase(s.running.begin() + static_cast<std::ptrdiff_t>(i));
-            if (g) {
+            for (auto& g : groups) {
                 g->pending--;
                 FinishGroupLater(g);
             }
@@ -247,10 +248,9 @@ void NSAnimationContext::animate(NSObject* target, const void* property, const s
     a.timing = NSRef<CAMediaTimingFunction>::retain(ownTiming ? ownTiming : ctx->timingFunction());
     if (!a.timing)
         a.timing = CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionDefault);
-    if (!s.openGroups.empty()) {
-        a.group = s.openGroups.back();
-        a.group->pending++;
-    }
+    a.groups = s.openGroups;
+    for (auto& g : a.groups)
+        g->pending++;
     s.running.push_back(std::move(a));
     EnsureTimer();
 }
