@@ -209,8 +209,12 @@ void CVQCenteringDocumentViewContainer::centerDocumentView()
         y = 4;
         height = d.height + 8;
     }
-    document->setFrameOrigin(NSMakePoint(x, y));
-    setFrameSize(NSMakeSize(width, height));
+    // Only real changes: a frame set again would be announced again, and the announcement comes
+    // back here.
+    if (!CGPointEqualToPoint(document->frame().origin, NSMakePoint(x, y)))
+        document->setFrameOrigin(NSMakePoint(x, y));
+    if (!CGSizeEqualToSize(frame().size, NSMakeSize(width, height)))
+        setFrameSize(NSMakeSize(width, height));
     setNeedsDisplay(true);
 }
 
@@ -232,6 +236,8 @@ void CVQCenteringScrollView::setDocumentView(NSView* view)
     container->setDocumentView(view);
     if (NSScrollView::documentView() != container.get())
         NSScrollView::setDocumentView(container);
+    // Placed at once, not only after the next change of either frame.
+    container->centerDocumentView();
 }
 
 // --- the text view --------------------------------------------------------------------------------
