@@ -358,6 +358,20 @@ int PelmMain(int argc, wchar_t** wideArguments)
     window->makeKeyAndOrderFront();
     window->makeMainWindow();
     window->makeFirstResponder(list);
+    // Where things are, in points from the window's top left corner (for the display tests).
+    auto at = [&](const char* name, NSView* view, NSPoint inView) {
+        const NSPoint p = view->convertPointToView(inView, nullptr);
+        Say(std::string("at ") + name + " " + std::to_string(static_cast<int>(p.x)) + " " +
+            std::to_string(static_cast<int>(600 - p.y)));
+    };
+    for (const NSRef<CVQMatrix>& m : tabs->tabbar()->matrices())
+        for (NSInteger c = 0; c < m->numberOfColumns(); ++c) {
+            const NSRect r = m->cellFrameAtRow(0, c);
+            at(m->cellAtRow(0, c)->identifier()->UTF8String(), m, NSMakePoint(CGRectGetMidX(r), CGRectGetMidY(r)));
+        }
+    at("divider", split, NSMakePoint(CGRectGetMidX(split->dividerRectAtIndex(0)), 275));
+    Say(std::string("tab ") + (tabs->tabbar()->selectedIdentifier() ? tabs->tabbar()->selectedIdentifier()->UTF8String() : "none") +
+        " shown");
     Say("ready");
     if (render) {
         window->display();

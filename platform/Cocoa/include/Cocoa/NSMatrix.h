@@ -120,6 +120,7 @@ class COCOA_API NSMatrix : public NSControl {
     NSString* toolTipForCell(NSCell* cell) const;
 
     bool isFlipped() const override { return true; }
+    bool drawsItself() const override { return true; }
     void drawRect(NSRect dirtyRect) override;
     // Selects the clicked cell and sends the action when the button goes up over it.
     void mouseDown(NSEvent* event) override;
