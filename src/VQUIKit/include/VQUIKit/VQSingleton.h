@@ -61,13 +61,4 @@ private:
 
 // In one source file, instead of NS_IMPLEMENT_CLASS: registers a singleton class so that
 // class_createInstance and NSClassFromString answer its shared instance.
-#define VQ_IMPLEMENT_SINGLETON_CLASS(T, Super)                                                    \
-    const NSClass* T::staticClass()                                                               \
-    {                                                                                             \
-        static const NSClass cls(#T, Super::staticClass(), &CVQSingleton::SharedFactory<T>,       \
-                                 &CocoaRuntime::IsKind<T>);                                       \
-        return &cls;                                                                              \
-    }                                                                                             \
-    const NSClass* T::objectClass() const { return T::staticClass(); }                            \
-    [[maybe_unused]] static const NSClass* const NS_CONCAT(nsClassRegistration_, __COUNTER__) =   \
-        T::staticClass();
+#define VQ_IMPLEMENT_SINGLETON_CLASS(T, Super) NS_IMPLEMENT_CLASS_WITH_FACTORY(T, Super, &CVQSingleton::SharedFactory<T>)

@@ -5,57 +5,91 @@
 
 #include "Cocoa/NSNotification.h"
 #include "Cocoa/NSScrollView.h"
+#include "Cocoa/NSWindow.h"
 #include "VQUIKit/VQAppearance.h"
 
-class VQUIKIT_API CVQView : public NSView, public VQAppearanceCarrier {
+// What every view drawn by an appearance keeps: the appearance (bound to the view) and whether
+// its window is the main window, followed from the window's notifications.
+template <class Base>
+class CVQAppearanceView : public Base, public VQAppearanceCarrier {
+public:
+    using Base::Base;
+    ~CVQAppearanceView() override { NSNotificationCenter::defaultCenter()->removeObserver(this); }
+
+    CVQAppearance* vqAppearance() const override { return appearance.get(); }
+    // A new object is bound to this view and redisplays it; the same object again does nothing.
+    void setVqAppearance(CVQAppearance* value) override
+    {
+        if (value == appearance.get())
+            return;
+        appearance = NSRef<CVQAppearance>::retain(value);
+        if (appearance)
+            appearance->setView(this);
+        this->setNeedsDisplay(true);
+    }
+    bool isInMainWindow() const override { return inMainWindow; }
+    void setIsInMainWindow(bool value)
+    {
+        if (value == inMainWindow)
+            return;
+        inMainWindow = value;
+        this->setNeedsDisplay(true);
+    }
+    void windowDidBecomeMain(NSNotification*) { setIsInMainWindow(true); }
+    void windowDidResignMain(NSNotification*) { setIsInMainWindow(false); }
+    // The appearance draws the whole look.
+    void drawRect(NSRect dirtyRect) override
+    {
+        if (appearance)
+            appearance->drawWithFrame(this->bounds(), dirtyRect);
+    }
+    void viewWillMoveToWindow(NSWindow*) override { stopObservingMainState(); }
+    void viewDidMoveToWindow() override
+    {
+        stopObservingMainState();
+        NSWindow* w = this->window();
+        if (w) {
+            NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+            center->addObserver(this, [this](NSNotification* n) { windowDidBecomeMain(n); },
+                                NSWindowDidBecomeMainNotification, w);
+            center->addObserver(this, [this](NSNotification* n) { windowDidResignMain(n); },
+                                NSWindowDidResignMainNotification, w);
+        }
+        setIsInMainWindow(w && w->isMainWindow());
+    }
+
+private:
+    void stopObservingMainState()
+    {
+        NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+        center->removeObserver(this, NSWindowDidBecomeMainNotification, nullptr);
+        center->removeObserver(this, NSWindowDidResignMainNotification, nullptr);
+    }
+    NSRef<CVQAppearance> appearance;
+    bool inMainWindow = false;
+};
+
+class VQUIKIT_API CVQView : public CVQAppearanceView<NSView> {
     NS_DECLARE_CLASS(CVQView)
 
     CVQView() : CVQView(NSZeroRect) {}
     explicit CVQView(NSRect frame) : CVQView(frame, nullptr) {}  // initWithFrame:
     CVQView(NSRect frame, CVQAppearance* appearance);            // initWithFrame:vqAppearance:
-    ~CVQView() override;
 
-    CVQAppearance* vqAppearance() const override { return appearance.get(); }
-    void setVqAppearance(CVQAppearance* value) override;
-    bool isInMainWindow() const override { return inMainWindow; }
-    void setIsInMainWindow(bool value);
-    void windowDidBecomeMain(NSNotification*) { setIsInMainWindow(true); }
-    void windowDidResignMain(NSNotification*) { setIsInMainWindow(false); }
     bool isFlipped() const override { return flipped; }
     void setFlipped(bool value) { flipped = value; }
-
     // Offsets the constraint through the appearance, then installs it.
     void addConstraint(NSLayoutConstraint* constraint);
-    void drawRect(NSRect dirtyRect) override;
-    void viewWillMoveToWindow(NSWindow* newWindow) override;
-    void viewDidMoveToWindow() override;
 
 private:
-    NSRef<CVQAppearance> appearance;
-    bool inMainWindow = false;
     bool flipped = false;
 };
 
-class VQUIKIT_API CVQScrollView : public NSScrollView, public VQAppearanceCarrier {
+class VQUIKIT_API CVQScrollView : public CVQAppearanceView<NSScrollView> {
     NS_DECLARE_CLASS(CVQScrollView)
 
     CVQScrollView() : CVQScrollView(NSZeroRect) {}
     explicit CVQScrollView(NSRect frame);
-    ~CVQScrollView() override;
-
-    CVQAppearance* vqAppearance() const override { return appearance.get(); }
-    void setVqAppearance(CVQAppearance* value) override;
-    bool isInMainWindow() const override { return inMainWindow; }
-    void setIsInMainWindow(bool value);
-    void windowDidBecomeMain(NSNotification*) { setIsInMainWindow(true); }
-    void windowDidResignMain(NSNotification*) { setIsInMainWindow(false); }
-    void drawRect(NSRect dirtyRect) override;
-    void viewWillMoveToWindow(NSWindow* newWindow) override;
-    void viewDidMoveToWindow() override;
-
-private:
-    NSRef<CVQAppearance> appearance;
-    bool inMainWindow = false;
 };
 
 class VQUIKIT_API CVQCenteringDocumentViewContainer : public NSView {

@@ -17,130 +17,24 @@ NS_IMPLEMENT_CLASS(CVQCenteringScrollView, CVQScrollView)
 NS_IMPLEMENT_CLASS(CVQTextView, NSView)
 NS_IMPLEMENT_CLASS(CVQListViewSelectionOverlay, CVQView)
 
-namespace {
-// Follows the window's main state: observed after every move to a window.
-template <class V>
-void ObserveMainState(V* view)
-{
-    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
-    center->removeObserver(view, NSWindowDidBecomeMainNotification, nullptr);
-    center->removeObserver(view, NSWindowDidResignMainNotification, nullptr);
-    NSWindow* w = view->window();
-    if (w) {
-        center->addObserver(view, [view](NSNotification* n) { view->windowDidBecomeMain(n); },
-                            NSWindowDidBecomeMainNotification, w);
-        center->addObserver(view, [view](NSNotification* n) { view->windowDidResignMain(n); },
-                            NSWindowDidResignMainNotification, w);
-    }
-    view->setIsInMainWindow(w && w->isMainWindow());
-}
-template <class V>
-void StopObservingMainState(V* view)
-{
-    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
-    center->removeObserver(view, NSWindowDidBecomeMainNotification, nullptr);
-    center->removeObserver(view, NSWindowDidResignMainNotification, nullptr);
-}
-}  // namespace
+// --- CVQView and CVQScrollView ---------------------------------------------------------------------
 
-// --- CVQView --------------------------------------------------------------------------------------
-
-CVQView::CVQView(NSRect frame, CVQAppearance* given) : NSView(frame)
+CVQView::CVQView(NSRect frame, CVQAppearance* given) : CVQAppearanceView<NSView>(frame)
 {
     NSRef<CVQAppearance> a = given ? NSRef<CVQAppearance>::retain(given) : NSMake<CVQAppearance>();
     setVqAppearance(a);
 }
 
-CVQView::~CVQView()
-{
-    NSNotificationCenter::defaultCenter()->removeObserver(this);
-}
-
-void CVQView::setVqAppearance(CVQAppearance* value)
-{
-    if (value == appearance.get())
-        return;
-    appearance = NSRef<CVQAppearance>::retain(value);
-    if (appearance)
-        appearance->setView(this);
-    setNeedsDisplay(true);
-}
-
-void CVQView::setIsInMainWindow(bool value)
-{
-    if (value == inMainWindow)
-        return;
-    inMainWindow = value;
-    setNeedsDisplay(true);
-}
-
 void CVQView::addConstraint(NSLayoutConstraint* constraint)
 {
-    if (appearance)
-        appearance->viewWillAddConstraint(constraint);
+    if (vqAppearance())
+        vqAppearance()->viewWillAddConstraint(constraint);
     NSViewAddConstraint(this, constraint);
 }
 
-void CVQView::drawRect(NSRect dirtyRect)
-{
-    if (appearance)
-        appearance->drawWithFrame(bounds(), dirtyRect);
-}
-
-void CVQView::viewWillMoveToWindow(NSWindow*)
-{
-    StopObservingMainState(this);
-}
-
-void CVQView::viewDidMoveToWindow()
-{
-    ObserveMainState(this);
-}
-
-// --- CVQScrollView --------------------------------------------------------------------------------
-
-CVQScrollView::CVQScrollView(NSRect frame) : NSScrollView(frame)
+CVQScrollView::CVQScrollView(NSRect frame) : CVQAppearanceView<NSScrollView>(frame)
 {
     setVqAppearance(NSMake<CVQAppearance>(this));
-}
-
-CVQScrollView::~CVQScrollView()
-{
-    NSNotificationCenter::defaultCenter()->removeObserver(this);
-}
-
-void CVQScrollView::setVqAppearance(CVQAppearance* value)
-{
-    if (value == appearance.get())
-        return;
-    appearance = NSRef<CVQAppearance>::retain(value);
-    if (appearance)
-        appearance->setView(this);
-    setNeedsDisplay(true);
-}
-
-void CVQScrollView::setIsInMainWindow(bool value)
-{
-    if (value == inMainWindow)
-        return;
-    inMainWindow = value;
-    setNeedsDisplay(true);
-}
-
-void CVQScrollView::drawRect(NSRect dirtyRect)
-{
-    if (appearance)
-        appearance->drawWithFrame(bounds(), dirtyRect);
-}
-
-void CVQScrollView::viewWillMoveToWindow(NSWindow*)
-{
-    StopObservingMainState(this);
-}
-
-void CVQScrollView::viewDidMoveToWindow()
-{
-    ObserveMainState(this);
 }
 
 // --- centring -------------------------------------------------------------------------------------
