@@ -225,3 +225,76 @@ TEST_F(GalleryOnDisplay, StackedSheetsComeBackInOrder)
     ASSERT_TRUE(g.WaitFor("A 0"));
     EXPECT_EQ(g.events(), (std::vector<std::string>{"B 1 (A shown again)", "A 0"}));
 }
+
+namespace {
+bool IsSelectionBlue(uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return r < 40 && g > 90 && g < 150 && b > 220;
+}
+int SelectedIndexOf(const std::string& line)
+{
+    // "selection {k} complete"
+    if (line.rfind("selection {", 0) != 0)
+        return -1;
+    const std::string inner = line.substr(11, line.find('}') - 11);
+    return inner.find_first_not_of("0123456789") == std::string::npos && !inner.empty() ? std::stoi(inner) : -1;
+}
+}  // namespace
+
+TEST_F(GalleryOnDisplay, AHeldArrowKeyRepeatsAndScrollsTheSelectionIntoView)
+{
+    Gallery g(config);
+    g.click(150, Gallery::row(3));
+    ASSERT_TRUE(g.WaitFor("selection {3} complete"));
+    Xdotool({"keydown", "Down"});
+    Pump(1.5);
+    Xdotool({"keyup", "Down"});
+    Pump(0.5);
+    // One step at a time, well beyond the rows first shown.
+    int previous = -1, steps = 0;
+    for (const std::string& line : g.events()) {
+        const int index = SelectedIndexOf(line);
+        ASSERT_GE(index, 0) << line;
+        if (previous >= 0) {
+            EXPECT_EQ(index, previous + 1);
+        }
+        previous = index;
+        ++steps;
+    }
+    EXPECT_GT(previous, 12);
+    EXPECT_GT(steps, 9);
+    // The selected row is on screen: the list scrolled with it.
+    const Picture shown = g.capture();
+    int blue = 0;
+    for (size_t y = 50; y < shown.height; ++y)
+        blue += IsSelectionBlue(shown.at(20, y));
+    EXPECT_GE(blue, 30);
+}
+
+TEST_F(GalleryOnDisplay, ADragHeldBelowTheListAutoscrollsAndDropsUnderThePointer)
+{
+    Gallery g(config);
+    g.move(150, Gallery::row(1));
+    Xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 10; ++step) {
+        g.move(150 + step, Gallery::row(1) + step * (640 - Gallery::row(1)) / 10);
+        Pump(0.05);
+    }
+    Pump(1.5);  // held below the list: it scrolls
+    g.move(160, 500);
+    Pump(0.2);
+    g.move(161, 501);
+    Pump(0.2);
+    Xdotool({"mouseup", "1"});
+    Pump(1.0);
+    const std::vector<std::string> events = g.events();
+    ASSERT_GE(events.size(), 2u);
+    ASSERT_EQ(events[0].rfind("moved {1} to ", 0), 0u) << events[0];
+    const int k = std::stoi(events[0].substr(13));
+    EXPECT_GT(k, 12);  // rows that were below the list at the start
+    EXPECT_EQ(events[1], "selection {" + std::to_string(k) + "} complete");
+    // Dropped in the slot under the pointer: the selected item lies there.
+    const Picture shown = g.capture();
+    EXPECT_TRUE(IsSelectionBlue(shown.at(20, 501)));
+}
