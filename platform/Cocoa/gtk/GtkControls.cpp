@@ -196,6 +196,8 @@ void Backend::removeControl(NSControl* control)
 
 void Backend::controlChanged(NSControl* control, bool gone)
 {
+    if (control->drawsItself())
+        return;  // drawn into the canvas with the other views
     if (gone) {
         removeControl(control);
         return;

@@ -92,6 +92,7 @@ NSObject::~NSObject()
     if (tracked.load(std::memory_order_acquire)) {
         KeyValueForget(this);
         NotificationsForget(this);
+        AssociationsForget(this);
     }
 }
 

@@ -78,10 +78,12 @@ void NSTimer::fire()
     if (!isValid())
         return;
     NSRef<NSTimer> hold = NSRef<NSTimer>::retain(this);
-    if (block)
-        block(this);
+    // A one-shot timer ends before its block runs, so a loop run inside the block (a modal run, a
+    // drained queue) does not fire it again.
     if (!repeats)
         invalidate();
+    if (block)
+        block(this);
 }
 
 // Timers are touched from their loop's thread only; the loop lock guards the fields the loop reads

@@ -9,3 +9,5 @@ void CocoaRuntimeTrack(const NSObject* object);
 // Removing an ending object from observations and bindings, and from notification observers.
 void KeyValueForget(const NSObject* object);
 void NotificationsForget(const NSObject* object);
+// Dropping an ending object's associated objects, and weak associations to it.
+void AssociationsForget(const NSObject* object);

@@ -6,6 +6,8 @@
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSWindow.h"
+#include "Cocoa/NSKitSupport.h"
+#include "Cocoa/NSNotification.h"
 #include "PObj/Base.h"
 
 NS_IMPLEMENT_CLASS(NSWindow, NSResponder)
@@ -255,7 +257,13 @@ bool NSWindow::isMainWindow() const
 
 void NSWindow::makeMainWindow()
 {
+    NSRef<NSWindow> previous = NSRef<NSWindow>::retain(NSApp->mainWindow());
+    if (previous.get() == this)
+        return;
     NSApp->setMainWindow(this);
+    if (previous)
+        NSNotificationCenter::defaultCenter()->postNotificationName(NSWindowDidResignMainNotification, previous);
+    NSNotificationCenter::defaultCenter()->postNotificationName(NSWindowDidBecomeMainNotification, this);
 }
 
 NSRect NSWindow::convertRectFromScreen(NSRect rect) const

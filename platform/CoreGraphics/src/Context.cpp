@@ -11,6 +11,7 @@
 
 #include "CGObject.h"
 #include "CoreGraphics/CGContext.h"
+#include "CoreGraphics/CGKitDrawing.h"
 #include "PObj/Base.h"
 
 namespace {
@@ -22,6 +23,10 @@ struct DrawState {
     Rgba stroke;
     double alpha = 1;
     double lineWidth = 1;
+    // The shadow of fills (alpha 0: none) and the pattern phase (CGKitDrawing.h).
+    Rgba shadow{0, 0, 0, 0};
+    double shadowDx = 0, shadowDy = 0, shadowBlur = 0;
+    double phaseX = 0, phaseY = 0;
 };
 }  // namespace
 
@@ -58,8 +63,12 @@ void UseColor(CGContextRef c, const Rgba& color)
     cairo_set_source_rgba(c->cr, color.r, color.g, color.b, color.a * c->state.alpha);
 }
 
+void FillShadow(CGContextRef c, cairo_fill_rule_t rule);
+
 void Fill(CGContextRef c, cairo_fill_rule_t rule, bool preserve)
 {
+    if (c->state.shadow.a > 0)
+        FillShadow(c, rule);
     UseColor(c, c->state.fill);
     cairo_set_fill_rule(c->cr, rule);
     if (preserve)
@@ -645,4 +654,77 @@ size_t CGContextGetLineDash(CGContextRef c, CGFloat* phase, CGFloat* lengths, si
     for (size_t i = 0; lengths && i < maxCount && i < dashes.size(); i++)
         lengths[i] = dashes[i];
     return static_cast<size_t>(count);
+}
+
+// --- shadows and pattern phase (declared in CGKitDrawing.h) ---------------------------------------
+
+namespace {
+// The shape again under itself, moved by the shadow offset in device space; the blur is spread as
+// a few fainter copies around it.
+void FillShadow(CGContextRef c, cairo_fill_rule_t rule)
+{
+    cairo_t* cr = c->cr;
+    cairo_path_t* path = cairo_copy_path(cr);
+    const DrawState& s = c->state;
+    const int spread = static_cast<int>(std::ceil(std::fmax(0.0, s.shadowBlur)));
+    const int copies = (2 * spread + 1) * (2 * spread + 1);
+    for (int dx = -spread; dx <= spread; ++dx) {
+        for (int dy = -spread; dy <= spread; ++dy) {
+            cairo_save(cr);
+            cairo_matrix_t m;
+            cairo_get_matrix(cr, &m);
+            cairo_identity_matrix(cr);
+            // Device space has y down; the offset is given with y up.
+            cairo_translate(cr, s.shadowDx + dx, -s.shadowDy + dy);
+            cairo_transform(cr, &m);
+            cairo_new_path(cr);
+            cairo_append_path(cr, path);
+            cairo_set_fill_rule(cr, rule);
+            cairo_set_source_rgba(cr, s.shadow.r, s.shadow.g, s.shadow.b, s.shadow.a * s.alpha / copies);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+    }
+    cairo_new_path(cr);
+    cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+}
+}  // namespace
+
+void CGContextSetShadowWithColor(CGContextRef c, CGSize offset, CGFloat blur, CGFloat red, CGFloat green,
+                                 CGFloat blue, CGFloat alpha)
+{
+    if (!Valid(c))
+        return;
+    if (!std::isfinite(offset.width) || !std::isfinite(offset.height) || !std::isfinite(blur) || !std::isfinite(alpha)) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    c->state.shadow = Rgba{red, green, blue, std::fmin(1.0, std::fmax(0.0, alpha))};
+    c->state.shadowDx = offset.width;
+    c->state.shadowDy = offset.height;
+    c->state.shadowBlur = std::fmin(8.0, std::fmax(0.0, blur));
+}
+
+bool CGContextGetShadow(CGContextRef c, CGShadowState* shadow)
+{
+    if (!c || c->state.shadow.a <= 0)
+        return false;
+    if (shadow)
+        *shadow = CGShadowState{{c->state.shadowDx, c->state.shadowDy}, c->state.shadowBlur, c->state.shadow.r,
+                                c->state.shadow.g, c->state.shadow.b, c->state.shadow.a};
+    return true;
+}
+
+void CGContextSetPatternPhase(CGContextRef c, CGSize phase)
+{
+    if (!Valid(c))
+        return;
+    c->state.phaseX = phase.width;
+    c->state.phaseY = phase.height;
+}
+
+CGSize CGContextGetPatternPhase(CGContextRef c)
+{
+    return c ? CGSize{c->state.phaseX, c->state.phaseY} : CGSize{0, 0};
 }

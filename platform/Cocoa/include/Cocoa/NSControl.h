@@ -38,6 +38,9 @@ class COCOA_API NSControl : public NSView {
     bool sendAction(SEL action, NSObject* target);
     // What a click does: the action of the control.
     virtual void performClick(NSObject* sender);
+    // A control that draws itself through Core Graphics and takes its input as events (a matrix of
+    // cells) has no widget of the display under it.
+    virtual bool drawsItself() const { return false; }
 
     void setFrame(NSRect frame) override;
     void viewDidMoveToWindow() override;

@@ -83,11 +83,12 @@ public:                                                      \
 
 // In one source file: defines the class object of T (derived from Super) and registers it when the
 // module loads, so that NSClassFromString finds it.
-#define NS_IMPLEMENT_CLASS(T, Super)                                                              \
+#define NS_IMPLEMENT_CLASS(T, Super) NS_IMPLEMENT_CLASS_WITH_FACTORY(T, Super, &CocoaRuntime::MakeInstance<T>)
+// The same with the maker of instances by name (class_createInstance) given.
+#define NS_IMPLEMENT_CLASS_WITH_FACTORY(T, Super, Factory)                                        \
     const NSClass* T::staticClass()                                                               \
     {                                                                                             \
-        static const NSClass cls(#T, Super::staticClass(), &CocoaRuntime::MakeInstance<T>,        \
-                                 &CocoaRuntime::IsKind<T>);                                       \
+        static const NSClass cls(#T, Super::staticClass(), Factory, &CocoaRuntime::IsKind<T>);    \
         return &cls;                                                                              \
     }                                                                                             \
     const NSClass* T::objectClass() const { return T::staticClass(); }                            \

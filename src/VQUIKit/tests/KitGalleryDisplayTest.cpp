@@ -1,0 +1,300 @@
+// The gallery on a real X server (Xvfb), driven by real input through xdotool: list selection with
+// Shift and Ctrl, arrows, a drag that reorders, a divider dragged to the edge, tabs remembered
+// across a restart and stacked sheets. Captures of the window are compared with the gallery's own
+// headless render of the same state.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "DisplayTesting.h"
+
+using namespace DisplayTesting;
+
+namespace {
+std::string Program()
+{
+    return (std::filesystem::path(::testing::internal::GetArgvs()[0]).parent_path() / "KitGallery").string();
+}
+
+class Gallery {
+public:
+    explicit Gallery(const std::string& config) : output(::testing::TempDir() + "gallery-output.txt")
+    {
+        pid = Start({Program()}, {{"XDG_CONFIG_HOME", config.c_str()}, {"WAYLAND_DISPLAY", nullptr}}, output);
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(WaitFor("ready"));
+        window = WindowNamed("KitGallery");
+    }
+    ~Gallery()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            Finish(pid, 5);
+        }
+    }
+    std::vector<std::string> lines() const
+    {
+        std::ifstream in(output);
+        std::vector<std::string> all;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("(process", 0) != 0 && !line.empty())
+                all.push_back(line);
+        return all;
+    }
+    // The lines after "ready" that tell what happened.
+    std::vector<std::string> events() const
+    {
+        std::vector<std::string> all = lines(), out;
+        bool after = false;
+        for (const std::string& l : all) {
+            if (after && l.rfind("at ", 0) != 0)
+                out.push_back(l);
+            after = after || l == "ready";
+        }
+        return out;
+    }
+    bool WaitFor(const std::string& line, double seconds = 10)
+    {
+        return PumpUntil([&] {
+            for (const std::string& l : lines())
+                if (l == line)
+                    return true;
+            return false;
+        }, seconds);
+    }
+    std::pair<int, int> where(const std::string& name) const
+    {
+        for (const std::string& l : lines())
+            if (l.rfind("at " + name + " ", 0) == 0) {
+                std::istringstream in(l.substr(4 + name.size()));
+                int x = 0, y = 0;
+                in >> x >> y;
+                return {x, y};
+            }
+        return {-1, -1};
+    }
+    static std::string WindowNamed(const std::string& name)
+    {
+        const std::string path = ::testing::TempDir() + "window-id.txt";
+        const pid_t p = Start({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + name + "$"}, {}, path);
+        Finish(p, 10);
+        std::ifstream in(path);
+        std::string id;
+        std::getline(in, id);
+        return id;
+    }
+    void move(int x, int y) { Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)}); }
+    void click(int x, int y, const std::string& modifier = "")
+    {
+        move(x, y);
+        if (!modifier.empty())
+            Xdotool({"keydown", modifier});
+        Xdotool({"click", "1"});
+        if (!modifier.empty())
+            Xdotool({"keyup", modifier});
+        Pump(0.2);
+    }
+    // The middle of a list row, from the window's top left (rows of 40 with gaps of 10, below a
+    // 50-point strip of buttons).
+    static int row(int index) { return 50 + 10 + 50 * index + 20; }
+    Picture capture() const
+    {
+        const std::string path = ::testing::TempDir() + "gallery-window.png";
+        const pid_t p = Start({"import", "-window", window, path});
+        if (p <= 0 || Finish(p, 30) != 0)
+            return {};
+        return FromPNG(path);
+    }
+
+    pid_t pid = -1;
+    std::string output;
+    std::string window;
+};
+
+// The list's part of a capture against the gallery's headless render of the same state.
+void ExpectListLike(const Picture& shown, const std::vector<std::string>& state)
+{
+    const std::string path = ::testing::TempDir() + "gallery-render.png";
+    std::vector<std::string> argv{Program(), "--render", path};
+    argv.insert(argv.end(), state.begin(), state.end());
+    const pid_t p = Start(argv, {{"DISPLAY", nullptr}});
+    ASSERT_EQ(Finish(p, 20), 0);
+    const Picture rendered = FromPNG(path);
+    ASSERT_EQ(shown.width, rendered.width);
+    ASSERT_EQ(shown.height, rendered.height);
+    Picture list;
+    list.width = 300;
+    list.height = 540;
+    for (size_t y = 55; y < 595; ++y)
+        for (size_t x = 0; x < 300; ++x)
+            list.pixels.push_back(rendered.at(x, y));
+    const Difference d = Compare(shown, 0, 55, list, 24);
+    EXPECT_LT(d.share, 0.01) << "largest " << d.largest;
+}
+}  // namespace
+
+class GalleryOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        config = ::testing::TempDir() + "gallery-config-" + std::to_string(getpid());
+        std::filesystem::create_directories(config);
+    }
+    void TearDown() override { std::filesystem::remove_all(config); }
+    std::string config;
+};
+
+TEST_F(GalleryOnDisplay, ClicksWithShiftAndCtrlAndArrows)
+{
+    Gallery g(config);
+    g.click(150, Gallery::row(3));
+    g.click(150, Gallery::row(6), "shift");
+    g.click(150, Gallery::row(5), "ctrl");
+    Xdotool({"key", "Down"});
+    ASSERT_TRUE(g.WaitFor("selection {7} complete"));
+    EXPECT_EQ(g.events(), (std::vector<std::string>{"selection {3} complete", "selection {3-6} complete",
+                                                    "selection {3, 4, 6} complete", "selection {7} complete"}));
+    Pump(0.5);
+    ExpectListLike(g.capture(), {"--select", "7"});
+}
+
+TEST_F(GalleryOnDisplay, DraggingAnItemBelowAnotherReordersTheList)
+{
+    Gallery g(config);
+    g.move(150, Gallery::row(1));
+    Xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 16; ++step) {
+        g.move(150 + step, Gallery::row(1) + step * (Gallery::row(4) - Gallery::row(1)) / 16);
+        Pump(0.05);
+    }
+    Xdotool({"mouseup", "1"});
+    ASSERT_TRUE(g.WaitFor("selection {4} complete"));
+    const std::vector<std::string> events = g.events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& l) { return l.rfind("moved", 0) == 0; }), 1);
+    EXPECT_NE(std::find(events.begin(), events.end(), "moved {1} to 4"), events.end());
+    Pump(0.5);
+    std::string order = "0,2,3,4,1";
+    for (int i = 5; i < 200; ++i)
+        order += "," + std::to_string(i);
+    ExpectListLike(g.capture(), {"--order", order, "--select", "4"});
+}
+
+TEST_F(GalleryOnDisplay, ADividerDraggedToTheEdgeCollapsesItsPane)
+{
+    Gallery g(config);
+    const auto [x, y] = g.where("divider");
+    g.move(x, y);
+    Xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 12; ++step) {
+        g.move(x + step * (895 - x) / 12, y);
+        Pump(0.03);
+    }
+    Xdotool({"mouseup", "1"});
+    Pump(0.3);
+    EXPECT_EQ(g.events(), (std::vector<std::string>{"split collapsed pane 1"}));
+}
+
+TEST_F(GalleryOnDisplay, TheChosenTabIsShownAndRememberedAcrossARestart)
+{
+    {
+        Gallery g(config);
+        EXPECT_EQ(g.lines().size() > 0 && g.WaitFor("tab first shown", 1), true);
+        const auto [x, y] = g.where("second");
+        g.click(x, y);
+        ASSERT_TRUE(g.WaitFor("tab second"));
+    }
+    Gallery again(config);
+    EXPECT_TRUE(again.WaitFor("tab second shown", 2));
+}
+
+TEST_F(GalleryOnDisplay, StackedSheetsComeBackInOrder)
+{
+    Gallery g(config);
+    g.click(60, 25);  // "Sheet A"
+    const std::string a = Gallery::WindowNamed("Sheet A");
+    ASSERT_FALSE(a.empty());
+    Xdotool({"mousemove", "--window", a, "60", "85", "click", "1"});  // "Sheet B" inside A
+    const std::string b = Gallery::WindowNamed("Sheet B");
+    ASSERT_FALSE(b.empty());
+    Xdotool({"mousemove", "--window", b, "240", "85", "click", "1"});  // OK on B
+    ASSERT_TRUE(g.WaitFor("B 1 (A shown again)"));
+    const std::string shownAgain = Gallery::WindowNamed("Sheet A");
+    Xdotool({"mousemove", "--window", shownAgain, "150", "85", "click", "1"});  // Cancel on A
+    ASSERT_TRUE(g.WaitFor("A 0"));
+    EXPECT_EQ(g.events(), (std::vector<std::string>{"B 1 (A shown again)", "A 0"}));
+}
+
+namespace {
+bool IsSelectionBlue(uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return r < 40 && g > 90 && g < 150 && b > 220;
+}
+int SelectedIndexOf(const std::string& line)
+{
+    // "selection {k} complete"
+    if (line.rfind("selection {", 0) != 0)
+        return -1;
+    const std::string inner = line.substr(11, line.find('}') - 11);
+    return inner.find_first_not_of("0123456789") == std::string::npos && !inner.empty() ? std::stoi(inner) : -1;
+}
+}  // namespace
+
+TEST_F(GalleryOnDisplay, AHeldArrowKeyRepeatsAndScrollsTheSelectionIntoView)
+{
+    Gallery g(config);
+    g.click(150, Gallery::row(3));
+    ASSERT_TRUE(g.WaitFor("selection {3} complete"));
+    Xdotool({"keydown", "Down"});
+    Pump(1.5);
+    Xdotool({"keyup", "Down"});
+    Pump(0.5);
+    // One step at a time, well beyond the rows first shown.
+    int previous = -1, steps = 0;
+    for (const std::string& line : g.events()) {
+        const int index = SelectedIndexOf(line);
+        ASSERT_GE(index, 0) << line;
+        if (previous >= 0) {
+            EXPECT_EQ(index, previous + 1);
+        }
+        previous = index;
+        ++steps;
+    }
+    EXPECT_GT(previous, 12);
+    EXPECT_GT(steps, 9);
+    // The selected row is on screen: the list scrolled with it.
+    const Picture shown = g.capture();
+    int blue = 0;
+    for (size_t y = 50; y < shown.height; ++y)
+        blue += IsSelectionBlue(shown.at(20, y));
+    EXPECT_GE(blue, 30);
+}
+
+TEST_F(GalleryOnDisplay, ADragHeldBelowTheListAutoscrollsAndDropsUnderThePointer)
+{
+    Gallery g(config);
+    g.move(150, Gallery::row(1));
+    Xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 10; ++step) {
+        g.move(150 + step, Gallery::row(1) + step * (640 - Gallery::row(1)) / 10);
+        Pump(0.05);
+    }
+    Pump(1.5);  // held below the list: it scrolls
+    g.move(160, 500);
+    Pump(0.2);
+    g.move(161, 501);
+    Pump(0.2);
+    Xdotool({"mouseup", "1"});
+    Pump(1.0);
+    const std::vector<std::string> events = g.events();
+    ASSERT_GE(events.size(), 2u);
+    ASSERT_EQ(events[0].rfind("moved {1} to ", 0), 0u) << events[0];
+    const int k = std::stoi(events[0].substr(13));
+    EXPECT_GT(k, 12);  // rows that were below the list at the start
+    EXPECT_EQ(events[1], "selection {" + std::to_string(k) + "} complete");
+    // Dropped in the slot under the pointer: the selected item lies there.
+    const Picture shown = g.capture();
+    EXPECT_TRUE(IsSelectionBlue(shown.at(20, 501)));
+}
