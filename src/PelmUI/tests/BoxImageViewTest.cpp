@@ -1,0 +1,369 @@
+// The block image view on a real engine layout: presentations, activation shared through the sync
+// object, hit search, numbering, drawing and deletion with undo.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Cocoa/AppKit.h"
+#include "Cocoa/NSClock.h"
+#include "Cocoa/NSRunLoop.h"
+#include "Cocoa/NSScrollView.h"
+#include "CoreGraphics/CGContext.h"
+#include "Engine/Batch.h"
+#include "EngineTesting.h"
+#include "PObj/Ptr.h"
+#include "PObjTesting.h"
+#include "PelmUI/BoxImageView.h"
+#include "PelmUI/BoxPresentation.h"
+#include "PelmUITestImages.h"
+
+namespace {
+
+using PObj::CPoint;
+using PObj::CRect;
+
+// Records what the view tells its clients, one line per call.
+class Recorder : public IBoxImageViewNotification {
+public:
+    explicit Recorder(std::function<std::string(const IBlock*)> name) : name(std::move(name)) {}
+    void NotifyImageOnActivateBlock(IBoxImageView*, const IBlock* block, const ITableCell*) override
+    {
+        events.push_back("activate " + name(block));
+    }
+    void NotifyImageOnBlocksChanged(IBoxImageView*) override { events.push_back("blocks"); }
+    void NotifyImageOnActiveBlockChanged(IBoxImageView*, const IBlock* block) override
+    {
+        events.push_back("changed " + name(block));
+    }
+    int Count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
+    std::function<std::string(const IBlock*)> name;
+    std::vector<std::string> events;
+};
+
+// A locked page of 400 x 300 pixels at 72 dpi (shown at ratio 1) with the blocks
+//   A text, B picture with F text inside it, C container holding D text, T table, H hidden text;
+// and two block views on one sync object.
+class BoxImageViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        batch = EngineTesting::CreateMemoryBatch();
+        page = EngineTesting::AddPage(batch);
+        batch->GetPages()->LockPage(page);
+        page->GetImage()->ReplaceImage(PelmUITesting::BlankImage(400, 300, 72));
+        layout = page->GetLayout();
+        IBlock* root = layout->GetBlock();
+        A = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(20, 20, 120, 80));
+        B = EngineTesting::AddBlock(root, Engine::BT_Picture, CRect(150, 20, 300, 150));
+        F = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(160, 40, 200, 80));
+        C = EngineTesting::AddBlock(root, Engine::BT_Container, CRect(20, 160, 200, 280));
+        D = EngineTesting::AddBlock(C, Engine::BT_Text, CRect(30, 170, 100, 220));
+        T = EngineTesting::AddBlock(root, Engine::BT_Table, CRect(220, 170, 380, 280));
+        H = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(310, 20, 380, 60));
+        PObj::CheckCast<IBinaryAttributes>(H)->SetAttribute(IBlock::F_HiddenText, true);
+        sync = PObj::CreateObject<IBoxImageViewSync>(L"PelmUI::IBoxImageViewSync");
+        window = NSMake<NSWindow>(NSMakeRect(0, 0, 840, 320), NSTitledWindowMask, NSBackingStoreBuffered, false);
+        window->orderFront();
+        NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, 840, 320));
+        window->setContentView(content);
+        for (int i = 0; i < 2; i++) {
+            scroll[i] = NSMake<NSScrollView>(NSMakeRect(420 * i, 0, 420, 320));
+            content->addSubview(scroll[i]);
+            view[i] = std::make_unique<CBoxImageView>();
+            scroll[i]->setDocumentView(view[i]->GetNSView());
+            view[i]->SetImageDocument(page->GetImage());
+            view[i]->SetBoxImageViewSync(sync);
+            sinks[i] = std::make_unique<Recorder>([this](const IBlock* b) { return Name(b); });
+            static_cast<INotifySource<IBoxImageViewNotification>*>(view[i].get())->Advise(sinks[i].get(), 0);
+        }
+    }
+    void Attach(int i) { view[i]->SetLayout(layout, new CBoxPresentations(view[i].get(), layout)); }
+    void TearDown() override
+    {
+        for (int i = 0; i < 2; i++) {
+            static_cast<INotifySource<IBoxImageViewNotification>*>(view[i].get())->Unadvise(sinks[i].get());
+            view[i]->ReleaseLayout();
+            view[i].reset();
+        }
+        NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(clock.now() + 0.2));
+        batch->GetPages()->UnlockPage(page);
+    }
+    std::string Name(const IBlock* block) const
+    {
+        const std::pair<const IBlock*, const char*> names[] = {{A, "A"}, {B, "B"}, {F, "F"}, {C, "C"},
+                                                               {D, "D"}, {T, "T"}, {H, "H"}};
+        for (auto& [b, n] : names)
+            if (b == block)
+                return n;
+        return block ? "?" : "null";
+    }
+    std::string Active(int i) const
+    {
+        PObj::CArray<IBlock*> blocks;
+        view[i]->GetSelectedBlocks(blocks);
+        std::string s;
+        for (int k = 0; k < blocks.Size(); k++)
+            s += Name(blocks[k]);
+        return s;
+    }
+    CGPixelRGBA Pixel(int x, int y) const { return CGBitmapContextGetPixel(window->backingContext(), x, y); }
+    void Draw(const char* name)
+    {
+        window->display();
+        ASSERT_TRUE(CGBitmapContextWritePNG(window->backingContext(), (::testing::TempDir() + name).c_str()));
+    }
+
+    VirtualClock clock{1000.0};
+    NSAutoreleasePool pool;
+    PObj::CPtr<IBatch> batch;
+    PObj::CPtr<IBatchPage> page;
+    PObj::CPtr<ILayout> layout;
+    IBlock *A, *B, *F, *C, *D, *T, *H;
+    PObj::CPtr<IBoxImageViewSync> sync;
+    NSRef<NSWindow> window;
+    NSRef<NSScrollView> scroll[2];
+    std::unique_ptr<CBoxImageView> view[2];
+    std::unique_ptr<Recorder> sinks[2];
+};
+
+TEST_F(BoxImageViewTest, AttachingLeavesTheFirstBlockActiveInEveryView)
+{
+    Attach(0);
+    EXPECT_EQ(Active(0), "A");
+    ASSERT_FALSE(sinks[0]->events.empty());
+    EXPECT_EQ(sinks[0]->events.back(), "activate null");
+    EXPECT_EQ(sinks[0]->Count("activate A"), 1);
+    Attach(1);
+    EXPECT_EQ(Active(1), "A");
+    EXPECT_EQ(sinks[1]->events.back(), "activate null");
+    // Hidden blocks and containers have no visible presentation.
+    EXPECT_EQ(view[0]->Presentations().Size(), 5);
+    EXPECT_EQ(view[0]->Presentations().HiddenCount(), 3);  // the root, C and H
+    EXPECT_EQ(view[0]->FindPresentation(H), nullptr);
+    EXPECT_EQ(view[0]->FindPresentation(C), nullptr);
+
+    // A second attachment without a release is refused; after one it works.
+    EXPECT_TRUE(PObjTesting::RaisesInternalError(
+        [&] { view[0]->SetLayout(layout, nullptr); }));
+    view[0]->ReleaseLayout();
+    EXPECT_FALSE(view[0]->HasPresentations());
+    Attach(0);
+    EXPECT_EQ(Active(0), "A");
+}
+
+TEST_F(BoxImageViewTest, LeaveOneActiveTellsThisViewOnceAndTheOtherViewEachChange)
+{
+    Attach(0);
+    Attach(1);
+    PObj::CArray<const IBlock*> three;
+    three.Add(A);
+    three.Add(B);
+    three.Add(T);
+    view[0]->SetSelectedBlocks(three);
+    EXPECT_EQ(Active(1), "ABT");
+    sinks[0]->events.clear();
+    sinks[1]->events.clear();
+    view[0]->LeaveOneActive(view[0]->FindPresentation(B));
+    EXPECT_EQ(sinks[0]->events, std::vector<std::string>{"activate B"});
+    EXPECT_EQ(sinks[1]->events, (std::vector<std::string>{"changed A", "changed T"}));
+    EXPECT_EQ(Active(0), "B");
+    EXPECT_EQ(Active(1), "B");
+
+    sinks[1]->events.clear();
+    view[0]->LeaveOneActive(view[0]->FindPresentation(D));
+    EXPECT_EQ(sinks[1]->events, (std::vector<std::string>{"activate D", "changed B"}));
+
+    // An empty selection deactivates every block; a block of no presentation changes nothing.
+    PObj::CArray<const IBlock*> none;
+    none.Add(H);
+    view[1]->SetSelectedBlocks(none);
+    EXPECT_EQ(Active(0), "");
+    EXPECT_FALSE(view[0]->HasSelectedBlocks());
+}
+
+TEST_F(BoxImageViewTest, FindBestPresentationRules)
+{
+    Attach(0);
+    struct Case {
+        CPoint point;
+        const char* expected;
+    } cases[] = {
+        {{180, 60}, "F"},    // inside B and F, on neither border: the smaller
+        {{160, 60}, "F"},    // on F's border, inside B
+        {{150, 100}, "B"},   // on B's border only
+        {{151, 100}, "B"},   // B's border within its tolerance
+        {{60, 50}, "A"},     // inside A alone
+        {{50, 190}, "D"},    // inside D, which lies in the hidden container
+        {{10, 10}, "null"},  // nothing
+        {{330, 40}, "null"}, // inside the hidden text block H, which is never hit
+    };
+    for (const Case& c : cases) {
+        CBoxPresentation* found = view[0]->FindBestPresentation(c.point);
+        EXPECT_EQ(Name(found ? found->GetBlock() : nullptr), c.expected) << c.point.x << "," << c.point.y;
+    }
+
+    // With F active, a point on F's border within tolerance is F's even where B's border is exact.
+    CBoxRectList rects;
+    rects.Add(CRect(150, 40, 200, 80));
+    view[0]->FindPresentation(F)->SetBlockRegion(rects);
+    view[0]->LeaveOneActive(view[0]->FindPresentation(F));
+    EXPECT_EQ(Name(view[0]->FindBestPresentation(CPoint(151, 100))->GetBlock()), "B");
+    EXPECT_EQ(Name(view[0]->FindBestPresentation(CPoint(150, 60))->GetBlock()), "F");
+    EXPECT_EQ(Name(view[0]->FindBestPresentation(CPoint(151, 60))->GetBlock()), "F");
+    view[0]->LeaveOneActive(view[0]->FindPresentation(B));
+    EXPECT_EQ(Name(view[0]->FindBestPresentation(CPoint(151, 60))->GetBlock()), "B");
+}
+
+TEST_F(BoxImageViewTest, NumbersSkipHiddenBlocksAndFollowTheAttribute)
+{
+    Attach(0);
+    EXPECT_EQ(view[0]->NumberedBlocksCount(), 5);
+    EXPECT_EQ(view[0]->GetBlockNumber(A), 0);
+    EXPECT_EQ(view[0]->GetBlockNumber(D), 3);
+    EXPECT_EQ(view[0]->GetBlockNumber(H), -1);
+    EXPECT_EQ(view[0]->BlockByNumber(4), T);
+    PObj::CheckCast<IBinaryAttributes>(H)->SetAttribute(IBlock::F_HiddenText, false);
+    EXPECT_EQ(view[0]->Presentations().FindPresentationIndex(view[0]->FindPresentation(H)), 5);
+    EXPECT_EQ(view[0]->NumberedBlocksCount(), 6);
+    EXPECT_EQ(view[0]->GetBlockNumber(H), 5);
+}
+
+TEST_F(BoxImageViewTest, IntersectionsCountOnlyMoreThanNineTenths)
+{
+    Attach(0);
+    IBlock* root = layout->GetBlock();
+    IBlock* P = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(20, 200, 120, 300));
+    IBlock* Q = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(20, 200, 120, 290));
+    IBlock* R = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(20, 200, 120, 291));
+    IBlock* S = EngineTesting::AddBlock(root, Engine::BT_Separator, CRect(20, 200, 120, 300));
+    auto covering = [&](IBlock* block) {
+        PObj::CArray<CBoxPresentation*> found;
+        view[0]->FindIntersectingPresentations(view[0]->FindPresentation(block), found);
+        std::string s;
+        for (int i = 0; i < found.Size(); i++)
+            s += found[i]->GetBlock() == P ? "P" : found[i]->GetBlock() == Q ? "Q" : found[i]->GetBlock() == R ? "R" : "?";
+        return s;
+    };
+    EXPECT_EQ(covering(Q), "R");   // P is covered exactly 9/10 by Q; S is a separator
+    EXPECT_EQ(covering(R), "QP");  // from the last to the first
+    EXPECT_EQ(covering(P), "RQ");
+    (void)S;
+}
+
+TEST_F(BoxImageViewTest, DrawsFillsFramesAndNumbersInTheSettingsColours)
+{
+    Attach(0);
+    view[0]->SetNeedDrawNumbers(true);
+    Draw("box-image-view.png");
+    // A is active: frame 62/157/62, two pixels wide, with 7 x 7 squares at its vertices.
+    const CGPixelRGBA frame = Pixel(20, 50);
+    EXPECT_EQ(frame.red, 62);
+    EXPECT_EQ(frame.green, 157);
+    EXPECT_EQ(frame.blue, 62);
+    EXPECT_EQ(Pixel(19, 50).green, 157);
+    EXPECT_NE(Pixel(18, 50).green, 157);
+    EXPECT_EQ(Pixel(17, 17).green, 157) << "vertex square";
+    // B is inactive: a one-pixel frame of 245/0/255.
+    EXPECT_EQ(Pixel(150, 100).red, 245);
+    EXPECT_EQ(Pixel(150, 100).blue, 255);
+    EXPECT_NE(Pixel(149, 100).red, 245);
+    // Fills are blended over the white page.
+    const CGPixelRGBA fillA = Pixel(100, 70);
+    EXPECT_LT(fillA.red, 255);
+    EXPECT_GT(fillA.green, fillA.red);
+    const CGPixelRGBA fillB = Pixel(250, 120);
+    EXPECT_LT(fillB.green, 255);
+    EXPECT_GT(fillB.red, fillB.green);
+    // The container is neither filled nor framed; D inside it is.
+    EXPECT_EQ(Pixel(150, 250).red, 255);
+    EXPECT_EQ(Pixel(150, 250).green, 255);
+    EXPECT_EQ(Pixel(20, 200).green, 255);
+    EXPECT_LT(Pixel(50, 200).red, 255);
+    // The number of B ("2") lies at its top-left corner, black text within the number area.
+    const CRect area = view[0]->FindPresentation(B)->NumberRect();
+    EXPECT_EQ(area.left, 150);
+    EXPECT_EQ(area.top, 20);
+    EXPECT_GT(area.Width(), 4);
+    EXPECT_GT(area.Height(), 3);
+    bool dark = false;
+    for (int y = area.top + 3; y < area.bottom; y++)
+        for (int x = area.left + 4; x < area.right; x++)
+            dark = dark || (Pixel(x, y).red < 80 && Pixel(x, y).green < 80);
+    EXPECT_TRUE(dark);
+}
+
+TEST_F(BoxImageViewTest, BlocksWithoutARegionAreNeitherDrawnNorHit)
+{
+    IBlock* root = layout->GetBlock();
+    IBlock* broken = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(330, 200, 360, 230));
+    CRegionRects apart;
+    apart.Add(CRect(330, 200, 340, 210));
+    apart.Add(CRect(350, 220, 360, 230));
+    broken->SetRegion(apart);
+    IBlock* empty = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(0, 0, 0, 0));
+    Attach(0);
+    CBoxPresentation* presentation = view[0]->FindPresentation(broken);
+    ASSERT_NE(presentation, nullptr);
+    EXPECT_TRUE(presentation->BoxRegion().IsEmpty());
+    EXPECT_EQ(view[0]->FindBestPresentation(CPoint(335, 205))->GetBlock(), T);
+    ASSERT_NE(view[0]->FindPresentation(empty), nullptr);
+    EXPECT_EQ(view[0]->FindPresentation(empty)->BoxRegion().GetPointType(CPoint(0, 0), PObj::CSize(3, 3)), RPT_None);
+    Draw("box-image-view-broken.png");
+    EXPECT_EQ(Pixel(150, 100).red, 245) << "the rest of the page shows";
+    // A valid region set later replaces the empty one.
+    CRegionRects whole;
+    whole.Add(CRect(330, 200, 360, 230));
+    broken->SetRegion(whole);
+    EXPECT_EQ(presentation->BoxRegion().GetOuterRect(), CRect(330, 200, 360, 230));
+}
+
+TEST_F(BoxImageViewTest, DeletingSelectedBlocksIsOneUndoStep)
+{
+    Attach(0);
+    Attach(1);
+    PObj::CArray<const IBlock*> two;
+    two.Add(A);
+    two.Add(D);
+    view[0]->SetSelectedBlocks(two);
+    view[0]->DeleteSelectedBlocks();
+    EXPECT_EQ(view[0]->FindPresentation(A), nullptr);
+    EXPECT_EQ(view[1]->FindPresentation(D), nullptr);
+    EXPECT_EQ(view[0]->Presentations().Size(), 3);
+    EXPECT_EQ(view[0]->GetBlockNumber(B), 0);
+    EXPECT_FALSE(sync->IsActiveBlock(A));
+    PObj::CheckCast<IUndoable>(page)->GetUndoStack()->Undo();
+    EXPECT_EQ(view[0]->Presentations().Size(), 5);
+    EXPECT_EQ(view[1]->GetBlockNumber(A), 0);
+    EXPECT_EQ(view[1]->GetBlockNumber(D), 3);
+}
+
+TEST(BoxImageViewSync, TellsOnlyChangesAndCleansSilently)
+{
+    struct Sink : IBoxImageViewSyncNotify {
+        void NotifyBlockActivityChanged(const IBlock*) override { blocks++; }
+        void NotifyActiveToolChanged() override { tools++; }
+        int blocks = 0, tools = 0;
+    } sink;
+    PObj::CPtr<IBoxImageViewSync> sync = PObj::CreateObject<IBoxImageViewSync>(L"PelmUI::IBoxImageViewSync");
+    PObj::CheckCast<INotifySource<IBoxImageViewSyncNotify>>(sync)->Advise(&sink, 0);
+    const IBlock* a = reinterpret_cast<const IBlock*>(0x1000);
+    const IBlock* b = reinterpret_cast<const IBlock*>(0x2000);
+    sync->SetActiveBlock(a, true);
+    sync->SetActiveBlock(a, true);
+    sync->SetActiveBlock(b, false);
+    EXPECT_EQ(sink.blocks, 1);
+    sync->SetActiveBlock(b, true);
+    sync->Clean();
+    EXPECT_FALSE(sync->IsActiveBlock(a));
+    EXPECT_FALSE(sync->IsActiveBlock(b));
+    EXPECT_EQ(sink.blocks, 2);
+    sync->SetActiveTool(15);
+    sync->SetActiveTool(15);
+    EXPECT_EQ(sink.tools, 1);
+    EXPECT_EQ(sync->GetActiveTool(), 15);
+    PObj::CheckCast<INotifySource<IBoxImageViewSyncNotify>>(sync)->Unadvise(&sink);
+}
+
+}  // namespace
