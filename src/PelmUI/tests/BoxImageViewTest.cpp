@@ -54,6 +54,8 @@ protected:
         batch->GetPages()->LockPage(page);
         page->GetImage()->ReplaceImage(PelmUITesting::BlankImage(400, 300, 72));
         layout = page->GetLayout();
+        undo = PObj::CreateObject<IUndoStack>(L"UndoStack");
+        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(undo);
         IBlock* root = layout->GetBlock();
         A = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(20, 20, 120, 80));
         B = EngineTesting::AddBlock(root, Engine::BT_Picture, CRect(150, 20, 300, 150));
@@ -88,6 +90,7 @@ protected:
             view[i].reset();
         }
         NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(clock.now() + 0.2));
+        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
         batch->GetPages()->UnlockPage(page);
     }
     std::string Name(const IBlock* block) const
@@ -120,6 +123,7 @@ protected:
     PObj::CPtr<IBatch> batch;
     PObj::CPtr<IBatchPage> page;
     PObj::CPtr<ILayout> layout;
+    PObj::CPtr<IUndoStack> undo;
     IBlock *A, *B, *F, *C, *D, *T, *H;
     PObj::CPtr<IBoxImageViewSync> sync;
     NSRef<NSWindow> window;
@@ -333,7 +337,8 @@ TEST_F(BoxImageViewTest, DeletingSelectedBlocksIsOneUndoStep)
     EXPECT_EQ(view[0]->Presentations().Size(), 3);
     EXPECT_EQ(view[0]->GetBlockNumber(B), 0);
     EXPECT_FALSE(sync->IsActiveBlock(A));
-    PObj::CheckCast<IUndoable>(page)->GetUndoStack()->Undo();
+    ASSERT_TRUE(undo->CanUndo());
+    undo->Undo();
     EXPECT_EQ(view[0]->Presentations().Size(), 5);
     EXPECT_EQ(view[1]->GetBlockNumber(A), 0);
     EXPECT_EQ(view[1]->GetBlockNumber(D), 3);
