@@ -15,7 +15,9 @@
 #include "EngineTesting.h"
 #include "PObj/Ptr.h"
 #include "PObjTesting.h"
+#include "PelmUI/BoxEditorTools.h"
 #include "PelmUI/BoxImageView.h"
+#include "Wemu/Events.h"
 #include "PelmUI/BoxPresentation.h"
 #include "PelmUITestImages.h"
 
@@ -84,6 +86,9 @@ protected:
     void Attach(int i) { view[i]->SetLayout(layout, new CBoxPresentations(view[i].get(), layout)); }
     void TearDown() override
     {
+        NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
+        NSEvent::setCurrentModifierFlags(0);
+        WEMU::SetCurrentFlags(0);
         for (int i = 0; i < 2; i++) {
             static_cast<INotifySource<IBoxImageViewNotification>*>(view[i].get())->Unadvise(sinks[i].get());
             view[i]->ReleaseLayout();
@@ -110,6 +115,54 @@ protected:
         for (int k = 0; k < blocks.Size(); k++)
             s += Name(blocks[k]);
         return s;
+    }
+    // Real events through the application and the window, at a client point of a view.
+    void Send(int i, NSEventType type, int x, int y, NSUInteger flags = 0)
+    {
+        const NSPoint at = view[i]->GetNSView()->convertPointToView(NSMakePoint(x, y), nullptr);
+        NSApp->sendEvent(NSEvent::mouseEventWithType(type, at, flags, -1, window->windowNumber(), nullptr, 0, 1, 0));
+    }
+    void Enter(int i)
+    {
+        const NSPoint at = view[i]->GetNSView()->convertPointToView(NSMakePoint(1, 1), nullptr);
+        view[i]->ProcessEvent(NSEvent::mouseEventWithType(NSMouseEntered, at, 0, -1, window->windowNumber(), nullptr, 0, 1, 0), true);
+    }
+    void Post(int i, NSEventType type, int x, int y, NSUInteger flags = 0)
+    {
+        const NSPoint at = view[i]->GetNSView()->convertPointToView(NSMakePoint(x, y), nullptr);
+        NSApp->postEvent(NSEvent::mouseEventWithType(type, at, flags, -1, window->windowNumber(), nullptr, 0, 1, 0), false);
+    }
+    // The press tracks the mouse: the drag and the release wait in the queue.
+    void Drag(int i, CPoint from, CPoint to, NSUInteger flags = 0)
+    {
+        Enter(i);
+        Send(i, NSMouseMoved, from.x, from.y, flags);
+        Post(i, NSLeftMouseDragged, (from.x + to.x) / 2, (from.y + to.y) / 2, flags);
+        Post(i, NSLeftMouseDragged, to.x, to.y, flags);
+        Post(i, NSLeftMouseUp, to.x, to.y, flags);
+        Send(i, NSLeftMouseDown, from.x, from.y, flags);
+    }
+    void Click(int i, CPoint at, NSUInteger flags = 0)
+    {
+        Enter(i);
+        Send(i, NSMouseMoved, at.x, at.y, flags);
+        Send(i, NSLeftMouseDown, at.x, at.y, flags);
+        Send(i, NSLeftMouseUp, at.x, at.y, flags);
+    }
+    static CRect Outer(const IBlock* block)
+    {
+        CRegionRects rects;
+        block->GetRegion(rects);
+        CRect outer = rects.IsEmpty() ? CRect() : CRect(rects[0]);
+        for (int k = 1; k < rects.Size(); k++)
+            outer |= rects[k];
+        return outer;
+    }
+    void Tools(unsigned mask)
+    {
+        for (int i = 0; i < 2; i++)
+            view[i]->SetToolsSet(mask);
+        view[0]->SelectDefaultTool();
     }
     CGPixelRGBA Pixel(int x, int y) const { return CGBitmapContextGetPixel(window->backingContext(), x, y); }
     void Draw(const char* name)
@@ -342,6 +395,194 @@ TEST_F(BoxImageViewTest, DeletingSelectedBlocksIsOneUndoStep)
     EXPECT_EQ(view[0]->Presentations().Size(), 5);
     EXPECT_EQ(view[1]->GetBlockNumber(A), 0);
     EXPECT_EQ(view[1]->GetBlockNumber(D), 3);
+}
+
+TEST_F(BoxImageViewTest, MouseFlagsAndKeysMakeTheKeyFlags)
+{
+    struct Case {
+        unsigned mouse;
+        uint64_t keys;
+        unsigned expected;
+    } cases[] = {
+        {0x1, 0, KF_LButton},
+        {0x2, 0, KF_RButton},
+        {0x10, 0, KF_MButton},
+        {0x4, 0, KF_Shift},
+        {0x8, 0, KF_Control},
+        {0, NSShiftKeyMask, KF_Shift},
+        {0, NSControlKeyMask, KF_Control},
+        {0, NSAlternateKeyMask, KF_Alt},
+        {0, NSCommandKeyMask, KF_Command},
+        {0x1 | 0x4, NSAlternateKeyMask | NSCommandKeyMask, KF_LButton | KF_Shift | KF_Alt | KF_Command},
+    };
+    for (const Case& c : cases) {
+        WEMU::SetCurrentFlags(c.keys);
+        EXPECT_EQ(CBoxImageView::mouseFlagsToKF(c.mouse), c.expected) << c.mouse << " " << c.keys;
+    }
+    WEMU::SetCurrentFlags(NSShiftKeyMask | NSCommandKeyMask);
+    EXPECT_EQ(GetKeyFlags(), KF_Shift) << "no Command in the modifier word of keys";
+}
+
+TEST_F(BoxImageViewTest, ToolSetFromMaskAndSharedToolChoice)
+{
+    Attach(0);
+    Attach(1);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view[0]->SetToolsSet(0x1); })) << "not provided here";
+    EXPECT_EQ(view[0]->Tools().ToolCount(), 0);
+    Tools(0x4000 | 0x20 | 0x10);
+    // Table order: move (row 6), delete (row 7), hand (row 16).
+    ASSERT_EQ(view[0]->Tools().ToolCount(), 3);
+    EXPECT_EQ(view[0]->Tools().ToolIdAt(0), 5);
+    EXPECT_EQ(view[0]->Tools().ToolIdAt(1), 6);
+    EXPECT_EQ(view[0]->Tools().ToolIdAt(2), 15);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 5);
+    EXPECT_EQ(view[1]->GetCurrentToolId(), 5);
+    view[1]->SelectTool(15);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 15);
+    EXPECT_EQ(sync->GetActiveTool(), 15);
+    // The same mask again keeps the tool objects; dropping the current tool selects the default.
+    CBoxEditorTool* hand = view[0]->Tools().GetTool(15);
+    view[0]->SetToolsSet(0x4000 | 0x20 | 0x10);
+    EXPECT_EQ(view[0]->Tools().GetTool(15), hand);
+    view[0]->SetToolsSet(0x20 | 0x10);
+    EXPECT_FALSE(view[0]->Tools().HasTool(15));
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 5);
+}
+
+TEST_F(BoxImageViewTest, ClicksSelectInBothViewsAndTheRightButtonToo)
+{
+    Attach(0);
+    Attach(1);
+    Tools(0x10);
+    Click(0, CPoint(250, 120));
+    EXPECT_EQ(Active(0), "B");
+    EXPECT_EQ(Active(1), "B");
+    Click(1, CPoint(60, 50), NSShiftKeyMask);
+    EXPECT_EQ(Active(0), "AB");
+    Click(0, CPoint(10, 10));
+    EXPECT_EQ(Active(1), "") << "a plain click on empty image clears the selection";
+    // Right button: inactive → alone; active → unchanged; empty → none.
+    view[0]->SelectAllBlocks();
+    Send(0, NSRightMouseDown, 60, 50);
+    EXPECT_EQ(Active(0), "ABFDT");
+    view[0]->SetSelection(A, nullptr);
+    Send(0, NSRightMouseDown, 250, 120);
+    EXPECT_EQ(Active(0), "B");
+    Send(0, NSRightMouseDown, 10, 10);
+    EXPECT_EQ(Active(0), "");
+}
+
+TEST_F(BoxImageViewTest, MoveIsOneUndoStepAndStopsAtTheImageBorder)
+{
+    Attach(0);
+    Attach(1);
+    Tools(0x10);
+    undo->BeginGroup();
+    undo->EndGroup();
+    Drag(0, CPoint(60, 50), CPoint(90, 70));
+    EXPECT_EQ(Outer(A), CRect(50, 40, 150, 100));
+    EXPECT_EQ(view[1]->FindPresentation(A)->BoxRegion().GetOuterRect(), CRect(50, 40, 150, 100));
+    EXPECT_EQ(Active(1), "A");
+    undo->Undo();
+    EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    // Towards the left border: the block stops with its left edge on it.
+    Drag(0, CPoint(60, 50), CPoint(-100, 60));
+    EXPECT_EQ(Outer(A), CRect(0, 30, 100, 90));
+}
+
+TEST_F(BoxImageViewTest, ResizeKeepsTheLastShapeThatFitsAndCleansUpCoveredBlocks)
+{
+    IBlock* root = layout->GetBlock();
+    IBlock* K = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(125, 30, 145, 50));
+    IBlock* P = EngineTesting::AddBlock(root, Engine::BT_Picture, CRect(122, 60, 132, 70));
+    PObj::CheckCast<IBlock>(P)->SetLayer(Engine::BLT_Background);
+    Attach(0);
+    Tools(0x10);
+    // To x = 143 K is covered exactly nine tenths: it stays.
+    Drag(0, CPoint(120, 50), CPoint(143, 50));
+    EXPECT_EQ(Outer(A), CRect(20, 20, 143, 80));
+    EXPECT_NE(view[0]->FindPresentation(K), nullptr);
+    undo->Undo();
+    EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    // To x = 144 it is covered 95 %: deleted with the resize, in one undo step; the background
+    // picture under the text stays.
+    Drag(0, CPoint(120, 50), CPoint(144, 50));
+    EXPECT_EQ(Outer(A), CRect(20, 20, 144, 80));
+    EXPECT_EQ(view[0]->FindPresentation(K), nullptr);
+    EXPECT_NE(view[0]->FindPresentation(P), nullptr);
+    undo->Undo();
+    EXPECT_NE(view[0]->FindPresentation(K), nullptr);
+    EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    // Beyond the image the edge stops at its border.
+    Drag(0, CPoint(300, 100), CPoint(500, 100));
+    EXPECT_EQ(Outer(B), CRect(150, 20, 400, 150));
+    // On the image's right edge a resize can begin, a plain drag cannot.
+    EXPECT_TRUE(CResizeOperation(view[0].get(), CPoint(400, 100), 0, PObj::CSize(0, 0)).CanBegin());
+    EXPECT_FALSE(CMoveOperation(view[0].get(), CPoint(400, 100), 0, PObj::CSize(0, 0)).CanBegin());
+    EXPECT_TRUE(CMoveOperation(view[0].get(), CPoint(399, 100), 0, PObj::CSize(0, 0)).CanBegin());
+}
+
+TEST_F(BoxImageViewTest, DeleteToolActsAtThePress)
+{
+    Attach(0);
+    Tools(0x20);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 6);
+    Enter(0);
+    Send(0, NSMouseMoved, 250, 120);
+    EXPECT_EQ(Active(0), "B");
+    // The release waits in the queue: the block is gone before it is taken.
+    view[0]->Tools().OnLButtonDown(KF_LButton, CPoint(250, 120));
+    EXPECT_EQ(view[0]->FindPresentation(B), nullptr) << "deleted at the press";
+    view[0]->Tools().OnLButtonUp(0, CPoint(250, 120));
+    undo->Undo();
+    EXPECT_NE(view[0]->FindPresentation(B), nullptr);
+}
+
+TEST_F(BoxImageViewTest, DeleteAllActiveLeavesTheNeighbourActive)
+{
+    IBlock* root = layout->GetBlock();
+    std::vector<IBlock*> five;
+    for (int k = 0; k < 5; k++)
+        five.push_back(EngineTesting::AddBlock(root, Engine::BT_Text, CRect(10 + 70 * k, 285, 60 + 70 * k, 298)));
+    Attach(0);
+    auto select = [&](std::initializer_list<int> indices) {
+        PObj::CArray<const IBlock*> blocks;
+        for (int k : indices)
+            blocks.Add(five[k]);
+        view[0]->SetSelectedBlocks(blocks);
+    };
+    const int first = view[0]->Presentations().FindPresentationIndex(view[0]->FindPresentation(five[0]));
+    select({2, 3});
+    view[0]->DeleteAllActive();
+    EXPECT_EQ(Active(0), "?");
+    EXPECT_EQ(view[0]->Presentations().FindPresentationIndex(view[0]->GetOneActive()), first + 2);
+    EXPECT_EQ(view[0]->GetOneActive()->GetBlock(), five[4]);
+    undo->Undo();
+    select({3, 4});
+    view[0]->DeleteAllActive();
+    EXPECT_EQ(view[0]->GetOneActive()->GetBlock(), five[2]);
+}
+
+TEST_F(BoxImageViewTest, ASecondPressCancelsTheDragAndTheNextGestureWorks)
+{
+    Attach(0);
+    Tools(0x10);
+    CBoxEditorTools& tools = view[0]->Tools();
+    tools.OnMouseMove(0, CPoint(60, 50));
+    tools.OnLButtonDown(KF_LButton, CPoint(60, 50));
+    tools.OnMouseMove(KF_LButton, CPoint(61, 51));
+    EXPECT_TRUE(view[0]->HasActiveToolOperation()) << "a move of one pixel keeps the click";
+    tools.OnMouseMove(KF_LButton, CPoint(70, 60));
+    ASSERT_TRUE(view[0]->HasActiveToolOperation());
+    ASSERT_EQ(tools.GetCurrentTool()->Activity(), CBoxEditorTool::TA_Drag);
+    tools.OnLButtonDown(KF_LButton, CPoint(70, 60));
+    EXPECT_FALSE(view[0]->HasActiveToolOperation());
+    tools.OnLButtonUp(0, CPoint(70, 60));
+    EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    Drag(0, CPoint(60, 50), CPoint(70, 50));
+    EXPECT_EQ(Outer(A), CRect(30, 20, 130, 80));
+    EXPECT_EQ(tools.CurrentCursorName(), PObj::CUnicodeString(L"IDC_PU_MOVEMODECURSOR"))
+        << "ready for the next press over the moved block";
 }
 
 TEST(BoxImageViewSync, TellsOnlyChangesAndCleansSilently)

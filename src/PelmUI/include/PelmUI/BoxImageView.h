@@ -145,8 +145,34 @@ public:
     virtual void SetZoomOnRect(const PObj::CRect& rect) {}
     virtual void SetZoomOnRectStrict(const PObj::CRect& rect) {}
 
-    // --- tool operations (the tool set is not attached yet: nothing to cancel) ---
-    virtual void CancelToolOperation() {}
+    // --- tools and input ---
+    // Makes the tool set hold the tools of the mask's rows.
+    void SetToolsSet(unsigned int mask);
+    virtual void SelectTool(TBoxEditorToolId id);
+    void SelectDefaultTool();
+    bool IsToolEnable(TBoxEditorToolId id) const;
+    TBoxEditorToolId GetCurrentToolId() const;
+    void CancelOperation();
+    bool HasActiveToolOperation() const;
+    virtual void CancelToolOperation();
+    CBoxEditorTools& Tools() { return *tools; }
+    static void LockUpdateTool(bool lock);
+    static bool IsUpdateToolLocked();
+    // The key flags of a mouse event: its Win32 flags and the keys held now.
+    static unsigned mouseFlagsToKF(unsigned flags);
+    // Deletes the presentations' blocks in one undo step.
+    void DeletePresentations(const PObj::CArray<CBoxPresentation*>& list);
+    // Deletes the active blocks in one undo step and activates a remaining block near the last one.
+    void DeleteAllActive();
+
+    void OnLButtonDown(UINT flags, PObj::CPoint point) override;
+    void OnLButtonUp(UINT flags, PObj::CPoint point) override;
+    void OnLButtonDblClk(UINT flags, PObj::CPoint point) override;
+    void OnRButtonDown(UINT flags, PObj::CPoint point) override;
+    void OnMouseMove(UINT flags, PObj::CPoint point) override;
+    void OnKeyDown(UINT key, UINT repeatCount, UINT flags) override;
+    void OnKeyUp(UINT key, UINT repeatCount, UINT flags) override;
+    void OnIdleUpdate() override;
 
     // Not provided on this platform: internal errors.
     void ZoomToSelectedBlocks() override;
@@ -159,6 +185,12 @@ protected:
     void notifyImageOnActivateBlock(const IBlock* block, const ITableCell* cell);
     void notifyImageOnBlocksChanged();
     void notifyImageOnActiveBlockChanged(const IBlock* block);
+    void updateCurrentTool();
+    // Runs an input handler: an internal error cancels the tool operation and the next event is
+    // served.
+    template <typename F>
+    void guarded(F&& handler);
+    bool cursorImagePoint(PObj::CPoint& point) const;
     template <typename F>
     void notifyClients(F&& call)
     {
@@ -174,4 +206,7 @@ private:
     bool fillBlockInterior = true;
     bool notificationsLocked = false;
     bool drawNumbers = false;
+    bool spaceHeld = true;
+    bool inHandler = false;
+    CBoxEditorTools* tools;
 };

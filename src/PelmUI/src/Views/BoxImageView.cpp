@@ -2,7 +2,10 @@
 #include "PelmUI/BoxImageView.h"
 
 #include "PObj/Core.h"
+#include "PelmUI/BoxEditorTools.h"
 #include "PelmUI/BoxPresentation.h"
+#include "Wemu/Cursors.h"
+#include "Wemu/Events.h"
 
 namespace {
 
@@ -23,9 +26,70 @@ INotifySource<IBoxImageViewSyncNotify>* syncSource(IBoxImageViewSync* sync)
 
 }  // namespace
 
-CBoxImageView::CBoxImageView()
-    : boxSettings(PObj::CreateObject<const IBoxImageViewSettings>(L"PelmUI.BoxImageViewSettings"))
+namespace {
+
+bool isLockUpdateToolNotification = false;
+
+// One row of the tool table: the tool-set bit, the factory and the tool id.
+struct CToolRow {
+    unsigned bit;
+    CBoxEditorTool* (*factory)(CBoxImageView*);
+    TBoxEditorToolId id;
+};
+
+// Tools whose operations are not built yet report an internal error and add no tool.
+CBoxEditorTool* notProvided(CBoxImageView*)
 {
+    POBJ_INTERNAL_ERROR();
+    return nullptr;
+}
+
+CBoxEditorTool* createBoxMoveTool(CBoxImageView* view)
+{
+    return new CBoxMoveTool(view);
+}
+
+CBoxEditorTool* createBoxDeleteTool(CBoxImageView* view)
+{
+    return new CBoxDeleteTool(view);
+}
+
+CBoxEditorTool* createHandTool(CBoxImageView* view)
+{
+    return new CHandTool(view, true, PObj::CUnicodeString());
+}
+
+CBoxEditorTool* createSimpleHandTool(CBoxImageView* view)
+{
+    return new CHandTool(view, false, PObj::CUnicodeString());
+}
+
+CBoxEditorTool* createRedactionTool(CBoxImageView* view)
+{
+    return new CHandTool(view, true, PObj::CUnicodeString(L"IDC_PU_STOPCURSOR"));
+}
+
+const CToolRow boxEditorTools[] = {
+    {0x1, notProvided, 1},           {0x2, notProvided, 2},           {0x4, notProvided, 3},
+    {0x8, notProvided, 4},           {0x100000, notProvided, 21},     {0x10, createBoxMoveTool, 5},
+    {0x20, createBoxDeleteTool, 6},  {0x40, notProvided, 7},          {0x80, notProvided, 8},
+    {0x100, notProvided, 9},         {0x200, notProvided, 10},        {0x400, notProvided, 11},
+    {0x800, notProvided, 12},        {0x1000, notProvided, 13},       {0x2000, notProvided, 14},
+    {0x4000, createHandTool, 15},    {0x40000, createSimpleHandTool, 19}, {0x8000, notProvided, 16},
+    {0x10000, notProvided, 17},      {0x20000, notProvided, 18},      {0x80000, notProvided, 20},
+    {0x200000, createRedactionTool, 22}, {0x400000, notProvided, 23}, {0x1000000, notProvided, 24},
+    {0x2000000, notProvided, 25},    {0x4000000, notProvided, 26},    {0x10000000, notProvided, 27},
+    {0x20000000, notProvided, 29},   {0x800000, notProvided, 28},     {0x8000000, notProvided, 30},
+    {0x40000000, notProvided, 31},   {0x80000000, notProvided, 32},   {0, nullptr, 0},
+};
+
+}  // namespace
+
+CBoxImageView::CBoxImageView()
+    : boxSettings(PObj::CreateObject<const IBoxImageViewSettings>(L"PelmUI.BoxImageViewSettings")),
+      tools(new CBoxEditorTools)
+{
+    tools->SetBoxImageView(this);
     PObj::CPtr<IBoxImageViewSync> own = PObj::CreateObject<IBoxImageViewSync>(L"PelmUI::IBoxImageViewSync");
     SetBoxImageViewSync(own.Ptr());
 }
@@ -41,6 +105,7 @@ CBoxImageView::~CBoxImageView()
         }
     }
     SetBoxImageViewSync(nullptr);
+    delete tools;
 }
 
 // ------------------------------------------------------------------------------------------ attachment
@@ -71,6 +136,9 @@ void CBoxImageView::SetLayout(ILayout* newLayout, CBoxPresentations* newPresenta
     presentations = newPresentations;
     presentations->InitExistingBlocks();
     notifyImageOnActivateBlock(nullptr, nullptr);
+    const TBoxEditorToolId active = GetBoxImageViewSync()->GetActiveTool();
+    if (active != 0 && tools->IsToolEnable(active))
+        SelectTool(active);
 }
 
 void CBoxImageView::ReleaseLayout()
@@ -86,6 +154,7 @@ void CBoxImageView::ReleaseLayout()
         }
     }
     layout = nullptr;
+    tools->SelectTool(0);
 }
 
 CBoxPresentations& CBoxImageView::Presentations()
@@ -300,8 +369,39 @@ void CBoxImageView::DeleteSelectedBlocks()
 {
     if (!presentations || !layout)
         return;
+    DeleteAllActive();
+    updateCurrentTool();
+}
+
+void CBoxImageView::DeletePresentations(const PObj::CArray<CBoxPresentation*>& list)
+{
+    if (!presentations || !layout)
+        return;
     CUndoStackGroup group(layout.Ptr());
-    presentations->DeleteAllActive();
+    presentations->DeletePresentations(list);
+}
+
+void CBoxImageView::DeleteAllActive()
+{
+    if (!presentations || !layout)
+        return;
+    PObj::CArray<CBoxPresentation*> active;
+    FindAllActivePresentations(active);
+    if (active.IsEmpty())
+        return;
+    // The block that then stands where the last deleted one stood becomes active.
+    const int last = presentations->FindPresentationIndex(active.Last());
+    const int before = last - (active.Size() - 1);
+    {
+        CUndoStackGroup group(layout.Ptr());
+        presentations->DeleteAllActive();
+    }
+    if (presentations->Size() == 0)
+        return;
+    const int next = std::max(0, std::min(before, presentations->Size() - 1));
+    CBoxPresentation* neighbour = presentations->Item(next);
+    LeaveOneActive(neighbour);
+    SetZoomOnRect(neighbour->BoxRegion().GetOuterRect());
 }
 
 // ------------------------------------------------------------------------------------- notifications
@@ -333,6 +433,7 @@ void CBoxImageView::notifyImageOnActiveBlockChanged(const IBlock* block)
 
 void CBoxImageView::DoNotifyBlocksChanged()
 {
+    updateCurrentTool();
     if (!notificationsLocked)
         notifyImageOnBlocksChanged();
 }
@@ -372,7 +473,13 @@ void CBoxImageView::NotifyBlockActivityChanged(const IBlock* block)
     presentation->Invalidate();
 }
 
-void CBoxImageView::NotifyActiveToolChanged() {}
+void CBoxImageView::NotifyActiveToolChanged()
+{
+    // A view without a layout has no current tool; it takes the active tool when its layout comes.
+    if (!HasLayout())
+        return;
+    SelectTool(GetBoxImageViewSync()->GetActiveTool());
+}
 
 // ------------------------------------------------------------------------------------------- drawing
 
@@ -388,6 +495,8 @@ void CBoxImageView::OnDrawBitmap(CGContext* context, const PObj::CRect& rect)
     CChangingImageView::OnDrawBitmap(context, rect);
     if (presentations)
         presentations->OnDrawBitmap(context, rect);
+    // The shape of a running drag goes over the blocks.
+    tools->OnDraw(context);
 }
 
 void CBoxImageView::EnableDrawCellSelection(bool enable)
@@ -426,4 +535,272 @@ bool CBoxImageView::CanCopyToClipboard() const
 {
     POBJ_INTERNAL_ERROR();  // not provided on this platform
     return false;
+}
+
+// ------------------------------------------------------------------------------------- tools and input
+
+void CBoxImageView::LockUpdateTool(bool lock)
+{
+    isLockUpdateToolNotification = lock;
+}
+
+bool CBoxImageView::IsUpdateToolLocked()
+{
+    return isLockUpdateToolNotification;
+}
+
+void CBoxImageView::updateCurrentTool()
+{
+    if (!isLockUpdateToolNotification)
+        tools->CheckCurrentTool();
+}
+
+void CBoxImageView::SetToolsSet(unsigned int mask)
+{
+    if (mask == 0)
+        POBJ_INTERNAL_ERROR();
+    for (const CToolRow* row = boxEditorTools; row->bit != 0; row++) {
+        if (mask & row->bit) {
+            if (!tools->HasTool(row->id)) {
+                if (CBoxEditorTool* tool = row->factory(this))
+                    tools->AddTool(row->id, tool);
+            }
+        } else if (tools->HasTool(row->id)) {
+            tools->DeleteTool(row->id);
+        }
+    }
+}
+
+void CBoxImageView::SelectTool(TBoxEditorToolId id)
+{
+    const TBoxEditorToolId inForce = tools->SelectTool(id);
+    if (inForce != id)
+        POBJ_INTERNAL_ERROR();
+    StopAutoScroll(inForce == 15 || inForce == 19);
+    GetBoxImageViewSync()->SetActiveTool(inForce);
+}
+
+void CBoxImageView::SelectDefaultTool()
+{
+    const TBoxEditorToolId id = tools->GetFirstEnabledToolId();
+    if (id == 0) {
+        tools->SelectTool(0);
+        GetBoxImageViewSync()->SetActiveTool(0);
+        POBJ_INTERNAL_ERROR();  // no tool is enabled
+        return;
+    }
+    SelectTool(id);
+}
+
+bool CBoxImageView::IsToolEnable(TBoxEditorToolId id) const
+{
+    return tools->IsToolEnable(id);
+}
+
+TBoxEditorToolId CBoxImageView::GetCurrentToolId() const
+{
+    return tools->GetCurrentToolId();
+}
+
+bool CBoxImageView::HasActiveToolOperation() const
+{
+    return tools->HasActiveToolOperation();
+}
+
+void CBoxImageView::CancelToolOperation()
+{
+    tools->CancelToolOperation();
+}
+
+void CBoxImageView::CancelOperation()
+{
+    if (HasActiveToolOperation())
+        CancelToolOperation();
+    else if (HasImage())
+        SelectDefaultTool();
+}
+
+unsigned CBoxImageView::mouseFlagsToKF(unsigned flags)
+{
+    unsigned keys = 0;
+    if ((flags & 0x4) || GetKeyState(16) < 0)
+        keys |= KF_Shift;
+    if ((flags & 0x8) || GetKeyState(17) < 0)
+        keys |= KF_Control;
+    if (GetKeyState(18) < 0)
+        keys |= KF_Alt;
+    if (flags & 0x1)
+        keys |= KF_LButton;
+    if (flags & 0x2)
+        keys |= KF_RButton;
+    if (flags & 0x10)
+        keys |= KF_MButton;
+    if (GetKeyState(32) < 0)
+        keys |= KF_Space;
+    if (GetKeyState(92) < 0)
+        keys |= KF_Command;
+    return keys;
+}
+
+template <typename F>
+void CBoxImageView::guarded(F&& handler)
+{
+    // A repaint inside a handler replays the hover at the mouse: the event being served goes first.
+    if (inHandler)
+        return;
+    CBoolLock busy(inHandler);
+    try {
+        handler();
+    } catch (PObj::CInternalError* e) {
+        // Logged where it was raised; the gesture ends here and the next event is served.
+        e->Delete();
+        try {
+            tools->CancelToolOperation();
+        } catch (PObj::CInternalError* again) {
+            again->Delete();
+        }
+    }
+}
+
+bool CBoxImageView::cursorImagePoint(PObj::CPoint& point) const
+{
+    point = GetCursorPos();
+    ScreenToClient(point);
+    const bool inside = GetClientRect().PtInRect(point);
+    ClientToImage(point);
+    return inside;
+}
+
+void CBoxImageView::OnLButtonDown(UINT flags, PObj::CPoint point)
+{
+    guarded([&] {
+        if (tools->GetCurrentToolId() == 0 || !HasImage())
+            return;
+        ClientToImage(point);
+        tools->OnLButtonDown(mouseFlagsToKF(flags), point);
+    });
+}
+
+void CBoxImageView::OnLButtonUp(UINT flags, PObj::CPoint point)
+{
+    guarded([&] {
+        if (tools->GetCurrentToolId() == 0 || !HasImage())
+            return;
+        ClientToImage(point);
+        tools->OnLButtonUp(mouseFlagsToKF(flags), point);
+        DoNotifyAfterClick(point);
+    });
+}
+
+void CBoxImageView::OnLButtonDblClk(UINT flags, PObj::CPoint point)
+{
+    guarded([&] {
+        if (!HasImage())
+            return;
+        ClientToImage(point);
+        if (tools->GetCurrentToolId() != 0)
+            tools->OnLButtonDblClick(mouseFlagsToKF(flags), point);
+        if (CBoxPresentation* presentation = FindBestPresentation(point))
+            notifyImageAfterDblClick(point, presentation->GetBlock());
+    });
+}
+
+void CBoxImageView::OnRButtonDown(UINT flags, PObj::CPoint point)
+{
+    guarded([&] {
+        CancelToolOperation();
+        ClientToImage(point);
+        CBoxPresentation* presentation = FindBestPresentation(point);
+        if (!presentation)
+            DeactivateAll();
+        else if (!presentation->IsActive())
+            LeaveOneActive(presentation);
+    });
+}
+
+void CBoxImageView::OnMouseMove(UINT flags, PObj::CPoint point)
+{
+    guarded([&] {
+        CChangingImageView::OnMouseMove(flags, point);
+        if (tools->GetCurrentToolId() == 0 || !HasImage())
+            return;
+        ClientToImage(point);
+        tools->OnMouseMove(mouseFlagsToKF(flags), point);
+    });
+}
+
+void CBoxImageView::OnKeyDown(UINT key, UINT repeatCount, UINT flags)
+{
+    guarded([&] {
+        if (!HasImage())
+            return;
+        if (tools->GetCurrentToolId() == 0) {
+            CChangingImageView::OnKeyDown(key, repeatCount, flags);
+            return;
+        }
+        PObj::CPoint point;
+        const bool inside = cursorImagePoint(point);
+        const unsigned keyFlags = GetKeyFlags();
+        switch (key) {
+        case 16:
+        case 17:
+        case 18:
+            if (!HasLayout())
+                return;
+            if (HasActiveToolOperation())
+                tools->OnModifyKeysChange(keyFlags, point);
+            else if (tools->HasCurrentTool())
+                tools->GetCurrentTool()->MouseMove(point, keyFlags);
+            return;
+        case 27:
+            CancelOperation();
+            return;
+        case 32:
+            if (inside && !spaceHeld) {
+                spaceHeld = true;
+                tools->OnMouseMove(keyFlags | KF_Space, point);
+            }
+            return;
+        case 33:
+        case 34:
+        case 35:
+        case 36:
+            if (!HasActiveToolOperation())
+                CChangingImageView::OnKeyDown(key, repeatCount, flags);
+            return;
+        default:
+            CChangingImageView::OnKeyDown(key, repeatCount, flags);
+        }
+    });
+}
+
+void CBoxImageView::OnKeyUp(UINT key, UINT repeatCount, UINT flags)
+{
+    guarded([&] {
+        if (key == 32)
+            spaceHeld = false;
+        if (!HasImage())
+            return;
+        if (tools->GetCurrentToolId() == 0) {
+            CChangingImageView::OnKeyUp(key, repeatCount, flags);
+            return;
+        }
+        PObj::CPoint point;
+        cursorImagePoint(point);
+        const unsigned keyFlags = GetKeyFlags();
+        if (HasActiveToolOperation()) {
+            if (key == 16 || key == 17)
+                tools->OnModifyKeysChange(keyFlags, point);
+            return;
+        }
+        if (tools->HasCurrentTool())
+            tools->GetCurrentTool()->MouseMove(point, keyFlags);
+        CChangingImageView::OnKeyUp(key, repeatCount, flags);
+    });
+}
+
+void CBoxImageView::OnIdleUpdate()
+{
+    // The idle update goes on to the current tool.
+    guarded([&] { tools->OnIdleUpdate(); });
 }
