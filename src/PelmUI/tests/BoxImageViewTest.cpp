@@ -427,7 +427,7 @@ TEST_F(BoxImageViewTest, ToolSetFromMaskAndSharedToolChoice)
 {
     Attach(0);
     Attach(1);
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view[0]->SetToolsSet(0x1); })) << "not provided here";
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view[0]->SetToolsSet(0x1000); })) << "not provided here";
     EXPECT_EQ(view[0]->Tools().ToolCount(), 0);
     Tools(0x4000 | 0x20 | 0x10);
     // Table order: move (row 6), delete (row 7), hand (row 16).
@@ -583,6 +583,98 @@ TEST_F(BoxImageViewTest, ASecondPressCancelsTheDragAndTheNextGestureWorks)
     EXPECT_EQ(Outer(A), CRect(30, 20, 130, 80));
     EXPECT_EQ(tools.CurrentCursorName(), PObj::CUnicodeString(L"IDC_PU_MOVEMODECURSOR"))
         << "ready for the next press over the moved block";
+}
+
+TEST_F(BoxImageViewTest, TheTextToolDrawsBlocksOfAtLeastSevenPixels)
+{
+    Attach(0);
+    Tools(0x4002);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 2) << "the text tool is the default";
+    const int before = view[0]->Presentations().Size();
+    Drag(0, CPoint(330, 100), CPoint(336, 106));
+    EXPECT_EQ(view[0]->Presentations().Size(), before) << "6 x 6 creates nothing";
+    Drag(0, CPoint(330, 100), CPoint(337, 107));
+    ASSERT_EQ(view[0]->Presentations().Size(), before + 1);
+    CBoxPresentation* created = view[0]->Presentations().Item(before);
+    EXPECT_EQ(created->GetBlockType(), Engine::BT_Text);
+    EXPECT_EQ(created->BoxRegion().GetOuterRect(), CRect(330, 100, 337, 107));
+    EXPECT_TRUE(created->IsActive());
+    undo->Undo();
+    EXPECT_EQ(view[0]->Presentations().Size(), before);
+    // Inside a text block no text block may be drawn: the press selected A, and so it stays.
+    view[0]->SetSelection(B, nullptr);
+    Drag(0, CPoint(40, 30), CPoint(80, 70));
+    EXPECT_EQ(view[0]->Tools().CurrentCursorName(), PObj::CUnicodeString(L"IDC_PU_BLOCKTEXTCURSOR"));
+    EXPECT_EQ(view[0]->Presentations().Size(), before);
+    EXPECT_EQ(Active(0), "A");
+}
+
+TEST_F(BoxImageViewTest, CombineModesKeysAndNesting)
+{
+    Attach(0);
+    struct KeyCase {
+        unsigned keys;
+        int mode;
+    } keys[] = {{KF_Shift, 9},          {KF_Shift | KF_Control, 0},   {KF_Shift | KF_Alt, 10},
+                {KF_Control | KF_Alt, 1}, {KF_Shift | KF_Control | KF_Alt, 3}, {0, 7}, {KF_Control, 7}, {KF_Alt, 7}};
+    for (const KeyCase& c : keys)
+        EXPECT_EQ(CCombineOperation::modeFromKeys(c.keys), c.mode) << c.keys;
+    struct NestCase {
+        int outer, inner;
+        bool allowed;
+    } nesting[] = {{0, 1, true},  {0, 0, false}, {3, 1, true},  {3, 0, false}, {1, 0, true},  {1, 3, true},
+                   {1, 1, false}, {5, 3, true},  {6, 0, true},  {4, 1, false}, {2, 1, false}};
+    for (const NestCase& c : nesting)
+        EXPECT_EQ(CCombineOperation::canCreateCreateDragOperation(c.outer, c.inner), c.allowed) << c.outer << c.inner;
+    // Shift during a creation makes an add; its release a selection, not the creation again.
+    CCombineOperation create(view[0].get(), CPoint(330, 200), Engine::BT_Text, 1);
+    EXPECT_EQ(create.Mode(), 0);
+    EXPECT_EQ(create.ConvertOnKeysChange(KF_Shift | KF_Control), nullptr) << "the same mode";
+    std::unique_ptr<CDragOperation> add(create.ConvertOnKeysChange(KF_Shift));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(static_cast<CCombineOperation*>(add.get())->Mode(), 9);
+    std::unique_ptr<CDragOperation> select(add->ConvertOnKeysChange(0));
+    EXPECT_EQ(static_cast<CCombineOperation*>(select.get())->Mode(), 7);
+}
+
+TEST_F(BoxImageViewTest, CutsAndAddsThatMakeNoBlockShapeChangeNothing)
+{
+    Attach(0);
+    Tools(0x4002);
+    // Shift+Alt across the middle of A would leave two pieces: nothing changes.
+    WEMU::SetCurrentFlags(NSShiftKeyMask | NSAlternateKeyMask);
+    NSEvent::setCurrentModifierFlags(NSShiftKeyMask | NSAlternateKeyMask);
+    Drag(0, CPoint(10, 45), CPoint(130, 55), NSShiftKeyMask | NSAlternateKeyMask);
+    EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    CRegionRects rects;
+    A->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 1);
+    EXPECT_FALSE(undo->CanRedo());
+    // A corner cut works and is one undo step.
+    Drag(0, CPoint(100, 60), CPoint(130, 90), NSShiftKeyMask | NSAlternateKeyMask);
+    A->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 2);
+    undo->Undo();
+    A->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 1);
+    // Shift adds the rectangle to the block it touches.
+    WEMU::SetCurrentFlags(NSShiftKeyMask);
+    NSEvent::setCurrentModifierFlags(NSShiftKeyMask);
+    Drag(0, CPoint(110, 30), CPoint(140, 70), NSShiftKeyMask);
+    EXPECT_EQ(Outer(A), CRect(20, 20, 140, 80));
+}
+
+TEST_F(BoxImageViewTest, AMovedBlockGrowsItsContainer)
+{
+    Attach(0);
+    Tools(0x10);
+    view[0]->SetSelection(D, nullptr);
+    Drag(0, CPoint(50, 190), CPoint(200, 190));
+    EXPECT_EQ(Outer(D), CRect(180, 170, 250, 220));
+    EXPECT_EQ(Outer(C), CRect(20, 160, 250, 280));
+    undo->Undo();
+    EXPECT_EQ(Outer(C), CRect(20, 160, 200, 280));
+    EXPECT_EQ(Outer(D), CRect(30, 170, 100, 220));
 }
 
 TEST(BoxImageViewSync, TellsOnlyChangesAndCleansSilently)

@@ -167,18 +167,73 @@ private:
     mutable const wchar_t* cursor = nullptr;
 };
 
-// Scrolls the view with the hand.
+// Selects the blocks wholly inside the rubber band: mode 0 replaces the selection, 1 adds to it.
+class PELM_EXPORT CSelectOperation : public CDragOperation {
+public:
+    CSelectOperation(CBoxImageView* view, const PObj::CPoint& point, unsigned keyFlags, int activateMode);
+    void DragTo(const PObj::CPoint& point) override;
+    const wchar_t* GetCursor() const override;
+
+private:
+    int activateMode;
+    PObj::CArray<CBoxPresentation*> selected;
+};
+
+// Pans the page under the mouse.
 class PELM_EXPORT CScrollOperation : public CDragOperation {
 public:
     CScrollOperation(CBoxImageView* view, const PObj::CPoint& point, unsigned keyFlags);
+    ~CScrollOperation() override;
     void DragTo(const PObj::CPoint& point) override;
-    const wchar_t* GetCursor() const override { return L"IDC_PU_HANDCURSOR"; }
+    const wchar_t* GetCursor() const override { return L"IDC_PU_FISTCURSOR"; }
     void DoXorDragShape(CGContext*) const override {}
-    void RestrictMouseMove(PObj::CPoint&) const override {}
+    PObj::CRect GetRestrictRect() const override;
 
 private:
-    PObj::CPoint lastClient;
+    PObj::CRect startArea;
+    PObj::CSize scrolled;
 };
+
+// The rubber band of the block tools: creates a block (modes 0 to 6), selects (7), adds the rectangle
+// to blocks (9) or cuts it from them (10).
+class PELM_EXPORT CCombineOperation : public CDragOperation {
+public:
+    CCombineOperation(CBoxImageView* view, const PObj::CPoint& point, unsigned keyFlags);
+    CCombineOperation(CBoxImageView* view, const PObj::CPoint& point, Engine::TBlockType type, int layer);
+    CCombineOperation(const CCombineOperation& other, unsigned keyFlags);
+    void Begin() override;
+    void DragTo(const PObj::CPoint& point) override;
+    CDragOperation* ConvertOnKeysChange(unsigned keyFlags) override;
+    void Finish() override;
+    const wchar_t* GetCursor() const override;
+    int Mode() const { return mode; }
+    bool CanFinish() const { return canFinish; }
+
+    static int modeFromKeys(unsigned keyFlags);
+    static int combineModeByBlockType(int type, int layer);
+    static int blockTypeByCombineMode(int mode);
+    static bool canCreateCreateDragOperation(int outerType, int newType);
+
+private:
+    void updateState();
+    void findIntersected(PObj::CArray<CBoxPresentation*>& result, PObj::CRect* rect = nullptr) const;
+    void findBasePresentationType();
+    void activateIntersected();
+    void createBlock();
+    void summRegions();
+    void substractRegions();
+    static void correctContainerRegion(IBlock* block, const PObj::CRect& rect);
+
+    int mode;
+    bool canFinish = false;
+    int baseType = -1;
+    bool baseTypeKnown = false;
+    bool begun = false;
+    PObj::CArray<CBoxPresentation*> initiallyActive;
+};
+
+// Whether every vertex of the region lies in the rectangle widened by 1 to the right and at the bottom.
+PELM_EXPORT bool isRegionInRect(const CBoxRegion& region, const PObj::CRect& rect);
 
 // The cursor name of a point class of a block region (null for none).
 PELM_EXPORT const wchar_t* ResizeCursorOf(int pointType);
@@ -243,6 +298,19 @@ protected:
     const wchar_t* cursor = nullptr;
     unsigned keyFlags = 0;
     int blockLayer = 1;
+};
+
+// Draws new blocks of its type; with modifiers adds, cuts or selects.
+class PELM_EXPORT CBoxBoundChangeTool : public CBoxEditorTool {
+public:
+    CBoxBoundChangeTool(CBoxImageView* view, Engine::TBlockType type) : CBoxEditorTool(view), type(type) {}
+
+protected:
+    void CreateOperations(const PObj::CPoint& point, unsigned keyFlags, CClickOperation*& click,
+                          CDragOperation*& drag) override;
+
+private:
+    Engine::TBlockType type;
 };
 
 // Moves the active blocks over a block; over empty image (or with modifiers) selects.

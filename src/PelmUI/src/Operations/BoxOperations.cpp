@@ -368,23 +368,431 @@ void CResizeOperation::Finish()
     DoLayoutPostProcessing();
 }
 
-// ------------------------------------------------------------------------------------------- scroll
+// ------------------------------------------------------------------------------------- select, scroll
+
+bool isRegionInRect(const CBoxRegion& region, const PObj::CRect& rect)
+{
+    PObj::CArray<PObj::CPoint> border;
+    region.GetBoxBorder(border);
+    if (border.IsEmpty())
+        return false;
+    PObj::CRect widened(rect);
+    widened.right += 1;
+    widened.bottom += 1;
+    for (int i = 0; i < border.Size(); i++)
+        if (!widened.PtInRect(border[i]))
+            return false;
+    return true;
+}
+
+CSelectOperation::CSelectOperation(CBoxImageView* view, const PObj::CPoint& point, unsigned keyFlags, int activateMode)
+    : CDragOperation(view, point, keyFlags, PObj::CSize(0, 0)), activateMode(activateMode)
+{
+}
+
+const wchar_t* CSelectOperation::GetCursor() const
+{
+    return CBoxEditorTools::DefaultCursor;
+}
+
+void CSelectOperation::DragTo(const PObj::CPoint& point)
+{
+    CDragOperation::DragTo(point);
+    if (!view->HasPresentations())
+        return;
+    PObj::CRect rect(initialPoint.x, initialPoint.y, currentPoint.x, currentPoint.y);
+    rect.NormalizeRect();
+    CBoxPresentations& list = view->Presentations();
+    for (int i = 0; i < list.Size(); i++) {
+        CBoxPresentation* presentation = list.Item(i);
+        if (isRegionInRect(presentation->BoxRegion(), rect)) {
+            presentation->Activate(true);
+            if (!selected.Has(presentation))
+                selected.Add(presentation);
+            continue;
+        }
+        const int index = selected.Find(presentation);
+        if (index >= 0)
+            selected.DeleteAt(index, 1);
+        if (activateMode == 0 || index >= 0)
+            presentation->Activate(false);
+    }
+}
 
 CScrollOperation::CScrollOperation(CBoxImageView* view, const PObj::CPoint& point, unsigned keyFlags)
-    : CDragOperation(view, point, keyFlags, PObj::CSize(0, 0)), lastClient(point)
+    : CDragOperation(view, point, keyFlags, PObj::CSize(0, 0)), startArea(view->GetClientRect()), scrolled(0, 0)
 {
-    view->ImageToClient(lastClient);
+    view->ClientToImage(startArea);
+    view->StopAutoScroll(true);
+}
+
+CScrollOperation::~CScrollOperation()
+{
+    view->StopAutoScroll(false);
+}
+
+PObj::CRect CScrollOperation::GetRestrictRect() const
+{
+    PObj::CRect visible = view->GetClientRect();
+    view->ClientToImage(visible);
+    return visible;
 }
 
 void CScrollOperation::DragTo(const PObj::CPoint& point)
 {
-    // The page follows the hand: the pressed image point comes back under the mouse.
-    PObj::CPoint client(point);
-    view->ImageToClient(client);
-    const PObj::CSize by(lastClient.x - client.x, lastClient.y - client.y);
-    currentPoint = point;
-    if (by.cx == 0 && by.cy == 0)
+    if (!GetRestrictRect().PtInRect(point))
         return;
-    const PObj::CPoint topLeft = view->GetClientRect().TopLeft();
-    view->Scroll(PObj::CPoint(topLeft.x + by.cx, topLeft.y + by.cy));
+    CDragOperation::DragTo(point);
+    const PObj::CSize shift(scrolled.cx + initialPoint.x - currentPoint.x, scrolled.cy + initialPoint.y - currentPoint.y);
+    if (shift.cx == 0 && shift.cy == 0)
+        return;
+    PObj::CRect target(startArea);
+    target.OffsetRect(shift.cx, shift.cy);
+    view->ShowImageRect(target);
+    PObj::CRect now = view->GetClientRect();
+    view->ClientToImage(now);
+    scrolled = PObj::CSize(now.left - startArea.left, now.top - startArea.top);
+}
+
+// ------------------------------------------------------------------------------------------ combine
+
+int CCombineOperation::modeFromKeys(unsigned keyFlags)
+{
+    switch (keyFlags & 0x7) {
+    case KF_Shift:
+        return 9;
+    case KF_Shift | KF_Control:
+        return 0;
+    case KF_Shift | KF_Alt:
+        return 10;
+    case KF_Control | KF_Alt:
+        return 1;
+    case KF_Shift | KF_Control | KF_Alt:
+        return 3;
+    default:
+        return 7;
+    }
+}
+
+int CCombineOperation::combineModeByBlockType(int type, int layer)
+{
+    switch (type) {
+    case Engine::BT_Text:
+        return 0;
+    case Engine::BT_Picture:
+        return layer == Engine::BLT_Background ? 3 : 2;
+    case Engine::BT_Table:
+        return 1;
+    case Engine::BT_Barcode:
+        return 4;
+    case Engine::BT_AnalysisArea:
+        return 5;
+    case Engine::BT_Container:
+        return 6;
+    default:
+        POBJ_INTERNAL_ERROR();
+        return 0;
+    }
+}
+
+int CCombineOperation::blockTypeByCombineMode(int mode)
+{
+    static const int types[] = {Engine::BT_Text,    Engine::BT_Table,        Engine::BT_Picture,  Engine::BT_Picture,
+                                Engine::BT_Barcode, Engine::BT_AnalysisArea, Engine::BT_Container};
+    if (mode < 0 || mode > 6) {
+        POBJ_INTERNAL_ERROR();
+        return Engine::BT_Text;
+    }
+    return types[mode];
+}
+
+bool CCombineOperation::canCreateCreateDragOperation(int outerType, int newType)
+{
+    switch (outerType) {
+    case Engine::BT_Text:
+    case Engine::BT_Table:
+        return newType == Engine::BT_Picture;
+    case Engine::BT_Picture:
+        return newType == Engine::BT_Text || newType == Engine::BT_Table;
+    case Engine::BT_AnalysisArea:
+    case Engine::BT_Container:
+        return true;
+    default:
+        return false;
+    }
+}
+
+CCombineOperation::CCombineOperation(CBoxImageView* view, const PObj::CPoint& point, unsigned keyFlags)
+    : CDragOperation(view, point, keyFlags, PObj::CSize(0, 0)), mode(modeFromKeys(keyFlags))
+{
+}
+
+CCombineOperation::CCombineOperation(CBoxImageView* view, const PObj::CPoint& point, Engine::TBlockType type, int layer)
+    : CDragOperation(view, point, 0x40, PObj::CSize(0, 0)), mode(combineModeByBlockType(type, layer))
+{
+}
+
+CCombineOperation::CCombineOperation(const CCombineOperation& other, unsigned keyFlags)
+    : CDragOperation(other, keyFlags), mode(modeFromKeys(keyFlags)), baseType(other.baseType),
+      baseTypeKnown(other.baseTypeKnown), begun(other.begun)
+{
+    other.initiallyActive.CopyTo(initiallyActive);
+    if (begun)
+        updateState();
+}
+
+CDragOperation* CCombineOperation::ConvertOnKeysChange(unsigned keyFlags)
+{
+    if (modeFromKeys(keyFlags) == mode)
+        return nullptr;
+    return new CCombineOperation(*this, keyFlags);
+}
+
+void CCombineOperation::updateState()
+{
+    CBoxPresentation* under = view->FindBestPresentation(initialPoint);
+    if (mode <= 5)
+        canFinish = !under || canCreateCreateDragOperation(under->GetBlockType(), blockTypeByCombineMode(mode));
+    else if (mode == 6 || mode == 7)
+        canFinish = true;
+    else
+        canFinish = !under || under->GetBlockType() != Engine::BT_Table;
+}
+
+void CCombineOperation::findIntersected(PObj::CArray<CBoxPresentation*>& result, PObj::CRect* rectOut) const
+{
+    result.DeleteAll();
+    PObj::CRect rect(initialPoint.x, initialPoint.y, currentPoint.x, currentPoint.y);
+    rect.NormalizeRect();
+    if (initialPoint.x == currentPoint.x)
+        rect.InflateRect(1, 0);
+    if (initialPoint.y == currentPoint.y)
+        rect.InflateRect(0, 1);
+    rect.NormalizeRect();
+    if (rectOut)
+        *rectOut = rect;
+    if ((mode != 7 && mode != 9 && mode != 10) || !view->HasPresentations())
+        return;
+    CBoxPresentations& list = view->Presentations();
+    for (int i = 0; i < list.Size(); i++) {
+        CBoxPresentation* presentation = list.Item(i);
+        if (!presentation->BoxRegion().HasIntersection(rect))
+            continue;
+        if (mode != 7 && presentation->IsRectangularOnly())
+            continue;
+        if (mode == 9 && baseTypeKnown && presentation->GetBlockType() != baseType)
+            continue;
+        result.Add(presentation);
+    }
+}
+
+void CCombineOperation::findBasePresentationType()
+{
+    PObj::CArray<CBoxPresentation*> touched;
+    findIntersected(touched);
+    if (touched.IsEmpty()) {
+        baseTypeKnown = false;
+        baseType = -1;
+        return;
+    }
+    if (baseTypeKnown)
+        return;
+    baseType = touched[0]->GetBlockType();
+    for (int i = 1; i < touched.Size(); i++)
+        baseType = std::min(baseType, static_cast<int>(touched[i]->GetBlockType()));
+    baseTypeKnown = true;
+}
+
+void CCombineOperation::Begin()
+{
+    updateState();
+    initiallyActive.DeleteAll();
+    view->FindAllActivePresentations(initiallyActive);
+    findBasePresentationType();
+    begun = true;
+}
+
+void CCombineOperation::DragTo(const PObj::CPoint& point)
+{
+    updateState();
+    CDragOperation::DragTo(point);
+    findBasePresentationType();
+    activateIntersected();
+}
+
+void CCombineOperation::activateIntersected()
+{
+    if (!view->HasPresentations())
+        return;
+    CBoxPresentations& list = view->Presentations();
+    if (!canFinish) {
+        for (int i = 0; i < list.Size(); i++)
+            list.Item(i)->Activate(initiallyActive.Has(list.Item(i)));
+        return;
+    }
+    if (mode <= 6) {
+        view->DeactivateAll();
+        return;
+    }
+    PObj::CArray<CBoxPresentation*> touched;
+    findIntersected(touched);
+    for (int i = 0; i < list.Size(); i++) {
+        CBoxPresentation* presentation = list.Item(i);
+        const bool on = touched.Has(presentation) || (mode == 7 && initiallyActive.Has(presentation));
+        presentation->Activate(on);
+    }
+}
+
+void CCombineOperation::Finish()
+{
+    if (canFinish) {
+        if (mode <= 6)
+            createBlock();
+        else if (mode == 9)
+            summRegions();
+        else if (mode == 10)
+            substractRegions();
+    }
+    begun = false;
+}
+
+const wchar_t* CCombineOperation::GetCursor() const
+{
+    const bool stop = begun && !canFinish;
+    switch (mode) {
+    case 0:
+        return stop ? L"IDC_PU_BLOCKTEXTSTOPCURSOR" : L"IDC_PU_BLOCKTEXTCURSOR";
+    case 1:
+        return stop ? L"IDC_PU_BLOCKTABLESTOPCURSOR" : L"IDC_PU_BLOCKTABLECURSOR";
+    case 2:
+    case 3:
+        return stop ? L"IDC_PU_BLOCKPICTURESTOPCURSOR" : L"IDC_PU_BLOCKPICTURECURSOR";
+    case 4:
+        return stop ? L"IDC_PU_BLOCKBARCODESTOPCURSOR" : L"IDC_PU_BLOCKBARCODECURSOR";
+    case 5:
+        return stop ? L"IDC_PU_BLOCKREADSTOPCURSOR" : L"IDC_PU_BLOCKREADCURSOR";
+    case 7:
+        return CBoxEditorTools::DefaultCursor;
+    case 9:
+        return begun ? L"IDC_PU_ADDBLOCKPARTMODECURSOR" : L"IDC_PU_ADDBLOCKPARTCURSOR";
+    case 10:
+        return begun ? L"IDC_PU_CUTBLOCKPARTMODECURSOR" : L"IDC_PU_CUTBLOCKPARTCURSOR";
+    default:
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+}
+
+void CCombineOperation::correctContainerRegion(IBlock* block, const PObj::CRect& rect)
+{
+    CRegionRects rects;
+    block->GetRegion(rects);
+    CBoxRegion::CorrectRegion(rects);
+    CBoxRegion region(rects);
+    if (region.IsRectInRegion(rect))
+        return;
+    PObj::CRect united(rect);
+    if (!region.IsEmpty())
+        united |= region.GetOuterRect();
+    if (IBlock* owner = block->GetOwnerBlock())
+        correctContainerRegion(owner, united);
+    CRegionRects one;
+    one.Add(united);
+    block->SetRegion(one);
+}
+
+void CCombineOperation::createBlock()
+{
+    PObj::CRect rect(initialPoint.x, initialPoint.y, currentPoint.x, currentPoint.y);
+    rect.NormalizeRect();
+    PObj::CRect smallest(0, 0, 6, 6);
+    view->BitmapToImage(smallest);
+    if (rect.Width() <= smallest.Width() || rect.Height() <= smallest.Height())
+        return;
+    if (!view->HasPresentations())
+        return;
+    CUndoStackGroup group(view->GetLayout());
+    PObj::CPtr<IShellLayoutSupport> support = PObj::CreateObject<IShellLayoutSupport>(L"ShellLayoutSupport");
+    PObj::CPtr<IBlock> block = support->CreateBlock(static_cast<Engine::TBlockType>(blockTypeByCombineMode(mode)));
+    if (mode == 3)
+        block->SetLayer(Engine::BLT_Background);
+    CRegionRects one;
+    one.Add(rect);
+    block->SetRegion(one);
+    IBlock* container = view->Presentations().Container();
+    correctContainerRegion(container, rect);
+    IBlocks* blocks = PObj::CheckCast<IContainerBlock>(container)->GetBlocks();
+    blocks->Insert(block.Ptr(), blocks->Count());
+    if (CBoxPresentation* presentation = view->FindPresentation(block.Ptr()))
+        view->LeaveOneActive(presentation);
+    DoLayoutPostProcessing();
+}
+
+// A region of the presentations' blocks with the rectangle added, or with it cut out. Every new region
+// is computed before anything changes, so a result that is no valid block shape changes nothing.
+void CCombineOperation::summRegions()
+{
+    PObj::CRect rect(initialPoint.x, initialPoint.y, currentPoint.x, currentPoint.y);
+    rect.NormalizeRect();
+    PObj::CArray<CBoxPresentation*> touched;
+    findIntersected(touched);
+    if (rect.IsRectEmpty() || touched.IsEmpty())
+        return;
+    const bool onlyVertical = view->GetBoxImageViewSettings()->GetOnlyVerticalStackBlockAllowed();
+    CBoxRegion sum(rect);
+    try {
+        for (int i = touched.Size() - 1; i >= 0; i--)
+            sum.AddRegion(touched[i]->BoxRegion(), onlyVertical);
+    } catch (PObj::CInternalError* e) {
+        e->Delete();
+        return;
+    }
+    CUndoStackGroup group(view->GetLayout());
+    CBoxRectList rects;
+    sum.GetRegion(rects);
+    for (int i = touched.Size() - 1; i >= 1; i--)
+        view->Presentations().Delete(touched[i]);
+    touched[0]->SetBlockRegion(rects);
+}
+
+void CCombineOperation::substractRegions()
+{
+    PObj::CRect rect(initialPoint.x, initialPoint.y, currentPoint.x, currentPoint.y);
+    rect.NormalizeRect();
+    PObj::CArray<CBoxPresentation*> touched;
+    findIntersected(touched);
+    if (rect.IsRectEmpty() || touched.IsEmpty())
+        return;
+    const bool onlyVertical = view->GetBoxImageViewSettings()->GetOnlyVerticalStackBlockAllowed();
+    PObj::CArray<CBoxPresentation*> gone;
+    PObj::CArray<CBoxPresentation*> cut;
+    PObj::CArray<CBoxRectList*> results;
+    bool valid = true;
+    for (int i = touched.Size() - 1; i >= 0 && valid; i--) {
+        if (isRegionInRect(touched[i]->BoxRegion(), rect)) {
+            gone.Add(touched[i]);
+            continue;
+        }
+        CBoxRegion copy;
+        touched[i]->BoxRegion().CopyTo(copy);
+        try {
+            copy.CutRect(rect, onlyVertical);
+            CBoxRectList* rects = new CBoxRectList;
+            copy.GetRegion(*rects);
+            cut.Add(touched[i]);
+            results.Add(rects);
+        } catch (PObj::CInternalError* e) {
+            e->Delete();
+            valid = false;
+        }
+    }
+    if (valid) {
+        CUndoStackGroup group(view->GetLayout());
+        for (int i = 0; i < cut.Size(); i++)
+            cut[i]->SetBlockRegion(*results[i]);
+        for (int i = 0; i < gone.Size(); i++)
+            view->Presentations().Delete(gone[i]);
+    }
+    for (int i = 0; i < results.Size(); i++)
+        delete results[i];
 }

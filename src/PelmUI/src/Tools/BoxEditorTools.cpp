@@ -321,10 +321,26 @@ void CBoxMoveTool::CreateOperations(const PObj::CPoint& point, unsigned flags, C
     CBoxPresentation* presentation = view->FindBestPresentation(point);
     if (!clickSlot)
         clickSlot = new CActivateOperation(view, point, flags, nullptr);
-    // A drag over empty image selects by rectangle once the combine operation exists; until then only
-    // a drag over a block does something.
-    if (!dragSlot && presentation && (flags & KF_Modifiers) == 0)
-        dragSlot = new CMoveOperation(view, point, flags, PObj::CSize(0, 0));
+    if (!dragSlot) {
+        if (!presentation || (flags & KF_Modifiers) != 0)
+            dragSlot = new CCombineOperation(view, point, flags);
+        else
+            dragSlot = new CMoveOperation(view, point, flags, PObj::CSize(0, 0));
+    }
+}
+
+void CBoxBoundChangeTool::CreateOperations(const PObj::CPoint& point, unsigned flags, CClickOperation*& clickSlot,
+                                           CDragOperation*& dragSlot)
+{
+    CreateDefaultOperations(point, flags, clickSlot, dragSlot);
+    if (!clickSlot)
+        clickSlot = new CActivateOperation(view, point, flags, nullptr);
+    if (!dragSlot) {
+        if (flags & KF_Modifiers)
+            dragSlot = new CCombineOperation(view, point, flags);
+        else
+            dragSlot = new CCombineOperation(view, point, type, blockLayer);
+    }
 }
 
 bool CBoxDeleteTool::IsEnabled() const
@@ -368,6 +384,8 @@ void CHandTool::CreateOperations(const PObj::CPoint& point, unsigned flags, CCli
         if (!clickSlot)
             clickSlot = new CActivateOperation(view, point, flags, nullptr);
     }
+    if (modifierEditing && m != 0 && !dragSlot)
+        dragSlot = new CCombineOperation(view, point, flags);
     if (!clickSlot)
         clickSlot = new CActivateOperation(view, point, flags, m == 0 ? L"IDC_PU_HANDCURSOR" : nullptr);
     if (!dragSlot)

@@ -44,6 +44,19 @@ CBoxEditorTool* notProvided(CBoxImageView*)
     return nullptr;
 }
 
+template <Engine::TBlockType type>
+CBoxEditorTool* createBoundChangeTool(CBoxImageView* view)
+{
+    return new CBoxBoundChangeTool(view, type);
+}
+
+CBoxEditorTool* createBkPictureBoxBoundChangeTool(CBoxImageView* view)
+{
+    CBoxEditorTool* tool = new CBoxBoundChangeTool(view, Engine::BT_Picture);
+    tool->SetBlockLayerType(Engine::BLT_Background);
+    return tool;
+}
+
 CBoxEditorTool* createBoxMoveTool(CBoxImageView* view)
 {
     return new CBoxMoveTool(view);
@@ -70,8 +83,11 @@ CBoxEditorTool* createRedactionTool(CBoxImageView* view)
 }
 
 const CToolRow boxEditorTools[] = {
-    {0x1, notProvided, 1},           {0x2, notProvided, 2},           {0x4, notProvided, 3},
-    {0x8, notProvided, 4},           {0x100000, notProvided, 21},     {0x10, createBoxMoveTool, 5},
+    {0x1, createBoundChangeTool<Engine::BT_AnalysisArea>, 1},
+    {0x2, createBoundChangeTool<Engine::BT_Text>, 2},
+    {0x4, createBoundChangeTool<Engine::BT_Table>, 3},
+    {0x8, createBoundChangeTool<Engine::BT_Picture>, 4},
+    {0x100000, createBkPictureBoxBoundChangeTool, 21},     {0x10, createBoxMoveTool, 5},
     {0x20, createBoxDeleteTool, 6},  {0x40, notProvided, 7},          {0x80, notProvided, 8},
     {0x100, notProvided, 9},         {0x200, notProvided, 10},        {0x400, notProvided, 11},
     {0x800, notProvided, 12},        {0x1000, notProvided, 13},       {0x2000, notProvided, 14},
