@@ -677,6 +677,51 @@ TEST_F(BoxImageViewTest, AMovedBlockGrowsItsContainer)
     EXPECT_EQ(Outer(D), CRect(30, 170, 100, 220));
 }
 
+TEST_F(BoxImageViewTest, ATextBlockMadeATableTakesTheBoundsAndStaysSelected)
+{
+    // A text block of two rows becomes a table of its bounding rectangle, in one undo step.
+    CRegionRects stairs;
+    stairs.Add(CRect(20, 20, 120, 50));
+    stairs.Add(CRect(20, 50, 150, 80));
+    A->SetRegion(stairs);
+    Attach(0);
+    Attach(1);
+    PObj::CArray<const IBlock*> both;
+    both.Add(A);
+    both.Add(F);
+    view[0]->SetSelectedBlocks(both);
+    sinks[0]->events.clear();
+    view[0]->SetSelectedBlocksType(Engine::BT_Table);
+    EXPECT_EQ(sinks[0]->Count("blocks"), 1);
+    PObj::CArray<IBlock*> selected;
+    view[1]->GetSelectedBlocks(selected);
+    ASSERT_EQ(selected.Size(), 2);
+    EXPECT_EQ(selected[0]->GetType(), Engine::BT_Table);
+    EXPECT_EQ(Outer(selected[0]), CRect(20, 20, 150, 80));
+    CRegionRects rects;
+    selected[0]->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 1);
+    EXPECT_EQ(selected[1]->GetType(), Engine::BT_Table);
+    undo->Undo();
+    EXPECT_EQ(A->GetLayout(), layout.Ptr());
+    EXPECT_NE(view[0]->FindPresentation(A), nullptr);
+    EXPECT_EQ(view[0]->FindPresentation(A)->GetBlockType(), Engine::BT_Text);
+
+    // Orientation changes the text blocks and skips the picture.
+    PObj::CArray<const IBlock*> mixed;
+    mixed.Add(B);
+    mixed.Add(D);
+    view[0]->SetSelectedBlocks(mixed);
+    view[0]->SetSelectedBlocksOrientation(2);
+    EXPECT_EQ(PObj::CheckCast<ITextBlock>(D)->GetOrientation(), 2);
+    undo->Undo();
+    EXPECT_EQ(PObj::CheckCast<ITextBlock>(D)->GetOrientation(), 0);
+    // The renumbering mode draws numbers.
+    EXPECT_FALSE(view[0]->NeedDrawNumbers());
+    view[0]->PrepareRenumber();
+    EXPECT_TRUE(view[0]->NeedDrawNumbers());
+}
+
 TEST(BoxImageViewSync, TellsOnlyChangesAndCleansSilently)
 {
     struct Sink : IBoxImageViewSyncNotify {

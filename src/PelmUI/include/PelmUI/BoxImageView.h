@@ -122,8 +122,20 @@ public:
     IBlock* BlockByNumber(int number) override;
     int GetBlockNumber(const IBlock* block) override;
     void DeleteSelectedBlocks() override;
-    void SetNeedDrawNumbers(bool draw);
-    bool NeedDrawNumbers() const { return drawNumbers; }
+    // Draws the block numbers while on (the renumber tool switches it on).
+    void EnableDrawNumbers(bool draw);
+    void SetNeedDrawNumbers(bool draw) { EnableDrawNumbers(draw); }
+    // The draw-numbers flag, or the layout's renumbering mode (attribute 4).
+    bool NeedDrawNumbers() const;
+    void PrepareRenumber();
+    IUndoStack* GetUndoStack() const;
+    void SetSelectedBlocksType(Engine::TBlockType type);
+    virtual void ReplaceBlocksByType(PObj::CArray<IBlock*>& blocks, Engine::TBlockType type);
+    void SetBlockLayerType(PObj::CArray<IBlock*>& blocks, int layer);
+    void MovePictureToBackground(bool background);
+    void SetSelectedBlocksOrientation(int orientation);
+    void SetSelectedBlocksDirection(int direction);
+    void SetSelectedBlocksRole(int role);
 
     // --- notifications ---
     void DoNotifyBlocksChanged();

@@ -350,12 +350,169 @@ void CBoxImageView::GetSummActiveBlocksRect(PObj::CRect& rect) const
 
 // ---------------------------------------------------------------------------------------- numbering
 
-void CBoxImageView::SetNeedDrawNumbers(bool draw)
+void CBoxImageView::EnableDrawNumbers(bool draw)
 {
     if (draw == drawNumbers)
         return;
     drawNumbers = draw;
-    Invalidate();
+    if (layout && presentations)
+        for (int i = 0; i < presentations->Size(); i++)
+            presentations->Item(i)->Invalidate();
+}
+
+bool CBoxImageView::NeedDrawNumbers() const
+{
+    if (drawNumbers)
+        return true;
+    const IBinaryAttributes* attributes = layout ? dynamic_cast<const IBinaryAttributes*>(layout.Ptr()) : nullptr;
+    return attributes && attributes->HasAttribute(4);
+}
+
+void CBoxImageView::PrepareRenumber()
+{
+    if (!layout) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    layout->PrepareRenumber();
+    PObj::CheckCast<IBinaryAttributes>(layout.Ptr())->SetAttribute(4, true);
+}
+
+IUndoStack* CBoxImageView::GetUndoStack() const
+{
+    if (!layout) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    return PObj::CheckCast<IUndoable>(layout.Ptr())->GetUndoStack();
+}
+
+void CBoxImageView::SetSelectedBlocksType(Engine::TBlockType type)
+{
+    if (!layout)
+        return;
+    CUndoStackGroup group(layout.Ptr());
+    PObj::CArray<IBlock*> blocks;
+    GetSelectedBlocks(blocks);
+    ReplaceBlocksByType(blocks, type);
+}
+
+void CBoxImageView::ReplaceBlocksByType(PObj::CArray<IBlock*>& blocks, Engine::TBlockType type)
+{
+    if (!layout || !presentations)
+        return;
+    CBoolLock lock(notificationsLocked);
+    CUndoStackGroup group(layout.Ptr());
+    PObj::CArray<IBlock*> selection;
+    GetSelectedBlocks(selection);
+    PObj::CPtr<IShellLayoutSupport> support = PObj::CreateObject<IShellLayoutSupport>(L"ShellLayoutSupport");
+    for (int i = 0; i < blocks.Size(); i++) {
+        IBlock* old = blocks[i];
+        if (old->GetType() == type)
+            continue;
+        IBlocks* children = PObj::CheckCast<IContainerBlock>(old->GetOwnerBlock())->GetBlocks();
+        int index = -1;
+        const int selected = selection.Find(old);
+        if (selected >= 0) {
+            selection.DeleteAt(selected, 1);
+            for (int k = 0; k < children->Count() && index < 0; k++)
+                if (children->Item(k) == old)
+                    index = k;
+            if (index < 0)
+                POBJ_INTERNAL_ERROR();
+        }
+        PObj::CPtr<IBlock> replacement = support->CreateBlock(type);
+        CRegionRects rects;
+        old->GetRegion(rects);
+        if (type == Engine::BT_Table) {
+            CBoxRegion::CorrectRegion(rects);
+            const CBoxRegion region(rects);
+            CRegionRects outer;
+            outer.Add(region.GetOuterRect());
+            replacement->SetRegion(outer);
+        } else {
+            replacement->SetRegion(rects);
+        }
+        LockUpdateTool(true);
+        try {
+            layout->ReplaceBlock(old, replacement.Ptr());
+        } catch (...) {
+            LockUpdateTool(false);
+            throw;
+        }
+        LockUpdateTool(false);
+        if (index >= 0)
+            selection.Add(children->Item(index));
+    }
+    PObj::CArray<const IBlock*> next;
+    for (int i = 0; i < selection.Size(); i++)
+        next.Add(selection[i]);
+    SetSelectedBlocks(next);
+    notifyImageOnBlocksChanged();
+}
+
+void CBoxImageView::SetBlockLayerType(PObj::CArray<IBlock*>& blocks, int layer)
+{
+    {
+        CBoolLock lock(notificationsLocked);
+        for (int i = 0; i < blocks.Size(); i++)
+            blocks[i]->SetLayer(layer);
+    }
+    notifyImageOnBlocksChanged();
+}
+
+void CBoxImageView::MovePictureToBackground(bool background)
+{
+    if (!layout)
+        return;
+    CUndoStackGroup group(layout.Ptr());
+    PObj::CArray<IBlock*> blocks;
+    GetSelectedBlocks(blocks);
+    for (int i = 0; i < blocks.Size(); i++)
+        blocks[i]->SetLayer(background ? Engine::BLT_Background : Engine::BLT_Main);
+}
+
+namespace {
+
+// Sets one attribute of every selected text block in one undo step; other blocks are skipped after
+// an internal error each.
+template <typename F>
+void setTextAttribute(CBoxImageView* view, F&& set)
+{
+    if (!view->GetLayout())
+        return;
+    CUndoStackGroup group(view->GetLayout());
+    PObj::CArray<IBlock*> blocks;
+    view->GetSelectedBlocks(blocks);
+    for (int i = 0; i < blocks.Size(); i++) {
+        ITextBlock* text = dynamic_cast<ITextBlock*>(blocks[i]);
+        if (!text || blocks[i]->GetType() != Engine::BT_Text) {
+            try {
+                POBJ_INTERNAL_ERROR();  // not a text block
+            } catch (PObj::CInternalError* e) {
+                e->Delete();
+            }
+            continue;
+        }
+        set(text);
+    }
+}
+
+}  // namespace
+
+void CBoxImageView::SetSelectedBlocksOrientation(int orientation)
+{
+    setTextAttribute(this, [&](ITextBlock* text) { text->SetOrientation(orientation); });
+}
+
+void CBoxImageView::SetSelectedBlocksDirection(int direction)
+{
+    setTextAttribute(this, [&](ITextBlock* text) { text->SetDirection(direction); });
+}
+
+void CBoxImageView::SetSelectedBlocksRole(int role)
+{
+    setTextAttribute(this, [&](ITextBlock* text) { text->SetRole(role); });
 }
 
 int CBoxImageView::NumberedBlocksCount() const
@@ -383,10 +540,15 @@ int CBoxImageView::GetBlockNumber(const IBlock* block)
 
 void CBoxImageView::DeleteSelectedBlocks()
 {
-    if (!presentations || !layout)
+    if (!presentations || !layout || HasActiveToolOperation())
         return;
     DeleteAllActive();
     updateCurrentTool();
+    PObj::CPoint point;
+    if (cursorImagePoint(point))
+        tools->SetCursor();
+    else
+        tools->SetDefaultCursor();
 }
 
 void CBoxImageView::DeletePresentations(const PObj::CArray<CBoxPresentation*>& list)
