@@ -85,6 +85,8 @@ public:
     void BuildRegion(CBoxRectList& rects) const;
     void Transpose();
     PObj::CRect GetOuterRect() const;
+    // The bounding rectangle of the vertices, without the validity check; (0,0,0,0) when empty.
+    PObj::CRect GetBounds() const;
     int getTopLeftPointIndex() const;
     PObj::CPoint GetTopLeftPoint() const;
     PObj::CPoint GetTopRightPoint() const;
@@ -120,6 +122,8 @@ public:
     bool IsValid() const { return border.IsValid(); }
     bool IsRectangular() const { return border.IsEmpty() || border.Size() == 4; }
     PObj::CRect GetOuterRect() const { return border.GetOuterRect(); }
+    // As GetOuterRect, for a region known to be valid (every change checks it).
+    PObj::CRect GetBounds() const { return border.GetBounds(); }
     PObj::CPoint GetTopLeftPoint() const { return border.GetTopLeftPoint(); }
     PObj::CPoint GetBottomRightPoint() const { return border.GetBottomRightPoint(); }
 

@@ -128,12 +128,16 @@ PObj::CSize CBoxPresentation::GetIndepDeltaSize() const
 
 bool CBoxPresentation::PointOnBorder(const PObj::CPoint& point, const PObj::CSize& tolerance) const
 {
+    PObj::CRect near = region.GetBounds();
+    near.InflateRect(tolerance.cx, tolerance.cy);
+    if (region.IsEmpty() || point.x < near.left || point.x > near.right || point.y < near.top || point.y > near.bottom)
+        return false;
     return region.GetPointType(point, tolerance) != RPT_None;
 }
 
 bool CBoxPresentation::PointInBox(const PObj::CPoint& point) const
 {
-    return region.IsPointInRegion(point);
+    return region.GetBounds().PtInRect(point) && region.IsPointInRegion(point);
 }
 
 // ----------------------------------------------------------------------------------- region changes
@@ -225,7 +229,7 @@ PObj::CRect CBoxPresentation::NumberRect() const
 
 PObj::CRect CBoxPresentation::GetBoundRect() const
 {
-    PObj::CRect rect = region.GetOuterRect();
+    PObj::CRect rect = region.GetBounds();
     rect.InflateRect(1, 1);
     view->ImageToBitmap(rect);
     if (rect.left > rect.right || rect.top > rect.bottom)
@@ -276,7 +280,9 @@ bool CBoxPresentation::OnDrawBitmap(CGContext* context, const PObj::CRect& updat
         return false;
     if (owner->HasInvalidChildNumbers())
         POBJ_INTERNAL_ERROR();  // the list renumbers before drawing
-    if (!isVisibleIn(context, update, GetBoundRect()) && !isVisibleIn(context, update, NumberRect()))
+    // The number area counts only while numbers are drawn (measuring it is the costly part).
+    if (!isVisibleIn(context, update, GetBoundRect()) &&
+        !(view->NeedDrawNumbers() && isVisibleIn(context, update, NumberRect())))
         return false;
     if (view->IsHighColorWindow() && view->ShouldFillBlockInterior()) {
         CRegionRects rects;

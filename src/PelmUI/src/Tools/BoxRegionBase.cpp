@@ -324,6 +324,11 @@ PObj::CRect CBoxRegionBorder::GetOuterRect() const
         POBJ_INTERNAL_ERROR();
         return PObj::CRect(0, 0, 0, 0);
     }
+    return GetBounds();
+}
+
+PObj::CRect CBoxRegionBorder::GetBounds() const
+{
     if (IsEmpty())
         return PObj::CRect(0, 0, 0, 0);
     PObj::CRect rect(points[0].x, points[0].y, points[0].x, points[0].y);
