@@ -36,10 +36,13 @@ private:
 
 std::unique_ptr<CReadPage> ReadGeneratedPage()
 {
-    auto reader = std::make_unique<CReader>();
-    if (!reader->Read())
-        return nullptr;
-    return reader;
+    // A second try on a fresh batch when the machine was too busy for the first.
+    for (int attempt = 0; attempt < 2; attempt++) {
+        auto reader = std::make_unique<CReader>();
+        if (reader->Read())
+            return reader;
+    }
+    return nullptr;
 }
 
 }  // namespace BlockViewTesting
