@@ -22,6 +22,7 @@ inline constexpr const wchar_t* ClassNames[] = {
     L"PelmUI.SpellingIgnoredWordsStorage",
     L"PelmUI.ImageView",
     L"PelmUI.EditorViewSettings",
+    L"PelmUI::IBoxImageViewSync",
 };
 
 // Registers every class name of the library as provided by the module file (by default the library

@@ -1,0 +1,752 @@
+// The block image view on a real engine layout: presentations, activation shared through the sync
+// object, hit search, numbering, drawing and deletion with undo.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Cocoa/AppKit.h"
+#include "Cocoa/NSClock.h"
+#include "Cocoa/NSRunLoop.h"
+#include "Cocoa/NSScrollView.h"
+#include "CoreGraphics/CGContext.h"
+#include "Engine/Batch.h"
+#include "EngineTesting.h"
+#include "PObj/Ptr.h"
+#include "PObjTesting.h"
+#include "PelmUI/BoxEditorTools.h"
+#include "PelmUI/BoxImageView.h"
+#include "Wemu/Events.h"
+#include "PelmUI/BoxPresentation.h"
+#include "PelmUITestImages.h"
+
+namespace {
+
+using PObj::CPoint;
+using PObj::CRect;
+
+// Records what the view tells its clients, one line per call.
+class Recorder : public IBoxImageViewNotification {
+public:
+    explicit Recorder(std::function<std::string(const IBlock*)> name) : name(std::move(name)) {}
+    void NotifyImageOnActivateBlock(IBoxImageView*, const IBlock* block, const ITableCell*) override
+    {
+        events.push_back("activate " + name(block));
+    }
+    void NotifyImageOnBlocksChanged(IBoxImageView*) override { events.push_back("blocks"); }
+    void NotifyImageOnActiveBlockChanged(IBoxImageView*, const IBlock* block) override
+    {
+        events.push_back("changed " + name(block));
+    }
+    int Count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
+    std::function<std::string(const IBlock*)> name;
+    std::vector<std::string> events;
+};
+
+// A locked page of 400 x 300 pixels at 72 dpi (shown at ratio 1) with the blocks
+//   A text, B picture with F text inside it, C container holding D text, T table, H hidden text;
+// and two block views on one sync object.
+class BoxImageViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        batch = EngineTesting::CreateMemoryBatch();
+        page = EngineTesting::AddPage(batch);
+        batch->GetPages()->LockPage(page);
+        page->GetImage()->ReplaceImage(PelmUITesting::BlankImage(400, 300, 72));
+        layout = page->GetLayout();
+        undo = PObj::CreateObject<IUndoStack>(L"UndoStack");
+        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(undo);
+        IBlock* root = layout->GetBlock();
+        A = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(20, 20, 120, 80));
+        B = EngineTesting::AddBlock(root, Engine::BT_Picture, CRect(150, 20, 300, 150));
+        F = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(160, 40, 200, 80));
+        C = EngineTesting::AddBlock(root, Engine::BT_Container, CRect(20, 160, 200, 280));
+        D = EngineTesting::AddBlock(C, Engine::BT_Text, CRect(30, 170, 100, 220));
+        T = EngineTesting::AddBlock(root, Engine::BT_Table, CRect(220, 170, 380, 280));
+        H = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(310, 20, 380, 60));
+        PObj::CheckCast<IBinaryAttributes>(H)->SetAttribute(IBlock::F_HiddenText, true);
+        sync = PObj::CreateObject<IBoxImageViewSync>(L"PelmUI::IBoxImageViewSync");
+        window = NSMake<NSWindow>(NSMakeRect(0, 0, 840, 320), NSTitledWindowMask, NSBackingStoreBuffered, false);
+        window->orderFront();
+        NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, 840, 320));
+        window->setContentView(content);
+        for (int i = 0; i < 2; i++) {
+            scroll[i] = NSMake<NSScrollView>(NSMakeRect(420 * i, 0, 420, 320));
+            content->addSubview(scroll[i]);
+            view[i] = std::make_unique<CBoxImageView>();
+            scroll[i]->setDocumentView(view[i]->GetNSView());
+            view[i]->SetImageDocument(page->GetImage());
+            view[i]->SetBoxImageViewSync(sync);
+            sinks[i] = std::make_unique<Recorder>([this](const IBlock* b) { return Name(b); });
+            static_cast<INotifySource<IBoxImageViewNotification>*>(view[i].get())->Advise(sinks[i].get(), 0);
+        }
+    }
+    void Attach(int i) { view[i]->SetLayout(layout, new CBoxPresentations(view[i].get(), layout)); }
+    void TearDown() override
+    {
+        NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
+        NSEvent::setCurrentModifierFlags(0);
+        WEMU::SetCurrentFlags(0);
+        for (int i = 0; i < 2; i++) {
+            static_cast<INotifySource<IBoxImageViewNotification>*>(view[i].get())->Unadvise(sinks[i].get());
+            view[i]->ReleaseLayout();
+            view[i].reset();
+        }
+        NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(clock.now() + 0.2));
+        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
+        batch->GetPages()->UnlockPage(page);
+    }
+    std::string Name(const IBlock* block) const
+    {
+        const std::pair<const IBlock*, const char*> names[] = {{A, "A"}, {B, "B"}, {F, "F"}, {C, "C"},
+                                                               {D, "D"}, {T, "T"}, {H, "H"}};
+        for (auto& [b, n] : names)
+            if (b == block)
+                return n;
+        return block ? "?" : "null";
+    }
+    std::string Active(int i) const
+    {
+        PObj::CArray<IBlock*> blocks;
+        view[i]->GetSelectedBlocks(blocks);
+        std::string s;
+        for (int k = 0; k < blocks.Size(); k++)
+            s += Name(blocks[k]);
+        return s;
+    }
+    // Real events through the application and the window, at a client point of a view.
+    void Send(int i, NSEventType type, int x, int y, NSUInteger flags = 0)
+    {
+        const NSPoint at = view[i]->GetNSView()->convertPointToView(NSMakePoint(x, y), nullptr);
+        NSApp->sendEvent(NSEvent::mouseEventWithType(type, at, flags, -1, window->windowNumber(), nullptr, 0, 1, 0));
+    }
+    void Enter(int i)
+    {
+        const NSPoint at = view[i]->GetNSView()->convertPointToView(NSMakePoint(1, 1), nullptr);
+        view[i]->ProcessEvent(NSEvent::mouseEventWithType(NSMouseEntered, at, 0, -1, window->windowNumber(), nullptr, 0, 1, 0), true);
+    }
+    void Post(int i, NSEventType type, int x, int y, NSUInteger flags = 0)
+    {
+        const NSPoint at = view[i]->GetNSView()->convertPointToView(NSMakePoint(x, y), nullptr);
+        NSApp->postEvent(NSEvent::mouseEventWithType(type, at, flags, -1, window->windowNumber(), nullptr, 0, 1, 0), false);
+    }
+    // The press tracks the mouse: the drag and the release wait in the queue.
+    void Drag(int i, CPoint from, CPoint to, NSUInteger flags = 0)
+    {
+        Enter(i);
+        Send(i, NSMouseMoved, from.x, from.y, flags);
+        Post(i, NSLeftMouseDragged, (from.x + to.x) / 2, (from.y + to.y) / 2, flags);
+        Post(i, NSLeftMouseDragged, to.x, to.y, flags);
+        Post(i, NSLeftMouseUp, to.x, to.y, flags);
+        Send(i, NSLeftMouseDown, from.x, from.y, flags);
+    }
+    void Click(int i, CPoint at, NSUInteger flags = 0)
+    {
+        Enter(i);
+        Send(i, NSMouseMoved, at.x, at.y, flags);
+        Send(i, NSLeftMouseDown, at.x, at.y, flags);
+        Send(i, NSLeftMouseUp, at.x, at.y, flags);
+    }
+    static CRect Outer(const IBlock* block)
+    {
+        CRegionRects rects;
+        block->GetRegion(rects);
+        CRect outer = rects.IsEmpty() ? CRect() : CRect(rects[0]);
+        for (int k = 1; k < rects.Size(); k++)
+            outer |= rects[k];
+        return outer;
+    }
+    void Tools(unsigned mask)
+    {
+        for (int i = 0; i < 2; i++)
+            view[i]->SetToolsSet(mask);
+        view[0]->SelectDefaultTool();
+    }
+    CGPixelRGBA Pixel(int x, int y) const { return CGBitmapContextGetPixel(window->backingContext(), x, y); }
+    void Draw(const char* name)
+    {
+        window->display();
+        ASSERT_TRUE(CGBitmapContextWritePNG(window->backingContext(), (::testing::TempDir() + name).c_str()));
+    }
+
+    VirtualClock clock{1000.0};
+    NSAutoreleasePool pool;
+    PObj::CPtr<IBatch> batch;
+    PObj::CPtr<IBatchPage> page;
+    PObj::CPtr<ILayout> layout;
+    PObj::CPtr<IUndoStack> undo;
+    IBlock *A, *B, *F, *C, *D, *T, *H;
+    PObj::CPtr<IBoxImageViewSync> sync;
+    NSRef<NSWindow> window;
+    NSRef<NSScrollView> scroll[2];
+    std::unique_ptr<CBoxImageView> view[2];
+    std::unique_ptr<Recorder> sinks[2];
+};
+
+TEST_F(BoxImageViewTest, AttachingLeavesTheFirstBlockActiveInEveryView)
+{
+    Attach(0);
+    EXPECT_EQ(Active(0), "A");
+    ASSERT_FALSE(sinks[0]->events.empty());
+    EXPECT_EQ(sinks[0]->events.back(), "activate null");
+    EXPECT_EQ(sinks[0]->Count("activate A"), 1);
+    Attach(1);
+    EXPECT_EQ(Active(1), "A");
+    EXPECT_EQ(sinks[1]->events.back(), "activate null");
+    // Hidden blocks and containers have no visible presentation.
+    EXPECT_EQ(view[0]->Presentations().Size(), 5);
+    EXPECT_EQ(view[0]->Presentations().HiddenCount(), 3);  // the root, C and H
+    EXPECT_EQ(view[0]->FindPresentation(H), nullptr);
+    EXPECT_EQ(view[0]->FindPresentation(C), nullptr);
+
+    // A second attachment without a release is refused; after one it works.
+    EXPECT_TRUE(PObjTesting::RaisesInternalError(
+        [&] { view[0]->SetLayout(layout, nullptr); }));
+    view[0]->ReleaseLayout();
+    EXPECT_FALSE(view[0]->HasPresentations());
+    Attach(0);
+    EXPECT_EQ(Active(0), "A");
+}
+
+TEST_F(BoxImageViewTest, LeaveOneActiveTellsThisViewOnceAndTheOtherViewEachChange)
+{
+    Attach(0);
+    Attach(1);
+    PObj::CArray<const IBlock*> three;
+    three.Add(A);
+    three.Add(B);
+    three.Add(T);
+    view[0]->SetSelectedBlocks(three);
+    EXPECT_EQ(Active(1), "ABT");
+    sinks[0]->events.clear();
+    sinks[1]->events.clear();
+    view[0]->LeaveOneActive(view[0]->FindPresentation(B));
+    EXPECT_EQ(sinks[0]->events, std::vector<std::string>{"activate B"});
+    EXPECT_EQ(sinks[1]->events, (std::vector<std::string>{"changed A", "changed T"}));
+    EXPECT_EQ(Active(0), "B");
+    EXPECT_EQ(Active(1), "B");
+
+    sinks[1]->events.clear();
+    view[0]->LeaveOneActive(view[0]->FindPresentation(D));
+    EXPECT_EQ(sinks[1]->events, (std::vector<std::string>{"activate D", "changed B"}));
+
+    // An empty selection deactivates every block; a block of no presentation changes nothing.
+    PObj::CArray<const IBlock*> none;
+    none.Add(H);
+    view[1]->SetSelectedBlocks(none);
+    EXPECT_EQ(Active(0), "");
+    EXPECT_FALSE(view[0]->HasSelectedBlocks());
+}
+
+TEST_F(BoxImageViewTest, FindBestPresentationRules)
+{
+    Attach(0);
+    struct Case {
+        CPoint point;
+        const char* expected;
+    } cases[] = {
+        {{180, 60}, "F"},    // inside B and F, on neither border: the smaller
+        {{160, 60}, "F"},    // on F's border, inside B
+        {{150, 100}, "B"},   // on B's border only
+        {{151, 100}, "B"},   // B's border within its tolerance
+        {{60, 50}, "A"},     // inside A alone
+        {{50, 190}, "D"},    // inside D, which lies in the hidden container
+        {{10, 10}, "null"},  // nothing
+        {{330, 40}, "null"}, // inside the hidden text block H, which is never hit
+    };
+    for (const Case& c : cases) {
+        CBoxPresentation* found = view[0]->FindBestPresentation(c.point);
+        EXPECT_EQ(Name(found ? found->GetBlock() : nullptr), c.expected) << c.point.x << "," << c.point.y;
+    }
+
+    // With F active, a point on F's border within tolerance is F's even where B's border is exact.
+    CBoxRectList rects;
+    rects.Add(CRect(150, 40, 200, 80));
+    view[0]->FindPresentation(F)->SetBlockRegion(rects);
+    view[0]->LeaveOneActive(view[0]->FindPresentation(F));
+    EXPECT_EQ(Name(view[0]->FindBestPresentation(CPoint(151, 100))->GetBlock()), "B");
+    EXPECT_EQ(Name(view[0]->FindBestPresentation(CPoint(150, 60))->GetBlock()), "F");
+    EXPECT_EQ(Name(view[0]->FindBestPresentation(CPoint(151, 60))->GetBlock()), "F");
+    view[0]->LeaveOneActive(view[0]->FindPresentation(B));
+    EXPECT_EQ(Name(view[0]->FindBestPresentation(CPoint(151, 60))->GetBlock()), "B");
+}
+
+TEST_F(BoxImageViewTest, NumbersSkipHiddenBlocksAndFollowTheAttribute)
+{
+    Attach(0);
+    EXPECT_EQ(view[0]->NumberedBlocksCount(), 5);
+    EXPECT_EQ(view[0]->GetBlockNumber(A), 0);
+    EXPECT_EQ(view[0]->GetBlockNumber(D), 3);
+    EXPECT_EQ(view[0]->GetBlockNumber(H), -1);
+    EXPECT_EQ(view[0]->BlockByNumber(4), T);
+    PObj::CheckCast<IBinaryAttributes>(H)->SetAttribute(IBlock::F_HiddenText, false);
+    EXPECT_EQ(view[0]->Presentations().FindPresentationIndex(view[0]->FindPresentation(H)), 5);
+    EXPECT_EQ(view[0]->NumberedBlocksCount(), 6);
+    EXPECT_EQ(view[0]->GetBlockNumber(H), 5);
+}
+
+TEST_F(BoxImageViewTest, IntersectionsCountOnlyMoreThanNineTenths)
+{
+    Attach(0);
+    IBlock* root = layout->GetBlock();
+    IBlock* P = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(20, 200, 120, 300));
+    IBlock* Q = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(20, 200, 120, 290));
+    IBlock* R = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(20, 200, 120, 291));
+    IBlock* S = EngineTesting::AddBlock(root, Engine::BT_Separator, CRect(20, 200, 120, 300));
+    auto covering = [&](IBlock* block) {
+        PObj::CArray<CBoxPresentation*> found;
+        view[0]->FindIntersectingPresentations(view[0]->FindPresentation(block), found);
+        std::string s;
+        for (int i = 0; i < found.Size(); i++)
+            s += found[i]->GetBlock() == P ? "P" : found[i]->GetBlock() == Q ? "Q" : found[i]->GetBlock() == R ? "R" : "?";
+        return s;
+    };
+    EXPECT_EQ(covering(Q), "R");   // P is covered exactly 9/10 by Q; S is a separator
+    EXPECT_EQ(covering(R), "QP");  // from the last to the first
+    EXPECT_EQ(covering(P), "RQ");
+    (void)S;
+}
+
+TEST_F(BoxImageViewTest, DrawsFillsFramesAndNumbersInTheSettingsColours)
+{
+    Attach(0);
+    view[0]->SetNeedDrawNumbers(true);
+    Draw("box-image-view.png");
+    // A is active: frame 62/157/62, two pixels wide, with 7 x 7 squares at its vertices.
+    const CGPixelRGBA frame = Pixel(20, 50);
+    EXPECT_EQ(frame.red, 62);
+    EXPECT_EQ(frame.green, 157);
+    EXPECT_EQ(frame.blue, 62);
+    EXPECT_EQ(Pixel(19, 50).green, 157);
+    EXPECT_NE(Pixel(18, 50).green, 157);
+    EXPECT_EQ(Pixel(17, 17).green, 157) << "vertex square";
+    // B is inactive: a one-pixel frame of 245/0/255.
+    EXPECT_EQ(Pixel(150, 100).red, 245);
+    EXPECT_EQ(Pixel(150, 100).blue, 255);
+    EXPECT_NE(Pixel(149, 100).red, 245);
+    // Fills are blended over the white page.
+    const CGPixelRGBA fillA = Pixel(100, 70);
+    EXPECT_LT(fillA.red, 255);
+    EXPECT_GT(fillA.green, fillA.red);
+    const CGPixelRGBA fillB = Pixel(250, 120);
+    EXPECT_LT(fillB.green, 255);
+    EXPECT_GT(fillB.red, fillB.green);
+    // The container is neither filled nor framed; D inside it is.
+    EXPECT_EQ(Pixel(150, 250).red, 255);
+    EXPECT_EQ(Pixel(150, 250).green, 255);
+    EXPECT_EQ(Pixel(20, 200).green, 255);
+    EXPECT_LT(Pixel(50, 200).red, 255);
+    // The number of B ("2") lies at its top-left corner, black text within the number area.
+    const CRect area = view[0]->FindPresentation(B)->NumberRect();
+    EXPECT_EQ(area.left, 150);
+    EXPECT_EQ(area.top, 20);
+    EXPECT_GT(area.Width(), 4);
+    EXPECT_GT(area.Height(), 3);
+    bool dark = false;
+    for (int y = area.top + 3; y < area.bottom; y++)
+        for (int x = area.left + 4; x < area.right; x++)
+            dark = dark || (Pixel(x, y).red < 80 && Pixel(x, y).green < 80);
+    EXPECT_TRUE(dark);
+}
+
+TEST_F(BoxImageViewTest, BlocksWithoutARegionAreNeitherDrawnNorHit)
+{
+    IBlock* root = layout->GetBlock();
+    IBlock* broken = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(330, 200, 360, 230));
+    CRegionRects apart;
+    apart.Add(CRect(330, 200, 340, 210));
+    apart.Add(CRect(350, 220, 360, 230));
+    broken->SetRegion(apart);
+    IBlock* empty = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(0, 0, 0, 0));
+    Attach(0);
+    CBoxPresentation* presentation = view[0]->FindPresentation(broken);
+    ASSERT_NE(presentation, nullptr);
+    EXPECT_TRUE(presentation->BoxRegion().IsEmpty());
+    EXPECT_EQ(view[0]->FindBestPresentation(CPoint(335, 205))->GetBlock(), T);
+    ASSERT_NE(view[0]->FindPresentation(empty), nullptr);
+    EXPECT_EQ(view[0]->FindPresentation(empty)->BoxRegion().GetPointType(CPoint(0, 0), PObj::CSize(3, 3)), RPT_None);
+    Draw("box-image-view-broken.png");
+    EXPECT_EQ(Pixel(150, 100).red, 245) << "the rest of the page shows";
+    // A valid region set later replaces the empty one.
+    CRegionRects whole;
+    whole.Add(CRect(330, 200, 360, 230));
+    broken->SetRegion(whole);
+    EXPECT_EQ(presentation->BoxRegion().GetOuterRect(), CRect(330, 200, 360, 230));
+}
+
+TEST_F(BoxImageViewTest, DeletingSelectedBlocksIsOneUndoStep)
+{
+    Attach(0);
+    Attach(1);
+    PObj::CArray<const IBlock*> two;
+    two.Add(A);
+    two.Add(D);
+    view[0]->SetSelectedBlocks(two);
+    view[0]->DeleteSelectedBlocks();
+    EXPECT_EQ(view[0]->FindPresentation(A), nullptr);
+    EXPECT_EQ(view[1]->FindPresentation(D), nullptr);
+    EXPECT_EQ(view[0]->Presentations().Size(), 3);
+    EXPECT_EQ(view[0]->GetBlockNumber(B), 0);
+    EXPECT_FALSE(sync->IsActiveBlock(A));
+    ASSERT_TRUE(undo->CanUndo());
+    undo->Undo();
+    EXPECT_EQ(view[0]->Presentations().Size(), 5);
+    EXPECT_EQ(view[1]->GetBlockNumber(A), 0);
+    EXPECT_EQ(view[1]->GetBlockNumber(D), 3);
+}
+
+TEST_F(BoxImageViewTest, MouseFlagsAndKeysMakeTheKeyFlags)
+{
+    struct Case {
+        unsigned mouse;
+        uint64_t keys;
+        unsigned expected;
+    } cases[] = {
+        {0x1, 0, KF_LButton},
+        {0x2, 0, KF_RButton},
+        {0x10, 0, KF_MButton},
+        {0x4, 0, KF_Shift},
+        {0x8, 0, KF_Control},
+        {0, NSShiftKeyMask, KF_Shift},
+        {0, NSControlKeyMask, KF_Control},
+        {0, NSAlternateKeyMask, KF_Alt},
+        {0, NSCommandKeyMask, KF_Command},
+        {0x1 | 0x4, NSAlternateKeyMask | NSCommandKeyMask, KF_LButton | KF_Shift | KF_Alt | KF_Command},
+    };
+    for (const Case& c : cases) {
+        WEMU::SetCurrentFlags(c.keys);
+        EXPECT_EQ(CBoxImageView::mouseFlagsToKF(c.mouse), c.expected) << c.mouse << " " << c.keys;
+    }
+    WEMU::SetCurrentFlags(NSShiftKeyMask | NSCommandKeyMask);
+    EXPECT_EQ(GetKeyFlags(), KF_Shift) << "no Command in the modifier word of keys";
+}
+
+TEST_F(BoxImageViewTest, ToolSetFromMaskAndSharedToolChoice)
+{
+    Attach(0);
+    Attach(1);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view[0]->SetToolsSet(0x1000); })) << "not provided here";
+    EXPECT_EQ(view[0]->Tools().ToolCount(), 0);
+    Tools(0x4000 | 0x20 | 0x10);
+    // Table order: move (row 6), delete (row 7), hand (row 16).
+    ASSERT_EQ(view[0]->Tools().ToolCount(), 3);
+    EXPECT_EQ(view[0]->Tools().ToolIdAt(0), 5);
+    EXPECT_EQ(view[0]->Tools().ToolIdAt(1), 6);
+    EXPECT_EQ(view[0]->Tools().ToolIdAt(2), 15);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 5);
+    EXPECT_EQ(view[1]->GetCurrentToolId(), 5);
+    view[1]->SelectTool(15);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 15);
+    EXPECT_EQ(sync->GetActiveTool(), 15);
+    // The same mask again keeps the tool objects; dropping the current tool selects the default.
+    CBoxEditorTool* hand = view[0]->Tools().GetTool(15);
+    view[0]->SetToolsSet(0x4000 | 0x20 | 0x10);
+    EXPECT_EQ(view[0]->Tools().GetTool(15), hand);
+    view[0]->SetToolsSet(0x20 | 0x10);
+    EXPECT_FALSE(view[0]->Tools().HasTool(15));
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 5);
+}
+
+TEST_F(BoxImageViewTest, ClicksSelectInBothViewsAndTheRightButtonToo)
+{
+    Attach(0);
+    Attach(1);
+    Tools(0x10);
+    Click(0, CPoint(250, 120));
+    EXPECT_EQ(Active(0), "B");
+    EXPECT_EQ(Active(1), "B");
+    Click(1, CPoint(60, 50), NSShiftKeyMask);
+    EXPECT_EQ(Active(0), "AB");
+    Click(0, CPoint(10, 10));
+    EXPECT_EQ(Active(1), "") << "a plain click on empty image clears the selection";
+    // Right button: inactive → alone; active → unchanged; empty → none.
+    view[0]->SelectAllBlocks();
+    Send(0, NSRightMouseDown, 60, 50);
+    EXPECT_EQ(Active(0), "ABFDT");
+    view[0]->SetSelection(A, nullptr);
+    Send(0, NSRightMouseDown, 250, 120);
+    EXPECT_EQ(Active(0), "B");
+    Send(0, NSRightMouseDown, 10, 10);
+    EXPECT_EQ(Active(0), "");
+}
+
+TEST_F(BoxImageViewTest, MoveIsOneUndoStepAndStopsAtTheImageBorder)
+{
+    Attach(0);
+    Attach(1);
+    Tools(0x10);
+    undo->BeginGroup();
+    undo->EndGroup();
+    Drag(0, CPoint(60, 50), CPoint(90, 70));
+    EXPECT_EQ(Outer(A), CRect(50, 40, 150, 100));
+    EXPECT_EQ(view[1]->FindPresentation(A)->BoxRegion().GetOuterRect(), CRect(50, 40, 150, 100));
+    EXPECT_EQ(Active(1), "A");
+    undo->Undo();
+    EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    // Towards the left border: the block stops with its left edge on it.
+    Drag(0, CPoint(60, 50), CPoint(-100, 60));
+    EXPECT_EQ(Outer(A), CRect(0, 30, 100, 90));
+}
+
+TEST_F(BoxImageViewTest, ResizeKeepsTheLastShapeThatFitsAndCleansUpCoveredBlocks)
+{
+    IBlock* root = layout->GetBlock();
+    IBlock* K = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(125, 30, 145, 50));
+    IBlock* P = EngineTesting::AddBlock(root, Engine::BT_Picture, CRect(122, 60, 132, 70));
+    PObj::CheckCast<IBlock>(P)->SetLayer(Engine::BLT_Background);
+    Attach(0);
+    Tools(0x10);
+    // To x = 143 K is covered exactly nine tenths: it stays.
+    Drag(0, CPoint(120, 50), CPoint(143, 50));
+    EXPECT_EQ(Outer(A), CRect(20, 20, 143, 80));
+    EXPECT_NE(view[0]->FindPresentation(K), nullptr);
+    undo->Undo();
+    EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    // To x = 144 it is covered 95 %: deleted with the resize, in one undo step; the background
+    // picture under the text stays.
+    Drag(0, CPoint(120, 50), CPoint(144, 50));
+    EXPECT_EQ(Outer(A), CRect(20, 20, 144, 80));
+    EXPECT_EQ(view[0]->FindPresentation(K), nullptr);
+    EXPECT_NE(view[0]->FindPresentation(P), nullptr);
+    undo->Undo();
+    EXPECT_NE(view[0]->FindPresentation(K), nullptr);
+    EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    // Beyond the image the edge stops at its border.
+    Drag(0, CPoint(300, 100), CPoint(500, 100));
+    EXPECT_EQ(Outer(B), CRect(150, 20, 400, 150));
+    // On the image's right edge a resize can begin, a plain drag cannot.
+    EXPECT_TRUE(CResizeOperation(view[0].get(), CPoint(400, 100), 0, PObj::CSize(0, 0)).CanBegin());
+    EXPECT_FALSE(CMoveOperation(view[0].get(), CPoint(400, 100), 0, PObj::CSize(0, 0)).CanBegin());
+    EXPECT_TRUE(CMoveOperation(view[0].get(), CPoint(399, 100), 0, PObj::CSize(0, 0)).CanBegin());
+}
+
+TEST_F(BoxImageViewTest, DeleteToolActsAtThePress)
+{
+    Attach(0);
+    Tools(0x20);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 6);
+    Enter(0);
+    Send(0, NSMouseMoved, 250, 120);
+    EXPECT_EQ(Active(0), "B");
+    // The release waits in the queue: the block is gone before it is taken.
+    view[0]->Tools().OnLButtonDown(KF_LButton, CPoint(250, 120));
+    EXPECT_EQ(view[0]->FindPresentation(B), nullptr) << "deleted at the press";
+    view[0]->Tools().OnLButtonUp(0, CPoint(250, 120));
+    undo->Undo();
+    EXPECT_NE(view[0]->FindPresentation(B), nullptr);
+}
+
+TEST_F(BoxImageViewTest, DeleteAllActiveLeavesTheNeighbourActive)
+{
+    IBlock* root = layout->GetBlock();
+    std::vector<IBlock*> five;
+    for (int k = 0; k < 5; k++)
+        five.push_back(EngineTesting::AddBlock(root, Engine::BT_Text, CRect(10 + 70 * k, 285, 60 + 70 * k, 298)));
+    Attach(0);
+    auto select = [&](std::initializer_list<int> indices) {
+        PObj::CArray<const IBlock*> blocks;
+        for (int k : indices)
+            blocks.Add(five[k]);
+        view[0]->SetSelectedBlocks(blocks);
+    };
+    const int first = view[0]->Presentations().FindPresentationIndex(view[0]->FindPresentation(five[0]));
+    select({2, 3});
+    view[0]->DeleteAllActive();
+    EXPECT_EQ(Active(0), "?");
+    EXPECT_EQ(view[0]->Presentations().FindPresentationIndex(view[0]->GetOneActive()), first + 2);
+    EXPECT_EQ(view[0]->GetOneActive()->GetBlock(), five[4]);
+    undo->Undo();
+    select({3, 4});
+    view[0]->DeleteAllActive();
+    EXPECT_EQ(view[0]->GetOneActive()->GetBlock(), five[2]);
+}
+
+TEST_F(BoxImageViewTest, ASecondPressCancelsTheDragAndTheNextGestureWorks)
+{
+    Attach(0);
+    Tools(0x10);
+    CBoxEditorTools& tools = view[0]->Tools();
+    tools.OnMouseMove(0, CPoint(60, 50));
+    tools.OnLButtonDown(KF_LButton, CPoint(60, 50));
+    tools.OnMouseMove(KF_LButton, CPoint(61, 51));
+    EXPECT_TRUE(view[0]->HasActiveToolOperation()) << "a move of one pixel keeps the click";
+    tools.OnMouseMove(KF_LButton, CPoint(70, 60));
+    ASSERT_TRUE(view[0]->HasActiveToolOperation());
+    ASSERT_EQ(tools.GetCurrentTool()->Activity(), CBoxEditorTool::TA_Drag);
+    tools.OnLButtonDown(KF_LButton, CPoint(70, 60));
+    EXPECT_FALSE(view[0]->HasActiveToolOperation());
+    tools.OnLButtonUp(0, CPoint(70, 60));
+    EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    Drag(0, CPoint(60, 50), CPoint(70, 50));
+    EXPECT_EQ(Outer(A), CRect(30, 20, 130, 80));
+    EXPECT_EQ(tools.CurrentCursorName(), PObj::CUnicodeString(L"IDC_PU_MOVEMODECURSOR"))
+        << "ready for the next press over the moved block";
+}
+
+TEST_F(BoxImageViewTest, TheTextToolDrawsBlocksOfAtLeastSevenPixels)
+{
+    Attach(0);
+    Tools(0x4002);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 2) << "the text tool is the default";
+    const int before = view[0]->Presentations().Size();
+    Drag(0, CPoint(330, 100), CPoint(336, 106));
+    EXPECT_EQ(view[0]->Presentations().Size(), before) << "6 x 6 creates nothing";
+    Drag(0, CPoint(330, 100), CPoint(337, 107));
+    ASSERT_EQ(view[0]->Presentations().Size(), before + 1);
+    CBoxPresentation* created = view[0]->Presentations().Item(before);
+    EXPECT_EQ(created->GetBlockType(), Engine::BT_Text);
+    EXPECT_EQ(created->BoxRegion().GetOuterRect(), CRect(330, 100, 337, 107));
+    EXPECT_TRUE(created->IsActive());
+    undo->Undo();
+    EXPECT_EQ(view[0]->Presentations().Size(), before);
+    // Inside a text block no text block may be drawn: the press selected A, and so it stays.
+    view[0]->SetSelection(B, nullptr);
+    Drag(0, CPoint(40, 30), CPoint(80, 70));
+    EXPECT_EQ(view[0]->Tools().CurrentCursorName(), PObj::CUnicodeString(L"IDC_PU_BLOCKTEXTCURSOR"));
+    EXPECT_EQ(view[0]->Presentations().Size(), before);
+    EXPECT_EQ(Active(0), "A");
+}
+
+TEST_F(BoxImageViewTest, CombineModesKeysAndNesting)
+{
+    Attach(0);
+    struct KeyCase {
+        unsigned keys;
+        int mode;
+    } keys[] = {{KF_Shift, 9},          {KF_Shift | KF_Control, 0},   {KF_Shift | KF_Alt, 10},
+                {KF_Control | KF_Alt, 1}, {KF_Shift | KF_Control | KF_Alt, 3}, {0, 7}, {KF_Control, 7}, {KF_Alt, 7}};
+    for (const KeyCase& c : keys)
+        EXPECT_EQ(CCombineOperation::modeFromKeys(c.keys), c.mode) << c.keys;
+    struct NestCase {
+        int outer, inner;
+        bool allowed;
+    } nesting[] = {{0, 1, true},  {0, 0, false}, {3, 1, true},  {3, 0, false}, {1, 0, true},  {1, 3, true},
+                   {1, 1, false}, {5, 3, true},  {6, 0, true},  {4, 1, false}, {2, 1, false}};
+    for (const NestCase& c : nesting)
+        EXPECT_EQ(CCombineOperation::canCreateCreateDragOperation(c.outer, c.inner), c.allowed) << c.outer << c.inner;
+    // Shift during a creation makes an add; its release a selection, not the creation again.
+    CCombineOperation create(view[0].get(), CPoint(330, 200), Engine::BT_Text, 1);
+    EXPECT_EQ(create.Mode(), 0);
+    EXPECT_EQ(create.ConvertOnKeysChange(KF_Shift | KF_Control), nullptr) << "the same mode";
+    std::unique_ptr<CDragOperation> add(create.ConvertOnKeysChange(KF_Shift));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(static_cast<CCombineOperation*>(add.get())->Mode(), 9);
+    std::unique_ptr<CDragOperation> select(add->ConvertOnKeysChange(0));
+    EXPECT_EQ(static_cast<CCombineOperation*>(select.get())->Mode(), 7);
+}
+
+TEST_F(BoxImageViewTest, CutsAndAddsThatMakeNoBlockShapeChangeNothing)
+{
+    Attach(0);
+    Tools(0x4002);
+    // Shift+Alt across the middle of A would leave two pieces: nothing changes.
+    WEMU::SetCurrentFlags(NSShiftKeyMask | NSAlternateKeyMask);
+    NSEvent::setCurrentModifierFlags(NSShiftKeyMask | NSAlternateKeyMask);
+    Drag(0, CPoint(10, 45), CPoint(130, 55), NSShiftKeyMask | NSAlternateKeyMask);
+    EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    CRegionRects rects;
+    A->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 1);
+    EXPECT_FALSE(undo->CanRedo());
+    // A corner cut works and is one undo step.
+    Drag(0, CPoint(100, 60), CPoint(130, 90), NSShiftKeyMask | NSAlternateKeyMask);
+    A->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 2);
+    undo->Undo();
+    A->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 1);
+    // Shift adds the rectangle to the block it touches.
+    WEMU::SetCurrentFlags(NSShiftKeyMask);
+    NSEvent::setCurrentModifierFlags(NSShiftKeyMask);
+    Drag(0, CPoint(110, 30), CPoint(140, 70), NSShiftKeyMask);
+    EXPECT_EQ(Outer(A), CRect(20, 20, 140, 80));
+}
+
+TEST_F(BoxImageViewTest, AMovedBlockGrowsItsContainer)
+{
+    Attach(0);
+    Tools(0x10);
+    view[0]->SetSelection(D, nullptr);
+    Drag(0, CPoint(50, 190), CPoint(200, 190));
+    EXPECT_EQ(Outer(D), CRect(180, 170, 250, 220));
+    EXPECT_EQ(Outer(C), CRect(20, 160, 250, 280));
+    undo->Undo();
+    EXPECT_EQ(Outer(C), CRect(20, 160, 200, 280));
+    EXPECT_EQ(Outer(D), CRect(30, 170, 100, 220));
+}
+
+TEST_F(BoxImageViewTest, ATextBlockMadeATableTakesTheBoundsAndStaysSelected)
+{
+    // A text block of two rows becomes a table of its bounding rectangle, in one undo step.
+    CRegionRects stairs;
+    stairs.Add(CRect(20, 20, 120, 50));
+    stairs.Add(CRect(20, 50, 150, 80));
+    A->SetRegion(stairs);
+    Attach(0);
+    Attach(1);
+    PObj::CArray<const IBlock*> both;
+    both.Add(A);
+    both.Add(F);
+    view[0]->SetSelectedBlocks(both);
+    sinks[0]->events.clear();
+    view[0]->SetSelectedBlocksType(Engine::BT_Table);
+    EXPECT_EQ(sinks[0]->Count("blocks"), 1);
+    PObj::CArray<IBlock*> selected;
+    view[1]->GetSelectedBlocks(selected);
+    ASSERT_EQ(selected.Size(), 2);
+    EXPECT_EQ(selected[0]->GetType(), Engine::BT_Table);
+    EXPECT_EQ(Outer(selected[0]), CRect(20, 20, 150, 80));
+    CRegionRects rects;
+    selected[0]->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 1);
+    EXPECT_EQ(selected[1]->GetType(), Engine::BT_Table);
+    undo->Undo();
+    EXPECT_EQ(A->GetLayout(), layout.Ptr());
+    EXPECT_NE(view[0]->FindPresentation(A), nullptr);
+    EXPECT_EQ(view[0]->FindPresentation(A)->GetBlockType(), Engine::BT_Text);
+
+    // Orientation changes the text blocks and skips the picture.
+    PObj::CArray<const IBlock*> mixed;
+    mixed.Add(B);
+    mixed.Add(D);
+    view[0]->SetSelectedBlocks(mixed);
+    view[0]->SetSelectedBlocksOrientation(2);
+    EXPECT_EQ(PObj::CheckCast<ITextBlock>(D)->GetOrientation(), 2);
+    undo->Undo();
+    EXPECT_EQ(PObj::CheckCast<ITextBlock>(D)->GetOrientation(), 0);
+    // The renumbering mode draws numbers.
+    EXPECT_FALSE(view[0]->NeedDrawNumbers());
+    view[0]->PrepareRenumber();
+    EXPECT_TRUE(view[0]->NeedDrawNumbers());
+}
+
+TEST(BoxImageViewSync, TellsOnlyChangesAndCleansSilently)
+{
+    struct Sink : IBoxImageViewSyncNotify {
+        void NotifyBlockActivityChanged(const IBlock*) override { blocks++; }
+        void NotifyActiveToolChanged() override { tools++; }
+        int blocks = 0, tools = 0;
+    } sink;
+    PObj::CPtr<IBoxImageViewSync> sync = PObj::CreateObject<IBoxImageViewSync>(L"PelmUI::IBoxImageViewSync");
+    PObj::CheckCast<INotifySource<IBoxImageViewSyncNotify>>(sync)->Advise(&sink, 0);
+    const IBlock* a = reinterpret_cast<const IBlock*>(0x1000);
+    const IBlock* b = reinterpret_cast<const IBlock*>(0x2000);
+    sync->SetActiveBlock(a, true);
+    sync->SetActiveBlock(a, true);
+    sync->SetActiveBlock(b, false);
+    EXPECT_EQ(sink.blocks, 1);
+    sync->SetActiveBlock(b, true);
+    sync->Clean();
+    EXPECT_FALSE(sync->IsActiveBlock(a));
+    EXPECT_FALSE(sync->IsActiveBlock(b));
+    EXPECT_EQ(sink.blocks, 2);
+    sync->SetActiveTool(15);
+    sync->SetActiveTool(15);
+    EXPECT_EQ(sink.tools, 1);
+    EXPECT_EQ(sync->GetActiveTool(), 15);
+    PObj::CheckCast<INotifySource<IBoxImageViewSyncNotify>>(sync)->Unadvise(&sink);
+}
+
+}  // namespace
