@@ -15,6 +15,8 @@ PACKAGES+=(libzip-dev unzip libxml2-utils epubcheck poppler-utils
 PACKAGES+=(libqpdf-dev liblcms2-dev djvulibre-bin)
 # The display backend (GTK 4) and what its tests drive and capture the X server with.
 PACKAGES+=(libgtk-4-dev xvfb xauth xdotool imagemagick)
+# The credential store (Secret Service) and the private session bus and keyring its tests start.
+PACKAGES+=(libsecret-1-dev dbus-daemon gnome-keyring)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
