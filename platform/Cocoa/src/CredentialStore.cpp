@@ -31,8 +31,9 @@ struct CStoreState {
     std::mutex mutex;
     TService service = TService::Unknown;
     bool warned = false;
-    // What this process knows: the passwords it stored or read (the only copy without a service).
-    std::map<std::pair<std::string, std::string>, std::string> known;
+    // What this process knows: the passwords it stored or read (the only copy without a service);
+    // nothing for an item known to be absent.
+    std::map<std::pair<std::string, std::string>, std::optional<std::string>> known;
 };
 
 CStoreState& state()
@@ -88,7 +89,7 @@ bool CCredentialStore::storePassword(const std::string& key, const std::string& 
     std::lock_guard<std::mutex> lock(s.mutex);
     auto found = s.known.find({key, scope});
     if (found != s.known.end() && found->second == password)
-        return true;
+        return true;  // unchanged: the keyring is not asked again
     s.known[{key, scope}] = password;
     if (!serviceReachable(s))
         return true;
@@ -118,8 +119,10 @@ std::optional<std::string> CCredentialStore::passwordForKey(const std::string& k
         switchToMemory(s, "the keyring could not be read", error);
         return std::nullopt;
     }
-    if (!password)
+    if (!password) {
+        s.known[{key, scope}] = std::nullopt;
         return std::nullopt;
+    }
     std::string result(password);
     secret_password_free(password);
     s.known[{key, scope}] = result;
@@ -130,7 +133,10 @@ bool CCredentialStore::removePassword(const std::string& key, const std::string&
 {
     CStoreState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.known.erase({key, scope});
+    auto found = s.known.find({key, scope});
+    if (found != s.known.end() && !found->second)
+        return true;  // known to be absent
+    s.known[{key, scope}] = std::nullopt;
     if (!serviceReachable(s))
         return true;
     GError* error = nullptr;
@@ -154,6 +160,9 @@ void CCredentialStore::reset()
     CStoreState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.known.clear();
+    // The shared connection to the service is made again, on the session bus of that moment.
+    if (s.service == TService::Reachable)
+        secret_service_disconnect();
     s.service = TService::Unknown;
     s.warned = false;
 }
