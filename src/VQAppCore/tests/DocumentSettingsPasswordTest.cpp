@@ -112,29 +112,44 @@ std::vector<std::string> FilesHolding(const std::string& folder, const std::stri
     return found;
 }
 
+// A process keeps the session bus it first connected to: the bus and the keyring daemon are started
+// once for the test program, in a home of their own, and stopped when it ends.
 class DocumentSettingsPassword : public SettingsTesting::CSettingsTest {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
-        CSettingsTest::SetUp();
-        std::filesystem::create_directories(folder + "/run");
-        chmod((folder + "/run").c_str(), 0700);
-        CCredentialStore::reset();
+        char pattern[] = "/tmp/pelm-keyring-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        keyringHome = pattern;
+        std::filesystem::create_directories(keyringHome + "/home");
+        std::filesystem::create_directories(keyringHome + "/run");
+        chmod((keyringHome + "/run").c_str(), 0700);
     }
-    void TearDown() override
+    static void TearDownTestSuite()
     {
         Stop(keyring);
         Stop(bus);
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        std::filesystem::remove_all(keyringHome);
+    }
+    void SetUp() override
+    {
+        CSettingsTest::SetUp();
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        CCredentialStore::reset();
+    }
+    void TearDown() override
+    {
         CCredentialStore::reset();
         VQDocumentSettings::instance()->reload();
         CSettingsTest::TearDown();
     }
 
-    std::vector<std::string> Environment() const
+    // The environment of the test's programs: the test's home, the private bus.
+    std::vector<std::string> Environment(const std::string& home) const
     {
-        return {"HOME=" + folder + "/home", "XDG_CONFIG_HOME=" + folder + "/config", "XDG_DATA_HOME=" + folder + "/data",
-                "XDG_RUNTIME_DIR=" + folder + "/run", "TMPDIR=" + folder, "PATH=" + std::string(getenv("PATH")),
+        return {"HOME=" + home + "/home", "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
+                "XDG_RUNTIME_DIR=" + keyringHome + "/run", "TMPDIR=" + home, "PATH=" + std::string(getenv("PATH")),
                 "DBUS_SESSION_BUS_ADDRESS=" + address, "OMP_THREAD_LIMIT=1"};
     }
 
@@ -142,31 +157,34 @@ protected:
     // its login keyring unlocked with a throwaway password.
     void StartKeyring()
     {
-        const std::string config = folder + "/bus.conf";
-        std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                                 "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                 "<busconfig><type>session</type><listen>unix:dir="
-                              << folder << "/run</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                              << "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                              << "<allow own=\"*\"/></policy></busconfig>\n";
-        bus = Spawn({"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"}, Environment(), false, true);
-        ASSERT_GT(bus.pid, 0);
-        char buffer[512];
-        std::string line;
-        ssize_t n;
-        while (line.find('\n') == std::string::npos && (n = read(bus.output, buffer, sizeof buffer)) > 0)
-            line.append(buffer, static_cast<size_t>(n));
-        ASSERT_NE(std::string::npos, line.find('\n')) << "no bus address";
-        address = line.substr(0, line.find('\n'));
-        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        if (bus.pid <= 0) {
+            const std::string config = keyringHome + "/bus.conf";
+            std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                     "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                     "<busconfig><type>session</type><listen>unix:dir="
+                                  << keyringHome << "/run</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                                  << "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                  << "<allow own=\"*\"/></policy></busconfig>\n";
+            bus = Spawn({"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"},
+                        Environment(keyringHome), false, true);
+            ASSERT_GT(bus.pid, 0);
+            char buffer[512];
+            std::string line;
+            ssize_t n;
+            while (line.find('\n') == std::string::npos && (n = read(bus.output, buffer, sizeof buffer)) > 0)
+                line.append(buffer, static_cast<size_t>(n));
+            ASSERT_NE(std::string::npos, line.find('\n')) << "no bus address";
+            address = line.substr(0, line.find('\n'));
 
-        keyring = Spawn({"gnome-keyring-daemon", "--unlock", "--components=secrets", "--foreground"}, Environment(), true,
-                        false);
-        ASSERT_GT(keyring.pid, 0);
-        const std::string throwaway = "throwaway-login";
-        ASSERT_EQ(static_cast<ssize_t>(throwaway.size()), write(keyring.input, throwaway.data(), throwaway.size()));
-        close(keyring.input);
-        keyring.input = -1;
+            keyring = Spawn({"gnome-keyring-daemon", "--unlock", "--components=secrets", "--foreground"},
+                            Environment(keyringHome), true, false);
+            ASSERT_GT(keyring.pid, 0);
+            const std::string throwaway = "throwaway-login";
+            ASSERT_EQ(static_cast<ssize_t>(throwaway.size()), write(keyring.input, throwaway.data(), throwaway.size()));
+            close(keyring.input);
+            keyring.input = -1;
+        }
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
         // The service is there once it opens a session.
         for (int attempt = 0; attempt < 100; attempt++) {
             CCredentialStore::reset();
@@ -193,9 +211,10 @@ protected:
         return value ? value->UTF8String() : std::string("<none>");
     }
 
-    CProcess bus;
-    CProcess keyring;
-    std::string address;
+    static inline std::string keyringHome;
+    static inline CProcess bus;
+    static inline CProcess keyring;
+    static inline std::string address;
 };
 
 TEST_F(DocumentSettingsPassword, TheKeyringKeepsOneItemPerKeyAndScope)
@@ -252,7 +271,7 @@ TEST_F(DocumentSettingsPassword, ThePasswordReachesTheKeyringAndTheExportAndNoFi
     ASSERT_TRUE(PageGenerator::WritePng(generated, page));
     const std::string pdf = folder + "/out.pdf";
     std::vector<std::string> arguments = {"env", "-i"};
-    for (const std::string& e : Environment())
+    for (const std::string& e : Environment(folder))
         arguments.push_back(e);
     arguments.insert(arguments.end(), {SettingsTesting::Narrow(PObj::FileSystem::GetCurrentModuleDir()) + "Pelmark",
                                        "-file", page, "-lang", "English", "-out", pdf});
@@ -262,8 +281,10 @@ TEST_F(DocumentSettingsPassword, ThePasswordReachesTheKeyringAndTheExportAndNoFi
     EXPECT_NE(0, EngineTesting::RunTool({"qpdf", "--password=wrong", "--check", pdf}));
 
     // No plist, user defaults, log or trace of the home holds either password in clear.
-    for (const std::string& secret : {open, permission})
+    for (const std::string& secret : {open, permission}) {
         EXPECT_EQ(std::vector<std::string>(), FilesHolding(folder, secret)) << secret;
+        EXPECT_EQ(std::vector<std::string>(), FilesHolding(keyringHome, secret)) << secret;
+    }
     EXPECT_TRUE(std::filesystem::exists(folder + "/config/Pelmark"));
 }
 
