@@ -21,6 +21,8 @@ PACKAGES+=(libglib2.0-dev xdg-utils shared-mime-info)
 PACKAGES+=(libcurl4-openssl-dev openssl)
 # The fuzz preset's compiler and its sanitizer and libFuzzer runtimes.
 PACKAGES+=(clang libclang-rt-14-dev)
+# The credential store (Secret Service) and the private session bus and keyring its tests start.
+PACKAGES+=(libsecret-1-dev dbus-daemon gnome-keyring)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

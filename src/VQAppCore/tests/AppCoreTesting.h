@@ -21,6 +21,8 @@ protected:
         char pattern[] = "/tmp/pelm-appcore-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pattern));
         folder = pattern;
+        const char* data = getenv("XDG_DATA_HOME");
+        savedDataHome = data ? data : "";
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
         UserDefaults::Synchronize();
@@ -30,7 +32,12 @@ protected:
     void TearDown() override
     {
         unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DATA_HOME");
+        // The data folder the test program was given (the build tree's, under ctest): what the
+        // program counts is written there when it ends, never into the user's.
+        if (savedDataHome.empty())
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
         UserDefaults::Synchronize();
         std::filesystem::remove_all(folder);
     }
@@ -60,4 +67,5 @@ protected:
     }
 
     std::string folder;
+    std::string savedDataHome;
 };

@@ -79,7 +79,8 @@ public:
 
     // Drops the settings in memory: the next read takes them from the user defaults again.
     void reload();
-    // Writes the settings, without the passwords, to "packetOptions.plist" in the folder.
+    // Writes the settings, without the passwords, to "packetOptions.plist" in the folder; the
+    // passwords go to the credential store under that folder.
     bool save(const PObj::CUnicodeString& folder);
     // Stores the settings, without the passwords, in the user defaults; nothing while suspended.
     void synchronize();
@@ -102,6 +103,10 @@ private:
     NSMutableDictionary* options();
     void dropValuesOfTheWrongKind();
     NSRef<NSDictionary> optionsWithoutPasswords();
+    // The passwords' scope in the credential store: the document's folder, or "global" for none.
+    static std::string passwordScope(const PObj::CUnicodeString& folder);
+    void readPasswords(const PObj::CUnicodeString& folder);
+    void storePasswords(const PObj::CUnicodeString& folder);
     void synchronizeLocked();
 
     mutable std::recursive_mutex mutex;

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Cocoa/CredentialStore.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSPropertyList.h"
 #include "Cocoa/NSUserDefaults.h"
@@ -33,8 +35,14 @@ NSRef<NSString> cocoaText(const char* text)
     return NSString::stringWithUTF8String(text);
 }
 
-// The passwords of PDF exports stay in memory: they never reach a property list or the user
-// defaults.
+std::string utf8Text(const PObj::CUnicodeString& text)
+{
+    const PObj::CString bytes = PObj::WideToUtf8(text.Ptr(), text.Length());
+    return std::string(bytes.Ptr(), static_cast<size_t>(bytes.Length()));
+}
+
+// The passwords of PDF exports live in the credential store (one item per key and per document
+// folder or "global") and in memory: they never reach a property list or the user defaults.
 const char* const PasswordKeys[] = {"exportPdfOpenDocumentSequrityPassword", "exportPdfCopyDocumentSequrityPassword"};
 
 const char* const NormalMargins = "1.180555, 0.7881944, 0.59027777, 0.7881944";
@@ -286,10 +294,12 @@ NSMutableDictionary* VQDocumentSettings::options()
                 damagedFile = path;
             }
         }
+        const PObj::CUnicodeString scope = stored ? GetPacketDoc()->GetBatchPath() : PObj::CUnicodeString();
         if (!stored)
             stored = NSUserDefaults::standardUserDefaults()->dictionaryForKey(cocoaText(PropertyDictionaryName).get());
         loaded = stored ? stored->mutableCopy() : NSMutableDictionary::dictionary();
         dropValuesOfTheWrongKind();
+        readPasswords(scope);
     }
     return loaded.get();
 }
@@ -465,6 +475,31 @@ void VQDocumentSettings::reload()
     loaded = nullptr;
 }
 
+std::string VQDocumentSettings::passwordScope(const PObj::CUnicodeString& folder)
+{
+    return folder.IsEmpty() ? std::string(CCredentialStore::GlobalScope) : utf8Text(folder);
+}
+
+// The passwords of the scope replace whatever a stored dictionary held under their keys.
+void VQDocumentSettings::readPasswords(const PObj::CUnicodeString& folder)
+{
+    const std::string scope = passwordScope(folder);
+    for (const char* key : PasswordKeys) {
+        loaded->removeObjectForKey(cocoaText(key).get());
+        if (std::optional<std::string> password = CCredentialStore::passwordForKey(key, scope))
+            loaded->setObject(cocoaText(password->c_str()).get(), cocoaText(key).get());
+    }
+}
+
+void VQDocumentSettings::storePasswords(const PObj::CUnicodeString& folder)
+{
+    const std::string scope = passwordScope(folder);
+    for (const char* key : PasswordKeys) {
+        NSString* value = dynamic_cast<NSString*>(loaded->objectForKey(cocoaText(key).get()));
+        CCredentialStore::storePassword(key, scope, value ? utf8Text(value->unicodeString()) : std::string());
+    }
+}
+
 NSRef<NSDictionary> VQDocumentSettings::optionsWithoutPasswords()
 {
     NSRef<NSMutableDictionary> copy = options()->mutableCopy();
@@ -477,6 +512,8 @@ bool VQDocumentSettings::save(const PObj::CUnicodeString& folder)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
     const PObj::CUnicodeString path = PObj::FileSystem::Merge(folder, L"packetOptions.plist");
+    options();
+    storePasswords(folder);
     return NSPropertyListWriteFile(optionsWithoutPasswords().get(), NSString::stringWithUnicodeString(path).get(),
                                    0600);
 }
@@ -503,10 +540,12 @@ void VQDocumentSettings::synchronizeLocked()
             if (std::rename(from.Ptr(), to.Ptr()) == 0)
                 damagedFile.Empty();
         }
+        storePasswords(GetPacketDoc()->GetBatchPath());
         if (!NSPropertyListWriteFile(optionsWithoutPasswords().get(), NSString::stringWithUnicodeString(path).get(), 0600))
             logText(L"Error the document settings could not be written to " + path);
         return;
     }
+    storePasswords(PObj::CUnicodeString());
     NSUserDefaults* userDefaults = NSUserDefaults::standardUserDefaults();
     userDefaults->setObject(optionsWithoutPasswords().get(), cocoaText(PropertyDictionaryName).get());
     userDefaults->synchronize();
