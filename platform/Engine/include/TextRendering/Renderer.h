@@ -5,6 +5,7 @@
 #include "Engine/Layout.h"
 #include "Engine/Text.h"
 #include "PObj/Rational.h"
+#include "Toolset/Interfaces/NotifyImpl.h"
 
 namespace TextRendering {
 
@@ -59,14 +60,36 @@ public:
     ~IRenderedExactPage() override {}
 };
 
+// A glyph group of a line, in visual order: the characters first to first + count - 1 of the
+// paragraph drawn from x to x + width (twips, from the line's left). An optional hyphen at a line's
+// end is drawn as a hyphen and is a text group.
+struct CGlyphGroup {
+    enum TKind { GK_Break = 1, GK_Tab = 2, GK_InlinePicture = 3, GK_OptionalHyphen = 4, GK_Text = 5 };
+    enum { GF_RightToLeft = 0x400 };
+    int Kind = GK_Text;
+    uint32_t Flags = 0;
+    int First = 0;
+    int Count = 0;
+    int X = 0;
+    int Width = 0;
+};
+
 class PELM_EXPORT IRenderedParagraphLine : public virtual PObj::IObject {
 public:
+    enum TLogicalAttribute : uint32_t { LA_Break = 1, LA_White = 2, LA_CaretStop = 4 };
     virtual PObj::CRect GetRect() const = 0;
     virtual int GetFirst() const = 0;
     virtual int GetCount() const = 0;
-    // 1 break, 2 white, 4 caret stop.
+    // LA_ bits of the paragraph character at the index.
     virtual uint32_t GetLogicalAttributes(int index) const = 0;
+    // The paragraph character index nearest to the point (twips, the text's coordinates).
     virtual int HitTest(const PObj::CPoint& point) const = 0;
+    // 0 left to right, 1 right to left.
+    virtual int GetDirection() const = 0;
+    virtual int GetGlyphGroupsCount() const = 0;
+    virtual CGlyphGroup GetGlyphGroup(int index) const = 0;
+    // The x (twips, the text's coordinates) of the caret before the paragraph character index.
+    virtual int GetPosition(int index) const = 0;
     ~IRenderedParagraphLine() override {}
 };
 
@@ -74,6 +97,14 @@ class PELM_EXPORT IRenderedParagraph : public virtual PObj::IObject {
 public:
     virtual int GetLinesCount() const = 0;
     virtual PObj::CPtr<IRenderedParagraphLine> GetLine(int index) const = 0;
+    // The paragraph's text with its U+000A end, and its length with it.
+    virtual PObj::CUnicodeString GetText() const = 0;
+    virtual int GetLength() const = 0;
+    virtual bool IsReadOnly() const = 0;
+    virtual PObj::CRect GetRect() const = 0;
+    virtual const IParagraphParams* GetParagraphParams() const = 0;
+    // The engine paragraph it shows.
+    virtual IAbstractTextParagraph* GetSource() const = 0;
     ~IRenderedParagraph() override {}
 };
 
@@ -90,7 +121,42 @@ public:
     virtual void DeleteRange(int start, int end) = 0;
     virtual void ApplyParams(int start, int end, const ICharParams* params, uint32_t mask, uint32_t fontMask) = 0;
     virtual int GetNextChange(int position, uint32_t mask, int a, int b) const = 0;
+    // The index of the paragraph (-1 when not one of this text).
+    virtual int GetParagraphIndex(const IRenderedParagraph* paragraph) const = 0;
+    // The position in the text of the paragraph's first character.
+    virtual int GetParagraphStart(int index) const = 0;
+    // The engine text it shows.
+    virtual IText* GetSource() const = 0;
     ~IRenderedText() override {}
+};
+
+// Sinks of a rendered text (INotifySource<IRenderedTextNotification> of IRenderedText). Paragraph
+// indices and positions are those of the rendered text; a replaced range runs from start to the old
+// end before and to the new end after; a changed range keeps its characters.
+class PELM_EXPORT IRenderedTextNotification {
+public:
+    virtual void NotifyBeforeRenderedParagraphDelete(IRenderedText* text, int index, int count) {}
+    virtual void NotifyAfterRenderedParagraphDelete(IRenderedText* text, int index, int count) {}
+    virtual void NotifyBeforeRenderedParagraphInsert(IRenderedText* text, int index, int count) {}
+    virtual void NotifyAfterRenderedParagraphInsert(IRenderedText* text, int index, int count) {}
+    virtual void NotifyBeforeRenderedParagraphRangeReplace(IRenderedText* text, int paragraph, int start, int oldEnd, int newEnd) {}
+    virtual void NotifyAfterRenderedParagraphRangeReplace(IRenderedText* text, int paragraph, int start, int oldEnd, int newEnd) {}
+    virtual void NotifyBeforeRenderedParagraphRangeChange(IRenderedText* text, int paragraph, int start, int end) {}
+    virtual void NotifyAfterRenderedParagraphRangeChange(IRenderedText* text, int paragraph, int start, int end) {}
+
+protected:
+    ~IRenderedTextNotification() {}
+};
+
+// Sinks of a rendered paragraph (INotifySource<IRenderedParagraphNotification>): its text or lines
+// changed.
+class PELM_EXPORT IRenderedParagraphNotification {
+public:
+    virtual void NotifyBeforeRenderedParagraphTextChanged(IRenderedParagraph* paragraph) {}
+    virtual void NotifyAfterRenderedParagraphTextChanged(IRenderedParagraph* paragraph) {}
+
+protected:
+    ~IRenderedParagraphNotification() {}
 };
 
 // Renderer settings, slot order fixed.
