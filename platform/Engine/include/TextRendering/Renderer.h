@@ -7,6 +7,10 @@
 #include "PObj/Rational.h"
 #include "Toolset/Interfaces/NotifyImpl.h"
 
+namespace Image {
+class IRegion;
+}
+
 namespace TextRendering {
 
 class IUniscribe : public virtual PObj::IObject {
@@ -22,17 +26,100 @@ public:
 
 class IFontStorage : public virtual PObj::IObject {
 public:
-    virtual PObj::CPtr<IFont> GetFont(const PObj::CUnicodeString& faceName) const = 0;
+    // The font of the formatting; the matching mode is the caller's hint.
+    virtual PObj::CPtr<IFont> GetFont(const IFontFormatting* formatting, int matchingMode, bool vertical, int angle,
+                                      const PObj::rational& scale) = 0;
     ~IFontStorage() override {}
 };
 
-// The layout as the renderer reads it.
-class ILayout : public virtual PObj::IObject {
+class ILayout;
+
+// A block as the renderer reads it (made by the system's adapters over the engine's blocks).
+// Slot order fixed.
+class PELM_EXPORT IBlock : public virtual PObj::IObject {
+public:
+    enum TType { BT_Text = 0, BT_Barcode = 1, BT_Picture = 2, BT_Table = 3 };
+    virtual int GetType() const = 0;                              // 1
+    virtual PObj::CUnicodeString GetId() const = 0;               // 2
+    virtual Image::IRegion* GetRegion() const = 0;                // 3: image pixels
+    virtual uint32_t GetBackgroundColor() const = 0;              // 4
+    virtual ILayout* GetLayout() = 0;                             // 5
+    ~IBlock() override {}
+};
+
+class PELM_EXPORT ITextBlock : public virtual PObj::IObject {
+public:
+    virtual int GetTextOrientation() const = 0;  // 0 to 3
+    virtual int GetTextReadingType() const = 0;
+    virtual bool IsTextInverted() const = 0;
+    ~ITextBlock() override {}
+};
+
+class PELM_EXPORT ITableBlock : public virtual PObj::IObject {
+public:
+    virtual int GetColumnsCount() const = 0;
+    virtual int GetRowsCount() const = 0;
+    virtual int GetVertSeparatorPosition(int separator) const = 0;
+    virtual int GetHorzSeparatorPosition(int separator) const = 0;
+    // 0 absent, 1 to 3 present.
+    virtual int GetVertSeparatorType(int separator, int segment) = 0;
+    virtual int GetHorzSeparatorType(int separator, int segment) = 0;
+    virtual int GetCellsCount() const = 0;
+    // In grid lines, right and bottom exclusive.
+    virtual PObj::CRect GetCellRect(int cell) const = 0;
+    virtual int FindCellIndex(const PObj::CPoint& point) = 0;
+    virtual IBlock* GetCellBlock(int cell) = 0;
+    virtual const IBlock* GetCellBlock(int cell) const = 0;
+    ~ITableBlock() override {}
+};
+
+class PELM_EXPORT IPictureBlock : public virtual PObj::IObject {
+public:
+    virtual bool IsBackground() const = 0;
+    ~IPictureBlock() override {}
+};
+
+class PELM_EXPORT IBarcodeBlock : public virtual PObj::IObject {
+public:
+    ~IBarcodeBlock() override {}
+};
+
+// The layout as the renderer reads it: the blocks that have adapters, in document order.
+class PELM_EXPORT ILayout : public virtual PObj::IObject {
 public:
     virtual int Count() const = 0;
-    virtual ::IBlock* Item(int index) const = 0;
+    // Not add-referenced.
+    virtual IBlock* Item(int index) const = 0;
+    // Deletes the document block at the index; the layout's notifications follow.
     virtual void DeleteBlock(int index) = 0;
     ~ILayout() override {}
+};
+
+// The renderer's sink on a layout (INotifySource<ILayoutNotification>), slot order fixed: renderer
+// indices; added ascending, deleted descending with the removed blocks in the same order; moved:
+// for each former index in ascending order, its new index.
+class PELM_EXPORT ILayoutNotification {
+public:
+    virtual void NotifyBlocksAdded(ILayout* layout, const PObj::CArray<int>& indices) = 0;
+    virtual void NotifyBeforeBlocksDeleted(ILayout* layout, const PObj::CArray<int>& indices) = 0;
+    virtual void NotifyBlocksDeleted(ILayout* layout, const PObj::CArray<int>& indices,
+                                     const PObj::CArray<IBlock*>& blocks) = 0;
+    virtual void NotifyBlocksMoved(ILayout* layout, const PObj::CArray<int>& indices) = 0;
+
+protected:
+    ~ILayoutNotification() {}
+};
+
+// The renderer's sink on a block (INotifySource<IBlockNotification>), slot order fixed.
+class PELM_EXPORT IBlockNotification {
+public:
+    virtual void NotifyBlockRegionChanged(IBlock* block) = 0;
+    virtual void NotifyBeforeBlockStructureChange(IBlock* block) = 0;
+    virtual void NotifyAfterBlockStructureChange(IBlock* block) = 0;
+    virtual void NotifyAfterBlockAttributesChange(IBlock* block) = 0;
+
+protected:
+    ~IBlockNotification() {}
 };
 
 // A position in a text: paragraph and offset.
