@@ -238,4 +238,40 @@ TEST_F(TextRenderer, TextSupportDeletesRangesOfTwoParagraphsInOneStep)
     EXPECT_EQ(original, EngineTesting::DumpRenderedText(rendered));
 }
 
+TEST_F(TextRenderer, HebrewWithAnEnglishWordRunsRightToLeftAndALongWordBreaksBetweenCharacters)
+{
+    // "shalom olam" in Hebrew around an English word, in a right-to-left paragraph.
+    const std::wstring hebrew = L"\u05E9\u05DC\u05D5\u05DD word \u05E2\u05D5\u05DC\u05DD";
+    const std::wstring longWord(120, L'm');
+    text = EngineTesting::AddText(page, block, {hebrew, longWord});
+    text->GetParagraph(0)->GetParagraphParams()->SetRightToLeft(true);
+    PObj::CPtr<TextRendering::IRenderedText> rendered = renderer->RenderText(text, nullptr, nullptr, nullptr, nullptr);
+
+    PObj::CPtr<IRenderedParagraphLine> line = rendered->GetParagraph(0)->GetLine(0);
+    EXPECT_EQ(1, line->GetDirection());
+    EXPECT_EQ(4000, line->GetRect().right);
+    std::vector<std::pair<int, bool>> groups;  // first character, right to left
+    for (int g = 0; g < line->GetGlyphGroupsCount(); g++) {
+        const TextRendering::CGlyphGroup group = line->GetGlyphGroup(g);
+        groups.emplace_back(group.First, (group.Flags & TextRendering::CGlyphGroup::GF_RightToLeft) != 0);
+        if (g > 0) {
+            EXPECT_GE(group.X, line->GetGlyphGroup(g - 1).X);  // visual order, left to right
+        }
+    }
+    // Left to right on screen: the second Hebrew word, the English word, the first Hebrew word.
+    ASSERT_GE(groups.size(), 3u);
+    EXPECT_TRUE(groups.front().second);
+    EXPECT_GE(groups.front().first, 10);
+    EXPECT_TRUE(groups.back().second);
+    EXPECT_EQ(0, groups.back().first);
+    const auto english = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.first == 5; });
+    ASSERT_NE(groups.end(), english);
+    EXPECT_FALSE(english->second);
+
+    PObj::CPtr<TextRendering::IRenderedParagraph> wide = rendered->GetParagraph(1);
+    ASSERT_GT(wide->GetLinesCount(), 1);
+    for (int l = 0; l < wide->GetLinesCount(); l++)
+        EXPECT_LE(wide->GetLine(l)->GetRect().right, 4000);
+}
+
 }  // namespace TextRendererTesting
