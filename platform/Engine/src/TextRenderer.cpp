@@ -57,35 +57,10 @@ public:
 
 // --- pango helpers ------------------------------------------------------------------------------
 
-std::string Utf8Of(const std::u32string& text)
+// The bytes a code point takes in UTF-8.
+int Utf8Length(char32_t c)
 {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::string Utf8Of(const PObj::CUnicodeString& text)
-{
-    std::u32string chars;
-    for (int i = 0; i < text.Length(); i++)
-        chars += static_cast<char32_t>(text.Ptr()[i]);
-    return Utf8Of(chars);
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
 int Twips(int pangoUnits) { return PANGO_PIXELS(pangoUnits); }
@@ -243,20 +218,21 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, int top)
 {
     PObj::CUnicodeString text = source->GetText();
     const int length = text.Length();
-    std::u32string chars;
+    std::wstring chars;
     std::vector<int> byteOffsets;  // of each character, then the end
-    std::string utf8;
+    int bytes = 0;
     for (int i = 0; i < length; i++) {
         char32_t c = static_cast<char32_t>(text.Ptr()[i]);
         if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF || (c < 0x20 && c != L'\t'))
             c = 0xFFFD;  // unpaired surrogates and controls draw the replacement glyph
-        else if (c == 0x2028)
-            c = 0x2028;
-        byteOffsets.push_back(static_cast<int>(utf8.size()));
-        utf8 += Utf8Of(std::u32string(1, c));
-        chars += c;
+        byteOffsets.push_back(bytes);
+        bytes += Utf8Length(c);
+        chars += static_cast<wchar_t>(c);
     }
-    byteOffsets.push_back(static_cast<int>(utf8.size()));
+    const std::string utf8 = EngineImpl::Utf8(PObj::CUnicodeString(chars.c_str(), length));
+    if (static_cast<int>(utf8.size()) != bytes)
+        POBJ_INTERNAL_ERROR();
+    byteOffsets.push_back(bytes);
     auto charOf = [&](int byteIndex) {
         return static_cast<int>(std::lower_bound(byteOffsets.begin(), byteOffsets.end(), byteIndex) - byteOffsets.begin());
     };
@@ -284,7 +260,7 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, int top)
     // The font of each run of equal character parameters.
     PObj::CPtr<ICharParams> charParams = PObj::CreateObject<ICharParams>(L"Text::CharParams");
     PangoAttrList* attributes = pango_attr_list_new();
-    std::string defaultFace = Utf8Of(input.Settings->fontName);
+    std::string defaultFace = EngineImpl::Utf8(input.Settings->fontName);
     auto fontOf = [&](int position) {
         PangoFontDescription* description = pango_font_description_new();
         std::string face = defaultFace;
@@ -295,7 +271,7 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, int top)
             const IFontFormatting* font = charParams->GetFontFormatting();
             if (font) {
                 if (font->GetFaceName().Length() > 0)
-                    face = Utf8Of(font->GetFaceName());
+                    face = EngineImpl::Utf8(font->GetFaceName());
                 if (font->GetSize(3) > 0)
                     size = font->GetSize(3);
                 bold = font->IsBold();
