@@ -21,24 +21,32 @@ const int DefaultTextSize = 240;     // 12 points
 
 class CRendererSettings : public IRendererSettings {
 public:
-    void SetFlags(uint32_t value) override { flags = value; }
-    void SetHyperlinkColor(uint32_t color) override { hyperlinkColor = color; }
+    void SetFlags(uint32_t value) override { flags = value; changed(); }
+    void SetHyperlinkColor(uint32_t color) override { hyperlinkColor = color; changed(); }
     void SetDefaultFont(const PObj::CUnicodeString& name, int family) override
     {
         fontName = name;
         fontFamily = family;
+        changed();
     }
-    void SetDefaultSize(int twips) override { defaultSize = twips > 0 ? twips : DefaultTextSize; }
-    void SetImageResolution(int resolution) override { imageResolution = resolution; }
-    void SetImageSize(const PObj::CSize& size) override { imageSize = size; }
+    void SetDefaultSize(int twips) override
+    {
+        defaultSize = twips > 0 ? twips : DefaultTextSize;
+        changed();
+    }
+    void SetImageResolution(int resolution) override { imageResolution = resolution; changed(); }
+    void SetImageSize(const PObj::CSize& size) override { imageSize = size; changed(); }
     PObj::CSize GetLaidOutPageSize() const override { return laidOutSize; }
-    void SetRenderingPageSize(const PObj::CSize& size) override { pageSize = size; }
+    void SetRenderingPageSize(const PObj::CSize& size) override { pageSize = size; changed(); }
     void SetScale(const PObj::rational& value) override { scale = value; }
     void SetBitmapSize(const PObj::CSize& size) override { bitmapSize = size; }
     void SetValue10(int value) override { value10 = value; }
-    void SetBackgroundColor(uint32_t color) override { backgroundColor = color; }
+    void SetBackgroundColor(uint32_t color) override { backgroundColor = color; changed(); }
 
     int PageWidth() const { return pageSize.cx > 0 ? pageSize.cx : DefaultPageWidth; }
+    // Counts the changes that alter the layout (the scale and the bitmap size do not: the tree is
+    // in twips).
+    int Generation() const { return generation; }
 
     uint32_t flags = 0;
     uint32_t hyperlinkColor = 0xFF0000;
@@ -53,6 +61,10 @@ public:
     PObj::CSize bitmapSize;
     int value10 = 0;
     uint32_t backgroundColor = 0xFFFFFF;
+
+private:
+    void changed() { generation++; }
+    int generation = 0;
 };
 
 // --- pango helpers ------------------------------------------------------------------------------
@@ -533,6 +545,8 @@ public:
         rendered->LayoutAll();
         DropTree();
         tree = rendered;
+        invalid = false;
+        laidOut = settings->Generation();
         return rendered.Ptr();
     }
     void DropTree() override
@@ -541,15 +555,19 @@ public:
             tree->Detach();
         tree = nullptr;
     }
-    bool IsUpToDate() const override { return !invalid && !(tree && tree->HasWaiting()); }
+    bool IsUpToDate() const override
+    {
+        return !tree || (!invalid && laidOut == settings->Generation() && !tree->HasWaiting());
+    }
     PObj::CRect RenderWaiting() override
     {
         if (!tree)
             return {};
-        if (invalid) {
-            invalid = false;
+        if (invalid || laidOut != settings->Generation()) {
             PObj::CRect before = tree->GetRect();
             tree->LayoutAll();
+            invalid = false;
+            laidOut = settings->Generation();
             PObj::CRect after = tree->GetRect();
             return PObj::CRect(std::min(before.left, after.left), std::min(before.top, after.top),
                                std::max(before.right, after.right), std::max(before.bottom, after.bottom));
@@ -568,6 +586,7 @@ private:
     CPangoContext pango;
     PObj::CPtr<CRenderedText> tree;
     bool invalid = false;
+    int laidOut = 0;  // the settings' generation of the tree
 };
 
 // --- rendered text members ----------------------------------------------------------------------

@@ -162,6 +162,18 @@ TEST_F(TextRenderer, ACombiningMarkMakesOneClusterAndTheTreeIsTheSameAtEveryScal
     renderer->RenderWaiting();
     EXPECT_TRUE(renderer->IsUpToDate());
     EXPECT_EQ(before, EngineTesting::DumpRenderedText(rendered));
+
+    // A narrower rendering page re-lays all at the next RenderWaiting, into the same objects.
+    PObj::CPtr<TextRendering::IRenderedParagraph> paragraph = rendered->GetParagraph(1);
+    renderer->GetSettings()->SetRenderingPageSize(PObj::CSize(1500, 0));
+    EXPECT_FALSE(renderer->IsUpToDate());
+    const PObj::CRect changed = renderer->RenderWaiting();
+    EXPECT_TRUE(renderer->IsUpToDate());
+    EXPECT_EQ(4000, changed.right);
+    EXPECT_EQ(paragraph.Ptr(), rendered->GetParagraph(1).Ptr());
+    for (int l = 0; l < paragraph->GetLinesCount(); l++)
+        EXPECT_LE(paragraph->GetLine(l)->GetRect().right, 1500);
+    EXPECT_EQ(1500, rendered->GetRect().right);
 }
 
 TEST_F(TextRenderer, EditsThroughTheRenderedTextNotifyTheirRangesAndUndoRestoresTheTree)
