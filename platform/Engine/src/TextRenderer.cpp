@@ -10,6 +10,7 @@
 #include "EngineInternal.h"
 #include "TextModel.h"
 #include "TextRendering/Renderer.h"
+#include "Image/ImageLibrary.h"
 
 namespace TextRendering {
 namespace {
@@ -209,7 +210,7 @@ public:
     IAbstractTextParagraph* GetSource() const override { return source.Ptr(); }
 
     // Lays the paragraph out at the top.
-    void Layout(const CLayoutInput& input, int top);
+    void Layout(const CLayoutInput& input, int left, int top);
     void Move(int dy)
     {
         rect.top += dy;
@@ -226,7 +227,7 @@ public:
     std::vector<PObj::CPtr<CRenderedLine>> lines;
 };
 
-void CRenderedParagraph::Layout(const CLayoutInput& input, int top)
+void CRenderedParagraph::Layout(const CLayoutInput& input, int left, int top)
 {
     PObj::CUnicodeString text = source->GetText();
     const int length = text.Length();
@@ -346,12 +347,12 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, int top)
         PObj::CPtr<CRenderedLine> rendered(new CRenderedLine);
         rendered->first = charOf(line->start_index);
         rendered->count = charOf(line->start_index + line->length) - rendered->first;
-        rendered->rect = PObj::CRect(Twips(logicalRect.x), top + Twips(logicalRect.y),
-                                     Twips(logicalRect.x + logicalRect.width),
+        rendered->rect = PObj::CRect(left + Twips(logicalRect.x), top + Twips(logicalRect.y),
+                                     left + Twips(logicalRect.x + logicalRect.width),
                                      top + Twips(logicalRect.y + logicalRect.height));
         rendered->direction = pango_layout_line_get_resolved_direction(line) == PANGO_DIRECTION_RTL ? 1 : 0;
         rendered->attributes = logical;
-        const int lineLeft = Twips(logicalRect.x);
+        const int lineLeft = left + Twips(logicalRect.x);
         for (int i = rendered->first; i <= rendered->first + rendered->count; i++) {
             // The end of a line is the trailing edge of its last character.
             const bool end = i == rendered->first + rendered->count && rendered->count > 0;
@@ -408,7 +409,7 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, int top)
         lines.push_back(rendered);
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
-    rect = PObj::CRect(0, top, input.Width, bottom);
+    rect = PObj::CRect(left, top, left + input.Width, bottom);
 }
 
 // --- rendered texts -----------------------------------------------------------------------------
@@ -418,6 +419,13 @@ class CRenderer;
 class CRenderedText : public IRenderedText, public CNotifySourceImpl<IRenderedTextNotification>, public ITextNotification {
 public:
     CRenderedText(CRenderer* renderer, IText* source);
+    // Where the text stands (twips) and how wide it is laid out; width 0 is the rendering page's.
+    void Place(int left, int top, int width)
+    {
+        originLeft = left;
+        originTop = top;
+        fixedWidth = width;
+    }
     ~CRenderedText() override;
 
     bool IsValid() const override { return renderer != nullptr; }
@@ -505,12 +513,58 @@ private:
     PObj::CRect rect;
     std::vector<PObj::CPtr<CRenderedParagraph>> paragraphs;
     std::vector<CChange> waiting;
+    int originLeft = 0, originTop = 0, fixedWidth = 0;
 };
 
 bool CRenderedParagraph::IsReadOnly() const
 {
     return owner ? owner->IsReadOnly() : true;
 }
+
+// --- rendered blocks and pages ------------------------------------------------------------------
+
+class CRenderedBlock : public IRenderedBlock {
+public:
+    CRenderedBlock(IBlock* block, const PObj::CRect& rect) : block(block), rect(rect) {}
+    bool IsValid() const override { return valid; }
+    PObj::CRect GetRect() const override { return rect; }
+    int GetChildrenCount() const override { return static_cast<int>(children.size()); }
+    PObj::CPtr<IRenderedItem> GetChild(int index) const override
+    {
+        if (index < 0 || index >= static_cast<int>(children.size())) {
+            POBJ_INTERNAL_ERROR();
+            return {};
+        }
+        return children[static_cast<size_t>(index)].Ptr();
+    }
+    IBlock* GetBlock() const override { return block.Ptr(); }
+    PObj::CPtr<IRenderedText> GetRenderedText() const override { return text.Ptr(); }
+
+    PObj::CPtr<IBlock> block;
+    PObj::CRect rect;
+    PObj::CPtr<CRenderedText> text;
+    std::vector<PObj::CPtr<CRenderedBlock>> children;
+    bool valid = true;
+};
+
+class CRenderedExactPage : public IRenderedExactPage {
+public:
+    bool IsValid() const override { return valid; }
+    PObj::CRect GetRect() const override { return rect; }
+    int GetChildrenCount() const override { return static_cast<int>(blocks.size()); }
+    PObj::CPtr<IRenderedItem> GetChild(int index) const override
+    {
+        if (index < 0 || index >= static_cast<int>(blocks.size())) {
+            POBJ_INTERNAL_ERROR();
+            return {};
+        }
+        return blocks[static_cast<size_t>(index)].Ptr();
+    }
+
+    PObj::CRect rect;
+    std::vector<PObj::CPtr<CRenderedBlock>> blocks;
+    bool valid = true;
+};
 
 // --- the renderer -------------------------------------------------------------------------------
 
@@ -529,10 +583,47 @@ public:
         ENGINE_NOT_YET();
         return {};
     }
-    PObj::CPtr<IRenderedExactPage> RenderExactPage(ILayout*, ITextStorage*, IPageStructure*) override
+    // Exact layout: every block at its place on the page image, its text wrapped to its area.
+    PObj::CPtr<IRenderedExactPage> RenderExactPage(ILayout* layout, ITextStorage* storage, IPageStructure*) override
     {
-        ENGINE_NOT_YET();
-        return {};
+        if (!layout || !storage) {
+            POBJ_INTERNAL_ERROR();
+            return {};
+        }
+        PObj::CPtr<CRenderedExactPage> page(new CRenderedExactPage);
+        std::vector<PObj::CPtr<CRenderedText>> made;
+        for (int i = 0; i < layout->Count(); i++) {
+            IBlock* block = layout->Item(i);
+            PObj::CPtr<CRenderedBlock> rendered(new CRenderedBlock(block, toTwips(bounds(block))));
+            if (block->GetType() == IBlock::BT_Text) {
+                rendered->text = textOf(block, storage, rendered->rect, made);
+            } else if (block->GetType() == IBlock::BT_Table) {
+                auto* table = PObj::CheckCast<ITableBlock>(block);
+                for (int c = 0; c < table->GetCellsCount(); c++) {
+                    const PObj::CRect grid = table->GetCellRect(c);
+                    const PObj::CRect cellRect = toTwips(PObj::CRect(
+                        table->GetVertSeparatorPosition(grid.left), table->GetHorzSeparatorPosition(grid.top),
+                        table->GetVertSeparatorPosition(grid.right), table->GetHorzSeparatorPosition(grid.bottom)));
+                    IBlock* cellBlock = table->GetCellBlock(c);
+                    PObj::CPtr<CRenderedBlock> cell(new CRenderedBlock(cellBlock, cellRect));
+                    if (cellBlock && cellBlock->GetType() == IBlock::BT_Text)
+                        cell->text = textOf(cellBlock, storage, cellRect, made);
+                    rendered->children.push_back(cell);
+                }
+            }
+            page->blocks.push_back(rendered);
+        }
+        page->rect = settings->imageSize.cx > 0
+                         ? toTwips(PObj::CRect(0, 0, settings->imageSize.cx, settings->imageSize.cy))
+                         : PObj::CRect();
+        for (const auto& rendered : page->blocks)
+            page->rect = unite(page->rect, rendered->rect);
+        DropTree();
+        texts = made;
+        exactPage = page;
+        invalid = false;
+        laidOut = settings->Generation();
+        return page.Ptr();
     }
     PObj::CPtr<IRenderedText> RenderText(IText* text, const CTextPos* first, const CTextPos* end, ILayout* layout,
                                          ITextStorage* storage) override
@@ -544,35 +635,53 @@ public:
         PObj::CPtr<CRenderedText> rendered = new CRenderedText(this, text);
         rendered->LayoutAll();
         DropTree();
-        tree = rendered;
+        texts.push_back(rendered);
         invalid = false;
         laidOut = settings->Generation();
         return rendered.Ptr();
     }
     void DropTree() override
     {
-        if (tree)
-            tree->Detach();
-        tree = nullptr;
+        for (auto& text : texts)
+            text->Detach();
+        texts.clear();
+        if (exactPage) {
+            exactPage->valid = false;
+            for (auto& block : exactPage->blocks) {
+                block->valid = false;
+                for (auto& cell : block->children)
+                    cell->valid = false;
+            }
+        }
+        exactPage = nullptr;
     }
     bool IsUpToDate() const override
     {
-        return !tree || (!invalid && laidOut == settings->Generation() && !tree->HasWaiting());
+        if (texts.empty())
+            return true;
+        if (invalid || laidOut != settings->Generation())
+            return false;
+        for (const auto& text : texts)
+            if (text->HasWaiting())
+                return false;
+        return true;
     }
     PObj::CRect RenderWaiting() override
     {
-        if (!tree)
-            return {};
-        if (invalid || laidOut != settings->Generation()) {
-            PObj::CRect before = tree->GetRect();
-            tree->LayoutAll();
-            invalid = false;
-            laidOut = settings->Generation();
-            PObj::CRect after = tree->GetRect();
-            return PObj::CRect(std::min(before.left, after.left), std::min(before.top, after.top),
-                               std::max(before.right, after.right), std::max(before.bottom, after.bottom));
+        const bool all = invalid || laidOut != settings->Generation();
+        PObj::CRect changed;
+        for (auto& text : texts) {
+            if (all) {
+                changed = unite(changed, text->GetRect());
+                text->LayoutAll();
+                changed = unite(changed, text->GetRect());
+            } else {
+                changed = unite(changed, text->LayoutWaiting());
+            }
         }
-        return tree->LayoutWaiting();
+        invalid = false;
+        laidOut = settings->Generation();
+        return changed;
     }
     void InvalidateAll() override { invalid = true; }
 
@@ -584,7 +693,48 @@ private:
     PObj::CPtr<IUniscribe> uniscribe;
     PObj::CPtr<IFontStorage> fonts;
     CPangoContext pango;
-    PObj::CPtr<CRenderedText> tree;
+    static PObj::CRect unite(const PObj::CRect& a, const PObj::CRect& b)
+    {
+        if (a.right <= a.left && a.bottom <= a.top)
+            return b;
+        if (b.right <= b.left && b.bottom <= b.top)
+            return a;
+        return PObj::CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                           std::max(a.bottom, b.bottom));
+    }
+    // The bounding rectangle of a block's region (image pixels); empty without a region.
+    static PObj::CRect bounds(IBlock* block)
+    {
+        Image::IRegion* region = block->GetRegion();
+        return region ? region->GetBoundingRect() : PObj::CRect();
+    }
+    PObj::CRect toTwips(const PObj::CRect& pixels) const
+    {
+        const int resolution = settings->imageResolution > 0 ? settings->imageResolution : 300;
+        auto twips = [resolution](int value) {
+            return static_cast<int>((static_cast<int64_t>(value) * 1440 + resolution / 2) / resolution);
+        };
+        return PObj::CRect(twips(pixels.left), twips(pixels.top), twips(pixels.right), twips(pixels.bottom));
+    }
+    // The rendered text of a block's text element, laid out in the rectangle; null without text.
+    PObj::CPtr<CRenderedText> textOf(IBlock* block, ITextStorage* storage, const PObj::CRect& rect,
+                                     std::vector<PObj::CPtr<CRenderedText>>& made)
+    {
+        DocumentProcessing::CBlockId id;
+        id.CreateFromString(block->GetId());
+        PObj::CPtr<IPageElement> element = storage->GetPageElementByBlock(id);
+        IText* text = element ? element->GetAsText() : nullptr;
+        if (!text)
+            return {};
+        PObj::CPtr<CRenderedText> rendered(new CRenderedText(this, text));
+        rendered->Place(rect.left, rect.top, std::max(1, rect.right - rect.left));
+        rendered->LayoutAll();
+        made.push_back(rendered);
+        return rendered;
+    }
+
+    std::vector<PObj::CPtr<CRenderedText>> texts;
+    PObj::CPtr<CRenderedExactPage> exactPage;
     bool invalid = false;
     int laidOut = 0;  // the settings' generation of the tree
 };
@@ -618,7 +768,7 @@ CLayoutInput CRenderedText::input() const
     CLayoutInput value;
     value.Context = renderer->Context();
     value.Settings = renderer->Settings();
-    value.Width = value.Settings->PageWidth();
+    value.Width = fixedWidth > 0 ? fixedWidth : value.Settings->PageWidth();
     return value;
 }
 
@@ -630,12 +780,12 @@ void CRenderedText::LayoutAll()
     }
     waiting.clear();
     CLayoutInput in = input();
-    int top = 0;
+    int top = originTop;
     for (auto& paragraph : paragraphs) {
-        paragraph->Layout(in, top);
+        paragraph->Layout(in, originLeft, top);
         top = paragraph->rect.bottom;
     }
-    rect = PObj::CRect(0, 0, in.Width, top);
+    rect = PObj::CRect(originLeft, originTop, originLeft + in.Width, top);
 }
 
 void CRenderedText::locate(int position, int& paragraph, int& offset) const
@@ -897,13 +1047,13 @@ PObj::CRect CRenderedText::LayoutWaiting()
                                   std::max(changed.right, r.right), std::max(changed.bottom, r.bottom));
     };
     CLayoutInput in = input();
-    int top = 0;
+    int top = originTop;
     for (size_t i = 0; i < paragraphs.size(); i++) {
         CRenderedParagraph* paragraph = paragraphs[i].Ptr();
         const PObj::CRect old = paragraph->rect;
         if (dirty[i]) {
             paragraph->ForEachSink([&](IRenderedParagraphNotification* sink) { sink->NotifyBeforeRenderedParagraphTextChanged(paragraph); });
-            paragraph->Layout(in, top);
+            paragraph->Layout(in, originLeft, top);
             paragraph->ForEachSink([&](IRenderedParagraphNotification* sink) { sink->NotifyAfterRenderedParagraphTextChanged(paragraph); });
             if (!paragraph->lines.empty() && old.bottom > old.top)
                 add(old);
@@ -916,8 +1066,8 @@ PObj::CRect CRenderedText::LayoutWaiting()
         top = paragraph->rect.bottom;
     }
     if (top < rect.bottom)
-        add(PObj::CRect(0, top, rect.right, rect.bottom));
-    rect = PObj::CRect(0, 0, in.Width, top);
+        add(PObj::CRect(rect.left, top, rect.right, rect.bottom));
+    rect = PObj::CRect(originLeft, originTop, originLeft + in.Width, top);
     for (const CChange& change : changes)
         send(change, false);
     return changed;

@@ -17,16 +17,16 @@ std::string RectOf(const PObj::CRect& rect)
 
 }  // namespace
 
-std::string DumpRenderedText(const TextRendering::IRenderedText* text)
+std::string DumpRenderedText(const TextRendering::IRenderedText* text, const std::string& indent)
 {
     std::ostringstream out;
-    out << "text " << RectOf(text->GetRect()) << " length " << text->GetLength() << '\n';
+    out << indent << "text " << RectOf(text->GetRect()) << " length " << text->GetLength() << '\n';
     for (int p = 0; p < text->GetParagraphsCount(); p++) {
         PObj::CPtr<TextRendering::IRenderedParagraph> paragraph = text->GetParagraph(p);
-        out << " paragraph " << RectOf(paragraph->GetRect()) << " length " << paragraph->GetLength() << '\n';
+        out << indent << " paragraph " << RectOf(paragraph->GetRect()) << " length " << paragraph->GetLength() << '\n';
         for (int l = 0; l < paragraph->GetLinesCount(); l++) {
             PObj::CPtr<TextRendering::IRenderedParagraphLine> line = paragraph->GetLine(l);
-            out << "  line " << RectOf(line->GetRect()) << " first " << line->GetFirst() << " count "
+            out << indent << "  line " << RectOf(line->GetRect()) << " first " << line->GetFirst() << " count "
                 << line->GetCount() << " direction " << line->GetDirection() << " groups";
             for (int g = 0; g < line->GetGlyphGroupsCount(); g++) {
                 TextRendering::CGlyphGroup group = line->GetGlyphGroup(g);
@@ -38,6 +38,25 @@ std::string DumpRenderedText(const TextRendering::IRenderedText* text)
             out << '\n';
         }
     }
+    return out.str();
+}
+
+std::string DumpRenderedItem(const TextRendering::IRenderedItem* item, const std::string& indent)
+{
+    std::ostringstream out;
+    if (auto* text = dynamic_cast<const TextRendering::IRenderedText*>(item))
+        return DumpRenderedText(text, indent);
+    if (auto* block = dynamic_cast<const TextRendering::IRenderedBlock*>(item)) {
+        out << indent << "block " << block->GetBlock()->GetType() << ' ' << RectOf(item->GetRect()) << '\n';
+        if (PObj::CPtr<TextRendering::IRenderedText> text = block->GetRenderedText())
+            out << DumpRenderedText(text, indent + " ");
+    } else if (dynamic_cast<const TextRendering::IRenderedExactPage*>(item)) {
+        out << indent << "exact page " << RectOf(item->GetRect()) << '\n';
+    } else {
+        out << indent << "item " << RectOf(item->GetRect()) << '\n';
+    }
+    for (int i = 0; i < item->GetChildrenCount(); i++)
+        out << DumpRenderedItem(item->GetChild(i), indent + " ");
     return out.str();
 }
 

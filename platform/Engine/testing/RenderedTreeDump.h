@@ -8,7 +8,9 @@
 
 namespace EngineTesting {
 
-std::string DumpRenderedText(const TextRendering::IRenderedText* text);
+std::string DumpRenderedText(const TextRendering::IRenderedText* text, const std::string& indent = "");
+// Any node with its children: exact pages, blocks (input type), cells and their texts.
+std::string DumpRenderedItem(const TextRendering::IRenderedItem* item, const std::string& indent = "");
 
 // Compares the dump with the golden file tests/golden/renderer/<name>.txt; with
 // PELM_REWRITE_GOLDEN=1 in the environment the file is written instead (never in CI).

@@ -10,6 +10,7 @@
 #include "EngineTesting.h"
 #include "Prose.h"
 #include "RenderedTreeDump.h"
+#include "RendererTestLayout.h"
 #include "TextRendering/Renderer.h"
 
 namespace TextRendererTesting {
@@ -284,6 +285,63 @@ TEST_F(TextRenderer, HebrewWithAnEnglishWordRunsRightToLeftAndALongWordBreaksBet
     ASSERT_GT(wide->GetLinesCount(), 1);
     for (int l = 0; l < wide->GetLinesCount(); l++)
         EXPECT_LE(wide->GetLine(l)->GetRect().right, 4000);
+}
+
+// Exact layout: two text columns and a 3x3 table at their places on a 300 dpi page image, each text
+// wrapped to its area.
+TEST_F(TextRenderer, AnExactPageLaysEachBlockAtItsPlace)
+{
+    IBlock* root = page->GetLayout()->GetBlock();
+    struct CColumn {
+        PObj::CRect Rect;
+        size_t Passage;
+    };
+    const CColumn columns[] = {{PObj::CRect(100, 100, 480, 700), 6}, {PObj::CRect(520, 100, 900, 700), 7}};
+    for (const CColumn& column : columns) {
+        IBlock* columnBlock = EngineTesting::AddBlock(root, Engine::BT_Text, column.Rect);
+        const std::vector<std::string> paragraphs = PageGenerator::ParagraphsOf(PageGenerator::ProsePassage(column.Passage));
+        EngineTesting::AddText(page, columnBlock, {Wide(paragraphs.at(0))});
+    }
+    IBlock* table = EngineTesting::AddBlock(root, Engine::BT_Table, PObj::CRect(100, 800, 900, 1100));
+    EngineTesting::SetTableGrid(table, 3, 3);
+    ITableCells* cells = PObj::CheckCast<ITableBlock>(table)->Cells();
+    for (int i = 0; i < cells->Count(); i++)
+        EngineTesting::AddText(page, cells->Item(i)->GetBlock(), {L"cell " + std::to_wstring(i)});
+
+    renderer->GetSettings()->SetImageResolution(300);
+    renderer->GetSettings()->SetImageSize(PObj::CSize(1000, 1400));
+    PObj::CPtr<TextRendering::ILayout> layout = EngineTesting::CreateRendererTestLayout(page->GetLayout());
+    // The first block of the fixture is the empty text block; the columns and the table follow.
+    PObj::CPtr<TextRendering::IRenderedExactPage> exact = renderer->RenderExactPage(layout, page->GetTextStorage(), nullptr);
+    const std::string dump = EngineTesting::DumpRenderedItem(exact);
+    EXPECT_EQ("", EngineTesting::CompareWithGolden("exact-columns-table", dump));
+
+    EXPECT_EQ(PObj::CRect(0, 0, 4800, 6720), exact->GetRect());
+    ASSERT_EQ(4, exact->GetChildrenCount());
+    for (int b = 1; b <= 2; b++) {
+        auto block = PObj::CheckCast<TextRendering::IRenderedBlock>(exact->GetChild(b).Ptr());
+        const PObj::CRect area = block->GetRect();
+        PObj::CPtr<TextRendering::IRenderedText> text = block->GetRenderedText();
+        ASSERT_TRUE(text);
+        PObj::CPtr<TextRendering::IRenderedParagraph> paragraph = text->GetParagraph(0);
+        ASSERT_GT(paragraph->GetLinesCount(), 3);
+        for (int l = 0; l < paragraph->GetLinesCount(); l++) {
+            const PObj::CRect line = paragraph->GetLine(l)->GetRect();
+            EXPECT_GE(line.left, area.left);
+            EXPECT_LE(line.right, area.right);
+            EXPECT_GE(line.top, area.top);
+        }
+    }
+    auto tableNode = PObj::CheckCast<TextRendering::IRenderedBlock>(exact->GetChild(3).Ptr());
+    ASSERT_EQ(9, tableNode->GetChildrenCount());
+    auto middle = PObj::CheckCast<TextRendering::IRenderedBlock>(tableNode->GetChild(4).Ptr());
+    EXPECT_TRUE(middle->GetRenderedText());
+    EXPECT_EQ(middle->GetRect().left, middle->GetRenderedText()->GetParagraph(0)->GetLine(0)->GetRect().left);
+
+    // Dropping the tree leaves its nodes invalid.
+    renderer->DropTree();
+    EXPECT_FALSE(exact->IsValid());
+    EXPECT_FALSE(middle->IsValid());
 }
 
 }  // namespace TextRendererTesting

@@ -246,6 +246,15 @@ protected:
     ~IRenderedParagraphNotification() {}
 };
 
+// A rendered block of a layout: the input block it shows and, for a text block or a text cell, its
+// rendered text (null otherwise). A table's children are its cells, in the input's cell order.
+class PELM_EXPORT IRenderedBlock : public IRenderedItem {
+public:
+    virtual IBlock* GetBlock() const = 0;
+    virtual PObj::CPtr<IRenderedText> GetRenderedText() const = 0;
+    ~IRenderedBlock() override {}
+};
+
 // Renderer settings, slot order fixed.
 class PELM_EXPORT IRendererSettings : public virtual PObj::IObject {
 public:
