@@ -129,11 +129,14 @@ TEST(Controllers, TabbedWindowFrameFollowsTheTabView)
     EXPECT_TRUE(NSEqualRects(r, NSMakeRect(100, 50, 400, 250)));
     NSRef<NSWindow> parent = NSMake<NSWindow>(NSMakeRect(0, 0, 800, 600), NSTitledWindowMask, NSBackingStoreBuffered, false);
     c->beginSheetModalForWindow(parent, {});
+    // The sheet hangs centred from the parent's top edge and grows about its middle, downwards.
+    const NSRect hung = c->window()->frame();
+    EXPECT_TRUE(NSEqualRects(hung, NSMakeRect(250, 400, 300, 200)));
     r = c->windowFrameRectForTabViewSize(NSMakeSize(400, 250));
-    EXPECT_TRUE(NSEqualRects(r, NSMakeRect(50, 50, 400, 250)));
+    EXPECT_TRUE(NSEqualRects(r, NSMakeRect(200, 350, 400, 250)));
     c->closeWithReturnCode(0);
     NSRef<NSView> tab = NSMake<NSView>(NSMakeRect(0, 0, 320, 240));
     c->setTabView(tab);
     EXPECT_EQ(tab->superview(), container.get());
-    EXPECT_TRUE(NSEqualRects(c->window()->frame(), NSMakeRect(100, 60, 320, 240)));
+    EXPECT_TRUE(NSEqualRects(c->window()->frame(), NSMakeRect(250, 360, 320, 240)));
 }

@@ -2,6 +2,7 @@
 
 #include "KitTestSupport.h"
 #include "Cocoa/NSKitSupport.h"
+#include "Cocoa/NSPasteboard.h"
 
 class ListView : public ::testing::Test {
 protected:
@@ -296,4 +297,47 @@ TEST_F(ListView, ARaisingDataSourceEndsTheGestureCleanly)
     w.send(NSLeftMouseUp, NSMakePoint(100, 330));
     w.list->reloadData();
     EXPECT_FALSE(w.list->visibleItems().empty());
+}
+
+// Files dragged in from another program reach the list through the window: the delegate's types are
+// registered, its answer is the drag's operation and its perform takes the files.
+TEST_F(ListView, OutsideDropsOfTheDelegatesTypes)
+{
+    class CDropModel : public CListModel {
+    public:
+        NSRef<NSArray> draggedTypesForListView(CVQListView*) override
+        {
+            return NSArray::arrayWithObjects({NSFilenamesPboardType});
+        }
+        NSDragOperation listViewDraggingEntered(CVQListView*, NSDraggingInfo*) override
+        {
+            log.push_back("entered");
+            return NSDragOperationCopy;
+        }
+        bool listViewPerformDragOperation(CVQListView*, NSDraggingInfo* info) override
+        {
+            auto* paths = dynamic_cast<NSArray*>(info->draggingPasteboard()->propertyListForType(NSFilenamesPboardType).get());
+            for (NSUInteger i = 0; paths && i < paths->count(); ++i)
+                log.push_back(static_cast<NSString*>(paths->objectAtIndex(i))->utf8());
+            return true;
+        }
+    };
+    ListWindow w(3);
+    EXPECT_EQ(w.list->registeredDraggedTypes()->count(), 0u);  // the plain model takes no drops
+    NSRef<CDropModel> drops = NSMake<CDropModel>();
+    drops->answered.insert({"draggedTypesForListView:", "listView:draggingEntered:", "listView:performDragOperation:"});
+    w.list->setDelegate(drops);
+    ASSERT_EQ(w.list->registeredDraggedTypes()->count(), 1u);
+
+    NSRef<NSPasteboard> pasteboard = NSMake<NSPasteboard>();
+    ASSERT_TRUE(pasteboard->writeObjects(NSArray::arrayWithObjects(
+        {NSURL::fileURLWithPath(NSStr("/tmp/page one.png")).get(), NSURL::fileURLWithPath(NSStr("/tmp/page two.tiff")).get()})));
+    NSRef<NSDraggingInfo> drag = NSMake<NSDraggingInfo>(pasteboard.get(), w.window.get(), NSMakePoint(100, 100), NSDragOperationEvery);
+    EXPECT_EQ(w.window->dragMoved(drag), NSDragOperationCopy);  // over an item: the list takes it
+    EXPECT_TRUE(w.window->dragDropped(drag));
+    EXPECT_EQ(drops->log, (std::vector<std::string>{"entered", "entered", "/tmp/page one.png", "/tmp/page two.tiff"}));
+
+    w.list->setDelegate(w.model);  // the types go with the delegate
+    EXPECT_EQ(w.list->registeredDraggedTypes()->count(), 0u);
+    EXPECT_FALSE(w.window->dragDropped(drag));
 }

@@ -21,10 +21,15 @@ NSRef<NSWindow> MakeWindow(const char* title)
 
 class SheetStack : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        NSFilePanelResponder::reset();
+        NSFilePanelResponder::setEchoToStderr(false);
+    }
     void TearDown() override
     {
         manager->cancelAllStack();
-        CVQSheetPresenter::setCurrent(nullptr);
+        NSFilePanelResponder::reset();
     }
     CVQSheetCompletion Record(const std::string& name)
     {
@@ -76,18 +81,17 @@ TEST_F(SheetStack, CancelAllEndsNewestFirstAndTwoParentsShareTheStack)
 
 TEST_F(SheetStack, CancelAllEndsEvenWhenTheSheetCannotBeEnded)
 {
-    // A presenter whose parent is gone: ending its sheets reaches nobody.
-    class DeafPresenter : public CVQSheetPresenter {
-        void beginSheet(NSWindow*, NSWindow*, std::function<void(NSInteger)>) override {}
-        void endSheet(NSWindow*, NSInteger) override {}
-        NSWindow* attachedSheet(NSWindow*) const override { return nullptr; }
-    } deaf;
-    CVQSheetPresenter::setCurrent(&deaf);
+    // The second parent already shows a sheet of its own: B never becomes its sheet, so ending B
+    // reaches nobody (and A, suspended, is no sheet any more either).
+    NSRef<NSWindow> busy = MakeWindow("busy parent");
+    busy->beginSheet(c, nullptr);
     manager->beginSheet(a, parent, Record("A"));
-    manager->beginSheet(b, parent, Record("B"));
+    EXPECT_ANY_THROW(manager->beginSheet(b, busy, Record("B")));
+    EXPECT_EQ(manager->modalStakForWindow(parent)->size(), 2u);
     manager->cancelAllStack();
     EXPECT_EQ(log, (std::vector<std::string>{"B 0", "A 0"}));
     EXPECT_FALSE(manager->isSheetWindowShow());
+    busy->endSheet(c, 0);
 }
 
 TEST_F(SheetStack, RunSheetAnswersTheEndCode)
@@ -123,28 +127,70 @@ TEST_F(SheetStack, AssertionsOfTheStackAndTheManager)
     EXPECT_FALSE(manager->isSheetWindowShow());
 }
 
+TEST_F(SheetStack, WindowSheetsHangFromTheirParentThroughTheApplication)
+{
+    manager->beginSheet(a, parent, Record("A"));
+    EXPECT_EQ(parent->attachedSheet(), a.get());
+    EXPECT_EQ(a->sheetParent(), parent.get());
+    manager->beginSheet(b, parent, Record("B"));
+    EXPECT_EQ(parent->attachedSheet(), b.get());  // A ended with 666 first: one sheet per window
+    EXPECT_FALSE(a->isSheet());
+    NSApp->endSheet(b, 3);  // whoever ends the sheet, the stack hears it
+    EXPECT_EQ(parent->attachedSheet(), a.get());
+    EXPECT_EQ(log, (std::vector<std::string>{"B 3"}));
+    manager->endSheet(a, 1);
+    EXPECT_EQ(parent->attachedSheet(), nullptr);
+    EXPECT_FALSE(a->isVisible());
+}
+
 TEST_F(SheetStack, PanelUnderANewerSheetComesBackWithItsState)
 {
     NSRef<CVQOpenPanel> panel = CVQOpenPanel::openPanel();
     panel->panel()->setMessage(NSStr("Choose pages"));
-    manager->beginSheet(panel, parent, Record("panel"));
+    manager->beginSheet(panel, parent, Record("panel"));  // the responder's Cancel comes later
     manager->beginSheet(b, parent, Record("B"));
-    EXPECT_TRUE(panel->panel()->isSuspended());
-    manager->endSheet(b, 1);
-    EXPECT_FALSE(panel->panel()->isSuspended());
-    EXPECT_TRUE(panel->panel()->isSheetRunning());
+    EXPECT_TRUE(panel->isSuspended());
+    CVQModalWindowManager::drainEventQueue();  // the withdrawn question's answer is dropped
+    EXPECT_TRUE(log.empty());
+    NSFilePanelResponder::scriptChoice({"/tmp/pages/one.png"});
+    manager->endSheet(b, 1);  // the panel asks again, with its settings
+    EXPECT_FALSE(panel->isSuspended());
+    EXPECT_TRUE(panel->isSheetRunning());
     EXPECT_TRUE(panel->panel()->message()->isEqualToString(NSStr("Choose pages")));
-    manager->endSheet(panel, 1);
+    CVQModalWindowManager::drainEventQueue();
     EXPECT_EQ(log, (std::vector<std::string>{"B 1", "panel 1"}));
+    ASSERT_NE(panel->panel()->URL(), nullptr);
+    EXPECT_EQ(panel->panel()->URL()->path()->utf8(), "/tmp/pages/one.png");
+    const auto asked = NSFilePanelResponder::questions();
+    ASSERT_EQ(asked.size(), 2u);
+    for (const auto& q : asked) {
+        EXPECT_TRUE(q.open);
+        EXPECT_EQ(q.message, "Choose pages");
+        EXPECT_EQ(q.window, parent.get());
+    }
+    EXPECT_FALSE(manager->isSheetWindowShow());
+}
+
+TEST_F(SheetStack, PanelSheetEndedByTheStackIgnoresTheLateAnswer)
+{
+    NSRef<CVQSavePanel> panel = CVQSavePanel::savePanel();
+    NSFilePanelResponder::scriptChoice({"/tmp/late.pdf"});
+    manager->beginSheet(panel, parent, Record("panel"));
+    panel->cancel(nullptr);  // before the responder's answer arrives
+    CVQModalWindowManager::drainEventQueue();
+    EXPECT_EQ(log, (std::vector<std::string>{"panel 0"}));
+    EXPECT_FALSE(panel->isSheetRunning());
 }
 
 TEST_F(SheetStack, PanelRunsModallyWithOrWithoutAWindow)
 {
     NSRef<CVQSavePanel> panel = CVQSavePanel::savePanel();
-    CVQPlatformSavePanel::scriptAnswer(1, nullptr);
+    panel->panel()->setAllowedFileTypes(NSArray::arrayWithObjects({NSStr("pdf").get()}));
+    NSFilePanelResponder::scriptChoice({"/tmp/scan"});
     EXPECT_EQ(panel->runModalForWindow(nullptr), 1);
+    EXPECT_EQ(panel->panel()->URL()->path()->utf8(), "/tmp/scan.pdf");
     manager->beginSheet(a, parent, Record("A"));
-    CVQPlatformSavePanel::scriptAnswer(0, nullptr);
+    NSFilePanelResponder::scriptCancel();
     EXPECT_EQ(panel->runModalForWindow(parent), 0);
     EXPECT_EQ(manager->modalStakForWindow(parent)->size(), 1u);
     EXPECT_TRUE(log.empty());

@@ -37,13 +37,6 @@ private:
     NSUInteger itemIndex = 0;
 };
 
-// The drag information of an outside drop, as the display backend hands it over.
-class VQUIKIT_API CVQDraggingInfo : public NSObject {
-    NS_DECLARE_CLASS(CVQDraggingInfo)
-};
-typedef NSUInteger NSDragOperation;
-enum : NSDragOperation { NSDragOperationNone = 0, NSDragOperationCopy = 1, NSDragOperationMove = 16 };
-
 // Both protocols' methods are optional: the list view asks respondsToSelector with the selector
 // texts when the data source or delegate is set (objects that are not NSObjects answer every one).
 class VQUIKIT_API CVQListViewDataSource {
@@ -62,8 +55,8 @@ public:
     virtual NSMenu* listViewMenuForItemAtIndex(CVQListView* listView, NSUInteger index) { return nullptr; }
     virtual void listViewDidMoveItemsAtIndexes(CVQListView* listView, NSIndexSet* indexes, NSUInteger toIndex) {}
     virtual NSRef<NSArray> draggedTypesForListView(CVQListView* listView) { return nullptr; }
-    virtual NSDragOperation listViewDraggingEntered(CVQListView* listView, CVQDraggingInfo* info) { return 0; }
-    virtual bool listViewPerformDragOperation(CVQListView* listView, CVQDraggingInfo* info) { return false; }
+    virtual NSDragOperation listViewDraggingEntered(CVQListView* listView, NSDraggingInfo* info) { return 0; }
+    virtual bool listViewPerformDragOperation(CVQListView* listView, NSDraggingInfo* info) { return false; }
 };
 
 class VQUIKIT_API CVQDraggingPlaceholder : public NSView {
@@ -104,8 +97,6 @@ class VQUIKIT_API CVQListView : public NSView {
     void reloadItemsAtIndexes(const NSIndexSet* indexes);
     // The block runs once, after the faded items' gap has closed.
     void removeItemsAtIndexes(const NSIndexSet* indexes, std::function<void()> completion);
-    // The pasteboard types registered for outside drags.
-    NSArray* registeredDraggedTypes() const { return draggedTypes.get(); }
 
     // --- items and geometry ---
     double heightOfRow();
@@ -187,8 +178,8 @@ class VQUIKIT_API CVQListView : public NSView {
     void performDraggingWithEvent(NSEvent* event, bool fromScroll);
     void translatePlaceholderBy(CGFloat dx, CGFloat dy);
     void stopDragging();
-    NSDragOperation draggingEntered(CVQDraggingInfo* info);
-    bool performDragOperation(CVQDraggingInfo* info);
+    NSDragOperation draggingEntered(NSDraggingInfo* info) override;
+    bool performDragOperation(NSDraggingInfo* info) override;
     bool isDragging() const { return dragging; }
     bool isSelecting() const { return selecting; }
     CVQDraggingPlaceholder* draggingPlaceholder() const { return placeholder.get(); }
@@ -244,7 +235,6 @@ private:
     CVQListViewDelegate* listDelegate = nullptr;
     NSRef<NSIndexSet> selection = NSIndexSet::indexSet();
     NSInteger current = static_cast<NSInteger>(NSNotFound);
-    NSRef<NSArray> draggedTypes;
     // Re-entry guards, one per list view.
     bool measuring = false;
     bool scrollingToItem = false;

@@ -1,5 +1,6 @@
 // The process's one sheet stack: a new sheet suspends the one showing (return code 666), and when
-// it ends the suspended one is shown again before the new one's completion handler runs.
+// it ends the suspended one is shown again before the new one's completion handler runs. Window
+// sheets are shown with NSApp's beginSheet/endSheet, panels with their own sheet runs.
 #pragma once
 
 #include <functional>
@@ -15,23 +16,6 @@ constexpr NSInteger VQSheetSuspendedCode = 666;
 constexpr NSInteger VQSheetNotEndedCode = NSIntegerMax;
 
 using CVQSheetCompletion = std::function<void(NSUInteger returnCode)>;
-
-// How window sheets are shown: begun on a parent window, ended with a code that goes to the end
-// callback, synchronously. The headless presenter shows the sheet window and keeps the callback; a
-// display backend with real sheets installs its own.
-class VQUIKIT_API CVQSheetPresenter {
-public:
-    virtual ~CVQSheetPresenter() = default;
-    virtual void beginSheet(NSWindow* sheet, NSWindow* parent, std::function<void(NSInteger)> didEnd) = 0;
-    // Ends the sheet begun on some window: its callback runs now with the code; nothing for a
-    // sheet that is not showing.
-    virtual void endSheet(NSWindow* sheet, NSInteger code) = 0;
-    virtual NSWindow* attachedSheet(NSWindow* parent) const = 0;
-
-    static CVQSheetPresenter* current();
-    // Installs a presenter (not owned); null puts the headless one back.
-    static void setCurrent(CVQSheetPresenter* presenter);
-};
 
 class VQUIKIT_API CVQModalContext : public NSObject {
     NS_DECLARE_CLASS(CVQModalContext)

@@ -10,63 +10,6 @@ NS_IMPLEMENT_CLASS(CVQModalContext, NSObject)
 NS_IMPLEMENT_CLASS(CVQModalStack, NSObject)
 VQ_IMPLEMENT_SINGLETON_CLASS(CVQModalWindowManager, CVQSingleton)
 
-// --- the headless presenter -----------------------------------------------------------------------
-
-namespace {
-class HeadlessSheetPresenter : public CVQSheetPresenter {
-public:
-    void beginSheet(NSWindow* sheet, NSWindow* parent, std::function<void(NSInteger)> didEnd) override
-    {
-        sheets.push_back(Entry{NSRef<NSWindow>::retain(sheet), NSRef<NSWindow>::retain(parent), std::move(didEnd)});
-        sheet->orderFront();
-    }
-    void endSheet(NSWindow* sheet, NSInteger code) override
-    {
-        for (size_t i = 0; i < sheets.size(); ++i) {
-            if (sheets[i].sheet.get() != sheet)
-                continue;
-            Entry e = std::move(sheets[i]);
-            sheets.erase(sheets.begin() + static_cast<std::ptrdiff_t>(i));
-            if (e.didEnd)
-                e.didEnd(code);
-            return;
-        }
-    }
-    NSWindow* attachedSheet(NSWindow* parent) const override
-    {
-        for (auto it = sheets.rbegin(); it != sheets.rend(); ++it)
-            if (it->parent.get() == parent)
-                return it->sheet.get();
-        return nullptr;
-    }
-
-private:
-    struct Entry {
-        NSRef<NSWindow> sheet;
-        NSRef<NSWindow> parent;
-        std::function<void(NSInteger)> didEnd;
-    };
-    std::vector<Entry> sheets;
-};
-
-CVQSheetPresenter*& Installed()
-{
-    static CVQSheetPresenter* installed = nullptr;
-    return installed;
-}
-}  // namespace
-
-CVQSheetPresenter* CVQSheetPresenter::current()
-{
-    static HeadlessSheetPresenter* headless = new HeadlessSheetPresenter;
-    return Installed() ? Installed() : headless;
-}
-
-void CVQSheetPresenter::setCurrent(CVQSheetPresenter* presenter)
-{
-    Installed() = presenter;
-}
-
 // --- the stack ------------------------------------------------------------------------------------
 
 void CVQModalStack::push(CVQModalContext* context)
@@ -110,14 +53,13 @@ void CVQModalWindowManager::showSheet(CVQModalContext* context)
     NSRef<CVQModalContext> keep = NSRef<CVQModalContext>::retain(context);
     NSRef<CVQModalWindowManager> self = NSRef<CVQModalWindowManager>::retain(this);
     if (auto* wrapper = dynamic_cast<CVQSavePanel*>(context->sheet())) {
-        CVQPlatformSavePanel* panel = wrapper->panel();
-        if (panel->isSheetRunning() && panel->isSuspended()) {
+        if (wrapper->isSheetRunning() && wrapper->isSuspended()) {
             // Shown again with its state and its pending handler.
-            panel->setSuspended(false);
+            wrapper->setSuspended(false);
             return;
         }
         NSRef<CVQSavePanel> w = NSRef<CVQSavePanel>::retain(wrapper);
-        panel->beginSheetModalForWindow(context->window(), [self, w, keep](NSInteger result) {
+        wrapper->beginSheetModalForWindow(context->window(), [self, w, keep](NSInteger result) {
             self->sheetDidEnd(w, static_cast<NSUInteger>(result), keep);
         });
         return;
@@ -126,9 +68,10 @@ void CVQModalWindowManager::showSheet(CVQModalContext* context)
     if (!sheetWindow)
         return;
     NSRef<NSWindow> s = NSRef<NSWindow>::retain(sheetWindow);
-    CVQSheetPresenter::current()->beginSheet(sheetWindow, context->window(), [self, s, keep](NSInteger code) {
-        self->sheetDidEnd(s, static_cast<NSUInteger>(code), keep);
-    });
+    NSApp->beginSheet(
+        sheetWindow, context->window(),
+        [self, s, keep](NSWindow*, NSInteger code, void*) { self->sheetDidEnd(s, static_cast<NSUInteger>(code), keep); },
+        nullptr);
 }
 
 void CVQModalWindowManager::beginSheet(NSObject* sheet, NSWindow* window, CVQSheetCompletion handler)
@@ -142,9 +85,9 @@ void CVQModalWindowManager::beginSheet(NSObject* sheet, NSWindow* window, CVQShe
     context->setCompletionHandler(std::move(handler));
     if (CVQModalContext* last = s->lastContext()) {
         if (auto* wrapper = dynamic_cast<CVQSavePanel*>(last->sheet()))
-            wrapper->panel()->setSuspended(true);  // hidden, its state and handler kept
+            wrapper->setSuspended(true);  // hidden, its state and handler kept
         else if (auto* w = dynamic_cast<NSWindow*>(last->sheet()))
-            CVQSheetPresenter::current()->endSheet(w, VQSheetSuspendedCode);
+            NSApp->endSheet(w, VQSheetSuspendedCode);
     }
     s->push(context);
     showSheet(context);
@@ -154,9 +97,9 @@ void CVQModalWindowManager::endSheet(NSObject* sheet, NSInteger returnCode)
 {
     drainEventQueue();
     if (auto* wrapper = dynamic_cast<CVQSavePanel*>(sheet))
-        wrapper->panel()->endWithCode(returnCode);
+        wrapper->endWithCode(returnCode);
     else if (auto* w = dynamic_cast<NSWindow*>(sheet))
-        CVQSheetPresenter::current()->endSheet(w, returnCode);
+        NSApp->endSheet(w, returnCode);
 }
 
 void CVQModalWindowManager::sheetDidEnd(NSObject* sheet, NSUInteger returnCode, CVQModalContext* context)
@@ -211,11 +154,9 @@ void CVQModalWindowManager::cancelAllStack()
         NSRef<CVQModalContext> top = NSRef<CVQModalContext>::retain(stack->lastContext());
         endSheet(top->sheet(), 0);
         if (stack->lastContext() == top.get()) {
-            // The end did not reach the sheet (a suspended panel, a parent already gone): take the
+            // The end did not reach the sheet (its window never became a sheet, a parent already gone): take the
             // context off here so that the loop always ends.
             stack->pop();
-            if (auto* wrapper = dynamic_cast<CVQSavePanel*>(top->sheet()))
-                wrapper->panel()->setSuspended(false);
             if (top->completionHandler())
                 top->completionHandler()(0);
         }

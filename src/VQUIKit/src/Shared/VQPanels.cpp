@@ -5,80 +5,25 @@
 #include <string>
 
 #include "Cocoa/NSApplication.h"
-#include "Cocoa/NSLog.h"
 #include "Cocoa/NSNumber.h"
 
-NS_IMPLEMENT_CLASS(CVQPlatformSavePanel, NSObject)
-NS_IMPLEMENT_CLASS(CVQPlatformOpenPanel, CVQPlatformSavePanel)
 NS_IMPLEMENT_CLASS(CVQSavePanel, NSObject)
 NS_IMPLEMENT_CLASS(CVQOpenPanel, CVQSavePanel)
 
-// --- the platform panel stand-in ------------------------------------------------------------------
-
-namespace {
-struct ScriptedAnswer {
-    bool set = false;
-    NSInteger code = 0;
-    NSRef<NSArray> urls;
-};
-ScriptedAnswer& Script()
-{
-    static auto* s = new ScriptedAnswer;
-    return *s;
-}
-}  // namespace
-
-void CVQPlatformSavePanel::scriptAnswer(NSInteger code, NSArray* urls)
-{
-    Script() = ScriptedAnswer{true, code, NSRef<NSArray>::retain(urls)};
-}
-
-void CVQPlatformSavePanel::takeScriptedAnswer(NSInteger* code)
-{
-    ScriptedAnswer& s = Script();
-    *code = s.set ? s.code : 0;
-    chosen = s.set && s.code == 1 ? s.urls : nullptr;
-    s = ScriptedAnswer{};
-}
-
-NSInteger CVQPlatformSavePanel::runModal()
-{
-    NSInteger code = 0;
-    takeScriptedAnswer(&code);
-    NSLog("panel \"%s\" answered %ld", titleText ? titleText->UTF8String() : "", code);
-    return code;
-}
-
-void CVQPlatformSavePanel::beginSheetModalForWindow(NSWindow*, std::function<void(NSInteger)> handler)
-{
-    sheetHandler = std::move(handler);
-    suspended = false;
-}
-
-void CVQPlatformSavePanel::endWithCode(NSInteger code)
-{
-    if (!sheetHandler)
-        return;
-    if (code == 1 && Script().set)
-        takeScriptedAnswer(&code);
-    auto handler = std::move(sheetHandler);
-    sheetHandler = nullptr;
-    suspended = false;
-    handler(code);
-}
-
-NSURL* CVQPlatformSavePanel::URL() const
-{
-    return chosen && chosen->count() ? dynamic_cast<NSURL*>(chosen->objectAtIndex(0)) : nullptr;
-}
-
 // --- wrappers -------------------------------------------------------------------------------------
 
-CVQPlatformSavePanel* CVQSavePanel::panel()
+NSSavePanel* CVQSavePanel::panel()
 {
     if (!savePanelObject)
-        savePanelObject = NSMake<CVQPlatformSavePanel>();
+        savePanelObject = NSSavePanel::savePanel();
     return savePanelObject.get();
+}
+
+NSOpenPanel* CVQOpenPanel::platformOpenPanel()
+{
+    if (!openPanelObject)
+        openPanelObject = NSOpenPanel::openPanel();
+    return openPanelObject.get();
 }
 
 NSInteger CVQSavePanel::runModalForWindow(NSWindow* window)
@@ -88,11 +33,60 @@ NSInteger CVQSavePanel::runModalForWindow(NSWindow* window)
     return static_cast<NSInteger>(CVQModalWindowManager::instance()->runSheet(this, window));
 }
 
-CVQPlatformSavePanel* CVQOpenPanel::panel()
+void CVQSavePanel::ask()
 {
-    if (!openPanelObject)
-        openPanelObject = NSMake<CVQPlatformOpenPanel>();
-    return openPanelObject.get();
+    const unsigned asked = ++question;
+    NSRef<CVQSavePanel> self = NSRef<CVQSavePanel>::retain(this);
+    panel()->beginSheetModalForWindow(sheetWindow.get(), [self, asked](NSModalResponse result) {
+        if (asked != self->question || self->suspended || !self->sheetHandler)
+            return;  // withdrawn meanwhile
+        auto handler = std::move(self->sheetHandler);
+        self->sheetHandler = nullptr;
+        self->sheetWindow = nullptr;
+        handler(result);
+    });
+}
+
+void CVQSavePanel::beginSheetModalForWindow(NSWindow* window, std::function<void(NSInteger)> handler)
+{
+    sheetWindow = NSRef<NSWindow>::retain(window);
+    sheetHandler = std::move(handler);
+    suspended = false;
+    ask();
+}
+
+void CVQSavePanel::setSuspended(bool value)
+{
+    if (value == suspended || !sheetHandler)
+        return;
+    suspended = value;
+    if (suspended) {
+        ++question;
+        panel()->cancel(this);
+    } else {
+        ask();
+    }
+}
+
+void CVQSavePanel::endWithCode(NSInteger code)
+{
+    if (!sheetHandler)
+        return;
+    ++question;
+    suspended = false;
+    panel()->cancel(this);
+    auto handler = std::move(sheetHandler);
+    sheetHandler = nullptr;
+    sheetWindow = nullptr;
+    handler(code);
+}
+
+void CVQSavePanel::cancel(NSObject*)
+{
+    if (sheetHandler)
+        endWithCode(NSModalResponseCancel);
+    else
+        panel()->cancel(this);
 }
 
 // --- range strings --------------------------------------------------------------------------------

@@ -14,7 +14,6 @@
 #include "PObj/Base.h"
 
 NS_IMPLEMENT_CLASS(CVQListViewItem, NSView)
-NS_IMPLEMENT_CLASS(CVQDraggingInfo, NSObject)
 NS_IMPLEMENT_CLASS(CVQDraggingPlaceholder, NSView)
 NS_IMPLEMENT_CLASS(CVQListView, NSView)
 
@@ -190,7 +189,12 @@ void CVQListView::setDelegate(CVQListViewDelegate* value)
     delegateAnswers.draggedTypes = Responds(value, o, "draggedTypesForListView:");
     delegateAnswers.draggingEntered = Responds(value, o, "listView:draggingEntered:");
     delegateAnswers.performDragOperation = Responds(value, o, "listView:performDragOperation:");
-    draggedTypes = delegateAnswers.draggedTypes ? value->draggedTypesForListView(this) : nullptr;
+    // Outside drops of the delegate's types reach the list view through the window.
+    NSRef<NSArray> types = delegateAnswers.draggedTypes ? value->draggedTypesForListView(this) : nullptr;
+    if (types && types->count() > 0)
+        registerForDraggedTypes(types.get());
+    else
+        unregisterDraggedTypes();
 }
 
 // --- geometry -------------------------------------------------------------------------------------
@@ -1065,12 +1069,12 @@ void CVQListView::stopDragging()
         0.2, NSAnimationContext_VQUIKit::timingFunctionEaseOut());
 }
 
-NSDragOperation CVQListView::draggingEntered(CVQDraggingInfo* info)
+NSDragOperation CVQListView::draggingEntered(NSDraggingInfo* info)
 {
     return delegateAnswers.draggingEntered ? listDelegate->listViewDraggingEntered(this, info) : NSDragOperationNone;
 }
 
-bool CVQListView::performDragOperation(CVQDraggingInfo* info)
+bool CVQListView::performDragOperation(NSDraggingInfo* info)
 {
     return delegateAnswers.performDragOperation && listDelegate->listViewPerformDragOperation(this, info);
 }
