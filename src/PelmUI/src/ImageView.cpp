@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "Cocoa/CastObjCType.h"
 #include "Cocoa/NSException.h"
 #include "Cocoa/NSGraphicsContext.h"
 #include "Cocoa/NSImage.h"
@@ -217,10 +218,7 @@ PObj::rational CImageView::GetRealSizeRatio() const
         NSRef<NSDictionary> description = window->deviceDescription();
         NSObject* entry = description ? description->objectForKey(NSDeviceResolution) : nullptr;
         if (entry) {
-            const NSValue* value = dynamic_cast<const NSValue*>(entry);
-            if (!value)
-                NSException::raise(NSStr("Cast exception"), NSStr("wrong cast"));
-            resolution = value->sizeValue();
+            resolution = CastObjCType<NSValue>(entry)->sizeValue();
         }
     }
     const int screenDpi = std::max(72, static_cast<int>(std::min(resolution.width, resolution.height)));

@@ -1,10 +1,9 @@
-// The paper formats and the numbers of size and rectangle strings.
+// The paper formats.
 #include "VQSharedLib/PaperFormats.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <mutex>
-#include <string>
+
+#include "Cocoa/NSGeometryStrings.h"
 
 NS_IMPLEMENT_CLASS(CPaperFormat, NSObject)
 NS_IMPLEMENT_CLASS(CPaperFormatHolder, NSObject)
@@ -51,8 +50,9 @@ bool CPaperFormat::isEqual(const NSObject* other) const
     const NSString* text = dynamic_cast<const NSString*>(other);
     if (!text)
         return false;
-    const std::vector<double> numbers = GeometryStringNumbers(text->unicodeString(), 2);
-    return numbers.size() == 2 && numbers[0] == formatSize.width && numbers[1] == formatSize.height;
+    // Every format has two sides above zero, so a text with fewer numbers is no format.
+    const NSSize read = NSSizeFromString(text);
+    return read.width == formatSize.width && read.height == formatSize.height;
 }
 
 NSArray* CPaperFormatHolder::supportedPaperFormats()
@@ -66,26 +66,4 @@ NSArray* CPaperFormatHolder::supportedPaperFormats()
                 CPaperFormat::initWithName(NSString::stringWithUTF8String(row.name).get(), NSMakeSize(row.width, row.height)).get());
     });
     return formats.get();
-}
-
-std::vector<double> GeometryStringNumbers(const PObj::CUnicodeString& text, size_t wanted)
-{
-    std::vector<double> numbers;
-    std::string narrow;
-    for (int i = 0; i < text.Length(); i++)
-        narrow += text[i] < 128 ? static_cast<char>(text[i]) : ' ';
-    const char* p = narrow.c_str();
-    while (*p && numbers.size() < wanted) {
-        if ((*p >= '0' && *p <= '9') || ((*p == '-' || *p == '+' || *p == '.') && p[1] != '\0')) {
-            char* end = nullptr;
-            const double number = std::strtod(p, &end);
-            if (end != p) {
-                numbers.push_back(std::isfinite(number) ? number : 0.0);
-                p = end;
-                continue;
-            }
-        }
-        p++;
-    }
-    return numbers;
 }

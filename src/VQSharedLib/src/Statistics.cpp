@@ -18,10 +18,7 @@
 #include "Cocoa/NSPropertyList.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "PObj/ApplicationFolders.h"
-#include "Toolset/XmlTree/XMLNode.h"
 
-NS_IMPLEMENT_CLASS(CVQXmlElement, NSObject)
-NS_IMPLEMENT_CLASS(CVQXmlDocument, NSObject)
 NS_IMPLEMENT_CLASS(CVQParameterContainer, NSObject)
 NS_IMPLEMENT_CLASS(CVQCounterContainer, NSObject)
 NS_IMPLEMENT_CLASS(CVQGroupContainer, NSObject)
@@ -44,76 +41,49 @@ NSRef<NSString> WStr(const wchar_t* text)
 }
 
 // --- the keyed archive ---------------------------------------------------------------------------
-// An object is archived as a dictionary whose first key "$class" names its class, followed by the
-// keys the object writes; the document writes its keys at the top level.
 
-const char* const ClassKey = "$class";
-
-template <class T>
-NSRef<NSMutableDictionary> ArchiveOf(const T* object)
+NSRef<NSString> K(const char* key)
 {
-    NSRef<NSMutableDictionary> archive = NSMutableDictionary::dictionary();
-    archive->setObject(NSStringFromClass(T::staticClass()).get(), Str(ClassKey).get());
-    object->encodeWithCoder(archive.get());
-    return archive;
+    return Str(key);
 }
 
-// The archived object of class T, or null when the archive holds another class or is damaged.
-template <class T>
-NSRef<T> UnarchiveOf(const NSObject* archive)
+// The integer under the key; false when the key holds no number.
+bool ReadInteger(NSKeyedUnarchiver* coder, const char* key, long long& value)
 {
-    const NSDictionary* coder = dynamic_cast<const NSDictionary*>(archive);
-    if (!coder)
-        return nullptr;
-    const NSString* name = dynamic_cast<const NSString*>(coder->objectForKey(Str(ClassKey).get()));
-    if (!name || !name->isEqualToString(NSStringFromClass(T::staticClass()).get()))
-        return nullptr;
-    return T::initWithCoder(coder);
-}
-
-template <class T>
-NSRef<NSMutableArray> ArchiveArray(const NSArray* items)
-{
-    NSRef<NSMutableArray> archive = NSMutableArray::array();
-    for (const NSRef<NSObject>& item : *items)
-        archive->addObject(ArchiveOf(static_cast<const T*>(item.get())).get());
-    return archive;
-}
-
-// Null when any item is refused.
-template <class T>
-NSRef<NSMutableArray> UnarchiveArray(const NSObject* archive)
-{
-    const NSArray* items = dynamic_cast<const NSArray*>(archive);
-    if (!items)
-        return nullptr;
-    NSRef<NSMutableArray> result = NSMutableArray::array();
-    for (const NSRef<NSObject>& item : *items) {
-        NSRef<T> object = UnarchiveOf<T>(item.get());
-        if (!object)
-            return nullptr;
-        result->addObject(object.get());
-    }
-    return result;
-}
-
-void SetInteger(NSMutableDictionary* coder, const char* key, long long value)
-{
-    coder->setObject(NSNumber::numberWithLongLong(value).get(), Str(key).get());
-}
-
-bool GetInteger(const NSDictionary* coder, const char* key, long long& value)
-{
-    const NSNumber* number = dynamic_cast<const NSNumber*>(coder->objectForKey(Str(key).get()));
+    NSRef<NSNumber> number = NSDynamicCast<NSNumber>(coder->decodeObjectForKey(K(key).get()));
     if (!number)
         return false;
     value = number->longLongValue();
     return true;
 }
 
-NSString* GetString(const NSDictionary* coder, const char* key)
+// The array under the key when every item is a T; null otherwise.
+template <class T>
+NSRef<NSMutableArray> ReadArrayOf(NSKeyedUnarchiver* coder, const char* key)
 {
-    return dynamic_cast<NSString*>(coder->objectForKey(Str(key).get()));
+    NSRef<NSMutableArray> items = NSDynamicCast<NSMutableArray>(coder->decodeObjectForKey(K(key).get()));
+    if (!items)
+        return nullptr;
+    for (const NSRef<NSObject>& item : *items)
+        if (!dynamic_cast<T*>(item.get()))
+            return nullptr;
+    return items;
+}
+
+// A deep copy through a keyed archive in memory.
+template <class T>
+NSRef<T> CopyByArchive(const T* object)
+{
+    NSRef<NSKeyedArchiver> archiver = NSMake<NSKeyedArchiver>();
+    archiver->encodeObject(object, NSKeyedArchiveRootObjectKey);
+    NSRef<NSKeyedUnarchiver> reader = NSKeyedUnarchiver::unarchiverWithPropertyList(
+        archiver->propertyList(), CVQStatisticContainer::archivedClasses());
+    return NSDynamicCast<T>(reader->decodeObjectForKey(NSKeyedArchiveRootObjectKey));
+}
+
+void AddAttribute(NSXMLElement* element, const char* name, const NSString* value)
+{
+    element->addAttribute(NSXMLNode::attributeWithName(Str(name).get(), value).get());
 }
 
 // A plist value of a parameter: a string, a number or an array of them.
@@ -128,13 +98,6 @@ bool IsArchivableValue(const NSObject* value)
         return true;
     }
     return false;
-}
-
-// A copy through the archive tree: it shares only the values, which are never changed.
-template <class T>
-NSRef<T> CopyByArchive(const T* object)
-{
-    return UnarchiveOf<T>(ArchiveOf(object).get());
 }
 
 std::string Decimal(uint64_t value)
@@ -219,67 +182,6 @@ bool FileExists(const NSURL* url)
 
 }  // namespace
 
-// --- the XML report ------------------------------------------------------------------------------
-
-NSRef<CVQXmlElement> CVQXmlElement::elementWithName(const char* name)
-{
-    NSRef<CVQXmlElement> element = NSMake<CVQXmlElement>();
-    element->elementName = name;
-    return element;
-}
-
-void CVQXmlElement::addAttribute(const char* name, const NSString* value)
-{
-    elementAttributes.emplace_back(name, value ? value->utf8() : std::string());
-}
-
-void CVQXmlElement::appendXml(std::string& out) const
-{
-    out += '<';
-    out += elementName;
-    for (const auto& [name, value] : elementAttributes) {
-        out += ' ';
-        out += name;
-        out += "=\"";
-        const PObj::CUnicodeString escaped = XML::ReplaceXMLSpecialSymbols(
-            PObj::Utf8ToWide(value.c_str(), static_cast<int>(value.size())));
-        for (const char c : std::string(PObj::WideToUtf8(escaped.Ptr(), escaped.Length()).Ptr())) {
-            // Line breaks and tabs keep their place in an attribute; other control characters have
-            // no place in XML 1.0.
-            if (c == '\n' || c == '\r' || c == '\t')
-                out += "&#" + std::to_string(static_cast<int>(c)) + ";";
-            else if (static_cast<unsigned char>(c) >= 0x20)
-                out += c;
-        }
-        out += '"';
-    }
-    if (children.empty()) {
-        out += "/>";
-        return;
-    }
-    out += '>';
-    for (const NSRef<CVQXmlElement>& child : children)
-        child->appendXml(out);
-    out += "</" + elementName + ">";
-}
-
-NSRef<CVQXmlDocument> CVQXmlDocument::documentWithRootElement(CVQXmlElement* root)
-{
-    NSRef<CVQXmlDocument> document = NSMake<CVQXmlDocument>();
-    document->root = NSRef<CVQXmlElement>::retain(root);
-    return document;
-}
-
-NSRef<NSData> CVQXmlDocument::XMLData() const
-{
-    std::string text;
-    if (!xmlVersion.empty())
-        text = "<?xml version=\"" + xmlVersion + "\" encoding=\"UTF-8\"?>";
-    if (root)
-        root->appendXml(text);
-    return NSData::dataWithBytes(text.data(), text.size());
-}
-
 // --- parameter items -----------------------------------------------------------------------------
 
 NSRef<CVQParameterContainer> CVQParameterContainer::parameterContainerWithName(const NSString* name, uint64_t type,
@@ -362,38 +264,39 @@ NSRef<NSString> CVQParameterContainer::stringValue() const
     }
 }
 
-NSRef<CVQXmlElement> CVQParameterContainer::xmlElement() const
+NSRef<NSXMLElement> CVQParameterContainer::xmlElement() const
 {
-    NSRef<CVQXmlElement> item = CVQXmlElement::elementWithName("item");
-    item->addAttribute("count", Str(Decimal(parameterCount).c_str()).get());
-    NSRef<CVQXmlElement> param = CVQXmlElement::elementWithName("param");
-    param->addAttribute("name", parameterName.get());
-    param->addAttribute("value", stringValue().get());
+    NSRef<NSXMLElement> item = NSXMLElement::elementWithName(Str("item").get());
+    AddAttribute(item.get(), "count", Str(Decimal(parameterCount).c_str()).get());
+    NSRef<NSXMLElement> param = NSXMLElement::elementWithName(Str("param").get());
+    AddAttribute(param.get(), "name", parameterName.get());
+    AddAttribute(param.get(), "value", stringValue().get());
     item->addChild(param.get());
     return item;
 }
 
-void CVQParameterContainer::encodeWithCoder(NSMutableDictionary* coder) const
+void CVQParameterContainer::encodeWithCoder(NSKeyedArchiver* coder) const
 {
-    SetInteger(coder, "ClassVersion", version());
-    coder->setObject(parameterName.get(), Str("name").get());
-    SetInteger(coder, "type", static_cast<long long>(parameterType));
+    coder->encodeInteger(version(), K("ClassVersion").get());
+    coder->encodeObject(parameterName.get(), K("name").get());
+    coder->encodeInteger(static_cast<NSInteger>(parameterType), K("type").get());
     if (parameterValue && IsArchivableValue(parameterValue.get()))
-        coder->setObject(parameterValue.get(), Str("value").get());
-    SetInteger(coder, "count", static_cast<long long>(parameterCount));
+        coder->encodeObject(parameterValue.get(), K("value").get());
+    coder->encodeInteger(static_cast<NSInteger>(parameterCount), K("count").get());
 }
 
-NSRef<CVQParameterContainer> CVQParameterContainer::initWithCoder(const NSDictionary* coder)
+bool CVQParameterContainer::initWithCoder(NSKeyedUnarchiver* coder)
 {
     long long classVersion = 0, type = 0, count = 0;
-    NSString* name = GetString(coder, "name");
-    if (!GetInteger(coder, "ClassVersion", classVersion) || !name || !GetInteger(coder, "type", type) ||
-        !GetInteger(coder, "count", count))
-        return nullptr;
-    NSRef<CVQParameterContainer> item =
-        parameterContainerWithName(name, static_cast<uint64_t>(type), coder->objectForKey(Str("value").get()));
-    item->parameterCount = static_cast<uint64_t>(count);
-    return item;
+    NSRef<NSString> name = NSDynamicCast<NSString>(coder->decodeObjectForKey(K("name").get()));
+    if (!ReadInteger(coder, "ClassVersion", classVersion) || !name || !ReadInteger(coder, "type", type) ||
+        !ReadInteger(coder, "count", count))
+        return false;
+    parameterName = name;
+    parameterType = static_cast<uint64_t>(type);
+    parameterValue = coder->decodeObjectForKey(K("value").get());
+    parameterCount = static_cast<uint64_t>(count);
+    return !coder->error();
 }
 
 NSRef<CVQParameterContainer> CVQParameterContainer::copy() const
@@ -448,37 +351,37 @@ bool CVQCounterContainer::isEqual(const NSObject* other) const
     return counter && counterName && counter->counterName && counterName->isEqualToString(counter->counterName.get());
 }
 
-NSRef<CVQXmlElement> CVQCounterContainer::xmlElement() const
+NSRef<NSXMLElement> CVQCounterContainer::xmlElement() const
 {
-    NSRef<CVQXmlElement> element = CVQXmlElement::elementWithName("counter");
-    element->addAttribute("name", counterName.get());
+    NSRef<NSXMLElement> element = NSXMLElement::elementWithName(Str("counter").get());
+    AddAttribute(element.get(), "name", counterName.get());
     if (counterParameters->count() == 0)
-        element->addAttribute("count", Str(Decimal(counterCount).c_str()).get());
+        AddAttribute(element.get(), "count", Str(Decimal(counterCount).c_str()).get());
     for (const NSRef<NSObject>& item : *counterParameters)
         element->addChild(static_cast<CVQParameterContainer*>(item.get())->xmlElement().get());
     return element;
 }
 
-void CVQCounterContainer::encodeWithCoder(NSMutableDictionary* coder) const
+void CVQCounterContainer::encodeWithCoder(NSKeyedArchiver* coder) const
 {
-    SetInteger(coder, "ClassVersion", version());
-    coder->setObject(counterName.get(), Str("Counter name").get());
-    coder->setObject(ArchiveArray<CVQParameterContainer>(counterParameters.get()).get(), Str("Parameters").get());
-    SetInteger(coder, "CounterCount", static_cast<long long>(counterCount));
+    coder->encodeInteger(version(), K("ClassVersion").get());
+    coder->encodeObject(counterName.get(), K("Counter name").get());
+    coder->encodeObject(counterParameters.get(), K("Parameters").get());
+    coder->encodeInteger(static_cast<NSInteger>(counterCount), K("CounterCount").get());
 }
 
-NSRef<CVQCounterContainer> CVQCounterContainer::initWithCoder(const NSDictionary* coder)
+bool CVQCounterContainer::initWithCoder(NSKeyedUnarchiver* coder)
 {
     long long classVersion = 0, count = 0;
-    NSString* name = GetString(coder, "Counter name");
-    NSRef<NSMutableArray> parameters = UnarchiveArray<CVQParameterContainer>(coder->objectForKey(Str("Parameters").get()));
-    if (!GetInteger(coder, "ClassVersion", classVersion) || !name || !parameters ||
-        !GetInteger(coder, "CounterCount", count))
-        return nullptr;
-    NSRef<CVQCounterContainer> counter = counterContainerWithName(name);
-    counter->counterCount = static_cast<uint64_t>(count);
-    counter->counterParameters = parameters;
-    return counter;
+    NSRef<NSString> name = NSDynamicCast<NSString>(coder->decodeObjectForKey(K("Counter name").get()));
+    NSRef<NSMutableArray> parameters = ReadArrayOf<CVQParameterContainer>(coder, "Parameters");
+    if (!ReadInteger(coder, "ClassVersion", classVersion) || !name || !parameters ||
+        !ReadInteger(coder, "CounterCount", count))
+        return false;
+    counterName = name;
+    counterCount = static_cast<uint64_t>(count);
+    counterParameters = parameters;
+    return true;
 }
 
 NSRef<CVQCounterContainer> CVQCounterContainer::copy() const
@@ -551,32 +454,32 @@ bool CVQGroupContainer::isEqual(const NSObject* other) const
     return group && groupName && group->groupName && groupName->isEqualToString(group->groupName.get());
 }
 
-NSRef<CVQXmlElement> CVQGroupContainer::xmlElement() const
+NSRef<NSXMLElement> CVQGroupContainer::xmlElement() const
 {
-    NSRef<CVQXmlElement> element = CVQXmlElement::elementWithName("group");
-    element->addAttribute("name", groupName.get());
+    NSRef<NSXMLElement> element = NSXMLElement::elementWithName(Str("group").get());
+    AddAttribute(element.get(), "name", groupName.get());
     for (const NSRef<NSObject>& counter : *groupCounters)
         element->addChild(static_cast<CVQCounterContainer*>(counter.get())->xmlElement().get());
     return element;
 }
 
-void CVQGroupContainer::encodeWithCoder(NSMutableDictionary* coder) const
+void CVQGroupContainer::encodeWithCoder(NSKeyedArchiver* coder) const
 {
-    SetInteger(coder, "ClassVersion", version());
-    coder->setObject(groupName.get(), Str("Group name").get());
-    coder->setObject(ArchiveArray<CVQCounterContainer>(groupCounters.get()).get(), Str("Counters").get());
+    coder->encodeInteger(version(), K("ClassVersion").get());
+    coder->encodeObject(groupName.get(), K("Group name").get());
+    coder->encodeObject(groupCounters.get(), K("Counters").get());
 }
 
-NSRef<CVQGroupContainer> CVQGroupContainer::initWithCoder(const NSDictionary* coder)
+bool CVQGroupContainer::initWithCoder(NSKeyedUnarchiver* coder)
 {
     long long classVersion = 0;
-    NSString* name = GetString(coder, "Group name");
-    NSRef<NSMutableArray> counters = UnarchiveArray<CVQCounterContainer>(coder->objectForKey(Str("Counters").get()));
-    if (!GetInteger(coder, "ClassVersion", classVersion) || !name || !counters)
-        return nullptr;
-    NSRef<CVQGroupContainer> group = groupContainerWithName(name);
-    group->groupCounters = counters;
-    return group;
+    NSRef<NSString> name = NSDynamicCast<NSString>(coder->decodeObjectForKey(K("Group name").get()));
+    NSRef<NSMutableArray> counters = ReadArrayOf<CVQCounterContainer>(coder, "Counters");
+    if (!ReadInteger(coder, "ClassVersion", classVersion) || !name || !counters)
+        return false;
+    groupName = name;
+    groupCounters = counters;
+    return true;
 }
 
 NSRef<CVQGroupContainer> CVQGroupContainer::copy() const
@@ -629,8 +532,10 @@ CVQStatisticContainer::TReadResult CVQStatisticContainer::read(const NSURL* url,
     if (!FileExists(url))
         return RR_Missing;
     NSRef<NSObject> tree = NSPropertyListReadFile(url->path().get());
-    const NSDictionary* coder = dynamic_cast<const NSDictionary*>(tree.get());
-    document = coder ? initWithCoder(coder) : nullptr;
+    NSRef<NSKeyedUnarchiver> coder = NSKeyedUnarchiver::unarchiverWithPropertyList(tree.get(), archivedClasses());
+    document = NSMake<CVQStatisticContainer>();
+    if (!coder || !document->initWithCoder(coder.get()))
+        document = nullptr;
     if (!document) {
         NSLog("Statistic file %s is refused: it is kept and not read", url->path()->utf8().c_str());
         return RR_Refused;
@@ -696,16 +601,13 @@ bool CVQStatisticContainer::dropToFile(const NSURL* url) const
 {
     if (!url)
         return false;
-    NSRef<NSMutableDictionary> archive = NSMutableDictionary::dictionary();
-    {
-        std::lock_guard<std::recursive_mutex> lock(mutex);
-        encodeWithCoder(archive.get());
-    }
+    NSRef<NSKeyedArchiver> archive = NSMake<NSKeyedArchiver>();
+    encodeWithCoder(archive.get());
     const std::string path = url->path()->utf8();
     std::string error;
     if (!MakeFolder(std::filesystem::path(path).parent_path().string(), error))
         NSLog("Get error while create statistic directory.\n%s", error.c_str());
-    if (!NSPropertyListWriteFile(archive.get(), url->path().get(), 0600)) {
+    if (!NSPropertyListWriteFile(archive->propertyList(), url->path().get(), 0600)) {
         NSLog("Statistic file %s was not written", path.c_str());
         return false;
     }
@@ -784,7 +686,7 @@ void CVQStatisticContainer::removeFileStatistic(const NSURL* url)
         NSLog("Error: %s: %s", url->path()->utf8().c_str(), std::strerror(errno));
 }
 
-NSRef<CVQXmlDocument> CVQStatisticContainer::allStatisticData()
+NSRef<NSXMLDocument> CVQStatisticContainer::allStatisticData()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
     if (!fileUrl)
@@ -795,49 +697,57 @@ NSRef<CVQXmlDocument> CVQStatisticContainer::allStatisticData()
     return saved ? saved->xmlDocument() : nullptr;
 }
 
-NSRef<CVQXmlDocument> CVQStatisticContainer::xmlDocument() const
+NSRef<NSXMLDocument> CVQStatisticContainer::xmlDocument() const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    NSRef<CVQXmlElement> root = CVQXmlElement::elementWithName("product");
-    root->addAttribute("name", product.get());
-    root->addAttribute("version", Str(Format("%i.%li", 1, static_cast<long>(version())).c_str()).get());
+    NSRef<NSXMLElement> root = NSXMLElement::elementWithName(Str("product").get());
+    AddAttribute(root.get(), "name", product.get());
+    AddAttribute(root.get(), "version", Str(Format("%i.%li", 1, static_cast<long>(version())).c_str()).get());
     for (const NSRef<NSObject>& group : *statisticGroups)
         root->addChild(static_cast<CVQGroupContainer*>(group.get())->xmlElement().get());
-    return CVQXmlDocument::documentWithRootElement(root.get());
+    return NSXMLDocument::documentWithRootElement(root.get());
 }
 
-void CVQStatisticContainer::encodeWithCoder(NSMutableDictionary* coder) const
+void CVQStatisticContainer::encodeWithCoder(NSKeyedArchiver* coder) const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    SetInteger(coder, "ClassVersion", version());
-    coder->setObject(product ? product.get() : NSString::string().get(), Str("applicationId").get());
-    coder->setObject(ArchiveArray<CVQGroupContainer>(statisticGroups.get()).get(), Str("coderGroups").get());
+    coder->encodeInteger(version(), K("ClassVersion").get());
+    coder->encodeObject(product ? product.get() : NSString::string().get(), K("applicationId").get());
+    coder->encodeObject(statisticGroups.get(), K("coderGroups").get());
 }
 
-NSRef<CVQStatisticContainer> CVQStatisticContainer::initWithCoder(const NSDictionary* coder)
+bool CVQStatisticContainer::initWithCoder(NSKeyedUnarchiver* coder)
 {
     long long classVersion = 0;
-    NSString* application = GetString(coder, "applicationId");
-    if (!GetInteger(coder, "ClassVersion", classVersion) || !application)
-        return nullptr;
+    NSRef<NSString> application = NSDynamicCast<NSString>(coder->decodeObjectForKey(K("applicationId").get()));
+    if (!ReadInteger(coder, "ClassVersion", classVersion) || !application)
+        return false;
     if (classVersion > version()) {
         NSLog("Version or appName is wrong %s %li", application->utf8().c_str(), static_cast<long>(classVersion));
-        return nullptr;
+        return false;
     }
-    NSRef<NSMutableArray> groups = UnarchiveArray<CVQGroupContainer>(coder->objectForKey(Str("coderGroups").get()));
+    NSRef<NSMutableArray> groups = ReadArrayOf<CVQGroupContainer>(coder, "coderGroups");
     if (!groups)
-        return nullptr;
-    NSRef<CVQStatisticContainer> document = NSMake<CVQStatisticContainer>();
-    document->product = NSString::stringWithString(application);
-    document->statisticGroups = groups;
-    return document;
+        return false;
+    product = application;
+    statisticGroups = groups;
+    return true;
+}
+
+std::vector<const NSClass*> CVQStatisticContainer::archivedClasses()
+{
+    return {CVQGroupContainer::staticClass(), CVQCounterContainer::staticClass(),
+            CVQParameterContainer::staticClass()};
 }
 
 NSRef<CVQStatisticContainer> CVQStatisticContainer::copy() const
 {
-    NSRef<NSMutableDictionary> archive = NSMutableDictionary::dictionary();
-    encodeWithCoder(archive.get());
-    return initWithCoder(archive.get());
+    NSRef<NSKeyedArchiver> archiver = NSMake<NSKeyedArchiver>();
+    encodeWithCoder(archiver.get());
+    NSRef<NSKeyedUnarchiver> reader =
+        NSKeyedUnarchiver::unarchiverWithPropertyList(archiver->propertyList(), archivedClasses());
+    NSRef<CVQStatisticContainer> document = NSMake<CVQStatisticContainer>();
+    return document->initWithCoder(reader.get()) ? document : nullptr;
 }
 
 NSRef<NSString> CVQStatisticContainer::description() const
@@ -940,13 +850,13 @@ void CVQStatisticController::switchToNewFile(const NSURL* url, bool andSaveOld)
     live->switchToNewStatisticFileUrl(url);
 }
 
-NSRef<CVQXmlDocument> CVQStatisticController::allStatisticData()
+NSRef<NSXMLDocument> CVQStatisticController::allStatisticData()
 {
     CVQStatisticContainer* live = WithFile(container);
     return live ? live->allStatisticData() : nullptr;
 }
 
-NSRef<CVQXmlDocument> CVQStatisticController::allStatisticDataFromURL(const NSURL* url)
+NSRef<NSXMLDocument> CVQStatisticController::allStatisticDataFromURL(const NSURL* url)
 {
     NSRef<CVQStatisticContainer> saved = CVQStatisticContainer::createStatisticContainerFromURL(url);
     return saved ? saved->xmlDocument() : nullptr;
@@ -997,7 +907,7 @@ void IncreaseStatisticCounterParameter(const NSString* group, const NSString* co
 
 NSData* GetStatisticData()
 {
-    NSRef<CVQXmlDocument> document = CVQStatisticController::instance()->allStatisticData();
+    NSRef<NSXMLDocument> document = CVQStatisticController::instance()->allStatisticData();
     if (!document)
         return nullptr;
     document->setVersion(Str(Format("%i.%i", 1, 0).c_str()).get());
@@ -1006,7 +916,7 @@ NSData* GetStatisticData()
     return NSData::dataWithBytes(form.data(), form.size()).detach();
 }
 
-CVQXmlDocument* GetStatisticXmlFromURL(const NSURL* url)
+NSXMLDocument* GetStatisticXmlFromURL(const NSURL* url)
 {
     if (!FileExists(url))
         return nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/NSGeometryStrings.h"
 #include "VQSharedLib/PaperFormats.h"
 
 namespace {
@@ -70,19 +71,29 @@ TEST(PaperFormats, AStoredSizeStringFindsItsRow)
 
 TEST(PaperFormats, NumbersOfSizeAndRectangleStrings)
 {
+    // The settings read their size and margins strings by the first numbers in order.
     struct Case {
         const char* text;
-        size_t wanted;
-        std::vector<double> numbers;
-    } cases[] = {{"{8.5, 11}", 2, {8.5, 11}},
-                 {"0,0", 2, {0, 0}},
-                 {"{{1, -0.5}, {1.25, 2}}", 4, {1, -0.5, 1.25, 2}},
-                 {"1.180555, 0.7881944, 0.59027777, 0.7881944", 4, {1.180555, 0.7881944, 0.59027777, 0.7881944}},
-                 {"{1e400, 2}", 2, {0, 2}},
-                 {"wide", 4, {}},
-                 {"{8.5, 11, 12}", 2, {8.5, 11}}};
-    for (const Case& c : cases)
-        EXPECT_EQ(c.numbers, GeometryStringNumbers(PObj::CUnicodeString(c.text, PObj::CP_UTF8), c.wanted)) << c.text;
+        std::vector<double> numbers;  // two for a size, four for a rectangle
+    } cases[] = {{"{8.5, 11}", {8.5, 11}},
+                 {"0,0", {0, 0}},
+                 {"{{1, -0.5}, {1.25, 2}}", {1, -0.5, 1.25, 2}},
+                 {"1.180555, 0.7881944, 0.59027777, 0.7881944", {1.180555, 0.7881944, 0.59027777, 0.7881944}},
+                 {"{1e400, 2}", {0, 2}},
+                 {"wide", {0, 0, 0, 0}},
+                 {"{8.5, 11, 12}", {8.5, 11}}};
+    for (const Case& c : cases) {
+        NSRef<NSString> text = NSString::stringWithUTF8String(c.text);
+        std::vector<double> read;
+        if (c.numbers.size() == 2) {
+            const NSSize size = NSSizeFromString(text.get());
+            read = {size.width, size.height};
+        } else {
+            const NSRect rect = NSRectFromString(text.get());
+            read = {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+        }
+        EXPECT_EQ(c.numbers, read) << c.text;
+    }
 }
 
 }  // namespace

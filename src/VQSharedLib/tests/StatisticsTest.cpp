@@ -39,7 +39,7 @@ NSRef<NSArray> Strings(std::initializer_list<const char*> items)
     return array;
 }
 
-std::string Xml(const CVQXmlDocument* document)
+std::string Xml(const NSXMLDocument* document)
 {
     NSRef<NSData> bytes = document->XMLData();
     return std::string(static_cast<const char*>(bytes->bytes()), bytes->length());
@@ -255,7 +255,7 @@ TEST_F(StatisticsFolder, TheReportAndItsFormPost)
                   "</product>",
               std::string(static_cast<const char*>(xml->bytes()), xml->length()));
     // The file holds the total now; a file that is not there gives no report.
-    NSRef<CVQXmlDocument> fromFile = NSRef<CVQXmlDocument>::adopt(GetStatisticXmlFromURL(Url("post/statistic.plist")));
+    NSRef<NSXMLDocument> fromFile = NSRef<NSXMLDocument>::adopt(GetStatisticXmlFromURL(Url("post/statistic.plist")));
     ASSERT_TRUE(fromFile);
     EXPECT_NE(std::string::npos, Xml(fromFile.get()).find("<counter name=\"OCR events\" count=\"1\"/>"));
     EXPECT_EQ(nullptr, GetStatisticXmlFromURL(Url("none.plist")));

@@ -2,9 +2,6 @@
 // settings keep them in.
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
 #include "Cocoa/NSArray.h"
 #include "Cocoa/NSGeometry.h"
 #include "Cocoa/NSObject.h"
@@ -38,7 +35,3 @@ public:
     // The 64 formats in their order; built once, never changed.
     static NSArray* supportedPaperFormats();
 };
-
-// The first numbers of a size or rectangle string, in order, whatever stands between them; fewer
-// when the text has fewer.
-VQSHAREDLIB_API std::vector<double> GeometryStringNumbers(const PObj::CUnicodeString& text, size_t wanted);

@@ -13,54 +13,18 @@
 #include "Cocoa/NSArray.h"
 #include "Cocoa/NSData.h"
 #include "Cocoa/NSDictionary.h"
+#include "Cocoa/NSKeyedArchiver.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSString.h"
 #include "Cocoa/NSURL.h"
+#include "Cocoa/NSXMLDocument.h"
 #include "VQSharedLib/PaperFormats.h"
-
-// --- the XML report -----------------------------------------------------------------------------
-
-// One element of the report: a name, attributes in the order given and child elements.
-class VQSHAREDLIB_API CVQXmlElement : public NSObject {
-    NS_DECLARE_CLASS(CVQXmlElement)
-
-    CVQXmlElement() = default;
-    static NSRef<CVQXmlElement> elementWithName(const char* name);
-    void addAttribute(const char* name, const NSString* value);
-    void addChild(CVQXmlElement* child) { children.push_back(NSRef<CVQXmlElement>::retain(child)); }
-    const std::string& name() const { return elementName; }
-    const std::vector<std::pair<std::string, std::string>>& attributes() const { return elementAttributes; }
-    const std::vector<NSRef<CVQXmlElement>>& childElements() const { return children; }
-    // The element and its children as UTF-8 XML text, without line breaks.
-    void appendXml(std::string& out) const;
-
-private:
-    std::string elementName;
-    std::vector<std::pair<std::string, std::string>> elementAttributes;
-    std::vector<NSRef<CVQXmlElement>> children;
-};
-
-// The report document: its root element and the version of its XML declaration (none until set).
-class VQSHAREDLIB_API CVQXmlDocument : public NSObject {
-    NS_DECLARE_CLASS(CVQXmlDocument)
-
-    CVQXmlDocument() = default;
-    static NSRef<CVQXmlDocument> documentWithRootElement(CVQXmlElement* root);
-    CVQXmlElement* rootElement() const { return root.get(); }
-    void setVersion(const NSString* version) { xmlVersion = version ? version->UTF8String() : ""; }
-    // The document's bytes: the declaration when a version is set, then the root element.
-    NSRef<NSData> XMLData() const;
-
-private:
-    NSRef<CVQXmlElement> root;
-    std::string xmlVersion;
-};
 
 // --- parameters and counters --------------------------------------------------------------------
 
 // How often one counter was hit with one value of a parameter. Type codes: 0 boolean number,
 // 1 string, 2 array of strings (compared as a multiset); they are stored in the file.
-class VQSHAREDLIB_API CVQParameterContainer : public NSObject {
+class VQSHAREDLIB_API CVQParameterContainer : public NSObject, public NSCoding {
     NS_DECLARE_CLASS(CVQParameterContainer)
 
     CVQParameterContainer() = default;
@@ -78,12 +42,12 @@ class VQSHAREDLIB_API CVQParameterContainer : public NSObject {
     // The written form of the value; null for an unknown type code.
     NSRef<NSString> stringValue() const;
     void mergeWithParam(const CVQParameterContainer* other) { parameterCount += other->parameterCount; }
-    NSRef<CVQXmlElement> xmlElement() const;
+    NSRef<NSXMLElement> xmlElement() const;
 
-    // The keyed archive: "ClassVersion", "name", "type", "value", "count" in this order.
-    void encodeWithCoder(NSMutableDictionary* coder) const;
-    // Null when the archive is not one of this class.
-    static NSRef<CVQParameterContainer> initWithCoder(const NSDictionary* coder);
+    // The keyed archive: "ClassVersion", "name", "type", "value", "count" in this order. Reading
+    // refuses an archive that lacks any of them but "value".
+    void encodeWithCoder(NSKeyedArchiver* coder) const override;
+    bool initWithCoder(NSKeyedUnarchiver* coder) override;
     NSRef<CVQParameterContainer> copy() const;
     NSRef<NSString> description() const override;
 
@@ -95,7 +59,7 @@ private:
 };
 
 // Plain hits of one counter and its parameter items in the order they came.
-class VQSHAREDLIB_API CVQCounterContainer : public NSObject {
+class VQSHAREDLIB_API CVQCounterContainer : public NSObject, public NSCoding {
     NS_DECLARE_CLASS(CVQCounterContainer)
 
     CVQCounterContainer() = default;
@@ -111,11 +75,11 @@ class VQSHAREDLIB_API CVQCounterContainer : public NSObject {
     void updateParametersWithParameter(CVQParameterContainer* parameter);
     void mergeWithCounter(const CVQCounterContainer* other);
     bool isEqual(const NSObject* other) const override;
-    NSRef<CVQXmlElement> xmlElement() const;
+    NSRef<NSXMLElement> xmlElement() const;
 
     // "ClassVersion", "Counter name", "Parameters", "CounterCount".
-    void encodeWithCoder(NSMutableDictionary* coder) const;
-    static NSRef<CVQCounterContainer> initWithCoder(const NSDictionary* coder);
+    void encodeWithCoder(NSKeyedArchiver* coder) const override;
+    bool initWithCoder(NSKeyedUnarchiver* coder) override;
     NSRef<CVQCounterContainer> copy() const;
     NSRef<NSString> description() const override;
 
@@ -127,7 +91,7 @@ private:
 
 // --- groups and the statistics document ---------------------------------------------------------
 
-class VQSHAREDLIB_API CVQGroupContainer : public NSObject {
+class VQSHAREDLIB_API CVQGroupContainer : public NSObject, public NSCoding {
     NS_DECLARE_CLASS(CVQGroupContainer)
 
     CVQGroupContainer() = default;
@@ -144,11 +108,11 @@ class VQSHAREDLIB_API CVQGroupContainer : public NSObject {
     void mergeWithGroup(const CVQGroupContainer* other);
     CVQCounterContainer* getCounterByName(const NSString* name) const;
     bool isEqual(const NSObject* other) const override;
-    NSRef<CVQXmlElement> xmlElement() const;
+    NSRef<NSXMLElement> xmlElement() const;
 
     // "ClassVersion", "Group name", "Counters".
-    void encodeWithCoder(NSMutableDictionary* coder) const;
-    static NSRef<CVQGroupContainer> initWithCoder(const NSDictionary* coder);
+    void encodeWithCoder(NSKeyedArchiver* coder) const override;
+    bool initWithCoder(NSKeyedUnarchiver* coder) override;
     NSRef<CVQGroupContainer> copy() const;
     NSRef<NSString> description() const override;
 
@@ -160,7 +124,7 @@ private:
 // The counts of this process since the last write, and the file that holds the running total.
 // Writes hold an exclusive lock on "<file>.lock" beside the file while they read, merge and write,
 // so that processes told to write at the same moment add up instead of losing each other's counts.
-class VQSHAREDLIB_API CVQStatisticContainer : public NSObject {
+class VQSHAREDLIB_API CVQStatisticContainer : public NSObject, public NSCoding {
     NS_DECLARE_CLASS(CVQStatisticContainer)
 
     CVQStatisticContainer() = default;
@@ -199,12 +163,15 @@ class VQSHAREDLIB_API CVQStatisticContainer : public NSObject {
     void removeFileStatistic() const;
     static void removeFileStatistic(const NSURL* url);
     // Writes the live counts and answers the report of the file's total; null when there is none.
-    NSRef<CVQXmlDocument> allStatisticData();
-    NSRef<CVQXmlDocument> xmlDocument() const;
+    NSRef<NSXMLDocument> allStatisticData();
+    NSRef<NSXMLDocument> xmlDocument() const;
 
-    // "ClassVersion", "applicationId", "coderGroups" at the top level.
-    void encodeWithCoder(NSMutableDictionary* coder) const;
-    static NSRef<CVQStatisticContainer> initWithCoder(const NSDictionary* coder);
+    // "ClassVersion", "applicationId", "coderGroups" at the top level. Reading refuses a newer
+    // version and makes no objects but groups, counters and parameter items.
+    void encodeWithCoder(NSKeyedArchiver* coder) const override;
+    bool initWithCoder(NSKeyedUnarchiver* coder) override;
+    // The classes a statistics archive may hold.
+    static std::vector<const NSClass*> archivedClasses();
     NSRef<CVQStatisticContainer> copy() const;
     NSRef<NSString> description() const override;
 
@@ -243,8 +210,8 @@ class VQSHAREDLIB_API CVQStatisticController : public NSObject {
     void clear();
     void clearSavedStatistic();
     void switchToNewFile(const NSURL* url, bool andSaveOld);
-    NSRef<CVQXmlDocument> allStatisticData();
-    NSRef<CVQXmlDocument> allStatisticDataFromURL(const NSURL* url);
+    NSRef<NSXMLDocument> allStatisticData();
+    NSRef<NSXMLDocument> allStatisticDataFromURL(const NSURL* url);
     void increaseCounterWithName(const NSString* counter, int64_t count, const NSString* group);
     void increaseCounterWithNameParameter(const NSString* counter, const NSString* parameter, NSObject* value,
                                           int64_t count, const NSString* group);
@@ -265,7 +232,7 @@ VQSHAREDLIB_API void IncreaseStatisticCounterParameter(const NSString* group, co
 // "XmlData=" and the Base64 form of the report (UTF-8 bytes), or null. The caller owns the result.
 VQSHAREDLIB_API NSData* GetStatisticData();
 // The report of the file, or null when it cannot be reached. The caller owns the result.
-VQSHAREDLIB_API CVQXmlDocument* GetStatisticXmlFromURL(const NSURL* url);
+VQSHAREDLIB_API NSXMLDocument* GetStatisticXmlFromURL(const NSURL* url);
 VQSHAREDLIB_API void ClearSavedStatistic();
 VQSHAREDLIB_API void ClearStatisic();
 VQSHAREDLIB_API void DropAllApplicationStatistic();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Cocoa/NSException.h"
+#include "Cocoa/NSLog.h"
 #include "Cocoa/NSNotification.h"
 #include "CoreGraphics/CGContext.h"
 #include "Wemu/GdiWrappers.h"
@@ -219,7 +220,8 @@ TEST_F(Window, WindowContextDrawsInPlaceInsideAndOutsideAPaint)
     // No window: a screen context to measure text with; another object is a wrong cast.
     EXPECT_NE(WEMU::CWindowDC(nullptr, WEMU::WindowContextScreen).Handle(), nullptr);
     NSRef<NSObject> other = NSMake<NSObject>();
-    ::testing::internal::CaptureStderr();
+    std::string logged;
+    NSLogSetHook([&logged](const std::string& line) { logged += line + "\n"; });
     try {
         WEMU::CWindowDC dc(other.get());
         ADD_FAILURE() << "no cast exception";
@@ -227,8 +229,8 @@ TEST_F(Window, WindowContextDrawsInPlaceInsideAndOutsideAPaint)
         EXPECT_EQ(e.name()->utf8(), "Cast exception");
         EXPECT_EQ(e.reason()->utf8(), "wrong cast");
     }
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error obj-c type cast from NSObject to CView"),
-              std::string::npos);
+    NSLogSetHook(nullptr);
+    EXPECT_NE(logged.find("Error obj-c type cast from NSObject to CView"), std::string::npos);
 }
 
 TEST_F(Window, ScreenPointsBecomeFlippedClientPoints)
