@@ -169,6 +169,12 @@ TEST_F(DocumentSettingsCommandLine, TheUsersStoredSettingsReachTheExports)
     EXPECT_EQ(1u, Counted(VQGroupExportEvents, VQCounterExportEventsFormat, "word"));
     EXPECT_EQ(1u, Counted(VQGroupExportEvents, VQCounterExportEventsFormat, "pdf"));
     EXPECT_EQ(2u, Counted(VQGroupExportPages, VQCounterExportPagesFormat, "pdf"));
+    // The pages the runs opened: two PNG pages each, read as they were imported, none a photo.
+    EXPECT_EQ(4u, Counted(VQGroupImport, VQCounterImportPages, "open"));
+    EXPECT_EQ(4u, Counted(VQGroupImport, VQCounterImportPagesFormat, "png"));
+    EXPECT_EQ(4u, Counted(VQGroupImport, VQCounterImportPagesAutoRead, "true"));
+    EXPECT_EQ(0u, Counted(VQGroupImport, VQCounterImportPagesAutoRead, "false"));
+    EXPECT_EQ(4u, Counted(VQGroupPreprocessing, VQCounterPreprocessedPagesPhoto, "false"));
 }
 
 TEST_F(DocumentSettingsCommandLine, TheSettingsLanguagesReadThePagesUnlessTheCommandLineNamesOthers)

@@ -124,6 +124,23 @@ TEST_F(DocumentSettingsDocument, ADamagedSettingsFileIsKeptAsideBeforeAWriteRepl
     ASSERT_TRUE(document->CloseBatch(false));
 }
 
+TEST_F(DocumentSettingsDocument, AFailedWriteKeepsTheSettingsAndTheNextWriteTriesAgain)
+{
+    const std::string named = MakeDocumentFolder("blocked", 1);
+    ASSERT_TRUE(document->OpenBatch(SettingsTesting::Wide(named)));
+    // A folder in the file's place: no write can replace it.
+    std::filesystem::remove(named + "/packetOptions.plist");
+    std::filesystem::create_directories(named + "/packetOptions.plist/inside");
+    SetNumber(L"exportPdfExportMode", 3);
+    EXPECT_EQ(3, settings->intValueForKey(L"exportPdfExportMode"));
+    EXPECT_TRUE(std::filesystem::is_directory(named + "/packetOptions.plist"));
+    std::filesystem::remove_all(named + "/packetOptions.plist");
+    SetNumber(L"exportPdfImageQuality", 2);
+    EXPECT_EQ(3, StoredInFolder(named, "exportPdfExportMode"));
+    EXPECT_EQ(2, StoredInFolder(named, "exportPdfImageQuality"));
+    ASSERT_TRUE(document->CloseBatch(false));
+}
+
 }  // namespace
 
 namespace {

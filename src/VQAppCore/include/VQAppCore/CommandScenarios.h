@@ -75,7 +75,8 @@ public:
     CPelmCmdManager(const CPelmCmdManager&) = delete;
     CPelmCmdManager& operator=(const CPelmCmdManager&) = delete;
 
-    // Starts the scenario's modeless run in the application's document.
+    // Starts the scenario's modeless run in the application's document; the images it opens are
+    // counted as an import when it ends.
     void Process();
     const CTAScenario& GetScenario() const { return scenario; }
 
@@ -86,4 +87,5 @@ private:
 
     CPacketDoc* document;
     CTAScenario scenario;
+    bool opensImages = false;  // the scenario opens image files (not a scan)
 };

@@ -107,6 +107,9 @@ public:
     // --- scenario execution ------------------------------------------------------------------
     void ExecuteScenario(const CTAScenario& scenario, const PObj::CUnicodeString& name, const CBatchPagesArray& pages,
                          CBatchPagesArray* outPages);
+    // The same for a processing command line, whose scenario opens the images itself: when the run
+    // ends, its pages are counted as an image import (the statistics' open event).
+    void ExecuteScenarioCountingOpenedImages(const CTAScenario& scenario);
     PObj::CPtr<CTAExecuteContext> doExecuteModalScenario(const CTAScenario& scenario, const PObj::CUnicodeString& name,
                                                          bool unused, const CBatchPagesArray& pages,
                                                          const CTAExceuteCustomParams* params,
@@ -314,6 +317,7 @@ private:
     PObjExt::CPtrOwner<CPacketOptions> packetOptions;
     PObjExt::CPtrOwner<CTAExecutor> executor;
     PObj::CPtr<CBatchProcessUI> pendingProcessUI;
+    bool countsOpenedImages = false;  // the running scenario's pages are counted as opened at its end
     uint32_t reportShowFlags = 5;
     bool saveUntitledOptions = true;
     PObjExt::CPtrOwner<CPageMediator> pageMediator;

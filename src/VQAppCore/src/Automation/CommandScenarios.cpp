@@ -387,6 +387,7 @@ void CPelmCmdManager::createScenario(const CCommandLineInfo& commandLine)
 {
     if (!commandLine.IsValidProcessMode())
         POBJ_INTERNAL_ERROR();
+    opensImages = commandLine.IsOpenProcessMode();
     if (commandLine.IsOpenProcessMode()) {
         std::vector<CUnicodeString> files;
         commandLine.GetImages(files);
@@ -431,5 +432,9 @@ void CPelmCmdManager::Process()
         POBJ_INTERNAL_ERROR();
         return;
     }
-    target->ExecuteScenario(scenario, CUnicodeString(), CBatchPagesArray(), nullptr);
+    // The images the scenario opens are counted as the application counts the images it adds.
+    if (opensImages)
+        target->ExecuteScenarioCountingOpenedImages(scenario);
+    else
+        target->ExecuteScenario(scenario, CUnicodeString(), CBatchPagesArray(), nullptr);
 }

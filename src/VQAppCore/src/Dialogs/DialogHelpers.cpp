@@ -20,6 +20,7 @@
 #include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/SystemHelpers.h"
 #include "../Packet/PacketMessages.h"
+#include "VQSharedLib/SharedNames.h"
 
 using PObj::CArray;
 using PObj::CUnicodeString;
@@ -150,7 +151,7 @@ bool CSaveImageDialog::DoModal()
     if (!url)
         return false;
     VQDocumentSettings* settings = VQDocumentSettings::instance();
-    const int imageType = settings->intValueForKey(L"exportImageFormat");
+    const int imageType = settings->intValueForKey(ExportImageFormat);
     if (imageType == IET_Tiff || imageType == IET_Dcx)
         multipage = settings->isMultyPageImage();
     const bool oneFile = IsMultipage();

@@ -21,6 +21,7 @@
 #include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/ShellStatistic.h"
 #include "VQAppCore/SystemHelpers.h"
+#include "VQSharedLib/SharedNames.h"
 
 using PObj::CUnicodeString;
 
@@ -60,7 +61,7 @@ VQDocumentSettings* documentSettings()
 
 bool makePdfACompliant()
 {
-    return documentSettings()->boolValueForKey(L"exportPdfMakePdfACompliant");
+    return documentSettings()->boolValueForKey(ExportPdfMakePdfACompliant);
 }
 
 void updateSaveCommandByFormat(Engine::TBatchExportFormat format)
@@ -209,7 +210,7 @@ void CPacketDocCmdTarget::callSaveAsDialog(Engine::TBatchExportFormat format, CB
 void CPacketDocCmdTarget::saveAs(bool selected)
 {
     try {
-        const int command = documentSettings()->intValueForKey(L"exportFormat");
+        const int command = documentSettings()->intValueForKey(ExportFormat);
         if (!(command >= FirstSaveAsCommand && command <= LastSaveAsCommand) && command != ExportFormatImage)
             POBJ_INTERNAL_ERROR();
         if (command == ExportFormatImage) {
@@ -342,7 +343,7 @@ void CPacketDocCmdTarget::OnEMailSelected(int command)
 
 void CPacketDocCmdTarget::OnMailPages()
 {
-    int command = documentSettings()->intValueForKey(L"exportFormat");
+    int command = documentSettings()->intValueForKey(ExportFormat);
     // The image export format mails the page images.
     if (command == ExportFormatImage) {
         OnMailImage();
@@ -355,7 +356,7 @@ void CPacketDocCmdTarget::OnMailPages()
 
 void CPacketDocCmdTarget::OnMailSelectedPages()
 {
-    const int command = documentSettings()->intValueForKey(L"exportFormat");
+    const int command = documentSettings()->intValueForKey(ExportFormat);
     if (command == ExportFormatImage) {
         OnMailSelectedImage();
         return;
@@ -410,7 +411,7 @@ void CPacketDocCmdTarget::callSaveImagesDialog(CBatchPagesArray& pages)
         return;
     CShellSettings* settings = GetShellSettings();
     settings->SaveImageFormat = VQDocumentGlobalSettingsWrapper::GetShellImageSaveFormat();
-    const int imageType = documentSettings()->intValueForKey(L"exportImageFormat");
+    const int imageType = documentSettings()->intValueForKey(ExportImageFormat);
     const bool multipage = (imageType == IET_Tiff || imageType == IET_Dcx) && documentSettings()->isMultyPageImage();
     const bool single = pages.Size() == 1 || multipage;
     NSRef<NSURL> target = VQSystemHelpers::instance()->prepareDirectory(url, single);
@@ -436,7 +437,7 @@ void CPacketDocCmdTarget::callMailImagesDialog(CBatchPagesArray& pages)
     settings->SaveImageFormat = VQDocumentGlobalSettingsWrapper::GetShellImageSaveFormat();
     // Only TIFF goes into one multi-page attachment.
     const bool multipage =
-        documentSettings()->intValueForKey(L"exportImageFormat") == IET_Tiff && documentSettings()->isMultyPageImage();
+        documentSettings()->intValueForKey(ExportImageFormat) == IET_Tiff && documentSettings()->isMultyPageImage();
     document->DoMailPageAsImage(pages, settings->SaveImageFormat, multipage);
 }
 

@@ -49,12 +49,26 @@ void CPacketDoc::ExecuteScenario(const CTAScenario& scenario, const PObj::CUnico
     if (executor->InProcess())
         PObj::GenerateCheck(ERR_SH_ANOTHER_TAST_RUNNING);
     executor->Init(scenario, name, TAPM_PageActions, pages);
+    countsOpenedImages = false;
     // A step completed by its operation's wake-up resumes the run at once, not at the next pass.
     executor->SetAsyncStepCompletedHandler([this] {
         SetTimer(0);
         OnTimer();
     });
     doExecuteModelessScenarioSteps(outPages);
+}
+
+void CPacketDoc::ExecuteScenarioCountingOpenedImages(const CTAScenario& scenario)
+{
+    if (executor->InProcess())
+        PObj::GenerateCheck(ERR_SH_ANOTHER_TAST_RUNNING);
+    executor->Init(scenario, PObj::CUnicodeString(), TAPM_PageActions, CBatchPagesArray());
+    countsOpenedImages = true;
+    executor->SetAsyncStepCompletedHandler([this] {
+        SetTimer(0);
+        OnTimer();
+    });
+    doExecuteModelessScenarioSteps(nullptr);
 }
 
 void CPacketDoc::doExecuteModelessScenarioSteps(CBatchPagesArray* outPages)
@@ -69,6 +83,10 @@ void CPacketDoc::doExecuteModelessScenarioSteps(CBatchPagesArray* outPages)
         PObj::CPtr<CTAExecuteContext> context = executor->GetExecuteContext();
         if (outPages)
             context->GetPages().CopyTo(*outPages);
+        if (countsOpenedImages) {
+            countsOpenedImages = false;
+            GetShellStatistic()->OnImageOpen(Batch()->GetOptions()->ImagePreprocessOptions(), context->GetPages());
+        }
         executor->ReleaseContext();
         OnOuterProgressShow();
         pendingProcessUI = context->GetUI();

@@ -19,6 +19,7 @@
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PacketOptions.h"
+#include "VQSharedLib/SharedNames.h"
 
 const char* const VQDocumentSettings::PropertyFileName = "packetOptions.plist";
 const char* const VQDocumentSettings::PropertyDictionaryName = "packetOptions";
@@ -43,147 +44,158 @@ std::string utf8Text(const PObj::CUnicodeString& text)
 
 // The passwords of PDF exports live in the credential store (one item per key and per document
 // folder or "global") and in memory: they never reach a property list or the user defaults.
-const char* const PasswordKeys[] = {"exportPdfOpenDocumentSequrityPassword", "exportPdfCopyDocumentSequrityPassword"};
+const wchar_t* const PasswordKeys[] = {ExportPdfOpenDocumentSequrityPassword, ExportPdfCopyDocumentSequrityPassword};
 
 const char* const NormalMargins = "1.180555, 0.7881944, 0.59027777, 0.7881944";
 
 class CDefaultsWriter {
 public:
     explicit CDefaultsWriter(NSMutableDictionary* target) : target(target) {}
-    void Bool(const std::string& key, bool value) { Set(key, NSNumber::numberWithBool(value).get()); }
-    void Int(const std::string& key, int value) { Set(key, NSNumber::numberWithInt(value).get()); }
-    void Text(const std::string& key, const char* value) { Set(key, cocoaText(value).get()); }
-    void EmptyList(const std::string& key) { Set(key, NSArray::array().get()); }
+    void Bool(const wchar_t* key, bool value) { Set(key, NSNumber::numberWithBool(value).get()); }
+    void Int(const wchar_t* key, int value) { Set(key, NSNumber::numberWithInt(value).get()); }
+    void Text(const wchar_t* key, const char* value) { Set(key, cocoaText(value).get()); }
+    void EmptyList(const wchar_t* key) { Set(key, NSArray::array().get()); }
 
 private:
-    void Set(const std::string& key, NSObject* value) { target->setObject(value, cocoaText(key.c_str()).get()); }
+    void Set(const wchar_t* key, NSObject* value) { target->setObject(value, cocoaKey(key).get()); }
     NSMutableDictionary* target;
 };
 
 void resetAdditionalOptions(CDefaultsWriter& w)
 {
-    w.Int("exportFormat", 40612);  // PDF
-    w.Int("exportSaveOption", 0);  // one file for all pages
-    w.Bool("exportOpenAfterExport", true);
-    w.Bool("exitAfterExport", false);
-    w.Bool("exportSaveMultyPageImage", false);
+    w.Int(ExportFormat, 40612);  // PDF
+    w.Int(ExportSaveOption, 0);  // one file for all pages
+    w.Bool(ExportOpenAfterExport, true);
+    w.Bool(ExportExitAfterExport, false);
+    w.Bool(ExportSaveMultyPageImage, false);
 }
 
 void resetPdfOptions(CDefaultsWriter& w)
 {
-    w.Int("exportPdfExportMode", 2);  // text under the page image
-    w.Bool("exportPdfKeepPageNumbersHeadersAndFooters", true);
-    w.Bool("exportPdfKeepPictures", true);
-    w.Int("exportPdfImageQuality", 1);
-    w.Text("exportPdfPaperSize", "0,0");
-    w.Text("exportPdfPaperMargins", NormalMargins);
-    w.Bool("exportPdfKeepTextAndBackgroundColor", true);
-    w.Bool("exportPdfMakePdfACompliant", false);
-    w.Bool("exportPdfUseMRC", false);
-    w.Bool("exportPdfCreateOutline", false);
-    w.Bool("exportPdfEnabledTaggedPDF", true);
-    w.Bool("exportPdfEmbedFonts", true);
+    w.Int(ExportPdfExportMode, 2);  // text under the page image
+    w.Bool(ExportPdfKeepPageNumbersHeadersAndFooters, true);
+    w.Bool(ExportPdfKeepPictures, true);
+    w.Int(ExportPdfImageQuality, 1);
+    w.Text(ExportPdfPaperSize, "0,0");
+    w.Text(ExportPdfPaperMargins, NormalMargins);
+    w.Bool(ExportPdfKeepTextAndBackgroundColor, true);
+    w.Bool(ExportPdfMakePdfACompliant, false);
+    w.Bool(ExportPdfUseMRC, false);
+    w.Bool(ExportPdfCreateOutline, false);
+    w.Bool(ExportPdfEnabledTaggedPDF, true);
+    w.Bool(ExportPdfEmbedFonts, true);
     // Off: on with the empty password, every PDF export would be refused.
-    w.Bool("exportPdfOpenDocumentSequrity", false);
-    w.Text("exportPdfOpenDocumentSequrityPassword", "");
-    w.Bool("exportPdfPrintDocumentSequrity", false);
-    w.Bool("exportPdfCopyDocumentSequrity", false);
-    w.Text("exportPdfCopyDocumentSequrityPassword", "");
+    w.Bool(ExportPdfOpenDocumentSequrity, false);
+    w.Text(ExportPdfOpenDocumentSequrityPassword, "");
+    w.Bool(ExportPdfPrintDocumentSequrity, false);
+    w.Bool(ExportPdfCopyDocumentSequrity, false);
+    w.Text(ExportPdfCopyDocumentSequrityPassword, "");
 }
 
-// DOCX, RTF and ODT share their settings and defaults.
-void resetWordProcessorOptions(CDefaultsWriter& w, const std::string& format)
+// The keys of one word-processor format: DOCX, RTF and ODT share their settings and defaults.
+struct CWordProcessorKeys {
+    const wchar_t *layout, *keepPageNumbersHeadersAndFooters, *keepLineBreaksAndHyphens, *keepPageBreaks, *keepPictures, *imageQuality, *paperSize, *paperMargins, *increasePaperSizeFitToContent, *keepTextAndBackgroundColor, *highlightUncertainCharacter, *keepLineNumbers;
+};
+const CWordProcessorKeys DocXKeys = {ExportDocXLayout, ExportDocXKeepPageNumbersHeadersAndFooters, ExportDocXKeepLineBreaksAndHyphens, ExportDocXKeepPageBreaks, ExportDocXKeepPictures, ExportDocXImageQuality, ExportDocXPaperSize, ExportDocXPaperMargins, ExportDocXIncreasePaperSizeFitToContent, ExportDocXKeepTextAndBackgroundColor, ExportDocXHighlightUncertainCharacter, ExportDocXKeepLineNumbers};
+const CWordProcessorKeys RtfKeys = {ExportRtfLayout, ExportRtfKeepPageNumbersHeadersAndFooters, ExportRtfKeepLineBreaksAndHyphens, ExportRtfKeepPageBreaks, ExportRtfKeepPictures, ExportRtfImageQuality, ExportRtfPaperSize, ExportRtfPaperMargins, ExportRtfIncreasePaperSizeFitToContent, ExportRtfKeepTextAndBackgroundColor, ExportRtfHighlightUncertainCharacter, ExportRtfKeepLineNumbers};
+const CWordProcessorKeys OdtKeys = {ExportOdtLayout, ExportOdtKeepPageNumbersHeadersAndFooters, ExportOdtKeepLineBreaksAndHyphens, ExportOdtKeepPageBreaks, ExportOdtKeepPictures, ExportOdtImageQuality, ExportOdtPaperSize, ExportOdtPaperMargins, ExportOdtIncreasePaperSizeFitToContent, ExportOdtKeepTextAndBackgroundColor, ExportOdtHighlightUncertainCharacter, ExportOdtKeepLineNumbers};
+
+void resetWordProcessorOptions(CDefaultsWriter& w, const CWordProcessorKeys& k)
 {
-    const std::string p = "export" + format;
-    w.Int(p + "Layout", 1);  // editable copy
-    w.Bool(p + "KeepPageNumbersHeadersAndFooters", true);
-    w.Bool(p + "KeepLineBreaksAndHyphens", false);
-    w.Bool(p + "KeepPageBreaks", true);
-    w.Bool(p + "KeepPictures", true);
-    w.Int(p + "ImageQuality", 1);
-    w.Text(p + "PaperSize", "0,0");
-    w.Text(p + "PaperMargins", NormalMargins);
-    w.Bool(p + "IncreasePaperSizeFitToContent", true);
-    w.Bool(p + "KeepTextAndBackgroundColor", true);
-    w.Bool(p + "HighlightUncertainCharacter", false);
-    w.Bool(p + "KeepLineNumbers", true);
+    w.Int(k.layout, 1);  // editable copy
+    w.Bool(k.keepPageNumbersHeadersAndFooters, true);
+    w.Bool(k.keepLineBreaksAndHyphens, false);
+    w.Bool(k.keepPageBreaks, true);
+    w.Bool(k.keepPictures, true);
+    w.Int(k.imageQuality, 1);
+    w.Text(k.paperSize, "0,0");
+    w.Text(k.paperMargins, NormalMargins);
+    w.Bool(k.increasePaperSizeFitToContent, true);
+    w.Bool(k.keepTextAndBackgroundColor, true);
+    w.Bool(k.highlightUncertainCharacter, false);
+    w.Bool(k.keepLineNumbers, true);
 }
 
 void resetXlsXOptions(CDefaultsWriter& w)
 {
-    w.Bool("exportXlsXKeepPageNumbersHeadersAndFooters", true);
-    w.Bool("exportXlsXIgnoreTextOutsideTables", false);
-    w.Bool("exportXlsXKeepPictures", true);
-    w.Int("exportXlsXImageQuality", 1);
-    w.Bool("exportXlsXConvertNumericalValuesToNumbers", false);
+    w.Bool(ExportXlsXKeepPageNumbersHeadersAndFooters, true);
+    w.Bool(ExportXlsXIgnoreTextOutsideTables, false);
+    w.Bool(ExportXlsXKeepPictures, true);
+    w.Int(ExportXlsXImageQuality, 1);
+    w.Bool(ExportXlsXConvertNumericalValuesToNumbers, false);
 }
 
 void resetPptXOptions(CDefaultsWriter& w)
 {
-    w.Bool("exportPptXKeepPageNumbersHeadersAndFooters", true);
-    w.Bool("exportPptXTextLineBreaksAndHyphens", false);
-    w.Bool("exportPptXKeepPictures", true);
-    w.Int("exportPptXImageQuality", 1);
-    w.Bool("exportPptXWrapText", false);
+    w.Bool(ExportPptXKeepPageNumbersHeadersAndFooters, true);
+    w.Bool(ExportPptXTextLineBreaksAndHyphens, false);
+    w.Bool(ExportPptXKeepPictures, true);
+    w.Int(ExportPptXImageQuality, 1);
+    w.Bool(ExportPptXWrapText, false);
 }
 
-// EPUB and FB2 share their settings and defaults.
-void resetBookOptions(CDefaultsWriter& w, const std::string& format)
+// The keys of one book format: EPUB and FB2 share their settings and defaults.
+struct CBookKeys {
+    const wchar_t *bookTitle, *author, *keywords, *annotation, *layout, *keepPictures, *imageQuality, *useFirstPageAsBookCover, *preserveFontsAndFontsSize, *embedFonts;
+};
+const CBookKeys EpubKeys = {ExportEpubBookTitle, ExportEpubAuthor, ExportEpubKeywords, ExportEpubAnnotation, ExportEpubLayout, ExportEpubKeepPictures, ExportEpubImageQuality, ExportEpubUseFirstPageAsBookCover, ExportEpubPreserveFontsAndFontsSize, ExportEpubEmbedFonts};
+const CBookKeys Fb2Keys = {ExportFb2BookTitle, ExportFb2Author, ExportFb2Keywords, ExportFb2Annotation, ExportFb2Layout, ExportFb2KeepPictures, ExportFb2ImageQuality, ExportFb2UseFirstPageAsBookCover, ExportFb2PreserveFontsAndFontsSize, ExportFb2EmbedFonts};
+
+void resetBookOptions(CDefaultsWriter& w, const CBookKeys& k)
 {
-    const std::string p = "export" + format;
-    w.Text(p + "BookTitle", "");
-    w.Text(p + "Author", "");
-    w.EmptyList(p + "Keywords");
-    w.Text(p + "Annotation", "");
-    w.Int(p + "Layout", 1);  // formatted text
-    w.Bool(p + "KeepPictures", true);
-    w.Int(p + "ImageQuality", 1);
-    w.Bool(p + "UseFirstPageAsBookCover", true);
-    w.Bool(p + "PreserveFontsAndFontsSize", false);
-    w.Bool(p + "EmbedFonts", false);
+    w.Text(k.bookTitle, "");
+    w.Text(k.author, "");
+    w.EmptyList(k.keywords);
+    w.Text(k.annotation, "");
+    w.Int(k.layout, 1);  // formatted text
+    w.Bool(k.keepPictures, true);
+    w.Int(k.imageQuality, 1);
+    w.Bool(k.useFirstPageAsBookCover, true);
+    w.Bool(k.preserveFontsAndFontsSize, false);
+    w.Bool(k.embedFonts, false);
 }
 
 void resetImageOptions(CDefaultsWriter& w)
 {
-    w.Int("exportImageFormat", 2);           // JPEG
-    w.Int("exportImageColorMode", 0);        // full colour
-    w.Int("exportImageCompressionType", 2);  // zip
-    w.Int("exportImageQuality", 50);
+    w.Int(ExportImageFormat, 2);           // JPEG
+    w.Int(ExportImageColorMode, 0);        // full colour
+    w.Int(ExportImageCompressionType, 2);  // zip
+    w.Int(ExportImageQuality, 50);
 }
 
 void resetTxtOptions(CDefaultsWriter& w)
 {
-    w.Int("exportTxtLayout", 0);  // plain text
-    w.Bool("exportTxtKeepPageNumbersHeadersAndFooters", true);
-    w.Bool("exportTxtKeepLineBreaksAndHyphens", false);
-    w.Bool("exportTxtUseBlankLineParagraphSeparator", false);
-    w.Bool("exportTxtInsertPageBreakCharacter", false);
-    w.Int("exportTxtTextEncoding", 1);  // UTF-8
-    w.Int("exportTxtCodePage", 1251);
+    w.Int(ExportTxtLayout, 0);  // plain text
+    w.Bool(ExportTxtKeepPageNumbersHeadersAndFooters, true);
+    w.Bool(ExportTxtKeepLineBreaksAndHyphens, false);
+    w.Bool(ExportTxtUseBlankLineParagraphSeparator, false);
+    w.Bool(ExportTxtInsertPageBreakCharacter, false);
+    w.Int(ExportTxtTextEncoding, 1);  // UTF-8
+    w.Int(ExportTxtCodePage, 1251);
 }
 
 void resetHtmlOptions(CDefaultsWriter& w)
 {
-    w.Int("exportHtmlLayout", 1);  // formatted text
-    w.Bool("exportHtmlKeepPageNumbersHeadersAndFooters", true);
-    w.Bool("exportHtmlKeepTextLineBreaksAndHyphens", false);
-    w.Bool("exportHtmlKeepPictures", true);
-    w.Int("exportHtmlImageQuality", 1);
-    w.Int("exportHtmlTextEncoding", 1);  // UTF-8
-    w.Bool("exportHtmlKeepTextAndBackgroundColor", false);
-    w.Bool("exportHtmlUseCSS", true);
-    w.Bool("exportHtmlCreateNavigation", true);
-    w.Bool("exportHtmlCreateFileBasedOnTableContext", false);
-    w.Int("exportHtmlTableContext", 3);  // automatic
+    w.Int(ExportHtmlLayout, 1);  // formatted text
+    w.Bool(ExportHtmlKeepPageNumbersHeadersAndFooters, true);
+    w.Bool(ExportHtmlKeepTextLineBreaksAndHyphens, false);
+    w.Bool(ExportHtmlKeepPictures, true);
+    w.Int(ExportHtmlImageQuality, 1);
+    w.Int(ExportHtmlTextEncoding, 1);  // UTF-8
+    w.Bool(ExportHtmlKeepTextAndBackgroundColor, false);
+    w.Bool(ExportHtmlUseCSS, true);
+    w.Bool(ExportHtmlCreateNavigation, true);
+    w.Bool(ExportHtmlCreateFileBasedOnTableContext, false);
+    w.Int(ExportHtmlTableContext, 3);  // automatic
 }
 
 void resetCsvOptions(CDefaultsWriter& w)
 {
-    w.Int("exportCsvIgnoreTextOutsideTables", 0);  // an integer, not a boolean
-    w.Bool("exportCsvInsertPageBreakCharacterAsPageSeparator", false);
-    w.Int("exportCsvTextEncoding", 1);  // UTF-8
-    w.Int("exportCsvTextCodePage", 1251);
-    w.Text("exportCsvFieldSeparator", ";");
+    w.Int(ExportCsvIgnoreTextOutsideTables, 0);  // an integer, not a boolean
+    w.Bool(ExportCsvInsertPageBreakCharacterAsPageSeparator, false);
+    w.Int(ExportCsvTextEncoding, 1);  // UTF-8
+    w.Int(ExportCsvTextCodePage, 1251);
+    w.Text(ExportCsvFieldSeparator, ";");
 }
 
 void logText(const PObj::CUnicodeString& text)
@@ -209,14 +221,14 @@ void resetGroup(CDefaultsWriter& w, VQDocumentSettings::TOptionsGroup group)
     switch (group) {
     case VQDocumentSettings::OG_Additional: resetAdditionalOptions(w); break;
     case VQDocumentSettings::OG_Pdf: resetPdfOptions(w); break;
-    case VQDocumentSettings::OG_DocX: resetWordProcessorOptions(w, "DocX"); break;
+    case VQDocumentSettings::OG_DocX: resetWordProcessorOptions(w, DocXKeys); break;
     case VQDocumentSettings::OG_XlsX: resetXlsXOptions(w); break;
     case VQDocumentSettings::OG_PptX: resetPptXOptions(w); break;
-    case VQDocumentSettings::OG_Epub: resetBookOptions(w, "Epub"); break;
-    case VQDocumentSettings::OG_Fb2: resetBookOptions(w, "Fb2"); break;
+    case VQDocumentSettings::OG_Epub: resetBookOptions(w, EpubKeys); break;
+    case VQDocumentSettings::OG_Fb2: resetBookOptions(w, Fb2Keys); break;
     case VQDocumentSettings::OG_Image: resetImageOptions(w); break;
-    case VQDocumentSettings::OG_Rtf: resetWordProcessorOptions(w, "Rtf"); break;
-    case VQDocumentSettings::OG_Odt: resetWordProcessorOptions(w, "Odt"); break;
+    case VQDocumentSettings::OG_Rtf: resetWordProcessorOptions(w, RtfKeys); break;
+    case VQDocumentSettings::OG_Odt: resetWordProcessorOptions(w, OdtKeys); break;
     case VQDocumentSettings::OG_Txt: resetTxtOptions(w); break;
     case VQDocumentSettings::OG_Html: resetHtmlOptions(w); break;
     case VQDocumentSettings::OG_Csv: resetCsvOptions(w); break;
@@ -373,8 +385,8 @@ void VQDocumentSettings::setValueForKey(NSObject* value, const PObj::CUnicodeStr
         POBJ_INTERNAL_ERROR();
     addValueForKey(value, key);
     static const wchar_t* const SecurityKeys[] = {
-        L"exportPdfOpenDocumentSequrity", L"exportPdfOpenDocumentSequrityPassword", L"exportPdfPrintDocumentSequrity",
-        L"exportPdfCopyDocumentSequrity", L"exportPdfCopyDocumentSequrityPassword"};
+        ExportPdfOpenDocumentSequrity, ExportPdfOpenDocumentSequrityPassword, ExportPdfPrintDocumentSequrity,
+        ExportPdfCopyDocumentSequrity, ExportPdfCopyDocumentSequrityPassword};
     for (const wchar_t* securityKey : SecurityKeys)
         if (key == securityKey) {
             VQDocumentGlobalSettingsWrapper::SyncPdfSequrity();
@@ -425,13 +437,13 @@ bool VQDocumentSettings::boolValueForKey(const PObj::CUnicodeString& key)
 
 int VQDocumentSettings::exportMode()
 {
-    return intValueForKey(L"exportSaveOption");
+    return intValueForKey(ExportSaveOption);
 }
 
 bool VQDocumentSettings::isMultyPageImage()
 {
-    const int format = intValueForKey(L"exportImageFormat");
-    return (format == 1 || format == 5) && boolValueForKey(L"exportSaveMultyPageImage");  // DCX, TIFF
+    const int format = intValueForKey(ExportImageFormat);
+    return (format == 1 || format == 5) && boolValueForKey(ExportSaveMultyPageImage);  // DCX, TIFF
 }
 
 bool VQDocumentSettings::isDefaultLanguageList(const PObj::CArray<PObj::CUnicodeString>& names)
@@ -484,27 +496,27 @@ std::string VQDocumentSettings::passwordScope(const PObj::CUnicodeString& folder
 void VQDocumentSettings::readPasswords(const PObj::CUnicodeString& folder)
 {
     const std::string scope = passwordScope(folder);
-    for (const char* key : PasswordKeys) {
-        loaded->removeObjectForKey(cocoaText(key).get());
-        if (std::optional<std::string> password = CCredentialStore::passwordForKey(key, scope))
-            loaded->setObject(cocoaText(password->c_str()).get(), cocoaText(key).get());
+    for (const wchar_t* key : PasswordKeys) {
+        loaded->removeObjectForKey(cocoaKey(key).get());
+        if (std::optional<std::string> password = CCredentialStore::passwordForKey(utf8Text(key), scope))
+            loaded->setObject(cocoaText(password->c_str()).get(), cocoaKey(key).get());
     }
 }
 
 void VQDocumentSettings::storePasswords(const PObj::CUnicodeString& folder)
 {
     const std::string scope = passwordScope(folder);
-    for (const char* key : PasswordKeys) {
-        NSString* value = dynamic_cast<NSString*>(loaded->objectForKey(cocoaText(key).get()));
-        CCredentialStore::storePassword(key, scope, value ? utf8Text(value->unicodeString()) : std::string());
+    for (const wchar_t* key : PasswordKeys) {
+        NSString* value = dynamic_cast<NSString*>(loaded->objectForKey(cocoaKey(key).get()));
+        CCredentialStore::storePassword(utf8Text(key), scope, value ? utf8Text(value->unicodeString()) : std::string());
     }
 }
 
 NSRef<NSDictionary> VQDocumentSettings::optionsWithoutPasswords()
 {
     NSRef<NSMutableDictionary> copy = options()->mutableCopy();
-    for (const char* key : PasswordKeys)
-        copy->removeObjectForKey(cocoaText(key).get());
+    for (const wchar_t* key : PasswordKeys)
+        copy->removeObjectForKey(cocoaKey(key).get());
     return copy;
 }
 

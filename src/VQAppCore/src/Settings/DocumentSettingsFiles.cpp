@@ -10,6 +10,7 @@
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PacketOptions.h"
+#include "VQSharedLib/SharedNames.h"
 
 namespace {
 
@@ -65,9 +66,9 @@ bool VQDocumentGlobalSettingsWrapper::IsOpenAfterSave()
 bool VQDocumentGlobalSettingsWrapper::IsExportSingleFile()
 {
     VQDocumentSettings* settings = VQDocumentSettings::instance();
-    if (settings->intValueForKey(L"exportFormat") == 40720)
-        return settings->boolValueForKey(L"exportSaveMultyPageImage");
-    return settings->intValueForKey(L"exportSaveOption") != 1;
+    if (settings->intValueForKey(ExportFormat) == 40720)
+        return settings->boolValueForKey(ExportSaveMultyPageImage);
+    return settings->intValueForKey(ExportSaveOption) != 1;
 }
 
 void VQDocumentGlobalSettingsWrapper::ReloadOptions()
@@ -100,7 +101,7 @@ void VQDocumentGlobalSettingsWrapper::SetAllExportOptionsToEngine()
         SetExportOptionsToEngineForCurrentMode(format);
     // RTF, DOCX and ODT share one options object, as do EPUB and FB2: the current format is
     // pushed again last so that the shared object holds its values.
-    const int command = VQDocumentSettings::instance()->intValueForKey(L"exportFormat");
+    const int command = VQDocumentSettings::instance()->intValueForKey(ExportFormat);
     if (command != 40720)
         SetExportOptionsToEngineForCurrentMode(ExportInfo::GetFormat(command));
 }

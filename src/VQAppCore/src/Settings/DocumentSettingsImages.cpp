@@ -1,6 +1,7 @@
 // The engine's image save format of the document settings.
 #include "PObj/Base.h"
 #include "VQAppCore/DocumentGlobalSettingsWrapper.h"
+#include "VQSharedLib/SharedNames.h"
 
 using namespace Engine;
 
@@ -38,9 +39,9 @@ const int TiffType = 5;
 
 TShellImageSaveFormat VQDocumentSettingsWrapper::shellImageSaveFormat() const
 {
-    const int type = GetIntValue(L"exportImageFormat");
-    const int colorMode = GetIntValue(L"exportImageColorMode");
-    const int compression = GetIntValue(L"exportImageCompressionType");
+    const int type = GetIntValue(ExportImageFormat);
+    const int colorMode = GetIntValue(ExportImageColorMode);
+    const int compression = GetIntValue(ExportImageCompressionType);
     if (type < 0 || type >= 12 || colorMode < 0 || colorMode > 2)
         return SISF_None;
     int format = ByImageType[type][colorMode];

@@ -8,6 +8,7 @@
 
 #include "Cocoa/NSArray.h"
 #include "Cocoa/NSDictionary.h"
+#include "Cocoa/NSGeometryStrings.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSString.h"
 #include "Engine/Options.h"
@@ -18,6 +19,7 @@
 #include "VQAppCore/ExportInfo.h"
 #include "VQSharedLib/PaperFormats.h"
 #include "SettingsWrapperTools.h"
+#include "VQSharedLib/SharedNames.h"
 
 using Engine::CExportFormatPictureOptions;
 
@@ -64,11 +66,9 @@ int toTwips(double inches)
     return static_cast<int>(twips);
 }
 
-PObj::CUnicodeString formatNumber(double value)
+PObj::CUnicodeString Unicode(const NSString* text)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", value);
-    return PObj::CUnicodeString(text, PObj::CP_UTF8);
+    return text->unicodeString();
 }
 
 struct CMarginsPreset {
@@ -78,9 +78,9 @@ struct CMarginsPreset {
 
 // In the order a rectangle is compared with them.
 const CMarginsPreset MarginsPresets[] = {
-    {L"exportAutoMargins", &AutoMarginsInTwips},     {L"exportModerateMargins", &ModerateMarginsInTwips},
-    {L"exportNarrowMargins", &NarrowMarginsInTwips}, {L"exportNormalMargins", &NormalMarginsInTwips},
-    {L"exportWideMargins", &WideMarginsInTwips},
+    {ExportAutoMargins, &AutoMarginsInTwips},     {ExportModerateMargins, &ModerateMarginsInTwips},
+    {ExportNarrowMargins, &NarrowMarginsInTwips}, {ExportNormalMargins, &NormalMarginsInTwips},
+    {ExportWideMargins, &WideMarginsInTwips},
 };
 
 bool sameRect(const PObj::CRect& a, const PObj::CRect& b)
@@ -245,7 +245,7 @@ void VQDocumentSettingsWrapper::SetArrayInStringValue(const PObj::CUnicodeString
 
 bool VQDocumentSettingsWrapper::IsPdfA() const
 {
-    return GetBoolValue(L"exportPdfMakePdfACompliant");
+    return GetBoolValue(ExportPdfMakePdfACompliant);
 }
 
 CExportFormatPictureOptions VQDocumentSettingsWrapper::exportFormatPicture(int quality)
@@ -278,11 +278,9 @@ bool VQDocumentSettingsWrapper::getSizeAndMargins(PObj::CSize& size, PObj::CRect
         width = format->size().width;
         height = format->size().height;
     } else if (NSRef<NSString> text = NSDynamicCast<NSString>(stored)) {
-        const std::vector<double> numbers = GeometryStringNumbers(text->unicodeString(), 2);
-        if (numbers.size() == 2) {
-            width = numbers[0];
-            height = numbers[1];
-        }
+        const NSSize read = NSSizeFromString(text.get());
+        width = read.width;
+        height = read.height;
     }
     // A side of zero or less is the automatic size.
     if (!(width > 0) || !(height > 0))
@@ -301,8 +299,9 @@ void VQDocumentSettingsWrapper::setSizeAndMargins(bool automatic, const PObj::CS
         SetStringValue(marginsKey, L"{{0, 0}, {0, 0}}");
         return;
     }
-    SetStringValue(sizeKey, L"{" + formatNumber(double(size.cx) / TwipsPerInch) + L", " +
-                                formatNumber(double(size.cy) / TwipsPerInch) + L"}");
+    SetStringValue(sizeKey, Unicode(NSStringFromSize(NSMakeSize(double(size.cx) / TwipsPerInch,
+                                                                 double(size.cy) / TwipsPerInch))
+                                        .get()));
     SetStringValue(marginsKey, getMargins(margins));
 }
 
@@ -312,10 +311,9 @@ PObj::CRect VQDocumentSettingsWrapper::getMargins(const PObj::CUnicodeString& te
         if (text == preset.key)
             return *preset.margins;
     // Origin (left, bottom), size (right, top), in inches; negative margins count as none.
-    std::vector<double> numbers = GeometryStringNumbers(text, 4);
-    numbers.resize(4, 0.0);
+    const NSRect read = NSRectFromString(NSString::stringWithUnicodeString(text).get());
     auto side = [](double inches) { return std::max(0, toTwips(inches)); };
-    return PObj::CRect(side(numbers[0]), side(numbers[3]), side(numbers[2]), side(numbers[1]));
+    return PObj::CRect(side(read.origin.x), side(read.size.height), side(read.size.width), side(read.origin.y));
 }
 
 PObj::CUnicodeString VQDocumentSettingsWrapper::getMargins(const PObj::CRect& margins)
@@ -323,9 +321,10 @@ PObj::CUnicodeString VQDocumentSettingsWrapper::getMargins(const PObj::CRect& ma
     for (const CMarginsPreset& preset : MarginsPresets)
         if (sameRect(margins, *preset.margins))
             return preset.key;
-    auto inches = [](int twips) { return formatNumber(double(twips) / TwipsPerInch); };
-    return L"{{" + inches(margins.left) + L", " + inches(margins.bottom) + L"}, {" + inches(margins.right) + L", " +
-           inches(margins.top) + L"}}";
+    auto inches = [](int twips) { return double(twips) / TwipsPerInch; };
+    return Unicode(NSStringFromRect(NSMakeRect(inches(margins.left), inches(margins.bottom), inches(margins.right),
+                                               inches(margins.top)))
+                       .get());
 }
 
 void VQDocumentSettingsWrapper::ExportPdfOptionsSetToBatchOptions(IBatchOptions* options)
@@ -333,11 +332,11 @@ void VQDocumentSettingsWrapper::ExportPdfOptionsSetToBatchOptions(IBatchOptions*
     // The security settings are left as the user set them: the push ends with them.
     IPDFExportOptions* pdf = pdfOptions(options, IsPdfA());
     SettingsWrapperTools::CleanAttributes(pdf);
-    pdf->SetMode(GetIntValue(L"exportPdfExportMode"));
-    pdf->SetAttribute(1u << 9, GetBoolValue(L"exportPdfKeepPageNumbersHeadersAndFooters"));
-    pdf->SetAttribute(1u << 11, GetBoolValue(L"exportPdfKeepPictures"));
-    pdf->SetAttribute(1u << 7, GetBoolValue(L"exportPdfUseMRC"));
-    switch (GetIntValue(L"exportPdfImageQuality")) {
+    pdf->SetMode(GetIntValue(ExportPdfExportMode));
+    pdf->SetAttribute(1u << 9, GetBoolValue(ExportPdfKeepPageNumbersHeadersAndFooters));
+    pdf->SetAttribute(1u << 11, GetBoolValue(ExportPdfKeepPictures));
+    pdf->SetAttribute(1u << 7, GetBoolValue(ExportPdfUseMRC));
+    switch (GetIntValue(ExportPdfImageQuality)) {
     case 0: pdf->SetQuality(1); break;
     case 1: pdf->SetQuality(2); break;
     case 2: pdf->SetQuality(0); break;
@@ -345,14 +344,14 @@ void VQDocumentSettingsWrapper::ExportPdfOptionsSetToBatchOptions(IBatchOptions*
     }
     PObj::CSize size;
     PObj::CRect margins;
-    const bool fixed = getSizeAndMargins(size, margins, L"exportPdfPaperSize", L"exportPdfPaperMargins");
+    const bool fixed = getSizeAndMargins(size, margins, ExportPdfPaperSize, ExportPdfPaperMargins);
     pdf->SetAttribute(1u << 8, !fixed);
     pdf->SetPaperSize(fixed ? size : PObj::CSize(0, 0));
     pdf->SetMargins(fixed ? margins : AutoMarginsInTwips);
-    pdf->SetAttribute(1u << 1, GetBoolValue(L"exportPdfKeepTextAndBackgroundColor"));
-    pdf->SetOutline(GetBoolValue(L"exportPdfCreateOutline") ? 1 : 0);
-    pdf->SetAttribute(1u << 2, GetBoolValue(L"exportPdfEnabledTaggedPDF"));
-    pdf->SetAttribute(1u << 4, GetBoolValue(L"exportPdfEmbedFonts"));
+    pdf->SetAttribute(1u << 1, GetBoolValue(ExportPdfKeepTextAndBackgroundColor));
+    pdf->SetOutline(GetBoolValue(ExportPdfCreateOutline) ? 1 : 0);
+    pdf->SetAttribute(1u << 2, GetBoolValue(ExportPdfEnabledTaggedPDF));
+    pdf->SetAttribute(1u << 4, GetBoolValue(ExportPdfEmbedFonts));
     SyncPdfSequrityToBatchOptions(options);
 }
 
@@ -360,23 +359,23 @@ void VQDocumentSettingsWrapper::ExportBatchOptionsToPdfOptions(IBatchOptions* op
 {
     // The PDF/A switch is the user's: a read-back never changes it, only chooses the options read.
     IPDFExportOptions* pdf = pdfOptions(options, IsPdfA());
-    SetIntValue(L"exportPdfExportMode", pdf->GetMode());
-    SetBoolValue(L"exportPdfKeepPageNumbersHeadersAndFooters", pdf->HasAttribute(1u << 9));
-    SetBoolValue(L"exportPdfKeepPictures", pdf->HasAttribute(1u << 11));
-    SetBoolValue(L"exportPdfUseMRC", pdf->HasAttribute(1u << 7));
+    SetIntValue(ExportPdfExportMode, pdf->GetMode());
+    SetBoolValue(ExportPdfKeepPageNumbersHeadersAndFooters, pdf->HasAttribute(1u << 9));
+    SetBoolValue(ExportPdfKeepPictures, pdf->HasAttribute(1u << 11));
+    SetBoolValue(ExportPdfUseMRC, pdf->HasAttribute(1u << 7));
     switch (pdf->GetQuality()) {
-    case 2: SetIntValue(L"exportPdfImageQuality", 1); break;
-    case 1: SetIntValue(L"exportPdfImageQuality", 0); break;
-    case 0: SetIntValue(L"exportPdfImageQuality", 2); break;
+    case 2: SetIntValue(ExportPdfImageQuality, 1); break;
+    case 1: SetIntValue(ExportPdfImageQuality, 0); break;
+    case 0: SetIntValue(ExportPdfImageQuality, 2); break;
     default: POBJ_INTERNAL_ERROR();
     }
     const PObj::CSize paper = pdf->GetPaperSize();
     setSizeAndMargins(pdf->HasAttribute(1u << 8) || paper.cx <= 0 || paper.cy <= 0, paper, pdf->GetMargins(),
-                      L"exportPdfPaperSize", L"exportPdfPaperMargins");
-    SetBoolValue(L"exportPdfKeepTextAndBackgroundColor", pdf->HasAttribute(1u << 1));
-    SetBoolValue(L"exportPdfCreateOutline", pdf->GetOutline() == 1);
-    SetBoolValue(L"exportPdfEnabledTaggedPDF", pdf->HasAttribute(1u << 2));
-    SetBoolValue(L"exportPdfEmbedFonts", pdf->HasAttribute(1u << 4));
+                      ExportPdfPaperSize, ExportPdfPaperMargins);
+    SetBoolValue(ExportPdfKeepTextAndBackgroundColor, pdf->HasAttribute(1u << 1));
+    SetBoolValue(ExportPdfCreateOutline, pdf->GetOutline() == 1);
+    SetBoolValue(ExportPdfEnabledTaggedPDF, pdf->HasAttribute(1u << 2));
+    SetBoolValue(ExportPdfEmbedFonts, pdf->HasAttribute(1u << 4));
 }
 
 void VQDocumentSettingsWrapper::SyncPdfSequrityToBatchOptions(IBatchOptions* options)
@@ -388,15 +387,15 @@ void VQDocumentSettingsWrapper::SyncPdfSequrityToBatchOptions(IBatchOptions* opt
     security.Enabled = false;
     security.Permissions = 0xFFFF;
     security.Further = 2;
-    if (GetBoolValue(L"exportPdfOpenDocumentSequrity")) {
+    if (GetBoolValue(ExportPdfOpenDocumentSequrity)) {
         security.Enabled = true;
-        security.OpenPassword = GetStringValue(L"exportPdfOpenDocumentSequrityPassword");
+        security.OpenPassword = GetStringValue(ExportPdfOpenDocumentSequrityPassword);
     }
-    const bool copyLocked = GetBoolValue(L"exportPdfCopyDocumentSequrity");
-    const bool printLocked = GetBoolValue(L"exportPdfPrintDocumentSequrity");
+    const bool copyLocked = GetBoolValue(ExportPdfCopyDocumentSequrity);
+    const bool printLocked = GetBoolValue(ExportPdfPrintDocumentSequrity);
     if (copyLocked || printLocked) {
         security.Enabled = true;
-        security.PermissionPassword = GetStringValue(L"exportPdfCopyDocumentSequrityPassword");
+        security.PermissionPassword = GetStringValue(ExportPdfCopyDocumentSequrityPassword);
         security.Permissions = 0x5A + (copyLocked ? 0 : 0x24) + (printLocked ? 0 : 0x81);
     }
     pdf->SetSecurity(security);
@@ -456,7 +455,7 @@ bool VQDocumentSettingsWrapper::SetShellSettingToBatchOptions(Engine::TBatchExpo
 void VQDocumentSettingsWrapper::SetBatchOptionsToShellSetting(IBatchOptions* options)
 {
     SetBatchOptionsToRecognitionLanguges(options);
-    const int command = GetIntValue(L"exportFormat");
+    const int command = GetIntValue(ExportFormat);
     // Page images, XLS and DjVu have no export options of their own to read back.
     if (command == 40720)
         return;

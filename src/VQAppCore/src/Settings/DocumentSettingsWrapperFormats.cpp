@@ -9,6 +9,7 @@
 #include "PObj/Base.h"
 #include "VQAppCore/DocumentGlobalSettingsWrapper.h"
 #include "SettingsWrapperTools.h"
+#include "VQSharedLib/SharedNames.h"
 
 using PObj::CUnicodeString;
 using SettingsWrapperTools::CleanAttributes;
@@ -212,43 +213,43 @@ void VQDocumentSettingsWrapper::ExportXlsXOptionsSetToBatchOptions(IBatchOptions
 {
     IXLExportOptions* xl = exportOptions(options)->XLExportOptions();
     CleanAttributes(xl);
-    xl->SetAttribute(Bit(2), GetBoolValue(L"exportXlsXKeepPageNumbersHeadersAndFooters"));
-    xl->SetAttribute(Bit(0), GetBoolValue(L"exportXlsXConvertNumericalValuesToNumbers"));
-    xl->SetAttribute(Bit(1), GetBoolValue(L"exportXlsXIgnoreTextOutsideTables"));
-    xl->SetAttribute(Bit(3), GetBoolValue(L"exportXlsXKeepPictures"));
-    xl->SetPictureOptions(exportFormatPicture(GetIntValue(L"exportXlsXImageQuality")));
+    xl->SetAttribute(Bit(2), GetBoolValue(ExportXlsXKeepPageNumbersHeadersAndFooters));
+    xl->SetAttribute(Bit(0), GetBoolValue(ExportXlsXConvertNumericalValuesToNumbers));
+    xl->SetAttribute(Bit(1), GetBoolValue(ExportXlsXIgnoreTextOutsideTables));
+    xl->SetAttribute(Bit(3), GetBoolValue(ExportXlsXKeepPictures));
+    xl->SetPictureOptions(exportFormatPicture(GetIntValue(ExportXlsXImageQuality)));
 }
 
 void VQDocumentSettingsWrapper::ExportBatchOptionsSetToXlsXOptions(IBatchOptions* options)
 {
     IXLExportOptions* xl = exportOptions(options)->XLExportOptions();
-    SetBoolValue(L"exportXlsXKeepPageNumbersHeadersAndFooters", xl->HasAttribute(Bit(2)));
-    SetBoolValue(L"exportXlsXConvertNumericalValuesToNumbers", xl->HasAttribute(Bit(0)));
-    SetBoolValue(L"exportXlsXIgnoreTextOutsideTables", xl->HasAttribute(Bit(1)));
-    SetBoolValue(L"exportXlsXKeepPictures", xl->HasAttribute(Bit(3)));
-    SetIntValue(L"exportXlsXImageQuality", exportFormatPicture(xl->GetPictureOptions()));
+    SetBoolValue(ExportXlsXKeepPageNumbersHeadersAndFooters, xl->HasAttribute(Bit(2)));
+    SetBoolValue(ExportXlsXConvertNumericalValuesToNumbers, xl->HasAttribute(Bit(0)));
+    SetBoolValue(ExportXlsXIgnoreTextOutsideTables, xl->HasAttribute(Bit(1)));
+    SetBoolValue(ExportXlsXKeepPictures, xl->HasAttribute(Bit(3)));
+    SetIntValue(ExportXlsXImageQuality, exportFormatPicture(xl->GetPictureOptions()));
 }
 
 void VQDocumentSettingsWrapper::ExportPptXOptionsSetToBatchOptions(IBatchOptions* options)
 {
     IPPTExportOptions* ppt = exportOptions(options)->PPTExportOptions();
     CleanAttributes(ppt);
-    ppt->SetAttribute(Bit(4), GetBoolValue(L"exportPptXKeepPageNumbersHeadersAndFooters"));
-    ppt->SetAttribute(Bit(0), GetBoolValue(L"exportPptXTextLineBreaksAndHyphens"));
-    ppt->SetAttribute(Bit(1), GetBoolValue(L"exportPptXWrapText"));
-    ppt->SetAttribute(Bit(5), GetBoolValue(L"exportPptXKeepPictures"));
-    ppt->SetPictureOptions(exportFormatPicture(GetIntValue(L"exportPptXImageQuality")));
+    ppt->SetAttribute(Bit(4), GetBoolValue(ExportPptXKeepPageNumbersHeadersAndFooters));
+    ppt->SetAttribute(Bit(0), GetBoolValue(ExportPptXTextLineBreaksAndHyphens));
+    ppt->SetAttribute(Bit(1), GetBoolValue(ExportPptXWrapText));
+    ppt->SetAttribute(Bit(5), GetBoolValue(ExportPptXKeepPictures));
+    ppt->SetPictureOptions(exportFormatPicture(GetIntValue(ExportPptXImageQuality)));
 }
 
 void VQDocumentSettingsWrapper::ExportBatchOptionsSetToPptXOptions(IBatchOptions* options)
 {
     // The flags are read from the bits the push wrote.
     IPPTExportOptions* ppt = exportOptions(options)->PPTExportOptions();
-    SetBoolValue(L"exportPptXKeepPageNumbersHeadersAndFooters", ppt->HasAttribute(Bit(4)));
-    SetBoolValue(L"exportPptXTextLineBreaksAndHyphens", ppt->HasAttribute(Bit(0)));
-    SetBoolValue(L"exportPptXWrapText", ppt->HasAttribute(Bit(1)));
-    SetBoolValue(L"exportPptXKeepPictures", ppt->HasAttribute(Bit(5)));
-    SetIntValue(L"exportPptXImageQuality", exportFormatPicture(ppt->GetPictureOptions()));
+    SetBoolValue(ExportPptXKeepPageNumbersHeadersAndFooters, ppt->HasAttribute(Bit(4)));
+    SetBoolValue(ExportPptXTextLineBreaksAndHyphens, ppt->HasAttribute(Bit(0)));
+    SetBoolValue(ExportPptXWrapText, ppt->HasAttribute(Bit(1)));
+    SetBoolValue(ExportPptXKeepPictures, ppt->HasAttribute(Bit(5)));
+    SetIntValue(ExportPptXImageQuality, exportFormatPicture(ppt->GetPictureOptions()));
 }
 
 void VQDocumentSettingsWrapper::ebookToBatchOptions(const wchar_t* format, IBatchOptions* options)
@@ -315,40 +316,40 @@ void VQDocumentSettingsWrapper::ExportTxtOptionsSetToBatchOptions(IBatchOptions*
 {
     ITextExportOptions* text = exportOptions(options)->TextExportOptions();
     CleanAttributes(text);
-    text->SetAttribute(Bit(5), GetIntValue(L"exportTxtLayout") == 1);
-    text->SetAttribute(Bit(4), GetBoolValue(L"exportTxtKeepPageNumbersHeadersAndFooters"));
-    text->SetAttribute(Bit(3), !GetBoolValue(L"exportTxtKeepLineBreaksAndHyphens"));
-    text->SetAttribute(Bit(2), GetBoolValue(L"exportTxtUseBlankLineParagraphSeparator"));
-    text->SetAttribute(Bit(0), GetBoolValue(L"exportTxtInsertPageBreakCharacter"));
-    text->SetEncoding(GetIntValue(L"exportTxtTextEncoding"));
+    text->SetAttribute(Bit(5), GetIntValue(ExportTxtLayout) == 1);
+    text->SetAttribute(Bit(4), GetBoolValue(ExportTxtKeepPageNumbersHeadersAndFooters));
+    text->SetAttribute(Bit(3), !GetBoolValue(ExportTxtKeepLineBreaksAndHyphens));
+    text->SetAttribute(Bit(2), GetBoolValue(ExportTxtUseBlankLineParagraphSeparator));
+    text->SetAttribute(Bit(0), GetBoolValue(ExportTxtInsertPageBreakCharacter));
+    text->SetEncoding(GetIntValue(ExportTxtTextEncoding));
 }
 
 void VQDocumentSettingsWrapper::ExportBatchOptionsSetToTxtOptions(IBatchOptions* options)
 {
     ITextExportOptions* text = exportOptions(options)->TextExportOptions();
-    SetIntValue(L"exportTxtLayout", text->HasAttribute(Bit(5)) ? 1 : 0);
-    SetBoolValue(L"exportTxtKeepPageNumbersHeadersAndFooters", text->HasAttribute(Bit(4)));
-    SetBoolValue(L"exportTxtKeepLineBreaksAndHyphens", !text->HasAttribute(Bit(3)));
-    SetBoolValue(L"exportTxtUseBlankLineParagraphSeparator", text->HasAttribute(Bit(2)));
-    SetBoolValue(L"exportTxtInsertPageBreakCharacter", text->HasAttribute(Bit(0)));
-    SetIntValue(L"exportTxtTextEncoding", text->GetEncoding());
+    SetIntValue(ExportTxtLayout, text->HasAttribute(Bit(5)) ? 1 : 0);
+    SetBoolValue(ExportTxtKeepPageNumbersHeadersAndFooters, text->HasAttribute(Bit(4)));
+    SetBoolValue(ExportTxtKeepLineBreaksAndHyphens, !text->HasAttribute(Bit(3)));
+    SetBoolValue(ExportTxtUseBlankLineParagraphSeparator, text->HasAttribute(Bit(2)));
+    SetBoolValue(ExportTxtInsertPageBreakCharacter, text->HasAttribute(Bit(0)));
+    SetIntValue(ExportTxtTextEncoding, text->GetEncoding());
 }
 
 void VQDocumentSettingsWrapper::ExportHtmlOptionsSetToBatchOptions(IBatchOptions* options)
 {
     IHTMLExportOptions* html = exportOptions(options)->HTMLExportOptions();
     CleanAttributes(html);
-    html->SetPageFormat(GetIntValue(L"exportHtmlLayout"));
-    html->SetAttribute(Bit(6), GetBoolValue(L"exportHtmlKeepPageNumbersHeadersAndFooters"));
-    html->SetAttribute(Bit(0), GetBoolValue(L"exportHtmlKeepTextLineBreaksAndHyphens"));
-    html->SetAttribute(Bit(7), GetBoolValue(L"exportHtmlKeepPictures"));
-    html->SetPictureOptions(exportFormatPicture(GetIntValue(L"exportHtmlImageQuality")));
-    html->SetEncoding(GetIntValue(L"exportHtmlTextEncoding"));
-    html->SetAttribute(Bit(3), GetBoolValue(L"exportHtmlKeepTextAndBackgroundColor"));
-    html->SetAttribute(Bit(8), GetBoolValue(L"exportHtmlUseCSS"));
-    if (GetBoolValue(L"exportHtmlCreateFileBasedOnTableContext")) {
-        html->SetAttribute(Bit(9), GetBoolValue(L"exportHtmlCreateNavigation"));
-        const int context = GetIntValue(L"exportHtmlTableContext");
+    html->SetPageFormat(GetIntValue(ExportHtmlLayout));
+    html->SetAttribute(Bit(6), GetBoolValue(ExportHtmlKeepPageNumbersHeadersAndFooters));
+    html->SetAttribute(Bit(0), GetBoolValue(ExportHtmlKeepTextLineBreaksAndHyphens));
+    html->SetAttribute(Bit(7), GetBoolValue(ExportHtmlKeepPictures));
+    html->SetPictureOptions(exportFormatPicture(GetIntValue(ExportHtmlImageQuality)));
+    html->SetEncoding(GetIntValue(ExportHtmlTextEncoding));
+    html->SetAttribute(Bit(3), GetBoolValue(ExportHtmlKeepTextAndBackgroundColor));
+    html->SetAttribute(Bit(8), GetBoolValue(ExportHtmlUseCSS));
+    if (GetBoolValue(ExportHtmlCreateFileBasedOnTableContext)) {
+        html->SetAttribute(Bit(9), GetBoolValue(ExportHtmlCreateNavigation));
+        const int context = GetIntValue(ExportHtmlTableContext);
         html->SetTableContext(context == 0 ? 3 : context);
     } else {
         html->SetTableContext(0);
@@ -359,28 +360,28 @@ void VQDocumentSettingsWrapper::ExportHtmlOptionsSetToBatchOptions(IBatchOptions
 void VQDocumentSettingsWrapper::ExportBatchOptionsSetToHtmlOptions(IBatchOptions* options)
 {
     IHTMLExportOptions* html = exportOptions(options)->HTMLExportOptions();
-    SetIntValue(L"exportHtmlLayout", html->GetPageFormat());
-    SetBoolValue(L"exportHtmlKeepPageNumbersHeadersAndFooters", html->HasAttribute(Bit(6)));
-    SetBoolValue(L"exportHtmlKeepTextLineBreaksAndHyphens", html->HasAttribute(Bit(0)));
-    SetBoolValue(L"exportHtmlKeepPictures", html->HasAttribute(Bit(7)));
-    SetIntValue(L"exportHtmlImageQuality", exportFormatPicture(html->GetPictureOptions()));
-    SetIntValue(L"exportHtmlTextEncoding", html->GetEncoding());
-    SetBoolValue(L"exportHtmlKeepTextAndBackgroundColor", html->HasAttribute(Bit(3)));
-    SetBoolValue(L"exportHtmlUseCSS", html->HasAttribute(Bit(8)));
+    SetIntValue(ExportHtmlLayout, html->GetPageFormat());
+    SetBoolValue(ExportHtmlKeepPageNumbersHeadersAndFooters, html->HasAttribute(Bit(6)));
+    SetBoolValue(ExportHtmlKeepTextLineBreaksAndHyphens, html->HasAttribute(Bit(0)));
+    SetBoolValue(ExportHtmlKeepPictures, html->HasAttribute(Bit(7)));
+    SetIntValue(ExportHtmlImageQuality, exportFormatPicture(html->GetPictureOptions()));
+    SetIntValue(ExportHtmlTextEncoding, html->GetEncoding());
+    SetBoolValue(ExportHtmlKeepTextAndBackgroundColor, html->HasAttribute(Bit(3)));
+    SetBoolValue(ExportHtmlUseCSS, html->HasAttribute(Bit(8)));
     const int context = html->GetTableContext();
-    SetBoolValue(L"exportHtmlCreateFileBasedOnTableContext", context != 0);
-    SetBoolValue(L"exportHtmlCreateNavigation", context != 0 && html->HasAttribute(Bit(9)));
-    SetIntValue(L"exportHtmlTableContext", context);
+    SetBoolValue(ExportHtmlCreateFileBasedOnTableContext, context != 0);
+    SetBoolValue(ExportHtmlCreateNavigation, context != 0 && html->HasAttribute(Bit(9)));
+    SetIntValue(ExportHtmlTableContext, context);
 }
 
 void VQDocumentSettingsWrapper::ExportCsvOptionsSetToBatchOptions(IBatchOptions* options)
 {
     ICSVExportOptions* csv = exportOptions(options)->CSVExportOptions();
     CleanAttributes(csv);
-    csv->SetAttribute(Bit(2), GetIntValue(L"exportCsvIgnoreTextOutsideTables") != 0);
-    csv->SetAttribute(Bit(0), GetBoolValue(L"exportCsvInsertPageBreakCharacterAsPageSeparator"));
-    csv->SetEncoding(GetIntValue(L"exportCsvTextEncoding"));
-    const CUnicodeString separator = GetStringValue(L"exportCsvFieldSeparator");
+    csv->SetAttribute(Bit(2), GetIntValue(ExportCsvIgnoreTextOutsideTables) != 0);
+    csv->SetAttribute(Bit(0), GetBoolValue(ExportCsvInsertPageBreakCharacterAsPageSeparator));
+    csv->SetEncoding(GetIntValue(ExportCsvTextEncoding));
+    const CUnicodeString separator = GetStringValue(ExportCsvFieldSeparator);
     if (separator == L"<TAB>")
         csv->SetSeparator('\t');
     else if (separator.IsEmpty())
@@ -393,14 +394,14 @@ void VQDocumentSettingsWrapper::ExportCsvOptionsSetToBatchOptions(IBatchOptions*
 void VQDocumentSettingsWrapper::ExportBatchOptionsSetToCsvOptions(IBatchOptions* options)
 {
     ICSVExportOptions* csv = exportOptions(options)->CSVExportOptions();
-    SetIntValue(L"exportCsvIgnoreTextOutsideTables", csv->HasAttribute(Bit(2)) ? 1 : 0);
-    SetBoolValue(L"exportCsvInsertPageBreakCharacterAsPageSeparator", csv->HasAttribute(Bit(0)));
-    SetIntValue(L"exportCsvTextEncoding", csv->GetEncoding());
+    SetIntValue(ExportCsvIgnoreTextOutsideTables, csv->HasAttribute(Bit(2)) ? 1 : 0);
+    SetBoolValue(ExportCsvInsertPageBreakCharacterAsPageSeparator, csv->HasAttribute(Bit(0)));
+    SetIntValue(ExportCsvTextEncoding, csv->GetEncoding());
     const unsigned char separator = static_cast<unsigned char>(csv->GetSeparator());
     if (separator == '\t')
-        SetStringValue(L"exportCsvFieldSeparator", L"<TAB>");
+        SetStringValue(ExportCsvFieldSeparator, L"<TAB>");
     else if (separator == 0)
-        SetStringValue(L"exportCsvFieldSeparator", CUnicodeString());
+        SetStringValue(ExportCsvFieldSeparator, CUnicodeString());
     else
-        SetStringValue(L"exportCsvFieldSeparator", CUnicodeString(static_cast<wchar_t>(separator), 1));
+        SetStringValue(ExportCsvFieldSeparator, CUnicodeString(static_cast<wchar_t>(separator), 1));
 }
