@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -295,14 +294,9 @@ NSRef<NSData> NSPropertyListSerialization::dataWithPropertyList(const NSObject* 
 
 NSRef<NSObject> NSPropertyListReadFile(const NSString* path)
 {
-    if (!path)
-        return nullptr;
-    std::ifstream in(path->utf8(), std::ios::binary);
-    if (!in)
-        return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    NSRef<NSData> data = NSMake<NSData>(std::move(bytes));
-    return NSPropertyListSerialization::propertyListWithData(data);
+    // A folder or an unreadable file is no property list (a stream read of a folder throws).
+    NSRef<NSData> data = NSData::dataWithContentsOfFile(path);
+    return data ? NSPropertyListSerialization::propertyListWithData(data) : nullptr;
 }
 
 bool NSPropertyListWriteFile(const NSObject* plist, const NSString* path, unsigned mode)

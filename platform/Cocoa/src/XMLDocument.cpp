@@ -1,7 +1,5 @@
 // XML document trees: reading through Xerces-C's SAX2 reader, writing of our own.
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -602,11 +600,10 @@ NSRef<NSXMLDocument> NSXMLDocument::documentWithContentsOfURL(const NSURL* url, 
     };
     if (!url || !url->isFileURL())
         return fail();
-    std::ifstream in(url->path()->utf8(), std::ios::binary);
-    if (!in)
+    NSRef<NSData> bytes = NSData::dataWithContentsOfFile(url->path().get());
+    if (!bytes)
         return fail();
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return Parse(NSMake<NSData>(std::move(bytes)).get(), options, error);
+    return Parse(bytes.get(), options, error);
 }
 
 NSXMLElement* NSXMLDocument::rootElement() const

@@ -347,4 +347,29 @@ TEST(CocoaXml, OutsideEntitiesAreNeverLoaded)
     std::filesystem::remove_all(folder);
 }
 
+TEST(CocoaXml, FoldersAndMissingFilesReadAsNothing)
+{
+    char pattern[] = "/tmp/cocoa-read-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const std::string folder = pattern;
+    std::ofstream(folder + "/a.xml") << "<a x=\"1\"/>";
+    auto path = [](const std::string& p) { return NSString::stringWithUTF8String(p.c_str()); };
+    EXPECT_EQ("<a x=\"1\"/>", Text(NSData::dataWithContentsOfFile(path(folder + "/a.xml").get()).get()));
+    NSRef<NSXMLDocument> read =
+        NSXMLDocument::documentWithContentsOfURL(NSURL::fileURLWithPath(path(folder + "/a.xml").get(), false).get(), 0);
+    ASSERT_TRUE(read);
+    EXPECT_EQ("1", Utf8(read->rootElement()->attributeForName(NSStr("x").get())->stringValue().get()));
+    // A folder, or nothing, in the file's place: no bytes, no document, no property list, no exception.
+    for (const std::string& bad : {folder, folder + "/missing.xml"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(NSData::dataWithContentsOfFile(path(bad).get()));
+        NSRef<NSError> error;
+        EXPECT_FALSE(NSXMLDocument::documentWithContentsOfURL(NSURL::fileURLWithPath(path(bad).get(), false).get(), 0,
+                                                              &error));
+        EXPECT_TRUE(error);
+        EXPECT_FALSE(NSPropertyListReadFile(path(bad).get()));
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace ArchiveXmlTests

@@ -128,7 +128,9 @@ TEST_F(DocumentSettingsDocument, AFailedWriteKeepsTheSettingsAndTheNextWriteTrie
 {
     const std::string named = MakeDocumentFolder("blocked", 1);
     ASSERT_TRUE(document->OpenBatch(SettingsTesting::Wide(named)));
-    // A folder in the file's place: no write can replace it.
+    SetNumber(L"exportPdfExportMode", 1);
+    ASSERT_EQ(1, StoredInFolder(named, "exportPdfExportMode"));
+    // Then a folder in the file's place: no write can replace it.
     std::filesystem::remove(named + "/packetOptions.plist");
     std::filesystem::create_directories(named + "/packetOptions.plist/inside");
     SetNumber(L"exportPdfExportMode", 3);

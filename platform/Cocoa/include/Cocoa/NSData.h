@@ -14,6 +14,8 @@ class COCOA_API NSData : public NSObject {
 
     static NSRef<NSData> data() { return NSMake<NSData>(); }
     static NSRef<NSData> dataWithBytes(const void* bytes, NSUInteger length);
+    // The bytes of a regular file; null when it cannot be read (missing, a folder, unreadable).
+    static NSRef<NSData> dataWithContentsOfFile(const NSString* path);
 
     const void* bytes() const { return buffer.data(); }
     NSUInteger length() const { return buffer.size(); }
