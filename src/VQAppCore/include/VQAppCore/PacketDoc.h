@@ -306,6 +306,8 @@ private:
     bool showDeleteQuestion();
     bool checkDeleteBatch();
     void doExecuteModelessScenarioSteps(CBatchPagesArray* outPages);
+    void executeModelessScenario(const CTAScenario& scenario, const PObj::CUnicodeString& name,
+                                 const CBatchPagesArray& pages, CBatchPagesArray* outPages, bool countOpenedImages);
     void releasePendingProcessUI();
     bool trySetCurrentPage(IBatchPage* page);
     void detachPage();

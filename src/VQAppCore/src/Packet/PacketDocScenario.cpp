@@ -46,29 +46,28 @@ Engine::TOpenedPageProcessMode processingMode()
 void CPacketDoc::ExecuteScenario(const CTAScenario& scenario, const PObj::CUnicodeString& name,
                                  const CBatchPagesArray& pages, CBatchPagesArray* outPages)
 {
+    executeModelessScenario(scenario, name, pages, outPages, false);
+}
+
+void CPacketDoc::ExecuteScenarioCountingOpenedImages(const CTAScenario& scenario)
+{
+    executeModelessScenario(scenario, PObj::CUnicodeString(), CBatchPagesArray(), nullptr, true);
+}
+
+void CPacketDoc::executeModelessScenario(const CTAScenario& scenario, const PObj::CUnicodeString& name,
+                                         const CBatchPagesArray& pages, CBatchPagesArray* outPages,
+                                         bool countOpenedImages)
+{
     if (executor->InProcess())
         PObj::GenerateCheck(ERR_SH_ANOTHER_TAST_RUNNING);
     executor->Init(scenario, name, TAPM_PageActions, pages);
-    countsOpenedImages = false;
+    countsOpenedImages = countOpenedImages;
     // A step completed by its operation's wake-up resumes the run at once, not at the next pass.
     executor->SetAsyncStepCompletedHandler([this] {
         SetTimer(0);
         OnTimer();
     });
     doExecuteModelessScenarioSteps(outPages);
-}
-
-void CPacketDoc::ExecuteScenarioCountingOpenedImages(const CTAScenario& scenario)
-{
-    if (executor->InProcess())
-        PObj::GenerateCheck(ERR_SH_ANOTHER_TAST_RUNNING);
-    executor->Init(scenario, PObj::CUnicodeString(), TAPM_PageActions, CBatchPagesArray());
-    countsOpenedImages = true;
-    executor->SetAsyncStepCompletedHandler([this] {
-        SetTimer(0);
-        OnTimer();
-    });
-    doExecuteModelessScenarioSteps(nullptr);
 }
 
 void CPacketDoc::doExecuteModelessScenarioSteps(CBatchPagesArray* outPages)
