@@ -629,6 +629,8 @@ void NSXMLDocument::setRootElement(NSXMLElement* root)
 
 void NSXMLDocument::addChild(NSXMLNode* child)
 {
+    if (child && child->kind() == NSXMLTextKind)
+        Inconsistent("a document holds no text outside its root element");
     if (child && child->kind() == NSXMLElementKind && rootElement())
         Inconsistent("a document has one root element");
     takeChild(child, childNodes.size());
@@ -647,11 +649,6 @@ void NSXMLDocument::setVersion(const NSString* version)
 void NSXMLDocument::setCharacterEncoding(const NSString* name)
 {
     encoding = Copy(name);
-}
-
-void NSXMLDocument::removeChild(NSXMLNode* child)
-{
-    NSXMLNode::removeChild(child);
 }
 
 void NSXMLDocument::appendXML(std::string& out) const

@@ -258,8 +258,18 @@ TEST(CocoaXml, BuiltTreeWritesCompactUtf8WithEscapes)
     // An attribute of the same name replaces the old one in its place.
     root->addAttribute(NSXMLNode::attributeWithName(NSStr("name").get(), NSStr("n").get()).get());
     EXPECT_EQ(0u, Utf8(root->XMLString().get()).find("<product name=\"n\" version=\"1.0\">"));
-    // A node that has a parent cannot be added again.
+    // A node that has a parent cannot be added again; nor can an element be put inside itself, nor
+    // text or a second element at the top of a document.
     EXPECT_THROW(root->addChild(group.get()), NSException);
+    NSRef<NSXMLNode> detachedGroup = NSRef<NSXMLNode>::retain(group.get());
+    group->detach();
+    EXPECT_EQ(1u, root->childCount());
+    group->addChild(NSXMLElement::elementWithName(NSStr("inner").get()).get());
+    EXPECT_THROW(static_cast<NSXMLElement*>(group->childAtIndex(0))->addChild(group.get()), NSException);
+    root->insertChild(group.get(), 0);
+    EXPECT_THROW(document->addChild(NSXMLNode::textWithStringValue(NSStr("loose").get()).get()), NSException);
+    EXPECT_THROW(document->addChild(NSXMLElement::elementWithName(NSStr("second").get()).get()), NSException);
+    group->setChildren(nullptr);
 
     // Written text reads back to the same tree.
     NSRef<NSError> error;

@@ -151,7 +151,8 @@ class COCOA_API NSXMLDocument : public NSXMLNode {
                                                           NSRef<NSError>* error = nullptr);
 
     NSXMLElement* rootElement() const;
-    // Comments and instructions at the top; one element only (a second is an internal error).
+    // Comments and instructions at the top; one element only (a second one, or text, is an internal
+    // error).
     void addChild(NSXMLNode* child);
     // The root replaces the one there (a root that has a parent is an internal error).
     void setRootElement(NSXMLElement* root);
@@ -167,9 +168,6 @@ class COCOA_API NSXMLDocument : public NSXMLNode {
     NSRef<NSData> XMLData() const { return XMLDataWithOptions(NSXMLNodeOptionsNone); }
     NSRef<NSData> XMLDataWithOptions(NSUInteger options) const;
     void appendXML(std::string& out) const override;
-
-protected:
-    void removeChild(NSXMLNode* child) override;
 
 private:
     NSRef<NSXMLDTD> documentType;
