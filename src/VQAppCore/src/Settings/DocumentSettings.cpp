@@ -94,11 +94,28 @@ void resetPdfOptions(CDefaultsWriter& w)
 
 // The keys of one word-processor format: DOCX, RTF and ODT share their settings and defaults.
 struct CWordProcessorKeys {
-    const wchar_t *layout, *keepPageNumbersHeadersAndFooters, *keepLineBreaksAndHyphens, *keepPageBreaks, *keepPictures, *imageQuality, *paperSize, *paperMargins, *increasePaperSizeFitToContent, *keepTextAndBackgroundColor, *highlightUncertainCharacter, *keepLineNumbers;
+    const wchar_t *layout, *keepPageNumbersHeadersAndFooters, *keepLineBreaksAndHyphens, *keepPageBreaks,
+        *keepPictures, *imageQuality, *paperSize, *paperMargins, *increasePaperSizeFitToContent,
+        *keepTextAndBackgroundColor, *highlightUncertainCharacter, *keepLineNumbers;
 };
-const CWordProcessorKeys DocXKeys = {ExportDocXLayout, ExportDocXKeepPageNumbersHeadersAndFooters, ExportDocXKeepLineBreaksAndHyphens, ExportDocXKeepPageBreaks, ExportDocXKeepPictures, ExportDocXImageQuality, ExportDocXPaperSize, ExportDocXPaperMargins, ExportDocXIncreasePaperSizeFitToContent, ExportDocXKeepTextAndBackgroundColor, ExportDocXHighlightUncertainCharacter, ExportDocXKeepLineNumbers};
-const CWordProcessorKeys RtfKeys = {ExportRtfLayout, ExportRtfKeepPageNumbersHeadersAndFooters, ExportRtfKeepLineBreaksAndHyphens, ExportRtfKeepPageBreaks, ExportRtfKeepPictures, ExportRtfImageQuality, ExportRtfPaperSize, ExportRtfPaperMargins, ExportRtfIncreasePaperSizeFitToContent, ExportRtfKeepTextAndBackgroundColor, ExportRtfHighlightUncertainCharacter, ExportRtfKeepLineNumbers};
-const CWordProcessorKeys OdtKeys = {ExportOdtLayout, ExportOdtKeepPageNumbersHeadersAndFooters, ExportOdtKeepLineBreaksAndHyphens, ExportOdtKeepPageBreaks, ExportOdtKeepPictures, ExportOdtImageQuality, ExportOdtPaperSize, ExportOdtPaperMargins, ExportOdtIncreasePaperSizeFitToContent, ExportOdtKeepTextAndBackgroundColor, ExportOdtHighlightUncertainCharacter, ExportOdtKeepLineNumbers};
+const CWordProcessorKeys DocXKeys = {
+    ExportDocXLayout, ExportDocXKeepPageNumbersHeadersAndFooters, ExportDocXKeepLineBreaksAndHyphens,
+    ExportDocXKeepPageBreaks, ExportDocXKeepPictures, ExportDocXImageQuality, ExportDocXPaperSize,
+    ExportDocXPaperMargins, ExportDocXIncreasePaperSizeFitToContent, ExportDocXKeepTextAndBackgroundColor,
+    ExportDocXHighlightUncertainCharacter, ExportDocXKeepLineNumbers
+};
+const CWordProcessorKeys RtfKeys = {
+    ExportRtfLayout, ExportRtfKeepPageNumbersHeadersAndFooters, ExportRtfKeepLineBreaksAndHyphens,
+    ExportRtfKeepPageBreaks, ExportRtfKeepPictures, ExportRtfImageQuality, ExportRtfPaperSize, ExportRtfPaperMargins,
+    ExportRtfIncreasePaperSizeFitToContent, ExportRtfKeepTextAndBackgroundColor, ExportRtfHighlightUncertainCharacter,
+    ExportRtfKeepLineNumbers
+};
+const CWordProcessorKeys OdtKeys = {
+    ExportOdtLayout, ExportOdtKeepPageNumbersHeadersAndFooters, ExportOdtKeepLineBreaksAndHyphens,
+    ExportOdtKeepPageBreaks, ExportOdtKeepPictures, ExportOdtImageQuality, ExportOdtPaperSize, ExportOdtPaperMargins,
+    ExportOdtIncreasePaperSizeFitToContent, ExportOdtKeepTextAndBackgroundColor, ExportOdtHighlightUncertainCharacter,
+    ExportOdtKeepLineNumbers
+};
 
 void resetWordProcessorOptions(CDefaultsWriter& w, const CWordProcessorKeys& k)
 {
@@ -136,10 +153,19 @@ void resetPptXOptions(CDefaultsWriter& w)
 
 // The keys of one book format: EPUB and FB2 share their settings and defaults.
 struct CBookKeys {
-    const wchar_t *bookTitle, *author, *keywords, *annotation, *layout, *keepPictures, *imageQuality, *useFirstPageAsBookCover, *preserveFontsAndFontsSize, *embedFonts;
+    const wchar_t *bookTitle, *author, *keywords, *annotation, *layout, *keepPictures, *imageQuality,
+        *useFirstPageAsBookCover, *preserveFontsAndFontsSize, *embedFonts;
 };
-const CBookKeys EpubKeys = {ExportEpubBookTitle, ExportEpubAuthor, ExportEpubKeywords, ExportEpubAnnotation, ExportEpubLayout, ExportEpubKeepPictures, ExportEpubImageQuality, ExportEpubUseFirstPageAsBookCover, ExportEpubPreserveFontsAndFontsSize, ExportEpubEmbedFonts};
-const CBookKeys Fb2Keys = {ExportFb2BookTitle, ExportFb2Author, ExportFb2Keywords, ExportFb2Annotation, ExportFb2Layout, ExportFb2KeepPictures, ExportFb2ImageQuality, ExportFb2UseFirstPageAsBookCover, ExportFb2PreserveFontsAndFontsSize, ExportFb2EmbedFonts};
+const CBookKeys EpubKeys = {
+    ExportEpubBookTitle, ExportEpubAuthor, ExportEpubKeywords, ExportEpubAnnotation, ExportEpubLayout,
+    ExportEpubKeepPictures, ExportEpubImageQuality, ExportEpubUseFirstPageAsBookCover,
+    ExportEpubPreserveFontsAndFontsSize, ExportEpubEmbedFonts
+};
+const CBookKeys Fb2Keys = {
+    ExportFb2BookTitle, ExportFb2Author, ExportFb2Keywords, ExportFb2Annotation, ExportFb2Layout,
+    ExportFb2KeepPictures, ExportFb2ImageQuality, ExportFb2UseFirstPageAsBookCover, ExportFb2PreserveFontsAndFontsSize,
+    ExportFb2EmbedFonts
+};
 
 void resetBookOptions(CDefaultsWriter& w, const CBookKeys& k)
 {
