@@ -124,3 +124,7 @@ private:
 
 // The application object, as NSApp stands for it in Cocoa.
 #define NSApp (NSApplication::sharedApplication())
+
+// The system beep: the display's bell (nothing headless). Counted, so that tests can see it.
+COCOA_API void NSBeep();
+COCOA_API NSUInteger NSBeepCount();

@@ -1,0 +1,313 @@
+// Number formatters and the fields that read through them, the beep, and matrices of button cells.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Cocoa/NSApplication.h"
+#include "Cocoa/NSControl.h"
+#include "Cocoa/NSFormatter.h"
+#include "Cocoa/NSMatrix.h"
+#include "Cocoa/NSNumber.h"
+#include "Cocoa/NSWindow.h"
+#include "PObjTesting.h"
+
+namespace {
+
+std::string Utf8(const NSObject* object)
+{
+    const auto* text = dynamic_cast<const NSString*>(object);
+    return text ? text->UTF8String() : "<none>";
+}
+
+TEST(NumberFormatter, ReadsPlainNumbersWithinItsBounds)
+{
+    struct Case {
+        const char* text;
+        bool floats;
+        const char* read;  // the number's text, or null when the text stands for none
+        const char* error;
+    };
+    const Case cases[] = {
+        {"42", true, "42", nullptr},
+        {" -2.5 ", true, "-2.5", nullptr},
+        {"2.5", false, nullptr, "Invalid number"},
+        {"7", false, "7", nullptr},
+        {"", true, nullptr, "Invalid number"},
+        {"-", true, nullptr, "Invalid number"},
+        {"1e3", true, nullptr, "Invalid number"},
+        {"0x10", true, nullptr, "Invalid number"},
+        {"nan", true, nullptr, "Invalid number"},
+        {"12abc", true, nullptr, "Invalid number"},
+        {"1.2.3", true, nullptr, "Invalid number"},
+        {"100", true, "100", nullptr},  // the bounds themselves are inside
+        {"-10", true, "-10", nullptr},
+        {"100.5", true, nullptr, "Value out of range"},
+        {"-11", true, nullptr, "Value out of range"},
+    };
+    NSRef<NSNumberFormatter> formatter = NSMake<NSNumberFormatter>();
+    formatter->setMinimum(NSNumber::numberWithInt(-10).get());
+    formatter->setMaximum(NSNumber::numberWithInt(100).get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        formatter->setAllowsFloats(c.floats);
+        NSRef<NSObject> value;
+        NSRef<NSString> error;
+        const bool read = formatter->getObjectValue(&value, NSString::stringWithUTF8String(c.text).get(), &error);
+        EXPECT_EQ(read, c.read != nullptr);
+        if (c.read) {
+            ASSERT_TRUE(value);
+            EXPECT_EQ(Utf8(value->description().get()), c.read);
+            EXPECT_EQ(Utf8(formatter->stringForObjectValue(value.get()).get()), c.read);
+        } else {
+            EXPECT_FALSE(value);
+            EXPECT_FALSE(formatter->numberFromString(NSString::stringWithUTF8String(c.text).get()));
+            EXPECT_EQ(Utf8(error.get()), c.error);
+        }
+    }
+    formatter->setAllowsFloats(false);
+    EXPECT_EQ(Utf8(formatter->stringFromNumber(NSNumber::numberWithDouble(2.6).get()).get()), "3");
+    EXPECT_FALSE(formatter->stringForObjectValue(NSStr("12")));
+    formatter->setMinimum(nullptr);
+    EXPECT_TRUE(formatter->numberFromString(NSStr("-1000")));
+}
+
+// A formatter that lets only digits stand, bounds the number at 50 (offering the bound in place of
+// a larger one) and beeps at every refusal, as the capture panes' integer fields do.
+class DigitsUpTo50 : public NSNumberFormatter {
+public:
+    bool isPartialStringValid(const NSString* partial, NSRef<NSString>* replacement, NSRef<NSString>*) const override
+    {
+        *replacement = {};
+        const std::string text = partial->UTF8String();
+        if (text.empty())
+            return true;
+        if (text.find_first_not_of("0123456789") != std::string::npos) {
+            NSBeep();
+            return false;
+        }
+        if (std::stoi(text) > 50) {
+            NSBeep();
+            *replacement = NSStr("50");
+            return false;
+        }
+        return true;
+    }
+};
+
+TEST(NumberFormatter, AFieldTakesOnlyTheEditsItsFormatterLetsStand)
+{
+    NSRef<NSTextField> field = NSMake<NSTextField>(NSMakeRect(0, 0, 80, 22));
+    field->textEdited(NSStr("free text"));  // no formatter: every edit stands
+    EXPECT_EQ(Utf8(field->objectValue().get()), "free text");
+
+    field->setFormatter(NSMake<DigitsUpTo50>().get());
+    field->setObjectValue(NSNumber::numberWithInt(12).get());
+    EXPECT_EQ(Utf8(field->stringValue()), "12");
+    const NSUInteger beeps = NSBeepCount();
+    struct Case {
+        const char* typed;
+        const char* shown;
+        NSUInteger beeps;
+    };
+    const Case cases[] = {
+        {"123", "50", 1},  // too large: the formatter's replacement
+        {"5x", "50", 1},   // refused without a replacement: the text before the edit stays
+        {"", "", 0},
+        {"7", "7", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const NSUInteger before = NSBeepCount();
+        field->textEdited(NSString::stringWithUTF8String(c.typed).get());
+        EXPECT_EQ(Utf8(field->stringValue()), c.shown);
+        EXPECT_EQ(NSBeepCount() - before, c.beeps);
+    }
+    EXPECT_EQ(NSBeepCount() - beeps, 2u);
+    NSRef<NSObject> value = field->objectValue();
+    ASSERT_TRUE(dynamic_cast<NSNumber*>(value.get()));
+    EXPECT_EQ(static_cast<NSNumber*>(value.get())->integerValue(), 7);
+    field->textEdited(NSStr(""));
+    EXPECT_FALSE(field->objectValue());  // empty text stands, but for no number
+}
+
+// A bar of tab cells as the tab bars build it: one row, highlight mode, empty selection allowed,
+// no spacing; the bar keeps the clicked cell as its only selected one.
+class TabBar : public NSObject {
+public:
+    bool answersSelector(SEL selector) const override
+    {
+        return sel_isEqual(selector, "selectedItemChanged:") || NSObject::answersSelector(selector);
+    }
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override
+    {
+        if (!sel_isEqual(selector, "selectedItemChanged:"))
+            return NSObject::answerSelector(selector, argument);
+        auto* matrix = dynamic_cast<NSMatrix*>(argument);
+        NSCell* cell = matrix->selectedCell();
+        chosen.push_back(cell ? cell->identifier()->UTF8String() : "<none>");
+        matrix->deselectAllCells();
+        if (cell)
+            matrix->selectCell(cell);
+        return nullptr;
+    }
+    std::vector<std::string> chosen;
+};
+
+class Matrices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        matrix = NSMake<NSMatrix>(NSZeroRect, NSHighlightModeMatrix, NSButtonCell::staticClass(), 0, 3);
+        NSRef<NSMutableArray> row = NSMutableArray::array();
+        for (const char* name : {"general", "scanner", "export"}) {
+            NSRef<NSButtonCell> cell = NSMake<NSButtonCell>(NSString::stringWithUTF8String(name).get());
+            cell->setIdentifier(cell->title());
+            row->addObject(cell.get());
+        }
+        matrix->addRowWithCells(row.get());
+        matrix->setAllowsEmptySelection(true);
+        matrix->setIntercellSpacing(NSZeroSize);
+        matrix->setCellSize(NSMakeSize(60, 70));
+        matrix->sizeToCells();
+        matrix->setTarget(bar.get());
+        matrix->setAction("selectedItemChanged:");
+        window = NSMake<NSWindow>(NSMakeRect(100, 100, 400, 200), NSTitledWindowMask, NSBackingStoreBuffered, false);
+        window->contentView()->addSubview(matrix.get());
+        matrix->setFrameOrigin(NSMakePoint(20, 30));
+    }
+    void TearDown() override { NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr); }
+    // A click at a point of the window.
+    void Click(NSPoint point)
+    {
+        NSApp->sendEvent(NSEvent::mouseEventWithType(NSLeftMouseDown, point, 0, 0, window->windowNumber(), nullptr, 0, 1, 0));
+    }
+    std::vector<NSInteger> States() const
+    {
+        std::vector<NSInteger> states;
+        for (NSInteger column = 0; column < matrix->numberOfColumns(); ++column)
+            states.push_back(matrix->cellAtRow(0, column)->state());
+        return states;
+    }
+    NSAutoreleasePool pool;
+    NSRef<TabBar> bar = NSMake<TabBar>();
+    NSRef<NSMatrix> matrix;
+    NSRef<NSWindow> window;
+};
+
+TEST_F(Matrices, CellsSitInAGridOfTheirSize)
+{
+    EXPECT_EQ(matrix->numberOfRows(), 1);
+    EXPECT_EQ(matrix->numberOfColumns(), 3);
+    EXPECT_EQ(matrix->frame().size.width, 180);
+    EXPECT_EQ(matrix->frame().size.height, 70);
+    for (NSObject* object : *matrix->cells())
+        EXPECT_EQ(static_cast<NSCell*>(object)->controlView(), matrix.get());
+
+    matrix->setIntercellSpacing(NSMakeSize(4, 2));
+    matrix->addRow();  // new cells of the cell class
+    matrix->sizeToCells();
+    EXPECT_EQ(matrix->frame().size.width, 3 * 60 + 2 * 4);
+    EXPECT_EQ(matrix->frame().size.height, 2 * 70 + 2);
+    ASSERT_TRUE(dynamic_cast<NSButtonCell*>(matrix->cellAtRow(1, 2)));
+    EXPECT_EQ(matrix->cellAtRow(1, 2)->controlView(), matrix.get());
+    EXPECT_FALSE(matrix->cellAtRow(2, 0));
+    EXPECT_FALSE(matrix->cellAtRow(0, 3));
+
+    struct Case {
+        NSPoint point;  // in the flipped matrix
+        NSInteger row, column;  // −1: none
+    };
+    const Case cases[] = {
+        {{0, 0}, 0, 0},      {{59.5, 69.5}, 0, 0}, {{62, 10}, -1, -1},  // in the spacing
+        {{64, 10}, 0, 1},    {{130, 71}, -1, -1},  {{130, 72}, 1, 2},
+        {{200, 10}, -1, -1}, {{10, 150}, -1, -1},  {{-1, 10}, -1, -1},
+    };
+    for (const Case& c : cases) {
+        NSInteger row = -1, column = -1;
+        const bool found = matrix->getRowColumnForPoint(&row, &column, c.point);
+        EXPECT_EQ(found, c.row >= 0) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(row, c.row) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(column, c.column) << c.point.x << "," << c.point.y;
+    }
+    EXPECT_TRUE(CGRectEqualToRect(matrix->cellFrameAtRow(1, 2), NSMakeRect(128, 72, 60, 70)));
+    matrix->removeRow(1);
+    EXPECT_EQ(matrix->numberOfRows(), 1);
+
+    NSRef<NSArray> shortRow = NSArray::arrayWithObjects({NSMake<NSButtonCell>().get()});
+    EXPECT_THROW(matrix->addRowWithCells(shortRow.get()), PObj::CInternalError*);
+}
+
+TEST_F(Matrices, AClickSelectsItsCellAndSendsTheAction)
+{
+    // The matrix is flipped: its top row is at the top of its frame (window y 30 + 70).
+    Click(NSMakePoint(20 + 70, 30 + 60));
+    EXPECT_EQ(bar->chosen, (std::vector<std::string>{"scanner"}));
+    EXPECT_EQ(States(), (std::vector<NSInteger>{NSOffState, NSOnState, NSOffState}));
+    EXPECT_EQ(matrix->selectedColumn(), 1);
+    EXPECT_FALSE(matrix->selectedCell()->isHighlighted());
+
+    Click(NSMakePoint(20 + 150, 30 + 10));
+    EXPECT_EQ(bar->chosen, (std::vector<std::string>{"scanner", "export"}));
+    EXPECT_EQ(States(), (std::vector<NSInteger>{NSOffState, NSOffState, NSOnState}));
+
+    Click(NSMakePoint(20 + 190, 30 + 10));  // beside the cells: nothing
+    matrix->cellAtRow(0, 0)->setEnabled(false);
+    Click(NSMakePoint(20 + 10, 30 + 10));  // a disabled cell: nothing
+    EXPECT_EQ(bar->chosen.size(), 2u);
+
+    matrix->deselectAllCells();  // empty selection allowed
+    EXPECT_EQ(States(), (std::vector<NSInteger>{NSOffState, NSOffState, NSOffState}));
+    EXPECT_FALSE(matrix->selectedCell());
+    matrix->setToolTip(NSStr("Scanner settings"), matrix->cellAtRow(0, 1));
+    EXPECT_EQ(Utf8(matrix->toolTipForCell(matrix->cellAtRow(0, 1))), "Scanner settings");
+    EXPECT_FALSE(matrix->toolTipForCell(matrix->cellAtRow(0, 0)));
+}
+
+TEST_F(Matrices, RadioModeKeepsOneCellOn)
+{
+    matrix->setMode(NSRadioModeMatrix);
+    matrix->setAllowsEmptySelection(false);
+    matrix->cellAtRow(0, 0)->setState(NSOnState);
+    matrix->cellAtRow(0, 2)->setState(NSOnState);
+    EXPECT_TRUE(matrix->selectCell(matrix->cellAtRow(0, 1)));
+    EXPECT_EQ(States(), (std::vector<NSInteger>{NSOffState, NSOnState, NSOffState}));
+    matrix->deselectAllCells();  // no empty selection in radio mode: the selection stays
+    EXPECT_EQ(States(), (std::vector<NSInteger>{NSOffState, NSOnState, NSOffState}));
+    EXPECT_FALSE(matrix->selectCell(NSMake<NSButtonCell>().get()));
+    EXPECT_EQ(matrix->selectedColumn(), 1);
+}
+
+TEST(ButtonCells, SizeFollowsTitleImageAndBorder)
+{
+    NSRef<NSButtonCell> cell = NSMake<NSButtonCell>(NSStr("Scanner"));
+    const NSSize bordered = cell->cellSize();
+    cell->setBordered(false);
+    const NSSize text = cell->cellSize();
+    EXPECT_EQ(bordered.width, text.width + 12);
+    EXPECT_EQ(bordered.height, text.height + 6);
+    EXPECT_GT(text.width, 20);
+    EXPECT_GT(text.height, 8);
+
+    NSRef<NSImage> image = NSMake<NSImage>();
+    image->setSize(NSMakeSize(32, 24));
+    cell->setImage(image.get());
+    struct Case {
+        NSCellImagePosition position;
+        NSSize size;
+    };
+    const Case cases[] = {
+        {NSNoImage, text},
+        {NSImageOnly, NSMakeSize(32, 24)},
+        {NSImageAbove, NSMakeSize(std::max<CGFloat>(text.width, 32), text.height + 24)},
+        {NSImageLeft, NSMakeSize(text.width + 32 + 2, std::max<CGFloat>(text.height, 24))},
+    };
+    for (const Case& c : cases) {
+        cell->setImagePosition(c.position);
+        EXPECT_EQ(cell->cellSize().width, c.size.width) << c.position;
+        EXPECT_EQ(cell->cellSize().height, c.size.height) << c.position;
+    }
+}
+
+}  // namespace
