@@ -10,6 +10,7 @@
 #include "Cocoa/NSFormatter.h"
 #include "Cocoa/NSMatrix.h"
 #include "Cocoa/NSNumber.h"
+#include "Cocoa/NSTabView.h"
 #include "Cocoa/NSWindow.h"
 #include "PObjTesting.h"
 
@@ -308,6 +309,100 @@ TEST(ButtonCells, SizeFollowsTitleImageAndBorder)
         EXPECT_EQ(cell->cellSize().width, c.size.width) << c.position;
         EXPECT_EQ(cell->cellSize().height, c.size.height) << c.position;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class SelectionWatcher : public NSObject {
+public:
+    void observeValueForKeyPath(const NSString* keyPath, NSObject*, const NSDictionary*, void*) override
+    {
+        heard.push_back(keyPath->UTF8String());
+    }
+    std::vector<std::string> heard;
+};
+
+TEST(TabViews, OneItemsViewShowsAtATime)
+{
+    NSAutoreleasePool pool;
+    NSRef<NSTabView> tabs = NSMake<NSTabView>(NSMakeRect(0, 0, 300, 200));
+    std::vector<NSRef<NSView>> views;
+    for (const char* name : {"languages", "recent", "help"}) {
+        NSRef<NSTabViewItem> item = NSMake<NSTabViewItem>(NSString::stringWithUTF8String(name).get());
+        item->setLabel(NSString::stringWithUTF8String(name).get());
+        views.push_back(NSMake<NSView>(NSMakeRect(0, 0, 10, 10)));
+        item->setView(views.back().get());
+        tabs->addTabViewItem(item.get());
+    }
+    NSRef<SelectionWatcher> watcher = NSMake<SelectionWatcher>();
+    tabs->addObserver(watcher.get(), NSStr("selectedTabViewItem"), 0, nullptr);
+    auto shown = [&] {
+        std::string names;
+        for (NSView* view : tabs->subviews())
+            for (size_t i = 0; i < views.size(); ++i)
+                if (views[i].get() == view)
+                    names += std::to_string(i);
+        return names;
+    };
+    EXPECT_EQ(tabs->indexOfTabViewItem(tabs->selectedTabViewItem()), 0);  // the first item added
+    EXPECT_EQ(shown(), "0");
+    EXPECT_TRUE(CGRectEqualToRect(views[0]->frame(), NSMakeRect(0, 24, 300, 176)));  // below the tabs
+
+    struct Step {
+        const char* what;
+        void (*act)(NSTabView*);
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"next", [](NSTabView* t) { t->selectNextTabViewItem(nullptr); }, "1"},
+        {"next", [](NSTabView* t) { t->selectNextTabViewItem(nullptr); }, "2"},
+        {"next at the end", [](NSTabView* t) { t->selectNextTabViewItem(nullptr); }, "2"},
+        {"previous", [](NSTabView* t) { t->selectPreviousTabViewItem(nullptr); }, "1"},
+        {"first", [](NSTabView* t) { t->selectFirstTabViewItem(nullptr); }, "0"},
+        {"previous at the start", [](NSTabView* t) { t->selectPreviousTabViewItem(nullptr); }, "0"},
+        {"by identifier", [](NSTabView* t) { t->selectTabViewItemWithIdentifier(NSStr("help")); }, "2"},
+        {"last", [](NSTabView* t) { t->selectLastTabViewItem(nullptr); }, "2"},
+    };
+    for (const Step& step : steps) {
+        step.act(tabs.get());
+        EXPECT_EQ(shown(), step.shown) << step.what;
+    }
+    EXPECT_GE(watcher->heard.size(), 4u);
+    EXPECT_EQ(watcher->heard.front(), "selectedTabViewItem");
+    EXPECT_EQ(tabs->indexOfTabViewItemWithIdentifier(NSStr("recent")), 1);
+    EXPECT_EQ(tabs->indexOfTabViewItemWithIdentifier(NSStr("none")), static_cast<NSInteger>(NSNotFound));
+    EXPECT_THROW(tabs->selectTabViewItemWithIdentifier(NSStr("none")), PObj::CInternalError*);
+    EXPECT_THROW(tabs->tabViewItemAtIndex(3), PObj::CInternalError*);
+
+    // Tabless: the view fills the bounds; removing the selected last item selects the one before.
+    tabs->setTabViewType(NSNoTabsNoBorder);
+    EXPECT_TRUE(CGRectEqualToRect(views[2]->frame(), NSMakeRect(0, 0, 300, 200)));
+    tabs->removeTabViewItem(tabs->tabViewItemAtIndex(2));
+    EXPECT_EQ(shown(), "1");
+    EXPECT_EQ(tabs->numberOfTabViewItems(), 2);
+    tabs->removeObserver(watcher.get(), NSStr("selectedTabViewItem"));
+}
+
+TEST(TabViews, AClickOnATabSelectsIt)
+{
+    NSAutoreleasePool pool;
+    NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(0, 0, 400, 300), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    NSRef<NSTabView> tabs = NSMake<NSTabView>(NSMakeRect(0, 0, 400, 300));
+    window->contentView()->addSubview(tabs.get());
+    for (const char* name : {"One", "Two"}) {
+        NSRef<NSTabViewItem> item = NSMake<NSTabViewItem>(NSString::stringWithUTF8String(name).get());
+        item->setLabel(NSString::stringWithUTF8String(name).get());
+        tabs->addTabViewItem(item.get());
+    }
+    const NSRect second = tabs->tabRectAtIndex(1);
+    EXPECT_EQ(second.origin.x, tabs->tabRectAtIndex(0).size.width);
+    // The tab view is flipped: its tabs are along the top of the window's content.
+    const NSPoint click = NSMakePoint(CGRectGetMidX(second), 300 - CGRectGetMidY(second));
+    NSApp->sendEvent(NSEvent::mouseEventWithType(NSLeftMouseDown, click, 0, 0, window->windowNumber(), nullptr, 0, 1, 0));
+    EXPECT_EQ(tabs->indexOfTabViewItem(tabs->selectedTabViewItem()), 1);
+    NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "Cocoa/NSRunningApplication.h"
 #include "Cocoa/NSSavePanel.h"
 #include "Cocoa/NSScrollView.h"
+#include "Cocoa/NSTabView.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "Cocoa/NSView.h"
 #include "Cocoa/NSWindow.h"
