@@ -10,6 +10,7 @@
 #include "Cocoa/NSFormatter.h"
 #include "Cocoa/NSMatrix.h"
 #include "Cocoa/NSNumber.h"
+#include "Cocoa/NSPopover.h"
 #include "Cocoa/NSTabView.h"
 #include "Cocoa/NSWindow.h"
 #include "PObjTesting.h"
@@ -402,6 +403,91 @@ TEST(TabViews, AClickOnATabSelectsIt)
     const NSPoint click = NSMakePoint(CGRectGetMidX(second), 300 - CGRectGetMidY(second));
     NSApp->sendEvent(NSEvent::mouseEventWithType(NSLeftMouseDown, click, 0, 0, window->windowNumber(), nullptr, 0, 1, 0));
     EXPECT_EQ(tabs->indexOfTabViewItem(tabs->selectedTabViewItem()), 1);
+    NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Hears what a pop-over tells its delegate.
+class PopoverListener : public NSObject {
+public:
+    bool answersSelector(SEL selector) const override
+    {
+        for (const char* name : {"popoverWillShow:", "popoverDidShow:", "popoverWillClose:", "popoverDidClose:"})
+            if (sel_isEqual(selector, name))
+                return true;
+        return NSObject::answersSelector(selector);
+    }
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override
+    {
+        if (!answersSelector(selector) || NSObject::answersSelector(selector))
+            return NSObject::answerSelector(selector, argument);
+        heard.push_back(selector);
+        return nullptr;
+    }
+    std::vector<std::string> heard;
+};
+
+TEST(Popovers, ShowBesideTheirViewAndCloseOnAClickElsewhere)
+{
+    NSAutoreleasePool pool;
+    NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(100, 100, 400, 300), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    window->orderFront();
+    NSRef<NSView> button = NSMake<NSView>(NSMakeRect(50, 200, 80, 20));
+    window->contentView()->addSubview(button.get());
+    NSRef<NSViewController> chooser = NSMake<NSViewController>();
+    chooser->setView(NSMake<NSView>(NSMakeRect(0, 0, 200, 150)).get());
+    NSRef<NSPopover> popover = NSMake<NSPopover>();
+    NSRef<PopoverListener> listener = NSMake<PopoverListener>();
+    popover->setContentViewController(chooser.get());
+    popover->setDelegate(listener.get());
+    EXPECT_THROW(popover->showRelativeToRect(NSMakeRect(0, 0, 10, 10), NSMake<NSView>().get(), NSMaxYEdge),
+                 PObj::CInternalError*);  // a view outside a window
+    EXPECT_FALSE(popover->isShown());
+
+    // On every edge of the button (window content at 100,100: the button's screen rect 150,300 80×20).
+    struct Case {
+        NSRectEdge edge;
+        NSPoint origin;
+    };
+    const Case cases[] = {
+        {NSMaxYEdge, {90, 320}},
+        {NSMinYEdge, {90, 150}},
+        {NSMinXEdge, {-50, 235}},
+        {NSMaxXEdge, {230, 235}},
+    };
+    for (const Case& c : cases) {
+        popover->showRelativeToRect(button->bounds(), button.get(), c.edge);
+        ASSERT_TRUE(popover->isShown());
+        EXPECT_TRUE(CGRectEqualToRect(popover->window()->frame(), NSMakeRect(c.origin.x, c.origin.y, 200, 150)))
+            << c.edge;
+    }
+    EXPECT_EQ(popover->window()->parentWindow(), window.get());
+    EXPECT_EQ(popover->window()->contentView(), chooser->view());
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"popoverWillShow:", "popoverDidShow:"}));
+
+    // Application-defined: a click in the window leaves it; transient: the click closes it.
+    auto click = [&](NSWindow* in) {
+        NSApp->sendEvent(NSEvent::mouseEventWithType(NSLeftMouseDown, NSMakePoint(5, 5), 0, 0, in->windowNumber(), nullptr, 0, 1, 0));
+    };
+    click(window.get());
+    EXPECT_TRUE(popover->isShown());
+    popover->close();
+    EXPECT_FALSE(popover->isShown());
+    EXPECT_TRUE(window->childWindows().empty());
+    EXPECT_EQ(listener->heard.back(), "popoverDidClose:");
+
+    popover->setBehavior(NSPopoverBehaviorTransient);
+    popover->showRelativeToRect(button->bounds(), button.get(), NSMaxYEdge);
+    click(popover->window());  // inside: stays
+    EXPECT_TRUE(popover->isShown());
+    click(window.get());
+    EXPECT_FALSE(popover->isShown());
+    EXPECT_EQ(listener->heard.size(), 8u);
+    popover->close();  // closed already: nothing more
+    EXPECT_EQ(listener->heard.size(), 8u);
     NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
 }
 

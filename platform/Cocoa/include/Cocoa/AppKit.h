@@ -13,6 +13,7 @@
 #include "Cocoa/NSMatrix.h"
 #include "Cocoa/NSMenu.h"
 #include "Cocoa/NSPasteboard.h"
+#include "Cocoa/NSPopover.h"
 #include "Cocoa/NSRunningApplication.h"
 #include "Cocoa/NSSavePanel.h"
 #include "Cocoa/NSScrollView.h"
