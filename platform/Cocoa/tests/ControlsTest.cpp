@@ -12,6 +12,7 @@
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSPopover.h"
 #include "Cocoa/NSTabView.h"
+#include "Cocoa/NSTableView.h"
 #include "Cocoa/NSWindow.h"
 #include "PObjTesting.h"
 
@@ -488,6 +489,101 @@ TEST(Popovers, ShowBesideTheirViewAndCloseOnAClickElsewhere)
     EXPECT_EQ(listener->heard.size(), 8u);
     popover->close();  // closed already: nothing more
     EXPECT_EQ(listener->heard.size(), 8u);
+    NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Recent sets of languages as rows; the group rows (every third) are taller and drawn by a row view
+// of their own.
+class RecentSets : public NSObject, public NSTableViewDataSource, public NSTableViewDelegate {
+public:
+    NSInteger numberOfRowsInTableView(NSTableView*) override { return static_cast<NSInteger>(sets.size()); }
+    NSRef<NSObject> objectValueForTableColumn(NSTableView*, NSTableColumn*, NSInteger row) override
+    {
+        return NSString::stringWithUTF8String(sets[static_cast<size_t>(row)]);
+    }
+    NSRef<NSTableRowView> rowViewForRow(NSTableView*, NSInteger row) override
+    {
+        NSRef<NSTableRowView> view = NSMake<NSTableRowView>();
+        view->setGroupRowStyle(row % 3 == 0);
+        return view;
+    }
+    CGFloat heightOfRow(NSTableView*, NSInteger row) override { return row % 3 == 0 ? 20 : 0; }
+    void selectionDidChange(NSTableView* table) override { changes.push_back(table->selectedRow()); }
+    bool answersSelector(SEL selector) const override
+    {
+        return sel_isEqual(selector, "apply:") || sel_isEqual(selector, "applyAndClose:") ||
+               NSObject::answersSelector(selector);
+    }
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override
+    {
+        if (!sel_isEqual(selector, "apply:") && !sel_isEqual(selector, "applyAndClose:"))
+            return NSObject::answerSelector(selector, argument);
+        sent.push_back(selector);
+        return nullptr;
+    }
+    std::vector<const char*> sets{"English, German", "French", "Russian, English", "Spanish"};
+    std::vector<NSInteger> changes;
+    std::vector<std::string> sent;
+};
+
+TEST(TableViews, RowsSelectionAndTheDoubleAction)
+{
+    NSAutoreleasePool pool;
+    NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(0, 0, 300, 200), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    NSRef<NSTableView> table = NSMake<NSTableView>(NSMakeRect(0, 0, 300, 200));
+    window->contentView()->addSubview(table.get());
+    NSRef<RecentSets> model = NSMake<RecentSets>();
+    table->setRowHeight(16);
+    table->setDataSource(model.get());
+    table->setDelegate(model.get());
+    table->setTarget(model.get());
+    table->setAction("apply:");
+    table->setDoubleAction("applyAndClose:");
+
+    ASSERT_EQ(table->numberOfRows(), 4);
+    EXPECT_EQ(table->frame().size.height, 20 + 16 + 16 + 20);
+    EXPECT_TRUE(CGRectEqualToRect(table->rectOfRow(1), NSMakeRect(0, 20, 300, 16)));
+    EXPECT_TRUE(table->rowViewAtRow(3)->isGroupRowStyle());
+    EXPECT_EQ(Utf8(table->objectValueAtRow(2).get()), "Russian, English");
+    struct Case {
+        CGFloat y;
+        NSInteger row;
+    };
+    for (const Case& c : {Case{0, 0}, Case{19.5, 0}, Case{20, 1}, Case{71.9, 3}, Case{72, -1}, Case{-1, -1}})
+        EXPECT_EQ(table->rowAtPoint(NSMakePoint(10, c.y)), c.row) << c.y;
+
+    // A click at a point of the (flipped) table.
+    auto press = [&](CGFloat y, NSInteger count) {
+        return NSEvent::mouseEventWithType(NSLeftMouseDown, table->convertPointToView(NSMakePoint(40, y), nullptr), 0, 0,
+                                           window->windowNumber(), nullptr, 0, count, 0);
+    };
+    auto click = [&](CGFloat y, NSInteger count) { NSApp->sendEvent(press(y, count)); };
+    click(28, 1);
+    EXPECT_EQ(table->selectedRow(), 1);
+    EXPECT_TRUE(table->rowViewAtRow(1)->isSelected());
+    EXPECT_TRUE(table->rowViewAtRow(1)->isEmphasized());  // the table took the keyboard focus
+    click(28, 2);
+    EXPECT_EQ(model->sent, (std::vector<std::string>{"apply:", "applyAndClose:"}));
+    table->setFrameSize(NSMakeSize(300, 200));  // taller than its rows
+    click(150, 2);  // below the rows: no double action, the selection stays
+    EXPECT_EQ(table->clickedRow(), -1);
+    EXPECT_EQ(table->selectedRow(), 1);
+    EXPECT_EQ(model->sent.size(), 2u);
+
+    NSApp->sendEvent(NSEvent::keyEventWithType(NSKeyDown, NSZeroPoint, 0, 0, window->windowNumber(), nullptr, NSStr(""),
+                                               NSStr(""), false, 125));
+    EXPECT_EQ(table->selectedRow(), 2);
+    EXPECT_FALSE(table->rowViewAtRow(1)->isSelected());
+
+    model->sets.resize(2);  // fewer rows: the selection beyond them goes
+    table->reloadData();
+    EXPECT_EQ(table->numberOfRows(), 2);
+    EXPECT_EQ(table->selectedRow(), -1);
+    EXPECT_EQ(model->changes, (std::vector<NSInteger>{1, 2, -1}));
     NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
 }
 

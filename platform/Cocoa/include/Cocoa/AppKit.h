@@ -18,6 +18,7 @@
 #include "Cocoa/NSSavePanel.h"
 #include "Cocoa/NSScrollView.h"
 #include "Cocoa/NSTabView.h"
+#include "Cocoa/NSTableView.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "Cocoa/NSView.h"
 #include "Cocoa/NSWindow.h"
