@@ -799,6 +799,67 @@ TEST_F(Display, ControlsOfEveryKindAnswerTheUser)
     NSApp->setMainMenu(nullptr);
 }
 
+// Digits only, at most 50: a larger number is replaced by 50; every refusal beeps.
+class DigitsUpTo50 : public NSNumberFormatter {
+public:
+    bool isPartialStringValid(const NSString* partial, NSRef<NSString>* replacement, NSRef<NSString>*) const override
+    {
+        *replacement = {};
+        const std::string text = partial->UTF8String();
+        if (text.empty())
+            return true;
+        if (text.find_first_not_of("0123456789") != std::string::npos || text.size() > 3) {
+            NSBeep();
+            return false;
+        }
+        if (std::stoi(text) > 50) {
+            NSBeep();
+            *replacement = NSStr("50");
+            return false;
+        }
+        return true;
+    }
+};
+
+// A matrix draws itself and takes real clicks on its cells; typing into a field with a formatter
+// keeps only what the formatter lets stand, in the desktop's entry too.
+TEST_F(Display, MatricesAndFormattedFieldsAnswerTheUser)
+{
+    Receiver& receiver = *new Receiver;  // lives as long as the process, as the controls' target
+    NSRef<NSMatrix> matrix = NSMake<NSMatrix>(NSMakeRect(20, 20, 0, 0), NSHighlightModeMatrix, NSButtonCell::staticClass(), 1, 3);
+    matrix->setCellSize(NSMakeSize(60, 30));
+    matrix->setIntercellSpacing(NSZeroSize);
+    matrix->sizeToCells();
+    matrix->setTarget(&receiver);
+    matrix->setAction("pressed:");
+    for (NSInteger column = 0; column < 3; ++column)
+        matrix->cellAtRow(0, column)->setTitle(NSString::stringWithUTF8String(std::to_string(column + 1).c_str()).get());
+    view->addSubview(matrix.get());
+    NSRef<NSTextField> field = NSMake<NSTextField>(NSMakeRect(20, 80, 120, 30));
+    field->setFormatter(NSMake<DigitsUpTo50>().get());
+    view->addSubview(field.get());
+    Pump(0.5);
+
+    Xdotool({"mousemove", X(20 + 90), Y(20 + 15), "click", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return receiver.count("pressed:") == 1; }));
+    EXPECT_EQ(matrix->selectedColumn(), 1);
+    EXPECT_EQ(matrix->cellAtRow(0, 1)->state(), NSOnState);
+
+    const NSUInteger beeps = NSBeepCount();
+    Xdotool({"mousemove", X(60), Y(95), "click", "1"});
+    Pump(0.2);
+    Xdotool({"type", "--delay", "80", "4x7"});
+    ASSERT_TRUE(PumpUntil([&] { return field->stringValue()->utf8() == "47"; })) << field->stringValue()->utf8();
+    EXPECT_EQ(NSBeepCount() - beeps, 1u);
+    Xdotool({"type", "--delay", "80", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return field->stringValue()->utf8() == "50"; })) << field->stringValue()->utf8();
+    EXPECT_EQ(NSBeepCount() - beeps, 2u);
+    Xdotool({"type", "--delay", "80", "9"});  // "509": above 50 again
+    ASSERT_TRUE(PumpUntil([&] { return NSBeepCount() - beeps == 3u; }));
+    Pump(0.2);
+    EXPECT_EQ(field->stringValue()->utf8(), "50");
+}
+
 }  // namespace
 
 // A program that asks for a display where there is none gets one line and goes on headless.
