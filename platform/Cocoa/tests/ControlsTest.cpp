@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Cocoa/NSApplication.h"
+#include "DigitsFormatter.h"
 #include "Cocoa/NSControl.h"
 #include "Cocoa/NSFormatter.h"
 #include "Cocoa/NSMatrix.h"
@@ -75,29 +76,6 @@ TEST(NumberFormatter, ReadsPlainNumbersWithinItsBounds)
     formatter->setMinimum(nullptr);
     EXPECT_TRUE(formatter->numberFromString(NSStr("-1000")));
 }
-
-// A formatter that lets only digits stand, bounds the number at 50 (offering the bound in place of
-// a larger one) and beeps at every refusal, as the capture panes' integer fields do.
-class DigitsUpTo50 : public NSNumberFormatter {
-public:
-    bool isPartialStringValid(const NSString* partial, NSRef<NSString>* replacement, NSRef<NSString>*) const override
-    {
-        *replacement = {};
-        const std::string text = partial->UTF8String();
-        if (text.empty())
-            return true;
-        if (text.find_first_not_of("0123456789") != std::string::npos) {
-            NSBeep();
-            return false;
-        }
-        if (std::stoi(text) > 50) {
-            NSBeep();
-            *replacement = NSStr("50");
-            return false;
-        }
-        return true;
-    }
-};
 
 TEST(NumberFormatter, AFieldTakesOnlyTheEditsItsFormatterLetsStand)
 {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "DisplayTesting.h"
+#include "../../tests/DigitsFormatter.h"
 
 using namespace DisplayTesting;
 
@@ -798,28 +799,6 @@ TEST_F(Display, ControlsOfEveryKindAnswerTheUser)
     EXPECT_EQ(mark("Grid"), 0);
     NSApp->setMainMenu(nullptr);
 }
-
-// Digits only, at most 50: a larger number is replaced by 50; every refusal beeps.
-class DigitsUpTo50 : public NSNumberFormatter {
-public:
-    bool isPartialStringValid(const NSString* partial, NSRef<NSString>* replacement, NSRef<NSString>*) const override
-    {
-        *replacement = {};
-        const std::string text = partial->UTF8String();
-        if (text.empty())
-            return true;
-        if (text.find_first_not_of("0123456789") != std::string::npos || text.size() > 3) {
-            NSBeep();
-            return false;
-        }
-        if (std::stoi(text) > 50) {
-            NSBeep();
-            *replacement = NSStr("50");
-            return false;
-        }
-        return true;
-    }
-};
 
 // A matrix draws itself and takes real clicks on its cells; typing into a field with a formatter
 // keeps only what the formatter lets stand, in the desktop's entry too.
