@@ -188,3 +188,118 @@ bool NSTableView::resignFirstResponder()
     emphasize(false);
     return true;
 }
+
+// --- NSOutlineView -------------------------------------------------------------------------------
+
+NS_IMPLEMENT_CLASS(NSOutlineView, NSTableView)
+
+void NSOutlineView::setDataSource(NSOutlineViewDataSource* value)
+{
+    outlineSource = value;
+    NSTableView::setDataSource(this);
+}
+
+void NSOutlineView::setDelegate(NSOutlineViewDelegate* value)
+{
+    outlineDelegateObject = value;
+    NSTableView::setDelegate(this);
+}
+
+void NSOutlineView::collect(NSObject* parent, NSInteger level)
+{
+    const NSInteger count = outlineSource->numberOfChildrenOfItem(this, parent);
+    for (NSInteger i = 0; i < count; ++i) {
+        NSRef<NSObject> item = NSRef<NSObject>::retain(outlineSource->child(this, i, parent));
+        shown.push_back(Shown{item, level, parent});
+        if (isItemExpanded(item.get()))
+            collect(item.get(), level + 1);
+    }
+}
+
+NSInteger NSOutlineView::numberOfRowsInTableView(NSTableView*)
+{
+    // Asked once at the start of every reload: the tree is walked again.
+    shown.clear();
+    if (outlineSource)
+        collect(nullptr, 0);
+    return static_cast<NSInteger>(shown.size());
+}
+
+NSRef<NSObject> NSOutlineView::objectValueForTableColumn(NSTableView*, NSTableColumn* column, NSInteger row)
+{
+    NSObject* item = itemAtRow(row);
+    return item && outlineSource ? outlineSource->objectValueForItem(this, column, item) : nullptr;
+}
+
+NSRef<NSTableRowView> NSOutlineView::rowViewForRow(NSTableView*, NSInteger row)
+{
+    NSObject* item = itemAtRow(row);
+    NSRef<NSTableRowView> view = outlineDelegateObject ? outlineDelegateObject->rowViewForItem(this, item) : nullptr;
+    if (!view)
+        view = NSMake<NSTableRowView>();
+    if (outlineDelegateObject && outlineDelegateObject->isGroupItem(this, item))
+        view->setGroupRowStyle(true);
+    return view;
+}
+
+CGFloat NSOutlineView::heightOfRow(NSTableView*, NSInteger row)
+{
+    return outlineDelegateObject ? outlineDelegateObject->heightOfRowByItem(this, itemAtRow(row)) : 0;
+}
+
+void NSOutlineView::selectionDidChange(NSTableView*)
+{
+    if (outlineDelegateObject)
+        outlineDelegateObject->selectionDidChange(this);
+}
+
+void NSOutlineView::expandItem(NSObject* item)
+{
+    if (!item || isItemExpanded(item) || !outlineSource || !outlineSource->isItemExpandable(this, item))
+        return;
+    NSObject* selectedItem = itemAtRow(selectedRow());
+    expanded.push_back(NSRef<NSObject>::retain(item));
+    reloadData();
+    if (selectedItem)
+        selectRow(rowForItem(selectedItem));
+}
+
+void NSOutlineView::collapseItem(NSObject* item)
+{
+    const auto found = std::find_if(expanded.begin(), expanded.end(), [&](const auto& held) { return held.get() == item; });
+    if (found == expanded.end())
+        return;
+    NSRef<NSObject> selectedItem = NSRef<NSObject>::retain(itemAtRow(selectedRow()));
+    expanded.erase(found);
+    reloadData();
+    selectRow(selectedItem ? rowForItem(selectedItem.get()) : -1);
+}
+
+bool NSOutlineView::isItemExpanded(const NSObject* item) const
+{
+    return std::any_of(expanded.begin(), expanded.end(), [&](const auto& held) { return held.get() == item; });
+}
+
+NSObject* NSOutlineView::itemAtRow(NSInteger row) const
+{
+    return row >= 0 && row < static_cast<NSInteger>(shown.size()) ? shown[static_cast<size_t>(row)].item.get() : nullptr;
+}
+
+NSInteger NSOutlineView::rowForItem(const NSObject* item) const
+{
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].item.get() == item)
+            return static_cast<NSInteger>(i);
+    return -1;
+}
+
+NSInteger NSOutlineView::levelForRow(NSInteger row) const
+{
+    return row >= 0 && row < static_cast<NSInteger>(shown.size()) ? shown[static_cast<size_t>(row)].level : -1;
+}
+
+NSObject* NSOutlineView::parentForItem(const NSObject* item) const
+{
+    const NSInteger row = rowForItem(item);
+    return row >= 0 ? shown[static_cast<size_t>(row)].parent : nullptr;
+}

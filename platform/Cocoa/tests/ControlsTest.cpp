@@ -566,3 +566,86 @@ TEST(TableViews, RowsSelectionAndTheDoubleAction)
 }
 
 }  // namespace
+
+namespace {
+
+// Language groups with their languages; groups are group rows of 20 points.
+class LanguageTree : public NSOutlineViewDataSource, public NSOutlineViewDelegate {
+public:
+    LanguageTree()
+    {
+        for (const char* name : {"European", "Asian"})
+            groups.push_back(NSString::stringWithUTF8String(name));
+        members.push_back({NSStr("English"), NSStr("German"), NSStr("French")});
+        members.push_back({NSStr("Chinese"), NSStr("Japanese")});
+    }
+    NSInteger numberOfChildrenOfItem(NSOutlineView*, NSObject* item) override
+    {
+        if (!item)
+            return static_cast<NSInteger>(groups.size());
+        const NSInteger group = groupOf(item);
+        return group >= 0 ? static_cast<NSInteger>(members[static_cast<size_t>(group)].size()) : 0;
+    }
+    NSObject* child(NSOutlineView*, NSInteger index, NSObject* item) override
+    {
+        if (!item)
+            return groups[static_cast<size_t>(index)].get();
+        return members[static_cast<size_t>(groupOf(item))][static_cast<size_t>(index)].get();
+    }
+    bool isItemExpandable(NSOutlineView*, NSObject* item) override { return groupOf(item) >= 0; }
+    NSRef<NSObject> objectValueForItem(NSOutlineView*, NSTableColumn*, NSObject* item) override
+    {
+        return NSRef<NSObject>::retain(item);
+    }
+    bool isGroupItem(NSOutlineView*, NSObject* item) override { return groupOf(item) >= 0; }
+    CGFloat heightOfRowByItem(NSOutlineView*, NSObject*) override { return 20; }
+    NSInteger groupOf(const NSObject* item) const
+    {
+        for (size_t i = 0; i < groups.size(); ++i)
+            if (groups[i].get() == item)
+                return static_cast<NSInteger>(i);
+        return -1;
+    }
+    std::vector<NSRef<NSString>> groups;
+    std::vector<std::vector<NSRef<NSString>>> members;
+};
+
+TEST(OutlineViews, ExpandedItemsShowTheirChildren)
+{
+    NSAutoreleasePool pool;
+    LanguageTree tree;
+    NSRef<NSOutlineView> outline = NSMake<NSOutlineView>(NSMakeRect(0, 0, 200, 300));
+    outline->setDataSource(&tree);
+    outline->setDelegate(&tree);
+    auto rows = [&] {
+        std::string text;
+        for (NSInteger row = 0; row < outline->numberOfRows(); ++row)
+            text += std::string(outline->levelForRow(row) ? " " : "") + Utf8(outline->objectValueAtRow(row).get()) + ";";
+        return text;
+    };
+    EXPECT_EQ(rows(), "European;Asian;");
+    outline->expandItem(tree.groups[0].get());
+    EXPECT_EQ(rows(), "European; English; German; French;Asian;");
+    EXPECT_TRUE(outline->rowViewAtRow(0)->isGroupRowStyle());
+    EXPECT_FALSE(outline->rowViewAtRow(1)->isGroupRowStyle());
+    EXPECT_EQ(outline->frame().size.height, 5 * 20);
+    outline->expandItem(tree.members[0][0].get());  // not expandable: nothing
+    EXPECT_EQ(outline->numberOfRows(), 5);
+
+    outline->selectRow(outline->rowForItem(tree.groups[1].get()));
+    outline->expandItem(tree.groups[1].get());
+    EXPECT_EQ(rows(), "European; English; German; French;Asian; Chinese; Japanese;");
+    EXPECT_EQ(outline->itemAtRow(outline->selectedRow()), tree.groups[1].get());  // the selection follows its item
+    EXPECT_EQ(outline->parentForItem(tree.members[1][1].get()), tree.groups[1].get());
+    EXPECT_EQ(outline->levelForItem(tree.members[1][1].get()), 1);
+
+    outline->selectRow(outline->rowForItem(tree.members[0][1].get()));
+    outline->collapseItem(tree.groups[0].get());  // the selected child is hidden: no selection
+    EXPECT_EQ(rows(), "European;Asian; Chinese; Japanese;");
+    EXPECT_EQ(outline->selectedRow(), -1);
+    EXPECT_FALSE(outline->isItemExpanded(tree.groups[0].get()));
+    EXPECT_EQ(outline->rowForItem(tree.members[0][1].get()), -1);
+    EXPECT_FALSE(outline->itemAtRow(9));
+}
+
+}  // namespace

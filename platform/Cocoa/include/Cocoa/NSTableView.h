@@ -142,3 +142,70 @@ private:
     NSInteger selected = -1;
     NSInteger clicked = -1;
 };
+
+class NSOutlineView;
+
+// What an outline view asks of its data source and its delegate; a null item is the root.
+class COCOA_API NSOutlineViewDataSource {
+public:
+    virtual ~NSOutlineViewDataSource() = default;
+    virtual NSInteger numberOfChildrenOfItem(NSOutlineView* outlineView, NSObject* item) = 0;
+    virtual NSObject* child(NSOutlineView* outlineView, NSInteger index, NSObject* item) = 0;
+    virtual bool isItemExpandable(NSOutlineView* outlineView, NSObject* item) = 0;
+    virtual NSRef<NSObject> objectValueForItem(NSOutlineView* outlineView, NSTableColumn* column, NSObject* item) = 0;
+};
+
+class COCOA_API NSOutlineViewDelegate {
+public:
+    virtual ~NSOutlineViewDelegate() = default;
+    virtual bool isGroupItem(NSOutlineView* outlineView, NSObject* item) { return false; }
+    // Null: a plain NSTableRowView.
+    virtual NSRef<NSTableRowView> rowViewForItem(NSOutlineView* outlineView, NSObject* item) { return {}; }
+    // Below 1: the row height.
+    virtual CGFloat heightOfRowByItem(NSOutlineView* outlineView, NSObject* item) { return 0; }
+    virtual void selectionDidChange(NSOutlineView* outlineView) {}
+};
+
+// A table of items in a tree: the children of expanded items follow them, a level deeper.
+class COCOA_API NSOutlineView : public NSTableView, private NSTableViewDataSource, private NSTableViewDelegate {
+    NS_DECLARE_CLASS(NSOutlineView)
+
+    NSOutlineView() = default;
+    explicit NSOutlineView(NSRect frame) : NSTableView(frame) {}
+
+    // Not retained.
+    void setDataSource(NSOutlineViewDataSource* value);
+    void setDelegate(NSOutlineViewDelegate* value);
+    NSOutlineViewDataSource* outlineDataSource() const { return outlineSource; }
+    NSOutlineViewDelegate* outlineDelegate() const { return outlineDelegateObject; }
+
+    // The items (children of the root and of every expanded item) become the rows again.
+    void reloadItems() { reloadData(); }
+    void expandItem(NSObject* item);
+    void collapseItem(NSObject* item);
+    bool isItemExpanded(const NSObject* item) const;
+    // Null outside the rows; −1 for an item not shown.
+    NSObject* itemAtRow(NSInteger row) const;
+    NSInteger rowForItem(const NSObject* item) const;
+    // 0 for the root's children; −1 for an item not shown.
+    NSInteger levelForRow(NSInteger row) const;
+    NSInteger levelForItem(const NSObject* item) const { return levelForRow(rowForItem(item)); }
+    NSObject* parentForItem(const NSObject* item) const;
+
+private:
+    struct Shown {
+        NSRef<NSObject> item;
+        NSInteger level;
+        NSObject* parent;
+    };
+    void collect(NSObject* parent, NSInteger level);
+    NSInteger numberOfRowsInTableView(NSTableView* tableView) override;
+    NSRef<NSObject> objectValueForTableColumn(NSTableView* tableView, NSTableColumn* column, NSInteger row) override;
+    NSRef<NSTableRowView> rowViewForRow(NSTableView* tableView, NSInteger row) override;
+    CGFloat heightOfRow(NSTableView* tableView, NSInteger row) override;
+    void selectionDidChange(NSTableView* tableView) override;
+    NSOutlineViewDataSource* outlineSource = nullptr;
+    NSOutlineViewDelegate* outlineDelegateObject = nullptr;
+    std::vector<Shown> shown;
+    std::vector<NSRef<NSObject>> expanded;
+};
