@@ -12,6 +12,7 @@
 #include "Cocoa/NSMatrix.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSPopover.h"
+#include "Cocoa/IKImageBrowserView.h"
 #include "Cocoa/NSTabView.h"
 #include "Cocoa/NSTableView.h"
 #include "Cocoa/NSWindow.h"
@@ -646,6 +647,75 @@ TEST(OutlineViews, ExpandedItemsShowTheirChildren)
     EXPECT_FALSE(outline->isItemExpanded(tree.groups[0].get()));
     EXPECT_EQ(outline->rowForItem(tree.members[0][1].get()), -1);
     EXPECT_FALSE(outline->itemAtRow(9));
+}
+
+}  // namespace
+
+namespace {
+
+// Camera files as browser items: an identity and no thumbnail yet.
+class Picture : public IKImageBrowserItem {
+public:
+    explicit Picture(const char* uid) : name(NSString::stringWithUTF8String(uid)) {}
+    NSString* imageUID() const override { return name.get(); }
+    CGImageRef imageRepresentation() const override { return nullptr; }
+    NSRef<NSString> name;
+};
+
+class Camera : public IKImageBrowserDataSource {
+public:
+    NSUInteger numberOfItemsInImageBrowser(IKImageBrowserView*) override { return pictures.size(); }
+    IKImageBrowserItem* itemAtIndex(IKImageBrowserView*, NSUInteger index) override { return &pictures[index]; }
+    std::vector<Picture> pictures;
+};
+
+TEST(ImageBrowsers, CellsGridSelectionAndClicks)
+{
+    NSAutoreleasePool pool;
+    Camera camera;
+    for (const char* uid : {"cam-IMG_01", "cam-IMG_02", "cam-IMG_03", "cam-IMG_04", "cam-IMG_05"})
+        camera.pictures.emplace_back(uid);
+    NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(0, 0, 300, 400), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    NSRef<IKImageBrowserView> browser = NSMake<IKImageBrowserView>(NSMakeRect(0, 0, 300, 400));
+    window->contentView()->addSubview(browser.get());
+    browser->setDataSource(&camera);
+    browser->setCellSize(NSMakeSize(88, 88));  // zoom 0.5 of the camera pane
+    ASSERT_EQ(browser->numberOfItems(), 5u);
+    EXPECT_EQ(browser->numberOfColumns(), 2u);  // 10 + 2 × (88 + 10) ≤ 300 < 10 + 3 × 98
+    EXPECT_TRUE(CGRectEqualToRect(browser->itemFrameAtIndex(3), NSMakeRect(108, 108, 88, 88)));
+    EXPECT_TRUE(CGRectEqualToRect(browser->itemFrameAtIndex(5), NSZeroRect));
+    struct Case {
+        NSPoint point;
+        NSUInteger index;
+    };
+    for (const Case& c : {Case{{10, 10}, 0}, Case{{5, 10}, NSNotFound}, Case{{50, 250}, 4}, Case{{150, 250}, NSNotFound}, Case{{100, 50}, NSNotFound},
+                          Case{{250, 50}, NSNotFound}})
+        EXPECT_EQ(browser->indexOfItemAtPoint(c.point), c.index) << c.point.x << "," << c.point.y;
+
+    auto click = [&](NSPoint at, NSUInteger flags) {
+        NSApp->sendEvent(NSEvent::mouseEventWithType(NSLeftMouseDown, browser->convertPointToView(at, nullptr), flags, 0,
+                                                     window->windowNumber(), nullptr, 0, 1, 0));
+    };
+    click(NSMakePoint(150, 50), 0);
+    EXPECT_EQ(browser->selectionIndexes(), (std::vector<NSUInteger>{1}));
+    click(NSMakePoint(50, 250), NSCommandKeyMask);
+    EXPECT_EQ(browser->selectionIndexes(), (std::vector<NSUInteger>{1, 4}));
+    click(NSMakePoint(150, 50), NSCommandKeyMask);
+    EXPECT_EQ(browser->selectionIndexes(), (std::vector<NSUInteger>{4}));
+    // A reload keeps the selected items by identity, wherever they now stand.
+    camera.pictures.erase(camera.pictures.begin());
+    browser->reloadData();
+    EXPECT_EQ(browser->selectionIndexes(), (std::vector<NSUInteger>{3}));
+    click(NSMakePoint(250, 50), 0);  // beside the cells
+    EXPECT_TRUE(browser->selectionIndexes().empty());
+
+    browser->setZoomValue(2);  // kept within 0…1
+    EXPECT_EQ(browser->zoomValue(), 1.0f);
+    EXPECT_GT(browser->cellSize().width, 88);
+    browser->setAllowsMultipleSelection(false);
+    browser->setSelectionIndexes({2, 0}, false);
+    EXPECT_EQ(browser->selectionIndexes(), (std::vector<NSUInteger>{0}));
+    NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
 }
 
 }  // namespace
