@@ -187,6 +187,12 @@ void Backend::cursorChanged(NSCursor* shown)
         applyCursor(*peer);
 }
 
+void Backend::beep()
+{
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_display_beep(display);
+}
+
 bool Backend::themeColor(const char* name, uint32_t* rgb)
 {
     // The theme's named colours, as a plain window is styled.

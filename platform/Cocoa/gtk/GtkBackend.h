@@ -59,6 +59,7 @@ public:
     CGFloat screenScale() override;
     void cursorChanged(NSCursor* cursor) override;
     bool themeColor(const char* name, uint32_t* rgb) override;
+    void beep() override;
     void controlChanged(NSControl* control, bool gone) override;
     void mainMenuChanged(NSMenu* menu) override;
     void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) override;

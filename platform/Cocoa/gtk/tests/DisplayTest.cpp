@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "DisplayTesting.h"
+#include "../../tests/DigitsFormatter.h"
 
 using namespace DisplayTesting;
 
@@ -797,6 +798,47 @@ TEST_F(Display, ControlsOfEveryKindAnswerTheUser)
     grid->setState(NSOffState);
     EXPECT_EQ(mark("Grid"), 0);
     NSApp->setMainMenu(nullptr);
+}
+
+// A matrix draws itself and takes real clicks on its cells; typing into a field with a formatter
+// keeps only what the formatter lets stand, in the desktop's entry too.
+TEST_F(Display, MatricesAndFormattedFieldsAnswerTheUser)
+{
+    Receiver& receiver = *new Receiver;  // lives as long as the process, as the controls' target
+    NSRef<NSMatrix> matrix = NSMake<NSMatrix>(NSMakeRect(20, 20, 0, 0));
+    matrix->setMode(NSHighlightModeMatrix);
+    matrix->renewRows(1, 3);
+    matrix->setCellSize(NSMakeSize(60, 30));
+    matrix->setIntercellSpacing(NSZeroSize);
+    matrix->sizeToCells();
+    matrix->setTarget(&receiver);
+    matrix->setAction("pressed:");
+    for (NSInteger column = 0; column < 3; ++column)
+        matrix->cellAtRow(0, column)->setTitle(NSString::stringWithUTF8String(std::to_string(column + 1).c_str()).get());
+    view->addSubview(matrix.get());
+    NSRef<NSTextField> field = NSMake<NSTextField>(NSMakeRect(20, 80, 120, 30));
+    field->setFormatter(NSMake<DigitsUpTo50>().get());
+    view->addSubview(field.get());
+    Pump(0.5);
+
+    Xdotool({"mousemove", X(20 + 90), Y(20 + 15), "click", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return receiver.count("pressed:") == 1; }));
+    EXPECT_EQ(matrix->selectedCell(), matrix->cellAtRow(0, 1));
+    EXPECT_EQ(matrix->cellAtRow(0, 1)->state(), NSOnState);
+
+    const NSUInteger beeps = NSBeepCount();
+    Xdotool({"mousemove", X(60), Y(95), "click", "1"});
+    Pump(0.2);
+    Xdotool({"type", "--delay", "80", "4x7"});
+    ASSERT_TRUE(PumpUntil([&] { return field->stringValue()->utf8() == "47"; })) << field->stringValue()->utf8();
+    EXPECT_EQ(NSBeepCount() - beeps, 1u);
+    Xdotool({"type", "--delay", "80", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return field->stringValue()->utf8() == "50"; })) << field->stringValue()->utf8();
+    EXPECT_EQ(NSBeepCount() - beeps, 2u);
+    Xdotool({"type", "--delay", "80", "9"});  // "509": above 50 again
+    ASSERT_TRUE(PumpUntil([&] { return NSBeepCount() - beeps == 3u; }));
+    Pump(0.2);
+    EXPECT_EQ(field->stringValue()->utf8(), "50");
 }
 
 }  // namespace
