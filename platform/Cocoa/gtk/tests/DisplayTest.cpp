@@ -243,6 +243,42 @@ TEST_F(Display, KeysWithoutACodePassAsCharacters)
     EXPECT_EQ(downs[0]->characters()->utf8(), "ß");
 }
 
+// Keys typed into a view that draws itself pass the desktop's input method: a dead key reaches no
+// view, and the next key arrives once, with the composed character and its own key code.
+TEST_F(Display, DeadKeysComposeForSelfDrawingViews)
+{
+    struct Case {
+        const char* dead;
+        const char* key;
+        const char* composed;
+        unsigned short code;
+    };
+    const Case cases[] = {
+        {"dead_acute", "e", "é", 14},
+        {"dead_diaeresis", "u", "ü", 32},
+        {"dead_circumflex", "a", "â", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.composed);
+        view->events.clear();
+        Xdotool({"key", c.dead});
+        Pump(0.3);
+        EXPECT_TRUE(view->events.empty());
+        Xdotool({"key", c.key});
+        ASSERT_TRUE(PumpUntil([&] { return !view->of(NSKeyUp).empty(); }));
+        const auto downs = view->of(NSKeyDown);
+        ASSERT_EQ(downs.size(), 1u);
+        EXPECT_EQ(downs[0]->characters()->utf8(), c.composed);
+        EXPECT_EQ(downs[0]->charactersIgnoringModifiers()->utf8(), c.key);
+        EXPECT_EQ(downs[0]->keyCode(), c.code);
+        EXPECT_EQ(view->of(NSKeyUp).size(), 1u);
+    }
+    view->events.clear();  // without a dead key before it a key is itself
+    Xdotool({"key", "e"});
+    ASSERT_TRUE(PumpUntil([&] { return !view->of(NSKeyUp).empty(); }));
+    EXPECT_EQ(view->of(NSKeyDown)[0]->characters()->utf8(), "e");
+}
+
 TEST_F(Display, WheelNotchesAreLines)
 {
     Xdotool({"mousemove", X(100), Y(100), "click", "4"});
