@@ -366,12 +366,16 @@ void InputCommitted(GtkIMContext*, const char* text, gpointer data)
 
 void CanvasFocusEntered(GtkEventControllerFocus*, gpointer data)
 {
-    gtk_im_context_focus_in(static_cast<WindowPeer*>(data)->inputMethod);
+    if (GtkIMContext* inputMethod = static_cast<WindowPeer*>(data)->inputMethod)
+        gtk_im_context_focus_in(inputMethod);
 }
 
+// Also while the window is destroyed, after the input method went.
 void CanvasFocusLeft(GtkEventControllerFocus*, gpointer data)
 {
     auto& peer = *static_cast<WindowPeer*>(data);
+    if (!peer.inputMethod)
+        return;
     gtk_im_context_focus_out(peer.inputMethod);
     gtk_im_context_reset(peer.inputMethod);
     peer.keysComposed.clear();

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "DisplayTesting.h"
+#include "ServerCursor.h"
 #include "../../tests/DigitsFormatter.h"
 
 using namespace DisplayTesting;
@@ -698,6 +699,35 @@ TEST_F(Display, CursorRectsFollowThePointer)
     EXPECT_TRUE(PumpUntil([&] { return NSCursor::currentCursor() == NSCursor::IBeamCursor(); }));
     Xdotool({"mousemove", X(50), Y(50)});
     EXPECT_TRUE(PumpUntil([&] { return NSCursor::currentCursor() == NSCursor::arrowCursor(); }));
+}
+
+// An image cursor is the X server's cursor while the pointer is over the window: its pixels and its
+// hot spot (points from the image's top left), read back from the server.
+TEST_F(Display, ImageCursorsReachTheServerWithTheirHotSpot)
+{
+    NSRef<NSImage> image = NSMake<NSImage>();
+    image->initWithSize(NSMakeSize(16, 16));
+    image->lockFocusFlipped(true);
+    CGContextRef port = NSGraphicsContext::currentContext()->graphicsPort();
+    CGContextSetRGBFillColor(port, 0, 0, 1, 1);
+    CGContextFillRect(port, CGRectMake(0, 0, 16, 16));
+    CGContextSetRGBFillColor(port, 1, 0, 0, 1);
+    CGContextFillRect(port, CGRectMake(0, 0, 8, 4));  // a red band along the top left
+    image->unlockFocus();
+    NSRef<NSCursor> cursor = NSMake<NSCursor>(image.get(), NSMakePoint(3, 5));
+    Xdotool({"mousemove", X(60), Y(60)});
+    Pump(0.2);
+    cursor->set();
+
+    ServerCursor shown;
+    ASSERT_TRUE(PumpUntil([&] { return ReadServerCursor(&shown) && shown.width == 16 && shown.height == 16; }));
+    EXPECT_EQ(shown.xhot, 3);
+    EXPECT_EQ(shown.yhot, 5);
+    EXPECT_EQ(shown.pixels[1 * 16 + 1] & 0xFFFFFFu, 0xFF0000u);  // top left: red
+    EXPECT_EQ(shown.pixels[12 * 16 + 12] & 0xFFFFFFu, 0x0000FFu);
+
+    NSCursor::arrowCursor()->set();  // a named cursor again: not the image
+    EXPECT_TRUE(PumpUntil([&] { return ReadServerCursor(&shown) && !(shown.width == 16 && shown.xhot == 3 && shown.yhot == 5); }));
 }
 
 // An entry of the display backend that only tests use.
