@@ -18,9 +18,18 @@ Backend* Backend::self = nullptr;
 
 namespace {
 
+// The application quits as the user would make it (terminate: — its observers keep what the user
+// made), then the process ends. Whatever touches the lost display meanwhile comes back here and
+// ends the process at once.
 [[noreturn]] void DisplayLost()
 {
-    std::fprintf(stderr, "the display closed: quitting\n");
+    static bool quitting = false;
+    if (!quitting) {
+        quitting = true;
+        std::fprintf(stderr, "the display closed: quitting\n");
+        std::fflush(nullptr);
+        NSApp->terminate(nullptr);
+    }
     std::fflush(nullptr);
     std::_Exit(0);
 }

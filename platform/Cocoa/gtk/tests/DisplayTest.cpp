@@ -13,6 +13,7 @@
 
 #include "DisplayTesting.h"
 #include "ServerCursor.h"
+#include "Cocoa/NSNotification.h"
 #include "../../tests/DigitsFormatter.h"
 
 using namespace DisplayTesting;
@@ -1029,6 +1030,8 @@ TEST(LostDisplay, EndsTheApplicationLikeAQuit)
         ASSERT_TRUE(NSConnectDisplay());
         NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(10, 10, 100, 80), NSTitledWindowMask, NSBackingStoreBuffered, false);
         window->orderFront();
+        NSNotificationCenter::defaultCenter()->addObserverForName(NSApplicationWillTerminateNotification, nullptr,
+                                                                  [](NSNotification*) { std::printf("kept the user's work\n"); });
         std::printf("shown\n");
         std::fflush(stdout);
         Pump(20);
@@ -1063,5 +1066,6 @@ TEST(LostDisplay, EndsTheApplicationLikeAQuit)
     EXPECT_NE(text.find("shown"), std::string::npos) << text;
     EXPECT_EQ(text.find("still running"), std::string::npos) << text;
     EXPECT_NE(text.find("the display closed: quitting\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("kept the user's work"), std::string::npos) << text;  // the quit's announcement ran
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
 }
