@@ -719,11 +719,14 @@ TEST_F(Display, ImageCursorsReachTheServerWithTheirHotSpot)
     Xdotool({"mousemove", X(60), Y(60)});
     Pump(0.2);
     cursor->set();
+    Xdotool({"mousemove", X(62), Y(61)});
 
+    // (The server's own cursor is 16 × 16 too, with its hot spot at 7, 7.)
     ServerCursor shown;
-    ASSERT_TRUE(PumpUntil([&] { return ReadServerCursor(&shown) && shown.width == 16 && shown.height == 16; }));
-    EXPECT_EQ(shown.xhot, 3);
-    EXPECT_EQ(shown.yhot, 5);
+    EXPECT_TRUE(PumpUntil([&] { return ReadServerCursor(&shown) && shown.xhot == 3 && shown.yhot == 5; }))
+        << shown.width << "x" << shown.height << " at " << shown.xhot << "," << shown.yhot;
+    ASSERT_EQ(shown.width, 16);
+    ASSERT_EQ(shown.height, 16);
     EXPECT_EQ(shown.pixels[1 * 16 + 1] & 0xFFFFFFu, 0xFF0000u);  // top left: red
     EXPECT_EQ(shown.pixels[12 * 16 + 12] & 0xFFFFFFu, 0x0000FFu);
 
@@ -865,6 +868,33 @@ TEST_F(Display, ControlsOfEveryKindAnswerTheUser)
     grid->setState(NSOffState);
     EXPECT_EQ(mark("Grid"), 0);
     NSApp->setMainMenu(nullptr);
+}
+
+// A context menu pops up at the right click's point; a click chooses in it; its action goes to its
+// target; an item its validation disables is never run.
+TEST_F(Display, ContextMenusRunTheChosenItem)
+{
+    Receiver& receiver = *new Receiver;  // lives as long as the process, as the menu's target
+    NSRef<NSMenu> menu = NSMake<NSMenu>(NSStr("Context"));
+    menu->addItemWithTitle(NSStr("Never"), "never:", NSStr(""))->setTarget(&receiver);
+    menu->addItemWithTitle(NSStr("Run"), "run:", NSStr(""))->setTarget(&receiver);
+    for (int round = 1; round <= 2; ++round) {
+        view->events.clear();
+        Xdotool({"mousemove", X(80), Y(60), "click", "3"});
+        ASSERT_TRUE(PumpUntil([&] { return !view->of(NSRightMouseDown).empty(); }));
+        const NSRef<NSEvent> press = view->of(NSRightMouseDown)[0];
+        NSMenu::popUpContextMenu(menu.get(), press.get(), view.get());
+        Pump(0.5);
+        // The menu hangs below the pointer, an item about 30 points high: "Never", then "Run". A
+        // click on the disabled item does nothing and leaves the menu up.
+        Xdotool({"mousemove", X(80), Y(60 + 21), "click", "1"});
+        Pump(0.3);
+        EXPECT_EQ(receiver.count("never:"), 0);
+        Xdotool({"mousemove", X(80), Y(60 + 51), "click", "1"});
+        ASSERT_TRUE(PumpUntil([&] { return receiver.count("run:") == round; })) << round;
+        EXPECT_EQ(receiver.count("never:"), 0);
+        Pump(0.3);
+    }
 }
 
 // A matrix draws itself and takes real clicks on its cells; typing into a field with a formatter
