@@ -524,14 +524,23 @@ public:
     std::vector<std::string> sent;
 };
 
-TEST(TableViews, RowsSelectionAndTheDoubleAction)
-{
+// A table of recent sets, rows of 16 points, in a window.
+class TableViews : public ::testing::Test {
+protected:
+    TableViews()
+    {
+        window->contentView()->addSubview(table.get());
+        table->setRowHeight(16);
+    }
+    void TearDown() override { NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr); }
     NSAutoreleasePool pool;
     NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(0, 0, 300, 200), NSTitledWindowMask, NSBackingStoreBuffered, false);
     NSRef<NSTableView> table = NSMake<NSTableView>(NSMakeRect(0, 0, 300, 200));
-    window->contentView()->addSubview(table.get());
     NSRef<RecentSets> model = NSMake<RecentSets>();
-    table->setRowHeight(16);
+};
+
+TEST_F(TableViews, RowsSelectionAndTheDoubleAction)
+{
     table->setDataSource(model.get());
     table->setDelegate(model.get());
     table->setTarget(model.get());
@@ -578,20 +587,13 @@ TEST(TableViews, RowsSelectionAndTheDoubleAction)
     EXPECT_EQ(table->numberOfRows(), 2);
     EXPECT_EQ(table->selectedRow(), -1);
     EXPECT_EQ(model->changes, (std::vector<NSInteger>{1, 2, -1}));
-    NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
 }
 
 // Several rows: Command toggles a row, Shift takes the rows from the row clicked last without Shift,
 // Shift+arrow extends; without multiple selection only one row is ever selected.
-TEST(TableViews, SeveralSelectedRows)
+TEST_F(TableViews, SeveralSelectedRows)
 {
-    NSAutoreleasePool pool;
-    NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(0, 0, 300, 200), NSTitledWindowMask, NSBackingStoreBuffered, false);
-    NSRef<NSTableView> table = NSMake<NSTableView>(NSMakeRect(0, 0, 300, 200));
-    window->contentView()->addSubview(table.get());
-    NSRef<RecentSets> model = NSMake<RecentSets>();
     model->sets = {"English", "German", "French", "Russian", "Spanish", "Italian"};
-    table->setRowHeight(16);
     table->setDataSource(model.get());
     table->setDelegate(model.get());  // rows 0 and 3 are 20 points high
     table->setAllowsMultipleSelection(true);
@@ -651,7 +653,6 @@ TEST(TableViews, SeveralSelectedRows)
     EXPECT_EQ(rowsSelected(), "2");
     click(0, NSShiftKeyMask);
     EXPECT_EQ(rowsSelected(), "0");
-    NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
 }
 
 }  // namespace
