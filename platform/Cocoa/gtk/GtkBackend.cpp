@@ -18,9 +18,18 @@ Backend* Backend::self = nullptr;
 
 namespace {
 
+// The application quits as the user would make it (terminate: — its observers keep what the user
+// made), then the process ends. Whatever touches the lost display meanwhile comes back here and
+// ends the process at once.
 [[noreturn]] void DisplayLost()
 {
-    std::fprintf(stderr, "the display closed: quitting\n");
+    static bool quitting = false;
+    if (!quitting) {
+        quitting = true;
+        std::fprintf(stderr, "the display closed: quitting\n");
+        std::fflush(nullptr);
+        NSApp->terminate(nullptr);
+    }
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -185,6 +194,12 @@ void Backend::cursorChanged(NSCursor* shown)
     cursor = gdk_cursor_new_from_name(name, nullptr);
     for (auto& [window, peer] : peers)
         applyCursor(*peer);
+}
+
+void Backend::beep()
+{
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_display_beep(display);
 }
 
 bool Backend::themeColor(const char* name, uint32_t* rgb)

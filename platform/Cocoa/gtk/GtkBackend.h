@@ -32,6 +32,12 @@ struct WindowPeer {
     double pinchScale = 1.0;
     NSPoint lastPointer = NSZeroPoint;  // base coordinates
     std::set<guint> keysDown;           // hardware key codes held, for auto-repeat
+    // Keys typed on the canvas (self-drawing views) pass the desktop's input method first: it may
+    // compose them (dead keys, compose sequences) or commit text of its own.
+    GtkIMContext* inputMethod = nullptr;
+    bool filtering = false;       // inside the input method's look at a key press
+    std::string committed;        // what it committed during that look
+    std::set<guint> keysComposed;  // hardware keys whose press the input method took
     NSRef<NSDraggingInfo> drag;         // a drag of files from another program over the window
 };
 
@@ -59,6 +65,7 @@ public:
     CGFloat screenScale() override;
     void cursorChanged(NSCursor* cursor) override;
     bool themeColor(const char* name, uint32_t* rgb) override;
+    void beep() override;
     void controlChanged(NSControl* control, bool gone) override;
     void mainMenuChanged(NSMenu* menu) override;
     void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) override;
@@ -104,6 +111,8 @@ private:
 
 // Input (GtkInput.cpp): the controllers that turn the user's input into events for the window.
 void AttachInput(WindowPeer& peer);
+// Lets go of what AttachInput made that outlives the widgets (the input method).
+void DetachInput(WindowPeer& peer);
 // Drops (GtkDrop.cpp): the drop target of files on the canvas, and its steps.
 void AttachDropTarget(WindowPeer& peer);
 // The local files of a drop (GdkFileList), at most a few thousand; others are left out with a line.

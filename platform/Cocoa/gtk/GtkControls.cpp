@@ -30,8 +30,12 @@ void EntryChanged(GtkEditable* editable, gpointer data)
     if (!peer->control || peer->applying)
         return;
     NSRef<NSControl> hold = NSRef<NSControl>::retain(peer->control);
+    NSRef<NSString> typed = NSString::stringWithUTF8String(gtk_editable_get_text(editable));
     peer->applying = true;
-    hold->setStringValue(NSString::stringWithUTF8String(gtk_editable_get_text(editable)));
+    if (auto* field = dynamic_cast<NSTextField*>(hold.get()))
+        field->textEdited(typed.get());
+    else
+        hold->setStringValue(typed.get());
     peer->applying = false;
 }
 
@@ -196,9 +200,7 @@ void Backend::removeControl(NSControl* control)
 
 void Backend::controlChanged(NSControl* control, bool gone)
 {
-    if (control->drawsItself())
-        return;  // drawn into the canvas with the other views
-    if (gone) {
+    if (gone || control->drawsItself()) {
         removeControl(control);
         return;
     }

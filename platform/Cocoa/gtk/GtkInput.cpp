@@ -262,6 +262,25 @@ gboolean KeyEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data)
         Post(fields, peer);
         return TRUE;
     }
+    // Keys for the canvas go through the input method first (not the Command and Control gestures,
+    // which stay shortcuts). A key it took without committing text (a dead key, a compose step)
+    // reaches no view, nor does its release; committed text becomes the key's characters.
+    std::string composed;
+    if (press && peer.inputMethod && !(flags & (NSCommandKeyMask | NSControlKeyMask)) &&
+        gtk_root_get_focus(GTK_ROOT(peer.toplevel)) == peer.canvas) {
+        peer.committed.clear();
+        peer.filtering = true;
+        const bool taken = gtk_im_context_filter_keypress(peer.inputMethod, event);
+        peer.filtering = false;
+        if (taken && peer.committed.empty()) {
+            peer.keysComposed.insert(hardware);
+            return TRUE;
+        }
+        if (taken)
+            composed = peer.committed;
+    } else if (!press && peer.keysComposed.erase(hardware)) {
+        return TRUE;
+    }
     // The key's position: its value at the base level, whatever modifiers are held.
     guint base = keyval;
     gdk_display_translate_key(gdk_event_get_display(event), hardware, GdkModifierType(0),
@@ -274,6 +293,8 @@ gboolean KeyEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data)
     fields.keyCode = key ? key->code : 0xFFFF;
     fields.characters = KeyCharacters(keyval);
     fields.charactersIgnoringModifiers = fields.characters;
+    if (!composed.empty())
+        fields.characters = NSString::stringWithUTF8String(composed.c_str());
     if (!key)
         NoteUnknownKey(keyval);
     if (press)
@@ -320,8 +341,68 @@ NSRef<NSString> KeyCharacters(guint keyval)
     return NSString::stringWithUTF8String(utf8);
 }
 
+namespace {
+
+// Text the input method commits: inside its look at a key press it becomes that key's characters;
+// at any other time (an input method window, a phrase chosen later) it arrives as a key without a
+// code carrying the text.
+void InputCommitted(GtkIMContext*, const char* text, gpointer data)
+{
+    auto& peer = *static_cast<WindowPeer*>(data);
+    if (!peer.window || !text || !*text)
+        return;
+    if (peer.filtering) {
+        peer.committed += text;
+        return;
+    }
+    NSEvent::Fields fields;
+    fields.location = peer.lastPointer;
+    fields.type = NSKeyDown;
+    fields.keyCode = 0xFFFF;
+    fields.characters = NSString::stringWithUTF8String(text);
+    fields.charactersIgnoringModifiers = fields.characters;
+    Post(fields, peer);
+}
+
+void CanvasFocusEntered(GtkEventControllerFocus*, gpointer data)
+{
+    if (GtkIMContext* inputMethod = static_cast<WindowPeer*>(data)->inputMethod)
+        gtk_im_context_focus_in(inputMethod);
+}
+
+// Also while the window is destroyed, after the input method went.
+void CanvasFocusLeft(GtkEventControllerFocus*, gpointer data)
+{
+    auto& peer = *static_cast<WindowPeer*>(data);
+    if (!peer.inputMethod)
+        return;
+    gtk_im_context_focus_out(peer.inputMethod);
+    gtk_im_context_reset(peer.inputMethod);
+    peer.keysComposed.clear();
+}
+
+}  // namespace
+
+void DetachInput(WindowPeer& peer)
+{
+    if (!peer.inputMethod)
+        return;
+    g_signal_handlers_disconnect_by_data(peer.inputMethod, &peer);
+    gtk_im_context_set_client_widget(peer.inputMethod, nullptr);
+    g_object_unref(peer.inputMethod);
+    peer.inputMethod = nullptr;
+}
+
 void AttachInput(WindowPeer& peer)
 {
+    peer.inputMethod = gtk_im_multicontext_new();
+    gtk_im_context_set_client_widget(peer.inputMethod, peer.canvas);
+    gtk_im_context_set_use_preedit(peer.inputMethod, FALSE);
+    g_signal_connect(peer.inputMethod, "commit", G_CALLBACK(InputCommitted), &peer);
+    GtkEventController* focus = gtk_event_controller_focus_new();
+    g_signal_connect(focus, "enter", G_CALLBACK(CanvasFocusEntered), &peer);
+    g_signal_connect(focus, "leave", G_CALLBACK(CanvasFocusLeft), &peer);
+    gtk_widget_add_controller(peer.canvas, focus);
     GtkEventController* pointer = gtk_event_controller_legacy_new();
     g_signal_connect(pointer, "event", G_CALLBACK(PointerEvent), &peer);
     gtk_widget_add_controller(peer.canvas, pointer);

@@ -163,6 +163,7 @@ void Backend::destroyPeer(NSWindow* window)
     if (peer->displaySource)
         g_source_remove(peer->displaySource);
     peer->displaySource = 0;
+    DetachInput(*peer);
     gtk_window_destroy(GTK_WINDOW(peer->toplevel));
 }
 

@@ -123,6 +123,34 @@ void NSTextField::setPlaceholderString(const NSString* text)
     tellDisplay();
 }
 
+NSRef<NSObject> NSTextField::objectValue() const
+{
+    if (!textFormatter)
+        return NSRef<NSObject>::retain(stringValue());
+    NSRef<NSObject> value;
+    textFormatter->getObjectValue(&value, stringValue(), nullptr);
+    return value;
+}
+
+void NSTextField::setObjectValue(NSObject* value)
+{
+    NSRef<NSString> text = textFormatter ? textFormatter->stringForObjectValue(value) : nullptr;
+    if (!text && value)
+        text = value->description();
+    setStringValue(text ? text.get() : NSStr(""));
+}
+
+void NSTextField::textEdited(const NSString* text)
+{
+    NSRef<NSString> replacement;
+    if (!textFormatter || textFormatter->isPartialStringValid(text, &replacement, nullptr))
+        setStringValue(text);
+    else if (replacement)
+        setStringValue(replacement.get());
+    else
+        tellDisplay();  // the widget shows the value before the edit again
+}
+
 // --- token fields, text views, boxes -------------------------------------------------------------
 
 NSRef<NSArray> NSTokenField::objectValue() const

@@ -2,6 +2,8 @@
 #include <atomic>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "Cocoa/NSApplication.h"
 #include "PObj/PortSync.h"
 #include "Cocoa/NSException.h"
+#include "Cocoa/NSNotification.h"
 #include "PObj/Base.h"
 
 NS_IMPLEMENT_CLASS(NSEvent, NSObject)
@@ -430,6 +433,18 @@ void NSApplication::stop(NSObject*)
         return;
     stopAsked = true;
     postEvent(NSEvent::otherEventWithType(NSAppKitDefined, nullptr, 0, 0, 0), false);
+}
+
+NSString* const NSApplicationWillTerminateNotification = NSStr("NSApplicationWillTerminateNotification").detach();
+
+void NSApplication::terminate(NSObject*)
+{
+    NSRef<NSNotification> note = NSMake<NSNotification>(NSApplicationWillTerminateNotification, this, nullptr);
+    NSNotificationCenter::defaultCenter()->postNotification(note.get());
+    if (terminationHandler)
+        return terminationHandler();
+    std::fflush(nullptr);
+    std::exit(0);
 }
 
 void NSApplication::discardEventsMatchingMask(NSEventMask mask, const NSEvent* lastEvent)

@@ -74,7 +74,9 @@ NSSize NSButtonCell::cellSize() const
 {
     CGTextAttributes attributes{cellFont ? cellFont : DefaultFont(), 0, 0, 0, 1};
     const CGSize t = CGTextGetSize(cellTitle ? cellTitle->UTF8String() : "", &attributes);
-    const NSSize i = cellImage ? cellImage->size() : NSZeroSize;
+    const NSSize i = cellImage && position != NSNoImage ? cellImage->size() : NSZeroSize;
+    if (position == NSImageOnly)
+        return NSMakeSize(i.width + 4, i.height + 4);
     if (position == NSImageAbove || position == NSImageBelow)
         return NSMakeSize(std::max(t.width, i.width) + 4, t.height + i.height + 4);
     return NSMakeSize(t.width + i.width + 4, std::max(t.height, i.height) + 4);
@@ -164,9 +166,13 @@ void NSMatrix::renewRows(NSInteger newRows, NSInteger newColumns)
     rows = std::max<NSInteger>(0, newRows);
     columns = std::max<NSInteger>(0, newColumns);
     all.resize(static_cast<size_t>(rows * columns));
-    for (NSRef<NSCell>& c : all)
+    for (NSRef<NSCell>& c : all) {
         if (!c)
             c = NSMake<NSButtonCell>();
+        c->setControlView(this);
+    }
+    if (selected && std::none_of(all.begin(), all.end(), [this](const NSRef<NSCell>& c) { return c.get() == selected; }))
+        selected = nullptr;
 }
 
 void NSMatrix::addRowWithCells(const std::vector<NSRef<NSCell>>& cells)
@@ -184,7 +190,7 @@ void NSMatrix::addRowWithCells(const std::vector<NSRef<NSCell>>& cells)
     for (NSInteger c = 0; c < columns; ++c)
         all.push_back(c < static_cast<NSInteger>(cells.size()) ? cells[static_cast<size_t>(c)] : NSMake<NSButtonCell>());
     ++rows;
-    for (const NSRef<NSCell>& c : cells)
+    for (const NSRef<NSCell>& c : all)
         c->setControlView(this);
 }
 
@@ -220,8 +226,10 @@ void NSMatrix::sizeToCells()
     setFrameSize(NSMakeSize(w, h));
 }
 
-void NSMatrix::selectCell(NSCell* cell)
+bool NSMatrix::selectCell(NSCell* cell)
 {
+    if (cell && std::none_of(all.begin(), all.end(), [cell](const NSRef<NSCell>& c) { return c.get() == cell; }))
+        return false;
     if (matrixMode != NSListModeMatrix)
         for (const NSRef<NSCell>& c : all)
             if (c.get() != cell)
@@ -230,10 +238,13 @@ void NSMatrix::selectCell(NSCell* cell)
     if (cell)
         cell->setState(NSOnState);
     setNeedsDisplay(true);
+    return true;
 }
 
 void NSMatrix::deselectAllCells()
 {
+    if (matrixMode == NSRadioModeMatrix && !emptyAllowed && selected)
+        return;
     for (const NSRef<NSCell>& c : all)
         c->setState(NSOffState);
     selected = nullptr;
@@ -266,14 +277,23 @@ void NSMatrix::drawRect(NSRect)
 void NSMatrix::mouseDown(NSEvent* event)
 {
     NSInteger r, c;
-    pressed = getRow(&r, &c, convertPointFromView(event->locationInWindow(), nullptr)) ? cellAtRow(r, c) : nullptr;
+    pressed = NSRef<NSCell>::retain(getRow(&r, &c, convertPointFromView(event->locationInWindow(), nullptr)) ? cellAtRow(r, c) : nullptr);
+    if (pressed && pressed->isEnabled() && isEnabled()) {
+        pressed->setHighlighted(true);
+        setNeedsDisplay(true);
+    }
 }
 
 void NSMatrix::mouseUp(NSEvent* event)
 {
     NSInteger r, c;
     NSCell* over = getRow(&r, &c, convertPointFromView(event->locationInWindow(), nullptr)) ? cellAtRow(r, c) : nullptr;
-    if (!over || over != pressed || !isEnabled())
+    NSRef<NSCell> was = std::move(pressed);
+    if (was && was->isHighlighted()) {
+        was->setHighlighted(false);
+        setNeedsDisplay(true);
+    }
+    if (!over || over != was.get() || !isEnabled() || !over->isEnabled())
         return;
     selectCell(over);
     sendAction(action(), target());

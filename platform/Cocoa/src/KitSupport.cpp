@@ -9,6 +9,7 @@
 
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSDictionary.h"
+#include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSGraphicsContext.h"
 #include "Cocoa/NSLog.h"
 #include "Cocoa/NSNotification.h"
@@ -460,6 +461,8 @@ std::atomic<NSUInteger> beeps{0};
 void NSBeep()
 {
     beeps.fetch_add(1);
+    if (NSDisplayBackend* display = NSCurrentDisplay())
+        display->beep();
 }
 
 NSUInteger NSBeepCount()

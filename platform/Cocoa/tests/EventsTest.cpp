@@ -1,12 +1,14 @@
 // The event queue on the main loop and dispatch timer sources, on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "Cocoa/DispatchSource.h"
 #include "Cocoa/NSApplication.h"
+#include "Cocoa/NSNotification.h"
 #include "PObj/PortSync.h"
 
 namespace {
@@ -130,3 +132,19 @@ TEST(InputWait, QueuedEventsOfTheWakeMaskEndTheWait)
 }
 
 }  // namespace InputWaitTesting
+
+// terminate: announces the quit first, then ends: here the test's handler stands for the end of
+// the process.
+TEST(Application, TerminateAnnouncesTheQuitThenEnds)
+{
+    std::vector<std::string> steps;
+    NSObject* observer = NSNotificationCenter::defaultCenter()->addObserverForName(
+        NSApplicationWillTerminateNotification, nullptr, [&](NSNotification* note) {
+            steps.push_back(note->object() == NSApp ? "announced by the application" : "announced by another");
+        });
+    NSApp->setTerminationHandler([&] { steps.push_back("ended"); });
+    NSApp->terminate(nullptr);
+    NSApp->setTerminationHandler(nullptr);
+    NSNotificationCenter::defaultCenter()->removeObserver(observer);
+    EXPECT_EQ(steps, (std::vector<std::string>{"announced by the application", "ended"}));
+}

@@ -12,6 +12,9 @@
 #include <sstream>
 
 #include "DisplayTesting.h"
+#include "ServerCursor.h"
+#include "Cocoa/NSNotification.h"
+#include "../../tests/DigitsFormatter.h"
 
 using namespace DisplayTesting;
 
@@ -240,6 +243,42 @@ TEST_F(Display, KeysWithoutACodePassAsCharacters)
     const auto downs = view->of(NSKeyDown);
     EXPECT_EQ(downs[0]->keyCode(), 0xFFFF);
     EXPECT_EQ(downs[0]->characters()->utf8(), "ß");
+}
+
+// Keys typed into a view that draws itself pass the desktop's input method: a dead key reaches no
+// view, and the next key arrives once, with the composed character and its own key code.
+TEST_F(Display, DeadKeysComposeForSelfDrawingViews)
+{
+    struct Case {
+        const char* dead;
+        const char* key;
+        const char* composed;
+        unsigned short code;
+    };
+    const Case cases[] = {
+        {"dead_acute", "e", "é", 14},
+        {"dead_diaeresis", "u", "ü", 32},
+        {"dead_circumflex", "a", "â", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.composed);
+        view->events.clear();
+        Xdotool({"key", c.dead});
+        Pump(0.3);
+        EXPECT_TRUE(view->events.empty());
+        Xdotool({"key", c.key});
+        ASSERT_TRUE(PumpUntil([&] { return !view->of(NSKeyUp).empty(); }));
+        const auto downs = view->of(NSKeyDown);
+        ASSERT_EQ(downs.size(), 1u);
+        EXPECT_EQ(downs[0]->characters()->utf8(), c.composed);
+        EXPECT_EQ(downs[0]->charactersIgnoringModifiers()->utf8(), c.key);
+        EXPECT_EQ(downs[0]->keyCode(), c.code);
+        EXPECT_EQ(view->of(NSKeyUp).size(), 1u);
+    }
+    view->events.clear();  // without a dead key before it a key is itself
+    Xdotool({"key", "e"});
+    ASSERT_TRUE(PumpUntil([&] { return !view->of(NSKeyUp).empty(); }));
+    EXPECT_EQ(view->of(NSKeyDown)[0]->characters()->utf8(), "e");
 }
 
 TEST_F(Display, WheelNotchesAreLines)
@@ -663,6 +702,38 @@ TEST_F(Display, CursorRectsFollowThePointer)
     EXPECT_TRUE(PumpUntil([&] { return NSCursor::currentCursor() == NSCursor::arrowCursor(); }));
 }
 
+// An image cursor is the X server's cursor while the pointer is over the window: its pixels and its
+// hot spot (points from the image's top left), read back from the server.
+TEST_F(Display, ImageCursorsReachTheServerWithTheirHotSpot)
+{
+    NSRef<NSImage> image = NSMake<NSImage>();
+    image->initWithSize(NSMakeSize(16, 16));
+    image->lockFocusFlipped(true);
+    CGContextRef port = NSGraphicsContext::currentContext()->graphicsPort();
+    CGContextSetRGBFillColor(port, 0, 0, 1, 1);
+    CGContextFillRect(port, CGRectMake(0, 0, 16, 16));
+    CGContextSetRGBFillColor(port, 1, 0, 0, 1);
+    CGContextFillRect(port, CGRectMake(0, 0, 8, 4));  // a red band along the top left
+    image->unlockFocus();
+    NSRef<NSCursor> cursor = NSMake<NSCursor>(image.get(), NSMakePoint(3, 5));
+    Xdotool({"mousemove", X(60), Y(60)});
+    Pump(0.2);
+    cursor->set();
+    Xdotool({"mousemove", X(62), Y(61)});
+
+    // (The server's own cursor is 16 × 16 too, with its hot spot at 7, 7.)
+    ServerCursor shown;
+    EXPECT_TRUE(PumpUntil([&] { return ReadServerCursor(&shown) && shown.xhot == 3 && shown.yhot == 5; }))
+        << shown.width << "x" << shown.height << " at " << shown.xhot << "," << shown.yhot;
+    ASSERT_EQ(shown.width, 16);
+    ASSERT_EQ(shown.height, 16);
+    EXPECT_EQ(shown.pixels[1 * 16 + 1] & 0xFFFFFFu, 0xFF0000u);  // top left: red
+    EXPECT_EQ(shown.pixels[12 * 16 + 12] & 0xFFFFFFu, 0x0000FFu);
+
+    NSCursor::arrowCursor()->set();  // a named cursor again: not the image
+    EXPECT_TRUE(PumpUntil([&] { return ReadServerCursor(&shown) && !(shown.width == 16 && shown.xhot == 3 && shown.yhot == 5); }));
+}
+
 // An entry of the display backend that only tests use.
 void* BackendEntry(const char* name)
 {
@@ -799,6 +870,74 @@ TEST_F(Display, ControlsOfEveryKindAnswerTheUser)
     NSApp->setMainMenu(nullptr);
 }
 
+// A context menu pops up at the right click's point; a click chooses in it; its action goes to its
+// target; an item its validation disables is never run.
+TEST_F(Display, ContextMenusRunTheChosenItem)
+{
+    Receiver& receiver = *new Receiver;  // lives as long as the process, as the menu's target
+    NSRef<NSMenu> menu = NSMake<NSMenu>(NSStr("Context"));
+    menu->addItemWithTitle(NSStr("Never"), "never:", NSStr(""))->setTarget(&receiver);
+    menu->addItemWithTitle(NSStr("Run"), "run:", NSStr(""))->setTarget(&receiver);
+    for (int round = 1; round <= 2; ++round) {
+        view->events.clear();
+        Xdotool({"mousemove", X(80), Y(60), "click", "3"});
+        ASSERT_TRUE(PumpUntil([&] { return !view->of(NSRightMouseDown).empty(); }));
+        const NSRef<NSEvent> press = view->of(NSRightMouseDown)[0];
+        NSMenu::popUpContextMenu(menu.get(), press.get(), view.get());
+        Pump(0.5);
+        // The menu hangs below the pointer, an item about 30 points high: "Never", then "Run". A
+        // click on the disabled item does nothing and leaves the menu up.
+        Xdotool({"mousemove", X(80), Y(60 + 21), "click", "1"});
+        Pump(0.3);
+        EXPECT_EQ(receiver.count("never:"), 0);
+        Xdotool({"mousemove", X(80), Y(60 + 51), "click", "1"});
+        ASSERT_TRUE(PumpUntil([&] { return receiver.count("run:") == round; })) << round;
+        EXPECT_EQ(receiver.count("never:"), 0);
+        Pump(0.3);
+    }
+}
+
+// A matrix draws itself and takes real clicks on its cells; typing into a field with a formatter
+// keeps only what the formatter lets stand, in the desktop's entry too.
+TEST_F(Display, MatricesAndFormattedFieldsAnswerTheUser)
+{
+    Receiver& receiver = *new Receiver;  // lives as long as the process, as the controls' target
+    NSRef<NSMatrix> matrix = NSMake<NSMatrix>(NSMakeRect(20, 20, 0, 0));
+    matrix->setMode(NSHighlightModeMatrix);
+    matrix->renewRows(1, 3);
+    matrix->setCellSize(NSMakeSize(60, 30));
+    matrix->setIntercellSpacing(NSZeroSize);
+    matrix->sizeToCells();
+    matrix->setTarget(&receiver);
+    matrix->setAction("pressed:");
+    for (NSInteger column = 0; column < 3; ++column)
+        matrix->cellAtRow(0, column)->setTitle(NSString::stringWithUTF8String(std::to_string(column + 1).c_str()).get());
+    view->addSubview(matrix.get());
+    NSRef<NSTextField> field = NSMake<NSTextField>(NSMakeRect(20, 80, 120, 30));
+    field->setFormatter(NSMake<DigitsUpTo50>().get());
+    view->addSubview(field.get());
+    Pump(0.5);
+
+    Xdotool({"mousemove", X(20 + 90), Y(20 + 15), "click", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return receiver.count("pressed:") == 1; }));
+    EXPECT_EQ(matrix->selectedCell(), matrix->cellAtRow(0, 1));
+    EXPECT_EQ(matrix->cellAtRow(0, 1)->state(), NSOnState);
+
+    const NSUInteger beeps = NSBeepCount();
+    Xdotool({"mousemove", X(60), Y(95), "click", "1"});
+    Pump(0.2);
+    Xdotool({"type", "--delay", "80", "4x7"});
+    ASSERT_TRUE(PumpUntil([&] { return field->stringValue()->utf8() == "47"; })) << field->stringValue()->utf8();
+    EXPECT_EQ(NSBeepCount() - beeps, 1u);
+    Xdotool({"type", "--delay", "80", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return field->stringValue()->utf8() == "50"; })) << field->stringValue()->utf8();
+    EXPECT_EQ(NSBeepCount() - beeps, 2u);
+    Xdotool({"type", "--delay", "80", "9"});  // "509": above 50 again
+    ASSERT_TRUE(PumpUntil([&] { return NSBeepCount() - beeps == 3u; }));
+    Pump(0.2);
+    EXPECT_EQ(field->stringValue()->utf8(), "50");
+}
+
 }  // namespace
 
 // A program that asks for a display where there is none gets one line and goes on headless.
@@ -921,6 +1060,8 @@ TEST(LostDisplay, EndsTheApplicationLikeAQuit)
         ASSERT_TRUE(NSConnectDisplay());
         NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(10, 10, 100, 80), NSTitledWindowMask, NSBackingStoreBuffered, false);
         window->orderFront();
+        NSNotificationCenter::defaultCenter()->addObserverForName(NSApplicationWillTerminateNotification, nullptr,
+                                                                  [](NSNotification*) { std::printf("kept the user's work\n"); });
         std::printf("shown\n");
         std::fflush(stdout);
         Pump(20);
@@ -955,5 +1096,6 @@ TEST(LostDisplay, EndsTheApplicationLikeAQuit)
     EXPECT_NE(text.find("shown"), std::string::npos) << text;
     EXPECT_EQ(text.find("still running"), std::string::npos) << text;
     EXPECT_NE(text.find("the display closed: quitting\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("kept the user's work"), std::string::npos) << text;  // the quit's announcement ran
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "Cocoa/NSEvent.h"
@@ -53,6 +54,11 @@ class COCOA_API NSApplication : public NSObject {
     // Ends run after the event being dispatched (an empty app-kit-defined event wakes the loop).
     void stop(NSObject* sender = nullptr);
     bool isRunning() const { return running; }
+    // terminate:: announces NSApplicationWillTerminateNotification (its observers keep what the user
+    // made) and ends the process with status 0; with a termination handler installed (tests) the
+    // handler runs instead and the process goes on. Main thread.
+    void terminate(NSObject* sender);
+    void setTerminationHandler(std::function<void()> handler) { terminationHandler = std::move(handler); }
 
     // The menu bar's menu; key equivalents of its items are tried before a Command key event goes to
     // its window.
@@ -119,8 +125,11 @@ private:
     std::vector<NSModalSession> sessions;
     bool running = false;
     bool stopAsked = false;
+    std::function<void()> terminationHandler;
     friend class NSWindow;
 };
+
+extern COCOA_API NSString* const NSApplicationWillTerminateNotification;
 
 // The application object, as NSApp stands for it in Cocoa.
 #define NSApp (NSApplication::sharedApplication())

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Cocoa/NSFormatter.h"
 #include "Cocoa/NSMenu.h"
 #include "Cocoa/NSView.h"
 
@@ -212,10 +213,22 @@ class COCOA_API NSTextField : public NSControl {
     NSString* placeholderString() const { return placeholder.get(); }
     void setPlaceholderString(const NSString* text);
     bool acceptsFirstResponder() const override { return editable; }
+    // The formatter that reads and checks what the user types (retained; null: plain text).
+    NSFormatter* formatter() const { return textFormatter.get(); }
+    void setFormatter(NSFormatter* formatter) { textFormatter = NSRef<NSFormatter>::retain(formatter); }
+    // The value the text stands for: the formatter's reading of it (null when it reads none), else
+    // the text.
+    NSRef<NSObject> objectValue() const;
+    // Shows the value through the formatter (as its text without one).
+    void setObjectValue(NSObject* value);
+    // The user's edit: the text becomes the value when the formatter lets it stand, else the
+    // formatter's replacement, else the value stays.
+    void textEdited(const NSString* text);
 
 private:
     bool editable = true;
     NSRef<NSString> placeholder;
+    NSRef<NSFormatter> textFormatter;
 };
 
 // A token field: its text holds tokens separated by the tokenizing characters (a comma unless

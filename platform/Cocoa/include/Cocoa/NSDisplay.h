@@ -94,6 +94,8 @@ public:
     using FilePanelAnswer = std::function<void(bool chosen, std::vector<std::string> paths)>;
     virtual void showFilePanel(NSSavePanel* panel, NSWindow* window, FilePanelAnswer answered) = 0;
     virtual void cancelFilePanel(NSSavePanel* panel) = 0;
+    // Rings the display's bell.
+    virtual void beep() {}
 };
 
 // The connected display, or null (headless).

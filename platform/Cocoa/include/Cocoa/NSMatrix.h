@@ -41,6 +41,11 @@ class COCOA_API NSCell : public NSObject {
     void setControlView(NSView* value) { control = value; }
     NSInteger tag() const { return cellTag; }
     void setTag(NSInteger value) { cellTag = value; }
+    // A disabled cell takes no clicks; a highlighted one is being pressed.
+    bool isEnabled() const { return cellEnabled; }
+    void setEnabled(bool flag) { cellEnabled = flag; }
+    bool isHighlighted() const { return cellHighlighted; }
+    void setHighlighted(bool flag) { cellHighlighted = flag; }
     // The font (null: the system font at the size).
     CTFontRef font() const { return cellFont; }
     void setFont(CTFontRef value);
@@ -58,6 +63,8 @@ protected:
     NSView* control = nullptr;  // not retained
     NSInteger cellTag = 0;
     CTFontRef cellFont = nullptr;
+    bool cellEnabled = true;
+    bool cellHighlighted = false;
 };
 
 class COCOA_API NSButtonCell : public NSCell {
@@ -104,8 +111,10 @@ class COCOA_API NSMatrix : public NSControl {
     void setIntercellSpacing(NSSize value);
     NSInteger numberOfRows() const { return rows; }
     NSInteger numberOfColumns() const { return columns; }
+    // New places get button cells; every cell's control view is the matrix.
     void renewRows(NSInteger newRows, NSInteger newColumns);
-    // Adds a row of cells (as many as the columns; more columns are made when needed).
+    // Adds a row of cells (as many as the columns; more columns are made when needed, a shorter row
+    // is filled with button cells).
     void addRowWithCells(const std::vector<NSRef<NSCell>>& cells);
     NSCell* cellAtRow(NSInteger row, NSInteger column) const;
     const std::vector<NSRef<NSCell>>& cells() const { return all; }
@@ -114,7 +123,10 @@ class COCOA_API NSMatrix : public NSControl {
     // The frame becomes exactly the cells and their spacing.
     void sizeToCells();
     NSCell* selectedCell() const { return selected; }
-    void selectCell(NSCell* cell);
+    // Selects the cell and turns it on (in every mode but list mode the others go off); false, and
+    // nothing changes, for a cell the matrix does not hold.
+    bool selectCell(NSCell* cell);
+    // Turns every cell off; in radio mode without empty selection the selection stays.
     void deselectAllCells();
     void setToolTip(const NSString* tip, NSCell* cell);
     NSString* toolTipForCell(NSCell* cell) const;
@@ -122,7 +134,8 @@ class COCOA_API NSMatrix : public NSControl {
     bool isFlipped() const override { return true; }
     bool drawsItself() const override { return true; }
     void drawRect(NSRect dirtyRect) override;
-    // Selects the clicked cell and sends the action when the button goes up over it.
+    // The pressed cell is highlighted; when the button goes up over it, an enabled cell is
+    // selected and the action sent.
     void mouseDown(NSEvent* event) override;
     void mouseUp(NSEvent* event) override;
 
@@ -135,6 +148,6 @@ private:
     NSInteger columns = 0;
     std::vector<NSRef<NSCell>> all;  // row by row
     NSCell* selected = nullptr;
-    NSCell* pressed = nullptr;
+    NSRef<NSCell> pressed;  // between a press and its release
     std::vector<std::pair<NSCell*, NSRef<NSString>>> tips;
 };
