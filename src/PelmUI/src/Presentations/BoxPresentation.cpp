@@ -4,6 +4,7 @@
 
 #include "CoreGraphics/CGContext.h"
 #include "PObj/Core.h"
+#include "PelmUI/BoxEditorTools.h"
 #include "PelmUI/BoxImageView.h"
 #include "PelmUI/BoxPresentation.h"
 #include "PelmUI/DrawingSupport.h"
@@ -226,6 +227,30 @@ PObj::CRect CBoxPresentation::NumberRect() const
 }
 
 // ------------------------------------------------------------------------------------------ drawing
+
+// ------------------------------------------------------------------------------------- operations
+
+void CBoxPresentation::CreateActivateClickOperation(const PObj::CPoint& point, CClickOperation*& operation,
+                                                    unsigned keyFlags)
+{
+    operation = new CActivateOperation(view, point, keyFlags, nullptr);
+}
+
+void CBoxPresentation::CreateBorderClickOperation(const PObj::CPoint& point, CClickOperation*& operation)
+{
+    const TRegionPointType type = region.GetPointType(point, GetIndepDeltaSize());
+    if (!IsRectangularOnly() && (type == RPT_HorzEdge || type == RPT_VertEdge))
+        operation = new CDivideOperation(view, point);
+    else
+        operation = new CShowCursorOperation(view, point, L"IDC_PU_CROSSSTOPCURSOR");
+}
+
+void CBoxPresentation::CreateResizeDragOperation(const PObj::CPoint& point, unsigned keyFlags,
+                                                 CDragOperation*& operation)
+{
+    if (PointOnBorder(point, GetIndepDeltaSize()))
+        operation = new CResizeOperation(view, point, keyFlags, PObj::CSize(0, 0));
+}
 
 PObj::CRect CBoxPresentation::GetBoundRect() const
 {

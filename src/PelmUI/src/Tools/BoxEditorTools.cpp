@@ -5,6 +5,8 @@
 #include "PelmUI/BoxPresentation.h"
 #include "Wemu/Cursors.h"
 #include "Wemu/Events.h"
+#include "Wemu/Gdi.h"
+#include "Wemu/GdiWrappers.h"
 #include "Wemu/Window.h"
 
 unsigned GetKeyFlags()
@@ -272,12 +274,12 @@ void CBoxEditorTool::CreateDefaultDragOperation(const PObj::CPoint& point, unsig
     if (dragSlot)
         return;
     if (presentation) {
-        if (presentation->PointOnBorder(point, presentation->GetIndepDeltaSize()))
-            dragSlot = new CResizeOperation(view, point, m, PObj::CSize(0, 0));
+        presentation->CreateResizeDragOperation(point, m, dragSlot);
         if (dragSlot)
             return;
     }
-    if (m == KF_Command && view->HasSelectedBlocks())
+    // Over a table the cell selection drag comes with the table presentation.
+    if (m == KF_Command && view->HasPresentations() && view->Presentations().HasActiveBlocks())
         dragSlot = new CMoveOperation(view, point, m, PObj::CSize(0, 0));
 }
 
@@ -294,17 +296,97 @@ void CBoxEditorTool::CreateDefaultOperations(const PObj::CPoint& point, unsigned
     CBoxPresentation* presentation = view->FindBestPresentation(point);
     if (!clickSlot) {
         if (m == KF_Command) {
-            clickSlot = new CActivateOperation(view, point, KF_Command, nullptr);
-        } else if (presentation && m == (KF_Shift | KF_Control)) {
-            const int type = presentation->BoxRegion().GetPointType(point, presentation->GetIndepDeltaSize());
-            if (!presentation->IsRectangularOnly() && (type == RPT_HorzEdge || type == RPT_VertEdge))
-                clickSlot = new CDivideOperation(view, point);
+            if (presentation)
+                presentation->CreateActivateClickOperation(point, clickSlot, KF_Command);
             else
-                clickSlot = new CShowCursorOperation(view, point, L"IDC_PU_CROSSSTOPCURSOR");
+                clickSlot = new CActivateOperation(view, point, KF_Command, nullptr);
+        } else if (presentation && m == (KF_Shift | KF_Control)) {
+            presentation->CreateBorderClickOperation(point, clickSlot);
         }
+        // Over a table the separator clicks of the modifiers come with the table presentation.
     }
     if (!dragSlot)
         CreateDefaultDragOperation(point, flags, dragSlot);
+}
+
+void CBoxEditorTool::CreateActivateClick(const PObj::CPoint& point, unsigned flags, CClickOperation*& clickSlot)
+{
+    if (CBoxPresentation* presentation = view->FindBestPresentation(point))
+        presentation->CreateActivateClickOperation(point, clickSlot, flags);
+    else
+        clickSlot = new CActivateOperation(view, point, flags, nullptr);
+}
+
+// ------------------------------------------------------------------------------------ separator line
+
+void CBoxEditorToolExt::MouseMove(const PObj::CPoint& point, unsigned flags)
+{
+    // The line shown for the last preparation is forgotten, not erased: the next paint drops it.
+    separatorLine.SetRectEmpty();
+    CBoxEditorTool::MouseMove(point, flags);
+    if (activity != TA_None)
+        return;
+    separatorLine = PreparedSeparatorLine();
+    if (!separatorLine.IsRectEmpty())
+        doDrawXORLine(nullptr, false);
+}
+
+void CBoxEditorToolExt::OnDraw(CGContext* context)
+{
+    CBoxEditorTool::OnDraw(context);
+    if (activity != TA_None)
+        return;
+    separatorLine = PreparedSeparatorLine();
+    if (!separatorLine.IsRectEmpty())
+        doDrawXORLine(context, false);
+}
+
+void CBoxEditorToolExt::OnIdleUpdate()
+{
+    if (!separatorLine.IsRectEmpty()) {
+        PObj::CPoint mouse = GetCursorPos();
+        view->ScreenToClient(mouse);
+        PObj::CRect client = view->GetClientRect();
+        view->ImageToBitmap(client);
+        if (!client.PtInRect(mouse)) {
+            doDrawXORLine(nullptr, true);
+            separatorLine.SetRectEmpty();
+        }
+    }
+    CBoxEditorTool::OnIdleUpdate();
+}
+
+void CBoxEditorToolExt::doDrawXORLine(CGContext* context, bool redrawLast)
+{
+    if (separatorLine.IsRectEmpty() && !redrawLast) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (!redrawLast)
+        lastDrawnLine = separatorLine;
+    if (!context) {
+        // The drawing layer draws plainly: the view's paint draws the line of the current tool.
+        view->Invalidate();
+        return;
+    }
+    PObj::CRect line(lastDrawnLine);
+    view->ImageToBitmap(line);
+    const PObj::CRect client = view->GetClientRect();
+    if (line.Width() > 0 && line.Height() <= 1) {
+        line.left = client.left;
+        line.right = client.right;
+    } else if (line.Height() > 0) {
+        line.top = client.top;
+        line.bottom = client.bottom;
+    }
+    WEMU::CPen pen;
+    pen.Attach(CreatePen(0, 1, 0));
+    WEMU::CGdiObjectSwitcher selectPen(context, pen.Handle());
+    MoveToEx(context, line.left, line.top, nullptr);
+    LineTo(context, line.right, line.top);
+    LineTo(context, line.right, line.bottom);
+    LineTo(context, line.left, line.bottom);
+    LineTo(context, line.left, line.top);
 }
 
 // ------------------------------------------------------------------------------------------- tools
@@ -320,7 +402,7 @@ void CBoxMoveTool::CreateOperations(const PObj::CPoint& point, unsigned flags, C
     CreateDefaultOperations(point, flags, clickSlot, dragSlot);
     CBoxPresentation* presentation = view->FindBestPresentation(point);
     if (!clickSlot)
-        clickSlot = new CActivateOperation(view, point, flags, nullptr);
+        CreateActivateClick(point, flags, clickSlot);
     if (!dragSlot) {
         if (!presentation || (flags & KF_Modifiers) != 0)
             dragSlot = new CCombineOperation(view, point, flags);
@@ -334,7 +416,7 @@ void CBoxBoundChangeTool::CreateOperations(const PObj::CPoint& point, unsigned f
 {
     CreateDefaultOperations(point, flags, clickSlot, dragSlot);
     if (!clickSlot)
-        clickSlot = new CActivateOperation(view, point, flags, nullptr);
+        CreateActivateClick(point, flags, clickSlot);
     if (!dragSlot) {
         if (flags & KF_Modifiers)
             dragSlot = new CCombineOperation(view, point, flags);
@@ -348,11 +430,13 @@ bool CBoxDeleteTool::IsEnabled() const
     return CBoxEditorTool::IsEnabled() && (activity != TA_None || view->HasAnyBlock());
 }
 
-void CBoxDeleteTool::CreateOperations(const PObj::CPoint& point, unsigned, CClickOperation*& clickSlot,
-                                      CDragOperation*&)
+void CBoxDeleteTool::CreateOperations(const PObj::CPoint& point, unsigned flags, CClickOperation*& clickSlot,
+                                      CDragOperation*& dragSlot)
 {
     if (view->FindBestPresentation(point))
         clickSlot = new CDeleteOperation(view, point);
+    else
+        dragSlot = new CDragDeleteOperation(view, point, flags);
 }
 
 void CBoxDeleteTool::MouseMove(const PObj::CPoint& point, unsigned flags)
@@ -365,8 +449,123 @@ void CBoxDeleteTool::MouseMove(const PObj::CPoint& point, unsigned flags)
         view->DeactivateAll();
 }
 
+bool CBoxPartChangeTool::IsEnabled() const
+{
+    if (!CBoxEditorTool::IsEnabled() || !view->HasPresentations())
+        return false;
+    const CBoxPresentations& list = view->Presentations();
+    for (int i = 0; i < list.Size(); i++)
+        if (!list.Item(i)->IsRectangularOnly())
+            return true;
+    return false;
+}
+
+void CBoxPartChangeTool::CreateOperations(const PObj::CPoint& point, unsigned flags, CClickOperation*& clickSlot,
+                                          CDragOperation*& dragSlot)
+{
+    CreateDefaultDragOperation(point, flags, dragSlot);
+    CPartChangeOperation* partChange = nullptr;
+    if (!dragSlot)
+        dragSlot = partChange = new CPartChangeOperation(view, point, flags, changeMode);
+    if (clickSlot) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (changeMode == CPartChangeOperation::CM_Cut && partChange)
+        clickSlot = new CCutActivateOperation(view, point, flags, partChange);
+    else
+        CreateActivateClick(point, flags, clickSlot);
+}
+
+bool CBoxRenumberTool::numbered(const CBoxPresentation* presentation)
+{
+    return presentation && presentation->BoxNumber() != -1 && presentation->GetBlockType() != Engine::BT_Container;
+}
+
+bool CBoxRenumberTool::IsEnabled() const
+{
+    if (!CBoxEditorTool::IsEnabled())
+        return false;
+    const int count = view->NumberedBlocksCount();
+    return count > 0 && startNumber < count && nextNumber < count;
+}
+
+void CBoxRenumberTool::resetNumbers()
+{
+    startNumber = 0;
+    nextNumber = 0;
+    pendingStart = -1;
+}
+
+void CBoxRenumberTool::CreateOperations(const PObj::CPoint& point, unsigned flags, CClickOperation*& clickSlot,
+                                        CDragOperation*&)
+{
+    pendingStart = -1;
+    if (!IsEnabled())
+        resetNumbers();
+    CBoxPresentation* presentation = view->FindBestPresentation(point);
+    if (!numbered(presentation))
+        return;
+    int target = nextNumber;
+    if ((flags & KF_Modifiers) == KF_Alt) {
+        target = presentation->BoxNumber();
+        pendingStart = target;
+    }
+    clickSlot = new CRenumberOperation(view, point, target, this);
+}
+
+void CBoxRenumberTool::MouseMove(const PObj::CPoint& point, unsigned flags)
+{
+    CBoxEditorTool::MouseMove(point, flags);
+    CBoxPresentation* presentation = view->FindBestPresentation(point);
+    if (numbered(presentation))
+        view->LeaveOneActive(presentation);
+    else
+        view->DeactivateAll();
+}
+
+void CBoxRenumberTool::Activate()
+{
+    resetNumbers();
+    view->EnableDrawNumbers(true);
+}
+
+void CBoxRenumberTool::Deactivate()
+{
+    resetNumbers();
+    view->EnableDrawNumbers(false);
+}
+
+void CBoxRenumberTool::OnComplete(int number)
+{
+    if (pendingStart != -1)
+        startNumber = pendingStart;
+    pendingStart = -1;
+    const int count = view->NumberedBlocksCount();
+    nextNumber = count > 0 ? (number + 1) % count : 0;
+    if (nextNumber == startNumber)
+        view->SelectDefaultTool();
+}
+
+void CBCSplitTool::CreateOperations(const PObj::CPoint& point, unsigned flags, CClickOperation*& clickSlot,
+                                    CDragOperation*& dragSlot)
+{
+    CBoxPresentation* presentation = view->FindBestPresentation(point);
+    if (!presentation) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (!clickSlot)
+        presentation->CreateActivateClickOperation(point, clickSlot, flags);
+    if (dragSlot || !presentation->IsActive())
+        return;
+    presentation->CreateResizeDragOperation(point, flags, dragSlot);
+    if (!dragSlot)
+        dragSlot = new CMoveOperation(view, point, flags, GetStickShiftSize());
+}
+
 CHandTool::CHandTool(CBoxImageView* view, bool modifierEditing, const PObj::CUnicodeString& cursorName)
-    : CBoxEditorTool(view), modifierEditing(modifierEditing), cursorName(cursorName)
+    : CBoxEditorToolExt(view), modifierEditing(modifierEditing), cursorName(cursorName)
 {
 }
 

@@ -67,6 +67,22 @@ CBoxEditorTool* createBoxDeleteTool(CBoxImageView* view)
     return new CBoxDeleteTool(view);
 }
 
+template <int mode>
+CBoxEditorTool* createBoxPartChangeTool(CBoxImageView* view)
+{
+    return new CBoxPartChangeTool(view, mode);
+}
+
+CBoxEditorTool* createBoxRenumberTool(CBoxImageView* view)
+{
+    return new CBoxRenumberTool(view);
+}
+
+CBoxEditorTool* createBCSplitTool(CBoxImageView* view)
+{
+    return new CBCSplitTool(view);
+}
+
 CBoxEditorTool* createHandTool(CBoxImageView* view)
 {
     return new CHandTool(view, true, PObj::CUnicodeString());
@@ -88,11 +104,13 @@ const CToolRow boxEditorTools[] = {
     {0x4, createBoundChangeTool<Engine::BT_Table>, 3},
     {0x8, createBoundChangeTool<Engine::BT_Picture>, 4},
     {0x100000, createBkPictureBoxBoundChangeTool, 21},     {0x10, createBoxMoveTool, 5},
-    {0x20, createBoxDeleteTool, 6},  {0x40, notProvided, 7},          {0x80, notProvided, 8},
+    {0x20, createBoxDeleteTool, 6},
+    {0x40, createBoxPartChangeTool<CPartChangeOperation::CM_Add>, 7},
+    {0x80, createBoxPartChangeTool<CPartChangeOperation::CM_Cut>, 8},
     {0x100, notProvided, 9},         {0x200, notProvided, 10},        {0x400, notProvided, 11},
-    {0x800, notProvided, 12},        {0x1000, notProvided, 13},       {0x2000, notProvided, 14},
+    {0x800, createBoxRenumberTool, 12}, {0x1000, notProvided, 13},    {0x2000, notProvided, 14},
     {0x4000, createHandTool, 15},    {0x40000, createSimpleHandTool, 19}, {0x8000, notProvided, 16},
-    {0x10000, notProvided, 17},      {0x20000, notProvided, 18},      {0x80000, notProvided, 20},
+    {0x10000, notProvided, 17},      {0x20000, notProvided, 18},      {0x80000, createBCSplitTool, 20},
     {0x200000, createRedactionTool, 22}, {0x400000, notProvided, 23}, {0x1000000, notProvided, 24},
     {0x2000000, notProvided, 25},    {0x4000000, notProvided, 26},    {0x10000000, notProvided, 27},
     {0x20000000, notProvided, 29},   {0x800000, notProvided, 28},     {0x8000000, notProvided, 30},
@@ -715,6 +733,11 @@ bool CBoxImageView::CanCopyToClipboard() const
     return false;
 }
 
+void CBoxImageView::SetBlockDialogPane(Engine::TBlockType, int, IPaneDialog*)
+{
+    POBJ_INTERNAL_ERROR();  // not provided on this platform
+}
+
 // ------------------------------------------------------------------------------------- tools and input
 
 void CBoxImageView::LockUpdateTool(bool lock)
@@ -923,12 +946,7 @@ void CBoxImageView::OnKeyDown(UINT key, UINT repeatCount, UINT flags)
         case 16:
         case 17:
         case 18:
-            if (!HasLayout())
-                return;
-            if (HasActiveToolOperation())
-                tools->OnModifyKeysChange(keyFlags, point);
-            else if (tools->HasCurrentTool())
-                tools->GetCurrentTool()->MouseMove(point, keyFlags);
+            modifiersChanged(keyFlags, point);
             return;
         case 27:
             CancelOperation();
@@ -975,6 +993,69 @@ void CBoxImageView::OnKeyUp(UINT key, UINT repeatCount, UINT flags)
             tools->GetCurrentTool()->MouseMove(point, keyFlags);
         CChangingImageView::OnKeyUp(key, repeatCount, flags);
     });
+}
+
+void CBoxImageView::OnSysKeyDown(UINT key, UINT repeatCount, UINT flags)
+{
+    guarded([&] {
+        if (!HasImage())
+            return;
+        if (tools->GetCurrentToolId() == 0) {
+            CChangingImageView::OnSysKeyDown(key, repeatCount, flags);
+            return;
+        }
+        PObj::CPoint point;
+        cursorImagePoint(point);
+        const unsigned keyFlags = GetKeyFlags();
+        if (key == 16 || key == 17 || key == 18)
+            modifiersChanged(keyFlags, point);
+        if (key == 18 && !(flags & 0x4000))
+            altPressPoint = point;
+        CChangingImageView::OnSysKeyDown(key, repeatCount, flags);
+    });
+}
+
+void CBoxImageView::OnSysKeyUp(UINT key, UINT repeatCount, UINT flags)
+{
+    guarded([&] {
+        if (!HasImage())
+            return;
+        if (tools->GetCurrentToolId() == 0) {
+            CChangingImageView::OnSysKeyUp(key, repeatCount, flags);
+            return;
+        }
+        PObj::CPoint point;
+        cursorImagePoint(point);
+        const unsigned keyFlags = GetKeyFlags();
+        if (key == 16 || key == 17 || key == 18)
+            modifiersChanged(keyFlags, point);
+        // An Alt released away from where it was pressed ends here (no menu key for the window).
+        if (key == 18 && keyFlags == 0 && !(point == altPressPoint))
+            return;
+        CChangingImageView::OnSysKeyUp(key, repeatCount, flags);
+    });
+}
+
+void CBoxImageView::modifiersChanged(unsigned keyFlags, const PObj::CPoint& point)
+{
+    if (!HasLayout())
+        return;
+    if (HasActiveToolOperation())
+        tools->OnModifyKeysChange(keyFlags, point);
+    else if (tools->HasCurrentTool())
+        tools->GetCurrentTool()->MouseMove(point, keyFlags);
+}
+
+void CBoxImageView::DoAutoHScroll(unsigned int step)
+{
+    if (tools->OnScroll())
+        CChangingImageView::DoAutoHScroll(step);
+}
+
+void CBoxImageView::DoAutoVScroll(unsigned int step)
+{
+    if (tools->OnScroll())
+        CChangingImageView::DoAutoVScroll(step);
 }
 
 void CBoxImageView::OnIdleUpdate()
