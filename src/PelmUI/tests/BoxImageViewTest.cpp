@@ -2,6 +2,7 @@
 // object, hit search, numbering, drawing and deletion with undo.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,6 +142,22 @@ protected:
         Post(i, NSLeftMouseDragged, to.x, to.y, flags);
         Post(i, NSLeftMouseUp, to.x, to.y, flags);
         Send(i, NSLeftMouseDown, from.x, from.y, flags);
+    }
+    // A press, drags along the path and the release at its end.
+    void DragPath(int i, const std::vector<CPoint>& path, NSUInteger flags = 0)
+    {
+        Enter(i);
+        Send(i, NSMouseMoved, path[0].x, path[0].y, flags);
+        for (size_t k = 1; k < path.size(); k++)
+            Post(i, NSLeftMouseDragged, path[k].x, path[k].y, flags);
+        Post(i, NSLeftMouseUp, path.back().x, path.back().y, flags);
+        Send(i, NSLeftMouseDown, path[0].x, path[0].y, flags);
+    }
+    // A key event to the window's first responder (Mac key codes: 49 Space, 121 Page Down, 53 Escape).
+    void Key(NSEventType type, unsigned short code, bool repeat = false, NSUInteger flags = 0)
+    {
+        NSApp->sendEvent(NSEvent::keyEventWithType(type, NSZeroPoint, flags, -1, window->windowNumber(), nullptr,
+                                                   nullptr, nullptr, repeat, code));
     }
     void Click(int i, CPoint at, NSUInteger flags = 0)
     {
@@ -720,6 +737,398 @@ TEST_F(BoxImageViewTest, ATextBlockMadeATableTakesTheBoundsAndStaysSelected)
     EXPECT_FALSE(view[0]->NeedDrawNumbers());
     view[0]->PrepareRenumber();
     EXPECT_TRUE(view[0]->NeedDrawNumbers());
+}
+
+// A tool that prepares only the default operations of the tool base.
+class DefaultsOnlyTool : public CBoxEditorTool {
+public:
+    using CBoxEditorTool::CBoxEditorTool;
+
+protected:
+    void CreateOperations(const CPoint& point, unsigned keys, CClickOperation*& click, CDragOperation*& drag) override
+    {
+        CreateDefaultOperations(point, keys, click, drag);
+    }
+};
+
+std::string KindOf(const CClickOperation* op)
+{
+    if (!op)
+        return "-";
+    if (dynamic_cast<const CDivideOperation*>(op))
+        return "divide";
+    if (dynamic_cast<const CShowCursorOperation*>(op))
+        return "show";
+    if (dynamic_cast<const CCutActivateOperation*>(op))
+        return "cut-activate";
+    if (dynamic_cast<const CActivateOperation*>(op))
+        return "activate";
+    if (dynamic_cast<const CDeleteOperation*>(op))
+        return "delete";
+    if (dynamic_cast<const CRenumberOperation*>(op))
+        return "renumber";
+    return "?";
+}
+
+std::string KindOf(const CDragOperation* op)
+{
+    if (!op)
+        return "-";
+    if (dynamic_cast<const CResizeOperation*>(op))
+        return "resize";
+    if (dynamic_cast<const CScrollOperation*>(op))
+        return "scroll";
+    if (dynamic_cast<const CMoveOperation*>(op))
+        return "move";
+    if (dynamic_cast<const CDragDeleteOperation*>(op))
+        return "drag-delete";
+    if (dynamic_cast<const CSelectOperation*>(op))
+        return "select";
+    if (dynamic_cast<const CPartChangeOperation*>(op))
+        return "part-change";
+    if (dynamic_cast<const CCombineOperation*>(op))
+        return "combine";
+    return "?";
+}
+
+std::wstring Wide(const wchar_t* text)
+{
+    return text ? std::wstring(text) : std::wstring(L"(null)");
+}
+
+TEST_F(BoxImageViewTest, DefaultOperationsByKeysAndPlace)
+{
+    Attach(0);
+    const CPoint empty(10, 10), border(120, 50), corner(120, 80), inside(60, 50);
+    const std::wstring arrow = CBoxEditorTools::DefaultCursor;
+    struct Case {
+        unsigned keys;
+        CPoint at;
+        bool activeA;
+        const char* click;
+        const char* drag;
+        std::wstring cursor;
+        bool autoScroll;
+    } cases[] = {
+        {0, empty, false, "-", "-", arrow, true},
+        {0, border, false, "-", "resize", L"IDC_PU_WECURSOR", true},
+        {0, corner, false, "-", "resize", L"IDC_PU_NWSECURSOR", true},
+        {0, inside, false, "-", "-", arrow, true},
+        {KF_Space, empty, false, "show", "scroll", L"IDC_PU_HANDCURSOR", false},
+        {KF_Space, border, false, "show", "scroll", L"IDC_PU_HANDCURSOR", false},  // the scroll, not the resize
+        {KF_Space | KF_Shift, border, false, "-", "resize", L"IDC_PU_WECURSOR", true},
+        {KF_Command, empty, true, "activate", "move", L"IDC_PU_MOVEMODECURSOR", true},
+        {KF_Command, inside, true, "activate", "move", L"IDC_PU_MOVEMODECURSOR", true},
+        {KF_Command, empty, false, "activate", "-", arrow, true},
+        {KF_Shift | KF_Control, border, false, "divide", "resize", L"IDC_PU_CROSSCURSOR", true},
+        {KF_Shift | KF_Control, corner, false, "show", "resize", L"IDC_PU_CROSSSTOPCURSOR", true},
+        {KF_Shift | KF_Control, inside, false, "show", "-", L"IDC_PU_CROSSSTOPCURSOR", true},
+        {KF_Shift | KF_Control, empty, false, "-", "-", arrow, true},
+    };
+    DefaultsOnlyTool tool(view[0].get());
+    for (const Case& c : cases) {
+        if (c.activeA)
+            view[0]->SetSelection(A, nullptr);
+        else
+            view[0]->DeactivateAll();
+        tool.MouseMove(c.at, c.keys);
+        const std::string label = std::to_string(c.keys) + " at " + std::to_string(c.at.x) + "," + std::to_string(c.at.y);
+        EXPECT_EQ(KindOf(tool.GetClickOperation()), c.click) << label;
+        EXPECT_EQ(KindOf(tool.GetDragOperation()), c.drag) << label;
+        EXPECT_EQ(Wide(tool.GetCursor()), c.cursor) << label;
+        EXPECT_EQ(tool.IsAutoScrollEnabled(), c.autoScroll) << label;
+    }
+}
+
+TEST_F(BoxImageViewTest, StickyAxesHoldUntilPassedAndTheImageBoundsTheDrag)
+{
+    Attach(0);
+    CDragOperation drag(view[0].get(), CPoint(100, 100), 0, PObj::CSize(5, 0));
+    {
+        // A conversion made while x is still held keeps holding it.
+        CDragOperation converted(drag, KF_Shift);
+        converted.DragTo(CPoint(104, 120));
+        EXPECT_EQ(converted.CurrentPoint(), CPoint(100, 120));
+        EXPECT_EQ(converted.GetKeyFlags(), KF_Shift);
+    }
+    const struct {
+        CPoint to, expected;
+    } steps[] = {
+        {{105, 130}, {100, 130}},  // 5 pixels: held
+        {{95, 131}, {100, 131}},
+        {{106, 131}, {106, 131}},  // 6 pixels: free for the rest of the drag
+        {{101, 132}, {101, 132}},
+        {{500, 400}, {400, 300}},  // clamped to the image, right and bottom edges included
+        {{-5, -7}, {0, 0}},
+    };
+    for (const auto& step : steps) {
+        drag.DragTo(step.to);
+        EXPECT_EQ(drag.CurrentPoint(), step.expected) << step.to.x << "," << step.to.y;
+    }
+    CDragOperation converted(drag, 0);
+    EXPECT_EQ(converted.InitialPoint(), CPoint(100, 100));
+    EXPECT_EQ(converted.CurrentPoint(), CPoint(0, 0));
+    converted.DragTo(CPoint(102, 100));
+    EXPECT_EQ(converted.CurrentPoint(), CPoint(102, 100)) << "the freed axis stays free";
+}
+
+TEST_F(BoxImageViewTest, ToolChoiceFallsBackToTheFirstEnabledTool)
+{
+    // Without a layout the move tool and the delete tool are disabled; the hand is not.
+    Tools(0x4000 | 0x20 | 0x10);
+    CBoxEditorTools& tools = view[0]->Tools();
+    EXPECT_FALSE(tools.IsToolEnable(5));
+    EXPECT_FALSE(tools.IsToolEnable(6));
+    EXPECT_EQ(tools.SelectTool(5), 15);
+    EXPECT_EQ(tools.SelectTool(0), 0);
+    EXPECT_FALSE(tools.HasActiveTool());
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { tools.SelectTool(7); })) << "not in the set";
+    // A name with the default cursor's text is the arrow, whatever string object carries it.
+    const std::wstring copy = CBoxEditorTools::DefaultCursor;
+    tools.SetCursor(L"IDC_PU_HANDCURSOR");
+    tools.SetCursor(copy.c_str());
+    EXPECT_EQ(tools.CurrentCursorName(), PObj::CUnicodeString(CBoxEditorTools::DefaultCursor));
+    // Ids 23 to 32 make no tool and are never enabled.
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view[0]->SetToolsSet(0x400000 | 0x4000); }));
+    EXPECT_FALSE(view[0]->IsToolEnable(23));
+}
+
+TEST_F(BoxImageViewTest, PartChangeAddsToTheFirstTypeTouchedAndCutsTheBlocksActiveAtThePress)
+{
+    Attach(0);
+    Attach(1);
+    Tools(0x40 | 0x80);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 7) << "the add tool comes first";
+    // Pressed on picture B, touching it alone first, then the text block F too: only B grows.
+    DragPath(0, {CPoint(280, 60), CPoint(230, 65), CPoint(140, 70)});
+    EXPECT_EQ(Outer(B), CRect(140, 20, 300, 150));
+    EXPECT_NE(view[0]->FindPresentation(F), nullptr);
+    EXPECT_EQ(Outer(F), CRect(160, 40, 200, 80));
+    undo->Undo();
+    EXPECT_EQ(Outer(B), CRect(150, 20, 300, 150));
+
+    view[0]->SelectTool(8);
+    EXPECT_EQ(view[1]->GetCurrentToolId(), 8);
+    // F active at the press: the drag over B and F leaves B alone (not wholly inside) and deletes F,
+    // which the rectangle covers, in one undo step.
+    view[0]->SetSelection(F, nullptr);
+    DragPath(0, {CPoint(155, 35), CPoint(180, 60), CPoint(205, 85)});
+    EXPECT_EQ(view[0]->FindPresentation(F), nullptr);
+    EXPECT_EQ(Outer(B), CRect(150, 20, 300, 150));
+    undo->Undo();
+    ASSERT_NE(view[0]->FindPresentation(F), nullptr);
+    // With nothing active the first block touched becomes the target: A loses its corner.
+    view[0]->DeactivateAll();
+    DragPath(0, {CPoint(130, 90), CPoint(110, 70), CPoint(100, 60)});
+    CRegionRects rects;
+    A->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 2);
+    EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    EXPECT_EQ(Active(1), "A");
+    undo->Undo();
+    A->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 1);
+    // A click without movement changes nothing; tables are never cut.
+    Click(0, CPoint(60, 50));
+    DragPath(0, {CPoint(210, 160), CPoint(250, 200), CPoint(260, 210)});
+    EXPECT_EQ(Outer(T), CRect(220, 170, 380, 280));
+    T->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 1);
+    A->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 1);
+}
+
+TEST_F(BoxImageViewTest, DeleteToolDragDeletesTheBlocksWhollyInside)
+{
+    Attach(0);
+    Tools(0x20);
+    const int before = view[0]->Presentations().Size();
+    // From empty image over A wholly and B partly: A goes, B stays.
+    DragPath(0, {CPoint(5, 5), CPoint(100, 90), CPoint(160, 95)});
+    EXPECT_EQ(view[0]->FindPresentation(A), nullptr);
+    EXPECT_NE(view[0]->FindPresentation(B), nullptr);
+    EXPECT_EQ(view[0]->Presentations().Size(), before - 1);
+    undo->Undo();
+    EXPECT_NE(view[0]->FindPresentation(A), nullptr);
+    // The operation's own cursor shows while it runs.
+    CDragDeleteOperation operation(view[0].get(), CPoint(5, 5), 0);
+    EXPECT_EQ(Wide(operation.GetCursor()), L"IDC_PU_DRAGDELETECURSOR");
+}
+
+TEST_F(BoxImageViewTest, RenumberingFollowsTheClicksAndEndsWithTheDefaultTool)
+{
+    // Three numbered blocks A, B, X.
+    IBlock* root = layout->GetBlock();
+    PObj::CArray<int> gone;
+    for (int k = 2; k <= 5; k++)
+        gone.Add(k);
+    PObj::CheckCast<IContainerBlock>(root)->GetBlocks()->DeleteAt(gone);
+    IBlock* X = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(250, 180, 350, 250));
+    Attach(0);
+    ASSERT_EQ(view[0]->NumberedBlocksCount(), 3);
+    Tools(0x10 | 0x800);
+    view[0]->SelectTool(12);
+    EXPECT_TRUE(view[0]->NeedDrawNumbers());
+    const CPoint a(70, 50), b(225, 85), x(300, 215);
+    Click(0, x);
+    Click(0, a);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 12);
+    Click(0, b);
+    EXPECT_EQ(view[0]->GetBlockNumber(X), 0);
+    EXPECT_EQ(view[0]->GetBlockNumber(A), 1);
+    EXPECT_EQ(view[0]->GetBlockNumber(B), 2);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 5) << "the numbers went round: the default tool";
+    undo->Undo();
+    EXPECT_EQ(view[0]->GetBlockNumber(X), 2);
+    EXPECT_EQ(view[0]->GetBlockNumber(A), 0);
+
+    // Alt on the block numbered 2 (B): the next click gives number 3.
+    view[0]->SelectTool(12);
+    auto* tool = static_cast<CBoxRenumberTool*>(view[0]->Tools().GetTool(12));
+    // A prepared Alt click that is dropped leaves the numbers as they were.
+    tool->MouseMove(b, KF_Alt);
+    tool->MouseMove(CPoint(5, 5), 0);
+    EXPECT_EQ(tool->StartNumber(), 0);
+    EXPECT_EQ(tool->NextNumber(), 0);
+    Click(0, b, NSAlternateKeyMask);
+    EXPECT_EQ(tool->StartNumber(), 1);
+    EXPECT_EQ(tool->NextNumber(), 2);
+    Click(0, a);
+    EXPECT_EQ(view[0]->GetBlockNumber(A), 2);
+    EXPECT_EQ(view[0]->GetBlockNumber(B), 0);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 12);
+}
+
+TEST_F(BoxImageViewTest, SplitBlockToolMovesOrReshapesOnlyTheActiveBlock)
+{
+    Attach(0);
+    Tools(0x80000);
+    CBoxEditorTool* tool = view[0]->Tools().GetTool(20);
+    ASSERT_NE(tool, nullptr);
+    const struct {
+        CPoint at;
+        bool activeA;
+        const char* click;
+        const char* drag;
+    } cases[] = {
+        {{60, 50}, false, "activate", "-"},
+        {{60, 50}, true, "activate", "move"},
+        {{120, 50}, true, "activate", "resize"},
+    };
+    for (const auto& c : cases) {
+        if (c.activeA)
+            view[0]->SetSelection(A, nullptr);
+        else
+            view[0]->SetSelection(B, nullptr);
+        tool->MouseMove(c.at, 0);
+        EXPECT_EQ(KindOf(tool->GetClickOperation()), c.click) << c.at.x << " " << c.activeA;
+        EXPECT_EQ(KindOf(tool->GetDragOperation()), c.drag) << c.at.x << " " << c.activeA;
+    }
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { tool->MouseMove(CPoint(5, 5), 0); })) << "no block there";
+}
+
+TEST_F(BoxImageViewTest, SpaceScrollsUntilItsReleaseAndPageKeysWaitForTheDrag)
+{
+    Attach(0);
+    Tools(0x4002);
+    window->makeFirstResponder(view[0]->GetNSView());
+    CBoxEditorTools& tools = view[0]->Tools();
+    const PObj::CUnicodeString hand(L"IDC_PU_HANDCURSOR"), text(L"IDC_PU_BLOCKTEXTCURSOR");
+    Enter(0);
+    Send(0, NSMouseMoved, 330, 100);
+    EXPECT_EQ(tools.CurrentCursorName(), text);
+    // A new view ignores Space until it has seen a release.
+    Key(NSKeyDown, 49);
+    EXPECT_EQ(tools.CurrentCursorName(), text);
+    Key(NSKeyUp, 49);
+    Key(NSKeyDown, 49);
+    EXPECT_EQ(tools.CurrentCursorName(), hand);
+    // An auto-repeated Space does not start the hand again.
+    tools.GetCurrentTool()->MouseMove(CPoint(330, 100), 0);
+    tools.SetCursor();
+    Key(NSKeyDown, 49, true);
+    EXPECT_EQ(tools.CurrentCursorName(), text);
+    // A drag while Space is held scrolls instead of drawing a block.
+    const int before = view[0]->Presentations().Size();
+    Send(0, NSMouseMoved, 330, 100);
+    EXPECT_EQ(tools.CurrentCursorName(), hand);
+    Drag(0, CPoint(330, 100), CPoint(380, 150));
+    EXPECT_EQ(view[0]->Presentations().Size(), before);
+    Key(NSKeyUp, 49);
+    EXPECT_EQ(tools.CurrentCursorName(), text);
+
+    // Page Down during a drag is swallowed; without one it scrolls.
+    view[0]->ZoomRect(CRect(0, 0, 100, 75));
+    const CRect top = view[0]->GetVisibleImageRect();
+    tools.OnMouseMove(0, CPoint(top.left + 10, top.top + 10));
+    tools.OnLButtonDown(KF_LButton, CPoint(top.left + 10, top.top + 10));
+    tools.OnMouseMove(KF_LButton, CPoint(top.left + 20, top.top + 20));
+    ASSERT_TRUE(view[0]->HasActiveToolOperation());
+    Key(NSKeyDown, 121);
+    Key(NSKeyUp, 121);
+    EXPECT_EQ(view[0]->GetVisibleImageRect(), top);
+    Key(NSKeyDown, 53);  // Escape cancels the drag
+    EXPECT_FALSE(view[0]->HasActiveToolOperation());
+    Key(NSKeyDown, 121);
+    EXPECT_GT(view[0]->GetVisibleImageRect().top, top.top);
+}
+
+TEST_F(BoxImageViewTest, AltKeysRecordThePressPointAndConvertTheDrag)
+{
+    Attach(0);
+    Tools(0x4002);
+    Enter(0);
+    Send(0, NSMouseMoved, 330, 100);
+    EXPECT_EQ(view[0]->AltPressPoint(), NullPoint);
+    // The window layer delivers no system keys: the handlers are called as it would.
+    WEMU::SetCurrentFlags(NSAlternateKeyMask);
+    view[0]->OnSysKeyDown(18, 1, 0);
+    EXPECT_EQ(view[0]->AltPressPoint(), CPoint(330, 100));
+    Send(0, NSMouseMoved, 340, 110, NSAlternateKeyMask);
+    view[0]->OnSysKeyDown(18, 1, 0x4000);
+    EXPECT_EQ(view[0]->AltPressPoint(), CPoint(330, 100)) << "a repeat keeps the point";
+    // Shift+Alt during a text-block drag turns it into a cut.
+    CBoxEditorTools& tools = view[0]->Tools();
+    WEMU::SetCurrentFlags(0);
+    tools.OnMouseMove(0, CPoint(330, 100));
+    tools.OnLButtonDown(KF_LButton, CPoint(330, 100));
+    tools.OnMouseMove(KF_LButton, CPoint(350, 120));
+    WEMU::SetCurrentFlags(NSShiftKeyMask | NSAlternateKeyMask);
+    view[0]->OnSysKeyDown(18, 1, 0);
+    auto* combine = dynamic_cast<CCombineOperation*>(tools.GetCurrentTool()->GetDragOperation());
+    ASSERT_NE(combine, nullptr);
+    EXPECT_EQ(combine->Mode(), 10);
+    WEMU::SetCurrentFlags(0);
+    view[0]->OnSysKeyUp(18, 1, 0);
+    // The repaint after the cancel replays the hover; it meets no half-cancelled drag.
+    EXPECT_FALSE(PObjTesting::RaisesInternalError([&] { tools.CancelToolOperation(); }));
+    EXPECT_FALSE(view[0]->HasActiveToolOperation());
+}
+
+TEST_F(BoxImageViewTest, AutoScrollRepeatsTheDragStepAndWhatThisPlatformLacksReports)
+{
+    Attach(0);
+    Tools(0x4002);
+    // Without an operation the view does not scroll by itself.
+    EXPECT_FALSE(PObjTesting::RaisesInternalError([&] { view[0]->DoAutoHScroll(1); }));
+    Enter(0);
+    Send(0, NSMouseMoved, 330, 100);
+    CBoxEditorTools& tools = view[0]->Tools();
+    tools.OnLButtonDown(KF_LButton, CPoint(330, 100));
+    tools.OnMouseMove(KF_LButton, CPoint(350, 120));
+    // The mouse is at (380, 150) now: the drag follows it before the (missing) scroll of the base view.
+    Send(0, NSMouseMoved, 380, 150, 0);
+    tools.OnMouseMove(KF_LButton, CPoint(350, 120));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view[0]->DoAutoVScroll(1); }));
+    EXPECT_EQ(tools.GetCurrentTool()->GetDragOperation()->CurrentPoint(), CPoint(380, 150));
+    tools.CancelToolOperation();
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { view[0]->ZoomToSelectedBlocks(); },
+             [&] { view[0]->CopyToClipboard(); },
+             [&] { EXPECT_FALSE(view[0]->CanCopyToClipboard()); },
+             [&] { view[0]->SetBlockDialogPane(Engine::BT_Text, Engine::BLT_Main, nullptr); },
+         })
+        EXPECT_TRUE(PObjTesting::RaisesInternalError(call));
 }
 
 TEST(BoxImageViewSync, TellsOnlyChangesAndCleansSilently)

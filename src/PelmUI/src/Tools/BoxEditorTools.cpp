@@ -691,6 +691,7 @@ TBoxEditorToolId CBoxEditorTools::GetFirstEnabledToolId() const
 
 TBoxEditorToolId CBoxEditorTools::SelectTool(TBoxEditorToolId id)
 {
+    CBusy hold(busy);
     if (!requireView())
         return currentId;
     if (id != 0 && !HasTool(id)) {
@@ -730,6 +731,8 @@ void CBoxEditorTools::resetState()
 
 void CBoxEditorTools::CancelToolOperation()
 {
+    // The repaint of the cancelled shape replays the hover: it must not meet a half-cancelled drag.
+    CBusy hold(busy);
     if (HasCurrentTool()) {
         CBoxEditorTool* tool = GetCurrentTool();
         if (state == S_Click && tool->Activity() == CBoxEditorTool::TA_Click)
