@@ -387,8 +387,18 @@ void CBoxPresentation::drawNumber(CGContext* context, const PObj::CRect& update)
 
 void CBoxPresentation::NotifyBlockRegionChanged(IBlock* changed, const CRegionRects&)
 {
-    Invalidate();
+    // The window may draw an invalidated area at once: the old area is drawn again only once the
+    // new region is in place.
+    PObj::CRect oldBound, oldNumber;
+    if (!region.IsEmpty()) {
+        oldBound = GetBoundRect();
+        oldNumber = NumberRect();
+    }
     readRegion();
+    if (!oldBound.IsRectEmpty()) {
+        view->InvalidateBitmapRect(oldBound);
+        view->InvalidateBitmapRect(oldNumber);
+    }
     Invalidate();
     view->CancelToolOperation();
     view->DoNotifyOnActiveBlockRegionChanged(changed);

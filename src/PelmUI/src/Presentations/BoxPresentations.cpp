@@ -122,6 +122,7 @@ void CBoxPresentations::insert(CBoxPresentation* presentation)
         POBJ_INTERNAL_ERROR();
     visible.InsertAt(presentation, std::min(position - hiddenBefore, visible.Size()));
     numbersValid = false;
+    presentation->Invalidate();
 }
 
 // ------------------------------------------------------------------------------------------ lookups
@@ -386,9 +387,10 @@ void CBoxPresentations::NotifyBlocksDeleted(IBlock*, const PObj::CArray<int>&, c
             POBJ_INTERNAL_ERROR();
             continue;
         }
+        // Out of the list first: the window may draw the invalidated area at once.
         CBoxPresentation* gone = visible[index];
-        gone->Invalidate();
         visible.DeleteAt(index, 1);
+        gone->Invalidate();
         delete gone;
         if (index < visible.Size())
             visible[index]->InvalidateBoxNumber();

@@ -52,7 +52,7 @@ protected:
             view[i]->SetImageDocument(page->GetImage());
             view[i]->SetBoxImageViewSync(sync);
             view[i]->SetLayout(layout, new CBoxPresentations(view[i].get(), layout));
-            view[i]->SetToolsSet(0x4002);
+            view[i]->SetToolsSet(0x4012);
         }
         view[0]->SelectDefaultTool();
         window->makeKeyAndOrderFront();
@@ -172,6 +172,42 @@ TEST_F(BlockDisplay, ARealDragDrawsABlockAndARealClickSelectsInBothViews)
     EXPECT_EQ(view[1]->Presentations().Size(), before);
     Pump(0.5);
     ExpectScreenShowsTheWindow("blocks-undone.png");
+}
+
+TEST_F(BlockDisplay, ARealMoveOffsetsTheBlockByTheDragInBothViews)
+{
+    view[1]->SelectTool(5);
+    ASSERT_EQ(view[0]->GetCurrentToolId(), 5);
+    view[0]->SetSelection(A, nullptr);
+    Pump(0.3);
+    const auto from = OnScreen(1, CPoint(70, 50));
+    const auto middle = OnScreen(1, CPoint(85, 60));
+    const auto to = OnScreen(1, CPoint(100, 70));
+    Xdotool({"mousemove", from.first, from.second, "mousedown", "1", "mousemove", middle.first, middle.second,
+             "mousemove", to.first, to.second, "mouseup", "1"});
+    ASSERT_TRUE(PumpUntil([&] { return view[0]->FindPresentation(A)->BoxRegion().GetOuterRect().left == 50; }, 5));
+    CRegionRects rects;
+    A->GetRegion(rects);
+    ASSERT_EQ(rects.Size(), 1);
+    EXPECT_EQ(CRect(rects[0]), CRect(50, 40, 150, 100));
+    Pump(0.5);
+    ExpectScreenShowsTheWindow("blocks-moved.png");
+    undo->Undo();
+    A->GetRegion(rects);
+    EXPECT_EQ(CRect(rects[0]), CRect(20, 20, 120, 80));
+    Pump(0.5);
+    ExpectScreenShowsTheWindow("blocks-move-undone.png");
+
+    // A deletion and its undo, with no pointer involved, reach the screen of both views.
+    view[0]->SetSelection(B, nullptr);
+    view[0]->DeleteSelectedBlocks();
+    ASSERT_EQ(view[1]->FindPresentation(B), nullptr);
+    Pump(0.5);
+    ExpectScreenShowsTheWindow("blocks-deleted.png");
+    undo->Undo();
+    ASSERT_NE(view[1]->FindPresentation(B), nullptr);
+    Pump(0.5);
+    ExpectScreenShowsTheWindow("blocks-restored.png");
 }
 
 }  // namespace
