@@ -2,6 +2,7 @@
 // object, hit search, numbering, drawing and deletion with undo.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "Cocoa/AppKit.h"
 #include "Cocoa/NSClock.h"
+#include "Cocoa/NSCursor.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSScrollView.h"
 #include "CoreGraphics/CGContext.h"
@@ -18,6 +20,7 @@
 #include "PObjTesting.h"
 #include "PelmUI/BoxEditorTools.h"
 #include "PelmUI/BoxImageView.h"
+#include "Wemu/Cursors.h"
 #include "Wemu/Events.h"
 #include "PelmUI/BoxPresentation.h"
 #include "PelmUITestImages.h"
@@ -891,6 +894,42 @@ TEST_F(BoxImageViewTest, ToolChoiceFallsBackToTheFirstEnabledTool)
     // Ids 23 to 32 make no tool and are never enabled.
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view[0]->SetToolsSet(0x400000 | 0x4000); }));
     EXPECT_FALSE(view[0]->IsToolEnable(23));
+}
+
+TEST_F(BoxImageViewTest, NamedCursorsComeFromTheResourcesCachedByNameObjectAndText)
+{
+    // Every cursor the operations and tools name has its picture among the resources.
+    const wchar_t* const names[] = {
+#define PELM_BOX_CURSOR(name, picture, x, y) L## #name,
+#include "Tools/BoxCursorList.h"
+#undef PELM_BOX_CURSOR
+    };
+    for (const wchar_t* name : names) {
+        WEMU::CCursor cursor;
+        EXPECT_FALSE(PObjTesting::RaisesInternalError([&] { cursor.LoadCursorW(name); })) << PObj::WideToUtf8(name, static_cast<int>(std::wcslen(name))).Ptr();
+        EXPECT_NE(cursor.Handle(), nullptr);
+    }
+    CBoxEditorTools& tools = view[0]->Tools();
+    ASSERT_EQ(tools.CachedCursorCount(), 0);
+    wchar_t reused[64];
+    std::wcscpy(reused, L"IDC_PU_HANDCURSOR");
+    tools.SetCursor(reused);
+    NSCursor* hand = NSCursor::currentCursor();
+    tools.SetCursor(reused);
+    EXPECT_EQ(tools.CachedCursorCount(), 1);
+    // Another string object with the same text is another entry; a freed and reused string with
+    // another text brings its own cursor, not the one cached under the same address.
+    const std::wstring same = L"IDC_PU_HANDCURSOR";
+    tools.SetCursor(same.c_str());
+    EXPECT_EQ(tools.CachedCursorCount(), 2);
+    std::wcscpy(reused, L"IDC_PU_FISTCURSOR");
+    tools.SetCursor(reused);
+    EXPECT_EQ(tools.CachedCursorCount(), 3);
+    EXPECT_NE(NSCursor::currentCursor(), hand);
+    EXPECT_EQ(tools.CurrentCursorName(), PObj::CUnicodeString(L"IDC_PU_FISTCURSOR"));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { tools.SetCursor(L"IDC_PU_NOSUCHCURSOR"); }));
+    tools.SetCursor(nullptr);
+    EXPECT_EQ(NSCursor::currentCursor(), NSCursor::arrowCursor());
 }
 
 TEST_F(BoxImageViewTest, PartChangeAddsToTheFirstTypeTouchedAndCutsTheBlocksActiveAtThePress)

@@ -9,6 +9,7 @@
 #include "PelmUI/BoxRegion.h"
 
 struct CGContext;
+class NSCursorWrapper;
 
 // Key flags of block editing.
 enum : unsigned {
@@ -563,11 +564,19 @@ public:
     void SetCursor(const wchar_t* name);
     // The name of the cursor set last (the arrow's is DefaultCursor).
     const PObj::CUnicodeString& CurrentCursorName() const { return cursorName; }
+    int CachedCursorCount() const { return cursors.Size(); }
 
 private:
     struct CEditToolRecord {
         TBoxEditorToolId id;
         CBoxEditorTool* tool;
+    };
+    // A loaded cursor under the caller's name object; the name's text is kept too, so that a freed
+    // and reused string does not bring back another cursor.
+    struct CCursorCacheRecord {
+        const wchar_t* name;
+        PObj::CUnicodeString text;
+        NSCursorWrapper* cursor;
     };
     int find(TBoxEditorToolId id) const;
     bool requireView() const;
@@ -579,5 +588,6 @@ private:
     int state = S_None;
     PObj::CPoint pressPoint = PObj::CPoint(INT32_MIN, INT32_MIN);
     PObj::CUnicodeString cursorName;
+    PObj::CArray<CCursorCacheRecord> cursors;
     bool busy = false;
 };

@@ -2,6 +2,7 @@
 #include "PelmUI/BoxEditorTools.h"
 
 #include "PObj/Core.h"
+#include "PObj/PortResources.h"
 #include "PelmUI/BoxPresentation.h"
 #include "Wemu/Cursors.h"
 #include "Wemu/Events.h"
@@ -608,6 +609,9 @@ CBoxEditorTools::~CBoxEditorTools()
     for (int i = 0; i < records.Size(); i++)
         delete records[i].tool;
     records.DeleteAll();
+    for (int i = 0; i < cursors.Size(); i++)
+        DestroyCursor(cursors[i].cursor);
+    cursors.DeleteAll();
 }
 
 void CBoxEditorTools::SetBoxImageView(CBoxImageView* next)
@@ -913,13 +917,48 @@ void CBoxEditorTools::SetCursor()
 
 void CBoxEditorTools::SetCursor(const wchar_t* name)
 {
-    // The named cursors of the tools are looked up by their text: the arrow stands for the default
-    // and for every name without a cursor image among the resources.
-    if (!name || wcscmp(name, DefaultCursor) == 0) {
+    const bool text = reinterpret_cast<uintptr_t>(name) >= 65536;
+    if (!name || (text && wcscmp(name, DefaultCursor) == 0)) {
         cursorName = DefaultCursor;
         ::SetCursor(LoadStandardCursor(IDC_ARROW));
         return;
     }
-    cursorName = name;
-    ::SetCursor(LoadStandardCursor(IDC_ARROW));
+    int index = -1;
+    for (int i = 0; i < cursors.Size() && index < 0; i++)
+        if (cursors[i].name == name && (!text || cursors[i].text == PObj::CUnicodeString(name)))
+            index = i;
+    if (index < 0) {
+        HMODULE module = PObj::FindResourceW(name, L"CURSOR");
+        HCURSOR loaded = module ? LoadCursorW(module, name) : nullptr;
+        if (!loaded) {
+            POBJ_INTERNAL_ERROR();  // a cursor without its picture
+            return;
+        }
+        cursors.Add(CCursorCacheRecord{name, text ? PObj::CUnicodeString(name) : PObj::CUnicodeString(), loaded});
+        index = cursors.Size() - 1;
+    }
+    cursorName = text ? PObj::CUnicodeString(name) : PObj::CUnicodeString();
+    ::SetCursor(cursors[index].cursor);
 }
+
+// ------------------------------------------------------------------------------------------ cursors
+
+namespace {
+
+// The module of the cursor resources: the view library.
+int cursorModule;
+
+// Registers a cursor resource of each named cursor; the pictures are in the resources' "cursors"
+// folder, where the cursor generator draws them.
+const bool cursorsRegistered = [] {
+    static const wchar_t* const names[] = {
+#define PELM_BOX_CURSOR(name, picture, x, y) L## #name,
+#include "BoxCursorList.h"
+#undef PELM_BOX_CURSOR
+    };
+    for (const wchar_t* name : names)
+        PortLayer::AddResourceW(&cursorModule, L"CURSOR", name, name, static_cast<DWORD>((wcslen(name) + 1) * sizeof(wchar_t)));
+    return true;
+}();
+
+}  // namespace
