@@ -94,6 +94,8 @@ protected:
         NSEvent::setCurrentModifierFlags(0);
         WEMU::SetCurrentFlags(0);
         for (int i = 0; i < 2; i++) {
+            if (!view[i])
+                continue;
             static_cast<INotifySource<IBoxImageViewNotification>*>(view[i].get())->Unadvise(sinks[i].get());
             view[i]->ReleaseLayout();
             view[i].reset();
@@ -515,6 +517,7 @@ TEST_F(BoxImageViewTest, ResizeKeepsTheLastShapeThatFitsAndCleansUpCoveredBlocks
     IBlock* root = layout->GetBlock();
     IBlock* K = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(125, 30, 145, 50));
     IBlock* P = EngineTesting::AddBlock(root, Engine::BT_Picture, CRect(122, 60, 132, 70));
+    IBlock* Q = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(60, 60, 70, 70));  // covered before
     PObj::CheckCast<IBlock>(P)->SetLayer(Engine::BLT_Background);
     Attach(0);
     Tools(0x10);
@@ -530,6 +533,7 @@ TEST_F(BoxImageViewTest, ResizeKeepsTheLastShapeThatFitsAndCleansUpCoveredBlocks
     EXPECT_EQ(Outer(A), CRect(20, 20, 144, 80));
     EXPECT_EQ(view[0]->FindPresentation(K), nullptr);
     EXPECT_NE(view[0]->FindPresentation(P), nullptr);
+    EXPECT_NE(view[0]->FindPresentation(Q), nullptr);
     undo->Undo();
     EXPECT_NE(view[0]->FindPresentation(K), nullptr);
     EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
@@ -599,6 +603,12 @@ TEST_F(BoxImageViewTest, ASecondPressCancelsTheDragAndTheNextGestureWorks)
     EXPECT_FALSE(view[0]->HasActiveToolOperation());
     tools.OnLButtonUp(0, CPoint(70, 60));
     EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    // A move in click state without the left button cancels the click.
+    tools.OnLButtonDown(KF_LButton, CPoint(60, 50));
+    ASSERT_TRUE(view[0]->HasActiveToolOperation());
+    tools.OnMouseMove(0, CPoint(60, 50));
+    EXPECT_FALSE(view[0]->HasActiveToolOperation());
+    tools.OnLButtonUp(0, CPoint(60, 50));
     Drag(0, CPoint(60, 50), CPoint(70, 50));
     EXPECT_EQ(Outer(A), CRect(30, 20, 130, 80));
     EXPECT_EQ(tools.CurrentCursorName(), PObj::CUnicodeString(L"IDC_PU_MOVEMODECURSOR"))
@@ -930,6 +940,75 @@ TEST_F(BoxImageViewTest, NamedCursorsComeFromTheResourcesCachedByNameObjectAndTe
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { tools.SetCursor(L"IDC_PU_NOSUCHCURSOR"); }));
     tools.SetCursor(nullptr);
     EXPECT_EQ(NSCursor::currentCursor(), NSCursor::arrowCursor());
+}
+
+TEST_F(BoxImageViewTest, CombineCursorsFollowTheModeAndWhetherTheReleaseCanFinish)
+{
+    Attach(0);
+    const CPoint empty(330, 100), inText(60, 50);
+    struct Case {
+        Engine::TBlockType type;
+        int layer;
+        std::wstring ready, stopped;
+    } cases[] = {
+        {Engine::BT_Text, 1, L"IDC_PU_BLOCKTEXTCURSOR", L"IDC_PU_BLOCKTEXTSTOPCURSOR"},
+        {Engine::BT_Table, 1, L"IDC_PU_BLOCKTABLECURSOR", L"IDC_PU_BLOCKTABLESTOPCURSOR"},
+        {Engine::BT_Barcode, 1, L"IDC_PU_BLOCKBARCODECURSOR", L"IDC_PU_BLOCKBARCODESTOPCURSOR"},
+        {Engine::BT_AnalysisArea, 1, L"IDC_PU_BLOCKREADCURSOR", L"IDC_PU_BLOCKREADSTOPCURSOR"},
+    };
+    for (const Case& c : cases) {
+        CCombineOperation over(view[0].get(), empty, c.type, c.layer);
+        over.Begin();
+        EXPECT_EQ(Wide(over.GetCursor()), c.ready) << c.type;
+        // Inside a text block only a picture may be drawn.
+        CCombineOperation inside(view[0].get(), inText, c.type, c.layer);
+        EXPECT_EQ(Wide(inside.GetCursor()), c.ready) << "not begun yet: " << c.type;
+        inside.Begin();
+        EXPECT_EQ(Wide(inside.GetCursor()), c.stopped) << c.type;
+    }
+    CCombineOperation picture(view[0].get(), inText, Engine::BT_Picture, 0);
+    picture.Begin();
+    EXPECT_EQ(Wide(picture.GetCursor()), L"IDC_PU_BLOCKPICTURECURSOR") << "a background picture inside text";
+    // Add and cut show their mode cursor once begun, whether or not they can finish.
+    const struct {
+        unsigned keys;
+        std::wstring before, begun;
+    } parts[] = {{KF_Shift, L"IDC_PU_ADDBLOCKPARTCURSOR", L"IDC_PU_ADDBLOCKPARTMODECURSOR"},
+                 {KF_Shift | KF_Alt, L"IDC_PU_CUTBLOCKPARTCURSOR", L"IDC_PU_CUTBLOCKPARTMODECURSOR"}};
+    for (const auto& c : parts) {
+        CCombineOperation operation(view[0].get(), CPoint(300, 200), c.keys);
+        EXPECT_EQ(Wide(operation.GetCursor()), c.before);
+        operation.Begin();
+        EXPECT_FALSE(operation.CanFinish()) << "over a table";
+        EXPECT_EQ(Wide(operation.GetCursor()), c.begun);
+    }
+    EXPECT_EQ(Wide(CCombineOperation(view[0].get(), empty, 0).GetCursor()), std::wstring(CBoxEditorTools::DefaultCursor));
+}
+
+TEST_F(BoxImageViewTest, IdleSelectionAndDestructionWorkAsAViewShould)
+{
+    Attach(0);
+    Attach(1);
+    Tools(0x4002);
+    // The idle update goes to the tool and reports nothing.
+    EXPECT_FALSE(PObjTesting::RaisesInternalError([&] { view[0]->OnIdleUpdate(); }));
+    // Selecting a block brings it into view.
+    view[0]->ZoomRect(CRect(0, 0, 100, 75));
+    ASSERT_TRUE((view[0]->GetVisibleImageRect() & CRect(220, 170, 380, 280)).IsRectEmpty());
+    view[0]->SetSelection(T, nullptr);
+    EXPECT_FALSE((view[0]->GetVisibleImageRect() & CRect(220, 170, 380, 280)).IsRectEmpty());
+    EXPECT_EQ(Active(1), "T");
+    // A view destroyed with its layout attached leaves no presentation listening to the blocks.
+    static_cast<INotifySource<IBoxImageViewNotification>*>(view[1].get())->Unadvise(sinks[1].get());
+    scroll[1]->setDocumentView(nullptr);
+    view[1].reset();
+    CRegionRects moved;
+    moved.Add(CRect(30, 30, 130, 90));
+    A->SetRegion(moved);
+    view[0]->SetSelection(B, nullptr);
+    view[0]->DeleteSelectedBlocks();
+    EXPECT_EQ(view[0]->FindPresentation(B), nullptr);
+    EXPECT_EQ(view[0]->FindPresentation(A)->BoxRegion().GetOuterRect(), CRect(30, 30, 130, 90));
 }
 
 TEST_F(BoxImageViewTest, PartChangeAddsToTheFirstTypeTouchedAndCutsTheBlocksActiveAtThePress)
