@@ -298,6 +298,9 @@ private:
     bool dragging = false;
 };
 
+// The block type an add or cut sticks to: unknown while nothing is touched, else the smallest type
+// value of the blocks touched first.
+PELM_EXPORT void UpdateBaseType(const PObj::CArray<CBoxPresentation*>& touched, int& baseType, bool& known);
 // The rectangle between two drag points, widened by 1 on an axis where they coincide.
 PELM_EXPORT PObj::CRect DragHitRect(const PObj::CPoint& a, const PObj::CPoint& b);
 // Adds the rectangle and the regions of the blocks to the first block's region and deletes the others,

@@ -231,6 +231,7 @@ protected:
     template <typename F>
     void guarded(F&& handler);
     bool cursorImagePoint(PObj::CPoint& point) const;
+    void onSysKey(UINT key, UINT repeatCount, UINT flags, bool down);
     // Shift, Control or Alt went down or up: the running drag converts, or the tool prepares again.
     void modifiersChanged(unsigned keyFlags, const PObj::CPoint& point);
     template <typename F>

@@ -678,17 +678,7 @@ void CCombineOperation::findBasePresentationType()
 {
     PObj::CArray<CBoxPresentation*> touched;
     findIntersected(touched);
-    if (touched.IsEmpty()) {
-        baseTypeKnown = false;
-        baseType = -1;
-        return;
-    }
-    if (baseTypeKnown)
-        return;
-    baseType = touched[0]->GetBlockType();
-    for (int i = 1; i < touched.Size(); i++)
-        baseType = std::min(baseType, static_cast<int>(touched[i]->GetBlockType()));
-    baseTypeKnown = true;
+    UpdateBaseType(touched, baseType, baseTypeKnown);
 }
 
 void CCombineOperation::Begin()
@@ -832,6 +822,21 @@ void CCombineOperation::substractRegions()
 
 // --------------------------------------------------------------------------------------- part change
 
+void UpdateBaseType(const PObj::CArray<CBoxPresentation*>& touched, int& baseType, bool& known)
+{
+    if (touched.IsEmpty()) {
+        known = false;
+        baseType = -1;
+        return;
+    }
+    if (known)
+        return;
+    baseType = touched[0]->GetBlockType();
+    for (int i = 1; i < touched.Size(); i++)
+        baseType = std::min(baseType, static_cast<int>(touched[i]->GetBlockType()));
+    known = true;
+}
+
 PObj::CRect DragHitRect(const PObj::CPoint& a, const PObj::CPoint& b)
 {
     PObj::CRect rect(a.x, a.y, b.x, b.y);
@@ -942,17 +947,7 @@ void CPartChangeOperation::findBasePresentationType()
 {
     PObj::CArray<CBoxPresentation*> touched;
     findIntersected(touched);
-    if (touched.IsEmpty()) {
-        baseTypeKnown = false;
-        baseType = -1;
-        return;
-    }
-    if (baseTypeKnown)
-        return;
-    baseType = touched[0]->GetBlockType();
-    for (int i = 1; i < touched.Size(); i++)
-        baseType = std::min(baseType, static_cast<int>(touched[i]->GetBlockType()));
-    baseTypeKnown = true;
+    UpdateBaseType(touched, baseType, baseTypeKnown);
 }
 
 void CPartChangeOperation::Begin()

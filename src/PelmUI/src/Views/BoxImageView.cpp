@@ -997,42 +997,35 @@ void CBoxImageView::OnKeyUp(UINT key, UINT repeatCount, UINT flags)
 
 void CBoxImageView::OnSysKeyDown(UINT key, UINT repeatCount, UINT flags)
 {
-    guarded([&] {
-        if (!HasImage())
-            return;
-        if (tools->GetCurrentToolId() == 0) {
-            CChangingImageView::OnSysKeyDown(key, repeatCount, flags);
-            return;
-        }
-        PObj::CPoint point;
-        cursorImagePoint(point);
-        const unsigned keyFlags = GetKeyFlags();
-        if (key == 16 || key == 17 || key == 18)
-            modifiersChanged(keyFlags, point);
-        if (key == 18 && !(flags & 0x4000))
-            altPressPoint = point;
-        CChangingImageView::OnSysKeyDown(key, repeatCount, flags);
-    });
+    onSysKey(key, repeatCount, flags, true);
 }
 
 void CBoxImageView::OnSysKeyUp(UINT key, UINT repeatCount, UINT flags)
 {
+    onSysKey(key, repeatCount, flags, false);
+}
+
+void CBoxImageView::onSysKey(UINT key, UINT repeatCount, UINT flags, bool down)
+{
     guarded([&] {
         if (!HasImage())
             return;
-        if (tools->GetCurrentToolId() == 0) {
-            CChangingImageView::OnSysKeyUp(key, repeatCount, flags);
-            return;
+        if (tools->GetCurrentToolId() != 0) {
+            PObj::CPoint point;
+            cursorImagePoint(point);
+            const unsigned keyFlags = GetKeyFlags();
+            if (key == 16 || key == 17 || key == 18)
+                modifiersChanged(keyFlags, point);
+            if (down && key == 18 && !(flags & 0x4000))
+                altPressPoint = point;
+            // An Alt released away from where it was pressed ends here (no menu key for the window).
+            if (!down && key == 18 && keyFlags == 0 && !(point == altPressPoint))
+                return;
         }
-        PObj::CPoint point;
-        cursorImagePoint(point);
-        const unsigned keyFlags = GetKeyFlags();
-        if (key == 16 || key == 17 || key == 18)
-            modifiersChanged(keyFlags, point);
-        // An Alt released away from where it was pressed ends here (no menu key for the window).
-        if (key == 18 && keyFlags == 0 && !(point == altPressPoint))
-            return;
-        CChangingImageView::OnSysKeyUp(key, repeatCount, flags);
+        if (down)
+            CChangingImageView::OnSysKeyDown(key, repeatCount, flags);
+        else
+            CChangingImageView::OnSysKeyUp(key, repeatCount, flags);
     });
 }
 
