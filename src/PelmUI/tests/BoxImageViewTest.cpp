@@ -1011,6 +1011,26 @@ TEST_F(BoxImageViewTest, IdleSelectionAndDestructionWorkAsAViewShould)
     EXPECT_EQ(view[0]->FindPresentation(A)->BoxRegion().GetOuterRect(), CRect(30, 30, 130, 90));
 }
 
+TEST_F(BoxImageViewTest, AnInternalErrorInAHandlerEndsTheGestureAndTheNextEventIsServed)
+{
+    Attach(0);
+    Enter(0);
+    Send(0, NSMouseMoved, 250, 120);
+    Tools(0x80000);
+    ASSERT_EQ(view[0]->GetCurrentToolId(), 20);
+    // The split-block tool reports an internal error over empty image; the handler takes it.
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { Send(0, NSMouseMoved, 5, 5); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { Send(0, NSLeftMouseDown, 5, 5); }));
+    EXPECT_FALSE(view[0]->HasActiveToolOperation());
+    Send(0, NSLeftMouseUp, 5, 5);
+    // The next gestures work: a click selects B, a drag on the active block moves it.
+    view[0]->DeactivateAll();
+    Click(0, CPoint(250, 120));
+    EXPECT_EQ(Active(0), "B");
+    Drag(0, CPoint(250, 120), CPoint(260, 125));
+    EXPECT_EQ(Outer(B), CRect(160, 25, 310, 155));
+}
+
 TEST_F(BoxImageViewTest, PartChangeAddsToTheFirstTypeTouchedAndCutsTheBlocksActiveAtThePress)
 {
     Attach(0);
