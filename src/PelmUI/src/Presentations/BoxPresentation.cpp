@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Cocoa/NSFont.h"
 #include "CoreGraphics/CGContext.h"
 #include "PObj/Core.h"
 #include "PelmUI/BoxEditorTools.h"
@@ -371,12 +372,9 @@ void CBoxPresentation::drawNumber(CGContext* context, const PObj::CRect& update)
     WEMU::CBkModeSwitcher mode(context, 0);
     WEMU::CTextColorSwitcher color(context, RGB(0, 0, 0));
     // "Arial" at 18 points (a substitute where the font is missing).
-    LOGFONTW record;
-    std::memset(&record, 0, sizeof record);
-    record.lfHeight = 18;
-    std::wcscpy(record.lfFaceName, L"Arial");
+    const NSRef<NSFont> arial = NSFont::fontWithName(NSStr("Arial"), 18);
     WEMU::CFont font;
-    font.Attach(CreateFontIndirectW(&record));
+    font.Attach(NSFONT::Create(arial ? arial->CTFont() : nullptr));
     WEMU::CGdiObjectSwitcher select(context, font.Handle());
     const PObj::CUnicodeString number = NumberText();
     const PObj::CString text = PObj::WideToUtf8(number.Ptr(), number.Length());

@@ -1,0 +1,33 @@
+// Fonts by name.
+#include "Cocoa/NSFont.h"
+
+NS_IMPLEMENT_CLASS(NSFont, NSObject)
+
+NSFont::~NSFont()
+{
+    if (font)
+        CTFontRelease(font);
+}
+
+NSRef<NSFont> NSFont::fontWithName(const NSString* name, CGFloat size)
+{
+    if (!name || name->length() == 0 || !(size > 0))
+        return nullptr;
+    CTFontRef made = CTFontCreateWithName(name->UTF8String(), size);
+    if (!made)
+        return nullptr;
+    NSRef<NSFont> font = NSMake<NSFont>();
+    font->name = name->utf8();
+    font->font = made;
+    return font;
+}
+
+NSRef<NSString> NSFont::fontName() const
+{
+    return NSStr(name);
+}
+
+CGFloat NSFont::pointSize() const
+{
+    return font ? CTFontGetSize(font) : 0;
+}
