@@ -3,6 +3,7 @@
 
 #include "PObj/Core.h"
 #include "PelmUI/BoxPresentation.h"
+#include "PelmUI/TablePresentation.h"
 #include "Wemu/Cursors.h"
 #include "Wemu/Events.h"
 #include "Wemu/Window.h"
@@ -269,7 +270,7 @@ void CBoxEditorTool::CreateDefaultDragOperation(const PObj::CPoint& point, unsig
     if (m == 0 && (flags & KF_Space) && !dragSlot)
         dragSlot = new CScrollOperation(view, point, flags);
     CBoxPresentation* presentation = view->FindBestPresentation(point);
-    if (dragSlot)
+    if (dragSlot || CreateTableDefaultDrag(presentation, point, flags, dragSlot))
         return;
     if (presentation) {
         if (presentation->PointOnBorder(point, presentation->GetIndepDeltaSize()))
@@ -292,7 +293,7 @@ void CBoxEditorTool::CreateDefaultOperations(const PObj::CPoint& point, unsigned
             dragSlot = new CScrollOperation(view, point, flags);
     }
     CBoxPresentation* presentation = view->FindBestPresentation(point);
-    if (!clickSlot) {
+    if (!clickSlot && !CreateTableDefaultClick(presentation, point, flags, clickSlot)) {
         if (m == KF_Command) {
             clickSlot = new CActivateOperation(view, point, KF_Command, nullptr);
         } else if (presentation && m == (KF_Shift | KF_Control)) {
@@ -319,7 +320,7 @@ void CBoxMoveTool::CreateOperations(const PObj::CPoint& point, unsigned flags, C
 {
     CreateDefaultOperations(point, flags, clickSlot, dragSlot);
     CBoxPresentation* presentation = view->FindBestPresentation(point);
-    if (!clickSlot)
+    if (!clickSlot && !CreateTableActivateClick(presentation, point, flags, clickSlot))
         clickSlot = new CActivateOperation(view, point, flags, nullptr);
     if (!dragSlot) {
         if (!presentation || (flags & KF_Modifiers) != 0)
@@ -333,7 +334,7 @@ void CBoxBoundChangeTool::CreateOperations(const PObj::CPoint& point, unsigned f
                                            CDragOperation*& dragSlot)
 {
     CreateDefaultOperations(point, flags, clickSlot, dragSlot);
-    if (!clickSlot)
+    if (!clickSlot && !CreateTableActivateClick(view->FindBestPresentation(point), point, flags, clickSlot))
         clickSlot = new CActivateOperation(view, point, flags, nullptr);
     if (!dragSlot) {
         if (flags & KF_Modifiers)

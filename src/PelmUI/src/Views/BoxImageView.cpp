@@ -4,6 +4,7 @@
 #include "PObj/Core.h"
 #include "PelmUI/BoxEditorTools.h"
 #include "PelmUI/BoxPresentation.h"
+#include "PelmUI/TablePresentation.h"
 #include "Wemu/Cursors.h"
 #include "Wemu/Events.h"
 
@@ -62,6 +63,12 @@ CBoxEditorTool* createBoxMoveTool(CBoxImageView* view)
     return new CBoxMoveTool(view);
 }
 
+template <int mode>
+CBoxEditorTool* createSeparatorChangeTool(CBoxImageView* view)
+{
+    return new CTableBoxSeparatorChangeTool(view, mode);
+}
+
 CBoxEditorTool* createBoxDeleteTool(CBoxImageView* view)
 {
     return new CBoxDeleteTool(view);
@@ -89,7 +96,9 @@ const CToolRow boxEditorTools[] = {
     {0x8, createBoundChangeTool<Engine::BT_Picture>, 4},
     {0x100000, createBkPictureBoxBoundChangeTool, 21},     {0x10, createBoxMoveTool, 5},
     {0x20, createBoxDeleteTool, 6},  {0x40, notProvided, 7},          {0x80, notProvided, 8},
-    {0x100, notProvided, 9},         {0x200, notProvided, 10},        {0x400, notProvided, 11},
+    {0x100, createSeparatorChangeTool<SCM_AddVertical>, 9},
+    {0x200, createSeparatorChangeTool<SCM_AddHorizontal>, 10},
+    {0x400, createSeparatorChangeTool<SCM_Remove>, 11},
     {0x800, notProvided, 12},        {0x1000, notProvided, 13},       {0x2000, notProvided, 14},
     {0x4000, createHandTool, 15},    {0x40000, createSimpleHandTool, 19}, {0x8000, notProvided, 16},
     {0x10000, notProvided, 17},      {0x20000, notProvided, 18},      {0x80000, notProvided, 20},
@@ -286,6 +295,8 @@ void CBoxImageView::SetSelection(const IBlock* block, const ITableCell* cell)
     if (!presentation)
         return;
     LeaveOneActive(presentation);
+    if (CTableBoxPresentation* table = AsTable(presentation); table && cell)
+        table->Select(cell);
     // The selected block is brought into view.
     ShowImageRect(presentation->BoxRegion().GetOuterRect());
 }
@@ -938,6 +949,14 @@ void CBoxImageView::OnKeyDown(UINT key, UINT repeatCount, UINT flags)
                 spaceHeld = true;
                 tools->OnMouseMove(keyFlags | KF_Space, point);
             }
+            return;
+        case 37:
+        case 38:
+        case 39:
+        case 40:
+            if (!HasActiveToolOperation() && OnArrowKeyDown(key, keyFlags))
+                return;
+            CChangingImageView::OnKeyDown(key, repeatCount, flags);
             return;
         case 33:
         case 34:
