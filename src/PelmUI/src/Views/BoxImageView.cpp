@@ -4,6 +4,7 @@
 #include "PObj/Core.h"
 #include "PelmUI/BoxEditorTools.h"
 #include "PelmUI/BoxPresentation.h"
+#include "PelmUI/EraseImageTool.h"
 #include "PelmUI/TablePresentation.h"
 #include "Wemu/Cursors.h"
 #include "Wemu/Events.h"
@@ -69,6 +70,11 @@ CBoxEditorTool* createSeparatorChangeTool(CBoxImageView* view)
     return new CTableBoxSeparatorChangeTool(view, mode);
 }
 
+CBoxEditorTool* createEraseImageTool(CBoxImageView* view)
+{
+    return new CEraseImageTool(view);
+}
+
 CBoxEditorTool* createBoxDeleteTool(CBoxImageView* view)
 {
     return new CBoxDeleteTool(view);
@@ -99,7 +105,7 @@ const CToolRow boxEditorTools[] = {
     {0x100, createSeparatorChangeTool<SCM_AddVertical>, 9},
     {0x200, createSeparatorChangeTool<SCM_AddHorizontal>, 10},
     {0x400, createSeparatorChangeTool<SCM_Remove>, 11},
-    {0x800, notProvided, 12},        {0x1000, notProvided, 13},       {0x2000, notProvided, 14},
+    {0x800, notProvided, 12},        {0x1000, createEraseImageTool, 13}, {0x2000, notProvided, 14},
     {0x4000, createHandTool, 15},    {0x40000, createSimpleHandTool, 19}, {0x8000, notProvided, 16},
     {0x10000, notProvided, 17},      {0x20000, notProvided, 18},      {0x80000, notProvided, 20},
     {0x200000, createRedactionTool, 22}, {0x400000, notProvided, 23}, {0x1000000, notProvided, 24},
