@@ -23,6 +23,7 @@ inline constexpr const wchar_t* ClassNames[] = {
     L"PelmUI.ImageView",
     L"PelmUI.EditorViewSettings",
     L"PelmUI::IBoxImageViewSync",
+    L"ModifyImageView",
 };
 
 // Registers every class name of the library as provided by the module file (by default the library

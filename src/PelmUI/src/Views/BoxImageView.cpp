@@ -5,6 +5,7 @@
 #include "PelmUI/BoxEditorTools.h"
 #include "PelmUI/BoxPresentation.h"
 #include "PelmUI/EraseImageTool.h"
+#include "PelmUI/ModifyImageView.h"
 #include "PelmUI/TablePresentation.h"
 #include "Wemu/Cursors.h"
 #include "Wemu/Events.h"
@@ -70,6 +71,31 @@ CBoxEditorTool* createSeparatorChangeTool(CBoxImageView* view)
     return new CTableBoxSeparatorChangeTool(view, mode);
 }
 
+// Tools of the image-editing view; on another view an internal error.
+CModifyImageView* modifyViewOf(CBoxImageView* view)
+{
+    CModifyImageView* modify = dynamic_cast<CModifyImageView*>(view);
+    if (!modify)
+        POBJ_INTERNAL_ERROR();  // an image tool on a block view
+    return modify;
+}
+
+CBoxEditorTool* createCropImageTool(CBoxImageView* view)
+{
+    return new CCropImageTool(modifyViewOf(view));
+}
+
+template <int direction>
+CBoxEditorTool* createSplitImageTool(CBoxImageView* view)
+{
+    return new CSplitTool(modifyViewOf(view), direction);
+}
+
+CBoxEditorTool* createCorrectPerspectiveTool(CBoxImageView* view)
+{
+    return new CCorrectPerspectiveTool(modifyViewOf(view));
+}
+
 CBoxEditorTool* createEraseImageTool(CBoxImageView* view)
 {
     return new CEraseImageTool(view);
@@ -105,9 +131,11 @@ const CToolRow boxEditorTools[] = {
     {0x100, createSeparatorChangeTool<SCM_AddVertical>, 9},
     {0x200, createSeparatorChangeTool<SCM_AddHorizontal>, 10},
     {0x400, createSeparatorChangeTool<SCM_Remove>, 11},
-    {0x800, notProvided, 12},        {0x1000, createEraseImageTool, 13}, {0x2000, notProvided, 14},
-    {0x4000, createHandTool, 15},    {0x40000, createSimpleHandTool, 19}, {0x8000, notProvided, 16},
-    {0x10000, notProvided, 17},      {0x20000, notProvided, 18},      {0x80000, notProvided, 20},
+    {0x800, notProvided, 12},        {0x1000, createEraseImageTool, 13}, {0x2000, createCropImageTool, 14},
+    {0x4000, createHandTool, 15},    {0x40000, createSimpleHandTool, 19},
+    {0x8000, createSplitImageTool<SST_Vertical>, 16},
+    {0x10000, createSplitImageTool<SST_Horizontal>, 17},
+    {0x20000, createCorrectPerspectiveTool, 18},     {0x80000, notProvided, 20},
     {0x200000, createRedactionTool, 22}, {0x400000, notProvided, 23}, {0x1000000, notProvided, 24},
     {0x2000000, notProvided, 25},    {0x4000000, notProvided, 26},    {0x10000000, notProvided, 27},
     {0x20000000, notProvided, 29},   {0x800000, notProvided, 28},     {0x8000000, notProvided, 30},
