@@ -24,6 +24,11 @@ inline constexpr const wchar_t* ClassNames[] = {
     L"PelmUI.EditorViewSettings",
     L"PelmUI::IBoxImageViewSync",
     L"ModifyImageView",
+    L"PelmUI::IBlockProperties",
+    L"PelmUI::ITextBlockProperties",
+    L"PelmUI::ITableBlockProperties",
+    L"PelmUI::IBarcodeBlockProperties",
+    L"IImagePropertiesClass",
 };
 
 // Registers every class name of the library as provided by the module file (by default the library
