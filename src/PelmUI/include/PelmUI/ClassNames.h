@@ -29,6 +29,8 @@ inline constexpr const wchar_t* ClassNames[] = {
     L"PelmUI::ITableBlockProperties",
     L"PelmUI::IBarcodeBlockProperties",
     L"IImagePropertiesClass",
+    L"PelmUI.OverView",
+    L"PelmUI.ZoomView",
 };
 
 // Registers every class name of the library as provided by the module file (by default the library

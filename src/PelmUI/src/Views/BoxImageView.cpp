@@ -782,16 +782,29 @@ void CBoxImageView::SetToolsSet(unsigned int mask)
 {
     if (mask == 0)
         POBJ_INTERNAL_ERROR();
+    // A row that makes no tool is reported after the other rows are done.
+    PObj::CInternalError* first = nullptr;
     for (const CToolRow* row = boxEditorTools; row->bit != 0; row++) {
         if (mask & row->bit) {
             if (!tools->HasTool(row->id)) {
-                if (CBoxEditorTool* tool = row->factory(this))
+                CBoxEditorTool* tool = nullptr;
+                try {
+                    tool = row->factory(this);
+                } catch (PObj::CInternalError* e) {
+                    if (first)
+                        e->Delete();
+                    else
+                        first = e;
+                }
+                if (tool)
                     tools->AddTool(row->id, tool);
             }
         } else if (tools->HasTool(row->id)) {
             tools->DeleteTool(row->id);
         }
     }
+    if (first)
+        throw first;
 }
 
 void CBoxImageView::SelectTool(TBoxEditorToolId id)
