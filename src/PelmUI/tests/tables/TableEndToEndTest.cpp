@@ -14,7 +14,11 @@
 #include "PObj/Ptr.h"
 #include "PelmUI/BoxEditorTools.h"
 #include "PelmUI/BoxImageView.h"
+#include "PelmUI/ModifyImageView.h"
+#include "PelmUI/OverView.h"
 #include "PelmUI/TablePresentation.h"
+#include "Cocoa/NSString.h"
+#include "Image/ImageLibrary.h"
 #include "ReadPage.h"
 
 namespace {
@@ -30,12 +34,25 @@ std::vector<int> Lines(ITableSeparators* lines)
     return positions;
 }
 
-TEST(TableEndToEnd, ALineOfAReadTableIsMovedAddedAndRestoredWithRealEvents)
+// The page is read once for the suite.
+class TableEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { read = BlockViewTesting::ReadGeneratedPage().release(); }
+    static void TearDownTestSuite()
+    {
+        delete read;
+        read = nullptr;
+    }
+    void SetUp() override { ASSERT_NE(read, nullptr) << "the page was not read"; }
+    static BlockViewTesting::CReadPage* read;
+};
+
+BlockViewTesting::CReadPage* TableEndToEnd::read = nullptr;
+
+TEST_F(TableEndToEnd, ALineOfAReadTableIsMovedAddedAndRestoredWithRealEvents)
 {
     VirtualClock clock{1000.0};
     NSAutoreleasePool pool;
-    std::unique_ptr<BlockViewTesting::CReadPage> read = BlockViewTesting::ReadGeneratedPage();
-    ASSERT_NE(read, nullptr) << "the page was not read";
     IBatchPage* page = read->Page();
     read->Batch()->GetPages()->LockPage(page);
     PObj::CheckCast<IUndoable>(page)->AttachUndoStack(PObj::CreateObject<IUndoStack>(L"UndoStack"));
@@ -109,6 +126,141 @@ TEST(TableEndToEnd, ALineOfAReadTableIsMovedAddedAndRestoredWithRealEvents)
 
     view->ReleaseLayout();
     view.reset();
+    NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
+    NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(clock.now() + 0.2));
+    PObj::CheckCast<IUndoable>(page)->AttachUndoStack(nullptr);
+    read->Batch()->GetPages()->UnlockPage(page);
+}
+
+CTableBoxPresentation* TableOf(CBoxImageView* view)
+{
+    for (int i = 0; i < view->Presentations().Size(); i++)
+        if (CTableBoxPresentation* t = AsTable(view->Presentations().Item(i)))
+            return t;
+    return nullptr;
+}
+
+// A main block view, an overview and a zoom view over the read page on one sync object, side by side
+// in one window; then the image-editing view of the page.
+TEST_F(TableEndToEnd, ThreeViewsShareTheTableAndDeleteAndUndoReachThemAll)
+{
+    VirtualClock clock{1000.0};
+    NSAutoreleasePool pool;
+    IBatchPage* page = read->Page();
+    read->Batch()->GetPages()->LockPage(page);
+    PObj::CheckCast<IUndoable>(page)->AttachUndoStack(PObj::CreateObject<IUndoStack>(L"UndoStack"));
+    IUndoStack* undo = PObj::CheckCast<IUndoable>(page)->GetUndoStack();
+    PObj::CPtr<IBoxImageViewSync> sync = PObj::CreateObject<IBoxImageViewSync>(L"PelmUI::IBoxImageViewSync");
+
+    NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(0, 0, 960, 500), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    window->orderFront();
+    NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, 960, 500));
+    window->setContentView(content);
+    NSRef<NSScrollView> scroll[3];
+    auto main = std::make_unique<CBoxImageView>();
+    PObj::CPtr<IOverView> overviewObject = PObj::CreateObject<IOverView>(L"PelmUI.OverView");
+    PObj::CPtr<IZoomView> zoomObject = PObj::CreateObject<IZoomView>(L"PelmUI.ZoomView");
+    COverView* overview = dynamic_cast<COverView*>(overviewObject.Ptr());
+    CZoomView* zoom = dynamic_cast<CZoomView*>(zoomObject.Ptr());
+    ASSERT_TRUE(overview && zoom);
+    CBoxImageView* views[3] = {main.get(), overview, zoom};
+    for (int i = 0; i < 3; i++) {
+        scroll[i] = NSMake<NSScrollView>(NSMakeRect(320 * i, 0, 320, 500));
+        content->addSubview(scroll[i]);
+        scroll[i]->setDocumentView(views[i]->GetNSView());
+    }
+    // The main view as the first part's views are attached; the page views attach themselves.
+    main->SetImageDocument(page->GetImage());
+    main->SetBoxImageViewSync(sync);
+    PObj::CPtr<ILayout> layout = page->GetLayout();
+    main->SetLayout(layout, new CBoxPresentations(main.get(), layout));
+    // The views of one page carry the same tools (rows not built in this library report an error).
+    try {
+        main->SetToolsSet(OverViewToolsMask);
+    } catch (PObj::CInternalError* e) {
+        e->Delete();
+    }
+    overview->SetPageLayout(page, sync);
+    zoom->SetPageLayout(page, sync);
+    overview->SelectTool(5);
+    overview->ZoomRect(overview->GetImageRect());
+    NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(clock.now() + 0.5));
+
+    CTableBoxPresentation* shown = TableOf(overview);
+    ASSERT_NE(shown, nullptr) << "the engine found no table";
+    IBlock* table = shown->GetBlock();
+    ASSERT_GE(shown->NumberOfVertLines(), 3);
+    // A real click in the second cell of the first row in the overview.
+    CPoint cell((shown->GetIndepVertLine(1) + shown->GetIndepVertLine(2)) / 2,
+                (shown->GetIndepHorizLine(0) + shown->GetIndepHorizLine(1)) / 2);
+    overview->ImageToClient(cell);
+    auto mouse = [&](NSEventType type, const CPoint& client) {
+        const NSPoint at = overview->GetNSView()->convertPointToView(NSMakePoint(client.x, client.y), nullptr);
+        return NSEvent::mouseEventWithType(type, at, 0, -1, window->windowNumber(), nullptr, 0, 1, 0);
+    };
+    NSApp->sendEvent(mouse(NSMouseMoved, CPoint(cell.x + 1, cell.y)));
+    NSApp->sendEvent(mouse(NSMouseMoved, cell));
+    NSApp->sendEvent(mouse(NSLeftMouseDown, cell));
+    NSApp->sendEvent(mouse(NSLeftMouseUp, cell));
+    EXPECT_TRUE(sync->IsActiveBlock(table));
+    for (CBoxImageView* view : views) {
+        CTableBoxPresentation* t = TableOf(view);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(t->IsActive());
+        EXPECT_EQ(t->GetSelectionRect(), CRect(1, 0, 2, 1)) << "one selection, shown by every view";
+    }
+    // Delete in the overview: the block leaves the layout and every view; undo brings it back.
+    window->makeFirstResponder(overview->GetNSView());
+    NSRef<NSString> none = NSString::stringWithUTF8String("");
+    const NSPoint at = overview->GetNSView()->convertPointToView(NSMakePoint(cell.x, cell.y), nullptr);
+    NSApp->sendEvent(NSEvent::keyEventWithType(NSKeyDown, at, 0, 0, window->windowNumber(), nullptr, none, none, false, 117));
+    for (CBoxImageView* view : views)
+        EXPECT_EQ(view->FindPresentation(table), nullptr);
+    CBlocksArray left;
+    layout->GetBlock()->CollectBlocks(Engine::BS_Shown, left);
+    EXPECT_LT(left.Find(table), 0) << "gone from the layout";
+    undo->Undo();
+    for (CBoxImageView* view : views)
+        EXPECT_NE(view->FindPresentation(table), nullptr);
+
+    // The image-editing view of the page: a real erase drag paints the area, undo restores it.
+    main->ReleaseLayout();
+    overview->ReleasePageLayout();
+    zoom->ReleasePageLayout();
+    PObj::CPtr<IModifyImageView> modifyObject = PObj::CreateObject<IModifyImageView>(L"ModifyImageView");
+    CModifyImageView* modify = dynamic_cast<CModifyImageView*>(modifyObject.Ptr());
+    scroll[0]->setDocumentView(modify->GetNSView());
+    modify->SetImageDocument(page->GetImage());
+    modify->SelectModifyTool(MIT_Erase);
+    modify->ZoomRect(modify->GetImageRect());
+    NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(clock.now() + 0.5));
+    const PObj::CPtr<const Image::IImage> before = page->GetImage()->GetImage();
+    // Over the first text block: its words are painted over.
+    CBlocksArray texts;
+    layout->GetBlock()->CollectBlocks(Engine::BS_AllTextBlocks, texts);
+    ASSERT_FALSE(texts.IsEmpty());
+    CRegionRects rects;
+    texts[0]->GetRegion(rects);
+    ASSERT_FALSE(rects.IsEmpty());
+    CPoint from(rects[0].left + 4, rects[0].top + 4), to(rects[0].left + 60, rects[0].top + 40);
+    modify->ImageToClient(from);
+    modify->ImageToClient(to);
+    auto press = [&](NSEventType type, const CPoint& client) {
+        const NSPoint p = modify->GetNSView()->convertPointToView(NSMakePoint(client.x, client.y), nullptr);
+        return NSEvent::mouseEventWithType(type, p, 0, -1, window->windowNumber(), nullptr, 0, 1, 0);
+    };
+    NSApp->sendEvent(press(NSMouseMoved, CPoint(from.x + 1, from.y)));
+    NSApp->sendEvent(press(NSMouseMoved, from));
+    NSApp->postEvent(press(NSLeftMouseDragged, CPoint((from.x + to.x) / 2, (from.y + to.y) / 2)), false);
+    NSApp->postEvent(press(NSLeftMouseDragged, to), false);
+    NSApp->postEvent(press(NSLeftMouseUp, to), false);
+    NSApp->sendEvent(press(NSLeftMouseDown, from));
+    EXPECT_NE(page->GetImage()->GetImage().Ptr(), before.Ptr()) << "the erase changed the image";
+    ASSERT_TRUE(undo->CanUndo());
+    undo->Undo();
+    EXPECT_EQ(page->GetImage()->GetImage().Ptr(), before.Ptr()) << "undo gives the image back";
+
+    modify->SetImageDocument(nullptr);
     NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
     NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(clock.now() + 0.2));
     PObj::CheckCast<IUndoable>(page)->AttachUndoStack(nullptr);
