@@ -164,6 +164,9 @@ public:
     void NetLines(const PObj::CRect& paint, PObj::CArray<PObj::CPoint>& ends, int& k, int& m) const;
 
 private:
+    // The corners in the cyclic order, in bitmap pixels relative to the paint rectangle.
+    void bitmapCorners(const PObj::CRect& paint, PObj::CPoint (&A)[4]) const;
+
     CModifyImageView* view;
     bool visible = false;
     CQuad points;

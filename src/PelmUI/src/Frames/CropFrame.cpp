@@ -7,6 +7,7 @@
 #include "PelmUI/BoxPresentation.h"
 #include "PelmUI/DrawingSupport.h"
 #include "PelmUI/ModifyImageView.h"
+#include "PelmUI/XorShapes.h"
 #include "Toolset/Drawing/GDISupport.h"
 #include "Wemu/Gdi.h"
 #include "Wemu/GdiWrappers.h"
@@ -18,13 +19,7 @@ const int CropTolerance = 15;
 // The dotted XOR rectangle of the crop drags (client coordinates).
 void drawDottedRect(CGContext* context, const PObj::CRect& r)
 {
-    WEMU::CPen pen;
-    pen.CreatePen(2, 1, RGB(0, 0, 0));
-    WEMU::CGdiObjectSwitcher usePen(context, pen.Handle());
-    WEMU::CGdiObjectSwitcher useBrush(context, static_cast<BRUSH*>(GetStockObject(5)));
-    const int previous = SetROP2(context, 7);
-    Rectangle(context, r.left, r.top, r.right, r.bottom);
-    SetROP2(context, previous);
+    DrawXorRect(context, r, XP_Dotted, RGB(0, 0, 0));
 }
 
 }  // namespace

@@ -81,15 +81,20 @@ void CPerspectivePresentation::AdjustPerspectivePoints()
     }
 }
 
-void CPerspectivePresentation::NetLines(const PObj::CRect& paint, PObj::CArray<PObj::CPoint>& ends, int& k, int& m) const
+void CPerspectivePresentation::bitmapCorners(const PObj::CRect& paint, PObj::CPoint (&A)[4]) const
 {
     const CQuadBorder border(points);
-    PObj::CPoint A[4];
     for (int i = 0; i < 4; i++) {
         A[i] = PObj::CPoint(border[i]);
         view->ImageToBitmap(A[i]);
         A[i].Offset(-paint.left, -paint.top);
     }
+}
+
+void CPerspectivePresentation::NetLines(const PObj::CRect& paint, PObj::CArray<PObj::CPoint>& ends, int& k, int& m) const
+{
+    PObj::CPoint A[4];
+    bitmapCorners(paint, A);
     k = std::max({5, static_cast<int>(distance(A[0], A[1]) / 50), static_cast<int>(distance(A[3], A[2]) / 50)});
     m = std::max({5, static_cast<int>(distance(A[0], A[3]) / 50), static_cast<int>(distance(A[1], A[2]) / 50)});
     ends.DeleteAll();
@@ -107,13 +112,8 @@ bool CPerspectivePresentation::OnDrawBitmap(CGContext* context, const PObj::CRec
 {
     if (!visible)
         return false;
-    const CQuadBorder border(points);
     PObj::CPoint A[4];
-    for (int i = 0; i < 4; i++) {
-        A[i] = PObj::CPoint(border[i]);
-        view->ImageToBitmap(A[i]);
-        A[i].Offset(-paint.left, -paint.top);
-    }
+    bitmapCorners(paint, A);
     const double r = GetRValue(color) / 255.0, g = GetGValue(color) / 255.0, b = GetBValue(color) / 255.0;
     CGContextSaveGState(context);
     CGContextSetShouldAntialias(context, true);

@@ -9,6 +9,7 @@
 #include "PObj/Core.h"
 #include "PelmUI/BoxPresentation.h"
 #include "PelmUI/ModifyImageView.h"
+#include "PelmUI/XorShapes.h"
 #include "Wemu/Gdi.h"
 #include "Wemu/GdiWrappers.h"
 
@@ -404,14 +405,7 @@ const wchar_t* CSplitMoveOperation::GetCursor() const
 
 void CSplitMoveOperation::DoXorDragShape(CGContext* context) const
 {
-    WEMU::CPen pen;
-    pen.CreatePen(0, 1, RGB(0, 0, 0));
-    WEMU::CGdiObjectSwitcher usePen(context, pen.Handle());
-    WEMU::CGdiObjectSwitcher useBrush(context, static_cast<BRUSH*>(GetStockObject(5)));
-    const int previous = SetROP2(context, 7);
-    MoveToEx(context, lineStart.x, lineStart.y, nullptr);
-    LineTo(context, lineEnd.x, lineEnd.y);
-    SetROP2(context, previous);
+    DrawXorLine(context, lineStart, lineEnd, XP_Solid, RGB(0, 0, 0));
 }
 
 // ------------------------------------------------------------------------------------------- tool

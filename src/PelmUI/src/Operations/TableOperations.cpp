@@ -5,6 +5,7 @@
 #include "PObj/Core.h"
 #include "PelmUI/BoxImageView.h"
 #include "PelmUI/TablePresentation.h"
+#include "PelmUI/XorShapes.h"
 #include "Wemu/Gdi.h"
 #include "Wemu/GdiWrappers.h"
 
@@ -342,13 +343,5 @@ const wchar_t* CSeparatorMoveOperation::GetCursor() const
 
 void CSeparatorMoveOperation::DoXorDragShape(CGContext* context) const
 {
-    WEMU::CPen pen;
-    pen.CreatePen(0, 1, RGB(255, 255, 255));
-    WEMU::CGdiObjectSwitcher usePen(context, pen.Handle());
-    WEMU::CGdiObjectSwitcher useBrush(context, static_cast<BRUSH*>(GetStockObject(5)));
-    SetBkColor(context, RGB(255, 255, 255));
-    const int previous = SetROP2(context, 7);
-    MoveToEx(context, lineStart.x, lineStart.y, nullptr);
-    LineTo(context, lineEnd.x, lineEnd.y);
-    SetROP2(context, previous);
+    DrawXorLine(context, lineStart, lineEnd, XP_Solid, RGB(255, 255, 255));
 }

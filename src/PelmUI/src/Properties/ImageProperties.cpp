@@ -5,24 +5,19 @@
 
 #include "Image/ImageLibrary.h"
 #include "PObj/Core.h"
+#include "../RegisteredMessage.h"
 
 namespace {
 
-PObj::CMessage registeredMessage(const wchar_t* id, const wchar_t* text)
-{
-    PObj::RegisterMessageText(id, text);
-    return PObj::CMessage(id);
-}
-
-const PObj::CMessage MSG_PU_IMAGE_WIDTH_X_HEIGHT = registeredMessage(L"MSG_PU_IMAGE_WIDTH_X_HEIGHT", L"%0 x %1 pixels");
-const PObj::CMessage MSG_PU_IMAGE_BLACK_AND_WHITE = registeredMessage(L"MSG_PU_IMAGE_BLACK_AND_WHITE", L"Black and White");
-const PObj::CMessage MSG_PU_IMAGE_GRAY = registeredMessage(L"MSG_PU_IMAGE_GRAY", L"Grayscale");
-const PObj::CMessage MSG_PU_IMAGE_COLOR = registeredMessage(L"MSG_PU_IMAGE_COLOR", L"Color");
-const PObj::CMessage MSG_PU_IMAGE_NONE = registeredMessage(L"MSG_PU_IMAGE_NONE", L"(none)");
-const PObj::CMessage MSG_PU_IMAGE_FILE = registeredMessage(L"MSG_PU_IMAGE_FILE", L"Image");
-const PObj::CMessage MSG_PU_IMAGE_PDF = registeredMessage(L"MSG_PU_IMAGE_PDF", L"PDF");
-const PObj::CMessage MSG_PU_IMAGE_PHOTO = registeredMessage(L"MSG_PU_IMAGE_PHOTO", L"Photo");
-const PObj::CMessage MSG_PU_IMAGE_SCANNER = registeredMessage(L"MSG_PU_IMAGE_SCANNER", L"Scanned image");
+const PObj::CMessage MSG_PU_IMAGE_WIDTH_X_HEIGHT = PelmUIMessages::Registered(L"MSG_PU_IMAGE_WIDTH_X_HEIGHT", L"%0 x %1 pixels");
+const PObj::CMessage MSG_PU_IMAGE_BLACK_AND_WHITE = PelmUIMessages::Registered(L"MSG_PU_IMAGE_BLACK_AND_WHITE", L"Black and White");
+const PObj::CMessage MSG_PU_IMAGE_GRAY = PelmUIMessages::Registered(L"MSG_PU_IMAGE_GRAY", L"Grayscale");
+const PObj::CMessage MSG_PU_IMAGE_COLOR = PelmUIMessages::Registered(L"MSG_PU_IMAGE_COLOR", L"Color");
+const PObj::CMessage MSG_PU_IMAGE_NONE = PelmUIMessages::Registered(L"MSG_PU_IMAGE_NONE", L"(none)");
+const PObj::CMessage MSG_PU_IMAGE_FILE = PelmUIMessages::Registered(L"MSG_PU_IMAGE_FILE", L"Image");
+const PObj::CMessage MSG_PU_IMAGE_PDF = PelmUIMessages::Registered(L"MSG_PU_IMAGE_PDF", L"PDF");
+const PObj::CMessage MSG_PU_IMAGE_PHOTO = PelmUIMessages::Registered(L"MSG_PU_IMAGE_PHOTO", L"Photo");
+const PObj::CMessage MSG_PU_IMAGE_SCANNER = PelmUIMessages::Registered(L"MSG_PU_IMAGE_SCANNER", L"Scanned image");
 
 const wchar_t* const ScannerInfo = L"img/scannerInfo";
 

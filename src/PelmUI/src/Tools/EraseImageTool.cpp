@@ -5,18 +5,13 @@
 #include "Image/ImageLibrary.h"
 #include "Image/ImageServices.h"
 #include "PObj/Core.h"
+#include "../RegisteredMessage.h"
 #include "ShellTools/LongOperation.h"
 
 namespace {
 
-PObj::CMessage registeredMessage(const wchar_t* id, const wchar_t* text)
-{
-    PObj::RegisterMessageText(id, text);
-    return PObj::CMessage(id);
-}
-
 const PObj::CMessage MSG_PU_ERASING_IMAGE_PART =
-    registeredMessage(L"MSG_PU_ERASING_IMAGE_PART", L"Erasing the image fragment...");
+    PelmUIMessages::Registered(L"MSG_PU_ERASING_IMAGE_PART", L"Erasing the image fragment...");
 
 }  // namespace
 

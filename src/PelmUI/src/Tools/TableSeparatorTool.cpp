@@ -3,6 +3,7 @@
 #include "PObj/Core.h"
 #include "PelmUI/BoxImageView.h"
 #include "PelmUI/TablePresentation.h"
+#include "PelmUI/XorShapes.h"
 #include "Wemu/Gdi.h"
 #include "Wemu/GdiWrappers.h"
 
@@ -228,14 +229,7 @@ void CTableBoxSeparatorChangeTool::doDrawXORLine(CGContext* context) const
     PObj::CPoint a(guideStart), b(guideEnd);
     view->ImageToClient(a);
     view->ImageToClient(b);
-    WEMU::CPen pen;
-    pen.CreatePen(2, 1, RGB(0, 0, 0));
-    WEMU::CGdiObjectSwitcher usePen(context, pen.Handle());
-    WEMU::CGdiObjectSwitcher useBrush(context, static_cast<BRUSH*>(GetStockObject(5)));
-    const int previous = SetROP2(context, 7);
-    MoveToEx(context, a.x, a.y, nullptr);
-    LineTo(context, b.x, b.y);
-    SetROP2(context, previous);
+    DrawXorLine(context, a, b, XP_Dotted, RGB(0, 0, 0));
 }
 
 void CTableBoxSeparatorChangeTool::drawOuterRect()
@@ -264,14 +258,7 @@ void CTableBoxSeparatorChangeTool::doDrawOuterRect(CGContext* context) const
         return;
     PObj::CRect r(outline);
     view->ImageToClient(r);
-    SetBkColor(context, RGB(255, 255, 255));
-    WEMU::CPen pen;
-    pen.CreatePen(2, 1, RGB(0, 0, 0));
-    WEMU::CGdiObjectSwitcher usePen(context, pen.Handle());
-    WEMU::CGdiObjectSwitcher useBrush(context, static_cast<BRUSH*>(GetStockObject(5)));
-    const int previous = SetROP2(context, 7);
-    Rectangle(context, r.left, r.top, r.right, r.bottom);
-    SetROP2(context, previous);
+    DrawXorRect(context, r, XP_Dotted, RGB(0, 0, 0));
 }
 
 void CTableBoxSeparatorChangeTool::OnDraw(CGContext* context)

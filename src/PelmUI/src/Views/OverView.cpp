@@ -54,6 +54,19 @@ void maskRects(CGContext* context, const PObj::CArray<PObj::CRect>& rects, uint3
     SetROP2(context, previous);
 }
 
+// Moves the sight (the zoom frame, or the visible part) so that the rectangle comes into it.
+void moveIntoSight(PObj::CRect& sight, const PObj::CRect& Z)
+{
+    if (Z.left > sight.right)
+        sight.OffsetRect(Z.left - sight.right + std::min(Z.Width(), sight.Width()), 0);
+    if (Z.right < sight.left)
+        sight.OffsetRect(Z.left - sight.left, 0);
+    if (Z.top > sight.bottom)
+        sight.OffsetRect(0, Z.top - sight.bottom + std::min(Z.Height(), sight.Height()));
+    if (Z.bottom < sight.top)
+        sight.OffsetRect(0, Z.top - sight.top);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------------------------- page views
@@ -277,14 +290,7 @@ void COverView::OnDrawBitmap(CGContext* context, const PObj::CRect& paint)
 void COverView::SetZoomOnRect(const PObj::CRect& Z)
 {
     PObj::CRect F(zoomFrame);
-    if (Z.left > F.right)
-        F.OffsetRect(Z.left - F.right + std::min(Z.Width(), F.Width()), 0);
-    if (Z.right < F.left)
-        F.OffsetRect(Z.left - F.left, 0);
-    if (Z.top > F.bottom)
-        F.OffsetRect(0, Z.top - F.bottom + std::min(Z.Height(), F.Height()));
-    if (Z.bottom < F.top)
-        F.OffsetRect(0, Z.top - F.top);
+    moveIntoSight(F, Z);
     DoNotifyAfterClick(PObj::CPoint((F.left + F.right) / 2, (F.top + F.bottom) / 2));
     ShowImageRect(F);
 }
@@ -384,14 +390,7 @@ void CZoomView::OnDrawBitmap(CGContext* context, const PObj::CRect& paint)
 void CZoomView::SetZoomOnRect(const PObj::CRect& Z)
 {
     PObj::CRect V = GetVisibleImageRect();
-    if (Z.left > V.right)
-        V.OffsetRect(Z.left - V.right + std::min(Z.Width(), V.Width()), 0);
-    if (Z.right < V.left)
-        V.OffsetRect(Z.left - V.left, 0);
-    if (Z.top > V.bottom)
-        V.OffsetRect(0, Z.top - V.bottom + std::min(Z.Height(), V.Height()));
-    if (Z.bottom < V.top)
-        V.OffsetRect(0, Z.top - V.top);
+    moveIntoSight(V, Z);
     SetCenterPoint(PObj::CPoint((V.left + V.right) / 2, (V.top + V.bottom) / 2));
 }
 
