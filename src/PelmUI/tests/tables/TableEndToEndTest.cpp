@@ -242,7 +242,8 @@ TEST_F(TableEndToEnd, ThreeViewsShareTheTableAndDeleteAndUndoReachThemAll)
     CRegionRects rects;
     texts[0]->GetRegion(rects);
     ASSERT_FALSE(rects.IsEmpty());
-    CPoint from(rects[0].left + 4, rects[0].top + 4), to(rects[0].left + 60, rects[0].top + 40);
+    // Larger than the 6-pixel minimum at the view's small zoom.
+    CPoint from(rects[0].left + 4, rects[0].top + 4), to(rects[0].left + 300, rects[0].top + 150);
     modify->ImageToClient(from);
     modify->ImageToClient(to);
     auto press = [&](NSEventType type, const CPoint& client) {
