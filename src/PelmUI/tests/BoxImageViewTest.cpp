@@ -449,7 +449,7 @@ TEST_F(BoxImageViewTest, ToolSetFromMaskAndSharedToolChoice)
 {
     Attach(0);
     Attach(1);
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view[0]->SetToolsSet(0x1000); })) << "not provided here";
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view[0]->SetToolsSet(0x400000); })) << "rows 23 to 32 make no tool";
     EXPECT_EQ(view[0]->Tools().ToolCount(), 0);
     Tools(0x4000 | 0x20 | 0x10);
     // Table order: move (row 6), delete (row 7), hand (row 16).

@@ -156,6 +156,16 @@ public:
     void SetSelectedBlocksOrientation(int orientation) override;
     void SetSelectedBlocksDirection(int direction) override;
     void SetSelectedBlocksRole(int role) override;
+    // --- table cells of the active tables ---
+    PObj::CRect GetTableSelectionRect(ITableBlock* table);
+    bool CanSplit() const;
+    void Split();
+    bool CanMerge() const;
+    void Merge();
+    bool CanMergeRows() const;
+    void MergeRows();
+    // Moves (with Shift extends) the cell selection of the one active table; false when there is none.
+    virtual bool OnArrowKeyDown(UINT key, unsigned keyFlags);
 
     // --- notifications ---
     void DoNotifyBlocksChanged();

@@ -4,6 +4,7 @@
 #include "PObj/Rational.h"
 #include "PelmUI/BoxImageView.h"
 #include "PelmUI/BoxPresentation.h"
+#include "PelmUI/TablePresentation.h"
 #include "PelmUI/DebugOptions.h"
 
 namespace {
@@ -92,8 +93,10 @@ void CBoxPresentations::InitExistingBlocks()
 
 void CBoxPresentations::createPresentation(IBlock* block)
 {
-    // Table blocks get the plain presentation until the table presentation exists.
-    insert(new CBoxPresentation(this, block));
+    if (block->GetType() == Engine::BT_Table)
+        insert(new CTableBoxPresentation(this, block));
+    else
+        insert(new CBoxPresentation(this, block));
 }
 
 void CBoxPresentations::insert(CBoxPresentation* presentation)

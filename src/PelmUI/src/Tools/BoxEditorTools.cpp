@@ -4,6 +4,7 @@
 #include "PObj/Core.h"
 #include "PObj/PortResources.h"
 #include "PelmUI/BoxPresentation.h"
+#include "PelmUI/TablePresentation.h"
 #include "Wemu/Cursors.h"
 #include "Wemu/Events.h"
 #include "Wemu/Gdi.h"
@@ -272,7 +273,7 @@ void CBoxEditorTool::CreateDefaultDragOperation(const PObj::CPoint& point, unsig
     if (m == 0 && (flags & KF_Space) && !dragSlot)
         dragSlot = new CScrollOperation(view, point, flags);
     CBoxPresentation* presentation = view->FindBestPresentation(point);
-    if (dragSlot)
+    if (dragSlot || CreateTableDefaultDrag(presentation, point, flags, dragSlot))
         return;
     if (presentation) {
         presentation->CreateResizeDragOperation(point, m, dragSlot);
@@ -295,7 +296,7 @@ void CBoxEditorTool::CreateDefaultOperations(const PObj::CPoint& point, unsigned
             dragSlot = new CScrollOperation(view, point, flags);
     }
     CBoxPresentation* presentation = view->FindBestPresentation(point);
-    if (!clickSlot) {
+    if (!clickSlot && !CreateTableDefaultClick(presentation, point, flags, clickSlot)) {
         if (m == KF_Command) {
             if (presentation)
                 presentation->CreateActivateClickOperation(point, clickSlot, KF_Command);
