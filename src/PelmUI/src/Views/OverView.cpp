@@ -73,12 +73,7 @@ void moveIntoSight(PObj::CRect& sight, const PObj::CRect& Z)
 
 COverViewBase::COverViewBase()
 {
-    try {
-        SetToolsSet(OverViewToolsMask);
-    } catch (PObj::CInternalError* e) {
-        // A row whose tool is not built here: the view comes up with the tools that are.
-        e->Delete();
-    }
+    SetToolsSet(OverViewToolsMask);
 }
 
 void COverViewBase::SetPageLayout(IBatchPage* page, IBoxImageViewSync* sync)

@@ -80,18 +80,12 @@ protected:
 
 TEST_F(OverViewTest, ToolsInTableOrder)
 {
-    // Ids 1 to 12, 15, 19, 20, 21 and 22, in the order of the tool table's rows.
+    // Ids 1 to 12, 15, 19, 20, 21 and 22, every one made, in the order of the tool table's rows.
     const std::vector<int> table = {1, 2, 3, 4, 21, 5, 6, 7, 8, 9, 10, 11, 12, 15, 19, 20, 22};
     std::vector<int> made;
     for (int i = 0; i < overview->Tools().ToolCount(); i++)
         made.push_back(overview->Tools().ToolIdAt(i));
-    std::vector<int> expected;
-    for (int id : table)
-        if (overview->Tools().HasTool(id))
-            expected.push_back(id);
-    EXPECT_EQ(made, expected);
-    for (int id : {1, 2, 3, 4, 5, 6, 9, 10, 11, 15, 19, 21, 22})
-        EXPECT_TRUE(overview->Tools().HasTool(id)) << id;
+    EXPECT_EQ(made, table);
     EXPECT_TRUE(overview->Tools().HasActiveTool()) << "the attach selects the default tool";
 }
 
