@@ -294,13 +294,10 @@ private:
     PObj::CRect outline;
 };
 
-// The table branches of the tools' default operations: a cell selection or block activation click, a
-// separator click chosen by the modifiers, a resize, line move or cell selection drag. They answer
-// false when the presentation is not a table.
+// The table branches of the tools' default operations: a separator click chosen by the modifiers, a
+// resize, line move or cell selection drag. They answer false when the presentation is not a table, and
+// the click one also for Command, whose activate click the presentation makes like any other's.
 PELM_EXPORT bool CreateTableDefaultClick(CBoxPresentation* presentation, const PObj::CPoint& point, unsigned keyFlags,
                                          CClickOperation*& click);
-// The activate click of the block tools over a table (nothing on its border); false for others.
-PELM_EXPORT bool CreateTableActivateClick(CBoxPresentation* presentation, const PObj::CPoint& point, unsigned keyFlags,
-                                          CClickOperation*& click);
 PELM_EXPORT bool CreateTableDefaultDrag(CBoxPresentation* presentation, const PObj::CPoint& point, unsigned keyFlags,
                                         CDragOperation*& drag);

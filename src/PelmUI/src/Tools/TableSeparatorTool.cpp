@@ -13,13 +13,11 @@ bool CreateTableDefaultClick(CBoxPresentation* presentation, const PObj::CPoint&
                              CClickOperation*& click)
 {
     CTableBoxPresentation* table = AsTable(presentation);
-    if (!table)
-        return false;
     const unsigned m = keyFlags & KF_Modifiers;
+    if (!table || m == KF_Command)
+        return false;
     int mode = -1;
-    if (m == KF_Command)
-        table->CreateActivateClickOperation(point, click, KF_Command);
-    else if (m == (KF_Shift | KF_Control))
+    if (m == (KF_Shift | KF_Control))
         mode = SCM_AddVertical;
     else if (m == (KF_Shift | KF_Alt))
         mode = SCM_AddHorizontal;
@@ -29,16 +27,6 @@ bool CreateTableDefaultClick(CBoxPresentation* presentation, const PObj::CPoint&
         mode = SCM_Invert;
     if (mode >= 0)
         table->CreateAddClickOperation(point, click, mode);
-    return true;
-}
-
-bool CreateTableActivateClick(CBoxPresentation* presentation, const PObj::CPoint& point, unsigned keyFlags,
-                              CClickOperation*& click)
-{
-    CTableBoxPresentation* table = AsTable(presentation);
-    if (!table)
-        return false;
-    table->CreateActivateClickOperation(point, click, keyFlags);
     return true;
 }
 
