@@ -391,8 +391,8 @@ public:
     const PObj::CRect& SeparatorLine() const { return separatorLine; }
 
 protected:
-    // The line of the prepared click when it adds or removes a separator; empty otherwise.
-    virtual PObj::CRect PreparedSeparatorLine() const { return PObj::CRect(); }
+    // The line of the prepared click when it adds a separator (a line of a table); empty otherwise.
+    virtual PObj::CRect PreparedSeparatorLine() const;
     // Draws the separator line (again, the last drawn one, when redrawing); without a context the
     // view is repainted and its paint draws it.
     void doDrawXORLine(CGContext* context, bool redrawLast);

@@ -287,7 +287,7 @@ private:
     PObj::CPoint lineStart, lineEnd;
 };
 
-class PELM_EXPORT CSplitTool : public CBoxEditorTool {
+class PELM_EXPORT CSplitTool : public CBoxEditorToolExt {
 public:
     CSplitTool(CModifyImageView* view, int direction);
     bool IsEnabled() const override { return true; }
@@ -296,6 +296,8 @@ public:
 protected:
     void CreateOperations(const PObj::CPoint& point, unsigned keyFlags, CClickOperation*& click,
                           CDragOperation*& drag) override;
+    // The split line the prepared click would add.
+    PObj::CRect PreparedSeparatorLine() const override;
 
 private:
     CModifyImageView* modifyView;

@@ -410,8 +410,16 @@ void CSplitMoveOperation::DoXorDragShape(CGContext* context) const
 
 // ------------------------------------------------------------------------------------------- tool
 
-CSplitTool::CSplitTool(CModifyImageView* view, int direction) : CBoxEditorTool(view), modifyView(view), direction(direction)
+CSplitTool::CSplitTool(CModifyImageView* view, int direction)
+    : CBoxEditorToolExt(view), modifyView(view), direction(direction)
 {
+}
+
+PObj::CRect CSplitTool::PreparedSeparatorLine() const
+{
+    if (const auto* split = dynamic_cast<const CSplitAddRemoveOperation*>(GetClickOperation()))
+        return split->GetSepPosition();
+    return PObj::CRect();
 }
 
 void CSplitTool::CreateOperations(const PObj::CPoint& point, unsigned keyFlags, CClickOperation*& clickSlot,

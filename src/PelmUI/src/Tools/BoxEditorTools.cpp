@@ -343,6 +343,13 @@ void CBoxEditorToolExt::OnDraw(CGContext* context)
         doDrawXORLine(context, false);
 }
 
+PObj::CRect CBoxEditorToolExt::PreparedSeparatorLine() const
+{
+    if (const auto* separator = dynamic_cast<const CSeparatorAddRemoveOperation*>(click))
+        return separator->GetSepPosition();
+    return PObj::CRect();
+}
+
 void CBoxEditorToolExt::OnIdleUpdate()
 {
     if (!separatorLine.IsRectEmpty()) {

@@ -271,6 +271,27 @@ TEST_F(ModifyImageViewTest, PerspectiveNetLines)
     EXPECT_EQ(ends[2], CPoint(50, 0)) << "the second vertical net line";
 }
 
+TEST_F(ModifyImageViewTest, TheSplitToolPreviewsTheLineUnderThePointer)
+{
+    view->SelectModifyTool(MIT_SplitVertical);
+    CBoxEditorToolExt* tool = dynamic_cast<CBoxEditorToolExt*>(modify->Tools().GetTool(16));
+    ASSERT_NE(tool, nullptr);
+    struct Case {
+        const char* what;
+        CPoint at;
+        unsigned keys;
+        CRect line;
+    } cases[] = {
+        {"a vertical line across the image", CPoint(400, 400), 0, CRect(400, 0, 400, 800)},
+        {"Alt: a horizontal one", CPoint(450, 300), KF_Alt, CRect(0, 300, 1000, 300)},
+        {"in the stop zone: none", CPoint(50, 400), 0, CRect()},
+    };
+    for (const Case& c : cases) {
+        modify->Tools().OnMouseMove(c.keys, c.at);
+        EXPECT_EQ(tool->SeparatorLine(), c.line) << c.what;
+    }
+}
+
 TEST_F(ModifyImageViewTest, SplitLines)
 {
     CSplitPresentation& split = modify->GetSplitPresentation();

@@ -419,6 +419,30 @@ TEST_F(TableEditingTest, LineToolsAddRemoveAndSwapWithShift)
     EXPECT_FALSE(view[0]->IsToolEnable(11));
 }
 
+TEST_F(TableEditingTest, BlockToolsPreviewTheLineAnAddClickWouldMake)
+{
+    view[0]->SetToolsSet(0x12);
+    view[0]->SelectTool(2);
+    CBoxEditorToolExt* tool = dynamic_cast<CBoxEditorToolExt*>(view[0]->Tools().GetTool(2));
+    ASSERT_NE(tool, nullptr);
+    struct Case {
+        const char* what;
+        unsigned keys;
+        CRect line;
+    } cases[] = {
+        {"Shift+Control: a vertical line across the table", KF_Shift | KF_Control, CRect(175, 50, 175, 250)},
+        {"Shift+Alt: a horizontal one", KF_Shift | KF_Alt, CRect(100, 120, 300, 120)},
+        {"Alt removes: no preview", KF_Alt, CRect()},
+        {"no modifiers: no preview", 0, CRect()},
+    };
+    for (const Case& c : cases) {
+        view[0]->Tools().OnMouseMove(c.keys, CPoint(175, 120));
+        EXPECT_EQ(tool->SeparatorLine(), c.line) << c.what;
+    }
+    view[0]->Tools().OnMouseMove(KF_Shift | KF_Control, CPoint(400, 400));
+    EXPECT_TRUE(tool->SeparatorLine().IsRectEmpty()) << "away from the table";
+}
+
 TEST_F(TableEditingTest, ControlAltInvertsASegment)
 {
     CTableBoxPresentation* t = Table();
