@@ -55,8 +55,7 @@ protected:
     ~IBoxImageViewNotification() {}
 };
 
-// The block view as the application core sees it. The table members (the selected cells' rectangle,
-// splitting and merging cells) come with the table presentation.
+// The block view as the application core sees it.
 class PELM_EXPORT IBoxImageView : public virtual PObj::IObject {
 public:
     virtual void SetBoxImageViewSettings(const IBoxImageViewSettings* settings) = 0;
@@ -65,6 +64,8 @@ public:
     virtual bool HasSelectedBlocks() const = 0;
     virtual void SetSelectedBlocks(const PObj::CArray<const IBlock*>& blocks) = 0;
     virtual void GetSelectedBlocks(PObj::CArray<IBlock*>& blocks) const = 0;
+    // The cell selection of the table's presentation as grid-line indices.
+    virtual PObj::CRect GetTableSelectionRect(ITableBlock* table) = 0;
     virtual void ZoomToSelectedBlocks() = 0;
     virtual void CancelOperation() = 0;
     virtual bool HasActiveToolOperation() const = 0;
@@ -84,6 +85,13 @@ public:
     virtual void SetSelectedBlocksOrientation(int orientation) = 0;
     virtual void SetSelectedBlocksDirection(int direction) = 0;
     virtual void SetSelectedBlocksRole(int role) = 0;
+    // Splitting and merging the selected cells of the one active table.
+    virtual void Split() = 0;
+    virtual bool CanSplit() const = 0;
+    virtual void Merge() = 0;
+    virtual bool CanMerge() const = 0;
+    virtual void MergeRows() = 0;
+    virtual bool CanMergeRows() const = 0;
     virtual void MovePictureToBackground(bool background) = 0;
     virtual void EnableDrawCellSelection(bool enable) = 0;
     virtual void SetSelection(const IBlock* block, const ITableCell* cell) = 0;
@@ -157,13 +165,13 @@ public:
     void SetSelectedBlocksDirection(int direction) override;
     void SetSelectedBlocksRole(int role) override;
     // --- table cells of the active tables ---
-    PObj::CRect GetTableSelectionRect(ITableBlock* table);
-    bool CanSplit() const;
-    void Split();
-    bool CanMerge() const;
-    void Merge();
-    bool CanMergeRows() const;
-    void MergeRows();
+    PObj::CRect GetTableSelectionRect(ITableBlock* table) override;
+    bool CanSplit() const override;
+    void Split() override;
+    bool CanMerge() const override;
+    void Merge() override;
+    bool CanMergeRows() const override;
+    void MergeRows() override;
     // Moves (with Shift extends) the cell selection of the one active table; false when there is none.
     virtual bool OnArrowKeyDown(UINT key, unsigned keyFlags);
 

@@ -9,13 +9,11 @@
 
 namespace {
 
-// The view's commands that its clients' interface does not carry yet.
-CBoxImageView* boxView(IBoxImageView* view)
+IBoxImageView* attachedView(IBoxImageView* view)
 {
-    CBoxImageView* box = dynamic_cast<CBoxImageView*>(view);
-    if (!box)
-        POBJ_INTERNAL_ERROR();  // not a block image view
-    return box;
+    if (!view)
+        POBJ_INTERNAL_ERROR();  // no block view attached
+    return view;
 }
 
 }  // namespace
@@ -40,7 +38,7 @@ bool CBlockProperties::UpdateBlocks()
         ITableBlock* table = dynamic_cast<ITableBlock*>(block);
         if (!table)
             continue;
-        const PObj::CRect chosen = boxView(view)->GetTableSelectionRect(table);
+        const PObj::CRect chosen = attachedView(view)->GetTableSelectionRect(table);
         ITableCells* all = table->Cells();
         for (int k = 0; k < all->Count(); k++) {
             ITableCell* cell = all->Item(k);
@@ -119,7 +117,7 @@ void CBlockProperties::SetBlockType(Engine::TBlockType type)
     PObj::CArray<IBlock*> plain;
     for (int i = 0; i < blocks.Size(); i++)
         plain.Add(blocks[i].Ptr());
-    boxView(view)->ReplaceBlocksByType(plain, type);
+    attachedView(view)->ReplaceBlocksByType(plain, type);
 }
 
 void CBlockProperties::SetBlockLayerType(int layer)
@@ -127,7 +125,7 @@ void CBlockProperties::SetBlockLayerType(int layer)
     PObj::CArray<IBlock*> plain;
     for (int i = 0; i < blocks.Size(); i++)
         plain.Add(blocks[i].Ptr());
-    boxView(view)->SetBlockLayerType(plain, layer);
+    attachedView(view)->SetBlockLayerType(plain, layer);
 }
 
 // ------------------------------------------------------------------------------------ order numbers
