@@ -2,6 +2,8 @@
 // the crop tool.
 #include <algorithm>
 
+#include "Cocoa/NSGraphicsContext.h"
+#include "Cocoa/NSKitSupport.h"
 #include "CoreGraphics/CGContext.h"
 #include "PObj/Core.h"
 #include "PelmUI/BoxPresentation.h"
@@ -92,29 +94,29 @@ bool CCropPresentation::OnDrawBitmap(CGContext* context, const PObj::CRect& pain
     frame.OffsetRect(-paint.left, -paint.top);
     const PObj::CPoint corners[4] = {frame.TopLeft(), PObj::CPoint(frame.right, frame.top), frame.BottomRight(),
                                      PObj::CPoint(frame.left, frame.bottom)};
-    auto addPath = [&] {
-        CGContextBeginPath(context);
-        for (int i = 0; i < 4; i++) {
-            PObj::CRect square(corners[i].x, corners[i].y, corners[i].x + 1, corners[i].y + 1);
-            square.InflateRect(VertexSize / 2, VertexSize / 2);
-            CGContextAddRect(context, CGRectMake(square.left, square.top, square.Width(), square.Height()));
-            PObj::CRect bar(corners[i], corners[(i + 1) % 4]);
-            bar.NormalizeRect();
-            bar.InflateRect(1, 1, 2, 2);
-            CGContextAddRect(context, CGRectMake(bar.left, bar.top, bar.Width(), bar.Height()));
-        }
-    };
-    CGContextSaveGState(context);
+    NSRef<NSBezierPath> path = NSBezierPath::bezierPath();
+    for (int i = 0; i < 4; i++) {
+        PObj::CRect square(corners[i].x, corners[i].y, corners[i].x + 1, corners[i].y + 1);
+        square.InflateRect(VertexSize / 2, VertexSize / 2);
+        path->appendBezierPathWithRect(NSMakeRect(square.left, square.top, square.Width(), square.Height()));
+        PObj::CRect bar(corners[i], corners[(i + 1) % 4]);
+        bar.NormalizeRect();
+        bar.InflateRect(1, 1, 2, 2);
+        path->appendBezierPathWithRect(NSMakeRect(bar.left, bar.top, bar.Width(), bar.Height()));
+    }
     // Stroked in black two pixels wide, then filled in white: white bars with black outlines.
-    addPath();
-    CGContextSetLineWidth(context, 2);
+    NSRef<NSGraphicsContext> port = NSGraphicsContext::graphicsContextWithGraphicsPort(context, true);
+    NSGraphicsContext::saveGraphicsState();
+    NSGraphicsContext::setCurrentContext(port.get());
+    CGContextSaveGState(context);
     CGContextSetRGBStrokeColor(context, 0, 0, 0, 1);
-    CGContextStrokePath(context);
-    addPath();
-    CGContextSetLineWidth(context, 1);
+    path->setLineWidth(2);
+    path->stroke();
+    path->setLineWidth(1);
     CGContextSetRGBFillColor(context, 1, 1, 1, 1);
-    CGContextFillPath(context);
+    path->fill();
     CGContextRestoreGState(context);
+    NSGraphicsContext::restoreGraphicsState();
     return true;
 }
 

@@ -1,7 +1,10 @@
 // The property objects over a real engine layout shown by a block image view, and the image texts.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "Cocoa/AppKit.h"
 #include "Cocoa/NSClock.h"
@@ -246,6 +249,88 @@ TEST(ImageProperties, TextsOfTheShownImage)
     host.name = L"page 1";
     EXPECT_EQ(p->GetImageName(), PObj::CUnicodeString(L"page 1"));
     EXPECT_THROW(PObj::CPtr<CImageProperties>(new CImageProperties(shown.Ptr(), nullptr)), PObj::CInternalError*);
+    p->Init(nullptr, nullptr);
+}
+
+// A grey image whose metadata holds the given entries.
+class TaggedImage : public Image::IImage, public Image::IImageMetadata {
+public:
+    std::map<std::wstring, int64_t> numbers;
+    std::map<std::wstring, std::wstring> texts;
+    bool GetInt64Entry(const PObj::CUnicodeString& path, int64_t& value) const override
+    {
+        auto found = numbers.find(path.Ptr());
+        if (found == numbers.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    bool GetStringEntry(const PObj::CUnicodeString& path, PObj::CUnicodeString& value) const override
+    {
+        auto found = texts.find(path.Ptr());
+        if (found == texts.end())
+            return false;
+        value = found->second.c_str();
+        return true;
+    }
+    int GetWidth() const override { return 40; }
+    int GetHeight() const override { return 30; }
+    int GetXResolution() const override { return 200; }
+    int GetYResolution() const override { return 200; }
+    Image::TImageInternalFormat GetInternalFormat() const override { return Image::TImageInternalFormat(1); }
+};
+
+TEST(ImageProperties, TheTypeComesFromTheMetadataAndAWideValueIsNotRead)
+{
+    const int64_t wide = int64_t(1) << 32;
+    struct Case {
+        std::map<std::wstring, int64_t> numbers;
+        bool scanner;
+        const wchar_t* type;
+    } cases[] = {
+        {{{L"isPhoto", 1}, {L"img/sourceFileFormat", 8}}, true, L"Photo"},
+        {{{L"isPhoto", 0}, {L"img/sourceFileFormat", 8}}, true, L"PDF"},
+        {{{L"img/sourceFileFormat", 0}}, true, L"Scanned image"},
+        {{{L"img/sourceFileFormat", 3}}, true, L"Image"},
+        {{}, false, L"Image"},
+        // Values that do not fit an int read as absent, whatever their low 32 bits say.
+        {{{L"isPhoto", wide}}, false, L"Image"},
+        {{{L"isPhoto", wide + 1}, {L"img/sourceFileFormat", wide + 8}}, true, L"Scanned image"},
+        {{{L"img/sourceFileFormat", -wide + 8}}, false, L"Image"},
+    };
+    PObj::CPtr<IImageProperties> p = PObj::CreateObject<IImageProperties>(L"IImagePropertiesClass");
+    PObj::CPtr<CImageView> shown(new CImageView);
+    NamedImage host;
+    p->Init(shown.Ptr(), &host);
+    for (const Case& c : cases) {
+        PObj::CPtr<TaggedImage> image(new TaggedImage);
+        image->numbers = c.numbers;
+        if (c.scanner)
+            image->texts[L"img/scannerInfo"] = L"flatbed";
+        shown->SetImage(PObj::CPtr<Image::IImage>(image.Ptr()));
+        ASSERT_TRUE(p->IsValidProperties());
+        EXPECT_EQ(p->GetImageType(), PObj::CUnicodeString(c.type)) << static_cast<int>(&c - cases);
+        EXPECT_EQ(p->GetImageName(), PObj::CUnicodeString(c.scanner ? L"flatbed" : L"(none)"));
+    }
+
+    TaggedImage metadata;
+    const struct {
+        int64_t stored;
+        bool fits;
+        int low;
+    } values[] = {
+        {7, true, 7}, {-1, true, -1}, {INT32_MIN, true, INT32_MIN}, {int64_t(INT32_MAX) + 1, false, INT32_MIN},
+        {wide + 5, false, 5}, {-wide - 1, false, -1},
+    };
+    for (const auto& v : values) {
+        metadata.numbers[L"n"] = v.stored;
+        int low = 12345;
+        EXPECT_EQ(metadata.GetIntEntry(L"n", low), v.fits) << v.stored;
+        EXPECT_EQ(low, v.low) << v.stored;
+    }
+    int untouched = 12345;
+    EXPECT_FALSE(metadata.GetIntEntry(L"missing", untouched));
+    EXPECT_EQ(untouched, 12345);
     p->Init(nullptr, nullptr);
 }
 
