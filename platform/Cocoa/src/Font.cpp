@@ -3,6 +3,8 @@
 
 NS_IMPLEMENT_CLASS(NSFont, NSObject)
 
+NSFont::NSFont(CTFontRef font) : font(font ? CTFontRetain(font) : nullptr) {}
+
 NSFont::~NSFont()
 {
     if (font)
@@ -30,4 +32,19 @@ NSRef<NSString> NSFont::fontName() const
 CGFloat NSFont::pointSize() const
 {
     return font ? CTFontGetSize(font) : 0;
+}
+
+NSRef<NSFont> NSFont::systemFontOfSize(CGFloat size)
+{
+    CTFontRef made = CTFontCreateUIFontForLanguage(kCTFontUIFontSystem, size);
+    NSRef<NSFont> result = NSMake<NSFont>(made);
+    CTFontRelease(made);
+    if (result->font)
+        result->name = CTFontGetFamilyName(result->font);
+    return result;
+}
+
+NSRef<NSString> NSFont::familyName() const
+{
+    return NSString::stringWithUTF8String(font ? CTFontGetFamilyName(font) : "");
 }

@@ -1,43 +1,10 @@
-// Fonts and attributed string drawing and measuring over the Core Graphics layer's text.
+// Attributed string drawing and measuring over the Core Graphics layer's text.
 #include "Cocoa/NSGraphicsContext.h"
 #include "Cocoa/NSStringDrawing.h"
 #include "PObj/Base.h"
 
-NS_IMPLEMENT_CLASS(NSFont, NSObject)
-
 NSString* const NSFontAttributeName = NSStr("NSFont").detach();
 NSString* const NSForegroundColorAttributeName = NSStr("NSColor").detach();
-
-NSFont::NSFont(CTFontRef font) : font(font ? CTFontRetain(font) : nullptr) {}
-
-NSFont::~NSFont()
-{
-    if (font)
-        CTFontRelease(font);
-}
-
-NSRef<NSFont> NSFont::fontWithName(const NSString* name, CGFloat size)
-{
-    if (!name)
-        return nullptr;
-    CTFontRef made = CTFontCreateWithName(name->UTF8String(), size);
-    NSRef<NSFont> result = NSMake<NSFont>(made);
-    CTFontRelease(made);
-    return result;
-}
-
-NSRef<NSFont> NSFont::systemFontOfSize(CGFloat size)
-{
-    CTFontRef made = CTFontCreateUIFontForLanguage(kCTFontUIFontSystem, size);
-    NSRef<NSFont> result = NSMake<NSFont>(made);
-    CTFontRelease(made);
-    return result;
-}
-
-NSRef<NSString> NSFont::familyName() const
-{
-    return NSString::stringWithUTF8String(font ? CTFontGetFamilyName(font) : "");
-}
 
 namespace {
 

@@ -4,29 +4,11 @@
 
 #include "Cocoa/NSColor.h"
 #include "Cocoa/NSDictionary.h"
+#include "Cocoa/NSFont.h"
 #include "Cocoa/NSGeometry.h"
 #include "Cocoa/NSString.h"
 #include "CoreGraphics/CGText.h"
 
-class COCOA_API NSFont : public NSObject {
-    NS_DECLARE_CLASS(NSFont)
-
-    NSFont() = default;
-    explicit NSFont(CTFontRef font);  // takes a reference of its own
-    ~NSFont() override;
-
-    // A font of the family at the size; null for a null name.
-    static NSRef<NSFont> fontWithName(const NSString* name, CGFloat size);
-    // The system font; size 0 gives its usual size.
-    static NSRef<NSFont> systemFontOfSize(CGFloat size);
-
-    CGFloat pointSize() const { return font ? CTFontGetSize(font) : 0; }
-    NSRef<NSString> familyName() const;
-    CTFontRef CTFont() const { return font; }
-
-private:
-    CTFontRef font = nullptr;
-};
 
 // Attribute keys: an NSFont and an NSColor.
 extern COCOA_API NSString* const NSFontAttributeName;
