@@ -14,9 +14,16 @@
 #include "Cocoa/NSScrollView.h"
 #include "Engine/Batch.h"
 #include "EngineTesting.h"
+#include "Image/ImagePix.h"
+#include "PageGenerator.h"
 #include "PelmUI/BoxEditorTools.h"
 #include "PelmUI/BoxImageView.h"
 #include "PelmUI/BoxPresentation.h"
+#include "PelmUI/ModifyImageView.h"
+#include "PelmUI/Scale.h"
+
+// Leptonica's, declared alone: its full header clashes with the Cocoa layer's names.
+extern "C" void pixDestroy(Pix** pix);
 
 namespace {
 
@@ -96,6 +103,45 @@ CFigures Measure(int count)
     return figures;
 }
 
+
+// One brightness preview step of the image-editing view on an A4 colour page at 300 dpi (the value
+// set, the corrected image made and the picture drawn at the view's zoom) against the brightness
+// transformer alone on the same page; prints both and their ratio (at most 2).
+void MeasureBrightnessPreview()
+{
+    NSAutoreleasePool pool;
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(batch);
+    EngineTesting::CPageLocked locked(page);
+    PageGenerator::CPage content = PageGenerator::TwoColumnPage(7, 600, true);
+    Pix* pix = PageGenerator::Render(content);
+    PObj::CPtr<Image::IImage> image = Image::ImageFromPix(pix);
+    pixDestroy(&pix);
+    page->GetImage()->ReplaceImage(image);
+
+    NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(0, 0, 1200, 900), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    window->orderFront();
+    NSRef<NSScrollView> scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 1200, 900));
+    window->setContentView(scroll);
+    PObj::CPtr<IModifyImageView> modify = PObj::CreateObject<IModifyImageView>(L"ModifyImageView");
+    CModifyImageView* view = PObj::CheckCast<CModifyImageView>(modify.Ptr());
+    scroll->setDocumentView(view->GetNSView());
+    view->SetImageDocument(page->GetImage());
+    view->SetScale(PelmUI::CreateScale(ST_Normal, 50));
+    NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(NSCurrentClock().now() + 1.0));
+    window->display();
+
+    const CAdjustLevelsParams neutral = view->GetCorrectLevelsParams();
+    const double transformer = Best(3, 3, [&](int i) {
+        PObj::CPtr<const Image::IImage> corrected = CModifyImageView::correctImage(image.Ptr(), 10 + i % 2 * 10, 0, neutral);
+    });
+    const double preview = Best(3, 3, [&](int i) {
+        view->SetBrightness(10 + i % 2 * 10);
+        window->display();
+    });
+    std::printf("brightness on %d x %d colour at 300 dpi: transformer %.1f ms, preview step %.1f ms, ratio %.2f\n",
+                image->GetWidth(), image->GetHeight(), transformer * 1e3, preview * 1e3, preview / transformer);
+}
 }  // namespace
 
 int PelmMain(int, wchar_t**)
@@ -112,5 +158,6 @@ int PelmMain(int, wchar_t**)
     row("resize release", small.resize, large.resize);
     row("100 x 100 repaint", small.small, large.small);
     std::printf("100 x 100 repaint / full repaint at 2000 blocks: %.3f\n", large.small / large.repaint);
+    MeasureBrightnessPreview();
     return 0;
 }

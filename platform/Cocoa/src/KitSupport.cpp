@@ -413,9 +413,11 @@ void NSBezierPath::addToContext(CGContextRef c) const
         return;
     }
     for (const Segment& s : segments) {
-        if (!std::isfinite(s.point.x) || !std::isfinite(s.point.y))
+        if (s.close)
+            CGContextClosePath(c);
+        else if (!std::isfinite(s.point.x) || !std::isfinite(s.point.y))
             continue;
-        if (s.move)
+        else if (s.move)
             CGContextMoveToPoint(c, s.point.x, s.point.y);
         else
             CGContextAddLineToPoint(c, s.point.x, s.point.y);

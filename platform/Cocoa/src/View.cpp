@@ -381,11 +381,27 @@ void NSView::displayRect(NSRect rect)
     }
     if (NSIsEmptyRect(area))
         return;
+    // Asked while the window draws (an event handled inside a paint changes another view), the
+    // context still holds that paint's transform and clip: on a display the view is marked and the
+    // loop's next pass draws it.
+    static const NSWindow* drawing = nullptr;
+    NSDisplayBackend* display = NSCurrentDisplay();
+    if (display && drawing == ownerWindow) {
+        const_cast<NSView*>(start)->setNeedsDisplayInRect(area);
+        return;
+    }
+    const NSWindow* outer = drawing;
+    drawing = ownerWindow;
+    struct Restore {
+        const NSWindow*& slot;
+        const NSWindow* value;
+        ~Restore() { slot = value; }
+    } restore{drawing, outer};
     CGContextRef port = ownerWindow->backingContext();
     GStateScope state(port);
     CGContextConcatCTM(port, start->transformToBase());
     const_cast<NSView*>(start)->drawTree(area, port);
-    if (NSDisplayBackend* display = NSCurrentDisplay())
+    if (display)
         display->windowDamaged(ownerWindow, Apply(area, start->transformToBase()));
 }
 

@@ -10,6 +10,7 @@
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSCursor.h"
 #include "Cocoa/NSException.h"
+#include "Cocoa/NSFont.h"
 #include "Cocoa/NSNotification.h"
 #include "Cocoa/NSPasteboard.h"
 #include "Cocoa/NSScrollView.h"
@@ -539,6 +540,24 @@ TEST_F(AppKit, ModalAlertsAreAnsweredByTheResponder)
     EXPECT_EQ(questions[0].informativeText, "100%s");
     EXPECT_EQ(questions[0].buttons, (std::vector<std::string>{"Yes", "No", "Cancel"}));
     NSAlertResponder::reset();
+}
+
+TEST(Fonts, ByNameAndSizeOverTheGraphicsLayersFonts)
+{
+    const NSRef<NSFont> arial = NSFont::fontWithName(NSStr("Arial"), 18);
+    ASSERT_NE(arial, nullptr);
+    EXPECT_EQ(arial->fontName()->utf8(), "Arial");
+    EXPECT_EQ(arial->pointSize(), 18);
+    ASSERT_NE(arial->CTFont(), nullptr);
+    EXPECT_EQ(CTFontGetSize(arial->CTFont()), 18);
+    // A family the machine lacks still gives a font (the font configuration's substitute).
+    EXPECT_NE(NSFont::fontWithName(NSStr("No Such Family"), 10), nullptr);
+    const struct {
+        const char* name;
+        CGFloat size;
+    } refused[] = {{"", 12}, {"Arial", 0}, {"Arial", -3}};
+    for (const auto& c : refused)
+        EXPECT_EQ(NSFont::fontWithName(NSStr(c.name), c.size), nullptr) << c.name << " " << c.size;
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ public:
         : width(width), height(height), resolution(resolution), format(format), photo(photo), sourceFormat(sourceFormat)
     {
     }
-    bool GetIntEntry(const PObj::CUnicodeString& path, int& value) const override
+    bool GetInt64Entry(const PObj::CUnicodeString& path, int64_t& value) const override
     {
         if (path == PObj::CUnicodeString(L"isPhoto")) {
             value = photo ? 1 : 0;

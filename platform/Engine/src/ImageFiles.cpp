@@ -517,7 +517,7 @@ CPixImage::CPixImage(CPixelsPtr pixels, bool photo, int sourceFormat)
         POBJ_INTERNAL_ERROR();
 }
 
-bool CPixImage::GetIntEntry(const PObj::CUnicodeString& path, int& value) const
+bool CPixImage::GetInt64Entry(const PObj::CUnicodeString& path, int64_t& value) const
 {
     if (path == PObj::CUnicodeString(L"isPhoto")) {
         value = photo ? 1 : 0;

@@ -103,7 +103,7 @@ public:
     // An image of pixels decoded on first use; its size, resolution and format are given.
     CPixImage(CDeferredPixelsPtr deferred, int width, int height, int resolution, Image::TImageInternalFormat format,
               bool photo, int sourceFormat);
-    bool GetIntEntry(const PObj::CUnicodeString& path, int& value) const override;
+    bool GetInt64Entry(const PObj::CUnicodeString& path, int64_t& value) const override;
     bool GetStringEntry(const PObj::CUnicodeString& path, PObj::CUnicodeString& value) const override { return false; }
     int GetWidth() const override;
     int GetHeight() const override;

@@ -333,6 +333,10 @@ public:
 private:
     void setValue(int index, int value)
     {
+        // The page file's ranges: text type, orientation, direction, inversion, role.
+        static const int highest[5] = {11, 3, 2, 2, 6};
+        if (value < 0 || value > highest[index])
+            POBJ_INTERNAL_ERROR();  // nothing is changed
         int old = values[index];
         PObj::CPtr<CTextBlock> self(this);
         changeValue(MaskTextValues, [self, index, value] { self->values[index] = value; },
@@ -353,6 +357,8 @@ public:
     int GetBarcodeType() const override { return barcodeType; }
     void SetBarcodeType(int value) override
     {
+        if (value < 0 || value > 100)
+            POBJ_INTERNAL_ERROR();  // outside the page file's range: nothing is changed
         int old = barcodeType;
         PObj::CPtr<CBarcodeBlock> self(this);
         changeValue(MaskTextValues, [self, value] { self->barcodeType = value; },

@@ -2,12 +2,15 @@
 // object, hit search, numbering, drawing and deletion with undo.
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Cocoa/AppKit.h"
 #include "Cocoa/NSClock.h"
+#include "Cocoa/NSCursor.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSScrollView.h"
 #include "CoreGraphics/CGContext.h"
@@ -17,6 +20,7 @@
 #include "PObjTesting.h"
 #include "PelmUI/BoxEditorTools.h"
 #include "PelmUI/BoxImageView.h"
+#include "Wemu/Cursors.h"
 #include "Wemu/Events.h"
 #include "PelmUI/BoxPresentation.h"
 #include "PelmUITestImages.h"
@@ -90,6 +94,8 @@ protected:
         NSEvent::setCurrentModifierFlags(0);
         WEMU::SetCurrentFlags(0);
         for (int i = 0; i < 2; i++) {
+            if (!view[i])
+                continue;
             static_cast<INotifySource<IBoxImageViewNotification>*>(view[i].get())->Unadvise(sinks[i].get());
             view[i]->ReleaseLayout();
             view[i].reset();
@@ -141,6 +147,22 @@ protected:
         Post(i, NSLeftMouseDragged, to.x, to.y, flags);
         Post(i, NSLeftMouseUp, to.x, to.y, flags);
         Send(i, NSLeftMouseDown, from.x, from.y, flags);
+    }
+    // A press, drags along the path and the release at its end.
+    void DragPath(int i, const std::vector<CPoint>& path, NSUInteger flags = 0)
+    {
+        Enter(i);
+        Send(i, NSMouseMoved, path[0].x, path[0].y, flags);
+        for (size_t k = 1; k < path.size(); k++)
+            Post(i, NSLeftMouseDragged, path[k].x, path[k].y, flags);
+        Post(i, NSLeftMouseUp, path.back().x, path.back().y, flags);
+        Send(i, NSLeftMouseDown, path[0].x, path[0].y, flags);
+    }
+    // A key event to the window's first responder (Mac key codes: 49 Space, 121 Page Down, 53 Escape).
+    void Key(NSEventType type, unsigned short code, bool repeat = false, NSUInteger flags = 0)
+    {
+        NSApp->sendEvent(NSEvent::keyEventWithType(type, NSZeroPoint, flags, -1, window->windowNumber(), nullptr,
+                                                   nullptr, nullptr, repeat, code));
     }
     void Click(int i, CPoint at, NSUInteger flags = 0)
     {
@@ -427,7 +449,7 @@ TEST_F(BoxImageViewTest, ToolSetFromMaskAndSharedToolChoice)
 {
     Attach(0);
     Attach(1);
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view[0]->SetToolsSet(0x1000); })) << "not provided here";
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view[0]->SetToolsSet(0x400000); })) << "rows 23 to 32 make no tool";
     EXPECT_EQ(view[0]->Tools().ToolCount(), 0);
     Tools(0x4000 | 0x20 | 0x10);
     // Table order: move (row 6), delete (row 7), hand (row 16).
@@ -495,6 +517,7 @@ TEST_F(BoxImageViewTest, ResizeKeepsTheLastShapeThatFitsAndCleansUpCoveredBlocks
     IBlock* root = layout->GetBlock();
     IBlock* K = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(125, 30, 145, 50));
     IBlock* P = EngineTesting::AddBlock(root, Engine::BT_Picture, CRect(122, 60, 132, 70));
+    IBlock* Q = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(60, 60, 70, 70));  // covered before
     PObj::CheckCast<IBlock>(P)->SetLayer(Engine::BLT_Background);
     Attach(0);
     Tools(0x10);
@@ -510,6 +533,7 @@ TEST_F(BoxImageViewTest, ResizeKeepsTheLastShapeThatFitsAndCleansUpCoveredBlocks
     EXPECT_EQ(Outer(A), CRect(20, 20, 144, 80));
     EXPECT_EQ(view[0]->FindPresentation(K), nullptr);
     EXPECT_NE(view[0]->FindPresentation(P), nullptr);
+    EXPECT_NE(view[0]->FindPresentation(Q), nullptr);
     undo->Undo();
     EXPECT_NE(view[0]->FindPresentation(K), nullptr);
     EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
@@ -579,6 +603,12 @@ TEST_F(BoxImageViewTest, ASecondPressCancelsTheDragAndTheNextGestureWorks)
     EXPECT_FALSE(view[0]->HasActiveToolOperation());
     tools.OnLButtonUp(0, CPoint(70, 60));
     EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    // A move in click state without the left button cancels the click.
+    tools.OnLButtonDown(KF_LButton, CPoint(60, 50));
+    ASSERT_TRUE(view[0]->HasActiveToolOperation());
+    tools.OnMouseMove(0, CPoint(60, 50));
+    EXPECT_FALSE(view[0]->HasActiveToolOperation());
+    tools.OnLButtonUp(0, CPoint(60, 50));
     Drag(0, CPoint(60, 50), CPoint(70, 50));
     EXPECT_EQ(Outer(A), CRect(30, 20, 130, 80));
     EXPECT_EQ(tools.CurrentCursorName(), PObj::CUnicodeString(L"IDC_PU_MOVEMODECURSOR"))
@@ -720,6 +750,523 @@ TEST_F(BoxImageViewTest, ATextBlockMadeATableTakesTheBoundsAndStaysSelected)
     EXPECT_FALSE(view[0]->NeedDrawNumbers());
     view[0]->PrepareRenumber();
     EXPECT_TRUE(view[0]->NeedDrawNumbers());
+}
+
+// A tool that prepares only the default operations of the tool base.
+class DefaultsOnlyTool : public CBoxEditorTool {
+public:
+    using CBoxEditorTool::CBoxEditorTool;
+
+protected:
+    void CreateOperations(const CPoint& point, unsigned keys, CClickOperation*& click, CDragOperation*& drag) override
+    {
+        CreateDefaultOperations(point, keys, click, drag);
+    }
+};
+
+std::string KindOf(const CClickOperation* op)
+{
+    if (!op)
+        return "-";
+    if (dynamic_cast<const CDivideOperation*>(op))
+        return "divide";
+    if (dynamic_cast<const CShowCursorOperation*>(op))
+        return "show";
+    if (dynamic_cast<const CCutActivateOperation*>(op))
+        return "cut-activate";
+    if (dynamic_cast<const CActivateOperation*>(op))
+        return "activate";
+    if (dynamic_cast<const CDeleteOperation*>(op))
+        return "delete";
+    if (dynamic_cast<const CRenumberOperation*>(op))
+        return "renumber";
+    return "?";
+}
+
+std::string KindOf(const CDragOperation* op)
+{
+    if (!op)
+        return "-";
+    if (dynamic_cast<const CResizeOperation*>(op))
+        return "resize";
+    if (dynamic_cast<const CScrollOperation*>(op))
+        return "scroll";
+    if (dynamic_cast<const CMoveOperation*>(op))
+        return "move";
+    if (dynamic_cast<const CDragDeleteOperation*>(op))
+        return "drag-delete";
+    if (dynamic_cast<const CSelectOperation*>(op))
+        return "select";
+    if (dynamic_cast<const CPartChangeOperation*>(op))
+        return "part-change";
+    if (dynamic_cast<const CCombineOperation*>(op))
+        return "combine";
+    return "?";
+}
+
+std::wstring Wide(const wchar_t* text)
+{
+    return text ? std::wstring(text) : std::wstring(L"(null)");
+}
+
+TEST_F(BoxImageViewTest, DefaultOperationsByKeysAndPlace)
+{
+    Attach(0);
+    const CPoint empty(10, 10), border(120, 50), corner(120, 80), inside(60, 50);
+    const std::wstring arrow = CBoxEditorTools::DefaultCursor;
+    struct Case {
+        unsigned keys;
+        CPoint at;
+        bool activeA;
+        const char* click;
+        const char* drag;
+        std::wstring cursor;
+        bool autoScroll;
+    } cases[] = {
+        {0, empty, false, "-", "-", arrow, true},
+        {0, border, false, "-", "resize", L"IDC_PU_WECURSOR", true},
+        {0, corner, false, "-", "resize", L"IDC_PU_NWSECURSOR", true},
+        {0, inside, false, "-", "-", arrow, true},
+        {KF_Space, empty, false, "show", "scroll", L"IDC_PU_HANDCURSOR", false},
+        {KF_Space, border, false, "show", "scroll", L"IDC_PU_HANDCURSOR", false},  // the scroll, not the resize
+        {KF_Space | KF_Shift, border, false, "-", "resize", L"IDC_PU_WECURSOR", true},
+        {KF_Command, empty, true, "activate", "move", L"IDC_PU_MOVEMODECURSOR", true},
+        {KF_Command, inside, true, "activate", "move", L"IDC_PU_MOVEMODECURSOR", true},
+        {KF_Command, empty, false, "activate", "-", arrow, true},
+        {KF_Shift | KF_Control, border, false, "divide", "resize", L"IDC_PU_CROSSCURSOR", true},
+        {KF_Shift | KF_Control, corner, false, "show", "resize", L"IDC_PU_CROSSSTOPCURSOR", true},
+        {KF_Shift | KF_Control, inside, false, "show", "-", L"IDC_PU_CROSSSTOPCURSOR", true},
+        {KF_Shift | KF_Control, empty, false, "-", "-", arrow, true},
+    };
+    DefaultsOnlyTool tool(view[0].get());
+    for (const Case& c : cases) {
+        if (c.activeA)
+            view[0]->SetSelection(A, nullptr);
+        else
+            view[0]->DeactivateAll();
+        tool.MouseMove(c.at, c.keys);
+        const std::string label = std::to_string(c.keys) + " at " + std::to_string(c.at.x) + "," + std::to_string(c.at.y);
+        EXPECT_EQ(KindOf(tool.GetClickOperation()), c.click) << label;
+        EXPECT_EQ(KindOf(tool.GetDragOperation()), c.drag) << label;
+        EXPECT_EQ(Wide(tool.GetCursor()), c.cursor) << label;
+        EXPECT_EQ(tool.IsAutoScrollEnabled(), c.autoScroll) << label;
+    }
+}
+
+TEST_F(BoxImageViewTest, StickyAxesHoldUntilPassedAndTheImageBoundsTheDrag)
+{
+    Attach(0);
+    CDragOperation drag(view[0].get(), CPoint(100, 100), 0, PObj::CSize(5, 0));
+    {
+        // A conversion made while x is still held keeps holding it.
+        CDragOperation converted(drag, KF_Shift);
+        converted.DragTo(CPoint(104, 120));
+        EXPECT_EQ(converted.CurrentPoint(), CPoint(100, 120));
+        EXPECT_EQ(converted.GetKeyFlags(), KF_Shift);
+    }
+    const struct {
+        CPoint to, expected;
+    } steps[] = {
+        {{105, 130}, {100, 130}},  // 5 pixels: held
+        {{95, 131}, {100, 131}},
+        {{106, 131}, {106, 131}},  // 6 pixels: free for the rest of the drag
+        {{101, 132}, {101, 132}},
+        {{500, 400}, {400, 300}},  // clamped to the image, right and bottom edges included
+        {{-5, -7}, {0, 0}},
+    };
+    for (const auto& step : steps) {
+        drag.DragTo(step.to);
+        EXPECT_EQ(drag.CurrentPoint(), step.expected) << step.to.x << "," << step.to.y;
+    }
+    CDragOperation converted(drag, 0);
+    EXPECT_EQ(converted.InitialPoint(), CPoint(100, 100));
+    EXPECT_EQ(converted.CurrentPoint(), CPoint(0, 0));
+    converted.DragTo(CPoint(102, 100));
+    EXPECT_EQ(converted.CurrentPoint(), CPoint(102, 100)) << "the freed axis stays free";
+}
+
+TEST_F(BoxImageViewTest, ToolChoiceFallsBackToTheFirstEnabledTool)
+{
+    // Without a layout the move tool and the delete tool are disabled; the hand is not.
+    Tools(0x4000 | 0x20 | 0x10);
+    CBoxEditorTools& tools = view[0]->Tools();
+    EXPECT_FALSE(tools.IsToolEnable(5));
+    EXPECT_FALSE(tools.IsToolEnable(6));
+    EXPECT_EQ(tools.SelectTool(5), 15);
+    EXPECT_EQ(tools.SelectTool(0), 0);
+    EXPECT_FALSE(tools.HasActiveTool());
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { tools.SelectTool(7); })) << "not in the set";
+    // A name with the default cursor's text is the arrow, whatever string object carries it.
+    const std::wstring copy = CBoxEditorTools::DefaultCursor;
+    tools.SetCursor(L"IDC_PU_HANDCURSOR");
+    tools.SetCursor(copy.c_str());
+    EXPECT_EQ(tools.CurrentCursorName(), PObj::CUnicodeString(CBoxEditorTools::DefaultCursor));
+    // Ids 23 to 32 make no tool and are never enabled.
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view[0]->SetToolsSet(0x400000 | 0x4000); }));
+    EXPECT_FALSE(view[0]->IsToolEnable(23));
+}
+
+TEST_F(BoxImageViewTest, NamedCursorsComeFromTheResourcesCachedByNameObjectAndText)
+{
+    // Every cursor the operations and tools name has its picture among the resources.
+    const wchar_t* const names[] = {
+#define PELM_BOX_CURSOR(name, picture, x, y) L## #name,
+#include "Tools/BoxCursorList.h"
+#undef PELM_BOX_CURSOR
+    };
+    for (const wchar_t* name : names) {
+        WEMU::CCursor cursor;
+        EXPECT_FALSE(PObjTesting::RaisesInternalError([&] { cursor.LoadCursorW(name); })) << PObj::WideToUtf8(name, static_cast<int>(std::wcslen(name))).Ptr();
+        EXPECT_NE(cursor.Handle(), nullptr);
+    }
+    CBoxEditorTools& tools = view[0]->Tools();
+    ASSERT_EQ(tools.CachedCursorCount(), 0);
+    wchar_t reused[64];
+    std::wcscpy(reused, L"IDC_PU_HANDCURSOR");
+    tools.SetCursor(reused);
+    NSCursor* hand = NSCursor::currentCursor();
+    tools.SetCursor(reused);
+    EXPECT_EQ(tools.CachedCursorCount(), 1);
+    // Another string object with the same text is another entry; a freed and reused string with
+    // another text brings its own cursor, not the one cached under the same address.
+    const std::wstring same = L"IDC_PU_HANDCURSOR";
+    tools.SetCursor(same.c_str());
+    EXPECT_EQ(tools.CachedCursorCount(), 2);
+    std::wcscpy(reused, L"IDC_PU_FISTCURSOR");
+    tools.SetCursor(reused);
+    EXPECT_EQ(tools.CachedCursorCount(), 3);
+    EXPECT_NE(NSCursor::currentCursor(), hand);
+    EXPECT_EQ(tools.CurrentCursorName(), PObj::CUnicodeString(L"IDC_PU_FISTCURSOR"));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { tools.SetCursor(L"IDC_PU_NOSUCHCURSOR"); }));
+    tools.SetCursor(nullptr);
+    EXPECT_EQ(NSCursor::currentCursor(), NSCursor::arrowCursor());
+}
+
+TEST_F(BoxImageViewTest, CombineCursorsFollowTheModeAndWhetherTheReleaseCanFinish)
+{
+    Attach(0);
+    const CPoint empty(330, 100), inText(60, 50);
+    struct Case {
+        Engine::TBlockType type;
+        int layer;
+        std::wstring ready, stopped;
+    } cases[] = {
+        {Engine::BT_Text, 1, L"IDC_PU_BLOCKTEXTCURSOR", L"IDC_PU_BLOCKTEXTSTOPCURSOR"},
+        {Engine::BT_Table, 1, L"IDC_PU_BLOCKTABLECURSOR", L"IDC_PU_BLOCKTABLESTOPCURSOR"},
+        {Engine::BT_Barcode, 1, L"IDC_PU_BLOCKBARCODECURSOR", L"IDC_PU_BLOCKBARCODESTOPCURSOR"},
+        {Engine::BT_AnalysisArea, 1, L"IDC_PU_BLOCKREADCURSOR", L"IDC_PU_BLOCKREADSTOPCURSOR"},
+    };
+    for (const Case& c : cases) {
+        CCombineOperation over(view[0].get(), empty, c.type, c.layer);
+        over.Begin();
+        EXPECT_EQ(Wide(over.GetCursor()), c.ready) << c.type;
+        // Inside a text block only a picture may be drawn.
+        CCombineOperation inside(view[0].get(), inText, c.type, c.layer);
+        EXPECT_EQ(Wide(inside.GetCursor()), c.ready) << "not begun yet: " << c.type;
+        inside.Begin();
+        EXPECT_EQ(Wide(inside.GetCursor()), c.stopped) << c.type;
+    }
+    CCombineOperation picture(view[0].get(), inText, Engine::BT_Picture, 0);
+    picture.Begin();
+    EXPECT_EQ(Wide(picture.GetCursor()), L"IDC_PU_BLOCKPICTURECURSOR") << "a background picture inside text";
+    // Add and cut show their mode cursor once begun, whether or not they can finish.
+    const struct {
+        unsigned keys;
+        std::wstring before, begun;
+    } parts[] = {{KF_Shift, L"IDC_PU_ADDBLOCKPARTCURSOR", L"IDC_PU_ADDBLOCKPARTMODECURSOR"},
+                 {KF_Shift | KF_Alt, L"IDC_PU_CUTBLOCKPARTCURSOR", L"IDC_PU_CUTBLOCKPARTMODECURSOR"}};
+    for (const auto& c : parts) {
+        CCombineOperation operation(view[0].get(), CPoint(300, 200), c.keys);
+        EXPECT_EQ(Wide(operation.GetCursor()), c.before);
+        operation.Begin();
+        EXPECT_FALSE(operation.CanFinish()) << "over a table";
+        EXPECT_EQ(Wide(operation.GetCursor()), c.begun);
+    }
+    EXPECT_EQ(Wide(CCombineOperation(view[0].get(), empty, 0).GetCursor()), std::wstring(CBoxEditorTools::DefaultCursor));
+}
+
+TEST_F(BoxImageViewTest, IdleSelectionAndDestructionWorkAsAViewShould)
+{
+    Attach(0);
+    Attach(1);
+    Tools(0x4002);
+    // The idle update goes to the tool and reports nothing.
+    EXPECT_FALSE(PObjTesting::RaisesInternalError([&] { view[0]->OnIdleUpdate(); }));
+    // Selecting a block brings it into view.
+    view[0]->ZoomRect(CRect(0, 0, 100, 75));
+    ASSERT_TRUE((view[0]->GetVisibleImageRect() & CRect(220, 170, 380, 280)).IsRectEmpty());
+    view[0]->SetSelection(T, nullptr);
+    EXPECT_FALSE((view[0]->GetVisibleImageRect() & CRect(220, 170, 380, 280)).IsRectEmpty());
+    EXPECT_EQ(Active(1), "T");
+    // A view destroyed with its layout attached leaves no presentation listening to the blocks.
+    static_cast<INotifySource<IBoxImageViewNotification>*>(view[1].get())->Unadvise(sinks[1].get());
+    scroll[1]->setDocumentView(nullptr);
+    view[1].reset();
+    CRegionRects moved;
+    moved.Add(CRect(30, 30, 130, 90));
+    A->SetRegion(moved);
+    view[0]->SetSelection(B, nullptr);
+    view[0]->DeleteSelectedBlocks();
+    EXPECT_EQ(view[0]->FindPresentation(B), nullptr);
+    EXPECT_EQ(view[0]->FindPresentation(A)->BoxRegion().GetOuterRect(), CRect(30, 30, 130, 90));
+}
+
+TEST_F(BoxImageViewTest, AnInternalErrorInAHandlerEndsTheGestureAndTheNextEventIsServed)
+{
+    Attach(0);
+    Enter(0);
+    Send(0, NSMouseMoved, 250, 120);
+    Tools(0x80000);
+    ASSERT_EQ(view[0]->GetCurrentToolId(), 20);
+    // The split-block tool reports an internal error over empty image; the handler takes it.
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { Send(0, NSMouseMoved, 5, 5); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { Send(0, NSLeftMouseDown, 5, 5); }));
+    EXPECT_FALSE(view[0]->HasActiveToolOperation());
+    Send(0, NSLeftMouseUp, 5, 5);
+    // The next gestures work: a click selects B, a drag on the active block moves it.
+    view[0]->DeactivateAll();
+    Click(0, CPoint(250, 120));
+    EXPECT_EQ(Active(0), "B");
+    Drag(0, CPoint(250, 120), CPoint(260, 125));
+    EXPECT_EQ(Outer(B), CRect(160, 25, 310, 155));
+}
+
+TEST_F(BoxImageViewTest, PartChangeAddsToTheFirstTypeTouchedAndCutsTheBlocksActiveAtThePress)
+{
+    Attach(0);
+    Attach(1);
+    Tools(0x40 | 0x80);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 7) << "the add tool comes first";
+    // Pressed on picture B, touching it alone first, then the text block F too: only B grows.
+    DragPath(0, {CPoint(280, 60), CPoint(230, 65), CPoint(140, 70)});
+    EXPECT_EQ(Outer(B), CRect(140, 20, 300, 150));
+    EXPECT_NE(view[0]->FindPresentation(F), nullptr);
+    EXPECT_EQ(Outer(F), CRect(160, 40, 200, 80));
+    undo->Undo();
+    EXPECT_EQ(Outer(B), CRect(150, 20, 300, 150));
+
+    view[0]->SelectTool(8);
+    EXPECT_EQ(view[1]->GetCurrentToolId(), 8);
+    // F active at the press: the drag over B and F leaves B alone (not wholly inside) and deletes F,
+    // which the rectangle covers, in one undo step.
+    view[0]->SetSelection(F, nullptr);
+    DragPath(0, {CPoint(155, 35), CPoint(180, 60), CPoint(205, 85)});
+    EXPECT_EQ(view[0]->FindPresentation(F), nullptr);
+    EXPECT_EQ(Outer(B), CRect(150, 20, 300, 150));
+    undo->Undo();
+    ASSERT_NE(view[0]->FindPresentation(F), nullptr);
+    // With nothing active the first block touched becomes the target: A loses its corner.
+    view[0]->DeactivateAll();
+    DragPath(0, {CPoint(130, 90), CPoint(110, 70), CPoint(100, 60)});
+    CRegionRects rects;
+    A->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 2);
+    EXPECT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    EXPECT_EQ(Active(1), "A");
+    undo->Undo();
+    A->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 1);
+    // A click without movement changes nothing; tables are never cut.
+    Click(0, CPoint(60, 50));
+    DragPath(0, {CPoint(210, 160), CPoint(250, 200), CPoint(260, 210)});
+    EXPECT_EQ(Outer(T), CRect(220, 170, 380, 280));
+    T->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 1);
+    A->GetRegion(rects);
+    EXPECT_EQ(rects.Size(), 1);
+}
+
+TEST_F(BoxImageViewTest, DeleteToolDragDeletesTheBlocksWhollyInside)
+{
+    Attach(0);
+    Tools(0x20);
+    const int before = view[0]->Presentations().Size();
+    // From empty image over A wholly and B partly: A goes, B stays.
+    DragPath(0, {CPoint(5, 5), CPoint(100, 90), CPoint(160, 95)});
+    EXPECT_EQ(view[0]->FindPresentation(A), nullptr);
+    EXPECT_NE(view[0]->FindPresentation(B), nullptr);
+    EXPECT_EQ(view[0]->Presentations().Size(), before - 1);
+    undo->Undo();
+    EXPECT_NE(view[0]->FindPresentation(A), nullptr);
+    // The operation's own cursor shows while it runs.
+    CDragDeleteOperation operation(view[0].get(), CPoint(5, 5), 0);
+    EXPECT_EQ(Wide(operation.GetCursor()), L"IDC_PU_DRAGDELETECURSOR");
+}
+
+TEST_F(BoxImageViewTest, RenumberingFollowsTheClicksAndEndsWithTheDefaultTool)
+{
+    // Three numbered blocks A, B, X.
+    IBlock* root = layout->GetBlock();
+    PObj::CArray<int> gone;
+    for (int k = 2; k <= 5; k++)
+        gone.Add(k);
+    PObj::CheckCast<IContainerBlock>(root)->GetBlocks()->DeleteAt(gone);
+    IBlock* X = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(250, 180, 350, 250));
+    Attach(0);
+    ASSERT_EQ(view[0]->NumberedBlocksCount(), 3);
+    Tools(0x10 | 0x800);
+    view[0]->SelectTool(12);
+    EXPECT_TRUE(view[0]->NeedDrawNumbers());
+    const CPoint a(70, 50), b(225, 85), x(300, 215);
+    Click(0, x);
+    Click(0, a);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 12);
+    Click(0, b);
+    EXPECT_EQ(view[0]->GetBlockNumber(X), 0);
+    EXPECT_EQ(view[0]->GetBlockNumber(A), 1);
+    EXPECT_EQ(view[0]->GetBlockNumber(B), 2);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 5) << "the numbers went round: the default tool";
+    undo->Undo();
+    EXPECT_EQ(view[0]->GetBlockNumber(X), 2);
+    EXPECT_EQ(view[0]->GetBlockNumber(A), 0);
+
+    // Alt on the block numbered 2 (B): the next click gives number 3.
+    view[0]->SelectTool(12);
+    auto* tool = static_cast<CBoxRenumberTool*>(view[0]->Tools().GetTool(12));
+    // A prepared Alt click that is dropped leaves the numbers as they were.
+    tool->MouseMove(b, KF_Alt);
+    tool->MouseMove(CPoint(5, 5), 0);
+    EXPECT_EQ(tool->StartNumber(), 0);
+    EXPECT_EQ(tool->NextNumber(), 0);
+    Click(0, b, NSAlternateKeyMask);
+    EXPECT_EQ(tool->StartNumber(), 1);
+    EXPECT_EQ(tool->NextNumber(), 2);
+    Click(0, a);
+    EXPECT_EQ(view[0]->GetBlockNumber(A), 2);
+    EXPECT_EQ(view[0]->GetBlockNumber(B), 0);
+    EXPECT_EQ(view[0]->GetCurrentToolId(), 12);
+}
+
+TEST_F(BoxImageViewTest, SplitBlockToolMovesOrReshapesOnlyTheActiveBlock)
+{
+    Attach(0);
+    Tools(0x80000);
+    CBoxEditorTool* tool = view[0]->Tools().GetTool(20);
+    ASSERT_NE(tool, nullptr);
+    const struct {
+        CPoint at;
+        bool activeA;
+        const char* click;
+        const char* drag;
+    } cases[] = {
+        {{60, 50}, false, "activate", "-"},
+        {{60, 50}, true, "activate", "move"},
+        {{120, 50}, true, "activate", "resize"},
+    };
+    for (const auto& c : cases) {
+        if (c.activeA)
+            view[0]->SetSelection(A, nullptr);
+        else
+            view[0]->SetSelection(B, nullptr);
+        tool->MouseMove(c.at, 0);
+        EXPECT_EQ(KindOf(tool->GetClickOperation()), c.click) << c.at.x << " " << c.activeA;
+        EXPECT_EQ(KindOf(tool->GetDragOperation()), c.drag) << c.at.x << " " << c.activeA;
+    }
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { tool->MouseMove(CPoint(5, 5), 0); })) << "no block there";
+}
+
+TEST_F(BoxImageViewTest, SpaceScrollsUntilItsReleaseAndPageKeysWaitForTheDrag)
+{
+    Attach(0);
+    Tools(0x4002);
+    window->makeFirstResponder(view[0]->GetNSView());
+    CBoxEditorTools& tools = view[0]->Tools();
+    const PObj::CUnicodeString hand(L"IDC_PU_HANDCURSOR"), text(L"IDC_PU_BLOCKTEXTCURSOR");
+    Enter(0);
+    Send(0, NSMouseMoved, 330, 100);
+    EXPECT_EQ(tools.CurrentCursorName(), text);
+    // A new view ignores Space until it has seen a release.
+    Key(NSKeyDown, 49);
+    EXPECT_EQ(tools.CurrentCursorName(), text);
+    Key(NSKeyUp, 49);
+    Key(NSKeyDown, 49);
+    EXPECT_EQ(tools.CurrentCursorName(), hand);
+    // An auto-repeated Space does not start the hand again.
+    tools.GetCurrentTool()->MouseMove(CPoint(330, 100), 0);
+    tools.SetCursor();
+    Key(NSKeyDown, 49, true);
+    EXPECT_EQ(tools.CurrentCursorName(), text);
+    // A drag while Space is held scrolls instead of drawing a block.
+    const int before = view[0]->Presentations().Size();
+    Send(0, NSMouseMoved, 330, 100);
+    EXPECT_EQ(tools.CurrentCursorName(), hand);
+    Drag(0, CPoint(330, 100), CPoint(380, 150));
+    EXPECT_EQ(view[0]->Presentations().Size(), before);
+    Key(NSKeyUp, 49);
+    EXPECT_EQ(tools.CurrentCursorName(), text);
+
+    // Page Down during a drag is swallowed; without one it scrolls.
+    view[0]->ZoomRect(CRect(0, 0, 100, 75));
+    const CRect top = view[0]->GetVisibleImageRect();
+    tools.OnMouseMove(0, CPoint(top.left + 10, top.top + 10));
+    tools.OnLButtonDown(KF_LButton, CPoint(top.left + 10, top.top + 10));
+    tools.OnMouseMove(KF_LButton, CPoint(top.left + 20, top.top + 20));
+    ASSERT_TRUE(view[0]->HasActiveToolOperation());
+    Key(NSKeyDown, 121);
+    Key(NSKeyUp, 121);
+    EXPECT_EQ(view[0]->GetVisibleImageRect(), top);
+    Key(NSKeyDown, 53);  // Escape cancels the drag
+    EXPECT_FALSE(view[0]->HasActiveToolOperation());
+    Key(NSKeyDown, 121);
+    EXPECT_GT(view[0]->GetVisibleImageRect().top, top.top);
+}
+
+TEST_F(BoxImageViewTest, AltKeysRecordThePressPointAndConvertTheDrag)
+{
+    Attach(0);
+    Tools(0x4002);
+    Enter(0);
+    Send(0, NSMouseMoved, 330, 100);
+    EXPECT_EQ(view[0]->AltPressPoint(), NullPoint);
+    // The window layer delivers no system keys: the handlers are called as it would.
+    WEMU::SetCurrentFlags(NSAlternateKeyMask);
+    view[0]->OnSysKeyDown(18, 1, 0);
+    EXPECT_EQ(view[0]->AltPressPoint(), CPoint(330, 100));
+    Send(0, NSMouseMoved, 340, 110, NSAlternateKeyMask);
+    view[0]->OnSysKeyDown(18, 1, 0x4000);
+    EXPECT_EQ(view[0]->AltPressPoint(), CPoint(330, 100)) << "a repeat keeps the point";
+    // Shift+Alt during a text-block drag turns it into a cut.
+    CBoxEditorTools& tools = view[0]->Tools();
+    WEMU::SetCurrentFlags(0);
+    tools.OnMouseMove(0, CPoint(330, 100));
+    tools.OnLButtonDown(KF_LButton, CPoint(330, 100));
+    tools.OnMouseMove(KF_LButton, CPoint(350, 120));
+    WEMU::SetCurrentFlags(NSShiftKeyMask | NSAlternateKeyMask);
+    view[0]->OnSysKeyDown(18, 1, 0);
+    auto* combine = dynamic_cast<CCombineOperation*>(tools.GetCurrentTool()->GetDragOperation());
+    ASSERT_NE(combine, nullptr);
+    EXPECT_EQ(combine->Mode(), 10);
+    WEMU::SetCurrentFlags(0);
+    view[0]->OnSysKeyUp(18, 1, 0);
+    // The repaint after the cancel replays the hover; it meets no half-cancelled drag.
+    EXPECT_FALSE(PObjTesting::RaisesInternalError([&] { tools.CancelToolOperation(); }));
+    EXPECT_FALSE(view[0]->HasActiveToolOperation());
+}
+
+TEST_F(BoxImageViewTest, AutoScrollRepeatsTheDragStepAndWhatThisPlatformLacksReports)
+{
+    Attach(0);
+    Tools(0x4002);
+    // Without an operation the view does not scroll by itself.
+    EXPECT_FALSE(PObjTesting::RaisesInternalError([&] { view[0]->DoAutoHScroll(1); }));
+    Enter(0);
+    Send(0, NSMouseMoved, 330, 100);
+    CBoxEditorTools& tools = view[0]->Tools();
+    tools.OnLButtonDown(KF_LButton, CPoint(330, 100));
+    tools.OnMouseMove(KF_LButton, CPoint(350, 120));
+    // The mouse is at (380, 150) now: the drag follows it before the (missing) scroll of the base view.
+    Send(0, NSMouseMoved, 380, 150, 0);
+    tools.OnMouseMove(KF_LButton, CPoint(350, 120));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view[0]->DoAutoVScroll(1); }));
+    EXPECT_EQ(tools.GetCurrentTool()->GetDragOperation()->CurrentPoint(), CPoint(380, 150));
+    tools.CancelToolOperation();
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { view[0]->ZoomToSelectedBlocks(); },
+             [&] { view[0]->CopyToClipboard(); },
+             [&] { EXPECT_FALSE(view[0]->CanCopyToClipboard()); },
+             [&] { view[0]->SetBlockDialogPane(Engine::BT_Text, Engine::BLT_Main, nullptr); },
+         })
+        EXPECT_TRUE(PObjTesting::RaisesInternalError(call));
 }
 
 TEST(BoxImageViewSync, TellsOnlyChangesAndCleansSilently)

@@ -13,6 +13,10 @@ class COCOA_API NSColor : public NSObject {
 
     // Components are clamped to 0..1.
     static NSRef<NSColor> colorWithSRGBRed(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+    static NSRef<NSColor> blueColor();
+    // Whether colour choosers leave out opacity (process-wide; off at start).
+    static void setIgnoresAlpha(bool on);
+    static bool ignoresAlpha();
 
     CGFloat redComponent() const { return r; }
     CGFloat greenComponent() const { return g; }

@@ -168,6 +168,9 @@ class COCOA_API NSBezierPath : public NSObject {
     static NSRef<NSBezierPath> bezierPath();
     void moveToPoint(NSPoint point);
     void lineToPoint(NSPoint point);
+    // Adds a closed rectangle as a subpath of its own (a rectangle path first becomes segments).
+    void appendBezierPathWithRect(NSRect rect);
+    void closePath();
     CGFloat lineWidth() const { return width; }
     void setLineWidth(CGFloat value) { width = value; }
     NSRect bounds() const;
@@ -183,6 +186,7 @@ private:
     struct Segment {
         bool move;
         NSPoint point;
+        bool close = false;
     };
     NSRect rect = NSZeroRect;
     CGFloat rx = 0, ry = 0;

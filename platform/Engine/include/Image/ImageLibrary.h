@@ -19,12 +19,23 @@ enum TTransformationType : int { TT_Rotate90 = 0, TT_Rotate180 = 1, TT_Rotate270
 enum TStretchMethod : int { SM_Default = 0, SM_Smooth = 1 };
 
 // Metadata entries of an image by path ("isPhoto" int, "img/sourceFileFormat" TImageFileFormat,
-// "img/scannerInfo" string); an interface of the same object as its IImage.
+// "img/scannerInfo" string); an interface of the same object as its IImage. Integer entries hold
+// 64-bit values.
 class PELM_EXPORT IImageMetadata : public virtual PObj::IObject {
 public:
-    // False when the entry is missing.
-    virtual bool GetIntEntry(const PObj::CUnicodeString& path, int& value) const = 0;
+    // False when the entry is missing or holds no integer.
+    virtual bool GetInt64Entry(const PObj::CUnicodeString& path, int64_t& value) const = 0;
     virtual bool GetStringEntry(const PObj::CUnicodeString& path, PObj::CUnicodeString& value) const = 0;
+    // The entry's integer as an int: false when there is none; otherwise the low 32 bits are stored
+    // and the answer says whether the value fits in 32 bits.
+    bool GetIntEntry(const PObj::CUnicodeString& path, int& value) const
+    {
+        int64_t wide = 0;
+        if (!GetInt64Entry(path, wide))
+            return false;
+        value = static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
+        return static_cast<int64_t>(value) == wide;
+    }
     bool IsPhoto() const
     {
         int value = 0;
@@ -33,7 +44,8 @@ public:
     TImageFileFormat GetSourceFileFormat() const
     {
         int value = IFF_Unknown;
-        GetIntEntry(L"img/sourceFileFormat", value);
+        if (!GetIntEntry(L"img/sourceFileFormat", value))
+            return IFF_Unknown;
         return static_cast<TImageFileFormat>(value);
     }
     ~IImageMetadata() override {}

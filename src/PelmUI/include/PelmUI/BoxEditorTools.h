@@ -9,6 +9,7 @@
 #include "PelmUI/BoxRegion.h"
 
 struct CGContext;
+class NSCursorWrapper;
 
 // Key flags of block editing.
 enum : unsigned {
@@ -139,6 +140,36 @@ private:
     const wchar_t* cursor;
 };
 
+class CPartChangeOperation;
+class CBoxRenumberTool;
+
+// The click of the cut-part tool: hands the blocks active at the press to the cut of the same press.
+class PELM_EXPORT CCutActivateOperation : public CActivateOperation {
+public:
+    CCutActivateOperation(CBoxImageView* view, const PObj::CPoint& point, unsigned keyFlags,
+                          CPartChangeOperation* partChange);
+    void Begin() override;
+    void Finish() override;
+    const wchar_t* GetCursor() const override { return nullptr; }
+
+private:
+    CPartChangeOperation* partChange;
+};
+
+// Gives the clicked block the target number: moves it in its container's list.
+class PELM_EXPORT CRenumberOperation : public CClickOperation {
+public:
+    CRenumberOperation(CBoxImageView* view, const PObj::CPoint& point, int targetNumber, CBoxRenumberTool* tool);
+    ~CRenumberOperation() override;
+    void Finish() override;
+    const wchar_t* GetCursor() const override { return L"IDC_PU_NUMCURSOR"; }
+
+private:
+    CBoxRenumberTool* tool;
+    bool pending = true;
+    int targetNumber;
+};
+
 // Moves the active blocks; they stay inside the image.
 class PELM_EXPORT CMoveOperation : public CDragOperation {
 public:
@@ -177,6 +208,14 @@ public:
 private:
     int activateMode;
     PObj::CArray<CBoxPresentation*> selected;
+};
+
+// Deletes the blocks wholly inside the rubber band at the release (Shift adds to the selection).
+class PELM_EXPORT CDragDeleteOperation : public CSelectOperation {
+public:
+    CDragDeleteOperation(CBoxImageView* view, const PObj::CPoint& point, unsigned keyFlags);
+    void Finish() override;
+    const wchar_t* GetCursor() const override { return L"IDC_PU_DRAGDELETECURSOR"; }
 };
 
 // Pans the page under the mouse.
@@ -231,6 +270,46 @@ private:
     bool begun = false;
     PObj::CArray<CBoxPresentation*> initiallyActive;
 };
+
+// Adds the dragged rectangle to blocks (mode 0) or cuts it from the active ones (mode 1).
+class PELM_EXPORT CPartChangeOperation : public CDragOperation {
+public:
+    enum TChangeMode { CM_Add = 0, CM_Cut = 1 };
+
+    CPartChangeOperation(CBoxImageView* view, const PObj::CPoint& point, unsigned keyFlags, int changeMode);
+    void Begin() override;
+    void DragTo(const PObj::CPoint& point) override;
+    void Finish() override;
+    const wchar_t* GetCursor() const override;
+    void SetActivePresentations(const PObj::CArray<CBoxPresentation*>& list);
+    void SetOnlyActivePresentation(CBoxPresentation* presentation);
+    CBoxPresentation* CutTarget() const { return cutTarget; }
+
+private:
+    void findIntersected(PObj::CArray<CBoxPresentation*>& result) const;
+    void findBasePresentationType();
+    void activate();
+
+    int mode;
+    int baseType = -1;
+    bool baseTypeKnown = false;
+    PObj::CArray<CBoxPresentation*> initiallyActive;
+    CBoxPresentation* cutTarget = nullptr;
+    bool dragging = false;
+};
+
+// The block type an add or cut sticks to: unknown while nothing is touched, else the smallest type
+// value of the blocks touched first.
+PELM_EXPORT void UpdateBaseType(const PObj::CArray<CBoxPresentation*>& touched, int& baseType, bool& known);
+// The rectangle between two drag points, widened by 1 on an axis where they coincide.
+PELM_EXPORT PObj::CRect DragHitRect(const PObj::CPoint& a, const PObj::CPoint& b);
+// Adds the rectangle and the regions of the blocks to the first block's region and deletes the others,
+// in one undo step; nothing changes when the sum is no valid block shape.
+PELM_EXPORT void SumBlockRegions(CBoxImageView* view, const PObj::CRect& rect, const PObj::CArray<CBoxPresentation*>& blocks);
+// Cuts the rectangle out of the blocks' regions, deleting the blocks inside it, in one undo step;
+// nothing changes when a result is no valid block shape.
+PELM_EXPORT void SubtractBlockRegions(CBoxImageView* view, const PObj::CRect& rect,
+                                      const PObj::CArray<CBoxPresentation*>& blocks);
 
 // Whether every vertex of the region lies in the rectangle widened by 1 to the right and at the bottom.
 PELM_EXPORT bool isRegionInRect(const CBoxRegion& region, const PObj::CRect& rect);
@@ -288,6 +367,8 @@ protected:
     void CreateDefaultOperations(const PObj::CPoint& point, unsigned keyFlags, CClickOperation*& click,
                                  CDragOperation*& drag);
     void CreateDefaultDragOperation(const PObj::CPoint& point, unsigned keyFlags, CDragOperation*& drag);
+    // The activate click of the block under the point, or over empty image a plain one.
+    void CreateActivateClick(const PObj::CPoint& point, unsigned keyFlags, CClickOperation*& click);
     void deleteOperations();
 
     int activity = TA_None;
@@ -300,10 +381,30 @@ protected:
     int blockLayer = 1;
 };
 
-// Draws new blocks of its type; with modifiers adds, cuts or selects.
-class PELM_EXPORT CBoxBoundChangeTool : public CBoxEditorTool {
+// A tool that can show the line a prepared separator click would add or remove.
+class PELM_EXPORT CBoxEditorToolExt : public CBoxEditorTool {
 public:
-    CBoxBoundChangeTool(CBoxImageView* view, Engine::TBlockType type) : CBoxEditorTool(view), type(type) {}
+    using CBoxEditorTool::CBoxEditorTool;
+    void OnDraw(CGContext* context) override;
+    void MouseMove(const PObj::CPoint& point, unsigned keyFlags) override;
+    void OnIdleUpdate() override;
+    const PObj::CRect& SeparatorLine() const { return separatorLine; }
+
+protected:
+    // The line of the prepared click when it adds a separator (a line of a table); empty otherwise.
+    virtual PObj::CRect PreparedSeparatorLine() const;
+    // Draws the separator line (again, the last drawn one, when redrawing); without a context the
+    // view is repainted and its paint draws it.
+    void doDrawXORLine(CGContext* context, bool redrawLast);
+
+    PObj::CRect separatorLine;
+    PObj::CRect lastDrawnLine;
+};
+
+// Draws new blocks of its type; with modifiers adds, cuts or selects.
+class PELM_EXPORT CBoxBoundChangeTool : public CBoxEditorToolExt {
+public:
+    CBoxBoundChangeTool(CBoxImageView* view, Engine::TBlockType type) : CBoxEditorToolExt(view), type(type) {}
 
 protected:
     void CreateOperations(const PObj::CPoint& point, unsigned keyFlags, CClickOperation*& click,
@@ -314,9 +415,9 @@ private:
 };
 
 // Moves the active blocks over a block; over empty image (or with modifiers) selects.
-class PELM_EXPORT CBoxMoveTool : public CBoxEditorTool {
+class PELM_EXPORT CBoxMoveTool : public CBoxEditorToolExt {
 public:
-    using CBoxEditorTool::CBoxEditorTool;
+    using CBoxEditorToolExt::CBoxEditorToolExt;
     bool IsEnabled() const override;
 
 protected:
@@ -338,7 +439,7 @@ protected:
 };
 
 // Scrolls; with modifier editing, modifiers reach the default block operations.
-class PELM_EXPORT CHandTool : public CBoxEditorTool {
+class PELM_EXPORT CHandTool : public CBoxEditorToolExt {
 public:
     CHandTool(CBoxImageView* view, bool modifierEditing, const PObj::CUnicodeString& cursorName);
     bool IsAutoScrollEnabled() const override { return (keyFlags & KF_Modifiers) != 0; }
@@ -352,6 +453,62 @@ private:
     bool modifierEditing;
     PObj::CUnicodeString cursorName;
     bool busy = false;
+};
+
+// Adds the dragged rectangle to a block's region (mode 0) or cuts it out (mode 1).
+class PELM_EXPORT CBoxPartChangeTool : public CBoxEditorTool {
+public:
+    CBoxPartChangeTool(CBoxImageView* view, int changeMode) : CBoxEditorTool(view), changeMode(changeMode) {}
+    bool IsEnabled() const override;
+
+protected:
+    void CreateOperations(const PObj::CPoint& point, unsigned keyFlags, CClickOperation*& click,
+                          CDragOperation*& drag) override;
+
+private:
+    int changeMode;
+};
+
+// Gives the clicked blocks the next numbers in turn; Alt-click starts at the clicked block's number.
+class PELM_EXPORT CBoxRenumberTool : public CBoxEditorTool {
+public:
+    using CBoxEditorTool::CBoxEditorTool;
+    bool IsEnabled() const override;
+    void MouseMove(const PObj::CPoint& point, unsigned keyFlags) override;
+    void Activate() override;
+    void Deactivate() override;
+    const wchar_t* GetDefaultCursor() const override { return L"IDC_PU_STOPCURSOR"; }
+
+    // A renumbering click gave the number.
+    void OnComplete(int number);
+    // A renumbering click ended unfinished: a pending start is dropped.
+    void Reset() { pendingStart = -1; }
+    int StartNumber() const { return startNumber; }
+    int NextNumber() const { return nextNumber; }
+
+protected:
+    void CreateOperations(const PObj::CPoint& point, unsigned keyFlags, CClickOperation*& click,
+                          CDragOperation*& drag) override;
+
+private:
+    void resetNumbers();
+    static bool numbered(const CBoxPresentation* presentation);
+
+    int startNumber = 0;
+    int nextNumber = 0;
+    int pendingStart = -1;
+};
+
+// Moves or reshapes the active block under the press; selects blocks by click.
+class PELM_EXPORT CBCSplitTool : public CBoxEditorToolExt {
+public:
+    using CBoxEditorToolExt::CBoxEditorToolExt;
+    // The sticky size of the moves it prepares.
+    PObj::CSize GetStickShiftSize() const { return PObj::CSize(0, 0); }
+
+protected:
+    void CreateOperations(const PObj::CPoint& point, unsigned keyFlags, CClickOperation*& click,
+                          CDragOperation*& drag) override;
 };
 
 // Suspends the views' tool check on block changes for its lifetime.
@@ -410,11 +567,19 @@ public:
     void SetCursor(const wchar_t* name);
     // The name of the cursor set last (the arrow's is DefaultCursor).
     const PObj::CUnicodeString& CurrentCursorName() const { return cursorName; }
+    int CachedCursorCount() const { return cursors.Size(); }
 
 private:
     struct CEditToolRecord {
         TBoxEditorToolId id;
         CBoxEditorTool* tool;
+    };
+    // A loaded cursor under the caller's name object; the name's text is kept too, so that a freed
+    // and reused string does not bring back another cursor.
+    struct CCursorCacheRecord {
+        const wchar_t* name;
+        PObj::CUnicodeString text;
+        NSCursorWrapper* cursor;
     };
     int find(TBoxEditorToolId id) const;
     bool requireView() const;
@@ -426,5 +591,6 @@ private:
     int state = S_None;
     PObj::CPoint pressPoint = PObj::CPoint(INT32_MIN, INT32_MIN);
     PObj::CUnicodeString cursorName;
+    PObj::CArray<CCursorCacheRecord> cursors;
     bool busy = false;
 };

@@ -3,6 +3,8 @@
 // notifications to its clients.
 #pragma once
 
+#include <cstdint>
+
 #include "Engine/EngineTypes.h"
 #include "Engine/Layout.h"
 #include "PObj/Ptr.h"
@@ -11,6 +13,7 @@
 #include "Toolset/Interfaces/NotifyImpl.h"
 
 class IBoxImageView;
+class IPaneDialog;
 class CBoxPresentation;
 class CBoxPresentations;
 class CBoxEditorTools;
@@ -52,6 +55,7 @@ protected:
     ~IBoxImageViewNotification() {}
 };
 
+// The block view as the application core sees it.
 class PELM_EXPORT IBoxImageView : public virtual PObj::IObject {
 public:
     virtual void SetBoxImageViewSettings(const IBoxImageViewSettings* settings) = 0;
@@ -60,14 +64,38 @@ public:
     virtual bool HasSelectedBlocks() const = 0;
     virtual void SetSelectedBlocks(const PObj::CArray<const IBlock*>& blocks) = 0;
     virtual void GetSelectedBlocks(PObj::CArray<IBlock*>& blocks) const = 0;
+    // The cell selection of the table's presentation as grid-line indices.
+    virtual PObj::CRect GetTableSelectionRect(ITableBlock* table) = 0;
     virtual void ZoomToSelectedBlocks() = 0;
+    virtual void CancelOperation() = 0;
+    virtual bool HasActiveToolOperation() const = 0;
+    virtual void SetToolsSet(unsigned int mask) = 0;
+    virtual void SelectTool(TBoxEditorToolId id) = 0;
+    virtual bool IsToolEnable(TBoxEditorToolId id) const = 0;
+    virtual TBoxEditorToolId GetCurrentToolId() const = 0;
+    virtual void CancelToolOperation() = 0;
     virtual int NumberedBlocksCount() const = 0;
     virtual IBlock* BlockByNumber(int number) = 0;
     virtual int GetBlockNumber(const IBlock* block) = 0;
+    virtual void ReplaceBlocksByType(PObj::CArray<IBlock*>& blocks, Engine::TBlockType type) = 0;
+    virtual void SetBlockLayerType(PObj::CArray<IBlock*>& blocks, int layer) = 0;
+    virtual void SetSelectedBlocksType(Engine::TBlockType type) = 0;
     virtual void DeleteSelectedBlocks() = 0;
     virtual void SelectAllBlocks() = 0;
+    virtual void SetSelectedBlocksOrientation(int orientation) = 0;
+    virtual void SetSelectedBlocksDirection(int direction) = 0;
+    virtual void SetSelectedBlocksRole(int role) = 0;
+    // Splitting and merging the selected cells of the one active table.
+    virtual void Split() = 0;
+    virtual bool CanSplit() const = 0;
+    virtual void Merge() = 0;
+    virtual bool CanMerge() const = 0;
+    virtual void MergeRows() = 0;
+    virtual bool CanMergeRows() const = 0;
+    virtual void MovePictureToBackground(bool background) = 0;
     virtual void EnableDrawCellSelection(bool enable) = 0;
     virtual void SetSelection(const IBlock* block, const ITableCell* cell) = 0;
+    virtual void SetBlockDialogPane(Engine::TBlockType type, int layer, IPaneDialog* pane) = 0;
     virtual ILayout* GetLayout() = 0;
     virtual void CopyToClipboard() = 0;
     virtual bool CanCopyToClipboard() const = 0;
@@ -129,13 +157,23 @@ public:
     bool NeedDrawNumbers() const;
     void PrepareRenumber();
     IUndoStack* GetUndoStack() const;
-    void SetSelectedBlocksType(Engine::TBlockType type);
-    virtual void ReplaceBlocksByType(PObj::CArray<IBlock*>& blocks, Engine::TBlockType type);
-    void SetBlockLayerType(PObj::CArray<IBlock*>& blocks, int layer);
-    void MovePictureToBackground(bool background);
-    void SetSelectedBlocksOrientation(int orientation);
-    void SetSelectedBlocksDirection(int direction);
-    void SetSelectedBlocksRole(int role);
+    void SetSelectedBlocksType(Engine::TBlockType type) override;
+    void ReplaceBlocksByType(PObj::CArray<IBlock*>& blocks, Engine::TBlockType type) override;
+    void SetBlockLayerType(PObj::CArray<IBlock*>& blocks, int layer) override;
+    void MovePictureToBackground(bool background) override;
+    void SetSelectedBlocksOrientation(int orientation) override;
+    void SetSelectedBlocksDirection(int direction) override;
+    void SetSelectedBlocksRole(int role) override;
+    // --- table cells of the active tables ---
+    PObj::CRect GetTableSelectionRect(ITableBlock* table) override;
+    bool CanSplit() const override;
+    void Split() override;
+    bool CanMerge() const override;
+    void Merge() override;
+    bool CanMergeRows() const override;
+    void MergeRows() override;
+    // Moves (with Shift extends) the cell selection of the one active table; false when there is none.
+    virtual bool OnArrowKeyDown(UINT key, unsigned keyFlags);
 
     // --- notifications ---
     void DoNotifyBlocksChanged();
@@ -159,14 +197,14 @@ public:
 
     // --- tools and input ---
     // Makes the tool set hold the tools of the mask's rows.
-    void SetToolsSet(unsigned int mask);
-    virtual void SelectTool(TBoxEditorToolId id);
+    void SetToolsSet(unsigned int mask) override;
+    void SelectTool(TBoxEditorToolId id) override;
     void SelectDefaultTool();
-    bool IsToolEnable(TBoxEditorToolId id) const;
-    TBoxEditorToolId GetCurrentToolId() const;
-    void CancelOperation();
-    bool HasActiveToolOperation() const;
-    virtual void CancelToolOperation();
+    bool IsToolEnable(TBoxEditorToolId id) const override;
+    TBoxEditorToolId GetCurrentToolId() const override;
+    void CancelOperation() override;
+    bool HasActiveToolOperation() const override;
+    void CancelToolOperation() override;
     CBoxEditorTools& Tools() { return *tools; }
     static void LockUpdateTool(bool lock);
     static bool IsUpdateToolLocked();
@@ -184,12 +222,20 @@ public:
     void OnMouseMove(UINT flags, PObj::CPoint point) override;
     void OnKeyDown(UINT key, UINT repeatCount, UINT flags) override;
     void OnKeyUp(UINT key, UINT repeatCount, UINT flags) override;
+    void OnSysKeyDown(UINT key, UINT repeatCount, UINT flags) override;
+    void OnSysKeyUp(UINT key, UINT repeatCount, UINT flags) override;
     void OnIdleUpdate() override;
+    // Automatic scrolling while the mouse is held near an edge: the running drag follows first.
+    void DoAutoHScroll(unsigned int step) override;
+    void DoAutoVScroll(unsigned int step) override;
+    // The image point of the last Alt press (NullPoint before the first).
+    const PObj::CPoint& AltPressPoint() const { return altPressPoint; }
 
     // Not provided on this platform: internal errors.
     void ZoomToSelectedBlocks() override;
     void CopyToClipboard() override;
     bool CanCopyToClipboard() const override;
+    void SetBlockDialogPane(Engine::TBlockType type, int layer, IPaneDialog* pane) override;
 
 protected:
     void notifyImageAfterClick(const PObj::CPoint& point);
@@ -203,6 +249,9 @@ protected:
     template <typename F>
     void guarded(F&& handler);
     bool cursorImagePoint(PObj::CPoint& point) const;
+    void onSysKey(UINT key, UINT repeatCount, UINT flags, bool down);
+    // Shift, Control or Alt went down or up: the running drag converts, or the tool prepares again.
+    void modifiersChanged(unsigned keyFlags, const PObj::CPoint& point);
     template <typename F>
     void notifyClients(F&& call)
     {
@@ -219,6 +268,7 @@ private:
     bool notificationsLocked = false;
     bool drawNumbers = false;
     bool spaceHeld = true;
+    PObj::CPoint altPressPoint = PObj::CPoint(INT32_MIN, INT32_MIN);
     bool inHandler = false;
     CBoxEditorTools* tools;
 };

@@ -10,6 +10,8 @@
 struct CGContext;
 class CBoxImageView;
 class CBoxPresentations;
+class CClickOperation;
+class CDragOperation;
 
 class PELM_EXPORT CBoxPresentation : public IBlockNotification {
 public:
@@ -28,6 +30,12 @@ public:
     virtual bool OnDrawBitmap(CGContext* context, const PObj::CRect& rect);
     virtual void Invalidate();
     virtual PObj::CRect GetBoundRect() const;
+    // The operations a press on the block starts: the activating click, the click of Shift+Control
+    // (dividing a straight edge) and the resize of a press on the border. Each fills its slot or
+    // leaves it as it is.
+    virtual void CreateActivateClickOperation(const PObj::CPoint& point, CClickOperation*& operation, unsigned keyFlags);
+    virtual void CreateBorderClickOperation(const PObj::CPoint& point, CClickOperation*& operation);
+    virtual void CreateResizeDragOperation(const PObj::CPoint& point, unsigned keyFlags, CDragOperation*& operation);
 
     void UpdateVisualSettings();
     IBlock* GetBlock() { return block; }

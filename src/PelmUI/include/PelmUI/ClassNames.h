@@ -23,6 +23,14 @@ inline constexpr const wchar_t* ClassNames[] = {
     L"PelmUI.ImageView",
     L"PelmUI.EditorViewSettings",
     L"PelmUI::IBoxImageViewSync",
+    L"ModifyImageView",
+    L"PelmUI::IBlockProperties",
+    L"PelmUI::ITextBlockProperties",
+    L"PelmUI::ITableBlockProperties",
+    L"PelmUI::IBarcodeBlockProperties",
+    L"IImagePropertiesClass",
+    L"PelmUI.OverView",
+    L"PelmUI.ZoomView",
 };
 
 // Registers every class name of the library as provided by the module file (by default the library

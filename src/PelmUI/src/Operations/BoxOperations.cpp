@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "PObj/Core.h"
 #include "PelmUI/BoxEditorTools.h"
@@ -217,6 +219,86 @@ void CDivideOperation::Begin()
         presentation->DivideBorder(point, presentation->GetIndepDeltaSize());
 }
 
+CCutActivateOperation::CCutActivateOperation(CBoxImageView* view, const PObj::CPoint& point, unsigned keyFlags,
+                                             CPartChangeOperation* partChange)
+    : CActivateOperation(view, point, keyFlags, nullptr), partChange(partChange)
+{
+    if (!partChange)
+        POBJ_INTERNAL_ERROR();
+}
+
+void CCutActivateOperation::Begin()
+{
+    // A press that turns into a cut applies to the blocks active now.
+    PObj::CArray<CBoxPresentation*> active;
+    if (view->HasPresentations())
+        view->Presentations().GetAllActive(active);
+    partChange->SetActivePresentations(active);
+}
+
+void CCutActivateOperation::Finish()
+{
+    CBoxPresentation* presentation = view->FindBestPresentation(point);
+    if (!presentation)
+        return;
+    if (mode == 0)
+        view->LeaveOneActive(presentation);
+    else if (!presentation->IsActive())
+        presentation->Activate(true);
+}
+
+CRenumberOperation::CRenumberOperation(CBoxImageView* view, const PObj::CPoint& point, int targetNumber,
+                                       CBoxRenumberTool* tool)
+    : CClickOperation(view, point), tool(tool), targetNumber(targetNumber)
+{
+}
+
+CRenumberOperation::~CRenumberOperation()
+{
+    if (pending)
+        tool->Reset();
+}
+
+namespace {
+
+int indexInList(IBlocks* blocks, const IBlock* block)
+{
+    for (int i = 0; i < blocks->Count(); i++)
+        if (blocks->Item(i) == block)
+            return i;
+    POBJ_INTERNAL_ERROR();
+    return -1;
+}
+
+}  // namespace
+
+void CRenumberOperation::Finish()
+{
+    CBoxPresentation* presentation = view->FindBestPresentation(point);
+    if (!presentation) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (presentation->BoxNumber() != -1) {
+        CToolUpdateLocker lock(view);
+        CUndoStackGroup group(view->GetUndoStack());
+        view->PrepareRenumber();
+        IBlock* clicked = presentation->GetBlock();
+        IBlock* target = view->BlockByNumber(targetNumber);
+        if (!target || clicked->GetOwnerBlock() != target->GetOwnerBlock() || !clicked->GetOwnerBlock()) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        IBlocks* blocks = PObj::CheckCast<IContainerBlock>(clicked->GetOwnerBlock())->GetBlocks();
+        const int from = indexInList(blocks, clicked);
+        const int to = indexInList(blocks, target);
+        if (from != to)
+            blocks->Move(from, to);
+    }
+    pending = false;
+    tool->OnComplete(targetNumber);
+}
+
 // --------------------------------------------------------------------------------------------- move
 
 const wchar_t* CMoveOperation::GetCursor() const
@@ -419,6 +501,18 @@ void CSelectOperation::DragTo(const PObj::CPoint& point)
     }
 }
 
+CDragDeleteOperation::CDragDeleteOperation(CBoxImageView* view, const PObj::CPoint& point, unsigned keyFlags)
+    : CSelectOperation(view, point, keyFlags, (keyFlags & KF_Modifiers) == KF_Shift ? 1 : 0)
+{
+}
+
+void CDragDeleteOperation::Finish()
+{
+    CSelectOperation::Finish();
+    if (view->HasSelectedBlocks())
+        view->DeleteAllActive();
+}
+
 CScrollOperation::CScrollOperation(CBoxImageView* view, const PObj::CPoint& point, unsigned keyFlags)
     : CDragOperation(view, point, keyFlags, PObj::CSize(0, 0)), startArea(view->GetClientRect()), scrolled(0, 0)
 {
@@ -562,13 +656,7 @@ void CCombineOperation::updateState()
 void CCombineOperation::findIntersected(PObj::CArray<CBoxPresentation*>& result, PObj::CRect* rectOut) const
 {
     result.DeleteAll();
-    PObj::CRect rect(initialPoint.x, initialPoint.y, currentPoint.x, currentPoint.y);
-    rect.NormalizeRect();
-    if (initialPoint.x == currentPoint.x)
-        rect.InflateRect(1, 0);
-    if (initialPoint.y == currentPoint.y)
-        rect.InflateRect(0, 1);
-    rect.NormalizeRect();
+    const PObj::CRect rect = DragHitRect(initialPoint, currentPoint);
     if (rectOut)
         *rectOut = rect;
     if ((mode != 7 && mode != 9 && mode != 10) || !view->HasPresentations())
@@ -590,17 +678,7 @@ void CCombineOperation::findBasePresentationType()
 {
     PObj::CArray<CBoxPresentation*> touched;
     findIntersected(touched);
-    if (touched.IsEmpty()) {
-        baseTypeKnown = false;
-        baseType = -1;
-        return;
-    }
-    if (baseTypeKnown)
-        return;
-    baseType = touched[0]->GetBlockType();
-    for (int i = 1; i < touched.Size(); i++)
-        baseType = std::min(baseType, static_cast<int>(touched[i]->GetBlockType()));
-    baseTypeKnown = true;
+    UpdateBaseType(touched, baseType, baseTypeKnown);
 }
 
 void CCombineOperation::Begin()
@@ -728,14 +806,55 @@ void CCombineOperation::createBlock()
     DoLayoutPostProcessing();
 }
 
-// A region of the presentations' blocks with the rectangle added, or with it cut out. Every new region
-// is computed before anything changes, so a result that is no valid block shape changes nothing.
 void CCombineOperation::summRegions()
 {
-    PObj::CRect rect(initialPoint.x, initialPoint.y, currentPoint.x, currentPoint.y);
-    rect.NormalizeRect();
     PObj::CArray<CBoxPresentation*> touched;
     findIntersected(touched);
+    SumBlockRegions(view, PObj::CRect(initialPoint.x, initialPoint.y, currentPoint.x, currentPoint.y), touched);
+}
+
+void CCombineOperation::substractRegions()
+{
+    PObj::CArray<CBoxPresentation*> touched;
+    findIntersected(touched);
+    SubtractBlockRegions(view, PObj::CRect(initialPoint.x, initialPoint.y, currentPoint.x, currentPoint.y), touched);
+}
+
+// --------------------------------------------------------------------------------------- part change
+
+void UpdateBaseType(const PObj::CArray<CBoxPresentation*>& touched, int& baseType, bool& known)
+{
+    if (touched.IsEmpty()) {
+        known = false;
+        baseType = -1;
+        return;
+    }
+    if (known)
+        return;
+    baseType = touched[0]->GetBlockType();
+    for (int i = 1; i < touched.Size(); i++)
+        baseType = std::min(baseType, static_cast<int>(touched[i]->GetBlockType()));
+    known = true;
+}
+
+PObj::CRect DragHitRect(const PObj::CPoint& a, const PObj::CPoint& b)
+{
+    PObj::CRect rect(a.x, a.y, b.x, b.y);
+    rect.NormalizeRect();
+    if (a.x == b.x)
+        rect.InflateRect(1, 0);
+    if (a.y == b.y)
+        rect.InflateRect(0, 1);
+    rect.NormalizeRect();
+    return rect;
+}
+
+// Every new region is computed before anything changes, so a result that is no valid block shape (a
+// cut across a middle, a ring, no rows under the vertical-stack setting) changes nothing.
+void SumBlockRegions(CBoxImageView* view, const PObj::CRect& spanned, const PObj::CArray<CBoxPresentation*>& touched)
+{
+    PObj::CRect rect(spanned);
+    rect.NormalizeRect();
     if (rect.IsRectEmpty() || touched.IsEmpty())
         return;
     const bool onlyVertical = view->GetBoxImageViewSettings()->GetOnlyVerticalStackBlockAllowed();
@@ -747,7 +866,7 @@ void CCombineOperation::summRegions()
         e->Delete();
         return;
     }
-    CUndoStackGroup group(view->GetLayout());
+    CUndoStackGroup group(view->GetUndoStack());
     CBoxRectList rects;
     sum.GetRegion(rects);
     for (int i = touched.Size() - 1; i >= 1; i--)
@@ -755,20 +874,18 @@ void CCombineOperation::summRegions()
     touched[0]->SetBlockRegion(rects);
 }
 
-void CCombineOperation::substractRegions()
+void SubtractBlockRegions(CBoxImageView* view, const PObj::CRect& spanned,
+                          const PObj::CArray<CBoxPresentation*>& touched)
 {
-    PObj::CRect rect(initialPoint.x, initialPoint.y, currentPoint.x, currentPoint.y);
+    PObj::CRect rect(spanned);
     rect.NormalizeRect();
-    PObj::CArray<CBoxPresentation*> touched;
-    findIntersected(touched);
     if (rect.IsRectEmpty() || touched.IsEmpty())
         return;
     const bool onlyVertical = view->GetBoxImageViewSettings()->GetOnlyVerticalStackBlockAllowed();
     PObj::CArray<CBoxPresentation*> gone;
     PObj::CArray<CBoxPresentation*> cut;
-    PObj::CArray<CBoxRectList*> results;
-    bool valid = true;
-    for (int i = touched.Size() - 1; i >= 0 && valid; i--) {
+    std::vector<std::unique_ptr<CBoxRectList>> results;
+    for (int i = touched.Size() - 1; i >= 0; i--) {
         if (isRegionInRect(touched[i]->BoxRegion(), rect)) {
             gone.Add(touched[i]);
             continue;
@@ -777,22 +894,136 @@ void CCombineOperation::substractRegions()
         touched[i]->BoxRegion().CopyTo(copy);
         try {
             copy.CutRect(rect, onlyVertical);
-            CBoxRectList* rects = new CBoxRectList;
-            copy.GetRegion(*rects);
-            cut.Add(touched[i]);
-            results.Add(rects);
         } catch (PObj::CInternalError* e) {
             e->Delete();
-            valid = false;
+            return;
+        }
+        results.push_back(std::make_unique<CBoxRectList>());
+        copy.GetRegion(*results.back());
+        cut.Add(touched[i]);
+    }
+    CUndoStackGroup group(view->GetUndoStack());
+    for (int i = 0; i < cut.Size(); i++)
+        cut[i]->SetBlockRegion(*results[i]);
+    for (int i = 0; i < gone.Size(); i++)
+        view->Presentations().Delete(gone[i]);
+}
+
+CPartChangeOperation::CPartChangeOperation(CBoxImageView* view, const PObj::CPoint& point, unsigned keyFlags,
+                                           int changeMode)
+    : CDragOperation(view, point, keyFlags, PObj::CSize(0, 0)), mode(changeMode)
+{
+}
+
+void CPartChangeOperation::SetActivePresentations(const PObj::CArray<CBoxPresentation*>& list)
+{
+    list.CopyTo(initiallyActive);
+}
+
+void CPartChangeOperation::SetOnlyActivePresentation(CBoxPresentation* presentation)
+{
+    initiallyActive.DeleteAll();
+    initiallyActive.Add(presentation);
+}
+
+void CPartChangeOperation::findIntersected(PObj::CArray<CBoxPresentation*>& result) const
+{
+    result.DeleteAll();
+    if ((mode != CM_Add && mode != CM_Cut) || !view->HasPresentations())
+        return;
+    const PObj::CRect rect = DragHitRect(initialPoint, currentPoint);
+    CBoxPresentations& list = view->Presentations();
+    for (int i = 0; i < list.Size(); i++) {
+        CBoxPresentation* presentation = list.Item(i);
+        if (presentation->IsRectangularOnly() || !presentation->BoxRegion().HasIntersection(rect))
+            continue;
+        if (mode == CM_Add && baseTypeKnown && presentation->GetBlockType() != baseType)
+            continue;
+        result.Add(presentation);
+    }
+}
+
+void CPartChangeOperation::findBasePresentationType()
+{
+    PObj::CArray<CBoxPresentation*> touched;
+    findIntersected(touched);
+    UpdateBaseType(touched, baseType, baseTypeKnown);
+}
+
+void CPartChangeOperation::Begin()
+{
+    findBasePresentationType();
+    dragging = true;
+}
+
+void CPartChangeOperation::DragTo(const PObj::CPoint& point)
+{
+    CDragOperation::DragTo(point);
+    findBasePresentationType();
+    activate();
+}
+
+void CPartChangeOperation::activate()
+{
+    if (!view->HasPresentations())
+        return;
+    PObj::CArray<CBoxPresentation*> touched;
+    findIntersected(touched);
+    CBoxPresentations& list = view->Presentations();
+    if (mode == CM_Add) {
+        for (int i = 0; i < list.Size(); i++)
+            list.Item(i)->Activate(touched.Has(list.Item(i)));
+        return;
+    }
+    const CBoxRegion dragRegion(DragHitRect(initialPoint, currentPoint));
+    for (int i = 0; i < list.Size(); i++) {
+        CBoxPresentation* p = list.Item(i);
+        if (initiallyActive.Has(p))
+            continue;
+        const bool hit = touched.Has(p);
+        if (hit && p == cutTarget)
+            continue;
+        if (hit && initiallyActive.IsEmpty() && !cutTarget) {
+            cutTarget = p;
+            p->Activate(true);
+        } else if (hit) {
+            p->Activate(CBoxRegion::GetIntersectionArea(p->BoxRegion(), dragRegion) >= p->GetArea());
+        } else {
+            if (p == cutTarget)
+                cutTarget = nullptr;
+            p->Activate(false);
         }
     }
-    if (valid) {
-        CUndoStackGroup group(view->GetLayout());
-        for (int i = 0; i < cut.Size(); i++)
-            cut[i]->SetBlockRegion(*results[i]);
-        for (int i = 0; i < gone.Size(); i++)
-            view->Presentations().Delete(gone[i]);
+}
+
+void CPartChangeOperation::Finish()
+{
+    CDragOperation::Finish();
+    PObj::CArray<CBoxPresentation*> touched;
+    findIntersected(touched);
+    const PObj::CRect spanned(initialPoint.x, initialPoint.y, currentPoint.x, currentPoint.y);
+    if (mode == CM_Add) {
+        SumBlockRegions(view, spanned, touched);
+    } else if (mode == CM_Cut) {
+        for (int i = touched.Size() - 1; i >= 0; i--)
+            if (!touched[i]->IsActive())
+                touched.DeleteAt(i, 1);
+        SubtractBlockRegions(view, spanned, touched);
+    } else {
+        POBJ_INTERNAL_ERROR();
     }
-    for (int i = 0; i < results.Size(); i++)
-        delete results[i];
+    dragging = false;
+}
+
+const wchar_t* CPartChangeOperation::GetCursor() const
+{
+    switch (mode) {
+    case CM_Add:
+        return dragging ? L"IDC_PU_ADDBLOCKPARTMODECURSOR" : L"IDC_PU_ADDBLOCKPARTCURSOR";
+    case CM_Cut:
+        return dragging ? L"IDC_PU_CUTBLOCKPARTMODECURSOR" : L"IDC_PU_CUTBLOCKPARTCURSOR";
+    default:
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
 }

@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Cocoa/NSFont.h"
 #include "CoreGraphics/CGContext.h"
 #include "PObj/Core.h"
+#include "PelmUI/BoxEditorTools.h"
 #include "PelmUI/BoxImageView.h"
 #include "PelmUI/BoxPresentation.h"
 #include "PelmUI/DrawingSupport.h"
@@ -227,6 +229,30 @@ PObj::CRect CBoxPresentation::NumberRect() const
 
 // ------------------------------------------------------------------------------------------ drawing
 
+// ------------------------------------------------------------------------------------- operations
+
+void CBoxPresentation::CreateActivateClickOperation(const PObj::CPoint& point, CClickOperation*& operation,
+                                                    unsigned keyFlags)
+{
+    operation = new CActivateOperation(view, point, keyFlags, nullptr);
+}
+
+void CBoxPresentation::CreateBorderClickOperation(const PObj::CPoint& point, CClickOperation*& operation)
+{
+    const TRegionPointType type = region.GetPointType(point, GetIndepDeltaSize());
+    if (!IsRectangularOnly() && (type == RPT_HorzEdge || type == RPT_VertEdge))
+        operation = new CDivideOperation(view, point);
+    else
+        operation = new CShowCursorOperation(view, point, L"IDC_PU_CROSSSTOPCURSOR");
+}
+
+void CBoxPresentation::CreateResizeDragOperation(const PObj::CPoint& point, unsigned keyFlags,
+                                                 CDragOperation*& operation)
+{
+    if (PointOnBorder(point, GetIndepDeltaSize()))
+        operation = new CResizeOperation(view, point, keyFlags, PObj::CSize(0, 0));
+}
+
 PObj::CRect CBoxPresentation::GetBoundRect() const
 {
     PObj::CRect rect = region.GetBounds();
@@ -346,12 +372,9 @@ void CBoxPresentation::drawNumber(CGContext* context, const PObj::CRect& update)
     WEMU::CBkModeSwitcher mode(context, 0);
     WEMU::CTextColorSwitcher color(context, RGB(0, 0, 0));
     // "Arial" at 18 points (a substitute where the font is missing).
-    LOGFONTW record;
-    std::memset(&record, 0, sizeof record);
-    record.lfHeight = 18;
-    std::wcscpy(record.lfFaceName, L"Arial");
+    const NSRef<NSFont> arial = NSFont::fontWithName(NSStr("Arial"), 18);
     WEMU::CFont font;
-    font.Attach(CreateFontIndirectW(&record));
+    font.Attach(NSFONT::Create(arial ? arial->CTFont() : nullptr));
     WEMU::CGdiObjectSwitcher select(context, font.Handle());
     const PObj::CUnicodeString number = NumberText();
     const PObj::CString text = PObj::WideToUtf8(number.Ptr(), number.Length());
@@ -362,8 +385,18 @@ void CBoxPresentation::drawNumber(CGContext* context, const PObj::CRect& update)
 
 void CBoxPresentation::NotifyBlockRegionChanged(IBlock* changed, const CRegionRects&)
 {
-    Invalidate();
+    // The window may draw an invalidated area at once: the old area is drawn again only once the
+    // new region is in place.
+    PObj::CRect oldBound, oldNumber;
+    if (!region.IsEmpty()) {
+        oldBound = GetBoundRect();
+        oldNumber = NumberRect();
+    }
     readRegion();
+    if (!oldBound.IsRectEmpty()) {
+        view->InvalidateBitmapRect(oldBound);
+        view->InvalidateBitmapRect(oldNumber);
+    }
     Invalidate();
     view->CancelToolOperation();
     view->DoNotifyOnActiveBlockRegionChanged(changed);

@@ -4,6 +4,7 @@
 #include "PObj/Rational.h"
 #include "PelmUI/BoxImageView.h"
 #include "PelmUI/BoxPresentation.h"
+#include "PelmUI/TablePresentation.h"
 #include "PelmUI/DebugOptions.h"
 
 namespace {
@@ -92,8 +93,10 @@ void CBoxPresentations::InitExistingBlocks()
 
 void CBoxPresentations::createPresentation(IBlock* block)
 {
-    // Table blocks get the plain presentation until the table presentation exists.
-    insert(new CBoxPresentation(this, block));
+    if (block->GetType() == Engine::BT_Table)
+        insert(new CTableBoxPresentation(this, block));
+    else
+        insert(new CBoxPresentation(this, block));
 }
 
 void CBoxPresentations::insert(CBoxPresentation* presentation)
@@ -122,6 +125,7 @@ void CBoxPresentations::insert(CBoxPresentation* presentation)
         POBJ_INTERNAL_ERROR();
     visible.InsertAt(presentation, std::min(position - hiddenBefore, visible.Size()));
     numbersValid = false;
+    presentation->Invalidate();
 }
 
 // ------------------------------------------------------------------------------------------ lookups
@@ -386,9 +390,10 @@ void CBoxPresentations::NotifyBlocksDeleted(IBlock*, const PObj::CArray<int>&, c
             POBJ_INTERNAL_ERROR();
             continue;
         }
+        // Out of the list first: the window may draw the invalidated area at once.
         CBoxPresentation* gone = visible[index];
-        gone->Invalidate();
         visible.DeleteAt(index, 1);
+        gone->Invalidate();
         delete gone;
         if (index < visible.Size())
             visible[index]->InvalidateBoxNumber();

@@ -2,9 +2,13 @@
 #include "PelmUI/BoxEditorTools.h"
 
 #include "PObj/Core.h"
+#include "PObj/PortResources.h"
 #include "PelmUI/BoxPresentation.h"
+#include "PelmUI/TablePresentation.h"
 #include "Wemu/Cursors.h"
 #include "Wemu/Events.h"
+#include "Wemu/Gdi.h"
+#include "Wemu/GdiWrappers.h"
 #include "Wemu/Window.h"
 
 unsigned GetKeyFlags()
@@ -269,15 +273,15 @@ void CBoxEditorTool::CreateDefaultDragOperation(const PObj::CPoint& point, unsig
     if (m == 0 && (flags & KF_Space) && !dragSlot)
         dragSlot = new CScrollOperation(view, point, flags);
     CBoxPresentation* presentation = view->FindBestPresentation(point);
-    if (dragSlot)
+    if (dragSlot || CreateTableDefaultDrag(presentation, point, flags, dragSlot))
         return;
     if (presentation) {
-        if (presentation->PointOnBorder(point, presentation->GetIndepDeltaSize()))
-            dragSlot = new CResizeOperation(view, point, m, PObj::CSize(0, 0));
+        presentation->CreateResizeDragOperation(point, m, dragSlot);
         if (dragSlot)
             return;
     }
-    if (m == KF_Command && view->HasSelectedBlocks())
+    // Over a table the cell selection drag comes with the table presentation.
+    if (m == KF_Command && view->HasPresentations() && view->Presentations().HasActiveBlocks())
         dragSlot = new CMoveOperation(view, point, m, PObj::CSize(0, 0));
 }
 
@@ -292,19 +296,106 @@ void CBoxEditorTool::CreateDefaultOperations(const PObj::CPoint& point, unsigned
             dragSlot = new CScrollOperation(view, point, flags);
     }
     CBoxPresentation* presentation = view->FindBestPresentation(point);
-    if (!clickSlot) {
+    if (!clickSlot && !CreateTableDefaultClick(presentation, point, flags, clickSlot)) {
         if (m == KF_Command) {
-            clickSlot = new CActivateOperation(view, point, KF_Command, nullptr);
-        } else if (presentation && m == (KF_Shift | KF_Control)) {
-            const int type = presentation->BoxRegion().GetPointType(point, presentation->GetIndepDeltaSize());
-            if (!presentation->IsRectangularOnly() && (type == RPT_HorzEdge || type == RPT_VertEdge))
-                clickSlot = new CDivideOperation(view, point);
+            if (presentation)
+                presentation->CreateActivateClickOperation(point, clickSlot, KF_Command);
             else
-                clickSlot = new CShowCursorOperation(view, point, L"IDC_PU_CROSSSTOPCURSOR");
+                clickSlot = new CActivateOperation(view, point, KF_Command, nullptr);
+        } else if (presentation && m == (KF_Shift | KF_Control)) {
+            presentation->CreateBorderClickOperation(point, clickSlot);
         }
+        // Over a table the separator clicks of the modifiers come with the table presentation.
     }
     if (!dragSlot)
         CreateDefaultDragOperation(point, flags, dragSlot);
+}
+
+void CBoxEditorTool::CreateActivateClick(const PObj::CPoint& point, unsigned flags, CClickOperation*& clickSlot)
+{
+    if (CBoxPresentation* presentation = view->FindBestPresentation(point))
+        presentation->CreateActivateClickOperation(point, clickSlot, flags);
+    else
+        clickSlot = new CActivateOperation(view, point, flags, nullptr);
+}
+
+// ------------------------------------------------------------------------------------ separator line
+
+void CBoxEditorToolExt::MouseMove(const PObj::CPoint& point, unsigned flags)
+{
+    // The line shown for the last preparation is forgotten, not erased: the next paint drops it.
+    separatorLine.SetRectEmpty();
+    CBoxEditorTool::MouseMove(point, flags);
+    if (activity != TA_None)
+        return;
+    separatorLine = PreparedSeparatorLine();
+    if (!separatorLine.IsRectEmpty())
+        doDrawXORLine(nullptr, false);
+}
+
+void CBoxEditorToolExt::OnDraw(CGContext* context)
+{
+    CBoxEditorTool::OnDraw(context);
+    if (activity != TA_None)
+        return;
+    separatorLine = PreparedSeparatorLine();
+    if (!separatorLine.IsRectEmpty())
+        doDrawXORLine(context, false);
+}
+
+PObj::CRect CBoxEditorToolExt::PreparedSeparatorLine() const
+{
+    if (const auto* separator = dynamic_cast<const CSeparatorAddRemoveOperation*>(click))
+        return separator->GetSepPosition();
+    return PObj::CRect();
+}
+
+void CBoxEditorToolExt::OnIdleUpdate()
+{
+    if (!separatorLine.IsRectEmpty()) {
+        PObj::CPoint mouse = GetCursorPos();
+        view->ScreenToClient(mouse);
+        PObj::CRect client = view->GetClientRect();
+        view->ImageToBitmap(client);
+        if (!client.PtInRect(mouse)) {
+            doDrawXORLine(nullptr, true);
+            separatorLine.SetRectEmpty();
+        }
+    }
+    CBoxEditorTool::OnIdleUpdate();
+}
+
+void CBoxEditorToolExt::doDrawXORLine(CGContext* context, bool redrawLast)
+{
+    if (separatorLine.IsRectEmpty() && !redrawLast) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (!redrawLast)
+        lastDrawnLine = separatorLine;
+    if (!context) {
+        // The drawing layer draws plainly: the view's paint draws the line of the current tool.
+        view->Invalidate();
+        return;
+    }
+    PObj::CRect line(lastDrawnLine);
+    view->ImageToBitmap(line);
+    const PObj::CRect client = view->GetClientRect();
+    if (line.Width() > 0 && line.Height() <= 1) {
+        line.left = client.left;
+        line.right = client.right;
+    } else if (line.Height() > 0) {
+        line.top = client.top;
+        line.bottom = client.bottom;
+    }
+    WEMU::CPen pen;
+    pen.Attach(CreatePen(0, 1, 0));
+    WEMU::CGdiObjectSwitcher selectPen(context, pen.Handle());
+    MoveToEx(context, line.left, line.top, nullptr);
+    LineTo(context, line.right, line.top);
+    LineTo(context, line.right, line.bottom);
+    LineTo(context, line.left, line.bottom);
+    LineTo(context, line.left, line.top);
 }
 
 // ------------------------------------------------------------------------------------------- tools
@@ -320,7 +411,7 @@ void CBoxMoveTool::CreateOperations(const PObj::CPoint& point, unsigned flags, C
     CreateDefaultOperations(point, flags, clickSlot, dragSlot);
     CBoxPresentation* presentation = view->FindBestPresentation(point);
     if (!clickSlot)
-        clickSlot = new CActivateOperation(view, point, flags, nullptr);
+        CreateActivateClick(point, flags, clickSlot);
     if (!dragSlot) {
         if (!presentation || (flags & KF_Modifiers) != 0)
             dragSlot = new CCombineOperation(view, point, flags);
@@ -334,7 +425,7 @@ void CBoxBoundChangeTool::CreateOperations(const PObj::CPoint& point, unsigned f
 {
     CreateDefaultOperations(point, flags, clickSlot, dragSlot);
     if (!clickSlot)
-        clickSlot = new CActivateOperation(view, point, flags, nullptr);
+        CreateActivateClick(point, flags, clickSlot);
     if (!dragSlot) {
         if (flags & KF_Modifiers)
             dragSlot = new CCombineOperation(view, point, flags);
@@ -348,11 +439,13 @@ bool CBoxDeleteTool::IsEnabled() const
     return CBoxEditorTool::IsEnabled() && (activity != TA_None || view->HasAnyBlock());
 }
 
-void CBoxDeleteTool::CreateOperations(const PObj::CPoint& point, unsigned, CClickOperation*& clickSlot,
-                                      CDragOperation*&)
+void CBoxDeleteTool::CreateOperations(const PObj::CPoint& point, unsigned flags, CClickOperation*& clickSlot,
+                                      CDragOperation*& dragSlot)
 {
     if (view->FindBestPresentation(point))
         clickSlot = new CDeleteOperation(view, point);
+    else
+        dragSlot = new CDragDeleteOperation(view, point, flags);
 }
 
 void CBoxDeleteTool::MouseMove(const PObj::CPoint& point, unsigned flags)
@@ -365,8 +458,123 @@ void CBoxDeleteTool::MouseMove(const PObj::CPoint& point, unsigned flags)
         view->DeactivateAll();
 }
 
+bool CBoxPartChangeTool::IsEnabled() const
+{
+    if (!CBoxEditorTool::IsEnabled() || !view->HasPresentations())
+        return false;
+    const CBoxPresentations& list = view->Presentations();
+    for (int i = 0; i < list.Size(); i++)
+        if (!list.Item(i)->IsRectangularOnly())
+            return true;
+    return false;
+}
+
+void CBoxPartChangeTool::CreateOperations(const PObj::CPoint& point, unsigned flags, CClickOperation*& clickSlot,
+                                          CDragOperation*& dragSlot)
+{
+    CreateDefaultDragOperation(point, flags, dragSlot);
+    CPartChangeOperation* partChange = nullptr;
+    if (!dragSlot)
+        dragSlot = partChange = new CPartChangeOperation(view, point, flags, changeMode);
+    if (clickSlot) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (changeMode == CPartChangeOperation::CM_Cut && partChange)
+        clickSlot = new CCutActivateOperation(view, point, flags, partChange);
+    else
+        CreateActivateClick(point, flags, clickSlot);
+}
+
+bool CBoxRenumberTool::numbered(const CBoxPresentation* presentation)
+{
+    return presentation && presentation->BoxNumber() != -1 && presentation->GetBlockType() != Engine::BT_Container;
+}
+
+bool CBoxRenumberTool::IsEnabled() const
+{
+    if (!CBoxEditorTool::IsEnabled())
+        return false;
+    const int count = view->NumberedBlocksCount();
+    return count > 0 && startNumber < count && nextNumber < count;
+}
+
+void CBoxRenumberTool::resetNumbers()
+{
+    startNumber = 0;
+    nextNumber = 0;
+    pendingStart = -1;
+}
+
+void CBoxRenumberTool::CreateOperations(const PObj::CPoint& point, unsigned flags, CClickOperation*& clickSlot,
+                                        CDragOperation*&)
+{
+    pendingStart = -1;
+    if (!IsEnabled())
+        resetNumbers();
+    CBoxPresentation* presentation = view->FindBestPresentation(point);
+    if (!numbered(presentation))
+        return;
+    int target = nextNumber;
+    if ((flags & KF_Modifiers) == KF_Alt) {
+        target = presentation->BoxNumber();
+        pendingStart = target;
+    }
+    clickSlot = new CRenumberOperation(view, point, target, this);
+}
+
+void CBoxRenumberTool::MouseMove(const PObj::CPoint& point, unsigned flags)
+{
+    CBoxEditorTool::MouseMove(point, flags);
+    CBoxPresentation* presentation = view->FindBestPresentation(point);
+    if (numbered(presentation))
+        view->LeaveOneActive(presentation);
+    else
+        view->DeactivateAll();
+}
+
+void CBoxRenumberTool::Activate()
+{
+    resetNumbers();
+    view->EnableDrawNumbers(true);
+}
+
+void CBoxRenumberTool::Deactivate()
+{
+    resetNumbers();
+    view->EnableDrawNumbers(false);
+}
+
+void CBoxRenumberTool::OnComplete(int number)
+{
+    if (pendingStart != -1)
+        startNumber = pendingStart;
+    pendingStart = -1;
+    const int count = view->NumberedBlocksCount();
+    nextNumber = count > 0 ? (number + 1) % count : 0;
+    if (nextNumber == startNumber)
+        view->SelectDefaultTool();
+}
+
+void CBCSplitTool::CreateOperations(const PObj::CPoint& point, unsigned flags, CClickOperation*& clickSlot,
+                                    CDragOperation*& dragSlot)
+{
+    CBoxPresentation* presentation = view->FindBestPresentation(point);
+    if (!presentation) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (!clickSlot)
+        presentation->CreateActivateClickOperation(point, clickSlot, flags);
+    if (dragSlot || !presentation->IsActive())
+        return;
+    presentation->CreateResizeDragOperation(point, flags, dragSlot);
+    if (!dragSlot)
+        dragSlot = new CMoveOperation(view, point, flags, GetStickShiftSize());
+}
+
 CHandTool::CHandTool(CBoxImageView* view, bool modifierEditing, const PObj::CUnicodeString& cursorName)
-    : CBoxEditorTool(view), modifierEditing(modifierEditing), cursorName(cursorName)
+    : CBoxEditorToolExt(view), modifierEditing(modifierEditing), cursorName(cursorName)
 {
 }
 
@@ -409,6 +617,9 @@ CBoxEditorTools::~CBoxEditorTools()
     for (int i = 0; i < records.Size(); i++)
         delete records[i].tool;
     records.DeleteAll();
+    for (int i = 0; i < cursors.Size(); i++)
+        DestroyCursor(cursors[i].cursor);
+    cursors.DeleteAll();
 }
 
 void CBoxEditorTools::SetBoxImageView(CBoxImageView* next)
@@ -492,6 +703,7 @@ TBoxEditorToolId CBoxEditorTools::GetFirstEnabledToolId() const
 
 TBoxEditorToolId CBoxEditorTools::SelectTool(TBoxEditorToolId id)
 {
+    CBusy hold(busy);
     if (!requireView())
         return currentId;
     if (id != 0 && !HasTool(id)) {
@@ -531,6 +743,8 @@ void CBoxEditorTools::resetState()
 
 void CBoxEditorTools::CancelToolOperation()
 {
+    // The repaint of the cancelled shape replays the hover: it must not meet a half-cancelled drag.
+    CBusy hold(busy);
     if (HasCurrentTool()) {
         CBoxEditorTool* tool = GetCurrentTool();
         if (state == S_Click && tool->Activity() == CBoxEditorTool::TA_Click)
@@ -711,13 +925,48 @@ void CBoxEditorTools::SetCursor()
 
 void CBoxEditorTools::SetCursor(const wchar_t* name)
 {
-    // The named cursors of the tools are looked up by their text: the arrow stands for the default
-    // and for every name without a cursor image among the resources.
-    if (!name || wcscmp(name, DefaultCursor) == 0) {
+    const bool text = reinterpret_cast<uintptr_t>(name) >= 65536;
+    if (!name || (text && wcscmp(name, DefaultCursor) == 0)) {
         cursorName = DefaultCursor;
         ::SetCursor(LoadStandardCursor(IDC_ARROW));
         return;
     }
-    cursorName = name;
-    ::SetCursor(LoadStandardCursor(IDC_ARROW));
+    int index = -1;
+    for (int i = 0; i < cursors.Size() && index < 0; i++)
+        if (cursors[i].name == name && (!text || cursors[i].text == PObj::CUnicodeString(name)))
+            index = i;
+    if (index < 0) {
+        HMODULE module = PObj::FindResourceW(name, L"CURSOR");
+        HCURSOR loaded = module ? LoadCursorW(module, name) : nullptr;
+        if (!loaded) {
+            POBJ_INTERNAL_ERROR();  // a cursor without its picture
+            return;
+        }
+        cursors.Add(CCursorCacheRecord{name, text ? PObj::CUnicodeString(name) : PObj::CUnicodeString(), loaded});
+        index = cursors.Size() - 1;
+    }
+    cursorName = text ? PObj::CUnicodeString(name) : PObj::CUnicodeString();
+    ::SetCursor(cursors[index].cursor);
 }
+
+// ------------------------------------------------------------------------------------------ cursors
+
+namespace {
+
+// The module of the cursor resources: the view library.
+int cursorModule;
+
+// Registers a cursor resource of each named cursor; the pictures are in the resources' "cursors"
+// folder, where the cursor generator draws them.
+const bool cursorsRegistered = [] {
+    static const wchar_t* const names[] = {
+#define PELM_BOX_CURSOR(name, picture, x, y) L## #name,
+#include "BoxCursorList.h"
+#undef PELM_BOX_CURSOR
+    };
+    for (const wchar_t* name : names)
+        PortLayer::AddResourceW(&cursorModule, L"CURSOR", name, name, static_cast<DWORD>((wcslen(name) + 1) * sizeof(wchar_t)));
+    return true;
+}();
+
+}  // namespace

@@ -4,6 +4,9 @@
 #include "PObj/Core.h"
 #include "PelmUI/BoxEditorTools.h"
 #include "PelmUI/BoxPresentation.h"
+#include "PelmUI/EraseImageTool.h"
+#include "PelmUI/ModifyImageView.h"
+#include "PelmUI/TablePresentation.h"
 #include "Wemu/Cursors.h"
 #include "Wemu/Events.h"
 
@@ -62,9 +65,61 @@ CBoxEditorTool* createBoxMoveTool(CBoxImageView* view)
     return new CBoxMoveTool(view);
 }
 
+template <int mode>
+CBoxEditorTool* createSeparatorChangeTool(CBoxImageView* view)
+{
+    return new CTableBoxSeparatorChangeTool(view, mode);
+}
+
+// Tools of the image-editing view; on another view an internal error.
+CModifyImageView* modifyViewOf(CBoxImageView* view)
+{
+    CModifyImageView* modify = dynamic_cast<CModifyImageView*>(view);
+    if (!modify)
+        POBJ_INTERNAL_ERROR();  // an image tool on a block view
+    return modify;
+}
+
+CBoxEditorTool* createCropImageTool(CBoxImageView* view)
+{
+    return new CCropImageTool(modifyViewOf(view));
+}
+
+template <int direction>
+CBoxEditorTool* createSplitImageTool(CBoxImageView* view)
+{
+    return new CSplitTool(modifyViewOf(view), direction);
+}
+
+CBoxEditorTool* createCorrectPerspectiveTool(CBoxImageView* view)
+{
+    return new CCorrectPerspectiveTool(modifyViewOf(view));
+}
+
+CBoxEditorTool* createEraseImageTool(CBoxImageView* view)
+{
+    return new CEraseImageTool(view);
+}
+
 CBoxEditorTool* createBoxDeleteTool(CBoxImageView* view)
 {
     return new CBoxDeleteTool(view);
+}
+
+template <int mode>
+CBoxEditorTool* createBoxPartChangeTool(CBoxImageView* view)
+{
+    return new CBoxPartChangeTool(view, mode);
+}
+
+CBoxEditorTool* createBoxRenumberTool(CBoxImageView* view)
+{
+    return new CBoxRenumberTool(view);
+}
+
+CBoxEditorTool* createBCSplitTool(CBoxImageView* view)
+{
+    return new CBCSplitTool(view);
 }
 
 CBoxEditorTool* createHandTool(CBoxImageView* view)
@@ -88,11 +143,17 @@ const CToolRow boxEditorTools[] = {
     {0x4, createBoundChangeTool<Engine::BT_Table>, 3},
     {0x8, createBoundChangeTool<Engine::BT_Picture>, 4},
     {0x100000, createBkPictureBoxBoundChangeTool, 21},     {0x10, createBoxMoveTool, 5},
-    {0x20, createBoxDeleteTool, 6},  {0x40, notProvided, 7},          {0x80, notProvided, 8},
-    {0x100, notProvided, 9},         {0x200, notProvided, 10},        {0x400, notProvided, 11},
-    {0x800, notProvided, 12},        {0x1000, notProvided, 13},       {0x2000, notProvided, 14},
-    {0x4000, createHandTool, 15},    {0x40000, createSimpleHandTool, 19}, {0x8000, notProvided, 16},
-    {0x10000, notProvided, 17},      {0x20000, notProvided, 18},      {0x80000, notProvided, 20},
+    {0x20, createBoxDeleteTool, 6},
+    {0x40, createBoxPartChangeTool<CPartChangeOperation::CM_Add>, 7},
+    {0x80, createBoxPartChangeTool<CPartChangeOperation::CM_Cut>, 8},
+    {0x100, createSeparatorChangeTool<SCM_AddVertical>, 9},
+    {0x200, createSeparatorChangeTool<SCM_AddHorizontal>, 10},
+    {0x400, createSeparatorChangeTool<SCM_Remove>, 11},
+    {0x800, createBoxRenumberTool, 12}, {0x1000, createEraseImageTool, 13}, {0x2000, createCropImageTool, 14},
+    {0x4000, createHandTool, 15},    {0x40000, createSimpleHandTool, 19},
+    {0x8000, createSplitImageTool<SST_Vertical>, 16},
+    {0x10000, createSplitImageTool<SST_Horizontal>, 17},
+    {0x20000, createCorrectPerspectiveTool, 18},     {0x80000, createBCSplitTool, 20},
     {0x200000, createRedactionTool, 22}, {0x400000, notProvided, 23}, {0x1000000, notProvided, 24},
     {0x2000000, notProvided, 25},    {0x4000000, notProvided, 26},    {0x10000000, notProvided, 27},
     {0x20000000, notProvided, 29},   {0x800000, notProvided, 28},     {0x8000000, notProvided, 30},
@@ -286,6 +347,8 @@ void CBoxImageView::SetSelection(const IBlock* block, const ITableCell* cell)
     if (!presentation)
         return;
     LeaveOneActive(presentation);
+    if (CTableBoxPresentation* table = AsTable(presentation); table && cell)
+        table->Select(cell);
     // The selected block is brought into view.
     ShowImageRect(presentation->BoxRegion().GetOuterRect());
 }
@@ -715,6 +778,11 @@ bool CBoxImageView::CanCopyToClipboard() const
     return false;
 }
 
+void CBoxImageView::SetBlockDialogPane(Engine::TBlockType, int, IPaneDialog*)
+{
+    POBJ_INTERNAL_ERROR();  // not provided on this platform
+}
+
 // ------------------------------------------------------------------------------------- tools and input
 
 void CBoxImageView::LockUpdateTool(bool lock)
@@ -737,16 +805,29 @@ void CBoxImageView::SetToolsSet(unsigned int mask)
 {
     if (mask == 0)
         POBJ_INTERNAL_ERROR();
+    // A row that makes no tool is reported after the other rows are done.
+    PObj::CInternalError* first = nullptr;
     for (const CToolRow* row = boxEditorTools; row->bit != 0; row++) {
         if (mask & row->bit) {
             if (!tools->HasTool(row->id)) {
-                if (CBoxEditorTool* tool = row->factory(this))
+                CBoxEditorTool* tool = nullptr;
+                try {
+                    tool = row->factory(this);
+                } catch (PObj::CInternalError* e) {
+                    if (first)
+                        e->Delete();
+                    else
+                        first = e;
+                }
+                if (tool)
                     tools->AddTool(row->id, tool);
             }
         } else if (tools->HasTool(row->id)) {
             tools->DeleteTool(row->id);
         }
     }
+    if (first)
+        throw first;
 }
 
 void CBoxImageView::SelectTool(TBoxEditorToolId id)
@@ -923,12 +1004,7 @@ void CBoxImageView::OnKeyDown(UINT key, UINT repeatCount, UINT flags)
         case 16:
         case 17:
         case 18:
-            if (!HasLayout())
-                return;
-            if (HasActiveToolOperation())
-                tools->OnModifyKeysChange(keyFlags, point);
-            else if (tools->HasCurrentTool())
-                tools->GetCurrentTool()->MouseMove(point, keyFlags);
+            modifiersChanged(keyFlags, point);
             return;
         case 27:
             CancelOperation();
@@ -938,6 +1014,14 @@ void CBoxImageView::OnKeyDown(UINT key, UINT repeatCount, UINT flags)
                 spaceHeld = true;
                 tools->OnMouseMove(keyFlags | KF_Space, point);
             }
+            return;
+        case 37:
+        case 38:
+        case 39:
+        case 40:
+            if (!HasActiveToolOperation() && OnArrowKeyDown(key, keyFlags))
+                return;
+            CChangingImageView::OnKeyDown(key, repeatCount, flags);
             return;
         case 33:
         case 34:
@@ -975,6 +1059,62 @@ void CBoxImageView::OnKeyUp(UINT key, UINT repeatCount, UINT flags)
             tools->GetCurrentTool()->MouseMove(point, keyFlags);
         CChangingImageView::OnKeyUp(key, repeatCount, flags);
     });
+}
+
+void CBoxImageView::OnSysKeyDown(UINT key, UINT repeatCount, UINT flags)
+{
+    onSysKey(key, repeatCount, flags, true);
+}
+
+void CBoxImageView::OnSysKeyUp(UINT key, UINT repeatCount, UINT flags)
+{
+    onSysKey(key, repeatCount, flags, false);
+}
+
+void CBoxImageView::onSysKey(UINT key, UINT repeatCount, UINT flags, bool down)
+{
+    guarded([&] {
+        if (!HasImage())
+            return;
+        if (tools->GetCurrentToolId() != 0) {
+            PObj::CPoint point;
+            cursorImagePoint(point);
+            const unsigned keyFlags = GetKeyFlags();
+            if (key == 16 || key == 17 || key == 18)
+                modifiersChanged(keyFlags, point);
+            if (down && key == 18 && !(flags & 0x4000))
+                altPressPoint = point;
+            // An Alt released away from where it was pressed ends here (no menu key for the window).
+            if (!down && key == 18 && keyFlags == 0 && !(point == altPressPoint))
+                return;
+        }
+        if (down)
+            CChangingImageView::OnSysKeyDown(key, repeatCount, flags);
+        else
+            CChangingImageView::OnSysKeyUp(key, repeatCount, flags);
+    });
+}
+
+void CBoxImageView::modifiersChanged(unsigned keyFlags, const PObj::CPoint& point)
+{
+    if (!HasLayout())
+        return;
+    if (HasActiveToolOperation())
+        tools->OnModifyKeysChange(keyFlags, point);
+    else if (tools->HasCurrentTool())
+        tools->GetCurrentTool()->MouseMove(point, keyFlags);
+}
+
+void CBoxImageView::DoAutoHScroll(unsigned int step)
+{
+    if (tools->OnScroll())
+        CChangingImageView::DoAutoHScroll(step);
+}
+
+void CBoxImageView::DoAutoVScroll(unsigned int step)
+{
+    if (tools->OnScroll())
+        CChangingImageView::DoAutoVScroll(step);
 }
 
 void CBoxImageView::OnIdleUpdate()

@@ -27,6 +27,9 @@ public:
     bool IsAxisParallelRect() const;
     // The corners' bounding rectangle (min x, min y, max x, max y).
     PObj::CRect GetBoundingRect() const;
+    PObj::CRect GetBoundRect() const { return GetBoundingRect(); }
+    // Whether the bounding rectangle is empty (no width or no height).
+    bool IsQuadEmpty() const { return GetBoundingRect().IsRectEmpty(); }
     // The area enclosed by the outline.
     double Square() const;
     void Offset(int dx, int dy);
