@@ -58,6 +58,7 @@ const std::vector<std::string> suiteEntries = {
     "testRational",
     "testRectangles",
     "testRleArray",
+    "testSetup",
     "testSort",
     "testTempFile",
     "testTextStream",

@@ -68,6 +68,7 @@ const CEntry entries[] = {
     {"testRational", testRational},
     {"testRectangles", testRectangles},
     {"testRleArray", testRleArray},
+    {"testSetup", testSetup},
     {"testSort", testSort},
     {"testTempFile", testTempFile},
     {"testTextStream", testTextStream},

@@ -59,6 +59,7 @@ void testPtrArray();
 void testRational();
 void testRectangles();
 void testRleArray();
+void testSetup();
 void testSort();
 void testTempFile();
 void testTextStream();

@@ -6,6 +6,9 @@
 // so every text round-trips; values keep their blanks. Writers take an exclusive lock on
 // "<file>.lock", read the file again, change it and replace it with a rename, so readers always see
 // a whole file. Readers parse the file again only when its identity, size or time changed.
+// A value keeps the registry type it was written with: a value other than a string (type 1) has
+// "%%<type>:" before its text ("count=%%4:5"); an escaped text never holds "%%", and a line
+// without the mark is a string.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -29,6 +32,7 @@ namespace {
 struct CValue {
     CUnicodeString name;
     CUnicodeString text;
+    DWORD type = REG_SZ;
 };
 struct CSection {
     CUnicodeString path;
@@ -180,7 +184,18 @@ std::vector<CSection> Parse(const std::string& path)
         size_t equals = line.find('=');
         if (equals == std::string::npos || sections.empty())
             continue;
-        sections.back().values.push_back(CValue{Unescape(line.substr(0, equals)), Unescape(line.substr(equals + 1))});
+        std::string text = line.substr(equals + 1);
+        DWORD type = REG_SZ;
+        if (text.compare(0, 2, "%%") == 0) {
+            size_t colon = text.find(':', 2);
+            char* end = nullptr;
+            unsigned long parsed = colon == std::string::npos ? 0 : strtoul(text.c_str() + 2, &end, 10);
+            if (colon != std::string::npos && colon > 2 && end == text.c_str() + colon) {
+                type = static_cast<DWORD>(parsed);
+                text.erase(0, colon + 1);
+            }
+        }
+        sections.back().values.push_back(CValue{Unescape(line.substr(0, equals)), Unescape(text), type});
     }
     return sections;
 }
@@ -192,7 +207,9 @@ void Save(const std::string& path, const std::vector<CSection>& sections)
         // A section without values is a key of its own (created through the registry calls).
         content.append("[").append(Escape(section.path, false)).append("]\n");
         for (const CValue& value : section.values)
-            content += Escape(value.name, true) + "=" + Escape(value.text, false) + "\n";
+            content += Escape(value.name, true) + "=" +
+                       (value.type == REG_SZ ? std::string() : "%%" + std::to_string(value.type) + ":") +
+                       Escape(value.text, false) + "\n";
     }
     std::string temporary = path + ".new" + std::to_string(getpid());
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -321,17 +338,31 @@ CUnicodeString GetMachineRegistrySection()
 
 bool ReadSetupValue(bool machine, const CUnicodeString& path, const CUnicodeString& name, CUnicodeString& value)
 {
+    DWORD type;
+    return ReadTypedSetupValue(machine, path, name, value, type);
+}
+
+bool ReadTypedSetupValue(bool machine, const CUnicodeString& path, const CUnicodeString& name, CUnicodeString& value,
+                         DWORD& type)
+{
     std::lock_guard<std::mutex> guard(StoreLock());
     CStoreFile& file = Current(FilePath(machine));
     CValue* found = FindValue(FindSection(file.sections, path), name);
     if (!found)
         return false;
     value = found->text;
+    type = found->type;
     return true;
 }
 
 void WriteSetupValue(bool machine, const CUnicodeString& path, const CUnicodeString& name,
                      const CUnicodeString& value)
+{
+    WriteTypedSetupValue(machine, path, name, value, REG_SZ);
+}
+
+void WriteTypedSetupValue(bool machine, const CUnicodeString& path, const CUnicodeString& name,
+                          const CUnicodeString& value, DWORD type)
 {
     Change(machine, [&](std::vector<CSection>& sections) {
         CSection* section = FindSection(sections, path);
@@ -340,10 +371,12 @@ void WriteSetupValue(bool machine, const CUnicodeString& path, const CUnicodeStr
             section = &sections.back();
         }
         CValue* found = FindValue(section, name);
-        if (found)
+        if (found) {
             found->text = value;
-        else
-            section->values.push_back(CValue{name, value});
+            found->type = type;
+        } else {
+            section->values.push_back(CValue{name, value, type});
+        }
         return true;
     });
 }
