@@ -57,6 +57,7 @@ const std::vector<std::string> suiteEntries = {
     "testPtrArray",
     "testRational",
     "testRectangles",
+    "testResources",
     "testRleArray",
     "testSetup",
     "testSort",

@@ -67,6 +67,7 @@ const CEntry entries[] = {
     {"testPtrArray", testPtrArray},
     {"testRational", testRational},
     {"testRectangles", testRectangles},
+    {"testResources", testResources},
     {"testRleArray", testRleArray},
     {"testSetup", testSetup},
     {"testSort", testSort},

@@ -58,6 +58,7 @@ void testProcessTools();
 void testPtrArray();
 void testRational();
 void testRectangles();
+void testResources();
 void testRleArray();
 void testSetup();
 void testSort();

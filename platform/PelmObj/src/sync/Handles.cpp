@@ -495,7 +495,9 @@ BOOL CloseHandle(HANDLE handle)
 BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target,
                      DWORD desiredAccess, BOOL inheritHandle, DWORD options)
 {
-    if (sourceProcess != currentProcess || targetProcess != currentProcess || !target) {
+    // Null stands for the current process too.
+    auto isCurrent = [](HANDLE process) { return process == currentProcess || process == nullptr; };
+    if (!isCurrent(sourceProcess) || !isCurrent(targetProcess) || !target) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -538,14 +540,14 @@ DWORD WaitForSingleObjectEx(HANDLE handle, DWORD milliseconds, BOOL)
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
 {
-    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
+    if (count == 0 || count > PortLayer::MaximumWaitHandles || !handles) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
     if (count == 1)
         return WaitForSingleObject(handles[0], milliseconds);
-    KernelObject* objects[MAXIMUM_WAIT_OBJECTS];
-    uint64_t tokens[MAXIMUM_WAIT_OBJECTS];
+    KernelObject* objects[PortLayer::MaximumWaitHandles];
+    uint64_t tokens[PortLayer::MaximumWaitHandles];
     for (DWORD i = 0; i < count; i++) {
         objects[i] = ObjectOf(handles[i]);
         if (!objects[i]) {
