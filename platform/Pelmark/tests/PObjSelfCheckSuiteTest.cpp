@@ -31,6 +31,7 @@ std::vector<std::string> AttributeValues(const std::string& file, const std::str
 // The self-checks the suite runs, in order.
 // clang-format off
 const std::vector<std::string> suiteEntries = {
+    "testCustomScenarios",
     "testArray",
     "testBitRow",
     "testBitSet",
@@ -51,6 +52,7 @@ const std::vector<std::string> suiteEntries = {
     "testMath",
     "testMatrix",
     "testMemoryFile",
+    "testMultithreading",
     "testObject",
     "testPagedBitSet",
     "testProcessTools",

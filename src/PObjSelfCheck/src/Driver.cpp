@@ -41,6 +41,7 @@ struct CEntry {
 
 // The self-checks in the order they run.
 const CEntry entries[] = {
+    {"testCustomScenarios", testCustomScenarios},
     {"testArray", testArray},
     {"testBitRow", testBitRow},
     {"testBitSet", testBitSet},
@@ -61,6 +62,7 @@ const CEntry entries[] = {
     {"testMath", testMath},
     {"testMatrix", testMatrix},
     {"testMemoryFile", testMemoryFile},
+    {"testMultithreading", testMultithreading},
     {"testObject", testObjectWithFalse},
     {"testPagedBitSet", testPagedBitSet},
     {"testProcessTools", testProcessTools},

@@ -10,6 +10,7 @@
 #include "PObj/Core.h"
 #include "PObj/CurrentMessageHandler.h"
 #include "PObj/MessageBox.h"
+#include "PObj/MemoryManagers.h"
 #include "PObj/Messages.h"
 #include "PObj/ModuleStartup.h"
 #include "PObj/Object.h"
@@ -265,8 +266,10 @@ CUnicodeString GetMessageText(const CMessage& message, int language)
     std::lock_guard<std::mutex> guard(table.lock);
     auto found = table.texts.find(id.Ptr());
     if (found == table.texts.end()) {
-        if (!id.IsEmpty())
+        if (!id.IsEmpty()) {
+            CMemoryManagerSwitcher defaultManager(nullptr);  // the table outlives any caller's manager
             table.missing.insert(id.Ptr());
+        }
         return id;
     }
     return CUnicodeString(found->second.c_str(), static_cast<int>(found->second.size()));

@@ -18,6 +18,7 @@
 #include "PObj/Base.h"
 #include "PObj/FileSystem.h"
 #include "PObj/LanguageIds.h"
+#include "PObj/MemoryManagers.h"
 #include "PObj/Messages.h"
 #include "PObj/PortLayer.h"
 
@@ -66,7 +67,11 @@ struct MessageSources {
 };
 MessageSources& Sources()
 {
-    static MessageSources* sources = new MessageSources;  // libraries stay loaded for the process
+    // Libraries stay loaded for the process; the sources never come from a caller's memory manager.
+    static MessageSources* sources = [] {
+        CMemoryManagerSwitcher defaultManager(nullptr);
+        return new MessageSources;
+    }();
     return *sources;
 }
 
@@ -221,6 +226,7 @@ std::map<std::wstring, std::wstring> KnownMessageIds(int language)
     CollectCoreMessageIds(ids);
     MessageSources& sources = Sources();
     std::lock_guard<std::recursive_mutex> guard(sources.lock);
+    CMemoryManagerSwitcher defaultManager(nullptr);  // the sources outlive any caller's manager
     auto collect = [&ids](const Library& library) {
         if (!library.module)
             return;
@@ -312,6 +318,7 @@ int FindLanguageIndex(int code)
 {
     MessageSources& sources = Sources();
     std::lock_guard<std::recursive_mutex> guard(sources.lock);
+    CMemoryManagerSwitcher defaultManager(nullptr);  // the sources outlive any caller's manager
     const std::vector<int>& languages = Languages(sources);
     auto found = std::find(languages.begin(), languages.end(), code);
     return found == languages.end() ? -1 : static_cast<int>(found - languages.begin());
@@ -331,6 +338,7 @@ int NumberOfLanguages()
 {
     MessageSources& sources = Sources();
     std::lock_guard<std::recursive_mutex> guard(sources.lock);
+    CMemoryManagerSwitcher defaultManager(nullptr);  // the sources outlive any caller's manager
     return static_cast<int>(Languages(sources).size());
 }
 
@@ -338,6 +346,7 @@ int GetLanguageCode(int index)
 {
     MessageSources& sources = Sources();
     std::lock_guard<std::recursive_mutex> guard(sources.lock);
+    CMemoryManagerSwitcher defaultManager(nullptr);  // the sources outlive any caller's manager
     const std::vector<int>& languages = Languages(sources);
     if (index < 0 || index >= static_cast<int>(languages.size())) {
         POBJ_INTERNAL_ERROR();
@@ -355,6 +364,7 @@ void AddResourcePrefix(const CUnicodeString& folder, const CUnicodeString& prefi
     entry.prefix = prefix.Ptr();
     MessageSources& sources = Sources();
     std::lock_guard<std::recursive_mutex> guard(sources.lock);
+    CMemoryManagerSwitcher defaultManager(nullptr);  // the sources outlive any caller's manager
     for (const Prefix& p : sources.prefixes)
         if (p.folder == entry.folder && p.prefix == entry.prefix)
             return;
@@ -367,6 +377,7 @@ void RemoveResourcePrefix(const CUnicodeString& prefix)
     const std::wstring name(prefix.Ptr(), static_cast<size_t>(prefix.Length()));
     MessageSources& sources = Sources();
     std::lock_guard<std::recursive_mutex> guard(sources.lock);
+    CMemoryManagerSwitcher defaultManager(nullptr);  // the sources outlive any caller's manager
     auto removed = std::remove_if(sources.prefixes.begin(), sources.prefixes.end(),
                                   [&name](const Prefix& p) { return p.prefix == name; });
     if (removed == sources.prefixes.end())
@@ -380,6 +391,7 @@ bool AddResourceModule(const CUnicodeString& path)
 {
     MessageSources& sources = Sources();
     std::lock_guard<std::recursive_mutex> guard(sources.lock);
+    CMemoryManagerSwitcher defaultManager(nullptr);  // the sources outlive any caller's manager
     Library library = LoadMessageLibrary(path);
     if (!library.module)
         return false;
@@ -413,6 +425,7 @@ bool FindResourceMessageText(const CUnicodeString& id, int language, CUnicodeStr
         return false;
     MessageSources& sources = Sources();
     std::lock_guard<std::recursive_mutex> guard(sources.lock);
+    CMemoryManagerSwitcher defaultManager(nullptr);  // the sources outlive any caller's manager
     if (FindInLanguage(sources, id, language, text))
         return true;
     if (language != englishCode) {
@@ -444,6 +457,7 @@ void SaveUndefinedMessages(const CUnicodeString& path)
         const CUnicodeString id(entry.first.c_str(), static_cast<int>(entry.first.size()));
         CUnicodeString text;
         std::lock_guard<std::recursive_mutex> guard(sources.lock);
+    CMemoryManagerSwitcher defaultManager(nullptr);  // the sources outlive any caller's manager
         if (FindInLanguage(sources, id, language, &text))
             continue;
         // The English text to translate: the English libraries', else the core's own.

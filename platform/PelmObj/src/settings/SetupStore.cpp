@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "PObj/MemoryManagers.h"
 #include "PObj/PortRegistry.h"
 #include "PObj/Setup.h"
 
@@ -46,12 +47,18 @@ struct CStoreFile {
 
 std::mutex& StoreLock()
 {
-    static std::mutex* lock = new std::mutex;
+    static std::mutex* lock = [] {
+        CMemoryManagerSwitcher defaultManager(nullptr);
+        return new std::mutex;
+    }();
     return *lock;
 }
 std::map<std::string, CStoreFile>& StoreFiles()
 {
-    static auto* files = new std::map<std::string, CStoreFile>;
+    static auto* files = [] {
+        CMemoryManagerSwitcher defaultManager(nullptr);
+        return new std::map<std::string, CStoreFile>;
+    }();
     return *files;
 }
 CUnicodeString& Section(bool machine)
@@ -274,6 +281,8 @@ template <typename F>
 bool Change(bool machine, F&& change)
 {
     std::lock_guard<std::mutex> guard(StoreLock());
+    // The parsed files outlive any caller's memory manager.
+    CMemoryManagerSwitcher defaultManager(nullptr);
     std::string folder = FolderPath();
     MakeFolders(folder);
     std::string path = FilePath(machine);
@@ -320,6 +329,8 @@ CUnicodeString GetSetupStoreFolder()
 void SetSetupRegistrySections(const CUnicodeString& userSection, const CUnicodeString& machineSection)
 {
     std::lock_guard<std::mutex> guard(StoreLock());
+    // The parsed files outlive any caller's memory manager.
+    CMemoryManagerSwitcher defaultManager(nullptr);
     Section(false) = userSection;
     Section(true) = machineSection;
 }
@@ -327,12 +338,16 @@ void SetSetupRegistrySections(const CUnicodeString& userSection, const CUnicodeS
 CUnicodeString GetUserRegistrySection()
 {
     std::lock_guard<std::mutex> guard(StoreLock());
+    // The parsed files outlive any caller's memory manager.
+    CMemoryManagerSwitcher defaultManager(nullptr);
     return Section(false);
 }
 
 CUnicodeString GetMachineRegistrySection()
 {
     std::lock_guard<std::mutex> guard(StoreLock());
+    // The parsed files outlive any caller's memory manager.
+    CMemoryManagerSwitcher defaultManager(nullptr);
     return Section(true);
 }
 
@@ -346,6 +361,8 @@ bool ReadTypedSetupValue(bool machine, const CUnicodeString& path, const CUnicod
                          DWORD& type)
 {
     std::lock_guard<std::mutex> guard(StoreLock());
+    // The parsed files outlive any caller's memory manager.
+    CMemoryManagerSwitcher defaultManager(nullptr);
     CStoreFile& file = Current(FilePath(machine));
     CValue* found = FindValue(FindSection(file.sections, path), name);
     if (!found)
@@ -434,6 +451,8 @@ bool KeyExists(std::vector<CSection>& sections, const CUnicodeString& path)
 bool SetupKeyExists(bool machine, const CUnicodeString& path)
 {
     std::lock_guard<std::mutex> guard(StoreLock());
+    // The parsed files outlive any caller's memory manager.
+    CMemoryManagerSwitcher defaultManager(nullptr);
     return KeyExists(Current(FilePath(machine)).sections, path);
 }
 
@@ -478,6 +497,8 @@ bool ListSetupKey(bool machine, const CUnicodeString& path, std::vector<CUnicode
                   std::vector<std::pair<CUnicodeString, CUnicodeString>>* values)
 {
     std::lock_guard<std::mutex> guard(StoreLock());
+    // The parsed files outlive any caller's memory manager.
+    CMemoryManagerSwitcher defaultManager(nullptr);
     std::vector<CSection>& sections = Current(FilePath(machine)).sections;
     if (!KeyExists(sections, path))
         return false;
@@ -507,7 +528,12 @@ bool ListSetupKey(bool machine, const CUnicodeString& path, std::vector<CUnicode
 
 std::recursive_mutex& getCacheSetupSection()
 {
-    static std::recursive_mutex* section = new std::recursive_mutex;
+    // Made by whichever thread asks first: never from that thread's own memory manager, which may
+    // go before the process does.
+    static std::recursive_mutex* section = [] {
+        CMemoryManagerSwitcher defaultManager(nullptr);
+        return new std::recursive_mutex;
+    }();
     return *section;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "../sync/SyncObjects.h"
+#include "PObj/MemoryManagers.h"
 #include "PObj/PortThreads.h"
 
 namespace PelmSync {
@@ -147,6 +148,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t stackSize, LPTHREAD_START_ROUT
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    PObj::CMemoryManagerSwitcher defaultManager(nullptr);  // the objects outlive the caller's manager
     ThreadObject* object = new ThreadObject;
     object->AddRef();  // the thread's own reference
     StartRecord record;
@@ -180,6 +182,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t stackSize, LPTHREAD_START_ROUT
 
 HANDLE OpenThread(DWORD, BOOL, DWORD threadId)
 {
+    PObj::CMemoryManagerSwitcher defaultManager(nullptr);
     ThreadObject* object = nullptr;
     {
         ThreadRegistry& registry = Registry();
@@ -222,6 +225,7 @@ BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode)
 
 HANDLE WinGetCurrentThreadW()
 {
+    PObj::CMemoryManagerSwitcher defaultManager(nullptr);
     ThreadObject* object = self.Object();
     object->AddRef();
     return NewHandle(object);
