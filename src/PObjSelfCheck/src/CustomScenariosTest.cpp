@@ -17,6 +17,7 @@
 #include "PObj/PortSystem.h"
 #include "PObj/PortSystemServices.h"
 #include "PObj/PortThreads.h"
+#include "PObj/TempFile.h"
 #include "PObj/TextForms.h"
 #include "Tests.h"
 
@@ -243,7 +244,7 @@ void makeFullPath(CUnicodeString& path)
             continue;
         if (part == L"..") {
             if (parts.Size() > 0)
-                parts.DeleteAt(parts.Size() - 1);
+                parts.DeleteAt(parts.Size() - 1, 1);
             continue;
         }
         parts.Add(part);

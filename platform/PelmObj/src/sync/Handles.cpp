@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <semaphore.h>
 #include <signal.h>
 #include <cstdio>
@@ -32,8 +33,9 @@ struct HandleRecord {
     KernelObject* object;
 };
 
+// Looked up on every wait and release, by many threads at once: readers share the lock.
 struct HandleTable {
-    std::mutex lock;
+    std::shared_mutex lock;
     std::unordered_set<HandleRecord*> live;
 };
 HandleTable& Table()
@@ -65,7 +67,7 @@ HANDLE NewHandle(KernelObject* object)
         return nullptr;
     }
     HandleTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
+    std::lock_guard<std::shared_mutex> guard(table.lock);
     table.live.insert(record);
     return record;
 }
@@ -73,7 +75,7 @@ HANDLE NewHandle(KernelObject* object)
 KernelObject* ObjectOf(HANDLE handle)
 {
     HandleTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
+    std::shared_lock<std::shared_mutex> guard(table.lock);
     auto found = table.live.find(static_cast<HandleRecord*>(handle));
     if (found == table.live.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -482,7 +484,7 @@ BOOL CloseHandle(HANDLE handle)
     HandleRecord* record = static_cast<HandleRecord*>(handle);
     {
         HandleTable& table = Table();
-        std::lock_guard<std::mutex> guard(table.lock);
+        std::lock_guard<std::shared_mutex> guard(table.lock);
         if (table.live.erase(record) == 0)
             return PortLayer::CloseProcessHandle(handle);  // a process or thread, or nothing
 

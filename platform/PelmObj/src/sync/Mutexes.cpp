@@ -11,6 +11,23 @@
 namespace PelmSync {
 namespace {
 
+// The calling thread's system id, asked of the system once per thread (and again in the child of a
+// fork, whose one thread has an id of its own).
+thread_local int32_t cachedThreadId = 0;
+void forgetThreadIdInChild()
+{
+    cachedThreadId = 0;
+}
+int32_t CurrentThreadId()
+{
+    if (cachedThreadId == 0) {
+        static const bool registered = pthread_atfork(nullptr, nullptr, &forgetThreadIdInChild) == 0;
+        (void)registered;
+        cachedThreadId = static_cast<int32_t>(gettid());
+    }
+    return cachedThreadId;
+}
+
 struct MutexState {
     SegmentHeader header;
     pthread_mutex_t owner;
@@ -65,7 +82,7 @@ public:
     BOOL Release()
     {
         MutexState* state = State();
-        if (state->ownerThread.load() != static_cast<int32_t>(gettid())) {
+        if (state->ownerThread.load() != CurrentThreadId()) {
             SetLastError(ERROR_NOT_OWNER);
             return FALSE;
         }
@@ -85,7 +102,7 @@ private:
         MutexState* state = State();
         if (abandoned)
             state->depth = 0;
-        state->ownerThread.store(static_cast<int32_t>(gettid()));
+        state->ownerThread.store(CurrentThreadId());
         state->depth++;
     }
 
