@@ -85,6 +85,19 @@ KernelObject* ObjectOf(HANDLE handle)
     return (*found)->object;
 }
 
+bool WithObject(HANDLE handle, void (*call)(KernelObject* object, void* context), void* context)
+{
+    HandleTable& table = Table();
+    std::shared_lock<std::shared_mutex> guard(table.lock);
+    auto found = table.live.find(static_cast<HandleRecord*>(handle));
+    if (found == table.live.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    call((*found)->object, context);
+    return true;
+}
+
 bool LockRobust(pthread_mutex_t* mutex)
 {
     int result = pthread_mutex_lock(mutex);
@@ -527,6 +540,13 @@ HANDLE GetCurrentThread()
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
+    // A free mutex is taken without a reference on the object.
+    DWORD atOnce = WAIT_TIMEOUT;
+    if (WithObject(
+            handle, [](KernelObject* object, void* result) { *static_cast<DWORD*>(result) = object->TakeAtOnce(); },
+            &atOnce) &&
+        (atOnce == WAIT_OBJECT_0 || atOnce == WAIT_ABANDONED))
+        return atOnce;
     KernelObject* object = ObjectOf(handle);
     if (!object)
         return PortLayer::WaitForProcess(handle, milliseconds);  // a process, or nothing

@@ -53,6 +53,8 @@ public:
     pthread_mutex_t* Owner() const { return &State()->owner; }
 
     DWORD Poll(uint64_t) override { return Result(pthread_mutex_trylock(Owner())); }
+    DWORD TakeAtOnce() override { return Poll(0); }
+    BOOL ReleaseAsMutex() override { return Release(); }
 
     DWORD Wait(DWORD milliseconds) override
     {
@@ -179,15 +181,11 @@ HANDLE OpenMutexW(DWORD, BOOL, const wchar_t* name)
 
 BOOL ReleaseMutex(HANDLE handle)
 {
-    KernelObject* object = ObjectOf(handle);
-    if (!object)
-        return FALSE;
-    Mutex* mutex = dynamic_cast<Mutex*>(object);
+    // Releasing never blocks: done under the handle table's read lock, without a reference.
     BOOL result = FALSE;
-    if (mutex)
-        result = mutex->Release();
-    else
-        SetLastError(ERROR_INVALID_HANDLE);
-    object->Release();
+    WithObject(
+        handle,
+        [](KernelObject* object, void* context) { *static_cast<BOOL*>(context) = object->ReleaseAsMutex(); },
+        &result);
     return result;
 }
