@@ -72,19 +72,6 @@ HANDLE NewHandle(KernelObject* object)
     return record;
 }
 
-KernelObject* ObjectOf(HANDLE handle)
-{
-    HandleTable& table = Table();
-    std::shared_lock<std::shared_mutex> guard(table.lock);
-    auto found = table.live.find(static_cast<HandleRecord*>(handle));
-    if (found == table.live.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    (*found)->object->AddRef();
-    return (*found)->object;
-}
-
 bool WithObject(HANDLE handle, void (*call)(KernelObject* object, void* context), void* context)
 {
     HandleTable& table = Table();
@@ -96,6 +83,19 @@ bool WithObject(HANDLE handle, void (*call)(KernelObject* object, void* context)
     }
     call((*found)->object, context);
     return true;
+}
+
+KernelObject* ObjectOf(HANDLE handle)
+{
+    KernelObject* found = nullptr;
+    WithObject(
+        handle,
+        [](KernelObject* object, void* context) {
+            object->AddRef();
+            *static_cast<KernelObject**>(context) = object;
+        },
+        &found);
+    return found;
 }
 
 bool LockRobust(pthread_mutex_t* mutex)
