@@ -60,7 +60,10 @@ TEST_F(MessageLanguages, TheApplicationKeepsItsListAndTheSuiteSeesItsTwoLanguage
     for (const wchar_t* prefix : applicationPrefixes)
         PObj::RemoveResourcePrefix(prefix);
 
-    Register({fixturePrefixes[0], fixturePrefixes[1], L"NotExistingPrefix"});
+    // A prefix without libraries (a module's own resources not installed) changes nothing.
+    Register({L"NotExistingPrefix"});
+    EXPECT_EQ(suite, Languages());
+    Register({fixturePrefixes[0], fixturePrefixes[1]});
     EXPECT_EQ((std::vector<int>{0, 1}), Languages());
     EXPECT_EQ(-1, PObj::FindLanguageIndex(2));
     EXPECT_FALSE(PObj::SetCurrentLanguageCode(2));

@@ -206,12 +206,13 @@ const std::vector<int>& Languages(MessageSources& sources)
 {
     if (!sources.languagesFound) {
         sources.languages.clear();
-        if (sources.prefixes.empty()) {
+        std::set<int> found;
+        for (const Prefix& prefix : sources.prefixes)
+            LanguagesOfPrefix(prefix, found);
+        if (found.empty()) {
             sources.languages.assign(std::begin(builtInLanguageCodes), std::end(builtInLanguageCodes));
         } else {
-            std::set<int> found = {englishCode};  // the core carries English texts of its own
-            for (const Prefix& prefix : sources.prefixes)
-                LanguagesOfPrefix(prefix, found);
+            found.insert(englishCode);  // the core carries English texts of its own
             sources.languages.assign(found.begin(), found.end());
         }
         sources.languagesFound = true;

@@ -26,8 +26,8 @@ typedef int (*TGetMessageSystemVersion)();
 // --- the interface language -------------------------------------------------------------------
 // Interface languages are numbered as the message resource libraries are: 0 English, 1 Russian,
 // 2 German, 3 French, 4 Ukrainian, ... The languages offered follow the message resource libraries
-// present: once a prefix is registered, they are English and every n for which a registered
-// prefix's folder holds "lib" + prefix + n + ".so", in ascending order; before that, the suite's 25
+// present: English and every n for which a registered prefix's folder holds "lib" + prefix + n +
+// ".so", in ascending order; while no registered prefix has such a library, the suite's 25
 // languages.
 POBJ_API int GetCurrentLanguageCode();
 // Sets the process's interface language; false, and nothing changes, for a language not offered.
