@@ -4,13 +4,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "PObj/Core.h"
 #include "PObj/DelayLoad.h"
 #include "PObj/PortProcess.h"
 #include "PObj/Ptr.h"
 #include "PObj/RegistryKey.h"
+#include "PObj/Setup.h"
 #include "PObjTesting.h"
 
 namespace {
@@ -101,6 +104,77 @@ TEST_F(RegistryKeyTest, DeletesASubKeyWithEverythingBelowIt)
     RegCloseKey(probe);
     // Deleting needs an open key.
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { key.DeleteSubKey(L"Software"); }));
+}
+
+// Values keep their type: a 32-bit number written by another process reads back here as type 4 with
+// its 4 bytes, and the key's value calls answer each kind with its type and size.
+TEST_F(RegistryKeyTest, ValuesKeepTheirTypeAcrossProcesses)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HKEY key = nullptr;
+        const DWORD five = 5;
+        const bool ok = RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Zarvo\\Typed", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                        nullptr, &key, nullptr) == ERROR_SUCCESS &&
+                        RegSetValueExW(key, L"DWordValue", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&five), 4) ==
+                            ERROR_SUCCESS;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    PObj::CRegistryKey key;
+    ASSERT_EQ(ERROR_SUCCESS, key.Open(HKEY_LOCAL_MACHINE, L"Software\\Zarvo\\Typed", 1, 2));
+    EXPECT_EQ(static_cast<DWORD>(REG_DWORD), key.GetValueType(L"DWordValue"));
+    EXPECT_EQ(4u, key.QueryValue(L"DWordValue"));
+    DWORD read = 0;
+    EXPECT_EQ(4u, key.QueryValue(L"DWordValue", &read, sizeof read));
+    EXPECT_EQ(5u, read);
+    // A typed setting reads the number as its text.
+    PObj::CUnicodeString text;
+    EXPECT_TRUE(PObj::ReadSetupValue(true, L"Software\\Zarvo\\Typed", L"dwordvalue", text));
+    EXPECT_EQ(L"5", PObjTesting::W(text));
+
+    const unsigned long long big = 0x123456789ull;
+    const BYTE bytes[] = {0x00, 0x7F, 0xFF};
+    const wchar_t words[] = L"a b";
+    struct {
+        const wchar_t* name;
+        DWORD type;
+        const void* data;
+        DWORD size;
+        DWORD answered;  // the size read back
+    } const cases[] = {
+        {L"Text", REG_SZ, words, sizeof words, sizeof words},
+        {L"Expand", REG_EXPAND_SZ, words, sizeof words, sizeof words},
+        {L"Big", REG_QWORD, &big, 8, 8},
+        {L"Bytes", REG_BINARY, bytes, 3, 3},
+        {L"Nothing", REG_BINARY, nullptr, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(PObjTesting::W(PObj::CUnicodeString(c.name)));
+        ASSERT_EQ(ERROR_SUCCESS, key.SetValue(c.name, c.type, c.data, c.size));
+        EXPECT_EQ(c.type, key.GetValueType(c.name));
+        EXPECT_EQ(c.answered, key.QueryValue(c.name));
+        std::vector<BYTE> buffer(c.answered + 1, 0xAA);
+        EXPECT_EQ(c.answered, key.QueryValue(c.name, buffer.data(), static_cast<DWORD>(buffer.size())));
+        if (c.answered > 0) {
+            EXPECT_EQ(0, memcmp(buffer.data(), c.data, c.answered));
+            // A buffer one byte short takes nothing.
+            EXPECT_EQ(0u, key.QueryValue(c.name, buffer.data(), c.answered - 1));
+        }
+    }
+    EXPECT_EQ(L"a b", PObjTesting::W(key.QueryStringValue(L"Text", L"fallback")));
+    EXPECT_EQ(L"fallback", PObjTesting::W(key.QueryStringValue(L"Big", L"fallback")));
+    EXPECT_EQ(L"fallback", PObjTesting::W(key.QueryStringValue(L"Missing", L"fallback")));
+    EXPECT_EQ(ERROR_SUCCESS, key.DeleteValue(L"DWordValue"));
+    EXPECT_EQ(static_cast<DWORD>(REG_NONE), key.GetValueType(L"DWordValue"));
+    EXPECT_EQ(0u, key.QueryValue(L"DWordValue"));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, key.DeleteValue(L"DWordValue"));
+    key.Close();
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { key.GetValueType(L"Text"); }));
 }
 
 TEST(ProcessGroupTest, AChildStartedInANewGroupLeadsIt)

@@ -97,7 +97,11 @@ TEST(Environment, ReferencesAreExpandedAndUnknownOnesStay)
         {L"%POBJ_TEST_FOLDER%/out", L"/data/\x44f/out"},
         {L"a%POBJ_TEST_FOLDER%%POBJ_TEST_FOLDER%b", L"a/data/\x44f/data/\x44f" L"b"},
         {L"%POBJ_TEST_MISSING%/x", L"%POBJ_TEST_MISSING%/x"},
-        {L"50% of %POBJ_TEST_FOLDER%", L"50% of /data/\x44f"},
+        // The name between two marks is " of ", not set; the closing mark opens nothing.
+        {L"50% of %POBJ_TEST_FOLDER%", L"50% of %POBJ_TEST_FOLDER%"},
+        {L"%POBJ_TEST_MISSING%POBJ_TEST_FOLDER%", L"%POBJ_TEST_MISSING%POBJ_TEST_FOLDER%"},
+        {L"%%POBJ_TEST_FOLDER%%", L"%%POBJ_TEST_FOLDER%%"},
+        {L"%POBJ_TEST_FOLDER%%%", L"/data/\x44f%%"},
         {L"%%", L"%%"},
         {L"100%", L"100%"},
         {L"", L""},

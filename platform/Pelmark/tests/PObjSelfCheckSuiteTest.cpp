@@ -31,6 +31,7 @@ std::vector<std::string> AttributeValues(const std::string& file, const std::str
 // The self-checks the suite runs, in order.
 // clang-format off
 const std::vector<std::string> suiteEntries = {
+    "testCustomScenarios",
     "testArray",
     "testBitRow",
     "testBitSet",
@@ -51,13 +52,16 @@ const std::vector<std::string> suiteEntries = {
     "testMath",
     "testMatrix",
     "testMemoryFile",
+    "testMultithreading",
     "testObject",
     "testPagedBitSet",
     "testProcessTools",
     "testPtrArray",
     "testRational",
     "testRectangles",
+    "testResources",
     "testRleArray",
+    "testSetup",
     "testSort",
     "testTempFile",
     "testTextStream",
@@ -103,6 +107,37 @@ protected:
         return left;
     }
 
+    // The fixed names the suite makes in its current, home and temporary folders, found anywhere in
+    // the folder (none should be: they belong to the removed scratch folder).
+    static std::vector<std::string> SuiteNamesLeftIn(const std::string& folder)
+    {
+        const std::vector<std::string> names = {"Test.txt", "from.txt", "to.txt", "TestMoveFile1.txt",
+                                                "TestMoveFile2.txt", "PelmObjTestDir", "ACSD", "UUU.UUU"};
+        std::vector<std::string> left;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+            if (std::find(names.begin(), names.end(), entry.path().filename().string()) != names.end())
+                left.push_back(entry.path().string());
+        return left;
+    }
+
+    // Processes whose current folder lies in the folder.
+    static std::vector<std::string> ProcessesIn(const std::string& folder)
+    {
+        std::vector<std::string> found;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::error_code linkError;
+            const std::string cwd = std::filesystem::read_symlink(entry.path() / "cwd", linkError).string();
+            if (!linkError && cwd.rfind(folder, 0) == 0)
+                found.push_back(pid + " in " + cwd);
+        }
+        return found;
+    }
+
     PelmarkTesting::CTempFolder job;
     PelmarkTesting::CTempFolder process;
     std::string tests, report, scratch;
@@ -144,6 +179,18 @@ TEST_F(PObjSelfCheckSuite, EverySelfCheckPassesAndReportsItsProgress)
     EXPECT_EQ("Testing sort...", Text("string(//selfCheck[@name='testSort']/message[1]/@text)").substr(11));
     EXPECT_EQ("0", Text("count(//selfCheck//message[@severity!='info'])"));
     EXPECT_TRUE(WorkFoldersLeft().empty());
+
+    // Isolation: Pelmark ran with its home, temporary and settings folders in the watched folder; the
+    // suite's files, settings keys and processes stayed in the suite's own scratch folder, which is gone.
+    EXPECT_EQ(std::vector<std::string>(), SuiteNamesLeftIn(process.Path()));
+    EXPECT_EQ(std::vector<std::string>(), SuiteNamesLeftIn(std::filesystem::current_path().string()));
+    for (const char* store : {"/config/Pelmark/UserSettings.ini", "/config/Pelmark/MachineSettings.ini"}) {
+        const std::string text = EngineTesting::FileBytes(process.Path() + store);
+        for (const char* key : {"Pelm Objects Test", "Test Pelm Objects", "Zarvo\\Test]", "KeyRat", "Multithreading",
+                                "ArrayString", "DWordValue"})
+            EXPECT_EQ(std::string::npos, text.find(key)) << store << ": " << key;
+    }
+    EXPECT_EQ(std::vector<std::string>(), ProcessesIn(process.Path()));
 }
 
 TEST_F(PObjSelfCheckSuite, BrokenExpectationsAndAnExceptionFailTheirSelfCheckAndStopTheRun)

@@ -41,6 +41,7 @@ struct CEntry {
 
 // The self-checks in the order they run.
 const CEntry entries[] = {
+    {"testCustomScenarios", testCustomScenarios},
     {"testArray", testArray},
     {"testBitRow", testBitRow},
     {"testBitSet", testBitSet},
@@ -61,13 +62,16 @@ const CEntry entries[] = {
     {"testMath", testMath},
     {"testMatrix", testMatrix},
     {"testMemoryFile", testMemoryFile},
+    {"testMultithreading", testMultithreading},
     {"testObject", testObjectWithFalse},
     {"testPagedBitSet", testPagedBitSet},
     {"testProcessTools", testProcessTools},
     {"testPtrArray", testPtrArray},
     {"testRational", testRational},
     {"testRectangles", testRectangles},
+    {"testResources", testResources},
     {"testRleArray", testRleArray},
+    {"testSetup", testSetup},
     {"testSort", testSort},
     {"testTempFile", testTempFile},
     {"testTextStream", testTextStream},

@@ -32,6 +32,7 @@ extern const PObj::CMessage ERR_INTERNAL_1;
 extern const PObj::CMessage ERR_INTERNAL_2;
 
 // The self-checks, in the order the driver runs them.
+void testCustomScenarios();
 void testArray();
 void testBitRow();
 void testBitSet();
@@ -52,13 +53,16 @@ void testMap();
 void testMath();
 void testMatrix();
 void testMemoryFile();
+void testMultithreading();
 void testObject(signed char flag);
 void testPagedBitSet();
 void testProcessTools();
 void testPtrArray();
 void testRational();
 void testRectangles();
+void testResources();
 void testRleArray();
+void testSetup();
 void testSort();
 void testTempFile();
 void testTextStream();

@@ -9,7 +9,8 @@
 # pelm_add_string_table(<target> <table> <output file>)
 #   Writes a bundle string table ("KEY" = "text";) from a message table when <target> is built.
 
-set(PELM_MESSAGES_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
+# Cached, so that the functions work in the folders of other modules too.
+set(PELM_MESSAGES_DIR ${CMAKE_CURRENT_LIST_DIR}/.. CACHE INTERNAL "The message resources folder")
 
 # The interface languages the suite offers (the core's language numbers).
 set(PELM_INTERFACE_LANGUAGES 0 1 2 3 4 5 6 7 8 9 14 15 16 17 20 22 23 24 26 27 62 63 64 65)

@@ -14,6 +14,8 @@ protected:
         PObj::AddResourcePrefix(folder, L"ResSample");
         PObj::AddResourcePrefix(folder, L"Shell");
         PObj::AddResourcePrefix(folder, L"PelmUI");
+        // The languages offered follow the libraries present: TrainerText brings language 69.
+        PObj::AddResourcePrefix(folder, L"TrainerText");
         ASSERT_TRUE(PObj::AddResourceModule(folder + L"libResSampleRes.so"));
     }
     void TearDown() override { PObj::SetCurrentLanguageCode(0); }

@@ -3,16 +3,19 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
 
 #include "PObj/Core.h"
 #include "PObj/CurrentMessageHandler.h"
 #include "PObj/MessageBox.h"
+#include "PObj/MemoryManagers.h"
 #include "PObj/Messages.h"
 #include "PObj/ModuleStartup.h"
 #include "PObj/Object.h"
 #include "PObj/Rational.h"
+#include "../messages/CoreMessages.h"
 
 namespace PObj {
 
@@ -29,6 +32,8 @@ void* errorObserverContext = nullptr;
 struct MessageTable {
     std::mutex lock;
     std::map<std::wstring, std::wstring> texts;
+    // Ids asked for that no library and no registration had a text for.
+    std::set<std::wstring> missing;
 };
 MessageTable& Messages()
 {
@@ -248,15 +253,36 @@ void RegisterMessageText(const wchar_t* id, const wchar_t* text)
 
 CUnicodeString CMessage::Text() const
 {
+    return GetMessageText(*this, GetCurrentThreadLanguageCode());
+}
+
+CUnicodeString GetMessageText(const CMessage& message, int language)
+{
+    const CUnicodeString& id = message.Id();
     CUnicodeString resourceText;
-    if (FindResourceMessageText(id, &resourceText))  // the libraries of the interface language
+    if (FindResourceMessageText(id, language, &resourceText))  // the libraries of the language
         return resourceText;
     MessageTable& table = Messages();
     std::lock_guard<std::mutex> guard(table.lock);
     auto found = table.texts.find(id.Ptr());
-    if (found == table.texts.end())
+    if (found == table.texts.end()) {
+        if (!id.IsEmpty()) {
+            CMemoryManagerSwitcher defaultManager(nullptr);  // the table outlives any caller's manager
+            table.missing.insert(id.Ptr());
+        }
         return id;
+    }
     return CUnicodeString(found->second.c_str(), static_cast<int>(found->second.size()));
+}
+
+void CollectCoreMessageIds(std::map<std::wstring, std::wstring>& ids)
+{
+    MessageTable& table = Messages();
+    std::lock_guard<std::mutex> guard(table.lock);
+    for (const auto& entry : table.texts)
+        ids.emplace(entry.first, entry.second);
+    for (const std::wstring& id : table.missing)
+        ids.emplace(id, std::wstring());
 }
 
 CUnicodeString CMessage::Format(const CUnicodeString* params, int count) const

@@ -40,6 +40,10 @@ bool CFile::Open(const CUnicodeString& fileName, unsigned flags)
         if (!(flags & modeNoTruncate))
             oflags |= O_TRUNC;
     }
+    // 0x4000 (callers written against the original library) opens the file, making it when it is
+    // missing, and keeps an existing file's data.
+    if (flags & 0x4000)
+        oflags |= O_CREAT;
     CString path = fileName.CreateString(CP_UTF8);
     int opened = ::open(path.Ptr(), oflags, 0666);
     if (opened < 0) {

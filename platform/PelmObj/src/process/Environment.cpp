@@ -32,14 +32,12 @@ CUnicodeString ExpandEnvironmentStringsW(const CUnicodeString& text)
             const CString narrow = WideToUtf8(name.Ptr(), name.Length());
             value = getenv(narrow.Ptr());
         }
-        if (value) {
+        // Scanning goes on behind the closing mark, which never opens a reference of its own.
+        if (value)
             result += Utf8ToWide(value, static_cast<int>(strlen(value)));
-            position = close + 1;
-        } else {
-            // The closing mark may open the next name.
-            result += text.Mid(open, close - open);
-            position = close;
-        }
+        else
+            result += text.Mid(open, close - open + 1);
+        position = close + 1;
     }
     return result;
 }

@@ -174,6 +174,57 @@ bool ValueText(DWORD type, const BYTE* data, DWORD size, PObj::CUnicodeString& t
     }
 }
 
+// The bytes of a value from its text form; false when the text does not fit the type (such a value is
+// answered as the string it holds).
+bool ValueBytes(DWORD type, const PObj::CUnicodeString& text, std::vector<BYTE>& bytes)
+{
+    bytes.clear();
+    switch (type) {
+    case REG_SZ:
+    case REG_EXPAND_SZ: {
+        bytes.resize((static_cast<size_t>(text.Length()) + 1) * sizeof(wchar_t));
+        memcpy(bytes.data(), text.Ptr(), static_cast<size_t>(text.Length()) * sizeof(wchar_t));
+        return true;
+    }
+    case REG_DWORD:
+    case REG_QWORD: {
+        if (text.IsEmpty())
+            return false;
+        unsigned long long value = 0;
+        for (int i = 0; i < text.Length(); i++) {
+            if (text[i] < L'0' || text[i] > L'9')
+                return false;
+            value = value * 10 + static_cast<unsigned long long>(text[i] - L'0');
+        }
+        if (type == REG_DWORD) {
+            if (value > 0xFFFFFFFFull)
+                return false;
+            uint32_t word = static_cast<uint32_t>(value);
+            bytes.resize(4);
+            memcpy(bytes.data(), &word, 4);
+        } else {
+            bytes.resize(8);
+            memcpy(bytes.data(), &value, 8);
+        }
+        return true;
+    }
+    default: {
+        auto digit = [](wchar_t c) {
+            return c >= L'0' && c <= L'9' ? c - L'0' : c >= L'A' && c <= L'F' ? c - L'A' + 10 : -1;
+        };
+        if (text.Length() % 2 != 0)
+            return false;
+        for (int i = 0; i < text.Length(); i += 2) {
+            int high = digit(text[i]), low = digit(text[i + 1]);
+            if (high < 0 || low < 0)
+                return false;
+            bytes.push_back(static_cast<BYTE>(high * 16 + low));
+        }
+        return true;
+    }
+    }
+}
+
 }  // namespace
 
 LONG RegOpenKeyExW(HKEY key, const wchar_t* subKey, DWORD options, DWORD desiredAccess, HKEY* result)
@@ -339,7 +390,7 @@ LONG RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD reserved, DWORD ty
     return Guarded([&]() -> LONG {
         if (!Exists(key, machine, path))
             return ERROR_KEY_DELETED;
-        PObj::WriteSetupValue(machine, path, name, text);
+        PObj::WriteTypedSetupValue(machine, path, name, text, type);
         return ERROR_SUCCESS;
     });
 }
@@ -359,5 +410,42 @@ LONG RegDeleteValueW(HKEY key, const wchar_t* valueName)
             return ERROR_KEY_DELETED;
         return PObj::DeleteSetupValue(machine, path, name) ? static_cast<LONG>(ERROR_SUCCESS)
                                                            : static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+    });
+}
+
+LONG RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size)
+{
+    (void)reserved;
+    bool machine;
+    PObj::CUnicodeString path;
+    if (!Resolve(key, machine, path))
+        return ERROR_INVALID_HANDLE;
+    if (data && !size)
+        return ERROR_INVALID_PARAMETER;
+    PObj::CUnicodeString name(valueName ? valueName : L"");
+    return Guarded([&]() -> LONG {
+        if (!Exists(key, machine, path))
+            return ERROR_KEY_DELETED;
+        PObj::CUnicodeString text;
+        DWORD storedType = REG_SZ;
+        if (!PObj::ReadTypedSetupValue(machine, path, name, text, storedType))
+            return ERROR_FILE_NOT_FOUND;
+        std::vector<BYTE> bytes;
+        if (!ValueBytes(storedType, text, bytes)) {
+            storedType = REG_SZ;
+            ValueBytes(storedType, text, bytes);
+        }
+        if (type)
+            *type = storedType;
+        const DWORD needed = static_cast<DWORD>(bytes.size());
+        if (data && *size < needed) {
+            *size = needed;
+            return ERROR_MORE_DATA;
+        }
+        if (data)
+            memcpy(data, bytes.data(), needed);
+        if (size)
+            *size = needed;
+        return ERROR_SUCCESS;
     });
 }

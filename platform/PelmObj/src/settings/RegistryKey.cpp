@@ -71,6 +71,66 @@ LONG CRegistryKey::GetSubKeyNames(std::vector<CUnicodeString>& names) const
     }
 }
 
+namespace {
+
+// Whether the key is open; an internal error when it is not.
+bool checkOpen(HKEY key)
+{
+    if (key != nullptr)
+        return true;
+    POBJ_INTERNAL_ERROR();
+    return false;
+}
+
+}  // namespace
+
+CUnicodeString CRegistryKey::QueryStringValue(const CUnicodeString& name, const CUnicodeString& fallback) const
+{
+    if (!checkOpen(key))
+        return fallback;
+    DWORD type = REG_NONE, size = 0;
+    if (RegQueryValueExW(key, name.Ptr(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return fallback;
+    std::vector<wchar_t> text(size / sizeof(wchar_t) + 1, L'\0');
+    DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (RegQueryValueExW(key, name.Ptr(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &bytes) !=
+        ERROR_SUCCESS)
+        return fallback;
+    return CUnicodeString(text.data());
+}
+
+DWORD CRegistryKey::QueryValue(const CUnicodeString& name, void* buffer, DWORD bufferSize) const
+{
+    if (!checkOpen(key))
+        return 0;
+    DWORD size = bufferSize;
+    const LONG result = RegQueryValueExW(key, name.Ptr(), nullptr, nullptr, static_cast<BYTE*>(buffer), &size);
+    return result == ERROR_SUCCESS ? size : 0;
+}
+
+DWORD CRegistryKey::GetValueType(const CUnicodeString& name) const
+{
+    if (!checkOpen(key))
+        return REG_NONE;
+    DWORD type = REG_NONE;
+    return RegQueryValueExW(key, name.Ptr(), nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS ? type : REG_NONE;
+}
+
+LONG CRegistryKey::SetValue(const CUnicodeString& name, DWORD type, const void* data, DWORD size)
+{
+    if (!checkOpen(key))
+        return ERROR_INVALID_PARAMETER;
+    return RegSetValueExW(key, name.Ptr(), 0, type, static_cast<const BYTE*>(data), size);
+}
+
+LONG CRegistryKey::DeleteValue(const CUnicodeString& name)
+{
+    if (!checkOpen(key))
+        return ERROR_INVALID_PARAMETER;
+    return RegDeleteValueW(key, name.Ptr());
+}
+
 void CRegistryKey::Close()
 {
     if (key != nullptr) {

@@ -6,6 +6,9 @@
 // so every text round-trips; values keep their blanks. Writers take an exclusive lock on
 // "<file>.lock", read the file again, change it and replace it with a rename, so readers always see
 // a whole file. Readers parse the file again only when its identity, size or time changed.
+// A value keeps the registry type it was written with: a value other than a string (type 1) has
+// "%%<type>:" before its text ("count=%%4:5"); an escaped text never holds "%%", and a line
+// without the mark is a string.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "PObj/MemoryManagers.h"
 #include "PObj/PortRegistry.h"
 #include "PObj/Setup.h"
 
@@ -29,6 +33,7 @@ namespace {
 struct CValue {
     CUnicodeString name;
     CUnicodeString text;
+    DWORD type = REG_SZ;
 };
 struct CSection {
     CUnicodeString path;
@@ -42,12 +47,18 @@ struct CStoreFile {
 
 std::mutex& StoreLock()
 {
-    static std::mutex* lock = new std::mutex;
+    static std::mutex* lock = [] {
+        CMemoryManagerSwitcher defaultManager(nullptr);
+        return new std::mutex;
+    }();
     return *lock;
 }
 std::map<std::string, CStoreFile>& StoreFiles()
 {
-    static auto* files = new std::map<std::string, CStoreFile>;
+    static auto* files = [] {
+        CMemoryManagerSwitcher defaultManager(nullptr);
+        return new std::map<std::string, CStoreFile>;
+    }();
     return *files;
 }
 CUnicodeString& Section(bool machine)
@@ -180,7 +191,18 @@ std::vector<CSection> Parse(const std::string& path)
         size_t equals = line.find('=');
         if (equals == std::string::npos || sections.empty())
             continue;
-        sections.back().values.push_back(CValue{Unescape(line.substr(0, equals)), Unescape(line.substr(equals + 1))});
+        std::string text = line.substr(equals + 1);
+        DWORD type = REG_SZ;
+        if (text.compare(0, 2, "%%") == 0) {
+            size_t colon = text.find(':', 2);
+            char* end = nullptr;
+            unsigned long parsed = colon == std::string::npos ? 0 : strtoul(text.c_str() + 2, &end, 10);
+            if (colon != std::string::npos && colon > 2 && end == text.c_str() + colon) {
+                type = static_cast<DWORD>(parsed);
+                text.erase(0, colon + 1);
+            }
+        }
+        sections.back().values.push_back(CValue{Unescape(line.substr(0, equals)), Unescape(text), type});
     }
     return sections;
 }
@@ -192,7 +214,9 @@ void Save(const std::string& path, const std::vector<CSection>& sections)
         // A section without values is a key of its own (created through the registry calls).
         content.append("[").append(Escape(section.path, false)).append("]\n");
         for (const CValue& value : section.values)
-            content += Escape(value.name, true) + "=" + Escape(value.text, false) + "\n";
+            content += Escape(value.name, true) + "=" +
+                       (value.type == REG_SZ ? std::string() : "%%" + std::to_string(value.type) + ":") +
+                       Escape(value.text, false) + "\n";
     }
     std::string temporary = path + ".new" + std::to_string(getpid());
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -257,6 +281,8 @@ template <typename F>
 bool Change(bool machine, F&& change)
 {
     std::lock_guard<std::mutex> guard(StoreLock());
+    // The parsed files outlive any caller's memory manager.
+    CMemoryManagerSwitcher defaultManager(nullptr);
     std::string folder = FolderPath();
     MakeFolders(folder);
     std::string path = FilePath(machine);
@@ -303,6 +329,8 @@ CUnicodeString GetSetupStoreFolder()
 void SetSetupRegistrySections(const CUnicodeString& userSection, const CUnicodeString& machineSection)
 {
     std::lock_guard<std::mutex> guard(StoreLock());
+    // The parsed files outlive any caller's memory manager.
+    CMemoryManagerSwitcher defaultManager(nullptr);
     Section(false) = userSection;
     Section(true) = machineSection;
 }
@@ -310,28 +338,48 @@ void SetSetupRegistrySections(const CUnicodeString& userSection, const CUnicodeS
 CUnicodeString GetUserRegistrySection()
 {
     std::lock_guard<std::mutex> guard(StoreLock());
+    // The parsed files outlive any caller's memory manager.
+    CMemoryManagerSwitcher defaultManager(nullptr);
     return Section(false);
 }
 
 CUnicodeString GetMachineRegistrySection()
 {
     std::lock_guard<std::mutex> guard(StoreLock());
+    // The parsed files outlive any caller's memory manager.
+    CMemoryManagerSwitcher defaultManager(nullptr);
     return Section(true);
 }
 
 bool ReadSetupValue(bool machine, const CUnicodeString& path, const CUnicodeString& name, CUnicodeString& value)
 {
+    DWORD type;
+    return ReadTypedSetupValue(machine, path, name, value, type);
+}
+
+bool ReadTypedSetupValue(bool machine, const CUnicodeString& path, const CUnicodeString& name, CUnicodeString& value,
+                         DWORD& type)
+{
     std::lock_guard<std::mutex> guard(StoreLock());
+    // The parsed files outlive any caller's memory manager.
+    CMemoryManagerSwitcher defaultManager(nullptr);
     CStoreFile& file = Current(FilePath(machine));
     CValue* found = FindValue(FindSection(file.sections, path), name);
     if (!found)
         return false;
     value = found->text;
+    type = found->type;
     return true;
 }
 
 void WriteSetupValue(bool machine, const CUnicodeString& path, const CUnicodeString& name,
                      const CUnicodeString& value)
+{
+    WriteTypedSetupValue(machine, path, name, value, REG_SZ);
+}
+
+void WriteTypedSetupValue(bool machine, const CUnicodeString& path, const CUnicodeString& name,
+                          const CUnicodeString& value, DWORD type)
 {
     Change(machine, [&](std::vector<CSection>& sections) {
         CSection* section = FindSection(sections, path);
@@ -340,10 +388,12 @@ void WriteSetupValue(bool machine, const CUnicodeString& path, const CUnicodeStr
             section = &sections.back();
         }
         CValue* found = FindValue(section, name);
-        if (found)
+        if (found) {
             found->text = value;
-        else
-            section->values.push_back(CValue{name, value});
+            found->type = type;
+        } else {
+            section->values.push_back(CValue{name, value, type});
+        }
         return true;
     });
 }
@@ -401,6 +451,8 @@ bool KeyExists(std::vector<CSection>& sections, const CUnicodeString& path)
 bool SetupKeyExists(bool machine, const CUnicodeString& path)
 {
     std::lock_guard<std::mutex> guard(StoreLock());
+    // The parsed files outlive any caller's memory manager.
+    CMemoryManagerSwitcher defaultManager(nullptr);
     return KeyExists(Current(FilePath(machine)).sections, path);
 }
 
@@ -445,6 +497,8 @@ bool ListSetupKey(bool machine, const CUnicodeString& path, std::vector<CUnicode
                   std::vector<std::pair<CUnicodeString, CUnicodeString>>* values)
 {
     std::lock_guard<std::mutex> guard(StoreLock());
+    // The parsed files outlive any caller's memory manager.
+    CMemoryManagerSwitcher defaultManager(nullptr);
     std::vector<CSection>& sections = Current(FilePath(machine)).sections;
     if (!KeyExists(sections, path))
         return false;
@@ -474,7 +528,12 @@ bool ListSetupKey(bool machine, const CUnicodeString& path, std::vector<CUnicode
 
 std::recursive_mutex& getCacheSetupSection()
 {
-    static std::recursive_mutex* section = new std::recursive_mutex;
+    // Made by whichever thread asks first: never from that thread's own memory manager, which may
+    // go before the process does.
+    static std::recursive_mutex* section = [] {
+        CMemoryManagerSwitcher defaultManager(nullptr);
+        return new std::recursive_mutex;
+    }();
     return *section;
 }
 

@@ -216,6 +216,11 @@ HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
         return nullptr;
     }
     uint64_t size = (static_cast<uint64_t>(sizeHigh) << 32) | sizeLow;
+    // The executable kinds map as their plain twins: nothing here runs code from a mapping.
+    if (protect == 0x40)  // PAGE_EXECUTE_READWRITE
+        protect = PAGE_READWRITE;
+    else if (protect == 0x20)  // PAGE_EXECUTE_READ
+        protect = PAGE_READONLY;
     if (protect != PAGE_READWRITE && protect != PAGE_READONLY) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

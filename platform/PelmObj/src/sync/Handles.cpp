@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <semaphore.h>
 #include <signal.h>
 #include <cstdio>
@@ -32,8 +33,9 @@ struct HandleRecord {
     KernelObject* object;
 };
 
+// Looked up on every wait and release, by many threads at once: readers share the lock.
 struct HandleTable {
-    std::mutex lock;
+    std::shared_mutex lock;
     std::unordered_set<HandleRecord*> live;
 };
 HandleTable& Table()
@@ -65,22 +67,35 @@ HANDLE NewHandle(KernelObject* object)
         return nullptr;
     }
     HandleTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
+    std::lock_guard<std::shared_mutex> guard(table.lock);
     table.live.insert(record);
     return record;
 }
 
-KernelObject* ObjectOf(HANDLE handle)
+bool WithObject(HANDLE handle, void (*call)(KernelObject* object, void* context), void* context)
 {
     HandleTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
+    std::shared_lock<std::shared_mutex> guard(table.lock);
     auto found = table.live.find(static_cast<HandleRecord*>(handle));
     if (found == table.live.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
+        return false;
     }
-    (*found)->object->AddRef();
-    return (*found)->object;
+    call((*found)->object, context);
+    return true;
+}
+
+KernelObject* ObjectOf(HANDLE handle)
+{
+    KernelObject* found = nullptr;
+    WithObject(
+        handle,
+        [](KernelObject* object, void* context) {
+            object->AddRef();
+            *static_cast<KernelObject**>(context) = object;
+        },
+        &found);
+    return found;
 }
 
 bool LockRobust(pthread_mutex_t* mutex)
@@ -482,7 +497,7 @@ BOOL CloseHandle(HANDLE handle)
     HandleRecord* record = static_cast<HandleRecord*>(handle);
     {
         HandleTable& table = Table();
-        std::lock_guard<std::mutex> guard(table.lock);
+        std::lock_guard<std::shared_mutex> guard(table.lock);
         if (table.live.erase(record) == 0)
             return PortLayer::CloseProcessHandle(handle);  // a process or thread, or nothing
 
@@ -495,7 +510,9 @@ BOOL CloseHandle(HANDLE handle)
 BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target,
                      DWORD desiredAccess, BOOL inheritHandle, DWORD options)
 {
-    if (sourceProcess != currentProcess || targetProcess != currentProcess || !target) {
+    // Null stands for the current process too.
+    auto isCurrent = [](HANDLE process) { return process == currentProcess || process == nullptr; };
+    if (!isCurrent(sourceProcess) || !isCurrent(targetProcess) || !target) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -523,6 +540,13 @@ HANDLE GetCurrentThread()
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
+    // A free mutex is taken without a reference on the object.
+    DWORD atOnce = WAIT_TIMEOUT;
+    if (WithObject(
+            handle, [](KernelObject* object, void* result) { *static_cast<DWORD*>(result) = object->TakeAtOnce(); },
+            &atOnce) &&
+        (atOnce == WAIT_OBJECT_0 || atOnce == WAIT_ABANDONED))
+        return atOnce;
     KernelObject* object = ObjectOf(handle);
     if (!object)
         return PortLayer::WaitForProcess(handle, milliseconds);  // a process, or nothing
@@ -538,14 +562,14 @@ DWORD WaitForSingleObjectEx(HANDLE handle, DWORD milliseconds, BOOL)
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
 {
-    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
+    if (count == 0 || count > PortLayer::MaximumWaitHandles || !handles) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
     if (count == 1)
         return WaitForSingleObject(handles[0], milliseconds);
-    KernelObject* objects[MAXIMUM_WAIT_OBJECTS];
-    uint64_t tokens[MAXIMUM_WAIT_OBJECTS];
+    KernelObject* objects[PortLayer::MaximumWaitHandles];
+    uint64_t tokens[PortLayer::MaximumWaitHandles];
     for (DWORD i = 0; i < count; i++) {
         objects[i] = ObjectOf(handles[i]);
         if (!objects[i]) {

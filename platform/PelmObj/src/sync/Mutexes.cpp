@@ -11,6 +11,23 @@
 namespace PelmSync {
 namespace {
 
+// The calling thread's system id, asked of the system once per thread (and again in the child of a
+// fork, whose one thread has an id of its own).
+thread_local int32_t cachedThreadId = 0;
+void forgetThreadIdInChild()
+{
+    cachedThreadId = 0;
+}
+int32_t CurrentThreadId()
+{
+    if (cachedThreadId == 0) {
+        static const bool registered = pthread_atfork(nullptr, nullptr, &forgetThreadIdInChild) == 0;
+        (void)registered;
+        cachedThreadId = static_cast<int32_t>(gettid());
+    }
+    return cachedThreadId;
+}
+
 struct MutexState {
     SegmentHeader header;
     pthread_mutex_t owner;
@@ -36,6 +53,8 @@ public:
     pthread_mutex_t* Owner() const { return &State()->owner; }
 
     DWORD Poll(uint64_t) override { return Result(pthread_mutex_trylock(Owner())); }
+    DWORD TakeAtOnce() override { return Poll(0); }
+    BOOL ReleaseAsMutex() override { return Release(); }
 
     DWORD Wait(DWORD milliseconds) override
     {
@@ -65,7 +84,7 @@ public:
     BOOL Release()
     {
         MutexState* state = State();
-        if (state->ownerThread.load() != static_cast<int32_t>(gettid())) {
+        if (state->ownerThread.load() != CurrentThreadId()) {
             SetLastError(ERROR_NOT_OWNER);
             return FALSE;
         }
@@ -85,7 +104,7 @@ private:
         MutexState* state = State();
         if (abandoned)
             state->depth = 0;
-        state->ownerThread.store(static_cast<int32_t>(gettid()));
+        state->ownerThread.store(CurrentThreadId());
         state->depth++;
     }
 
@@ -162,15 +181,11 @@ HANDLE OpenMutexW(DWORD, BOOL, const wchar_t* name)
 
 BOOL ReleaseMutex(HANDLE handle)
 {
-    KernelObject* object = ObjectOf(handle);
-    if (!object)
-        return FALSE;
-    Mutex* mutex = dynamic_cast<Mutex*>(object);
+    // Releasing never blocks: done under the handle table's read lock, without a reference.
     BOOL result = FALSE;
-    if (mutex)
-        result = mutex->Release();
-    else
-        SetLastError(ERROR_INVALID_HANDLE);
-    object->Release();
+    WithObject(
+        handle,
+        [](KernelObject* object, void* context) { *static_cast<BOOL*>(context) = object->ReleaseAsMutex(); },
+        &result);
     return result;
 }

@@ -29,6 +29,15 @@ public:
     virtual DWORD Wait(DWORD milliseconds) = 0;
     // Undoes a successful Poll (a wait for several objects that could not take them all).
     virtual void GiveBack() {}
+    // Takes the object at once when that cannot block and needs no wait token (a free mutex):
+    // WAIT_OBJECT_0 or WAIT_ABANDONED; WAIT_TIMEOUT sends the caller the long way.
+    virtual DWORD TakeAtOnce() { return WAIT_TIMEOUT; }
+    // ReleaseMutex of the object: only a mutex can be released (ERROR_INVALID_HANDLE otherwise).
+    virtual BOOL ReleaseAsMutex()
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
 
 private:
     std::atomic<int> refs{1};
@@ -38,6 +47,10 @@ private:
 HANDLE NewHandle(KernelObject* object);
 // The object behind a valid handle with a reference added; null (last error 6) otherwise.
 KernelObject* ObjectOf(HANDLE handle);
+// Runs the call on the object behind a valid handle while the handle table is read-locked, so that
+// the object cannot go, without taking a reference: for calls that never block. False (last error
+// 6) for an invalid handle.
+bool WithObject(HANDLE handle, void (*call)(KernelObject* object, void* context), void* context);
 
 // Locks a robust mutex, making it consistent again when its owner died. Answers true when it
 // had to (the state the mutex guards was left by a dead owner).

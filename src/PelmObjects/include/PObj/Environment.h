@@ -5,8 +5,10 @@
 
 namespace PObj {
 
-// The text with every %name% of a set variable replaced by its value; a reference to a variable that
-// is not set stays as it stands.
+// The text with every %name% of a set variable (also one set to the empty value) replaced by its
+// value; a reference to a variable that is not set, or with an empty name ("%%"), stays as it
+// stands. Scanning goes on behind the closing '%', which never opens a reference of its own, and
+// values are not expanded again: "%x%y%" with x unset stays "%x%y%" even when y is set.
 POBJ_API CUnicodeString ExpandEnvironmentStringsW(const CUnicodeString& text);
 
 // The login name of the user who runs the process; the user id in decimal when the system knows no

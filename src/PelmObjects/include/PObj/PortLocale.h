@@ -4,6 +4,7 @@
 #include "PObj/Base.h"
 
 typedef DWORD LCID;
+typedef DWORD LCTYPE;
 
 enum : DWORD {
     LOCALE_INVARIANT = 0x007F,
@@ -13,6 +14,7 @@ enum : DWORD {
     LCMAP_SORTKEY = 0x0400,
     ERROR_INSUFFICIENT_BUFFER = 122,
     ERROR_INVALID_FLAGS = 1004,
+    LOCALE_NOUSEROVERRIDE = 0x80000000u,
 };
 
 extern "C++" {
@@ -24,4 +26,14 @@ extern "C++" {
 // target is a byte buffer passed as wchar_t*, as the Windows call has it.
 POBJ_API int LCMapStringW(LCID locale, DWORD flags, const wchar_t* source, int sourceLength, wchar_t* target,
                           int targetSize);
+// Locale information from the layer's own table (no installed locales are read): the locales of
+// English (United States), Russian, Dari, Spanish, Croatian, Chinese (PRC), Serbian and Danish with
+// the kinds of information the layer offers for each. The neutral locale 0, LOCALE_SYSTEM_DEFAULT and
+// LOCALE_USER_DEFAULT are English (United States); a language-neutral identifier or one of a
+// sub-language without a row is its language's main locale; the sort identifier (bits 16 to 19)
+// changes nothing; LOCALE_NOUSEROVERRIDE is ignored. Answers the characters with the terminator
+// (asked for the size when size is 0); 0 with ERROR_INVALID_PARAMETER for a locale it does not know,
+// ERROR_INVALID_FLAGS for a kind of information the locale has not, ERROR_INSUFFICIENT_BUFFER for a
+// buffer too small.
+POBJ_API int GetLocaleInfoW(LCID locale, LCTYPE type, wchar_t* data, int size);
 }

@@ -8,9 +8,9 @@
 // HKEY_USERS, HKEY_PERFORMANCE_DATA and HKEY_DYN_DATA have no store here: every call on them
 // answers ERROR_INVALID_HANDLE.
 //
-// The store keeps text, so a value keeps its text form and not its type: strings as they are
-// (up to their first zero character), 32-bit and 64-bit numbers in decimal, anything else as
-// upper-case hex pairs. A number written here is read back by the typed settings as that number.
+// A value keeps its type and a text form: strings as they are (up to their first zero character),
+// 32-bit and 64-bit numbers in decimal, anything else as upper-case hex pairs. A number written here
+// is read back by the typed settings as that number, and by RegQueryValueExW with its type and bytes.
 #pragma once
 
 #include <utility>
@@ -81,6 +81,11 @@ POBJ_API LONG RegQueryInfoKeyW(HKEY key, wchar_t* className, DWORD* classLength,
 POBJ_API LONG RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD reserved, DWORD type, const BYTE* data,
                              DWORD size);
 POBJ_API LONG RegDeleteValueW(HKEY key, const wchar_t* valueName);
+// The type and bytes of a value (a string with its terminating zero). Without a buffer only the type
+// and the size are answered; a buffer smaller than the data answers ERROR_MORE_DATA with the size
+// needed. A missing value answers ERROR_FILE_NOT_FOUND.
+POBJ_API LONG RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                               DWORD* size);
 }
 
 namespace PObj {

@@ -87,6 +87,8 @@ POBJ_API HANDLE OpenSemaphoreW(DWORD desiredAccess, BOOL inheritHandle, const wc
 POBJ_API BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount);
 
 // --- waits and handles --------------------------------------------------------------------------
+// WaitForMultipleObjects takes up to PortLayer::MaximumWaitHandles (128) handles, more than the
+// MAXIMUM_WAIT_OBJECTS (64) of the original platform.
 // There are no asynchronous procedure calls here: "alertable" waits never end with 192.
 POBJ_API DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 POBJ_API DWORD WaitForSingleObjectEx(HANDLE handle, DWORD milliseconds, BOOL alertable);
@@ -100,7 +102,7 @@ POBJ_API DWORD WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL
 POBJ_API DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,
                                            DWORD wakeMask, DWORD flags);
 POBJ_API BOOL CloseHandle(HANDLE handle);
-// Only within the current process (the pseudo-handle of GetCurrentProcess on both sides).
+// Only within the current process: the pseudo-handle of GetCurrentProcess, or null, on both sides.
 POBJ_API BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target,
                               DWORD desiredAccess, BOOL inheritHandle, DWORD options);
 
@@ -115,6 +117,7 @@ POBJ_API BOOL SetProcessAffinityMask(HANDLE process, DWORD_PTR mask);
 }
 
 namespace PortLayer {
+constexpr DWORD MaximumWaitHandles = 128;
 // The system-wide name under which a named kernel object of the kind ('e' event, 'm' mutex,
 // 's' semaphore) lives: "/pelm-<uid>-<kind>-" followed by the caller's name in UTF-8, with every
 // byte other than letters, digits, '.', '_' and '-' written as "%XX"; a name too long for the

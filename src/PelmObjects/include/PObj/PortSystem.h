@@ -106,7 +106,8 @@ POBJ_API DWORD GetFileSize(HANDLE file, DWORD* high);
 
 // A mapping of a disk file (a handle from CreateFileW) or, with INVALID_HANDLE_VALUE, of memory
 // of its own; named mappings are not provided (ERROR_CALL_NOT_IMPLEMENTED). Protection
-// PAGE_READONLY or PAGE_READWRITE (which needs a file opened for writing). A size of 0 maps the whole
+// PAGE_READONLY or PAGE_READWRITE (which needs a file opened for writing); PAGE_EXECUTE_READ (0x20)
+// and PAGE_EXECUTE_READWRITE (0x40) map as these two. A size of 0 maps the whole
 // file; a larger size than the file's makes the file that large. The mapping keeps the file open;
 // the handle is closed with CloseHandle; views stay valid until unmapped.
 POBJ_API HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect, DWORD sizeHigh,

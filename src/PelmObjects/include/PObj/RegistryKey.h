@@ -24,6 +24,16 @@ public:
     // The names of the sub-keys directly below the key (alphabetical, without regard to case). The
     // key must be open (an internal error otherwise).
     LONG GetSubKeyNames(std::vector<CUnicodeString>& names) const;
+    // The text of a string value; the fallback when the value is missing or not a string.
+    CUnicodeString QueryStringValue(const CUnicodeString& name, const CUnicodeString& fallback) const;
+    // The size of the value's data in bytes (0 when it is missing); with a buffer, also copies the
+    // data into it when it fits in bufferSize bytes (0 when it does not).
+    DWORD QueryValue(const CUnicodeString& name, void* buffer = nullptr, DWORD bufferSize = 0) const;
+    // The value's type (1 a string, 4 a 32-bit number, ...); 0 when there is no such value.
+    DWORD GetValueType(const CUnicodeString& name) const;
+    LONG SetValue(const CUnicodeString& name, DWORD type, const void* data, DWORD size);
+    LONG DeleteValue(const CUnicodeString& name);
+    // Each of the value calls needs an open key (an internal error otherwise).
     void Close();
     bool IsOpen() const { return key != nullptr; }
     HKEY Handle() const { return key; }

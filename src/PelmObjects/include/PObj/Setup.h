@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "PObj/Array.h"
+#include "PObj/EnumNames.h"
 #include "PObj/FastArray.h"
 #include "PObj/MemoryManagers.h"
 #include "PObj/Rational.h"
@@ -49,6 +50,14 @@ POBJ_API bool ReadSetupValue(bool machine, const CUnicodeString& path, const CUn
 // Stores a value; a store that cannot be written raises the file exception.
 POBJ_API void WriteSetupValue(bool machine, const CUnicodeString& path, const CUnicodeString& name,
                               const CUnicodeString& value);
+// The stored text of a value and the registry type it was written with (1 for text: everything the
+// typed settings write; 4 for a 32-bit and 11 for a 64-bit number, kept in decimal; other types as
+// upper-case hex pairs of their bytes). False when there is none.
+POBJ_API bool ReadTypedSetupValue(bool machine, const CUnicodeString& path, const CUnicodeString& name,
+                                  CUnicodeString& value, DWORD& type);
+// Stores a value's text form with its registry type (WriteSetupValue stores type 1).
+POBJ_API void WriteTypedSetupValue(bool machine, const CUnicodeString& path, const CUnicodeString& name,
+                                   const CUnicodeString& value, DWORD type);
 // Removes a value; false when there was none.
 POBJ_API bool DeleteSetupValue(bool machine, const CUnicodeString& path, const CUnicodeString& name);
 // A number that changes whenever any process writes the store (0 while it has no file).
@@ -187,6 +196,20 @@ void listFromString(const CUnicodeString& text, TArray& array)
         array.DeleteAll();
 }
 
+// An enumeration value's name in its table (the number when there is no table yet), and back; a
+// name the table does not hold gives the default.
+inline CUnicodeString enumToString(int value, const CEnumItem* names)
+{
+    return names ? UnicodeStr(value, names) : UnicodeStr(value, 10);
+}
+inline int enumFromString(const CUnicodeString& text, const CEnumItem* names, int defaultValue)
+{
+    int value = defaultValue;
+    if (names && Value(text, value, names))
+        return value;
+    return defaultValue;
+}
+
 }  // namespace SetupDetails
 
 // --- typed settings -------------------------------------------------------------------------
@@ -225,6 +248,27 @@ inline CUnicodeString CSetup<CUnicodeString>::ConvertFromString(const CUnicodeSt
 {
     return text;
 }
+
+// An enumeration setting whose text form is the value's name in a table of items (ended by an item
+// without a name); a null table is an internal error.
+class CSetupEnum : public CSetup<int> {
+public:
+    CSetupEnum(const CUnicodeString& section, const CUnicodeString& valueName, int defaultValue,
+               const CEnumItem* names, TSetupType type = ST_User, TSetupRegistryView view = SRV_Default)
+        : CSetup<int>(section, valueName, defaultValue, type, view), names(names)
+    {
+        if (!names)
+            POBJ_INTERNAL_ERROR();
+    }
+    int ConvertFromString(const CUnicodeString& text) const override
+    {
+        return SetupDetails::enumFromString(text, names, GetDefault());
+    }
+    CUnicodeString ConvertToString(const int& value) const override { return SetupDetails::enumToString(value, names); }
+
+private:
+    const CEnumItem* names;
+};
 
 // A setting whose value is read from the store once and then kept. All cached settings of the
 // process share the core's one cache lock; an int setting is answered without the lock once cached.

@@ -154,15 +154,12 @@ public:
     }
     int ConvertFromString(const CUnicodeString& text) const override
     {
-        int value = this->defaultValue;
-        if (names && Value(text, value, names))
-            return value;
-        return this->defaultValue;
+        return SetupDetails::enumFromString(text, names, this->defaultValue);
     }
     CUnicodeString ConvertToString(const int& value) const override
     {
         // The base constructor asks for text before the table is kept.
-        return names ? UnicodeStr(value, names) : UnicodeStr(value, 10);
+        return SetupDetails::enumToString(value, names);
     }
 
 private:

@@ -1,28 +1,44 @@
 // Per-thread data objects: every thread gets its own record of a data type, made on its first
-// request and freed when the thread ends.
+// request; the records of ended threads are freed when another thread makes its record.
 #pragma once
 
 #include <atomic>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "PObj/ArrayAllocators.h"
 #include "PObj/PointerArray.h"
+#include "PObj/PortThreads.h"
 #include "PObj/ThreadDataStorage.h"
 
 namespace PObj {
 
 // Gives every thread its own record of T, kept in a slot of the core's thread data storage. The
-// records of all threads are listed in the object: a record is deleted when its thread calls
-// FreeData, when its thread ends, or with the object. The object must outlive its use on every
-// thread.
+// records of all threads are listed in the object, each with a handle of its thread: a record is
+// deleted when its thread calls FreeData, when a thread without a record asks for one after the
+// record's thread has ended (its exit code is no longer STILL_ACTIVE), or with the object. The object
+// must outlive its use on every thread.
 template <typename T>
 class CThreadObject {
 public:
     // A thread's record; allocated from the process heap.
     class CThreadData : public T {
     public:
-        CThreadData() : T() {}
+        CThreadData() : T(), thread(WinGetCurrentThreadW()) {}
+        ~CThreadData()
+        {
+            if (thread)
+                CloseHandle(thread);
+        }
+        bool ThreadEnded() const
+        {
+            DWORD code = STILL_ACTIVE;
+            return thread && GetExitCodeThread(thread, &code) && code != STILL_ACTIVE;
+        }
+
+    private:
+        HANDLE thread;
     };
 
     CThreadObject() : slot(-1) {}
@@ -53,6 +69,7 @@ public:
         if (void* data = CThreadDataStorage::GetSlotData(index))
             return static_cast<CThreadData*>(data);
 
+        deleteRecordsOfEndedThreads();
         void* memory = ProcessHeap::Alloc(static_cast<int>(sizeof(CThreadData)));
         CThreadData* record = nullptr;
         try {
@@ -93,12 +110,19 @@ public:
     }
 
 private:
-    // Runs on an ending thread for its record.
-    static void onThreadExit(void* context, void* data)
+    // Runs on an ending thread for its record, which stays listed until a thread without a record
+    // asks for one.
+    static void onThreadExit(void*, void*) {}
+    void deleteRecordsOfEndedThreads()
     {
-        CThreadObject* self = static_cast<CThreadObject*>(context);
-        CThreadData* record = static_cast<CThreadData*>(data);
-        if (self->detach(record))
+        std::vector<CThreadData*> ended;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (int i = records.Size() - 1; i >= 0; i--)
+                if (records[i]->ThreadEnded())
+                    ended.push_back(records.DetachAt(i));
+        }
+        for (CThreadData* record : ended)
             deleteRecord(record);
     }
     // Takes the record out of the list; the record itself is deleted outside the lock, so that T's

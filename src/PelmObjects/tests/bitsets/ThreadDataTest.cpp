@@ -1,5 +1,5 @@
-// Per-thread data objects: one record per thread, freed by FreeData, at thread exit or with the
-// object; and the core's thread data storage beneath them.
+// Per-thread data objects: one record per thread, freed by FreeData, after its thread ended (when
+// another thread makes its record) or with the object; and the core's thread data storage beneath them.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -89,8 +89,15 @@ TEST_F(ThreadDataTest, OneRecordPerThread)
     gate.Open();
     for (std::thread& worker : workers)
         worker.join();
-    EXPECT_EQ(1, CRecord::Live.load()) << "records of ended threads must be freed at their exit";
+    // The records of ended threads stay until a thread without a record asks for one.
+    EXPECT_EQ(1 + threads, CRecord::Live.load());
     EXPECT_EQ(-1, object.GetData()->value);
+    EXPECT_EQ(1 + threads, CRecord::Live.load());
+    std::thread([&] {
+        EXPECT_EQ(0, object.GetData()->value);
+        EXPECT_EQ(2, CRecord::Live.load()) << "the ended threads' records go before the new one is made";
+    }).join();
+    EXPECT_EQ(2, CRecord::Live.load());
 }
 
 TEST_F(ThreadDataTest, FreeDataDropsOnlyTheCallingThreadsRecord)
@@ -107,9 +114,10 @@ TEST_F(ThreadDataTest, FreeDataDropsOnlyTheCallingThreadsRecord)
     other.join();
     EXPECT_EQ(5, object.GetData()->value);
     object.FreeData();
-    EXPECT_EQ(0, CRecord::Live.load());
+    EXPECT_EQ(1, CRecord::Live.load());  // the ended thread's second record
     object.FreeData();
     EXPECT_EQ(0, object.GetData()->value);
+    EXPECT_EQ(1, CRecord::Live.load());  // ... went before this thread's new one was made
 }
 
 TEST_F(ThreadDataTest, DestroyingTheObjectFreesTheRecordsOfLiveThreads)
