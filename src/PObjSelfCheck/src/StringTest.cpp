@@ -11,6 +11,7 @@
 #include "PObj/Rational.h"
 #include "PObj/Sort.h"
 #include "PObj/TextForms.h"
+#include "StringChecks.h"
 #include "Tests.h"
 
 using PObj::CCharSet;
@@ -24,41 +25,6 @@ const char* const selfCheckSource = "../StringTest";
 const char* const p[10] = {"A", "B", "C", "D", "E", "FFFF", "7", "8", "9", "10"};
 const wchar_t unicode[] = L"\x0430\x0431\x0432";
 const wchar_t japaneseText[] = L"\xFF9E\x005C\x6559\x4EA8\x003A";
-
-void testRemoveSpaces(const CString& s)
-{
-    CString t = s;
-    t.Trim();
-    SELF_CHECK(t == s);
-    t = CString("   \r\t") + s + " \n \t\t";
-    t.Trim();
-    SELF_CHECK(t == s);
-    t = s + "  \t\t";
-    t.Trim();
-    SELF_CHECK(t == s);
-    t = CString("   \t") + s;
-    t.Trim();
-    SELF_CHECK(t == s);
-    t = "";
-    t.Trim();
-    SELF_CHECK(t.Ptr()[0] == 0);
-    t = "\t  \t";
-    t.Trim();
-    SELF_CHECK(t.Ptr()[0] == 0);
-    t = CString("  ") + s;
-    t.TrimLeft();
-    SELF_CHECK(t == s);
-    t = s + " \n  ";
-    CString u = t;
-    t.TrimLeft();
-    SELF_CHECK(t == u);
-    t.TrimRight();
-    SELF_CHECK(t == s);
-    t = CString("\t ") + s;
-    u = t;
-    t.TrimRight();
-    SELF_CHECK(t == u);
-}
 
 CString testVsprintf(const char* format, ...)
 {
@@ -81,48 +47,6 @@ void testConstruction()
     s.assignStr("x", 1);
     SELF_CHECK(s.First() == 'x' && s.Last() == 'x' && s.Length() == 1 && s[0] == 'x');
     SELF_CHECK(CString("xxx") == CString("xxx"));
-}
-
-void testLongStrings()
-{
-    CString s('x', 4352);
-    for (int i = 0; i < s.Length(); i++) {
-        const char c = static_cast<char>((i & 0xFF) | 1);
-        s.SetAt(i, c);
-        SELF_CHECK(s[i] == c);
-        SELF_CHECK(s.GetAt(i) == c);
-    }
-    SELF_CHECK(s.Mid(4096, 1) == "\x01");
-    CString u = s;
-    s.MakeReverse();
-    s.MakeReverse();
-    SELF_CHECK(s == u);
-    s.MakeUpper();
-    s.MakeLower();
-    s.MakeUpper();
-    u.MakeUpper();
-    SELF_CHECK(s == u);
-
-    CString t("ABC");
-    SELF_CHECK(t.First() == 'A' && t.Last() == 'C');
-    t.MakeLower();
-    SELF_CHECK(t == "abc");
-    t.MakeUpper();
-    SELF_CHECK(t == "ABC");
-    SELF_CHECK(t.CompareNoCase("AbC") == 0);
-
-    const int n = u.Length();
-    s.insertStr(u.Ptr(), n, s.Length() - 1);
-    SELF_CHECK(s[1] == s[n] && s.Length() == 2 * n);
-    s.StrDel(n - 1, n);
-    SELF_CHECK(s.Length() == n);
-    u = s;
-    s.insertStr("!", 1, s.Length() - 2);
-    SELF_CHECK(s.Length() == n + 1 && s[s.Length() - 3] == '!' && s[s.Length() - 2] == u[n - 2]);
-    s.StrDel(s.Length() - 3, 1);
-    SELF_CHECK(s == u);
-    SELF_CHECK(s.CommonPref(u.Ptr(), 0) == s.Length());
-    SELF_CHECK(s.commonSuffix(u.Ptr(), n, s.Length()) == s.Length());
 }
 
 void testSearch()
@@ -166,21 +90,6 @@ void testSearch()
         SELF_CHECK(s.FindOneOf(CCharSet("?.,!:"), starts[i]) == found[i]);
     }
     SELF_CHECK(s.FindOneOf("", 0) == -1 && s.FindOneOf(CCharSet(), 0) == -1);
-}
-
-void testConcatenation()
-{
-    CString s("x");
-    SELF_CHECK(s + 'y' == "xy" && 'y' + s == "yx" && s + "y" == "xy" && "y" + s == "yx" && s + s == "xx");
-    s = 'x';
-    s += 'y';
-    SELF_CHECK(s == "xy");
-    s += s;
-    SELF_CHECK(s == "xyxy");
-    s += "!";
-    SELF_CHECK(s == "xyxy!");
-    s.concatStr("abcd", 2);
-    SELF_CHECK(s == "xyxy!ab");
 }
 
 void testNumbers()
@@ -256,34 +165,6 @@ void testReplacingSets()
     SELF_CHECK(s == "12340056070890");
 }
 
-void testReplacing()
-{
-    CString s("ABCD");
-    s.replaceStr(1, 2, "DDD", 3);
-    SELF_CHECK(s == "ADDDD");
-    s.replaceStr(0, 3, "", 0);
-    SELF_CHECK(s == "DD");
-    const CString many('D', 998);
-    s.replaceStr(1, 0, many.Ptr(), 998);
-    SELF_CHECK(s == CString('D', 1000));
-    s = "ababcd";
-    s.ReplaceAll('a', 'A');
-    SELF_CHECK(s == "AbAbcd");
-    s.ReplaceAll("Ab", "ABCD");
-    SELF_CHECK(s == "ABCDABCDcd");
-    s.ReplaceAll("ABC", "");
-    SELF_CHECK(s == "DDcd");
-    s = "abcdadbc";
-    s.ReplaceAll('b', "DbB");
-    SELF_CHECK(s == "aDbBcdadDbBc");
-    s = "aaaa";
-    s.ReplaceAll('b', "");
-    SELF_CHECK(s == "aaaa");
-    s = "ADBCCBBC";
-    s.ReplaceAll("BC", 'B');
-    SELF_CHECK(s == "ADBCBB");
-}
-
 void testBufferAndSorting()
 {
     CString s;
@@ -310,12 +191,6 @@ void testBufferAndSorting()
         SELF_CHECK(letters[i].CompareNoCase(letters[i + 1].Ptr()) <= 0);
     letters.DeleteAt(0, letters.Size());
     letters.FreeBuffer();
-
-    const CString parts("abcdefgh");
-    SELF_CHECK(parts.CompareSubstr(0, "", 0) == 0 && parts.CompareSubstr(1, "bcd", 3) == 0);
-    SELF_CHECK(parts.CompareSubstrNoCase(1, "BCD", 3) == 0 && parts.CompareSubstr(6, "gh", 2) == 0);
-    SELF_CHECK(parts.CompareSubstr(6, "g", 2) > 0 && parts.CompareSubstr(6, "h", 2) < 0);
-    SELF_CHECK(parts.CompareSubstr(6, "ghj", 2) == 0);
 }
 
 void testConversions()
@@ -335,25 +210,6 @@ void testConversions()
     SELF_CHECK(PObj::IsSpace(' ') && PObj::IsSpace('\t') && !PObj::IsSpace('a'));
     const CCharSet& spaces = PObj::GetSpaces();
     SELF_CHECK(spaces.Has('\x09') && spaces.Has('\x20') && !spaces.Has('e'));
-}
-
-void testStops()
-{
-    const CCharSet stops("stop here");
-    const CString b("but not here");
-    const CString s("Abidhvvvswqky");
-    SELF_CHECK(s.Left(s.Ptr()).Length() == 0 && s.Left("12323") == s && s.Left('v') == "Abidh");
-    SELF_CHECK(s.Left(stops) == "Abid" && s.Left(b.Ptr()) == "A");
-    SELF_CHECK(s.Right(s.Ptr()).Length() == 0 && s.Right("12323") == s && s.Right('i') == "dhvvvswqky");
-    SELF_CHECK(s.Right(stops) == "wqky" && s.Right(b.Ptr()) == "vvvswqky");
-    const int at = s.Find("dhv", 0);
-    for (const char* key : {"dhv", "dHv", "DHV"})
-        SELF_CHECK(s.FindNoCase(key, 0) == at);
-    SELF_CHECK(s.FindNoCase("Vv", 0) < s.ReverseFindNoCase("vV", s.Length()));
-    const int q = s.ReverseFind("vsw", s.Length());
-    SELF_CHECK(q == 7);
-    for (const char* key : {"vsw", "vSw", "VSW"})
-        SELF_CHECK(s.FindNoCase(key, 0) == q);
 }
 
 void testCodePages()
@@ -385,18 +241,24 @@ void testString()
 {
     SetProgressText(L"Testing strings");
     testConstruction();
-    testLongStrings();
+    StringChecks::checkLongStrings<CString>(selfCheckSource);
     testSearch();
-    testConcatenation();
+    StringChecks::checkConcatenation<CString>(selfCheckSource);
     testNumbers();
     testFormatting();
-    testRemoveSpaces(CString("\xdb\x20\x41\x20\x42\x20\x43\x20\x44"));
-    testRemoveSpaces(CString("\xcc\xd7\xce\xdb\xd0\xc0\xd1\xc1\xc4\xc2\xd0\xcb\xc8\xd1\xd2\xdb\xc0\xc2\xd0\xd0\xcb"));
-    testRemoveSpaces(CString("\xff\xfc\xe1\xf1\xf2\xd9\xc3\xc2\xcb\xfe\xe8\xf1\xec\xfc\xeb\xe3\xef\xc4\xd9\xc2\xd7"));
+    // High bytes at either end are letters of some code page, never white space.
+    const char* const highBytes[] = {
+        "\xdb\x20\x41\x20\x42\x20\x43\x20\x44",
+        "\xcc\xd7\xce\xdb\xd0\xc0\xd1\xc1\xc4\xc2\xd0\xcb\xc8\xd1\xd2\xdb\xc0\xc2\xd0\xd0\xcb",
+        "\xff\xfc\xe1\xf1\xf2\xd9\xc3\xc2\xcb\xfe\xe8\xf1\xec\xfc\xeb\xe3\xef\xc4\xd9\xc2\xd7",
+    };
+    for (const char* bytes : highBytes)
+        StringChecks::checkRemoveSpaces(CString(bytes), selfCheckSource);
     testReplacingSets();
-    testReplacing();
+    StringChecks::checkReplacing<CString>(selfCheckSource);
     testBufferAndSorting();
+    StringChecks::checkCompareParts<CString>(selfCheckSource);
     testConversions();
-    testStops();
+    StringChecks::checkStops<CString>(selfCheckSource);
     testCodePages();
 }

@@ -12,6 +12,7 @@
 #include "PObj/Sort.h"
 #include "PObj/StringLists.h"
 #include "PObj/TextForms.h"
+#include "StringChecks.h"
 #include "Tests.h"
 
 using PObj::CString;
@@ -60,41 +61,6 @@ void testHasSuffixPref()
     }
     SELF_CHECK(beginsWith(s, head));
     SELF_CHECK(endsWith(s, tail.Ptr(), tail.Length()));
-}
-
-void testRemoveSpaces(const CUnicodeString& s)
-{
-    CUnicodeString t = s;
-    t.Trim();
-    SELF_CHECK(t == s);
-    t = CUnicodeString(L"   \r\t") + s + L" \n \t\t";
-    t.Trim();
-    SELF_CHECK(t == s);
-    t = s + L"  \t\t";
-    t.Trim();
-    SELF_CHECK(t == s);
-    t = CUnicodeString(L"   \t") + s;
-    t.Trim();
-    SELF_CHECK(t == s);
-    t = L"";
-    t.Trim();
-    SELF_CHECK(t.Length() == 0);
-    t = L"\t  \t";
-    t.Trim();
-    SELF_CHECK(t.Length() == 0);
-    t = CUnicodeString(L"  ") + s;
-    t.TrimLeft();
-    SELF_CHECK(t == s);
-    t = s + L" \n  ";
-    CUnicodeString u = t;
-    t.TrimLeft();
-    SELF_CHECK(t == u);
-    t.TrimRight();
-    SELF_CHECK(t == s);
-    t = CUnicodeString(L"\t ") + s;
-    u = t;
-    t.TrimRight();
-    SELF_CHECK(t == u);
 }
 
 CUnicodeString formatList(const wchar_t* format, ...)
@@ -149,49 +115,6 @@ void testConstruction()
     s.assignStr(L"x", 1);
     SELF_CHECK(s.First() == L'x' && s.Last() == L'x' && s.Length() == 1 && s[0] == L'x');
     SELF_CHECK(CUnicodeString(L"xxx") == CUnicodeString(L"xxx"));
-}
-
-// Steps 5 to 7: the long string, its case and reversal, inserting and deleting.
-void testLongStrings()
-{
-    CUnicodeString s(L'x', 4352);
-    for (int i = 0; i < s.Length(); i++) {
-        const wchar_t c = static_cast<wchar_t>((i & 0xFE) + 1);
-        s.SetAt(i, c);
-        SELF_CHECK(s[i] == c);
-        SELF_CHECK(s.GetAt(i) == c);
-    }
-    SELF_CHECK(s.Mid(4096, 1) == CUnicodeString(L'\x0001', 1));
-    CUnicodeString u = s;
-    s.MakeReverse();
-    s.MakeReverse();
-    SELF_CHECK(s == u);
-    s.MakeUpper();
-    s.MakeLower();
-    s.MakeUpper();
-    u.MakeUpper();
-    SELF_CHECK(s == u);
-
-    CUnicodeString t(L"ABC");
-    SELF_CHECK(t.First() == L'A' && t.Last() == L'C');
-    t.MakeLower();
-    SELF_CHECK(t == L"abc");
-    t.MakeUpper();
-    SELF_CHECK(t == L"ABC");
-    SELF_CHECK(t.CompareNoCase(L"AbC") == 0);
-
-    const int n = u.Length();
-    s.insertStr(u.Ptr(), n, s.Length() - 1);
-    SELF_CHECK(s[1] == s[n] && s.Length() == 2 * n);
-    s.StrDel(n - 1, n);
-    SELF_CHECK(s.Length() == n);
-    u = s;
-    s.insertStr(L"!", 1, s.Length() - 2);
-    SELF_CHECK(s.Length() == n + 1 && s[s.Length() - 3] == L'!' && s[s.Length() - 2] == u[n - 2]);
-    s.StrDel(s.Length() - 3, 1);
-    SELF_CHECK(s == u);
-    SELF_CHECK(s.CommonPref(u.Ptr(), 0) == s.Length());
-    SELF_CHECK(s.commonSuffix(u.Ptr(), n, s.Length()) == s.Length());
 }
 
 void testSearch()
@@ -251,25 +174,6 @@ void testSearch()
     }
     SELF_CHECK(s.FindOneOf(L"", 0) == -1);
     SELF_CHECK(s.FindOneOf(CUnicodeSet(), 0) == -1);
-}
-
-void testConcatenation()
-{
-    CUnicodeString s(L"x");
-    SELF_CHECK(s + L'y' == L"xy");
-    SELF_CHECK(L'y' + s == L"yx");
-    SELF_CHECK(s + L"y" == L"xy");
-    SELF_CHECK(L"y" + s == L"yx");
-    SELF_CHECK(s + s == L"xx");
-    s = L'x';
-    s += L'y';
-    SELF_CHECK(s == L"xy");
-    s += s;
-    SELF_CHECK(s == L"xyxy");
-    s += L"!";
-    SELF_CHECK(s == L"xyxy!");
-    s.concatStr(L"abcd", 2);
-    SELF_CHECK(s == L"xyxy!ab");
 }
 
 void testNumbers()
@@ -332,34 +236,6 @@ void testFormatting()
     SELF_CHECK(PObj::Format(L"+%ls+", a.Ptr()) == expected);
 }
 
-void testReplacing()
-{
-    CUnicodeString s(L"ABCD");
-    s.replaceStr(1, 2, L"DDD", 3);
-    SELF_CHECK(s == L"ADDDD");
-    s.replaceStr(0, 3, L"", 0);
-    SELF_CHECK(s == L"DD");
-    const CUnicodeString many(L'D', 998);
-    s.replaceStr(1, 0, many.Ptr(), 998);
-    SELF_CHECK(s == CUnicodeString(L'D', 1000));
-    s = L"ababcd";
-    s.ReplaceAll(L'a', L'A');
-    SELF_CHECK(s == L"AbAbcd");
-    s.ReplaceAll(L"Ab", L"ABCD");
-    SELF_CHECK(s == L"ABCDABCDcd");
-    s.ReplaceAll(L"ABC", L"");
-    SELF_CHECK(s == L"DDcd");
-    s = L"abcdadbc";
-    s.ReplaceAll(L'b', L"DbB");
-    SELF_CHECK(s == L"aDbBcdadDbBc");
-    s = L"aaaa";
-    s.ReplaceAll(L'b', L"");
-    SELF_CHECK(s == L"aaaa");
-    s = L"ADBCCBBC";
-    s.ReplaceAll(L"BC", L'B');
-    SELF_CHECK(s == L"ADBCBB");
-}
-
 void testBuffer()
 {
     CUnicodeString s;
@@ -389,18 +265,6 @@ void testSortNoCase()
         SELF_CHECK(letters[i].CompareNoCase(letters[i + 1].Ptr()) <= 0);
     letters.DeleteAt(0, letters.Size());
     letters.FreeBuffer();
-}
-
-void testCompareParts()
-{
-    const CUnicodeString s(L"abcdefgh");
-    SELF_CHECK(s.CompareSubstr(0, L"", 0) == 0);
-    SELF_CHECK(s.CompareSubstr(1, L"bcd", 3) == 0);
-    SELF_CHECK(s.CompareSubstrNoCase(1, L"BCD", 3) == 0);
-    SELF_CHECK(s.CompareSubstr(6, L"gh", 2) == 0);
-    SELF_CHECK(s.CompareSubstr(6, L"g", 2) > 0);
-    SELF_CHECK(s.CompareSubstr(6, L"h", 2) < 0);
-    SELF_CHECK(s.CompareSubstr(6, L"ghj", 2) == 0);
 }
 
 void testConversions()
@@ -438,32 +302,6 @@ void testSpaces()
     SELF_CHECK(PObj::IsSpace(L' ') && PObj::IsSpace(L'\t') && PObj::IsSpace(L'\x2029') && !PObj::IsSpace(L'a'));
     const CUnicodeSet& spaces = PObj::GetUnicodeSpaces();
     SELF_CHECK(spaces.Has(L'\x2029') && spaces.Has(L'\t') && !spaces.Has(L'e'));
-}
-
-void testStops()
-{
-    const CUnicodeSet stops(L"stop here");
-    const CUnicodeString b(L"but not here");
-    const CUnicodeString s(L"Abidhvvvswqky");
-    SELF_CHECK(s.Left(s.Ptr()).Length() == 0);
-    SELF_CHECK(s.Left(L"12323") == s);
-    SELF_CHECK(s.Left(L'v') == L"Abidh");
-    SELF_CHECK(s.Left(stops) == L"Abid");
-    SELF_CHECK(s.Left(b.Ptr()) == L"A");
-    SELF_CHECK(s.Right(s.Ptr()).Length() == 0);
-    SELF_CHECK(s.Right(L"12323") == s);
-    SELF_CHECK(s.Right(L'i') == L"dhvvvswqky");
-    SELF_CHECK(s.Right(stops) == L"wqky");
-    SELF_CHECK(s.Right(b.Ptr()) == L"vvvswqky");
-
-    const int p = s.Find(L"dhv", 0);
-    for (const wchar_t* key : {L"dhv", L"dHv", L"DHV"})
-        SELF_CHECK(s.FindNoCase(key, 0) == p);
-    SELF_CHECK(s.FindNoCase(L"Vv", 0) < s.ReverseFindNoCase(L"vV", s.Length()));
-    const int q = s.ReverseFind(L"vsw", s.Length());
-    SELF_CHECK(q == 7);
-    for (const wchar_t* key : {L"vsw", L"vSw", L"VSW"})
-        SELF_CHECK(s.FindNoCase(key, 0) == q);
 }
 
 void testComStrings()
@@ -505,22 +343,21 @@ void testUnicodeString()
     SetProgressText(L"\tMessages testing is disabled");
     testEnumNames();
     testConstruction();
-    testLongStrings();
+    StringChecks::checkLongStrings<CUnicodeString>(selfCheckSource);
     testSearch();
-    testConcatenation();
+    StringChecks::checkConcatenation<CUnicodeString>(selfCheckSource);
     testNumbers();
     testFormatting();
-    testRemoveSpaces(L"X A B C D");
-    testRemoveSpaces(L"SomeLetteRS");
-    testRemoveSpaces(L"someOtherLeTtErs");
-    testReplacing();
+    for (const wchar_t* s : {L"X A B C D", L"SomeLetteRS", L"someOtherLeTtErs"})
+        StringChecks::checkRemoveSpaces(CUnicodeString(s), selfCheckSource);
+    StringChecks::checkReplacing<CUnicodeString>(selfCheckSource);
     testBuffer();
     testSortNoCase();
-    testCompareParts();
+    StringChecks::checkCompareParts<CUnicodeString>(selfCheckSource);
     testConversions();
     testSelfAssignment();
     testSpaces();
-    testStops();
+    StringChecks::checkStops<CUnicodeString>(selfCheckSource);
     testComStrings();
     testJoinAndSplit();
 }
