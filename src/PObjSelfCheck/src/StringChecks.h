@@ -4,8 +4,10 @@
 
 #include <type_traits>
 
+#include "PObj/Array.h"
 #include "PObj/BitSet.h"
 #include "PObj/PagedBitSet.h"
+#include "PObj/Sort.h"
 #include "PObj/Strings.h"
 #include "Tests.h"
 
@@ -218,6 +220,43 @@ void checkConcatenation(const char* selfCheckSource)
     SELF_CHECK(s == t_("xyxy!"));
     s.concatStr(t_("abcd").Ptr(), 2);
     SELF_CHECK(s == t_("xyxy!ab"));
+}
+
+// Reserved room: appends within it keep the text where it is, and a smaller request moves nothing.
+template <typename TString>
+void checkReservedBuffer(const char* selfCheckSource)
+{
+    TString s;
+    s.SetBufferLength(100);
+    SELF_CHECK(s.Length() == 0);
+    const auto* buffer = s.Ptr();
+    const TString a = text<TString>("a");
+    for (int i = 0; i < 100; i++) {
+        s.concatStr(a.Ptr(), 1);
+        SELF_CHECK(s.Ptr() == buffer);
+    }
+    s.SetBufferLength(10);
+    SELF_CHECK(s.Ptr() == buffer);
+}
+
+// The 52 one-character strings sorted without regard to case: each small letter beside its capital.
+template <typename TString>
+void checkSortNoCase(const char* selfCheckSource)
+{
+    typedef std::remove_cv_t<std::remove_pointer_t<decltype(TString().Ptr())>> TChar;
+    PObj::CArray<TString> letters;
+    for (char c = 'a'; c <= 'z'; c++)
+        letters.Add(TString(static_cast<TChar>(c), 1));
+    for (char c = 'A'; c <= 'Z'; c++)
+        letters.Add(TString(static_cast<TChar>(c), 1));
+    PObj::CCompareByFunction<TString> compare(TString::CmpNoCase);
+    PObj::doQuickSort(letters.GetPtr(), letters.Size(), &compare);
+    for (int k = 0; k < 26; k++)
+        SELF_CHECK(letters[2 * k].CompareNoCase(letters[2 * k + 1].Ptr()) == 0);
+    for (int i = 0; i + 1 < letters.Size(); i++)
+        SELF_CHECK(letters[i].CompareNoCase(letters[i + 1].Ptr()) <= 0);
+    letters.DeleteAt(0, letters.Size());
+    letters.FreeBuffer();
 }
 
 }  // namespace StringChecks

@@ -165,34 +165,6 @@ void testReplacingSets()
     SELF_CHECK(s == "12340056070890");
 }
 
-void testBufferAndSorting()
-{
-    CString s;
-    s.SetBufferLength(100);
-    SELF_CHECK(s.Length() == 0);
-    const char* buffer = s.Ptr();
-    for (int i = 0; i < 100; i++) {
-        s.concatStr("a", 1);
-        SELF_CHECK(s.Ptr() == buffer);
-    }
-    s.SetBufferLength(10);
-    SELF_CHECK(s.Ptr() == buffer);
-
-    PObj::CArray<CString> letters;
-    for (char c = 'a'; c <= 'z'; c++)
-        letters.Add(CString(c, 1));
-    for (char c = 'A'; c <= 'Z'; c++)
-        letters.Add(CString(c, 1));
-    PObj::CCompareByFunction<CString> compare(CString::CmpNoCase);
-    PObj::doQuickSort(letters.GetPtr(), letters.Size(), &compare);
-    for (int k = 0; k < 26; k++)
-        SELF_CHECK(letters[2 * k].CompareNoCase(letters[2 * k + 1].Ptr()) == 0);
-    for (int i = 0; i + 1 < letters.Size(); i++)
-        SELF_CHECK(letters[i].CompareNoCase(letters[i + 1].Ptr()) <= 0);
-    letters.DeleteAt(0, letters.Size());
-    letters.FreeBuffer();
-}
-
 void testConversions()
 {
     const CString unicodeText(L"Unicode", 0u);
@@ -256,7 +228,8 @@ void testString()
         StringChecks::checkRemoveSpaces(CString(bytes), selfCheckSource);
     testReplacingSets();
     StringChecks::checkReplacing<CString>(selfCheckSource);
-    testBufferAndSorting();
+    StringChecks::checkReservedBuffer<CString>(selfCheckSource);
+    StringChecks::checkSortNoCase<CString>(selfCheckSource);
     StringChecks::checkCompareParts<CString>(selfCheckSource);
     testConversions();
     StringChecks::checkStops<CString>(selfCheckSource);

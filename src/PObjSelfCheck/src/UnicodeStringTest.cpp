@@ -236,37 +236,6 @@ void testFormatting()
     SELF_CHECK(PObj::Format(L"+%ls+", a.Ptr()) == expected);
 }
 
-void testBuffer()
-{
-    CUnicodeString s;
-    s.SetBufferLength(100);
-    SELF_CHECK(s.Length() == 0);
-    const PObj::CUnicodeStringBody* body = s.GetBody();
-    for (int i = 0; i < 100; i++) {
-        s.concatStr(L"a", 1);
-        SELF_CHECK(s.GetBody() == body);
-    }
-    s.SetBufferLength(10);
-    SELF_CHECK(s.GetBody() == body);
-}
-
-void testSortNoCase()
-{
-    PObj::CArray<CUnicodeString> letters;
-    for (wchar_t c = L'a'; c <= L'z'; c++)
-        letters.Add(CUnicodeString(c, 1));
-    for (wchar_t c = L'A'; c <= L'Z'; c++)
-        letters.Add(CUnicodeString(c, 1));
-    PObj::CCompareByFunction<CUnicodeString> compare(CUnicodeString::CmpNoCase);
-    PObj::doQuickSort(letters.GetPtr(), letters.Size(), &compare);
-    for (int k = 0; k < 26; k++)
-        SELF_CHECK(letters[2 * k].CompareNoCase(letters[2 * k + 1].Ptr()) == 0);
-    for (int i = 0; i + 1 < letters.Size(); i++)
-        SELF_CHECK(letters[i].CompareNoCase(letters[i + 1].Ptr()) <= 0);
-    letters.DeleteAt(0, letters.Size());
-    letters.FreeBuffer();
-}
-
 void testConversions()
 {
     const CUnicodeString unicode("Unicode", 0u);
@@ -351,8 +320,8 @@ void testUnicodeString()
     for (const wchar_t* s : {L"X A B C D", L"SomeLetteRS", L"someOtherLeTtErs"})
         StringChecks::checkRemoveSpaces(CUnicodeString(s), selfCheckSource);
     StringChecks::checkReplacing<CUnicodeString>(selfCheckSource);
-    testBuffer();
-    testSortNoCase();
+    StringChecks::checkReservedBuffer<CUnicodeString>(selfCheckSource);
+    StringChecks::checkSortNoCase<CUnicodeString>(selfCheckSource);
     StringChecks::checkCompareParts<CUnicodeString>(selfCheckSource);
     testConversions();
     testSelfAssignment();
