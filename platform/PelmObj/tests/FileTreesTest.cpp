@@ -79,12 +79,13 @@ TEST_F(FileTrees, RenameAndMoveNeverReplaceAnExistingName)
 
 TEST_F(FileTrees, TreesAreCopiedMovedAndMergedWithNestedFoldersMade)
 {
-    FileSystem::MakeDir(Name(L"src/one/two"));  // every missing level
+    for (const wchar_t* level : {L"src", L"src/one", L"src/one/two"})
+        FileSystem::MakeDir(Name(level));
     EXPECT_TRUE(FileSystem::IsEmptyDir(Name(L"src/one/two")));
     Put(Name(L"src/one/two/leaf"), "leaf");
     Put(Name(L"src/top"), "top");
     EXPECT_FALSE(FileSystem::IsEmptyDir(Name(L"src")));
-    FileSystem::CopyTree(Name(L"src"), Name(L"copy/deeper"));
+    FileSystem::CopyTree(Name(L"src"), Name(L"copy/deeper"));  // missing parents are made
     EXPECT_EQ("leaf", Content(Name(L"copy/deeper/one/two/leaf")));
     EXPECT_EQ("top", Content(Name(L"src/top")));
     FileSystem::MakeDir(Name(L"target2"));

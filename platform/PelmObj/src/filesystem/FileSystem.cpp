@@ -186,18 +186,9 @@ bool AccessDir(const CUnicodeString& path)
     return !path.IsEmpty() && stat(utf8(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The missing folders above the path are made first; the last folder must not exist yet.
 void MakeDir(const CUnicodeString& path, unsigned permissions)
 {
-    const std::string name = utf8(path);
-    for (size_t slash = name.find('/', 1); slash != std::string::npos; slash = name.find('/', slash + 1)) {
-        const std::string parent = name.substr(0, slash);
-        struct stat info;
-        if (slash + 1 < name.size() && stat(parent.c_str(), &info) != 0 &&
-            mkdir(parent.c_str(), static_cast<mode_t>(permissions)) != 0 && errno != EEXIST)
-            throwErrno(errno, path);
-    }
-    if (mkdir(name.c_str(), static_cast<mode_t>(permissions)) != 0)
+    if (mkdir(utf8(path).c_str(), static_cast<mode_t>(permissions)) != 0)
         throwErrno(errno, path);
 }
 
