@@ -183,7 +183,9 @@ TEST(ApplicationFolders, TheDataPathLiesBelowTheUserDataFolder)
     PObj::FileSystem::SetRelativeApplicationDataPath(L"Pelmark");
     EXPECT_TRUE(PObjTesting::RaisesInternalError([] { PObj::FileSystem::GetSpecialFolder(9, false); }));
     EXPECT_EQ(Narrow(PObj::FileSystem::RelativePath(L"/a/b", L"/c/d")), "/c/d");
-    EXPECT_EQ(Narrow(PObj::FileSystem::RelativePath(L"/a/b/", L"/a/b")), "");
+    EXPECT_EQ(Narrow(PObj::FileSystem::RelativePath(L"/a/b/", L"/a/b")), ".");
+    EXPECT_EQ(Narrow(PObj::FileSystem::RelativePath(L"/a//b/c", L"/a")), "../..");
+    EXPECT_EQ(Narrow(PObj::FileSystem::RelativePath(L"//a/b", L"/a//b/c/")), "c/");
     if (saved)
         setenv("XDG_DATA_HOME", previous.c_str(), 1);
     else

@@ -90,20 +90,6 @@ int descInt(const int* a, const int* b)
     return ascInt(b, a);
 }
 
-// The decimal text of a number as a byte string, and the byte strings' three-way comparison in the
-// order of strcmp.
-PObj::CString decimal(int value)
-{
-    PObj::CString text;
-    text.Format("%d", value);
-    return text;
-}
-
-int compareByteStrings(const PObj::CString* a, const PObj::CString* b)
-{
-    return strcmp(a->Ptr(), b->Ptr());
-}
-
 template <typename TArray, typename TLess>
 bool inOrder(const TArray& array, TLess less)
 {
@@ -232,26 +218,26 @@ void testArray()
     single.Add(CTestStruct(5));
     SELF_CHECK(a.IsEmpty());
     for (int i = 0; i <= 1000; i++)
-        a.Add(decimal(i));
+        a.Add(PObj::Str(i));
     SELF_CHECK(a[0] == "0");
     SELF_CHECK(a.Size() == 1001);
     for (int i = 0; i <= 1000; i++)
-        SELF_CHECK(a[i] == decimal(i));
+        SELF_CHECK(a[i] == PObj::Str(i));
     PObj::CArray<PObj::CString> b;
     a.CopyTo(b);
     for (int i = 0; i <= 1000; i++)
-        SELF_CHECK(b[i] == decimal(i));
+        SELF_CHECK(b[i] == PObj::Str(i));
     a.MoveTo(b);
     SELF_CHECK(b.Size() == 1001);
     b.CopyTo(b);
     for (int i = 0; i <= 1000 && i < b.Size(); i++)
-        SELF_CHECK(b[i] == decimal(i));
+        SELF_CHECK(b[i] == PObj::Str(i));
     SELF_CHECK(b.Size() == 1001);
     SELF_CHECK(b.Find("gd") == -1);
     SELF_CHECK(b.Find("gd") == -1);
     SELF_CHECK(b.Find("10") == 10);
     SELF_CHECK(b.Find("10") != -1);
-    PObj::CCompareByFunction<PObj::CString> byText(compareByteStrings);
+    PObj::CCompareByFunction<PObj::CString> byText(PObj::CString::Cmp);
     b.QuickSort(&byText);
     SELF_CHECK(b.Last() == "999");
     SELF_CHECK(b.BinarySearch(PObj::CString("gd"), &byText) == -1);

@@ -75,13 +75,11 @@ template <typename TMap>
 void storeAndLoad(TMap& stored, TMap& loaded)
 {
     PObj::CMemoryFile file;
-    {
-        PObj::CArchive archive(&file, PObj::CArchive::store, 4096);
-        stored.Serialize(archive);
-        archive.Close();
-    }
+    PObj::CArchive archive(&file, PObj::CArchive::store, 4096);
+    stored.Serialize(archive);
+    archive.Close();
     file.Seek(0, PObj::CBaseFile::begin);
-    PObj::CArchive archive(&file, PObj::CArchive::load, 4096);
+    archive.Open(&file, PObj::CArchive::load);
     loaded.Serialize(archive);
     archive.Close();
 }

@@ -35,20 +35,14 @@ public:
 PObj::CArchive& operator<<(PObj::CArchive& archive, const CTestStructForHash& value);
 PObj::CArchive& operator>>(PObj::CArchive& archive, CTestStructForHash& value);
 
-// A new empty file "tmp….tmp" in the temporary folder, removed when the object goes.
-class CMapTestFile : public PObj::CTemporaryFileName {
-public:
-    CMapTestFile() : PObj::CTemporaryFileName(PObj::TempFile::GetTemporaryDir(), L"tmp", L"tmp") {}
-};
-
 // Stores the first container and then the second into a file and loads them back crosswise: the
 // second one gets what the first stored and the other way round.
 template <typename TContainer>
 void storeAndSwap(TContainer& first, TContainer& second)
 {
-    CMapTestFile name;
+    const PObj::CUnicodeString name = PObj::TempFile::New(L"tmp", L"tmp");
     PObj::CFile file;
-    SELF_CHECK_CALL(file.Open(name.Name(), 0x11));
+    SELF_CHECK_CALL(file.Open(name, 0x11));
     {
         PObj::CArchive archive(&file, PObj::CArchive::store, 4096);
         first.Serialize(archive);
@@ -56,7 +50,7 @@ void storeAndSwap(TContainer& first, TContainer& second)
         archive.Close();
     }
     file.Close();
-    SELF_CHECK_CALL(file.Open(name.Name(), 0x10));
+    SELF_CHECK_CALL(file.Open(name, 0x10));
     {
         PObj::CArchive archive(&file, PObj::CArchive::load, 4096);
         second.Serialize(archive);
@@ -64,7 +58,7 @@ void storeAndSwap(TContainer& first, TContainer& second)
         archive.Close();
     }
     file.Close();
-    name.Delete();
+    PObj::TempFile::Delete(name);
 }
 
 void testMapBase();

@@ -182,7 +182,9 @@ TEST(UnicodeString, ValueParsers)
     bool flag = false;
     EXPECT_TRUE(PObj::Value(CUnicodeString(L"TRUE"), flag));
     EXPECT_TRUE(flag);
-    EXPECT_FALSE(PObj::Value(CUnicodeString(L"yes"), flag));
+    EXPECT_TRUE(PObj::Value(CUnicodeString(L"No"), flag));
+    EXPECT_FALSE(flag);
+    EXPECT_FALSE(PObj::Value(CUnicodeString(L"y"), flag));
     double d = 0;
     EXPECT_TRUE(PObj::Value(CUnicodeString(L"2.5"), d));
     EXPECT_DOUBLE_EQ(2.5, d);

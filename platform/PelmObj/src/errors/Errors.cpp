@@ -6,6 +6,7 @@
 #include <set>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "PObj/Core.h"
 #include "PObj/CurrentMessageHandler.h"
@@ -292,22 +293,10 @@ CUnicodeString CMessage::Format(const CUnicodeString* params, int count) const
 
 CUnicodeString SubstParam(const CUnicodeString& pattern, const CUnicodeString* params, int count)
 {
-    CUnicodeString result;
-    const wchar_t* p = pattern.Ptr();
-    for (int i = 0; p[i]; i++) {
-        if (p[i] == L'%' && p[i + 1] >= L'0' && p[i + 1] <= L'9') {
-            int n = p[i + 1] - L'0';
-            if (n < count)
-                result += params[n];
-            i++;
-        } else if (p[i] == L'%' && p[i + 1] == L'%') {
-            result += L'%';
-            i++;
-        } else {
-            result += p[i];
-        }
-    }
-    return result;
+    std::vector<const wchar_t*> texts(static_cast<size_t>(count > 0 ? count : 0));
+    for (int i = 0; i < count; i++)
+        texts[static_cast<size_t>(i)] = params[i].Ptr();
+    return pattern.SubstParam(texts.data(), count);
 }
 
 // --- message handler --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "PObj/Archive.h"
 #include "PObj/Core.h"
+#include "PObj/FileShare.h"
 
 namespace PObj {
 
@@ -17,6 +18,12 @@ CFile::CFile(const CUnicodeString& fileName, unsigned flags) : fd(-1)
 {
     if (!Open(fileName, flags))
         ThrowFileException(static_cast<int>(GetLastError()), fileName);
+}
+
+CFile::CFile(const CUnicodeString& fileName, unsigned flags, DWORD attributes) : CFile(fileName, flags)
+{
+    if (flags & modeCreate)
+        FileSystem::SetAttributes(fileName, attributes);
 }
 
 CFile::~CFile()

@@ -179,11 +179,28 @@ CUnicodeString GetApplicationDataPath(int type)
 
 CUnicodeString RelativePath(const CUnicodeString& folder, const CUnicodeString& path)
 {
-    CUnicodeString base = withSeparator(folder);
-    if (path.Length() >= base.Length() && path.Left(base.Length()) == base)
-        return path.Mid(base.Length());
-    if (withSeparator(path) == base)
-        return CUnicodeString();
+    // Doubled separators count as one.
+    auto single = [](CUnicodeString text) {
+        while (text.Find(L"//") >= 0)
+            text.ReplaceAll(L"//", L"/");
+        return text;
+    };
+    const CUnicodeString base = withSeparator(single(folder));
+    const CUnicodeString target = single(path);
+    if (withSeparator(target) == base)
+        return CUnicodeString(L".");
+    if (target.Length() >= base.Length() && target.Mid(0, base.Length()) == base)
+        return target.Mid(base.Length());
+    const CUnicodeString above = withSeparator(target);
+    if (base.Length() > above.Length() && base.Mid(0, above.Length()) == above) {
+        // The folder lies below the path: one ".." for each level between them.
+        CUnicodeString up;
+        const CUnicodeString rest = base.Mid(above.Length());
+        for (int i = 0; i < rest.Length(); i++)
+            if (rest[i] == L'/')
+                up += up.IsEmpty() ? L".." : L"/..";
+        return up;
+    }
     return path;
 }
 

@@ -155,10 +155,10 @@ void SetResourcesDir(const CUnicodeString& folder)
         *resourcesDir = value;
 }
 
-bool AccessFile(const CUnicodeString& path, unsigned)
+bool AccessFile(const CUnicodeString& path, unsigned mode)
 {
     struct stat info;
-    return !path.IsEmpty() && lstat(utf8(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return !path.IsEmpty() && lstat(utf8(path).c_str(), &info) == 0 && (mode == AccessExists || !S_ISDIR(info.st_mode));
 }
 
 CUnicodeString CanonicalizePath(const CUnicodeString& path)

@@ -49,9 +49,10 @@ bool IsBlank(wchar_t c)
 
 // Reads a signed integer of the radix from the whole text (blanks around allowed); no overflow
 // beyond the 64-bit magnitude.
+// Radix 0: a leading 0x (or 0X) means hexadecimal, a leading 0 octal, anything else decimal.
 bool ParseInteger(const CUnicodeString& text, int radix, bool& negative, unsigned long long& magnitude)
 {
-    if (radix < 2 || radix > 36)
+    if (radix != 0 && (radix < 2 || radix > 36))
         return false;
     const wchar_t* p = text.Ptr();
     while (IsBlank(*p))
@@ -60,6 +61,16 @@ bool ParseInteger(const CUnicodeString& text, int radix, bool& negative, unsigne
     if (*p == L'-' || *p == L'+') {
         negative = *p == L'-';
         p++;
+    }
+    if (radix == 0) {
+        if (p[0] == L'0' && (p[1] == L'x' || p[1] == L'X')) {
+            radix = 16;
+            p += 2;
+        } else {
+            radix = p[0] == L'0' ? 8 : 10;
+        }
+    } else if (radix == 16 && p[0] == L'0' && (p[1] == L'x' || p[1] == L'X') && p[2] != 0) {
+        p += 2;
     }
     magnitude = 0;
     int digits = 0;
@@ -151,9 +162,14 @@ CUnicodeString UnicodeStr(long long value, int radix)
     return FormatInteger(value < 0, magnitude, radix);
 }
 
+CUnicodeString UnicodeStr(unsigned long long value, int radix)
+{
+    return FormatInteger(false, value, radix);
+}
+
 CUnicodeString UnicodeStr(bool value)
 {
-    return CUnicodeString(value ? L"1" : L"0");
+    return CUnicodeString(value ? L"true" : L"false");
 }
 
 CUnicodeString UnicodeStr(double value)
@@ -204,6 +220,49 @@ bool Value(const CUnicodeString& text, unsigned& out, int radix)
 bool Value(const CUnicodeString& text, long long& out, int radix)
 {
     return ParseSigned(text, radix, LLONG_MIN, LLONG_MAX, out);
+}
+
+bool Value(const CUnicodeString& text, unsigned long long& out, int radix)
+{
+    bool negative = false;
+    unsigned long long magnitude = 0;
+    if (!ParseInteger(text, radix, negative, magnitude) || (negative && magnitude != 0))
+        return false;
+    out = magnitude;
+    return true;
+}
+
+// The wide string's own number readers are these forms.
+bool CUnicodeString::Value(int& out, int radix) const
+{
+    long long value = 0;
+    if (ParseSigned(*this, radix, INT_MIN, INT_MAX, value)) {
+        out = static_cast<int>(value);
+        return true;
+    }
+    // Texts of full 32-bit words in another radix ("FFFFFFFF") are accepted as their bit pattern.
+    unsigned word = 0;
+    if (radix != 10 && PObj::Value(*this, word, radix) && word > static_cast<unsigned>(INT_MAX)) {
+        out = static_cast<int>(word);
+        return true;
+    }
+    return false;
+}
+bool CUnicodeString::Value(short& out, int radix) const
+{
+    return PObj::Value(*this, out, radix);
+}
+bool CUnicodeString::Value(unsigned& out, int radix) const
+{
+    return PObj::Value(*this, out, radix);
+}
+bool CUnicodeString::Value(long long& out, int radix) const
+{
+    return PObj::Value(*this, out, radix);
+}
+bool CUnicodeString::Value(unsigned long long& out, int radix) const
+{
+    return PObj::Value(*this, out, radix);
 }
 
 bool Value(const CUnicodeString& text, CRect& out)

@@ -85,6 +85,11 @@ bool IsValidUtf8(const unsigned char* s, int count)
 
 }  // namespace
 
+BOOL IsValidCodePage(UINT codePage)
+{
+    return PObj::KnowsCodePage(codePage) ? TRUE : FALSE;
+}
+
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* bytes, int count, wchar_t* wide, int wideCount)
 {
     if (!bytes || count == 0 || count < -1 || wideCount < 0 || (wideCount > 0 && !wide)) {

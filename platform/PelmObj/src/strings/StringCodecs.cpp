@@ -187,6 +187,26 @@ std::string CodePageName(unsigned codePage)
 
 }  // namespace
 
+bool KnowsCodePage(unsigned codePage)
+{
+    switch (codePage) {
+    case CP_ACP:
+    case codePageOem:
+    case codePageThread:
+    case CP_UTF8:
+    case CP_UTF16LE:
+    case CP_UTF16BE:
+        return true;
+    default: {
+        iconv_t cd = iconv_open("UTF-8", CodePageName(codePage).c_str());
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return false;
+        iconv_close(cd);
+        return true;
+    }
+    }
+}
+
 CString WideToUtf8(const wchar_t* text, int length)
 {
     std::string utf8 = EncodeUtf8(text, length);

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "PObj/CharClass.h"
 #include "PObj/Object.h"
 #include "PObj/Strings.h"
 #include "StringCodecs.h"
@@ -78,6 +79,9 @@ locale_t NumericCLocale()
     return locale;
 }
 
+
+}  // namespace
+
 wchar_t FoldLower(wchar_t c)
 {
     return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), CLocale()));
@@ -86,6 +90,8 @@ wchar_t FoldUpper(wchar_t c)
 {
     return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), CLocale()));
 }
+
+namespace {
 
 // The operations wide and byte strings share, over their body types.
 struct StringOps {
@@ -381,30 +387,6 @@ void CUnicodeString::Delete(int index, int count)
     ReleaseBuffer(length - count);
 }
 
-int CUnicodeString::Replace(const wchar_t* from, const wchar_t* to)
-{
-    int fromLength = safeStrLen(from);
-    if (fromLength == 0)
-        return 0;
-    CUnicodeString result;
-    int count = 0;
-    int position = 0;
-    for (;;) {
-        int hit = Find(from, position);
-        if (hit < 0)
-            break;
-        result.concatStr(Ptr() + position, hit - position);
-        result.concatStr(to, safeStrLen(to));
-        position = hit + fromLength;
-        count++;
-    }
-    if (count) {
-        result.concatStr(Ptr() + position, Length() - position);
-        *this = result;
-    }
-    return count;
-}
-
 void CUnicodeString::MakeUpper()
 {
     int length = Length();
@@ -424,7 +406,7 @@ void CUnicodeString::MakeLower()
 void CUnicodeString::TrimLeft()
 {
     int i = 0;
-    while (i < Length() && iswspace(static_cast<wint_t>(Ptr()[i])))
+    while (i < Length() && IsSpace(Ptr()[i]))
         i++;
     if (i)
         *this = Mid(i);
@@ -433,7 +415,7 @@ void CUnicodeString::TrimLeft()
 void CUnicodeString::TrimRight()
 {
     int n = Length();
-    while (n > 0 && iswspace(static_cast<wint_t>(Ptr()[n - 1])))
+    while (n > 0 && IsSpace(Ptr()[n - 1]))
         n--;
     if (n != Length())
         *this = Left(n);
@@ -468,57 +450,15 @@ void CUnicodeString::FormatV(const wchar_t* format, va_list args)
     *this = FormatWide(format, args);
 }
 
-namespace {
-
-bool ParseWideInt(const wchar_t* text, int radix, long long& out)
-{
-    CString utf8 = WideToUtf8(text, static_cast<int>(wcslen(text)));
-    const char* p = utf8.Ptr();
-    while (*p == ' ' || *p == '\t')
-        p++;
-    if (!*p)
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    long long value = strtoll(p, &end, radix);
-    if (end == p || errno == ERANGE)
-        return false;
-    while (*end == ' ' || *end == '\t')
-        end++;
-    if (*end)
-        return false;
-    out = value;
-    return true;
-}
-
-}  // namespace
-
-bool CUnicodeString::Value(int& out, int radix) const
-{
-    long long value = 0;
-    if (radix < 2 || radix > 36 || !ParseWideInt(Ptr(), radix, value))
-        return false;
-    if (value < INT_MIN || value > INT_MAX) {
-        // Hexadecimal texts of full 32-bit words ("FFFFFFFF") are accepted as their bit pattern.
-        if (radix != 10 && value > INT_MAX && value <= static_cast<long long>(UINT32_MAX)) {
-            out = static_cast<int>(static_cast<uint32_t>(value));
-            return true;
-        }
-        return false;
-    }
-    out = static_cast<int>(value);
-    return true;
-}
-
 bool CUnicodeString::Value(bool& out) const
 {
     CUnicodeString text(*this);
     text.Trim();
-    if (text.EqualsNoCase(L"true") || text == L"1") {
+    if (text.EqualsNoCase(L"true") || text.EqualsNoCase(L"yes") || text == L"1") {
         out = true;
         return true;
     }
-    if (text.EqualsNoCase(L"false") || text == L"0") {
+    if (text.EqualsNoCase(L"false") || text.EqualsNoCase(L"no") || text == L"0") {
         out = false;
         return true;
     }
@@ -598,19 +538,98 @@ void CString::Format(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
+    FormatV(format, args);
+    va_end(args);
+}
+
+void CString::FormatV(const char* format, va_list args)
+{
     va_list copy;
     va_copy(copy, args);
     int needed = vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
     if (needed < 0) {
-        va_end(args);
         assignStr("", 0);
         return;
     }
     char* p = GetBuffer(needed);
     vsnprintf(p, static_cast<size_t>(needed) + 1, format, args);
-    va_end(args);
     ReleaseBuffer(needed);
+}
+
+CStringBody* CString::concatStr(const char* a, int aLength, const char* b, int bLength)
+{
+    if (aLength < 0)
+        aLength = 0;
+    if (bLength < 0)
+        bLength = 0;
+    if (bLength > kMaxCapacity - aLength)
+        ThrowMemoryException();
+    return StringOps::Fresh<CStringBody>(aLength + bLength, a, aLength, b, bLength);
+}
+
+CString::CString(char ch, int repeat) : body(CStringBody::MakeNew())
+{
+    if (repeat <= 0)
+        return;
+    char* out = GetBuffer(repeat);
+    memset(out, ch, static_cast<size_t>(repeat));
+    ReleaseBuffer(repeat);
+}
+
+CString::CString(const wchar_t* text, int count, unsigned codePage) : body(CStringBody::MakeNew())
+{
+    *this = EncodeCodePage(text, count, codePage);
+}
+
+// --- formatting into new strings -------------------------------------------------------------
+
+CUnicodeString Vsprintf(const wchar_t* format, va_list args)
+{
+    return FormatWide(format, args);
+}
+
+CUnicodeString Sprintf(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    CUnicodeString result = FormatWide(format, args);
+    va_end(args);
+    return result;
+}
+
+CUnicodeString Format(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    CUnicodeString result = FormatWide(format, args);
+    va_end(args);
+    return result;
+}
+
+CString Vsprintf(const char* format, va_list args)
+{
+    CString result;
+    result.FormatV(format, args);
+    return result;
+}
+
+CString Sprintf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    CString result = Vsprintf(format, args);
+    va_end(args);
+    return result;
+}
+
+CString Format(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    CString result = Vsprintf(format, args);
+    va_end(args);
+    return result;
 }
 
 CUnicodeString CString::ToUnicode(unsigned codePage) const

@@ -32,8 +32,9 @@ POBJ_API void SetRelativeApplicationDataPath(const CUnicodeString& path);
 // folder (settings). Another type is an internal error and gives an empty path.
 POBJ_API CUnicodeString GetApplicationDataPath(int type);
 
-// The path relative to the folder when it lies inside it ("/a/b/" and "/a/b/c/d" -> "c/d"; the
-// folder itself -> ""); otherwise the path unchanged.
+// The path relative to the folder, doubled separators counting as one: inside it the rest of the
+// path ("/a/b/" and "/a/b/c/d" -> "c/d"), the folder itself ".", a folder above it ".." for each
+// level ("/a/b/c" and "/a" -> "../.."); any other path unchanged.
 POBJ_API CUnicodeString RelativePath(const CUnicodeString& folder, const CUnicodeString& path);
 
 }  // namespace FileSystem

@@ -71,6 +71,9 @@ public:
     CFile();
     // Opens the file; a failure throws a CFileException with the Windows error code and the name.
     CFile(const CUnicodeString& fileName, unsigned flags);
+    // The same, and a created file gets the attributes (the Win32 numbering, FileSystem::SetAttributes:
+    // only read-only takes effect here).
+    CFile(const CUnicodeString& fileName, unsigned flags, DWORD attributes);
     ~CFile() override;
 
     // Answers false (and sets the last error) when the file cannot be opened.
@@ -79,6 +82,8 @@ public:
     // answers false with the last error 32 (sharing violation) and leaves the file untouched.
     bool Open(const CUnicodeString& fileName, unsigned flags, unsigned shareFlags);
     bool IsOpen() const { return fd >= 0; }
+    // Whether a file mapping can be made of the open file (every open file on disk can).
+    bool CanBeMapped() const { return fd >= 0; }
     // The descriptor of the open file; -1 when closed.
     int Handle() const { return fd; }
     const CUnicodeString& UnicodeName() const { return name; }

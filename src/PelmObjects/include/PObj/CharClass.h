@@ -1,7 +1,12 @@
 // Character classes of the object library.
 #pragma once
 
+#include "PObj/Base.h"
+
 namespace PObj {
+
+class CCharSet;
+class CUnicodeSet;
 
 // White space: tab, the line breaks LF, VT, FF and CR, the space, U+0085, the no-break space and
 // the other Unicode space separators, the line and paragraph separators.
@@ -15,5 +20,15 @@ inline bool IsSpace(wchar_t ch)
         return ch >= 0x2000 && ch <= 0x200A;
     }
 }
+// White space among bytes: tab, LF, VT, FF, CR and the space (other bytes may be letters of a code
+// page).
+inline bool IsSpace(char ch)
+{
+    return ch == ' ' || (ch >= 0x09 && ch <= 0x0D);
+}
+
+// The sets of the characters and bytes that IsSpace accepts.
+POBJ_API const CUnicodeSet& GetUnicodeSpaces();
+POBJ_API const CCharSet& GetSpaces();
 
 }  // namespace PObj

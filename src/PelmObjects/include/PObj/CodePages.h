@@ -17,6 +17,9 @@ extern "C++" {
 // PObj::CString::ToUnicode does. With MB_ERR_INVALID_CHARS invalid input (an odd UTF-16 byte count,
 // an unpaired surrogate, malformed UTF-8) fails with ERROR_NO_UNICODE_TRANSLATION; without it, it
 // becomes U+FFFD. Answers the number of elements written, 0 on failure (last error set).
+// Whether the conversions know the code page: 0 (default), 1 (OEM), 3 (thread), 1200, 1201, 65001,
+// and every code page the system's converters know by its number ("CP1251", "CP932").
+POBJ_API BOOL IsValidCodePage(UINT codePage);
 POBJ_API int MultiByteToWideChar(UINT codePage, DWORD flags, const char* bytes, int count, wchar_t* wide,
                                  int wideCount);
 }

@@ -83,6 +83,36 @@ POBJ_API void GetFilesInDirEx(const CUnicodeString& folder, CArray<CFileStatus>&
                               unsigned flags, const IGetFilesInDirExCallback* callback);
 // Removes an empty folder.
 POBJ_API void DelDir(const CUnicodeString& path);
+// The names matching the mask, into an array that is emptied first.
+inline void GetFilesInDir(const CUnicodeString& folder, CArray<CUnicodeString>& names, const CUnicodeString& mask)
+{
+    std::vector<CUnicodeString> found;
+    GetFilesInDir(folder, mask, found);
+    names.DeleteAll();
+    for (const CUnicodeString& name : found)
+        names.Add(name);
+}
+// Whether the folder holds no entry.
+POBJ_API bool IsEmptyDir(const CUnicodeString& path);
+// Renames a file or folder, the source first; an existing destination raises the file exception
+// ERROR_ALREADY_EXISTS, as does a failure of the system's call with its code.
+POBJ_API void Rename(const CUnicodeString& source, const CUnicodeString& destination);
+// Moves a file, the destination first; across file systems it is copied and the source removed. An
+// existing destination raises the file exception ERROR_ALREADY_EXISTS.
+POBJ_API void Move(const CUnicodeString& destination, const CUnicodeString& source);
+// Copies a folder with everything below it into the destination, the source first (the
+// destination and its missing parents are made; existing files in it are overwritten).
+POBJ_API void CopyTree(const CUnicodeString& source, const CUnicodeString& destination);
+// Moves a folder with everything below it, the source first: renamed when the destination does not
+// exist, else its entries are merged into the destination and the source removed.
+POBJ_API void MoveTree(const CUnicodeString& source, const CUnicodeString& destination);
+// The bytes free for the caller on the volume of the path (of its nearest existing folder); a
+// failure raises the file exception.
+POBJ_API int64_t GetDiskFree(const CUnicodeString& path);
+// Appends the extension (with its point) when the name has none.
+POBJ_API void AddExtIfNone(CUnicodeString& path, const CUnicodeString& extension);
+// A name relative to the current folder becomes its full path, in place.
+POBJ_API void MakeFullPath(CUnicodeString& path);
 // The absolute path with "." and ".." resolved by name and no doubled separators.
 POBJ_API CUnicodeString NormalizePath(const CUnicodeString& path);
 

@@ -37,8 +37,9 @@ POBJ_API bool IsUNCRootPath(const CUnicodeString& path);
 POBJ_API CUnicodeString GetResourcesDir();
 POBJ_API void SetResourcesDir(const CUnicodeString& folder);
 
-// Whether an entry that is not a folder exists under the path (any access mode is taken as
-// "exists").
+// Whether an entry exists under the path: with the existence mask AccessExists (0xFF00FF00) any
+// entry, a folder too; with any other mode (taken as "exists") an entry that is not a folder.
+constexpr unsigned AccessExists = 0xFF00FF00u;
 POBJ_API bool AccessFile(const CUnicodeString& path, unsigned mode);
 // Whether a folder exists under the path.
 POBJ_API bool AccessDir(const CUnicodeString& path);

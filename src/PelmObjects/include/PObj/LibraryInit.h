@@ -22,14 +22,6 @@ POBJ_API CUnicodeString GetAppTitle();
 // Whether the process runs as a 64-bit program.
 POBJ_API bool IsWindows64();
 
-// printf-style formatting; in a wide format "%s" takes a wide string and "%S" a byte string.
-inline CUnicodeString Vsprintf(const wchar_t* format, va_list args)
-{
-    CUnicodeString result;
-    result.FormatV(format, args);
-    return result;
-}
-
 // The mark at the start of a Unicode text file, written as one UTF-16 little-endian code unit
 // (the bytes FF FE); the swapped form marks big-endian text (FE FF).
 constexpr wchar_t UnicodeFileTag = 0xFEFF;

@@ -160,6 +160,10 @@ inline CUnicodeString UnicodeStr(const rational& value)
     }
     return text;
 }
+inline CString Str(const rational& value)
+{
+    return UnicodeStr(value).CreateString(CP_UTF8);
+}
 
 // Reads "n/d" or "n"; a zero denominator or a part outside +-2147483647 fails. The output is
 // unchanged on failure.

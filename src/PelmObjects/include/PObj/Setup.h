@@ -107,6 +107,12 @@ struct CSetupTextForm {
     static CUnicodeString ToString(const T& value) { return UnicodeStr(value); }
     static bool FromString(const CUnicodeString& text, T& value) { return Value(text, value); }
 };
+// Truth values are stored as "1" and "0" (and read in every form Value takes).
+template <>
+struct CSetupTextForm<bool> {
+    static CUnicodeString ToString(bool value) { return CUnicodeString(value ? L"1" : L"0"); }
+    static bool FromString(const CUnicodeString& text, bool& value) { return Value(text, value); }
+};
 template <>
 struct CSetupTextForm<short> {
     static CUnicodeString ToString(short value) { return UnicodeStr(static_cast<int>(value), 10); }

@@ -216,7 +216,7 @@ TEST(TextForms, ValuesRoundTripThroughText)
     EXPECT_EQ(PObj::CUnicodeString(L"-4095"), PObj::UnicodeStr(-4095));
     EXPECT_EQ(PObj::CUnicodeString(L"FF"), PObj::UnicodeStr(255, 16));
     EXPECT_EQ(PObj::CUnicodeString(L"4294967295"), PObj::UnicodeStr(4294967295u));
-    EXPECT_EQ(PObj::CUnicodeString(L"1"), PObj::UnicodeStr(true));
+    EXPECT_EQ(PObj::CUnicodeString(L"true"), PObj::UnicodeStr(true));
     EXPECT_EQ(PObj::CUnicodeString(L"0.145"), PObj::UnicodeStr(0.145));
     EXPECT_EQ(PObj::CUnicodeString(L"1 2 3 4"), PObj::UnicodeStr(PObj::CRect(1, 2, 3, 4)));
     EXPECT_EQ(PObj::CUnicodeString(L"-1 2"), PObj::UnicodeStr(PObj::CSize(-1, 2)));

@@ -98,6 +98,22 @@ bool XmlValue(const PObj::CUnicodeString& text, T& value)
     return PObj::Value(text, value);
 }
 
+// Truth values are stored as "1" and "0".
+template <>
+inline PObj::CUnicodeString XmlUnicodeStr<bool>(const bool& value)
+{
+    return PObj::CUnicodeString(value ? L"1" : L"0");
+}
+// Read back are "1", "0", "true" and "false" (in either case) only.
+template <>
+inline bool XmlValue<bool>(const PObj::CUnicodeString& text, bool& value)
+{
+    PObj::CUnicodeString trimmed(text);
+    trimmed.Trim();
+    if (trimmed.CompareNoCase(L"yes") == 0 || trimmed.CompareNoCase(L"no") == 0)
+        return false;
+    return PObj::Value(text, value);
+}
 template <>
 PObj::CUnicodeString XmlUnicodeStr<wchar_t>(const wchar_t& value);
 template <>
