@@ -123,16 +123,17 @@ TEST_F(TextRenderer, ParagraphsInEachAlignmentMatchTheirGoldenTrees)
             }
             // Justified lines but the last end at the width to the twip: their groups reach it.
             if (c.Alignment == 3 && !last) {
-                int end = line->GetFirst() + line->GetCount();
-                while (end > line->GetFirst() && (line->GetLogicalAttributes(end - 1) & IRenderedParagraphLine::LA_White))
+                int end = line->GetCount();
+                while (end > 0 && (line->GetLogicalAttributes(end - 1) & IRenderedParagraphLine::LA_White))
                     end--;
                 EXPECT_EQ(4000, line->GetPosition(end)) << l;
             }
             if (c.Alignment == 3 && last) {
-                EXPECT_LT(line->GetPosition(line->GetFirst() + line->GetCount()), 3900);
+                EXPECT_LT(line->GetPosition(line->GetCount()), 3900);
             }
         }
-        EXPECT_EQ(paragraph->GetLength() - 1, covered);
+        // The last line holds the paragraph's end too.
+        EXPECT_EQ(paragraph->GetLength(), covered);
     }
 }
 
@@ -238,12 +239,10 @@ TEST_F(TextRenderer, TextSupportDeletesRangesOfTwoParagraphsInOneStep)
     PObj::CPtr<TextRendering::IRenderedText> rendered = Render({L"alpha beta", L"gamma delta", L"epsilon"});
     const std::string original = EngineTesting::DumpRenderedText(rendered);
     PObj::CPtr<TextRendering::ITextSupport> support = PObj::CreateObject<TextRendering::ITextSupport>(L"TextRendering.TextSupport");
-    PObj::CArray<TextRendering::CTextPos> starts, ends;
-    starts.Add({0, 6});
-    ends.Add({1, 5});
-    starts.Add({2, 0});
-    ends.Add({2, 3});
-    support->DeleteTextRanges(rendered, starts, ends);
+    PObj::CArray<TextRendering::CTextDeleteRange> ranges;
+    ranges.Add({rendered, {0, 6}, {1, 5}});
+    ranges.Add({rendered, {2, 0}, {2, 3}});
+    support->DeleteTextRanges(ranges, {});
     EXPECT_EQ(L"alpha  delta\nilon\n", std::wstring(rendered->GetText().Ptr(), size_t(rendered->GetText().Length())));
     stack->Undo();
     EXPECT_FALSE(stack->CanUndo());
@@ -261,7 +260,8 @@ TEST_F(TextRenderer, HebrewWithAnEnglishWordRunsRightToLeftAndALongWordBreaksBet
     PObj::CPtr<TextRendering::IRenderedText> rendered = renderer->RenderText(text, nullptr, nullptr, nullptr, nullptr);
 
     PObj::CPtr<IRenderedParagraphLine> line = rendered->GetParagraph(0)->GetLine(0);
-    EXPECT_EQ(1, line->GetDirection());
+    // Right-to-left runs are marked on their groups; the line itself is not turned.
+    EXPECT_EQ(0, line->GetDirection());
     EXPECT_EQ(4000, line->GetRect().right);
     std::vector<std::pair<int, bool>> groups;  // first character, right to left
     for (int g = 0; g < line->GetGlyphGroupsCount(); g++) {
@@ -308,6 +308,7 @@ TEST_F(TextRenderer, AnExactPageLaysEachBlockAtItsPlace)
     for (int i = 0; i < cells->Count(); i++)
         EngineTesting::AddText(page, cells->Item(i)->GetBlock(), {L"cell " + std::to_wstring(i)});
 
+    renderer->GetSettings()->SetFlags(TextRendering::IRendererSettings::RF_Exact);
     renderer->GetSettings()->SetImageResolution(300);
     renderer->GetSettings()->SetImageSize(PObj::CSize(1000, 1400));
     PObj::CPtr<TextRendering::ILayout> layout = EngineTesting::CreateRendererTestLayout(page->GetLayout());
@@ -317,9 +318,10 @@ TEST_F(TextRenderer, AnExactPageLaysEachBlockAtItsPlace)
     EXPECT_EQ("", EngineTesting::CompareWithGolden("exact-columns-table", dump));
 
     EXPECT_EQ(PObj::CRect(0, 0, 4800, 6720), exact->GetRect());
-    ASSERT_EQ(4, exact->GetChildrenCount());
+    PObj::CPtr<TextRendering::IRenderedLayout> blocks = exact->GetLayout();
+    ASSERT_EQ(4, blocks->GetBlocksCount());
     for (int b = 1; b <= 2; b++) {
-        auto block = PObj::CheckCast<TextRendering::IRenderedBlock>(exact->GetChild(b).Ptr());
+        PObj::CPtr<TextRendering::IRenderedBlock> block = blocks->GetBlock(b);
         const PObj::CRect area = block->GetRect();
         PObj::CPtr<TextRendering::IRenderedText> text = block->GetRenderedText();
         ASSERT_TRUE(text);
@@ -332,9 +334,10 @@ TEST_F(TextRenderer, AnExactPageLaysEachBlockAtItsPlace)
             EXPECT_GE(line.top, area.top);
         }
     }
-    auto tableNode = PObj::CheckCast<TextRendering::IRenderedBlock>(exact->GetChild(3).Ptr());
-    ASSERT_EQ(9, tableNode->GetChildrenCount());
-    auto middle = PObj::CheckCast<TextRendering::IRenderedBlock>(tableNode->GetChild(4).Ptr());
+    auto tableNode = PObj::CheckCast<TextRendering::IRenderedTableBlock>(blocks->GetBlock(3).Ptr());
+    ASSERT_EQ(9, tableNode->GetCellsCount());
+    PObj::CPtr<TextRendering::IRenderedBlock> middle =
+        PObj::CheckCast<TextRendering::IRenderedTableBlockCell>(tableNode->GetCell(4).Ptr())->GetBlock();
     EXPECT_TRUE(middle->GetRenderedText());
     EXPECT_EQ(middle->GetRect().left, middle->GetRenderedText()->GetParagraph(0)->GetLine(0)->GetRect().left);
 
