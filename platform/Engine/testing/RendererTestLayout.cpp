@@ -194,16 +194,22 @@ public:
 private:
     std::vector<PObj::CPtr<CTestBlock>> collect()
     {
-        unadviseContainers();
         CBlocksArray shown;
         layout->GetBlock()->CollectBlocks(Engine::BS_Shown, shown);
         std::vector<PObj::CPtr<CTestBlock>> out;
+        // Containers stay advised while they are shown (advising during a walk would be walked too).
+        std::vector<PObj::CPtr<::IBlock>> next;
+        for (int i = 0; i < shown.Size(); i++)
+            if (dynamic_cast<IContainerBlock*>(shown[i]))
+                next.push_back(shown[i]);
+        for (auto& container : containers)
+            if (std::none_of(next.begin(), next.end(), [&](const PObj::CPtr<::IBlock>& b) { return b.Ptr() == container.Ptr(); }))
+                PObj::CheckCast<INotifySource<::IBlocksNotification>>(container.Ptr())->Unadvise(this);
+        for (auto& container : next)
+            if (std::none_of(containers.begin(), containers.end(), [&](const PObj::CPtr<::IBlock>& b) { return b.Ptr() == container.Ptr(); }))
+                PObj::CheckCast<INotifySource<::IBlocksNotification>>(container.Ptr())->Advise(this, 1000);
+        containers = next;
         for (int i = 0; i < shown.Size(); i++) {
-            if (auto* container = dynamic_cast<IContainerBlock*>(shown[i])) {
-                PObj::CheckCast<INotifySource<::IBlocksNotification>>(shown[i])->Advise(this, 1000);
-                containers.push_back(shown[i]);
-                (void)container;
-            }
             if (!HasAdapter(shown[i]->GetType()))
                 continue;
             auto same = std::find_if(blocks.begin(), blocks.end(), [&](const PObj::CPtr<CTestBlock>& b) { return b->Engine() == shown[i]; });
