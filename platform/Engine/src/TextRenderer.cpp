@@ -462,7 +462,7 @@ public:
 
 void CRenderedParagraph::Layout(const CLayoutInput& input, const CFramePtr& frameValue, int top)
 {
-    frame = frameValue;
+    // The new lines are made aside: a failure on the way keeps the paragraph as it was.
     PObj::CUnicodeString text = source->GetText();
     const int length = text.Length();
     std::wstring chars;
@@ -588,7 +588,7 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, const CFramePtr& fram
     }
     logical[static_cast<size_t>(length)] = IRenderedParagraphLine::LA_CaretStop | IRenderedParagraphLine::LA_White;
 
-    lines.clear();
+    std::vector<PObj::CPtr<CRenderedLine>> made;
     PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
     int bottom = top;
     do {
@@ -596,7 +596,7 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, const CFramePtr& fram
         PangoRectangle logicalRect;
         pango_layout_iter_get_line_extents(iter, nullptr, &logicalRect);
         PObj::CPtr<CRenderedLine> rendered(new CRenderedLine);
-        rendered->frame = frame;
+        rendered->frame = frameValue;
         rendered->pangoLine = pango_layout_line_ref(line);
         rendered->first = charOf(line->start_index);
         const int lineEnd = charOf(line->start_index + line->length);
@@ -719,9 +719,11 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, const CFramePtr& fram
         }
         rendered->groups = visual;
         bottom = std::max(bottom, rendered->v1);
-        lines.push_back(rendered);
+        made.push_back(rendered);
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
+    frame = frameValue;
+    lines.swap(made);
     v0 = top;
     v1 = bottom;
 }
@@ -858,6 +860,7 @@ private:
 
     CRenderer* renderer;
     PObj::CPtr<IText> source;
+    PObj::CRect layoutChanges(const std::vector<CChange>& changes);
     // Sets the frame from the placed area before a layout; fits its extent across after one.
     void frameBefore(CLayoutInput& in);
     void frameAfter(int bottom);
@@ -2892,6 +2895,17 @@ PObj::CRect CRenderedText::LayoutWaiting()
         return {};
     std::vector<CChange> changes;
     changes.swap(waiting);
+    try {
+        return layoutChanges(changes);
+    } catch (...) {
+        // The tree stays as it is and the changes wait for the next call.
+        waiting.insert(waiting.begin(), changes.begin(), changes.end());
+        throw;
+    }
+}
+
+PObj::CRect CRenderedText::layoutChanges(const std::vector<CChange>& changes)
+{
     // Which paragraphs are new or changed: those are laid out again, the others only move.
     std::vector<bool> dirty(paragraphs.size(), false);
     std::vector<const CRenderedParagraph*> known;

@@ -1,6 +1,7 @@
 // The renderer's page trees: exact and flowing layouts of a page structure (running title, two
 // columns, incut, background picture, captions, footnote), exact pages with a ruled table and black
 // separators, turned texts, the input's changes in renderer indices, and input it must survive.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -457,6 +458,101 @@ TEST_F(RenderedPage, BadInputStillLaysOut)
             }
         }
     }
+}
+
+}  // namespace RenderedPageTesting
+
+namespace RenderedPageTesting {
+
+// An input that fails on the way: the render throws and the previous tree stays valid.
+class CFailingLayout : public TextRendering::ILayout {
+public:
+    explicit CFailingLayout(TextRendering::ILayout* inner) : inner(inner) {}
+    int Count() const override { return inner->Count(); }
+    TextRendering::IBlock* Item(int index) const override
+    {
+        if (index == 1)
+            PObj::GenerateInternalError(0, __FILE__, __LINE__);
+        return inner->Item(index);
+    }
+    void DeleteBlock(int index) override { inner->DeleteBlock(index); }
+    PObj::CPtr<TextRendering::ILayout> inner;
+};
+
+TEST_F(RenderedPage, ARenderThatThrowsLeavesThePreviousTreeValid)
+{
+    Text(PObj::CRect(100, 100, 480, 300), {Words(50, 6)});
+    Text(PObj::CRect(520, 100, 900, 300), {Words(51, 6)});
+    Input();
+    renderer->GetSettings()->SetFlags(IRendererSettings::RF_Exact);
+    PObj::CPtr<IRenderedExactPage> exact = renderer->RenderExactPage(layout, page->GetTextStorage(), nullptr);
+    const std::string before = EngineTesting::DumpRenderedItem(exact);
+    PObj::CPtr<TextRendering::ILayout> failing = new CFailingLayout(layout);
+    EXPECT_THROW(renderer->RenderExactPage(failing, page->GetTextStorage(), nullptr), PObj::CInternalError*);
+    EXPECT_THROW(renderer->RenderPageStructure(page->GetPageStructure(), failing, page->GetTextStorage()), PObj::CInternalError*);
+    EXPECT_TRUE(exact->IsValid());
+    EXPECT_TRUE(exact->GetLayout()->GetBlock(1)->IsValid());
+    EXPECT_TRUE(renderer->IsUpToDate());
+    EXPECT_EQ(before, EngineTesting::DumpRenderedItem(exact));
+    // And it still follows its input.
+    Undoable();
+    exact->GetLayout()->GetBlock(0)->GetRenderedText()->InsertChars(0, L"x", nullptr);
+    EXPECT_NE(before, EngineTesting::DumpRenderedItem(exact));
+}
+
+// The text pass: glyphs only inside their line rectangles, hyperlinks in the hyperlink colour.
+TEST_F(RenderedPage, LinesDrawTheirGlyphsInsideTheirRectangles)
+{
+    ::IBlock* block = Text(PObj::CRect(100, 100, 900, 400), {Passage(52)});
+    DocumentProcessing::CBlockId id;
+    id.CreateFromString(block->GetId());
+    IAbstractTextParagraph* paragraph = page->GetTextStorage()->GetPageElementByBlock(id)->GetAsText()->GetParagraph(0);
+    PObj::CPtr<IHyperlink> link = PObj::CreateObject<IHyperlink>(L"Text::Hyperlink");
+    link->SetAddress(L"https://example.org/");
+    paragraph->SetHyperlink(0, 4, link);
+    Input();
+    renderer->GetSettings()->SetFlags(IRendererSettings::RF_Exact | IRendererSettings::RF_HyperlinkColor);
+    renderer->GetSettings()->SetHyperlinkColor(0x0000FF);
+    PObj::CPtr<IRenderedExactPage> exact = renderer->RenderExactPage(layout, page->GetTextStorage(), nullptr);
+    PObj::CPtr<IRenderedParagraph> rendered = exact->GetLayout()->GetBlock(0)->GetRenderedText()->GetParagraph(0);
+
+    // A pixel for every 10 twips.
+    const int width = 480, height = 300;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* context = cairo_create(surface);
+    cairo_set_source_rgb(context, 1, 1, 1);
+    cairo_paint(context);
+    cairo_scale(context, 0.1, 0.1);
+    for (int l = 0; l < rendered->GetLinesCount(); l++) {
+        PObj::CPtr<IRenderedParagraphLine> line = rendered->GetLine(l);
+        line->DrawGlyphs(context, 0, line->GetCount(), 0x000000);
+    }
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int inked = 0, outside = 0, blue = 0;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            const uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+            const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            if (r > 200 && g > 200 && b > 200)
+                continue;
+            inked++;
+            if (b > 150 && r < 100)
+                blue++;
+            bool inside = false;
+            for (int l = 0; l < rendered->GetLinesCount() && !inside; l++) {
+                PObj::CRect line = rendered->GetLine(l)->GetRect();
+                inside = x >= line.left / 10 - 1 && x <= line.right / 10 + 1 && y >= line.top / 10 - 1 && y <= line.bottom / 10 + 1;
+            }
+            if (!inside)
+                outside++;
+        }
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
+    EXPECT_GT(inked, 500);
+    EXPECT_EQ(0, outside);
+    EXPECT_GT(blue, 10);  // the linked word
 }
 
 }  // namespace RenderedPageTesting
