@@ -569,6 +569,23 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, const CFramePtr& fram
             start = linkEnd;
         }
     }
+    // An object stands in its line as large as its picture on the page image (in twips).
+    const int resolution = input.Settings->imageResolution > 0 ? input.Settings->imageResolution : 300;
+    for (int k = 0; k < length; k++) {
+        if (text.Ptr()[k] != 0xFFFC)
+            continue;
+        PObj::CPtr<IRecognizedCharParams> recognized = source->GetRecognizedParams(k);
+        const PObj::CRect picture = recognized ? recognized->GetRect() : PObj::CRect();
+        if (picture.IsRectEmpty())
+            continue;  // without a rectangle it is an ordinary character
+        const int w = static_cast<int>(static_cast<int64_t>(picture.Width()) * 1440 / resolution);
+        const int h = static_cast<int>(static_cast<int64_t>(picture.Height()) * 1440 / resolution);
+        PangoRectangle box = {0, -h * PANGO_SCALE, w * PANGO_SCALE, h * PANGO_SCALE};
+        PangoAttribute* attribute = pango_attr_shape_new(&box, &box);
+        attribute->start_index = static_cast<guint>(byteOffsets[static_cast<size_t>(k)]);
+        attribute->end_index = static_cast<guint>(byteOffsets[static_cast<size_t>(k) + 1]);
+        pango_attr_list_insert(attributes, attribute);
+    }
     pango_layout_set_attributes(layout.get(), attributes);
     pango_attr_list_unref(attributes);
 

@@ -178,6 +178,41 @@ TEST_F(TextRenderer, ACombiningMarkMakesOneClusterAndTheTreeIsTheSameAtEveryScal
     EXPECT_EQ(1500, rendered->GetRect().right);
 }
 
+// A line separator, a tab and an object with its picture on the page image: each its own group;
+// the object takes its picture's size in the line.
+TEST_F(TextRenderer, AnObjectStandsAsLargeAsItsPictureBesideATabAndALineSeparator)
+{
+    text = EngineTesting::AddText(page, block, {L"one\ttwo\u2028three \uFFFC four"});
+    PObj::CPtr<IRecognizedCharParams> picture = PObj::CreateObject<IRecognizedCharParams>(L"Text.RecognizedCharParams");
+    picture->SetRect(PObj::CRect(100, 100, 400, 250));  // 300 x 150 pixels at 300 dpi
+    text->GetParagraph(0)->SetRecognizedParams(14, picture);
+    renderer->GetSettings()->SetImageResolution(300);
+    PObj::CPtr<TextRendering::IRenderedText> rendered = renderer->RenderText(text, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ("", EngineTesting::CompareWithGolden("separator-tab-picture", EngineTesting::DumpRenderedText(rendered)));
+    PObj::CPtr<TextRendering::IRenderedParagraph> paragraph = rendered->GetParagraph(0);
+    ASSERT_EQ(2, paragraph->GetLinesCount());  // the separator ends the first line
+    EXPECT_EQ(PObj::CRect(100, 100, 400, 250), paragraph->GetPictureRect(14));
+    EXPECT_TRUE(paragraph->GetPictureRect(13).IsRectEmpty());
+    PObj::CPtr<IRenderedParagraphLine> second = paragraph->GetLine(1);
+    const int at = second->GetGlyphGroupOfChar(14 - second->GetFirst());
+    ASSERT_GE(at, 0);
+    const TextRendering::CGlyphGroup object = second->GetGlyphGroup(at);
+    EXPECT_EQ(TextRendering::CGlyphGroup::GK_InlinePicture, object.Kind);
+    EXPECT_EQ(1440, object.Width);
+    EXPECT_GE(second->GetRect().Height(), 720);
+    const TextRendering::CGlyphGroup tab = paragraph->GetLine(0)->GetGlyphGroup(paragraph->GetLine(0)->GetGlyphGroupOfChar(3));
+    EXPECT_EQ(TextRendering::CGlyphGroup::GK_Tab, tab.Kind);
+    // The caret before the object stands on the baseline, as high as the line.
+    PObj::CPoint baseline;
+    TextRendering::CRenderedGlyphGroupHeight height;
+    int direction = -1;
+    second->GetCaretInfo(14 - second->GetFirst(), baseline, height, direction);
+    EXPECT_EQ(0, direction);
+    EXPECT_EQ(second->GetPosition(14 - second->GetFirst()), baseline.x);
+    EXPECT_EQ(second->GetRect().Height(), height.Height());
+    EXPECT_EQ(second->GetRect().top + height.Ascent(), baseline.y);
+}
+
 TEST_F(TextRenderer, EditsThroughTheRenderedTextNotifyTheirRangesAndUndoRestoresTheTree)
 {
     const std::vector<std::string> first = PageGenerator::ParagraphsOf(PageGenerator::ProsePassage(4));
