@@ -754,7 +754,10 @@ class CRenderedText : public IRenderedText,
                       public CNotifySourceImpl<IRenderedTextNotification>,
                       public ITextNotification {
 public:
-    CRenderedText(CRenderer* renderer, IText* source);
+    // The whole text, or count paragraphs of it from first.
+    CRenderedText(CRenderer* renderer, IText* source, int first = 0, int count = -1);
+    // The engine's index of a shown paragraph.
+    int EngineIndex(int shown) const;
     // Where the text stands: the area (twips) its lines run in, turned by the text's orientation;
     // an empty area is the rendering page's width, growing down as far as the text goes.
     void Place(const PObj::CRect& area)
@@ -878,6 +881,8 @@ private:
     CRenderer* renderer;
     PObj::CPtr<IText> source;
     PObj::CRect layoutChanges(const std::vector<CChange>& changes);
+    // The shown index of an engine paragraph (-1 when it is not shown).
+    int shownIndex(int engineIndex) const;
     // Sets the frame from the placed area before a layout; fits its extent across after one.
     void frameBefore(CLayoutInput& in);
     void frameAfter(int bottom);
@@ -886,6 +891,7 @@ private:
     std::vector<CChange> waiting;
     PObj::CRect placed;
     CFramePtr frame = std::make_shared<CTextFrame>();
+    bool whole = true;
 };
 
 bool CRenderedParagraph::IsReadOnly() const
@@ -1956,16 +1962,19 @@ PObj::CPtr<IRenderedText> CRenderer::RenderText(IText* text, const CTextPos* fir
         return {};
     }
     CTree made;
-    PObj::CPtr<CRenderedText> rendered = makeText(made, text, PObj::CRect(), nullptr, PObj::CUnicodeString());
+    PObj::CPtr<CRenderedText> rendered;
     if (first) {
-        // One range of paragraphs: the renderer shows those the range touches.
-        const int from = std::max(0, first->Paragraph);
-        const int to = std::min(text->GetParagraphsCount() - 1, end->Paragraph);
-        if (from > to)
+        // The paragraphs from the first position's to the end position's.
+        const int from = first->Paragraph, to = end->Paragraph;
+        if (from < 0 || to < from || to >= text->GetParagraphsCount()) {
             POBJ_INTERNAL_ERROR();
-        else
-            ENGINE_NOT_YET();  // a part of a text is not rendered on its own yet
-
+            return {};
+        }
+        rendered = new CRenderedText(this, text, from, to - from + 1);
+        rendered->LayoutAll();
+        made.Texts.push_back(rendered);
+    } else {
+        rendered = makeText(made, text, PObj::CRect(), nullptr, PObj::CUnicodeString());
     }
     DropTree();
     tree = made;
@@ -2619,11 +2628,29 @@ bool CRenderedPageStructure::ConvertPosition(const DocumentProcessing::CPageElem
 
 // --- rendered text members ----------------------------------------------------------------------
 
-CRenderedText::CRenderedText(CRenderer* rendererValue, IText* sourceValue) : renderer(rendererValue), source(sourceValue)
+CRenderedText::CRenderedText(CRenderer* rendererValue, IText* sourceValue, int first, int count)
+    : renderer(rendererValue), source(sourceValue), whole(count < 0)
 {
     PObj::CheckCast<INotifySource<ITextNotification>>(source->GetAsAbstract())->Advise(this, 1000);
-    for (int i = 0; i < source->GetParagraphsCount(); i++)
+    const int end = whole ? source->GetParagraphsCount() : std::min(source->GetParagraphsCount(), first + count);
+    for (int i = whole ? 0 : first; i < end; i++)
         paragraphs.push_back(new CRenderedParagraph(this, source->GetParagraph(i)));
+}
+
+int CRenderedText::shownIndex(int engineIndex) const
+{
+    if (whole)
+        return engineIndex;
+    IAbstractTextParagraph* paragraph = source->GetParagraph(engineIndex);
+    for (size_t i = 0; i < paragraphs.size(); i++)
+        if (paragraphs[i]->source.Ptr() == paragraph)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CRenderedText::EngineIndex(int shown) const
+{
+    return whole ? shown : source->GetParagraphIndex(paragraphs.at(static_cast<size_t>(shown))->source);
 }
 
 CRenderedText::~CRenderedText()
@@ -2726,13 +2753,13 @@ void CRenderedText::InsertChars(int position, const PObj::CUnicodeString& text, 
         if (params)
             own->CopyFrom(params, ICharParams::CP_All, IFontFormatting::F_All);
         else if (offset > 0)
-            source->GetParagraph(paragraph)->GetParams(offset - 1, own);
+            paragraphs[static_cast<size_t>(paragraph)]->source->GetParams(offset - 1, own);
         for (int i = 0; i < text.Length(); i++) {
             const wchar_t c = text.Ptr()[i];
-            IAbstractTextParagraph* target = source->GetParagraph(paragraph);
+            IAbstractTextParagraph* target = paragraphs[static_cast<size_t>(paragraph)]->source;
             if (c == L'\n') {
                 // A new paragraph takes the rest of this one.
-                IAbstractTextParagraph* next = source->GetAsAbstract()->InsertParagraph(paragraph + 1);
+                IAbstractTextParagraph* next = source->GetAsAbstract()->InsertParagraph(EngineIndex(paragraph) + 1);
                 next->GetParagraphParams() ? next->GetParagraphParams()->CopyFrom(target->GetParagraphParams(), 0xFFFFFFFF)
                                            : void();
                 PObj::CPtr<ICharParams> moved = PObj::CreateObject<ICharParams>(L"Text::CharParams");
@@ -2789,13 +2816,13 @@ void CRenderedText::DeleteRange(int start, int end)
         } else {
             locate(end, lastParagraph, lastOffset);
         }
-        IAbstractTextParagraph* first = source->GetParagraph(firstParagraph);
+        IAbstractTextParagraph* first = paragraphs[static_cast<size_t>(firstParagraph)]->source;
         if (firstParagraph == lastParagraph) {
             if (lastOffset > firstOffset)
                 first->DeleteRange(firstOffset, lastOffset - firstOffset);
         } else {
             // The first paragraph keeps its head and takes the last one's tail.
-            IAbstractTextParagraph* last = source->GetParagraph(lastParagraph);
+            IAbstractTextParagraph* last = paragraphs[static_cast<size_t>(lastParagraph)]->source;
             PObj::CPtr<ICharParams> moved = PObj::CreateObject<ICharParams>(L"Text::CharParams");
             if (first->GetLength() > firstOffset)
                 first->DeleteRange(firstOffset, first->GetLength() - firstOffset);
@@ -2804,7 +2831,7 @@ void CRenderedText::DeleteRange(int start, int end)
                 first->InsertChar(first->GetLength(), last->GetChar(k), moved);
             }
             for (int p = lastParagraph; p > firstParagraph; p--)
-                source->GetAsAbstract()->DeleteParagraph(p);
+                source->GetAsAbstract()->DeleteParagraph(EngineIndex(p));
         }
     }
     LayoutWaiting();
@@ -2824,7 +2851,7 @@ void CRenderedText::ApplyParams(int start, int end, const ICharParams* params, u
             const int from = std::max(start, position) - position;
             const int to = std::min(end, position + length) - position;
             if (to > from)
-                source->GetParagraph(static_cast<int>(p))->ApplyParams(from, to - from, params, mask, fontMask, 1);
+                paragraphs[p]->source->ApplyParams(from, to - from, params, mask, fontMask, 1);
             position += length + 1;
         }
     }
@@ -2844,21 +2871,48 @@ int CRenderedText::GetNextChange(int position, uint32_t mask, int fontMask, int)
 
 void CRenderedText::NotifyAfterParagraphsInsert(IAbstractText*, int index, int count)
 {
+    int at = index;
+    if (!whole) {
+        // Inside a part: after one of its paragraphs (a paragraph split in it), else not shown.
+        at = -1;
+        for (size_t i = 0; i < paragraphs.size(); i++)
+            if (source->GetParagraphIndex(paragraphs[i]->source) == index - 1)
+                at = static_cast<int>(i) + 1;
+        if (at < 0)
+            return;
+    }
     for (int i = 0; i < count; i++)
-        paragraphs.insert(paragraphs.begin() + index + i, new CRenderedParagraph(this, source->GetParagraph(index + i)));
-    waiting.push_back({CChange::Insert, index, count, 0, 0});
+        paragraphs.insert(paragraphs.begin() + at + i, new CRenderedParagraph(this, source->GetParagraph(index + i)));
+    waiting.push_back({CChange::Insert, at, count, 0, 0});
 }
 
 void CRenderedText::NotifyAfterParagraphsDelete(IAbstractText*, int index, int count)
 {
-    for (int i = 0; i < count; i++)
-        paragraphs[static_cast<size_t>(index + i)]->owner = nullptr;
-    paragraphs.erase(paragraphs.begin() + index, paragraphs.begin() + index + count);
-    waiting.push_back({CChange::Delete, index, count, 0, 0});
+    int at = index, shown = count;
+    if (!whole) {
+        // The shown paragraphs that left the text.
+        at = -1;
+        shown = 0;
+        for (size_t i = 0; i < paragraphs.size(); i++)
+            if (source->GetParagraphIndex(paragraphs[i]->source) < 0) {
+                if (at < 0)
+                    at = static_cast<int>(i);
+                shown++;
+            }
+        if (shown == 0)
+            return;
+    }
+    for (int i = 0; i < shown; i++)
+        paragraphs[static_cast<size_t>(at + i)]->owner = nullptr;
+    paragraphs.erase(paragraphs.begin() + at, paragraphs.begin() + at + shown);
+    waiting.push_back({CChange::Delete, at, shown, 0, 0});
 }
 
-void CRenderedText::NotifyAfterParagraphRangeReplace(IAbstractText*, int paragraph, int start, int oldEnd, int newEnd)
+void CRenderedText::NotifyAfterParagraphRangeReplace(IAbstractText*, int engineParagraph, int start, int oldEnd, int newEnd)
 {
+    const int paragraph = shownIndex(engineParagraph);
+    if (paragraph < 0)
+        return;
     // Consecutive changes of one paragraph that continue each other form one replacement.
     if (!waiting.empty()) {
         CChange& last = waiting.back();
@@ -2876,8 +2930,11 @@ void CRenderedText::NotifyAfterParagraphRangeReplace(IAbstractText*, int paragra
     waiting.push_back({CChange::Replace, paragraph, start, oldEnd, newEnd});
 }
 
-void CRenderedText::NotifyAfterParagraphRangeChange(IAbstractText*, int paragraph, int start, int end)
+void CRenderedText::NotifyAfterParagraphRangeChange(IAbstractText*, int engineParagraph, int start, int end)
 {
+    const int paragraph = shownIndex(engineParagraph);
+    if (paragraph < 0)
+        return;
     waiting.push_back({CChange::Change, paragraph, start, end, 0});
 }
 
@@ -3060,7 +3117,8 @@ bool CRenderedParagraph::GetRecognizedSource(int position, PObj::CPtr<IRecognize
         return false;
     // Positions run over the text with one per paragraph break.
     int start = 0;
-    for (int i = 0; i < p; i++)
+    const int engineIndex = owner->EngineIndex(p);
+    for (int i = 0; i < engineIndex; i++)
         start += owner->GetSource()->GetParagraph(i)->LengthWithParagraphBreak();
     text = recognized;
     index = start + position;
@@ -3074,7 +3132,7 @@ bool CRenderedParagraph::GetDocumentPosition(int position, DocumentProcessing::C
     if (p < 0 || position < 0 || position >= GetLength() || owner->elementId.IsEmpty())
         return false;
     element = owner->elementId;
-    place.Paragraph = p;
+    place.Paragraph = owner->EngineIndex(p);
     place.Position = position;
     return true;
 }

@@ -269,6 +269,38 @@ TEST_F(TextRenderer, EditsThroughTheRenderedTextNotifyTheirRangesAndUndoRestores
     (void)untouchedLine;
 }
 
+// One paragraph of a text rendered on its own: edits and the text's changes reach it, the other
+// paragraphs never.
+TEST_F(TextRenderer, APartOfATextFollowsItsParagraphsOnly)
+{
+    text = EngineTesting::AddText(page, block, {L"alpha beta", L"gamma delta", L"epsilon"});
+    stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
+    PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(stack);
+    const TextRendering::CTextPos first{1, 0}, end{1, 12};
+    PObj::CPtr<TextRendering::IRenderedText> rendered = renderer->RenderText(text, &first, &end, nullptr, nullptr);
+    ASSERT_EQ(1, rendered->GetParagraphsCount());
+    EXPECT_EQ(L"gamma delta\n", std::wstring(rendered->GetText().Ptr(), size_t(rendered->GetText().Length())));
+    CRecorder recorder;
+    PObj::CheckCast<INotifySource<TextRendering::IRenderedTextNotification>>(rendered.Ptr())->Advise(&recorder, 0);
+
+    // Enter inside it: the new paragraph is shown; an edit of another paragraph is not.
+    rendered->InsertChars(5, L"\n", nullptr);
+    EXPECT_EQ(2, rendered->GetParagraphsCount());
+    EXPECT_EQ(L"gamma", EngineTesting::TextOf(text->GetParagraph(1)));
+    EXPECT_EQ(L" delta", EngineTesting::TextOf(text->GetParagraph(2)));
+    recorder.log.clear();
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    text->GetParagraph(0)->InsertChar(0, L'x', params);
+    text->GetParagraph(3)->DeleteRange(0, 2);
+    EXPECT_TRUE(recorder.log.empty());
+    renderer->RenderWaiting();
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(L"gamma\n delta\n", std::wstring(rendered->GetText().Ptr(), size_t(rendered->GetText().Length())));
+    PObj::CheckCast<INotifySource<TextRendering::IRenderedTextNotification>>(rendered.Ptr())->Unadvise(&recorder);
+    const TextRendering::CTextPos wrong{2, 0}, before{1, 0};
+    EXPECT_THROW(renderer->RenderText(text, &wrong, &before, nullptr, nullptr), PObj::CInternalError*);
+}
+
 TEST_F(TextRenderer, TextSupportDeletesRangesOfTwoParagraphsInOneStep)
 {
     PObj::CPtr<TextRendering::IRenderedText> rendered = Render({L"alpha beta", L"gamma delta", L"epsilon"});
