@@ -123,6 +123,17 @@ struct CLayoutInput {
     int Width = 0;
 };
 
+// The item of a list at an index; an index outside it is an internal error and answers null.
+template <typename T, typename List>
+PObj::CPtr<T> At(const List& list, int index)
+{
+    if (index < 0 || index >= static_cast<int>(list.size())) {
+        POBJ_INTERNAL_ERROR();
+        return {};
+    }
+    return PObj::CPtr<T>(list[static_cast<size_t>(index)].Ptr());
+}
+
 // --- text frames --------------------------------------------------------------------------------
 
 // Where a text stands and how it is turned: lines are laid out in text terms (u along the line from
@@ -360,14 +371,7 @@ public:
     CRenderedParagraph(CRenderedText* owner, IAbstractTextParagraph* source) : owner(owner), source(source) {}
 
     int GetLinesCount() const override { return static_cast<int>(lines.size()); }
-    PObj::CPtr<IRenderedParagraphLine> GetLine(int index) const override
-    {
-        if (index < 0 || index >= static_cast<int>(lines.size())) {
-            POBJ_INTERNAL_ERROR();
-            return {};
-        }
-        return lines[static_cast<size_t>(index)].Ptr();
-    }
+    PObj::CPtr<IRenderedParagraphLine> GetLine(int index) const override { return At<IRenderedParagraphLine>(lines, index); }
     PObj::CUnicodeString GetText() const override
     {
         PObj::CUnicodeString text = source->GetText();
@@ -804,14 +808,7 @@ public:
     }
     bool IsReadOnly() const override { return source->IsReadOnly(); }
     int GetParagraphsCount() const override { return static_cast<int>(paragraphs.size()); }
-    PObj::CPtr<IRenderedParagraph> GetParagraph(int index) const override
-    {
-        if (index < 0 || index >= static_cast<int>(paragraphs.size())) {
-            POBJ_INTERNAL_ERROR();
-            return {};
-        }
-        return paragraphs[static_cast<size_t>(index)].Ptr();
-    }
+    PObj::CPtr<IRenderedParagraph> GetParagraph(int index) const override { return At<IRenderedParagraph>(paragraphs, index); }
     void InsertChars(int position, const PObj::CUnicodeString& text, const ICharParams* params) override;
     void InsertAbstractText(int position, const IAbstractText* text) override;
     void DeleteRange(int start, int end) override;
@@ -928,13 +925,13 @@ public:
     bool IsValid() const override { return valid; }
     PObj::CRect GetRect() const override { return rect; }
     int GetChildrenCount() const override { return static_cast<int>(children.size()); }
-    PObj::CPtr<IRenderedItem> GetChild(int index) const override
+    PObj::CPtr<IRenderedItem> GetChild(int index) const override { return At<IRenderedItem>(children, index); }
+    // A child read as one of its kinds.
+    template <typename T>
+    PObj::CPtr<T> ChildAs(int index) const
     {
-        if (index < 0 || index >= static_cast<int>(children.size())) {
-            POBJ_INTERNAL_ERROR();
-            return {};
-        }
-        return children[static_cast<size_t>(index)];
+        PObj::CPtr<IRenderedItem> child = GetChild(index);
+        return PObj::CPtr<T>(dynamic_cast<T*>(child.Ptr()));
     }
 
     bool valid = true;
@@ -1021,14 +1018,7 @@ template <typename Interface>
 class CTableNode : public CNode<Interface>, public CNotifySourceImpl<IRenderedTableNotification> {
 public:
     int GetCellsCount() const override { return static_cast<int>(cells.size()); }
-    PObj::CPtr<IRenderedTableCell> GetCell(int index) const override
-    {
-        if (index < 0 || index >= static_cast<int>(cells.size())) {
-            POBJ_INTERNAL_ERROR();
-            return {};
-        }
-        return cells[static_cast<size_t>(index)];
-    }
+    PObj::CPtr<IRenderedTableCell> GetCell(int index) const override { return At<IRenderedTableCell>(cells, index); }
     int GetHorzLinesCount() const override { return static_cast<int>(lineY.size()); }
     int GetVertLinesCount() const override { return static_cast<int>(lineX.size()); }
     int GetLineY(int index) const override { return at(lineY, index); }
@@ -1122,14 +1112,7 @@ public:
     PObj::CUnicodeString GetBlockId() const override { return main->GetBlockId(); }
     PObj::CPtr<IRenderedPageElement> GetRenderedPageElement() const override { return main; }
     int GetCaptionsCount() const override { return static_cast<int>(captions.size()); }
-    PObj::CPtr<IRenderedCaption> GetCaption(int index) const override
-    {
-        if (index < 0 || index >= static_cast<int>(captions.size())) {
-            POBJ_INTERNAL_ERROR();
-            return {};
-        }
-        return captions[static_cast<size_t>(index)].Ptr();
-    }
+    PObj::CPtr<IRenderedCaption> GetCaption(int index) const override { return At<IRenderedCaption>(captions, index); }
     PObj::CPtr<IRenderedPageElement> main;
     std::vector<PObj::CPtr<CRenderedCaption>> captions;
 };
@@ -1137,11 +1120,7 @@ public:
 class CRenderedLayout : public CNode<IRenderedLayout>, public CNotifySourceImpl<IRenderedLayoutNotification> {
 public:
     int GetBlocksCount() const override { return static_cast<int>(children.size()); }
-    PObj::CPtr<IRenderedBlock> GetBlock(int index) const override
-    {
-        PObj::CPtr<IRenderedItem> child = GetChild(index);
-        return PObj::CPtr<IRenderedBlock>(dynamic_cast<IRenderedBlock*>(child.Ptr()));
-    }
+    PObj::CPtr<IRenderedBlock> GetBlock(int index) const override { return ChildAs<IRenderedBlock>(index); }
     ILayout* GetLayout() const override { return layout.Ptr(); }
     PObj::CPtr<ILayout> layout;
 };
@@ -1166,34 +1145,22 @@ public:
     PObj::CPtr<CRenderedSeparators> separators;
 };
 
-class CRenderedStream : public CNode<IRenderedPageStream>, public CNotifySourceImpl<IRenderedPageStreamNotification> {
+// A flow of page elements: a column, a footnote or an incut.
+template <typename Interface>
+class CStreamNode : public CNode<Interface>, public CNotifySourceImpl<IRenderedPageStreamNotification> {
 public:
-    int GetElementsCount() const override { return static_cast<int>(children.size()); }
-    PObj::CPtr<IRenderedPageElement> GetElement(int index) const override
-    {
-        PObj::CPtr<IRenderedItem> child = GetChild(index);
-        return PObj::CPtr<IRenderedPageElement>(dynamic_cast<IRenderedPageElement*>(child.Ptr()));
-    }
+    int GetElementsCount() const override { return static_cast<int>(this->children.size()); }
+    PObj::CPtr<IRenderedPageElement> GetElement(int index) const override { return this->template ChildAs<IRenderedPageElement>(index); }
 };
 
-class CRenderedFootnote : public CNode<IRenderedFootnote>, public CNotifySourceImpl<IRenderedPageStreamNotification> {
-public:
-    int GetElementsCount() const override { return static_cast<int>(children.size()); }
-    PObj::CPtr<IRenderedPageElement> GetElement(int index) const override
-    {
-        PObj::CPtr<IRenderedItem> child = GetChild(index);
-        return PObj::CPtr<IRenderedPageElement>(dynamic_cast<IRenderedPageElement*>(child.Ptr()));
-    }
+class CRenderedStream : public CStreamNode<IRenderedPageStream> {
 };
 
-class CRenderedIncut : public CNode<IRenderedIncut>, public CNotifySourceImpl<IRenderedPageStreamNotification> {
+class CRenderedFootnote : public CStreamNode<IRenderedFootnote> {
+};
+
+class CRenderedIncut : public CStreamNode<IRenderedIncut> {
 public:
-    int GetElementsCount() const override { return static_cast<int>(children.size()); }
-    PObj::CPtr<IRenderedPageElement> GetElement(int index) const override
-    {
-        PObj::CPtr<IRenderedItem> child = GetChild(index);
-        return PObj::CPtr<IRenderedPageElement>(dynamic_cast<IRenderedPageElement*>(child.Ptr()));
-    }
     PObj::CPtr<Image::IRegion> GetRegion() const override { return RegionOf(rect); }
     PObj::CPtr<Image::IRegion> GetEditingRegion() const override { return RegionOf(Unite(rect, content)); }
     uint32_t GetBackgroundColor() const override { return background; }
@@ -1205,11 +1172,7 @@ public:
 class CRenderedMainText : public CNode<IRenderedMainText> {
 public:
     int GetColumnsCount() const override { return static_cast<int>(children.size()); }
-    PObj::CPtr<IRenderedPageStream> GetColumn(int index) const override
-    {
-        PObj::CPtr<IRenderedItem> child = GetChild(index);
-        return PObj::CPtr<IRenderedPageStream>(dynamic_cast<IRenderedPageStream*>(child.Ptr()));
-    }
+    PObj::CPtr<IRenderedPageStream> GetColumn(int index) const override { return ChildAs<IRenderedPageStream>(index); }
     bool IsRightToLeft() const override { return rightToLeft; }
     bool rightToLeft = false;
 };
@@ -1218,14 +1181,7 @@ class CRenderedSection : public CNode<IRenderedPageSection>, public CNotifySourc
 public:
     PObj::CPtr<IRenderedMainText> GetMainText() const override { return mainText.Ptr(); }
     int GetStreamsCount() const override { return static_cast<int>(streams.size()); }
-    PObj::CPtr<IRenderedPageStream> GetStream(int index) const override
-    {
-        if (index < 0 || index >= static_cast<int>(streams.size())) {
-            POBJ_INTERNAL_ERROR();
-            return {};
-        }
-        return streams[static_cast<size_t>(index)];
-    }
+    PObj::CPtr<IRenderedPageStream> GetStream(int index) const override { return At<IRenderedPageStream>(streams, index); }
     PObj::CPtr<Image::IRegion> GetRegion() const override { return RegionOf(rect); }
     PObj::CPtr<Image::IRegion> GetEditingRegion() const override { return RegionOf(rect); }
     uint32_t GetBackgroundColor() const override { return NoBackground; }
@@ -1237,25 +1193,14 @@ public:
 class CRenderedPageText : public CNode<IRenderedPageStructureText> {
 public:
     int GetSectionsCount() const override { return static_cast<int>(sections.size()); }
-    PObj::CPtr<IRenderedPageSection> GetSection(int index) const override { return item(sections, index); }
+    PObj::CPtr<IRenderedPageSection> GetSection(int index) const override { return At<IRenderedPageSection>(sections, index); }
     int GetFootnotesCount() const override { return static_cast<int>(footnotes.size()); }
-    PObj::CPtr<IRenderedFootnote> GetFootnote(int index) const override { return item(footnotes, index); }
+    PObj::CPtr<IRenderedFootnote> GetFootnote(int index) const override { return At<IRenderedFootnote>(footnotes, index); }
     PObj::CRect GetTextRect() const override { return rect; }
     PObj::CPtr<Image::IRegion> GetEditingRegion() const override { return RegionOf(rect); }
     PObj::CPtr<IRenderedBorderMarkers> GetBorderMarkers() const override { return MarkersOf(rect); }
     std::vector<PObj::CPtr<CRenderedSection>> sections;
     std::vector<PObj::CPtr<CRenderedFootnote>> footnotes;
-
-private:
-    template <typename T>
-    static PObj::CPtr<T> item(const std::vector<PObj::CPtr<T>>& list, int index)
-    {
-        if (index < 0 || index >= static_cast<int>(list.size())) {
-            POBJ_INTERNAL_ERROR();
-            return {};
-        }
-        return list[static_cast<size_t>(index)];
-    }
 };
 
 class CRenderedTitleText : public CNode<IRenderedRunningTitleText> {
@@ -1272,11 +1217,7 @@ public:
     PObj::CRect GetTitleRect() const override { return rect; }
     PObj::CPtr<IRenderedBorderMarkers> GetBorderMarkers() const override { return MarkersOf(rect); }
     int GetTextsCount() const override { return static_cast<int>(children.size()); }
-    PObj::CPtr<IRenderedRunningTitleText> GetText(int index) const override
-    {
-        PObj::CPtr<IRenderedItem> child = GetChild(index);
-        return PObj::CPtr<IRenderedRunningTitleText>(dynamic_cast<IRenderedRunningTitleText*>(child.Ptr()));
-    }
+    PObj::CPtr<IRenderedRunningTitleText> GetText(int index) const override { return ChildAs<IRenderedRunningTitleText>(index); }
     bool header = true;
 };
 
@@ -1289,23 +1230,9 @@ public:
     PObj::CPtr<IRenderedRunningTitle> GetFooterRunningTitle() const override { return footer.Ptr(); }
     PObj::CPtr<IRenderedPageStructureText> GetPageText() const override { return pageText.Ptr(); }
     int GetBackgroundItemsCount() const override { return static_cast<int>(backgrounds.size()); }
-    PObj::CPtr<IRenderedPageBackgroundItem> GetBackgroundItem(int index) const override
-    {
-        if (index < 0 || index >= static_cast<int>(backgrounds.size())) {
-            POBJ_INTERNAL_ERROR();
-            return {};
-        }
-        return backgrounds[static_cast<size_t>(index)].Ptr();
-    }
+    PObj::CPtr<IRenderedPageBackgroundItem> GetBackgroundItem(int index) const override { return At<IRenderedPageBackgroundItem>(backgrounds, index); }
     int GetIncutsCount() const override { return static_cast<int>(incuts.size()); }
-    PObj::CPtr<IRenderedIncut> GetIncut(int index) const override
-    {
-        if (index < 0 || index >= static_cast<int>(incuts.size())) {
-            POBJ_INTERNAL_ERROR();
-            return {};
-        }
-        return incuts[static_cast<size_t>(index)].Ptr();
-    }
+    PObj::CPtr<IRenderedIncut> GetIncut(int index) const override { return At<IRenderedIncut>(incuts, index); }
     bool ConvertPosition(const DocumentProcessing::CPageElementId& element, const CTextPos& place,
                          CRenderedPageStructutePosition& position) const override;
 
@@ -1331,11 +1258,7 @@ PObj::CPtr<Image::IRegion> CRenderedTextBlock::GetCurrentRegion() const
 
 PObj::CPtr<IRenderedText> CRenderedTextBlock::GetText(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(texts.size())) {
-        POBJ_INTERNAL_ERROR();
-        return {};
-    }
-    return texts[static_cast<size_t>(index)].Ptr();
+    return At<IRenderedText>(texts, index);
 }
 
 const int FlowGap = 120;  // between blocks and elements that flow one below the other
@@ -1457,6 +1380,12 @@ private:
     PObj::CPtr<IRenderedPageElement> makeElement(CTree& tree, IBlock* block, const PObj::CRect& area);
     void advise(IBlock* block);
     void unadviseAll();
+    // Makes a page's tree with build and puts it in place of the previous one.
+    template <typename F>
+    void replaceTree(ILayout* layout, ITextStorage* storage, IPageStructure* structure, bool watchStructure, F build);
+    void adviseInput(bool watchStructure);
+    // A node leaving the tree answers invalid with everything below it.
+    void invalidateSubtree(IRenderedItem* item);
 
     // Flowing layout: children one below the other from y; answers the bottom.
     int stack(IRenderedItem* node, int left, int top, int width);
@@ -1825,6 +1754,65 @@ int CRenderer::stack(IRenderedItem* node, int left, int top, int width)
     return y;
 }
 
+template <typename F>
+void CRenderer::replaceTree(ILayout* layout, ITextStorage* storageValue, IPageStructure* structureValue,
+                            bool watchStructure, F build)
+{
+    // Everything is made before the previous tree goes, so a failure leaves that tree as it was.
+    PObj::CPtr<ILayout> oldInput = input;
+    PObj::CPtr<ITextStorage> oldStorage = storage;
+    PObj::CPtr<IPageStructure> oldStructure = structure;
+    CTree made;
+    try {
+        input = layout;
+        storage = storageValue;
+        structure = structureValue;
+        build(made);
+    } catch (...) {
+        input = oldInput;
+        storage = oldStorage;
+        structure = oldStructure;
+        invalidate(made);
+        throw;
+    }
+    // The old tree goes with the old input's advices; then the new input is advised.
+    std::swap(input, oldInput);
+    std::swap(storage, oldStorage);
+    std::swap(structure, oldStructure);
+    DropTree();
+    input = oldInput;
+    storage = oldStorage;
+    structure = oldStructure;
+    tree = made;
+    adviseInput(watchStructure);
+}
+
+void CRenderer::adviseInput(bool watchStructure)
+{
+    if (auto* source = dynamic_cast<INotifySource<ILayoutNotification>*>(input.Ptr())) {
+        source->Advise(this, 1000);
+        layoutAdvised = true;
+    }
+    auto* source = watchStructure ? dynamic_cast<INotifySource<IPageStructureNotification>*>(structure.Ptr()) : nullptr;
+    if (source) {
+        source->Advise(this, 1000);
+        structureAdvised = true;
+    }
+    for (int i = 0; i < input->Count(); i++)
+        advise(input->Item(i));
+}
+
+void CRenderer::invalidateSubtree(IRenderedItem* item)
+{
+    for (auto& node : tree.Nodes)
+        if (node.first.Ptr() == item)
+            *node.second = false;
+    if (auto* text = dynamic_cast<CRenderedText*>(item))
+        text->Detach();
+    for (int c = 0; c < item->GetChildrenCount(); c++)
+        invalidateSubtree(item->GetChild(c));
+}
+
 void CRenderer::advise(IBlock* block)
 {
     if (!block || std::any_of(advised.begin(), advised.end(), [block](const PObj::CPtr<IBlock>& b) { return b.Ptr() == block; }))
@@ -1897,16 +1885,8 @@ PObj::CPtr<IRenderedExactPage> CRenderer::RenderExactPage(ILayout* layout, IText
         POBJ_INTERNAL_ERROR();
         return {};
     }
-    // Everything is made before the previous tree goes, so a failure leaves that tree as it was.
-    PObj::CPtr<ILayout> oldInput = input;
-    PObj::CPtr<ITextStorage> oldStorage = storage;
-    PObj::CPtr<IPageStructure> oldStructure = structure;
-    CTree made;
     PObj::CPtr<CRenderedExactPage> page;
-    try {
-        input = layout;
-        storage = storageValue;
-        structure = structureValue;
+    replaceTree(layout, storageValue, structureValue, false, [&](CTree& made) {
         page = keep(made, new CRenderedExactPage);
         page->layout = keep(made, new CRenderedLayout);
         page->layout->layout = layout;
@@ -1914,22 +1894,7 @@ PObj::CPtr<IRenderedExactPage> CRenderer::RenderExactPage(ILayout* layout, IText
         buildLayout(made, page->layout);
         buildSeparators(made, page->separators);
         page->children = {page->layout.Ptr(), page->separators.Ptr()};
-    } catch (...) {
-        input = oldInput;
-        storage = oldStorage;
-        structure = oldStructure;
-        invalidate(made);
-        throw;
-    }
-    // Drop the old tree with the old input's advices, then advise the new input.
-    std::swap(input, oldInput);
-    std::swap(storage, oldStorage);
-    std::swap(structure, oldStructure);
-    DropTree();
-    input = oldInput;
-    storage = oldStorage;
-    structure = oldStructure;
-    tree = made;
+    });
     exactPage = page;
     if (exact()) {
         page->layout->rect = PObj::CRect();
@@ -1943,12 +1908,6 @@ PObj::CPtr<IRenderedExactPage> CRenderer::RenderExactPage(ILayout* layout, IText
         page->rect = page->layout->rect;
     }
     settings->laidOutSize = PObj::CSize(page->rect.right, page->rect.bottom);
-    if (auto* source = dynamic_cast<INotifySource<ILayoutNotification>*>(layout)) {
-        source->Advise(this, 1000);
-        layoutAdvised = true;
-    }
-    for (int i = 0; i < layout->Count(); i++)
-        advise(layout->Item(i));
     invalid = false;
     laidOut = settings->Generation();
     return page.Ptr();
@@ -2084,16 +2043,7 @@ PObj::CRect CRenderer::applyEvents()
         pageStructure->children = fresh->children;
         pageStructure->rect = fresh->rect;
         unadviseAll();
-        if (auto* source = dynamic_cast<INotifySource<ILayoutNotification>*>(input.Ptr())) {
-            source->Advise(this, 1000);
-            layoutAdvised = true;
-        }
-        if (auto* source = dynamic_cast<INotifySource<IPageStructureNotification>*>(structure.Ptr())) {
-            source->Advise(this, 1000);
-            structureAdvised = true;
-        }
-        for (int i = 0; i < input->Count(); i++)
-            advise(input->Item(i));
+        adviseInput(true);
         Tell<IRenderedPageStructureNotification>(pageStructure.Ptr(), [&](IRenderedPageStructureNotification* sink) {
             sink->NotifyAfterRenderedPageStructureChanged(pageStructure);
         });
@@ -2145,19 +2095,7 @@ PObj::CRect CRenderer::applyEvents()
                     source->Unadvise(this);
                     advised.erase(std::remove_if(advised.begin(), advised.end(), [&](const PObj::CPtr<IBlock>& b) { return b.Ptr() == rendered->GetBlock(); }), advised.end());
                 }
-                // The removed subtree answers invalid.
-                std::vector<IRenderedItem*> walk{rendered.Ptr()};
-                while (!walk.empty()) {
-                    IRenderedItem* item = walk.back();
-                    walk.pop_back();
-                    for (auto& node : tree.Nodes)
-                        if (node.first.Ptr() == item)
-                            *node.second = false;
-                    if (auto* text = dynamic_cast<CRenderedText*>(item))
-                        text->Detach();
-                    for (int c = 0; c < item->GetChildrenCount(); c++)
-                        walk.push_back(item->GetChild(c));
-                }
+                invalidateSubtree(rendered.Ptr());
             }
             Tell<IRenderedLayoutNotification>(layout, [&](IRenderedLayoutNotification* sink) { sink->NotifyLayoutBlocksDeleted(layout, indices, removed); });
             break;
@@ -2220,20 +2158,8 @@ PObj::CRect CRenderer::applyEvents()
             Tell<IRenderedTableNotification>(table, [&](IRenderedTableNotification* sink) { sink->NotifyBeforeTableStructureChange(table); });
             changed = Unite(changed, table->rect);
             // The old cells answer invalid; the table keeps its identity.
-            for (auto& cell : table->cells) {
-                std::vector<IRenderedItem*> walk{cell.Ptr()};
-                while (!walk.empty()) {
-                    IRenderedItem* item = walk.back();
-                    walk.pop_back();
-                    for (auto& node : tree.Nodes)
-                        if (node.first.Ptr() == item)
-                            *node.second = false;
-                    if (auto* text = dynamic_cast<CRenderedText*>(item))
-                        text->Detach();
-                    for (int c = 0; c < item->GetChildrenCount(); c++)
-                        walk.push_back(item->GetChild(c));
-                }
-            }
+            for (auto& cell : table->cells)
+                invalidateSubtree(cell.Ptr());
             fillTable(tree, table, input, areaOf(table->block), false);
             for (int c = 0; c < input->GetCellsCount(); c++)
                 if (std::find_if(advised.begin(), advised.end(), [&](const PObj::CPtr<IBlock>& b) { return b.Ptr() == input->GetCellBlock(c); }) == advised.end())
@@ -2269,43 +2195,12 @@ PObj::CPtr<IRenderedPageStructure> CRenderer::RenderPageStructure(IPageStructure
         POBJ_INTERNAL_ERROR();
         return {};
     }
-    PObj::CPtr<ILayout> oldInput = input;
-    PObj::CPtr<ITextStorage> oldStorage = storage;
-    PObj::CPtr<IPageStructure> oldStructure = structure;
-    CTree made;
     PObj::CPtr<CRenderedPageStructure> page;
-    try {
-        input = layout;
-        storage = storageValue;
-        structure = structureValue;
+    replaceTree(layout, storageValue, structureValue, true, [&](CTree& made) {
         page = keep(made, new CRenderedPageStructure);
         buildPageStructure(made, page);
-    } catch (...) {
-        input = oldInput;
-        storage = oldStorage;
-        structure = oldStructure;
-        invalidate(made);
-        throw;
-    }
-    std::swap(input, oldInput);
-    std::swap(storage, oldStorage);
-    std::swap(structure, oldStructure);
-    DropTree();
-    input = oldInput;
-    storage = oldStorage;
-    structure = oldStructure;
-    tree = made;
+    });
     pageStructure = page;
-    if (auto* source = dynamic_cast<INotifySource<ILayoutNotification>*>(layout)) {
-        source->Advise(this, 1000);
-        layoutAdvised = true;
-    }
-    if (auto* source = dynamic_cast<INotifySource<IPageStructureNotification>*>(structureValue)) {
-        source->Advise(this, 1000);
-        structureAdvised = true;
-    }
-    for (int i = 0; i < layout->Count(); i++)
-        advise(layout->Item(i));
     invalid = false;
     laidOut = settings->Generation();
     return page.Ptr();
