@@ -556,3 +556,33 @@ TEST_F(RenderedPage, LinesDrawTheirGlyphsInsideTheirRectangles)
 }
 
 }  // namespace RenderedPageTesting
+
+namespace RenderedPageTesting {
+
+// Two paragraphs' ranges and a picture go in one undo step.
+TEST_F(RenderedPage, TextSupportDeletesRangesAndAPictureInOneStep)
+{
+    Text(PObj::CRect(100, 100, 900, 300), {Words(60, 5), Words(61, 5)});
+    EngineTesting::AddBlock(root, Engine::BT_Picture, PObj::CRect(100, 400, 500, 700));
+    Input();
+    Undoable();
+    renderer->GetSettings()->SetFlags(IRendererSettings::RF_Exact);
+    PObj::CPtr<IRenderedExactPage> exact = renderer->RenderExactPage(layout, page->GetTextStorage(), nullptr);
+    const std::string before = EngineTesting::DumpRenderedItem(exact);
+    PObj::CPtr<IRenderedText> text = exact->GetLayout()->GetBlock(0)->GetRenderedText();
+    PObj::CArray<CTextDeleteRange> ranges;
+    ranges.Add({text, {0, 2}, {1, 3}});
+    PObj::CArray<PObj::CPtr<IRenderedPicture>> pictures;
+    pictures.Add(PObj::CheckCast<IRenderedPicture>(exact->GetLayout()->GetBlock(1).Ptr()));
+    PObj::CreateObject<ITextSupport>(L"TextRendering.TextSupport")->DeleteTextRanges(ranges, pictures);
+    renderer->RenderWaiting();
+    EXPECT_EQ(1, exact->GetLayout()->GetBlocksCount());
+    EXPECT_EQ(1, text->GetParagraphsCount());
+    stack->Undo();
+    EXPECT_FALSE(stack->CanUndo());
+    renderer->RenderWaiting();
+    EXPECT_EQ(2, exact->GetLayout()->GetBlocksCount());
+    EXPECT_EQ(before, EngineTesting::DumpRenderedItem(exact));
+}
+
+}  // namespace RenderedPageTesting
