@@ -96,10 +96,14 @@ void TypeOneCharacter(benchmark::State& state)
     fixture.renderer->GetSettings()->SetRenderingPageSize(PObj::CSize(9638, 0));  // A4 less margins
     PObj::CPtr<TextRendering::IRenderedText> rendered = fixture.renderer->RenderText(text, nullptr, nullptr, nullptr, nullptr);
     PObj::CPtr<TextRendering::IRenderedParagraph> paragraph = rendered->GetParagraph(rendered->GetParagraphsCount() / 2);
-    int position = 10;
     for (auto _ : state) {
-        paragraph->InsertChars(position++, L"x", nullptr);
+        paragraph->InsertChars(10, L"x", nullptr);
         benchmark::DoNotOptimize(fixture.renderer->RenderWaiting());
+        // The paragraph as it was, outside the measure (its undo steps stay on the stack).
+        state.PauseTiming();
+        paragraph->DeleteChars(10, 1);
+        fixture.renderer->RenderWaiting();
+        state.ResumeTiming();
     }
     state.counters["paragraphs"] = rendered->GetParagraphsCount();
 }

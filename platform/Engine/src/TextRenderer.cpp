@@ -537,16 +537,17 @@ void CRenderedParagraph::Layout(const CLayoutInput& input, const CFramePtr& fram
     };
     PangoFontDescription* base = fontOf(0);
     pango_layout_set_font_description(layout.get(), base);
+    // Runs of characters whose face, size, weight and style agree.
+    const uint32_t fontMask = IFontFormatting::F_Bold | IFontFormatting::F_Italic | IFontFormatting::F_Size | IFontFormatting::F_FaceName;
+    PObj::CPtr<ICharParams> runParams = PObj::CreateObject<ICharParams>(L"Text::CharParams");
     for (int start = 0; start < length;) {
         PangoFontDescription* description = fontOf(start);
+        source->GetParams(start, runParams);
         int end = start + 1;
-        while (end < length) {
-            PangoFontDescription* next = fontOf(end);
-            bool same = pango_font_description_equal(next, description);
-            pango_font_description_free(next);
-            if (!same)
+        for (; end < length; end++) {
+            source->GetParams(end, charParams);
+            if (!runParams->IsEqual(charParams, 0, fontMask))
                 break;
-            end++;
         }
         PangoAttribute* attribute = pango_attr_font_desc_new(description);
         attribute->start_index = static_cast<guint>(byteOffsets[static_cast<size_t>(start)]);
