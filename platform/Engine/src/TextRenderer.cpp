@@ -1854,7 +1854,10 @@ void CRenderer::buildLayout(CTree& made, CRenderedLayout* node)
 // Black separators: thin picture blocks of the layout (rules between columns and the like).
 void CRenderer::buildSeparators(CTree& made, CRenderedSeparators* node)
 {
+    for (auto& child : node->children)
+        invalidateSubtree(child);
     node->children.clear();
+    node->rect = PObj::CRect();
     if (!(settings->flags & IRendererSettings::RF_Separators) || !input)
         return;
     for (int i = 0; i < input->Count(); i++) {
@@ -2006,6 +2009,7 @@ PObj::CRect CRenderer::RenderWaiting()
                 exactPage->rect = exactPage->layout->rect;
             if (root->GetRect() != before)
                 changed = Unite(changed, Unite(before, root->GetRect()));
+            settings->laidOutSize = PObj::CSize(root->GetRect().right, root->GetRect().bottom);
         }
     }
     invalid = false;
