@@ -1538,26 +1538,25 @@ void CRenderer::fillTable(CTree& made, Table* node, ITableBlock* table, const PO
         const PObj::CRect cellArea(node->lineX[static_cast<size_t>(grid.left)], node->lineY[static_cast<size_t>(grid.top)],
                                    node->lineX[static_cast<size_t>(grid.right)], node->lineY[static_cast<size_t>(grid.bottom)]);
         IBlock* cellBlock = table->GetCellBlock(c);
+        // A text cell holds a page element, a block cell its block's node.
+        auto add = [&](auto* cell, IRenderedItem* content) {
+            cell->grid = grid;
+            cell->rect = cellArea;
+            if (content)
+                cell->children.push_back(content);
+            node->cells.push_back(cell);
+            placed.push_back({grid, cell});
+        };
         if (asElements) {
             PObj::CPtr<CRenderedTextCell> cell = keep(made, new CRenderedTextCell);
-            cell->grid = grid;
-            cell->rect = cellArea;
             if (cellBlock)
                 cell->element = makeElement(made, cellBlock, cellArea);
-            if (cell->element)
-                cell->children.push_back(cell->element.Ptr());
-            node->cells.push_back(cell.Ptr());
-            placed.push_back({grid, cell.Ptr()});
+            add(cell.Ptr(), cell->element.Ptr());
         } else {
             PObj::CPtr<CRenderedBlockCell> cell = keep(made, new CRenderedBlockCell);
-            cell->grid = grid;
-            cell->rect = cellArea;
             if (cellBlock)
                 cell->content = makeBlock(made, cellBlock, cellArea);
-            if (cell->content)
-                cell->children.push_back(cell->content.Ptr());
-            node->cells.push_back(cell.Ptr());
-            placed.push_back({grid, cell.Ptr()});
+            add(cell.Ptr(), cell->content.Ptr());
         }
         node->children.push_back(node->cells.back().Ptr());
     }
