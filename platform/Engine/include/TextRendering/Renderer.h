@@ -10,6 +10,7 @@
 namespace Image {
 class IRegion;
 }
+struct _cairo;
 
 namespace TextRendering {
 
@@ -177,6 +178,15 @@ public:
     virtual CGlyphGroup GetGlyphGroup(int index) const = 0;
     // The x (twips, the text's coordinates) of the caret before the paragraph character index.
     virtual int GetPosition(int index) const = 0;
+
+    // --- Needed by the editor's items; the renderer does not provide them yet. ---
+    // Draws the line's glyphs with cairo, whose user space is the rendered tree's twips (y down).
+    virtual void DrawGlyphs(::_cairo* cairo) const
+    {
+        (void)cairo;
+        POBJ_INTERNAL_ERROR();
+    }
+    // --- end of the members needed by the editor's items ---
     ~IRenderedParagraphLine() override {}
 };
 
@@ -254,6 +264,25 @@ public:
     virtual PObj::CPtr<IRenderedText> GetRenderedText() const = 0;
     ~IRenderedBlock() override {}
 };
+
+// --- Needed by the editor's items; the renderer does not provide them yet. ---
+// The border markers of an area: rectangles (twips) whose corners are marked on screen.
+class PELM_EXPORT IRenderedBorderMarkers : public virtual PObj::IObject {
+public:
+    virtual int GetMarkedRectsCount() const
+    {
+        POBJ_INTERNAL_ERROR();
+        return 0;
+    }
+    virtual PObj::CRect GetMarkedRect(int index) const
+    {
+        (void)index;
+        POBJ_INTERNAL_ERROR();
+        return {};
+    }
+    ~IRenderedBorderMarkers() override {}
+};
+// --- end of the members needed by the editor's items ---
 
 // Renderer settings, slot order fixed.
 class PELM_EXPORT IRendererSettings : public virtual PObj::IObject {
