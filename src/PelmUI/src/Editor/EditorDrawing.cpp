@@ -61,8 +61,14 @@ const wchar_t* CPelmUIGDIStorage::CursorName(TCursor which)
 
 CPelmUIGDIStorage::CPelmUIGDIStorage()
 {
-    for (int i = 0; i < C_Count; i++)
-        cursors[i] = LoadCursorW(nullptr, CursorName(static_cast<TCursor>(i)));
+    // A cursor the bundle does not hold stays null (the view then shows the arrow).
+    for (int i = 0; i < C_Count; i++) {
+        try {
+            cursors[i] = LoadCursorW(nullptr, CursorName(static_cast<TCursor>(i)));
+        } catch (PObj::CInternalError* e) {
+            e->Delete();
+        }
+    }
     ibeam = LoadStandardCursor(IDC_ARROW);
     // Line breaks for directions 0, 2, 3, 1; tabs forward and backward, horizontal then vertical.
     const char* const breakMark = "\u21B5";

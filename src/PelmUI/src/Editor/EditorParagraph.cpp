@@ -174,7 +174,9 @@ int CEditorParagraph::FindLineIndexBySymbol(int position, bool atLineEnd) const
         if ((first <= position && position < end) || (atLineEnd && position == end))
             return i;
     }
-    if (position != GetLength() || count == 0) {
+    // The paragraph's end, and its mark where the last line does not hold it, belong to the last
+    // line.
+    if (count == 0 || position > GetLength() || position < GetLine(count - 1)->GetFirst()) {
         POBJ_INTERNAL_ERROR();
         return 0;
     }

@@ -360,6 +360,8 @@ void CRenderSystemX::Create(ITextStorage* textStorage, Image::IUndoableImageDocu
         renderer->GetSettings()->SetImageSize(image->GetSize());
     }
     renderer->GetSettings()->SetFlags(settings->GetFlags());
+    if (renderingPageSize.cx > 0)
+        renderer->GetSettings()->SetRenderingPageSize(renderingPageSize);
     selection.Range().Reset();
     selection.ErrorRange().Reset();
     dragDrop.DroppedRange().Reset();

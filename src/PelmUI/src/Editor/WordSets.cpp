@@ -133,13 +133,17 @@ void CRenderedParagraphWordSet::ensure() const
     }
     std::vector<CParagraphWord> fresh;
     ExtractWords(text, languages, fresh);
-    // Words that keep their text, place and language keep their spelling marks.
+    // Words that keep their text and language, at the same distance from the text's start or end
+    // (an edit before or after them), keep their spelling marks.
+    const int oldLength = wordsText.Length(), newLength = text.Length();
     for (CParagraphWord& word : fresh)
         for (const CParagraphWord& old : words)
-            if (old.Start == word.Start && old.Length == word.Length && old.Language == word.Language &&
-                old.Start + old.Length <= wordsText.Length() &&
-                std::wmemcmp(wordsText.Ptr() + old.Start, text.Ptr() + word.Start, static_cast<size_t>(word.Length)) == 0)
+            if ((old.Start == word.Start || old.Start - oldLength == word.Start - newLength) && old.Length == word.Length &&
+                old.Language == word.Language && old.Start + old.Length <= oldLength &&
+                std::wmemcmp(wordsText.Ptr() + old.Start, text.Ptr() + word.Start, static_cast<size_t>(word.Length)) == 0) {
                 word.Flags = old.Flags;
+                break;
+            }
     words.swap(fresh);
     wordsText = text;
 }

@@ -272,6 +272,8 @@ public:
     // The page data; the text may be null (then the layout is shown), paragraph -1 is the whole
     // text. Builds the tree by the editor mode; a throw leaves no tree.
     void Create(ITextStorage* storage, Image::IUndoableImageDocument* document, IText* text, int paragraph = -1);
+    // The width (twips) the renderer lays text out in; 0 is the page's. Read by Create.
+    void SetRenderingPageSize(const PObj::CSize& size) { renderingPageSize = size; }
     void Delete();
 
     CEditorItem* Tree() const { return root; }
@@ -356,4 +358,5 @@ private:
     int selectionUndoEvents = 0;
     bool printing = false;
     PObj::CUnicodeString currentBlock;
+    PObj::CSize renderingPageSize;
 };
