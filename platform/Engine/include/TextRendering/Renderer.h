@@ -10,7 +10,7 @@
 namespace Image {
 class IRegion;
 }
-struct _cairo;
+typedef struct _cairo cairo_t;
 
 namespace TextRendering {
 
@@ -180,10 +180,11 @@ public:
     virtual int GetPosition(int index) const = 0;
 
     // --- Needed by the editor's items; the renderer does not provide them yet. ---
-    // Draws the line's glyphs with cairo, whose user space is the rendered tree's twips (y down).
-    virtual void DrawGlyphs(::_cairo* cairo) const
+    // Draws the glyphs of the characters first to first + count - 1 (line positions) into the cairo
+    // context, whose user space is the text's twips, in the colour (0xRRGGBB).
+    virtual void DrawGlyphs(cairo_t* context, int first, int count, uint32_t color) const
     {
-        (void)cairo;
+        (void)context, (void)first, (void)count, (void)color;
         POBJ_INTERNAL_ERROR();
     }
     // --- end of the members needed by the editor's items ---
@@ -266,19 +267,29 @@ public:
 };
 
 // --- Needed by the editor's items; the renderer does not provide them yet. ---
-// The border markers of an area: rectangles (twips) whose corners are marked on screen.
+// Heights of a glyph group at a caret (twips): a top offset, a height and an ascent.
+struct CRenderedGlyphGroupHeight {
+    int TopOffset = 0;
+    int HeightValue = 0;
+    int AscentValue = 0;
+    int Height() const { return TopOffset + HeightValue; }
+    int Ascent() const { return TopOffset + AscentValue; }
+    int Descent() const { return HeightValue - AscentValue; }
+};
+
+// The marks the editor draws at the corners of an area on screen (twips).
 class PELM_EXPORT IRenderedBorderMarkers : public virtual PObj::IObject {
 public:
-    virtual int GetMarkedRectsCount() const
+    virtual PObj::CRect GetMarkedRect() const
+    {
+        POBJ_INTERNAL_ERROR();
+        return {};
+    }
+    // How far each corner mark runs along its two sides.
+    virtual int GetCornerLength() const
     {
         POBJ_INTERNAL_ERROR();
         return 0;
-    }
-    virtual PObj::CRect GetMarkedRect(int index) const
-    {
-        (void)index;
-        POBJ_INTERNAL_ERROR();
-        return {};
     }
     ~IRenderedBorderMarkers() override {}
 };

@@ -231,24 +231,22 @@ void CBorderMarkersPainter::Draw(CGContext* context, const TextRendering::IRende
 {
     if (markers == nullptr)
         return;
-    const int length = 6;  // visible pixels along each side from a corner
+    const PObj::CRect r = scale->RenderToVisible(markers->GetMarkedRect());
+    if (r.IsRectEmpty())
+        return;
+    const int length = std::max(1, scale->RenderToVisible(markers->GetCornerLength()));
+    const int lx = std::min(length, static_cast<int>(r.Width())), ly = std::min(length, static_cast<int>(r.Height()));
     CGContextSaveGState(context);
     CGContextSetRGBFillColor(context, 0.5, 0.5, 0.5, 1);
-    for (int i = 0; i < markers->GetMarkedRectsCount(); i++) {
-        const PObj::CRect r = scale->RenderToVisible(markers->GetMarkedRect(i));
-        if (r.IsRectEmpty())
-            continue;
-        const int lx = std::min(length, r.Width()), ly = std::min(length, r.Height());
-        // Each corner: a horizontal and a vertical line one pixel wide, inside the rectangle.
-        CGContextFillRect(context, CGRectMake(r.left, r.top, lx, 1));
-        CGContextFillRect(context, CGRectMake(r.left, r.top, 1, ly));
-        CGContextFillRect(context, CGRectMake(r.right - lx, r.top, lx, 1));
-        CGContextFillRect(context, CGRectMake(r.right - 1, r.top, 1, ly));
-        CGContextFillRect(context, CGRectMake(r.left, r.bottom - 1, lx, 1));
-        CGContextFillRect(context, CGRectMake(r.left, r.bottom - ly, 1, ly));
-        CGContextFillRect(context, CGRectMake(r.right - lx, r.bottom - 1, lx, 1));
-        CGContextFillRect(context, CGRectMake(r.right - 1, r.bottom - ly, 1, ly));
-    }
+    // Each corner: a grey line one pixel wide along each of its two sides, inside the rectangle.
+    CGContextFillRect(context, CGRectMake(r.left, r.top, lx, 1));
+    CGContextFillRect(context, CGRectMake(r.left, r.top, 1, ly));
+    CGContextFillRect(context, CGRectMake(r.right - lx, r.top, lx, 1));
+    CGContextFillRect(context, CGRectMake(r.right - 1, r.top, 1, ly));
+    CGContextFillRect(context, CGRectMake(r.left, r.bottom - 1, lx, 1));
+    CGContextFillRect(context, CGRectMake(r.left, r.bottom - ly, 1, ly));
+    CGContextFillRect(context, CGRectMake(r.right - lx, r.bottom - 1, lx, 1));
+    CGContextFillRect(context, CGRectMake(r.right - 1, r.bottom - ly, 1, ly));
     CGContextRestoreGState(context);
 }
 
@@ -388,7 +386,7 @@ void CParagraphLinePainter::Draw() const
         const CGlyphGroup group = line->GetGlyphGroup(g);
         const PObj::CRect box(group.X, rect.top, group.X + group.Width, rect.bottom);
         if (group.Kind == CGlyphGroup::GK_InlinePicture) {
-            if (CEditorInlinePicture* picture = paragraph->GetInlinePicture(group.First))
+            if (CEditorInlinePicture* picture = paragraph->GetInlinePicture(CEditorParagraph::GroupFirst(line, group)))
                 picture->Draw(context, box);
             continue;
         }
@@ -401,9 +399,9 @@ void CParagraphLinePainter::Draw() const
         } else if (group.Kind == CGlyphGroup::GK_OptionalHyphen) {
             drawCenteredDot(box, markColor);
         } else {
-            for (int k = group.First; k < group.First + group.Count; k++)
+            for (int k = CEditorParagraph::GroupFirst(line, group); k < CEditorParagraph::GroupFirst(line, group) + group.Count; k++)
                 if (k < chars.Length() && chars.Ptr()[k] == L' ') {
-                    const int a = line->GetPosition(k), b = line->GetPosition(k + 1);
+                    const int a = CEditorParagraph::LinePosition(line, k), b = CEditorParagraph::LinePosition(line, k + 1);
                     drawCenteredDot(PObj::CRect(std::min(a, b), rect.top, std::max(a, b), rect.bottom), markColor);
                 }
         }
@@ -411,7 +409,7 @@ void CParagraphLinePainter::Draw() const
     // The paragraph's end carries the break mark after the last line's text.
     const int end = line->GetFirst() + line->GetCount();
     if (specials && end == chars.Length() && end > 0 && chars.Ptr()[end - 1] == L'\n') {
-        const int x = line->GetPosition(end - 1);
+        const int x = CEditorParagraph::LinePosition(line, end - 1);
         drawMark(PelmUIGDIStorage().BreakMark(direction), PObj::CRect(x, rect.top, x + rect.Height() / 2, rect.bottom), markColor);
     }
     // The glyphs themselves: the line draws them, in twips, into the context's cairo.
@@ -422,9 +420,8 @@ void CParagraphLinePainter::Draw() const
     cairo_rectangle(cr, visibleClip.left, visibleClip.top, visibleClip.Width(), visibleClip.Height());
     cairo_clip(cr);
     cairo_scale(cr, k, k);
-    cairo_set_source_rgb(cr, 0, 0, 0);
     try {
-        line->DrawGlyphs(cr);
+        line->DrawGlyphs(cr, 0, line->GetCount(), 0x000000);
     } catch (...) {
         cairo_restore(cr);
         throw;

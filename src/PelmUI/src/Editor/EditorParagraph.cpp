@@ -257,7 +257,7 @@ int CEditorParagraph::getNextCursorPosition(int position) const
         PObj::CPtr<IRenderedParagraphLine> line = GetLine(FindLineIndexBySymbol(p, false));
         const int end = line->GetFirst() + line->GetCount();
         for (int k = p; k < end && k < last; k++)
-            if (line->GetLogicalAttributes(k) & IRenderedParagraphLine::LA_CaretStop)
+            if (LineAttributes(line, k) & IRenderedParagraphLine::LA_CaretStop)
                 return k;
         p = end;
     }
@@ -277,7 +277,7 @@ int CEditorParagraph::getPrevCursorPosition(int position) const
             return -1;
         }
         for (int k = p; k >= first; k--)
-            if (line->GetLogicalAttributes(k) & IRenderedParagraphLine::LA_CaretStop)
+            if (LineAttributes(line, k) & IRenderedParagraphLine::LA_CaretStop)
                 return k;
         p = first - 1;
     }
@@ -383,10 +383,10 @@ PObj::CPoint CEditorParagraph::CaretPoint(const IRenderedParagraphLine* line, in
 {
     const CDirectionTools tools(line->GetDirection());
     const PObj::CRect rect = line->GetRect();
-    const int along = line->GetPosition(position);
+    const int along = LinePosition(line, position);
     const bool vertical = line->GetDirection() == 2 || line->GetDirection() == 3;
     height = CRenderedGlyphGroupHeight();
-    height.A = vertical ? rect.Width() : rect.Height();
+    height.HeightValue = height.AscentValue = vertical ? rect.Width() : rect.Height();
     return vertical ? PObj::CPoint(tools.Bottom(rect), along) : PObj::CPoint(along, tools.Bottom(rect));
 }
 
@@ -403,7 +403,7 @@ void CEditorParagraph::AddRunRegion(const IRenderedParagraphLine* line, int star
     const int first = line->GetFirst(), end = first + line->GetCount();
     const bool vertical = line->GetDirection() == 2 || line->GetDirection() == 3;
     for (int k = std::max(start, first); k < start + count && k < end; k++) {
-        const int a = line->GetPosition(k), b = line->GetPosition(k + 1);
+        const int a = LinePosition(line, k), b = LinePosition(line, k + 1);
         const int low = std::min(a, b), high = std::max(a, b);
         if (low == high)
             continue;
@@ -644,7 +644,7 @@ bool CEditorParagraph::keydownUpDown(bool down, bool shift, bool ctrl, CEditorRa
         target = down ? 0 : GetLinesCount() - 1;
     }
     PObj::CPtr<IRenderedParagraphLine> line = GetLine(target);
-    const int i = line->HitTest(main.GetCaretBindingPointRender()) - line->GetFirst();
+    const int i = LineHit(line, main.GetCaretBindingPointRender()) - line->GetFirst();
     uint32_t mask = affinity;
     if (i == line->GetCount())
         mask = CEditorRange::LineEndAffinity;
@@ -687,7 +687,7 @@ bool CEditorParagraph::keydownPage(bool down, bool shift, CEditorRange* range)
     if (down ? point.y < rect.bottom : point.y >= rect.top) {
         const int index = FindLineIndexByPoint(point);
         PObj::CPtr<IRenderedParagraphLine> line = GetLine(index);
-        main.SetLocation(this, std::min(line->HitTest(point), GetLastAcceptableCursorPositionInLine(index)), !shift, 0);
+        main.SetLocation(this, std::min(LineHit(line, point), GetLastAcceptableCursorPositionInLine(index)), !shift, 0);
         return true;
     }
     main.SetLocation(this, edge, !shift, 0);
@@ -810,7 +810,7 @@ int CEditorParagraph::getInsertCharRenderPosition(int position) const
 {
     PObj::CPtr<IRenderedParagraphLine> line = GetLine(FindLineIndexBySymbol(position, false));
     const CDirectionTools tools(line->GetDirection());
-    return tools.ParallelDifference(line->GetPosition(position), tools.Left(GetRenderedRect()));
+    return tools.ParallelDifference(LinePosition(line, position), tools.Left(GetRenderedRect()));
 }
 
 void CEditorParagraph::deleteChars(int position, int count)
@@ -886,7 +886,7 @@ bool CEditorParagraph::mouseSingleClickLeft(const PObj::CPoint& point, unsigned 
     }
     const int index = FindLineIndexByPoint(point);
     PObj::CPtr<IRenderedParagraphLine> line = GetLine(index);
-    const int i = line->HitTest(point) - line->GetFirst();
+    const int i = LineHit(line, point) - line->GetFirst();
     const int position = std::min(line->GetFirst() + i, GetLastAcceptableCursorPositionInLine(index));
     CEditorRange& main = SelectionSystem()->Range();
     const bool extend = (flags & MF_Shift) && main.Anchor().IsSet();
@@ -923,7 +923,7 @@ void CEditorParagraph::mouseSelectWord(const PObj::CPoint& point)
 {
     const int index = FindLineIndexByPoint(point);
     PObj::CPtr<IRenderedParagraphLine> line = GetLine(index);
-    const int p = line->HitTest(point);
+    const int p = LineHit(line, point);
     const int last = GetLastAcceptableCursorPositionInLine(index);
     CEditorRange& main = SelectionSystem()->Range();
     if (p <= last || (RenderSystem()->IsCreatedOnIText() && Next() == nullptr)) {
@@ -998,7 +998,7 @@ bool CEditorParagraph::mouseSymbolMove(const PObj::CPoint& point)
     if (tools.IsOnRightEq(point, tools.BottomRight(line->GetRect())) && !lastOfText)
         main.SetLocation(this, End, false, 3);
     else
-        main.SetLocation(this, std::min(line->HitTest(point), GetLastAcceptableCursorPositionInLine(index)), false, 3);
+        main.SetLocation(this, std::min(LineHit(line, point), GetLastAcceptableCursorPositionInLine(index)), false, 3);
     return true;
 }
 

@@ -16,12 +16,12 @@ protected:
     PObj::CRect Everything() const { return PObj::CRect(0, 0, 1 << 20, 1 << 20); }
 };
 
-// The markers of a test: fixed rectangles.
+// The markers of a test: a fixed rectangle.
 class CMarkers : public TextRendering::IRenderedBorderMarkers {
 public:
-    int GetMarkedRectsCount() const override { return static_cast<int>(rects.size()); }
-    PObj::CRect GetMarkedRect(int index) const override { return rects.at(static_cast<size_t>(index)); }
-    std::vector<PObj::CRect> rects;
+    PObj::CRect GetMarkedRect() const override { return rect; }
+    int GetCornerLength() const override { return 90; }
+    PObj::CRect rect;
 };
 
 }  // namespace EditorDrawingTesting
@@ -75,11 +75,11 @@ TEST_F(EditorDrawing, ErrorRangeAndUncertainMarksFollowTheSettings)
         CCanvas canvas(500, 100);
         Root()->Draw(canvas.Context(), EDL_SymbolBackground, Everything());
         PObj::CPtr<TextRendering::IRenderedParagraphLine> line = p->GetLine(0);
-        const int x = Visible(PObj::CRect(line->GetPosition(8), 0, 0, 0)).left;
+        const int x = Visible(PObj::CRect(CEditorParagraph::LinePosition(line, 8), 0, 0, 0)).left;
         const int y = Visible(line->GetRect()).top + 3;
         EXPECT_EQ(c.Expected, canvas.At(x, y));
         // Outside the range nothing is drawn.
-        EXPECT_TRUE(canvas.IsWhite(Visible(PObj::CRect(line->GetPosition(2), 0, 0, 0)).left, y));
+        EXPECT_TRUE(canvas.IsWhite(Visible(PObj::CRect(CEditorParagraph::LinePosition(line, 2), 0, 0, 0)).left, y));
     }
     system->SetPrinting(false);
     error.Reset();
@@ -95,9 +95,9 @@ TEST_F(EditorDrawing, ErrorRangeAndUncertainMarksFollowTheSettings)
         CCanvas canvas(500, 100);
         Root()->Draw(canvas.Context(), EDL_Uncertain, Everything());
         PObj::CPtr<TextRendering::IRenderedParagraphLine> line = p->GetLine(0);
-        const int x = Visible(PObj::CRect(line->GetPosition(2), 0, 0, 0)).left;
+        const int x = Visible(PObj::CRect(CEditorParagraph::LinePosition(line, 2), 0, 0, 0)).left;
         EXPECT_EQ(show ? 0x0000FFu : 0xFFFFFFu, canvas.At(x, Visible(line->GetRect()).top + 3)) << show;
-        EXPECT_TRUE(canvas.IsWhite(Visible(PObj::CRect(line->GetPosition(7), 0, 0, 0)).left, Visible(line->GetRect()).top + 3));
+        EXPECT_TRUE(canvas.IsWhite(Visible(PObj::CRect(CEditorParagraph::LinePosition(line, 7), 0, 0, 0)).left, Visible(line->GetRect()).top + 3));
     }
 }
 
@@ -299,7 +299,7 @@ TEST(EditorDrawingObjects, SharedObjectsAndBorderMarkers)
     CScaleSystemX scale(9600);
     CBorderMarkersPainter painter(&scale);
     CMarkers markers;
-    markers.rects.push_back(PObj::CRect(150, 150, 1500, 1200));  // (10, 10)-(100, 80) visible
+    markers.rect = PObj::CRect(150, 150, 1500, 1200);  // (10, 10)-(100, 80) visible, corners 6 long
     CCanvas canvas(120, 100);
     painter.Draw(canvas.Context(), &markers);
     // Grey corner marks one pixel wide, nothing in the middle of the sides or inside.

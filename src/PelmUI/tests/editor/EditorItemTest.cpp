@@ -389,7 +389,7 @@ TEST_F(EditorItems, ClickSeriesOnTheVirtualClock)
     CEditorParagraph* p = P(0);
     PObj::CPtr<TextRendering::IRenderedParagraphLine> line = p->GetLine(0);
     // A point inside "rivers".
-    const PObj::CPoint point(line->GetPosition(7) + 5, line->GetRect().top + 20);
+    const PObj::CPoint point(CEditorParagraph::LinePosition(line, 7) + 5, line->GetRect().top + 20);
     struct CStep {
         double After;  // seconds after the previous press
         unsigned Flags;
@@ -417,7 +417,7 @@ TEST_F(EditorItems, ClickSeriesOnTheVirtualClock)
     clock.advance(2.0);
     p->OnLButton(point, 1, true, false);
     EXPECT_EQ(CRenderSystemX::SM_Symbol, system->GetSelectionMode());
-    const PObj::CPoint further(line->GetPosition(12), point.y);
+    const PObj::CPoint further(CEditorParagraph::LinePosition(line, 12), point.y);
     EXPECT_TRUE(p->OnMouseMove(further, 1));
     EXPECT_EQ(7, Range().Anchor().GetIndex());
     EXPECT_EQ(12, Range().Cursor().GetIndex());

@@ -212,6 +212,16 @@ public:
     void setRange(CEditorRange* range, int start, int count);
     void setCursor(CEditorCursor* cursor, int position);
 
+    // What a rendered line tells in paragraph positions: its logical attributes, the caret's
+    // coordinate along the line before a character, the position nearest a point, and the first
+    // character of a glyph group. (The rendered lines count in paragraph positions.)
+    static uint32_t LineAttributes(const TextRendering::IRenderedParagraphLine* line, int position)
+    {
+        return line->GetLogicalAttributes(position);
+    }
+    static int LinePosition(const TextRendering::IRenderedParagraphLine* line, int position) { return line->GetPosition(position); }
+    static int LineHit(const TextRendering::IRenderedParagraphLine* line, const PObj::CPoint& point) { return line->HitTest(point); }
+    static int GroupFirst(const TextRendering::IRenderedParagraphLine*, const TextRendering::CGlyphGroup& group) { return group.First; }
     // Geometry of a line, in the line's direction: the caret point on the text's bottom edge at
     // the line index (paragraph position), the glyph-group height there, and the region of a run.
     static PObj::CPoint CaretPoint(const TextRendering::IRenderedParagraphLine* line, int position,
