@@ -293,6 +293,74 @@ public:
     }
     ~IRenderedBorderMarkers() override {}
 };
+// Kinds of rendered nodes the editor's factories choose items by.
+// An element of a page stream, a caption or a text cell: kind 0 text, 1 table, 2 picture.
+class PELM_EXPORT IRenderedPageElement : public virtual PObj::IObject {
+public:
+    enum TKind { PEK_Text = 0, PEK_Table = 1, PEK_Picture = 2 };
+    virtual int GetKind() const
+    {
+        POBJ_INTERNAL_ERROR();
+        return -1;
+    }
+    ~IRenderedPageElement() override {}
+};
+
+// A table or picture with its captions.
+class PELM_EXPORT IRenderedCaptionedPageElement : public virtual IRenderedPageElement {
+public:
+    virtual PObj::CPtr<IRenderedItem> GetRenderedPageElement() const
+    {
+        POBJ_INTERNAL_ERROR();
+        return {};
+    }
+    ~IRenderedCaptionedPageElement() override {}
+};
+
+// A picture: a picture block, a picture page element or a page background item.
+class PELM_EXPORT IRenderedPicture : public virtual PObj::IObject {
+public:
+    ~IRenderedPicture() override {}
+};
+
+// A table: its cells in the input's order.
+class PELM_EXPORT IRenderedTable : public virtual PObj::IObject {
+public:
+    virtual int GetCellsCount() const
+    {
+        POBJ_INTERNAL_ERROR();
+        return 0;
+    }
+    virtual PObj::CPtr<IRenderedItem> GetCell(int index) const
+    {
+        (void)index;
+        POBJ_INTERNAL_ERROR();
+        return {};
+    }
+    ~IRenderedTable() override {}
+};
+
+// A text or barcode block and its texts.
+class PELM_EXPORT IRenderedTextOrBarcodeBlock : public virtual PObj::IObject {
+public:
+    virtual bool IsTextBlock() const
+    {
+        POBJ_INTERNAL_ERROR();
+        return false;
+    }
+    virtual int GetTextsCount() const
+    {
+        POBJ_INTERNAL_ERROR();
+        return 0;
+    }
+    virtual PObj::CPtr<IRenderedText> GetText(int index) const
+    {
+        (void)index;
+        POBJ_INTERNAL_ERROR();
+        return {};
+    }
+    ~IRenderedTextOrBarcodeBlock() override {}
+};
 // --- end of the members needed by the editor's items ---
 
 // Renderer settings, slot order fixed.
