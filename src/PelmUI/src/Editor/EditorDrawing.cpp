@@ -11,6 +11,7 @@
 #include "PelmUI/EditorViewSettings.h"
 #include "TextRendering/DirectionTools.h"
 #include "Wemu/Cursors.h"
+#include "Wemu/Gdi.h"
 
 using TextRendering::CGlyphGroup;
 using TextRendering::IRenderedParagraphLine;
@@ -138,14 +139,19 @@ PObj::CSize ActiveBorderWidth() { return PObj::CSize(2, 2); }
 
 void SetFillColor(CGContext* context, uint32_t color, double alpha)
 {
-    CGContextSetRGBFillColor(context, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, ((color >> 16) & 0xFF) / 255.0, alpha);
+    CGContextSetRGBFillColor(context, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0, alpha);
+}
+
+void SetStrokeColor(CGContext* context, uint32_t color)
+{
+    CGContextSetRGBStrokeColor(context, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0, 1);
 }
 
 CBackgroundColor::CBackgroundColor(CGContext* context, uint32_t color) : context(context)
 {
     CGContextSaveGState(context);
     SetFillColor(context, color);
-    CGContextSetRGBStrokeColor(context, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, ((color >> 16) & 0xFF) / 255.0, 1);
+    SetStrokeColor(context, color);
     CGContextSetLineWidth(context, 1);
 }
 
@@ -356,7 +362,7 @@ void CParagraphLinePainter::drawMark(_cairo_surface* mark, const PObj::CRect& re
         return;
     cairo_t* cr = CGContextGetCairo(context);
     cairo_save(cr);
-    cairo_set_source_rgb(cr, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, ((color >> 16) & 0xFF) / 255.0);
+    cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
     const double size = cairo_image_surface_get_width(mark);
     cairo_translate(cr, r.left, r.top + (r.Height() - side) / 2.0);
     cairo_scale(cr, side / size, side / size);

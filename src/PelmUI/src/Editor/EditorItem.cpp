@@ -258,8 +258,7 @@ void CEditorItem::DrawRect(CGContext* context, int penStyle, int width, uint32_t
 {
     const PObj::CRect r = ScaleSystem()->RenderToVisible(GetRenderedRect());
     CGContextSaveGState(context);
-    DrawSupport::SetFillColor(context, color);
-    CGContextSetRGBStrokeColor(context, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, ((color >> 16) & 0xFF) / 255.0, 1);
+    DrawSupport::SetStrokeColor(context, color);
     CGContextSetLineWidth(context, width);
     if (penStyle == 2) {
         const CGFloat dash[] = {1, 1};

@@ -76,8 +76,9 @@ private:
     CGContext* context;
 };
 
-// Sets the fill colour of a COLORREF value (red in the low byte).
+// Sets the fill or stroke colour of a COLORREF value (red in the low byte).
 PELM_EXPORT void SetFillColor(CGContext* context, uint32_t color, double alpha = 1.0);
+PELM_EXPORT void SetStrokeColor(CGContext* context, uint32_t color);
 // The region's rectangles clipped to the rectangle widened by a margin; whether any is left.
 PELM_EXPORT bool CreateRgnByImageRegion(const Image::IRegion* region, const PObj::CRect& clip, PObj::CArray<PObj::CRect>& out);
 PELM_EXPORT void FillRects(CGContext* context, const PObj::CArray<PObj::CRect>& rects);
