@@ -455,3 +455,42 @@ TEST_F(EditorItems, ItemFailureHandling)
     EXPECT_TRUE(RaisesInternalError([&] { p->CheckSpelling(); }));
     EXPECT_TRUE(RaisesInternalError([&] { CEditorCursor cursor; cursor.SetLocation(p, -2); }));
 }
+
+TEST_F(EditorItems, ActiveChainCursorsAndPageKeys)
+{
+    Show({L"First one.", L"Second one."});
+    // The active chain follows the selection's cursor.
+    Place(P(1), 2);
+    system->SelectionSystem()->updateRange();
+    EXPECT_TRUE(Root()->IsActive());
+    EXPECT_TRUE(P(1)->IsActive());
+    EXPECT_FALSE(P(0)->IsActive());
+    Place(P(0), 1);
+    system->SelectionSystem()->updateRange();
+    EXPECT_TRUE(P(0)->IsActive());
+    EXPECT_FALSE(P(1)->IsActive());
+    EXPECT_TRUE(Root()->IsActive());
+
+    // The text cursor, and the redaction cursor of left-to-right text in redaction mode.
+    const PObj::CPoint inside(30, P(0)->GetRenderedRect().top + 30);
+    EXPECT_EQ(PelmUIGDIStorage().IBeam(), Root()->GetCursor(inside));
+    settings->ReverseRedactionMode();
+    EXPECT_EQ(PelmUIGDIStorage().Cursor(CPelmUIGDIStorage::C_RedactionLeftToRight), Root()->GetCursor(inside));
+    settings->ReverseRedactionMode();
+
+    // Page Down leaves the paragraph at its end and the next one takes the binding point's column;
+    // Page Up the other way. Both keep the binding point (mask 0).
+    const PObj::CPoint binding = Range().GetCaretBindingPoint();
+    EXPECT_TRUE(Key(34));
+    EXPECT_EQ(P(1), Range().Cursor().GetItem());
+    EXPECT_EQ(0u, Range().GetCaretBindingMask());
+    EXPECT_EQ(binding, Range().GetCaretBindingPoint());
+    Place(P(1), 3);
+    system->SelectionSystem()->updateRange();
+    EXPECT_TRUE(Key(33));
+    EXPECT_EQ(P(0), Range().Cursor().GetItem());
+    EXPECT_EQ(0u, Range().GetCaretBindingMask());
+    // Page Up in the first paragraph goes to its start and leaves the key unhandled.
+    EXPECT_FALSE(Key(33));
+    EXPECT_EQ(0, Range().Cursor().GetIndex());
+}
