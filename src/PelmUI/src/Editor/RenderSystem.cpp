@@ -539,6 +539,15 @@ bool CRenderSystemX::OnChar(wchar_t c)
     if (!root || c < 32 || (c >= 127 && c <= 159))
         return false;
     CUndoGroup group(this);
+    // A typed character replaces the selection, unless only a picture is selected.
+    CEditorRange& range = selection.Range();
+    const bool onePicture = range.Cursor().GetItem() == range.Anchor().GetItem() &&
+                            dynamic_cast<CEditorParagraph*>(range.Cursor().GetItem()) == nullptr;
+    if (range.IsSet() && !range.IsEmpty() && !onePicture) {
+        CEditorRange copy = range;
+        root->OnKeyDown(46, false, false, &copy);
+        RenderItemsNeedToRender();
+    }
     const bool handled = root->OnChar(c);
     RenderItemsNeedToRender();
     selection.updateRange();

@@ -377,6 +377,17 @@ TEST_F(EditorItems, ATypedCharacterIsOneUndoStepOfTextAndCaret)
     EXPECT_FALSE(stack->CanUndo());
     system->RenderItemsNeedToRender();
     EXPECT_EQ(L"Plain words here.\n", ParagraphText(0));
+    // A character typed over a selection replaces it, in the same one step.
+    SetInsertMode(true);
+    Range().SetLocation(P(0), 0, true, 3);
+    Range().SetLocation(P(0), 6, false, 3);
+    EXPECT_TRUE(system->OnChar(L'Z'));
+    EXPECT_EQ(L"Zwords here.\n", ParagraphText(0));
+    EXPECT_EQ(1, Range().Cursor().GetIndex());
+    stack->Undo();
+    EXPECT_FALSE(stack->CanUndo());
+    system->RenderItemsNeedToRender();
+    EXPECT_EQ(L"Plain words here.\n", ParagraphText(0));
     // Control characters never reach the tree.
     EXPECT_FALSE(system->OnChar(L'\x07'));
     EXPECT_FALSE(system->OnChar(static_cast<wchar_t>(0x85)));
