@@ -1,7 +1,7 @@
 // The words of paragraphs and the idle spelling check over them.
 #include <algorithm>
 #include <cwchar>
-#include <cwctype>
+#include <glib.h>
 
 #include "Engine/Languages.h"
 #include "Morphology/Morphology.h"
@@ -10,7 +10,10 @@
 
 namespace {
 
-bool isWordChar(wchar_t c) { return std::iswalnum(static_cast<wint_t>(c)) != 0; }
+// Letters and digits of every script start and continue a word; combining marks continue one.
+bool isWordStart(wchar_t c) { return g_unichar_isalnum(static_cast<gunichar>(c)) != 0; }
+bool isWordChar(wchar_t c) { return isWordStart(c) || g_unichar_ismark(static_cast<gunichar>(c)); }
+bool isLetter(wchar_t c) { return g_unichar_isalpha(static_cast<gunichar>(c)) != 0; }
 bool isApostrophe(wchar_t c) { return c == L'\'' || c == 0x2019; }
 
 // The language a word is checked in when its characters name none.
@@ -75,14 +78,13 @@ void CParagraphWordSet::ExtractWords(const PObj::CUnicodeString& text, const std
     const wchar_t* chars = text.Ptr();
     const int length = text.Length();
     for (int i = 0; i < length;) {
-        if (!isWordChar(chars[i])) {
+        if (!isWordStart(chars[i])) {
             i++;
             continue;
         }
         int end = i + 1;
         while (end < length && (isWordChar(chars[end]) ||
-                                (isApostrophe(chars[end]) && end + 1 < length && std::iswalpha(static_cast<wint_t>(chars[end + 1])) &&
-                                 std::iswalpha(static_cast<wint_t>(chars[end - 1])))))
+                                (isApostrophe(chars[end]) && end + 1 < length && isLetter(chars[end + 1]) && isLetter(chars[end - 1]))))
             end++;
         CParagraphWord word;
         word.Start = i;
@@ -125,7 +127,7 @@ void CRenderedParagraphWordSet::ensure() const
     if (IAbstractTextParagraph* source = paragraph->GetSource()) {
         PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
         for (int i = 0; i < source->GetLength(); i++) {
-            if (!isWordChar(text.Ptr()[i]) || (i > 0 && isWordChar(text.Ptr()[i - 1])))
+            if (!isWordStart(text.Ptr()[i]) || (i > 0 && isWordChar(text.Ptr()[i - 1])))
                 continue;
             source->GetParams(i, params);
             languages[static_cast<size_t>(i)] = params->GetLanguageName();

@@ -149,6 +149,37 @@ TEST_F(EditorDrawing, IdleSpellingChecksOneWordPerStepOnTheEnglishDictionary)
     EXPECT_FALSE(system->IdleCheckSpelling());
 }
 
+TEST(EditorWords, WordsOfEveryScriptWithMarksAndApostrophes)
+{
+    struct CCase {
+        const wchar_t* Text;
+        std::vector<std::wstring> Words;
+    };
+    const CCase cases[] = {
+        {L"Gr\u00FC\u00DFe, e\u0301te l'eau  x2y", {L"Gr\u00FC\u00DFe", L"e\u0301te", L"l'eau", L"x2y"}},
+        {L"\u05E9\u05DC\u05D5\u05DD world", {L"\u05E9\u05DC\u05D5\u05DD", L"world"}},
+        {L"'quoted' rock'n'roll -- 42", {L"quoted", L"rock'n'roll", L"42"}},
+        {L"\n", {}},
+    };
+    for (const CCase& c : cases) {
+        CParagraphWordSet words;
+        const PObj::CUnicodeString text(c.Text);
+        words.SetText(text, std::vector<PObj::CUnicodeString>(static_cast<size_t>(text.Length())));
+        std::vector<std::wstring> found;
+        for (int i = 0; i < words.Count(); i++) {
+            found.push_back(EditorTesting::Wide(words.WordText(i)));
+            EXPECT_EQ(L"English", EditorTesting::Wide(words.GetWord(i).Language));
+        }
+        EXPECT_EQ(c.Words, found);
+    }
+    CParagraphWordSet words;
+    words.SetText(PObj::CUnicodeString(L"one two"), {});
+    EXPECT_EQ(-1, words.GetLeftWordIndex(-1));
+    EXPECT_EQ(0, words.GetLeftWordIndex(3));
+    EXPECT_EQ(1, words.GetLeftWordIndex(4));
+    EXPECT_TRUE(RaisesInternalError([&] { words.GetWord(2); }));
+}
+
 TEST_F(EditorDrawing, InlinePicturesRequestClipReloadAndPlaceholder)
 {
     page->GetImage()->ReplaceImage(PelmUITesting::MarkedImage(1000, 1400, 300));
