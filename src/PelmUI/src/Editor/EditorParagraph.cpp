@@ -554,28 +554,18 @@ bool CEditorParagraph::OnKeyDown(unsigned key, bool shift, bool control, CEditor
     return CEditorDefaultItem::OnKeyDown(key, shift, control, range);
 }
 
-bool CEditorParagraph::selectionEmptyLeftHere(CEditorRange* range)
-{
-    CEditorRange& main = SelectionSystem()->Range();
-    if (main.IsEmpty() || !selectionIsInside(range->Cursor()) || !selectionIsInside(range->Anchor())) {
-        POBJ_INTERNAL_ERROR();
-        return false;
-    }
-    const CEditorCursor& end =
-        selectionGetIndex(range->Anchor()) < selectionGetIndex(range->Cursor()) ? range->Anchor() : range->Cursor();
-    main.SetLocation(end.GetItem(), end.GetIndex(), true, 3);
-    return true;
-}
+bool CEditorParagraph::selectionEmptyLeftHere(CEditorRange* range) { return collapseHere(range, false); }
+bool CEditorParagraph::selectionEmptyRightHere(CEditorRange* range) { return collapseHere(range, true); }
 
-bool CEditorParagraph::selectionEmptyRightHere(CEditorRange* range)
+bool CEditorParagraph::collapseHere(CEditorRange* range, bool right)
 {
     CEditorRange& main = SelectionSystem()->Range();
     if (main.IsEmpty() || !selectionIsInside(range->Cursor()) || !selectionIsInside(range->Anchor())) {
         POBJ_INTERNAL_ERROR();
         return false;
     }
-    const CEditorCursor& end =
-        selectionGetIndex(range->Anchor()) > selectionGetIndex(range->Cursor()) ? range->Anchor() : range->Cursor();
+    const bool anchorFirst = selectionGetIndex(range->Anchor()) < selectionGetIndex(range->Cursor());
+    const CEditorCursor& end = anchorFirst != right ? range->Anchor() : range->Cursor();
     main.SetLocation(end.GetItem(), end.GetIndex(), true, 3);
     return true;
 }
@@ -694,16 +684,21 @@ bool CEditorParagraph::keydownPage(bool down, bool shift, CEditorRange* range)
     return false;
 }
 
-bool CEditorParagraph::keydownDelete(bool ctrl)
+int CEditorParagraph::deletionCaret() const
 {
     CEditorRange& main = SelectionSystem()->Range();
     if (!main.IsEmpty() || IsReadOnly()) {
         POBJ_INTERNAL_ERROR();
-        return false;
+        return -1;
     }
-    if (!selectionIsInside(main.Cursor()))
+    return selectionIsInside(main.Cursor()) ? selectionGetIndex(main.Cursor()) : -1;
+}
+
+bool CEditorParagraph::keydownDelete(bool ctrl)
+{
+    const int pos = deletionCaret();
+    if (pos < 0)
         return false;
-    const int pos = selectionGetIndex(main.Cursor());
     int end = ctrl ? getNextCursorPositionByWords(pos) : getNextCursorPosition(pos);
     if (end == -1)
         end = GetLastAcceptableCursorPosition();
@@ -720,14 +715,9 @@ bool CEditorParagraph::keydownDelete(bool ctrl)
 
 bool CEditorParagraph::keydownBack(bool ctrl)
 {
-    CEditorRange& main = SelectionSystem()->Range();
-    if (!main.IsEmpty() || IsReadOnly()) {
-        POBJ_INTERNAL_ERROR();
+    const int pos = deletionCaret();
+    if (pos < 0)
         return false;
-    }
-    if (!selectionIsInside(main.Cursor()))
-        return false;
-    const int pos = selectionGetIndex(main.Cursor());
     int start;
     if (ctrl) {
         start = getPrevCursorPositionByWords(pos);

@@ -235,10 +235,15 @@ private:
     bool keydownUpDown(bool down, bool shift, bool ctrl, CEditorRange* range);
     bool keydownHomeEnd(bool end, bool shift, bool ctrl, CEditorRange* range);
     bool keydownPage(bool down, bool shift, CEditorRange* range);
+    // The caret position Delete and Backspace start from (-1: not in this paragraph); a selection
+    // or a read-only text is an internal error.
+    int deletionCaret() const;
     bool keydownDelete(bool ctrl);
     bool keydownBack(bool ctrl);
     bool selectionEmptyLeftHere(CEditorRange* range);
     bool selectionEmptyRightHere(CEditorRange* range);
+    // Collapses the selection to the given range's left or right end.
+    bool collapseHere(CEditorRange* range, bool right);
     bool insertChar(wchar_t c);
     PObj::CPtr<ICharParams> createCharParamsForInsertChar(int position) const;
     int getInsertCharRenderPosition(int position) const;
