@@ -1,5 +1,6 @@
 // The text flow item: one paragraph item per rendered paragraph.
 #include <algorithm>
+#include <unordered_set>
 
 #include "PelmUI/Editor/EditorParagraph.h"
 
@@ -33,10 +34,13 @@ void CEditorText::build()
 {
     // Items of paragraphs that left the text go; the others keep their identity and order, and
     // new paragraphs get new items at their places.
+    std::unordered_set<const TextRendering::IRenderedParagraph*> present;
+    for (int i = 0; i < text->GetParagraphsCount(); i++)
+        present.insert(text->GetParagraph(i).Ptr());
     for (CEditorItem* child = First(); child;) {
         CEditorItem* next = child->Next();
         auto* paragraph = dynamic_cast<CEditorParagraph*>(child);
-        if (!paragraph || text->GetParagraphIndex(paragraph->Paragraph()) < 0)
+        if (!paragraph || !present.count(paragraph->Paragraph()))
             RemoveChild(child);
         child = next;
     }
@@ -56,12 +60,11 @@ void CEditorText::build()
 
 void CEditorText::NotifyAfterRenderedParagraphInsert(TextRendering::IRenderedText*, int, int) { build(); }
 
-void CEditorText::NotifyBeforeRenderedParagraphDelete(TextRendering::IRenderedText*, int, int) {}
+void CEditorText::NotifyAfterRenderedParagraphDelete(TextRendering::IRenderedText*, int, int) { build(); }
 
 void CEditorText::NotifyAfterRenderedParagraphRangeReplace(TextRendering::IRenderedText*, int paragraph, int start, int oldEnd,
                                                            int newEnd)
 {
-    build();
     PObj::CPtr<TextRendering::IRenderedParagraph> rendered = text->GetParagraph(paragraph);
     for (CEditorItem* child = First(); child; child = child->Next()) {
         auto* item = dynamic_cast<CEditorParagraph*>(child);

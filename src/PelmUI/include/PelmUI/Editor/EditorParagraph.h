@@ -298,7 +298,7 @@ public:
     bool IsRenderedValid() const override;
 
     void NotifyAfterRenderedParagraphInsert(TextRendering::IRenderedText* text, int index, int count) override;
-    void NotifyBeforeRenderedParagraphDelete(TextRendering::IRenderedText* text, int index, int count) override;
+    void NotifyAfterRenderedParagraphDelete(TextRendering::IRenderedText* text, int index, int count) override;
     void NotifyAfterRenderedParagraphRangeReplace(TextRendering::IRenderedText* text, int paragraph, int start, int oldEnd, int newEnd) override;
     void NotifyAfterRenderedParagraphRangeChange(TextRendering::IRenderedText* text, int paragraph, int start, int end) override;
 
