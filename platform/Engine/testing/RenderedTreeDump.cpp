@@ -43,18 +43,60 @@ std::string DumpRenderedText(const TextRendering::IRenderedText* text, const std
 
 std::string DumpRenderedItem(const TextRendering::IRenderedItem* item, const std::string& indent)
 {
+    using namespace TextRendering;
     std::ostringstream out;
-    if (auto* text = dynamic_cast<const TextRendering::IRenderedText*>(item))
+    if (auto* text = dynamic_cast<const IRenderedText*>(item))
         return DumpRenderedText(text, indent);
-    if (auto* block = dynamic_cast<const TextRendering::IRenderedBlock*>(item)) {
-        out << indent << "block " << block->GetBlock()->GetType() << ' ' << RectOf(item->GetRect()) << '\n';
-        if (PObj::CPtr<TextRendering::IRenderedText> text = block->GetRenderedText())
-            out << DumpRenderedText(text, indent + " ");
-    } else if (dynamic_cast<const TextRendering::IRenderedExactPage*>(item)) {
-        out << indent << "exact page " << RectOf(item->GetRect()) << '\n';
-    } else {
-        out << indent << "item " << RectOf(item->GetRect()) << '\n';
+    out << indent;
+    if (auto* block = dynamic_cast<const IRenderedBlock*>(item))
+        out << "block " << block->GetBlock()->GetType() << ' ';
+    if (auto* table = dynamic_cast<const IRenderedTable*>(item)) {
+        out << "table x";
+        for (int i = 0; i < table->GetVertLinesCount(); i++)
+            out << ' ' << table->GetLineX(i);
+        out << " y";
+        for (int i = 0; i < table->GetHorzLinesCount(); i++)
+            out << ' ' << table->GetLineY(i);
+        out << ' ';
+    } else if (auto* cell = dynamic_cast<const IRenderedTableCell*>(item)) {
+        out << "cell " << RectOf(cell->GetGridRect()) << ' ';
+    } else if (dynamic_cast<const IRenderedPicture*>(item)) {
+        out << (dynamic_cast<const IRenderedPageBackgroundItem*>(item) ? "background " : "picture ");
+    } else if (auto* caption = dynamic_cast<const IRenderedCaption*>(item)) {
+        out << "caption " << caption->GetPlacement() << ' ';
+    } else if (dynamic_cast<const IRenderedCaptionedPageElement*>(item)) {
+        out << "captioned ";
+    } else if (auto* separator = dynamic_cast<const IRenderedBlackSeparator*>(item)) {
+        out << "separator " << separator->GetStart().x << ',' << separator->GetStart().y << ' ' << separator->GetEnd().x
+            << ',' << separator->GetEnd().y << " width " << separator->GetWidth() << ' ';
+    } else if (dynamic_cast<const IRenderedBlackSeparators*>(item)) {
+        out << "separators ";
+    } else if (dynamic_cast<const IRenderedLayout*>(item)) {
+        out << "layout ";
+    } else if (dynamic_cast<const IRenderedExactPage*>(item)) {
+        out << "exact page ";
+    } else if (dynamic_cast<const IRenderedPageStructure*>(item)) {
+        out << "page structure ";
+    } else if (auto* title = dynamic_cast<const IRenderedRunningTitle*>(item)) {
+        out << (title->IsHeader() ? "header " : "footer ");
+    } else if (dynamic_cast<const IRenderedRunningTitleText*>(item)) {
+        out << "title text ";
+    } else if (dynamic_cast<const IRenderedPageStructureText*>(item)) {
+        out << "page text ";
+    } else if (dynamic_cast<const IRenderedPageSection*>(item)) {
+        out << "section ";
+    } else if (dynamic_cast<const IRenderedMainText*>(item)) {
+        out << "main text ";
+    } else if (dynamic_cast<const IRenderedIncut*>(item)) {
+        out << "incut ";
+    } else if (dynamic_cast<const IRenderedFootnote*>(item)) {
+        out << "footnote ";
+    } else if (dynamic_cast<const IRenderedPageStream*>(item)) {
+        out << "stream ";
+    } else if (!dynamic_cast<const IRenderedBlock*>(item)) {
+        out << "item ";
     }
+    out << RectOf(item->GetRect()) << '\n';
     for (int i = 0; i < item->GetChildrenCount(); i++)
         out << DumpRenderedItem(item->GetChild(i), indent + " ");
     return out.str();

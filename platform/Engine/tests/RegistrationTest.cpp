@@ -96,8 +96,6 @@ TEST(Registration, EveryNameGivesItsInterface)
 
 TEST(Registration, MembersNotProvidedYetRaiseTheInternalError)
 {
-    PObj::CPtr<TextRendering::IRenderer> renderer = PObj::CreateObject<TextRendering::IRenderer>(L"TextRendering.Renderer");
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { renderer->RenderPageStructure(nullptr, nullptr, nullptr); }));
     PObj::CPtr<IBatchSupport> support = PObj::CreateObject<IBatchSupport>(L"Engine::IBatchSupport");
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { support->GetDeletedPageText(); }));
 }

@@ -123,16 +123,17 @@ TEST_F(TextRenderer, ParagraphsInEachAlignmentMatchTheirGoldenTrees)
             }
             // Justified lines but the last end at the width to the twip: their groups reach it.
             if (c.Alignment == 3 && !last) {
-                int end = line->GetFirst() + line->GetCount();
-                while (end > line->GetFirst() && (line->GetLogicalAttributes(end - 1) & IRenderedParagraphLine::LA_White))
+                int end = line->GetCount();
+                while (end > 0 && (line->GetLogicalAttributes(end - 1) & IRenderedParagraphLine::LA_White))
                     end--;
                 EXPECT_EQ(4000, line->GetPosition(end)) << l;
             }
             if (c.Alignment == 3 && last) {
-                EXPECT_LT(line->GetPosition(line->GetFirst() + line->GetCount()), 3900);
+                EXPECT_LT(line->GetPosition(line->GetCount()), 3900);
             }
         }
-        EXPECT_EQ(paragraph->GetLength() - 1, covered);
+        // The last line holds the paragraph's end too.
+        EXPECT_EQ(paragraph->GetLength(), covered);
     }
 }
 
@@ -175,6 +176,41 @@ TEST_F(TextRenderer, ACombiningMarkMakesOneClusterAndTheTreeIsTheSameAtEveryScal
     for (int l = 0; l < paragraph->GetLinesCount(); l++)
         EXPECT_LE(paragraph->GetLine(l)->GetRect().right, 1500);
     EXPECT_EQ(1500, rendered->GetRect().right);
+}
+
+// A line separator, a tab and an object with its picture on the page image: each its own group;
+// the object takes its picture's size in the line.
+TEST_F(TextRenderer, AnObjectStandsAsLargeAsItsPictureBesideATabAndALineSeparator)
+{
+    text = EngineTesting::AddText(page, block, {L"one\ttwo\u2028three \uFFFC four"});
+    PObj::CPtr<IRecognizedCharParams> picture = PObj::CreateObject<IRecognizedCharParams>(L"Text.RecognizedCharParams");
+    picture->SetRect(PObj::CRect(100, 100, 400, 250));  // 300 x 150 pixels at 300 dpi
+    text->GetParagraph(0)->SetRecognizedParams(14, picture);
+    renderer->GetSettings()->SetImageResolution(300);
+    PObj::CPtr<TextRendering::IRenderedText> rendered = renderer->RenderText(text, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ("", EngineTesting::CompareWithGolden("separator-tab-picture", EngineTesting::DumpRenderedText(rendered)));
+    PObj::CPtr<TextRendering::IRenderedParagraph> paragraph = rendered->GetParagraph(0);
+    ASSERT_EQ(2, paragraph->GetLinesCount());  // the separator ends the first line
+    EXPECT_EQ(PObj::CRect(100, 100, 400, 250), paragraph->GetPictureRect(14));
+    EXPECT_TRUE(paragraph->GetPictureRect(13).IsRectEmpty());
+    PObj::CPtr<IRenderedParagraphLine> second = paragraph->GetLine(1);
+    const int at = second->GetGlyphGroupOfChar(14 - second->GetFirst());
+    ASSERT_GE(at, 0);
+    const TextRendering::CGlyphGroup object = second->GetGlyphGroup(at);
+    EXPECT_EQ(TextRendering::CGlyphGroup::GK_InlinePicture, object.Kind);
+    EXPECT_EQ(1440, object.Width);
+    EXPECT_GE(second->GetRect().Height(), 720);
+    const TextRendering::CGlyphGroup tab = paragraph->GetLine(0)->GetGlyphGroup(paragraph->GetLine(0)->GetGlyphGroupOfChar(3));
+    EXPECT_EQ(TextRendering::CGlyphGroup::GK_Tab, tab.Kind);
+    // The caret before the object stands on the baseline, as high as the line.
+    PObj::CPoint baseline;
+    TextRendering::CRenderedGlyphGroupHeight height;
+    int direction = -1;
+    second->GetCaretInfo(14 - second->GetFirst(), baseline, height, direction);
+    EXPECT_EQ(0, direction);
+    EXPECT_EQ(second->GetPosition(14 - second->GetFirst()), baseline.x);
+    EXPECT_EQ(second->GetRect().Height(), height.Height());
+    EXPECT_EQ(second->GetRect().top + height.Ascent(), baseline.y);
 }
 
 TEST_F(TextRenderer, EditsThroughTheRenderedTextNotifyTheirRangesAndUndoRestoresTheTree)
@@ -233,17 +269,47 @@ TEST_F(TextRenderer, EditsThroughTheRenderedTextNotifyTheirRangesAndUndoRestores
     (void)untouchedLine;
 }
 
+// One paragraph of a text rendered on its own: edits and the text's changes reach it, the other
+// paragraphs never.
+TEST_F(TextRenderer, APartOfATextFollowsItsParagraphsOnly)
+{
+    text = EngineTesting::AddText(page, block, {L"alpha beta", L"gamma delta", L"epsilon"});
+    stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
+    PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(stack);
+    const TextRendering::CTextPos first{1, 0}, end{1, 12};
+    PObj::CPtr<TextRendering::IRenderedText> rendered = renderer->RenderText(text, &first, &end, nullptr, nullptr);
+    ASSERT_EQ(1, rendered->GetParagraphsCount());
+    EXPECT_EQ(L"gamma delta\n", std::wstring(rendered->GetText().Ptr(), size_t(rendered->GetText().Length())));
+    CRecorder recorder;
+    PObj::CheckCast<INotifySource<TextRendering::IRenderedTextNotification>>(rendered.Ptr())->Advise(&recorder, 0);
+
+    // Enter inside it: the new paragraph is shown; an edit of another paragraph is not.
+    rendered->InsertChars(5, L"\n", nullptr);
+    EXPECT_EQ(2, rendered->GetParagraphsCount());
+    EXPECT_EQ(L"gamma", EngineTesting::TextOf(text->GetParagraph(1)));
+    EXPECT_EQ(L" delta", EngineTesting::TextOf(text->GetParagraph(2)));
+    recorder.log.clear();
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    text->GetParagraph(0)->InsertChar(0, L'x', params);
+    text->GetParagraph(3)->DeleteRange(0, 2);
+    EXPECT_TRUE(recorder.log.empty());
+    renderer->RenderWaiting();
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(L"gamma\n delta\n", std::wstring(rendered->GetText().Ptr(), size_t(rendered->GetText().Length())));
+    PObj::CheckCast<INotifySource<TextRendering::IRenderedTextNotification>>(rendered.Ptr())->Unadvise(&recorder);
+    const TextRendering::CTextPos wrong{2, 0}, before{1, 0};
+    EXPECT_THROW(renderer->RenderText(text, &wrong, &before, nullptr, nullptr), PObj::CInternalError*);
+}
+
 TEST_F(TextRenderer, TextSupportDeletesRangesOfTwoParagraphsInOneStep)
 {
     PObj::CPtr<TextRendering::IRenderedText> rendered = Render({L"alpha beta", L"gamma delta", L"epsilon"});
     const std::string original = EngineTesting::DumpRenderedText(rendered);
     PObj::CPtr<TextRendering::ITextSupport> support = PObj::CreateObject<TextRendering::ITextSupport>(L"TextRendering.TextSupport");
-    PObj::CArray<TextRendering::CTextPos> starts, ends;
-    starts.Add({0, 6});
-    ends.Add({1, 5});
-    starts.Add({2, 0});
-    ends.Add({2, 3});
-    support->DeleteTextRanges(rendered, starts, ends);
+    PObj::CArray<TextRendering::CTextDeleteRange> ranges;
+    ranges.Add({rendered, {0, 6}, {1, 5}});
+    ranges.Add({rendered, {2, 0}, {2, 3}});
+    support->DeleteTextRanges(ranges, {});
     EXPECT_EQ(L"alpha  delta\nilon\n", std::wstring(rendered->GetText().Ptr(), size_t(rendered->GetText().Length())));
     stack->Undo();
     EXPECT_FALSE(stack->CanUndo());
@@ -261,7 +327,8 @@ TEST_F(TextRenderer, HebrewWithAnEnglishWordRunsRightToLeftAndALongWordBreaksBet
     PObj::CPtr<TextRendering::IRenderedText> rendered = renderer->RenderText(text, nullptr, nullptr, nullptr, nullptr);
 
     PObj::CPtr<IRenderedParagraphLine> line = rendered->GetParagraph(0)->GetLine(0);
-    EXPECT_EQ(1, line->GetDirection());
+    // Right-to-left runs are marked on their groups; the line itself is not turned.
+    EXPECT_EQ(0, line->GetDirection());
     EXPECT_EQ(4000, line->GetRect().right);
     std::vector<std::pair<int, bool>> groups;  // first character, right to left
     for (int g = 0; g < line->GetGlyphGroupsCount(); g++) {
@@ -308,6 +375,7 @@ TEST_F(TextRenderer, AnExactPageLaysEachBlockAtItsPlace)
     for (int i = 0; i < cells->Count(); i++)
         EngineTesting::AddText(page, cells->Item(i)->GetBlock(), {L"cell " + std::to_wstring(i)});
 
+    renderer->GetSettings()->SetFlags(TextRendering::IRendererSettings::RF_Exact);
     renderer->GetSettings()->SetImageResolution(300);
     renderer->GetSettings()->SetImageSize(PObj::CSize(1000, 1400));
     PObj::CPtr<TextRendering::ILayout> layout = EngineTesting::CreateRendererTestLayout(page->GetLayout());
@@ -317,9 +385,10 @@ TEST_F(TextRenderer, AnExactPageLaysEachBlockAtItsPlace)
     EXPECT_EQ("", EngineTesting::CompareWithGolden("exact-columns-table", dump));
 
     EXPECT_EQ(PObj::CRect(0, 0, 4800, 6720), exact->GetRect());
-    ASSERT_EQ(4, exact->GetChildrenCount());
+    PObj::CPtr<TextRendering::IRenderedLayout> blocks = exact->GetLayout();
+    ASSERT_EQ(4, blocks->GetBlocksCount());
     for (int b = 1; b <= 2; b++) {
-        auto block = PObj::CheckCast<TextRendering::IRenderedBlock>(exact->GetChild(b).Ptr());
+        PObj::CPtr<TextRendering::IRenderedBlock> block = blocks->GetBlock(b);
         const PObj::CRect area = block->GetRect();
         PObj::CPtr<TextRendering::IRenderedText> text = block->GetRenderedText();
         ASSERT_TRUE(text);
@@ -332,9 +401,10 @@ TEST_F(TextRenderer, AnExactPageLaysEachBlockAtItsPlace)
             EXPECT_GE(line.top, area.top);
         }
     }
-    auto tableNode = PObj::CheckCast<TextRendering::IRenderedBlock>(exact->GetChild(3).Ptr());
-    ASSERT_EQ(9, tableNode->GetChildrenCount());
-    auto middle = PObj::CheckCast<TextRendering::IRenderedBlock>(tableNode->GetChild(4).Ptr());
+    auto tableNode = PObj::CheckCast<TextRendering::IRenderedTableBlock>(blocks->GetBlock(3).Ptr());
+    ASSERT_EQ(9, tableNode->GetCellsCount());
+    PObj::CPtr<TextRendering::IRenderedBlock> middle =
+        PObj::CheckCast<TextRendering::IRenderedTableBlockCell>(tableNode->GetCell(4).Ptr())->GetBlock();
     EXPECT_TRUE(middle->GetRenderedText());
     EXPECT_EQ(middle->GetRect().left, middle->GetRenderedText()->GetParagraph(0)->GetLine(0)->GetRect().left);
 

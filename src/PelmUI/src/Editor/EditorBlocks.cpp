@@ -113,9 +113,8 @@ CEditorCaptionedItem::CEditorCaptionedItem(CRenderSystemX* system, TextRendering
 void CEditorCaptionedItem::Create()
 {
     CreateWith([&] {
-        PObj::CPtr<TextRendering::IRenderedItem> main = element->GetRenderedPageElement();
-        InsertChild(CEditorPageElementCreator::CreateEditorPageElement(
-            RenderSystem(), PObj::CheckCast<TextRendering::IRenderedPageElement>(main.Ptr())));
+        PObj::CPtr<TextRendering::IRenderedPageElement> main = element->GetRenderedPageElement();
+        InsertChild(CEditorPageElementCreator::CreateEditorPageElement(RenderSystem(), main.Ptr()));
     });
 }
 
@@ -147,9 +146,18 @@ void CEditorTable::Create()
 {
     CreateWith([&] {
         for (int i = 0; i < table->GetCellsCount(); i++) {
-            PObj::CPtr<TextRendering::IRenderedItem> cell = table->GetCell(i);
-            auto* blockCell = dynamic_cast<TextRendering::IRenderedBlock*>(cell.Ptr());
-            PObj::CPtr<TextRendering::IRenderedText> text = blockCell ? blockCell->GetRenderedText() : PObj::CPtr<TextRendering::IRenderedText>();
+            // A text cell holds its page element (a text as a rule); a block cell an embedded
+            // block, whose rendered text is the cell's.
+            PObj::CPtr<TextRendering::IRenderedTableCell> cell = table->GetCell(i);
+            PObj::CPtr<TextRendering::IRenderedText> text;
+            if (auto* textCell = dynamic_cast<TextRendering::IRenderedTextTableCell*>(cell.Ptr())) {
+                PObj::CPtr<TextRendering::IRenderedPageElement> element = textCell->GetPageElement();
+                text = dynamic_cast<TextRendering::IRenderedText*>(element.Ptr());
+            } else if (auto* blockCell = dynamic_cast<TextRendering::IRenderedTableBlockCell*>(cell.Ptr())) {
+                PObj::CPtr<TextRendering::IRenderedBlock> block = blockCell->GetBlock();
+                if (block)
+                    text = block->GetRenderedText();
+            }
             if (text)
                 InsertChild(build<CEditorText>(RenderSystem(), text.Ptr()));
         }

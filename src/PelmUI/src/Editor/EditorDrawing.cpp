@@ -398,6 +398,8 @@ void CParagraphLinePainter::Draw() const
         }
         if (!specials)
             continue;
+        // A break group is a U+2028 or the paragraph's end (without width, after the last line's
+        // text): both carry the break mark.
         if (group.Kind == CGlyphGroup::GK_Break) {
             drawMark(PelmUIGDIStorage().BreakMark(direction), box, markColor);
         } else if (group.Kind == CGlyphGroup::GK_Tab) {
@@ -411,12 +413,6 @@ void CParagraphLinePainter::Draw() const
                     drawCenteredDot(PObj::CRect(std::min(a, b), rect.top, std::max(a, b), rect.bottom), markColor);
                 }
         }
-    }
-    // The paragraph's end carries the break mark after the last line's text.
-    const int end = line->GetFirst() + line->GetCount();
-    if (specials && end == chars.Length() && end > 0 && chars.Ptr()[end - 1] == L'\n') {
-        const int x = CEditorParagraph::LinePosition(line, end - 1);
-        drawMark(PelmUIGDIStorage().BreakMark(direction), PObj::CRect(x, rect.top, x + rect.Height() / 2, rect.bottom), markColor);
     }
     // The glyphs themselves: the line draws them, in twips, into the context's cairo.
     const double k = paragraph->ScaleSystem()->GetScale() / static_cast<double>(CScaleSystemX::ScaleBase);

@@ -139,15 +139,14 @@ void CEditorParagraph::correctInlinePicturesOnReplace(int start, int removed, in
     }
     pictures.erase(pictures.begin() + start, pictures.begin() + start + removed);
     const PObj::CUnicodeString chars = Paragraph()->GetText();
-    IAbstractTextParagraph* source = Paragraph()->GetSource();
     Image::IUndoableImageDocument* document = RenderSystem()->ImageDocument();
     std::vector<PObj::CPtr<CEditorInlinePicture>> added;
     for (int i = start; i < start + inserted; i++) {
         PObj::CPtr<CEditorInlinePicture> picture;
-        if (charAt(chars, i) == ObjectReplacement && source && document && i < source->GetLength()) {
-            PObj::CPtr<IRecognizedCharParams> recognized = source->GetRecognizedParams(i);
-            if (recognized && !recognized->GetRect().IsRectEmpty())
-                picture = new CEditorInlinePicture(this, recognized->GetRect());
+        if (charAt(chars, i) == ObjectReplacement && document) {
+            const PObj::CRect rect = Paragraph()->GetPictureRect(i);
+            if (!rect.IsRectEmpty())
+                picture = new CEditorInlinePicture(this, rect);
         }
         added.push_back(picture);
     }
@@ -190,10 +189,15 @@ int CEditorParagraph::FindLineIndexByPoint(const PObj::CPoint& point, int* dista
         POBJ_INTERNAL_ERROR();
         return 0;
     }
-    // Lines stack across the text: for horizontal lines the search runs top to bottom (direction
-    // 2); a line is reached at the middle of its height.
-    const int lineDirection = GetLine(0)->GetDirection();
-    const CDirectionTools tools(lineDirection == 2 || lineDirection == 3 ? 0 : 2);
+    // The area before the first line counts as line 0.
+    if (Paragraph()->GetLeadingArea().PtInRect(point)) {
+        if (distance)
+            *distance = 0;
+        return 0;
+    }
+    // Lines stack across the text in the paragraph's search direction (2 for horizontal lines); a
+    // line is reached at the middle of its height.
+    const CDirectionTools tools(Paragraph()->GetDirection());
     int best = -1, bestDistance = 0;
     for (int i = 0; i < count; i++) {
         PObj::CPtr<IRenderedParagraphLine> line = GetLine(i);
@@ -381,13 +385,10 @@ void CEditorParagraph::setRange(CEditorRange* range, int start, int count)
 
 PObj::CPoint CEditorParagraph::CaretPoint(const IRenderedParagraphLine* line, int position, CRenderedGlyphGroupHeight& height)
 {
-    const CDirectionTools tools(line->GetDirection());
-    const PObj::CRect rect = line->GetRect();
-    const int along = LinePosition(line, position);
-    const bool vertical = line->GetDirection() == 2 || line->GetDirection() == 3;
-    height = CRenderedGlyphGroupHeight();
-    height.HeightValue = height.AscentValue = vertical ? rect.Width() : rect.Height();
-    return vertical ? PObj::CPoint(tools.Bottom(rect), along) : PObj::CPoint(along, tools.Bottom(rect));
+    PObj::CPoint baseline;
+    int direction = 0;
+    line->GetCaretInfo(position - line->GetFirst(), baseline, height, direction);
+    return baseline;
 }
 
 PObj::CRect CEditorParagraph::RunRect(const IRenderedParagraphLine* line, int start, int count)
@@ -399,16 +400,10 @@ PObj::CRect CEditorParagraph::RunRect(const IRenderedParagraphLine* line, int st
 
 void CEditorParagraph::AddRunRegion(const IRenderedParagraphLine* line, int start, int count, Image::IRegion* region)
 {
-    const PObj::CRect rect = line->GetRect();
-    const int first = line->GetFirst(), end = first + line->GetCount();
-    const bool vertical = line->GetDirection() == 2 || line->GetDirection() == 3;
-    for (int k = std::max(start, first); k < start + count && k < end; k++) {
-        const int a = LinePosition(line, k), b = LinePosition(line, k + 1);
-        const int low = std::min(a, b), high = std::max(a, b);
-        if (low == high)
-            continue;
-        region->AddRect(vertical ? PObj::CRect(rect.left, low, rect.right, high) : PObj::CRect(low, rect.top, high, rect.bottom));
-    }
+    const int first = line->GetFirst();
+    const int a = std::max(start, first), b = std::min(start + count, first + line->GetCount());
+    if (a < b)
+        region->AddRegion(line->GetRegion(a - first, b - a, IRenderedParagraphLine::RK_Highlight));
 }
 
 // --- caret and range ----------------------------------------------------------------------------

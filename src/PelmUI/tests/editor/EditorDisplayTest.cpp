@@ -9,16 +9,11 @@ namespace EditorDisplayTesting {
 
 constexpr int Left = 100, Top = 90, Width = 420, Height = 160;
 
-// Draws every layer of the tree (the glyphs where the renderer draws them) into the context.
+// Draws every layer of the tree, glyphs included, into the context.
 void DrawTree(CRenderSystemX* system, CGContextRef context)
 {
-    for (unsigned layer = EDL_Background; layer <= EDL_Foreground; layer <<= 1) {
-        try {
-            system->Tree()->Draw(context, layer, PObj::CRect(0, 0, 1 << 20, 1 << 20));
-        } catch (PObj::CInternalError* e) {
-            e->Delete();  // the renderer draws no glyphs yet
-        }
-    }
+    for (unsigned layer = EDL_Background; layer <= EDL_Foreground; layer <<= 1)
+        system->Tree()->Draw(context, layer, PObj::CRect(0, 0, 1 << 20, 1 << 20));
 }
 
 // A flipped view in visible coordinates that draws the tree over white.
@@ -77,6 +72,11 @@ TEST_F(EditorDisplay, TheScreenShowsWhatTheTreeDrawsHeadless)
     ASSERT_TRUE(CGBitmapContextWritePNG(port, png.c_str()));
     CGContextRelease(port);
     const Picture drawn = FromPNG(png);
+    // The lines drew their glyphs: black ink on the picture compared.
+    size_t black = 0;
+    for (uint32_t pixel : drawn.pixels)
+        black += (pixel & 0xFF) < 0x40 && ((pixel >> 8) & 0xFF) < 0x40 && ((pixel >> 16) & 0xFF) < 0x40;
+    EXPECT_GT(black, 50u);
     const Picture captured = CaptureScreen();
     const Difference difference = Compare(captured, static_cast<size_t>(Left * scale), static_cast<size_t>(Top * scale), drawn, 4);
     EXPECT_EQ(difference.share, 0) << "largest difference " << difference.largest;

@@ -273,25 +273,17 @@ TEST_F(EditorDrawing, TextLayerDrawsPicturesMarksAndGlyphsInsideTheLines)
             tabBox = box;
     }
     ASSERT_FALSE(tabBox.IsRectEmpty());
-    // Until the renderer gives a picture the room of its rectangle its group is empty.
-    const bool pictureRoom = !pictureBox.IsRectEmpty();
+    // The picture stands in the line as large as its rectangle at the editor's scale.
+    ASSERT_FALSE(pictureBox.IsRectEmpty());
 
     for (bool specials : {false, true}) {
         SCOPED_TRACE(specials);
         settings->SetShowSpecials(specials);
         CCanvas canvas(500, 100);
-        bool glyphs = true;
-        try {
-            Root()->Draw(canvas.Context(), EDL_Text, Everything());
-        } catch (PObj::CInternalError* e) {
-            e->Delete();
-            glyphs = false;  // the renderer draws no glyphs yet
-        }
+        Root()->Draw(canvas.Context(), EDL_Text, Everything());
         // The picture shows the page image's black corner; the tab mark is green only with specials.
-        if (pictureRoom) {
-            const PObj::CRect picture = Visible(pictureBox);
-            EXPECT_LT(canvas.At(picture.left + picture.Width() / 2, picture.top + picture.Height() / 2) & 0xFF, 0x40u);
-        }
+        const PObj::CRect picture = Visible(pictureBox);
+        EXPECT_LT(canvas.At(picture.left + picture.Width() / 2, picture.top + picture.Height() / 2) & 0xFF, 0x40u);
         bool green = false;
         const PObj::CRect tab = Visible(tabBox);
         for (int y = tab.top; y < tab.bottom; y++)
@@ -300,17 +292,15 @@ TEST_F(EditorDrawing, TextLayerDrawsPicturesMarksAndGlyphsInsideTheLines)
                 green = green || (((c >> 8) & 0xFF) > 0x80 && (c >> 16) < 0x80 && (c & 0xFF) < 0x80);
             }
         EXPECT_EQ(specials, green);
-        if (glyphs) {
-            // Glyphs only inside the lines.
-            PObj::CRect lines = Visible(p->GetRenderedRect());
-            lines.InflateRect(1, 1);
-            for (int y = 0; y < 100; y++)
-                for (int x = 0; x < 500; x++)
-                    if (!lines.PtInRect(PObj::CPoint(x, y))) {
-                        ASSERT_TRUE(canvas.IsWhite(x, y)) << x << "," << y;
-                    }
-            EXPECT_TRUE(canvas.HasInk(Visible(CEditorParagraph::RunRect(line, 0, 3))));
-        }
+        // Glyphs only inside the lines.
+        PObj::CRect lines = Visible(p->GetRenderedRect());
+        lines.InflateRect(1, 1);
+        for (int y = 0; y < 100; y++)
+            for (int x = 0; x < 500; x++)
+                if (!lines.PtInRect(PObj::CPoint(x, y))) {
+                    ASSERT_TRUE(canvas.IsWhite(x, y)) << x << "," << y;
+                }
+        EXPECT_TRUE(canvas.HasInk(Visible(CEditorParagraph::RunRect(line, 0, 3))));
     }
 }
 

@@ -39,17 +39,12 @@ IText* FirstReadText(IBatchPage* page)
     return nullptr;
 }
 
-// The picture of every layer of the tree (the glyphs where the renderer draws them) as PNG bytes.
+// The picture of every layer of the tree, glyphs included, as PNG bytes.
 std::vector<unsigned char> Picture(CRenderSystemX* system, const std::string& path)
 {
     CCanvas canvas(500, 300);
-    for (unsigned layer = EDL_Background; layer <= EDL_Foreground; layer <<= 1) {
-        try {
-            system->Tree()->Draw(canvas.Context(), layer, PObj::CRect(0, 0, 1 << 20, 1 << 20));
-        } catch (PObj::CInternalError* e) {
-            e->Delete();  // the renderer draws no glyphs yet
-        }
-    }
+    for (unsigned layer = EDL_Background; layer <= EDL_Foreground; layer <<= 1)
+        system->Tree()->Draw(canvas.Context(), layer, PObj::CRect(0, 0, 1 << 20, 1 << 20));
     EXPECT_TRUE(canvas.WritePng(path));
     std::ifstream file(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -111,6 +106,7 @@ TEST(EditorEndToEnd, TypingIntoARecognisedTextReachesThePageAndUndoRestoresIt)
     EXPECT_EQ(static_cast<int>(word.size()), system->SelectionSystem()->Range().Cursor().GetIndex());
     EXPECT_NE(std::string::npos, EngineTesting::PageXml(page).find("Zebra"));
     EXPECT_NE(dumpBefore, EngineTesting::DumpRenderedText(root->RenderedText()));
+    EXPECT_NE(pngBefore, Picture(system.get(), folder + "/editor-typed.png"));
 
     // Each character is one undo step; undoing all restores text, rendered tree and picture.
     for (size_t i = 0; i < word.size(); i++) {

@@ -21,20 +21,34 @@ private:
     int type;
 };
 
-// A rendered node of a fixed rectangle with the block, picture, table and page-element faces.
-class CNode : public TextRendering::IRenderedBlock,
-              public TextRendering::IRenderedTextOrBarcodeBlock,
-              public TextRendering::IRenderedPicture,
-              public TextRendering::IRenderedTable,
-              public TextRendering::IRenderedPageElement {
+// What every rendered node of these doubles answers alike.
+template <class TFace>
+class CItemFace : public virtual TFace {
 public:
-    CNode(int type, int kind) : input(new CInputBlock(type)), kind(kind) {}
     bool IsValid() const override { return true; }
-    PObj::CRect GetRect() const override { return PObj::CRect(150, 300, 1050, 900); }
+    PObj::CRect GetRect() const override { return rect; }
     int GetChildrenCount() const override { return 0; }
     PObj::CPtr<TextRendering::IRenderedItem> GetChild(int) const override { return {}; }
+    PObj::CRect rect;
+};
+
+// A rendered node of a fixed rectangle with the text-or-barcode, picture and table block faces and
+// the page-element face.
+class CNode : public CItemFace<TextRendering::IRenderedItem>,
+              public TextRendering::IRenderedTextOrBarcodeBlock,
+              public TextRendering::IRenderedPictureBlock,
+              public TextRendering::IRenderedTableBlock,
+              public TextRendering::IRenderedPageElement {
+public:
+    CNode(int type, int kind) : input(new CInputBlock(type)), kind(kind) { rect = PObj::CRect(150, 300, 1050, 900); }
+    // Block.
     TextRendering::IBlock* GetBlock() const override { return input.Ptr(); }
     PObj::CPtr<TextRendering::IRenderedText> GetRenderedText() const override { return texts.empty() ? nullptr : texts[0]; }
+    PObj::CPtr<Image::IRegion> GetLayoutRegion() const override { return {}; }
+    PObj::CPtr<Image::IRegion> GetCurrentRegion() const override { return {}; }
+    uint32_t GetBackgroundColor() const override { return 0xFEFFFFFF; }
+    PObj::CPtr<TextRendering::IRenderedBorderMarkers> GetBorderMarkers() const override { return {}; }
+    // Text or barcode block.
     bool IsTextBlock() const override { return input->GetType() == 0; }
     int GetTextsCount() const override { return static_cast<int>(texts.size()) + (failing ? 1 : 0); }
     PObj::CPtr<TextRendering::IRenderedText> GetText(int index) const override
@@ -43,39 +57,74 @@ public:
             POBJ_INTERNAL_ERROR();  // a text the renderer cannot give
         return texts.at(static_cast<size_t>(index));
     }
+    // Picture.
+    PObj::CPtr<Image::IRegion> GetRegion() const override { return {}; }
+    PObj::CPtr<Image::IRegion> GetImageRegion() const override { return {}; }
+    PObj::CUnicodeString GetPictureBlockId() const override { return {}; }
+    bool IsBackground() const override { return false; }
+    // Table.
     int GetCellsCount() const override { return static_cast<int>(cells.size()); }
-    PObj::CPtr<TextRendering::IRenderedItem> GetCell(int index) const override { return cells.at(static_cast<size_t>(index)); }
+    PObj::CPtr<TextRendering::IRenderedTableCell> GetCell(int index) const override { return cells.at(static_cast<size_t>(index)); }
+    int GetHorzLinesCount() const override { return 0; }
+    int GetVertLinesCount() const override { return 0; }
+    int GetLineY(int) const override { return 0; }
+    int GetLineX(int) const override { return 0; }
+    int GetHorzSeparatorType(int, int) const override { return 0; }
+    int GetVertSeparatorType(int, int) const override { return 0; }
+    int FindCellIndex(const PObj::CPoint&) const override { return -1; }
+    // Page element.
     int GetKind() const override { return kind; }
+    DocumentProcessing::CPageElementId GetPageElementId() const override { return {}; }
+    PObj::CUnicodeString GetBlockId() const override { return {}; }
 
     PObj::CPtr<TextRendering::IBlock> input;
     int kind;
     std::vector<PObj::CPtr<TextRendering::IRenderedText>> texts;
-    std::vector<PObj::CPtr<TextRendering::IRenderedItem>> cells;
+    std::vector<PObj::CPtr<TextRendering::IRenderedTableCell>> cells;
     bool failing = false;
 };
 
+// A table cell holding a page element.
+class CTextCell : public CItemFace<TextRendering::IRenderedTextTableCell> {
+public:
+    PObj::CRect GetGridRect() const override { return PObj::CRect(0, 0, 1, 1); }
+    PObj::CPtr<TextRendering::IRenderedPageElement> GetPageElement() const override { return element; }
+    PObj::CPtr<TextRendering::IRenderedBorderMarkers> GetBorderMarkers() const override { return {}; }
+    int GetBackgroundColor() const override { return -1; }
+    PObj::CPtr<TextRendering::IRenderedPageElement> element;
+};
+
+// A table cell holding an embedded block.
+class CBlockCell : public CItemFace<TextRendering::IRenderedTableBlockCell> {
+public:
+    PObj::CRect GetGridRect() const override { return PObj::CRect(1, 0, 2, 1); }
+    PObj::CPtr<TextRendering::IRenderedBlock> GetBlock() const override { return block; }
+    PObj::CPtr<TextRendering::IRenderedBlock> block;
+};
+
 // A block that claims a kind but offers no other face.
-class CBareBlock : public TextRendering::IRenderedBlock {
+class CBareBlock : public CItemFace<TextRendering::IRenderedBlock> {
 public:
     explicit CBareBlock(int type) : input(new CInputBlock(type)) {}
-    bool IsValid() const override { return true; }
-    PObj::CRect GetRect() const override { return {}; }
-    int GetChildrenCount() const override { return 0; }
-    PObj::CPtr<TextRendering::IRenderedItem> GetChild(int) const override { return {}; }
     TextRendering::IBlock* GetBlock() const override { return input.Ptr(); }
     PObj::CPtr<TextRendering::IRenderedText> GetRenderedText() const override { return {}; }
+    PObj::CPtr<Image::IRegion> GetLayoutRegion() const override { return {}; }
+    PObj::CPtr<Image::IRegion> GetCurrentRegion() const override { return {}; }
+    uint32_t GetBackgroundColor() const override { return 0xFEFFFFFF; }
+    PObj::CPtr<TextRendering::IRenderedBorderMarkers> GetBorderMarkers() const override { return {}; }
     PObj::CPtr<TextRendering::IBlock> input;
 };
 
-class CCaptioned : public TextRendering::IRenderedItem, public TextRendering::IRenderedCaptionedPageElement {
+class CCaptioned : public CItemFace<TextRendering::IRenderedCaptionedPageElement> {
 public:
-    bool IsValid() const override { return true; }
-    PObj::CRect GetRect() const override { return PObj::CRect(0, 0, 2000, 2000); }
-    int GetChildrenCount() const override { return 0; }
-    PObj::CPtr<TextRendering::IRenderedItem> GetChild(int) const override { return {}; }
+    CCaptioned() { rect = PObj::CRect(0, 0, 2000, 2000); }
     int GetKind() const override { return PEK_Table; }
-    PObj::CPtr<TextRendering::IRenderedItem> GetRenderedPageElement() const override { return main; }
-    PObj::CPtr<TextRendering::IRenderedItem> main;
+    DocumentProcessing::CPageElementId GetPageElementId() const override { return {}; }
+    PObj::CUnicodeString GetBlockId() const override { return {}; }
+    PObj::CPtr<TextRendering::IRenderedPageElement> GetRenderedPageElement() const override { return main; }
+    int GetCaptionsCount() const override { return 0; }
+    PObj::CPtr<TextRendering::IRenderedCaption> GetCaption(int) const override { return {}; }
+    PObj::CPtr<TextRendering::IRenderedPageElement> main;
 };
 
 class EditorFactories : public EditorTesting::EditorFixture {};
@@ -106,7 +155,16 @@ TEST_F(EditorFactories, ItemClassByKind)
         SCOPED_TRACE(c.What);
         PObj::CPtr<CNode> node(new CNode(c.Type, c.Kind));
         node->texts.push_back(rendered);
-        node->cells.push_back(PObj::CPtr<TextRendering::IRenderedItem>(node.Ptr()));
+        // Two cells: one holding the rendered text as its page element, one an embedded block.
+        PObj::CPtr<CTextCell> textCell(new CTextCell);
+        textCell->element = dynamic_cast<TextRendering::IRenderedPageElement*>(rendered.Ptr());
+        ASSERT_NE(nullptr, textCell->element.Ptr());
+        node->cells.push_back(PObj::CPtr<TextRendering::IRenderedTableCell>(textCell.Ptr()));
+        PObj::CPtr<CBlockCell> blockCell(new CBlockCell);
+        PObj::CPtr<CNode> embedded(new CNode(0, -1));
+        embedded->texts.push_back(rendered);
+        blockCell->block = PObj::CPtr<TextRendering::IRenderedBlock>(embedded.Ptr());
+        node->cells.push_back(PObj::CPtr<TextRendering::IRenderedTableCell>(blockCell.Ptr()));
         PObjExt::CPtrOwner<CEditorItem> item(c.Block ? CEditorBlockCreator::CreateEditorBlock(system.get(), node)
                                                      : CEditorPageElementCreator::CreateEditorPageElement(system.get(), node));
         ASSERT_NE(nullptr, static_cast<CEditorItem*>(item));
@@ -118,7 +176,8 @@ TEST_F(EditorFactories, ItemClassByKind)
             EXPECT_EQ(1, item->Child(0)->ChildrenCount());
         } else if (made == "CEditorTable") {
             ASSERT_NE(nullptr, dynamic_cast<CEditorTable*>(static_cast<CEditorItem*>(item)));
-            EXPECT_EQ(1, item->ChildrenCount());
+            // A text flow for each cell, of either kind.
+            EXPECT_EQ(2, item->ChildrenCount());
         } else {
             ASSERT_NE(nullptr, dynamic_cast<CEditorPicture*>(static_cast<CEditorItem*>(item)));
         }

@@ -212,17 +212,26 @@ public:
     void setRange(CEditorRange* range, int start, int count);
     void setCursor(CEditorCursor* cursor, int position);
 
-    // What a rendered line tells in paragraph positions: its logical attributes, the caret's
-    // coordinate along the line before a character, the position nearest a point, and the first
-    // character of a glyph group. (The rendered lines count in paragraph positions.)
+    // What a rendered line tells, in paragraph positions (the line counts from its first
+    // character): its logical attributes, the caret's coordinate along the line before a
+    // character, the position nearest a point, and the first character of a glyph group.
     static uint32_t LineAttributes(const TextRendering::IRenderedParagraphLine* line, int position)
     {
-        return line->GetLogicalAttributes(position);
+        return line->GetLogicalAttributes(position - line->GetFirst());
     }
-    static int LinePosition(const TextRendering::IRenderedParagraphLine* line, int position) { return line->GetPosition(position); }
-    static int LineHit(const TextRendering::IRenderedParagraphLine* line, const PObj::CPoint& point) { return line->HitTest(point); }
-    static int GroupFirst(const TextRendering::IRenderedParagraphLine*, const TextRendering::CGlyphGroup& group) { return group.First; }
-    // Geometry of a line, in the line's direction: the caret point on the text's bottom edge at
+    static int LinePosition(const TextRendering::IRenderedParagraphLine* line, int position)
+    {
+        return line->GetPosition(position - line->GetFirst());
+    }
+    static int LineHit(const TextRendering::IRenderedParagraphLine* line, const PObj::CPoint& point)
+    {
+        return line->GetFirst() + line->HitTest(point);
+    }
+    static int GroupFirst(const TextRendering::IRenderedParagraphLine* line, const TextRendering::CGlyphGroup& group)
+    {
+        return line->GetFirst() + group.First;
+    }
+    // Geometry of a line, in the line's direction: the caret point on the baseline at
     // the line index (paragraph position), the glyph-group height there, and the region of a run.
     static PObj::CPoint CaretPoint(const TextRendering::IRenderedParagraphLine* line, int position,
                                    TextRendering::CRenderedGlyphGroupHeight& height);
