@@ -14,32 +14,9 @@
 #include "EngineTesting.h"
 #include "PelmUI/Editor/EditorParagraph.h"
 #include "PelmUI/EditorViewSettings.h"
-#include "Prose.h"
+#include "ProseText.h"
 
 namespace {
-
-std::wstring Wide(const std::string& text)
-{
-    std::wstring out;
-    for (unsigned char c : text)
-        out += static_cast<wchar_t>(c);
-    return out;
-}
-
-// A page of prose is taken as 3,000 characters.
-std::vector<std::wstring> ProsePages(int pages)
-{
-    std::vector<std::wstring> paragraphs;
-    size_t characters = 0, passage = 0;
-    while (characters < static_cast<size_t>(pages) * 3000) {
-        for (const std::string& paragraph : PageGenerator::ParagraphsOf(PageGenerator::ProsePassage(passage % PageGenerator::ProsePassages().size()))) {
-            paragraphs.push_back(Wide(paragraph));
-            characters += paragraph.size();
-        }
-        passage++;
-    }
-    return paragraphs;
-}
 
 // The median milliseconds of a character typed in the middle of a text of the pages.
 double TypedCharacter(int pages)
@@ -48,7 +25,7 @@ double TypedCharacter(int pages)
     PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(batch);
     batch->GetPages()->LockPage(page);
     IBlock* block = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(10, 10, 900, 1300));
-    IText* text = EngineTesting::AddText(page, block, ProsePages(pages));
+    IText* text = EngineTesting::AddText(page, block, PageGenerator::ProseTextPages(pages));
     PObj::CPtr<IUndoStack> stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
     PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(stack);
     PObj::CPtr<IEditorViewSettings> settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
