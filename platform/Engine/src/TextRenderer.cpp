@@ -1538,26 +1538,25 @@ void CRenderer::fillTable(CTree& made, Table* node, ITableBlock* table, const PO
         const PObj::CRect cellArea(node->lineX[static_cast<size_t>(grid.left)], node->lineY[static_cast<size_t>(grid.top)],
                                    node->lineX[static_cast<size_t>(grid.right)], node->lineY[static_cast<size_t>(grid.bottom)]);
         IBlock* cellBlock = table->GetCellBlock(c);
+        // A text cell holds a page element, a block cell its block's node.
+        auto add = [&](auto* cell, IRenderedItem* content) {
+            cell->grid = grid;
+            cell->rect = cellArea;
+            if (content)
+                cell->children.push_back(content);
+            node->cells.push_back(cell);
+            placed.push_back({grid, cell});
+        };
         if (asElements) {
             PObj::CPtr<CRenderedTextCell> cell = keep(made, new CRenderedTextCell);
-            cell->grid = grid;
-            cell->rect = cellArea;
             if (cellBlock)
                 cell->element = makeElement(made, cellBlock, cellArea);
-            if (cell->element)
-                cell->children.push_back(cell->element.Ptr());
-            node->cells.push_back(cell.Ptr());
-            placed.push_back({grid, cell.Ptr()});
+            add(cell.Ptr(), cell->element.Ptr());
         } else {
             PObj::CPtr<CRenderedBlockCell> cell = keep(made, new CRenderedBlockCell);
-            cell->grid = grid;
-            cell->rect = cellArea;
             if (cellBlock)
                 cell->content = makeBlock(made, cellBlock, cellArea);
-            if (cell->content)
-                cell->children.push_back(cell->content.Ptr());
-            node->cells.push_back(cell.Ptr());
-            placed.push_back({grid, cell.Ptr()});
+            add(cell.Ptr(), cell->content.Ptr());
         }
         node->children.push_back(node->cells.back().Ptr());
     }
@@ -1854,7 +1853,10 @@ void CRenderer::buildLayout(CTree& made, CRenderedLayout* node)
 // Black separators: thin picture blocks of the layout (rules between columns and the like).
 void CRenderer::buildSeparators(CTree& made, CRenderedSeparators* node)
 {
+    for (auto& child : node->children)
+        invalidateSubtree(child);
     node->children.clear();
+    node->rect = PObj::CRect();
     if (!(settings->flags & IRendererSettings::RF_Separators) || !input)
         return;
     for (int i = 0; i < input->Count(); i++) {
@@ -2006,6 +2008,7 @@ PObj::CRect CRenderer::RenderWaiting()
                 exactPage->rect = exactPage->layout->rect;
             if (root->GetRect() != before)
                 changed = Unite(changed, Unite(before, root->GetRect()));
+            settings->laidOutSize = PObj::CSize(root->GetRect().right, root->GetRect().bottom);
         }
     }
     invalid = false;
