@@ -9,33 +9,11 @@
 #include <vector>
 
 #include "EngineTesting.h"
-#include "Prose.h"
+#include "ProseText.h"
 #include "RendererTestLayout.h"
 #include "TextRendering/Renderer.h"
 
 namespace {
-
-std::wstring Wide(const std::string& text)
-{
-    std::wstring out;
-    for (unsigned char c : text)
-        out += static_cast<wchar_t>(c);
-    return out;
-}
-
-// Paragraphs of prose, about 3,000 characters a page.
-std::vector<std::wstring> Pages(int pages)
-{
-    std::vector<std::wstring> out;
-    size_t passage = 0, length = 0;
-    while (length < static_cast<size_t>(pages) * 3000) {
-        for (const std::string& paragraph : PageGenerator::ParagraphsOf(PageGenerator::ProsePassage(passage++ % PageGenerator::ProsePassages().size()))) {
-            out.push_back(Wide(paragraph));
-            length += paragraph.size();
-        }
-    }
-    return out;
-}
 
 struct CPage {
     CPage()
@@ -65,7 +43,7 @@ void RenderA4Structure(benchmark::State& state)
     IBlock* root = fixture.page->GetLayout()->GetBlock();
     IBlock* header = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(200, 100, 2280, 180));
     EngineTesting::AddText(fixture.page, header, {L"A running title over the page"});
-    const std::vector<std::wstring> prose = Pages(1);
+    const std::vector<std::wstring> prose = PageGenerator::ProseTextPages(1);
     std::vector<std::wstring> left(prose.begin(), prose.begin() + static_cast<long>(prose.size() / 2));
     std::vector<std::wstring> right(prose.begin() + static_cast<long>(prose.size() / 2), prose.end());
     EngineTesting::AddText(fixture.page, EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(200, 250, 1200, 2600)), left);
@@ -90,7 +68,7 @@ void TypeOneCharacter(benchmark::State& state)
 {
     CPage fixture;
     IBlock* block = EngineTesting::AddBlock(fixture.page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(100, 100, 2300, 3400));
-    IText* text = EngineTesting::AddText(fixture.page, block, Pages(static_cast<int>(state.range(0))));
+    IText* text = EngineTesting::AddText(fixture.page, block, PageGenerator::ProseTextPages(static_cast<int>(state.range(0))));
     PObj::CPtr<IUndoStack> stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
     PObj::CheckCast<IUndoable>(fixture.page.Ptr())->AttachUndoStack(stack);
     fixture.renderer->GetSettings()->SetRenderingPageSize(PObj::CSize(9638, 0));  // A4 less margins

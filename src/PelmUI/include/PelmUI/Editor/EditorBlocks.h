@@ -1,0 +1,82 @@
+// Items of the blocks and page elements of a rendered page, and the two factories that choose an
+// item class by the kind of a rendered node.
+#pragma once
+
+#include "PelmUI/Editor/EditorParagraph.h"
+
+// An item that is selected as a whole (a picture) or, when it is not, behaves as its switcher.
+class PELM_EXPORT CEditorWholeSelectableOrDefaultItem : public CEditorFakeDefaultSwitcherItem {
+public:
+    explicit CEditorWholeSelectableOrDefaultItem(CRenderSystemX* system) : CEditorFakeDefaultSwitcherItem(system) {}
+    bool IsFake() const override { return false; }
+    virtual bool IsWholeSelectableItem() const = 0;
+
+    bool CheckSpelling() override;
+    bool OnKeyDown(unsigned key, bool shift, bool control, CEditorRange* range) override;
+    bool OnChar(wchar_t c) override;
+    HCURSOR GetCursor(PObj::CPoint point) const override;
+    bool OnLButton(PObj::CPoint point, unsigned flags, bool down, bool outside) override;
+    bool GetRange(CEditorRange* range) override;
+    bool GetCaret(CEditorRange* range) override;
+    bool OnMouseMove(PObj::CPoint point, unsigned flags) override;
+
+private:
+    bool whole() const { return !IsFake() && IsWholeSelectableItem(); }
+};
+
+// A picture of the page: selected as a whole.
+class PELM_EXPORT CEditorPicture : public CEditorWholeSelectableOrDefaultItem {
+public:
+    CEditorPicture(CRenderSystemX* system, TextRendering::IRenderedPicture* picture);
+    void Create();
+    bool IsWholeSelectableItem() const override { return true; }
+    void Draw(CGContext*, unsigned, const PObj::CRect&) const override {}
+};
+
+// A table or picture with its captions: the main element is its child.
+class PELM_EXPORT CEditorCaptionedItem : public CEditorWholeSelectableOrDefaultItem {
+public:
+    CEditorCaptionedItem(CRenderSystemX* system, TextRendering::IRenderedCaptionedPageElement* element);
+    void Create();
+    bool IsWholeSelectableItem() const override { return false; }
+
+private:
+    TextRendering::IRenderedCaptionedPageElement* element;
+};
+
+// A text or barcode block: one text flow per rendered text of the block.
+class PELM_EXPORT CEditorTextOrBarcodeBlock : public CEditorFakeDefaultSwitcherItem {
+public:
+    CEditorTextOrBarcodeBlock(CRenderSystemX* system, TextRendering::IRenderedTextOrBarcodeBlock* block);
+    void Create();
+    // A block without a text of its own takes no input.
+    bool IsFake() const override { return First() == nullptr; }
+
+private:
+    TextRendering::IRenderedTextOrBarcodeBlock* block;
+};
+
+// A table: the text flows of its text cells; the table takes no input of its own.
+class PELM_EXPORT CEditorTable : public CEditorFakeItem {
+public:
+    CEditorTable(CRenderSystemX* system, TextRendering::IRenderedTable* table);
+    void Create();
+    void Delete() override;
+    void Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const override;
+
+private:
+    TextRendering::IRenderedTable* table;
+};
+
+class PELM_EXPORT CEditorBlockCreator {
+public:
+    // A new, built item of the rendered block's kind (0 text, 1 barcode, 2 picture, 3 table).
+    static CEditorItem* CreateEditorBlock(CRenderSystemX* system, TextRendering::IRenderedBlock* block);
+};
+
+class PELM_EXPORT CEditorPageElementCreator {
+public:
+    // A new, built item of the page element's kind (a captioned element first; 0 text, 1 table,
+    // 2 picture).
+    static CEditorItem* CreateEditorPageElement(CRenderSystemX* system, TextRendering::IRenderedPageElement* element);
+};

@@ -1,0 +1,141 @@
+// Drawing aids of the text editor's items: the shared drawing objects (cursors, fonts, marks),
+// background and border drawing of items, the hidden-item placeholders, the border markers and the
+// painter of one rendered line.
+#pragma once
+
+#include "PelmUI/Editor/EditorItem.h"
+
+struct _cairo;
+struct _cairo_surface;
+class CEditorParagraph;
+
+namespace TextRendering {
+class IRenderedBorderMarkers;
+}
+
+// The editor's shared drawing objects, made once per process.
+class PELM_EXPORT CPelmUIGDIStorage {
+public:
+    enum TCursor {
+        C_SelectLine,
+        C_HBeam,
+        C_RedactionLeftToRight,
+        C_RedactionRightToLeft,
+        C_RedactionTopToBottom,
+        C_RedactionBottomToTop,
+        C_Redaction,
+        C_Count
+    };
+    // Line-break marks for directions 0, 2, 3 and 1; tab marks for the horizontal and the vertical
+    // directions, two each (forward and backward).
+    enum TMark { M_Break0, M_Break2, M_Break3, M_Break1, M_Tab0, M_Tab1, M_Tab2, M_Tab3, M_Count };
+
+    CPelmUIGDIStorage();
+    ~CPelmUIGDIStorage();
+    CPelmUIGDIStorage(const CPelmUIGDIStorage&) = delete;
+    CPelmUIGDIStorage& operator=(const CPelmUIGDIStorage&) = delete;
+
+    // Null when the resource is missing.
+    HCURSOR Cursor(TCursor which) const { return cursors[which]; }
+    static const wchar_t* CursorName(TCursor which);
+    // The standard text cursor (the arrow where the platform has no I-beam of its own).
+    HCURSOR IBeam() const { return ibeam; }
+    // A mark's alpha mask (A8), drawn upright for its direction.
+    _cairo_surface* Mark(TMark which) const { return marks[which]; }
+    // The line-break mark of a text direction; the tab mark of a direction (the other one with the
+    // flag).
+    _cairo_surface* BreakMark(int direction) const;
+    _cairo_surface* TabMark(int direction, bool flag) const;
+    // The family of the message font and the message font's size in points.
+    const char* MessageFontFamily() const { return "DejaVu Sans"; }
+    int MessageFontSize() const { return 10; }
+
+private:
+    HCURSOR cursors[C_Count] = {};
+    HCURSOR ibeam = nullptr;
+    _cairo_surface* marks[M_Count] = {};
+};
+
+PELM_EXPORT CPelmUIGDIStorage& PelmUIGDIStorage();
+
+namespace DrawSupport {
+
+// Margins of an active item's region (visible pixels).
+PELM_EXPORT PObj::CSize ActiveBorderInflate();
+PELM_EXPORT PObj::CSize ActiveBorderWidth();
+
+// A solid fill and stroke of a COLORREF colour for the scope.
+class PELM_EXPORT CBackgroundColor {
+public:
+    CBackgroundColor(CGContext* context, uint32_t color);
+    ~CBackgroundColor();
+    CBackgroundColor(const CBackgroundColor&) = delete;
+    CBackgroundColor& operator=(const CBackgroundColor&) = delete;
+
+private:
+    CGContext* context;
+};
+
+// Sets the fill or stroke colour of a COLORREF value (red in the low byte).
+PELM_EXPORT void SetFillColor(CGContext* context, uint32_t color, double alpha = 1.0);
+PELM_EXPORT void SetStrokeColor(CGContext* context, uint32_t color);
+// The region's rectangles clipped to the rectangle widened by a margin; whether any is left.
+PELM_EXPORT bool CreateRgnByImageRegion(const Image::IRegion* region, const PObj::CRect& clip, PObj::CArray<PObj::CRect>& out);
+PELM_EXPORT void FillRects(CGContext* context, const PObj::CArray<PObj::CRect>& rects);
+PELM_EXPORT void DrawActiveableItemBackground(CGContext* context, const CEditorItem* item, const Image::IRegion* region,
+                                              uint32_t color, bool flag);
+PELM_EXPORT void DrawActiveableItemBorder(CGContext* context, const CEditorItem* item, const Image::IRegion* region);
+
+}  // namespace DrawSupport
+
+// Marks the corners of an area on screen.
+class PELM_EXPORT CBorderMarkersPainter {
+public:
+    // A null scale is an internal error.
+    explicit CBorderMarkersPainter(const CScaleSystemX* scale);
+    // Corner marks of every marked rectangle: a grey line one visible pixel wide along each side
+    // from each corner.
+    void Draw(CGContext* context, const TextRendering::IRenderedBorderMarkers* markers) const;
+
+private:
+    const CScaleSystemX* scale;
+};
+
+// Placeholders of what the editor hides.
+class PELM_EXPORT CHiddenEditorItemDrawer {
+public:
+    explicit CHiddenEditorItemDrawer(CRenderSystemX* system);
+    // A placeholder for an inline picture whose rectangle is in image pixels.
+    void DrawInlinePicture(CGContext* context, const PObj::CRect& imageRect) const;
+    // The placeholder's rectangle in render units.
+    PObj::CRect InlinePictureRect(const PObj::CRect& imageRect) const;
+
+private:
+    CRenderSystemX* system;
+};
+
+// Draws one rendered line of a paragraph, one layer per call.
+class PELM_EXPORT CParagraphLinePainter {
+public:
+    CParagraphLinePainter(const TextRendering::IRenderedParagraphLine* line, const CEditorParagraph* paragraph,
+                          CGContext* context, const PObj::CRect& clip);
+    // Background colours of characters from their formatting.
+    void DrawSymbolsBackground() const;
+    // Uncertain characters in the uncertain colour, when shown and not printing.
+    void DrawUncertainSymbols() const;
+    // The glyphs (drawn by the rendered line), the inline pictures and, with specials shown, the
+    // marks of breaks, tabs, optional hyphens and spaces.
+    void Draw() const;
+    // Misspelled words, when spelling is shown and not printing.
+    void DrawForeground() const;
+
+private:
+    void fillRun(int first, int count, uint32_t color, bool wave) const;
+    void drawMark(_cairo_surface* mark, const PObj::CRect& render, uint32_t color) const;
+    void drawCenteredDot(const PObj::CRect& render, uint32_t color) const;
+
+    const TextRendering::IRenderedParagraphLine* line;
+    const CEditorParagraph* paragraph;
+    CGContext* context;
+    PObj::CRect clip;
+};

@@ -1,0 +1,362 @@
+// The text editor's render system and its subsystems as the item tree reaches them: the link every
+// item holds, editor cursors and ranges, the scale, viewport, selection and drop subsystems, and the
+// hub that owns the renderer and the root item of one page or text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "Engine/Text.h"
+#include "Image/ImageLibrary.h"
+#include "PObj/Geometry.h"
+#include "PObj/Ptr.h"
+#include "PObj/Strings.h"
+#include "TextRendering/Renderer.h"
+
+class CRenderSystemX;
+class CEditorItem;
+class CScaleSystemX;
+class CViewportSystem;
+class CSelectionSystem;
+class CDragDropSystem;
+class IEditorViewSettings;
+class ISpellingIgnoredWordsStorage;
+class ILanguageDatabase;
+class IUndoStack;
+class NSCursorWrapper;
+typedef NSCursorWrapper* HCURSOR;
+
+// What the editor's static configuration tells the items.
+struct PELM_EXPORT CEditorViewStaticConfig {
+    bool ShowErrorRange = true;
+};
+
+// The link of an item or subsystem to its render system.
+class PELM_EXPORT CRenderSystemLink {
+public:
+    CRenderSystemLink() = default;
+    ~CRenderSystemLink();
+    CRenderSystemLink(const CRenderSystemLink&) = delete;
+    CRenderSystemLink& operator=(const CRenderSystemLink&) = delete;
+
+    // A null render system or an attached link is an internal error.
+    void AttachRenderSystemLink(CRenderSystemX* system);
+    // A detached link is an internal error.
+    void DetachRenderSystemLink();
+    bool HasRenderSystem() const { return system != nullptr; }
+
+    // Each reports an internal error on a detached link.
+    CRenderSystemX* RenderSystem() const;
+    CScaleSystemX* ScaleSystem() const;
+    CViewportSystem* ViewportSystem() const;
+    CSelectionSystem* SelectionSystem() const;
+    CDragDropSystem* DragDropSystem() const;
+    IEditorViewSettings* EditorSettings() const;
+    const CEditorViewStaticConfig* EditorStaticConfig() const;
+    CEditorItem* Tree() const;
+
+private:
+    CRenderSystemX* system = nullptr;
+};
+
+// An end of an editor range: an item and an index (-1 not set, 0x7FFFFFFF the end of the item).
+class PELM_EXPORT CEditorCursor {
+public:
+    enum : int { NotSet = -1, End = 0x7FFFFFFF };
+    CEditorItem* GetItem() const { return item; }
+    int GetIndex() const { return index; }
+    // The index must be at least 0 or -1 (internal error otherwise).
+    void SetLocation(CEditorItem* item, int index);
+    bool IsSet() const { return item != nullptr && index != NotSet; }
+    void Reset()
+    {
+        item = nullptr;
+        index = NotSet;
+    }
+    bool operator==(const CEditorCursor& other) const { return item == other.item && index == other.index; }
+    bool operator!=(const CEditorCursor& other) const { return !(*this == other); }
+
+private:
+    CEditorItem* item = nullptr;
+    int index = NotSet;
+};
+
+// A range of the editor: anchor (fixed end) and cursor (moving end), the caret binding point in
+// window coordinates with its mask, and the cached caret rectangle and range region (render units),
+// which the items' GetCaret and GetRange fill.
+class PELM_EXPORT CEditorRange {
+public:
+    enum { BindX = 1, BindY = 2, LineEndAffinity = 4 };
+    explicit CEditorRange(const CScaleSystemX* scale = nullptr);
+    CEditorRange(const CEditorRange& other);
+    CEditorRange& operator=(const CEditorRange& other);
+
+    // Moves the cursor (and the anchor when asked) and stores the mask.
+    void SetLocation(CEditorItem* item, int index, bool moveAnchor, uint32_t mask);
+    CEditorCursor& Cursor() { return cursor; }
+    const CEditorCursor& Cursor() const { return cursor; }
+    CEditorCursor& Anchor() { return anchor; }
+    const CEditorCursor& Anchor() const { return anchor; }
+    bool IsEmpty() const { return cursor == anchor; }
+    bool IsSet() const { return cursor.IsSet() && anchor.IsSet(); }
+    uint32_t GetCaretBindingMask() const { return mask; }
+    void SetCaretBindingMask(uint32_t value) { mask = value; }
+    PObj::CPoint GetCaretBindingPoint() const { return bindingPoint; }
+    // Changes only the coordinates that the mask allows (window coordinates).
+    void SetCaretBindingPoint(const PObj::CPoint& point);
+    PObj::CPoint GetCaretBindingPointRender() const;
+    // The render point converted to window coordinates; x when mask bit 1 is set, y when bit 2 is.
+    void SetCaretBindingPointRender(const PObj::CPoint& point);
+    PObj::CRect GetCaretRect() const { return caretRect; }
+    void SetCaretRect(const PObj::CRect& rect) { caretRect = rect; }
+    Image::IRegion* GetRangeRegion() const { return region.Ptr(); }
+    // Marks the cached caret and region stale.
+    void Invalidate() { valid = false; }
+    bool IsValid() const { return valid; }
+    void Validate() { valid = true; }
+    void Reset();
+    const CScaleSystemX* Scale() const { return scale; }
+
+private:
+    const CScaleSystemX* scale;
+    CEditorCursor anchor, cursor;
+    PObj::CPoint bindingPoint;
+    uint32_t mask = 3;
+    PObj::CRect caretRect;
+    PObj::CPtr<Image::IRegion> region;
+    bool valid = true;
+};
+
+// Render units (twips) and visible pixels: the scale is visible pixels per 100 inches.
+class PELM_EXPORT CScaleSystemX {
+public:
+    enum { ScaleBase = 144000 };  // twips per 100 inches
+    explicit CScaleSystemX(int scale = 9600) : scale(scale) {}
+    int GetScale() const { return scale; }
+    // A scale below 1 is an internal error.
+    void SetScale(int value);
+    int VisibleToRender(int value) const;
+    PObj::CPoint VisibleToRender(const PObj::CPoint& point) const;
+    PObj::CRect VisibleToRender(const PObj::CRect& rect) const;
+    int RenderToVisible(int value) const;
+    PObj::CPoint RenderToVisible(const PObj::CPoint& point) const;
+    PObj::CSize RenderToVisible(const PObj::CSize& size) const;
+    PObj::CRect RenderToVisible(const PObj::CRect& rect) const;
+    void RenderToVisible(Image::IRegion* region) const;
+
+private:
+    int scale;
+};
+
+// Dots of an image and twips.
+class PELM_EXPORT CConvertor {
+public:
+    static int DotsToTwips(int value, int resolution);
+    static PObj::CSize DotsToTwips(const PObj::CSize& size, int resolution);
+    static PObj::CRect DotsToTwips(const PObj::CRect& rect, int resolution);
+    static int TwipsToDots(int value, int resolution);
+};
+
+// The view's window as the items see it: its screen area in visible coordinates and what they
+// invalidate there.
+class PELM_EXPORT CViewportSystem {
+public:
+    explicit CViewportSystem(CRenderSystemX* system) : system(system) {}
+    // Cut to the screen area and passed to the window (the invalidation sink).
+    void InvalidateRect(const PObj::CRect& visible);
+    void Invalidate();
+    PObj::CRect GetViewScreenRect() const { return screen; }
+    void SetViewScreenRect(const PObj::CRect& rect) { screen = rect; }
+    bool IsWindowInScreen(const PObj::CPoint& visible) const { return screen.PtInRect(visible); }
+    // The redaction cursor in redaction mode, else the arrow.
+    HCURSOR GetDefaultCursor() const;
+    // What was invalidated since the last call (visible coordinates), then forgotten.
+    PObj::CRect TakeInvalidated();
+    // Called with every invalidated rectangle (the window's own invalidation).
+    std::function<void(const PObj::CRect&)> OnInvalidate;
+
+private:
+    CRenderSystemX* system;
+    PObj::CRect screen{0, 0, 1 << 20, 1 << 20};
+    PObj::CRect invalidated;
+};
+
+// The selection range, the error range and the current character parameters.
+class PELM_EXPORT CSelectionSystem {
+public:
+    explicit CSelectionSystem(CRenderSystemX* system);
+    CEditorRange& Range() { return range; }
+    CEditorRange& ErrorRange() { return errorRange; }
+    bool IsErrorRangeSuspicious() const { return suspicious; }
+    void SetErrorRangeSuspicious(bool value) { suspicious = value; }
+    // The current character parameters and the masks of their attributes that are set.
+    ICharParams* CurrentCharParams(uint32_t& mask, uint32_t& fontMask) const;
+    void SetCurrentCharParams(ICharParams* params, uint32_t mask, uint32_t fontMask);
+    // With a tree: the active items follow the range, then the root computes range and caret.
+    void updateRange();
+
+private:
+    CRenderSystemX* system;
+    CEditorRange range, errorRange;
+    bool suspicious = false;
+    PObj::CPtr<ICharParams> charParams;
+    uint32_t charMask = 0, charFontMask = 0;
+};
+
+class PELM_EXPORT CDragDropSystem {
+public:
+    explicit CDragDropSystem(const CScaleSystemX* scale) : dropped(scale) {}
+    // The range the last drop inserted.
+    CEditorRange& DroppedRange() { return dropped; }
+
+private:
+    CEditorRange dropped;
+};
+
+// An editor command run over the item tree.
+class PELM_EXPORT CEditorCommand {
+public:
+    virtual ~CEditorCommand() {}
+    virtual bool Execute(CEditorItem* root) = 0;
+};
+
+// The active chain follows the selection range's cursor.
+class PELM_EXPORT CUpdateActiveItemsCommand : public CEditorCommand {
+public:
+    explicit CUpdateActiveItemsCommand(CRenderSystemX* system) : system(system) {}
+    bool Execute(CEditorItem* root) override;
+
+private:
+    CRenderSystemX* system;
+};
+
+// Moves the range's anchor to the beginning (true) or the end of its line in its paragraph.
+class PELM_EXPORT CMoveAnchorToLineBeginOrEndCommand : public CEditorCommand {
+public:
+    CMoveAnchorToLineBeginOrEndCommand(CEditorRange* range, bool toBegin) : range(range), toBegin(toBegin) {}
+    bool Execute(CEditorItem* root) override;
+
+private:
+    CEditorRange* range;
+    bool toBegin;
+};
+
+// Every inline picture of every paragraph reloads (reattaching when asked).
+class PELM_EXPORT CReloadPicturesCommand : public CEditorCommand {
+public:
+    explicit CReloadPicturesCommand(bool reattach) : reattach(reattach) {}
+    bool Execute(CEditorItem* root) override;
+
+private:
+    bool reattach;
+};
+
+// Every paragraph's word set follows its text again.
+class PELM_EXPORT CUpdateParagraphWordsCommand : public CEditorCommand {
+public:
+    bool Execute(CEditorItem* root) override;
+};
+
+// The hub of one page or text shown in the editor.
+class PELM_EXPORT CRenderSystemX {
+public:
+    // 0 none, 1 by characters, 2 by words, 3 by lines, 4 paragraph, 5 document, 6 redaction
+    // rectangle.
+    enum TSelectionMode : int { SM_None = 0, SM_Symbol = 1, SM_Word = 2, SM_Line = 3, SM_Paragraph = 4, SM_Document = 5, SM_Redaction = 6 };
+
+    explicit CRenderSystemX(IEditorViewSettings* settings);
+    ~CRenderSystemX();
+    CRenderSystemX(const CRenderSystemX&) = delete;
+    CRenderSystemX& operator=(const CRenderSystemX&) = delete;
+
+    // The page data; the text may be null (then the layout is shown), paragraph -1 is the whole
+    // text. Builds the tree by the editor mode; a throw leaves no tree.
+    void Create(ITextStorage* storage, Image::IUndoableImageDocument* document, IText* text, int paragraph = -1);
+    // The width (twips) the renderer lays text out in; 0 is the page's. Read by Create.
+    void SetRenderingPageSize(const PObj::CSize& size) { renderingPageSize = size; }
+    void Delete();
+
+    CEditorItem* Tree() const { return root; }
+    TextRendering::IRenderer* Renderer() const { return renderer.Ptr(); }
+    CScaleSystemX* ScaleSystem() { return &scale; }
+    const CScaleSystemX* ScaleSystem() const { return &scale; }
+    CViewportSystem* ViewportSystem() { return &viewport; }
+    CSelectionSystem* SelectionSystem() { return &selection; }
+    CDragDropSystem* DragDropSystem() { return &dragDrop; }
+    IEditorViewSettings* EditorSettings() const { return settings.Ptr(); }
+    const CEditorViewStaticConfig* EditorStaticConfig() const { return &staticConfig; }
+    CEditorViewStaticConfig& StaticConfig() { return staticConfig; }
+    ITextStorage* TextStorage() const { return storage.Ptr(); }
+    Image::IUndoableImageDocument* ImageDocument() const { return document.Ptr(); }
+    IText* Text() const { return text.Ptr(); }
+    bool IsCreatedOnIText() const { return text.Ptr() != nullptr; }
+    int GetImageResolution() const;
+    PObj::CSize GetImageSize() const;
+    bool IsPrinting() const { return printing; }
+    void SetPrinting(bool value) { printing = value; }
+    bool IsShowSpecials() const;
+
+    // Spelling: the view's spell settings (null: spelling off), ignored words and languages.
+    PObj::IObject* GetSpellSettings() const { return spellSettings.Ptr(); }
+    void SetSpellSettings(PObj::IObject* value) { spellSettings = value; }
+    ISpellingIgnoredWordsStorage* IgnoredWordsStorage() const { return ignoredWords.Ptr(); }
+    void SetIgnoredWordsStorage(ISpellingIgnoredWordsStorage* value);
+    ILanguageDatabase* LanguageDatabase() const { return languages.Ptr(); }
+    void SetLanguageDatabase(ILanguageDatabase* value);
+
+    // The undo stack edits are grouped on (may be null).
+    void SetUndoStack(IUndoStack* stack) { undoStack = stack; }
+    IUndoStack* UndoStack() const { return undoStack.Ptr(); }
+
+    // Mouse selection.
+    void BeginSelection(int mode);
+    void EndSelection() { selectionMode = SM_None; }
+    int GetSelectionMode() const { return selectionMode; }
+    bool IsInsideSelection() const { return selectionMode != SM_None; }
+
+    // Inside an open selection-undo group, once: a selection undo event.
+    void BeginSelectionUndoGroup();
+    void EndSelectionUndoGroup();
+    void CreateSelectionUndoEvent();
+    int SelectionUndoEvents() const { return selectionUndoEvents; }
+
+    // The block of the caret (its id as a GUID string; empty clears).
+    void SetCurrentBlock(const PObj::CUnicodeString& blockId) { currentBlock = blockId; }
+    const PObj::CUnicodeString& GetCurrentBlock() const { return currentBlock; }
+
+    // Renders what waits and invalidates the changed area.
+    void RenderItemsNeedToRender();
+    bool IdleCheckSpelling();
+    void NotifyEditorViewSettingsChanged(uint32_t changedFlags);
+    bool ExecuteCommand(CEditorCommand& command);
+
+    // The view's input entry: brings the items up to date and passes the input to the root.
+    bool OnKeyDown(unsigned key, bool shift, bool control);
+    bool OnChar(wchar_t c);
+    bool OnLButton(const PObj::CPoint& visible, unsigned flags, bool down);
+    bool OnMouseMove(const PObj::CPoint& visible, unsigned flags);
+
+private:
+    PObj::CPtr<IEditorViewSettings> settings;
+    CEditorViewStaticConfig staticConfig;
+    CScaleSystemX scale;
+    CViewportSystem viewport;
+    CSelectionSystem selection;
+    CDragDropSystem dragDrop;
+    PObj::CPtr<ITextStorage> storage;
+    PObj::CPtr<Image::IUndoableImageDocument> document;
+    PObj::CPtr<IText> text;
+    PObj::CPtr<TextRendering::IRenderer> renderer;
+    PObj::CPtr<PObj::IObject> spellSettings;
+    PObj::CPtr<ISpellingIgnoredWordsStorage> ignoredWords;
+    PObj::CPtr<ILanguageDatabase> languages;
+    PObj::CPtr<IUndoStack> undoStack;
+    CEditorItem* root = nullptr;
+    int selectionMode = SM_None;
+    int undoDepth = 0;
+    bool undoEventMade = false;
+    int selectionUndoEvents = 0;
+    bool printing = false;
+    PObj::CUnicodeString currentBlock;
+    PObj::CSize renderingPageSize;
+};

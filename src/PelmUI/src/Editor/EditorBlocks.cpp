@@ -1,0 +1,221 @@
+// Items of blocks and page elements, and the factories choosing them.
+#include "PelmUI/Editor/EditorBlocks.h"
+
+namespace {
+
+constexpr int End = CEditorCursor::End;
+enum : unsigned { MF_Shift = 0x4 };
+
+// Builds an item held by an owner while it is half built; a throw destroys it.
+template <typename TItem, typename TNode>
+CEditorItem* build(CRenderSystemX* system, TNode* node)
+{
+    PObjExt::CPtrOwner<TItem> item(new TItem(system, node));
+    item->Create();
+    PObjExt::CPtrOwner<CEditorItem> built(item.Detach());
+    return built.Detach();
+}
+
+}  // namespace
+
+// --- whole-selectable items -----------------------------------------------------------------------
+
+bool CEditorWholeSelectableOrDefaultItem::CheckSpelling()
+{
+    return whole() ? false : CEditorFakeDefaultSwitcherItem::CheckSpelling();
+}
+
+bool CEditorWholeSelectableOrDefaultItem::OnKeyDown(unsigned key, bool shift, bool control, CEditorRange* range)
+{
+    return whole() ? false : CEditorFakeDefaultSwitcherItem::OnKeyDown(key, shift, control, range);
+}
+
+bool CEditorWholeSelectableOrDefaultItem::OnChar(wchar_t c) { return whole() ? false : CEditorFakeDefaultSwitcherItem::OnChar(c); }
+
+HCURSOR CEditorWholeSelectableOrDefaultItem::GetCursor(PObj::CPoint point) const
+{
+    return whole() ? ViewportSystem()->GetDefaultCursor() : CEditorFakeDefaultSwitcherItem::GetCursor(point);
+}
+
+bool CEditorWholeSelectableOrDefaultItem::OnLButton(PObj::CPoint point, unsigned flags, bool down, bool outside)
+{
+    if (!whole())
+        return CEditorFakeDefaultSwitcherItem::OnLButton(point, flags, down, outside);
+    if (!down)
+        return false;
+    CEditorRange& range = SelectionSystem()->Range();
+    if (outside) {
+        range.Anchor().SetLocation(this, 0);
+        range.SetLocation(this, End, false, 3);
+        RenderSystem()->BeginSelection(CRenderSystemX::SM_Line);
+        return true;
+    }
+    if (flags & MF_Shift) {
+        range.SetLocation(this, 0, false, 3);
+    } else {
+        range.Anchor().SetLocation(this, 0);
+        range.SetLocation(this, End, false, 3);
+    }
+    RenderSystem()->BeginSelection(CRenderSystemX::SM_Symbol);
+    return true;
+}
+
+bool CEditorWholeSelectableOrDefaultItem::OnMouseMove(PObj::CPoint point, unsigned flags)
+{
+    if (!whole())
+        return CEditorFakeDefaultSwitcherItem::OnMouseMove(point, flags);
+    if (!(flags & 0x1))
+        return false;
+    SelectionSystem()->Range().SetLocation(this, End, false, 3);
+    return true;
+}
+
+bool CEditorWholeSelectableOrDefaultItem::GetRange(CEditorRange* range)
+{
+    if (!whole())
+        return CEditorFakeDefaultSwitcherItem::GetRange(range);
+    for (const CEditorCursor* end : {&range->Anchor(), &range->Cursor()})
+        if (end->GetItem() == this && end->GetIndex() != 0 && end->GetIndex() != End)
+            POBJ_INTERNAL_ERROR();
+    const bool differ = range->Anchor().GetIndex() != range->Cursor().GetIndex();
+    range->GetRangeRegion()->SetRect(differ ? GetRenderedRect() : PObj::CRect());
+    return false;
+}
+
+bool CEditorWholeSelectableOrDefaultItem::GetCaret(CEditorRange* range)
+{
+    if (!whole())
+        return CEditorFakeDefaultSwitcherItem::GetCaret(range);
+    if (range->Cursor().GetItem() != this)
+        return false;
+    range->SetCaretRect(PObj::CRect());
+    range->SetCaretBindingPointRender(GetRenderedRect().TopLeft());
+    return true;
+}
+
+CEditorPicture::CEditorPicture(CRenderSystemX* system, TextRendering::IRenderedPicture* picture)
+    : CEditorWholeSelectableOrDefaultItem(system)
+{
+    SetRenderedItem(picture);
+}
+
+void CEditorPicture::Create()
+{
+    CreateWith([] {});
+}
+
+CEditorCaptionedItem::CEditorCaptionedItem(CRenderSystemX* system, TextRendering::IRenderedCaptionedPageElement* element)
+    : CEditorWholeSelectableOrDefaultItem(system), element(element)
+{
+    SetRenderedItem(element);
+}
+
+void CEditorCaptionedItem::Create()
+{
+    CreateWith([&] {
+        PObj::CPtr<TextRendering::IRenderedPageElement> main = element->GetRenderedPageElement();
+        InsertChild(CEditorPageElementCreator::CreateEditorPageElement(RenderSystem(), main.Ptr()));
+    });
+}
+
+// --- blocks -------------------------------------------------------------------------------------
+
+CEditorTextOrBarcodeBlock::CEditorTextOrBarcodeBlock(CRenderSystemX* system, TextRendering::IRenderedTextOrBarcodeBlock* block)
+    : CEditorFakeDefaultSwitcherItem(system), block(block)
+{
+    SetRenderedItem(block);
+}
+
+void CEditorTextOrBarcodeBlock::Create()
+{
+    CreateWith([&] {
+        for (int i = 0; i < block->GetTextsCount(); i++) {
+            PObj::CPtr<TextRendering::IRenderedText> text = block->GetText(i);
+            if (text)
+                InsertChild(build<CEditorText>(RenderSystem(), text.Ptr()));
+        }
+    });
+}
+
+CEditorTable::CEditorTable(CRenderSystemX* system, TextRendering::IRenderedTable* table) : CEditorFakeItem(system), table(table)
+{
+    SetRenderedItem(table);
+}
+
+void CEditorTable::Create()
+{
+    CreateWith([&] {
+        for (int i = 0; i < table->GetCellsCount(); i++) {
+            // A text cell holds its page element (a text as a rule); a block cell an embedded
+            // block, whose rendered text is the cell's.
+            PObj::CPtr<TextRendering::IRenderedTableCell> cell = table->GetCell(i);
+            PObj::CPtr<TextRendering::IRenderedText> text;
+            if (auto* textCell = dynamic_cast<TextRendering::IRenderedTextTableCell*>(cell.Ptr())) {
+                PObj::CPtr<TextRendering::IRenderedPageElement> element = textCell->GetPageElement();
+                text = dynamic_cast<TextRendering::IRenderedText*>(element.Ptr());
+            } else if (auto* blockCell = dynamic_cast<TextRendering::IRenderedTableBlockCell*>(cell.Ptr())) {
+                PObj::CPtr<TextRendering::IRenderedBlock> block = blockCell->GetBlock();
+                if (block)
+                    text = block->GetRenderedText();
+            }
+            if (text)
+                InsertChild(build<CEditorText>(RenderSystem(), text.Ptr()));
+        }
+    });
+}
+
+void CEditorTable::Delete()
+{
+    for (CEditorItem* child = First(); child; child = child->Next())
+        child->Delete();
+    DiscardAll();
+    CListBase::DeleteAll();
+}
+
+void CEditorTable::Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const
+{
+    DrawChildrenLayered(context, layers, clip);
+}
+
+// --- factories ----------------------------------------------------------------------------------
+
+CEditorItem* CEditorBlockCreator::CreateEditorBlock(CRenderSystemX* system, TextRendering::IRenderedBlock* block)
+{
+    if (block == nullptr || block->GetBlock() == nullptr) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    switch (block->GetBlock()->GetType()) {
+    case TextRendering::IBlock::BT_Text:
+    case TextRendering::IBlock::BT_Barcode:
+        return build<CEditorTextOrBarcodeBlock>(system, PObj::CheckCast<TextRendering::IRenderedTextOrBarcodeBlock>(block));
+    case TextRendering::IBlock::BT_Picture:
+        return build<CEditorPicture>(system, PObj::CheckCast<TextRendering::IRenderedPicture>(block));
+    case TextRendering::IBlock::BT_Table:
+        return build<CEditorTable>(system, PObj::CheckCast<TextRendering::IRenderedTable>(block));
+    default:
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+}
+
+CEditorItem* CEditorPageElementCreator::CreateEditorPageElement(CRenderSystemX* system, TextRendering::IRenderedPageElement* element)
+{
+    if (element == nullptr) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    if (auto* captioned = dynamic_cast<TextRendering::IRenderedCaptionedPageElement*>(element))
+        return build<CEditorCaptionedItem>(system, captioned);
+    switch (element->GetKind()) {
+    case TextRendering::IRenderedPageElement::PEK_Text:
+        return build<CEditorText>(system, PObj::CheckCast<TextRendering::IRenderedText>(element));
+    case TextRendering::IRenderedPageElement::PEK_Table:
+        return build<CEditorTable>(system, PObj::CheckCast<TextRendering::IRenderedTable>(element));
+    case TextRendering::IRenderedPageElement::PEK_Picture:
+        return build<CEditorPicture>(system, PObj::CheckCast<TextRendering::IRenderedPicture>(element));
+    default:
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+}

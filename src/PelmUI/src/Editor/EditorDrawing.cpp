@@ -1,0 +1,471 @@
+// Drawing aids of the editor's items and the painter of a rendered line.
+#include "PelmUI/Editor/EditorDrawing.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "CoreGraphics/CGContext.h"
+#include "PelmUI/Editor/EditorParagraph.h"
+#include "PelmUI/EditorViewSettings.h"
+#include "TextRendering/DirectionTools.h"
+#include "Wemu/Cursors.h"
+#include "Wemu/Gdi.h"
+
+using TextRendering::CGlyphGroup;
+using TextRendering::IRenderedParagraphLine;
+
+namespace {
+
+constexpr uint32_t NoCharColor = 0xFFFFFFFF;
+
+CGRect cgRect(const PObj::CRect& r) { return CGRectMake(r.left, r.top, r.Width(), r.Height()); }
+
+// A mark: the glyph drawn white on black into an alpha mask, turned by quarter turns.
+cairo_surface_t* makeMark(const char* utf8, int quarterTurns)
+{
+    const int size = 32;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, size, size);
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, size / 2.0, size / 2.0);
+    cairo_rotate(cr, quarterTurns * M_PI / 2);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size * 0.8);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, utf8, &extents);
+    cairo_move_to(cr, -extents.x_bearing - extents.width / 2, -extents.y_bearing - extents.height / 2);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_show_text(cr, utf8);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+}  // namespace
+
+// --- shared drawing objects ---------------------------------------------------------------------
+
+const wchar_t* CPelmUIGDIStorage::CursorName(TCursor which)
+{
+    static const wchar_t* const names[C_Count] = {
+        L"IDR_PU_CURSOR_SELECT_LINE",
+        L"IDC_PU_HBEAM",
+        L"IDC_PU_REDACTION_LEFT_TO_RIGHT_CURSOR",
+        L"IDC_PU_REDACTION_RIGHT_TO_LEFT_CURSOR",
+        L"IDC_PU_REDACTION_TOP_TO_BOTTOM_CURSOR",
+        L"IDC_PU_REDACTION_BOTTOM_TO_TOP_CURSOR",
+        L"IDC_PU_REDACTION_CURSOR",
+    };
+    return names[which];
+}
+
+CPelmUIGDIStorage::CPelmUIGDIStorage()
+{
+    // A cursor the bundle does not hold stays null (the view then shows the arrow).
+    for (int i = 0; i < C_Count; i++) {
+        try {
+            cursors[i] = LoadCursorW(nullptr, CursorName(static_cast<TCursor>(i)));
+        } catch (PObj::CInternalError* e) {
+            e->Delete();
+        }
+    }
+    ibeam = LoadStandardCursor(IDC_ARROW);
+    // Line breaks for directions 0, 2, 3, 1; tabs forward and backward, horizontal then vertical.
+    const char* const breakMark = "\u21B5";
+    marks[M_Break0] = makeMark(breakMark, 0);
+    marks[M_Break2] = makeMark(breakMark, 1);
+    marks[M_Break3] = makeMark(breakMark, 3);
+    marks[M_Break1] = makeMark(breakMark, 2);
+    const char* const tabMark = "\u2192";
+    marks[M_Tab0] = makeMark(tabMark, 0);
+    marks[M_Tab1] = makeMark(tabMark, 2);
+    marks[M_Tab2] = makeMark(tabMark, 1);
+    marks[M_Tab3] = makeMark(tabMark, 3);
+}
+
+CPelmUIGDIStorage::~CPelmUIGDIStorage()
+{
+    for (int i = M_Count - 1; i >= 0; i--)
+        if (marks[i])
+            cairo_surface_destroy(marks[i]);
+    if (ibeam)
+        DestroyCursor(ibeam);
+    for (int i = C_Count - 1; i >= 0; i--)
+        if (cursors[i])
+            DestroyCursor(cursors[i]);
+}
+
+_cairo_surface* CPelmUIGDIStorage::BreakMark(int direction) const
+{
+    switch (direction) {
+    case 1:
+        return marks[M_Break1];
+    case 2:
+        return marks[M_Break2];
+    case 3:
+        return marks[M_Break3];
+    default:
+        return marks[M_Break0];
+    }
+}
+
+_cairo_surface* CPelmUIGDIStorage::TabMark(int direction, bool flag) const
+{
+    switch (direction) {
+    case 1:
+        return marks[flag ? M_Tab0 : M_Tab1];
+    case 2:
+        return marks[flag ? M_Tab3 : M_Tab2];
+    case 3:
+        return marks[flag ? M_Tab2 : M_Tab3];
+    default:
+        return marks[flag ? M_Tab1 : M_Tab0];
+    }
+}
+
+CPelmUIGDIStorage& PelmUIGDIStorage()
+{
+    static CPelmUIGDIStorage storage;
+    return storage;
+}
+
+// --- backgrounds and borders --------------------------------------------------------------------
+
+namespace DrawSupport {
+
+PObj::CSize ActiveBorderInflate() { return PObj::CSize(4, 4); }
+PObj::CSize ActiveBorderWidth() { return PObj::CSize(2, 2); }
+
+void SetFillColor(CGContext* context, uint32_t color, double alpha)
+{
+    CGContextSetRGBFillColor(context, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0, alpha);
+}
+
+void SetStrokeColor(CGContext* context, uint32_t color)
+{
+    CGContextSetRGBStrokeColor(context, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0, 1);
+}
+
+CBackgroundColor::CBackgroundColor(CGContext* context, uint32_t color) : context(context)
+{
+    CGContextSaveGState(context);
+    SetFillColor(context, color);
+    SetStrokeColor(context, color);
+    CGContextSetLineWidth(context, 1);
+}
+
+CBackgroundColor::~CBackgroundColor() { CGContextRestoreGState(context); }
+
+bool CreateRgnByImageRegion(const Image::IRegion* region, const PObj::CRect& clip, PObj::CArray<PObj::CRect>& out)
+{
+    PObj::CRect widened = clip;
+    widened.InflateRect(10, 10);
+    PObj::CArray<PObj::CRect> rects;
+    region->GetRects(rects);
+    for (int i = 0; i < rects.Size(); i++) {
+        PObj::CRect part;
+        if (part.IntersectRect(rects[i], widened))
+            out.Add(part);
+    }
+    return out.Size() > 0;
+}
+
+void FillRects(CGContext* context, const PObj::CArray<PObj::CRect>& rects)
+{
+    for (int i = 0; i < rects.Size(); i++)
+        CGContextFillRect(context, cgRect(rects[i]));
+}
+
+void DrawActiveableItemBackground(CGContext* context, const CEditorItem* item, const Image::IRegion* region, uint32_t color,
+                                  bool flag)
+{
+    CRenderSystemX* system = item->RenderSystem();
+    PObj::CPtr<Image::IRegion> visible = PObj::CreateObject<Image::IRegion>(L"Image.Region");
+    visible->CopyFrom(region);
+    system->ScaleSystem()->RenderToVisible(visible);
+    const bool widen = item->IsActive() && !system->IsPrinting() && !flag;
+    const PObj::CSize inflate = ActiveBorderInflate();
+    if (color == EditorNoColor) {
+        CEditorItem* top = const_cast<CEditorItem*>(item)->GetTopParent();
+        visible->IntersectRect(system->ScaleSystem()->RenderToVisible(top->GetRenderedRect()));
+        if (widen) {
+            PObj::CPtr<Image::IRegion> inner = PObj::CreateObject<Image::IRegion>(L"Image.Region");
+            inner->CopyFrom(visible);
+            visible->Inflate(inflate.cx, inflate.cy);
+            visible->SubtractRegion(inner);
+        }
+        color = system->EditorSettings()->GetBackgroundColor();
+    } else if (widen) {
+        visible->Inflate(inflate.cx, inflate.cy);
+    }
+    if (visible->IsEmpty())
+        return;
+    visible->IntersectRect(system->ViewportSystem()->GetViewScreenRect());
+    PObj::CArray<PObj::CRect> rects;
+    visible->GetRects(rects);
+    CBackgroundColor background(context, color);
+    FillRects(context, rects);
+}
+
+void DrawActiveableItemBorder(CGContext*, const CEditorItem* item, const Image::IRegion* region)
+{
+    CRenderSystemX* system = item->RenderSystem();
+    if (system->IsPrinting()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    PObj::CPtr<Image::IRegion> visible = PObj::CreateObject<Image::IRegion>(L"Image.Region");
+    visible->CopyFrom(region);
+    system->ScaleSystem()->RenderToVisible(visible);
+    if (item->IsActive())
+        visible->Inflate(ActiveBorderInflate().cx, ActiveBorderInflate().cy);
+    POBJ_INTERNAL_ERROR();  // the frame of an active item is not drawn on this platform
+}
+
+}  // namespace DrawSupport
+
+// --- border markers ---------------------------------------------------------------------------------
+
+CBorderMarkersPainter::CBorderMarkersPainter(const CScaleSystemX* scale) : scale(scale)
+{
+    if (scale == nullptr)
+        POBJ_INTERNAL_ERROR();
+}
+
+void CBorderMarkersPainter::Draw(CGContext* context, const TextRendering::IRenderedBorderMarkers* markers) const
+{
+    if (markers == nullptr)
+        return;
+    const PObj::CRect r = scale->RenderToVisible(markers->GetMarkedRect());
+    if (r.IsRectEmpty())
+        return;
+    const int length = std::max(1, scale->RenderToVisible(markers->GetCornerLength()));
+    const int lx = std::min(length, static_cast<int>(r.Width())), ly = std::min(length, static_cast<int>(r.Height()));
+    CGContextSaveGState(context);
+    CGContextSetRGBFillColor(context, 0.5, 0.5, 0.5, 1);
+    // Each corner: a grey line one pixel wide along each of its two sides, inside the rectangle.
+    CGContextFillRect(context, CGRectMake(r.left, r.top, lx, 1));
+    CGContextFillRect(context, CGRectMake(r.left, r.top, 1, ly));
+    CGContextFillRect(context, CGRectMake(r.right - lx, r.top, lx, 1));
+    CGContextFillRect(context, CGRectMake(r.right - 1, r.top, 1, ly));
+    CGContextFillRect(context, CGRectMake(r.left, r.bottom - 1, lx, 1));
+    CGContextFillRect(context, CGRectMake(r.left, r.bottom - ly, 1, ly));
+    CGContextFillRect(context, CGRectMake(r.right - lx, r.bottom - 1, lx, 1));
+    CGContextFillRect(context, CGRectMake(r.right - 1, r.bottom - ly, 1, ly));
+    CGContextRestoreGState(context);
+}
+
+// --- hidden items -----------------------------------------------------------------------------
+
+CHiddenEditorItemDrawer::CHiddenEditorItemDrawer(CRenderSystemX* system) : system(system)
+{
+    if (system == nullptr)
+        POBJ_INTERNAL_ERROR();
+}
+
+PObj::CRect CHiddenEditorItemDrawer::InlinePictureRect(const PObj::CRect& imageRect) const
+{
+    return CConvertor::DotsToTwips(imageRect, system->GetImageResolution());
+}
+
+void CHiddenEditorItemDrawer::DrawInlinePicture(CGContext* context, const PObj::CRect& imageRect) const
+{
+    const PObj::CRect visible = system->ScaleSystem()->RenderToVisible(InlinePictureRect(imageRect));
+    if (visible.IsRectEmpty())
+        return;
+    DrawSupport::CBackgroundColor colour(context, system->EditorSettings()->GetPictureBlockColor());
+    CGContextFillRect(context, cgRect(visible));
+    CGContextSetRGBStrokeColor(context, 0.4, 0.4, 0.4, 1);
+    CGContextStrokeRect(context, CGRectMake(visible.left + 0.5, visible.top + 0.5, visible.Width() - 1, visible.Height() - 1));
+}
+
+// --- the line painter -------------------------------------------------------------------------
+
+CParagraphLinePainter::CParagraphLinePainter(const IRenderedParagraphLine* line, const CEditorParagraph* paragraph, CGContext* context,
+                                             const PObj::CRect& clip)
+    : line(line), paragraph(paragraph), context(context), clip(clip)
+{
+    if (line == nullptr || paragraph == nullptr)
+        POBJ_INTERNAL_ERROR();
+}
+
+void CParagraphLinePainter::fillRun(int first, int count, uint32_t color, bool) const
+{
+    PObj::CPtr<Image::IRegion> region = PObj::CreateObject<Image::IRegion>(L"Image.Region");
+    CEditorParagraph::AddRunRegion(line, first, count, region);
+    if (region->IsEmpty())
+        return;
+    paragraph->ScaleSystem()->RenderToVisible(region);
+    PObj::CArray<PObj::CRect> rects;
+    region->GetRects(rects);
+    DrawSupport::CBackgroundColor background(context, color);
+    DrawSupport::FillRects(context, rects);
+}
+
+void CParagraphLinePainter::DrawSymbolsBackground() const
+{
+    IAbstractTextParagraph* source = paragraph->Paragraph()->GetSource();
+    if (!source)
+        return;
+    const IParagraphParams* paragraphParams = paragraph->Paragraph()->GetParagraphParams();
+    const uint32_t paragraphColor = paragraphParams ? static_cast<uint32_t>(paragraphParams->GetBackground()) : NoCharColor;
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    const int first = line->GetFirst(), end = std::min(first + line->GetCount(), source->GetLength());
+    auto colorAt = [&](int p) {
+        source->GetParams(p, params);
+        const IFontFormatting* font = params->GetFontFormatting();
+        return font ? font->GetBackgroundColor() : NoCharColor;
+    };
+    for (int p = first; p < end;) {
+        const uint32_t color = colorAt(p);
+        int e = p + 1;
+        while (e < end && colorAt(e) == color)
+            e++;
+        if (color != NoCharColor && color != paragraphColor)
+            fillRun(p, e - p, color, false);
+        p = e;
+    }
+}
+
+void CParagraphLinePainter::DrawUncertainSymbols() const
+{
+    CRenderSystemX* system = paragraph->RenderSystem();
+    IEditorViewSettings* settings = system->EditorSettings();
+    if (!settings->IsShowUncertainSymbols() || system->IsPrinting())
+        return;
+    IAbstractTextParagraph* source = paragraph->Paragraph()->GetSource();
+    if (!source)
+        return;
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    const int first = line->GetFirst(), end = std::min(first + line->GetCount(), source->GetLength());
+    auto uncertainAt = [&](int p) {
+        source->GetParams(p, params);
+        return (params->GetFlags() & ICharParams::CP_Uncertain) != 0;
+    };
+    for (int p = first; p < end;) {
+        const bool uncertain = uncertainAt(p);
+        int e = p + 1;
+        while (e < end && uncertainAt(e) == uncertain)
+            e++;
+        if (uncertain)
+            fillRun(p, e - p, settings->GetUncertainColor(), false);
+        p = e;
+    }
+}
+
+void CParagraphLinePainter::drawMark(_cairo_surface* mark, const PObj::CRect& render, uint32_t color) const
+{
+    const PObj::CRect r = paragraph->ScaleSystem()->RenderToVisible(render);
+    const int side = std::min(r.Width() > 0 ? r.Width() : r.Height(), r.Height());
+    if (side <= 0 || !mark)
+        return;
+    cairo_t* cr = CGContextGetCairo(context);
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
+    const double size = cairo_image_surface_get_width(mark);
+    cairo_translate(cr, r.left, r.top + (r.Height() - side) / 2.0);
+    cairo_scale(cr, side / size, side / size);
+    cairo_mask_surface(cr, mark, 0, 0);
+    cairo_restore(cr);
+}
+
+void CParagraphLinePainter::drawCenteredDot(const PObj::CRect& render, uint32_t color) const
+{
+    const PObj::CRect r = paragraph->ScaleSystem()->RenderToVisible(render);
+    const double d = std::max(1.0, std::min(r.Width(), r.Height()) / 5.0);
+    CGContextSaveGState(context);
+    DrawSupport::SetFillColor(context, color);
+    CGContextFillEllipseInRect(context, CGRectMake((r.left + r.right) / 2.0 - d / 2, (r.top + r.bottom) / 2.0 - d / 2, d, d));
+    CGContextRestoreGState(context);
+}
+
+void CParagraphLinePainter::Draw() const
+{
+    CRenderSystemX* system = paragraph->RenderSystem();
+    const PObj::CRect rect = line->GetRect();
+    const PObj::CUnicodeString chars = paragraph->Paragraph()->GetText();
+    const int direction = line->GetDirection();
+    const bool specials = system->IsShowSpecials();
+    const uint32_t markColor = system->EditorSettings()->GetTextBlockColor();
+    for (int g = 0; g < line->GetGlyphGroupsCount(); g++) {
+        const CGlyphGroup group = line->GetGlyphGroup(g);
+        const PObj::CRect box(group.X, rect.top, group.X + group.Width, rect.bottom);
+        if (group.Kind == CGlyphGroup::GK_InlinePicture) {
+            if (CEditorInlinePicture* picture = paragraph->GetInlinePicture(CEditorParagraph::GroupFirst(line, group)))
+                picture->Draw(context, box);
+            continue;
+        }
+        if (!specials)
+            continue;
+        // A break group is a U+2028 or the paragraph's end (without width, after the last line's
+        // text): both carry the break mark.
+        if (group.Kind == CGlyphGroup::GK_Break) {
+            drawMark(PelmUIGDIStorage().BreakMark(direction), box, markColor);
+        } else if (group.Kind == CGlyphGroup::GK_Tab) {
+            drawMark(PelmUIGDIStorage().TabMark(direction, false), box, markColor);
+        } else if (group.Kind == CGlyphGroup::GK_OptionalHyphen) {
+            drawCenteredDot(box, markColor);
+        } else {
+            for (int k = CEditorParagraph::GroupFirst(line, group); k < CEditorParagraph::GroupFirst(line, group) + group.Count; k++)
+                if (k < chars.Length() && chars.Ptr()[k] == L' ') {
+                    const int a = CEditorParagraph::LinePosition(line, k), b = CEditorParagraph::LinePosition(line, k + 1);
+                    drawCenteredDot(PObj::CRect(std::min(a, b), rect.top, std::max(a, b), rect.bottom), markColor);
+                }
+        }
+    }
+    // The glyphs themselves: the line draws them, in twips, into the context's cairo.
+    const double k = paragraph->ScaleSystem()->GetScale() / static_cast<double>(CScaleSystemX::ScaleBase);
+    cairo_t* cr = CGContextGetCairo(context);
+    cairo_save(cr);
+    const PObj::CRect visibleClip = paragraph->ScaleSystem()->RenderToVisible(clip);
+    cairo_rectangle(cr, visibleClip.left, visibleClip.top, visibleClip.Width(), visibleClip.Height());
+    cairo_clip(cr);
+    cairo_scale(cr, k, k);
+    try {
+        line->DrawGlyphs(cr, 0, line->GetCount(), 0x000000);
+    } catch (...) {
+        cairo_restore(cr);
+        throw;
+    }
+    cairo_restore(cr);
+}
+
+void CParagraphLinePainter::DrawForeground() const
+{
+    CRenderSystemX* system = paragraph->RenderSystem();
+    if (system->IsPrinting() || !system->EditorSettings()->IsShowCheckSpelling())
+        return;
+    PObj::CArray<CParagraphWord> words;
+    paragraph->GetAllWords(words);
+    const int first = line->GetFirst(), end = first + line->GetCount();
+    const TextRendering::CDirectionTools tools(line->GetDirection());
+    for (int i = 0; i < words.Size(); i++) {
+        const CParagraphWord& word = words[i];
+        if ((word.Flags & (CParagraphWord::F_Checked | CParagraphWord::F_Wrong)) != (CParagraphWord::F_Checked | CParagraphWord::F_Wrong))
+            continue;
+        const int a = std::max(first, word.Start), b = std::min(end, word.Start + word.Length);
+        if (a >= b)
+            continue;
+        const PObj::CRect box = paragraph->ScaleSystem()->RenderToVisible(CEditorParagraph::RunRect(line, a, b - a));
+        if (box.IsRectEmpty())
+            continue;
+        const int descent = paragraph->ScaleSystem()->RenderToVisible(line->GetRect().Height()) / 4;
+        const int s = std::max(3, descent / 2);
+        PObj::CPoint point = tools.BottomLeft(box), stop = tools.BottomRight(box);
+        tools.MoveUpward(point, s);
+        tools.MoveUpward(stop, s);
+        CGContextSaveGState(context);
+        CGContextSetRGBStrokeColor(context, 1, 0, 0, 1);
+        CGContextSetLineWidth(context, 1);
+        CGContextBeginPath(context);
+        CGContextMoveToPoint(context, point.x, point.y);
+        for (int step = 1; tools.IsOnLeft(point, stop); step++) {
+            tools.MoveForward(point, 2);
+            step % 2 ? tools.MoveDownward(point, 2) : tools.MoveUpward(point, 2);
+            CGContextAddLineToPoint(context, point.x, point.y);
+        }
+        CGContextStrokePath(context);
+        CGContextRestoreGState(context);
+    }
+}

@@ -1,0 +1,581 @@
+// The render system of the text editor and its subsystems.
+#include "PelmUI/Editor/RenderSystem.h"
+
+#include "Engine/UndoStack.h"
+#include "PObj/ShellPortCalls.h"
+#include "PelmUI/Editor/EditorDrawing.h"
+#include "PelmUI/Editor/EditorParagraph.h"
+#include "PelmUI/EditorViewSettings.h"
+#include "PelmUI/IgnoredWords.h"
+#include "Engine/Languages.h"
+#include "Wemu/Cursors.h"
+
+// --- link ---------------------------------------------------------------------------------------
+
+// A destructor cannot raise: a link still attached here is simply dropped (the items detach
+// theirs first).
+CRenderSystemLink::~CRenderSystemLink() {}
+
+void CRenderSystemLink::AttachRenderSystemLink(CRenderSystemX* value)
+{
+    if (value == nullptr || system != nullptr) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    system = value;
+}
+
+void CRenderSystemLink::DetachRenderSystemLink()
+{
+    if (system == nullptr) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    system = nullptr;
+}
+
+CRenderSystemX* CRenderSystemLink::RenderSystem() const
+{
+    if (system == nullptr)
+        POBJ_INTERNAL_ERROR();
+    return system;
+}
+
+CScaleSystemX* CRenderSystemLink::ScaleSystem() const { return RenderSystem()->ScaleSystem(); }
+CViewportSystem* CRenderSystemLink::ViewportSystem() const { return RenderSystem()->ViewportSystem(); }
+CSelectionSystem* CRenderSystemLink::SelectionSystem() const { return RenderSystem()->SelectionSystem(); }
+CDragDropSystem* CRenderSystemLink::DragDropSystem() const { return RenderSystem()->DragDropSystem(); }
+IEditorViewSettings* CRenderSystemLink::EditorSettings() const { return RenderSystem()->EditorSettings(); }
+const CEditorViewStaticConfig* CRenderSystemLink::EditorStaticConfig() const { return RenderSystem()->EditorStaticConfig(); }
+CEditorItem* CRenderSystemLink::Tree() const { return RenderSystem()->Tree(); }
+
+// --- cursors and ranges ---------------------------------------------------------------------------
+
+void CEditorCursor::SetLocation(CEditorItem* newItem, int newIndex)
+{
+    if (newIndex < NotSet) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    item = newItem;
+    index = newIndex;
+}
+
+CEditorRange::CEditorRange(const CScaleSystemX* scale) : scale(scale)
+{
+    region = PObj::CreateObject<Image::IRegion>(L"Image.Region");
+}
+
+CEditorRange::CEditorRange(const CEditorRange& other)
+    : scale(other.scale), anchor(other.anchor), cursor(other.cursor), bindingPoint(other.bindingPoint), mask(other.mask),
+      caretRect(other.caretRect), valid(other.valid)
+{
+    region = PObj::CreateObject<Image::IRegion>(L"Image.Region");
+    region->CopyFrom(other.region.Ptr());
+}
+
+CEditorRange& CEditorRange::operator=(const CEditorRange& other)
+{
+    if (this != &other) {
+        scale = other.scale;
+        anchor = other.anchor;
+        cursor = other.cursor;
+        bindingPoint = other.bindingPoint;
+        mask = other.mask;
+        caretRect = other.caretRect;
+        valid = other.valid;
+        region->CopyFrom(other.region.Ptr());
+    }
+    return *this;
+}
+
+void CEditorRange::SetLocation(CEditorItem* item, int index, bool moveAnchor, uint32_t newMask)
+{
+    cursor.SetLocation(item, index);
+    if (moveAnchor)
+        anchor.SetLocation(item, index);
+    mask = newMask;
+    valid = false;
+}
+
+void CEditorRange::SetCaretBindingPoint(const PObj::CPoint& point)
+{
+    if (mask & BindX)
+        bindingPoint.x = point.x;
+    if (mask & BindY)
+        bindingPoint.y = point.y;
+}
+
+PObj::CPoint CEditorRange::GetCaretBindingPointRender() const
+{
+    return scale ? scale->VisibleToRender(bindingPoint) : bindingPoint;
+}
+
+void CEditorRange::SetCaretBindingPointRender(const PObj::CPoint& point)
+{
+    SetCaretBindingPoint(scale ? scale->RenderToVisible(point) : point);
+}
+
+void CEditorRange::Reset()
+{
+    anchor.Reset();
+    cursor.Reset();
+    region->SetRect(PObj::CRect());
+    caretRect = PObj::CRect();
+    mask = 3;
+    bindingPoint = PObj::CPoint(0, 0);
+    valid = true;
+}
+
+// --- scale ----------------------------------------------------------------------------------------
+
+void CScaleSystemX::SetScale(int value)
+{
+    if (value < 1) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    scale = value;
+}
+
+int CScaleSystemX::VisibleToRender(int value) const { return MulDiv(value, ScaleBase, scale); }
+PObj::CPoint CScaleSystemX::VisibleToRender(const PObj::CPoint& p) const { return PObj::CPoint(VisibleToRender(p.x), VisibleToRender(p.y)); }
+PObj::CRect CScaleSystemX::VisibleToRender(const PObj::CRect& r) const
+{
+    return PObj::CRect(VisibleToRender(r.left), VisibleToRender(r.top), VisibleToRender(r.right), VisibleToRender(r.bottom));
+}
+int CScaleSystemX::RenderToVisible(int value) const { return MulDiv(value, scale, ScaleBase); }
+PObj::CPoint CScaleSystemX::RenderToVisible(const PObj::CPoint& p) const { return PObj::CPoint(RenderToVisible(p.x), RenderToVisible(p.y)); }
+PObj::CSize CScaleSystemX::RenderToVisible(const PObj::CSize& s) const { return PObj::CSize(RenderToVisible(s.cx), RenderToVisible(s.cy)); }
+PObj::CRect CScaleSystemX::RenderToVisible(const PObj::CRect& r) const
+{
+    return PObj::CRect(RenderToVisible(r.left), RenderToVisible(r.top), RenderToVisible(r.right), RenderToVisible(r.bottom));
+}
+void CScaleSystemX::RenderToVisible(Image::IRegion* region) const
+{
+    PObj::CArray<PObj::CRect> rects;
+    region->GetRects(rects);
+    for (int i = 0; i < rects.Size(); i++)
+        rects[i] = RenderToVisible(rects[i]);
+    region->SetRects(rects);
+}
+
+int CConvertor::DotsToTwips(int value, int resolution) { return MulDiv(value, 1440, resolution); }
+PObj::CSize CConvertor::DotsToTwips(const PObj::CSize& s, int resolution)
+{
+    return PObj::CSize(DotsToTwips(s.cx, resolution), DotsToTwips(s.cy, resolution));
+}
+PObj::CRect CConvertor::DotsToTwips(const PObj::CRect& r, int resolution)
+{
+    return PObj::CRect(DotsToTwips(r.left, resolution), DotsToTwips(r.top, resolution), DotsToTwips(r.right, resolution),
+                       DotsToTwips(r.bottom, resolution));
+}
+int CConvertor::TwipsToDots(int value, int resolution) { return MulDiv(value, resolution, 1440); }
+
+// --- viewport ---------------------------------------------------------------------------------
+
+void CViewportSystem::InvalidateRect(const PObj::CRect& visible)
+{
+    PObj::CRect cut;
+    if (!cut.IntersectRect(visible, screen))
+        return;
+    if (invalidated.IsRectEmpty())
+        invalidated = cut;
+    else
+        invalidated.UnionRect(invalidated, cut);
+    if (OnInvalidate)
+        OnInvalidate(cut);
+}
+
+void CViewportSystem::Invalidate() { InvalidateRect(screen); }
+
+PObj::CRect CViewportSystem::TakeInvalidated()
+{
+    PObj::CRect result = invalidated;
+    invalidated = PObj::CRect();
+    return result;
+}
+
+HCURSOR CViewportSystem::GetDefaultCursor() const
+{
+    IEditorViewSettings* settings = system ? system->EditorSettings() : nullptr;
+    if (settings && settings->IsInRedactionMode())
+        return PelmUIGDIStorage().Cursor(CPelmUIGDIStorage::C_Redaction);
+    static HCURSOR arrow = LoadStandardCursor(IDC_ARROW);
+    return arrow;
+}
+
+// --- selection --------------------------------------------------------------------------------
+
+CSelectionSystem::CSelectionSystem(CRenderSystemX* system)
+    : system(system), range(system->ScaleSystem()), errorRange(system->ScaleSystem())
+{
+}
+
+ICharParams* CSelectionSystem::CurrentCharParams(uint32_t& mask, uint32_t& fontMask) const
+{
+    mask = charMask;
+    fontMask = charFontMask;
+    return charParams.Ptr();
+}
+
+void CSelectionSystem::SetCurrentCharParams(ICharParams* params, uint32_t mask, uint32_t fontMask)
+{
+    charParams = params;
+    charMask = mask;
+    charFontMask = fontMask;
+}
+
+void CSelectionSystem::updateRange()
+{
+    CEditorItem* root = system->Tree();
+    if (root == nullptr) {
+        if (range.IsSet())
+            POBJ_INTERNAL_ERROR();
+        return;
+    }
+    CUpdateActiveItemsCommand update(system);
+    system->ExecuteCommand(update);
+    root->GetRange(&range);
+    root->GetCaret(&range);
+    range.Validate();
+}
+
+// --- commands ---------------------------------------------------------------------------------
+
+namespace {
+
+template <typename F>
+void forEachParagraph(CEditorItem* item, F&& f)
+{
+    if (auto* paragraph = dynamic_cast<CEditorParagraph*>(item))
+        f(paragraph);
+    for (CEditorItem* child = item->First(); child; child = child->Next())
+        forEachParagraph(child, f);
+}
+
+// The deepest active item under the item (the item itself when no child is active).
+CEditorItem* deepestActive(CEditorItem* item)
+{
+    CEditorItem* found = nullptr;
+    for (CEditorItem* child = item->First(); child; child = child->Next()) {
+        if (!child->IsActive())
+            continue;
+        if (found)
+            POBJ_INTERNAL_ERROR();  // two active children
+        found = child;
+    }
+    return found ? deepestActive(found) : item;
+}
+
+}  // namespace
+
+bool CUpdateActiveItemsCommand::Execute(CEditorItem* root)
+{
+    CEditorItem* old = root->IsActive() ? deepestActive(root) : nullptr;
+    CEditorItem* now = system->SelectionSystem()->Range().Cursor().GetItem();
+    if (now == old)
+        return true;
+    CEditorItem* common = (old && now) ? CEditorItem::GetDeepestCommonParent(old, now) : nullptr;
+    for (CEditorItem* item = old; item && item != common; item = item->Parent()) {
+        item->Activate(false);
+        item->UpdateActiveArea();
+    }
+    for (CEditorItem* item = now; item && item != common; item = item->Parent()) {
+        item->Activate(true);
+        item->UpdateActiveArea();
+    }
+    for (CEditorItem* item = common; item; item = item->Parent()) {
+        item->Activate(true);
+        item->UpdateActiveArea();
+    }
+    return true;
+}
+
+bool CMoveAnchorToLineBeginOrEndCommand::Execute(CEditorItem* root)
+{
+    bool done = false;
+    forEachParagraph(root, [&](CEditorParagraph* paragraph) {
+        if (done || range->Anchor().GetItem() != paragraph)
+            return;
+        const int position = paragraph->GetCursorPosition(range->Anchor());
+        const int index = paragraph->FindLineIndexBySymbol(position, false);
+        PObj::CPtr<TextRendering::IRenderedParagraphLine> line = paragraph->GetLine(index);
+        range->Anchor().SetLocation(paragraph, toBegin ? line->GetFirst() : line->GetFirst() + line->GetCount());
+        done = true;
+    });
+    return true;
+}
+
+bool CReloadPicturesCommand::Execute(CEditorItem* root)
+{
+    forEachParagraph(root, [&](CEditorParagraph* paragraph) {
+        for (int i = 0; i < paragraph->InlinePicturesCount(); i++)
+            if (CEditorInlinePicture* picture = paragraph->GetInlinePicture(i))
+                picture->ReloadPicture(reattach);
+    });
+    return true;
+}
+
+bool CUpdateParagraphWordsCommand::Execute(CEditorItem* root)
+{
+    forEachParagraph(root, [](CEditorParagraph* paragraph) { paragraph->ParagraphWordSet().Count(); });
+    return true;
+}
+
+// --- render system ----------------------------------------------------------------------------
+
+CRenderSystemX::CRenderSystemX(IEditorViewSettings* settings)
+    : settings(settings), scale(9600), viewport(this), selection(this), dragDrop(&scale)
+{
+    if (settings == nullptr)
+        POBJ_INTERNAL_ERROR();
+}
+
+CRenderSystemX::~CRenderSystemX()
+{
+    if (root != nullptr) {
+        try {
+            Delete();
+        } catch (PObj::CException* e) {
+            e->Delete();
+        }
+    }
+}
+
+void CRenderSystemX::Create(ITextStorage* textStorage, Image::IUndoableImageDocument* imageDocument, IText* shownText,
+                            int paragraph)
+{
+    if (root != nullptr) {
+        POBJ_INTERNAL_ERROR();  // a tree exists
+        return;
+    }
+    storage = textStorage;
+    document = imageDocument;
+    text = shownText;
+    renderer = PObj::CreateObject<TextRendering::IRenderer>(L"TextRendering.Renderer");
+    if (document) {
+        PObj::CPtr<const Image::IImage> image = document->GetImage();
+        renderer->GetSettings()->SetImageResolution(image->GetResolution());
+        renderer->GetSettings()->SetImageSize(image->GetSize());
+    }
+    renderer->GetSettings()->SetFlags(settings->GetFlags());
+    if (renderingPageSize.cx > 0)
+        renderer->GetSettings()->SetRenderingPageSize(renderingPageSize);
+    selection.Range().Reset();
+    selection.ErrorRange().Reset();
+    dragDrop.DroppedRange().Reset();
+    const int mode = settings->GetEditorMode();
+    if (mode == EVM_Message)
+        return;
+    if (mode != EVM_ExactPage || !text) {
+        // Page structures and exact pages are shown by their own items.
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    TextRendering::CTextPos first, end;
+    const bool part = paragraph != -1;
+    if (part) {
+        if (paragraph < 0 || paragraph >= text->GetParagraphsCount()) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        first = {paragraph, 0};
+        end = {paragraph, text->GetParagraph(paragraph)->LengthWithParagraphBreak()};
+    }
+    PObj::CPtr<TextRendering::IRenderedText> rendered =
+        renderer->RenderText(text, part ? &first : nullptr, part ? &end : nullptr, nullptr, storage.Ptr());
+    PObjExt::CPtrOwner<CEditorText> item(new CEditorText(this, rendered));
+    item->Create();
+    root = item.Detach();
+    RenderItemsNeedToRender();
+}
+
+void CRenderSystemX::Delete()
+{
+    selection.Range().Reset();
+    selection.ErrorRange().Reset();
+    dragDrop.DroppedRange().Reset();
+    if (root) {
+        CEditorItem* old = root;
+        root->Delete();
+        root = nullptr;
+        delete old;
+    }
+    if (renderer)
+        renderer->DropTree();
+    renderer = nullptr;
+    text = nullptr;
+    document = nullptr;
+    storage = nullptr;
+}
+
+int CRenderSystemX::GetImageResolution() const
+{
+    if (!document) {
+        POBJ_INTERNAL_ERROR();
+        return 300;
+    }
+    return document->GetImage()->GetResolution();
+}
+
+PObj::CSize CRenderSystemX::GetImageSize() const
+{
+    if (!document) {
+        POBJ_INTERNAL_ERROR();
+        return {};
+    }
+    return document->GetImage()->GetSize();
+}
+
+bool CRenderSystemX::IsShowSpecials() const { return !printing && settings->IsShowSpecials(); }
+
+void CRenderSystemX::SetIgnoredWordsStorage(ISpellingIgnoredWordsStorage* value) { ignoredWords = value; }
+void CRenderSystemX::SetLanguageDatabase(ILanguageDatabase* value) { languages = value; }
+
+void CRenderSystemX::BeginSelection(int mode)
+{
+    if (mode == SM_None) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    selectionMode = mode;
+}
+
+void CRenderSystemX::BeginSelectionUndoGroup()
+{
+    if (undoDepth++ == 0) {
+        undoEventMade = false;
+        if (undoStack)
+            undoStack->BeginGroup();
+    }
+}
+
+void CRenderSystemX::EndSelectionUndoGroup()
+{
+    if (undoDepth <= 0) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (--undoDepth == 0 && undoStack)
+        undoStack->EndGroup();
+}
+
+void CRenderSystemX::CreateSelectionUndoEvent()
+{
+    if (undoDepth > 0 && !undoEventMade) {
+        undoEventMade = true;
+        selectionUndoEvents++;
+    }
+}
+
+void CRenderSystemX::RenderItemsNeedToRender()
+{
+    if (!root || !renderer || renderer->IsUpToDate())
+        return;
+    const PObj::CRect changed = renderer->RenderWaiting();
+    CUpdateParagraphWordsCommand words;
+    ExecuteCommand(words);
+    if (changed.IsRectEmpty())
+        return;
+    PObj::CRect visible = scale.RenderToVisible(changed);
+    const PObj::CSize inflate = DrawSupport::ActiveBorderInflate(), width = DrawSupport::ActiveBorderWidth();
+    visible.InflateRect(inflate.cx + width.cx, inflate.cy + width.cy);
+    viewport.InvalidateRect(visible);
+}
+
+bool CRenderSystemX::IdleCheckSpelling()
+{
+    if (!root || !spellSettings)
+        return false;
+    RenderItemsNeedToRender();
+    return root->CheckSpelling();
+}
+
+void CRenderSystemX::NotifyEditorViewSettingsChanged(uint32_t changedFlags)
+{
+    selection.Range().Invalidate();
+    if (changedFlags != 0 && root)
+        root->HandleEditorSettingsChanged(changedFlags);
+    if (root) {
+        CUpdateParagraphWordsCommand words;
+        ExecuteCommand(words);
+    }
+    viewport.Invalidate();
+}
+
+bool CRenderSystemX::ExecuteCommand(CEditorCommand& command) { return root ? command.Execute(root) : false; }
+
+namespace {
+// Keys the read-only view drops: Backspace, Tab, Enter, Delete, minus.
+bool droppedInReadOnly(unsigned key) { return key == 8 || key == 9 || key == 13 || key == 46 || key == 189; }
+
+class CUndoGroup {
+public:
+    explicit CUndoGroup(CRenderSystemX* system) : system(system) { system->BeginSelectionUndoGroup(); }
+    ~CUndoGroup() { system->EndSelectionUndoGroup(); }
+
+private:
+    CRenderSystemX* system;
+};
+}  // namespace
+
+bool CRenderSystemX::OnKeyDown(unsigned key, bool shift, bool control)
+{
+    RenderItemsNeedToRender();
+    if (!root || (text && text->IsReadOnly() && droppedInReadOnly(key)))
+        return false;
+    CUndoGroup group(this);
+    CEditorRange copy = selection.Range();
+    const bool handled = root->OnKeyDown(key, shift, control, &copy);
+    RenderItemsNeedToRender();
+    selection.updateRange();
+    return handled;
+}
+
+bool CRenderSystemX::OnChar(wchar_t c)
+{
+    RenderItemsNeedToRender();
+    if (!root || c < 32 || (c >= 127 && c <= 159))
+        return false;
+    CUndoGroup group(this);
+    // A typed character replaces the selection, unless only a picture is selected.
+    CEditorRange& range = selection.Range();
+    const bool onePicture = range.Cursor().GetItem() == range.Anchor().GetItem() &&
+                            dynamic_cast<CEditorParagraph*>(range.Cursor().GetItem()) == nullptr;
+    if (range.IsSet() && !range.IsEmpty() && !onePicture) {
+        CEditorRange copy = range;
+        root->OnKeyDown(46, false, false, &copy);
+        RenderItemsNeedToRender();
+    }
+    const bool handled = root->OnChar(c);
+    RenderItemsNeedToRender();
+    selection.updateRange();
+    return handled;
+}
+
+bool CRenderSystemX::OnLButton(const PObj::CPoint& visible, unsigned flags, bool down)
+{
+    RenderItemsNeedToRender();
+    if (!root)
+        return false;
+    PObj::CPoint point = scale.VisibleToRender(visible);
+    const bool outside = !viewport.IsWindowInScreen(visible);
+    if (outside)
+        point.x = 0;
+    const bool handled = root->OnLButton(point, flags, down, outside);
+    if (!down)
+        EndSelection();
+    selection.updateRange();
+    return handled;
+}
+
+bool CRenderSystemX::OnMouseMove(const PObj::CPoint& visible, unsigned flags)
+{
+    RenderItemsNeedToRender();
+    if (!root)
+        return false;
+    const bool handled = root->OnMouseMove(scale.VisibleToRender(visible), flags);
+    selection.updateRange();
+    return handled;
+}

@@ -1,0 +1,249 @@
+// The item factories: the item class by the kind of a rendered block or page element, and what is
+// left when building fails; the whole-selectable picture's selection.
+#include "EditorTesting.h"
+#include "PelmUI/Editor/EditorBlocks.h"
+
+using EditorTesting::RaisesInternalError;
+
+namespace EditorFactoryTesting {
+
+// The renderer's input block: only its type is read.
+class CInputBlock : public TextRendering::IBlock {
+public:
+    explicit CInputBlock(int type) : type(type) {}
+    int GetType() const override { return type; }
+    PObj::CUnicodeString GetId() const override { return PObj::CUnicodeString(); }
+    Image::IRegion* GetRegion() const override { return nullptr; }
+    uint32_t GetBackgroundColor() const override { return 0; }
+    TextRendering::ILayout* GetLayout() override { return nullptr; }
+
+private:
+    int type;
+};
+
+// What every rendered node of these doubles answers alike.
+template <class TFace>
+class CItemFace : public virtual TFace {
+public:
+    bool IsValid() const override { return true; }
+    PObj::CRect GetRect() const override { return rect; }
+    int GetChildrenCount() const override { return 0; }
+    PObj::CPtr<TextRendering::IRenderedItem> GetChild(int) const override { return {}; }
+    PObj::CRect rect;
+};
+
+// A rendered node of a fixed rectangle with the text-or-barcode, picture and table block faces and
+// the page-element face.
+class CNode : public CItemFace<TextRendering::IRenderedItem>,
+              public TextRendering::IRenderedTextOrBarcodeBlock,
+              public TextRendering::IRenderedPictureBlock,
+              public TextRendering::IRenderedTableBlock,
+              public TextRendering::IRenderedPageElement {
+public:
+    CNode(int type, int kind) : input(new CInputBlock(type)), kind(kind) { rect = PObj::CRect(150, 300, 1050, 900); }
+    // Block.
+    TextRendering::IBlock* GetBlock() const override { return input.Ptr(); }
+    PObj::CPtr<TextRendering::IRenderedText> GetRenderedText() const override { return texts.empty() ? nullptr : texts[0]; }
+    PObj::CPtr<Image::IRegion> GetLayoutRegion() const override { return {}; }
+    PObj::CPtr<Image::IRegion> GetCurrentRegion() const override { return {}; }
+    uint32_t GetBackgroundColor() const override { return 0xFEFFFFFF; }
+    PObj::CPtr<TextRendering::IRenderedBorderMarkers> GetBorderMarkers() const override { return {}; }
+    // Text or barcode block.
+    bool IsTextBlock() const override { return input->GetType() == 0; }
+    int GetTextsCount() const override { return static_cast<int>(texts.size()) + (failing ? 1 : 0); }
+    PObj::CPtr<TextRendering::IRenderedText> GetText(int index) const override
+    {
+        if (index >= static_cast<int>(texts.size()))
+            POBJ_INTERNAL_ERROR();  // a text the renderer cannot give
+        return texts.at(static_cast<size_t>(index));
+    }
+    // Picture.
+    PObj::CPtr<Image::IRegion> GetRegion() const override { return {}; }
+    PObj::CPtr<Image::IRegion> GetImageRegion() const override { return {}; }
+    PObj::CUnicodeString GetPictureBlockId() const override { return {}; }
+    bool IsBackground() const override { return false; }
+    // Table.
+    int GetCellsCount() const override { return static_cast<int>(cells.size()); }
+    PObj::CPtr<TextRendering::IRenderedTableCell> GetCell(int index) const override { return cells.at(static_cast<size_t>(index)); }
+    int GetHorzLinesCount() const override { return 0; }
+    int GetVertLinesCount() const override { return 0; }
+    int GetLineY(int) const override { return 0; }
+    int GetLineX(int) const override { return 0; }
+    int GetHorzSeparatorType(int, int) const override { return 0; }
+    int GetVertSeparatorType(int, int) const override { return 0; }
+    int FindCellIndex(const PObj::CPoint&) const override { return -1; }
+    // Page element.
+    int GetKind() const override { return kind; }
+    DocumentProcessing::CPageElementId GetPageElementId() const override { return {}; }
+    PObj::CUnicodeString GetBlockId() const override { return {}; }
+
+    PObj::CPtr<TextRendering::IBlock> input;
+    int kind;
+    std::vector<PObj::CPtr<TextRendering::IRenderedText>> texts;
+    std::vector<PObj::CPtr<TextRendering::IRenderedTableCell>> cells;
+    bool failing = false;
+};
+
+// A table cell holding a page element.
+class CTextCell : public CItemFace<TextRendering::IRenderedTextTableCell> {
+public:
+    PObj::CRect GetGridRect() const override { return PObj::CRect(0, 0, 1, 1); }
+    PObj::CPtr<TextRendering::IRenderedPageElement> GetPageElement() const override { return element; }
+    PObj::CPtr<TextRendering::IRenderedBorderMarkers> GetBorderMarkers() const override { return {}; }
+    int GetBackgroundColor() const override { return -1; }
+    PObj::CPtr<TextRendering::IRenderedPageElement> element;
+};
+
+// A table cell holding an embedded block.
+class CBlockCell : public CItemFace<TextRendering::IRenderedTableBlockCell> {
+public:
+    PObj::CRect GetGridRect() const override { return PObj::CRect(1, 0, 2, 1); }
+    PObj::CPtr<TextRendering::IRenderedBlock> GetBlock() const override { return block; }
+    PObj::CPtr<TextRendering::IRenderedBlock> block;
+};
+
+// A block that claims a kind but offers no other face.
+class CBareBlock : public CItemFace<TextRendering::IRenderedBlock> {
+public:
+    explicit CBareBlock(int type) : input(new CInputBlock(type)) {}
+    TextRendering::IBlock* GetBlock() const override { return input.Ptr(); }
+    PObj::CPtr<TextRendering::IRenderedText> GetRenderedText() const override { return {}; }
+    PObj::CPtr<Image::IRegion> GetLayoutRegion() const override { return {}; }
+    PObj::CPtr<Image::IRegion> GetCurrentRegion() const override { return {}; }
+    uint32_t GetBackgroundColor() const override { return 0xFEFFFFFF; }
+    PObj::CPtr<TextRendering::IRenderedBorderMarkers> GetBorderMarkers() const override { return {}; }
+    PObj::CPtr<TextRendering::IBlock> input;
+};
+
+class CCaptioned : public CItemFace<TextRendering::IRenderedCaptionedPageElement> {
+public:
+    CCaptioned() { rect = PObj::CRect(0, 0, 2000, 2000); }
+    int GetKind() const override { return PEK_Table; }
+    DocumentProcessing::CPageElementId GetPageElementId() const override { return {}; }
+    PObj::CUnicodeString GetBlockId() const override { return {}; }
+    PObj::CPtr<TextRendering::IRenderedPageElement> GetRenderedPageElement() const override { return main; }
+    int GetCaptionsCount() const override { return 0; }
+    PObj::CPtr<TextRendering::IRenderedCaption> GetCaption(int) const override { return {}; }
+    PObj::CPtr<TextRendering::IRenderedPageElement> main;
+};
+
+class EditorFactories : public EditorTesting::EditorFixture {};
+
+}  // namespace EditorFactoryTesting
+
+using namespace EditorFactoryTesting;
+
+TEST_F(EditorFactories, ItemClassByKind)
+{
+    Show({L"Block text in a cell."});
+    PObj::CPtr<TextRendering::IRenderedText> rendered = Root()->RenderedText();
+    struct CCase {
+        const char* What;
+        int Type, Kind;
+        bool Block;  // through the block factory, else the page element's
+        const char* Made;
+    };
+    const CCase cases[] = {
+        {"text block", 0, -1, true, "CEditorTextOrBarcodeBlock"},
+        {"barcode block", 1, -1, true, "CEditorTextOrBarcodeBlock"},
+        {"picture block", 2, -1, true, "CEditorPicture"},
+        {"table block", 3, -1, true, "CEditorTable"},
+        {"table element", -1, 1, false, "CEditorTable"},
+        {"picture element", -1, 2, false, "CEditorPicture"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        PObj::CPtr<CNode> node(new CNode(c.Type, c.Kind));
+        node->texts.push_back(rendered);
+        // Two cells: one holding the rendered text as its page element, one an embedded block.
+        PObj::CPtr<CTextCell> textCell(new CTextCell);
+        textCell->element = dynamic_cast<TextRendering::IRenderedPageElement*>(rendered.Ptr());
+        ASSERT_NE(nullptr, textCell->element.Ptr());
+        node->cells.push_back(PObj::CPtr<TextRendering::IRenderedTableCell>(textCell.Ptr()));
+        PObj::CPtr<CBlockCell> blockCell(new CBlockCell);
+        PObj::CPtr<CNode> embedded(new CNode(0, -1));
+        embedded->texts.push_back(rendered);
+        blockCell->block = PObj::CPtr<TextRendering::IRenderedBlock>(embedded.Ptr());
+        node->cells.push_back(PObj::CPtr<TextRendering::IRenderedTableCell>(blockCell.Ptr()));
+        PObjExt::CPtrOwner<CEditorItem> item(c.Block ? CEditorBlockCreator::CreateEditorBlock(system.get(), node)
+                                                     : CEditorPageElementCreator::CreateEditorPageElement(system.get(), node));
+        ASSERT_NE(nullptr, static_cast<CEditorItem*>(item));
+        const std::string made = c.Made;
+        if (made == "CEditorTextOrBarcodeBlock") {
+            ASSERT_NE(nullptr, dynamic_cast<CEditorTextOrBarcodeBlock*>(static_cast<CEditorItem*>(item)));
+            // Its text flow holds the rendered paragraphs.
+            ASSERT_EQ(1, item->ChildrenCount());
+            EXPECT_EQ(1, item->Child(0)->ChildrenCount());
+        } else if (made == "CEditorTable") {
+            ASSERT_NE(nullptr, dynamic_cast<CEditorTable*>(static_cast<CEditorItem*>(item)));
+            // A text flow for each cell, of either kind.
+            EXPECT_EQ(2, item->ChildrenCount());
+        } else {
+            ASSERT_NE(nullptr, dynamic_cast<CEditorPicture*>(static_cast<CEditorItem*>(item)));
+        }
+        EXPECT_TRUE(item->HasAttribute(CEditorItem::A_SpellingPending));
+        item->Delete();
+    }
+
+    // A captioned element of table kind gives a captioned item, with the table inside.
+    PObj::CPtr<CCaptioned> captioned(new CCaptioned);
+    captioned->main = new CNode(-1, 1);
+    PObjExt::CPtrOwner<CEditorItem> item(CEditorPageElementCreator::CreateEditorPageElement(system.get(), captioned));
+    ASSERT_NE(nullptr, dynamic_cast<CEditorCaptionedItem*>(static_cast<CEditorItem*>(item)));
+    ASSERT_EQ(1, item->ChildrenCount());
+    EXPECT_NE(nullptr, dynamic_cast<CEditorTable*>(item->Child(0)));
+    item->Delete();
+}
+
+TEST_F(EditorFactories, WrongKindsAndFailedBuildsLeaveNoItem)
+{
+    Show({L"Some text."});
+    PObj::CPtr<CNode> other(new CNode(4, 3));
+    EXPECT_TRUE(RaisesInternalError([&] { CEditorBlockCreator::CreateEditorBlock(system.get(), other); }));
+    EXPECT_TRUE(RaisesInternalError([&] { CEditorPageElementCreator::CreateEditorPageElement(system.get(), other); }));
+    EXPECT_TRUE(RaisesInternalError([&] { CEditorBlockCreator::CreateEditorBlock(system.get(), nullptr); }));
+    // A block that claims to be a table but is none.
+    PObj::CPtr<CBareBlock> bare(new CBareBlock(3));
+    EXPECT_TRUE(RaisesInternalError([&] { CEditorBlockCreator::CreateEditorBlock(system.get(), bare); }));
+    // A build that throws half way: the exception reaches the caller and nothing is inserted.
+    PObj::CPtr<CNode> failing(new CNode(0, -1));
+    failing->texts.push_back(Root()->RenderedText());
+    failing->failing = true;
+    EXPECT_TRUE(RaisesInternalError([&] { CEditorBlockCreator::CreateEditorBlock(system.get(), failing); }));
+    EXPECT_EQ(1, Root()->ChildrenCount());
+}
+
+TEST_F(EditorFactories, APictureIsSelectedAsAWhole)
+{
+    Show({L"Text before the picture."});
+    PObj::CPtr<CNode> node(new CNode(2, -1));
+    CEditorItem* picture = CEditorBlockCreator::CreateEditorBlock(system.get(), node);
+    Root()->InsertChild(picture);
+    // A press selects the whole picture; with Shift only the cursor moves to its start.
+    EXPECT_TRUE(picture->OnLButton(PObj::CPoint(500, 500), 1, true, false));
+    EXPECT_EQ(0, Range().Anchor().GetIndex());
+    EXPECT_EQ(CEditorCursor::End, Range().Cursor().GetIndex());
+    EXPECT_EQ(CRenderSystemX::SM_Symbol, system->GetSelectionMode());
+    CEditorRange copy = Range();
+    picture->GetRange(&copy);
+    EXPECT_EQ(PObj::CRect(150, 300, 1050, 900), copy.GetRangeRegion()->GetBoundingRect());
+    EXPECT_FALSE(picture->OnLButton(PObj::CPoint(500, 500), 1, false, false));
+    Place(P(0), 2);
+    EXPECT_TRUE(picture->OnLButton(PObj::CPoint(500, 500), 1 | 4, true, false));
+    EXPECT_EQ(P(0), Range().Anchor().GetItem());
+    EXPECT_EQ(picture, Range().Cursor().GetItem());
+    EXPECT_EQ(0, Range().Cursor().GetIndex());
+    // Its caret is empty and bound to its top-left corner; keys and characters do nothing.
+    Place(picture, 0);
+    copy = Range();
+    EXPECT_TRUE(picture->GetCaret(&copy));
+    EXPECT_TRUE(copy.GetCaretRect().IsRectEmpty());
+    EXPECT_EQ(PObj::CPoint(150, 300), copy.GetCaretBindingPointRender());
+    EXPECT_FALSE(picture->OnChar(L'x'));
+    EXPECT_FALSE(picture->OnKeyDown(39, false, false, &copy));
+    Range().SetLocation(picture, 5, true, 3);
+    copy = Range();
+    EXPECT_TRUE(RaisesInternalError([&] { picture->GetRange(&copy); }));
+    Place(P(0), 0);
+    Root()->RemoveChild(picture);
+}
