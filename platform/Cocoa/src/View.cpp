@@ -1,5 +1,7 @@
 // Responders and views: the tree, geometry, drawing and scrolling.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSNotification.h"
@@ -382,12 +384,18 @@ void NSView::displayRect(NSRect rect)
     if (NSIsEmptyRect(area))
         return;
     // Asked while the window draws (an event handled inside a paint changes another view), the
-    // context still holds that paint's transform and clip: on a display the view is marked and the
-    // loop's next pass draws it.
+    // context still holds that paint's transform and clip: on a display the view is marked once the
+    // outermost paint has ended (that paint clears the marks of what it drew) and the loop's next
+    // pass draws it.
+    struct Deferred {
+        NSRef<NSView> view;
+        NSRect area;
+    };
     static const NSWindow* drawing = nullptr;
+    static std::vector<Deferred> deferred;
     NSDisplayBackend* display = NSCurrentDisplay();
     if (display && drawing == ownerWindow) {
-        const_cast<NSView*>(start)->setNeedsDisplayInRect(area);
+        deferred.push_back({NSRef<NSView>::retain(const_cast<NSView*>(start)), area});
         return;
     }
     const NSWindow* outer = drawing;
@@ -403,6 +411,11 @@ void NSView::displayRect(NSRect rect)
     const_cast<NSView*>(start)->drawTree(area, port);
     if (display)
         display->windowDamaged(ownerWindow, Apply(area, start->transformToBase()));
+    if (!outer && !deferred.empty()) {
+        const std::vector<Deferred> marks = std::exchange(deferred, {});
+        for (const Deferred& mark : marks)
+            mark.view->setNeedsDisplayInRect(mark.area);
+    }
 }
 
 void NSView::displayIfNeeded()
