@@ -11,6 +11,7 @@
 #include "Toolset/Tools/Quad.h"
 
 class CModifyImageView;
+class NSObject;
 
 // The image-editing tools.
 enum TModifyImageTool : int {
@@ -245,7 +246,9 @@ private:
     void remove(PObj::CArray<int>& lines, int position, bool isVertical);
     int findNear(const PObj::CArray<int>& lines, int position, bool isVertical) const;
     void bars(CBoxRectList& result) const;
-    void labels(CBoxRectList& result, PObj::CArray<PObj::CUnicodeString>* texts, CGContext* context) const;
+    // The part numbers' rectangles (bitmap pixels) and texts, measured with the font of the handle (a
+    // handle of another class than NSFont raises the cast exception).
+    void labels(CBoxRectList& result, PObj::CArray<PObj::CUnicodeString>* texts, const NSObject* fontHandle) const;
 
     CModifyImageView* view;
     bool visible = false;

@@ -1,10 +1,14 @@
 // The split lines of the image-editing view: their presentation with the part numbers, the add,
 // remove and move operations, and the split tools.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "Cocoa/CastObjCType.h"
+#include "Cocoa/NSGraphicsContext.h"
+#include "Cocoa/NSStringDrawing.h"
 #include "CoreGraphics/CGContext.h"
 #include "PObj/Core.h"
 #include "PelmUI/BoxPresentation.h"
@@ -39,6 +43,12 @@ int digits(int n)
         k++;
     }
     return k;
+}
+
+// The handle of the part numbers' font: the system font of the size.
+NSRef<NSObject> NumberFont(int size)
+{
+    return NSFont::systemFontOfSize(size);
 }
 
 }  // namespace
@@ -228,26 +238,28 @@ void CSplitPresentation::bars(CBoxRectList& result) const
     }
 }
 
-void CSplitPresentation::labels(CBoxRectList& result, PObj::CArray<PObj::CUnicodeString>* texts, CGContext*) const
+void CSplitPresentation::labels(CBoxRectList& result, PObj::CArray<PObj::CUnicodeString>* texts,
+                                const NSObject* fontHandle) const
 {
     PObj::CArray<PObj::CRect> parts;
     GetSplitRects(parts);
     if (parts.Size() <= 1)
         return;
-    const int size = NumberFontSize();
+    NSRef<NSMutableDictionary> attributes = NSMake<NSMutableDictionary>();
+    attributes->setObject(CastObjCType<NSFont>(fontHandle), NSFontAttributeName);
     for (int i = 0; i < parts.Size(); i++) {
         PObj::CRect part(parts[i]);
         view->ImageToBitmap(part);
-        const PObj::CUnicodeString text(std::to_wstring(i + 1).c_str());
-        // The system font's size at 18 points, scaled to the number font.
-        const PObj::CSize measured = WEMU::GetStringSize(nullptr, text);
-        const PObj::CSize textSize(std::min(static_cast<int>(part.Width()), measured.cx * size / 18),
-                                   std::min(static_cast<int>(part.Height()), measured.cy * size / 18));
+        const std::string number = std::to_string(i + 1);
+        const NSSize measured = NSStringBoundingRect(NSStr(number.c_str()).get(), NSMakeSize(part.Width(), part.Height()),
+                                                     NSStringDrawingTruncatesLastVisibleLine, attributes.get())
+                                    .size;
+        const PObj::CSize textSize(static_cast<int>(std::ceil(measured.width)), static_cast<int>(std::ceil(measured.height)));
         const PObj::CPoint origin(part.left + part.Width() / 2 - textSize.cx / 2,
                                   part.top + part.Height() / 2 - textSize.cy / 2);
         result.Add(PObj::CRect(origin, textSize));
         if (texts)
-            texts->Add(text);
+            texts->Add(PObj::CUnicodeString(std::to_wstring(i + 1).c_str()));
     }
 }
 
@@ -255,7 +267,7 @@ void CSplitPresentation::Invalidate() const
 {
     CBoxRectList areas;
     bars(areas);
-    labels(areas, nullptr, nullptr);
+    labels(areas, nullptr, NumberFont(NumberFontSize()).get());
     for (int i = 0; i < areas.Size(); i++)
         view->InvalidateBitmapRect(areas[i]);
 }
@@ -268,25 +280,31 @@ bool CSplitPresentation::OnDrawBitmap(CGContext* context, const PObj::CRect& pai
     bars(barList);
     const uint32_t alpha = view->IsHighColorWindow() ? 160u : 255u;
     CBoxPresentation::FillAlphaRegion(context, paint, (color & 0xFFFFFF) | (alpha << 24), barList);
+    // The font is made anew for every drawing: the stop zone follows the zoom and the resolution.
+    const NSRef<NSObject> font = NumberFont(NumberFontSize());
     CBoxRectList labelList;
     PObj::CArray<PObj::CUnicodeString> texts;
-    labels(labelList, &texts, context);
+    labels(labelList, &texts, font.get());
     if (labelList.IsEmpty())
         return true;
-    LOGFONTW record;
-    std::memset(&record, 0, sizeof record);
-    record.lfHeight = NumberFontSize();
-    WEMU::CFont font;
-    font.Attach(CreateFontIndirectW(&record));
-    WEMU::CGdiObjectSwitcher select(context, font.Handle());
-    WEMU::CBkModeSwitcher mode(context, 0);
-    WEMU::CTextColorSwitcher textColor(context, RGB(0, 0, 255));
+    WEMU::CTextColorSwitcher textColor(context, color);
+    WEMU::CBkModeSwitcher mode(context, TRANSPARENT);
+    NSColor::setIgnoresAlpha(true);
+    NSRef<NSMutableDictionary> attributes = NSMake<NSMutableDictionary>();
+    attributes->setObject(CastObjCType<NSFont>(font.get()), NSFontAttributeName);
+    attributes->setObject(NSColor::blueColor().get(), NSForegroundColorAttributeName);
+    // The numbers are drawn top down, at their labels' top left corners.
+    NSRef<NSGraphicsContext> port = NSGraphicsContext::graphicsContextWithGraphicsPort(context, true);
+    NSGraphicsContext::saveGraphicsState();
+    NSGraphicsContext::setCurrentContext(port.get());
     for (int i = 0; i < labelList.Size(); i++) {
         if ((labelList[i] & paint).IsRectEmpty())
             continue;
         const PObj::CString text = PObj::WideToUtf8(texts[i].Ptr(), texts[i].Length());
-        TextOut(context, labelList[i].left - paint.left, labelList[i].top - paint.top, text.Ptr(), text.Length());
+        NSStringDrawAtPoint(NSStr(text.Ptr()).get(),
+                            NSMakePoint(labelList[i].left - paint.left, labelList[i].top - paint.top), attributes.get());
     }
+    NSGraphicsContext::restoreGraphicsState();
     return true;
 }
 

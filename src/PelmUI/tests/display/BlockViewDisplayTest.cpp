@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "DisplayTesting.h"
+#include "WindowOnScreen.h"
 #include "Engine/Batch.h"
 #include "EngineTesting.h"
 #include "PelmUI/BoxEditorTools.h"
@@ -96,11 +96,7 @@ protected:
     // The screen pixel (from the top left) of a client point of a view.
     std::pair<std::string, std::string> OnScreenClient(int i, CPoint client) const
     {
-        const NSPoint inWindow = view[i]->GetNSView()->convertPointToView(NSMakePoint(client.x, client.y), nullptr);
-        const NSPoint point = window->convertPointToScreen(inWindow);
-        const double scale = NSScreen::mainScreen()->backingScaleFactor();
-        const double height = NSScreen::mainScreen()->frame().size.height;
-        return {std::to_string(std::lround(point.x * scale)), std::to_string(std::lround((height - point.y) * scale))};
+        return ScreenPointOf(window.get(), view[i]->GetNSView(), NSMakePoint(client.x, client.y));
     }
     std::string Active(int i) const
     {
@@ -111,63 +107,17 @@ protected:
             s += blocks[k] == A ? "A" : blocks[k] == B ? "B" : "N";
         return s;
     }
-    // The screen equals a fresh headless render of the window (saved as PNG and read back): no
-    // trace of the drag's feedback is left, and both views were repainted where their blocks changed.
-    // With documentsOnly, only the views' pages are compared: the clip views do not paint around a
-    // page smaller than they are, so what shows there is whatever the window held before.
+    // The screen equals a fresh headless render of the window: no trace of the drag's feedback is
+    // left, and both views were repainted where their blocks changed. With documentsOnly, only the
+    // views' pages are compared: the clip views do not paint around a page smaller than they are, so
+    // what shows there is whatever the window held before.
     void ExpectScreenShowsTheWindow(const char* name, int tolerance = 4, bool documentsOnly = false)
     {
-        const double scale = window->backingScaleFactor();
-        CGContextRef port = MakeWhiteContext(Width * scale, Height * scale);
-        CGContextScaleCTM(port, scale, scale);
-        NSRef<NSGraphicsContext> context = NSGraphicsContext::graphicsContextWithGraphicsPort(port, false);
-        window->contentView()->displayRectIgnoringOpacity(window->contentView()->bounds(), context);
-        const std::string png = ::testing::TempDir() + name;
-        ASSERT_TRUE(CGBitmapContextWritePNG(port, png.c_str()));
-        CGContextRelease(port);
-        const Picture screen = CaptureScreen(), drawn = FromPNG(png);
-        // The capture is kept next to the render, for a look when they differ.
-        std::rename((::testing::TempDir() + "display-capture.png").c_str(), (png + ".screen.png").c_str());
         std::vector<CRect> areas;
-        if (!documentsOnly) {
-            areas.push_back(CRect(0, 0, static_cast<int>(drawn.width), static_cast<int>(drawn.height)));
-        } else {
-            for (int i = 0; i < 2; i++) {
-                NSView* document = view[i]->GetNSView();
-                const NSRect shown = document->convertRectToView(document->visibleRect(), nullptr);
-                areas.push_back(CRect(static_cast<int>(std::ceil(shown.origin.x * scale)),
-                                      static_cast<int>(std::ceil((Height - shown.origin.y - shown.size.height) * scale)),
-                                      static_cast<int>((shown.origin.x + shown.size.width) * scale),
-                                      static_cast<int>((Height - shown.origin.y) * scale)));
-            }
-        }
-        for (const CRect& area : areas)
-            EXPECT_EQ(Differing(screen, Left * scale, Top * scale, drawn, area, tolerance), "")
-                << name << " within " << area.left << "," << area.top << " - " << area.right << "," << area.bottom;
-    }
-    // Where the screen and the render differ by more than the tolerance within the area (window
-    // pixels): "" when nowhere, else the count and the bounding box.
-    static std::string Differing(const Picture& screen, size_t left, size_t top, const Picture& drawn,
-                                 const CRect& area, int tolerance)
-    {
-        size_t x0 = drawn.width, y0 = drawn.height, x1 = 0, y1 = 0, count = 0;
-        for (size_t y = std::max(0, static_cast<int>(area.top)); y < std::min(drawn.height, size_t(area.bottom)); y++)
-            for (size_t x = std::max(0, static_cast<int>(area.left)); x < std::min(drawn.width, size_t(area.right)); x++) {
-                if (top + y >= screen.height || left + x >= screen.width)
-                    continue;
-                const uint32_t a = screen.at(left + x, top + y), b = drawn.at(x, y);
-                bool off = false;
-                for (int shift : {0, 8, 16})
-                    off = off || std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance;
-                if (off) {
-                    count++;
-                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-                }
-            }
-        if (count == 0)
-            return "";
-        return std::to_string(count) + " pixels in " + std::to_string(x0) + "," + std::to_string(y0) + " - " +
-               std::to_string(x1) + "," + std::to_string(y1);
+        if (documentsOnly)
+            for (int i = 0; i < 2; i++)
+                areas.push_back(ShownPart(window.get(), view[i]->GetNSView()));
+        ExpectScreenShowsWindow(window.get(), Left, Top, name, areas, tolerance);
     }
 
     NSAutoreleasePool pool;

@@ -3,6 +3,7 @@
 // preview, and erasing followed by the frames' adjustment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "Cocoa/AppKit.h"
@@ -347,6 +348,101 @@ TEST_F(ModifyImageViewTest, SplitLines)
     EXPECT_EQ(split.NumberFontSize(), 36) << "20 parts: two digits";
     view->SetSplitRects(parts);
     EXPECT_TRUE(Vertical().empty());
+}
+
+// The frames as the window shows them (the view at ratio 1, image and client pixels alike).
+CGPixelRGBA ShownPixel(CModifyImageView* view, NSWindow* window, CPoint at)
+{
+    view->ImageToClient(at);
+    return CGBitmapContextGetPixel(window->backingContext(), at.x, at.y);
+}
+
+TEST_F(ModifyImageViewTest, TheCropFrameAsDrawn)
+{
+    view->SetCropRect(CRect(40, 30, 300, 250), false);
+    view->SelectModifyTool(MIT_Crop);
+    modify->Invalidate();
+    window->display();
+    ASSERT_TRUE(CGBitmapContextWritePNG(window->backingContext(), (::testing::TempDir() + "crop-frame.png").c_str()));
+    enum Shade { White, Black, Dimmed };
+    // Bars three pixels thick along the sides, 7 x 7 squares at the corners, white with a black outline
+    // two pixels wide; outside the frame the page is dimmed with the crop colour (black) at alpha 160.
+    struct Case {
+        const char* what;
+        CPoint at;
+        Shade shade;
+    } cases[] = {
+        {"outside: dimmed", CPoint(10, 10), Dimmed},
+        {"inside: the page", CPoint(170, 140), White},
+        {"the top bar", CPoint(150, 30), White},
+        {"its outline above", CPoint(150, 28), Black},
+        {"its outline below", CPoint(150, 32), Black},
+        {"the left bar", CPoint(40, 100), White},
+        {"its outline outside", CPoint(38, 100), Black},
+        {"the bottom right corner's square over the outlines", CPoint(302, 252), White},
+        {"the top left corner's square", CPoint(38, 28), White},
+        {"the square's outline", CPoint(36, 30), Black},
+        {"beyond the square: dimmed", CPoint(34, 30), Dimmed},
+    };
+    for (const Case& c : cases) {
+        const CGPixelRGBA p = ShownPixel(modify, window.get(), c.at);
+        switch (c.shade) {
+        case White:
+            EXPECT_GE(static_cast<int>(std::min({p.red, p.green, p.blue})), 240) << c.what;
+            break;
+        case Black:
+            EXPECT_LE(static_cast<int>(std::max({p.red, p.green, p.blue})), 40) << c.what;
+            break;
+        case Dimmed:
+            EXPECT_NEAR(static_cast<int>(p.red), 95, 6) << c.what;
+            EXPECT_EQ(p.red, p.blue) << c.what;
+            break;
+        }
+    }
+    // Hidden with another tool: the page is drawn as it is.
+    view->SelectModifyTool(MIT_Erase);
+    window->display();
+    for (CPoint at : {CPoint(10, 10), CPoint(150, 28), CPoint(150, 30)})
+        EXPECT_EQ(static_cast<int>(ShownPixel(modify, window.get(), at).red), 255) << at.x << "," << at.y;
+}
+
+// The bounding box of the pixels of the window within the area (client pixels) that show the numbers'
+// blue over the white page: drawn with the transparent background mode, which halves the context's
+// alpha, they are (127, 127, 255); the bars' split colour at alpha 160 gives (95, 95, 255).
+CRect BluePixels(NSWindow* window, const CRect& area)
+{
+    CRect box;
+    for (int y = area.top; y < area.bottom; y++)
+        for (int x = area.left; x < area.right; x++) {
+            const CGPixelRGBA p = CGBitmapContextGetPixel(window->backingContext(), x, y);
+            if (p.red >= 122 && p.red <= 132 && p.green == p.red && p.blue == 255)
+                box = box.IsRectEmpty() ? CRect(x, y, x + 1, y + 1) : box | CRect(x, y, x + 1, y + 1);
+        }
+    return box;
+}
+
+TEST_F(ModifyImageViewTest, TheSplitNumbersAreDrawnInBlueInTheMiddleOfTheirParts)
+{
+    CSplitPresentation& split = modify->GetSplitPresentation();
+    view->SelectModifyTool(MIT_SplitVertical);
+    const CRect shown(0, 0, 400, 300);
+    window->display();
+    EXPECT_TRUE(BluePixels(window.get(), shown).IsRectEmpty()) << "one part: no number";
+    // Four parts: the first, (0, 0, 240, 180), is in sight; its number "1" at the full stop zone (72).
+    split.AddVertSeparator(240);
+    split.AddHorzSeparator(180);
+    ASSERT_EQ(split.NumberFontSize(), 72);
+    window->display();
+    ASSERT_TRUE(CGBitmapContextWritePNG(window->backingContext(), (::testing::TempDir() + "split-numbers.png").c_str()));
+    const CRect one = BluePixels(window.get(), CRect(0, 0, 236, 176));
+    ASSERT_FALSE(one.IsRectEmpty()) << "the number is drawn in blue";
+    EXPECT_GE(one.Height(), 30) << "a number of the font's size";
+    EXPECT_NEAR(one.CenterPoint().x, 120, 20) << "in the middle of its part";
+    EXPECT_NEAR(one.CenterPoint().y, 90, 20) << "in the middle of its part";
+    // Hidden with another tool: bars and numbers go.
+    view->SelectModifyTool(MIT_Crop);
+    window->display();
+    EXPECT_TRUE(BluePixels(window.get(), CRect(0, 0, 236, 176)).IsRectEmpty());
 }
 
 TEST_F(ModifyImageViewTest, ThePreviewIsComputedOnlyOnChange)
