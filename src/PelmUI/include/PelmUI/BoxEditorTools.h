@@ -583,6 +583,12 @@ private:
     };
     int find(TBoxEditorToolId id) const;
     bool requireView() const;
+    // The current tool of a mouse event that is served: the event entered, with a view and a current
+    // tool; null otherwise.
+    CBoxEditorTool* mouseTool(bool entered) const;
+    // Begins the tool's drag with its first step at the point and the drag's cursor; false when the
+    // tool has no drag to begin.
+    bool beginDrag(CBoxEditorTool* tool, const PObj::CPoint& point, unsigned keyFlags);
     void resetState();
 
     CBoxImageView* view = nullptr;

@@ -84,51 +84,50 @@ private:
     uint32_t color = 0;
 };
 
-// Drags out a new frame.
-class PELM_EXPORT CCropCreateOperation : public CDragOperation {
+// A drag of the crop frame: from its first step until it ends it reports to the view the rectangle it
+// would give; when it finishes, that rectangle becomes the frame.
+class PELM_EXPORT CCropDragOperation : public CDragOperation {
 public:
-    CCropCreateOperation(CModifyImageView* view, const PObj::CPoint& point, unsigned keyFlags);
-    ~CCropCreateOperation() override;
+    ~CCropDragOperation() override;
     void Begin() override;
     void DragTo(const PObj::CPoint& point) override;
     void Finish() override;
-    const wchar_t* GetCursor() const override { return L"IDC_PU_CROPCURSOR"; }
-    PObj::CRect Reported() const;
+    // The frame the drag would give now.
+    virtual PObj::CRect Reported() const = 0;
 
-private:
+protected:
+    CCropDragOperation(CModifyImageView* view, const PObj::CPoint& point, unsigned keyFlags, const PObj::CSize& sticky);
     CModifyImageView* modifyView;
 };
 
-class PELM_EXPORT CCropMoveOperation : public CDragOperation {
+// Drags out a new frame.
+class PELM_EXPORT CCropCreateOperation : public CCropDragOperation {
+public:
+    CCropCreateOperation(CModifyImageView* view, const PObj::CPoint& point, unsigned keyFlags);
+    void Finish() override;
+    const wchar_t* GetCursor() const override { return L"IDC_PU_CROPCURSOR"; }
+    PObj::CRect Reported() const override;
+};
+
+class PELM_EXPORT CCropMoveOperation : public CCropDragOperation {
 public:
     CCropMoveOperation(CModifyImageView* view, const PObj::CPoint& point, unsigned keyFlags);
-    ~CCropMoveOperation() override;
-    void Begin() override;
-    void DragTo(const PObj::CPoint& point) override;
-    void Finish() override;
     const wchar_t* GetCursor() const override;
     void DoXorDragShape(CGContext* context) const override;
     void RestrictMouseMove(PObj::CPoint& point) const override;
-    PObj::CRect Reported() const;
-
-private:
-    CModifyImageView* modifyView;
+    PObj::CRect Reported() const override;
 };
 
-class PELM_EXPORT CCropResizeOperation : public CDragOperation {
+class PELM_EXPORT CCropResizeOperation : public CCropDragOperation {
 public:
     CCropResizeOperation(CModifyImageView* view, const PObj::CPoint& point, unsigned keyFlags);
-    ~CCropResizeOperation() override;
-    void Begin() override;
     void DragTo(const PObj::CPoint& point) override;
-    void Finish() override;
     const wchar_t* GetCursor() const override;
     bool CanBegin() const override;
     void DoXorDragShape(CGContext* context) const override;
-    const PObj::CRect& Working() const { return working; }
+    PObj::CRect Reported() const override { return working; }
 
 private:
-    CModifyImageView* modifyView;
     PObj::CRect working;
     mutable const wchar_t* cursor = nullptr;
 };

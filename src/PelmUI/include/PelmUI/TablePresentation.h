@@ -294,10 +294,7 @@ private:
     PObj::CRect outline;
 };
 
-// The table branches of the tools' default operations: a separator click chosen by the modifiers, a
-// resize, line move or cell selection drag. They answer false when the presentation is not a table, and
-// the click one also for Command, whose activate click the presentation makes like any other's.
-PELM_EXPORT bool CreateTableDefaultClick(CBoxPresentation* presentation, const PObj::CPoint& point, unsigned keyFlags,
-                                         CClickOperation*& click);
-PELM_EXPORT bool CreateTableDefaultDrag(CBoxPresentation* presentation, const PObj::CPoint& point, unsigned keyFlags,
-                                        CDragOperation*& drag);
+// The separator click the modifiers ask for over a table in the tools' default click: Shift+Control
+// adds a vertical line (SCM_AddVertical), Shift+Alt a horizontal one, Alt removes one, Control+Alt
+// inverts a segment; -1 for any other modifiers.
+PELM_EXPORT int TableSeparatorClickMode(unsigned modifiers);

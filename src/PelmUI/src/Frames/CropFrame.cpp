@@ -120,16 +120,41 @@ bool CCropPresentation::OnDrawBitmap(CGContext* context, const PObj::CRect& pain
     return true;
 }
 
-// ----------------------------------------------------------------------------------------- create
+// ------------------------------------------------------------------------------------------- drags
 
-CCropCreateOperation::CCropCreateOperation(CModifyImageView* view, const PObj::CPoint& point, unsigned keyFlags)
-    : CDragOperation(view, point, keyFlags, PObj::CSize(0, 0)), modifyView(view)
+CCropDragOperation::CCropDragOperation(CModifyImageView* view, const PObj::CPoint& point, unsigned keyFlags,
+                                       const PObj::CSize& sticky)
+    : CDragOperation(view, point, keyFlags, sticky), modifyView(view)
 {
 }
 
-CCropCreateOperation::~CCropCreateOperation()
+CCropDragOperation::~CCropDragOperation()
 {
     modifyView->DoNotifyCropBlockChanged(PObj::CRect());
+}
+
+void CCropDragOperation::Begin()
+{
+    CDragOperation::Begin();
+    modifyView->DoNotifyCropBlockChanged(Reported());
+}
+
+void CCropDragOperation::DragTo(const PObj::CPoint& point)
+{
+    CDragOperation::DragTo(point);
+    modifyView->DoNotifyCropBlockChanged(Reported());
+}
+
+void CCropDragOperation::Finish()
+{
+    modifyView->GetCropPresentation().SetCurrentCropRect(Reported());
+}
+
+// ----------------------------------------------------------------------------------------- create
+
+CCropCreateOperation::CCropCreateOperation(CModifyImageView* view, const PObj::CPoint& point, unsigned keyFlags)
+    : CCropDragOperation(view, point, keyFlags, PObj::CSize(0, 0))
+{
 }
 
 PObj::CRect CCropCreateOperation::Reported() const
@@ -140,37 +165,20 @@ PObj::CRect CCropCreateOperation::Reported() const
     return r;
 }
 
-void CCropCreateOperation::Begin()
-{
-    CDragOperation::Begin();
-    modifyView->DoNotifyCropBlockChanged(Reported());
-}
-
-void CCropCreateOperation::DragTo(const PObj::CPoint& point)
-{
-    CDragOperation::DragTo(point);
-    modifyView->DoNotifyCropBlockChanged(Reported());
-}
-
 void CCropCreateOperation::Finish()
 {
     const PObj::CRect r = Reported();
     PObj::CRect minimum(0, 0, 30, 30);
     view->BitmapToImage(minimum);
     if (r.Width() > minimum.Width() && r.Height() > minimum.Height())
-        modifyView->GetCropPresentation().SetCurrentCropRect(r);
+        CCropDragOperation::Finish();
 }
 
 // ------------------------------------------------------------------------------------------- move
 
 CCropMoveOperation::CCropMoveOperation(CModifyImageView* view, const PObj::CPoint& point, unsigned keyFlags)
-    : CDragOperation(view, point, keyFlags, PObj::CSize(10, 10)), modifyView(view)
+    : CCropDragOperation(view, point, keyFlags, PObj::CSize(10, 10))
 {
-}
-
-CCropMoveOperation::~CCropMoveOperation()
-{
-    modifyView->DoNotifyCropBlockChanged(PObj::CRect());
 }
 
 PObj::CRect CCropMoveOperation::Reported() const
@@ -178,18 +186,6 @@ PObj::CRect CCropMoveOperation::Reported() const
     PObj::CRect r = modifyView->GetCropPresentation().GetCurrentCropRect();
     r.OffsetRect(currentPoint.x - initialPoint.x, currentPoint.y - initialPoint.y);
     return r;
-}
-
-void CCropMoveOperation::Begin()
-{
-    CDragOperation::Begin();
-    modifyView->DoNotifyCropBlockChanged(Reported());
-}
-
-void CCropMoveOperation::DragTo(const PObj::CPoint& point)
-{
-    CDragOperation::DragTo(point);
-    modifyView->DoNotifyCropBlockChanged(Reported());
 }
 
 void CCropMoveOperation::RestrictMouseMove(PObj::CPoint& point) const
@@ -200,11 +196,6 @@ void CCropMoveOperation::RestrictMouseMove(PObj::CPoint& point) const
                        static_cast<int>(initialPoint.x + R.left - C.left));
     point.y = std::max(std::min(static_cast<int>(point.y), static_cast<int>(initialPoint.y + R.bottom - C.bottom)),
                        static_cast<int>(initialPoint.y + R.top - C.top));
-}
-
-void CCropMoveOperation::Finish()
-{
-    modifyView->GetCropPresentation().SetCurrentCropRect(Reported());
 }
 
 const wchar_t* CCropMoveOperation::GetCursor() const
@@ -225,14 +216,9 @@ void CCropMoveOperation::DoXorDragShape(CGContext* context) const
 // ----------------------------------------------------------------------------------------- resize
 
 CCropResizeOperation::CCropResizeOperation(CModifyImageView* view, const PObj::CPoint& point, unsigned keyFlags)
-    : CDragOperation(view, point, keyFlags, PObj::CSize(0, 0)), modifyView(view),
+    : CCropDragOperation(view, point, keyFlags, PObj::CSize(0, 0)),
       working(view->GetCropPresentation().GetCurrentCropRect())
 {
-}
-
-CCropResizeOperation::~CCropResizeOperation()
-{
-    modifyView->DoNotifyCropBlockChanged(PObj::CRect());
 }
 
 bool CCropResizeOperation::CanBegin() const
@@ -242,14 +228,9 @@ bool CCropResizeOperation::CanBegin() const
     return area.PtInRect(initialPoint);
 }
 
-void CCropResizeOperation::Begin()
-{
-    CDragOperation::Begin();
-    modifyView->DoNotifyCropBlockChanged(working);
-}
-
 void CCropResizeOperation::DragTo(const PObj::CPoint& point)
 {
+    // The edge or corner near the press follows the pointer (clamped to the image by the base step).
     CDragOperation::DragTo(point);
     CBoxRegion region(modifyView->GetCropPresentation().GetCurrentCropRect());
     const int type = region.Resize(initialPoint, PObj::CSize(CropTolerance, CropTolerance), currentPoint, true);
@@ -272,11 +253,6 @@ void CCropResizeOperation::DoXorDragShape(CGContext* context) const
     PObj::CRect r(working);
     view->ImageToClient(r);
     drawDottedRect(context, r);
-}
-
-void CCropResizeOperation::Finish()
-{
-    modifyView->GetCropPresentation().SetCurrentCropRect(working);
 }
 
 // ------------------------------------------------------------------------------------------- tool

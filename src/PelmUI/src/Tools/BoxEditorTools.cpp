@@ -272,17 +272,19 @@ void CBoxEditorTool::CreateDefaultDragOperation(const PObj::CPoint& point, unsig
     const unsigned m = flags & KF_Modifiers;
     if (m == 0 && (flags & KF_Space) && !dragSlot)
         dragSlot = new CScrollOperation(view, point, flags);
-    CBoxPresentation* presentation = view->FindBestPresentation(point);
-    if (dragSlot || CreateTableDefaultDrag(presentation, point, flags, dragSlot))
+    if (dragSlot)
         return;
+    CBoxPresentation* presentation = view->FindBestPresentation(point);
     if (presentation) {
+        // A resize on the border; over a table also the move of a line.
         presentation->CreateResizeDragOperation(point, m, dragSlot);
         if (dragSlot)
             return;
     }
-    // Over a table the cell selection drag comes with the table presentation.
     if (m == KF_Command && view->HasPresentations() && view->Presentations().HasActiveBlocks())
         dragSlot = new CMoveOperation(view, point, m, PObj::CSize(0, 0));
+    else if (AsTable(presentation))
+        dragSlot = new CTableCellDragSelectOperation(view, point, m);
 }
 
 void CBoxEditorTool::CreateDefaultOperations(const PObj::CPoint& point, unsigned flags, CClickOperation*& clickSlot,
@@ -296,7 +298,7 @@ void CBoxEditorTool::CreateDefaultOperations(const PObj::CPoint& point, unsigned
             dragSlot = new CScrollOperation(view, point, flags);
     }
     CBoxPresentation* presentation = view->FindBestPresentation(point);
-    if (!clickSlot && !CreateTableDefaultClick(presentation, point, flags, clickSlot)) {
+    if (!clickSlot) {
         if (m == KF_Command) {
             if (presentation)
                 presentation->CreateActivateClickOperation(point, clickSlot, KF_Command);
@@ -305,7 +307,11 @@ void CBoxEditorTool::CreateDefaultOperations(const PObj::CPoint& point, unsigned
         } else if (presentation && m == (KF_Shift | KF_Control)) {
             presentation->CreateBorderClickOperation(point, clickSlot);
         }
-        // Over a table the separator clicks of the modifiers come with the table presentation.
+        // A table makes no border click: over it the modifiers choose a separator click.
+        CTableBoxPresentation* table = AsTable(presentation);
+        const int mode = TableSeparatorClickMode(m);
+        if (!clickSlot && table && mode >= 0)
+            table->CreateAddClickOperation(point, clickSlot, mode);
     }
     if (!dragSlot)
         CreateDefaultDragOperation(point, flags, dragSlot);
@@ -735,6 +741,22 @@ void CBoxEditorTools::CheckCurrentTool()
         view->SelectDefaultTool();
 }
 
+CBoxEditorTool* CBoxEditorTools::mouseTool(bool entered) const
+{
+    if (!entered || !requireView() || !HasCurrentTool())
+        return nullptr;
+    return GetCurrentTool();
+}
+
+bool CBoxEditorTools::beginDrag(CBoxEditorTool* tool, const PObj::CPoint& point, unsigned keyFlags)
+{
+    if (!tool->BeginDrag())
+        return false;
+    tool->DoDrag(point, keyFlags);
+    SetCursor();
+    return true;
+}
+
 void CBoxEditorTools::resetState()
 {
     state = S_None;
@@ -781,9 +803,7 @@ void CBoxEditorTools::OnLButtonDown(unsigned keyFlags, const PObj::CPoint& point
         state = S_Click;
         view->SetCapture();
         SetCursor();
-    } else if (tool->BeginDrag()) {
-        tool->DoDrag(point, keyFlags);
-        SetCursor();
+    } else if (beginDrag(tool, point, keyFlags)) {
         state = S_Drag;
         view->SetCapture();
     } else {
@@ -794,11 +814,9 @@ void CBoxEditorTools::OnLButtonDown(unsigned keyFlags, const PObj::CPoint& point
 void CBoxEditorTools::OnMouseMove(unsigned keyFlags, const PObj::CPoint& point)
 {
     CBusy busyNow(busy);
-    if (!busyNow.Entered())
+    CBoxEditorTool* tool = mouseTool(busyNow.Entered());
+    if (!tool)
         return;
-    if (!requireView() || !HasCurrentTool())
-        return;
-    CBoxEditorTool* tool = GetCurrentTool();
     if (state == S_Click) {
         if (keyFlags & KF_LButton) {
             PObj::CPoint a(pressPoint), b(point);
@@ -807,10 +825,7 @@ void CBoxEditorTools::OnMouseMove(unsigned keyFlags, const PObj::CPoint& point)
             if (std::abs(a.x - b.x) > 1 || std::abs(a.y - b.y) > 1) {
                 state = S_Drag;
                 tool->CancelClick();
-                if (tool->BeginDrag()) {
-                    tool->DoDrag(point, keyFlags);
-                    SetCursor();
-                } else {
+                if (!beginDrag(tool, point, keyFlags)) {
                     resetState();
                     CheckCurrentTool();
                     if (HasCurrentTool())
@@ -831,11 +846,9 @@ void CBoxEditorTools::OnMouseMove(unsigned keyFlags, const PObj::CPoint& point)
 void CBoxEditorTools::OnLButtonUp(unsigned keyFlags, const PObj::CPoint& point)
 {
     CBusy busyNow(busy);
-    if (!busyNow.Entered())
+    CBoxEditorTool* tool = mouseTool(busyNow.Entered());
+    if (!tool)
         return;
-    if (!requireView() || !HasCurrentTool())
-        return;
-    CBoxEditorTool* tool = GetCurrentTool();
     if (state == S_Click) {
         resetState();
         tool->EndClick();

@@ -1,5 +1,5 @@
-// The line tools of tables (add vertical, add horizontal, remove) and the table branches of the tools'
-// default operations.
+// The line tools of tables (add vertical, add horizontal, remove) and the separator clicks of the
+// tools' default click over a table.
 #include "PObj/Core.h"
 #include "PelmUI/BoxImageView.h"
 #include "PelmUI/TablePresentation.h"
@@ -9,41 +9,20 @@
 
 // ---------------------------------------------------------------------------- default operations
 
-bool CreateTableDefaultClick(CBoxPresentation* presentation, const PObj::CPoint& point, unsigned keyFlags,
-                             CClickOperation*& click)
+int TableSeparatorClickMode(unsigned modifiers)
 {
-    CTableBoxPresentation* table = AsTable(presentation);
-    const unsigned m = keyFlags & KF_Modifiers;
-    if (!table || m == KF_Command)
-        return false;
-    int mode = -1;
-    if (m == (KF_Shift | KF_Control))
-        mode = SCM_AddVertical;
-    else if (m == (KF_Shift | KF_Alt))
-        mode = SCM_AddHorizontal;
-    else if (m == KF_Alt)
-        mode = SCM_Remove;
-    else if (m == (KF_Control | KF_Alt))
-        mode = SCM_Invert;
-    if (mode >= 0)
-        table->CreateAddClickOperation(point, click, mode);
-    return true;
-}
-
-bool CreateTableDefaultDrag(CBoxPresentation* presentation, const PObj::CPoint& point, unsigned keyFlags,
-                            CDragOperation*& drag)
-{
-    CTableBoxPresentation* table = AsTable(presentation);
-    if (!table)
-        return false;
-    const unsigned m = keyFlags & KF_Modifiers;
-    table->CreateResizeDragOperation(point, m, drag);
-    if (drag)
-        return true;
-    if (m == KF_Command && table->View()->HasSelectedBlocks())
-        return false;  // the active blocks move
-    drag = new CTableCellDragSelectOperation(table->View(), point, m);
-    return true;
+    switch (modifiers) {
+    case KF_Shift | KF_Control:
+        return SCM_AddVertical;
+    case KF_Shift | KF_Alt:
+        return SCM_AddHorizontal;
+    case KF_Alt:
+        return SCM_Remove;
+    case KF_Control | KF_Alt:
+        return SCM_Invert;
+    default:
+        return -1;
+    }
 }
 
 // ---------------------------------------------------------------------------------------- the tool
