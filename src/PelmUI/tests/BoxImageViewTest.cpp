@@ -23,6 +23,7 @@
 #include "Wemu/Cursors.h"
 #include "Wemu/Events.h"
 #include "PelmUI/BoxPresentation.h"
+#include "PageInWindow.h"
 #include "PelmUITestImages.h"
 
 namespace {
@@ -51,17 +52,12 @@ public:
 // A locked page of 400 x 300 pixels at 72 dpi (shown at ratio 1) with the blocks
 //   A text, B picture with F text inside it, C container holding D text, T table, H hidden text;
 // and two block views on one sync object.
-class BoxImageViewTest : public ::testing::Test {
+class BoxImageViewTest : public PelmUITesting::CPageInWindow {
 protected:
     void SetUp() override
     {
-        batch = EngineTesting::CreateMemoryBatch();
-        page = EngineTesting::AddPage(batch);
-        batch->GetPages()->LockPage(page);
-        page->GetImage()->ReplaceImage(PelmUITesting::BlankImage(400, 300, 72));
-        layout = page->GetLayout();
-        undo = PObj::CreateObject<IUndoStack>(L"UndoStack");
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(undo);
+        MakePage(PelmUITesting::BlankImage(400, 300, 72));
+        AttachUndo();
         IBlock* root = layout->GetBlock();
         A = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(20, 20, 120, 80));
         B = EngineTesting::AddBlock(root, Engine::BT_Picture, CRect(150, 20, 300, 150));
@@ -72,13 +68,8 @@ protected:
         H = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(310, 20, 380, 60));
         PObj::CheckCast<IBinaryAttributes>(H)->SetAttribute(IBlock::F_HiddenText, true);
         sync = PObj::CreateObject<IBoxImageViewSync>(L"PelmUI::IBoxImageViewSync");
-        window = NSMake<NSWindow>(NSMakeRect(0, 0, 840, 320), NSTitledWindowMask, NSBackingStoreBuffered, false);
-        window->orderFront();
-        NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, 840, 320));
-        window->setContentView(content);
+        MakeWindow(2);
         for (int i = 0; i < 2; i++) {
-            scroll[i] = NSMake<NSScrollView>(NSMakeRect(420 * i, 0, 420, 320));
-            content->addSubview(scroll[i]);
             view[i] = std::make_unique<CBoxImageView>();
             scroll[i]->setDocumentView(view[i]->GetNSView());
             view[i]->SetImageDocument(page->GetImage());
@@ -100,9 +91,7 @@ protected:
             view[i]->ReleaseLayout();
             view[i].reset();
         }
-        NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(clock.now() + 0.2));
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
-        batch->GetPages()->UnlockPage(page);
+        ReleasePage();
     }
     std::string Name(const IBlock* block) const
     {
@@ -193,16 +182,8 @@ protected:
         ASSERT_TRUE(CGBitmapContextWritePNG(window->backingContext(), (::testing::TempDir() + name).c_str()));
     }
 
-    VirtualClock clock{1000.0};
-    NSAutoreleasePool pool;
-    PObj::CPtr<IBatch> batch;
-    PObj::CPtr<IBatchPage> page;
-    PObj::CPtr<ILayout> layout;
-    PObj::CPtr<IUndoStack> undo;
     IBlock *A, *B, *F, *C, *D, *T, *H;
     PObj::CPtr<IBoxImageViewSync> sync;
-    NSRef<NSWindow> window;
-    NSRef<NSScrollView> scroll[2];
     std::unique_ptr<CBoxImageView> view[2];
     std::unique_ptr<Recorder> sinks[2];
 };

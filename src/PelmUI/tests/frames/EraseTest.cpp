@@ -17,6 +17,7 @@
 #include "PObjTesting.h"
 #include "PelmUI/BoxImageView.h"
 #include "PelmUI/EraseImageTool.h"
+#include "PageInWindow.h"
 #include "PelmUITestImages.h"
 
 namespace {
@@ -24,25 +25,17 @@ namespace {
 using PObj::CPoint;
 using PObj::CRect;
 
-class EraseTest : public ::testing::Test {
+class EraseTest : public PelmUITesting::CPageInWindow {
 protected:
     void SetUp() override
     {
-        batch = EngineTesting::CreateMemoryBatch();
-        page = EngineTesting::AddPage(batch);
-        batch->GetPages()->LockPage(page);
         // Black top-left quarter (x < 100, y < 75) on white.
-        page->GetImage()->ReplaceImage(PelmUITesting::MarkedImage(400, 300, 72));
-        undo = PObj::CreateObject<IUndoStack>(L"UndoStack");
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(undo);
-        window = NSMake<NSWindow>(NSMakeRect(0, 0, 420, 320), NSTitledWindowMask, NSBackingStoreBuffered, false);
-        window->orderFront();
-        scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 420, 320));
-        window->setContentView(scroll);
+        MakePage(PelmUITesting::MarkedImage(400, 300, 72));
+        AttachUndo();
+        MakeWindow();
         view = std::make_unique<CBoxImageView>();
-        scroll->setDocumentView(view->GetNSView());
+        scroll[0]->setDocumentView(view->GetNSView());
         view->SetImageDocument(page->GetImage());
-        PObj::CPtr<ILayout> layout = page->GetLayout();
         view->SetLayout(layout, new CBoxPresentations(view.get(), layout));
         view->SetToolsSet(0x1000);
         view->SelectTool(13);
@@ -51,9 +44,7 @@ protected:
     {
         view->ReleaseLayout();
         view.reset();
-        NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(clock.now() + 0.2));
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
-        batch->GetPages()->UnlockPage(page);
+        ReleasePage();
     }
     void Drag(CPoint from, CPoint to)
     {
@@ -65,13 +56,6 @@ protected:
     }
     std::vector<uint32_t> Pixels() const { return PelmUITesting::ImagePixels(page->GetImage()->GetImage()); }
 
-    VirtualClock clock{1000.0};
-    NSAutoreleasePool pool;
-    PObj::CPtr<IBatch> batch;
-    PObj::CPtr<IBatchPage> page;
-    PObj::CPtr<IUndoStack> undo;
-    NSRef<NSWindow> window;
-    NSRef<NSScrollView> scroll;
     std::unique_ptr<CBoxImageView> view;
 };
 

@@ -16,6 +16,7 @@
 #include "PObj/Ptr.h"
 #include "PObjTesting.h"
 #include "PelmUI/ModifyImageView.h"
+#include "PageInWindow.h"
 #include "PelmUITestImages.h"
 
 namespace {
@@ -30,33 +31,24 @@ public:
 };
 
 // A modify view over a page of 1000 x 800 pixels at 72 dpi (ratio 1).
-class ModifyImageViewTest : public ::testing::Test {
+class ModifyImageViewTest : public PelmUITesting::CPageInWindow {
 protected:
     void SetUp() override
     {
-        batch = EngineTesting::CreateMemoryBatch();
-        page = EngineTesting::AddPage(batch);
-        batch->GetPages()->LockPage(page);
-        page->GetImage()->ReplaceImage(PelmUITesting::BlankImage(1000, 800, 72));
-        undo = PObj::CreateObject<IUndoStack>(L"UndoStack");
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(undo);
-        window = NSMake<NSWindow>(NSMakeRect(0, 0, 420, 320), NSTitledWindowMask, NSBackingStoreBuffered, false);
-        window->orderFront();
-        scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 420, 320));
-        window->setContentView(scroll);
+        MakePage(PelmUITesting::BlankImage(1000, 800, 72));
+        AttachUndo();
+        MakeWindow();
         view = PObj::CreateObject<IModifyImageView>(L"ModifyImageView");
         modify = dynamic_cast<CModifyImageView*>(view.Ptr());
         ASSERT_NE(modify, nullptr);
-        scroll->setDocumentView(modify->GetNSView());
+        scroll[0]->setDocumentView(modify->GetNSView());
         modify->SetImageDocument(page->GetImage());
     }
     void TearDown() override
     {
         modify = nullptr;
         view = nullptr;
-        NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(clock.now() + 0.2));
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
-        batch->GetPages()->UnlockPage(page);
+        ReleasePage();
     }
     // A press, two moves and a release through the view's tool set (image points).
     void Drag(CPoint from, CPoint to, unsigned keys = 0, CRect* during = nullptr)
@@ -91,13 +83,6 @@ protected:
         return std::vector<int>(lines.GetPtr(), lines.GetPtr() + lines.Size());
     }
 
-    VirtualClock clock{1000.0};
-    NSAutoreleasePool pool;
-    PObj::CPtr<IBatch> batch;
-    PObj::CPtr<IBatchPage> page;
-    PObj::CPtr<IUndoStack> undo;
-    NSRef<NSWindow> window;
-    NSRef<NSScrollView> scroll;
     PObj::CPtr<IModifyImageView> view;
     CModifyImageView* modify = nullptr;
     PObj::CUnicodeString cursor;

@@ -18,6 +18,7 @@
 #include "PelmUI/BoxEditorTools.h"
 #include "PelmUI/ImageViewSettings.h"
 #include "PelmUI/OverView.h"
+#include "PageInWindow.h"
 #include "PelmUITestImages.h"
 
 namespace {
@@ -31,26 +32,19 @@ public:
     std::vector<CPoint> points;
 };
 
-class OverViewTest : public ::testing::Test {
+class OverViewTest : public PelmUITesting::CPageInWindow {
 protected:
     void SetUp() override
     {
-        batch = EngineTesting::CreateMemoryBatch();
-        page = EngineTesting::AddPage(batch);
-        batch->GetPages()->LockPage(page);
-        page->GetImage()->ReplaceImage(PelmUITesting::BlankImage(400, 300, 72));
-        A = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, CRect(20, 20, 120, 80));
-        undo = PObj::CreateObject<IUndoStack>(L"UndoStack");
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(undo);
+        MakePage(PelmUITesting::BlankImage(400, 300, 72));
+        A = EngineTesting::AddBlock(layout->GetBlock(), Engine::BT_Text, CRect(20, 20, 120, 80));
+        AttachUndo();
         sync = PObj::CreateObject<IBoxImageViewSync>(L"PelmUI::IBoxImageViewSync");
-        window = NSMake<NSWindow>(NSMakeRect(0, 0, 420, 320), NSTitledWindowMask, NSBackingStoreBuffered, false);
-        window->orderFront();
-        scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 420, 320));
-        window->setContentView(scroll);
+        MakeWindow();
         made = PObj::CreateObject<IOverView>(L"PelmUI.OverView");
         overview = dynamic_cast<COverView*>(made.Ptr());
         ASSERT_NE(overview, nullptr);
-        scroll->setDocumentView(overview->GetNSView());
+        scroll[0]->setDocumentView(overview->GetNSView());
         overview->SetPageLayout(page, sync);
     }
     void TearDown() override
@@ -59,21 +53,12 @@ protected:
         overview->ReleasePageLayout();
         overview = nullptr;
         made = nullptr;
-        NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(clock.now() + 0.2));
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
-        batch->GetPages()->UnlockPage(page);
+        ReleasePage();
     }
     CGPixelRGBA Pixel(int x, int y) const { return CGBitmapContextGetPixel(window->backingContext(), x, y); }
 
-    VirtualClock clock{1000.0};
-    NSAutoreleasePool pool;
-    PObj::CPtr<IBatch> batch;
-    PObj::CPtr<IBatchPage> page;
-    PObj::CPtr<IUndoStack> undo;
     IBlock* A;
     PObj::CPtr<IBoxImageViewSync> sync;
-    NSRef<NSWindow> window;
-    NSRef<NSScrollView> scroll;
     PObj::CPtr<IOverView> made;
     COverView* overview = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "PelmUI/BlockProperties.h"
 #include "PelmUI/ImageProperties.h"
 #include "PelmUI/TablePresentation.h"
+#include "PageInWindow.h"
 #include "PelmUITestImages.h"
 
 namespace {
@@ -24,15 +25,12 @@ using PObj::CPoint;
 using PObj::CRect;
 
 // Text blocks A and B, a barcode Z and a 2 x 2 table T whose bottom-right cell holds a picture.
-class PropertiesTest : public ::testing::Test {
+class PropertiesTest : public PelmUITesting::CPageInWindow {
 protected:
     void SetUp() override
     {
-        batch = EngineTesting::CreateMemoryBatch();
-        page = EngineTesting::AddPage(batch);
-        batch->GetPages()->LockPage(page);
-        page->GetImage()->ReplaceImage(PelmUITesting::BlankImage(400, 300, 72));
-        IBlock* root = page->GetLayout()->GetBlock();
+        MakePage(PelmUITesting::BlankImage(400, 300, 72));
+        IBlock* root = layout->GetBlock();
         A = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(10, 10, 90, 90));
         B = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(10, 100, 90, 190));
         Z = EngineTesting::AddBlock(root, Engine::BT_Barcode, CRect(10, 200, 90, 290));
@@ -42,19 +40,16 @@ protected:
         table->HSeparators()->Insert(150);
         PObj::CPtr<IShellLayoutSupport> support = PObj::CreateObject<IShellLayoutSupport>(L"ShellLayoutSupport");
         support->ConvertBlock(cellBlock(CPoint(1, 1)), Engine::BT_Picture);
-        undo = PObj::CreateObject<IUndoStack>(L"UndoStack");
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(undo);
+        AttachUndo();
         view = std::make_unique<CBoxImageView>();
         view->SetImageDocument(page->GetImage());
-        PObj::CPtr<ILayout> layout = page->GetLayout();
         view->SetLayout(layout, new CBoxPresentations(view.get(), layout));
     }
     void TearDown() override
     {
         view->ReleaseLayout();
         view.reset();
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
-        batch->GetPages()->UnlockPage(page);
+        ReleasePage();
     }
     IBlock* cellBlock(CPoint grid) const { return table->Cells()->Item(table->Cells()->IndexAt(grid))->GetBlock(); }
     void Select(std::initializer_list<IBlock*> list)
@@ -81,9 +76,6 @@ protected:
         return n;
     }
 
-    PObj::CPtr<IBatch> batch;
-    PObj::CPtr<IBatchPage> page;
-    PObj::CPtr<IUndoStack> undo;
     IBlock *A, *B, *Z, *T;
     ITableBlock* table;
     std::unique_ptr<CBoxImageView> view;

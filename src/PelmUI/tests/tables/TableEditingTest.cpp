@@ -18,6 +18,7 @@
 #include "PelmUI/BoxImageView.h"
 #include "PelmUI/DebugOptions.h"
 #include "PelmUI/TablePresentation.h"
+#include "PageInWindow.h"
 #include "PelmUITestImages.h"
 #include "Wemu/Events.h"
 
@@ -40,15 +41,11 @@ public:
 // A locked page of 400 x 300 pixels at 72 dpi (ratio 1): a text block A and a table T at
 // (100, 50)-(300, 250) with inner vertical lines at 150, 200, 250 and horizontal ones at 100, 150,
 // 200 (4 x 4 cells); two block views on one sync object.
-class TableEditingTest : public ::testing::Test {
+class TableEditingTest : public PelmUITesting::CPageInWindow {
 protected:
     void SetUp() override
     {
-        batch = EngineTesting::CreateMemoryBatch();
-        page = EngineTesting::AddPage(batch);
-        batch->GetPages()->LockPage(page);
-        page->GetImage()->ReplaceImage(PelmUITesting::BlankImage(400, 300, 72));
-        layout = page->GetLayout();
+        MakePage(PelmUITesting::BlankImage(400, 300, 72));
         IBlock* root = layout->GetBlock();
         A = EngineTesting::AddBlock(root, Engine::BT_Text, CRect(10, 10, 90, 90));
         T = EngineTesting::AddBlock(root, Engine::BT_Table, CRect(100, 50, 300, 250));
@@ -58,16 +55,10 @@ protected:
         for (int y : {100, 150, 200})
             table->HSeparators()->Insert(y);
         // The stack starts after the page was made.
-        undo = PObj::CreateObject<IUndoStack>(L"UndoStack");
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(undo);
+        AttachUndo();
         sync = PObj::CreateObject<IBoxImageViewSync>(L"PelmUI::IBoxImageViewSync");
-        window = NSMake<NSWindow>(NSMakeRect(0, 0, 840, 320), NSTitledWindowMask, NSBackingStoreBuffered, false);
-        window->orderFront();
-        NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, 840, 320));
-        window->setContentView(content);
+        MakeWindow(2);
         for (int i = 0; i < 2; i++) {
-            scroll[i] = NSMake<NSScrollView>(NSMakeRect(420 * i, 0, 420, 320));
-            content->addSubview(scroll[i]);
             view[i] = std::make_unique<CBoxImageView>();
             scroll[i]->setDocumentView(view[i]->GetNSView());
             view[i]->SetImageDocument(page->GetImage());
@@ -82,9 +73,7 @@ protected:
             view[i]->ReleaseLayout();
             view[i].reset();
         }
-        NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(clock.now() + 0.2));
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
-        batch->GetPages()->UnlockPage(page);
+        ReleasePage();
     }
     void AttachSecond() { view[1]->SetLayout(layout, new CBoxPresentations(view[1].get(), layout)); }
     CTableBoxPresentation* Table(int i = 0) const
@@ -120,17 +109,9 @@ protected:
         tools.OnLButtonUp(keys, to);
     }
 
-    VirtualClock clock{1000.0};
-    NSAutoreleasePool pool;
-    PObj::CPtr<IBatch> batch;
-    PObj::CPtr<IBatchPage> page;
-    PObj::CPtr<ILayout> layout;
-    PObj::CPtr<IUndoStack> undo;
     IBlock *A, *T;
     ITableBlock* table;
     PObj::CPtr<IBoxImageViewSync> sync;
-    NSRef<NSWindow> window;
-    NSRef<NSScrollView> scroll[2];
     std::unique_ptr<CBoxImageView> view[2];
     PObj::CUnicodeString dragCursor;
 };
