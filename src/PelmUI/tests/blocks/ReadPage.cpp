@@ -34,6 +34,33 @@ private:
 
 }  // namespace
 
+IUndoStack* CReadPage::Edit()
+{
+    Batch()->GetPages()->LockPage(Page());
+    auto* undoable = PObj::CheckCast<IUndoable>(Page());
+    undoable->AttachUndoStack(PObj::CreateObject<IUndoStack>(L"UndoStack"));
+    return undoable->GetUndoStack();
+}
+
+void CReadPage::EndEdit()
+{
+    PObj::CheckCast<IUndoable>(Page())->AttachUndoStack(nullptr);
+    Batch()->GetPages()->UnlockPage(Page());
+}
+
+PObj::CRect FirstTextArea(ILayout* layout)
+{
+    CBlocksArray texts;
+    layout->GetBlock()->CollectBlocks(Engine::BS_AllTextBlocks, texts);
+    if (texts.IsEmpty())
+        return PObj::CRect();
+    CRegionRects rects;
+    texts[0]->GetRegion(rects);
+    if (rects.IsEmpty())
+        return PObj::CRect();
+    return PObj::CRect(rects[0].left + 4, rects[0].top + 4, rects[0].left + 300, rects[0].top + 150);
+}
+
 std::unique_ptr<CReadPage> ReadGeneratedPage()
 {
     // A second try on a fresh batch when the machine was too busy for the first.

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "Engine/Batch.h"
+#include "PObj/Geometry.h"
 #include "PObj/Ptr.h"
+#include "Toolset/Interfaces/UndoImpl.h"
 
 namespace BlockViewTesting {
 
@@ -14,9 +16,18 @@ public:
     virtual ~CReadPage() {}
     virtual IBatch* Batch() const = 0;
     virtual IBatchPage* Page() const = 0;
+    // Locks the page for editing, with an undo stack of its own; answers the stack.
+    IUndoStack* Edit();
+    // Detaches the stack and unlocks the page.
+    void EndEdit();
 };
 
 // Null (after a test failure) when the page cannot be read.
 std::unique_ptr<CReadPage> ReadGeneratedPage();
+
+// The area the erase tests paint over: from 4 pixels inside the top left of the first text block's
+// first rectangle, 296 x 146 pixels (more than the erase minimum at a whole-page zoom); empty when
+// the layout has no text block.
+PObj::CRect FirstTextArea(ILayout* layout);
 
 }  // namespace BlockViewTesting

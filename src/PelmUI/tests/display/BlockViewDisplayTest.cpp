@@ -214,17 +214,14 @@ protected:
         ASSERT_TRUE(NSConnectDisplay(&reason)) << reason;
         read = BlockViewTesting::ReadGeneratedPage();
         ASSERT_NE(read, nullptr) << "the page was not read";
-        read->Batch()->GetPages()->LockPage(read->Page());
-        auto* undoable = PObj::CheckCast<IUndoable>(read->Page());
-        if (!undoable->GetUndoStack())
-            undoable->AttachUndoStack(PObj::CreateObject<IUndoStack>(L"UndoStack"));
+        read->Edit();
         Show(read->Page(), true);
     }
     void TearDown() override
     {
         BlockDisplay::TearDown();
         if (read)
-            read->Batch()->GetPages()->UnlockPage(read->Page());
+            read->EndEdit();
         read.reset();
     }
     std::unique_ptr<BlockViewTesting::CReadPage> read;

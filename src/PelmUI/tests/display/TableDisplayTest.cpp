@@ -65,9 +65,7 @@ protected:
         read = BlockViewTesting::ReadGeneratedPage();
         ASSERT_NE(read, nullptr) << "the page was not read";
         page = read->Page();
-        read->Batch()->GetPages()->LockPage(page);
-        PObj::CheckCast<IUndoable>(page)->AttachUndoStack(PObj::CreateObject<IUndoStack>(L"UndoStack"));
-        undo = PObj::CheckCast<IUndoable>(page)->GetUndoStack();
+        undo = read->Edit();
         sync = PObj::CreateObject<IBoxImageViewSync>(L"PelmUI::IBoxImageViewSync");
         layout = page->GetLayout();
 
@@ -119,10 +117,8 @@ protected:
         NSApp->setMainWindow(nullptr);
         Pump(0.2);
         main.reset();
-        if (read) {
-            PObj::CheckCast<IUndoable>(page)->AttachUndoStack(nullptr);
-            read->Batch()->GetPages()->UnlockPage(page);
-        }
+        if (read)
+            read->EndEdit();
     }
     std::pair<std::string, std::string> OnScreen(CImageView* view, CPoint image) const
     {
@@ -226,13 +222,8 @@ TEST_F(TableDisplay, ARealClickSelectsACellInEveryViewDeleteAndUndoReachThemAllA
     const Picture unerased = CaptureScreen();
 
     // A real drag over the first text block: its words are painted over with the paper's colour.
-    CBlocksArray texts;
-    layout->GetBlock()->CollectBlocks(Engine::BS_AllTextBlocks, texts);
-    ASSERT_FALSE(texts.IsEmpty());
-    CRegionRects rects;
-    texts[0]->GetRegion(rects);
-    ASSERT_FALSE(rects.IsEmpty());
-    const CRect area(rects[0].left + 4, rects[0].top + 4, rects[0].left + 300, rects[0].top + 150);
+    const CRect area = BlockViewTesting::FirstTextArea(layout);
+    ASSERT_FALSE(area.IsRectEmpty());
     const auto from = OnScreen(modify, area.TopLeft());
     const auto middle = OnScreen(modify, area.CenterPoint());
     const auto to = OnScreen(modify, area.BottomRight());

@@ -54,9 +54,7 @@ TEST_F(TableEndToEnd, ALineOfAReadTableIsMovedAddedAndRestoredWithRealEvents)
     VirtualClock clock{1000.0};
     NSAutoreleasePool pool;
     IBatchPage* page = read->Page();
-    read->Batch()->GetPages()->LockPage(page);
-    PObj::CheckCast<IUndoable>(page)->AttachUndoStack(PObj::CreateObject<IUndoStack>(L"UndoStack"));
-    IUndoStack* undo = PObj::CheckCast<IUndoable>(page)->GetUndoStack();
+    IUndoStack* undo = read->Edit();
 
     NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(0, 0, 900, 700), NSTitledWindowMask, NSBackingStoreBuffered, false);
     window->orderFront();
@@ -128,8 +126,7 @@ TEST_F(TableEndToEnd, ALineOfAReadTableIsMovedAddedAndRestoredWithRealEvents)
     view.reset();
     NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
     NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(clock.now() + 0.2));
-    PObj::CheckCast<IUndoable>(page)->AttachUndoStack(nullptr);
-    read->Batch()->GetPages()->UnlockPage(page);
+    read->EndEdit();
 }
 
 CTableBoxPresentation* TableOf(CBoxImageView* view)
@@ -147,9 +144,7 @@ TEST_F(TableEndToEnd, ThreeViewsShareTheTableAndDeleteAndUndoReachThemAll)
     VirtualClock clock{1000.0};
     NSAutoreleasePool pool;
     IBatchPage* page = read->Page();
-    read->Batch()->GetPages()->LockPage(page);
-    PObj::CheckCast<IUndoable>(page)->AttachUndoStack(PObj::CreateObject<IUndoStack>(L"UndoStack"));
-    IUndoStack* undo = PObj::CheckCast<IUndoable>(page)->GetUndoStack();
+    IUndoStack* undo = read->Edit();
     PObj::CPtr<IBoxImageViewSync> sync = PObj::CreateObject<IBoxImageViewSync>(L"PelmUI::IBoxImageViewSync");
 
     NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(0, 0, 960, 500), NSTitledWindowMask, NSBackingStoreBuffered, false);
@@ -236,14 +231,9 @@ TEST_F(TableEndToEnd, ThreeViewsShareTheTableAndDeleteAndUndoReachThemAll)
     NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(clock.now() + 0.5));
     const PObj::CPtr<const Image::IImage> before = page->GetImage()->GetImage();
     // Over the first text block: its words are painted over.
-    CBlocksArray texts;
-    layout->GetBlock()->CollectBlocks(Engine::BS_AllTextBlocks, texts);
-    ASSERT_FALSE(texts.IsEmpty());
-    CRegionRects rects;
-    texts[0]->GetRegion(rects);
-    ASSERT_FALSE(rects.IsEmpty());
-    // Larger than the 6-pixel minimum at the view's small zoom.
-    CPoint from(rects[0].left + 4, rects[0].top + 4), to(rects[0].left + 300, rects[0].top + 150);
+    const CRect area = BlockViewTesting::FirstTextArea(layout);
+    ASSERT_FALSE(area.IsRectEmpty());
+    CPoint from(area.TopLeft()), to(area.BottomRight());
     modify->ImageToClient(from);
     modify->ImageToClient(to);
     auto press = [&](NSEventType type, const CPoint& client) {
@@ -264,8 +254,7 @@ TEST_F(TableEndToEnd, ThreeViewsShareTheTableAndDeleteAndUndoReachThemAll)
     modify->SetImageDocument(nullptr);
     NSApp->discardEventsMatchingMask(NSAnyEventMask, nullptr);
     NSRunLoop::mainRunLoop()->runUntilDate(NSMake<NSDate>(clock.now() + 0.2));
-    PObj::CheckCast<IUndoable>(page)->AttachUndoStack(nullptr);
-    read->Batch()->GetPages()->UnlockPage(page);
+    read->EndEdit();
 }
 
 }  // namespace
