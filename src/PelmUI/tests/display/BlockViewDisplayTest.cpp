@@ -30,8 +30,7 @@ class BlockDisplay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string reason;
-        ASSERT_TRUE(NSConnectDisplay(&reason)) << reason;
+        ASSERT_TRUE(DisplayConnected());
         batch = EngineTesting::CreateMemoryBatch();
         page = EngineTesting::AddPage(batch);
         batch->GetPages()->LockPage(page);
@@ -48,15 +47,10 @@ protected:
     {
         sync = PObj::CreateObject<IBoxImageViewSync>(L"PelmUI::IBoxImageViewSync");
         PObj::CPtr<ILayout> pageLayout = shown->GetLayout();
-        const NSRect screen = NSScreen::mainScreen()->frame();
-        window = NSMake<NSWindow>(NSMakeRect(Left, screen.size.height - Top - Height, Width, Height),
-                                  NSTitledWindowMask, NSBackingStoreBuffered, false);
-        window->setTitle(NSStr("Blocks"));
-        NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, Width, Height));
-        window->setContentView(content);
+        window = MakeWindowAt(Left, Top, Width, Height, "Blocks");
         for (int i = 0; i < 2; i++) {
             scroll[i] = NSMake<NSScrollView>(NSMakeRect(Half * i, 0, Half, Height));
-            content->addSubview(scroll[i]);
+            window->contentView()->addSubview(scroll[i]);
             view[i] = std::make_unique<CBoxImageView>();
             scroll[i]->setDocumentView(view[i]->GetNSView());
             view[i]->SetImageDocument(shown->GetImage());
@@ -78,10 +72,7 @@ protected:
                 view[i]->ReleaseLayout();
             view[i].reset();
         }
-        if (window)
-            window->orderOut();
-        NSApp->setMainWindow(nullptr);
-        Pump(0.2);
+        PutAway(window.get());
         if (page) {
             PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
             batch->GetPages()->UnlockPage(page);
@@ -210,8 +201,7 @@ class ReadPageDisplay : public BlockDisplay {
 protected:
     void SetUp() override
     {
-        std::string reason;
-        ASSERT_TRUE(NSConnectDisplay(&reason)) << reason;
+        ASSERT_TRUE(DisplayConnected());
         read = BlockViewTesting::ReadGeneratedPage();
         ASSERT_NE(read, nullptr) << "the page was not read";
         read->Edit();

@@ -60,8 +60,7 @@ class TableDisplay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string reason;
-        ASSERT_TRUE(NSConnectDisplay(&reason)) << reason;
+        ASSERT_TRUE(DisplayConnected());
         read = BlockViewTesting::ReadGeneratedPage();
         ASSERT_NE(read, nullptr) << "the page was not read";
         page = read->Page();
@@ -69,12 +68,7 @@ protected:
         sync = PObj::CreateObject<IBoxImageViewSync>(L"PelmUI::IBoxImageViewSync");
         layout = page->GetLayout();
 
-        const NSRect screen = NSScreen::mainScreen()->frame();
-        window = NSMake<NSWindow>(NSMakeRect(Left, screen.size.height - Top - Height, Width, Height),
-                                  NSTitledWindowMask, NSBackingStoreBuffered, false);
-        window->setTitle(NSStr("Table"));
-        NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, Width, Height));
-        window->setContentView(content);
+        window = MakeWindowAt(Left, Top, Width, Height, "Table");
         main = std::make_unique<CBoxImageView>();
         overviewObject = PObj::CreateObject<IOverView>(L"PelmUI.OverView");
         zoomObject = PObj::CreateObject<IZoomView>(L"PelmUI.ZoomView");
@@ -84,7 +78,7 @@ protected:
         views[0] = main.get(), views[1] = overview, views[2] = zoom;
         for (int i = 0; i < 3; i++) {
             scroll[i] = NSMake<NSScrollView>(NSMakeRect(Third * i, 0, Third, Height));
-            content->addSubview(scroll[i]);
+            window->contentView()->addSubview(scroll[i]);
             scroll[i]->setDocumentView(views[i]->GetNSView());
         }
         // The main view attached to the page as the page views attach themselves.
@@ -112,10 +106,7 @@ protected:
             zoom->ReleasePageLayout();
         if (modify)
             modify->SetImageDocument(nullptr);
-        if (window)
-            window->orderOut();
-        NSApp->setMainWindow(nullptr);
-        Pump(0.2);
+        PutAway(window.get());
         main.reset();
         if (read)
             read->EndEdit();

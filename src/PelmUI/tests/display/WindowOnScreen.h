@@ -14,6 +14,36 @@
 
 namespace DisplayTesting {
 
+// Connects to the display of the test's X server.
+inline ::testing::AssertionResult DisplayConnected()
+{
+    std::string reason;
+    if (NSConnectDisplay(&reason))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << reason;
+}
+
+// A titled window of the size whose top left stands at (left, top) points on the screen, with an
+// empty content view of its size.
+inline NSRef<NSWindow> MakeWindowAt(int left, int top, int width, int height, const char* title)
+{
+    const NSRect screen = NSScreen::mainScreen()->frame();
+    NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(left, screen.size.height - top - height, width, height),
+                                              NSTitledWindowMask, NSBackingStoreBuffered, false);
+    window->setTitle(NSStr(title));
+    window->setContentView(NSMake<NSView>(NSMakeRect(0, 0, width, height)));
+    return window;
+}
+
+// Takes the window off the screen and lets the display settle.
+inline void PutAway(NSWindow* window)
+{
+    if (window)
+        window->orderOut();
+    NSApp->setMainWindow(nullptr);
+    Pump(0.2);
+}
+
 // The screen pixel (from the top left) of a point of a view, as xdotool's arguments.
 inline std::pair<std::string, std::string> ScreenPointOf(NSWindow* window, NSView* view, NSPoint point)
 {
