@@ -80,7 +80,9 @@ private:
     CBlockProperties* properties;
 };
 
-class PELM_EXPORT ITextBlockProperties : public virtual PObj::IObject {
+// The text settings of the text and the table properties: language, orientation, direction, type and
+// inversion of the text, and the language database the languages are named in.
+class PELM_EXPORT ITextSettingsProperties : public virtual PObj::IObject {
 public:
     virtual PObj::CUnicodeString GetLanguage(bool& empty) const = 0;
     virtual void SetLanguage(const PObj::CUnicodeString& language) = 0;
@@ -92,34 +94,27 @@ public:
     virtual void SetTextType(int value) = 0;
     virtual int GetTextInvertion() const = 0;
     virtual void SetTextInvertion(int value) = 0;
+    virtual void SetLanguageDatabase(const ILanguageDatabase* database) = 0;
+    virtual const ILanguageDatabase* GetLanguageDatabase() const = 0;
+    ~ITextSettingsProperties() override {}
+};
+
+class PELM_EXPORT ITextBlockProperties : public virtual ITextSettingsProperties {
+public:
     virtual int GetTextBlockRole() const = 0;
     virtual void SetTextBlockRole(int value) = 0;
     virtual bool HasTextBlocks() const = 0;
-    virtual void SetLanguageDatabase(const ILanguageDatabase* database) = 0;
-    virtual const ILanguageDatabase* GetLanguageDatabase() const = 0;
     ~ITextBlockProperties() override {}
 };
 
-class PELM_EXPORT ITableBlockProperties : public virtual PObj::IObject {
+class PELM_EXPORT ITableBlockProperties : public virtual ITextSettingsProperties {
 public:
     virtual bool GetApplyToWholeTable() const = 0;
     virtual void SetApplyToWholeTable(bool value) = 0;
-    virtual PObj::CUnicodeString GetLanguage(bool& empty) const = 0;
-    virtual void SetLanguage(const PObj::CUnicodeString& language) = 0;
-    virtual int GetTextOrientation() const = 0;
-    virtual void SetTextOrientation(int value) = 0;
-    virtual int GetTextDirection() const = 0;
-    virtual void SetTextDirection(int value) = 0;
-    virtual int GetTextType() const = 0;
-    virtual void SetTextType(int value) = 0;
-    virtual int GetTextInvertion() const = 0;
-    virtual void SetTextInvertion(int value) = 0;
     virtual int GetTreatAsPicture() const = 0;
     virtual void SetTreatAsPicture(int value) = 0;
     virtual bool HasCells() const = 0;
     virtual int SelectedCellsCount() const = 0;
-    virtual const ILanguageDatabase* GetLanguageDatabase() const = 0;
-    virtual void SetLanguageDatabase(const ILanguageDatabase* database) = 0;
     virtual bool IsAllCellsArePicture() const = 0;
     virtual int GetOrientationIgnorePicture() const = 0;
     virtual int GetInvertionIgnorePicture() const = 0;
@@ -137,14 +132,17 @@ public:
     ~IBarcodeBlockProperties() override {}
 };
 
-class PELM_EXPORT CTextBlockProperties : public CBlockProperties, public ITextBlockProperties {
+// The text settings read from and written to the text blocks of the selection's items: the common
+// value of those blocks, or the mixed one (-1, an empty language) where they differ or where an item
+// that is not text counts.
+class PELM_EXPORT CTextSettingsProperties : public CBlockProperties, public virtual ITextSettingsProperties {
 public:
-    CTextBlockProperties() = default;
-    CTextBlockProperties(IBoxImageView* view, const ILanguageDatabase* database)
+    CTextSettingsProperties() = default;
+    CTextSettingsProperties(IBoxImageView* view, const ILanguageDatabase* database)
         : CBlockProperties(view), database(database)
     {
     }
-    PObj::CUnicodeString GetLanguage(bool& empty) const override;
+    PObj::CUnicodeString GetLanguage(bool& empty) const override { return commonLanguage(empty, false); }
     void SetLanguage(const PObj::CUnicodeString& language) override;
     int GetTextOrientation() const override;
     void SetTextOrientation(int value) override;
@@ -154,61 +152,58 @@ public:
     void SetTextType(int value) override;
     int GetTextInvertion() const override;
     void SetTextInvertion(int value) override;
-    int GetTextBlockRole() const override;
-    void SetTextBlockRole(int value) override;
-    bool HasTextBlocks() const override { return HasBlocks(Engine::BT_Text); }
     void SetLanguageDatabase(const ILanguageDatabase* value) override { database = value; }
     const ILanguageDatabase* GetLanguageDatabase() const override { return database.Ptr(); }
 
-private:
+protected:
+    // Whether the selection has items whose text is set; none makes the getters and setters an
+    // internal error (the getters that ignore pictures answer the mixed value instead).
+    virtual bool hasTextItems() const = 0;
+    // The text blocks of the items, and how many items are not text.
+    virtual void textBlocks(PObj::CArray<ITextBlock*>& texts, int& others) const = 0;
+    // The common value of the items' text blocks; items that are not text make it mixed unless
+    // ignored.
     template <typename G>
-    int common(G&& get) const;
+    int common(G&& get, bool ignoreOthers) const;
+    PObj::CUnicodeString commonLanguage(bool& empty, bool ignoreOthers) const;
+    // Sets every text block of the items in one change.
     template <typename S>
     void setAll(S&& set);
 
     PObj::CPtr<const ILanguageDatabase> database;
 };
 
-class PELM_EXPORT CTableBlockProperties : public CBlockProperties, public ITableBlockProperties {
+class PELM_EXPORT CTextBlockProperties : public CTextSettingsProperties, public ITextBlockProperties {
 public:
-    CTableBlockProperties() = default;
-    CTableBlockProperties(IBoxImageView* view, const ILanguageDatabase* database)
-        : CBlockProperties(view), database(database)
-    {
-    }
+    using CTextSettingsProperties::CTextSettingsProperties;
+    int GetTextBlockRole() const override;
+    void SetTextBlockRole(int value) override;
+    bool HasTextBlocks() const override { return HasBlocks(Engine::BT_Text); }
+
+protected:
+    bool hasTextItems() const override { return HasTextBlocks(); }
+    void textBlocks(PObj::CArray<ITextBlock*>& texts, int& others) const override;
+};
+
+class PELM_EXPORT CTableBlockProperties : public CTextSettingsProperties, public ITableBlockProperties {
+public:
+    using CTextSettingsProperties::CTextSettingsProperties;
     bool GetApplyToWholeTable() const override { return applyToWholeTable; }
     void SetApplyToWholeTable(bool value) override;
-    PObj::CUnicodeString GetLanguage(bool& empty) const override;
-    void SetLanguage(const PObj::CUnicodeString& language) override;
-    int GetTextOrientation() const override;
-    void SetTextOrientation(int value) override;
-    int GetTextDirection() const override;
-    void SetTextDirection(int value) override;
-    int GetTextType() const override;
-    void SetTextType(int value) override;
-    int GetTextInvertion() const override;
-    void SetTextInvertion(int value) override;
     int GetTreatAsPicture() const override;
     void SetTreatAsPicture(int value) override;
     bool HasCells() const override { return !cells.IsEmpty(); }
     int SelectedCellsCount() const override { return cells.Size(); }
-    const ILanguageDatabase* GetLanguageDatabase() const override { return database.Ptr(); }
-    void SetLanguageDatabase(const ILanguageDatabase* value) override { database = value; }
     bool IsAllCellsArePicture() const override;
     int GetOrientationIgnorePicture() const override;
     int GetInvertionIgnorePicture() const override;
     int GetDirectionIgnorePicture() const override;
-    PObj::CUnicodeString GetLanguageIgnorePicture(bool& empty) const override;
+    PObj::CUnicodeString GetLanguageIgnorePicture(bool& empty) const override { return commonLanguage(empty, true); }
     int GetTextTypeIgnorePicture() const override;
 
-private:
-    template <typename G>
-    int common(G&& get, bool ignorePictures) const;
-    PObj::CUnicodeString commonLanguage(bool& empty, bool ignorePictures) const;
-    template <typename S>
-    void setAll(S&& set);
-
-    PObj::CPtr<const ILanguageDatabase> database;
+protected:
+    bool hasTextItems() const override { return HasCells(); }
+    void textBlocks(PObj::CArray<ITextBlock*>& texts, int& others) const override;
 };
 
 class PELM_EXPORT CBarcodeBlockProperties : public CBlockProperties, public IBarcodeBlockProperties {

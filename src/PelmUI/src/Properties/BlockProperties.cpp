@@ -169,7 +169,7 @@ void CBlockProperties::SetNumber(int number)
     }
 }
 
-// ------------------------------------------------------------------------------------------- text
+// ------------------------------------------------------------------------------------ text blocks
 
 namespace {
 
@@ -190,90 +190,120 @@ bool isPictureCell(const ITableCell* cell)
 
 }  // namespace
 
+// ------------------------------------------------------------------------------- text settings
+
 template <typename G>
-int CTextBlockProperties::common(G&& get) const
+int CTextSettingsProperties::common(G&& get, bool ignoreOthers) const
 {
-    if (!HasTextBlocks())
-        POBJ_INTERNAL_ERROR();  // no text blocks selected
-    const int first = get(textOf(blocks[0].Ptr()));
-    for (int i = 1; i < blocks.Size(); i++)
-        if (get(textOf(blocks[i].Ptr())) != first)
+    if (!hasTextItems()) {
+        if (!ignoreOthers)
+            POBJ_INTERNAL_ERROR();  // nothing selected whose text is set
+        return -1;
+    }
+    PObj::CArray<ITextBlock*> texts;
+    int others = 0;
+    textBlocks(texts, others);
+    if ((others > 0 && !ignoreOthers) || texts.IsEmpty())
+        return -1;
+    const int first = get(texts[0]);
+    for (int i = 1; i < texts.Size(); i++)
+        if (get(texts[i]) != first)
             return -1;
     return first;
 }
 
-template <typename S>
-void CTextBlockProperties::setAll(S&& set)
-{
-    if (!HasTextBlocks())
-        POBJ_INTERNAL_ERROR();  // no text blocks selected
-    change([&] {
-        for (int i = 0; i < blocks.Size(); i++)
-            set(textOf(blocks[i].Ptr()));
-    });
-}
-
-PObj::CUnicodeString CTextBlockProperties::GetLanguage(bool& empty) const
+PObj::CUnicodeString CTextSettingsProperties::commonLanguage(bool& empty, bool ignoreOthers) const
 {
     empty = false;
-    if (!HasTextBlocks())
-        POBJ_INTERNAL_ERROR();
-    const PObj::CUnicodeString first = textOf(blocks[0].Ptr())->GetLanguage();
-    for (int i = 1; i < blocks.Size(); i++)
-        if (textOf(blocks[i].Ptr())->GetLanguage() != first)
+    if (!hasTextItems()) {
+        if (!ignoreOthers)
+            POBJ_INTERNAL_ERROR();  // nothing selected whose text is set
+        return PObj::CUnicodeString();
+    }
+    PObj::CArray<ITextBlock*> texts;
+    int others = 0;
+    textBlocks(texts, others);
+    if ((others > 0 && !ignoreOthers) || texts.IsEmpty())
+        return PObj::CUnicodeString();
+    const PObj::CUnicodeString first = texts[0]->GetLanguage();
+    for (int i = 1; i < texts.Size(); i++)
+        if (texts[i]->GetLanguage() != first)
             return PObj::CUnicodeString();
     empty = first.IsEmpty();
     return first;
 }
 
-void CTextBlockProperties::SetLanguage(const PObj::CUnicodeString& language)
+template <typename S>
+void CTextSettingsProperties::setAll(S&& set)
+{
+    if (!hasTextItems())
+        POBJ_INTERNAL_ERROR();  // nothing selected whose text is set
+    PObj::CArray<ITextBlock*> texts;
+    int others = 0;
+    textBlocks(texts, others);
+    change([&] {
+        for (int i = 0; i < texts.Size(); i++)
+            set(texts[i]);
+    });
+}
+
+void CTextSettingsProperties::SetLanguage(const PObj::CUnicodeString& language)
 {
     setAll([&](ITextBlock* t) { t->SetLanguage(language); });
 }
 
-int CTextBlockProperties::GetTextOrientation() const
+int CTextSettingsProperties::GetTextOrientation() const
 {
-    return common([](ITextBlock* t) { return t->GetOrientation(); });
+    return common([](ITextBlock* t) { return t->GetOrientation(); }, false);
 }
 
-void CTextBlockProperties::SetTextOrientation(int value)
+void CTextSettingsProperties::SetTextOrientation(int value)
 {
     setAll([&](ITextBlock* t) { t->SetOrientation(value); });
 }
 
-int CTextBlockProperties::GetTextDirection() const
+int CTextSettingsProperties::GetTextDirection() const
 {
-    return common([](ITextBlock* t) { return t->GetDirection(); });
+    return common([](ITextBlock* t) { return t->GetDirection(); }, false);
 }
 
-void CTextBlockProperties::SetTextDirection(int value)
+void CTextSettingsProperties::SetTextDirection(int value)
 {
     setAll([&](ITextBlock* t) { t->SetDirection(value); });
 }
 
-int CTextBlockProperties::GetTextType() const
+int CTextSettingsProperties::GetTextType() const
 {
-    return common([](ITextBlock* t) { return t->GetTextType(); });
+    return common([](ITextBlock* t) { return t->GetTextType(); }, false);
 }
 
-void CTextBlockProperties::SetTextType(int value)
+void CTextSettingsProperties::SetTextType(int value)
 {
     setAll([&](ITextBlock* t) { t->SetTextType(value); });
 }
 
-int CTextBlockProperties::GetTextInvertion() const
+int CTextSettingsProperties::GetTextInvertion() const
 {
-    return common([](ITextBlock* t) { return t->GetInversion(); });
+    return common([](ITextBlock* t) { return t->GetInversion(); }, false);
 }
 
-void CTextBlockProperties::SetTextInvertion(int value)
+void CTextSettingsProperties::SetTextInvertion(int value)
 {
     setAll([&](ITextBlock* t) { t->SetInversion(value); });
 }
 
+// ------------------------------------------------------------------------------------------- text
+
+void CTextBlockProperties::textBlocks(PObj::CArray<ITextBlock*>& texts, int& others) const
+{
+    others = 0;
+    for (int i = 0; i < blocks.Size(); i++)
+        texts.Add(textOf(blocks[i].Ptr()));
+}
+
 int CTextBlockProperties::GetTextBlockRole() const
 {
-    return common([](ITextBlock* t) { return t->GetRole(); });
+    return common([](ITextBlock* t) { return t->GetRole(); }, false);
 }
 
 void CTextBlockProperties::SetTextBlockRole(int value)
@@ -293,91 +323,15 @@ void CTableBlockProperties::SetApplyToWholeTable(bool value)
     UpdateBlocks();
 }
 
-template <typename G>
-int CTableBlockProperties::common(G&& get, bool ignorePictures) const
+void CTableBlockProperties::textBlocks(PObj::CArray<ITextBlock*>& texts, int& others) const
 {
-    if (cells.IsEmpty()) {
-        if (!ignorePictures)
-            POBJ_INTERNAL_ERROR();  // no cells chosen
-        return -1;
-    }
-    bool found = false;
-    int value = -1;
+    others = 0;
     for (int i = 0; i < cells.Size(); i++) {
-        if (!isTextCell(cells[i].Ptr())) {
-            if (ignorePictures)
-                continue;
-            return -1;
-        }
-        const int v = get(textOf(cells[i]->GetBlock()));
-        if (!found) {
-            found = true;
-            value = v;
-        } else if (v != value) {
-            return -1;
-        }
+        if (isTextCell(cells[i].Ptr()))
+            texts.Add(textOf(cells[i]->GetBlock()));
+        else
+            others++;
     }
-    return found ? value : -1;
-}
-
-PObj::CUnicodeString CTableBlockProperties::commonLanguage(bool& empty, bool ignorePictures) const
-{
-    empty = false;
-    if (cells.IsEmpty()) {
-        if (!ignorePictures)
-            POBJ_INTERNAL_ERROR();  // no cells chosen
-        return PObj::CUnicodeString();
-    }
-    bool found = false;
-    PObj::CUnicodeString value;
-    for (int i = 0; i < cells.Size(); i++) {
-        if (!isTextCell(cells[i].Ptr())) {
-            if (ignorePictures)
-                continue;
-            return PObj::CUnicodeString();
-        }
-        const PObj::CUnicodeString v = textOf(cells[i]->GetBlock())->GetLanguage();
-        if (!found) {
-            found = true;
-            value = v;
-        } else if (v != value) {
-            return PObj::CUnicodeString();
-        }
-    }
-    empty = value.IsEmpty();
-    return value;
-}
-
-template <typename S>
-void CTableBlockProperties::setAll(S&& set)
-{
-    if (!HasCells())
-        POBJ_INTERNAL_ERROR();  // no cells chosen
-    change([&] {
-        for (int i = 0; i < cells.Size(); i++)
-            if (isTextCell(cells[i].Ptr()))
-                set(textOf(cells[i]->GetBlock()));
-    });
-}
-
-PObj::CUnicodeString CTableBlockProperties::GetLanguage(bool& empty) const
-{
-    return commonLanguage(empty, false);
-}
-
-PObj::CUnicodeString CTableBlockProperties::GetLanguageIgnorePicture(bool& empty) const
-{
-    return commonLanguage(empty, true);
-}
-
-void CTableBlockProperties::SetLanguage(const PObj::CUnicodeString& language)
-{
-    setAll([&](ITextBlock* t) { t->SetLanguage(language); });
-}
-
-int CTableBlockProperties::GetTextOrientation() const
-{
-    return common([](ITextBlock* t) { return t->GetOrientation(); }, false);
 }
 
 int CTableBlockProperties::GetOrientationIgnorePicture() const
@@ -385,29 +339,9 @@ int CTableBlockProperties::GetOrientationIgnorePicture() const
     return common([](ITextBlock* t) { return t->GetOrientation(); }, true);
 }
 
-void CTableBlockProperties::SetTextOrientation(int value)
-{
-    setAll([&](ITextBlock* t) { t->SetOrientation(value); });
-}
-
-int CTableBlockProperties::GetTextDirection() const
-{
-    return common([](ITextBlock* t) { return t->GetDirection(); }, false);
-}
-
 int CTableBlockProperties::GetDirectionIgnorePicture() const
 {
     return common([](ITextBlock* t) { return t->GetDirection(); }, true);
-}
-
-void CTableBlockProperties::SetTextDirection(int value)
-{
-    setAll([&](ITextBlock* t) { t->SetDirection(value); });
-}
-
-int CTableBlockProperties::GetTextType() const
-{
-    return common([](ITextBlock* t) { return t->GetTextType(); }, false);
 }
 
 int CTableBlockProperties::GetTextTypeIgnorePicture() const
@@ -415,24 +349,9 @@ int CTableBlockProperties::GetTextTypeIgnorePicture() const
     return common([](ITextBlock* t) { return t->GetTextType(); }, true);
 }
 
-void CTableBlockProperties::SetTextType(int value)
-{
-    setAll([&](ITextBlock* t) { t->SetTextType(value); });
-}
-
-int CTableBlockProperties::GetTextInvertion() const
-{
-    return common([](ITextBlock* t) { return t->GetInversion(); }, false);
-}
-
 int CTableBlockProperties::GetInvertionIgnorePicture() const
 {
     return common([](ITextBlock* t) { return t->GetInversion(); }, true);
-}
-
-void CTableBlockProperties::SetTextInvertion(int value)
-{
-    setAll([&](ITextBlock* t) { t->SetInversion(value); });
 }
 
 int CTableBlockProperties::GetTreatAsPicture() const
