@@ -132,17 +132,23 @@ private:
     mutable const wchar_t* cursor = nullptr;
 };
 
-class PELM_EXPORT CCropImageTool : public CBoxEditorTool {
+// A tool of a frame of the image-editing view: always enabled.
+class PELM_EXPORT CFrameTool : public CBoxEditorTool {
 public:
-    explicit CCropImageTool(CModifyImageView* view);
+    explicit CFrameTool(CModifyImageView* view);
     bool IsEnabled() const override { return true; }
+
+protected:
+    CModifyImageView* modifyView;
+};
+
+class PELM_EXPORT CCropImageTool : public CFrameTool {
+public:
+    using CFrameTool::CFrameTool;
 
 protected:
     void CreateOperations(const PObj::CPoint& point, unsigned keyFlags, CClickOperation*& click,
                           CDragOperation*& drag) override;
-
-private:
-    CModifyImageView* modifyView;
 };
 
 // ------------------------------------------------------------------------------- perspective frame
@@ -194,17 +200,13 @@ private:
     unsigned mask;
 };
 
-class PELM_EXPORT CCorrectPerspectiveTool : public CBoxEditorTool {
+class PELM_EXPORT CCorrectPerspectiveTool : public CFrameTool {
 public:
-    explicit CCorrectPerspectiveTool(CModifyImageView* view);
-    bool IsEnabled() const override { return true; }
+    using CFrameTool::CFrameTool;
 
 protected:
     void CreateOperations(const PObj::CPoint& point, unsigned keyFlags, CClickOperation*& click,
                           CDragOperation*& drag) override;
-
-private:
-    CModifyImageView* modifyView;
 };
 
 // ------------------------------------------------------------------------------------- split lines

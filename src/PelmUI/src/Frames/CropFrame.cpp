@@ -257,7 +257,7 @@ void CCropResizeOperation::DoXorDragShape(CGContext* context) const
 
 // ------------------------------------------------------------------------------------------- tool
 
-CCropImageTool::CCropImageTool(CModifyImageView* view) : CBoxEditorTool(view), modifyView(view) {}
+CFrameTool::CFrameTool(CModifyImageView* view) : CBoxEditorTool(view), modifyView(view) {}
 
 void CCropImageTool::CreateOperations(const PObj::CPoint& point, unsigned keyFlags, CClickOperation*& clickSlot,
                                       CDragOperation*& dragSlot)

@@ -267,8 +267,6 @@ void CCorrectPerspectiveResizeOperation::DoXorDragShape(CGContext* context) cons
 
 // ------------------------------------------------------------------------------------------- tool
 
-CCorrectPerspectiveTool::CCorrectPerspectiveTool(CModifyImageView* view) : CBoxEditorTool(view), modifyView(view) {}
-
 void CCorrectPerspectiveTool::CreateOperations(const PObj::CPoint& p, unsigned keyFlags, CClickOperation*& clickSlot,
                                                CDragOperation*& dragSlot)
 {
