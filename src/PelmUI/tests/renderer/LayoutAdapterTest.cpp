@@ -198,6 +198,21 @@ TEST_F(Adapters, RendererAndDocumentIndices)
     }
 }
 
+// Hidden indices {0, 2} among five pairs: renderer 0, 1, 2 are documents 1, 3, 4.
+TEST_F(Adapters, FivePairsTwoHidden)
+{
+    IBlocks* list = PObj::CheckCast<IContainerBlock>(root)->GetBlocks();
+    list->DeleteAt(At({3}));  // the container with its children
+    PObj::CPtr<CTRLayout> layout = new CTRLayout(page->GetLayout());
+    EXPECT_EQ(layout->PairsCount(), 5);
+    EXPECT_EQ(Values(layout->HiddenIndices()), (std::vector<int>{0, 2}));
+    std::vector<int> documents;
+    for (int r = 0; r < layout->Count(); r++)
+        documents.push_back(layout->RendererToDocument(r));
+    EXPECT_EQ(documents, (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(layout->DocumentToRenderer(3), 1);
+}
+
 TEST_F(Adapters, ALayoutOfHiddenBlocksOnly)
 {
     for (::IBlock* block : {B, C, P, S, A}) {
