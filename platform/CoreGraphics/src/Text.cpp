@@ -27,8 +27,7 @@ namespace {
 constexpr CGFloat DefaultTextSize = 12;
 constexpr const char* InterfaceFamily = "DejaVu Sans";
 
-// The installed family that stands for the name.
-std::string Substitute(const std::string& family)
+const char* SubstituteName(const char* family)
 {
     static const struct {
         const char* name;
@@ -39,9 +38,15 @@ std::string Substitute(const std::string& family)
         {"Courier", "DejaVu Sans Mono"},   {"Courier New", "DejaVu Sans Mono"}, {"Menlo", "DejaVu Sans Mono"},
     };
     for (const auto& s : substitutes)
-        if (g_ascii_strcasecmp(family.c_str(), s.name) == 0)
+        if (g_ascii_strcasecmp(family, s.name) == 0)
             return s.family;
     return family;
+}
+
+// The installed family that stands for the name.
+std::string Substitute(const std::string& family)
+{
+    return SubstituteName(family.c_str());
 }
 
 CTFontRef MakeFont(const std::string& family, CGFloat size)
@@ -277,4 +282,9 @@ void CGContextDrawTextInRect(CGContextRef c, const char* utf8, CGRect rect, cons
     Show(c, cr, layout, rect.origin.x, flipped ? rect.origin.y : rect.origin.y + rect.size.height, attributes,
          flipped, &rect);
     g_object_unref(layout);
+}
+
+const char* CTFontGetSubstituteFamily(const char* family)
+{
+    return family ? SubstituteName(family) : nullptr;
 }

@@ -30,6 +30,9 @@ CG_API const char* CTFontGetFamilyName(CTFontRef font);
 CG_API CGFloat CTFontGetAscent(CTFontRef font);
 CG_API CGFloat CTFontGetDescent(CTFontRef font);
 CG_API bool CTFontEqualToFont(CTFontRef a, CTFontRef b);
+// The installed family that stands for the name (UTF-8): the substitute above, or the name itself.
+// The result is the argument or a string that lives as long as the process.
+CG_API const char* CTFontGetSubstituteFamily(const char* family);
 
 // What a string is drawn with: a font (null: the default text font, 12 points) and a colour.
 struct CGTextAttributes {

@@ -12,26 +12,9 @@
 
 typedef struct _cairo cairo_t;
 
+#include "TextRendering/Shaping.h"
+
 namespace TextRendering {
-
-class IUniscribe : public virtual PObj::IObject {
-public:
-    ~IUniscribe() override {}
-};
-
-class IFont : public virtual PObj::IObject {
-public:
-    virtual PObj::CUnicodeString GetFaceName() const = 0;
-    ~IFont() override {}
-};
-
-class IFontStorage : public virtual PObj::IObject {
-public:
-    // The font of the formatting; the matching mode is the caller's hint.
-    virtual PObj::CPtr<IFont> GetFont(const IFontFormatting* formatting, int matchingMode, bool vertical, int angle,
-                                      const PObj::rational& scale) = 0;
-    ~IFontStorage() override {}
-};
 
 class ILayout;
 

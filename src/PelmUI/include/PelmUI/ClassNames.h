@@ -31,6 +31,7 @@ inline constexpr const wchar_t* ClassNames[] = {
     L"IImagePropertiesClass",
     L"PelmUI.OverView",
     L"PelmUI.ZoomView",
+    L"PelmUI.FontStorage",
 };
 
 // Registers every class name of the library as provided by the module file (by default the library

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "CoreGraphics/CGContext.h"
 #include "PelmUI/Editor/EditorParagraph.h"
@@ -40,6 +41,27 @@ cairo_surface_t* makeMark(const char* utf8, int quarterTurns)
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     return surface;
+}
+
+// The mask as the layer's bitmap (through its PNG form).
+NSBITMAP* bitmapOf(cairo_surface_t* mask)
+{
+    std::string png;
+    cairo_surface_write_to_png_stream(
+        mask,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    CGImageRef image = CGImageCreateWithPNGData(png.data(), png.size());
+    if (!image) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    auto* bitmap = new NSBITMAP(image);
+    CGImageRelease(image);
+    return bitmap;
 }
 
 }  // namespace
@@ -82,6 +104,14 @@ CPelmUIGDIStorage::CPelmUIGDIStorage()
     marks[M_Tab1] = makeMark(tabMark, 2);
     marks[M_Tab2] = makeMark(tabMark, 1);
     marks[M_Tab3] = makeMark(tabMark, 3);
+    pens[P_Table].CreatePen(PS_SOLID, 1, 0);
+    pens[P_Separator].CreatePen(PS_DOT, 1, 0);
+    pens[P_RunningTitle].CreatePen(PS_DOT, 1, GetSysColor(13));
+    // The message font's base: a readable face at 10 points on the screen.
+    fonts[F_MessageBase].Create(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 1, FF_SWISS, L"DejaVu Sans");
+    fonts[F_Interface].Create(0, -1);
+    for (int i = 0; i < M_Count; i++)
+        bitmaps[i].Attach(bitmapOf(marks[i]));
 }
 
 CPelmUIGDIStorage::~CPelmUIGDIStorage()

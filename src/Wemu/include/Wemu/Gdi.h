@@ -59,7 +59,21 @@ enum : int {
     OBJ_PEN = 1,
     OBJ_BRUSH = 2,
     OBJ_FONT = 6,
+    // Weights, character sets and families of the font calls.
+    FW_NORMAL = 400,
+    FW_BOLD = 700,
+    ANSI_CHARSET = 0,
+    DEFAULT_CHARSET = 1,
+    FF_DONTCARE = 0x00,
+    FF_ROMAN = 0x10,
+    FF_SWISS = 0x20,
+    FF_MODERN = 0x30,
+    FF_SCRIPT = 0x40,
+    FF_DECORATIVE = 0x50,
 };
+
+// GetGlyphIndicesW: a character the font has no glyph for answers 0xFFFF (else 0).
+enum : DWORD { GGI_MARK_NONEXISTING_GLYPHS = 0x1 };
 
 enum : UINT {
     DT_CENTER = 0x1,
@@ -84,6 +98,7 @@ struct LOGFONTW {
     wchar_t lfFaceName[32];
 };
 static_assert(offsetof(LOGFONTW, lfFaceName) == 28, "the face name lies at byte 28");
+static_assert(sizeof(LOGFONTW) == 156, "a wide font record is 156 bytes");
 
 struct LOGBRUSH {
     UINT lbStyle;
@@ -222,13 +237,17 @@ private:
     PObj::CArray<int32_t> operations;
 };
 
-// The font object of the port layer: a Core Text font.
+// The font object of the port layer: a Core Text font with its logical-font record.
 class WEMU_API NSFONT : public GDIObject {
 public:
-    // Keeps a reference to the font.
+    // Keeps a reference to the font; the record names its family with the size as the character
+    // height (12 for size 0).
     explicit NSFONT(CTFontRef font);
+    // The font made for the record.
+    NSFONT(CTFontRef font, const LOGFONTW& record);
     ~NSFONT() override;
     CTFontRef Ptr() const { return font; }
+    const LOGFONTW& LogFont() const { return record; }
     // The process's default font object (the system font at its usual size); never destroyed.
     static NSFONT* DefaultFont();
     // A new font object of the font; null for a null font.
@@ -237,6 +256,7 @@ public:
 
 private:
     CTFontRef font;
+    LOGFONTW record;
 };
 
 // The image object of the port layer.
@@ -263,9 +283,13 @@ WEMU_API BRUSH* CreateSolidBrush(COLORREF color);
 WEMU_API COLORREF GetSysColor(int index);
 // A new brush of the system colour, owned by nobody.
 WEMU_API BRUSH* GetSysColorBrush(int index);
-// The face name and the height (as the point size, its sign kept); owned by the caller.
+// The font of the record, owned by the caller. Drawing takes the face name (through the Core
+// Graphics layer's name map) and the height as the point size, its sign kept; the text metrics and
+// glyph indices are those of the face fontconfig matches for the name, weight and slant, at the
+// height in device units (negative: the character height; positive: the cell height; 0: 12) and,
+// with a width, scaled across to that average character width. A null record is an internal error.
 WEMU_API NSFONT* CreateFontIndirectW(const LOGFONTW* record);
-// Not supported: internal error, null.
+// The font of the record these arguments fill (the face name cut to 31 characters).
 WEMU_API NSFONT* CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                              DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                              DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const wchar_t* faceName);
@@ -278,7 +302,8 @@ WEMU_API BOOL DeleteObject(GDIObject* object);
 // A new image handle of the image's picture, owned by the caller (DeleteObject); a null image or one
 // without a picture is an internal error and gives null.
 WEMU_API NSBITMAP* CreateBitmap(NSImage* image);
-// The brush record (12 bytes) or bitmap record of the object; the bytes written, 0 on failure.
+// The brush record (12 bytes), font record (156 bytes) or bitmap record of the object; the bytes
+// written, 0 on failure.
 WEMU_API int GetObjectW(GDIObject* object, int size, void* record);
 WEMU_API int SetBkMode(HDC context, int mode);
 WEMU_API COLORREF SetBkColor(HDC context, COLORREF color);
@@ -300,8 +325,13 @@ WEMU_API BOOL TextOut(HDC context, int x, int y, const char* text, int count);
 // nothing is drawn and the rectangle's right and bottom receive the text's extent.
 WEMU_API int DrawTextW(HDC context, const wchar_t* text, int length, RECT* rect, UINT format);
 WEMU_API BOOL DrawIcon(HDC context, int x, int y, NSBITMAP* icon);
-// Not supported: internal error, false.
+// The metrics of the current font (see CreateFontIndirectW); false for a null record or a face that
+// cannot be read.
 WEMU_API BOOL GetTextMetricsW(HDC context, TEXTMETRICW* metrics);
+// The glyph index of each character in the current font's face (no fallback to other faces); a
+// missing glyph gives 0xFFFF with GGI_MARK_NONEXISTING_GLYPHS, else 0. The count converted, or
+// GDI_ERROR (0xFFFFFFFF) for null arguments or a face that cannot be read.
+WEMU_API DWORD GetGlyphIndicesW(HDC context, const wchar_t* text, int count, uint16_t* indices, DWORD flags);
 WEMU_API BOOL UpdateWindow(HWND window);
 
 // --- regions -------------------------------------------------------------------------------------
@@ -325,6 +355,17 @@ WEMU_API RGN* PathToRegion(HDC context);
 }
 
 namespace WEMU {
+// Whether fontconfig knows a family of exactly this name (no substitution).
+WEMU_API bool IsFontFaceInstalled(const PObj::CUnicodeString& face);
+// The face file a font's metrics and glyphs come from, the character height (em) in device units and
+// the horizontal scale its width asks for (1 without one); false when no face can be read.
+struct CFontFaceFile {
+    PObj::CString Path;
+    int Index = 0;
+    double Em = 0;
+    double XScale = 1;
+};
+WEMU_API bool GetFontFaceFile(NSFONT* font, CFontFaceFile& file);
 // The size of the string in the system font of 18 points, whatever the context and current font.
 WEMU_API PObj::CSize GetStringSize(HDC context, const PObj::CUnicodeString& text);
 }  // namespace WEMU

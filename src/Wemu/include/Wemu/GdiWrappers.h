@@ -50,7 +50,7 @@ class WEMU_API CFont : public CGdiObject {
 public:
     NSFONT* Attach(NSFONT* font) { return static_cast<NSFONT*>(CGdiObject::Attach(font)); }
     NSFONT* Handle() const { return static_cast<NSFONT*>(handle); }
-    // Not supported: internal error.
+    // CreateFontW's font; none made is an internal error with the system's code.
     BOOL Create(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
                 DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
                 DWORD pitchAndFamily, const wchar_t* faceName);

@@ -168,12 +168,6 @@ BOOL DrawIcon(HDC hdc, int x, int y, NSBITMAP* icon)
     return TRUE;
 }
 
-BOOL GetTextMetricsW(HDC, TEXTMETRICW*)
-{
-    POBJ_INTERNAL_ERROR();
-    return FALSE;
-}
-
 BOOL UpdateWindow(HWND window)
 {
     // A window handle is the window's view: it is redrawn at once.

@@ -129,9 +129,7 @@ void PEN::DoUnSelect()
         CGContextRelease(context);
 }
 
-NSFONT::NSFONT(CTFontRef font) : font(CTFontRetain(font))
-{
-}
+// NSFONT's constructors and the font calls are in Fonts.cpp.
 
 NSFONT::~NSFONT()
 {
@@ -267,25 +265,6 @@ BRUSH* GetSysColorBrush(int index)
     return new BRUSH(GetSysColor(index), 1.0f);
 }
 
-NSFONT* CreateFontIndirectW(const LOGFONTW* record)
-{
-    if (!record) {
-        POBJ_INTERNAL_ERROR();
-        return nullptr;
-    }
-    PObj::CString face = PObj::WideToUtf8(record->lfFaceName, static_cast<int>(wcsnlen(record->lfFaceName, 32)));
-    CTFontRef font = CTFontCreateWithName(face.Ptr(), static_cast<CGFloat>(record->lfHeight));
-    NSFONT* object = NSFONT::Create(font);
-    CTFontRelease(font);
-    return object;
-}
-
-NSFONT* CreateFontW(int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, const wchar_t*)
-{
-    POBJ_INTERNAL_ERROR();
-    return nullptr;
-}
-
 GDIObject* SelectObject(HDC hdc, GDIObject* object)
 {
     CState& s = State();
@@ -381,6 +360,11 @@ int GetObjectW(GDIObject* object, int size, void* record)
         if (record && size >= static_cast<int>(sizeof(LOGBRUSH))) {
             *static_cast<LOGBRUSH*>(record) = LOGBRUSH{BS_SOLID, brush->GetColor(), 0};
             return sizeof(LOGBRUSH);
+        }
+    } else if (auto* font = dynamic_cast<NSFONT*>(object)) {
+        if (record && size >= static_cast<int>(sizeof(LOGFONTW))) {
+            *static_cast<LOGFONTW*>(record) = font->LogFont();
+            return sizeof(LOGFONTW);
         }
     } else if (auto* bitmap = dynamic_cast<NSBITMAP*>(object)) {
         if (record && size >= static_cast<int>(sizeof(BITMAP))) {

@@ -232,9 +232,8 @@ TEST_F(Drawing, IconsStandUprightAtTheirTopLeftCorner)
 TEST_F(Drawing, UnsupportedCalls)
 {
     ReportAndReturn reporting;
-    TEXTMETRICW metrics{};
-    EXPECT_FALSE(GetTextMetricsW(c, &metrics));
-    EXPECT_EQ(reporting.Count(), 1u);
+    EXPECT_FALSE(GetTextMetricsW(c, nullptr));  // a failure, not an internal error
+    EXPECT_EQ(reporting.Count(), 0u);
     EXPECT_FALSE(UpdateWindow(nullptr));
 }
 

@@ -97,8 +97,12 @@ TEST_F(GdiState, StockAndSystemObjects)
     EXPECT_DOUBLE_EQ(CTFontGetSize(font->Ptr()), -12.0);
     EXPECT_STREQ(CTFontGetFamilyName(font->Ptr()), "Courier New");
     EXPECT_TRUE(DeleteObject(font));
-    EXPECT_TRUE(PObjTesting::RaisesInternalError(
-        [] { CreateFontW(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, L"Arial"); }));
+    // CreateFontW makes the font of the record its arguments fill.
+    NSFONT* made = CreateFontW(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, L"Arial");
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(CTFontGetFamilyName(made->Ptr()), "Arial");
+    EXPECT_EQ(made->LogFont().lfHeight, 12);
+    EXPECT_TRUE(DeleteObject(made));
 }
 
 TEST_F(GdiState, DeleteObjectPerKind)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PelmUI/Editor/EditorItem.h"
+#include "Wemu/GdiWrappers.h"
 
 struct _cairo;
 struct _cairo_surface;
@@ -29,6 +30,11 @@ public:
     // Line-break marks for directions 0, 2, 3 and 1; tab marks for the horizontal and the vertical
     // directions, two each (forward and backward).
     enum TMark { M_Break0, M_Break2, M_Break3, M_Break1, M_Tab0, M_Tab1, M_Tab2, M_Tab3, M_Count };
+    // Solid black (tables), dotted black (block separators), dotted in the highlight colour
+    // (running titles); all one pixel wide.
+    enum TPen { P_Table, P_Separator, P_RunningTitle, P_Count };
+    // The base of the message font (its logical font is read and resized) and the view's message font.
+    enum TFont { F_MessageBase, F_Interface, F_Count };
 
     CPelmUIGDIStorage();
     ~CPelmUIGDIStorage();
@@ -46,6 +52,11 @@ public:
     // flag).
     _cairo_surface* BreakMark(int direction) const;
     _cairo_surface* TabMark(int direction, bool flag) const;
+    // The marks as the layer's bitmaps, in the order of TMark (the first one's size goes to the
+    // renderer's settings).
+    const WEMU::CBitmap& Bitmap(TMark which) const { return bitmaps[which]; }
+    const WEMU::CPen& Pen(TPen which) const { return pens[which]; }
+    const WEMU::CFont& Font(TFont which) const { return fonts[which]; }
     // The family of the message font and the message font's size in points.
     const char* MessageFontFamily() const { return "DejaVu Sans"; }
     int MessageFontSize() const { return 10; }
@@ -54,6 +65,9 @@ private:
     HCURSOR cursors[C_Count] = {};
     HCURSOR ibeam = nullptr;
     _cairo_surface* marks[M_Count] = {};
+    WEMU::CPen pens[P_Count];
+    WEMU::CFont fonts[F_Count];
+    WEMU::CBitmap bitmaps[M_Count];
 };
 
 PELM_EXPORT CPelmUIGDIStorage& PelmUIGDIStorage();
