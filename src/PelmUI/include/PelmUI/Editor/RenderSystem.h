@@ -23,6 +23,9 @@ class IEditorViewSettings;
 class ISpellingIgnoredWordsStorage;
 class ILanguageDatabase;
 class IUndoStack;
+class ILayout;
+class IBlock;
+class IPageStructure;
 class NSCursorWrapper;
 typedef NSCursorWrapper* HCURSOR;
 
@@ -272,6 +275,19 @@ public:
     // The page data; the text may be null (then the layout is shown), paragraph -1 is the whole
     // text. Builds the tree by the editor mode; a throw leaves no tree.
     void Create(ITextStorage* storage, Image::IUndoableImageDocument* document, IText* text, int paragraph = -1);
+    // The page's engine layout, its view for the renderer and the page structure, for the page
+    // structure (mode 1) and the exact page (mode 2 without a text). Read by Create.
+    void SetPageLayout(::ILayout* layout, TextRendering::ILayout* rendererLayout, IPageStructure* structure);
+    ::ILayout* Layout() const { return layout.Ptr(); }
+    IPageStructure* PageStructure() const { return pageStructure.Ptr(); }
+    // The layout's root holds at least one block.
+    bool HasBlocks() const;
+    // No blocks, or editor mode 0.
+    bool IsFullScreenMessage() const;
+    // The engine's block of the id (GUID text); null when none.
+    ::IBlock* GetBlockById(const PObj::CUnicodeString& id) const;
+    // The laid-out page (render units).
+    PObj::CSize GetPageSize() const;
     // The width (twips) the renderer lays text out in; 0 is the page's. Read by Create.
     void SetRenderingPageSize(const PObj::CSize& size) { renderingPageSize = size; }
     void Delete();
@@ -337,6 +353,8 @@ public:
     bool OnMouseMove(const PObj::CPoint& visible, unsigned flags);
 
 private:
+    void createPageTree(int mode);
+
     PObj::CPtr<IEditorViewSettings> settings;
     CEditorViewStaticConfig staticConfig;
     CScaleSystemX scale;
@@ -346,6 +364,9 @@ private:
     PObj::CPtr<ITextStorage> storage;
     PObj::CPtr<Image::IUndoableImageDocument> document;
     PObj::CPtr<IText> text;
+    PObj::CPtr<::ILayout> layout;
+    PObj::CPtr<TextRendering::ILayout> rendererLayout;
+    PObj::CPtr<IPageStructure> pageStructure;
     PObj::CPtr<TextRendering::IRenderer> renderer;
     PObj::CPtr<PObj::IObject> spellSettings;
     PObj::CPtr<ISpellingIgnoredWordsStorage> ignoredWords;
