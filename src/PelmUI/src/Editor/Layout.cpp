@@ -478,8 +478,10 @@ void CEditorExactPage::Draw(CGContext* context, unsigned layers, const PObj::CRe
     if (!IsRenderedValid() || layers != EDL_All)
         POBJ_INTERNAL_ERROR();
     for (const CEditorItem* child = Last(); child; child = child->Prev()) {
-        if (dynamic_cast<const CEditorBlackSeparators*>(child))
-            child->Draw(context, EDL_All, clip);  // the set tests each line against the clip
+        // The separators test each line against the clip; a layout without blocks has no area but
+        // still shows its message.
+        if (dynamic_cast<const CEditorBlackSeparators*>(child) || !RenderSystem()->HasBlocks())
+            child->Draw(context, EDL_All, clip);
         else
             DrawChild(context, EDL_All, clip, child);
     }

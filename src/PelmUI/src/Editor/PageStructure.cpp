@@ -335,7 +335,7 @@ bool CEditorPageStructureWithoutRunningTitles::IsPointInsideActiveArea(const POb
 CEditorItem* CEditorPageStructureWithoutRunningTitles::findItemByPoint(const PObj::CPoint& point) const
 {
     CEditorPageStructureText* text = GetMainText();
-    if (text && text->PageStructureText()->GetTextRect().PtInRect(point))
+    if (text && text->TextRect().PtInRect(point))
         return text;
     for (CEditorItem* child = text ? text->Next() : nullptr; child; child = child->Next()) {
         auto* incut = dynamic_cast<CEditorIncut*>(child);

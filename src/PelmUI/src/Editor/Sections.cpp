@@ -84,12 +84,26 @@ void CEditorPageStructureText::Create()
     });
 }
 
-PObj::CPtr<Image::IRegion> CEditorPageStructureText::GetTextRegion(bool active) const
+PObj::CRect CEditorPageStructureText::TextRect() const
 {
-    return active ? PageStructureText()->GetEditingRegion() : regionOf(PageStructureText()->GetTextRect());
+    // A page text laid out on the image may come without an area of its own: then it covers its
+    // sections and footnotes.
+    PObj::CRect r = PageStructureText()->GetTextRect();
+    if (r.IsRectEmpty())
+        for (const CEditorItem* child = First(); child; child = child->Next())
+            r.UnionRect(r, child->GetRenderedRect());
+    return r;
 }
 
-PObj::CRect CEditorPageStructureText::GetChildrenPrintBoundRect() const { return PageStructureText()->GetTextRect(); }
+PObj::CRect CEditorPageStructureText::GetRenderedRect() const { return TextRect(); }
+
+PObj::CPtr<Image::IRegion> CEditorPageStructureText::GetTextRegion(bool active) const
+{
+    PObj::CPtr<Image::IRegion> editing = active ? PageStructureText()->GetEditingRegion() : nullptr;
+    return editing && !editing->IsEmpty() ? editing : regionOf(TextRect());
+}
+
+PObj::CRect CEditorPageStructureText::GetChildrenPrintBoundRect() const { return TextRect(); }
 
 void CEditorPageStructureText::Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const
 {

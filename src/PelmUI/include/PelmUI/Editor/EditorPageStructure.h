@@ -93,6 +93,9 @@ public:
     CEditorItem* FindItemByPoint(const PObj::CPoint& point) override;
     PObj::CRect GetChildrenPrintBoundRect() const;
     TextRendering::IRenderedPageStructureText* PageStructureText() const;
+    // The text rectangle; the union of the children's when the node gives none.
+    PObj::CRect TextRect() const;
+    PObj::CRect GetRenderedRect() const override;
     // The editing region for the active form, else the text rectangle.
     PObj::CPtr<Image::IRegion> GetTextRegion(bool active) const;
 };
