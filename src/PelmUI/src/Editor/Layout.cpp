@@ -53,9 +53,11 @@ void CEditorLayout::Create()
     CreateWith([&] {
         if (First() != nullptr)
             POBJ_INTERNAL_ERROR();
+        // Block i follows block i - 1: each goes to the end.
         TextRendering::IRenderedLayout* layout = Layout();
         for (int i = 0; i < layout->GetBlocksCount(); i++)
-            doInsertBlock(i, layout->GetBlock(i).Ptr());
+            if (CEditorItem* item = CEditorBlockCreator::CreateEditorBlock(RenderSystem(), layout->GetBlock(i).Ptr()))
+                AddLast(item);
         checkCount();
     });
 }
@@ -169,10 +171,11 @@ CEditorItem* CEditorLayout::findItemByPointOnLayer(const PObj::CPoint& point, bo
 {
     inRegion = false;
     TextRendering::IRenderedLayout* layout = Layout();
-    int best = -1;
+    CEditorItem* best = nullptr;
     bool bestInRegion = false;
     int64_t bestArea = 0;
-    for (int i = 0; i < layout->GetBlocksCount(); i++) {
+    CEditorItem* child = First();
+    for (int i = 0; i < layout->GetBlocksCount() && child; i++, child = child->Next()) {
         PObj::CPtr<TextRendering::IRenderedBlock> block = layout->GetBlock(i);
         auto* picture = dynamic_cast<TextRendering::IRenderedPictureBlock*>(block.Ptr());
         if ((picture && picture->IsBackground()) != background)
@@ -185,16 +188,14 @@ CEditorItem* CEditorLayout::findItemByPointOnLayer(const PObj::CPoint& point, bo
         if (!inside && !bounds.PtInRect(point))
             continue;
         const int64_t area = static_cast<int64_t>(bounds.Width()) * bounds.Height();
-        if (best < 0 || (inside && !bestInRegion) || area < bestArea) {
-            best = i;
+        if (best == nullptr || (inside && !bestInRegion) || area < bestArea) {
+            best = child;
             bestInRegion = inside;
             bestArea = area;
         }
     }
-    if (best < 0)
-        return nullptr;
-    inRegion = bestInRegion;
-    return Child(best);
+    inRegion = best != nullptr && bestInRegion;
+    return best;
 }
 
 CEditorItem* CEditorLayout::FindItemByPoint(const PObj::CPoint& point)
