@@ -163,6 +163,19 @@ CEditorItem* FirstActiveChild(const CEditorItem* item)
     return nullptr;
 }
 
+void Refresh(const CEditorItem* item, PObj::CRect& stored, const CEditorItem* active, bool keep)
+{
+    PObj::CRect r;
+    if (keep) {
+        r = Update(stored, active ? ItemRect(active) : PObj::CRect());
+    } else {
+        r = stored;
+        stored = PObj::CRect();
+    }
+    if (!r.IsRectEmpty())
+        item->ViewportSystem()->InvalidateRect(r);
+}
+
 }  // namespace ActiveArea
 
 bool IsSavingPageStructure(const CEditorItem* item) { return (item->EditorSettings()->GetFlags() & EVF_KeepPageStructureFlag) != 0; }

@@ -198,16 +198,9 @@ HCURSOR CEditorPageStructure::GetCursor(PObj::CPoint point) const
 
 void CEditorPageStructure::UpdateActiveArea()
 {
-    PObj::CRect r;
-    if (IsSavingPageStructure(this)) {
-        const CEditorItem* active = ActiveArea::FirstActiveChild(this);
-        r = ActiveArea::Update(activeArea, dynamic_cast<const CEditorRunningTitle*>(active) ? ActiveArea::ItemRect(active) : PObj::CRect());
-    } else {
-        r = activeArea;
-        activeArea = PObj::CRect();
-    }
-    if (!r.IsRectEmpty())
-        ViewportSystem()->InvalidateRect(r);
+    // Only a title's area is kept here: the page without titles keeps its own.
+    const CEditorItem* active = ActiveArea::FirstActiveChild(this);
+    ActiveArea::Refresh(this, activeArea, dynamic_cast<const CEditorRunningTitle*>(active), IsSavingPageStructure(this));
 }
 
 void CEditorPageStructure::Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const
@@ -366,16 +359,7 @@ HCURSOR CEditorPageStructureWithoutRunningTitles::GetCursor(PObj::CPoint point) 
 
 void CEditorPageStructureWithoutRunningTitles::UpdateActiveArea()
 {
-    PObj::CRect r;
-    if (IsSavingPageStructure(this)) {
-        const CEditorItem* active = ActiveArea::FirstActiveChild(this);
-        r = ActiveArea::Update(activeArea, active ? ActiveArea::ItemRect(active) : PObj::CRect());
-    } else {
-        r = activeArea;
-        activeArea = PObj::CRect();
-    }
-    if (!r.IsRectEmpty())
-        ViewportSystem()->InvalidateRect(r);
+    ActiveArea::Refresh(this, activeArea, ActiveArea::FirstActiveChild(this), IsSavingPageStructure(this));
 }
 
 void CEditorPageStructureWithoutRunningTitles::Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const

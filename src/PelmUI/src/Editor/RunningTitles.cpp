@@ -119,10 +119,8 @@ CEditorItem* CEditorRunningTitle::FindItemByPoint(const PObj::CPoint& point)
 
 void CEditorRunningTitle::UpdateActiveArea()
 {
-    const CEditorItem* active = ActiveArea::FirstActiveChild(this);
-    const PObj::CRect r = ActiveArea::Update(activeArea, active ? ActiveArea::ItemRect(active) : PObj::CRect());
-    if (!r.IsRectEmpty())
-        ViewportSystem()->InvalidateRect(r);
+    // In both modes the area follows the active text.
+    ActiveArea::Refresh(this, activeArea, ActiveArea::FirstActiveChild(this), true);
 }
 
 // --- title text ---------------------------------------------------------------------------------

@@ -49,6 +49,14 @@ void drawAreaBorder(CGContext* context, const CEditorItem* item, const Image::IR
         CBorderMarkersPainter(item->ScaleSystem()).Draw(context, markers);
 }
 
+// Keeping the page structure, a point outside the area's editing region gets the default cursor.
+HCURSOR areaCursor(const CEditorDefaultItem* item, const Image::IRegion* editing, const PObj::CPoint& point)
+{
+    if (IsSavingPageStructure(item) && (!editing || !editing->ContainsPoint(point)))
+        return item->ViewportSystem()->GetDefaultCursor();
+    return item->CEditorDefaultItem::GetCursor(point);
+}
+
 int activeInflate(const CEditorItem* item)
 {
     return item->IsActive() && !item->RenderSystem()->IsPrinting() ? DrawSupport::ActiveBorderInflate().cx : 0;
@@ -126,15 +134,7 @@ void CEditorPageStructureText::Draw(CGContext* context, unsigned layers, const P
     }
 }
 
-HCURSOR CEditorPageStructureText::GetCursor(PObj::CPoint point) const
-{
-    if (IsSavingPageStructure(this)) {
-        PObj::CPtr<Image::IRegion> region = GetTextRegion(true);
-        if (!region || !region->ContainsPoint(point))
-            return ViewportSystem()->GetDefaultCursor();
-    }
-    return CEditorDefaultItem::GetCursor(point);
-}
+HCURSOR CEditorPageStructureText::GetCursor(PObj::CPoint point) const { return areaCursor(this, GetTextRegion(true), point); }
 
 bool CEditorPageStructureText::GetRange(CEditorRange* range)
 {
@@ -269,16 +269,7 @@ bool CEditorPageSection::OnLButton(PObj::CPoint point, unsigned flags, bool down
 
 void CEditorPageSection::UpdateActiveArea()
 {
-    PObj::CRect r;
-    if (IsSavingPageStructure(this)) {
-        const CEditorItem* incut = findActiveIncut();
-        r = ActiveArea::Update(activeArea, incut ? ActiveArea::ItemRect(incut) : PObj::CRect());
-    } else {
-        r = activeArea;
-        activeArea = PObj::CRect();
-    }
-    if (!r.IsRectEmpty())
-        ViewportSystem()->InvalidateRect(r);
+    ActiveArea::Refresh(this, activeArea, findActiveIncut(), IsSavingPageStructure(this));
 }
 
 void CEditorPageSection::Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const
@@ -477,15 +468,7 @@ void CEditorIncut::Draw(CGContext* context, unsigned layers, const PObj::CRect& 
     drawAreaBorder(context, this, region, markers.Ptr());
 }
 
-HCURSOR CEditorIncut::GetCursor(PObj::CPoint point) const
-{
-    if (IsSavingPageStructure(this)) {
-        PObj::CPtr<Image::IRegion> region = GetIncutRegion(true);
-        if (!region || !region->ContainsPoint(point))
-            return ViewportSystem()->GetDefaultCursor();
-    }
-    return CEditorDefaultItem::GetCursor(point);
-}
+HCURSOR CEditorIncut::GetCursor(PObj::CPoint point) const { return areaCursor(this, GetIncutRegion(true), point); }
 
 bool CEditorIncut::GetRange(CEditorRange* range)
 {

@@ -13,6 +13,7 @@
 #include "PelmUI/Editor/EditorLayout.h"
 #include "PelmUI/Editor/EditorPageStructure.h"
 #include "RendererTestLayout.h"
+#include "TitledPageReading.h"
 #include "Toolset/Interfaces/NotifyImpl.h"
 
 using EditorTesting::CCanvas;
@@ -156,22 +157,13 @@ protected:
         Text(PObj::CRect(520, 100, 900, 600), {L"Evening fell slowly over the quiet harbour town."});
         ::IBlock* incut = Text(PObj::CRect(300, 1050, 700, 1150), {L"A boxed remark."});
         footer = Text(PObj::CRect(100, 1300, 900, 1350), {L"Page footer line"}, 2);
-        auto item = [](int kind, const PObj::CRect& rect, ::IBlock* block = nullptr, int columns = 0) {
-            CPageStructureItem value;
-            value.Kind = kind;
-            value.Rect = rect;
-            value.Columns = columns;
-            if (block)
-                value.Block.CreateFromString(block->GetId());
-            return value;
-        };
         PObj::CArray<CPageStructureItem> items;
-        items.Add(item(IPageStructure::PSI_HeaderTitle, PObj::CRect(100, 30, 900, 80), header));
-        items.Add(item(IPageStructure::PSI_Section, PObj::CRect(100, 100, 900, 1020), nullptr, 2));
-        items.Add(item(IPageStructure::PSI_Column, PObj::CRect(100, 100, 480, 1020)));
-        items.Add(item(IPageStructure::PSI_Column, PObj::CRect(520, 100, 900, 1020)));
-        items.Add(item(IPageStructure::PSI_Incut, PObj::CRect(300, 1050, 700, 1150), incut));
-        items.Add(item(IPageStructure::PSI_FooterTitle, PObj::CRect(100, 1300, 900, 1350), footer));
+        items.Add(EditorPageTesting::StructureItem(IPageStructure::PSI_HeaderTitle, PObj::CRect(100, 30, 900, 80), header));
+        items.Add(EditorPageTesting::StructureItem(IPageStructure::PSI_Section, PObj::CRect(100, 100, 900, 1020), nullptr, 2));
+        items.Add(EditorPageTesting::StructureItem(IPageStructure::PSI_Column, PObj::CRect(100, 100, 480, 1020)));
+        items.Add(EditorPageTesting::StructureItem(IPageStructure::PSI_Column, PObj::CRect(520, 100, 900, 1020)));
+        items.Add(EditorPageTesting::StructureItem(IPageStructure::PSI_Incut, PObj::CRect(300, 1050, 700, 1150), incut));
+        items.Add(EditorPageTesting::StructureItem(IPageStructure::PSI_FooterTitle, PObj::CRect(100, 1300, 900, 1350), footer));
         page->GetPageStructure()->SetItems(items);
     }
     PObj::CRect Visible(const PObj::CRect& render) const { return system->ScaleSystem()->RenderToVisible(render); }

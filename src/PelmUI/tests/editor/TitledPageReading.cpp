@@ -88,23 +88,14 @@ private:
                                        : separator;
         EngineTesting::AddBlock(root, Engine::BT_Picture, rule);
         // Header, one section of two columns parted at the rule, footer.
-        auto item = [](int kind, const PObj::CRect& rect, ::IBlock* block = nullptr, int columns = 0) {
-            CPageStructureItem value;
-            value.Kind = kind;
-            value.Rect = rect;
-            value.Columns = columns;
-            if (block)
-                value.Block.CreateFromString(block->GetId());
-            return value;
-        };
         const int width = titled.Page.Width, middle = (rule.left + rule.right) / 2;
         const PObj::CRect body(0, header.bottom + 1, width, footer.top - 1);
         PObj::CArray<CPageStructureItem> items;
-        items.Add(item(IPageStructure::PSI_HeaderTitle, header, top));
-        items.Add(item(IPageStructure::PSI_Section, body, nullptr, 2));
-        items.Add(item(IPageStructure::PSI_Column, PObj::CRect(body.left, body.top, middle, body.bottom)));
-        items.Add(item(IPageStructure::PSI_Column, PObj::CRect(middle, body.top, body.right, body.bottom)));
-        items.Add(item(IPageStructure::PSI_FooterTitle, footer, bottom));
+        items.Add(StructureItem(IPageStructure::PSI_HeaderTitle, header, top));
+        items.Add(StructureItem(IPageStructure::PSI_Section, body, nullptr, 2));
+        items.Add(StructureItem(IPageStructure::PSI_Column, PObj::CRect(body.left, body.top, middle, body.bottom)));
+        items.Add(StructureItem(IPageStructure::PSI_Column, PObj::CRect(middle, body.top, body.right, body.bottom)));
+        items.Add(StructureItem(IPageStructure::PSI_FooterTitle, footer, bottom));
         page->GetPageStructure()->SetItems(items);
     }
 

@@ -7,10 +7,24 @@
 #include <memory>
 
 #include "Engine/Batch.h"
+#include "Engine/Layout.h"
+#include "Engine/Text.h"
 #include "PObj/Geometry.h"
 #include "PObj/Ptr.h"
 
 namespace EditorPageTesting {
+
+// An item of a page structure (image pixels), of the block when one is given.
+inline CPageStructureItem StructureItem(int kind, const PObj::CRect& rect, ::IBlock* block = nullptr, int columns = 0)
+{
+    CPageStructureItem value;
+    value.Kind = kind;
+    value.Rect = rect;
+    value.Columns = columns;
+    if (block)
+        value.Block.CreateFromString(block->GetId());
+    return value;
+}
 
 class CTitledRead {
 public:

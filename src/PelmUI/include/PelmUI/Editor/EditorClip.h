@@ -47,6 +47,9 @@ PELM_EXPORT PObj::CRect ItemRect(const CEditorItem* item);
 PELM_EXPORT PObj::CRect Update(PObj::CRect& stored, const PObj::CRect& fresh);
 // The first active child, or null.
 PELM_EXPORT CEditorItem* FirstActiveChild(const CEditorItem* item);
+// Invalidates on the item's viewport what changed: keeping the page structure, the area around the
+// active item given (none: empty) against the stored one; flowing, the stored area, which empties.
+PELM_EXPORT void Refresh(const CEditorItem* item, PObj::CRect& stored, const CEditorItem* active, bool keep);
 
 }  // namespace ActiveArea
 
