@@ -637,3 +637,55 @@ TEST_F(PageItems, SectionsColumnsAndIncutsFindTheirItems)
     EXPECT_TRUE(without->IsPointInsideActiveArea(PObj::CPoint(-100000, textRect.top + 1)));
     EXPECT_FALSE(without->IsPointInsideActiveArea(PObj::CPoint(textRect.left + 1, textRect.top - 1)));
 }
+
+TEST_F(PageItems, ActiveAreasInvalidateOnceAndTheActiveTitleTextLiesAboveTheVeil)
+{
+    StructuredPage();
+    Show(EVM_PageStructure, 0x1000);
+    auto* structure = dynamic_cast<CEditorPageStructure*>(system->Tree());
+    ASSERT_NE(nullptr, structure);
+    CEditorRunningTitle* title = structure->GetHeaderRunningTitle();
+    ASSERT_NE(nullptr, title);
+    CEditorItem* text = title->First();
+    CViewportSystem* viewport = system->ViewportSystem();
+    viewport->TakeInvalidated();
+
+    // The same active text twice: invalidated once; after it loses its activity, once more.
+    text->Activate(true);
+    title->Activate(true);
+    title->UpdateActiveArea();
+    const PObj::CRect first = viewport->TakeInvalidated();
+    EXPECT_FALSE(first.IsRectEmpty());
+    EXPECT_TRUE(first.PtInRect(Visible(text->GetRenderedRect()).TopLeft()));
+    title->UpdateActiveArea();
+    EXPECT_TRUE(viewport->TakeInvalidated().IsRectEmpty());
+
+    // The active text is drawn over the veil: its words print black on screen.
+    CCanvas canvas(1000, 1400);
+    DrawTree(canvas);
+    const PObj::CRect area = Visible(text->GetRenderedRect());
+    int black = 0;
+    for (int y = area.top; y < area.bottom; y++)
+        black += DarkInRow(canvas, y, area.left, area.right);
+    EXPECT_GT(black, 10);
+
+    text->Activate(false);
+    title->Activate(false);
+    title->UpdateActiveArea();
+    EXPECT_EQ(first, viewport->TakeInvalidated());
+    title->UpdateActiveArea();
+    EXPECT_TRUE(viewport->TakeInvalidated().IsRectEmpty());
+
+    // Flowing: the page without titles invalidates its old area once and forgets it.
+    CEditorPageStructureWithoutRunningTitles* without = structure->GetTextWithoutRunningTitles();
+    without->GetMainText()->Activate(true);
+    without->UpdateActiveArea();
+    const PObj::CRect kept = viewport->TakeInvalidated();
+    EXPECT_FALSE(kept.IsRectEmpty());
+    settings->SetFlags(0x1000, false);
+    without->UpdateActiveArea();
+    EXPECT_EQ(kept, viewport->TakeInvalidated());
+    without->UpdateActiveArea();
+    EXPECT_TRUE(viewport->TakeInvalidated().IsRectEmpty());
+    without->GetMainText()->Activate(false);
+}
