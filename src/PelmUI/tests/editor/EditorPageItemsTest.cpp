@@ -215,6 +215,65 @@ int DarkInRow(const CCanvas& canvas, int y, int x0, int x1)
     return dark;
 }
 
+// --- doubles of a section's streams ---------------------------------------------------------------
+
+template <class TFace>
+class CNodeFace : public TFace {
+public:
+    bool IsValid() const override { return true; }
+    PObj::CRect GetRect() const override { return rect; }
+    int GetChildrenCount() const override { return 0; }
+    PObj::CPtr<TextRendering::IRenderedItem> GetChild(int) const override { return {}; }
+    PObj::CRect rect;
+};
+
+// A column or an incut without elements; an incut's region is its rectangle.
+class CStream : public CNodeFace<TextRendering::IRenderedIncut>, public CNotifySourceImpl<TextRendering::IRenderedPageStreamNotification> {
+public:
+    explicit CStream(const PObj::CRect& r) { rect = r; }
+    int GetElementsCount() const override { return 0; }
+    PObj::CPtr<TextRendering::IRenderedPageElement> GetElement(int) const override { return {}; }
+    PObj::CPtr<Image::IRegion> GetRegion() const override
+    {
+        PObj::CPtr<Image::IRegion> region = PObj::CreateObject<Image::IRegion>(L"Image.Region");
+        region->SetRect(rect);
+        return region;
+    }
+    PObj::CPtr<Image::IRegion> GetEditingRegion() const override { return GetRegion(); }
+    uint32_t GetBackgroundColor() const override { return 0x0000FF; }
+    PObj::CPtr<TextRendering::IRenderedBorderMarkers> GetBorderMarkers() const override { return {}; }
+};
+
+// A plain column: a stream that is no incut.
+class CColumn : public CNodeFace<TextRendering::IRenderedPageStream>, public CNotifySourceImpl<TextRendering::IRenderedPageStreamNotification> {
+public:
+    explicit CColumn(const PObj::CRect& r) { rect = r; }
+    int GetElementsCount() const override { return 0; }
+    PObj::CPtr<TextRendering::IRenderedPageElement> GetElement(int) const override { return {}; }
+};
+
+class CMain : public CNodeFace<TextRendering::IRenderedMainText> {
+public:
+    int GetColumnsCount() const override { return static_cast<int>(columns.size()); }
+    PObj::CPtr<TextRendering::IRenderedPageStream> GetColumn(int index) const override { return columns.at(static_cast<size_t>(index)); }
+    bool IsRightToLeft() const override { return rtl; }
+    std::vector<PObj::CPtr<TextRendering::IRenderedPageStream>> columns;
+    bool rtl = false;
+};
+
+class CSection : public CNodeFace<TextRendering::IRenderedPageSection>, public CNotifySourceImpl<TextRendering::IRenderedPageSectionNotification> {
+public:
+    PObj::CPtr<TextRendering::IRenderedMainText> GetMainText() const override { return main; }
+    int GetStreamsCount() const override { return static_cast<int>(streams.size()); }
+    PObj::CPtr<TextRendering::IRenderedPageStream> GetStream(int index) const override { return streams.at(static_cast<size_t>(index)); }
+    PObj::CPtr<Image::IRegion> GetRegion() const override { return {}; }
+    PObj::CPtr<Image::IRegion> GetEditingRegion() const override { return {}; }
+    uint32_t GetBackgroundColor() const override { return EditorNoColor; }
+    PObj::CPtr<TextRendering::IRenderedBorderMarkers> GetBorderMarkers() const override { return {}; }
+    PObj::CPtr<TextRendering::IRenderedMainText> main;
+    std::vector<PObj::CPtr<TextRendering::IRenderedPageStream>> streams;
+};
+
 }  // namespace EditorPageItemsTesting
 
 using namespace EditorPageItemsTesting;
@@ -688,4 +747,83 @@ TEST_F(PageItems, ActiveAreasInvalidateOnceAndTheActiveTitleTextLiesAboveTheVeil
     without->UpdateActiveArea();
     EXPECT_TRUE(viewport->TakeInvalidated().IsRectEmpty());
     without->GetMainText()->Activate(false);
+}
+
+TEST_F(PageItems, SectionEdgeCases)
+{
+    Text(PObj::CRect(10, 10, 50, 50), {L"Anchor words"});
+    Show(EVM_Message, 0x1000);
+    // Columns give their gutters to the column before them, whichever way they run.
+    for (bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl);
+        PObj::CPtr<CMain> main(new CMain);
+        main->rect = PObj::CRect(0, 0, 700, 1000);
+        main->rtl = rtl;
+        const PObj::CRect columns[] = {PObj::CRect(100, 0, 200, 1000), PObj::CRect(300, 0, 400, 1000), PObj::CRect(500, 0, 600, 1000)};
+        for (int i = 0; i < 3; i++)
+            main->columns.push_back(new CColumn(columns[rtl ? 2 - i : i]));
+        CEditorMainText item(system.get(), main);
+        item.Create();
+        ASSERT_EQ(3, item.ChildrenCount());
+        struct CCase {
+            int X;
+            int Ltr, Rtl;  // the column index hit
+        };
+        const CCase cases[] = {{50, 0, 2}, {150, 0, 2}, {250, 0, 1}, {350, 1, 1}, {450, 1, 0}, {550, 2, 0}, {650, 2, 0}};
+        for (const CCase& c : cases)
+            EXPECT_EQ(item.Child(rtl ? c.Rtl : c.Ltr), item.FindItemByPoint(PObj::CPoint(c.X, 500))) << c.X;
+        EXPECT_EQ(PObj::CRect(200, 0, 500, 1000), item.GetColumnRect(1));
+        EXPECT_EQ(rtl ? PObj::CRect(400, 0, 700, 1000) : PObj::CRect(0, 0, 300, 1000), item.GetColumnRect(0));
+        item.Delete();
+    }
+
+    // A section without main text: its streams from child 0. Overlapping incuts: the smaller one,
+    // the earlier of equal ones; below everything: the last flow, yet not in the section.
+    PObj::CPtr<CSection> section(new CSection);
+    section->rect = PObj::CRect(0, 0, 1000, 1000);
+    section->streams = {new CColumn(PObj::CRect(0, 0, 1000, 400)), new CStream(PObj::CRect(100, 100, 900, 900)),
+                        new CStream(PObj::CRect(200, 200, 400, 400)), new CStream(PObj::CRect(200, 200, 400, 400)),
+                        new CColumn(PObj::CRect(0, 400, 1000, 600))};
+    CEditorPageSection item(system.get(), section);
+    item.Create();
+    ASSERT_FALSE(item.HasMainText());
+    ASSERT_EQ(5, item.ChildrenCount());
+    EXPECT_EQ(nullptr, dynamic_cast<CEditorIncut*>(item.Child(0)));
+    struct CHit {
+        const char* What;
+        PObj::CPoint Point;
+        int Child;
+        bool InSection;
+    };
+    const CHit hits[] = {
+        {"the smaller incut, the earlier of two", PObj::CPoint(300, 300), 2, true},
+        {"the large incut", PObj::CPoint(150, 700), 1, true},
+        {"the first flow", PObj::CPoint(50, 50), 0, true},
+        {"below everything", PObj::CPoint(50, 5000), 4, false},
+    };
+    for (const CHit& c : hits) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(item.Child(c.Child), item.FindItemByPoint(c.Point));
+        EXPECT_EQ(c.InSection, item.IsPointInSection(c.Point));
+    }
+    // The same active incut twice invalidates once.
+    system->ViewportSystem()->TakeInvalidated();
+    item.Child(2)->Activate(true);
+    item.UpdateActiveArea();
+    EXPECT_FALSE(system->ViewportSystem()->TakeInvalidated().IsRectEmpty());
+    item.UpdateActiveArea();
+    EXPECT_TRUE(system->ViewportSystem()->TakeInvalidated().IsRectEmpty());
+    item.Child(2)->Activate(false);
+
+    // A flowing incut draws no background, border or clip: its blue background stays off the
+    // canvas; kept, it is painted.
+    CCanvas flowing(300, 300), kept(300, 300);
+    settings->SetFlags(0x1000, false);
+    item.Child(1)->Draw(flowing.Context(), EDL_All, PObj::CRect(0, 0, 2000, 2000));
+    settings->SetFlags(0x1000, true);
+    item.Child(1)->Draw(kept.Context(), EDL_All, PObj::CRect(0, 0, 2000, 2000));
+    const PObj::CPoint inside = Visible(PObj::CRect(100, 100, 900, 900)).CenterPoint();
+    EXPECT_TRUE(flowing.IsWhite(inside.x, inside.y));
+    EXPECT_EQ(0xFF0000u, kept.At(inside.x, inside.y));
+    item.Delete();
 }
