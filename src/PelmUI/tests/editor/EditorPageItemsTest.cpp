@@ -166,6 +166,21 @@ protected:
         items.Add(EditorPageTesting::StructureItem(IPageStructure::PSI_FooterTitle, PObj::CRect(100, 1300, 900, 1350), footer));
         page->GetPageStructure()->SetItems(items);
     }
+    // The structured page shown by its structure, keeping it.
+    CEditorPageStructure* ShowStructured()
+    {
+        StructuredPage();
+        Show(EVM_PageStructure, 0x1000);
+        return dynamic_cast<CEditorPageStructure*>(system->Tree());
+    }
+    // Whether drawing the item with one layer raises an internal error.
+    static bool RaisesOnOneLayer(const CEditorItem* item)
+    {
+        return RaisesInternalError([&] {
+            CCanvas canvas(10, 10);
+            item->Draw(canvas.Context(), EDL_Text, PObj::CRect(0, 0, 10, 10));
+        });
+    }
     PObj::CRect Visible(const PObj::CRect& render) const { return system->ScaleSystem()->RenderToVisible(render); }
     void DrawTree(CCanvas& canvas) const { system->Tree()->Draw(canvas.Context(), EDL_All, PObj::CRect(0, 0, 1 << 20, 1 << 20)); }
 
@@ -532,19 +547,14 @@ TEST_F(PageItems, BlackSeparatorsLieUnderTheBlocksAndOnlyTheirFlagRebuildsThem)
     EXPECT_EQ(layout, exact->GetLayoutChildItem());
     EXPECT_EQ(separators, exact->GetSeparatorsChildItem());
     EXPECT_EQ(1, separators->ChildrenCount());
-    EXPECT_TRUE(RaisesInternalError([&] {
-        CCanvas canvas(10, 10);
-        exact->Draw(canvas.Context(), EDL_Text, PObj::CRect(0, 0, 10, 10));
-    }));
+    EXPECT_TRUE(RaisesOnOneLayer(exact));
 }
 
 // --- page structure -------------------------------------------------------------------------------
 
 TEST_F(PageItems, PageStructureTitlesComeAndGoWithTheirFlag)
 {
-    StructuredPage();
-    Show(EVM_PageStructure, 0x1000);
-    auto* structure = dynamic_cast<CEditorPageStructure*>(system->Tree());
+    CEditorPageStructure* structure = ShowStructured();
     ASSERT_NE(nullptr, structure);
     ASSERT_EQ(3, structure->ChildrenCount());
     EXPECT_EQ(structure->GetHeaderRunningTitle(), structure->Child(0));
@@ -589,17 +599,12 @@ TEST_F(PageItems, PageStructureTitlesComeAndGoWithTheirFlag)
     ASSERT_EQ(3, structure->ChildrenCount());
     EXPECT_NE(nullptr, dynamic_cast<CEditorRunningTitle*>(structure->First()));
     EXPECT_NE(nullptr, dynamic_cast<CEditorRunningTitle*>(structure->Last()));
-    EXPECT_TRUE(RaisesInternalError([&] {
-        CCanvas canvas(10, 10);
-        structure->Draw(canvas.Context(), EDL_Text, PObj::CRect(0, 0, 10, 10));
-    }));
+    EXPECT_TRUE(RaisesOnOneLayer(structure));
 }
 
 TEST_F(PageItems, RunningTitlesAreVeiledOnScreenOnlyAndCutToThePageWhenKeepingStructure)
 {
-    StructuredPage();
-    Show(EVM_PageStructure, 0x1000);
-    auto* structure = dynamic_cast<CEditorPageStructure*>(system->Tree());
+    CEditorPageStructure* structure = ShowStructured();
     ASSERT_NE(nullptr, structure);
     CEditorRunningTitle* title = structure->GetHeaderRunningTitle();
     ASSERT_NE(nullptr, title);
@@ -642,9 +647,7 @@ TEST_F(PageItems, RunningTitlesAreVeiledOnScreenOnlyAndCutToThePageWhenKeepingSt
 
 TEST_F(PageItems, SectionsColumnsAndIncutsFindTheirItems)
 {
-    StructuredPage();
-    Show(EVM_PageStructure, 0x1000);
-    auto* structure = dynamic_cast<CEditorPageStructure*>(system->Tree());
+    CEditorPageStructure* structure = ShowStructured();
     ASSERT_NE(nullptr, structure);
     CEditorPageStructureWithoutRunningTitles* without = structure->GetTextWithoutRunningTitles();
     CEditorPageStructureText* text = without->GetMainText();
@@ -699,9 +702,7 @@ TEST_F(PageItems, SectionsColumnsAndIncutsFindTheirItems)
 
 TEST_F(PageItems, ActiveAreasInvalidateOnceAndTheActiveTitleTextLiesAboveTheVeil)
 {
-    StructuredPage();
-    Show(EVM_PageStructure, 0x1000);
-    auto* structure = dynamic_cast<CEditorPageStructure*>(system->Tree());
+    CEditorPageStructure* structure = ShowStructured();
     ASSERT_NE(nullptr, structure);
     CEditorRunningTitle* title = structure->GetHeaderRunningTitle();
     ASSERT_NE(nullptr, title);
