@@ -425,6 +425,7 @@ void CRenderSystemX::SetPageLayout(::ILayout* value, TextRendering::ILayout* ada
     layout = value;
     rendererLayout = adapter;
     pageStructure = structure;
+    blocksById.clear();
 }
 
 void CRenderSystemX::createPageTree(int mode)
@@ -463,12 +464,20 @@ bool CRenderSystemX::IsFullScreenMessage() const { return !HasBlocks() || settin
 {
     if (!layout || !layout->GetBlock() || id.IsEmpty())
         return nullptr;
-    CBlocksArray blocks;
-    layout->GetBlock()->CollectBlocks(Engine::BS_All, blocks);
-    for (int i = 0; i < blocks.Size(); i++)
-        if (blocks[i]->GetId() == id)
-            return blocks[i];
-    return nullptr;
+    const std::wstring key(id.Ptr(), static_cast<size_t>(id.Length()));
+    auto found = blocksById.find(key);
+    // The map holds its blocks, so one that left the layout is still there to ask.
+    if (found == blocksById.end() || found->second->GetLayout() != layout.Ptr()) {
+        blocksById.clear();
+        CBlocksArray blocks;
+        layout->GetBlock()->CollectBlocks(Engine::BS_All, blocks);
+        for (int i = 0; i < blocks.Size(); i++) {
+            const PObj::CUnicodeString blockId = blocks[i]->GetId();
+            blocksById[std::wstring(blockId.Ptr(), static_cast<size_t>(blockId.Length()))] = blocks[i];
+        }
+        found = blocksById.find(key);
+    }
+    return found == blocksById.end() ? nullptr : found->second.Ptr();
 }
 
 PObj::CSize CRenderSystemX::GetPageSize() const
@@ -496,6 +505,7 @@ void CRenderSystemX::Delete()
     layout = nullptr;
     rendererLayout = nullptr;
     pageStructure = nullptr;
+    blocksById.clear();
 }
 
 int CRenderSystemX::GetImageResolution() const

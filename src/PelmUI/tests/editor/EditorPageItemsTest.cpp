@@ -828,3 +828,18 @@ TEST_F(PageItems, SectionEdgeCases)
     EXPECT_EQ(0xFF0000u, kept.At(inside.x, inside.y));
     item.Delete();
 }
+
+TEST_F(PageItems, BlocksAreFoundByIdWhileTheLayoutChanges)
+{
+    ::IBlock* first = Text(PObj::CRect(10, 10, 50, 50), {L"First block"});
+    Show(EVM_ExactPage, 0x1);
+    EXPECT_EQ(first, system->GetBlockById(first->GetId()));
+    // A block added later is found; one removed from the layout is not.
+    ::IBlock* second = Text(PObj::CRect(60, 10, 90, 50), {L"Second block"});
+    EXPECT_EQ(second, system->GetBlockById(second->GetId()));
+    const PObj::CUnicodeString id = first->GetId();
+    PObj::CheckCast<IContainerBlock>(root)->GetBlocks()->Remove(0);
+    EXPECT_EQ(nullptr, system->GetBlockById(id));
+    EXPECT_EQ(second, system->GetBlockById(second->GetId()));
+    EXPECT_EQ(nullptr, system->GetBlockById(PObj::CUnicodeString()));
+}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 #include "Engine/Text.h"
 #include "Image/ImageLibrary.h"
@@ -284,7 +286,8 @@ public:
     bool HasBlocks() const;
     // No blocks, or editor mode 0.
     bool IsFullScreenMessage() const;
-    // The engine's block of the id (GUID text); null when none.
+    // The engine's block of the id (GUID text); null when none. Looked up in a map of the layout's
+    // blocks, made again when an id is missing or its block left the layout.
     ::IBlock* GetBlockById(const PObj::CUnicodeString& id) const;
     // The laid-out page (render units).
     PObj::CSize GetPageSize() const;
@@ -367,6 +370,7 @@ private:
     PObj::CPtr<::ILayout> layout;
     PObj::CPtr<TextRendering::ILayout> rendererLayout;
     PObj::CPtr<IPageStructure> pageStructure;
+    mutable std::unordered_map<std::wstring, PObj::CPtr<::IBlock>> blocksById;
     PObj::CPtr<TextRendering::IRenderer> renderer;
     PObj::CPtr<PObj::IObject> spellSettings;
     PObj::CPtr<ISpellingIgnoredWordsStorage> ignoredWords;
