@@ -1,6 +1,8 @@
 // Items of blocks and page elements, and the factories choosing them.
 #include "PelmUI/Editor/EditorBlocks.h"
 
+#include "PelmUI/Editor/EditorClip.h"
+
 namespace {
 
 constexpr int End = CEditorCursor::End;
@@ -145,21 +147,11 @@ CEditorTable::CEditorTable(CRenderSystemX* system, TextRendering::IRenderedTable
 void CEditorTable::Create()
 {
     CreateWith([&] {
+        if (First() != nullptr)
+            POBJ_INTERNAL_ERROR();
         for (int i = 0; i < table->GetCellsCount(); i++) {
-            // A text cell holds its page element (a text as a rule); a block cell an embedded
-            // block, whose rendered text is the cell's.
             PObj::CPtr<TextRendering::IRenderedTableCell> cell = table->GetCell(i);
-            PObj::CPtr<TextRendering::IRenderedText> text;
-            if (auto* textCell = dynamic_cast<TextRendering::IRenderedTextTableCell*>(cell.Ptr())) {
-                PObj::CPtr<TextRendering::IRenderedPageElement> element = textCell->GetPageElement();
-                text = dynamic_cast<TextRendering::IRenderedText*>(element.Ptr());
-            } else if (auto* blockCell = dynamic_cast<TextRendering::IRenderedTableBlockCell*>(cell.Ptr())) {
-                PObj::CPtr<TextRendering::IRenderedBlock> block = blockCell->GetBlock();
-                if (block)
-                    text = block->GetRenderedText();
-            }
-            if (text)
-                InsertChild(build<CEditorText>(RenderSystem(), text.Ptr()));
+            InsertChild(build<CEditorTableCell>(RenderSystem(), cell.Ptr()));
         }
     });
 }
@@ -175,6 +167,67 @@ void CEditorTable::Delete()
 void CEditorTable::Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const
 {
     DrawChildrenLayered(context, layers, clip);
+}
+
+CEditorTableCell::CEditorTableCell(CRenderSystemX* system, TextRendering::IRenderedTableCell* cell) : CEditorDefaultItem(system)
+{
+    if (cell == nullptr)
+        POBJ_INTERNAL_ERROR();
+    SetRenderedItem(cell);
+    if (auto* source = dynamic_cast<INotifySource<TextRendering::IRenderedTextTableCellNotification>*>(textCell()))
+        source->Advise(this, 0);
+}
+
+CEditorTableCell::~CEditorTableCell()
+{
+    if (auto* source = dynamic_cast<INotifySource<TextRendering::IRenderedTextTableCellNotification>*>(textCell()))
+        source->Unadvise(this);
+}
+
+TextRendering::IRenderedTextTableCell* CEditorTableCell::textCell() const
+{
+    return dynamic_cast<TextRendering::IRenderedTextTableCell*>(RenderedNode());
+}
+
+void CEditorTableCell::Create()
+{
+    CreateWith([&] {
+        CEditorItem* content = nullptr;
+        if (TextRendering::IRenderedTextTableCell* text = textCell()) {
+            if (PObj::CPtr<TextRendering::IRenderedPageElement> element = text->GetPageElement())
+                content = CEditorPageElementCreator::CreateEditorPageElement(RenderSystem(), element.Ptr());
+        } else if (auto* blockCell = dynamic_cast<TextRendering::IRenderedTableBlockCell*>(RenderedNode())) {
+            if (PObj::CPtr<TextRendering::IRenderedBlock> block = blockCell->GetBlock())
+                content = CEditorBlockCreator::CreateEditorBlock(RenderSystem(), block.Ptr());
+        }
+        if (content)
+            InsertChild(content);
+    });
+    SetAttributeUp(A_SpellingPending, true);
+}
+
+void CEditorTableCell::Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const
+{
+    if (textCell())
+        CPageElementsItemDrawer(this).Draw(context, layers, clip);
+    else
+        DrawChildren(context, layers, clip);
+}
+
+void CEditorTableCell::NotifyBeforeRenderedTextTableStructureChange(TextRendering::IRenderedTextTableCell* cell)
+{
+    if (cell != textCell())
+        POBJ_INTERNAL_ERROR();
+}
+
+void CEditorTableCell::NotifyAfterRenderedTextTableStructureChange(TextRendering::IRenderedTextTableCell* cell)
+{
+    if (cell != textCell()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    Delete();
+    Create();
 }
 
 // --- factories ----------------------------------------------------------------------------------

@@ -238,7 +238,7 @@ void DrawActiveableItemBackground(CGContext* context, const CEditorItem* item, c
     FillRects(context, rects);
 }
 
-void DrawActiveableItemBorder(CGContext*, const CEditorItem* item, const Image::IRegion* region)
+void DrawActiveableItemBorder(CGContext* context, const CEditorItem* item, const Image::IRegion* region)
 {
     CRenderSystemX* system = item->RenderSystem();
     if (system->IsPrinting()) {
@@ -250,7 +250,18 @@ void DrawActiveableItemBorder(CGContext*, const CEditorItem* item, const Image::
     system->ScaleSystem()->RenderToVisible(visible);
     if (item->IsActive())
         visible->Inflate(ActiveBorderInflate().cx, ActiveBorderInflate().cy);
-    POBJ_INTERNAL_ERROR();  // the frame of an active item is not drawn on this platform
+    // The frame fills the ring of the border's width around the (widened) region, in the highlight
+    // colour.
+    PObj::CPtr<Image::IRegion> ring = PObj::CreateObject<Image::IRegion>(L"Image.Region");
+    ring->CopyFrom(visible);
+    ring->Inflate(ActiveBorderWidth().cx, ActiveBorderWidth().cy);
+    ring->SubtractRegion(visible);
+    ring->IntersectRect(system->ViewportSystem()->GetViewScreenRect());
+    PObj::CArray<PObj::CRect> rects;
+    ring->GetRects(rects);
+    const int highlight = 13;
+    CBackgroundColor frame(context, GetSysColor(highlight));
+    FillRects(context, rects);
 }
 
 }  // namespace DrawSupport
@@ -301,13 +312,7 @@ PObj::CRect CHiddenEditorItemDrawer::InlinePictureRect(const PObj::CRect& imageR
 
 void CHiddenEditorItemDrawer::DrawInlinePicture(CGContext* context, const PObj::CRect& imageRect) const
 {
-    const PObj::CRect visible = system->ScaleSystem()->RenderToVisible(InlinePictureRect(imageRect));
-    if (visible.IsRectEmpty())
-        return;
-    DrawSupport::CBackgroundColor colour(context, system->EditorSettings()->GetPictureBlockColor());
-    CGContextFillRect(context, cgRect(visible));
-    CGContextSetRGBStrokeColor(context, 0.4, 0.4, 0.4, 1);
-    CGContextStrokeRect(context, CGRectMake(visible.left + 0.5, visible.top + 0.5, visible.Width() - 1, visible.Height() - 1));
+    DrawPicture(context, InlinePictureRect(imageRect));
 }
 
 // --- the line painter -------------------------------------------------------------------------

@@ -47,10 +47,7 @@ void CEditorItem::HandleEditorSettingsChanged(unsigned changedFlags)
         child->HandleEditorSettingsChanged(changedFlags);
 }
 
-TextRendering::IRenderedItem* CEditorItem::RenderedItem() const
-{
-    return dynamic_cast<TextRendering::IRenderedItem*>(node.Ptr());
-}
+TextRendering::IRenderedItem* CEditorItem::RenderedItem() const { return renderedItem; }
 
 PObj::CRect CEditorItem::GetRenderedRect() const
 {

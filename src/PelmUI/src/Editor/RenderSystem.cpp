@@ -4,7 +4,10 @@
 #include "Engine/UndoStack.h"
 #include "PObj/ShellPortCalls.h"
 #include "PelmUI/Editor/EditorDrawing.h"
+#include "PelmUI/Editor/EditorLayout.h"
+#include "PelmUI/Editor/EditorPageStructure.h"
 #include "PelmUI/Editor/EditorParagraph.h"
+#include "Engine/Layout.h"
 #include "PelmUI/EditorViewSettings.h"
 #include "PelmUI/IgnoredWords.h"
 #include "Engine/Languages.h"
@@ -368,8 +371,11 @@ void CRenderSystemX::Create(ITextStorage* textStorage, Image::IUndoableImageDocu
     const int mode = settings->GetEditorMode();
     if (mode == EVM_Message)
         return;
-    if (mode != EVM_ExactPage || !text) {
-        // Page structures and exact pages are shown by their own items.
+    if (mode == EVM_PageStructure || (mode == EVM_ExactPage && !text)) {
+        createPageTree(mode);
+        return;
+    }
+    if (mode != EVM_ExactPage) {
         POBJ_INTERNAL_ERROR();
         return;
     }
@@ -391,6 +397,94 @@ void CRenderSystemX::Create(ITextStorage* textStorage, Image::IUndoableImageDocu
     RenderItemsNeedToRender();
 }
 
+namespace {
+
+// The renderer's flags of the editor view's: bit pairs in table order, always 0x100, 0x400000 for
+// the page structure, and the exact layout when the shown structure is kept.
+uint32_t rendererFlags(uint32_t flags, int mode)
+{
+    static const uint32_t table[][2] = {{0x2, 0x2},         {0x100, 0x8004},     {0x200, 0x8},         {0x4, 0x10},
+                                        {0x40, 0x20},       {0x400, 0x40},       {0x8, 0x80},          {0x20, 0x200},
+                                        {0x1, 0x1},         {0x800, 0x800},      {0x1000, 0x1000},     {0x4000, 0x20000},
+                                        {0x8000, 0x40000},  {0x10000, 0x80000},  {0x20000, 0x2000000}, {0x40000, 0x4000000}};
+    uint32_t result = 0x100;
+    for (const auto& pair : table)
+        if (flags & pair[0])
+            result |= pair[1];
+    if (mode == EVM_PageStructure)
+        result |= 0x400000;
+    if ((mode == EVM_PageStructure && (flags & 0x1000)) || (mode == EVM_ExactPage && (flags & 0x1)))
+        result |= TextRendering::IRendererSettings::RF_Exact;
+    return result;
+}
+
+}  // namespace
+
+void CRenderSystemX::SetPageLayout(::ILayout* value, TextRendering::ILayout* adapter, IPageStructure* structure)
+{
+    layout = value;
+    rendererLayout = adapter;
+    pageStructure = structure;
+    blocksById.clear();
+}
+
+void CRenderSystemX::createPageTree(int mode)
+{
+    if (!rendererLayout || !storage || (mode == EVM_PageStructure && !pageStructure)) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    renderer->GetSettings()->SetFlags(rendererFlags(settings->GetFlags(), mode));
+    if (mode == EVM_PageStructure) {
+        PObj::CPtr<TextRendering::IRenderedPageStructure> rendered =
+            renderer->RenderPageStructure(pageStructure, rendererLayout, storage);
+        PObjExt::CPtrOwner<CEditorPageStructure> item(new CEditorPageStructure(this, rendered));
+        item->Create();
+        root = item.Detach();
+    } else {
+        PObj::CPtr<TextRendering::IRenderedExactPage> rendered = renderer->RenderExactPage(rendererLayout, storage, pageStructure);
+        PObjExt::CPtrOwner<CEditorExactPage> item(new CEditorExactPage(this, rendered));
+        item->Create();
+        root = item.Detach();
+    }
+    RenderItemsNeedToRender();
+}
+
+bool CRenderSystemX::HasBlocks() const
+{
+    if (!layout || !layout->GetBlock())
+        return false;
+    auto* container = dynamic_cast<IContainerBlock*>(layout->GetBlock());
+    return container && container->GetBlocks() && container->GetBlocks()->Count() > 0;
+}
+
+bool CRenderSystemX::IsFullScreenMessage() const { return !HasBlocks() || settings->GetEditorMode() == EVM_Message; }
+
+::IBlock* CRenderSystemX::GetBlockById(const PObj::CUnicodeString& id) const
+{
+    if (!layout || !layout->GetBlock() || id.IsEmpty())
+        return nullptr;
+    const std::wstring key(id.Ptr(), static_cast<size_t>(id.Length()));
+    auto found = blocksById.find(key);
+    // The map holds its blocks, so one that left the layout is still there to ask.
+    if (found == blocksById.end() || found->second->GetLayout() != layout.Ptr()) {
+        blocksById.clear();
+        CBlocksArray blocks;
+        layout->GetBlock()->CollectBlocks(Engine::BS_All, blocks);
+        for (int i = 0; i < blocks.Size(); i++) {
+            const PObj::CUnicodeString blockId = blocks[i]->GetId();
+            blocksById[std::wstring(blockId.Ptr(), static_cast<size_t>(blockId.Length()))] = blocks[i];
+        }
+        found = blocksById.find(key);
+    }
+    return found == blocksById.end() ? nullptr : found->second.Ptr();
+}
+
+PObj::CSize CRenderSystemX::GetPageSize() const
+{
+    return renderer ? renderer->GetSettings()->GetLaidOutPageSize() : PObj::CSize();
+}
+
 void CRenderSystemX::Delete()
 {
     selection.Range().Reset();
@@ -408,6 +502,10 @@ void CRenderSystemX::Delete()
     text = nullptr;
     document = nullptr;
     storage = nullptr;
+    layout = nullptr;
+    rendererLayout = nullptr;
+    pageStructure = nullptr;
+    blocksById.clear();
 }
 
 int CRenderSystemX::GetImageResolution() const

@@ -1,6 +1,7 @@
 // The editor's item tree drawn by a test window's view on a real X server: the screen shows what the
 // same tree draws headless into a bitmap.
 #include "DisplayTesting.h"
+#include "EditorScreenTesting.h"
 #include "EditorTesting.h"
 
 using namespace DisplayTesting;
@@ -15,24 +16,6 @@ void DrawTree(CRenderSystemX* system, CGContextRef context)
     for (unsigned layer = EDL_Background; layer <= EDL_Foreground; layer <<= 1)
         system->Tree()->Draw(context, layer, PObj::CRect(0, 0, 1 << 20, 1 << 20));
 }
-
-// A flipped view in visible coordinates that draws the tree over white.
-class CTreeView : public NSView {
-public:
-    CTreeView(NSRect frame, CRenderSystemX* system) : NSView(frame), system(system) {}
-    bool isFlipped() const override { return true; }
-    bool isOpaque() const override { return true; }
-    void drawRect(NSRect) override
-    {
-        CGContextRef port = NSGraphicsContext::currentContext()->graphicsPort();
-        CGContextSetRGBFillColor(port, 1, 1, 1, 1);
-        CGContextFillRect(port, bounds());
-        DrawTree(system, port);
-    }
-
-private:
-    CRenderSystemX* system;
-};
 
 class EditorDisplay : public EditorTesting::EditorFixture {};
 
@@ -55,32 +38,7 @@ TEST_F(EditorDisplay, TheScreenShowsWhatTheTreeDrawsHeadless)
     Place(P(1), 0);
     system->SelectionSystem()->updateRange();
 
-    const NSRect screen = NSScreen::mainScreen()->frame();
-    NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(Left, screen.size.height - Top - Height, Width, Height),
-                                              NSTitledWindowMask, NSBackingStoreBuffered, false);
-    NSRef<NSView> view = NSMake<CTreeView>(NSMakeRect(0, 0, Width, Height), system.get());
-    window->setContentView(view);
-    window->makeKeyAndOrderFront();
-    Pump(1.0);
-
-    const double scale = window->backingScaleFactor();
-    CGContextRef port = MakeWhiteContext(static_cast<size_t>(Width * scale), static_cast<size_t>(Height * scale));
-    CGContextTranslateCTM(port, 0, Height * scale);
-    CGContextScaleCTM(port, scale, -scale);
-    DrawTree(system.get(), port);
-    const std::string png = ::testing::TempDir() + "editor-tree.png";
-    ASSERT_TRUE(CGBitmapContextWritePNG(port, png.c_str()));
-    CGContextRelease(port);
-    const Picture drawn = FromPNG(png);
     // The lines drew their glyphs: black ink on the picture compared.
-    size_t black = 0;
-    for (uint32_t pixel : drawn.pixels)
-        black += (pixel & 0xFF) < 0x40 && ((pixel >> 8) & 0xFF) < 0x40 && ((pixel >> 16) & 0xFF) < 0x40;
-    EXPECT_GT(black, 50u);
-    const Picture captured = CaptureScreen();
-    const Difference difference = Compare(captured, static_cast<size_t>(Left * scale), static_cast<size_t>(Top * scale), drawn, 4);
-    EXPECT_EQ(difference.share, 0) << "largest difference " << difference.largest;
-
-    window->orderOut();
-    Pump(0.2);
+    EditorScreenTesting::ExpectScreenShowsHeadless([&](CGContextRef port) { DrawTree(system.get(), port); }, Left, Top, Width, Height,
+                                                   "editor-tree.png", 50);
 }

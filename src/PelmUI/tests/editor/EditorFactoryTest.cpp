@@ -176,8 +176,15 @@ TEST_F(EditorFactories, ItemClassByKind)
             EXPECT_EQ(1, item->Child(0)->ChildrenCount());
         } else if (made == "CEditorTable") {
             ASSERT_NE(nullptr, dynamic_cast<CEditorTable*>(static_cast<CEditorItem*>(item)));
-            // A text flow for each cell, of either kind.
-            EXPECT_EQ(2, item->ChildrenCount());
+            // A cell item for each cell, holding its content: the text of the text cell, the
+            // embedded block of the block cell.
+            ASSERT_EQ(2, item->ChildrenCount());
+            for (int cell = 0; cell < 2; cell++) {
+                ASSERT_NE(nullptr, dynamic_cast<CEditorTableCell*>(item->Child(cell)));
+                ASSERT_EQ(1, item->Child(cell)->ChildrenCount());
+            }
+            EXPECT_NE(nullptr, dynamic_cast<CEditorText*>(item->Child(0)->Child(0)));
+            EXPECT_NE(nullptr, dynamic_cast<CEditorTextOrBarcodeBlock*>(item->Child(1)->Child(0)));
         } else {
             ASSERT_NE(nullptr, dynamic_cast<CEditorPicture*>(static_cast<CEditorItem*>(item)));
         }

@@ -124,16 +124,15 @@ TEST(GDISupport, HelpersThatAreNotProvidedReportTheirLine)
     PObjTesting::InternalErrorRecorder recorder;
     GDISupport::DrawGrayedText(nullptr, L"text", CRect(), 0);
     EXPECT_EQ(recorder.Count(), 0u);  // an empty rectangle does nothing at all
-    GDISupport::DrawGrayedText(nullptr, L"text", CRect(0, 0, 5, 5), 0);
     EXPECT_FALSE(GDISupport::DrawBitmapOn(nullptr, nullptr, PObj::CPoint()));
     { GDISupport::CNotWemuBkModeSwitcher mode(nullptr, 1); }
     GDISupport::CBitmapList list;
     list.Create(nullptr, 3);
     PObj::SetInternalErrorPolicy(previous);
 
-    const int expected[] = {198, 230, 570, 585, 760};
-    ASSERT_EQ(recorder.Count(), 5u);
-    for (size_t i = 0; i < 5; i++) {
+    const int expected[] = {230, 570, 585, 760};
+    ASSERT_EQ(recorder.Count(), 4u);
+    for (size_t i = 0; i < 4; i++) {
         EXPECT_EQ(recorder.Entries()[i].sourcePath, "Platform/Darwin-x86_64/GDISupportCocoa");
         EXPECT_EQ(recorder.Entries()[i].line, expected[i]);
     }

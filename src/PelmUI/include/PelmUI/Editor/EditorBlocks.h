@@ -56,7 +56,22 @@ private:
     TextRendering::IRenderedTextOrBarcodeBlock* block;
 };
 
-// A table: the text flows of its text cells; the table takes no input of its own.
+// A cell of a table: its content (a page element of a text cell, or the embedded block of a block
+// cell) as its only child.
+class PELM_EXPORT CEditorTableCell : public CEditorDefaultItem, public TextRendering::IRenderedTextTableCellNotification {
+public:
+    CEditorTableCell(CRenderSystemX* system, TextRendering::IRenderedTableCell* cell);
+    ~CEditorTableCell() override;
+    void Create();
+    void Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const override;
+    void NotifyBeforeRenderedTextTableStructureChange(TextRendering::IRenderedTextTableCell* cell) override;
+    void NotifyAfterRenderedTextTableStructureChange(TextRendering::IRenderedTextTableCell* cell) override;
+
+private:
+    TextRendering::IRenderedTextTableCell* textCell() const;
+};
+
+// A table: one cell item per rendered cell; the table takes no input of its own.
 class PELM_EXPORT CEditorTable : public CEditorFakeItem {
 public:
     CEditorTable(CRenderSystemX* system, TextRendering::IRenderedTable* table);

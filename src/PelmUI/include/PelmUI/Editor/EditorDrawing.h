@@ -115,7 +115,9 @@ private:
     const CScaleSystemX* scale;
 };
 
-// Placeholders of what the editor hides.
+// Placeholders of what the editor hides: the region tinted with a pale mix of the block colour and
+// the background, framed, with a word in its middle in the largest size that fits (the default text
+// size down to 6 points).
 class PELM_EXPORT CHiddenEditorItemDrawer {
 public:
     explicit CHiddenEditorItemDrawer(CRenderSystemX* system);
@@ -123,8 +125,22 @@ public:
     void DrawInlinePicture(CGContext* context, const PObj::CRect& imageRect) const;
     // The placeholder's rectangle in render units.
     PObj::CRect InlinePictureRect(const PObj::CRect& imageRect) const;
+    // "Picture" over the picture item's rendered region, or over a rectangle (render units).
+    void DrawPicture(CGContext* context, const CEditorItem* picture) const;
+    void DrawPicture(CGContext* context, const PObj::CRect& rect) const;
+    // "Header or Footer" over the area (render units).
+    void DrawRunningTitle(CGContext* context, const PObj::CRect& rect) const;
+    void DrawRunningTitle(CGContext* context, const Image::IRegion* region) const;
+    // The frame and fill colours of a placeholder in a block colour.
+    void HiddenItemColors(uint32_t blockColor, uint32_t& frame, uint32_t& fill) const;
 
 private:
+    void drawItemRegion(CGContext* context, const Image::IRegion* region, uint32_t blockColor, const PObj::CUnicodeString& message) const;
+    bool fillItemRegion(CGContext* context, const Image::IRegion* region, uint32_t blockColor) const;
+    PObj::CSize getMessageSize(CGContext* context, const PObj::CUnicodeString& message, const PObj::CRect& bounds) const;
+    bool tryToPlaceMessageInRegion(const Image::IRegion* region, const PObj::CSize& size, PObj::CPoint& topLeft) const;
+    void drawMessageInRect(CGContext* context, const PObj::CRect& rect, const PObj::CUnicodeString& message) const;
+
     CRenderSystemX* system;
 };
 

@@ -88,7 +88,12 @@ public:
     void DrawRect(CGContext* context, int penStyle, int width, uint32_t color) const;
 
 protected:
-    void SetRenderedItem(PObj::IObject* rendered) { node = rendered; }
+    // Binds the node; its rendered-item face is looked up once here (drawing asks for it per child).
+    void SetRenderedItem(PObj::IObject* rendered)
+    {
+        node = rendered;
+        renderedItem = dynamic_cast<TextRendering::IRenderedItem*>(rendered);
+    }
     // Runs the building step; on a throw deletes what was built and passes the exception on; on
     // success marks spelling pending.
     template <typename F>
@@ -105,6 +110,7 @@ protected:
 
 private:
     PObj::CPtr<PObj::IObject> node;
+    TextRendering::IRenderedItem* renderedItem = nullptr;
     uint32_t attributes = A_SpellingPending;
 };
 

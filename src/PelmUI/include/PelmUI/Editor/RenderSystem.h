@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 #include "Engine/Text.h"
 #include "Image/ImageLibrary.h"
@@ -23,6 +25,9 @@ class IEditorViewSettings;
 class ISpellingIgnoredWordsStorage;
 class ILanguageDatabase;
 class IUndoStack;
+class ILayout;
+class IBlock;
+class IPageStructure;
 class NSCursorWrapper;
 typedef NSCursorWrapper* HCURSOR;
 
@@ -272,6 +277,20 @@ public:
     // The page data; the text may be null (then the layout is shown), paragraph -1 is the whole
     // text. Builds the tree by the editor mode; a throw leaves no tree.
     void Create(ITextStorage* storage, Image::IUndoableImageDocument* document, IText* text, int paragraph = -1);
+    // The page's engine layout, its view for the renderer and the page structure, for the page
+    // structure (mode 1) and the exact page (mode 2 without a text). Read by Create.
+    void SetPageLayout(::ILayout* layout, TextRendering::ILayout* rendererLayout, IPageStructure* structure);
+    ::ILayout* Layout() const { return layout.Ptr(); }
+    IPageStructure* PageStructure() const { return pageStructure.Ptr(); }
+    // The layout's root holds at least one block.
+    bool HasBlocks() const;
+    // No blocks, or editor mode 0.
+    bool IsFullScreenMessage() const;
+    // The engine's block of the id (GUID text); null when none. Looked up in a map of the layout's
+    // blocks, made again when an id is missing or its block left the layout.
+    ::IBlock* GetBlockById(const PObj::CUnicodeString& id) const;
+    // The laid-out page (render units).
+    PObj::CSize GetPageSize() const;
     // The width (twips) the renderer lays text out in; 0 is the page's. Read by Create.
     void SetRenderingPageSize(const PObj::CSize& size) { renderingPageSize = size; }
     void Delete();
@@ -337,6 +356,8 @@ public:
     bool OnMouseMove(const PObj::CPoint& visible, unsigned flags);
 
 private:
+    void createPageTree(int mode);
+
     PObj::CPtr<IEditorViewSettings> settings;
     CEditorViewStaticConfig staticConfig;
     CScaleSystemX scale;
@@ -346,6 +367,10 @@ private:
     PObj::CPtr<ITextStorage> storage;
     PObj::CPtr<Image::IUndoableImageDocument> document;
     PObj::CPtr<IText> text;
+    PObj::CPtr<::ILayout> layout;
+    PObj::CPtr<TextRendering::ILayout> rendererLayout;
+    PObj::CPtr<IPageStructure> pageStructure;
+    mutable std::unordered_map<std::wstring, PObj::CPtr<::IBlock>> blocksById;
     PObj::CPtr<TextRendering::IRenderer> renderer;
     PObj::CPtr<PObj::IObject> spellSettings;
     PObj::CPtr<ISpellingIgnoredWordsStorage> ignoredWords;

@@ -9,6 +9,7 @@
 namespace {
 
 const char* const Unit = "Platform/Darwin-x86_64/GDISupportCocoa";
+const int GrayTextColorIndex = 17;
 
 void NotProvided(int line)
 {
@@ -295,10 +296,23 @@ void MaskBlt(HDC, const PObj::CRect&, HDC, const PObj::CPoint&, NSBITMAP*)
     NotProvided(160);
 }
 
-void DrawGrayedText(HDC, const PObj::CUnicodeString&, const PObj::CRect& rect, UINT)
+void DrawGrayedText(HDC context, const PObj::CUnicodeString& text, const PObj::CRect& rect, UINT format)
 {
-    if (!rect.IsRectEmpty())
-        NotProvided(198);
+    if (rect.IsRectEmpty() || context == nullptr)
+        return;
+    // Measured in the selected font (wrapped at the rectangle's width when words may break), placed
+    // by the centring flags and written in the system's grey-text colour.
+    RECT extent = {rect.left, rect.top, (format & DT_WORDBREAK) ? rect.right : rect.left + (1 << 20), rect.top};
+    DrawTextW(context, text.Ptr(), text.Length(), &extent, DT_CALCRECT | (format & DT_WORDBREAK));
+    const PObj::CSize size(std::min(static_cast<int>(extent.right - extent.left), static_cast<int>(rect.Width())),
+                          static_cast<int>(extent.bottom - extent.top));
+    PObj::CRect placed;
+    if (!LocateRectInRect(rect, size, placed, format & 0xF))
+        placed = PObj::CRect(rect.TopLeft(), size);
+    RECT target = {placed.left, placed.top, placed.right, placed.bottom};
+    const COLORREF previous = SetTextColor(context, GetSysColor(GrayTextColorIndex));
+    DrawTextW(context, text.Ptr(), text.Length(), &target, format & DT_WORDBREAK);
+    SetTextColor(context, previous);
 }
 
 void CalcTextSize(HDC, const PObj::CUnicodeString&, PObj::CSize&)

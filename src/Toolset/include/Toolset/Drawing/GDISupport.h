@@ -152,7 +152,8 @@ void DrawTextWithAntiAlias(HDC context, const PObj::CUnicodeString& text, const 
 void DrawTextWithAntiAlias(HDC context, const PObj::CUnicodeString& text, const PObj::CRect& rect, UINT format);
 void GetClipRgn(HDC context, RGN* region);
 void MaskBlt(HDC context, const PObj::CRect& target, HDC source, const PObj::CPoint& from, NSBITMAP* mask);
-// Nothing at all for an empty rectangle.
+// Grey text placed by the centring flags (0x1, 0x4), words broken with 0x10, in the selected font;
+// nothing at all for an empty rectangle.
 void DrawGrayedText(HDC context, const PObj::CUnicodeString& text, const PObj::CRect& rect, UINT format);
 void CalcTextSize(HDC context, const PObj::CUnicodeString& text, PObj::CSize& size);
 bool DrawBitmapOn(HDC context, NSBITMAP* bitmap, const PObj::CPoint& point);

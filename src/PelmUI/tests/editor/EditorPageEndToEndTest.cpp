@@ -1,0 +1,122 @@
+// The generated titled page read with Tesseract, shown by the render system as the exact page
+// with its block structure and black separators, and by its page structure with veiled titles:
+// the pictures show the read texts in their blocks, the column rule and the titles under the veil.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <memory>
+#include <string>
+
+#include "EditorTesting.h"
+#include "PelmUI/Editor/EditorBlocks.h"
+#include "PelmUI/Editor/EditorLayout.h"
+#include "PelmUI/Editor/EditorPageStructure.h"
+#include "RendererTestLayout.h"
+#include "TitledPageReading.h"
+
+using EditorTesting::CCanvas;
+
+namespace EditorPageEndToEndTesting {
+
+// At this scale a visible pixel is two image pixels.
+constexpr int Scale = 15000;
+constexpr int Width = 1240, Height = 1754;
+
+struct CShown {
+    std::unique_ptr<CRenderSystemX> System;
+    PObj::CPtr<IEditorViewSettings> Settings;
+};
+
+CShown Show(IBatchPage* page, int mode, uint32_t flags)
+{
+    CShown shown;
+    shown.Settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
+    shown.Settings->SetEditorMode(static_cast<TEditorViewMode>(mode));
+    shown.Settings->ApplyFlags(flags);
+    shown.System = std::make_unique<CRenderSystemX>(shown.Settings);
+    shown.System->ScaleSystem()->SetScale(Scale);
+    shown.System->ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 0, Width, Height));
+    shown.System->SetPageLayout(page->GetLayout(), EngineTesting::CreateRendererTestLayout(page->GetLayout()), page->GetPageStructure());
+    shown.System->Create(page->GetTextStorage(), page->GetImage(), nullptr);
+    return shown;
+}
+
+PObj::CRect Half(const PObj::CRect& image) { return PObj::CRect(image.left / 2, image.top / 2, image.right / 2, image.bottom / 2); }
+
+int DarkIn(const CCanvas& canvas, const PObj::CRect& r, uint32_t below = 0x60)
+{
+    int dark = 0;
+    for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(Height, static_cast<int>(r.bottom)); y++)
+        for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(Width, static_cast<int>(r.right)); x++)
+            dark += (canvas.At(x, y) & 0xFF) < below ? 1 : 0;
+    return dark;
+}
+
+}  // namespace EditorPageEndToEndTesting
+
+using namespace EditorPageEndToEndTesting;
+
+TEST(EditorPageEndToEnd, AReadPageShowsItsBlocksRuleAndVeiledTitles)
+{
+    std::unique_ptr<EditorPageTesting::CTitledRead> read = EditorPageTesting::ReadTitledPage();
+    ASSERT_TRUE(read);
+    IBatchPage* page = read->Page();
+
+    // The exact page with its block structure and black separators.
+    {
+        CShown shown = Show(page, EVM_ExactPage, 0x1 | 0x10000);
+        auto* exact = dynamic_cast<CEditorExactPage*>(shown.System->Tree());
+        ASSERT_NE(nullptr, exact);
+        CEditorLayout* layout = exact->GetLayoutChildItem();
+        ASSERT_GT(layout->ChildrenCount(), 4);
+        ASSERT_GE(exact->GetSeparatorsChildItem()->ChildrenCount(), 1);
+        CCanvas canvas(Width, Height);
+        shown.System->Tree()->Draw(canvas.Context(), EDL_All, PObj::CRect(0, 0, 1 << 20, 1 << 20));
+        EXPECT_TRUE(canvas.WritePng(::testing::TempDir() + "read-page-exact.png"));
+        // Every text block with a text shows ink inside its place.
+        int texts = 0;
+        for (CEditorItem* child = layout->First(); child; child = child->Next()) {
+            auto* block = dynamic_cast<CEditorTextOrBarcodeBlock*>(child);
+            auto* flow = block ? dynamic_cast<CEditorText*>(block->First()) : nullptr;
+            if (!flow)
+                continue;
+            const std::wstring words = EditorTesting::Wide(flow->RenderedText()->GetText());
+            if (std::none_of(words.begin(), words.end(), [](wchar_t c) { return iswalnum(c); }))
+                continue;
+            texts++;
+            const PObj::CRect place = shown.System->ScaleSystem()->RenderToVisible(child->GetRenderedRect());
+            EXPECT_GT(DarkIn(canvas, place), 20) << place.left << "," << place.top;
+        }
+        EXPECT_GE(texts, 4);
+        // The column rule: a dark line down its whole height.
+        const PObj::CRect rule = Half(read->Rule());
+        const int x = (rule.left + rule.right) / 2;
+        int dark = 0;
+        for (int y = rule.top; y < rule.bottom; y++)
+            dark += (canvas.At(x, y) & 0xFF) < 0x60 ? 1 : 0;
+        EXPECT_GT(dark, rule.Height() * 9 / 10);
+        shown.System->Delete();
+    }
+
+    // The page by its structure, keeping it: the titles are veiled (no black ink in them), the
+    // text between them is black.
+    {
+        CShown shown = Show(page, EVM_PageStructure, 0x1000);
+        auto* structure = dynamic_cast<CEditorPageStructure*>(shown.System->Tree());
+        ASSERT_NE(nullptr, structure);
+        ASSERT_NE(nullptr, structure->GetHeaderRunningTitle());
+        ASSERT_NE(nullptr, structure->GetFooterRunningTitle());
+        CCanvas canvas(Width, Height);
+        shown.System->Tree()->Draw(canvas.Context(), EDL_All, PObj::CRect(0, 0, 1 << 20, 1 << 20));
+        EXPECT_TRUE(canvas.WritePng(::testing::TempDir() + "read-page-structure.png"));
+        for (CEditorRunningTitle* title : {structure->GetHeaderRunningTitle(), structure->GetFooterRunningTitle()}) {
+            const PObj::CRect area = shown.System->ScaleSystem()->RenderToVisible(title->GetRunningTitleRect(false));
+            EXPECT_EQ(0, DarkIn(canvas, area, 0x90)) << area.top;
+            EXPECT_GT(DarkIn(canvas, area, 0xD0), 10) << area.top;  // the veiled words
+        }
+        const PObj::CRect body(0, Half(read->Header()).bottom + 5, Width, Half(read->Footer()).top - 5);
+        EXPECT_GT(DarkIn(canvas, body), 500);
+        shown.System->Delete();
+    }
+}
