@@ -40,7 +40,7 @@ NSRef<NSAppleEventDescriptor> NSScriptCommand::resultDescriptor(NSObject* result
 
 // --- conversions ---
 
-NSRef<NSObject> ScriptingObjectFromDescriptor(const NSAppleEventDescriptor* descriptor)
+NSRef<NSObject> ScriptingObjectFromDescriptor(const NSAppleEventDescriptor* descriptor, const ScriptingValueRules& rules)
 {
     if (!descriptor)
         return {};
@@ -64,7 +64,7 @@ NSRef<NSObject> ScriptingObjectFromDescriptor(const NSAppleEventDescriptor* desc
     case typeAEList: {
         auto array = NSMutableArray::array();
         for (NSInteger i = 1; i <= descriptor->numberOfItems(); ++i)
-            if (auto value = ScriptingObjectFromDescriptor(descriptor->descriptorAtIndex(i)))
+            if (auto value = ScriptingObjectFromDescriptor(descriptor->descriptorAtIndex(i), rules))
                 array->addObject(value.get());
         return NSArray::arrayWithArray(array.get());
     }
@@ -73,7 +73,7 @@ NSRef<NSObject> ScriptingObjectFromDescriptor(const NSAppleEventDescriptor* desc
         if (const NSAppleEventDescriptor* fields = descriptor->descriptorForKeyword(keyASUserRecordFields))
             for (NSInteger i = 1; i + 1 <= fields->numberOfItems(); i += 2) {
                 auto key = fields->descriptorAtIndex(i)->stringValue();
-                auto value = ScriptingObjectFromDescriptor(fields->descriptorAtIndex(i + 1));
+                auto value = ScriptingObjectFromDescriptor(fields->descriptorAtIndex(i + 1), rules);
                 if (key && value)
                     dictionary->setObject(value.get(), key.get());
             }
@@ -81,7 +81,9 @@ NSRef<NSObject> ScriptingObjectFromDescriptor(const NSAppleEventDescriptor* desc
     }
     case typeEnumerated:
     case typeType:
-        return NSRef<NSObject>::retain(const_cast<NSAppleEventDescriptor*>(descriptor));
+        if (rules.enumeratedAsDescriptor)
+            return NSRef<NSObject>::retain(const_cast<NSAppleEventDescriptor*>(descriptor));
+        return descriptor->dataValue();
     default: return descriptor->dataValue();
     }
 }
@@ -115,7 +117,7 @@ NSRef<NSObject> ScriptingObjectFromDescriptor(const NSAppleEventDescriptor* desc
     return {};
 }
 
-NSRef<NSAppleEventDescriptor> ScriptingDescriptorFromObject(const NSObject* value)
+NSRef<NSAppleEventDescriptor> ScriptingDescriptorFromObject(const NSObject* value, const ScriptingValueRules& rules)
 {
     if (!value)
         return {};
@@ -131,21 +133,24 @@ NSRef<NSAppleEventDescriptor> ScriptingDescriptorFromObject(const NSObject* valu
             return NSAppleEventDescriptor::descriptorWithInt32(int32_t(number->longLongValue()));
         return NSAppleEventDescriptor::descriptorWithString(number->description().get());
     }
-    if (const auto* url = dynamic_cast<const NSURL*>(value))
+    if (const auto* url = dynamic_cast<const NSURL*>(value)) {
+        if (rules.urlAsPathText)
+            return NSAppleEventDescriptor::descriptorWithString(url->path().get());
         return url->isFileURL() ? NSAppleEventDescriptor::descriptorWithFileURL(url)
                                 : NSAppleEventDescriptor::descriptorWithString(url->absoluteString());
+    }
     if (const auto* array = dynamic_cast<const NSArray*>(value)) {
         auto list = NSAppleEventDescriptor::listDescriptor();
         for (const auto& item : *array)
-            if (auto descriptor = ScriptingDescriptorFromObject(item.get()))
+            if (auto descriptor = ScriptingDescriptorFromObject(item.get(), rules))
                 list->insertDescriptor(descriptor.get(), list->numberOfItems() + 1);
         return list;
     }
-    if (const auto* dictionary = dynamic_cast<const NSDictionary*>(value)) {
+    if (const auto* dictionary = dynamic_cast<const NSDictionary*>(value); dictionary && rules.nestedDictionaries) {
         auto fields = NSAppleEventDescriptor::listDescriptor();
         for (const auto& entry : *dictionary) {
             const auto* key = dynamic_cast<const NSString*>(entry.key.get());
-            auto descriptor = ScriptingDescriptorFromObject(entry.object.get());
+            auto descriptor = ScriptingDescriptorFromObject(entry.object.get(), rules);
             if (!key || !descriptor)
                 continue;
             fields->insertDescriptor(NSAppleEventDescriptor::descriptorWithString(key).get(), fields->numberOfItems() + 1);

@@ -87,16 +87,27 @@ private:
 };
 
 // --- conversions between descriptors and Cocoa values ---
+// Where the readers of descriptors differ: the command dispatcher keeps enumerated values as their
+// descriptors and sends file URLs as such; the application's own converters read enumerated values
+// as raw data, send a URL as the text of its path and leave dictionaries nested in values out.
+struct ScriptingValueRules {
+    bool enumeratedAsDescriptor = true;
+    bool urlAsPathText = false;
+    bool nestedDictionaries = true;
+};
 // The Cocoa value of a descriptor by its own type: text, integer and boolean numbers (the "bool"
 // type included), file URLs, arrays of lists, dictionaries of a record's user fields ("usrf"),
-// enumerated descriptors kept as they are, raw data for anything else. Null for a null descriptor.
-SCRIPTING_API NSRef<NSObject> ScriptingObjectFromDescriptor(const NSAppleEventDescriptor* descriptor);
+// enumerated descriptors kept as they are (or raw data), raw data for anything else. Null for a
+// null descriptor.
+SCRIPTING_API NSRef<NSObject> ScriptingObjectFromDescriptor(const NSAppleEventDescriptor* descriptor,
+                                                            const ScriptingValueRules& rules = {});
 // The Cocoa value of a parameter of the type; null when the descriptor does not fit the type.
 SCRIPTING_API NSRef<NSObject> ScriptingObjectFromDescriptor(const NSAppleEventDescriptor* descriptor, ScriptValueType type);
 // The descriptor of a Cocoa value: texts, numbers (by their stored type: boolean, integer, else the
 // printed form), file URLs, arrays as lists, dictionaries as user-field records, descriptors as
 // they are; null for anything else.
-SCRIPTING_API NSRef<NSAppleEventDescriptor> ScriptingDescriptorFromObject(const NSObject* value);
+SCRIPTING_API NSRef<NSAppleEventDescriptor> ScriptingDescriptorFromObject(const NSObject* value,
+                                                                          const ScriptingValueRules& rules = {});
 
 // --- the handler registry ---
 using NSAppleEventHandler = std::function<void(NSAppleEventDescriptor* event, NSAppleEventDescriptor* reply)>;
