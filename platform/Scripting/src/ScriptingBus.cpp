@@ -109,6 +109,26 @@ bool ScriptingSessionBusAddress(std::string* address, std::string* failure)
     return true;
 }
 
+namespace {
+// A new connection to the per-user session bus (local sockets only); null with the reason.
+GDBusConnection* ConnectSessionBus(std::string* failure)
+{
+    std::string address;
+    if (!ScriptingSessionBusAddress(&address, failure))
+        return nullptr;
+    GError* error = nullptr;
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    if (!bus) {
+        *failure = std::string("cannot connect to the session bus: ") + error->message;
+        g_clear_error(&error);
+    }
+    return bus;
+}
+}  // namespace
+
 // --- the server ---
 
 struct ScriptingBusServer::State : std::enable_shared_from_this<ScriptingBusServer::State> {
@@ -309,9 +329,6 @@ bool ScriptingBusServer::start(std::string* failure)
 {
     if (state->running)
         return true;
-    std::string address;
-    if (!ScriptingSessionBusAddress(&address, failure))
-        return false;
     for (const ScriptingBusInterface& interface : state->interfaces)
         ScriptingInstallCommands(interface.commands, state->manager);
 
@@ -323,13 +340,8 @@ bool ScriptingBusServer::start(std::string* failure)
     state->loop = g_main_loop_new(state->context, FALSE);
     // The object's calls arrive in the server's own context, which its thread iterates.
     g_main_context_push_thread_default(state->context);
-    state->connection = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
+    state->connection = ConnectSessionBus(failure);
     bool ok = state->connection != nullptr;
-    if (!ok)
-        *failure = std::string("cannot connect to the session bus: ") + error->message;
     static const GDBusInterfaceVTable vtable = {
         OnMethodCall,
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property, GError** propertyError,
@@ -442,19 +454,9 @@ ScriptingBusClient::~ScriptingBusClient() = default;
 
 bool ScriptingBusClient::connect(std::string* failure)
 {
-    std::string address;
-    if (!ScriptingSessionBusAddress(&address, failure))
+    GDBusConnection* bus = ConnectSessionBus(failure);
+    if (!bus)
         return false;
-    GError* error = nullptr;
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    if (!bus) {
-        *failure = std::string("cannot connect to the session bus: ") + error->message;
-        g_clear_error(&error);
-        return false;
-    }
     connection = std::make_unique<Connection>();
     connection->bus = bus;
     return true;
