@@ -1,8 +1,11 @@
 #include "VQSharedLib/SdefXml.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "Cocoa/NSBundle.h"
 #include "Cocoa/NSData.h"
+#include "Cocoa/NSLog.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSURL.h"
 #include "PObj/Base.h"
@@ -120,6 +123,69 @@ void SetSdefErrorEnumeratorTerm(SOLocalizedValue* term)
 SOLocalizedValue* SdefErrorEnumeratorTerm()
 {
     return ErrorTerm().get();
+}
+
+// --- terms ---
+
+namespace {
+struct TermTables {
+    NSRef<NSMutableDictionary> table;  // null until read
+    NSRef<NSMutableDictionary> cache;
+};
+TermTables& Terms()
+{
+    static TermTables terms;
+    return terms;
+}
+
+NSString* EntryText(const NSDictionary* entry, const char* field)
+{
+    return entry ? dynamic_cast<NSString*>(entry->objectForKey(NSStr(field).get())) : nullptr;
+}
+}  // namespace
+
+void SOLocalizedValue::initialize()
+{
+    TermTables& terms = Terms();
+    if (terms.table)
+        return;
+    if (NSRef<NSString> path = NSBundle::mainBundle()->pathForResource(NSStr("ScriptLocalizedStrings").get(), NSStr("plist").get()))
+        if (auto read = NSDictionary::dictionaryWithContentsOfFile(path.get()))
+            terms.table = read->mutableCopy();
+    terms.cache = NSMutableDictionary::dictionary();
+}
+
+SOLocalizedValue* SOLocalizedValue::valueWithKey(const NSString* key)
+{
+    initialize();
+    TermTables& terms = Terms();
+    if (auto* known = dynamic_cast<SOLocalizedValue*>(terms.cache->objectForKey(key)))
+        return known;
+    auto term = NSMake<SOLocalizedValue>();
+    term->initWithKey(key);
+    terms.cache->setObject(term.get(), const_cast<NSString*>(key));
+    return term.get();
+}
+
+NSRef<NSString> SOLocalizedValue::newCode()
+{
+    const long entries = Terms().table ? long(Terms().table->count()) : 0;
+    char code[32];
+    std::snprintf(code, sizeof code, "%4li", entries + 1);
+    return NSStr(code);
+}
+
+void SOLocalizedValue::initWithKey(const NSString* key)
+{
+    const NSMutableDictionary* table = Terms().table.get();
+    const auto* entry = table ? dynamic_cast<const NSDictionary*>(table->objectForKey(key)) : nullptr;
+    if (!entry)
+        NSLog("Error: value dictionary for key %s is nil", key ? key->UTF8String() : "(null)");
+    setKey(key);
+    setTitle(EntryText(entry, "title"));
+    setKeyDescription(NSBundle::mainBundle()->localizedStringForKey(key, NSStr("").get(), NSStr("Script").get()).get());
+    if (NSString* code = EntryText(entry, "code"))
+        setCode(NSString::stringWithString(code).get());
 }
 
 // --- enumerators ---

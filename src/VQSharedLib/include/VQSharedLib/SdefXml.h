@@ -17,6 +17,14 @@ class VQSHARED_SDEF_API SOLocalizedValue : public NSObject {
     NS_DECLARE_CLASS(SOLocalizedValue)
 
     SOLocalizedValue() = default;
+    // The term of the key, built once from the term table "ScriptLocalizedStrings.plist" and the
+    // "Script" strings table of the program's resources; the same object for every later call.
+    static SOLocalizedValue* valueWithKey(const NSString* key);
+    // A code for a new entry of the table: its number of entries plus one in four places ("  58").
+    static NSRef<NSString> newCode();
+    // Reads the term table once (again while it is missing).
+    static void initialize();
+    void initWithKey(const NSString* key);
     NSString* key() const { return keyText.get(); }
     void setKey(const NSString* value) { keyText = NSRef<NSString>::retain(const_cast<NSString*>(value)); }
     NSString* title() const { return titleText.get(); }
