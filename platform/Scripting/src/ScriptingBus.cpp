@@ -329,9 +329,6 @@ bool ScriptingBusServer::start(std::string* failure)
 {
     if (state->running)
         return true;
-    for (const ScriptingBusInterface& interface : state->interfaces)
-        ScriptingInstallCommands(interface.commands, state->manager);
-
     GError* error = nullptr;
     state->node = g_dbus_node_info_new_for_xml(ScriptingIntrospectionXml(state->interfaces).c_str(), &error);
     if (!state->node)
@@ -386,6 +383,9 @@ bool ScriptingBusServer::start(std::string* failure)
         stop();
         return false;
     }
+    // Only the owner of the name serves the commands; the handlers point into this server's table.
+    for (const ScriptingBusInterface& interface : state->interfaces)
+        ScriptingInstallCommands(interface.commands, state->manager);
     state->running = true;
     std::shared_ptr<State> self = state;
     state->thread = std::thread([self]() {
@@ -398,6 +398,10 @@ bool ScriptingBusServer::start(std::string* failure)
 
 void ScriptingBusServer::stop()
 {
+    if (state->running)
+        for (const ScriptingBusInterface& interface : state->interfaces)
+            for (const ScriptCommandDefinition& command : interface.commands)
+                state->manager->removeEventHandler(command.eventClass, command.eventID);
     for (guint id : state->registrations)
         g_dbus_connection_unregister_object(state->connection, id);
     state->registrations.clear();

@@ -282,6 +282,9 @@ TEST_F(ScriptingBus, TheNameIsServedOnceAndOnlyToItsOwner)
         EXPECT_FALSE(second.start(&failure));
         EXPECT_NE(failure.find("is taken"), std::string::npos) << failure;
     }
+    // The server that could not start left the serving one's commands alone.
+    const ScriptingBusReply stillServed = Call(ScriptingBusNames::ScriptingInterface, "IsDocumentBusy", {});
+    EXPECT_EQ(stillServed.errorNumber, 0) << stillServed.errorMessage;
     server->stop();
     {
         ScriptingBusServer foreign(Interfaces(), "", NSAppleEventManager::sharedAppleEventManager(), getuid() + 1);
@@ -289,6 +292,9 @@ TEST_F(ScriptingBus, TheNameIsServedOnceAndOnlyToItsOwner)
         const ProgramRun run = Gdbus(kScripting + "IsDocumentBusy", {});
         EXPECT_NE(run.output.find("org.freedesktop.DBus.Error.AccessDenied"), std::string::npos) << run.output;
     }
+    // A stopped server leaves no handler behind.
+    EXPECT_FALSE(NSAppleEventManager::sharedAppleEventManager()->hasEventHandler(ScriptingCodes::Code("VQdc"),
+                                                                                   ScriptingCodes::Code("busy")));
     ASSERT_TRUE(server->start(&failure)) << failure;
 }
 

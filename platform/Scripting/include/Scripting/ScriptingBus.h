@@ -50,9 +50,11 @@ public:
     ScriptingBusServer(const ScriptingBusServer&) = delete;
     ScriptingBusServer& operator=(const ScriptingBusServer&) = delete;
 
-    // Installs the commands' handlers, connects to the session bus, registers the object and takes
-    // the name. False with one line of reason (no bus, a network bus, the name taken).
+    // Connects to the session bus, registers the object, takes the name and then installs the
+    // commands' handlers in the manager. False with one line of reason (no bus, a network bus, the
+    // name taken); nothing is installed then.
     bool start(std::string* failure);
+    // Removes the handlers, gives the name up and closes the connection.
     void stop();
     bool isRunning() const;
 
