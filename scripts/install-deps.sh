@@ -23,6 +23,8 @@ PACKAGES+=(libcurl4-openssl-dev openssl)
 PACKAGES+=(clang libclang-rt-14-dev)
 # The credential store (Secret Service) and the private session bus and keyring its tests start.
 PACKAGES+=(libsecret-1-dev dbus-daemon gnome-keyring)
+# The scripting commands on the session bus (GDBus) and the gdbus tool their tests call them with.
+PACKAGES+=(libglib2.0-bin)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
