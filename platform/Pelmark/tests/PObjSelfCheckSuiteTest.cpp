@@ -32,6 +32,8 @@ std::vector<std::string> AttributeValues(const std::string& file, const std::str
 // clang-format off
 const std::vector<std::string> suiteEntries = {
     "testCustomScenarios",
+    "testAlloc",
+    "testArchive",
     "testArray",
     "testBitRow",
     "testBitSet",
@@ -73,6 +75,7 @@ const std::vector<std::string> suiteEntries = {
     "testUnicodeString",
     "testVector",
     "testVerInfo",
+    "testVirtualFileSystem",
     "testVirtualMemoryFile",
     "testErrors",
 };
