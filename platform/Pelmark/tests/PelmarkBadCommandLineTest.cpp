@@ -125,7 +125,8 @@ TEST(PelmarkHelp, EachFormPrintsTheUsageAndStartsNothing)
         for (const char* gone : {"-send", "-scan", ".xps"})
             EXPECT_EQ(std::string::npos, result.Output.find(gone)) << form << ": " << gone;
         // Only what the test made itself: the process's folders, empty, and its two output files.
-        EXPECT_EQ((std::vector<std::string>{"config", "data", "home", "stderr.txt", "stdout.txt", "tmp"}),
+        EXPECT_EQ((std::vector<std::string>{"cache", "config", "data", "home", "runtime", "stderr.txt", "stdout.txt",
+                                            "tmp"}),
                   PelmarkTesting::TreeOf(home.Path()))
             << form;
     }

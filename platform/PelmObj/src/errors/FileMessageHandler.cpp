@@ -57,12 +57,7 @@ void CFileMessageHandler::append(const CUnicodeString& text)
                 bytes += static_cast<char>(value & 0xFF);
                 bytes += static_cast<char>(value >> 8);
             };
-            if (unit > 0xFFFF && unit <= 0x10FFFF) {
-                put(0xD800 + ((unit - 0x10000) >> 10));
-                put(0xDC00 + ((unit - 0x10000) & 0x3FF));
-            } else {
-                put(static_cast<unsigned>(unit) & 0xFFFF);
-            }
+            put(static_cast<unsigned>(unit) & 0xFFFF);  // the text holds UTF-16 code units
         }
     } else {
         std::wstring wideText(units.begin(), units.end());

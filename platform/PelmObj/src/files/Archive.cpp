@@ -319,15 +319,8 @@ void CArchive::WriteUnicodeString(const CUnicodeString& text, bool lineEnd)
         bytes += static_cast<char>(unit & 0xFF);
         bytes += static_cast<char>((unit >> 8) & 0xFF);
     };
-    for (int i = 0; i < text.Length(); i++) {
-        const unsigned ch = static_cast<unsigned>(text[i]);
-        if (ch > 0xFFFF && ch <= 0x10FFFF) {
-            put(0xD800 + ((ch - 0x10000) >> 10));
-            put(0xDC00 + ((ch - 0x10000) & 0x3FF));
-        } else {
-            put(ch);
-        }
-    }
+    for (int i = 0; i < text.Length(); i++)
+        put(static_cast<unsigned>(text[i]));  // the string holds UTF-16 code units
     if (lineEnd) {
         put(L'\r');
         put(L'\n');
@@ -383,21 +376,7 @@ bool CArchive::ReadUnicodeString(CUnicodeString& line)
                 Seek(-2, CBaseFile::current);
             break;
         }
-        if (unit >= 0xD800 && unit < 0xDC00) {
-            unsigned low = 0;
-            if (readUnit(low)) {
-                if (low >= 0xDC00 && low < 0xE000) {
-                    text += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                } else {
-                    text += static_cast<wchar_t>(unit);
-                    Seek(-2, CBaseFile::current);
-                }
-            } else {
-                text += static_cast<wchar_t>(unit);
-            }
-        } else {
-            text += static_cast<wchar_t>(unit);
-        }
+        text += static_cast<wchar_t>(unit);
         if (!readUnit(unit))
             break;
     }
