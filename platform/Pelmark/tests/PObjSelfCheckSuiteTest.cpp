@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,21 +125,20 @@ protected:
             const size_t close = state.rfind(')');
             if (close == std::string::npos || close + 2 >= state.size() || state[close + 2] == 'Z')
                 break;
+            // The children of each of Pelmark's threads.
             std::error_code error;
-            for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-                const std::string pid = entry.path().filename().string();
-                if (pid.find_first_not_of("0123456789") != std::string::npos)
-                    continue;
-                const std::string stat = EngineTesting::FileBytes(entry.path().string() + "/stat");
-                const size_t end = stat.rfind(')');
-                if (end == std::string::npos || stat.compare(end + 4, parent.size() + 1, parent + " ") != 0)
-                    continue;  // not a child of Pelmark (the fourth field is the parent's id)
-                std::error_code linkError;
-                const std::string program = std::filesystem::read_symlink(entry.path() / "exe", linkError).filename();
-                if (!linkError && program == "PObjSelfCheckHost")
-                    environments[std::stoi(pid)] = EngineTesting::FileBytes(entry.path().string() + "/environ");
+            for (const auto& task : std::filesystem::directory_iterator("/proc/" + parent + "/task", error)) {
+                std::istringstream children(EngineTesting::FileBytes(task.path().string() + "/children"));
+                std::string pid;
+                while (children >> pid) {
+                    std::error_code linkError;
+                    const std::string program =
+                        std::filesystem::read_symlink("/proc/" + pid + "/exe", linkError).filename();
+                    if (!linkError && program == "PObjSelfCheckHost")
+                        environments[std::stoi(pid)] = EngineTesting::FileBytes("/proc/" + pid + "/environ");
+                }
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return environments;
     }

@@ -328,33 +328,57 @@ void CArchive::WriteUnicodeString(const CUnicodeString& text, bool lineEnd)
     Write(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-bool CArchive::ReadString(CString& line)
+namespace {
+
+// One line of units from the reader: up to LF, CR or CR LF (a unit read behind a lone CR is given
+// back with unread); false when no unit is left.
+template <typename TText, typename TRead, typename TUnread>
+bool readLine(TText& text, TRead read, TUnread unread)
 {
-    unsigned char byte = 0;
-    if (!readByte(byte))
+    unsigned unit = 0;
+    if (!read(unit))
         return false;
-    std::string text;
     for (;;) {
-        if (byte == '\n')
+        if (unit == '\n')
             break;
-        if (byte == '\r') {
-            unsigned char next = 0;
-            if (readByte(next) && next != '\n') {
-                offset--;  // the byte just read is still in the buffer
-                available++;
-            }
+        if (unit == '\r') {
+            unsigned next = 0;
+            if (read(next) && next != '\n')
+                unread();
             break;
         }
-        text += static_cast<char>(byte);
-        if (!readByte(byte))
+        text += static_cast<typename TText::value_type>(unit);
+        if (!read(unit))
             break;
     }
+    return true;
+}
+
+}  // namespace
+
+bool CArchive::ReadString(CString& line)
+{
+    std::string text;
+    auto readUnit = [this](unsigned& unit) {
+        unsigned char byte = 0;
+        if (!readByte(byte))
+            return false;
+        unit = byte;
+        return true;
+    };
+    auto unread = [this] {
+        offset--;  // the byte just read is still in the buffer
+        available++;
+    };
+    if (!readLine(text, readUnit, unread))
+        return false;
     line = CString(text.data(), static_cast<int>(text.size()));
     return true;
 }
 
 bool CArchive::ReadUnicodeString(CUnicodeString& line)
 {
+    std::wstring text;
     // One UTF-16 code unit; a lone last byte ends the stream.
     auto readUnit = [this](unsigned& unit) {
         unsigned char low = 0, high = 0;
@@ -363,23 +387,8 @@ bool CArchive::ReadUnicodeString(CUnicodeString& line)
         unit = low | (static_cast<unsigned>(high) << 8);
         return true;
     };
-    unsigned unit = 0;
-    if (!readUnit(unit))
+    if (!readLine(text, readUnit, [this] { Seek(-2, CBaseFile::current); }))
         return false;
-    std::wstring text;
-    for (;;) {
-        if (unit == L'\n')
-            break;
-        if (unit == L'\r') {
-            unsigned next = 0;
-            if (readUnit(next) && next != L'\n')
-                Seek(-2, CBaseFile::current);
-            break;
-        }
-        text += static_cast<wchar_t>(unit);
-        if (!readUnit(unit))
-            break;
-    }
     line = CUnicodeString(text.data(), static_cast<int>(text.size()));
     return true;
 }

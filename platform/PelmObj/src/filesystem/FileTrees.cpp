@@ -160,6 +160,12 @@ void MakeFullPath(CUnicodeString& path)
     if (path.IsEmpty() || path[0] != L'/')
         path = Merge(GetCurrentDir(), path);
     path = NormalizePath(path);
+    // A full path ends with its last name ("/a/." is "/a"); only the root keeps its separator.
+    int length = path.Length();
+    while (length > 1 && path[length - 1] == L'/')
+        length--;
+    if (length < path.Length())
+        path = path.Mid(0, length);
 }
 
 }  // namespace FileSystem

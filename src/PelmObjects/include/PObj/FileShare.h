@@ -122,7 +122,8 @@ POBJ_API void MoveTree(const CUnicodeString& source, const CUnicodeString& desti
 POBJ_API int64_t GetDiskFree(const CUnicodeString& path);
 // Appends the extension (with its point) when the name has none.
 POBJ_API void AddExtIfNone(CUnicodeString& path, const CUnicodeString& extension);
-// A name relative to the current folder becomes its full path, in place.
+// A name relative to the current folder becomes its full path, in place: "." and ".." resolved by
+// name, no doubled or trailing separator (the root stays "/").
 POBJ_API void MakeFullPath(CUnicodeString& path);
 // The absolute path with "." and ".." resolved by name and no doubled separators.
 POBJ_API CUnicodeString NormalizePath(const CUnicodeString& path);
