@@ -164,6 +164,22 @@ TEST(OptionsForms, PasswordsStayOutOfTheXmlButCopiesKeepThem)
     EXPECT_EQ(2, options->UserPatterns()->GetCount());
 }
 
+// What a damaged archive raised: the check error's id, or "end of file" for the file exception of
+// reading past the end of the data.
+template <typename F>
+std::wstring OptionsDamageOf(F&& statement, std::wstring* firstParam = nullptr)
+{
+    try {
+        return PObjTesting::CheckErrorOf(statement, firstParam);
+    } catch (PObj::CFileException* e) {
+        const bool end = e->ErrorType() == PObj::CFileException::endOfFile;
+        if (firstParam)
+            *firstParam = e->FileName().Ptr();
+        e->Delete();
+        return end ? L"end of file" : L"file error";
+    }
+}
+
 TEST(OptionsForms, ADamagedArchiveIsABadArchiveAndChangesNothing)
 {
     PObj::CPtr<IBatchOptions> options = NewOptions();
@@ -179,13 +195,15 @@ TEST(OptionsForms, ADamagedArchiveIsABadArchiveAndChangesNothing)
     struct {
         const char* what;
         std::function<void(std::vector<unsigned char>&)> damage;
+        const wchar_t* error;  // data that ends early is the end of file
     } cases[] = {
-        {"cut short", [](std::vector<unsigned char>& b) { b.resize(b.size() / 2); }},
+        {"cut short", [](std::vector<unsigned char>& b) { b.resize(b.size() / 2); }, L"end of file"},
         {"a count past the end", [](std::vector<unsigned char>& b) {
              // The first value after the version is the OCR attribute word; make the word huge.
              for (size_t i = 1; i < 9; i++)
                  b[i] = 0xFF;
-         }},
+         },
+         L"ERR_BAD_ARCHIVE"},
     };
     for (const auto& c : cases) {
         std::vector<unsigned char> damaged = bytes;
@@ -197,7 +215,7 @@ TEST(OptionsForms, ADamagedArchiveIsABadArchiveAndChangesNothing)
         in.Seek(0, PObj::CBaseFile::begin);
         PObj::CArchive archive(&in, PObj::CArchive::load, PObj::CArchive::defaultBufferSize, L"options.bin");
         std::wstring param;
-        EXPECT_EQ(L"ERR_BAD_ARCHIVE", PObjTesting::CheckErrorOf([&] { target->Serialize(archive); }, &param)) << c.what;
+        EXPECT_EQ(c.error, OptionsDamageOf([&] { target->Serialize(archive); }, &param)) << c.what;
         EXPECT_TRUE(PObj::IsEqualBySerialization(before, target)) << c.what;
         archive.Close();
         in.Close();

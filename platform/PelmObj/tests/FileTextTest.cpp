@@ -180,7 +180,21 @@ TEST_F(FileText, MessagesGoToTheFileEachEndedByALineEnd)
         switcher.End();
         PObj::MessageBoxW(nullptr, L"not in the file", nullptr, 0);
     }
-    EXPECT_EQ(Bytes(name), "Test1\r\nTest2\r\nTest3\r\n\xD1\x8F\r\n");
+    const std::string expected("\xFF\xFET\0e\0s\0t\0\x31\0\r\0\n\0T\0e\0s\0t\0\x32\0\r\0\n\0T\0e\0s\0t\0\x33\0\r\0\n\0\x4F\x04\r\0\n\0",
+                               50);
+    EXPECT_EQ(Bytes(name), expected);
+
+    // A file that already holds text without the mark goes on in UTF-8; one with the mark in UTF-16.
+    const CUnicodeString plain = Name(L"plain.txt");
+    Put(plain, "before\r\n");
+    {
+        PObj::CFileMessageHandler handler(plain);
+        handler.ShowMessage(nullptr, L"after \x44f", L"", 0);
+        PObj::CFileMessageHandler again(name);
+        again.ShowMessage(nullptr, L"\x1F600", L"", 0);
+    }
+    EXPECT_EQ(Bytes(plain), "before\r\nafter \xD1\x8F\r\n");
+    EXPECT_EQ(Bytes(name), expected + std::string("\x3D\xD8\x00\xDE\r\0\n\0", 8));
 
     PObj::CFileMessageHandler nowhere(Name(L"no folder/messages.txt"));
     try {

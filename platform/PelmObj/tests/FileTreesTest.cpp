@@ -112,6 +112,14 @@ TEST_F(FileTrees, PathFormsAndFreeSpace)
     FileSystem::MakeFullPath(relative);
     FileSystem::ChangeDir(previous);
     EXPECT_EQ(Name(L"name.ext"), relative);
+    for (const auto& row : {std::pair<const wchar_t*, const wchar_t*>{L"//", L"/"},
+                            {L"/home/../home/..///", L"/"},
+                            {L"/home/../home/.", L"/home"},
+                            {L"/a//b/./c/", L"/a/b/c"}}) {
+        CUnicodeString full(row.first);
+        FileSystem::MakeFullPath(full);
+        EXPECT_EQ(CUnicodeString(row.second), full) << Utf8Name(CUnicodeString(row.first));
+    }
     EXPECT_GT(FileSystem::GetDiskFree(Name(L"not/there/yet")), 0);
 }
 

@@ -2,10 +2,14 @@
 // file naming "PObjSelfCheck.Suite", which starts the suite's own program in a scratch folder, and
 // the report read back with xmllint.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ExportFixture.h"
@@ -32,6 +36,8 @@ std::vector<std::string> AttributeValues(const std::string& file, const std::str
 // clang-format off
 const std::vector<std::string> suiteEntries = {
     "testCustomScenarios",
+    "testAlloc",
+    "testArchive",
     "testArray",
     "testBitRow",
     "testBitSet",
@@ -73,6 +79,7 @@ const std::vector<std::string> suiteEntries = {
     "testUnicodeString",
     "testVector",
     "testVerInfo",
+    "testVirtualFileSystem",
     "testVirtualMemoryFile",
     "testErrors",
 };
@@ -89,13 +96,69 @@ protected:
         scratch = process.Path() + "/xpath.txt";
     }
 
-    // Runs Pelmark on a tests file holding the suite with the given extra attributes.
-    PelmarkTesting::CRunResult Run(const std::string& attributes)
+    // Writes a tests file holding the suite with the given extra attributes, then the further items.
+    void WriteTests(const std::string& attributes, const std::string& furtherItems = std::string())
     {
         std::ofstream(tests) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tests>\n"
                                 "  <test class=\"PObjSelfCheck.Suite\" tag=\"object library\" "
-                                "dll=\"PObjSelfCheckRunner.dll\"" + attributes + "/>\n</tests>\n";
-        return PelmarkTesting::RunPelmark({"-Test", tests, report, "0"}, process.Path(), 600);
+                                "dll=\"PObjSelfCheckRunner.dll\"" + attributes + "/>\n" + furtherItems + "</tests>\n";
+    }
+
+    // Runs Pelmark on a tests file holding the suite with the given extra attributes; Pelmark's
+    // current folder is a folder of its own inside the watched folder.
+    PelmarkTesting::CRunResult Run(const std::string& attributes)
+    {
+        WriteTests(attributes);
+        return PelmarkTesting::RunPelmark({"-Test", tests, report, "0"}, process.Path(), 600, WorkingFolder());
+    }
+
+    std::string WorkingFolder() const { return process.Path() + "/current"; }
+
+    // The environment each suite program that Pelmark started was given (its last state seen while it
+    // ran), by process id; watched until Pelmark has ended.
+    static std::map<int, std::string> WatchSuitePrograms(pid_t pelmark)
+    {
+        std::map<int, std::string> environments;
+        const std::string parent = std::to_string(pelmark);
+        for (;;) {
+            std::string state = EngineTesting::FileBytes("/proc/" + parent + "/stat");
+            const size_t close = state.rfind(')');
+            if (close == std::string::npos || close + 2 >= state.size() || state[close + 2] == 'Z')
+                break;
+            // The children of each of Pelmark's threads.
+            std::error_code error;
+            for (const auto& task : std::filesystem::directory_iterator("/proc/" + parent + "/task", error)) {
+                std::istringstream children(EngineTesting::FileBytes(task.path().string() + "/children"));
+                std::string pid;
+                while (children >> pid) {
+                    std::error_code linkError;
+                    const std::string program =
+                        std::filesystem::read_symlink("/proc/" + pid + "/exe", linkError).filename();
+                    if (!linkError && program == "PObjSelfCheckHost")
+                        environments[std::stoi(pid)] = EngineTesting::FileBytes("/proc/" + pid + "/environ");
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return environments;
+    }
+
+    // The names among the variables of an environment block.
+    static std::vector<std::string> VariablesOf(const std::string& block, const std::vector<std::string>& names)
+    {
+        std::vector<std::string> found;
+        size_t start = 0;
+        while (start < block.size()) {
+            size_t end = block.find('\0', start);
+            if (end == std::string::npos)
+                end = block.size();
+            const std::string entry = block.substr(start, end - start);
+            for (const std::string& name : names)
+                if (entry.rfind(name + "=", 0) == 0)
+                    found.push_back(entry);
+            start = end + 1;
+        }
+        return found;
     }
 
     std::string Text(const std::string& expression) { return PelmarkTesting::XPathText(report, expression, scratch); }
@@ -149,17 +212,34 @@ protected:
 
 TEST_F(PObjSelfCheckSuite, EverySelfCheckPassesAndReportsItsProgress)
 {
-    PelmarkTesting::CRunResult result = Run("");
+    // The suite, then a short second suite run whose program Pelmark starts after the first has
+    // changed its environment: that program is given Pelmark's environment as it then stands.
+    const std::string folder = PelmarkTesting::PelmarkPath().substr(0, PelmarkTesting::PelmarkPath().rfind('/'));
+    WriteTests("", "  <test class=\"PObjSelfCheck.Suite\" tag=\"environment\" dll=\"PObjSelfCheckRunner.dll\" "
+                   "library=\"" + folder + "/libPObjSelfCheckFailing.so\"/>\n");
+    PelmarkTesting::CPelmarkProcess pelmark({"-Test", tests, report, "0"}, process.Path(), WorkingFolder());
+    ASSERT_TRUE(pelmark.Start());
+    const std::map<int, std::string> environments = WatchSuitePrograms(pelmark.Pid());
+    PelmarkTesting::CRunResult result = pelmark.Wait(600);
     ASSERT_FALSE(result.TimedOut) << result.Errors;
     EXPECT_EQ(0, result.Status) << result.Errors;
     ASSERT_EQ(0, EngineTesting::RunTool({"xmllint", "--noout", report})) << EngineTesting::FileBytes(report);
     EXPECT_EQ("ok", Text("string(//testReport[@tag='object library']/@result)")) << EngineTesting::FileBytes(report);
-    EXPECT_EQ(suiteEntries, AttributeValues(report, "//selfCheck/@name", scratch));
+    const std::string suite = "//testReport[@tag='object library']";
+    EXPECT_EQ(suiteEntries, AttributeValues(report, suite + "//selfCheck/@name", scratch));
     EXPECT_EQ(std::vector<std::string>(suiteEntries.size(), "ok"),
-              AttributeValues(report, "//selfCheck/@result", scratch));
+              AttributeValues(report, suite + "//selfCheck/@result", scratch));
+    // The environment the suite changed stayed in its own program: neither the suite's program nor
+    // the one started after it got any of its variables from Pelmark.
+    EXPECT_EQ("failed", Text("string(//testReport[@tag='environment']/@result)"));
+    EXPECT_EQ(2u, environments.size());
+    for (const auto& started : environments) {
+        EXPECT_EQ(std::vector<std::string>(), VariablesOf(started.second, {"a", "b", "c", "ab"})) << started.first;
+        EXPECT_FALSE(VariablesOf(started.second, {"HOME"}).empty()) << "an environment block was read";
+    }
 
     // The progress texts, each behind the time of day, in the order shown.
-    const std::vector<std::string> texts = AttributeValues(report, "//testReport//message/@text", scratch);
+    const std::vector<std::string> texts = AttributeValues(report, suite + "//message/@text", scratch);
     std::vector<std::string> plain;
     for (const std::string& text : texts) {
         // The file self-check shows one text through the message box itself, without the time.
@@ -181,11 +261,12 @@ TEST_F(PObjSelfCheckSuite, EverySelfCheckPassesAndReportsItsProgress)
     // The map self-check shows the texts of the hash set self-checks it runs.
     EXPECT_EQ("3", Text("count(//selfCheck[@name='testMap']/message[contains(@text, 'CHashTable')])"));
     EXPECT_EQ("Testing sort...", Text("string(//selfCheck[@name='testSort']/message[1]/@text)").substr(11));
-    EXPECT_EQ("0", Text("count(//selfCheck//message[@severity!='info'])"));
+    EXPECT_EQ("0", Text("count(" + suite + "//selfCheck//message[@severity!='info'])"));
     EXPECT_TRUE(WorkFoldersLeft().empty());
 
-    // Isolation: Pelmark ran with its home, temporary and settings folders in the watched folder; the
-    // suite's files, settings keys and processes stayed in the suite's own scratch folder, which is gone.
+    // Isolation: Pelmark ran with its current, home, temporary, settings, cache and runtime folders in
+    // the watched folder; the suite's files, settings keys and processes stayed in the suite's own
+    // scratch folder, which is gone.
     EXPECT_EQ(std::vector<std::string>(), SuiteNamesLeftIn(process.Path()));
     EXPECT_EQ(std::vector<std::string>(), SuiteNamesLeftIn(std::filesystem::current_path().string()));
     for (const char* store : {"/config/Pelmark/UserSettings.ini", "/config/Pelmark/MachineSettings.ini"}) {

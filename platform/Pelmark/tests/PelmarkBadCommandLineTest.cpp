@@ -1,5 +1,6 @@
 // Command lines that cannot run: each ends the real program with one line naming the problem and
 // a non-zero status, before anything is written.
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -124,9 +125,16 @@ TEST(PelmarkHelp, EachFormPrintsTheUsageAndStartsNothing)
             EXPECT_NE(std::string::npos, result.Output.find(part)) << form << ": " << part;
         for (const char* gone : {"-send", "-scan", ".xps"})
             EXPECT_EQ(std::string::npos, result.Output.find(gone)) << form << ": " << gone;
-        // Only what the test made itself: the process's folders, empty, and its two output files.
-        EXPECT_EQ((std::vector<std::string>{"config", "data", "home", "stderr.txt", "stdout.txt", "tmp"}),
-                  PelmarkTesting::TreeOf(home.Path()))
+        // Only what the test made itself: the process's folders, empty, and its two output files. The
+        // runtime folder holds the process's notification endpoint (Cocoa's distributed notifications),
+        // which is runtime state, not something the help started.
+        std::vector<std::string> tree = PelmarkTesting::TreeOf(home.Path());
+        tree.erase(std::remove_if(tree.begin(), tree.end(),
+                                  [](const std::string& path) { return path.rfind("runtime/", 0) == 0; }),
+                   tree.end());
+        EXPECT_EQ((std::vector<std::string>{"cache", "config", "data", "home", "runtime", "stderr.txt", "stdout.txt",
+                                            "tmp"}),
+                  tree)
             << form;
     }
 }

@@ -55,8 +55,9 @@ CTempFolder::~CTempFolder()
     std::filesystem::remove_all(path, error);
 }
 
-CPelmarkProcess::CPelmarkProcess(const std::vector<std::string>& arguments, const std::string& home)
-    : arguments(arguments), home(home), errorsFile(home + "/stderr.txt")
+CPelmarkProcess::CPelmarkProcess(const std::vector<std::string>& arguments, const std::string& home,
+                                 const std::string& workingDirectory)
+    : arguments(arguments), home(home), workingDirectory(workingDirectory), errorsFile(home + "/stderr.txt")
 {
 }
 
@@ -71,12 +72,16 @@ CPelmarkProcess::~CPelmarkProcess()
 
 bool CPelmarkProcess::Start()
 {
-    for (const char* folder : {"/home", "/config", "/data", "/tmp"})
+    for (const char* folder : {"/home", "/config", "/data", "/cache", "/runtime", "/tmp"})
         std::filesystem::create_directories(home + folder);
+    ::chmod((home + "/runtime").c_str(), 0700);  // the runtime folder must be private
+    if (!workingDirectory.empty())
+        std::filesystem::create_directories(workingDirectory);
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; entry++) {
         std::string text(*entry);
-        for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "TMPDIR=", "OMP_THREAD_LIMIT=", "LD_PRELOAD="})
+        for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=",
+                                 "TMPDIR=", "OMP_THREAD_LIMIT=", "LD_PRELOAD="})
             if (text.rfind(name, 0) == 0)
                 text.clear();
         if (!text.empty())
@@ -85,6 +90,8 @@ bool CPelmarkProcess::Start()
     environment.push_back("HOME=" + home + "/home");
     environment.push_back("XDG_CONFIG_HOME=" + home + "/config");
     environment.push_back("XDG_DATA_HOME=" + home + "/data");
+    environment.push_back("XDG_CACHE_HOME=" + home + "/cache");
+    environment.push_back("XDG_RUNTIME_DIR=" + home + "/runtime");
     environment.push_back("TMPDIR=" + home + "/tmp");
 
     std::vector<std::string> argv = {PelmarkPath()};
@@ -102,6 +109,8 @@ bool CPelmarkProcess::Start()
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, (home + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     const int result = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
@@ -149,9 +158,10 @@ CRunResult CPelmarkProcess::Wait(double seconds)
     return result;
 }
 
-CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::string& home, double seconds)
+CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::string& home, double seconds,
+                      const std::string& workingDirectory)
 {
-    CPelmarkProcess process(arguments, home);
+    CPelmarkProcess process(arguments, home, workingDirectory);
     if (!process.Start())
         return CRunResult();
     return process.Wait(seconds);

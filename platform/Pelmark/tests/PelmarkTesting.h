@@ -1,5 +1,6 @@
 // The program Pelmark run as a real process by the tests: an argument vector (never a shell), a
-// private home, configuration, data and temporary folder, standard error kept in a file.
+// private home, configuration, data, cache, runtime and temporary folder, standard error kept in a
+// file; optionally a current folder of its own.
 #pragma once
 
 #include <string>
@@ -33,13 +34,17 @@ struct CRunResult {
 
 class CPelmarkProcess {
 public:
-    // The arguments after the program; 'home' holds the process's own folders.
-    CPelmarkProcess(const std::vector<std::string>& arguments, const std::string& home);
+    // The arguments after the program; 'home' holds the process's own folders. An empty working
+    // directory leaves the process in the test's current folder.
+    CPelmarkProcess(const std::vector<std::string>& arguments, const std::string& home,
+                    const std::string& workingDirectory = std::string());
     ~CPelmarkProcess();
     CPelmarkProcess(const CPelmarkProcess&) = delete;
     CPelmarkProcess& operator=(const CPelmarkProcess&) = delete;
 
     bool Start();
+    // The running process's id; -1 before Start and after Wait.
+    pid_t Pid() const { return pid; }
     void Signal(int signalNumber);
     // What it wrote on standard error so far.
     std::string ErrorsSoFar() const;
@@ -49,12 +54,14 @@ public:
 private:
     std::vector<std::string> arguments;
     std::string home;
+    std::string workingDirectory;
     std::string errorsFile;
     pid_t pid = -1;
 };
 
 // Starts the program and waits for it.
-CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::string& home, double seconds = 300);
+CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::string& home, double seconds = 300,
+                      const std::string& workingDirectory = std::string());
 
 // A page of English text at 300 dpi written as PNG: two columns of generated words; answers the
 // words in reading order.

@@ -227,35 +227,6 @@ void testAccessDirOnEmpty()
     PObj::FileSystem::DelTree(path, false);
 }
 
-// The full, normalised form of an absolute path: "." parts go, ".." removes the part before it, runs
-// of "/" count as one, a trailing "/" goes and the root stays "/". A relative path is taken from the
-// current folder.
-void makeFullPath(CUnicodeString& path)
-{
-    CUnicodeString whole = path.IsEmpty() || path[0] != L'/' ? PObj::FileSystem::GetCurrentDir() + path : path;
-    PObj::CArray<CUnicodeString> parts;
-    int start = 0;
-    for (int i = 0; i <= whole.Length(); i++) {
-        if (i < whole.Length() && whole[i] != L'/')
-            continue;
-        const CUnicodeString part = whole.Mid(start, i - start);
-        start = i + 1;
-        if (part.IsEmpty() || part == L".")
-            continue;
-        if (part == L"..") {
-            if (parts.Size() > 0)
-                parts.DeleteAt(parts.Size() - 1, 1);
-            continue;
-        }
-        parts.Add(part);
-    }
-    path = CUnicodeString();
-    for (int i = 0; i < parts.Size(); i++)
-        path += CUnicodeString(L"/") + parts[i];
-    if (path.IsEmpty())
-        path = L"/";
-}
-
 void testMakeFullPathOnUnixPaths()
 {
     SetProgressText(L"\tTesting FileSystem::MakeFullPath on unix paths");
@@ -275,7 +246,7 @@ void testMakeFullPathOnUnixPaths()
     CUnicodeString path;
     for (const auto& row : rows) {
         path = row.path;
-        makeFullPath(path);
+        PObj::FileSystem::MakeFullPath(path);
         SELF_CHECK(path == row.result);
     }
 }
@@ -284,15 +255,15 @@ void testFormat()
 {
     SetProgressText(L"\tTesting Format function");
     PObj::CString text;
-    text.Format("%d", 0xABCD);
+    text = PObj::Format("%d", 0xABCD);
     SELF_CHECK(text == "43981");
-    text.Format("%x", 0xABCD);
+    text = PObj::Format("%x", 0xABCD);
     SELF_CHECK(text == "abcd");
-    text.Format("0x%X", 0xABCD);
+    text = PObj::Format("0x%X", 0xABCD);
     SELF_CHECK(text == "0xABCD");
-    text.Format("0x%08X", 0xABCD);
+    text = PObj::Format("0x%08X", 0xABCD);
     SELF_CHECK(text == "0x0000ABCD");
-    text.Format("%04X", 0);
+    text = PObj::Format("%04X", 0);
     SELF_CHECK(text == "0000");
 }
 

@@ -42,6 +42,8 @@ struct CEntry {
 // The self-checks in the order they run.
 const CEntry entries[] = {
     {"testCustomScenarios", testCustomScenarios},
+    {"testAlloc", testAlloc},
+    {"testArchive", testArchive},
     {"testArray", testArray},
     {"testBitRow", testBitRow},
     {"testBitSet", testBitSet},
@@ -83,6 +85,7 @@ const CEntry entries[] = {
     {"testUnicodeString", testUnicodeString},
     {"testVector", testVector},
     {"testVerInfo", testVerInfo},
+    {"testVirtualFileSystem", testVirtualFileSystem},
     {"testVirtualMemoryFile", testVirtualMemoryFile},
     {"testErrors", testErrors},
 };

@@ -77,11 +77,11 @@ DWORD threadFunction(void*)
         for (int i = 0; i < 30; i++) {
             allocateAndFree();
             globalSetup.Set(!globalSetup.Get());
-            SELF_CHECK(GLOBAL_MESSAGE.Text() == L"GLOBAL_MESSAGE");
+            SELF_CHECK(GLOBAL_MESSAGE.UnicodeStr() == L"GLOBAL_MESSAGE");
         }
     }
     heap.Destroy(false);
-    SELF_CHECK(heap.GetAllocatedSize() == 0);
+    SELF_CHECK(!heap.HoldsHeap());
     {
         PObj::CMemoryManagerSwitcher blocks(&threadBlockAllocator);
         for (int i = 0; i < 30; i++)

@@ -39,8 +39,8 @@ void checkTexts(int language)
 void testMessages()
 {
     checkTexts(PObj::GetCurrentLanguageCode());
-    SELF_CHECK(PObj::GetMessageText(MSG_TEST_LANG, 0) == L"Test0");
-    SELF_CHECK(PObj::GetMessageText(MSG_TEST_LANG, 1) == L"Test1");
+    SELF_CHECK(MSG_TEST_LANG.UnicodeStr(0) == L"Test0");
+    SELF_CHECK(MSG_TEST_LANG.UnicodeStr(1) == L"Test1");
 }
 
 void testThreadMessages()
@@ -94,21 +94,13 @@ void testThreadLanguages(int noted)
     SetProgressText(L"...Resources test threads succeeded");
 }
 
-// The path made absolute against the current folder.
-CUnicodeString absolutePath(const CUnicodeString& path)
-{
-    if (!path.IsEmpty() && path[0] == L'/')
-        return path;
-    return PObj::FileSystem::GetCurrentDir() + path;
-}
-
 // Writes a list of messages to a fresh temporary path and checks that the file holds text.
 template <typename Save>
 void testSavedList(bool fullPath, Save&& save)
 {
     CUnicodeString name = PObj::TempFile::New(L"tmp", L"tmp");
     if (fullPath) {
-        name = absolutePath(name);
+        PObj::FileSystem::MakeFullPath(name);
         PObj::FileSystem::RemoveIgnoreErrors(name);
     } else {
         PObj::FileSystem::Remove(name);

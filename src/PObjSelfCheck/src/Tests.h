@@ -33,6 +33,8 @@ extern const PObj::CMessage ERR_INTERNAL_2;
 
 // The self-checks, in the order the driver runs them.
 void testCustomScenarios();
+void testAlloc();
+void testArchive();
 void testArray();
 void testBitRow();
 void testBitSet();
@@ -74,6 +76,7 @@ void testUnicodeSet();
 void testUnicodeString();
 void testVector();
 void testVerInfo();
+void testVirtualFileSystem();
 void testVirtualMemoryFile();
 void testErrors();
 

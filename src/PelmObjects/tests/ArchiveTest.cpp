@@ -134,13 +134,23 @@ TEST_F(ArchiveTest, TruncatedAndOversizedDataRaiseTheCheckError)
 {
     auto readInt = [](CArchive& a) { int v; a >> v; };
     auto readString = [](CArchive& a) { CUnicodeString s; a >> s; };
+    // A value cut short by the end of the file is the end-of-file exception, naming the archive.
+    for (const Bytes& bytes : {Bytes{1, 2}, Bytes{}}) {
+        try {
+            Load(bytes, readInt);
+            ADD_FAILURE() << bytes.size() << " bytes read as an int";
+        } catch (PObj::CFileException* e) {
+            EXPECT_EQ(PObj::CFileException::endOfFile, e->ErrorType());
+            EXPECT_NE(std::wstring::npos, std::wstring(e->FileName().Ptr()).find(L"data.bin"));
+            e->Delete();
+        }
+    }
+    // Lengths the data cannot hold are the check error before anything is read.
     struct {
         const char* what;
         Bytes bytes;
         std::function<void(CArchive&)> read;
     } cases[] = {
-        {"short int", {1, 2}, readInt},
-        {"empty", {}, readInt},
         {"string longer than the data", {3, 'a', 0}, readString},
         {"huge string length", {0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0}, readString},
         {"negative string length", {0xFF, 0xFE, 0xFF, 0xFF, 0xFF}, readString},

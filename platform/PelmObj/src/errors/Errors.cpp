@@ -15,6 +15,8 @@
 #include "PObj/Messages.h"
 #include "PObj/ModuleStartup.h"
 #include "PObj/Object.h"
+#include "PObj/PortSync.h"
+#include "PObj/PortSystem.h"
 #include "PObj/Rational.h"
 #include "../messages/CoreMessages.h"
 
@@ -165,6 +167,28 @@ CUnicodeString CCheckException::MessageText() const
     return error.Format(params, 3);
 }
 
+int CFileException::Kind() const
+{
+    switch (errorType) {
+    case badSeek:
+    case endOfFile:
+        return errorType;
+    case ERROR_FILE_NOT_FOUND:
+        return 2;
+    case ERROR_PATH_NOT_FOUND:
+        return 3;
+    case ERROR_ACCESS_DENIED:
+        return 5;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return 11;
+    case ERROR_DISK_FULL:
+        return 13;
+    default:
+        return 1;
+    }
+}
+
 CUnicodeString CFileException::MessageText() const
 {
     CUnicodeString reason;
@@ -255,6 +279,11 @@ void RegisterMessageText(const wchar_t* id, const wchar_t* text)
 CUnicodeString CMessage::Text() const
 {
     return GetMessageText(*this, GetCurrentThreadLanguageCode());
+}
+
+CUnicodeString CMessage::UnicodeStr(int language) const
+{
+    return GetMessageText(*this, language);
 }
 
 CUnicodeString GetMessageText(const CMessage& message, int language)

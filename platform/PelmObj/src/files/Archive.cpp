@@ -2,8 +2,16 @@
 #include "PObj/Archive.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace PObj {
+
+namespace {
+
+using CUniqueStrings = std::unordered_map<std::wstring, CUnicodeString>;
+
+}  // namespace
 
 CArchive::CArchive(CBaseFile* file, int mode, int bufferSize, const CUnicodeString& name)
     : file(file), name(name), mode(mode), buffer(nullptr), bufferLimit(bufferSize < 16 ? 16 : bufferSize),
@@ -36,6 +44,7 @@ void CArchive::Open(CBaseFile* newFile, int newMode)
         return;
     }
     Close();
+    dropUniqueStrings();
     if (!buffer) {
         buffer = static_cast<unsigned char*>(doAlloc(static_cast<size_t>(bufferLimit)));
         if (!buffer)
@@ -60,6 +69,7 @@ CArchive::~CArchive()
             e->Delete();
         }
     }
+    dropUniqueStrings();
     doFree(buffer);
 }
 
@@ -86,6 +96,21 @@ void CArchive::Close()
         offset = 0;
     }
     file = nullptr;
+    dropUniqueStrings();
+}
+
+void CArchive::Abort()
+{
+    file = nullptr;
+    offset = 0;
+    available = 0;
+    dropUniqueStrings();
+}
+
+void CArchive::dropUniqueStrings()
+{
+    delete static_cast<CUniqueStrings*>(uniqueStrings);
+    uniqueStrings = nullptr;
 }
 
 void CArchive::readOverBuffer(void* destination, int count)
@@ -102,7 +127,7 @@ void CArchive::readOverBuffer(void* destination, int count)
         bufferFilePosition += n;
         offset = 0;
         if (n < remaining)
-            GenerateCheck(ERR_BAD_ARCHIVE, name);
+            ThrowFileException(CFileException::endOfFile, name);
         return;
     }
     int n = file->Read(buffer, bufferLimit);
@@ -110,10 +135,11 @@ void CArchive::readOverBuffer(void* destination, int count)
     offset = 0;
     available = n;
     if (n < remaining) {
-        // Truncated data: consume what is there and report the damage.
+        // Fewer bytes than asked for: what is there is consumed, and reading past the end is the
+        // file exception of the end of the file.
         offset = n;
         available = 0;
-        GenerateCheck(ERR_BAD_ARCHIVE, name);
+        ThrowFileException(CFileException::endOfFile, name);
     }
     memcpy(out + got, buffer, static_cast<size_t>(remaining));
     offset = remaining;
@@ -254,6 +280,151 @@ CPtr<IObject> CArchive::ReadObject(bool (*accepts)(const IObject*))
         GenerateCheck(ERR_BAD_ARCHIVE, name);
     object->Serialize(*this);
     return object;
+}
+
+// --- text lines and unique strings ----------------------------------------------------------
+
+bool CArchive::readByte(unsigned char& byte)
+{
+    if (!file || mode != load) {
+        POBJ_INTERNAL_ERROR();
+        return false;
+    }
+    if (available <= 0) {
+        int n = file->Read(buffer, bufferLimit);
+        bufferFilePosition += n;
+        offset = 0;
+        available = n;
+        if (n <= 0) {
+            available = 0;
+            return false;
+        }
+    }
+    byte = buffer[offset++];
+    available--;
+    return true;
+}
+
+void CArchive::WriteString(const CString& text, bool lineEnd)
+{
+    Write(text.Ptr(), text.Length());
+    if (lineEnd)
+        Write("\r\n", 2);
+}
+
+void CArchive::WriteUnicodeString(const CUnicodeString& text, bool lineEnd)
+{
+    std::string bytes;
+    auto put = [&bytes](unsigned unit) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>((unit >> 8) & 0xFF);
+    };
+    for (int i = 0; i < text.Length(); i++)
+        put(static_cast<unsigned>(text[i]));  // the string holds UTF-16 code units
+    if (lineEnd) {
+        put(L'\r');
+        put(L'\n');
+    }
+    Write(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+namespace {
+
+// One line of units from the reader: up to LF, CR or CR LF (a unit read behind a lone CR is given
+// back with unread); false when no unit is left.
+template <typename TText, typename TRead, typename TUnread>
+bool readLine(TText& text, TRead read, TUnread unread)
+{
+    unsigned unit = 0;
+    if (!read(unit))
+        return false;
+    for (;;) {
+        if (unit == '\n')
+            break;
+        if (unit == '\r') {
+            unsigned next = 0;
+            if (read(next) && next != '\n')
+                unread();
+            break;
+        }
+        text += static_cast<typename TText::value_type>(unit);
+        if (!read(unit))
+            break;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CArchive::ReadString(CString& line)
+{
+    std::string text;
+    auto readUnit = [this](unsigned& unit) {
+        unsigned char byte = 0;
+        if (!readByte(byte))
+            return false;
+        unit = byte;
+        return true;
+    };
+    auto unread = [this] {
+        offset--;  // the byte just read is still in the buffer
+        available++;
+    };
+    if (!readLine(text, readUnit, unread))
+        return false;
+    line = CString(text.data(), static_cast<int>(text.size()));
+    return true;
+}
+
+bool CArchive::ReadUnicodeString(CUnicodeString& line)
+{
+    std::wstring text;
+    // One UTF-16 code unit; a lone last byte ends the stream.
+    auto readUnit = [this](unsigned& unit) {
+        unsigned char low = 0, high = 0;
+        if (!readByte(low) || !readByte(high))
+            return false;
+        unit = low | (static_cast<unsigned>(high) << 8);
+        return true;
+    };
+    if (!readLine(text, readUnit, [this] { Seek(-2, CBaseFile::current); }))
+        return false;
+    line = CUnicodeString(text.data(), static_cast<int>(text.size()));
+    return true;
+}
+
+void CArchive::ReadUnicodeStringUnique(CUnicodeString& value)
+{
+    CUnicodeString read;
+    *this >> read;
+    if (!uniqueStrings)
+        uniqueStrings = new CUniqueStrings;
+    CUniqueStrings& strings = *static_cast<CUniqueStrings*>(uniqueStrings);
+    auto found = strings.try_emplace(std::wstring(read.Ptr(), static_cast<size_t>(read.Length())), read).first;
+    value = found->second;
+}
+
+void CUnicodeString::SerializeUnique(CArchive& archive)
+{
+    if (archive.IsStoring())
+        archive << *this;
+    else
+        archive.ReadUnicodeStringUnique(*this);
+}
+
+void CArchive::CopyTo(CArchive& target, int count)
+{
+    if (count < 0) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    unsigned char chunk[4096];
+    while (count > 0) {
+        const int n = count < static_cast<int>(sizeof chunk) ? count : static_cast<int>(sizeof chunk);
+        Read(chunk, n);
+        target.Write(chunk, n);
+        count -= n;
+    }
 }
 
 }  // namespace PObj

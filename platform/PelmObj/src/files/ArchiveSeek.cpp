@@ -65,4 +65,29 @@ void CArchive::Skip(int count)
     Seek32(static_cast<int>(target));
 }
 
+int64_t CArchive::Seek(int64_t offset, int origin)
+{
+    int64_t base = 0;
+    switch (origin) {
+    case CBaseFile::begin:
+        break;
+    case CBaseFile::current:
+        base = GetPosition();
+        break;
+    case CBaseFile::end:
+        base = GetLength();
+        break;
+    default:
+        POBJ_INTERNAL_ERROR();
+        return GetPosition();
+    }
+    const int64_t target = base + offset;
+    if (target < 0 || target > 2147483647) {
+        POBJ_INTERNAL_ERROR();
+        return GetPosition();
+    }
+    Seek32(static_cast<int>(target));
+    return GetPosition();
+}
+
 }  // namespace PObj

@@ -245,6 +245,11 @@ void CFile::ReadANSIText(const CUnicodeString& fileName, CArray<CString>& lines)
     splitLines(bytes.data(), static_cast<int>(bytes.size()), lines);
 }
 
+void CFile::WriteANSIText(const CUnicodeString& fileName, const CString& text)
+{
+    writeBytes(fileName, std::string(text.Ptr(), static_cast<size_t>(text.Length())));
+}
+
 void CFile::WriteANSIText(const CUnicodeString& fileName, const CArray<CString>& lines)
 {
     std::string bytes;

@@ -6,7 +6,9 @@
 
 #include "PObj/Archive.h"
 #include "PObj/Core.h"
+#include "PObj/FileMapping.h"
 #include "PObj/FileShare.h"
+#include "PObj/TempFile.h"
 
 namespace PObj {
 
@@ -26,6 +28,43 @@ CFile::CFile(const CUnicodeString& fileName, unsigned flags, DWORD attributes) :
         FileSystem::SetAttributes(fileName, attributes);
 }
 
+CFile::CFile(const CUnicodeString& fileName, unsigned flags, DWORD attributes, int64_t expectedSize, void* reserved)
+    : fd(-1)
+{
+    if (!Open(fileName, flags, attributes, expectedSize, reserved))
+        ThrowFileException(static_cast<int>(GetLastError()), fileName);
+}
+
+bool CFile::Open(const CUnicodeString& fileName, unsigned flags, DWORD attributes, int64_t expectedSize,
+                 void* reserved)
+{
+    if (reserved || expectedSize < 0) {
+        POBJ_INTERNAL_ERROR();
+        return false;
+    }
+    if (!Open(fileName, flags))
+        return false;
+    if (flags & modeCreate)
+        FileSystem::SetAttributes(fileName, attributes);
+    // The room is only reserved: the length grows as the data is written. A file system that
+    // cannot reserve gives its room as the data comes.
+    if (expectedSize > 0 && (openState & openedForWriting))
+        (void)::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, expectedSize);
+    openState |= sizeGivenInAdvance;
+    return true;
+}
+
+bool CFile::CanBeMapped() const
+{
+    if (fd < 0)
+        return false;
+    if (!(openState & openedForWriting) || (openState & sizeGivenInAdvance))
+        return true;
+    // A virtual file written without its size keeps growing in pieces: one view covers it only while
+    // it fits the first piece.
+    return !FileSystem::IsVirtualObject(name) || GetLength() <= AllocationGranularity;
+}
+
 CFile::~CFile()
 {
     if (fd >= 0)
@@ -34,6 +73,8 @@ CFile::~CFile()
 
 bool CFile::Open(const CUnicodeString& fileName, unsigned flags)
 {
+    if (flags & 0x70u)
+        return Open(fileName, flags & ~0x70u, flags & 0x70u);
     Close();
     int oflags = O_CLOEXEC;
     if (flags & modeReadWrite)
@@ -65,6 +106,7 @@ bool CFile::Open(const CUnicodeString& fileName, unsigned flags)
     }
     fd = opened;
     name = fileName;
+    openState = (flags & (modeWrite | modeReadWrite)) ? openedForWriting : 0;
     return true;
 }
 
@@ -101,6 +143,9 @@ void CFile::Write(const void* source, int count)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            // A file opened only for reading holds it for reading: writing meets its own share.
+            if (errno == EBADF && !(openState & openedForWriting))
+                ThrowFileException(static_cast<int>(ERROR_SHARING_VIOLATION), name);
             ThrowFileException(static_cast<int>(ErrnoToWin32(errno)), name);
         }
         total += static_cast<int>(n);
@@ -166,6 +211,7 @@ void CFile::Close()
         ::close(fd);
         fd = -1;
     }
+    openState = 0;
 }
 
 namespace FileSystem {

@@ -93,6 +93,10 @@ void Move(const CUnicodeString& destination, const CUnicodeString& source)
     const std::string to = Utf8Of(destination);
     if (Exists(to))
         ThrowFileException(static_cast<int>(ERROR_ALREADY_EXISTS), destination);
+    // The virtual file system makes the folders of a path as it is used.
+    const size_t slash = to.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && IsVirtualObject(destination))
+        MakeDirIfMissing(CUnicodeString(to.data(), static_cast<int>(slash), CP_UTF8));
     if (::rename(Utf8Of(source).c_str(), to.c_str()) == 0)
         return;
     if (errno != EXDEV)
@@ -156,6 +160,12 @@ void MakeFullPath(CUnicodeString& path)
     if (path.IsEmpty() || path[0] != L'/')
         path = Merge(GetCurrentDir(), path);
     path = NormalizePath(path);
+    // A full path ends with its last name ("/a/." is "/a"); only the root keeps its separator.
+    int length = path.Length();
+    while (length > 1 && path[length - 1] == L'/')
+        length--;
+    if (length < path.Length())
+        path = path.Mid(0, length);
 }
 
 }  // namespace FileSystem

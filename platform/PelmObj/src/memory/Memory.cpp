@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <new>
 
+#include "PObj/HeapManager.h"
 #include "PObj/MemoryManagers.h"
 #include "PObj/Object.h"
 
@@ -42,7 +43,11 @@ void* ManagedAlloc(IMemoryManager* manager, size_t size)
 {
     if (size > maxManagedSize)
         return nullptr;
-    const size_t rounded = (size + 15) & ~static_cast<size_t>(15);
+    // A heap hands out blocks of its own, aligned whatever their size: it is asked for the exact
+    // bytes and the prefix, so that it counts what was asked for. Other managers (arenas) place one
+    // block behind the other and get the size rounded, so that the next block stays aligned too.
+    const bool ownBlocks = dynamic_cast<CHeapManager*>(manager) != nullptr;
+    const size_t rounded = ownBlocks ? size : (size + 15) & ~static_cast<size_t>(15);
     CInsideManager inside;
     void* base = manager->Alloc(static_cast<int>(rounded + sizeof(CBlockPrefix)));
     if (!base)
@@ -121,6 +126,31 @@ IMemoryManager* GetCurrentMemoryManager()
     return currentManager;
 }
 
+namespace {
+
+// The process allocator seen as a memory manager.
+class CProcessMemoryManager : public IMemoryManager {
+public:
+    void* Alloc(int size) override
+    {
+        CInsideManager inside;
+        return doAlloc(size > 0 ? static_cast<size_t>(size) : 1);
+    }
+    void Free(void* p) override
+    {
+        CInsideManager inside;
+        doFree(p);
+    }
+};
+
+}  // namespace
+
+IMemoryManager* CMemoryManagerSwitcher::DefaultManager()
+{
+    static CProcessMemoryManager* manager = new CProcessMemoryManager;
+    return manager;
+}
+
 void CStackManager::allocateBlock(int capacity)
 {
     if (capacity < 0)
@@ -132,13 +162,32 @@ void CStackManager::allocateBlock(int capacity)
     CBlockHeader* block = static_cast<CBlockHeader*>(memory);
     block->capacity = capacity;
     block->used = 0;
-    // The filled block moves to the second chain; the new one becomes current.
-    if (current) {
-        current->next = secondChain;
-        secondChain = current;
-    }
-    block->next = nullptr;
+    // The new block becomes current, linked to the one before it (release to a mark walks back).
+    block->next = current;
     current = block;
+}
+
+void CStackManager::freeBlocks(CBlockHeader* from, CBlockHeader* to, int used)
+{
+    if (to) {
+        // The kept block must lie behind the first one released, and its used bytes inside it.
+        CBlockHeader* block = from;
+        while (block && block != to)
+            block = block->next;
+        if (block != to || used < 0 || used > to->capacity) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+    }
+    CInsideManager inside;
+    CBlockHeader* block = from;
+    while (block && block != to) {
+        CBlockHeader* previous = block->next;
+        doFree(block);
+        block = previous;
+    }
+    if (to)
+        to->used = used;
 }
 
 void CStackManager::releaseMemory(CBlockHeader* chain)

@@ -96,7 +96,7 @@ bool CFile::Open(const CUnicodeString& fileName, unsigned flags, unsigned shareF
 {
     // The data of an existing file is cut only once the share check has let this opener in.
     bool truncate = (flags & modeCreate) && !(flags & modeNoTruncate);
-    if (!Open(fileName, flags | modeNoTruncate))
+    if (!Open(fileName, (flags & ~0x70u) | modeNoTruncate))
         return false;
     bool writes = (flags & (modeWrite | modeReadWrite)) != 0;
     bool reads = (flags & modeWrite) == 0 || (flags & modeReadWrite) != 0;
@@ -108,7 +108,8 @@ bool CFile::Open(const CUnicodeString& fileName, unsigned flags, unsigned shareF
         SetLastError(ERROR_SHARING_VIOLATION);
         return false;
     }
-    if (truncate && ::ftruncate(fd, 0) != 0) {
+    // A file created for reading only is emptied by its name (its descriptor cannot write).
+    if (truncate && ::ftruncate(fd, 0) != 0 && !(errno == EINVAL && !writes && ::truncate(Utf8(fileName).c_str(), 0) == 0)) {
         SetLastError(ErrnoToWin32(errno));
         Close();
         return false;
@@ -121,7 +122,7 @@ namespace FileSystem {
 void Copy(const CUnicodeString& target, const CUnicodeString& source)
 {
     CFile from;
-    if (!from.Open(source, CFile::modeRead, CFile::shareDenyWrite))
+    if (!from.Open(source, CFile::modeRead, CFile::shareDenyNone))
         ThrowFileException(static_cast<int>(GetLastError()), source);
     CFile to;
     if (!to.Open(target, CFile::modeCreate | CFile::modeWrite, CFile::shareExclusive))
@@ -171,13 +172,20 @@ void SetAttributes(const CUnicodeString& path, DWORD attributes)
         ThrowFileException(static_cast<int>(GetLastError()), path);
 }
 
-void RemoveIgnoreErrors(const CUnicodeString& path)
+bool RemoveIgnoreErrors(const CUnicodeString& path)
 {
     try {
         Remove(path);
+        return true;
     } catch (CException* e) {
         e->Delete();
+        return false;
     }
+}
+
+CUnicodeString GetWindowsDir()
+{
+    return L"/usr/share";
 }
 
 void GetFilesInDir(const CUnicodeString& folder, const CUnicodeString& mask, std::vector<CUnicodeString>& names)
@@ -227,7 +235,8 @@ void ListFolder(const std::string& folder, const std::string& pattern, unsigned 
         if (::stat(path.c_str(), &st) != 0)
             st = link;  // a dangling link shows as itself
         const bool isFolder = S_ISDIR(st.st_mode);
-        const bool matches = fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
+        // "*.*" takes names without a point too, as it always did on the system these masks come from.
+        const bool matches = pattern == "*.*" || fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
         if (matches && (isFolder ? (flags & GFD_Folders) : (flags & GFD_Files))) {
             CFileStatus status;
             status.m_ctime = Ticks(st.st_ctim);

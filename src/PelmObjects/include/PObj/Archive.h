@@ -49,6 +49,9 @@ public:
     }
 };
 
+// The mark that begins a file of UTF-16 little-endian text.
+inline constexpr unsigned char Utf16LEFileTag[2] = {0xFF, 0xFE};
+
 // A disk file.
 class POBJ_API CFile : public CBaseFile {
 public:
@@ -74,16 +77,26 @@ public:
     // The same, and a created file gets the attributes (the Win32 numbering, FileSystem::SetAttributes:
     // only read-only takes effect here).
     CFile(const CUnicodeString& fileName, unsigned flags, DWORD attributes);
+    // The same with the size the file will reach given in advance: the room is reserved at once and
+    // the file can be mapped while it is written (CanBeMapped). The last argument is kept for callers
+    // written against the system's call and must be null.
+    CFile(const CUnicodeString& fileName, unsigned flags, DWORD attributes, int64_t expectedSize, void* reserved);
     ~CFile() override;
 
-    // Answers false (and sets the last error) when the file cannot be opened.
+    // Answers false (and sets the last error) when the file cannot be opened. Share bits in the
+    // flags (0x10-0x40) are honoured as by the form with share flags.
     bool Open(const CUnicodeString& fileName, unsigned flags);
+    // Open with the attributes and the size given in advance, as the constructor of that form.
+    bool Open(const CUnicodeString& fileName, unsigned flags, DWORD attributes, int64_t expectedSize, void* reserved);
     // Opens the file honouring the share flags of every other opener that used them; a conflict
     // answers false with the last error 32 (sharing violation) and leaves the file untouched.
     bool Open(const CUnicodeString& fileName, unsigned flags, unsigned shareFlags);
     bool IsOpen() const { return fd >= 0; }
-    // Whether a file mapping can be made of the open file (every open file on disk can).
-    bool CanBeMapped() const { return fd >= 0; }
+    // Whether a file mapping can be made of the open file. Every open file on disk can; a file of the
+    // virtual file system (FileSystem::IsVirtualObject) that is being written can while it is no
+    // longer than AllocationGranularity bytes, or whatever its length when its size was given in
+    // advance.
+    bool CanBeMapped() const;
     // The descriptor of the open file; -1 when closed.
     int Handle() const { return fd; }
     const CUnicodeString& UnicodeName() const { return name; }
@@ -113,6 +126,7 @@ public:
     static void ReadANSIText(const CUnicodeString& fileName, CString& text);
     static void ReadANSIText(const CUnicodeString& fileName, CArray<CString, CurrentMemoryManager>& lines);
     static void WriteANSIText(const CUnicodeString& fileName, const CArray<CString, CurrentMemoryManager>& lines);
+    static void WriteANSIText(const CUnicodeString& fileName, const CString& text);
     // The text converted to the code page (0 the default); 65001 writes the UTF-8 mark first.
     static void WriteANSIText(const CUnicodeString& fileName, const CUnicodeString& text, unsigned codePage);
     // Whether the file begins with one of the two marks.
@@ -130,7 +144,9 @@ public:
     void Close() override;
 
 private:
+    enum { openedForWriting = 1, sizeGivenInAdvance = 2 };
     int fd;
+    unsigned openState = 0;
     CUnicodeString name;
 };
 
@@ -153,6 +169,8 @@ public:
     CArchive& operator=(const CArchive&) = delete;
 
     bool IsLoading() const { return mode == load; }
+    // Loading: no byte is left in the buffer and the file stands at its end.
+    bool IsEndOfFile() const { return available <= 0 && (!file || file->IsEndOfFile()); }
     bool IsStoring() const { return mode == store; }
     CUnicodeString Name() const { return name; }
     CUnicodeString UnicodeName() const { return name; }
@@ -286,6 +304,14 @@ public:
         return IsLoading() ? (bufferFilePosition - startPosition) - available
                            : (bufferFilePosition - startPosition) + offset;
     }
+    void SerializeSmallValue(int& value)
+    {
+        if (IsStoring())
+            WriteSmallValue(value);
+        else
+            value = ReadSmallValue();
+    }
+
     int GetPosition32() const
     {
         int64_t position = GetPosition();
@@ -312,6 +338,25 @@ public:
     void Flush();
     // Flushes when storing and detaches from the file.
     void Close();
+    // Detaches from the file without writing what is still buffered; after Close it does nothing.
+    void Abort();
+
+    // Text lines. Byte lines are written as they stand, wide lines as UTF-16 little-endian; the line
+    // end written is CR LF. A line read ends at LF, at CR, or at CR LF, and the last line of the
+    // stream needs none; reading answers false when no line is left.
+    void WriteString(const CString& text, bool lineEnd);
+    void WriteUnicodeString(const CUnicodeString& text, bool lineEnd);
+    bool ReadString(CString& line);
+    bool ReadUnicodeString(CUnicodeString& line);
+    // Reads a string stored by the archive operator; every equal string read this way from the
+    // same archive (until Close or Open) shares one body.
+    void ReadUnicodeStringUnique(CUnicodeString& value);
+
+    // Seek32 with an origin (CBaseFile::begin, current, end; the end is GetLength); answers the
+    // new position.
+    int64_t Seek(int64_t offset, int origin);
+    // Reads count bytes of this loading archive into the storing one.
+    void CopyTo(CArchive& target, int count);
     // The archive's length: the larger of its file's length counted from the archive's start and the
     // end of the data read or buffered so far.
     int64_t GetLength() const;
@@ -361,8 +406,13 @@ private:
         return *this;
     }
 
+    // One unread byte, when there is one (loading).
+    bool readByte(unsigned char& byte);
+    void dropUniqueStrings();
+
     CBaseFile* file;
     CUnicodeString name;
+    void* uniqueStrings = nullptr;  // the strings read by ReadUnicodeStringUnique
     int mode;
     unsigned char* buffer;
     int bufferLimit;

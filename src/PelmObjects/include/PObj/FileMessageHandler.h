@@ -7,8 +7,9 @@
 
 namespace PObj {
 
-// Appends each message to the file as UTF-8, every line feed inside it written as CR LF and a CR LF
-// behind it; a warning is written as its exception's text. The file is created when missing; a
+// Appends each message to the file, every line feed inside it written as CR LF and a CR LF behind
+// it: a new or empty file gets the mark FF FE and UTF-16 little-endian text, and so does a file that
+// begins with the mark; a file that already holds text without the mark goes on in UTF-8; a warning is written as its exception's text. The file is created when missing; a
 // message that cannot be written raises the file exception. Answers messages as nobody asked (the
 // style's default button).
 class POBJ_API CFileMessageHandler : public CMessageHandler {

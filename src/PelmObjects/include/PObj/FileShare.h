@@ -43,12 +43,13 @@ POBJ_API BOOL MoveFileExW(const wchar_t* existingName, const wchar_t* newName, D
 namespace PObj {
 namespace FileSystem {
 
-// Copies a file, the target first. The source is read with shareDenyWrite, the target written with
-// shareExclusive; a failure raises the file exception of the system's code and the failing path.
+// Copies a file, the target first. The source is read with shareDenyNone (a file its writer lets
+// others read can be copied as it stands), the target written with shareExclusive; a failure raises the file exception of the system's code and the failing path.
 POBJ_API void Copy(const CUnicodeString& target, const CUnicodeString& source);
 // Removes a file; one open with share flags elsewhere gives the sharing violation (32).
 POBJ_API void Remove(const CUnicodeString& path);
-POBJ_API void RemoveIgnoreErrors(const CUnicodeString& path);
+// Remove without the exception: answers whether the file was removed.
+POBJ_API bool RemoveIgnoreErrors(const CUnicodeString& path);
 // The attribute bits of a name (GetFileAttributesW: 0x10 folder, 0x1 read-only, 0x80 none other);
 // a missing name raises the file exception of the system's code.
 POBJ_API DWORD GetAttributes(const CUnicodeString& path);
@@ -92,6 +93,15 @@ inline void GetFilesInDir(const CUnicodeString& folder, CArray<CUnicodeString>& 
     for (const CUnicodeString& name : found)
         names.Add(name);
 }
+// The status of each file and folder of the folder whose name matches the mask (not below it),
+// into an array that is emptied first.
+inline void GetFilesInDir(const CUnicodeString& folder, CArray<CFileStatus>& statuses, const CUnicodeString& mask)
+{
+    GetFilesInDirEx(folder, statuses, mask, GFD_Files | GFD_Folders | GFD_Hidden, nullptr);
+}
+// The system's folder: a folder of the operating system's own files, outside the virtual file
+// system.
+POBJ_API CUnicodeString GetWindowsDir();
 // Whether the folder holds no entry.
 POBJ_API bool IsEmptyDir(const CUnicodeString& path);
 // Renames a file or folder, the source first; an existing destination raises the file exception
@@ -99,6 +109,7 @@ POBJ_API bool IsEmptyDir(const CUnicodeString& path);
 POBJ_API void Rename(const CUnicodeString& source, const CUnicodeString& destination);
 // Moves a file, the destination first; across file systems it is copied and the source removed. An
 // existing destination raises the file exception ERROR_ALREADY_EXISTS.
+// A destination in the virtual file system gets its missing folders.
 POBJ_API void Move(const CUnicodeString& destination, const CUnicodeString& source);
 // Copies a folder with everything below it into the destination, the source first (the
 // destination and its missing parents are made; existing files in it are overwritten).
@@ -111,7 +122,8 @@ POBJ_API void MoveTree(const CUnicodeString& source, const CUnicodeString& desti
 POBJ_API int64_t GetDiskFree(const CUnicodeString& path);
 // Appends the extension (with its point) when the name has none.
 POBJ_API void AddExtIfNone(CUnicodeString& path, const CUnicodeString& extension);
-// A name relative to the current folder becomes its full path, in place.
+// A name relative to the current folder becomes its full path, in place: "." and ".." resolved by
+// name, no doubled or trailing separator (the root stays "/").
 POBJ_API void MakeFullPath(CUnicodeString& path);
 // The absolute path with "." and ".." resolved by name and no doubled separators.
 POBJ_API CUnicodeString NormalizePath(const CUnicodeString& path);

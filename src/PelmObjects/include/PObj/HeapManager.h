@@ -3,77 +3,56 @@
 #pragma once
 
 #include <mutex>
-#include <unordered_map>
 
 #include "PObj/MemoryManagers.h"
 
 namespace PObj {
 
-class CHeapManager : public IMemoryManager {
+class CTextStream;
+
+// The heap exists from Create (or the first allocation) until a Destroy finds it holding no block.
+// Blocks of largeBlockSize bytes and more are kept apart from the others, as system heaps serve
+// them from mappings of their own.
+class POBJ_API CHeapManager : public IMemoryManager {
 public:
-    CHeapManager() {}
-    ~CHeapManager() override { Destroy(true); }
+    enum {
+        // Create's option: the heap lives on while it holds blocks below largeBlockSize, even
+        // across a forced Destroy (those blocks stay valid).
+        keepWhileInUse = 1,
+        largeBlockSize = 1024 * 1024,
+    };
+
+    CHeapManager();
+    // Releases every block.
+    ~CHeapManager() override;
     CHeapManager(const CHeapManager&) = delete;
     CHeapManager& operator=(const CHeapManager&) = delete;
 
-    void* Alloc(int size) override
-    {
-        if (size < 0) {
-            POBJ_INTERNAL_ERROR();
-            return nullptr;
-        }
-        void* block = doAlloc(static_cast<size_t>(size > 0 ? size : 1));
-        if (!block)
-            ThrowMemoryException();
-        std::lock_guard<std::mutex> guard(lock);
-        blocks[block] = static_cast<size_t>(size);
-        held += static_cast<size_t>(size);
-        return block;
-    }
-    void Free(void* p) override
-    {
-        if (!p)
-            return;
-        std::lock_guard<std::mutex> guard(lock);
-        auto found = blocks.find(p);
-        if (found == blocks.end()) {
-            POBJ_INTERNAL_ERROR();
-            return;
-        }
-        held -= found->second;
-        blocks.erase(found);
-        doFree(p);
-    }
-    // Readies the heap for use; the options are kept for callers written against private heaps of
-    // the system and change nothing (every heap here serialises its calls). Always true.
-    bool Create(int options)
-    {
-        (void)options;
-        return true;
-    }
-    // The bytes of the blocks still held.
-    size_t GetAllocatedSize() const
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return held;
-    }
-    // Without force the blocks still held stay valid (and counted); with force every block is
-    // released.
-    void Destroy(bool force)
-    {
-        if (!force)
-            return;
-        std::lock_guard<std::mutex> guard(lock);
-        for (auto& block : blocks)
-            doFree(block.first);
-        blocks.clear();
-        held = 0;
-    }
+    void* Alloc(int size) override;
+    void Free(void* p) override;
+    // Makes the heap, or keeps the one still alive (with the new options). Always true.
+    bool Create(int options);
+    // Without force the blocks still held stay valid and keep the heap. With force the large blocks
+    // are released, and so are the others unless the heap was created with keepWhileInUse. The heap
+    // goes once it holds no block.
+    void Destroy(bool force);
+    // Kept for callers written against the system's heaps; changes nothing here.
+    void SetLowFragmentation(bool on);
+    // The heap's handle; null while there is none.
+    void* GetHeap() const;
+    bool HoldsHeap() const { return GetHeap() != nullptr; }
+    // The bytes of the blocks still held, as they were asked for.
+    int GetAllocatedBytes() const;
+    size_t GetAllocatedSize() const { return static_cast<size_t>(GetAllocatedBytes()); }
+    // A summary of the heap (blocks and bytes, small and large) into the stream.
+    void DumpExt(CTextStream& stream) const;
 
 private:
+    struct CHeap;
+    void releaseHeapIfEmpty();
+
     mutable std::mutex lock;
-    std::unordered_map<void*, size_t> blocks;
-    size_t held = 0;
+    CHeap* heap = nullptr;
 };
 
 }  // namespace PObj

@@ -28,6 +28,9 @@ public:
     explicit CMemoryManagerSwitcher(IMemoryManager* manager);
     ~CMemoryManagerSwitcher();
     CMemoryManagerSwitcher(const CMemoryManagerSwitcher&) = delete;
+    // The process allocator as a memory manager (what serves while no manager is switched in);
+    // never null, the same object whatever is current.
+    static IMemoryManager* DefaultManager();
     CMemoryManagerSwitcher& operator=(const CMemoryManagerSwitcher&) = delete;
 
 private:
@@ -67,10 +70,18 @@ public:
 
     int Total() const { return total; }
     const CBlockHeader* CurrentBlock() const { return current; }
+    CBlockHeader* CurrentBlock() { return current; }
+    // For releasing to a mark: freeBlocks, then the marked block and total set back.
+    void SetCurrentBlock(CBlockHeader* block) { current = block; }
+    void SetTotal(int value) { total = value; }
 
-    // Core: a new current block of at least the given capacity; frees a chain of blocks.
+    // Core: a new current block of at least the given capacity, linked to the block it follows;
+    // frees a chain of blocks.
     void allocateBlock(int capacity);
     static void releaseMemory(CBlockHeader* chain);
+    // Frees the blocks from the given one back along the links up to the block to keep (null: every
+    // block), and sets the kept block's used bytes. The caller makes the kept block current.
+    void freeBlocks(CBlockHeader* from, CBlockHeader* to, int used);
 
 private:
     void* Place(int size)
@@ -100,6 +111,35 @@ public:
     ~CBlockManager();
     CBlockManager(const CBlockManager&) = delete;
     CBlockManager& operator=(const CBlockManager&) = delete;
+
+    // One block: the one freed last, else the next of the current page (a new page when it is full).
+    void* AllocBlock()
+    {
+        allocatedBytes += blockSize;
+        if (freeList) {
+            void* block = freeList;
+            freeList = *static_cast<void**>(block);
+            freeBytes -= blockSize;
+            return block;
+        }
+        if (!currentPage || offset + step > pageUsableSize)
+            allocPage();
+        void* result = currentPage->Data() + offset;
+        offset += step;
+        return result;
+    }
+    // Returns a block to the free list; the pages go back once no block is in use.
+    void FreeBlock(void* p)
+    {
+        if (!p)
+            return;
+        *static_cast<void**>(p) = freeList;
+        freeList = p;
+        freeBytes += blockSize;
+        allocatedBytes -= blockSize;
+        if (allocatedBytes == 0)
+            Reset();
+    }
 
     // Starts a new current page.
     void allocPage();
@@ -133,30 +173,12 @@ public:
             POBJ_INTERNAL_ERROR();
             return nullptr;
         }
-        blockManager.allocatedBytes += blockManager.blockSize;
-        if (blockManager.freeList) {
-            void* block = blockManager.freeList;
-            blockManager.freeList = *static_cast<void**>(block);
-            blockManager.freeBytes -= blockManager.blockSize;
-            return block;
-        }
-        if (!blockManager.currentPage || blockManager.offset + blockManager.step > blockManager.pageUsableSize)
-            blockManager.allocPage();
-        void* result = blockManager.currentPage->Data() + blockManager.offset;
-        blockManager.offset += blockManager.step;
-        return result;
+        return blockManager.AllocBlock();
     }
     void Free(void* p) override
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (!p)
-            return;
-        *static_cast<void**>(p) = blockManager.freeList;
-        blockManager.freeList = p;
-        blockManager.freeBytes += blockManager.blockSize;
-        blockManager.allocatedBytes -= blockManager.blockSize;
-        if (blockManager.allocatedBytes == 0)
-            blockManager.Reset();
+        blockManager.FreeBlock(p);
     }
     const TBlockManager& Manager() const { return blockManager; }
 

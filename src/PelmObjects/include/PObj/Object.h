@@ -69,6 +69,10 @@ public:
     const CUnicodeString& Id() const { return id; }
     // The message's text in the interface language; the id when no table has it.
     CUnicodeString Text() const;
+    // The text as Text gives it (UnicodeStr()), or in the given interface language
+    // (GetMessageText of Messages.h).
+    CUnicodeString UnicodeStr() const { return Text(); }
+    CUnicodeString UnicodeStr(int language) const;
     // The text with "%0".."%9" replaced by the parameters.
     CUnicodeString Format(const CUnicodeString* params, int count) const;
     bool operator==(const CMessage& other) const { return id == other.id; }
@@ -142,6 +146,12 @@ public:
     CFileException(int errorType, const CUnicodeString& fileName) : errorType(errorType), fileName(fileName) {}
     CUnicodeString MessageText() const override;
     int ErrorType() const { return errorType; }
+    // The operating system's (Windows) code the exception carries; the same number as ErrorType.
+    int OsError() const { return errorType; }
+    // The kind of failure in the classic numbering of file exceptions: 2 file not found, 3 bad path,
+    // 5 access denied, 9 bad seek, 11 sharing violation (also a lock violation), 13 disk full,
+    // 14 end of file, 1 any other.
+    int Kind() const;
     const CUnicodeString& FileName() const { return fileName; }
 
 private:

@@ -13,6 +13,7 @@ class _bstr_t;
 namespace PObj {
 
 class CString;
+class CArchive;
 class CUnicodeSet;
 class CCharSet;
 
@@ -91,6 +92,9 @@ enum : unsigned {
 class POBJ_API CUnicodeString {
 public:
     CUnicodeString() : body(CUnicodeStringBody::MakeNew()) {}
+    // Stores the string as the archive operator does; loading shares the body of the first equal
+    // string loaded this way from the same archive (CArchive::ReadUnicodeStringUnique).
+    void SerializeUnique(CArchive& archive);
     explicit CUnicodeString(CUnicodeStringBody* adopted) : body(adopted) {}
     CUnicodeString(const CUnicodeString& other) : body(other.body) { body->IncRef(); }
     CUnicodeString(const wchar_t* text);

@@ -225,16 +225,36 @@ TEST(HashTableArchive, RoundTripCollapsesRepeatedElements)
     EXPECT_EQ((std::vector<int>{7, 8}), Elements(repeated));
 }
 
+// What a damaged archive raised: the check error's id, or "end of file" for the file exception of
+// reading past the end of the data.
+template <typename F>
+std::wstring DamageOf(F&& statement, std::wstring* firstParam = nullptr)
+{
+    try {
+        return PObjTesting::CheckErrorOf(statement, firstParam);
+    } catch (PObj::CFileException* e) {
+        const bool end = e->ErrorType() == PObj::CFileException::endOfFile;
+        if (firstParam)
+            *firstParam = e->FileName().Ptr();
+        e->Delete();
+        return end ? L"end of file" : L"file error";
+    }
+}
+
 TEST(HashTableArchive, BadCountsAndTruncationRaiseBadArchive)
 {
     CArchiveFolder folder;
-    const Bytes cases[] = {IntBytes({-5}), IntBytes({INT_MAX}), IntBytes({3, 1, 2}), Concat({IntBytes({2, 1}), Bytes{2, 0}})};
+    // Counts the data cannot hold are refused before reading; data that ends early is the end of file.
+    const std::pair<Bytes, const wchar_t*> cases[] = {{IntBytes({-5}), L"ERR_BAD_ARCHIVE"},
+                                                      {IntBytes({INT_MAX}), L"ERR_BAD_ARCHIVE"},
+                                                      {IntBytes({3, 1, 2}), L"end of file"},
+                                                      {Concat({IntBytes({2, 1}), Bytes{2, 0}}), L"end of file"}};
     const int liveBefore = CCounted::Live();
-    for (const Bytes& bytes : cases) {
+    for (const auto& [bytes, expected] : cases) {
         CHashTable<CCounted> set;
         set.Set(CCounted(99));
         std::wstring name;
-        EXPECT_EQ(L"ERR_BAD_ARCHIVE", folder.LoadError(bytes, [&](CArchive& archive) { archive >> set; }, &name));
+        EXPECT_EQ(expected, DamageOf([&] { folder.Load(bytes, [&](CArchive& archive) { archive >> set; }); }, &name));
         EXPECT_EQ(folder.WidePath(), name);
         EXPECT_FALSE(set.Has(CCounted(99)));
     }

@@ -372,25 +372,43 @@ TEST(MapArchive, RoundTripReplacesTheTargetContent)
     }
 }
 
+// What a damaged archive raised: the check error's id, or "end of file" for the file exception of
+// reading past the end of the data.
+template <typename F>
+std::wstring MapDamageOf(F&& statement, std::wstring* firstParam = nullptr)
+{
+    try {
+        return PObjTesting::CheckErrorOf(statement, firstParam);
+    } catch (PObj::CFileException* e) {
+        const bool end = e->ErrorType() == PObj::CFileException::endOfFile;
+        if (firstParam)
+            *firstParam = e->FileName().Ptr();
+        e->Delete();
+        return end ? L"end of file" : L"file error";
+    }
+}
+
 TEST(MapArchive, BadCountsAndTruncationRaiseBadArchive)
 {
     CArchiveFolder folder;
     struct Case {
         const char* name;
         Bytes bytes;
+        const wchar_t* expected;  // data that ends early is the end of file
     };
     const Case cases[] = {
-        {"negative count", IntBytes({-1})},
-        {"count beyond the archive", IntBytes({INT_MAX})},
-        {"count larger than the entries", IntBytes({3, 1, 10, 2, 20})},
-        {"entry cut in the value", Concat({IntBytes({2, 1, 10, 2}), Bytes{0x14, 0}})},
+        {"negative count", IntBytes({-1}), L"ERR_BAD_ARCHIVE"},
+        {"count beyond the archive", IntBytes({INT_MAX}), L"ERR_BAD_ARCHIVE"},
+        {"count larger than the entries", IntBytes({3, 1, 10, 2, 20}), L"end of file"},
+        {"entry cut in the value", Concat({IntBytes({2, 1, 10, 2}), Bytes{0x14, 0}}), L"end of file"},
     };
     const int liveBefore = CCounted::Live();
     for (const Case& c : cases) {
         CMap<int, CCounted> map;
         map.Add(99, CCounted(99));
         std::wstring name;
-        EXPECT_EQ(L"ERR_BAD_ARCHIVE", folder.LoadError(c.bytes, [&](CArchive& archive) { archive >> map; }, &name))
+        EXPECT_EQ(c.expected,
+                  MapDamageOf([&] { folder.Load(c.bytes, [&](CArchive& archive) { archive >> map; }); }, &name))
             << c.name;
         EXPECT_EQ(folder.WidePath(), name) << c.name;
         EXPECT_FALSE(map.Has(99)) << c.name;

@@ -194,6 +194,22 @@ TEST(PropertySet, ReadsTheClassCodesOfTheFirstFormat)
     }
 }
 
+// What a damaged archive raised: the check error's id, or "end of file" for the file exception of
+// reading past the end of the data.
+template <typename F>
+std::wstring PropertyDamageOf(F&& statement, std::wstring* firstParam = nullptr)
+{
+    try {
+        return PObjTesting::CheckErrorOf(statement, firstParam);
+    } catch (PObj::CFileException* e) {
+        const bool end = e->ErrorType() == PObj::CFileException::endOfFile;
+        if (firstParam)
+            *firstParam = e->FileName().Ptr();
+        e->Delete();
+        return end ? L"end of file" : L"file error";
+    }
+}
+
 TEST(PropertySet, RefusesDamagedArchivesAndKeepsWhatWasReadBefore)
 {
     const Bytes width = Golden().Wide(L"width").Narrow("InterfacesTests.IntValue").Byte(4).Int(7).bytes;
@@ -216,13 +232,13 @@ TEST(PropertySet, RefusesDamagedArchivesAndKeepsWhatWasReadBefore)
          L"ERR_BAD_ARCHIVE", true},
         {"value shorter than it reads",
          withSecond(Golden().Wide(L"x").Narrow("InterfacesTests.IntValue").Byte(2).Byte(1).Byte(2).bytes),
-         L"ERR_BAD_ARCHIVE", true},
+         L"end of file", true},  // a read past the end of the data
         {"newer version", Golden().Byte(2).Wide(L"").bytes, L"ERR_BAD_ARCHIVE_VERSION", false},
     };
     for (const Case& c : cases) {
         PObj::CPtr<CPropertySetImpl> set(new CPropertySetImpl);
         set->SetProperty(L"before", new CIntValue(3));
-        EXPECT_EQ(c.error, PObjTesting::CheckErrorOf([&] { Load(*set, c.bytes); })) << c.what;
+        EXPECT_EQ(c.error, PropertyDamageOf([&] { Load(*set, c.bytes); })) << c.what;
         if (c.keepsFirst) {
             EXPECT_EQ((std::vector<std::wstring>{L"width"}), Names(*set)) << c.what;
         }
