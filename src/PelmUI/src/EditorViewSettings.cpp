@@ -4,38 +4,12 @@
 
 #include "PObj/Archive.h"
 #include "PObj/Base.h"
+#include "PelmUI/Editor/EditorView.h"
 #include "Wemu/Gdi.h"
 
 namespace {
 
 constexpr int currentVersion = 19;
-constexpr int minimumPercent = 5;
-constexpr int maximumPercent = 800;
-
-// The editor's zoom accepts percentages from 5 to 800 and every fitting type.
-bool isNormalScale(const IScale* scale)
-{
-    return scale->GetType() != ST_Normal ||
-           (scale->GetValue() >= minimumPercent && scale->GetValue() <= maximumPercent);
-}
-
-void checkNormalScale(const IScale* scale)
-{
-    if (!isNormalScale(scale))
-        POBJ_INTERNAL_ERROR();
-}
-
-// Clamps a percentage into the editor's range.
-void normalizeScale(IScale* scale)
-{
-    if (scale->GetType() != ST_Normal)
-        return;
-    if (scale->GetValue() < minimumPercent)
-        scale->SetScale(minimumPercent);
-    else if (scale->GetValue() > maximumPercent)
-        scale->SetScale(maximumPercent);
-}
-
 class CEditorViewSettingsImpl : public IEditorViewSettings,
                                 public CNotifySourceImpl<INotifySource<IEditorViewSettingsNotification>> {
 public:
@@ -147,7 +121,7 @@ public:
         }
         if (scale->IsEqual(other))
             return;
-        checkNormalScale(other);
+        CEditorViewScaleExpert::CheckNormalScale(other);
         scale->SetScale(other);
         settingsChanged(0);
     }
@@ -306,7 +280,21 @@ public:
         SetRedactionModeColor(other->GetRedactionModeColor());
     }
 
+    // A record is read whole into a fresh object and copied from there, so that a damaged record
+    // leaves these settings as they were.
     void Serialize(PObj::CArchive& archive) override
+    {
+        if (archive.IsStoring()) {
+            serializeRecord(archive);
+            return;
+        }
+        PObj::CPtr<CEditorViewSettingsImpl> loaded(new CEditorViewSettingsImpl);
+        loaded->serializeRecord(archive);
+        Set(loaded);
+    }
+
+private:
+    void serializeRecord(PObj::CArchive& archive)
     {
         const bool loading = archive.IsLoading();
         // A newer record is refused before anything changes.
@@ -318,6 +306,9 @@ public:
         archive.Serialize(showSpecials);
         archive.Serialize(showUncertainSymbols);
         scale->Serialize(archive);
+        // The editor shows percentages and the three fitting types only.
+        if (loading && (scale->GetType() < ST_Normal || scale->GetType() > ST_Whole))
+            PObj::GenerateCheck(PObj::ERR_BAD_ARCHIVE, archive.Name());
         if (version < 5 && loading) {
             int32_t legacy = 0;
             archive >> legacy;
@@ -352,8 +343,12 @@ public:
         if (version >= 7)
             for (int32_t& color : frameColors)
                 color = serializeSmallValue(archive, color);
-        if (version >= 8)
-            mode = static_cast<TEditorViewMode>(serializeSmallValue(archive, mode));
+        if (version >= 8) {
+            const int stored = serializeSmallValue(archive, mode);
+            if (stored < EVM_Message || stored > EVM_ExactPage)
+                PObj::GenerateCheck(PObj::ERR_BAD_ARCHIVE, archive.Name());
+            mode = static_cast<TEditorViewMode>(stored);
+        }
         if (version >= 9) {
             archive.Serialize(textBlockColor);
             archive.Serialize(pictureBlockColor);
@@ -361,7 +356,7 @@ public:
             archive.Serialize(hiddenItemWeights[0]);
             archive.Serialize(hiddenItemWeights[1]);
         }
-        applyScaleRules(version, loading);
+        applyScaleRules(archive, version, loading);
         if (version >= 13)
             archive.Serialize(insertMode);
         if (version >= 15) {
@@ -386,7 +381,6 @@ public:
             archive.Serialize(paragraphStyleColors[1]);
     }
 
-private:
     // Opens a change group for its lifetime.
     class CGroup {
     public:
@@ -447,7 +441,7 @@ private:
     }
 
     // The scale rules of the record's versions.
-    void applyScaleRules(int version, bool loading)
+    void applyScaleRules(PObj::CArchive& archive, int version, bool loading)
     {
         if (version < 11) {
             if (!loading) {
@@ -457,9 +451,12 @@ private:
             // Before version 11 the scale could be a fitting type in the flowing-text view.
             if (!IsKeepingToPageLayout()) {
                 scale->SetScale(scale->GetValue());
-                normalizeScale(scale);
+                CEditorViewScaleExpert::StaticNormalizeScale(scale);
             }
         } else if (!IsKeepingToPageLayout() && scale->GetType() != ST_Normal) {
+            // A fitting scale needs the page layout: refused in a record, a fault when storing.
+            if (loading)
+                PObj::GenerateCheck(PObj::ERR_BAD_ARCHIVE, archive.Name());
             POBJ_INTERNAL_ERROR();
             return;
         }
@@ -468,10 +465,13 @@ private:
                 POBJ_INTERNAL_ERROR();
                 return;
             }
-            if (scale->GetType() == ST_Normal && scale->GetValue() == 0)
-                normalizeScale(scale);
+            // Older records may hold a percentage of 0 (or one outside the editor's range).
+            CEditorViewScaleExpert::StaticNormalizeScale(scale);
         } else if (!loading) {
-            checkNormalScale(scale);
+            CEditorViewScaleExpert::CheckNormalScale(scale);
+        } else if (!CEditorViewScaleExpert::IsNormalScale(scale)) {
+            // The settings could never have held it.
+            PObj::GenerateCheck(PObj::ERR_BAD_ARCHIVE, archive.Name());
         }
     }
 

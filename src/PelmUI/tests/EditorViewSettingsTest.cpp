@@ -269,6 +269,11 @@ TEST(EditorViewSettingsTest, TheSettingsKeepACopyOfTheScaleInTheEditorsRange)
     }
     s->SetScale(PelmUI::CreateScale(ST_Normal, 5));
     EXPECT_EQ(s->GetScale()->GetValue(), 5);
+    // One image pixel per screen pixel is no scale for a page of text: the editor could not show it.
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { s->SetScale(PelmUI::CreateScale(ST_PixelToPixel)); }));
+    EXPECT_EQ(s->GetScale()->GetType(), ST_Normal);
+    s->SetScale(PelmUI::CreateScale(ST_Height));
+    EXPECT_EQ(s->GetScale()->GetType(), ST_Height);
 }
 
 TEST(EditorViewSettingsTest, AGroupAnnouncesOnceWhenTheOutermostCloses)
@@ -445,7 +450,75 @@ TEST(EditorViewSettingsTest, OlderRecordsKeepTheDefaultsOfMissingFields)
     fitting.version = 11;
     fitting.flags = 0;
     PObj::CPtr<IEditorViewSettings> refused = newSettings();
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { PelmUITesting::LoadObject(refused, fitting.bytes()); }));
+    EXPECT_EQ(PelmUITesting::LoadError(refused, fitting.bytes()), L"ERR_BAD_ARCHIVE");
+}
+
+// What loading raised: the check error's id, "end of file" when the data ended early, "" when nothing.
+std::wstring damageOf(IEditorViewSettings* settings, const Bytes& bytes)
+{
+    try {
+        return PelmUITesting::LoadError(settings, bytes);
+    } catch (PObj::CFileException* e) {
+        const bool end = e->ErrorType() == PObj::CFileException::endOfFile;
+        e->Delete();
+        return end ? L"end of file" : L"file error";
+    }
+}
+
+TEST(EditorViewSettingsTest, ADamagedRecordIsRefusedAndTheSettingsStayAsTheyWere)
+{
+    const Bytes whole = CRecord().bytes();
+    auto record = [](auto change) {
+        CRecord r;
+        change(r);
+        return r.bytes();
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const wchar_t* error;
+    } cases[] = {
+        {"cut in the scale", Bytes(whole.begin(), whole.begin() + 5), L"end of file"},
+        {"cut before the message", Bytes(whole.begin(), whole.end() - 8), L"end of file"},
+        {"cut in the last colour", Bytes(whole.begin(), whole.end() - 1), L"end of file"},
+        {"newer version", record([](CRecord& r) { r.version = 20; }), L"ERR_BAD_ARCHIVE_VERSION"},
+        {"editor mode 3", record([](CRecord& r) { r.mode = 3; }), L"ERR_BAD_ARCHIVE"},
+        {"editor mode 200", record([](CRecord& r) { r.mode = 200; }), L"ERR_BAD_ARCHIVE"},
+        {"pixel scale", record([](CRecord& r) { r.scaleType = ST_PixelToPixel; }), L"ERR_BAD_ARCHIVE"},
+        {"unknown scale type", record([](CRecord& r) { r.scaleType = 9; }), L"ERR_BAD_ARCHIVE"},
+        {"fit without page layout", record([](CRecord& r) { r.flags = 0xF66; }), L"ERR_BAD_ARCHIVE"},
+        {"fit without page layout, version 11", record([](CRecord& r) { r.flags = 0; r.version = 11; }), L"ERR_BAD_ARCHIVE"},
+        {"percentage above 800", record([](CRecord& r) { r.scaleType = ST_Normal; r.scaleValue = 801; }), L"ERR_BAD_ARCHIVE"},
+        {"percentage 0", record([](CRecord& r) { r.scaleType = ST_Normal; r.scaleValue = 0; }), L"ERR_BAD_ARCHIVE"},
+    };
+    for (const Case& c : cases) {
+        PObj::CPtr<IEditorViewSettings> s = newSettings();
+        s->SetErrorColor(0x42);
+        s->SetEditorMessage(L"Kept");
+        s->SetEditorMode(EVM_PageStructure);
+        s->SetScale(PelmUI::CreateScale(ST_Normal, 150));
+        const Bytes before = PelmUITesting::StoreObject(s);
+        CRecordingSink sink(s);
+        EXPECT_EQ(damageOf(s, c.bytes), c.error) << c.name;
+        EXPECT_EQ(PelmUITesting::StoreObject(s), before) << c.name;
+        EXPECT_TRUE(sink.Calls.empty()) << c.name;
+    }
+
+    // A record read whole replaces the settings in one announcement; older records clamp their
+    // percentages into the editor's range.
+    PObj::CPtr<IEditorViewSettings> s = newSettings();
+    CRecordingSink sink(s);
+    PelmUITesting::LoadObject(s, record([](CRecord& r) {
+        r.version = 11;
+        r.scaleType = ST_Normal;
+        r.scaleValue = 1000;
+        r.mode = 1;
+        r.error = 7;
+    }));
+    EXPECT_EQ(sink.Calls, std::vector<std::string>{"mode"});
+    EXPECT_EQ(s->GetEditorMode(), EVM_PageStructure);
+    EXPECT_EQ(s->GetErrorColor(), 7u);
+    EXPECT_EQ(s->GetScale()->GetValue(), 800);
 }
 
 }  // namespace

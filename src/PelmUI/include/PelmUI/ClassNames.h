@@ -32,6 +32,8 @@ inline constexpr const wchar_t* ClassNames[] = {
     L"PelmUI.OverView",
     L"PelmUI.ZoomView",
     L"PelmUI.FontStorage",
+    L"PelmUI.EditorViewStaticConfig",
+    L"PelmUI.EditorViewScaleExpert",
 };
 
 // Registers every class name of the library as provided by the module file (by default the library

@@ -3,6 +3,7 @@
 
 #include "CoreGraphics/CGContext.h"
 #include "PelmUI/Editor/EditorDrawing.h"
+#include "PelmUI/Editor/SelectionIterators.h"
 #include "PelmUI/EditorViewSettings.h"
 
 namespace {
@@ -397,6 +398,8 @@ bool CEditorDefaultItem::selectionEmptyLeft(CEditorRange* range)
     CEditorItem* leftmost = nullptr;
     CEditorRange part(range->Scale());
     while (iterator.Iterate()) {
+        if (!iterator.IsCurrentItemSelected())
+            continue;
         leftmost = iterator.CurrentItem();
         part = *iterator.CurrentRange();
     }
@@ -420,7 +423,10 @@ bool CEditorDefaultItem::selectionEmptyRight(CEditorRange* range)
     }
     CDefaultSelectionIterator iterator;
     iterator.StartIteration(this, range, false);
-    if (!iterator.Iterate())
+    bool found = false;
+    while (!found && iterator.Iterate())
+        found = iterator.IsCurrentItemSelected();
+    if (!found)
         return false;
     CEditorRange part = *iterator.CurrentRange();
     if (!iterator.CurrentItem()->OnKeyDown(39, false, false, &part))
@@ -479,6 +485,8 @@ bool CEditorDefaultItem::GetRange(CEditorRange* range)
     CDefaultSelectionIterator iterator;
     iterator.StartIteration(this, range, false);
     while (iterator.Iterate()) {
+        if (!iterator.IsCurrentItemSelected())
+            continue;
         CEditorRange* part = iterator.CurrentRange();
         result = iterator.CurrentItem()->GetRange(part) || result;
         region->AddRegion(part->GetRangeRegion());
@@ -533,53 +541,4 @@ int CompareEditorCursors(const CEditorCursor& a, const CEditorCursor& b)
     if (parent == b.GetItem())
         return b.GetIndex() == 0 ? 1 : -1;
     return CEditorItem::Compare(a.GetItem(), b.GetItem());
-}
-
-void CDefaultSelectionIterator::StartIteration(CEditorItem* container, const CEditorRange* value, bool forwardsValue)
-{
-    item = container;
-    range = value;
-    forwards = forwardsValue;
-    started = false;
-    current = nullptr;
-    whole = false;
-    part = *value;
-}
-
-bool CDefaultSelectionIterator::Iterate()
-{
-    if (item == nullptr || !range->IsSet())
-        return false;
-    const bool cursorFirst = CompareEditorCursors(range->Cursor(), range->Anchor()) < 0;
-    const CEditorCursor& start = cursorFirst ? range->Cursor() : range->Anchor();
-    const CEditorCursor& end = cursorFirst ? range->Anchor() : range->Cursor();
-    for (;;) {
-        if (!started) {
-            current = forwards ? item->First() : item->Last();
-            started = true;
-        } else if (current) {
-            current = forwards ? current->Next() : current->Prev();
-        }
-        if (current == nullptr)
-            return false;
-        CEditorCursor childStart, childEnd;
-        childStart.SetLocation(current, 0);
-        childEnd.SetLocation(current, End);
-        if (CompareEditorCursors(start, childEnd) >= 0 || CompareEditorCursors(end, childStart) <= 0)
-            continue;
-        const bool startInside = current->IsItemInside(start.GetItem()) && start != childStart;
-        const bool endInside = current->IsItemInside(end.GetItem()) && end != childEnd;
-        const CEditorCursor a = startInside ? start : childStart;
-        const CEditorCursor b = endInside ? end : childEnd;
-        part = *range;
-        if (cursorFirst) {
-            part.Cursor() = a;
-            part.Anchor() = b;
-        } else {
-            part.Anchor() = a;
-            part.Cursor() = b;
-        }
-        whole = !startInside && !endInside;
-        return true;
-    }
 }

@@ -1072,7 +1072,7 @@ void CEditorParagraph::drawBackground(CGContext* context, const PObj::CRect& cli
 
 void CEditorParagraph::drawSymbolsBackground(CGContext* context, const PObj::CRect& clip) const
 {
-    if (EditorStaticConfig()->ShowErrorRange && !RenderSystem()->IsPrinting())
+    if (EditorStaticConfig()->ShowErrorRange() && !RenderSystem()->IsPrinting())
         drawErrorRange(context);
     drawLayer(context, clip, EDL_SymbolBackground);
 }

@@ -1,6 +1,8 @@
 // The render system of the text editor and its subsystems.
 #include "PelmUI/Editor/RenderSystem.h"
 
+#include <algorithm>
+
 #include "Engine/UndoStack.h"
 #include "PObj/ShellPortCalls.h"
 #include "PelmUI/Editor/EditorDrawing.h"
@@ -49,7 +51,7 @@ CViewportSystem* CRenderSystemLink::ViewportSystem() const { return RenderSystem
 CSelectionSystem* CRenderSystemLink::SelectionSystem() const { return RenderSystem()->SelectionSystem(); }
 CDragDropSystem* CRenderSystemLink::DragDropSystem() const { return RenderSystem()->DragDropSystem(); }
 IEditorViewSettings* CRenderSystemLink::EditorSettings() const { return RenderSystem()->EditorSettings(); }
-const CEditorViewStaticConfig* CRenderSystemLink::EditorStaticConfig() const { return RenderSystem()->EditorStaticConfig(); }
+const IEditorViewStaticConfig* CRenderSystemLink::EditorStaticConfig() const { return RenderSystem()->EditorStaticConfig(); }
 CEditorItem* CRenderSystemLink::Tree() const { return RenderSystem()->Tree(); }
 
 // --- cursors and ranges ---------------------------------------------------------------------------
@@ -67,29 +69,36 @@ void CEditorCursor::SetLocation(CEditorItem* newItem, int newIndex)
 CEditorRange::CEditorRange(const CScaleSystemX* scale) : scale(scale)
 {
     region = PObj::CreateObject<Image::IRegion>(L"Image.Region");
+    Reset();
 }
 
-CEditorRange::CEditorRange(const CEditorRange& other)
-    : scale(other.scale), anchor(other.anchor), cursor(other.cursor), bindingPoint(other.bindingPoint), mask(other.mask),
-      caretRect(other.caretRect), valid(other.valid)
-{
-    region = PObj::CreateObject<Image::IRegion>(L"Image.Region");
-    region->CopyFrom(other.region.Ptr());
-}
+CEditorRange::CEditorRange(const CEditorRange& other) : CEditorRange(other.scale) { Copy(other); }
 
 CEditorRange& CEditorRange::operator=(const CEditorRange& other)
 {
     if (this != &other) {
         scale = other.scale;
-        anchor = other.anchor;
-        cursor = other.cursor;
-        bindingPoint = other.bindingPoint;
-        mask = other.mask;
-        caretRect = other.caretRect;
-        valid = other.valid;
-        region->CopyFrom(other.region.Ptr());
+        Copy(other);
     }
     return *this;
+}
+
+void CEditorRange::Copy(const CEditorRange& other)
+{
+    if (this == &other)
+        return;
+    anchor.Copy(other.anchor);
+    cursor.Copy(other.cursor);
+    mask = other.mask;
+    bindingPoint = other.bindingPoint;
+    if (other.valid) {
+        region->CopyFrom(other.region.Ptr());
+        caretRect = other.caretRect;
+    } else {
+        region->SetRect(PObj::CRect());
+        caretRect = PObj::CRect();
+    }
+    valid = other.valid;
 }
 
 void CEditorRange::SetLocation(CEditorItem* item, int index, bool moveAnchor, uint32_t newMask)
@@ -132,37 +141,13 @@ void CEditorRange::Reset()
 
 // --- scale ----------------------------------------------------------------------------------------
 
-void CScaleSystemX::SetScale(int value)
+int CConvertor::DisplayPixelsPerInch()
 {
-    if (value < 1) {
-        POBJ_INTERNAL_ERROR();
-        return;
-    }
-    scale = value;
+    // The logical resolution: high-density screens are served by the surface scale, not here.
+    return 96;
 }
 
-int CScaleSystemX::VisibleToRender(int value) const { return MulDiv(value, ScaleBase, scale); }
-PObj::CPoint CScaleSystemX::VisibleToRender(const PObj::CPoint& p) const { return PObj::CPoint(VisibleToRender(p.x), VisibleToRender(p.y)); }
-PObj::CRect CScaleSystemX::VisibleToRender(const PObj::CRect& r) const
-{
-    return PObj::CRect(VisibleToRender(r.left), VisibleToRender(r.top), VisibleToRender(r.right), VisibleToRender(r.bottom));
-}
-int CScaleSystemX::RenderToVisible(int value) const { return MulDiv(value, scale, ScaleBase); }
-PObj::CPoint CScaleSystemX::RenderToVisible(const PObj::CPoint& p) const { return PObj::CPoint(RenderToVisible(p.x), RenderToVisible(p.y)); }
-PObj::CSize CScaleSystemX::RenderToVisible(const PObj::CSize& s) const { return PObj::CSize(RenderToVisible(s.cx), RenderToVisible(s.cy)); }
-PObj::CRect CScaleSystemX::RenderToVisible(const PObj::CRect& r) const
-{
-    return PObj::CRect(RenderToVisible(r.left), RenderToVisible(r.top), RenderToVisible(r.right), RenderToVisible(r.bottom));
-}
-void CScaleSystemX::RenderToVisible(Image::IRegion* region) const
-{
-    PObj::CArray<PObj::CRect> rects;
-    region->GetRects(rects);
-    for (int i = 0; i < rects.Size(); i++)
-        rects[i] = RenderToVisible(rects[i]);
-    region->SetRects(rects);
-}
-
+PObj::CSize CConvertor::CentiPtsToTwips(const PObj::CSize& s) { return PObj::CSize(CentiPtsToTwips(s.cx), CentiPtsToTwips(s.cy)); }
 int CConvertor::DotsToTwips(int value, int resolution) { return MulDiv(value, 1440, resolution); }
 PObj::CSize CConvertor::DotsToTwips(const PObj::CSize& s, int resolution)
 {
@@ -174,6 +159,162 @@ PObj::CRect CConvertor::DotsToTwips(const PObj::CRect& r, int resolution)
                        DotsToTwips(r.bottom, resolution));
 }
 int CConvertor::TwipsToDots(int value, int resolution) { return MulDiv(value, resolution, 1440); }
+PObj::CSize CConvertor::TwipsToDots(const PObj::CSize& s, int resolution)
+{
+    return PObj::CSize(TwipsToDots(s.cx, resolution), TwipsToDots(s.cy, resolution));
+}
+int CConvertor::TwipsToPixels(int value) const { return MulDiv(value, pixelsPerInch, 1440); }
+int CConvertor::DotsToPixels(int value, int resolution) const { return MulDiv(value, pixelsPerInch, resolution); }
+
+void CScaleSystemX::Create(CRenderSystemX* system, int percent)
+{
+    link.AttachRenderSystemLink(system);
+    scale = convertor.InchesToPixels(percent);
+}
+
+void CScaleSystemX::Delete() { link.DetachRenderSystemLink(); }
+
+void CScaleSystemX::SetScale(int value)
+{
+    if (value < 1) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (value == scale)
+        return;
+    scale = value;
+    // Pictures are fetched again at the new size.
+    if (link.HasRenderSystem() && link.Tree() != nullptr) {
+        CReloadPicturesCommand reload(false);
+        link.RenderSystem()->ExecuteCommand(reload);
+    }
+}
+
+PObj::rational CScaleSystemX::GetScaleAsRational() const { return PObj::rational(scale, ScaleBase); }
+
+int CScaleSystemX::GetScalePercentage() const { return PObj::Round(scale, convertor.InchesToPixels(1)); }
+
+void CScaleSystemX::RecalcScale(const PObj::CSize& pageSize)
+{
+    IEditorViewSettings* settings = link.EditorSettings();
+    PObj::CPtr<IScale> wanted = settings->GetScale();
+    const TScaleType type = wanted->GetType();
+    if (!settings->IsKeepingToPageLayout() && type != ST_Normal) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    int value = 0;
+    switch (type) {
+    case ST_Normal:
+        value = convertor.InchesToPixels(wanted->GetValue());
+        break;
+    case ST_Width:
+        value = std::max(calcHorizontalScale(pageSize.cx), 0);
+        break;
+    case ST_Height:
+        value = std::max(calcVerticalScale(pageSize.cy), 0);
+        break;
+    case ST_Whole:
+        value = calcHorizontalScale(pageSize.cx);
+        if (value >= 1) {
+            const int vertical = calcVerticalScale(pageSize.cy);
+            if (vertical > 0)
+                value = std::min(value, vertical);
+        }
+        break;
+    default:
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    SetScale(std::max(value, 1));
+}
+
+PObj::CRect CScaleSystemX::fitWindow() const
+{
+    PObj::CRect window = link.ViewportSystem()->GetWindowScreenRect();
+    IEditorViewSettings* settings = link.EditorSettings();
+    if (settings->HasPageBorder()) {
+        const PObj::CSize border = settings->GetWindowBorderSize();
+        window.DeflateRect(border.cx, border.cy);
+    }
+    return window;
+}
+
+int CScaleSystemX::fit(int window, int page) const
+{
+    if (page < 1) {
+        POBJ_INTERNAL_ERROR();
+        return 0;
+    }
+    return window < 1 ? 0 : MulDiv(window, ScaleBase, page);
+}
+
+int CScaleSystemX::calcHorizontalScale(int pageWidth) const
+{
+    if (pageWidth < 1) {
+        POBJ_INTERNAL_ERROR();
+        return 0;
+    }
+    return fit(fitWindow().Width(), pageWidth);
+}
+
+int CScaleSystemX::calcVerticalScale(int pageHeight) const
+{
+    if (pageHeight < 1) {
+        POBJ_INTERNAL_ERROR();
+        return 0;
+    }
+    return fit(fitWindow().Height(), pageHeight);
+}
+
+int CScaleSystemX::VisibleToRender(int value) const { return MulDiv(value, ScaleBase, scale); }
+PObj::CPoint CScaleSystemX::VisibleToRender(const PObj::CPoint& p) const { return PObj::CPoint(VisibleToRender(p.x), VisibleToRender(p.y)); }
+PObj::CSize CScaleSystemX::VisibleToRender(const PObj::CSize& s) const { return PObj::CSize(VisibleToRender(s.cx), VisibleToRender(s.cy)); }
+PObj::CRect CScaleSystemX::VisibleToRender(const PObj::CRect& r) const
+{
+    return PObj::CRect(VisibleToRender(r.left), VisibleToRender(r.top), VisibleToRender(r.right), VisibleToRender(r.bottom));
+}
+int CScaleSystemX::RenderToVisible(int value) const { return MulDiv(value, scale, ScaleBase); }
+PObj::CPoint CScaleSystemX::RenderToVisible(const PObj::CPoint& p) const { return PObj::CPoint(RenderToVisible(p.x), RenderToVisible(p.y)); }
+PObj::CSize CScaleSystemX::RenderToVisible(const PObj::CSize& s) const { return PObj::CSize(RenderToVisible(s.cx), RenderToVisible(s.cy)); }
+PObj::CRect CScaleSystemX::RenderToVisible(const PObj::CRect& r) const
+{
+    return PObj::CRect(RenderToVisible(r.left), RenderToVisible(r.top), RenderToVisible(r.right), RenderToVisible(r.bottom));
+}
+
+void CScaleSystemX::RenderToVisible(ICharParams* params) const
+{
+    IFontFormatting* font = params->GetFontFormatting();
+    if (font == nullptr)
+        return;
+    constexpr int twips = 3;
+    font->SetSize(std::max(RenderToVisible(font->GetSize(twips)), 1), twips);
+    font->SetSpacing(RenderToVisible(font->GetSpacing(twips)), twips);
+}
+
+void CScaleSystemX::RenderToVisible(Image::IRegion* region) const
+{
+    PObj::CArray<PObj::CRect> rects;
+    region->GetRects(rects);
+    PObj::CRect fallback;
+    bool fallbackMade = false;
+    for (int i = rects.Size() - 1; i >= 0; i--) {
+        const PObj::CRect visible = RenderToVisible(rects[i]);
+        if (visible.IsRectEmpty()) {
+            if (!fallbackMade) {
+                fallback = PObj::CRect(visible.left, visible.top, visible.left + 1, visible.top + 1);
+                fallbackMade = true;
+            }
+            rects.DeleteAt(i, 1);
+        } else {
+            rects[i] = visible;
+        }
+    }
+    if (rects.Size() == 0)
+        region->SetRect(fallback);
+    else
+        region->SetRects(rects);
+}
 
 // --- viewport ---------------------------------------------------------------------------------
 
@@ -248,15 +389,6 @@ void CSelectionSystem::updateRange()
 
 namespace {
 
-template <typename F>
-void forEachParagraph(CEditorItem* item, F&& f)
-{
-    if (auto* paragraph = dynamic_cast<CEditorParagraph*>(item))
-        f(paragraph);
-    for (CEditorItem* child = item->First(); child; child = child->Next())
-        forEachParagraph(child, f);
-}
-
 // The deepest active item under the item (the item itself when no child is active).
 CEditorItem* deepestActive(CEditorItem* item)
 {
@@ -273,12 +405,17 @@ CEditorItem* deepestActive(CEditorItem* item)
 
 }  // namespace
 
-bool CUpdateActiveItemsCommand::Execute(CEditorItem* root)
+CUpdateActiveItemsCommand::CUpdateActiveItemsCommand(CRenderSystemX* system)
+    : CDefaultEditorCommand(DM_OnlyOneSelected, &system->SelectionSystem()->Range()), system(system)
+{
+}
+
+bool CUpdateActiveItemsCommand::BeforeExecute(CEditorItem* root)
 {
     CEditorItem* old = root->IsActive() ? deepestActive(root) : nullptr;
     CEditorItem* now = system->SelectionSystem()->Range().Cursor().GetItem();
     if (now == old)
-        return true;
+        return false;
     CEditorItem* common = (old && now) ? CEditorItem::GetDeepestCommonParent(old, now) : nullptr;
     for (CEditorItem* item = old; item && item != common; item = item->Parent()) {
         item->Activate(false);
@@ -292,44 +429,47 @@ bool CUpdateActiveItemsCommand::Execute(CEditorItem* root)
         item->Activate(true);
         item->UpdateActiveArea();
     }
+    return false;
+}
+
+bool CMoveAnchorToLineBeginOrEndCommand::ExecuteOnItem(CEditorItem* item)
+{
+    auto* paragraph = dynamic_cast<CEditorParagraph*>(item);
+    if (paragraph == nullptr)
+        return CDefaultEditorCommand::ExecuteOnItem(item);
+    if (range->Anchor().GetItem() != paragraph)
+        return false;
+    const int position = paragraph->GetCursorPosition(range->Anchor());
+    const int index = paragraph->FindLineIndexBySymbol(position, false);
+    PObj::CPtr<TextRendering::IRenderedParagraphLine> line = paragraph->GetLine(index);
+    range->Anchor().SetLocation(paragraph, toBegin ? line->GetFirst() : line->GetFirst() + line->GetCount());
     return true;
 }
 
-bool CMoveAnchorToLineBeginOrEndCommand::Execute(CEditorItem* root)
+bool CReloadPicturesCommand::ExecuteOnItem(CEditorItem* item)
 {
-    bool done = false;
-    forEachParagraph(root, [&](CEditorParagraph* paragraph) {
-        if (done || range->Anchor().GetItem() != paragraph)
-            return;
-        const int position = paragraph->GetCursorPosition(range->Anchor());
-        const int index = paragraph->FindLineIndexBySymbol(position, false);
-        PObj::CPtr<TextRendering::IRenderedParagraphLine> line = paragraph->GetLine(index);
-        range->Anchor().SetLocation(paragraph, toBegin ? line->GetFirst() : line->GetFirst() + line->GetCount());
-        done = true;
-    });
+    auto* paragraph = dynamic_cast<CEditorParagraph*>(item);
+    if (paragraph == nullptr)
+        return CDefaultEditorCommand::ExecuteOnItem(item);
+    for (int i = 0; i < paragraph->InlinePicturesCount(); i++)
+        if (CEditorInlinePicture* picture = paragraph->GetInlinePicture(i))
+            picture->ReloadPicture(reattach);
     return true;
 }
 
-bool CReloadPicturesCommand::Execute(CEditorItem* root)
+bool CUpdateParagraphWordsCommand::ExecuteOnItem(CEditorItem* item)
 {
-    forEachParagraph(root, [&](CEditorParagraph* paragraph) {
-        for (int i = 0; i < paragraph->InlinePicturesCount(); i++)
-            if (CEditorInlinePicture* picture = paragraph->GetInlinePicture(i))
-                picture->ReloadPicture(reattach);
-    });
-    return true;
-}
-
-bool CUpdateParagraphWordsCommand::Execute(CEditorItem* root)
-{
-    forEachParagraph(root, [](CEditorParagraph* paragraph) { paragraph->ParagraphWordSet().Count(); });
+    auto* paragraph = dynamic_cast<CEditorParagraph*>(item);
+    if (paragraph == nullptr)
+        return CDefaultEditorCommand::ExecuteOnItem(item);
+    paragraph->ParagraphWordSet().Count();
     return true;
 }
 
 // --- render system ----------------------------------------------------------------------------
 
 CRenderSystemX::CRenderSystemX(IEditorViewSettings* settings)
-    : settings(settings), scale(9600), viewport(this), selection(this), dragDrop(&scale)
+    : settings(settings), staticConfig(new CEditorViewStaticConfig), scale(9600), viewport(this), selection(this), dragDrop(&scale)
 {
     if (settings == nullptr)
         POBJ_INTERNAL_ERROR();
@@ -602,7 +742,7 @@ void CRenderSystemX::NotifyEditorViewSettingsChanged(uint32_t changedFlags)
     viewport.Invalidate();
 }
 
-bool CRenderSystemX::ExecuteCommand(CEditorCommand& command) { return root ? command.Execute(root) : false; }
+bool CRenderSystemX::ExecuteCommand(CDefaultEditorCommand& command) { return root ? command.Execute(root) : false; }
 
 namespace {
 // Keys the read-only view drops: Backspace, Tab, Enter, Delete, minus.

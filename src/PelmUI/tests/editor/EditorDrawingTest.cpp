@@ -67,7 +67,7 @@ TEST_F(EditorDrawing, ErrorRangeAndUncertainMarksFollowTheSettings)
         error.SetLocation(c.Foreign ? static_cast<CEditorItem*>(P(1)) : p, 6, true, 3);
         error.SetLocation(p, 10, false, 3);
         system->SelectionSystem()->SetErrorRangeSuspicious(c.Suspicious);
-        system->StaticConfig().ShowErrorRange = c.Show;
+        system->StaticConfig().SetShowErrorRange(c.Show);
         system->SetPrinting(c.Printing);
         Place(p, 0);
         if (!c.Foreign)

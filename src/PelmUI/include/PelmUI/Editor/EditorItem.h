@@ -167,24 +167,5 @@ public:
     virtual bool IsFake() const = 0;
 };
 
-// Walks the children of an item that a range covers, with the part of the range inside each.
-class PELM_EXPORT CDefaultSelectionIterator {
-public:
-    void StartIteration(CEditorItem* item, const CEditorRange* range, bool forwards);
-    // Steps to the next covered child; false at the end.
-    bool Iterate();
-    CEditorItem* CurrentItem() const { return current; }
-    CEditorRange* CurrentRange() { return &part; }
-    // The whole child lies inside the range.
-    bool IsCurrentItemSelected() const { return whole; }
-
-private:
-    CEditorItem* item = nullptr;
-    const CEditorRange* range = nullptr;
-    bool forwards = true, started = false, whole = false;
-    CEditorItem* current = nullptr;
-    CEditorRange part;
-};
-
 // The order of two range ends in the document: -1, 0 or 1.
 PELM_EXPORT int CompareEditorCursors(const CEditorCursor& a, const CEditorCursor& b);

@@ -12,7 +12,9 @@
 #include "Image/ImageLibrary.h"
 #include "PObj/Geometry.h"
 #include "PObj/Ptr.h"
+#include "PObj/Rational.h"
 #include "PObj/Strings.h"
+#include "PelmUI/Editor/EditorView.h"
 #include "TextRendering/Renderer.h"
 
 class CRenderSystemX;
@@ -30,11 +32,6 @@ class IBlock;
 class IPageStructure;
 class NSCursorWrapper;
 typedef NSCursorWrapper* HCURSOR;
-
-// What the editor's static configuration tells the items.
-struct PELM_EXPORT CEditorViewStaticConfig {
-    bool ShowErrorRange = true;
-};
 
 // The link of an item or subsystem to its render system.
 class PELM_EXPORT CRenderSystemLink {
@@ -57,14 +54,15 @@ public:
     CSelectionSystem* SelectionSystem() const;
     CDragDropSystem* DragDropSystem() const;
     IEditorViewSettings* EditorSettings() const;
-    const CEditorViewStaticConfig* EditorStaticConfig() const;
+    const IEditorViewStaticConfig* EditorStaticConfig() const;
     CEditorItem* Tree() const;
 
 private:
     CRenderSystemX* system = nullptr;
 };
 
-// An end of an editor range: an item and an index (-1 not set, 0x7FFFFFFF the end of the item).
+// An end of an editor range: an item and an index (-1 not set, 0 before the first position,
+// 0x7FFFFFFF after the last).
 class PELM_EXPORT CEditorCursor {
 public:
     enum : int { NotSet = -1, End = 0x7FFFFFFF };
@@ -72,7 +70,9 @@ public:
     int GetIndex() const { return index; }
     // The index must be at least 0 or -1 (internal error otherwise).
     void SetLocation(CEditorItem* item, int index);
-    bool IsSet() const { return item != nullptr && index != NotSet; }
+    void Copy(const CEditorCursor& other) { *this = other; }
+    bool IsDefined() const { return item != nullptr && index != NotSet; }
+    bool IsSet() const { return IsDefined(); }
     void Reset()
     {
         item = nullptr;
@@ -88,7 +88,7 @@ private:
 
 // A range of the editor: anchor (fixed end) and cursor (moving end), the caret binding point in
 // window coordinates with its mask, and the cached caret rectangle and range region (render units),
-// which the items' GetCaret and GetRange fill.
+// which the items' GetCaret and GetRange fill. Two ranges are equal when their ends are.
 class PELM_EXPORT CEditorRange {
 public:
     enum { BindX = 1, BindY = 2, LineEndAffinity = 4 };
@@ -96,6 +96,9 @@ public:
     CEditorRange(const CEditorRange& other);
     CEditorRange& operator=(const CEditorRange& other);
 
+    // Takes the other range's ends, mask and binding point; its region and caret only when they are
+    // valid (otherwise this range is left empty and invalid).
+    void Copy(const CEditorRange& other);
     // Moves the cursor (and the anchor when asked) and stores the mask.
     void SetLocation(CEditorItem* item, int index, bool moveAnchor, uint32_t mask);
     CEditorCursor& Cursor() { return cursor; }
@@ -103,7 +106,10 @@ public:
     CEditorCursor& Anchor() { return anchor; }
     const CEditorCursor& Anchor() const { return anchor; }
     bool IsEmpty() const { return cursor == anchor; }
-    bool IsSet() const { return cursor.IsSet() && anchor.IsSet(); }
+    bool IsDefined() const { return cursor.IsDefined() && anchor.IsDefined(); }
+    bool IsSet() const { return IsDefined(); }
+    bool operator==(const CEditorRange& other) const { return anchor == other.anchor && cursor == other.cursor; }
+    bool operator!=(const CEditorRange& other) const { return !(*this == other); }
     uint32_t GetCaretBindingMask() const { return mask; }
     void SetCaretBindingMask(uint32_t value) { mask = value; }
     PObj::CPoint GetCaretBindingPoint() const { return bindingPoint; }
@@ -119,6 +125,7 @@ public:
     void Invalidate() { valid = false; }
     bool IsValid() const { return valid; }
     void Validate() { valid = true; }
+    // Both ends unset, no region or caret, mask 3, binding point (0, 0), valid.
     void Reset();
     const CScaleSystemX* Scale() const { return scale; }
 
@@ -132,34 +139,75 @@ private:
     bool valid = true;
 };
 
-// Render units (twips) and visible pixels: the scale is visible pixels per 100 inches.
+// Units of the editor: inches, points, hundredths of points, image dots, twips (1/1440 inch) and
+// the display's pixels.
+class PELM_EXPORT CConvertor {
+public:
+    // The display's logical resolution.
+    explicit CConvertor(int pixelsPerInch = DisplayPixelsPerInch()) : pixelsPerInch(pixelsPerInch) {}
+    static int DisplayPixelsPerInch();
+    int PixelsPerInch() const { return pixelsPerInch; }
+
+    static int InchesToTwips(int value) { return value * 1440; }
+    static int PtsToTwips(int value) { return value * 20; }
+    // Truncated toward zero.
+    static int CentiPtsToTwips(int value) { return value / 5; }
+    static PObj::CSize CentiPtsToTwips(const PObj::CSize& size);
+    static int DotsToTwips(int value, int resolution);
+    static PObj::CSize DotsToTwips(const PObj::CSize& size, int resolution);
+    static PObj::CRect DotsToTwips(const PObj::CRect& rect, int resolution);
+    static int TwipsToDots(int value, int resolution);
+    static PObj::CSize TwipsToDots(const PObj::CSize& size, int resolution);
+    int InchesToPixels(int value) const { return value * pixelsPerInch; }
+    int TwipsToPixels(int value) const;
+    int DotsToPixels(int value, int resolution) const;
+
+private:
+    int pixelsPerInch;
+};
+
+// Render units (twips) and visible pixels: the scale is visible pixels per 100 inches of the page.
 class PELM_EXPORT CScaleSystemX {
 public:
     enum { ScaleBase = 144000 };  // twips per 100 inches
-    explicit CScaleSystemX(int scale = 9600) : scale(scale) {}
+
+    explicit CScaleSystemX(int scale = ScaleBase) : scale(scale) {}
+    // Attaches the link and sets the scale of the percentage given.
+    void Create(CRenderSystemX* system, int percent);
+    void Delete();
+    const CConvertor& Convertor() const { return convertor; }
+
     int GetScale() const { return scale; }
-    // A scale below 1 is an internal error.
+    // A scale below 1 is an internal error. A new value makes the tree's pictures reload.
     void SetScale(int value);
+    PObj::rational GetScaleAsRational() const;
+    // Rounded, halves away from zero.
+    int GetScalePercentage() const;
+    // The scale of the settings for a page of that size (render units).
+    void RecalcScale(const PObj::CSize& pageSize);
+
     int VisibleToRender(int value) const;
     PObj::CPoint VisibleToRender(const PObj::CPoint& point) const;
+    PObj::CSize VisibleToRender(const PObj::CSize& size) const;
     PObj::CRect VisibleToRender(const PObj::CRect& rect) const;
     int RenderToVisible(int value) const;
     PObj::CPoint RenderToVisible(const PObj::CPoint& point) const;
     PObj::CSize RenderToVisible(const PObj::CSize& size) const;
     PObj::CRect RenderToVisible(const PObj::CRect& rect) const;
+    // The font's size (kept at least 1) and spacing.
+    void RenderToVisible(ICharParams* params) const;
+    // A rectangle too small for a pixel stays as one pixel when nothing else remains.
     void RenderToVisible(Image::IRegion* region) const;
 
 private:
-    int scale;
-};
+    int calcHorizontalScale(int pageWidth) const;
+    int calcVerticalScale(int pageHeight) const;
+    int fit(int window, int page) const;
+    PObj::CRect fitWindow() const;
 
-// Dots of an image and twips.
-class PELM_EXPORT CConvertor {
-public:
-    static int DotsToTwips(int value, int resolution);
-    static PObj::CSize DotsToTwips(const PObj::CSize& size, int resolution);
-    static PObj::CRect DotsToTwips(const PObj::CRect& rect, int resolution);
-    static int TwipsToDots(int value, int resolution);
+    CRenderSystemLink link;
+    CConvertor convertor;
+    int scale;
 };
 
 // The view's window as the items see it: its screen area in visible coordinates and what they
@@ -171,6 +219,8 @@ public:
     void InvalidateRect(const PObj::CRect& visible);
     void Invalidate();
     PObj::CRect GetViewScreenRect() const { return screen; }
+    // The screen area in window coordinates (the page is not scrolled here).
+    PObj::CRect GetWindowScreenRect() const { return screen; }
     void SetViewScreenRect(const PObj::CRect& rect) { screen = rect; }
     bool IsWindowInScreen(const PObj::CPoint& visible) const { return screen.PtInRect(visible); }
     // The redaction cursor in redaction mode, else the arrow.
@@ -218,28 +268,91 @@ private:
     CEditorRange dropped;
 };
 
-// An editor command run over the item tree.
-class PELM_EXPORT CEditorCommand {
+// How a command walks the item tree from the item it visits.
+enum TDispatchMethod : int {
+    DM_None = 0,                  // the command's own ExecuteOnItem walks
+    DM_LocalSelection = 1,        // every child the local range selects
+    DM_Point = 2,                 // the child under the point
+    DM_OnlyOneChild = 3,          // the only child
+    DM_Cursor = 4,                // down the branch of the range's cursor
+    DM_Anchor = 5,                // down the branch of the range's anchor
+    DM_OnlyOneSelected = 6,       // the one selected child, nothing when more are selected
+    DM_FirstInSelection = 7,      // the first selected child
+    DM_All = 8,                   // every child
+    DM_Parent = 9,                // the parent
+    DM_AllUntilFirstHandled = 10  // the children until one handles the command
+};
+
+// An editor command: built with its inputs, run once over the tree with Execute, read through its
+// getters. The base walks the tree by the dispatch method; a command recognises the items it acts on
+// in its ExecuteOnItem and passes every other item to this class's ExecuteOnItem.
+class PELM_EXPORT CDefaultEditorCommand {
 public:
-    virtual ~CEditorCommand() {}
-    virtual bool Execute(CEditorItem* root) = 0;
+    // Methods 0, 3, 8, 9 and 10; another one is an internal error.
+    explicit CDefaultEditorCommand(TDispatchMethod method);
+    // Method 2 only.
+    CDefaultEditorCommand(TDispatchMethod method, const PObj::CPoint& point);
+    // Methods 1, 4, 5, 6 and 7.
+    CDefaultEditorCommand(TDispatchMethod method, const CEditorRange* range);
+    virtual ~CDefaultEditorCommand() {}
+    CDefaultEditorCommand(const CDefaultEditorCommand&) = delete;
+    CDefaultEditorCommand& operator=(const CDefaultEditorCommand&) = delete;
+
+    // BeforeExecute, then ExecuteOnItem on the start item when it agreed, then AfterExecute.
+    bool Execute(CEditorItem* start);
+    // The part of the range inside the item being visited.
+    const CEditorRange* GetLocalRange() const { return localRange; }
+    const PObj::CPoint& GetPoint() const { return point; }
+    TDispatchMethod GetDispatchMethod() const { return method; }
+
+protected:
+    virtual bool BeforeExecute(CEditorItem* start);
+    // The walk by the dispatch method.
+    virtual bool ExecuteOnItem(CEditorItem* item);
+    virtual bool AfterExecute(bool handled);
+    // Visits the child with the local range given, then restores the local range.
+    bool executeOnChild(CEditorItem* child, const CEditorRange* range);
+
+private:
+    bool dispatchLocalSelection(CEditorItem* item);
+    bool dispatchPoint(CEditorItem* item);
+    bool dispatchOnlyOneChild(CEditorItem* item);
+    bool dispatchCursor(CEditorItem* item, bool anchor);
+    bool dispatchOnlyOneSelected(CEditorItem* item);
+    bool dispatchFirstInSelection(CEditorItem* item);
+    bool dispatchAll(CEditorItem* item);
+    bool dispatchParent(CEditorItem* item);
+    bool dispatchAllUntilFirstHandled(CEditorItem* item);
+    bool needLocalRange() const;
+
+    TDispatchMethod method;
+    const CEditorRange* localRange = nullptr;
+    PObj::CPoint point;
 };
 
 // The active chain follows the selection range's cursor.
-class PELM_EXPORT CUpdateActiveItemsCommand : public CEditorCommand {
+class PELM_EXPORT CUpdateActiveItemsCommand : public CDefaultEditorCommand {
 public:
-    explicit CUpdateActiveItemsCommand(CRenderSystemX* system) : system(system) {}
-    bool Execute(CEditorItem* root) override;
+    explicit CUpdateActiveItemsCommand(CRenderSystemX* system);
+
+protected:
+    // Sets the chain from the range's cursor directly; the walk is not used.
+    bool BeforeExecute(CEditorItem* root) override;
 
 private:
     CRenderSystemX* system;
 };
 
 // Moves the range's anchor to the beginning (true) or the end of its line in its paragraph.
-class PELM_EXPORT CMoveAnchorToLineBeginOrEndCommand : public CEditorCommand {
+class PELM_EXPORT CMoveAnchorToLineBeginOrEndCommand : public CDefaultEditorCommand {
 public:
-    CMoveAnchorToLineBeginOrEndCommand(CEditorRange* range, bool toBegin) : range(range), toBegin(toBegin) {}
-    bool Execute(CEditorItem* root) override;
+    CMoveAnchorToLineBeginOrEndCommand(CEditorRange* range, bool toBegin)
+        : CDefaultEditorCommand(DM_Anchor, range), range(range), toBegin(toBegin)
+    {
+    }
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
 
 private:
     CEditorRange* range;
@@ -247,19 +360,24 @@ private:
 };
 
 // Every inline picture of every paragraph reloads (reattaching when asked).
-class PELM_EXPORT CReloadPicturesCommand : public CEditorCommand {
+class PELM_EXPORT CReloadPicturesCommand : public CDefaultEditorCommand {
 public:
-    explicit CReloadPicturesCommand(bool reattach) : reattach(reattach) {}
-    bool Execute(CEditorItem* root) override;
+    explicit CReloadPicturesCommand(bool reattach) : CDefaultEditorCommand(DM_All), reattach(reattach) {}
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
 
 private:
     bool reattach;
 };
 
 // Every paragraph's word set follows its text again.
-class PELM_EXPORT CUpdateParagraphWordsCommand : public CEditorCommand {
+class PELM_EXPORT CUpdateParagraphWordsCommand : public CDefaultEditorCommand {
 public:
-    bool Execute(CEditorItem* root) override;
+    CUpdateParagraphWordsCommand() : CDefaultEditorCommand(DM_All) {}
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
 };
 
 // The hub of one page or text shown in the editor.
@@ -303,8 +421,9 @@ public:
     CSelectionSystem* SelectionSystem() { return &selection; }
     CDragDropSystem* DragDropSystem() { return &dragDrop; }
     IEditorViewSettings* EditorSettings() const { return settings.Ptr(); }
-    const CEditorViewStaticConfig* EditorStaticConfig() const { return &staticConfig; }
-    CEditorViewStaticConfig& StaticConfig() { return staticConfig; }
+    // The static configuration of the view (by default the one of a new configuration object).
+    const IEditorViewStaticConfig* EditorStaticConfig() const { return staticConfig.Ptr(); }
+    IEditorViewStaticConfig& StaticConfig() { return *staticConfig; }
     ITextStorage* TextStorage() const { return storage.Ptr(); }
     Image::IUndoableImageDocument* ImageDocument() const { return document.Ptr(); }
     IText* Text() const { return text.Ptr(); }
@@ -347,7 +466,8 @@ public:
     void RenderItemsNeedToRender();
     bool IdleCheckSpelling();
     void NotifyEditorViewSettingsChanged(uint32_t changedFlags);
-    bool ExecuteCommand(CEditorCommand& command);
+    // Runs the command over the tree; false without a tree.
+    bool ExecuteCommand(CDefaultEditorCommand& command);
 
     // The view's input entry: brings the items up to date and passes the input to the root.
     bool OnKeyDown(unsigned key, bool shift, bool control);
@@ -359,7 +479,7 @@ private:
     void createPageTree(int mode);
 
     PObj::CPtr<IEditorViewSettings> settings;
-    CEditorViewStaticConfig staticConfig;
+    PObj::CPtr<IEditorViewStaticConfig> staticConfig;
     CScaleSystemX scale;
     CViewportSystem viewport;
     CSelectionSystem selection;

@@ -7,8 +7,8 @@
 
 int CMessageFont::ScreenResolution()
 {
-    // The editor shows an inch at 100 % as this many visible pixels (its scale per 100 inches).
-    return CScaleSystemX().GetScale() / 100;
+    // The editor shows an inch at 100 % as this many visible pixels.
+    return CConvertor::DisplayPixelsPerInch();
 }
 
 CMessageFont::CMessageFont(const CRenderSystemX* system, int points, bool followZoom)
