@@ -12,6 +12,7 @@
 #include "Engine/Session.h"
 #include "PObj/ApplicationFolders.h"
 #include "PObj/TempFile.h"
+#include "PelmUI/Editor/EditorView.h"
 #include "PelmUI/Services.h"
 #include "Toolset/Diagnostics/Log.h"
 #include "VQAppCore/PacketDoc.h"
@@ -100,6 +101,19 @@ TEST_F(AppStartupTest, TheStartAndTheShutDownRunTheirStepsInOrder)
     EXPECT_EQ(GetMainFrame(), nullptr);
     EXPECT_EQ(GetPacketCmdTarget(), nullptr);
     EXPECT_EQ(session->GetUICallback(), nullptr);
+}
+
+// Copying from the editor goes through export in every editor of a started application, whatever an
+// earlier configuration set.
+TEST_F(AppStartupTest, TheStartTurnsTheEditorsExportOnCopyOn)
+{
+    PObj::CPtr<IEditorViewStaticConfig> config = PObj::CreateObject<IEditorViewStaticConfig>(L"PelmUI.EditorViewStaticConfig");
+    ASSERT_NE(config, nullptr);
+    config->SetUseExportOnCopy(false);
+    CTestApp& application = Start(L"Pelmark");
+    EXPECT_TRUE(config->UseExportOnCopy());
+    application.ExitInstance();
+    Stop();
 }
 
 // The start makes the task manager with the main frame, so that a named-scenario quick task finds

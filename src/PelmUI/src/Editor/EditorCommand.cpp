@@ -53,24 +53,20 @@ bool CDefaultSelectionIterator::Iterate()
     currentItem = next;
     if (currentItem == nullptr)
         return false;
-    CEditorCursor& cursor = currentRange.Cursor();
-    CEditorCursor& anchor = currentRange.Anchor();
-    if (currentItem == cursorBranch) {
-        cursor.Copy(range->Cursor());
-        if (!anchor.IsDefined())
-            anchor.SetLocation(currentItem, inside ? firstPosition() : lastPosition());
-        inside = !inside;
-    } else if (inside && !anchor.IsDefined()) {
-        anchor.SetLocation(currentItem, firstPosition());
-    }
-    if (currentItem == anchorBranch) {
-        anchor.Copy(range->Anchor());
-        if (!cursor.IsDefined())
-            cursor.SetLocation(currentItem, inside ? firstPosition() : lastPosition());
-        inside = !inside;
-    } else if (inside && !cursor.IsDefined()) {
-        cursor.SetLocation(currentItem, lastPosition());
-    }
+    // The child on an end's branch takes that end and opens or closes the range on the other; a
+    // child inside the range is covered from edge to edge.
+    auto step = [&](CEditorItem* branch, const CEditorCursor& end, CEditorCursor& own, CEditorCursor& other, int otherInside) {
+        if (currentItem == branch) {
+            own.Copy(end);
+            if (!other.IsDefined())
+                other.SetLocation(currentItem, inside ? firstPosition() : lastPosition());
+            inside = !inside;
+        } else if (inside && !other.IsDefined()) {
+            other.SetLocation(currentItem, otherInside);
+        }
+    };
+    step(cursorBranch, range->Cursor(), currentRange.Cursor(), currentRange.Anchor(), firstPosition());
+    step(anchorBranch, range->Anchor(), currentRange.Anchor(), currentRange.Cursor(), lastPosition());
     next = forward ? currentItem->Next() : currentItem->Prev();
     return true;
 }

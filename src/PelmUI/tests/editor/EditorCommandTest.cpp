@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EditorTesting.h"
+#include "PelmUITestImages.h"
 #include "PelmUI/Editor/EditorBlocks.h"
 #include "PelmUI/Editor/SelectionIterators.h"
 #include "RendererTestLayout.h"
@@ -217,6 +218,19 @@ TEST_F(EditorCommandTest, TheScaleConvertsRenderAndVisibleUnits)
     EXPECT_EQ(CScaleSystemX(9600).GetScaleAsRational(), PObj::rational(9600, 144000));
     EXPECT_TRUE(RaisesInternalError([&] { half.SetScale(0); }));
     EXPECT_EQ(half.GetScale(), 72000);
+
+    // A run's font size and spacing at screen scale; the size never drops to 0.
+    struct Font {
+        int size, spacing, visibleSize, visibleSpacing;
+    } fonts[] = {{240, 30, 16, 2}, {10, -30, 1, -2}, {5, 0, 1, 0}};
+    for (const Font& f : fonts) {
+        PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+        params->GetFontFormatting()->SetSize(f.size, 3);
+        params->GetFontFormatting()->SetSpacing(f.spacing, 3);
+        CScaleSystemX(9600).RenderToVisible(params.Ptr());
+        EXPECT_EQ(params->GetFontFormatting()->GetSize(3), f.visibleSize) << f.size;
+        EXPECT_EQ(params->GetFontFormatting()->GetSpacing(3), f.visibleSpacing) << f.size;
+    }
 }
 
 TEST_F(EditorCommandTest, TheConverterTable)
@@ -315,6 +329,31 @@ TEST_F(EditorCommandTest, FitsFollowTheWindowTheBorderAndThePageLayout)
     // Without the page layout only a percentage makes sense.
     settings->ClearFlags(EVF_KeepBlockStructure | EVF_KeepPageStructure);
     EXPECT_TRUE(RaisesInternalError([&] { scale.RecalcScale(letter); }));
+    scale.Delete();
+}
+
+// A new scale fetches the pictures again; the same scale leaves them.
+TEST_F(EditorCommandTest, OnlyANewScaleReloadsThePictures)
+{
+    page->GetImage()->ReplaceImage(PelmUITesting::MarkedImage(1000, 1400, 300));
+    IText* shown = EngineTesting::AddText(page, block, {L"See \uFFFC here."});
+    PObj::CPtr<IRecognizedCharParams> rect = PObj::CreateObject<IRecognizedCharParams>(L"Text.RecognizedCharParams");
+    rect->SetRect(PObj::CRect(40, 50, 120, 110));
+    shown->GetParagraph(0)->SetRecognizedParams(4, rect);
+    settings->SetFlags(EVF_KeepPictures, true);
+    system->SetRenderingPageSize(PObj::CSize(6000, 0));
+    system->Create(page->GetTextStorage(), page->GetImage(), shown);
+    CEditorInlinePicture* picture = P(0)->GetInlinePicture(4);
+    ASSERT_NE(nullptr, picture);
+    CScaleSystemX& scale = *system->ScaleSystem();
+    scale.Create(system.get(), 100);
+    EditorTesting::CCanvas canvas(300, 200);
+    picture->Draw(canvas.Context(), PObj::CRect(1000, 1000, 1384, 1288));
+    ASSERT_TRUE(picture->HasBitmap());
+    scale.SetScale(9600);  // the current one
+    EXPECT_TRUE(picture->HasBitmap());
+    scale.SetScale(19200);
+    EXPECT_FALSE(picture->HasBitmap());
     scale.Delete();
 }
 

@@ -6,16 +6,12 @@
 #include "Engine/Batch.h"
 #include "PObj/Geometry.h"
 #include "PObj/Object.h"
+#include "PelmUI/Editor/EditorPosition.h"
 
 namespace WEMU {
 class CWindow;
 }  // namespace WEMU
 
-// A position in the text editor: paragraph and character.
-struct CEditorPosition {
-    int Paragraph = 0;
-    int Position = 0;
-};
 
 class IPageIterator : public virtual PObj::IObject {
 public:

@@ -19,6 +19,7 @@
 #include "PObj/PortLayer.h"
 #include "PObj/ShellPortCalls.h"
 #include "PObj/TempFile.h"
+#include "PelmUI/Editor/EditorView.h"
 #include "PelmUI/Services.h"
 #include "Toolset/Cocoa/CocoaExtensions.h"
 #include "Toolset/Diagnostics/ApplicationDebug.h"
@@ -226,8 +227,8 @@ void CPelmApp::runStartupSteps()
     // The editor's export-on-copy switch lives in the editor library's static configuration; a core
     // running without the editor library has no editor to configure.
     if (PObj::IsClassRegistered(EditorStaticConfigClass)) {
-        PObj::CPtr<PObj::IObject> config = PObj::DoCreateObject(EditorStaticConfigClass);
-        (void)config;
+        PObj::CPtr<IEditorViewStaticConfig> config = PObj::CreateObject<IEditorViewStaticConfig>(EditorStaticConfigClass);
+        config->SetUseExportOnCopy(true);
     }
 
     trace("createStatisticsSender");
