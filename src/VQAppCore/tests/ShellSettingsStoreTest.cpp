@@ -17,6 +17,7 @@
 #include "VQAppCore/ShellSettingsCatalogue.h"
 #include "VQAppCore/ViewObjects.h"
 
+
 namespace {
 
 using SettingsTesting::Narrow;
@@ -207,6 +208,79 @@ TEST_F(ShellSettingsStoreTest, TheSettingsFileIsWrittenAsVersionFiveAndReadFromE
         EXPECT_EQ(settings.OverViewScale->GetValue(), 150) << layout.version;  // the old scale is dropped
         EXPECT_EQ(settings.ZoomViewScale->GetType(), ST_Height) << layout.version;
     }
+}
+
+// The editor's settings as the store writes them: one record of version 19 right after the file's
+// version.
+std::string editorRecordBytes(IEditorViewSettings* editor, const std::string& scratchPath)
+{
+    {
+        PObj::CFile file(SettingsTesting::Wide(scratchPath), PObj::CFile::modeCreate | PObj::CFile::modeWrite);
+        PObj::CArchive archive(&file, PObj::CArchive::store);
+        editor->Serialize(archive);
+        archive.Close();
+        file.Close();
+    }
+    return ReadFile(scratchPath);
+}
+
+std::string hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char c : bytes) {
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    }
+    return text;
+}
+
+TEST_F(ShellSettingsStoreTest, ChangedEditorSettingsReachTheNextRunAsTheirVersionNineteenRecord)
+{
+    {
+        CShellSettings settings;
+        settings.Load();
+        IEditorViewSettings* editor = settings.EditorViewSettings;
+        editor->SetScale(CreateScale(ST_Normal, 150));
+        editor->ApplyFlags(0xF67);
+        editor->SetRedactionModeColor(0x123456);
+        editor->SetEditorMessage(L"No text on this page");
+        settings.Save();
+    }
+    CShellSettings second;
+    second.Load();
+    IEditorViewSettings* read = second.EditorViewSettings;
+    EXPECT_EQ(read->GetScale()->GetType(), ST_Normal);
+    EXPECT_EQ(read->GetScale()->GetValue(), 150);
+    EXPECT_EQ(read->GetFlags(), 0xF67u);
+    EXPECT_EQ(read->GetRedactionModeColor(), 0x123456u);
+    EXPECT_EQ(Narrow(read->GetEditorMessage()), "No text on this page");
+    // Every other setting kept its default.
+    PObj::CPtr<IEditorViewSettings> expected = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
+    expected->SetScale(CreateScale(ST_Normal, 150));
+    expected->ApplyFlags(0xF67);
+    expected->SetRedactionModeColor(0x123456);
+    expected->SetEditorMessage(L"No text on this page");
+    const std::string record = editorRecordBytes(read, folder + "/editor.rec");
+    EXPECT_EQ(record, editorRecordBytes(expected, folder + "/expected.rec"));
+    // The record inside the file, byte for byte.
+    const std::string golden = std::string("13")  // version 19
+                               + "0001"                                   // show specials, uncertain symbols
+                               + "000096000000"                           // scale record: version 0, percent, 150
+                               + "80FFFF00" + "0080FF00" + "FF808000"     // uncertain, searched, error colours
+                               + "01" + "0066CC00" + "0C000000"           // hyperlinks highlighted, their colour, 12 pt
+                               + "01" + "0500000005000000" + "0500000005000000"  // page border, border size, text indent
+                               + "01" + "670F0000" + "FFFFFF00"           // spelling, flags 0xF67, background
+                               + "0B" + "43006F007500720069006500720020004E0065007700" + "02"  // "Courier New", family 2
+                               + "0F121015" + "02"                        // frame colours, exact page
+                               + "00800000" + "FF000000" + "C8C8C800" + "2828"  // text, picture, hidden colours and weights
+                               + "01" + "00000000" + "00"                 // insert mode, first style colour, empty text
+                               + "00" + "56341200"                        // redaction mode off, its colour
+                               + "14" + "4E006F002000740065007800740020006F006E002000740068006900730020007000610067006500"
+                                      // "No text on this page"
+                               + "00000000";                              // second style colour
+    EXPECT_EQ(hex(record), golden);
+    EXPECT_EQ(hex(ReadFile(SettingsFile()).substr(1, record.size())), golden);
 }
 
 TEST_F(ShellSettingsStoreTest, ABrokenSettingsFileIsLoggedAndTheObjectsAreReset)
