@@ -273,16 +273,21 @@ bool CDefaultEditorCommand::dispatchLocalSelection(CEditorItem* item)
 {
     if (!needLocalRange())
         return false;
-    if (localRange->IsEmpty()) {
-        CEditorItem* branch = item->GetItemBranch(localRange->Cursor().GetItem());
-        return branch ? executeOnChild(branch, localRange) : false;
-    }
+    if (localRange->IsEmpty())
+        return dispatchCaret(item);
     std::unique_ptr<CSelectionIterator> iterator = startIterator(item, localRange, true);
     bool result = false;
     while (iterator->Iterate())
         if (iterator->IsCurrentItemSelected())
             result = executeOnChild(iterator->CurrentItem(), iterator->CurrentRange()) || result;
     return result;
+}
+
+// A collapsed range goes down the branch of its caret with the local range unchanged.
+bool CDefaultEditorCommand::dispatchCaret(CEditorItem* item)
+{
+    CEditorItem* branch = item->GetItemBranch(localRange->Cursor().GetItem());
+    return branch ? executeOnChild(branch, localRange) : false;
 }
 
 bool CDefaultEditorCommand::dispatchPoint(CEditorItem* item)
@@ -346,12 +351,8 @@ bool CDefaultEditorCommand::dispatchFirstInSelection(CEditorItem* item)
 {
     if (!needLocalRange())
         return false;
-    if (localRange->IsEmpty()) {
-        if (!localRange->Cursor().IsDefined())
-            return false;
-        CEditorItem* branch = item->GetItemBranch(localRange->Cursor().GetItem());
-        return branch ? executeOnChild(branch, localRange) : false;
-    }
+    if (localRange->IsEmpty())
+        return localRange->Cursor().IsDefined() && dispatchCaret(item);
     std::unique_ptr<CSelectionIterator> iterator = startIterator(item, localRange, true);
     while (iterator->Iterate())
         if (iterator->IsCurrentItemSelected())

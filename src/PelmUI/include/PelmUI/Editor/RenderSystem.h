@@ -315,6 +315,7 @@ protected:
 
 private:
     bool dispatchLocalSelection(CEditorItem* item);
+    bool dispatchCaret(CEditorItem* item);
     bool dispatchPoint(CEditorItem* item);
     bool dispatchOnlyOneChild(CEditorItem* item);
     bool dispatchCursor(CEditorItem* item, bool anchor);
