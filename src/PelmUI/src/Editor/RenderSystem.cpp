@@ -52,6 +52,7 @@ CSelectionSystem* CRenderSystemLink::SelectionSystem() const { return RenderSyst
 CDragDropSystem* CRenderSystemLink::DragDropSystem() const { return RenderSystem()->DragDropSystem(); }
 IEditorViewSettings* CRenderSystemLink::EditorSettings() const { return RenderSystem()->EditorSettings(); }
 const IEditorViewStaticConfig* CRenderSystemLink::EditorStaticConfig() const { return RenderSystem()->EditorStaticConfig(); }
+IUndoStack* CRenderSystemLink::UndoStack() const { return RenderSystem()->UndoStack(); }
 CEditorItem* CRenderSystemLink::Tree() const { return RenderSystem()->Tree(); }
 
 // --- cursors and ranges ---------------------------------------------------------------------------

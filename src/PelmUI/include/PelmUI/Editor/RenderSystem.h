@@ -55,6 +55,7 @@ public:
     CDragDropSystem* DragDropSystem() const;
     IEditorViewSettings* EditorSettings() const;
     const IEditorViewStaticConfig* EditorStaticConfig() const;
+    IUndoStack* UndoStack() const;
     CEditorItem* Tree() const;
 
 private:
