@@ -470,10 +470,12 @@ bool CUpdateParagraphWordsCommand::ExecuteOnItem(CEditorItem* item)
 // --- render system ----------------------------------------------------------------------------
 
 CRenderSystemX::CRenderSystemX(IEditorViewSettings* settings)
-    : settings(settings), staticConfig(new CEditorViewStaticConfig), scale(9600), viewport(this), selection(this), dragDrop(&scale)
+    : settings(settings), staticConfig(new CEditorViewStaticConfig), viewport(this), selection(this), dragDrop(&scale)
 {
     if (settings == nullptr)
         POBJ_INTERNAL_ERROR();
+    // 100 % until the view sets its zoom; a new zoom reloads the tree's pictures.
+    scale.Create(this, 100);
 }
 
 CRenderSystemX::~CRenderSystemX()
@@ -485,6 +487,7 @@ CRenderSystemX::~CRenderSystemX()
             e->Delete();
         }
     }
+    scale.Delete();
 }
 
 void CRenderSystemX::Create(ITextStorage* textStorage, Image::IUndoableImageDocument* imageDocument, IText* shownText,

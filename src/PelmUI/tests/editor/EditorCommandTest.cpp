@@ -293,9 +293,10 @@ TEST_F(EditorCommandTest, ARegionKeepsItsRectanglesAndNeverVanishes)
 
 TEST_F(EditorCommandTest, FitsFollowTheWindowTheBorderAndThePageLayout)
 {
+    // The render system's scale starts at 100 %.
     CScaleSystemX& scale = *system->ScaleSystem();
-    scale.Create(system.get(), 100);
     EXPECT_EQ(scale.GetScale(), 9600);
+    EXPECT_TRUE(RaisesInternalError([&] { scale.Create(system.get(), 100); }));  // already attached
     system->ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 0, 612, 396));
     const PObj::CSize letter(12240, 15840);
     struct Case {
@@ -329,7 +330,6 @@ TEST_F(EditorCommandTest, FitsFollowTheWindowTheBorderAndThePageLayout)
     // Without the page layout only a percentage makes sense.
     settings->ClearFlags(EVF_KeepBlockStructure | EVF_KeepPageStructure);
     EXPECT_TRUE(RaisesInternalError([&] { scale.RecalcScale(letter); }));
-    scale.Delete();
 }
 
 // A new scale fetches the pictures again; the same scale leaves them.
@@ -346,7 +346,6 @@ TEST_F(EditorCommandTest, OnlyANewScaleReloadsThePictures)
     CEditorInlinePicture* picture = P(0)->GetInlinePicture(4);
     ASSERT_NE(nullptr, picture);
     CScaleSystemX& scale = *system->ScaleSystem();
-    scale.Create(system.get(), 100);
     EditorTesting::CCanvas canvas(300, 200);
     picture->Draw(canvas.Context(), PObj::CRect(1000, 1000, 1384, 1288));
     ASSERT_TRUE(picture->HasBitmap());
@@ -354,7 +353,6 @@ TEST_F(EditorCommandTest, OnlyANewScaleReloadsThePictures)
     EXPECT_TRUE(picture->HasBitmap());
     scale.SetScale(19200);
     EXPECT_FALSE(picture->HasBitmap());
-    scale.Delete();
 }
 
 // --- selection iterators -----------------------------------------------------------------------------
