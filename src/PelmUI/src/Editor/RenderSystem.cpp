@@ -17,9 +17,19 @@
 
 // --- link ---------------------------------------------------------------------------------------
 
-// A destructor cannot raise: a link still attached here is simply dropped (the items detach
-// theirs first).
-CRenderSystemLink::~CRenderSystemLink() {}
+// Whoever attached a link detaches it; one still attached here is reported as a warning and dropped
+// (a destructor cannot raise).
+CRenderSystemLink::~CRenderSystemLink()
+{
+    if (system == nullptr)
+        return;
+    try {
+        POBJ_INTERNAL_ERROR();
+    } catch (PObj::CException* e) {
+        PObj::Warning(e);
+        e->Delete();
+    }
+}
 
 void CRenderSystemLink::AttachRenderSystemLink(CRenderSystemX* value)
 {

@@ -188,6 +188,38 @@ TEST_F(EditorCommandTest, CursorsAndRangesKeepTheirEndsMaskAndBindingPoint)
     EXPECT_EQ(position.CharIndex, -1);
 }
 
+// Counts the warnings shown.
+class CWarningCounter : public PObj::CMessageHandler {
+public:
+    void ShowWarning(PObj::CException*) override { Count++; }
+    int Count = 0;
+};
+
+TEST_F(EditorCommandTest, ALinkIsAttachedOnceAndDetachedBeforeItGoes)
+{
+    CWarningCounter counter;
+    PObj::CMessageHandlerSwitcher switcher(&counter);
+    {
+        CRenderSystemLink link;
+        EXPECT_FALSE(link.HasRenderSystem());
+        EXPECT_TRUE(RaisesInternalError([&] { link.RenderSystem(); }));
+        EXPECT_TRUE(RaisesInternalError([&] { link.DetachRenderSystemLink(); }));
+        EXPECT_TRUE(RaisesInternalError([&] { link.AttachRenderSystemLink(nullptr); }));
+        link.AttachRenderSystemLink(system.get());
+        EXPECT_TRUE(RaisesInternalError([&] { link.AttachRenderSystemLink(system.get()); }));
+        EXPECT_EQ(link.ScaleSystem(), system->ScaleSystem());
+        EXPECT_EQ(link.EditorSettings(), settings.Ptr());
+        EXPECT_EQ(link.EditorStaticConfig(), system->EditorStaticConfig());
+        link.DetachRenderSystemLink();
+    }
+    EXPECT_EQ(counter.Count, 0);
+    {
+        CRenderSystemLink forgotten;
+        forgotten.AttachRenderSystemLink(system.get());
+    }
+    EXPECT_EQ(counter.Count, 1);
+}
+
 // --- scale -------------------------------------------------------------------------------------------
 
 TEST_F(EditorCommandTest, TheScaleConvertsRenderAndVisibleUnits)
