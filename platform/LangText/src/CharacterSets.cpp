@@ -228,7 +228,7 @@ std::unique_ptr<CLanguageSets> buildSets(uint16_t id)
     sets[SK_InterwordPunctuators] |= L"-/";
     sets[SK_IgnorableSymbols] |= L"\u00AD\u034F\u200C\u200D\u2060\uFEFF";
     sets[SK_Digits] |= L"0123456789";
-    sets[SK_NumberPrefixes] |= L"+-\u00B1#$\u20AC\u00A3\u00A5\u2116";
+    sets[SK_NumberPrefixes] |= L"+-\u00B1$\u20AC\u00A3\u00A5";
     sets[SK_NumberSuffixes] |= L"%\u2030\u00B0";
     sets[SK_NumberSeparators] |= L".,";
 

@@ -10,6 +10,8 @@
 #include "Engine/Layout.h"
 #include "PelmUI/EditorViewSettings.h"
 #include "PelmUI/IgnoredWords.h"
+#include "PelmUI/SpellAndFind/WordSpellingChecker.h"
+#include "Engine/Session.h"
 #include "Engine/Languages.h"
 #include "Wemu/Cursors.h"
 
@@ -322,7 +324,23 @@ bool CReloadPicturesCommand::Execute(CEditorItem* root)
 
 bool CUpdateParagraphWordsCommand::Execute(CEditorItem* root)
 {
-    forEachParagraph(root, [](CEditorParagraph* paragraph) { paragraph->ParagraphWordSet().Count(); });
+    // The languages in use: the internal names of the paragraphs' base languages, each once.
+    PObj::CArray<PObj::CUnicodeString> languages;
+    forEachParagraph(root, [&](CEditorParagraph* paragraph) {
+        PObj::CArray<PObj::CUnicodeString> baseNames;
+        paragraph->ParagraphWordSet().GetAllBaseLanguages(baseNames);
+        for (int i = 0; i < baseNames.Size(); i++) {
+            const PObj::CUnicodeString name =
+                baseNames[i].IsEmpty() ? PObj::CUnicodeString()
+                                       : paragraph->RenderSystem()->LanguageNameCache()->GetInternalLanguageName(baseNames[i]);
+            if (!name.IsEmpty() && !languages.Has(name))
+                languages.Add(name);
+        }
+    });
+    forEachParagraph(root, [&](CEditorParagraph* paragraph) {
+        if (paragraph->ParagraphWordSet().UpdateWords(languages))
+            paragraph->SetAttributeUp(CEditorItem::A_SpellingPending, true);
+    });
     return true;
 }
 
@@ -529,7 +547,30 @@ PObj::CSize CRenderSystemX::GetImageSize() const
 bool CRenderSystemX::IsShowSpecials() const { return !printing && settings->IsShowSpecials(); }
 
 void CRenderSystemX::SetIgnoredWordsStorage(ISpellingIgnoredWordsStorage* value) { ignoredWords = value; }
-void CRenderSystemX::SetLanguageDatabase(ILanguageDatabase* value) { languages = value; }
+ILanguageDatabase* CRenderSystemX::LanguageDatabase() const
+{
+    if (!languages) {
+        PObj::CPtr<IUserSession> session = PObj::CreateObject<IUserSession>(L"Engine.UserSession");
+        languages = PObj::CreateObject<ILanguageDatabase>(session->GetLanguageDatabaseClassName());
+    }
+    return languages.Ptr();
+}
+
+void CRenderSystemX::SetLanguageDatabase(ILanguageDatabase* value)
+{
+    languages = value;
+    if (languageNames && languages)
+        languageNames->Create(languages.Ptr());
+}
+
+CBaseToInternalLanguageNameCache* CRenderSystemX::LanguageNameCache() const
+{
+    if (!languageNames) {
+        languageNames = std::make_unique<CBaseToInternalLanguageNameCache>();
+        languageNames->Create(LanguageDatabase());
+    }
+    return languageNames.get();
+}
 
 void CRenderSystemX::BeginSelection(int mode)
 {
@@ -569,9 +610,10 @@ void CRenderSystemX::CreateSelectionUndoEvent()
 
 void CRenderSystemX::RenderItemsNeedToRender()
 {
-    if (!root || !renderer || renderer->IsUpToDate())
+    if (!root || !renderer)
         return;
-    const PObj::CRect changed = renderer->RenderWaiting();
+    // An up-to-date renderer changes nothing; the word sets still take the changes queued since.
+    const PObj::CRect changed = renderer->IsUpToDate() ? PObj::CRect() : renderer->RenderWaiting();
     CUpdateParagraphWordsCommand words;
     ExecuteCommand(words);
     if (changed.IsRectEmpty())

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -24,6 +25,7 @@ class CDragDropSystem;
 class IEditorViewSettings;
 class ISpellingIgnoredWordsStorage;
 class ILanguageDatabase;
+class CBaseToInternalLanguageNameCache;
 class IUndoStack;
 class ILayout;
 class IBlock;
@@ -320,8 +322,11 @@ public:
     void SetSpellSettings(PObj::IObject* value) { spellSettings = value; }
     ISpellingIgnoredWordsStorage* IgnoredWordsStorage() const { return ignoredWords.Ptr(); }
     void SetIgnoredWordsStorage(ISpellingIgnoredWordsStorage* value);
-    ILanguageDatabase* LanguageDatabase() const { return languages.Ptr(); }
+    // The database given, else the engine's own, made on first need.
+    ILanguageDatabase* LanguageDatabase() const;
     void SetLanguageDatabase(ILanguageDatabase* value);
+    // The internal names of the base languages characters carry, over the language database.
+    CBaseToInternalLanguageNameCache* LanguageNameCache() const;
 
     // The undo stack edits are grouped on (may be null).
     void SetUndoStack(IUndoStack* stack) { undoStack = stack; }
@@ -374,7 +379,8 @@ private:
     PObj::CPtr<TextRendering::IRenderer> renderer;
     PObj::CPtr<PObj::IObject> spellSettings;
     PObj::CPtr<ISpellingIgnoredWordsStorage> ignoredWords;
-    PObj::CPtr<ILanguageDatabase> languages;
+    mutable PObj::CPtr<ILanguageDatabase> languages;
+    mutable std::unique_ptr<CBaseToInternalLanguageNameCache> languageNames;
     PObj::CPtr<IUndoStack> undoStack;
     CEditorItem* root = nullptr;
     int selectionMode = SM_None;
