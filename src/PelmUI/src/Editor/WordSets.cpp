@@ -219,6 +219,7 @@ void CRenderedParagraphWordSet::SetParagraph(const TextRendering::IRenderedText*
     }
     text = newText;
     paragraph = newParagraph;
+    rangeChangesUnderWay = 0;
     if (text) {
         PObj::CheckCast<const TextSource>(text.Ptr())->Advise(this, 0);
         PObj::CheckCast<const ParagraphSource>(paragraph.Ptr())->Advise(this, 0);
@@ -273,25 +274,44 @@ bool CRenderedParagraphWordSet::isHeldParagraph(TextRendering::IRenderedText* no
     return text->GetParagraph(index).Ptr() == paragraph.Ptr();
 }
 
+void CRenderedParagraphWordSet::NotifyBeforeRenderedParagraphRangeReplace(TextRendering::IRenderedText* notified, int index,
+                                                                          int, int, int)
+{
+    if (isHeldParagraph(notified, index))
+        rangeChangesUnderWay++;
+}
+
+void CRenderedParagraphWordSet::NotifyBeforeRenderedParagraphRangeChange(TextRendering::IRenderedText* notified, int index,
+                                                                         int, int)
+{
+    if (isHeldParagraph(notified, index))
+        rangeChangesUnderWay++;
+}
+
 void CRenderedParagraphWordSet::NotifyAfterRenderedParagraphRangeReplace(TextRendering::IRenderedText* notified, int index,
                                                                          int start, int oldEnd, int newEnd)
 {
-    if (isHeldParagraph(notified, index))
-        OnReplace(start, oldEnd - start, newEnd - start);
+    if (!isHeldParagraph(notified, index))
+        return;
+    rangeChangesUnderWay = std::max(rangeChangesUnderWay - 1, 0);
+    OnReplace(start, oldEnd - start, newEnd - start);
 }
 
 void CRenderedParagraphWordSet::NotifyAfterRenderedParagraphRangeChange(TextRendering::IRenderedText* notified, int index,
                                                                         int start, int end)
 {
-    if (isHeldParagraph(notified, index))
-        OnChange(start, end - start);
+    if (!isHeldParagraph(notified, index))
+        return;
+    rangeChangesUnderWay = std::max(rangeChangesUnderWay - 1, 0);
+    OnChange(start, end - start);
 }
 
 void CRenderedParagraphWordSet::NotifyAfterRenderedParagraphTextChanged(TextRendering::IRenderedParagraph* notified)
 {
     if (notified != paragraph.Ptr())
         POBJ_INTERNAL_ERROR();
-    InvalidateAllWords();
+    if (rangeChangesUnderWay == 0)
+        InvalidateAllWords();
 }
 
 // --- spelling ---------------------------------------------------------------------------------

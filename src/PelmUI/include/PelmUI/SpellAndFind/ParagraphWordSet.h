@@ -94,6 +94,12 @@ public:
     void GetBaseLanguageInPosition(int position, PObj::CUnicodeString& baseName, uint16_t& languageId) const override;
     void GetAllBaseLanguages(PObj::CArray<PObj::CUnicodeString>& baseNames) const override;
 
+    // The renderer lays a changed paragraph out again between the before and after notifications
+    // of its range changes, and tells its paragraph sinks the text changed; that change is the one
+    // the range notifications give, and keeps the words the range change leaves.
+    void NotifyBeforeRenderedParagraphRangeReplace(TextRendering::IRenderedText* text, int index, int start, int oldEnd,
+                                                   int newEnd) override;
+    void NotifyBeforeRenderedParagraphRangeChange(TextRendering::IRenderedText* text, int index, int start, int end) override;
     void NotifyAfterRenderedParagraphRangeReplace(TextRendering::IRenderedText* text, int index, int start, int oldEnd,
                                                   int newEnd) override;
     void NotifyAfterRenderedParagraphRangeChange(TextRendering::IRenderedText* text, int index, int start, int end) override;
@@ -104,4 +110,6 @@ private:
 
     PObj::CPtr<const TextRendering::IRenderedText> text;
     PObj::CPtr<const TextRendering::IRenderedParagraph> paragraph;
+    // Range changes of the paragraph announced and not yet done.
+    int rangeChangesUnderWay = 0;
 };
