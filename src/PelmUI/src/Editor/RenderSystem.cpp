@@ -324,11 +324,15 @@ bool CReloadPicturesCommand::Execute(CEditorItem* root)
 
 bool CUpdateParagraphWordsCommand::Execute(CEditorItem* root)
 {
+    // Nothing to do while no word set has changes waiting.
+    bool waiting = false;
+    forEachParagraph(root, [&](CEditorParagraph* paragraph) { waiting = waiting || paragraph->ParagraphWordSet().HasChanges(); });
+    if (!waiting)
+        return true;
     // The languages in use: the internal names of the paragraphs' base languages, each once.
     PObj::CArray<PObj::CUnicodeString> languages;
     forEachParagraph(root, [&](CEditorParagraph* paragraph) {
-        PObj::CArray<PObj::CUnicodeString> baseNames;
-        paragraph->ParagraphWordSet().GetAllBaseLanguages(baseNames);
+        const PObj::CArray<PObj::CUnicodeString>& baseNames = paragraph->ParagraphWordSet().BaseLanguages();
         for (int i = 0; i < baseNames.Size(); i++) {
             const PObj::CUnicodeString name =
                 baseNames[i].IsEmpty() ? PObj::CUnicodeString()
@@ -612,7 +616,8 @@ void CRenderSystemX::RenderItemsNeedToRender()
 {
     if (!root || !renderer)
         return;
-    // An up-to-date renderer changes nothing; the word sets still take the changes queued since.
+    // The renderer lays its own edits out at once, so the word sets may have changes waiting
+    // also when it has nothing left to render.
     const PObj::CRect changed = renderer->IsUpToDate() ? PObj::CRect() : renderer->RenderWaiting();
     CUpdateParagraphWordsCommand words;
     ExecuteCommand(words);

@@ -68,8 +68,18 @@ int CParagraphWordSet::GetLeftWordIndex(int position) const
     return words.FindInsertionPoint(position, &comparer) - 1;
 }
 
+const PObj::CArray<PObj::CUnicodeString>& CParagraphWordSet::BaseLanguages() const
+{
+    if (!baseLanguagesKnown) {
+        GetAllBaseLanguages(baseLanguages);
+        baseLanguagesKnown = true;
+    }
+    return baseLanguages;
+}
+
 void CParagraphWordSet::InvalidateAllWords()
 {
+    baseLanguagesKnown = false;
     words.DeleteAll();
     pending.DeleteAll();
     pending.Add(0);
@@ -81,6 +91,7 @@ void CParagraphWordSet::OnChange(int start, int count) { onUpdate(start, count, 
 
 void CParagraphWordSet::onUpdate(int start, int count, int delta)
 {
+    baseLanguagesKnown = false;
     const int n = words.Size();
     int before = -1, after = -1;
     for (int i = 0; i < n; i++) {

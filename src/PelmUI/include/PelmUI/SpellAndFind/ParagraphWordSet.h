@@ -50,6 +50,10 @@ public:
     // Extracts the words from the queued positions, the highest first, with the letters of the
     // languages of the internal names: false when nothing was queued.
     bool UpdateWords(const PObj::CArray<PObj::CUnicodeString>& languageNames);
+    // Whether changes wait for UpdateWords.
+    bool HasChanges() const { return pending.Size() > 0; }
+    // GetAllBaseLanguages, kept until the text changes.
+    const PObj::CArray<PObj::CUnicodeString>& BaseLanguages() const;
     // Drops every word and queues the whole paragraph.
     void InvalidateAllWords();
     // A range was replaced (old count characters by new count).
@@ -75,6 +79,8 @@ private:
     PObj::CPtr<const ILanguageDatabase> database;
     PObj::CArray<CParagraphWord> words;
     PObj::CFastArray<int, 2> pending;
+    mutable PObj::CArray<PObj::CUnicodeString> baseLanguages;
+    mutable bool baseLanguagesKnown = false;
 };
 
 // The word set of a paragraph of the text renderer, following its change notifications.
