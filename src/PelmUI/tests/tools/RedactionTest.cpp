@@ -143,6 +143,28 @@ TEST_F(Redaction, EditsFromTheEndHyperlinksAndOneUndoStep)
     EXPECT_FALSE(paragraph->GetHyperlink(7));
 }
 
+TEST_F(Redaction, ARunThatMayBreakStartsWithAZeroWidthSpace)
+{
+    Show({L"alpha beta gamma"});
+    PObj::CArray<CInterval> intervals;
+    Intervals(intervals, {{0, 10}});
+    CParagraphRedactionMaker maker(Rendered(), 0);
+    CRedactions runs;
+    maker.BuildRedactions(intervals, runs);
+    ASSERT_TRUE(runs.Last().BreakBefore);
+    int symbols = 0;
+    for (int i = 0; i < runs.Size(); i++)
+        symbols += runs[i].SymbolCount + (runs[i].BreakBefore ? 1 : 0);
+    maker.DoRedaction(nullptr, intervals);
+    system->RenderItemsNeedToRender();
+    const std::wstring after = Wide(Rendered()->GetText());
+    EXPECT_EQ(L" gamma\n", after.substr(static_cast<size_t>(symbols)));
+    const size_t space = after.find(L'\u200B');
+    ASSERT_NE(std::wstring::npos, space);
+    EXPECT_EQ(std::wstring::npos, after.substr(0, static_cast<size_t>(symbols)).find_first_not_of(L".\u200B"));
+    EXPECT_EQ(static_cast<size_t>(symbols - runs.Last().SymbolCount - 1), space);
+}
+
 TEST_F(Redaction, ImageRegionOfTheRecognisedCharacters)
 {
     Show({L"alpha beta"});
