@@ -247,6 +247,38 @@ TEST_F(RenderedWordSet, TypingBetweenWordsThroughTheEditor)
     EXPECT_EQ(50, words.GetWord(9).Start);
 }
 
+// A rendered paragraph's word set that notes where it asks for languages.
+class CRecordingWordSet : public CRenderedParagraphWordSet {
+public:
+    using CRenderedParagraphWordSet::CRenderedParagraphWordSet;
+    void GetBaseLanguageInPosition(int position, PObj::CUnicodeString& baseName, uint16_t& id) const override
+    {
+        asked.push_back(position);
+        CRenderedParagraphWordSet::GetBaseLanguageInPosition(position, baseName, id);
+    }
+    mutable std::vector<int> asked;
+};
+
+TEST_F(RenderedWordSet, TwoEditsBeforeOneUpdateAreExtractedFromTheHigherPlaceFirst)
+{
+    Show({L"a1 b1 c1 d1 e1 f1 g1 h1 i1 j1"});
+    CRecordingWordSet set(system->LanguageNameCache(), system->LanguageDatabase());
+    set.SetParagraph(P(0)->RenderedText(), P(0)->Paragraph());
+    PObj::CArray<PObj::CUnicodeString> none;
+    ASSERT_TRUE(set.UpdateWords(none));
+    set.asked.clear();
+    // Into "i1", then into "b1", through the rendered paragraph; one update afterwards.
+    P(0)->Paragraph()->InsertChars(24, L"x", nullptr);
+    P(0)->Paragraph()->InsertChars(3, L"y", nullptr);
+    system->RenderItemsNeedToRender();
+    EXPECT_TRUE(set.UpdateWords(none));
+    EXPECT_EQ((std::vector<std::wstring>{L"a1", L"yb1", L"c1", L"d1", L"e1", L"f1", L"g1", L"h1", L"xi1", L"j1"}), WordsOf(set));
+    // From the place queued for "i1" (two words before it) first, then from the paragraph's start.
+    ASSERT_GE(set.asked.size(), 5u);
+    EXPECT_GE(set.asked[0], 18);
+    EXPECT_EQ(0, set.asked[4]);
+}
+
 TEST_F(RenderedWordSet, BindingTextEndAndForeignNotifications)
 {
     Show({L"one two", L"three"});
