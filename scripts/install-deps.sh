@@ -25,6 +25,8 @@ PACKAGES+=(clang libclang-rt-14-dev)
 PACKAGES+=(libsecret-1-dev dbus-daemon gnome-keyring)
 # The scripting commands on the session bus (GDBus) and the gdbus tool their tests call them with.
 PACKAGES+=(libglib2.0-bin)
+# The letters, punctuation and digits of each language (ICU's locale data).
+PACKAGES+=(libicu-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

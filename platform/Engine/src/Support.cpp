@@ -114,10 +114,17 @@ public:
             if (languages->Find(name) >= 0)
                 combined.Add(name);
     }
+    // Chinese, Japanese and Korean words are checked against the reader's other readings of their
+    // characters, not against dictionaries.
     bool IsCheckedWithLetterRecognitionVariants(uint16_t languageId) const override
     {
-        ENGINE_NOT_YET();
-        return false;
+        const uint16_t primary = languageId & 0x3FF;
+        return primary == 0x04 || primary == 0x11 || primary == 0x12;
+    }
+    bool IsWrittenWithoutBlanks(uint16_t languageId) const override
+    {
+        const uint16_t primary = languageId & 0x3FF;
+        return primary == 0x1E || primary == 0x54 || primary == 0x53 || primary == 0x55;
     }
     bool IsEastAsianJustificationLanguage(uint16_t languageId) const override
     {

@@ -1,5 +1,6 @@
 // Unicode conversions and the table of language tags.
 #include "LangText/LangText.h"
+#include "LangTextInternal.h"
 
 #include <cstdlib>
 #include <cwctype>
@@ -84,6 +85,18 @@ uint16_t GetIdFromIso(const PObj::CUnicodeString& tag, bool)
         if (key == entry.tag)
             return entry.id;
     return 0;
+}
+
+std::string LocaleOf(uint16_t id)
+{
+    for (const LanguageEntry& entry : kLanguages)
+        if (entry.id == id) {
+            std::string locale;
+            for (const wchar_t* c = entry.tag; *c != 0; c++)
+                locale += *c == L'-' ? '_' : static_cast<char>(*c);
+            return locale;
+        }
+    return std::string();
 }
 
 uint16_t GetIdFromLocaleName(const char* locale)

@@ -392,6 +392,9 @@ public:
     virtual bool IsThaiJustificationLanguage(uint16_t languageId) const = 0;
     virtual bool IsRightToLeft(const IBatchOptions* options) const = 0;
     virtual PObj::CUnicodeString GetDeletedPageText() const = 0;
+    // Whether the language is written without blanks between its words (Thai, Lao, Khmer,
+    // Burmese): its words are told apart by the script's word stops.
+    virtual bool IsWrittenWithoutBlanks(uint16_t languageId) const = 0;
     ~IBatchSupport() override {}
 };
 

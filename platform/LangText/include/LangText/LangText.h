@@ -42,3 +42,40 @@ LANGTEXT_API uint16_t GetUserDefaultLanguage();
 // language.
 LANGTEXT_API uint16_t GetSystemDefaultLanguage();
 }  // namespace Languages
+
+namespace PObj {
+class CUnicodeSet;
+}
+
+namespace Unicode {
+// The characters named by a blank-separated list (runs of blanks count as one). A name is one of
+// the character names of the library's table ("SPACE", "NewLine", "CARRY", "UNKNOWN", "TM",
+// "<<", "Euro", ...), a number with the prefix "0x" (a code point below 0x10000), or a single
+// character that stands for itself. Names that are none of these are left out. Some names stand
+// for a few characters of one meaning ("SPACE" for every space character).
+LANGTEXT_API PObj::CUnicodeSet CreateSetFromNames(const wchar_t* names);
+}  // namespace Unicode
+
+namespace Languages {
+// The characters of a language by kind, from the locale data of its identifier. Each set is built
+// on the first call for the identifier and kept for the life of the process; an identifier without
+// locale data gives empty letter sets and the common punctuation, digits and number signs.
+// The letters of the alphabet, capital and small.
+LANGTEXT_API const PObj::CUnicodeSet& GetAlphabet(uint16_t id);
+// Characters that may stand before a word (opening brackets and quotes) and after it (closing
+// brackets and quotes, sentence and clause marks).
+LANGTEXT_API const PObj::CUnicodeSet& GetPrefixes(uint16_t id);
+LANGTEXT_API const PObj::CUnicodeSet& GetSuffixes(uint16_t id);
+// Punctuation that joins words (dashes, the slash).
+LANGTEXT_API const PObj::CUnicodeSet& GetInterwordPunctuators(uint16_t id);
+// Characters that may stand inside a word without being part of its spelling (the soft hyphen,
+// joiners).
+LANGTEXT_API const PObj::CUnicodeSet& GetIgnorableSymbols(uint16_t id);
+// The decimal digits the language writes numbers with (always with 0 to 9).
+LANGTEXT_API const PObj::CUnicodeSet& GetDigits(uint16_t id);
+// Signs written before and after a number (currency and plus-minus signs; percent and degree).
+LANGTEXT_API const PObj::CUnicodeSet& GetNumberPrefixes(uint16_t id);
+LANGTEXT_API const PObj::CUnicodeSet& GetNumberSuffixes(uint16_t id);
+// The decimal and grouping separators inside numbers.
+LANGTEXT_API const PObj::CUnicodeSet& GetNumberSeparators(uint16_t id);
+}  // namespace Languages

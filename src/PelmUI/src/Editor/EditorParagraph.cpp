@@ -48,7 +48,7 @@ CEditorParagraph::CClickInfo CEditorParagraph::lastClickInfo;
 
 CEditorParagraph::CEditorParagraph(CRenderSystemX* system, TextRendering::IRenderedText* text,
                                    TextRendering::IRenderedParagraph* paragraph)
-    : CEditorDefaultItem(system), text(text)
+    : CEditorDefaultItem(system), text(text), words(system->LanguageNameCache(), system->LanguageDatabase())
 {
     SetRenderedItem(paragraph);
     words.SetParagraph(text, paragraph);
@@ -109,7 +109,6 @@ void CEditorParagraph::NotifyAfterRenderedParagraphTextChanged(TextRendering::IR
     // end in it (a paragraph being typed into keeps its caret).
     pictures.clear();
     Create();
-    words.Invalidate();
     SelectionSystem()->Range().Invalidate();
 }
 
@@ -1129,7 +1128,7 @@ bool CEditorParagraph::CheckSpelling()
         return false;
     }
     if (HasAttribute(A_SpellingPending) && !IsReadOnly()) {
-        CInlineSpellingChecker checker(&words, RenderSystem()->IgnoredWordsStorage(), RenderSystem()->LanguageDatabase());
+        CInlineSpellingChecker checker(&words, RenderSystem()->GetSpellSettings(), RenderSystem()->IgnoredWordsStorage());
         if (checker.CheckSpelling()) {
             if (EditorSettings()->IsShowCheckSpelling())
                 checkSpellingUpdateWords(checker);

@@ -12,6 +12,8 @@
 #include "Engine/Layout.h"
 #include "PelmUI/EditorViewSettings.h"
 #include "PelmUI/IgnoredWords.h"
+#include "PelmUI/SpellAndFind/WordSpellingChecker.h"
+#include "Engine/Session.h"
 #include "Engine/Languages.h"
 #include "Wemu/Cursors.h"
 
@@ -470,10 +472,38 @@ bool CReloadPicturesCommand::ExecuteOnItem(CEditorItem* item)
 
 bool CUpdateParagraphWordsCommand::ExecuteOnItem(CEditorItem* item)
 {
-    auto* paragraph = dynamic_cast<CEditorParagraph*>(item);
-    if (paragraph == nullptr)
-        return CDefaultEditorCommand::ExecuteOnItem(item);
-    paragraph->ParagraphWordSet().Count();
+    if (auto* paragraph = dynamic_cast<CEditorParagraph*>(item)) {
+        paragraphs.Add(paragraph);
+        return true;
+    }
+    return CDefaultEditorCommand::ExecuteOnItem(item);
+}
+
+bool CUpdateParagraphWordsCommand::AfterExecute(bool handled)
+{
+    // Nothing to do while no word set has changes waiting.
+    bool waiting = false;
+    for (int i = 0; i < paragraphs.Size() && !waiting; i++)
+        waiting = paragraphs[i]->ParagraphWordSet().HasChanges();
+    if (!waiting)
+        return handled;
+    // The languages in use: the internal names of the paragraphs' base languages, each once.
+    PObj::CArray<PObj::CUnicodeString> languages;
+    for (int p = 0; p < paragraphs.Size(); p++) {
+        CEditorParagraph* paragraph = paragraphs[p];
+        const PObj::CArray<PObj::CUnicodeString>& baseNames = paragraph->ParagraphWordSet().BaseLanguages();
+        for (int i = 0; i < baseNames.Size(); i++) {
+            const PObj::CUnicodeString name =
+                baseNames[i].IsEmpty() ? PObj::CUnicodeString()
+                                       : paragraph->RenderSystem()->LanguageNameCache()->GetInternalLanguageName(baseNames[i]);
+            if (!name.IsEmpty() && !languages.Has(name))
+                languages.Add(name);
+        }
+    }
+    for (int p = 0; p < paragraphs.Size(); p++)
+        if (paragraphs[p]->ParagraphWordSet().UpdateWords(languages))
+            paragraphs[p]->SetAttributeUp(CEditorItem::A_SpellingPending, true);
+    return handled;
     return true;
 }
 
@@ -683,7 +713,30 @@ PObj::CSize CRenderSystemX::GetImageSize() const
 bool CRenderSystemX::IsShowSpecials() const { return !printing && settings->IsShowSpecials(); }
 
 void CRenderSystemX::SetIgnoredWordsStorage(ISpellingIgnoredWordsStorage* value) { ignoredWords = value; }
-void CRenderSystemX::SetLanguageDatabase(ILanguageDatabase* value) { languages = value; }
+ILanguageDatabase* CRenderSystemX::LanguageDatabase() const
+{
+    if (!languages) {
+        PObj::CPtr<IUserSession> session = PObj::CreateObject<IUserSession>(L"Engine.UserSession");
+        languages = PObj::CreateObject<ILanguageDatabase>(session->GetLanguageDatabaseClassName());
+    }
+    return languages.Ptr();
+}
+
+void CRenderSystemX::SetLanguageDatabase(ILanguageDatabase* value)
+{
+    languages = value;
+    if (languageNames && languages)
+        languageNames->Create(languages.Ptr());
+}
+
+CBaseToInternalLanguageNameCache* CRenderSystemX::LanguageNameCache() const
+{
+    if (!languageNames) {
+        languageNames = std::make_unique<CBaseToInternalLanguageNameCache>();
+        languageNames->Create(LanguageDatabase());
+    }
+    return languageNames.get();
+}
 
 void CRenderSystemX::BeginSelection(int mode)
 {
@@ -723,9 +776,11 @@ void CRenderSystemX::CreateSelectionUndoEvent()
 
 void CRenderSystemX::RenderItemsNeedToRender()
 {
-    if (!root || !renderer || renderer->IsUpToDate())
+    if (!root || !renderer)
         return;
-    const PObj::CRect changed = renderer->RenderWaiting();
+    // The renderer lays its own edits out at once, so the word sets may have changes waiting
+    // also when it has nothing left to render.
+    const PObj::CRect changed = renderer->IsUpToDate() ? PObj::CRect() : renderer->RenderWaiting();
     CUpdateParagraphWordsCommand words;
     ExecuteCommand(words);
     if (changed.IsRectEmpty())

@@ -1,204 +1,369 @@
-// The words of paragraphs and the idle spelling check over them.
+// The words of paragraphs, kept up to date incrementally from the text's change notifications, and
+// the idle spelling check over them.
 #include <algorithm>
-#include <cwchar>
-#include <glib.h>
 
 #include "Engine/Languages.h"
+#include "Engine/Text.h"
+#include "LangText/LangText.h"
 #include "Morphology/Morphology.h"
 #include "PelmUI/Editor/EditorParagraph.h"
 #include "PelmUI/IgnoredWords.h"
+#include "PelmUI/SpellAndFind/WordSpellingChecker.h"
+#include "PelmUI/SpellAndFind/WordsExtractor.h"
+#include "ShellTools/TextSupport.h"
+#include "Toolset/Interfaces/NotifyImpl.h"
+#include "VQAppCore/SpellSettings.h"
 
 namespace {
 
-// Letters and digits of every script start and continue a word; combining marks continue one.
-bool isWordStart(wchar_t c) { return g_unichar_isalnum(static_cast<gunichar>(c)) != 0; }
-bool isWordChar(wchar_t c) { return isWordStart(c) || g_unichar_ismark(static_cast<gunichar>(c)); }
-bool isLetter(wchar_t c) { return g_unichar_isalpha(static_cast<gunichar>(c)) != 0; }
-bool isApostrophe(wchar_t c) { return c == L'\'' || c == 0x2019; }
-
-// The language a word is checked in when its characters name none.
-const wchar_t* const DefaultLanguage = L"English";
+// The order of words: A before B when B starts at or after A's end; a position before a word that
+// starts after it.
+struct CWordComparer {
+    bool Predicate(const CParagraphWord& a, const CParagraphWord& b) const { return b.Start >= a.Start + a.Length; }
+    bool Predicate(int position, const CParagraphWord& b) const { return position < b.Start; }
+    bool IsEqual(const CParagraphWord& a, const CParagraphWord& b) const
+    {
+        return a.Start == b.Start && a.Length == b.Length;
+    }
+};
 
 }  // namespace
 
-int CParagraphWordSet::Count() const
+PObj::CUnicodeString CParagraphWord::GetText(const PObj::CUnicodeString& paragraphText) const
 {
-    ensure();
-    return static_cast<int>(words.size());
+    const int first = std::clamp(Start, 0, paragraphText.Length());
+    const int count = std::clamp(Length, 0, paragraphText.Length() - first);
+    PObj::CUnicodeString text(paragraphText.Ptr() + first, count);
+    TextSupport::RemoveBreakSymbols(text);
+    return text;
+}
+
+// --- the word set -------------------------------------------------------------------------------
+
+CParagraphWordSet::CParagraphWordSet(CBaseToInternalLanguageNameCache* nameCache, const ILanguageDatabase* database)
+    : nameCache(nameCache), database(database)
+{
+    if (nameCache == nullptr || database == nullptr)
+        POBJ_INTERNAL_ERROR();
+    pending.Add(0);
+}
+
+CParagraphWord& CParagraphWordSet::GetWord(int index)
+{
+    if (index < 0 || index >= words.Size())
+        POBJ_INTERNAL_ERROR();
+    return words[index];
 }
 
 const CParagraphWord& CParagraphWordSet::GetWord(int index) const
 {
-    ensure();
-    if (index < 0 || index >= static_cast<int>(words.size())) {
-        POBJ_INTERNAL_ERROR();
-        static const CParagraphWord none;
-        return none;
-    }
-    return words[static_cast<size_t>(index)];
+    return const_cast<CParagraphWordSet*>(this)->GetWord(index);
 }
 
-void CParagraphWordSet::SetWordFlags(int index, uint32_t flags)
-{
-    ensure();
-    if (index < 0 || index >= static_cast<int>(words.size())) {
-        POBJ_INTERNAL_ERROR();
-        return;
-    }
-    words[static_cast<size_t>(index)].Flags = flags;
-}
-
-PObj::CUnicodeString CParagraphWordSet::WordText(int index) const
-{
-    const CParagraphWord& word = GetWord(index);
-    if (word.Start + word.Length > wordsText.Length())
-        return PObj::CUnicodeString();
-    return PObj::CUnicodeString(wordsText.Ptr() + word.Start, word.Length);
-}
-
-void CParagraphWordSet::SetText(const PObj::CUnicodeString& text, const std::vector<PObj::CUnicodeString>& languages)
-{
-    ExtractWords(text, languages, words);
-    wordsText = text;
-}
+PObj::CUnicodeString CParagraphWordSet::GetWordText(int index) const { return GetWord(index).GetText(GetParagraphText()); }
 
 int CParagraphWordSet::GetLeftWordIndex(int position) const
 {
-    ensure();
-    int found = -1;
-    for (size_t i = 0; i < words.size() && words[i].Start <= position; i++)
-        found = static_cast<int>(i);
-    return found;
+    CWordComparer comparer;
+    return words.FindInsertionPoint(position, &comparer) - 1;
 }
 
-void CParagraphWordSet::ExtractWords(const PObj::CUnicodeString& text, const std::vector<PObj::CUnicodeString>& languages,
-                                     std::vector<CParagraphWord>& out)
+const PObj::CArray<PObj::CUnicodeString>& CParagraphWordSet::BaseLanguages() const
 {
-    out.clear();
-    const wchar_t* chars = text.Ptr();
-    const int length = text.Length();
-    for (int i = 0; i < length;) {
-        if (!isWordStart(chars[i])) {
-            i++;
-            continue;
-        }
-        int end = i + 1;
-        while (end < length && (isWordChar(chars[end]) ||
-                                (isApostrophe(chars[end]) && end + 1 < length && isLetter(chars[end + 1]) && isLetter(chars[end - 1]))))
-            end++;
-        CParagraphWord word;
-        word.Start = i;
-        word.Length = end - i;
-        word.Language = i < static_cast<int>(languages.size()) && languages[static_cast<size_t>(i)].Length() > 0
-                            ? languages[static_cast<size_t>(i)]
-                            : PObj::CUnicodeString(DefaultLanguage);
-        out.push_back(word);
-        i = end;
+    if (!baseLanguagesKnown) {
+        GetAllBaseLanguages(baseLanguages);
+        baseLanguagesKnown = true;
     }
+    return baseLanguages;
+}
+
+void CParagraphWordSet::InvalidateAllWords()
+{
+    baseLanguagesKnown = false;
+    words.DeleteAll();
+    pending.DeleteAll();
+    pending.Add(0);
+}
+
+void CParagraphWordSet::OnReplace(int start, int oldCount, int newCount) { onUpdate(start, oldCount, newCount - oldCount); }
+
+void CParagraphWordSet::OnChange(int start, int count) { onUpdate(start, count, 0); }
+
+void CParagraphWordSet::onUpdate(int start, int count, int delta)
+{
+    baseLanguagesKnown = false;
+    const int n = words.Size();
+    int before = -1, after = -1;
+    for (int i = 0; i < n; i++) {
+        if (words[i].End() < start)
+            before = i;
+        if (after == -1 && words[i].Start > start + count)
+            after = i;
+    }
+    if (before > 0)
+        before--;
+    if (after != -1 && after + 1 < n)
+        after++;
+    const int from = before == -1 ? 0 : words[before].Start;
+    const int last = after == -1 ? n - 1 : after;
+    for (int i = n - 1; i >= std::max(before, 0); i--) {
+        if (i > last)
+            words[i].Start += delta;
+        else
+            words.DeleteAt(i, 1);
+    }
+    int at = 0;
+    while (at < pending.Size() && pending[at] <= from)
+        at++;
+    pending.InsertAt(from, at);
+}
+
+bool CParagraphWordSet::UpdateWords(const PObj::CArray<PObj::CUnicodeString>& languageNames)
+{
+    if (pending.Size() == 0)
+        return false;
+    PObj::CArray<PObj::CPtr<const IStdSimpleLanguage>> languages;
+    ILanguages* known = database->Languages();
+    for (int i = 0; i < languageNames.Size(); i++) {
+        const int index = known ? known->Find(languageNames[i]) : -1;
+        if (index < 0)
+            continue;
+        PObj::CPtr<IStdLanguage> language = known->Item(index);
+        if (!language)
+            continue;
+        languages.Add(PObj::CPtr<const IStdSimpleLanguage>(PObj::CheckCast<IStdSimpleLanguage>(language.Ptr())));
+    }
+    for (int i = pending.Size() - 1; i >= 0; i--)
+        extractFrom(pending[i], languages);
+    pending.DeleteAll();
+    return true;
+}
+
+void CParagraphWordSet::extractFrom(int from, const PObj::CArray<PObj::CPtr<const IStdSimpleLanguage>>& languages)
+{
+    CWordsExtractor extractor(languages);
+    const PObj::CUnicodeString text = GetParagraphText();
+    const int length = text.Length();
+    bool goOn = true;
+    PObj::CArray<CWordsExtractor::CWord> pieces;
+    while (goOn && from < length) {
+        extractor.FindWords(text, from, pieces);
+        if (pieces.Size() == 0)
+            break;
+        for (int i = 0; i < pieces.Size(); i++) {
+            CParagraphWord word;
+            word.Start = pieces[i].Start;
+            word.Length = pieces[i].Length;
+            // The list already has this word: the extraction has met the words the change left.
+            const int left = GetLeftWordIndex(word.Start);
+            if (left >= 0 && words[left].Start == word.Start && words[left].Length == word.Length)
+                goOn = false;
+            deleteOverlapping(word);
+            if (pieces[i].Type == CWordsExtractor::WT_Word) {
+                setLanguage(word);
+                insertWord(word);
+            }
+        }
+        from = pieces.Last().End();
+    }
+    CWordComparer comparer;
+    if (!words.IsSorted(&comparer))
+        POBJ_INTERNAL_ERROR();
+}
+
+void CParagraphWordSet::deleteOverlapping(const CParagraphWord& piece)
+{
+    int i = std::max(GetLeftWordIndex(piece.Start), 0);
+    while (i < words.Size()) {
+        const CParagraphWord& word = words[i];
+        if (word.End() > piece.Start && word.Start >= piece.End())
+            break;
+        if (word.End() > piece.Start)
+            words.DeleteAt(i, 1);
+        else
+            i++;
+    }
+}
+
+void CParagraphWordSet::setLanguage(CParagraphWord& word)
+{
+    PObj::CUnicodeString baseName;
+    uint16_t id = CParagraphWord::NoLanguage;
+    GetBaseLanguageInPosition(word.Start, baseName, id);
+    word.LanguageId = id;
+    if (id == CParagraphWord::NoLanguage)
+        return;
+    word.Language = nameCache->GetInternalLanguageName(baseName);
+    if (!Languages::IsValidId(id))
+        POBJ_INTERNAL_ERROR();
+}
+
+void CParagraphWordSet::insertWord(const CParagraphWord& word)
+{
+    CWordComparer comparer;
+    const int at = words.FindInsertionPoint(word, &comparer);
+    if ((at > 0 && words[at - 1].End() > word.Start) || (at < words.Size() && words[at].Start < word.End()))
+        POBJ_INTERNAL_ERROR();
+    words.InsertAt(word, at);
 }
 
 // --- the word set of a rendered paragraph ------------------------------------------------------
 
-CRenderedParagraphWordSet::~CRenderedParagraphWordSet()
+CRenderedParagraphWordSet::CRenderedParagraphWordSet(CBaseToInternalLanguageNameCache* nameCache,
+                                                     const ILanguageDatabase* database)
+    : CParagraphWordSet(nameCache, database)
 {
-    if (paragraph)
-        PObj::CheckCast<INotifySource<TextRendering::IRenderedParagraphNotification>>(paragraph.Ptr())->Unadvise(this);
 }
 
-void CRenderedParagraphWordSet::SetParagraph(TextRendering::IRenderedText*, TextRendering::IRenderedParagraph* value)
-{
-    if (paragraph)
-        PObj::CheckCast<INotifySource<TextRendering::IRenderedParagraphNotification>>(paragraph.Ptr())->Unadvise(this);
-    paragraph = value;
-    stale = true;
-    if (paragraph)
-        PObj::CheckCast<INotifySource<TextRendering::IRenderedParagraphNotification>>(paragraph.Ptr())->Advise(this, 0);
-}
+CRenderedParagraphWordSet::~CRenderedParagraphWordSet() { SetParagraph(nullptr, nullptr); }
 
-void CRenderedParagraphWordSet::NotifyAfterRenderedParagraphTextChanged(TextRendering::IRenderedParagraph*) { stale = true; }
-
-void CRenderedParagraphWordSet::ensure() const
+void CRenderedParagraphWordSet::SetParagraph(const TextRendering::IRenderedText* newText,
+                                             const TextRendering::IRenderedParagraph* newParagraph)
 {
-    if (!paragraph || !stale)
-        return;
-    stale = false;
-    const PObj::CUnicodeString text = paragraph->GetText();
-    std::vector<PObj::CUnicodeString> languages(static_cast<size_t>(text.Length()));
-    if (IAbstractTextParagraph* source = paragraph->GetSource()) {
-        PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
-        for (int i = 0; i < source->GetLength(); i++) {
-            if (!isWordStart(text.Ptr()[i]) || (i > 0 && isWordChar(text.Ptr()[i - 1])))
-                continue;
-            source->GetParams(i, params);
-            languages[static_cast<size_t>(i)] = params->GetLanguageName();
-        }
+    using TextSource = INotifySource<TextRendering::IRenderedTextNotification>;
+    using ParagraphSource = INotifySource<TextRendering::IRenderedParagraphNotification>;
+    if ((newText == nullptr) != (newParagraph == nullptr))
+        POBJ_INTERNAL_ERROR();
+    if (text) {
+        PObj::CheckCast<const ParagraphSource>(paragraph.Ptr())->Unadvise(this);
+        PObj::CheckCast<const TextSource>(text.Ptr())->Unadvise(this);
     }
-    std::vector<CParagraphWord> fresh;
-    ExtractWords(text, languages, fresh);
-    // Words that keep their text and language, at the same distance from the text's start or end
-    // (an edit before or after them), keep their spelling marks.
-    const int oldLength = wordsText.Length(), newLength = text.Length();
-    for (CParagraphWord& word : fresh)
-        for (const CParagraphWord& old : words)
-            if ((old.Start == word.Start || old.Start - oldLength == word.Start - newLength) && old.Length == word.Length &&
-                old.Language == word.Language && old.Start + old.Length <= oldLength &&
-                std::wmemcmp(wordsText.Ptr() + old.Start, text.Ptr() + word.Start, static_cast<size_t>(word.Length)) == 0) {
-                word.Flags = old.Flags;
-                break;
-            }
-    words.swap(fresh);
-    wordsText = text;
+    text = newText;
+    paragraph = newParagraph;
+    rangeChangesUnderWay = 0;
+    if (text) {
+        PObj::CheckCast<const TextSource>(text.Ptr())->Advise(this, 0);
+        PObj::CheckCast<const ParagraphSource>(paragraph.Ptr())->Advise(this, 0);
+    }
+    InvalidateAllWords();
+}
+
+PObj::CUnicodeString CRenderedParagraphWordSet::GetParagraphText() const
+{
+    if (!paragraph)
+        POBJ_INTERNAL_ERROR();
+    PObj::CUnicodeString result = paragraph->GetText();
+    if (result.Length() > 0 && result[result.Length() - 1] == L'\n')
+        result = PObj::CUnicodeString(result.Ptr(), result.Length() - 1);
+    return result;
+}
+
+void CRenderedParagraphWordSet::GetBaseLanguageInPosition(int position, PObj::CUnicodeString& baseName,
+                                                          uint16_t& languageId) const
+{
+    if (!paragraph)
+        POBJ_INTERNAL_ERROR();
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    paragraph->GetCharParams(position, params.Ptr());
+    baseName = params->GetLanguageName();
+    languageId = params->GetLanguageId();
+}
+
+void CRenderedParagraphWordSet::GetAllBaseLanguages(PObj::CArray<PObj::CUnicodeString>& baseNames) const
+{
+    if (!paragraph)
+        POBJ_INTERNAL_ERROR();
+    baseNames.DeleteAll();
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    const int length = paragraph->GetLength();
+    for (int position = 0; position < length;) {
+        paragraph->GetCharParams(position, params.Ptr());
+        const PObj::CUnicodeString name = params->GetLanguageName();
+        if (!baseNames.Has(name))
+            baseNames.Add(name);
+        const int next = paragraph->GetNextChange(position, ICharParams::CP_LanguageName, 0);
+        if (next <= position)
+            break;
+        position = next;
+    }
+}
+
+bool CRenderedParagraphWordSet::isHeldParagraph(TextRendering::IRenderedText* notified, int index) const
+{
+    if (notified != text.Ptr())
+        POBJ_INTERNAL_ERROR();
+    return text->GetParagraph(index).Ptr() == paragraph.Ptr();
+}
+
+void CRenderedParagraphWordSet::NotifyBeforeRenderedParagraphRangeReplace(TextRendering::IRenderedText* notified, int index,
+                                                                          int, int, int)
+{
+    if (isHeldParagraph(notified, index))
+        rangeChangesUnderWay++;
+}
+
+void CRenderedParagraphWordSet::NotifyBeforeRenderedParagraphRangeChange(TextRendering::IRenderedText* notified, int index,
+                                                                         int, int)
+{
+    if (isHeldParagraph(notified, index))
+        rangeChangesUnderWay++;
+}
+
+void CRenderedParagraphWordSet::NotifyAfterRenderedParagraphRangeReplace(TextRendering::IRenderedText* notified, int index,
+                                                                         int start, int oldEnd, int newEnd)
+{
+    if (!isHeldParagraph(notified, index))
+        return;
+    rangeChangesUnderWay = std::max(rangeChangesUnderWay - 1, 0);
+    OnReplace(start, oldEnd - start, newEnd - start);
+}
+
+void CRenderedParagraphWordSet::NotifyAfterRenderedParagraphRangeChange(TextRendering::IRenderedText* notified, int index,
+                                                                        int start, int end)
+{
+    if (!isHeldParagraph(notified, index))
+        return;
+    rangeChangesUnderWay = std::max(rangeChangesUnderWay - 1, 0);
+    OnChange(start, end - start);
+}
+
+void CRenderedParagraphWordSet::NotifyAfterRenderedParagraphTextChanged(TextRendering::IRenderedParagraph* notified)
+{
+    if (notified != paragraph.Ptr())
+        POBJ_INTERNAL_ERROR();
+    if (rangeChangesUnderWay == 0)
+        InvalidateAllWords();
 }
 
 // --- spelling ---------------------------------------------------------------------------------
 
-CInlineSpellingChecker::CInlineSpellingChecker(CParagraphWordSet* words, ISpellingIgnoredWordsStorage* ignored,
-                                               ILanguageDatabase* languages)
-    : words(words), ignored(ignored), languages(languages)
+CInlineSpellingChecker::CInlineSpellingChecker(CParagraphWordSet* words, const PObj::IObject* spellSettings,
+                                               ISpellingIgnoredWordsStorage* ignored)
+    : words(words), settings(dynamic_cast<const ISpellSettings*>(spellSettings)), ignored(ignored)
 {
 }
 
-bool CInlineSpellingChecker::IsWordCorrect(const PObj::CUnicodeString& word, const PObj::CUnicodeString& language,
-                                           ISpellingIgnoredWordsStorage* ignored, ILanguageDatabase* languages)
+bool CInlineSpellingChecker::IsWordCorrect(const CParagraphWord& word, const PObj::CUnicodeString& text,
+                                           const ISpellSettings* settings, ISpellingIgnoredWordsStorage* ignored,
+                                           const ILanguageDatabase* languages)
 {
-    if (word.Length() == 0)
+    if (text.Length() == 0)
         return true;
-    if (ignored && ignored->HasWord(word, language))
+    if (ignored && ignored->HasWord(text, word.Language))
         return true;
-    if (!languages)
+    if (!CWordsExtractor::IsCheckedWithDictionary(word.LanguageId))
         return true;
-    PObj::CArray<PObj::CPtr<Morphology::ILanguageProcessor>> processors;
-    languages->GetLanguageProcessors(language, processors);
-    if (processors.Size() == 0)
-        return true;  // no dictionary serves the language
-    for (int i = 0; i < processors.Size(); i++) {
-        Morphology::CCheckWordResult result;
-        processors[i]->CheckWord(word, result, Morphology::PM_CheckSpelling);
-        if (result.Status == Morphology::CCheckWordResult::S_Known)
-            return true;
-    }
-    return false;
+    return CWordSpellingChecker(settings, languages).CheckWord(word, text);
 }
 
 bool CInlineSpellingChecker::CheckSpelling()
 {
     for (int i = 0; i < words->Count(); i++) {
-        const CParagraphWord& word = words->GetWord(i);
+        CParagraphWord& word = words->GetWord(i);
         if (word.Flags & CParagraphWord::F_Checked)
             continue;
-        const int start = word.Start, length = word.Length;
-        const bool correct = IsWordCorrect(words->WordText(i), word.Language, ignored, languages);
+        const bool correct = IsWordCorrect(word, words->GetWordText(i), settings, ignored, words->LanguageDatabase());
         const uint32_t flags = CParagraphWord::F_Checked | (correct ? 0u : static_cast<uint32_t>(CParagraphWord::F_Wrong));
-        if (flags != word.Flags) {
+        if ((flags & CParagraphWord::F_Wrong) != (word.Flags & CParagraphWord::F_Wrong)) {
             if (updateStart >= updateEnd) {
-                updateStart = start;
-                updateEnd = start + length;
+                updateStart = word.Start;
+                updateEnd = word.End();
             } else {
-                updateStart = std::min(updateStart, start);
-                updateEnd = std::max(updateEnd, start + length);
+                updateStart = std::min(updateStart, word.Start);
+                updateEnd = std::max(updateEnd, word.End());
             }
         }
-        words->SetWordFlags(i, flags);
+        word.Flags = flags;
         return true;
     }
     return false;

@@ -72,4 +72,23 @@ std::unique_ptr<CReadPage> ReadGeneratedPage()
     return nullptr;
 }
 
+IText* FirstReadText(IBatchPage* page)
+{
+    CBlocksArray blocks;
+    page->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_Shown, blocks);
+    for (int i = 0; i < blocks.Size(); i++) {
+        if (blocks[i]->GetType() != Engine::BT_Text)
+            continue;
+        DocumentProcessing::CBlockId id;
+        id.CreateFromString(blocks[i]->GetId());
+        const auto* texts = page->GetTextStorage()->GetTextsOfTextBlock(id);
+        for (int t = 0; texts && t < texts->Size(); t++) {
+            IText* text = (*texts)[t]->GetAsText();
+            if (text && text->GetParagraphsCount() > 0 && text->GetParagraph(0)->GetLength() >= 20)
+                return text;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace BlockViewTesting

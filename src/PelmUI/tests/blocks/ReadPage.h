@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Engine/Batch.h"
+#include "Engine/Text.h"
 #include "PObj/Geometry.h"
 #include "PObj/Ptr.h"
 #include "Toolset/Interfaces/UndoImpl.h"
@@ -29,5 +30,8 @@ std::unique_ptr<CReadPage> ReadGeneratedPage();
 // first rectangle, 296 x 146 pixels (more than the erase minimum at a whole-page zoom); empty when
 // the layout has no text block.
 PObj::CRect FirstTextArea(ILayout* layout);
+
+// The first text of a shown text block with a paragraph of at least 20 characters; null when none.
+IText* FirstReadText(IBatchPage* page);
 
 }  // namespace BlockViewTesting

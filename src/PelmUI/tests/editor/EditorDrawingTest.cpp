@@ -104,6 +104,13 @@ TEST_F(EditorDrawing, ErrorRangeAndUncertainMarksFollowTheSettings)
 TEST_F(EditorDrawing, IdleSpellingChecksOneWordPerStepOnTheEnglishDictionary)
 {
     Show({L"the quick xqzvbnmw", L"Read only words."});
+    // The words are English: their characters say so.
+    PObj::CPtr<ICharParams> english = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    english->SetLanguageName(L"English");
+    english->SetLanguageId(0x0409);
+    text->GetParagraph(0)->ApplyParams(0, 18, english, ICharParams::CP_LanguageId | ICharParams::CP_LanguageName, 0, 1);
+    system->RenderItemsNeedToRender();
+    system->ViewportSystem()->TakeInvalidated();
     system->SetLanguageDatabase(EngineTesting::CreateLanguageDatabase());
     system->SetSpellSettings(settings);  // any object: spelling is on
     settings->SetShowCheckSpelling(true);
@@ -119,10 +126,10 @@ TEST_F(EditorDrawing, IdleSpellingChecksOneWordPerStepOnTheEnglishDictionary)
     EXPECT_EQ(checked, p->ParagraphWordSet().GetWord(0).Flags);
     EXPECT_EQ(checked, p->ParagraphWordSet().GetWord(1).Flags);
     EXPECT_EQ(wrong, p->ParagraphWordSet().GetWord(2).Flags);
-    // Each step invalidated the word it marked: together, the three words.
+    // Only a word whose verdict changed is invalidated: the wrong one.
     const PObj::CRect invalidated = system->ViewportSystem()->TakeInvalidated();
     PObj::CPtr<TextRendering::IRenderedParagraphLine> line = p->GetLine(0);
-    EXPECT_EQ(Visible(CEditorParagraph::RunRect(line, 0, 18)), invalidated);
+    EXPECT_EQ(Visible(CEditorParagraph::RunRect(line, 10, 8)), invalidated);
 
     // The wave lies under the wrong word only.
     CCanvas canvas(600, 100);
@@ -136,48 +143,19 @@ TEST_F(EditorDrawing, IdleSpellingChecksOneWordPerStepOnTheEnglishDictionary)
     Root()->Draw(hidden.Context(), EDL_Foreground, Everything());
     EXPECT_FALSE(hidden.HasInk(bad));
 
-    // An edit makes the paragraph pending again; the marks of unchanged words stay.
+    // An edit makes the paragraph pending again; the two words on each side of it are found anew,
+    // unchecked.
     Place(p, 3);
     EXPECT_TRUE(Char(L'!'));
     EXPECT_TRUE(p->HasAttribute(CEditorItem::A_SpellingPending));
-    EXPECT_EQ(wrong, p->ParagraphWordSet().GetWord(2).Flags);
+    ASSERT_EQ(3, p->ParagraphWordSet().Count());
+    EXPECT_EQ(0u, p->ParagraphWordSet().GetWord(2).Flags);
     // A read-only text is never checked and clears its mark at once.
     text->SetReadOnly(true);
     EXPECT_FALSE(p->CheckSpelling());
     EXPECT_FALSE(p->HasAttribute(CEditorItem::A_SpellingPending));
     // The root's idle step answers false once nothing is left.
     EXPECT_FALSE(system->IdleCheckSpelling());
-}
-
-TEST(EditorWords, WordsOfEveryScriptWithMarksAndApostrophes)
-{
-    struct CCase {
-        const wchar_t* Text;
-        std::vector<std::wstring> Words;
-    };
-    const CCase cases[] = {
-        {L"Gr\u00FC\u00DFe, e\u0301te l'eau  x2y", {L"Gr\u00FC\u00DFe", L"e\u0301te", L"l'eau", L"x2y"}},
-        {L"\u05E9\u05DC\u05D5\u05DD world", {L"\u05E9\u05DC\u05D5\u05DD", L"world"}},
-        {L"'quoted' rock'n'roll -- 42", {L"quoted", L"rock'n'roll", L"42"}},
-        {L"\n", {}},
-    };
-    for (const CCase& c : cases) {
-        CParagraphWordSet words;
-        const PObj::CUnicodeString text(c.Text);
-        words.SetText(text, std::vector<PObj::CUnicodeString>(static_cast<size_t>(text.Length())));
-        std::vector<std::wstring> found;
-        for (int i = 0; i < words.Count(); i++) {
-            found.push_back(EditorTesting::Wide(words.WordText(i)));
-            EXPECT_EQ(L"English", EditorTesting::Wide(words.GetWord(i).Language));
-        }
-        EXPECT_EQ(c.Words, found);
-    }
-    CParagraphWordSet words;
-    words.SetText(PObj::CUnicodeString(L"one two"), {});
-    EXPECT_EQ(-1, words.GetLeftWordIndex(-1));
-    EXPECT_EQ(0, words.GetLeftWordIndex(3));
-    EXPECT_EQ(1, words.GetLeftWordIndex(4));
-    EXPECT_TRUE(RaisesInternalError([&] { words.GetWord(2); }));
 }
 
 TEST_F(EditorDrawing, InlinePicturesRequestClipReloadAndPlaceholder)

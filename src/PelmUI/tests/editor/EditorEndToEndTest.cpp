@@ -19,26 +19,6 @@ using EditorTesting::CCanvas;
 
 namespace EditorEndToEndTesting {
 
-// The first text of a text block with a paragraph of at least 20 characters.
-IText* FirstReadText(IBatchPage* page)
-{
-    CBlocksArray blocks;
-    page->GetLayout()->GetBlock()->CollectBlocks(Engine::BS_Shown, blocks);
-    for (int i = 0; i < blocks.Size(); i++) {
-        if (blocks[i]->GetType() != Engine::BT_Text)
-            continue;
-        DocumentProcessing::CBlockId id;
-        id.CreateFromString(blocks[i]->GetId());
-        const auto* texts = page->GetTextStorage()->GetTextsOfTextBlock(id);
-        for (int t = 0; texts && t < texts->Size(); t++) {
-            IText* text = (*texts)[t]->GetAsText();
-            if (text && text->GetParagraphsCount() > 0 && text->GetParagraph(0)->GetLength() >= 20)
-                return text;
-        }
-    }
-    return nullptr;
-}
-
 // The picture of every layer of the tree, glyphs included, as PNG bytes.
 std::vector<unsigned char> Picture(CRenderSystemX* system, const std::string& path)
 {
@@ -74,7 +54,7 @@ TEST(EditorEndToEnd, TypingIntoARecognisedTextReachesThePageAndUndoRestoresIt)
     IBatch* batch = read->Batch();
     IBatchPage* page = read->Page();
     batch->GetPages()->LockPage(page);
-    IText* text = FirstReadText(page);
+    IText* text = BlockViewTesting::FirstReadText(page);
     ASSERT_NE(nullptr, text);
     const std::wstring before = EditorTesting::Wide(text->GetParagraph(0)->GetText());
 

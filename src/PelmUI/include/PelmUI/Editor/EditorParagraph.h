@@ -5,71 +5,19 @@
 #include <vector>
 
 #include "PObj/Array.h"
+#include "PelmUI/SpellAndFind/ParagraphWordSet.h"
 #include "PelmUI/Editor/EditorItem.h"
 #include "PelmUI/ImageManager.h"
 #include "TextRendering/DirectionTools.h"
 
 class CEditorParagraph;
-
-// A word of a paragraph: its characters, language and spelling flags.
-struct PELM_EXPORT CParagraphWord {
-    enum : uint32_t { F_Checked = 1, F_Wrong = 2 };
-    int Start = 0;
-    int Length = 0;
-    PObj::CUnicodeString Language;
-    uint32_t Flags = 0;
-};
-
-// The words of a paragraph, in text order.
-class PELM_EXPORT CParagraphWordSet {
-public:
-    virtual ~CParagraphWordSet() {}
-    int Count() const;
-    // An index out of range is an internal error.
-    const CParagraphWord& GetWord(int index) const;
-    void SetWordFlags(int index, uint32_t flags);
-    // The last word that starts at or before the position; -1 when none.
-    int GetLeftWordIndex(int position) const;
-    // The characters of a word.
-    PObj::CUnicodeString WordText(int index) const;
-    // The words of a text (one language name per character; empty: the default language).
-    void SetText(const PObj::CUnicodeString& text, const std::vector<PObj::CUnicodeString>& languages);
-    // Splits a text into words: runs of letters and digits, an apostrophe between two letters kept
-    // inside. The language of each word is the one of its first character.
-    static void ExtractWords(const PObj::CUnicodeString& text, const std::vector<PObj::CUnicodeString>& languages,
-                             std::vector<CParagraphWord>& words);
-
-protected:
-    virtual void ensure() const {}
-    mutable std::vector<CParagraphWord> words;
-    mutable PObj::CUnicodeString wordsText;
-};
-
-// The word set of a rendered paragraph: rebuilt from the paragraph's text when the renderer says it
-// changed; the spelling marks of words that keep their text and place are kept.
-class PELM_EXPORT CRenderedParagraphWordSet : public CParagraphWordSet, public TextRendering::IRenderedParagraphNotification {
-public:
-    CRenderedParagraphWordSet() = default;
-    ~CRenderedParagraphWordSet() override;
-    CRenderedParagraphWordSet(const CRenderedParagraphWordSet&) = delete;
-    CRenderedParagraphWordSet& operator=(const CRenderedParagraphWordSet&) = delete;
-    void SetParagraph(TextRendering::IRenderedText* text, TextRendering::IRenderedParagraph* paragraph);
-    // The words follow the text again at the next read.
-    void Invalidate() { stale = true; }
-    void NotifyAfterRenderedParagraphTextChanged(TextRendering::IRenderedParagraph* paragraph) override;
-
-protected:
-    void ensure() const override;
-
-private:
-    PObj::CPtr<TextRendering::IRenderedParagraph> paragraph;
-    mutable bool stale = true;
-};
+class ISpellSettings;
 
 // One spelling step over a word set.
 class PELM_EXPORT CInlineSpellingChecker {
 public:
-    CInlineSpellingChecker(CParagraphWordSet* words, ISpellingIgnoredWordsStorage* ignored, ILanguageDatabase* languages);
+    // Settings that are no ISpellSettings count as none.
+    CInlineSpellingChecker(CParagraphWordSet* words, const PObj::IObject* spellSettings, ISpellingIgnoredWordsStorage* ignored);
     // Checks the first unchecked word (an empty word is correct): true; false when all are checked.
     bool CheckSpelling();
     // The characters whose marks changed ([start, end); empty when start >= end).
@@ -79,14 +27,15 @@ public:
         end = updateEnd;
     }
     void ResetUpdateInterval() { updateStart = updateEnd = 0; }
-    // Whether the word is known in its language (also when no dictionary serves the language).
-    static bool IsWordCorrect(const PObj::CUnicodeString& word, const PObj::CUnicodeString& language,
-                              ISpellingIgnoredWordsStorage* ignored, ILanguageDatabase* languages);
+    // Whether the word (its text) counts as correct: an empty or ignored word, a word of a language
+    // not checked against dictionaries, or one the word spelling checker accepts.
+    static bool IsWordCorrect(const CParagraphWord& word, const PObj::CUnicodeString& text, const ISpellSettings* settings,
+                              ISpellingIgnoredWordsStorage* ignored, const ILanguageDatabase* languages);
 
 private:
     CParagraphWordSet* words;
+    const ISpellSettings* settings;
     ISpellingIgnoredWordsStorage* ignored;
-    ILanguageDatabase* languages;
     int updateStart = 0, updateEnd = 0;
 };
 
@@ -200,6 +149,7 @@ public:
     int getPrevCursorPositionByWords(int position) const;
 
     const CParagraphWordSet& ParagraphWordSet() const { return words; }
+    CParagraphWordSet& ParagraphWordSet() { return words; }
     bool GetWordBounds(int position, int& start, int& length) const;
     void GetWordAreaBounds(int position, int& start, int& length) const;
     int GetWordIndex(int start, int count) const;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -19,6 +20,7 @@
 
 class CRenderSystemX;
 class CEditorItem;
+class CEditorParagraph;
 class CScaleSystemX;
 class CViewportSystem;
 class CSelectionSystem;
@@ -26,6 +28,7 @@ class CDragDropSystem;
 class IEditorViewSettings;
 class ISpellingIgnoredWordsStorage;
 class ILanguageDatabase;
+class CBaseToInternalLanguageNameCache;
 class IUndoStack;
 class ILayout;
 class IBlock;
@@ -379,7 +382,12 @@ public:
     CUpdateParagraphWordsCommand() : CDefaultEditorCommand(DM_All) {}
 
 protected:
+    // Gathers the paragraphs; the words are updated once the walk has seen them all.
     bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
+
+private:
+    PObj::CArray<CEditorParagraph*> paragraphs;
 };
 
 // The hub of one page or text shown in the editor.
@@ -441,8 +449,11 @@ public:
     void SetSpellSettings(PObj::IObject* value) { spellSettings = value; }
     ISpellingIgnoredWordsStorage* IgnoredWordsStorage() const { return ignoredWords.Ptr(); }
     void SetIgnoredWordsStorage(ISpellingIgnoredWordsStorage* value);
-    ILanguageDatabase* LanguageDatabase() const { return languages.Ptr(); }
+    // The database given, else the engine's own, made on first need.
+    ILanguageDatabase* LanguageDatabase() const;
     void SetLanguageDatabase(ILanguageDatabase* value);
+    // The internal names of the base languages characters carry, over the language database.
+    CBaseToInternalLanguageNameCache* LanguageNameCache() const;
 
     // The undo stack edits are grouped on (may be null).
     void SetUndoStack(IUndoStack* stack) { undoStack = stack; }
@@ -496,7 +507,8 @@ private:
     PObj::CPtr<TextRendering::IRenderer> renderer;
     PObj::CPtr<PObj::IObject> spellSettings;
     PObj::CPtr<ISpellingIgnoredWordsStorage> ignoredWords;
-    PObj::CPtr<ILanguageDatabase> languages;
+    mutable PObj::CPtr<ILanguageDatabase> languages;
+    mutable std::unique_ptr<CBaseToInternalLanguageNameCache> languageNames;
     PObj::CPtr<IUndoStack> undoStack;
     CEditorItem* root = nullptr;
     int selectionMode = SM_None;
