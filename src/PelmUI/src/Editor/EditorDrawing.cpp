@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CoreGraphics/CGContext.h"
+#include "CoreGraphics/CGImage.h"
 #include "PelmUI/Editor/EditorParagraph.h"
 #include "PelmUI/EditorViewSettings.h"
 #include "TextRendering/DirectionTools.h"
@@ -199,6 +200,27 @@ bool CreateRgnByImageRegion(const Image::IRegion* region, const PObj::CRect& cli
             out.Add(part);
     }
     return out.Size() > 0;
+}
+
+void DrawBitmap(CGContext* context, NSBITMAP* bitmap, const PObj::CRect& target, const PObj::CArray<PObj::CRect>& clip)
+{
+    if (!context || !bitmap || target.IsRectEmpty())
+        return;
+    CGContextSaveGState(context);
+    CGContextBeginPath(context);
+    for (int i = 0; i < clip.Size(); i++)
+        if (!clip[i].IsRectEmpty())
+            CGContextAddRect(context, cgRect(clip[i]));
+    if (CGContextIsPathEmpty(context))
+        CGContextClipToRect(context, CGRectMake(0, 0, 0, 0));
+    else
+        CGContextClip(context);
+    // Core Graphics draws an image with its top row at the rectangle's greatest y: turned over
+    // around the target, it stands upright in the visible coordinates.
+    CGContextTranslateCTM(context, 0, target.top + target.bottom);
+    CGContextScaleCTM(context, 1, -1);
+    CGContextDrawImage(context, cgRect(target), bitmap->Ptr());
+    CGContextRestoreGState(context);
 }
 
 void FillRects(CGContext* context, const PObj::CArray<PObj::CRect>& rects)

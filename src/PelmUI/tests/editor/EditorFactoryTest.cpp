@@ -1,7 +1,8 @@
 // The item factories: the item class by the kind of a rendered block or page element, and what is
 // left when building fails; the whole-selectable picture's selection.
 #include "EditorTesting.h"
-#include "PelmUI/Editor/EditorBlocks.h"
+#include "PelmUI/Editor/EditorCaptions.h"
+#include "PelmUI/Editor/EditorPicture.h"
 
 using EditorTesting::RaisesInternalError;
 

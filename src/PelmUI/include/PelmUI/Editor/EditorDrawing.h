@@ -7,6 +7,7 @@
 #include "Wemu/GdiWrappers.h"
 
 struct _cairo;
+class NSBITMAP;
 struct _cairo_surface;
 class CEditorParagraph;
 
@@ -98,6 +99,9 @@ PELM_EXPORT bool CreateRgnByImageRegion(const Image::IRegion* region, const PObj
 PELM_EXPORT void FillRects(CGContext* context, const PObj::CArray<PObj::CRect>& rects);
 PELM_EXPORT void DrawActiveableItemBackground(CGContext* context, const CEditorItem* item, const Image::IRegion* region,
                                               uint32_t color, bool flag);
+// The bitmap stretched over the target (visible coordinates, y down), upright, inside the clip
+// rectangles.
+PELM_EXPORT void DrawBitmap(CGContext* context, NSBITMAP* bitmap, const PObj::CRect& target, const PObj::CArray<PObj::CRect>& clip);
 PELM_EXPORT void DrawActiveableItemBorder(CGContext* context, const CEditorItem* item, const Image::IRegion* region);
 
 }  // namespace DrawSupport
