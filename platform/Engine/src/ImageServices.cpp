@@ -95,8 +95,21 @@ public:
             return;
         }
         PObj::CPtr<const IImage> image = document->GetImage();
-        for (int i = 0; i < regions.Size(); i++)
-            colors.Add(GetBackgroundColor(image, regions[i].Region));
+        for (int i = 0; i < regions.Size(); i++) {
+            const IRegion* region = regions[i].Region;
+            if (!region || regions[i].Option != 2) {
+                colors.Add(GetBackgroundColor(image, region));
+                continue;
+            }
+            // Option 2: the ground around the region (a ring a few pixels wide), which a dark glyph
+            // filling most of its own rectangle does not colour; the region itself at the image's edge.
+            PObj::CPtr<IRegion> ring = PObj::CreateObject<IRegion>(L"Image.Region");
+            ring->CopyFrom(region);
+            ring->Inflate(3, 3);
+            ring->SubtractRegion(region);
+            ring->IntersectRect(image->GetRect());
+            colors.Add(GetBackgroundColor(image, ring->IsEmpty() ? region : ring.Ptr()));
+        }
     }
     int OpenFile(const PObj::CUnicodeString& path, int& pageCount) override
     {

@@ -33,6 +33,7 @@ public:
     // What is loaded (image pixels), whether a bitmap is held, and the image the picture shows.
     PObj::CRect LoadedRect() const { return loadedRect; }
     bool HasBitmap() const { return bitmap.Handle() != nullptr; }
+    NSBITMAP* LoadedBitmap() const { return bitmap.Handle(); }
     const Image::IImage* PictureImage() const { return pictureImage.Ptr(); }
     // Visible pixels per image pixel.
     PObj::rational StretchRatio() const;
