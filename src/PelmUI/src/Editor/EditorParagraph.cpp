@@ -1096,7 +1096,8 @@ void CEditorParagraph::drawErrorRange(CGContext* context) const
     region->CopyFrom(error.GetRangeRegion());
     ScaleSystem()->RenderToVisible(region);
     PObj::CArray<PObj::CRect> rects;
-    if (!DrawSupport::CreateRgnByImageRegion(region, ViewportSystem()->GetViewScreenRect(), rects))
+    const PObj::CRect screen = ViewportSystem()->GetViewScreenRect();
+    if (!DrawSupport::CreateRgnByImageRegion(region, &screen, rects))
         return;
     CGContextSaveGState(context);
     DrawSupport::SetFillColor(context, color);

@@ -504,7 +504,7 @@ void CEditorPicture::drawSolidColorPicture(CGContext* context) const
     PObj::CPtr<Image::IRegion> visible = copyOf(Picture()->GetRegion());
     ScaleSystem()->RenderToVisible(visible);
     PObj::CArray<PObj::CRect> rects;
-    if (!DrawSupport::CreateRgnByImageRegion(visible, visible->GetBoundingRect(), rects))
+    if (!DrawSupport::CreateRgnByImageRegion(visible, nullptr, rects))
         return;
     CGContextSaveGState(context);
     DrawSupport::SetFillColor(context, Picture()->GetBackgroundColor());

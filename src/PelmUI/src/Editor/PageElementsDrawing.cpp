@@ -230,7 +230,8 @@ bool CHiddenEditorItemDrawer::fillItemRegion(CGContext* context, const Image::IR
     uint32_t frame = 0, fill = 0;
     HiddenItemColors(blockColor, frame, fill);
     PObj::CArray<PObj::CRect> rects;
-    if (DrawSupport::CreateRgnByImageRegion(r, system->ViewportSystem()->GetViewScreenRect(), rects)) {
+    const PObj::CRect screen = system->ViewportSystem()->GetViewScreenRect();
+    if (DrawSupport::CreateRgnByImageRegion(r, &screen, rects)) {
         DrawSupport::CBackgroundColor background(context, fill);
         DrawSupport::FillRects(context, rects);
         // The frame: one pixel inside the edge of each rectangle, in the frame colour.

@@ -582,3 +582,57 @@ TEST_F(Pictures, ThePreviewKeepsItsMarginsAcrossTheTurnAndScalesByTheShorterLimi
     EXPECT_TRUE(RaisesInternalError([&] { recognizer.RecognizeChar(CInterval(4, 40), variants); }));
     EXPECT_TRUE(RaisesInternalError([&] { CCharRecognizer none(plain, nullptr); }));
 }
+
+// --- backgrounds of items that can be active --------------------------------------------------------
+
+TEST_F(Pictures, ActiveableBackgroundsPaintOffThePageTheActiveRingOrTheirOwnColourWidened)
+{
+    CEditorPicture* item = ShowPicture();
+    settings->SetBackgroundColor(0x00FF00);  // COLORREF: green
+    PObj::CPtr<Image::IRegion> region = PObj::CreateObject<Image::IRegion>(L"Image.Region");
+    region->SetRect(PObj::CRect(480, 480, 960, 960));  // 100 to 200 visible pixels
+    struct CCase {
+        const char* name;
+        bool active, printing, flag;
+        uint32_t color;
+        uint32_t inside, ring;  // 0xRRGGBB at (150, 150) and at (98, 150)
+    } cases[] = {
+        {"on the page, no colour", false, false, false, EditorNoColor, 0xFFFFFF, 0xFFFFFF},
+        {"active, no colour: the ring only", true, false, false, EditorNoColor, 0xFFFFFF, 0x00FF00},
+        {"active with a colour: widened", true, false, false, 0x0000FF, 0xFF0000, 0xFF0000},
+        {"active with the flag: not widened", true, false, true, 0x0000FF, 0xFF0000, 0xFFFFFF},
+        {"printing: never active", true, true, false, 0x0000FF, 0xFF0000, 0xFFFFFF},
+    };
+    for (const CCase& c : cases) {
+        item->Activate(c.active);
+        system->SetPrinting(c.printing);
+        CCanvas canvas(300, 300);
+        DrawSupport::DrawActiveableItemBackground(canvas.Context(), item, region, c.color, c.flag);
+        EXPECT_EQ(c.inside, canvas.At(150, 150)) << c.name;
+        EXPECT_EQ(c.ring, canvas.At(98, 150)) << c.name;
+        EXPECT_TRUE(canvas.IsWhite(90, 150)) << c.name;
+    }
+    system->SetPrinting(false);
+    item->Activate(false);
+    // Off the page an item without a colour is painted in the editor's background.
+    const int edge = system->GetPageSize().cx;
+    region->SetRect(PObj::CRect(edge - 480, 480, edge + 480, 960));
+    const int x = system->ScaleSystem()->RenderToVisible(edge);
+    system->ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 0, x + 200, 300));
+    CCanvas off(x + 200, 300);
+    DrawSupport::DrawActiveableItemBackground(off.Context(), item, region, EditorNoColor, false);
+    EXPECT_EQ(0x00FF00u, off.At(x + 50, 150));
+    EXPECT_TRUE(off.IsWhite(x - 50, 150));
+    // Region building: empty gives nothing; inside the clip it stays whole; reaching out it is cut
+    // to the clip widened by 6.
+    PObj::CArray<PObj::CRect> rects;
+    PObj::CPtr<Image::IRegion> empty = PObj::CreateObject<Image::IRegion>(L"Image.Region");
+    EXPECT_FALSE(DrawSupport::CreateRgnByImageRegion(empty, nullptr, rects));
+    const PObj::CRect clip(0, 0, 100, 100);
+    region->SetRect(PObj::CRect(10, 10, 90, 90));
+    ASSERT_TRUE(DrawSupport::CreateRgnByImageRegion(region, &clip, rects));
+    EXPECT_EQ(PObj::CRect(10, 10, 90, 90), rects[0]);
+    region->SetRect(PObj::CRect(50, 50, 300, 300));
+    ASSERT_TRUE(DrawSupport::CreateRgnByImageRegion(region, &clip, rects));
+    EXPECT_EQ(PObj::CRect(50, 50, 106, 106), rects[0]);
+}
