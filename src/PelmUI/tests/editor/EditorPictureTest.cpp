@@ -17,6 +17,7 @@
 #include "PelmUI/Editor/CharRecognizer.h"
 #include "PelmUI/Editor/EditorCaptions.h"
 #include "PelmUI/Editor/EditorPicture.h"
+#include "PelmUI/Editor/Tools/StyleColors.h"
 #include "RendererTestLayout.h"
 #include "Toolset/Interfaces/NotifyImpl.h"
 #include "Wemu/Gdi.h"
@@ -635,4 +636,21 @@ TEST_F(Pictures, ActiveableBackgroundsPaintOffThePageTheActiveRingOrTheirOwnColo
     region->SetRect(PObj::CRect(50, 50, 300, 300));
     ASSERT_TRUE(DrawSupport::CreateRgnByImageRegion(region, &clip, rects));
     EXPECT_EQ(PObj::CRect(50, 50, 106, 106), rects[0]);
+}
+
+// --- style colours ----------------------------------------------------------------------------------
+
+TEST(StyleColors, NamesTakeTheTableInTurnAndKeepTheirColour)
+{
+    // Names of this test only: the first one asked for takes whatever entry is next.
+    const uint32_t first = GetStyleBackgroundColor(L"style colour test 0");
+    std::vector<uint32_t> colors{first};
+    for (int i = 1; i < 256; i++)
+        colors.push_back(GetStyleBackgroundColor(PObj::CUnicodeString((L"style colour test " + std::to_wstring(i)).c_str())));
+    // 255 entries go round: the 256th name gets the first one's colour.
+    EXPECT_EQ(colors[0], colors[255]);
+    EXPECT_NE(colors[0], colors[1]);
+    EXPECT_EQ(first, GetStyleBackgroundColor(L"style colour test 0"));
+    for (uint32_t color : colors)
+        EXPECT_NE(0x000000u, color);  // black is never handed out
 }
