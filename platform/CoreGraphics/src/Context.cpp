@@ -133,6 +133,49 @@ CGAffineTransform FromCairo(const cairo_matrix_t& m)
 
 }  // namespace
 
+namespace {
+
+// Only contexts over image surfaces have pixels to read.
+bool HasPixels(CGContextRef c)
+{
+    if (c && !c->pdf)
+        return true;
+    if (c)
+        POBJ_INTERNAL_ERROR();  // a PDF context has no pixels
+    return false;
+}
+
+void SetBase(CGContextRef c, double scale, double pageHeight)
+{
+    cairo_matrix_t base;
+    cairo_matrix_init(&base, scale, 0, 0, -scale, 0, pageHeight);
+    cairo_set_matrix(c->cr, &base);
+    c->baseInverse = base;
+    cairo_matrix_invert(&c->baseInverse);
+}
+
+// A context over the surface (taken over; one that failed is destroyed, with an internal error),
+// its base transform of the scale with y flipped over the height in cairo's units; null on failure.
+CGContextRef Adopt(cairo_surface_t* surface, size_t width, size_t height, double scale, double baseHeight)
+{
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    auto* c = new CGContext;
+    c->surface = surface;
+    c->cr = cairo_create(surface);
+    c->width = width;
+    c->height = height;
+    SetBase(c, scale, baseHeight);
+    cairo_set_fill_rule(c->cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_line_width(c->cr, 1.0);
+    return c;
+}
+
+}  // namespace
+
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
                                    size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo)
 {
@@ -164,48 +207,8 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
     } else {
         surface = cairo_image_surface_create(format, w, h);
     }
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        POBJ_INTERNAL_ERROR();
-        return nullptr;
-    }
-    auto* c = new CGContext;
-    c->surface = surface;
-    c->cr = cairo_create(surface);
-    c->width = width;
-    c->height = height;
-    cairo_matrix_t base;
-    cairo_matrix_init(&base, 1, 0, 0, -1, 0, static_cast<double>(height));
-    cairo_set_matrix(c->cr, &base);
-    c->baseInverse = base;
-    cairo_matrix_invert(&c->baseInverse);
-    cairo_set_fill_rule(c->cr, CAIRO_FILL_RULE_WINDING);
-    cairo_set_line_width(c->cr, 1.0);
-    return c;
+    return Adopt(surface, width, height, 1.0, static_cast<double>(height));
 }
-
-namespace {
-
-// Only contexts over image surfaces have pixels to read.
-bool HasPixels(CGContextRef c)
-{
-    if (c && !c->pdf)
-        return true;
-    if (c)
-        POBJ_INTERNAL_ERROR();  // a PDF context has no pixels
-    return false;
-}
-
-void SetBase(CGContextRef c, double scale, double pageHeight)
-{
-    cairo_matrix_t base;
-    cairo_matrix_init(&base, scale, 0, 0, -scale, 0, pageHeight);
-    cairo_set_matrix(c->cr, &base);
-    c->baseInverse = base;
-    cairo_matrix_invert(&c->baseInverse);
-}
-
-}  // namespace
 
 CGContextRef CGPDFContextCreateWithPath(const char* path, CGRect mediaBox, CGFloat dotsPerInch)
 {
@@ -214,23 +217,15 @@ CGContextRef CGPDFContextCreateWithPath(const char* path, CGRect mediaBox, CGFlo
         return nullptr;
     }
     cairo_surface_t* surface = cairo_pdf_surface_create(path, mediaBox.size.width, mediaBox.size.height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        POBJ_INTERNAL_ERROR();
+    // User space in dots, y up: points are dots times 72 / resolution.
+    CGContextRef c = Adopt(surface, static_cast<size_t>(std::lround(mediaBox.size.width * dotsPerInch / 72.0)),
+                           static_cast<size_t>(std::lround(mediaBox.size.height * dotsPerInch / 72.0)), 72.0 / dotsPerInch,
+                           mediaBox.size.height);
+    if (!c)
         return nullptr;
-    }
-    auto* c = new CGContext;
-    c->surface = surface;
-    c->cr = cairo_create(surface);
     c->pdf = true;
     c->pageOpen = true;
     c->dotsPerInch = dotsPerInch;
-    c->width = static_cast<size_t>(std::lround(mediaBox.size.width * dotsPerInch / 72.0));
-    c->height = static_cast<size_t>(std::lround(mediaBox.size.height * dotsPerInch / 72.0));
-    // User space in dots, y up: points are dots times 72 / resolution.
-    SetBase(c, 72.0 / dotsPerInch, mediaBox.size.height);
-    cairo_set_fill_rule(c->cr, CAIRO_FILL_RULE_WINDING);
-    cairo_set_line_width(c->cr, 1.0);
     return c;
 }
 

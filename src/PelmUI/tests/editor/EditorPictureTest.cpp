@@ -148,25 +148,16 @@ protected:
 
 // --- doubles of rendered pictures and captions ----------------------------------------------------
 
-template <class TFace>
-class CPictureFace : public virtual TFace {
-public:
-    bool IsValid() const override { return true; }
-    PObj::CRect GetRect() const override { return rect; }
-    int GetChildrenCount() const override { return 0; }
-    PObj::CPtr<TextRendering::IRenderedItem> GetChild(int) const override { return {}; }
-    PObj::CRect rect;
-};
 
 // A page element that is a page background item: a solid colour, or a picture without one.
-class CSolidPicture : public CPictureFace<TextRendering::IRenderedPageElement>, public CPictureFace<TextRendering::IRenderedPageBackgroundItem> {
+class CSolidPicture : public EditorTesting::CItemFace<TextRendering::IRenderedPageElement>, public EditorTesting::CItemFace<TextRendering::IRenderedPageBackgroundItem> {
 public:
     CSolidPicture(const PObj::CRect& twips, uint32_t color) : color(color)
     {
-        CPictureFace<TextRendering::IRenderedPageElement>::rect = twips;
-        CPictureFace<TextRendering::IRenderedPageBackgroundItem>::rect = twips;
+        EditorTesting::CItemFace<TextRendering::IRenderedPageElement>::rect = twips;
+        EditorTesting::CItemFace<TextRendering::IRenderedPageBackgroundItem>::rect = twips;
     }
-    PObj::CRect GetRect() const override { return CPictureFace<TextRendering::IRenderedPageElement>::rect; }
+    PObj::CRect GetRect() const override { return EditorTesting::CItemFace<TextRendering::IRenderedPageElement>::rect; }
     bool IsValid() const override { return true; }
     int GetChildrenCount() const override { return 0; }
     PObj::CPtr<TextRendering::IRenderedItem> GetChild(int) const override { return {}; }
@@ -187,7 +178,7 @@ public:
     uint32_t color;
 };
 
-class CCaptionDouble : public CPictureFace<TextRendering::IRenderedCaption>, public CNotifySourceImpl<TextRendering::IRenderedCaptionNotification> {
+class CCaptionDouble : public EditorTesting::CItemFace<TextRendering::IRenderedCaption>, public CNotifySourceImpl<TextRendering::IRenderedCaptionNotification> {
 public:
     CCaptionDouble(int placement, TextRendering::IRenderedPageElement* content) : placement(placement), content(content)
     {
@@ -199,7 +190,7 @@ public:
     PObj::CPtr<TextRendering::IRenderedPageElement> content;
 };
 
-class CCaptionedDouble : public CPictureFace<TextRendering::IRenderedCaptionedPageElement> {
+class CCaptionedDouble : public EditorTesting::CItemFace<TextRendering::IRenderedCaptionedPageElement> {
 public:
     explicit CCaptionedDouble(TextRendering::IRenderedPageElement* main) : main(main) { rect = PObj::CRect(0, 0, 9600, 9600); }
     int GetKind() const override { return main->GetKind(); }
