@@ -531,7 +531,17 @@ void CEditorPicture::draw(CGContext* context) const
     auto* self = const_cast<CEditorPicture*>(this);
     if (isNeedToLoadImage(visible)) {
         self->unloadBitmap();
-        loadPicture();
+        try {
+            loadPicture();
+        } catch (PObj::CInternalError*) {
+            throw;
+        } catch (PObj::CException* e) {
+            // A picture the image library cannot make (too large for it, unreadable) stays empty;
+            // the rest of the page is drawn.
+            e->Delete();
+            self->unloadBitmap();
+            return;
+        }
     }
     if (!isNeedToLoadImage(visible))
         drawBitmap(context);

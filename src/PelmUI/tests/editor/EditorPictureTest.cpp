@@ -423,6 +423,22 @@ TEST_F(Pictures, APictureOutsideTheImageLoadsAndPrintsNothing)
     EXPECT_FALSE(picture->HasBitmap());
 }
 
+TEST_F(Pictures, APictureTheLibraryCannotMakeLeavesTheRestOfThePageDrawn)
+{
+    CEditorPicture* picture = ShowPicture();
+    // 20,000 visible pixels an image pixel: even the few pixels in view are more than the image
+    // library makes.
+    system->ScaleSystem()->SetScale(30000 * 20000);
+    const int x = 300 * 20000;
+    system->ViewportSystem()->SetViewScreenRect(PObj::CRect(x, x, x + 50, x + 50));
+    EXPECT_TRUE(picture->IsImageTooLargeToLoadWhole(picture->PictureImage(), picture->Picture()->GetImageRegion(),
+                                                    picture->StretchRatio(), true));
+    CCanvas canvas(50, 50);
+    CGContextTranslateCTM(canvas.Context(), -x, -x);
+    EXPECT_NO_THROW(Draw(system->Tree(), canvas));
+    EXPECT_FALSE(picture->HasBitmap());
+}
+
 TEST_F(Pictures, PrintedToPdfThePictureKeepsThePageImagesPixelsAndHiddenPicturesPrintNothing)
 {
     CEditorPicture* picture = ShowPicture();
