@@ -661,3 +661,39 @@ TEST(StyleColors, NamesTakeTheTableInTurnAndKeepTheirColour)
     for (uint32_t color : colors)
         EXPECT_NE(0x000000u, color);  // black is never handed out
 }
+
+// --- a page-sized picture -------------------------------------------------------------------------
+
+class LargePictures : public Pictures {
+protected:
+    LargePictures()
+    {
+        width = 2480;
+        height = 3508;
+    }
+};
+
+TEST_F(LargePictures, DoublingTheScaleSwitchesFromTheWholePictureToTheVisiblePart)
+{
+    EngineTesting::AddBlock(root, Engine::BT_Picture, PObj::CRect(0, 0, width, height));
+    Show(0x10011);
+    CEditorPicture* picture = Find<CEditorPicture>(system->Tree());
+    ASSERT_NE(nullptr, picture);
+    system->ViewportSystem()->SetViewScreenRect(PObj::CRect(400, 600, 1200, 1200));
+    // 1.6 visible pixels an image pixel: the whole picture loads (3968 x 5613 grey bytes fit the
+    // budget of a machine of 128 MiB or more).
+    system->ScaleSystem()->SetScale(48000);
+    CCanvas canvas(800, 600);
+    CGContextTranslateCTM(canvas.Context(), -400, -600);
+    Draw(picture, canvas);
+    ASSERT_TRUE(picture->HasBitmap());
+    EXPECT_EQ(PObj::CRect(0, 0, width, height), picture->LoadedRect());
+    // Twice that: only what the view shows (800 x 600 visible pixels are 250 x 188 image pixels).
+    system->ScaleSystem()->SetScale(96000);
+    picture->ReloadPicture(false);
+    Draw(picture, canvas);
+    ASSERT_TRUE(picture->HasBitmap());
+    EXPECT_LE(picture->LoadedRect().Width(), 800 * 10 / 32 + 4);
+    EXPECT_LE(picture->LoadedRect().Height(), 600 * 10 / 32 + 4);
+    EXPECT_TRUE(picture->LoadedRect().PtInRect(PObj::CPoint(400 * 10 / 32 + 10, 600 * 10 / 32 + 10)));
+}
