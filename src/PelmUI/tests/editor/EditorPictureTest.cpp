@@ -697,3 +697,65 @@ TEST_F(LargePictures, DoublingTheScaleSwitchesFromTheWholePictureToTheVisiblePar
     EXPECT_LE(picture->LoadedRect().Height(), 600 * 10 / 32 + 4);
     EXPECT_TRUE(picture->LoadedRect().PtInRect(PObj::CPoint(400 * 10 / 32 + 10, 600 * 10 / 32 + 10)));
 }
+
+// --- captions of the real renderer ----------------------------------------------------------------
+
+TEST_F(Pictures, APageStructureGivesCaptionedPicturesTheirCaptionsBelowAndInside)
+{
+    const auto text = [&](const PObj::CRect& rect, const std::wstring& words, int role) {
+        ::IBlock* block = EngineTesting::AddBlock(root, Engine::BT_Text, rect);
+        PObj::CheckCast<::ITextBlock>(block)->SetRole(role);
+        EngineTesting::AddText(page, block, {words});
+    };
+    text(PObj::CRect(100, 100, 480, 600), L"The river bent twice before it reached the mill.", 0);
+    text(PObj::CRect(520, 100, 900, 600), L"Evening fell slowly over the quiet harbour town.", 0);
+    EngineTesting::AddBlock(root, Engine::BT_Picture, PObj::CRect(100, 700, 480, 950));
+    text(PObj::CRect(100, 960, 480, 1010), L"Figure one below", 3);
+    EngineTesting::AddBlock(root, Engine::BT_Picture, PObj::CRect(520, 700, 900, 950));
+    text(PObj::CRect(540, 890, 880, 940), L"Figure two inside", 3);
+    PObj::CArray<CPageStructureItem> items;
+    const auto item = [&](int kind, const PObj::CRect& rect, int columns = 0) {
+        CPageStructureItem value;
+        value.Kind = kind;
+        value.Rect = rect;
+        value.Columns = columns;
+        items.Add(value);
+    };
+    item(IPageStructure::PSI_Section, PObj::CRect(100, 100, 900, 1020), 2);
+    item(IPageStructure::PSI_Column, PObj::CRect(100, 100, 480, 1020));
+    item(IPageStructure::PSI_Column, PObj::CRect(520, 100, 900, 1020));
+    page->GetPageStructure()->SetItems(items);
+    settings->SetEditorMode(EVM_PageStructure);
+    settings->ApplyFlags(0x10 | 0x1000);
+    system->SetPageLayout(page->GetLayout(), EngineTesting::CreateRendererTestLayout(page->GetLayout()), page->GetPageStructure());
+    system->Create(page->GetTextStorage(), page->GetImage(), nullptr);
+    std::vector<CEditorCaptionedItem*> captioned;
+    std::function<void(CEditorItem*)> walk = [&](CEditorItem* node) {
+        if (auto* found = dynamic_cast<CEditorCaptionedItem*>(node))
+            captioned.push_back(found);
+        for (CEditorItem* child = node->First(); child; child = child->Next())
+            walk(child);
+    };
+    walk(system->Tree());
+    ASSERT_EQ(2u, captioned.size());
+    EXPECT_EQ(std::vector<std::string>({"main", "1"}), Children(captioned[0]));
+    EXPECT_EQ(std::vector<std::string>({"main", "4"}), Children(captioned[1]));
+    for (CEditorCaptionedItem* item : captioned) {
+        EXPECT_NE(nullptr, dynamic_cast<CEditorPicture*>(item->GetMainElementChild()));
+        CEditorItem* caption = item->GetCaptionElementChild(0);
+        ASSERT_NE(nullptr, caption);
+        EXPECT_NE(nullptr, dynamic_cast<CEditorText*>(caption->First()));
+        // Keeping the structure, the caption's own place finds the caption.
+        const PObj::CRect place = caption->GetRenderedRect();
+        EXPECT_EQ(caption, item->FindItemByPoint(place.CenterPoint()));
+    }
+    // Drawn: the caption inside the second picture shows over it.
+    CCanvas canvas(1000, 1400);
+    Draw(system->Tree(), canvas);
+    const PObj::CRect inside = system->ScaleSystem()->RenderToVisible(captioned[1]->GetCaptionElementChild(0)->GetRenderedRect());
+    int dark = 0;
+    for (int y = inside.top; y < inside.bottom; y++)
+        for (int x = inside.left; x < inside.right; x++)
+            dark += IsDark(canvas.At(x, y)) ? 1 : 0;
+    EXPECT_GT(dark, 20);
+}
