@@ -585,9 +585,19 @@ TEST_F(Pictures, ThePreviewKeepsItsMarginsAcrossTheTurnAndScalesByTheShorterLimi
     recognizer.GetRecognizeImageInfo(CInterval(1, 2), info);
     EXPECT_EQ(nullptr, info.PreviewBitmap);
     EXPECT_TRUE(info.CharRect.IsRectEmpty());
+    // A text shown on its own (no page element known to its rendered paragraphs): the characters
+    // have rectangles but no document position, so no variants either.
+    system->Delete();
+    system->SetRenderingPageSize(PObj::CSize(6000, 0));
+    system->Create(page->GetTextStorage(), page->GetImage(), text);
+    CCharRecognizer alone(Find<CEditorParagraph>(system->Tree()), reader);
+    variants.Add(L"stale");
+    alone.RecognizeChar(CInterval(0, 1), variants);
+    EXPECT_EQ(0, variants.Size());
+    EXPECT_FALSE(alone.CharRect().IsRectEmpty());
     // An empty interval or one past the paragraph is an internal error.
-    EXPECT_TRUE(RaisesInternalError([&] { recognizer.RecognizeChar(CInterval(0, 0), variants); }));
-    EXPECT_TRUE(RaisesInternalError([&] { recognizer.RecognizeChar(CInterval(4, 40), variants); }));
+    EXPECT_TRUE(RaisesInternalError([&] { alone.RecognizeChar(CInterval(0, 0), variants); }));
+    EXPECT_TRUE(RaisesInternalError([&] { alone.RecognizeChar(CInterval(4, 40), variants); }));
     EXPECT_TRUE(RaisesInternalError([&] { CCharRecognizer none(plain, nullptr); }));
 }
 
