@@ -4,7 +4,9 @@
 // of the layout in block-structure mode and painting a 100 x 100 visible rectangle. A plain
 // program printing the median times and the ratios. Run from build-release/bin with
 // FONTCONFIG_FILE set to the Engine tests' DejaVu configuration for figures comparable to the
-// tests'.
+// tests'. Then a 2480 x 3508 colour page whose picture covers it, shown at 100 % in an 800 x 600 view
+// and scrolled by 50 wheel steps: painting the picture item at each step against a bare paint of the
+// same rectangle from the page image at that scale, and whether any step loaded the picture again.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,11 +15,15 @@
 #include <vector>
 
 #include "CoreGraphics/CGContext.h"
+#include "CoreGraphics/CGImage.h"
 #include "Engine/Engine.h"
 #include "EngineTesting.h"
+#include "Image/ImageLibrary.h"
 #include "PelmUI/Editor/EditorLayout.h"
+#include "PelmUI/Editor/EditorPicture.h"
 #include "PelmUI/EditorViewSettings.h"
 #include "RendererTestLayout.h"
+#include "Wemu/Gdi.h"
 
 namespace {
 
@@ -107,10 +113,102 @@ CFigures Measure(int rows)
     return figures;
 }
 
+struct CScrollFigures {
+    double Picture = 0, Bare = 0;
+    int Reloads = 0;
+};
+
+// The first picture item of the tree.
+CEditorPicture* FindPicture(CEditorItem* item)
+{
+    if (auto* picture = dynamic_cast<CEditorPicture*>(item))
+        return picture;
+    for (CEditorItem* child = item->First(); child; child = child->Next())
+        if (CEditorPicture* found = FindPicture(child))
+            return found;
+    return nullptr;
+}
+
+CScrollFigures MeasureScrolling()
+{
+    const int width = 2480, height = 3508, steps = 50, wheel = 10;
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    EngineTesting::CPageFixture fixture;
+    fixture.Width = width;
+    fixture.Height = height;
+    fixture.ColorType = Image::IIF_Color;
+    PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(batch, fixture);
+    batch->GetPages()->LockPage(page);
+    EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Picture, PObj::CRect(0, 0, width, height));
+    PObj::CPtr<IEditorViewSettings> settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
+    settings->SetEditorMode(EVM_ExactPage);
+    settings->ApplyFlags(0x11);
+    CScrollFigures figures;
+    {
+        CRenderSystemX system(settings);
+        system.ScaleSystem()->SetScale(9600);  // 100 %
+        system.ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 0, 800, 600));
+        system.SetPageLayout(page->GetLayout(), EngineTesting::CreateRendererTestLayout(page->GetLayout()), page->GetPageStructure());
+        system.Create(page->GetTextStorage(), page->GetImage(), nullptr);
+        CEditorPicture* picture = FindPicture(system.Tree());
+        CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+        CGContextRef context = CGBitmapContextCreate(nullptr, 800, 600, 8, 0, rgb, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+        CGColorSpaceRelease(rgb);
+        // Visible coordinates, y down.
+        CGContextTranslateCTM(context, 0, 600);
+        CGContextScaleCTM(context, 1, -1);
+        const PObj::CRect all(0, 0, 1 << 20, 1 << 20);
+        picture->Draw(context, EDL_All, all);  // the first paint loads the picture
+        NSBITMAP* loaded = picture->LoadedBitmap();
+        std::vector<double> pictureTimes, bareTimes;
+        // The bare paint: the page image at the same scale, drawn into the same rectangle.
+        PObj::CPtr<Image::IPictureServices> services = PObj::CreateObject<Image::IPictureServices>(L"Image.PictureServices");
+        PObj::CPtr<const Image::IImage> image = page->GetImage()->GetImage();
+        NSBITMAP* bare = services->RenderImageRegion(image, image->GetRect(), 9600.0 / 30000.0);
+        const double bareWidth = static_cast<double>(CGImageGetWidth(bare->Ptr()));
+        const double bareHeight = static_cast<double>(CGImageGetHeight(bare->Ptr()));
+        for (int step = 1; step <= steps; step++) {
+            const PObj::CRect view(0, step * wheel, 800, 600 + step * wheel);
+            system.ViewportSystem()->SetViewScreenRect(view);
+            CGContextSaveGState(context);
+            CGContextTranslateCTM(context, 0, -view.top);
+            const auto start = std::chrono::steady_clock::now();
+            picture->Draw(context, EDL_All, system.ScaleSystem()->VisibleToRender(view));
+            const auto middle = std::chrono::steady_clock::now();
+            CGContextSaveGState(context);
+            CGContextClipToRect(context, CGRectMake(view.left, view.top, view.Width(), view.Height()));
+            CGContextTranslateCTM(context, 0, bareHeight);
+            CGContextScaleCTM(context, 1, -1);
+            CGContextDrawImage(context, CGRectMake(0, 0, bareWidth, bareHeight), bare->Ptr());
+            CGContextRestoreGState(context);
+            const auto end = std::chrono::steady_clock::now();
+            CGContextRestoreGState(context);
+            pictureTimes.push_back(std::chrono::duration<double, std::milli>(middle - start).count());
+            bareTimes.push_back(std::chrono::duration<double, std::milli>(end - middle).count());
+            if (picture->LoadedBitmap() != loaded) {
+                figures.Reloads++;
+                loaded = picture->LoadedBitmap();
+            }
+        }
+        DeleteObject(bare);
+        std::sort(pictureTimes.begin(), pictureTimes.end());
+        std::sort(bareTimes.begin(), bareTimes.end());
+        figures.Picture = pictureTimes[pictureTimes.size() / 2];
+        figures.Bare = bareTimes[bareTimes.size() / 2];
+        CGContextRelease(context);
+        system.Delete();
+    }
+    batch->GetPages()->UnlockPage(page);
+    return figures;
+}
+
 }  // namespace
 
 int PelmMain(int, wchar_t**)
 {
+    const CScrollFigures scrolling = MeasureScrolling();
+    std::printf("picture scroll step (ms): item %.3f, bare paint %.3f, ratio %.2f (2); reloads %d (0)\n", scrolling.Picture,
+                scrolling.Bare, scrolling.Picture / scrolling.Bare, scrolling.Reloads);
     const CFigures few = Measure(20), many = Measure(200);
     std::printf("                   200 blocks   2000 blocks   ratio (limit)\n");
     std::printf("build tree (ms)    %10.3f   %11.3f   %5.2f (12)\n", few.Build, many.Build, many.Build / few.Build);

@@ -4,6 +4,7 @@
 // flips it (translate by the height, scale y by -1), so that cairo's user space is the Core Graphics
 // user space. Colours, global alpha and line width live in a state record of our own, saved and
 // restored with cairo's state: cairo has one source for filling and stroking, and no global alpha.
+#include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <cmath>
@@ -36,6 +37,10 @@ struct CGContext : CGObjectBase {
     size_t width = 0;
     size_t height = 0;
     cairo_matrix_t baseInverse;
+    // Device dots per inch; a PDF context's pages are open between its begin and end calls.
+    double dotsPerInch = 96;
+    bool pdf = false;
+    bool pageOpen = false;
     DrawState state;
     std::vector<DrawState> saved;
 
@@ -128,6 +133,49 @@ CGAffineTransform FromCairo(const cairo_matrix_t& m)
 
 }  // namespace
 
+namespace {
+
+// Only contexts over image surfaces have pixels to read.
+bool HasPixels(CGContextRef c)
+{
+    if (c && !c->pdf)
+        return true;
+    if (c)
+        POBJ_INTERNAL_ERROR();  // a PDF context has no pixels
+    return false;
+}
+
+void SetBase(CGContextRef c, double scale, double pageHeight)
+{
+    cairo_matrix_t base;
+    cairo_matrix_init(&base, scale, 0, 0, -scale, 0, pageHeight);
+    cairo_set_matrix(c->cr, &base);
+    c->baseInverse = base;
+    cairo_matrix_invert(&c->baseInverse);
+}
+
+// A context over the surface (taken over; one that failed is destroyed, with an internal error),
+// its base transform of the scale with y flipped over the height in cairo's units; null on failure.
+CGContextRef Adopt(cairo_surface_t* surface, size_t width, size_t height, double scale, double baseHeight)
+{
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    auto* c = new CGContext;
+    c->surface = surface;
+    c->cr = cairo_create(surface);
+    c->width = width;
+    c->height = height;
+    SetBase(c, scale, baseHeight);
+    cairo_set_fill_rule(c->cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_line_width(c->cr, 1.0);
+    return c;
+}
+
+}  // namespace
+
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
                                    size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo)
 {
@@ -159,37 +207,72 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
     } else {
         surface = cairo_image_surface_create(format, w, h);
     }
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    return Adopt(surface, width, height, 1.0, static_cast<double>(height));
+}
+
+CGContextRef CGPDFContextCreateWithPath(const char* path, CGRect mediaBox, CGFloat dotsPerInch)
+{
+    if (!path || !(dotsPerInch >= 1) || !(mediaBox.size.width > 0) || !(mediaBox.size.height > 0)) {
         POBJ_INTERNAL_ERROR();
         return nullptr;
     }
-    auto* c = new CGContext;
-    c->surface = surface;
-    c->cr = cairo_create(surface);
-    c->width = width;
-    c->height = height;
-    cairo_matrix_t base;
-    cairo_matrix_init(&base, 1, 0, 0, -1, 0, static_cast<double>(height));
-    cairo_set_matrix(c->cr, &base);
-    c->baseInverse = base;
-    cairo_matrix_invert(&c->baseInverse);
-    cairo_set_fill_rule(c->cr, CAIRO_FILL_RULE_WINDING);
-    cairo_set_line_width(c->cr, 1.0);
+    cairo_surface_t* surface = cairo_pdf_surface_create(path, mediaBox.size.width, mediaBox.size.height);
+    // User space in dots, y up: points are dots times 72 / resolution.
+    CGContextRef c = Adopt(surface, static_cast<size_t>(std::lround(mediaBox.size.width * dotsPerInch / 72.0)),
+                           static_cast<size_t>(std::lround(mediaBox.size.height * dotsPerInch / 72.0)), 72.0 / dotsPerInch,
+                           mediaBox.size.height);
+    if (!c)
+        return nullptr;
+    c->pdf = true;
+    c->pageOpen = true;
+    c->dotsPerInch = dotsPerInch;
     return c;
 }
+
+void CGPDFContextBeginPage(CGContextRef c)
+{
+    if (!Valid(c) || !c->pdf) {
+        if (c)
+            POBJ_INTERNAL_ERROR();
+        return;
+    }
+    c->pageOpen = true;
+}
+
+void CGPDFContextEndPage(CGContextRef c)
+{
+    if (!Valid(c) || !c->pdf || !c->pageOpen) {
+        if (c)
+            POBJ_INTERNAL_ERROR();  // no page begun
+        return;
+    }
+    cairo_show_page(c->cr);
+    c->pageOpen = false;
+}
+
+void CGPDFContextClose(CGContextRef c)
+{
+    if (!Valid(c) || !c->pdf) {
+        if (c)
+            POBJ_INTERNAL_ERROR();
+        return;
+    }
+    cairo_surface_finish(c->surface);
+}
+
+CGFloat CGContextGetDotsPerInch(CGContextRef c) { return Valid(c) ? c->dotsPerInch : 0; }
 
 size_t CGBitmapContextGetWidth(CGContextRef c) { return c ? c->width : 0; }
 size_t CGBitmapContextGetHeight(CGContextRef c) { return c ? c->height : 0; }
 
 size_t CGBitmapContextGetBytesPerRow(CGContextRef c)
 {
-    return c ? static_cast<size_t>(cairo_image_surface_get_stride(c->surface)) : 0;
+    return HasPixels(c) ? static_cast<size_t>(cairo_image_surface_get_stride(c->surface)) : 0;
 }
 
 void* CGBitmapContextGetData(CGContextRef c)
 {
-    if (!c)
+    if (!HasPixels(c))
         return nullptr;
     cairo_surface_flush(c->surface);
     return cairo_image_surface_get_data(c->surface);
@@ -574,8 +657,8 @@ void CGContextFlush(CGContextRef c)
 
 CGPixelRGBA CGBitmapContextGetPixel(CGContextRef c, size_t column, size_t row)
 {
-    if (!Valid(c) || column >= c->width || row >= c->height) {
-        if (c)
+    if (!Valid(c) || !HasPixels(c) || column >= c->width || row >= c->height) {
+        if (c && !c->pdf)
             POBJ_INTERNAL_ERROR();
         return CGPixelRGBA{0, 0, 0, 0};
     }
@@ -595,7 +678,7 @@ CGPixelRGBA CGBitmapContextGetPixel(CGContextRef c, size_t column, size_t row)
 
 bool CGBitmapContextWritePNG(CGContextRef c, const char* path)
 {
-    if (!Valid(c) || !path)
+    if (!Valid(c) || !HasPixels(c) || !path)
         return false;
     cairo_surface_flush(c->surface);
     return cairo_surface_write_to_png(c->surface, path) == CAIRO_STATUS_SUCCESS;

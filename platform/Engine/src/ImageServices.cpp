@@ -6,6 +6,8 @@
 #include "ImageLib.h"
 #include "Image/ImageInterfaces.h"
 #include "PObj/Archive.h"
+#include "CoreGraphics/CGImage.h"
+#include "Wemu/Gdi.h"
 
 #include <algorithm>
 
@@ -93,8 +95,21 @@ public:
             return;
         }
         PObj::CPtr<const IImage> image = document->GetImage();
-        for (int i = 0; i < regions.Size(); i++)
-            colors.Add(GetBackgroundColor(image, regions[i].Region));
+        for (int i = 0; i < regions.Size(); i++) {
+            const IRegion* region = regions[i].Region;
+            if (!region || regions[i].Option != 2) {
+                colors.Add(GetBackgroundColor(image, region));
+                continue;
+            }
+            // Option 2: the ground around the region (a ring a few pixels wide), which a dark glyph
+            // filling most of its own rectangle does not colour; the region itself at the image's edge.
+            PObj::CPtr<IRegion> ring = PObj::CreateObject<IRegion>(L"Image.Region");
+            ring->CopyFrom(region);
+            ring->Inflate(3, 3);
+            ring->SubtractRegion(region);
+            ring->IntersectRect(image->GetRect());
+            colors.Add(GetBackgroundColor(image, ring->IsEmpty() ? region : ring.Ptr()));
+        }
     }
     int OpenFile(const PObj::CUnicodeString& path, int& pageCount) override
     {
@@ -111,6 +126,36 @@ public:
         if (!shown)
             return nullptr;
         return EngineImpl::BitmapOf(EngineImpl::PixelsOf(shown)->Get());
+    }
+    int ConvertToBitmap(const IImage* image, const IImageModification* modification, int mode, CGContextRef context,
+                        const PObj::CPoint& origin) override
+    {
+        const IRegion* clip = modification ? modification->RegionToClip() : nullptr;
+        if (!image || !context || mode != 5 || !clip || clip->IsEmpty()) {
+            POBJ_INTERNAL_ERROR();  // nothing to draw, or nowhere to draw it
+            return 1;
+        }
+        PObj::CRect part = clip->GetBoundingRect();
+        part &= image->GetRect();
+        if (part.IsRectEmpty())
+            return 1;
+        PObj::CPtr<IPictureServices> pictures = PObj::CreateObject<IPictureServices>(L"Image.PictureServices");
+        const double scale = modification->GetScale().ToDouble();
+        NSBITMAP* bitmap = pictures->RenderImageRegion(image, part, scale);
+        if (!bitmap)
+            return 1;
+        // The part keeps its place under the clip's corner: (part - clip corner) at the scale.
+        const PObj::CRect bounds = clip->GetBoundingRect();
+        const double left = origin.x + (part.left - bounds.left) * scale, top = origin.y + (part.top - bounds.top) * scale;
+        const double width = static_cast<double>(CGImageGetWidth(bitmap->Ptr()));
+        const double height = static_cast<double>(CGImageGetHeight(bitmap->Ptr()));
+        CGContextSaveGState(context);
+        CGContextTranslateCTM(context, 0, 2 * top + height);
+        CGContextScaleCTM(context, 1, -1);
+        CGContextDrawImage(context, CGRectMake(left, top, width, height), bitmap->Ptr());
+        CGContextRestoreGState(context);
+        DeleteObject(bitmap);
+        return 0;
     }
 };
 

@@ -282,7 +282,8 @@ public:
         }
         return region;
     }
-    int GetOffset() const override { return 0; }
+    // The search reaches a line at the middle of its height.
+    int GetOffset() const override { return (v1 - v0) / 2; }
     unsigned short GetGlyphIndex(int index, int& fontIndex) const override
     {
         fontIndex = -1;

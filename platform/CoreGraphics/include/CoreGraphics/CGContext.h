@@ -38,6 +38,16 @@ CG_API size_t CGBitmapContextGetHeight(CGContextRef c);
 CG_API size_t CGBitmapContextGetBytesPerRow(CGContextRef c);
 // Rows from the top of the picture, each pixel 32 bits native-endian 0xAARRGGBB, premultiplied.
 CG_API void* CGBitmapContextGetData(CGContextRef c);
+// A PDF document context writing to the file: pages of the media box's size in points, a user
+// space of device dots at the resolution (dots per inch), origin at the bottom left. Drawing goes to
+// the page begun last; closing finishes the file, which releasing does too. An unwritable path or a
+// resolution below 1 answers null after an internal error.
+CG_API CGContextRef CGPDFContextCreateWithPath(const char* path, CGRect mediaBox, CGFloat dotsPerInch);
+CG_API void CGPDFContextBeginPage(CGContextRef c);
+CG_API void CGPDFContextEndPage(CGContextRef c);
+CG_API void CGPDFContextClose(CGContextRef c);
+// Device dots per inch of a context: a PDF context's resolution, 96 for bitmap contexts.
+CG_API CGFloat CGContextGetDotsPerInch(CGContextRef c);
 CG_API CGContextRef CGContextRetain(CGContextRef c);
 CG_API void CGContextRelease(CGContextRef c);
 

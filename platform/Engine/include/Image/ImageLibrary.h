@@ -8,6 +8,7 @@
 #include "Toolset/Interfaces/UndoImpl.h"
 
 struct NSBITMAP;
+typedef struct CGContext* CGContextRef;
 
 namespace Image {
 
@@ -352,9 +353,13 @@ public:
     // The file's format (3 multi-page) and its page count.
     virtual int OpenFile(const PObj::CUnicodeString& path, int& pageCount) = 0;
     // The image with the modification applied (null: none) as a new platform bitmap that the caller
-    // frees with DeleteObject; modes 1 (a bitmap) and 4 (a platform bitmap); 5 (a print context) is
-    // not provided.
+    // frees with DeleteObject; modes 1 (a bitmap) and 4 (a platform bitmap).
     virtual NSBITMAP* ConvertToBitmap(const IImage* image, const IImageModification* modification, int mode) = 0;
+    // Mode 5: draws the modification's clip region of the image (its bounding rectangle; an empty
+    // region is refused) at the modification's scale into the drawing context (a print context), its
+    // top-left corner at the origin of the context's user space (y down); 0 when drawn.
+    virtual int ConvertToBitmap(const IImage* image, const IImageModification* modification, int mode,
+                                CGContextRef context, const PObj::CPoint& origin) = 0;
     ~IImageProcessingServices() override {}
 };
 
@@ -386,11 +391,21 @@ public:
     ~IPictureServices() override {}
 };
 
-// Runs an algorithm over an image.
 // Runs the algorithm's transformer over the image with its parameters; the converter (or null)
 // receives the step. A null image or algorithm, or an algorithm without transformer or parameters, is
-// an internal error and gives null.
-PELM_EXPORT PObj::CPtr<IImage> ApplyAlgorithm(const IImage* image, const IAlgorithm* algorithm,
-                                               ICompoundCoordinatesConverter* converter);
+// an internal error and gives null. Inline, so that modules reaching the library only by class
+// names can run algorithms too.
+inline PObj::CPtr<IImage> ApplyAlgorithm(const IImage* image, const IAlgorithm* algorithm,
+                                         ICompoundCoordinatesConverter* converter)
+{
+    if (!image || !algorithm || algorithm->GetTransformer().IsEmpty() || !algorithm->GetParams()) {
+        POBJ_INTERNAL_ERROR();  // nothing to run, or nothing to run it on
+        return PObj::CPtr<IImage>();
+    }
+    PObj::CPtr<IImageTransformer> transformer = PObj::CreateObject<IImageTransformer>(algorithm->GetTransformer());
+    if (!transformer)
+        return PObj::CPtr<IImage>();  // reported by CreateObject
+    return transformer->Transform(image, algorithm->GetParams(), converter);
+}
 
 }  // namespace Image

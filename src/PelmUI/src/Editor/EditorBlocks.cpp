@@ -1,7 +1,9 @@
 // Items of blocks and page elements, and the factories choosing them.
 #include "PelmUI/Editor/EditorBlocks.h"
 
+#include "PelmUI/Editor/EditorCaptions.h"
 #include "PelmUI/Editor/EditorClip.h"
+#include "PelmUI/Editor/EditorPicture.h"
 
 namespace {
 
@@ -93,31 +95,6 @@ bool CEditorWholeSelectableOrDefaultItem::GetCaret(CEditorRange* range)
     range->SetCaretRect(PObj::CRect());
     range->SetCaretBindingPointRender(GetRenderedRect().TopLeft());
     return true;
-}
-
-CEditorPicture::CEditorPicture(CRenderSystemX* system, TextRendering::IRenderedPicture* picture)
-    : CEditorWholeSelectableOrDefaultItem(system)
-{
-    SetRenderedItem(picture);
-}
-
-void CEditorPicture::Create()
-{
-    CreateWith([] {});
-}
-
-CEditorCaptionedItem::CEditorCaptionedItem(CRenderSystemX* system, TextRendering::IRenderedCaptionedPageElement* element)
-    : CEditorWholeSelectableOrDefaultItem(system), element(element)
-{
-    SetRenderedItem(element);
-}
-
-void CEditorCaptionedItem::Create()
-{
-    CreateWith([&] {
-        PObj::CPtr<TextRendering::IRenderedPageElement> main = element->GetRenderedPageElement();
-        InsertChild(CEditorPageElementCreator::CreateEditorPageElement(RenderSystem(), main.Ptr()));
-    });
 }
 
 // --- blocks -------------------------------------------------------------------------------------

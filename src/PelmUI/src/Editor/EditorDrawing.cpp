@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CoreGraphics/CGContext.h"
+#include "CoreGraphics/CGImage.h"
 #include "PelmUI/Editor/EditorParagraph.h"
 #include "PelmUI/EditorViewSettings.h"
 #include "TextRendering/DirectionTools.h"
@@ -187,18 +188,47 @@ CBackgroundColor::CBackgroundColor(CGContext* context, uint32_t color) : context
 
 CBackgroundColor::~CBackgroundColor() { CGContextRestoreGState(context); }
 
-bool CreateRgnByImageRegion(const Image::IRegion* region, const PObj::CRect& clip, PObj::CArray<PObj::CRect>& out)
+PObj::CSize ViewScreenRectInflate() { return PObj::CSize(std::max(1, 4 + 2), std::max(1, 4 + 2)); }
+
+bool CreateRgnByImageRegion(const Image::IRegion* region, const PObj::CRect* clip, PObj::CArray<PObj::CRect>& out)
 {
-    PObj::CRect widened = clip;
-    widened.InflateRect(10, 10);
-    PObj::CArray<PObj::CRect> rects;
-    region->GetRects(rects);
-    for (int i = 0; i < rects.Size(); i++) {
-        PObj::CRect part;
-        if (part.IntersectRect(rects[i], widened))
-            out.Add(part);
+    out.DeleteAll();
+    if (region == nullptr)
+        return false;
+    PObj::CPtr<const Image::IRegion> source(region);
+    if (clip && !clip->IncludesRect(region->GetBoundingRect())) {
+        PObj::CRect widened = *clip;
+        widened.InflateRect(ViewScreenRectInflate().cx, ViewScreenRectInflate().cy);
+        PObj::CPtr<Image::IRegion> cut = PObj::CreateObject<Image::IRegion>(L"Image.Region");
+        cut->CopyFrom(region);
+        cut->IntersectRect(widened);
+        source = cut.Ptr();
     }
+    if (source->IsEmpty())
+        return false;
+    source->GetRects(out);
     return out.Size() > 0;
+}
+
+void DrawBitmap(CGContext* context, NSBITMAP* bitmap, const PObj::CRect& target, const PObj::CArray<PObj::CRect>& clip)
+{
+    if (!context || !bitmap || target.IsRectEmpty())
+        return;
+    CGContextSaveGState(context);
+    CGContextBeginPath(context);
+    for (int i = 0; i < clip.Size(); i++)
+        if (!clip[i].IsRectEmpty())
+            CGContextAddRect(context, cgRect(clip[i]));
+    if (CGContextIsPathEmpty(context))
+        CGContextClipToRect(context, CGRectMake(0, 0, 0, 0));
+    else
+        CGContextClip(context);
+    // Core Graphics draws an image with its top row at the rectangle's greatest y: turned over
+    // around the target, it stands upright in the visible coordinates.
+    CGContextTranslateCTM(context, 0, target.top + target.bottom);
+    CGContextScaleCTM(context, 1, -1);
+    CGContextDrawImage(context, cgRect(target), bitmap->Ptr());
+    CGContextRestoreGState(context);
 }
 
 void FillRects(CGContext* context, const PObj::CArray<PObj::CRect>& rects)
@@ -214,26 +244,31 @@ void DrawActiveableItemBackground(CGContext* context, const CEditorItem* item, c
     PObj::CPtr<Image::IRegion> visible = PObj::CreateObject<Image::IRegion>(L"Image.Region");
     visible->CopyFrom(region);
     system->ScaleSystem()->RenderToVisible(visible);
-    const bool widen = item->IsActive() && !system->IsPrinting() && !flag;
+    const bool active = item->IsActive() && !system->IsPrinting();
     const PObj::CSize inflate = ActiveBorderInflate();
     if (color == EditorNoColor) {
-        CEditorItem* top = const_cast<CEditorItem*>(item)->GetTopParent();
-        visible->IntersectRect(system->ScaleSystem()->RenderToVisible(top->GetRenderedRect()));
-        if (widen) {
-            PObj::CPtr<Image::IRegion> inner = PObj::CreateObject<Image::IRegion>(L"Image.Region");
-            inner->CopyFrom(visible);
-            visible->Inflate(inflate.cx, inflate.cy);
-            visible->SubtractRegion(inner);
+        // Without a colour of its own an item paints only what lies off the page and, when active,
+        // the ring its active border keeps clear, both in the editor's background colour.
+        PObj::CPtr<Image::IRegion> ring;
+        if (active && !flag) {
+            ring = PObj::CreateObject<Image::IRegion>(L"Image.Region");
+            ring->CopyFrom(visible);
+            ring->Inflate(inflate.cx, inflate.cy);
+            ring->SubtractRegion(visible);
         }
+        visible->SubtractRect(system->ScaleSystem()->RenderToVisible(PObj::CRect(PObj::CPoint(0, 0), system->GetPageSize())));
+        if (ring && !ring->IsEmpty())
+            visible->AddRegion(ring);
         color = system->EditorSettings()->GetBackgroundColor();
-    } else if (widen) {
+    } else if (active && !flag) {
         visible->Inflate(inflate.cx, inflate.cy);
     }
     if (visible->IsEmpty())
         return;
-    visible->IntersectRect(system->ViewportSystem()->GetViewScreenRect());
+    const PObj::CRect screen = system->ViewportSystem()->GetViewScreenRect();
     PObj::CArray<PObj::CRect> rects;
-    visible->GetRects(rects);
+    if (!CreateRgnByImageRegion(visible, &screen, rects))
+        return;
     CBackgroundColor background(context, color);
     FillRects(context, rects);
 }
@@ -256,9 +291,10 @@ void DrawActiveableItemBorder(CGContext* context, const CEditorItem* item, const
     ring->CopyFrom(visible);
     ring->Inflate(ActiveBorderWidth().cx, ActiveBorderWidth().cy);
     ring->SubtractRegion(visible);
-    ring->IntersectRect(system->ViewportSystem()->GetViewScreenRect());
+    const PObj::CRect screen = system->ViewportSystem()->GetViewScreenRect();
     PObj::CArray<PObj::CRect> rects;
-    ring->GetRects(rects);
+    if (!CreateRgnByImageRegion(ring, &screen, rects))
+        return;
     const int highlight = 13;
     CBackgroundColor frame(context, GetSysColor(highlight));
     FillRects(context, rects);

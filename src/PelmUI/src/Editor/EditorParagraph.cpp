@@ -194,15 +194,14 @@ int CEditorParagraph::FindLineIndexByPoint(const PObj::CPoint& point, int* dista
             *distance = 0;
         return 0;
     }
-    // Lines stack across the text in the paragraph's search direction (2 for horizontal lines); a
-    // line is reached at the middle of its height.
+    // Lines stack across the text in the paragraph's search direction (2 for horizontal lines); the
+    // line tells how far along that direction its search point lies.
     const CDirectionTools tools(Paragraph()->GetDirection());
     int best = -1, bestDistance = 0;
     for (int i = 0; i < count; i++) {
         PObj::CPtr<IRenderedParagraphLine> line = GetLine(i);
-        const PObj::CRect rect = line->GetRect();
-        PObj::CPoint corner = tools.TopLeft(rect);
-        tools.MoveForward(corner, std::abs(tools.ParallelPart(PObj::CSize(rect.Width(), rect.Height()))) / 2);
+        PObj::CPoint corner = tools.TopLeft(line->GetRect());
+        tools.MoveForward(corner, line->GetOffset());
         const int d = std::abs(tools.ParallelPart(corner - point));
         if (best < 0 || d < bestDistance) {
             best = i;
@@ -445,9 +444,18 @@ bool CEditorParagraph::GetCaret(CEditorRange* range)
 
 void CEditorParagraph::setCurrentBlock(int position) const
 {
-    // The block of the text's page element; the renderer tells no page element of a character yet,
-    // so the block stays as the view set it.
-    (void)position;
+    // The block of the page element the character belongs to; none clears the current block.
+    PObj::CUnicodeString blockId;
+    const TextRendering::IRenderedParagraph* rendered = Paragraph();
+    ITextStorage* storage = RenderSystem()->TextStorage();
+    const int length = rendered ? rendered->GetLength() : 0;
+    DocumentProcessing::CPageElementId element;
+    TextRendering::CTextPos place;
+    if (rendered && storage && length > 0 &&
+        rendered->GetDocumentPosition(std::clamp(position, 0, length - 1), element, place))
+        if (PObj::CPtr<IPageElement> found = storage->GetPageElement(element))
+            blockId = found->GetBlockId().ToString();
+    RenderSystem()->SetCurrentBlock(blockId);
 }
 
 bool CEditorParagraph::correctRange(CEditorRange* range)
@@ -1087,7 +1095,8 @@ void CEditorParagraph::drawErrorRange(CGContext* context) const
     region->CopyFrom(error.GetRangeRegion());
     ScaleSystem()->RenderToVisible(region);
     PObj::CArray<PObj::CRect> rects;
-    if (!DrawSupport::CreateRgnByImageRegion(region, ViewportSystem()->GetViewScreenRect(), rects))
+    const PObj::CRect screen = ViewportSystem()->GetViewScreenRect();
+    if (!DrawSupport::CreateRgnByImageRegion(region, &screen, rects))
         return;
     CGContextSaveGState(context);
     DrawSupport::SetFillColor(context, color);

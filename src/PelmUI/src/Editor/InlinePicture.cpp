@@ -1,4 +1,6 @@
 // Pictures standing in a line of text.
+#include <cmath>
+
 #include "CoreGraphics/CGImage.h"
 #include "PelmUI/Editor/EditorDrawing.h"
 #include "PelmUI/Editor/EditorParagraph.h"
@@ -141,13 +143,12 @@ void CEditorInlinePicture::Draw(CGContext* context, const PObj::CRect& target) c
         const double kx = visible.Width() / sx, ky = visible.Height() / sy;
         const double left = visible.left - rect.left * (width / image->GetWidth()) * kx;
         const double top = visible.top - rect.top * (height / image->GetHeight()) * ky;
-        CGContextSaveGState(context);
-        CGContextClipToRect(context, CGRectMake(visible.left, visible.top, visible.Width(), visible.Height()));
         const double w = width * kx, h = height * ky;
-        CGContextTranslateCTM(context, 0, 2 * top + h);
-        CGContextScaleCTM(context, 1, -1);
-        CGContextDrawImage(context, CGRectMake(left, top, w, h), bitmap->Ptr());
-        CGContextRestoreGState(context);
+        PObj::CArray<PObj::CRect> clip;
+        clip.Add(visible);
+        DrawSupport::DrawBitmap(context, bitmap, PObj::CRect(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)),
+                                                             static_cast<int>(std::lround(left + w)), static_cast<int>(std::lround(top + h))),
+                                clip);
     } else if (!system->IsPrinting()) {
         CHiddenEditorItemDrawer(system).DrawInlinePicture(context, rect);
     }

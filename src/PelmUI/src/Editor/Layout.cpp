@@ -4,7 +4,7 @@
 
 #include "CoreGraphics/CGContext.h"
 #include "MessageFontScope.h"
-#include "PelmUI/Editor/EditorBlocks.h"
+#include "PelmUI/Editor/EditorPicture.h"
 #include "PelmUI/Editor/EditorClip.h"
 #include "PelmUI/Editor/EditorDrawing.h"
 #include "PelmUI/Editor/EditorLayout.h"
@@ -272,7 +272,7 @@ void CEditorLayout::UpdateActiveArea()
 
 void CEditorLayout::DrawNoBlocksMessage(CGContext* context, const CRenderSystemX* system)
 {
-    CMessageFontScope font(context, system, system->EditorSettings()->GetDefaultTextFontSize(), false);
+    CMessageFontScope font(context, system, system->EditorSettings()->GetDefaultTextFontSize());
     PObj::CRect screen = const_cast<CRenderSystemX*>(system)->ViewportSystem()->GetViewScreenRect();
     GDISupport::DrawGrayedText(context, MSG_PU_NO_BLOCKS.Text(), screen, 0x1 | 0x4);
 }

@@ -5,7 +5,8 @@
 
 #include "CoreGraphics/CGContext.h"
 #include "MessageFontScope.h"
-#include "PelmUI/Editor/EditorBlocks.h"
+#include "PelmUI/Editor/EditorCaptions.h"
+#include "PelmUI/Editor/EditorPicture.h"
 #include "PelmUI/Editor/EditorClip.h"
 #include "PelmUI/Editor/EditorDrawing.h"
 #include "PelmUI/EditorViewSettings.h"
@@ -25,30 +26,6 @@ constexpr unsigned DT_Centered = 0x1, DT_WordBreak = 0x10;
 PObj::CPtr<Image::IRegion> newRegion() { return PObj::CreateObject<Image::IRegion>(L"Image.Region"); }
 
 }  // namespace
-
-// --- message font -----------------------------------------------------------------------------
-
-CMessageFontScope::CMessageFontScope(CGContext* context, const CRenderSystemX* system, int points, bool bold) : context(context)
-{
-    LOGFONTW record = {};
-    // Points at the zoom: the scale is visible pixels per 100 inches, 72 points an inch.
-    record.lfHeight = std::max(1, points * system->ScaleSystem()->GetScale() / 7200);
-    record.lfWeight = bold ? 700 : 400;
-    const char* family = PelmUIGDIStorage().MessageFontFamily();
-    for (size_t i = 0; family[i] && i + 1 < sizeof(record.lfFaceName) / sizeof(record.lfFaceName[0]); i++)
-        record.lfFaceName[i] = static_cast<wchar_t>(family[i]);
-    font = CreateFontIndirectW(&record);
-    if (font)
-        previous = SelectObject(context, font);
-}
-
-CMessageFontScope::~CMessageFontScope()
-{
-    if (!font)
-        return;
-    SelectObject(context, previous);
-    DeleteObject(font);
-}
 
 // --- clip switcher ----------------------------------------------------------------------------
 
@@ -232,7 +209,7 @@ void CHiddenEditorItemDrawer::drawItemRegion(CGContext* context, const Image::IR
     if (!fillItemRegion(context, region, blockColor))
         return;
     for (int size = system->EditorSettings()->GetDefaultTextFontSize(); size >= 6; size--) {
-        CMessageFontScope font(context, system, size, true);
+        CMessageFontScope font(context, system, size);
         const PObj::CSize s = getMessageSize(context, message, region->GetBoundingRect());
         PObj::CPoint topLeft;
         if (tryToPlaceMessageInRegion(region, s, topLeft)) {
@@ -253,7 +230,8 @@ bool CHiddenEditorItemDrawer::fillItemRegion(CGContext* context, const Image::IR
     uint32_t frame = 0, fill = 0;
     HiddenItemColors(blockColor, frame, fill);
     PObj::CArray<PObj::CRect> rects;
-    if (DrawSupport::CreateRgnByImageRegion(r, system->ViewportSystem()->GetViewScreenRect(), rects)) {
+    const PObj::CRect screen = system->ViewportSystem()->GetViewScreenRect();
+    if (DrawSupport::CreateRgnByImageRegion(r, &screen, rects)) {
         DrawSupport::CBackgroundColor background(context, fill);
         DrawSupport::FillRects(context, rects);
         // The frame: one pixel inside the edge of each rectangle, in the frame colour.

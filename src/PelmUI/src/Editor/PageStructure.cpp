@@ -1,7 +1,7 @@
 // The page shown by its structure: the page structure with its running titles and the page
 // without them.
 #include "CoreGraphics/CGContext.h"
-#include "PelmUI/Editor/EditorBlocks.h"
+#include "PelmUI/Editor/EditorPicture.h"
 #include "PelmUI/Editor/EditorClip.h"
 #include "PelmUI/Editor/EditorDrawing.h"
 #include "PelmUI/Editor/EditorLayout.h"

@@ -4,6 +4,7 @@
 #include "PelmUI/Editor/EditorClip.h"
 #include "PelmUI/Editor/EditorDrawing.h"
 #include "PelmUI/Editor/EditorPageStructure.h"
+#include "Wemu/GdiWrappers.h"
 #include "PelmUI/EditorViewSettings.h"
 #include "PelmUI/Editor/EditorBlocks.h"
 #include "PelmUI/ImageViewSettings.h"
@@ -61,10 +62,8 @@ void CEditorRunningTitle::Draw(CGContext* context, unsigned layers, const PObj::
     const bool printing = RenderSystem()->IsPrinting();
     const PObj::CRect area = GetRunningTitleRect(IsActive() && !printing);
     const PObj::CRect visible = ScaleSystem()->RenderToVisible(area);
-    if (layers & EDL_Background) {
-        DrawSupport::CBackgroundColor background(context, EditorSettings()->GetBackgroundColor());
-        CGContextFillRect(context, CGRectMake(visible.left, visible.top, visible.Width(), visible.Height()));
-    }
+    if (layers & EDL_Background)
+        WEMU::FillSolidRect(context, visible, EditorSettings()->GetBackgroundColor());
     const CEditorItem* active = ActiveArea::FirstActiveChild(this);
     {
         CRegionClipSwitcher clipTo(context, area, RenderSystem(), 0, 0);

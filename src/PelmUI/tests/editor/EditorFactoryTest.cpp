@@ -1,7 +1,8 @@
 // The item factories: the item class by the kind of a rendered block or page element, and what is
 // left when building fails; the whole-selectable picture's selection.
 #include "EditorTesting.h"
-#include "PelmUI/Editor/EditorBlocks.h"
+#include "PelmUI/Editor/EditorCaptions.h"
+#include "PelmUI/Editor/EditorPicture.h"
 
 using EditorTesting::RaisesInternalError;
 
@@ -21,16 +22,7 @@ private:
     int type;
 };
 
-// What every rendered node of these doubles answers alike.
-template <class TFace>
-class CItemFace : public virtual TFace {
-public:
-    bool IsValid() const override { return true; }
-    PObj::CRect GetRect() const override { return rect; }
-    int GetChildrenCount() const override { return 0; }
-    PObj::CPtr<TextRendering::IRenderedItem> GetChild(int) const override { return {}; }
-    PObj::CRect rect;
-};
+using EditorTesting::CItemFace;
 
 // A rendered node of a fixed rectangle with the text-or-barcode, picture and table block faces and
 // the page-element face.

@@ -4,16 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwctype>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <string>
 
 #include "EditorTesting.h"
+#include "PelmUI/Editor/CharRecognizer.h"
 #include "PelmUI/Editor/EditorBlocks.h"
+#include "PelmUI/Editor/EditorPicture.h"
 #include "PelmUI/Editor/EditorLayout.h"
 #include "PelmUI/Editor/EditorPageStructure.h"
 #include "RendererTestLayout.h"
 #include "TitledPageReading.h"
+#include "Wemu/Gdi.h"
 
 using EditorTesting::CCanvas;
 
@@ -65,7 +73,8 @@ TEST(EditorPageEndToEnd, AReadPageShowsItsBlocksRuleAndVeiledTitles)
 
     // The exact page with its block structure and black separators.
     {
-        CShown shown = Show(page, EVM_ExactPage, 0x1 | 0x10000);
+        // Pictures kept: the rule, a thin picture for the renderer, shows the page image too.
+        CShown shown = Show(page, EVM_ExactPage, 0x1 | 0x10 | 0x10000);
         auto* exact = dynamic_cast<CEditorExactPage*>(shown.System->Tree());
         ASSERT_NE(nullptr, exact);
         CEditorLayout* layout = exact->GetLayoutChildItem();
@@ -119,4 +128,109 @@ TEST(EditorPageEndToEnd, AReadPageShowsItsBlocksRuleAndVeiledTitles)
         EXPECT_GT(DarkIn(canvas, body), 500);
         shown.System->Delete();
     }
+}
+
+// The read page printed to PDF (its words found again by pdftotext), a picture laid over read
+// text showing the page without that text, and one character of a read word read again by
+// Tesseract's single-character reader.
+TEST(EditorPageEndToEnd, AReadPagePrintsPaintsOutTextUnderPicturesAndReadsACharacterAgain)
+{
+    std::unique_ptr<EditorPageTesting::CTitledRead> read = EditorPageTesting::ReadTitledPage();
+    ASSERT_TRUE(read);
+    IBatchPage* page = read->Page();
+    // A picture over the upper part of the left column.
+    const PObj::CRect header = read->Header(), rule = read->Rule();
+    const PObj::CRect over(20, header.bottom + 20, rule.left - 10, header.bottom + 220);
+    EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Picture, over);
+    CShown shown = Show(page, EVM_ExactPage, 0x1 | 0x10 | 0x10000);
+    CEditorItem* tree = shown.System->Tree();
+    ASSERT_NE(nullptr, tree);
+
+    // The picture alone: the read characters under it are painted out.
+    std::function<CEditorPicture*(CEditorItem*)> findPicture = [&](CEditorItem* item) -> CEditorPicture* {
+        auto* picture = dynamic_cast<CEditorPicture*>(item);
+        if (picture && picture->Picture()->GetImageRegion()->GetBoundingRect() == over)
+            return picture;
+        for (CEditorItem* child = item->First(); child; child = child->Next())
+            if (CEditorPicture* found = findPicture(child))
+                return found;
+        return nullptr;
+    };
+    CEditorPicture* picture = findPicture(tree);
+    ASSERT_NE(nullptr, picture);
+    CCanvas alone(Width, Height);
+    picture->Draw(alone.Context(), EDL_All, PObj::CRect(0, 0, 1 << 20, 1 << 20));
+    EXPECT_TRUE(alone.WritePng(::testing::TempDir() + "read-page-picture.png"));
+    const PObj::CRect shownOver = Half(over);
+    EXPECT_LT(DarkIn(alone, shownOver), shownOver.Width() * shownOver.Height() / 200);
+
+    // Printed: a PDF page of the image's size at 300 dots per inch.
+    const std::string pdf = ::testing::TempDir() + "read-page.pdf";
+    const PObj::CSize size = shown.System->GetImageSize();
+    const int dpi = shown.System->GetImageResolution();
+    CGContextRef context = CGPDFContextCreateWithPath(pdf.c_str(), CGRectMake(0, 0, size.cx * 72.0 / dpi, size.cy * 72.0 / dpi), 300);
+    ASSERT_NE(nullptr, context);
+    shown.System->ScaleSystem()->SetScale(GetDeviceCaps(context, LOGPIXELSX) * 100);
+    const PObj::CSize dots = shown.System->ScaleSystem()->RenderToVisible(shown.System->GetPageSize());
+    shown.System->ViewportSystem()->SetViewScreenRect(PObj::CRect(PObj::CPoint(0, 0), dots));
+    CGContextTranslateCTM(context, 0, dots.cy);
+    CGContextScaleCTM(context, 1, -1);
+    shown.System->SetPrinting(true);
+    tree->Draw(context, EDL_All, PObj::CRect(0, 0, 1 << 20, 1 << 20));
+    shown.System->SetPrinting(false);
+    CGPDFContextEndPage(context);
+    CGPDFContextClose(context);
+    CGContextRelease(context);
+    const std::string text = ::testing::TempDir() + "read-page.txt";
+    ASSERT_EQ(0, std::system(("pdftotext '" + pdf + "' '" + text + "'").c_str()));
+    std::ifstream in(text);
+    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int found = 0, words = 0;
+    for (CEditorItem* child = dynamic_cast<CEditorExactPage*>(tree)->GetLayoutChildItem()->First(); child; child = child->Next()) {
+        auto* block = dynamic_cast<CEditorTextOrBarcodeBlock*>(child);
+        auto* flow = block ? dynamic_cast<CEditorText*>(block->First()) : nullptr;
+        if (!flow)
+            continue;
+        std::wistringstream split(EditorTesting::Wide(flow->RenderedText()->GetText()));
+        std::wstring word;
+        while (split >> word) {
+            if (word.size() < 4 || !std::all_of(word.begin(), word.end(), [](wchar_t c) { return iswalpha(c) && c < 128; }))
+                continue;
+            words++;
+            found += printed.find(std::string(word.begin(), word.end())) != std::string::npos ? 1 : 0;
+        }
+    }
+    EXPECT_GT(words, 20);
+    EXPECT_GE(found, words * 9 / 10) << printed;
+
+    // One letter of a read word, read again: it is among the single-character reader's variants.
+    std::function<void(CEditorItem*, std::vector<CEditorParagraph*>&)> paragraphs = [&](CEditorItem* item, std::vector<CEditorParagraph*>& out) {
+        if (auto* p = dynamic_cast<CEditorParagraph*>(item))
+            out.push_back(p);
+        for (CEditorItem* child = item->First(); child; child = child->Next())
+            paragraphs(child, out);
+    };
+    std::vector<CEditorParagraph*> all;
+    paragraphs(tree, all);
+    int tried = 0, listed = 0;
+    for (CEditorParagraph* p : all) {
+        const std::wstring chars = EditorTesting::Wide(p->Paragraph()->GetText());
+        for (int i = 0; i < static_cast<int>(chars.size()) && tried < 8; i++) {
+            if (!iswalpha(chars[i]) || chars[i] >= 128 || !p->Paragraph()->GetRecognizedParams(i))
+                continue;
+            CCharRecognizer recognizer(p, read->Batch()->GetCharRecognizer());
+            PObj::CArray<PObj::CUnicodeString> variants;
+            recognizer.RecognizeChar(CInterval(i, 1), variants);
+            tried++;
+            for (int v = 0; v < variants.Size(); v++)
+                if (EditorTesting::Wide(variants[v]) == std::wstring(1, chars[i])) {
+                    listed++;
+                    break;
+                }
+            i += 3;
+        }
+    }
+    EXPECT_EQ(8, tried);
+    EXPECT_GE(listed, 6);
+    shown.System->Delete();
 }

@@ -8,7 +8,7 @@
 
 #include "EditorTesting.h"
 #include "Engine/BinaryAttributes.h"
-#include "PelmUI/Editor/EditorBlocks.h"
+#include "PelmUI/Editor/EditorPicture.h"
 #include "PelmUI/Editor/EditorClip.h"
 #include "PelmUI/Editor/EditorLayout.h"
 #include "PelmUI/Editor/EditorPageStructure.h"

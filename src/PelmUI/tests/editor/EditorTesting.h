@@ -33,6 +33,17 @@ inline bool RaisesInternalError(const std::function<void()>& action)
 
 inline std::wstring Wide(const PObj::CUnicodeString& text) { return std::wstring(text.Ptr(), static_cast<size_t>(text.Length())); }
 
+// What every rendered node of the tests' doubles answers alike: valid, a rectangle, no children.
+template <class TFace>
+class CItemFace : public virtual TFace {
+public:
+    bool IsValid() const override { return true; }
+    PObj::CRect GetRect() const override { return rect; }
+    int GetChildrenCount() const override { return 0; }
+    PObj::CPtr<TextRendering::IRenderedItem> GetChild(int) const override { return {}; }
+    PObj::CRect rect;
+};
+
 class EditorFixture : public ::testing::Test {
 protected:
     void SetUp() override

@@ -314,6 +314,10 @@ WEMU_API COLORREF SetTextColor(HDC context, COLORREF color);
 
 // --- drawing and text ----------------------------------------------------------------------------
 
+// Indexes of GetDeviceCaps: the context's horizontal and vertical dots per inch.
+enum : int { LOGPIXELSX = 88, LOGPIXELSY = 90 };
+// Other indexes are an internal error (0).
+WEMU_API int GetDeviceCaps(HDC context, int index);
 WEMU_API BOOL MoveToEx(HDC context, int x, int y, POINT* previous);
 WEMU_API BOOL LineTo(HDC context, int x, int y);
 WEMU_API BOOL Rectangle(HDC context, int left, int top, int right, int bottom);

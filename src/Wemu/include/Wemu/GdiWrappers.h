@@ -167,4 +167,8 @@ private:
     int previous;
 };
 
+// Fills the rectangle with the colour, the context's background colour for the call; a null context
+// is an internal error.
+WEMU_API void FillSolidRect(HDC context, const PObj::CRect& rect, COLORREF color);
+
 }  // namespace WEMU

@@ -1,4 +1,5 @@
 // Lines, rectangles, fills, text and icons on the process-wide drawing state.
+#include <cmath>
 #include <cstdio>
 
 #include "Cocoa/NSView.h"
@@ -26,6 +27,16 @@ CGTextAttributes TextAttributes()
 }
 
 }  // namespace
+
+int GetDeviceCaps(HDC hdc, int index)
+{
+    CGContextRef context = HDC2Context(hdc);
+    if (!context || (index != LOGPIXELSX && index != LOGPIXELSY)) {
+        POBJ_INTERNAL_ERROR();  // no context, or a capability this layer does not tell
+        return 0;
+    }
+    return static_cast<int>(std::lround(CGContextGetDotsPerInch(context)));
+}
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous)
 {

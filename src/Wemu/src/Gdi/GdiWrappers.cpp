@@ -338,3 +338,20 @@ CBkModeSwitcher::~CBkModeSwitcher()
 }
 
 }  // namespace WEMU
+
+namespace WEMU {
+
+void FillSolidRect(HDC context, const PObj::CRect& rect, COLORREF color)
+{
+    if (!context) {
+        POBJ_INTERNAL_ERROR();  // nowhere to fill
+        return;
+    }
+    CBkColorSwitcher background(context, color);
+    CGContextSaveGState(context);
+    CGContextSetRGBFillColor(context, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0, 1.0);
+    CGContextFillRect(context, CGRectMake(rect.left, rect.top, rect.Width(), rect.Height()));
+    CGContextRestoreGState(context);
+}
+
+}  // namespace WEMU

@@ -238,3 +238,27 @@ TEST_F(Drawing, UnsupportedCalls)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Drawing, SolidFillsAndDeviceResolutionsOfBitmapsAndPdfPages)
+{
+    WEMU::FillSolidRect(c, PObj::CRect(10, 10, 30, 20), RGB(255, 0, 0));
+    ExpectAt(15, 15, Red);
+    ExpectAt(35, 15, White);
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([] { WEMU::FillSolidRect(nullptr, PObj::CRect(0, 0, 5, 5), 0); }));
+    // Bitmaps stand for the screen; a PDF page has the resolution it was made with.
+    EXPECT_EQ(96, GetDeviceCaps(c, LOGPIXELSX));
+    const std::string path = ::testing::TempDir() + "caps.pdf";
+    CGContextRef pdf = CGPDFContextCreateWithPath(path.c_str(), CGRectMake(0, 0, 595, 842), 600);
+    ASSERT_NE(nullptr, pdf);
+    EXPECT_EQ(600, GetDeviceCaps(pdf, LOGPIXELSX));
+    EXPECT_EQ(600, GetDeviceCaps(pdf, LOGPIXELSY));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { GetDeviceCaps(pdf, 8); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { CGBitmapContextGetPixel(pdf, 0, 0); }));
+    CGPDFContextEndPage(pdf);
+    CGPDFContextClose(pdf);
+    CGContextRelease(pdf);
+}
+
+}  // namespace

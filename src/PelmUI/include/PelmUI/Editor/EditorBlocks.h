@@ -24,26 +24,6 @@ private:
     bool whole() const { return !IsFake() && IsWholeSelectableItem(); }
 };
 
-// A picture of the page: selected as a whole.
-class PELM_EXPORT CEditorPicture : public CEditorWholeSelectableOrDefaultItem {
-public:
-    CEditorPicture(CRenderSystemX* system, TextRendering::IRenderedPicture* picture);
-    void Create();
-    bool IsWholeSelectableItem() const override { return true; }
-    void Draw(CGContext*, unsigned, const PObj::CRect&) const override {}
-};
-
-// A table or picture with its captions: the main element is its child.
-class PELM_EXPORT CEditorCaptionedItem : public CEditorWholeSelectableOrDefaultItem {
-public:
-    CEditorCaptionedItem(CRenderSystemX* system, TextRendering::IRenderedCaptionedPageElement* element);
-    void Create();
-    bool IsWholeSelectableItem() const override { return false; }
-
-private:
-    TextRendering::IRenderedCaptionedPageElement* element;
-};
-
 // A text or barcode block: one text flow per rendered text of the block.
 class PELM_EXPORT CEditorTextOrBarcodeBlock : public CEditorFakeDefaultSwitcherItem {
 public:

@@ -7,6 +7,7 @@
 #include "Wemu/GdiWrappers.h"
 
 struct _cairo;
+class NSBITMAP;
 struct _cairo_surface;
 class CEditorParagraph;
 
@@ -93,11 +94,18 @@ private:
 // Sets the fill or stroke colour of a COLORREF value (red in the low byte).
 PELM_EXPORT void SetFillColor(CGContext* context, uint32_t color, double alpha = 1.0);
 PELM_EXPORT void SetStrokeColor(CGContext* context, uint32_t color);
-// The region's rectangles clipped to the rectangle widened by a margin; whether any is left.
-PELM_EXPORT bool CreateRgnByImageRegion(const Image::IRegion* region, const PObj::CRect& clip, PObj::CArray<PObj::CRect>& out);
+// How far a clip rectangle is widened before a region is cut to it.
+PELM_EXPORT PObj::CSize ViewScreenRectInflate();
+// The region's rectangles (the out list is emptied first); a region reaching out of the clip
+// rectangle (none: no clip) is cut to it widened by ViewScreenRectInflate. False when nothing is
+// left to draw.
+PELM_EXPORT bool CreateRgnByImageRegion(const Image::IRegion* region, const PObj::CRect* clip, PObj::CArray<PObj::CRect>& out);
 PELM_EXPORT void FillRects(CGContext* context, const PObj::CArray<PObj::CRect>& rects);
 PELM_EXPORT void DrawActiveableItemBackground(CGContext* context, const CEditorItem* item, const Image::IRegion* region,
                                               uint32_t color, bool flag);
+// The bitmap stretched over the target (visible coordinates, y down), upright, inside the clip
+// rectangles.
+PELM_EXPORT void DrawBitmap(CGContext* context, NSBITMAP* bitmap, const PObj::CRect& target, const PObj::CArray<PObj::CRect>& clip);
 PELM_EXPORT void DrawActiveableItemBorder(CGContext* context, const CEditorItem* item, const Image::IRegion* region);
 
 }  // namespace DrawSupport

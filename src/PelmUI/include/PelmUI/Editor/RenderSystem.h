@@ -488,6 +488,13 @@ public:
     bool OnLButton(const PObj::CPoint& visible, unsigned flags, bool down);
     bool OnMouseMove(const PObj::CPoint& visible, unsigned flags);
 
+    // The engine's single-character reader given with the page data (may be null).
+    IBatchCharRecognizer* CharRecognizer() const { return charRecognizer.Ptr(); }
+    void SetCharRecognizer(IBatchCharRecognizer* value) { charRecognizer = value; }
+    // The languages of the page's characters, each once, in the order met over the tree; without a
+    // tree the array stays as it is.
+    void GetAllLanguageNames(PObj::CArray<PObj::CUnicodeString>& names);
+
 private:
     void createPageTree(int mode);
 
@@ -518,4 +525,5 @@ private:
     bool printing = false;
     PObj::CUnicodeString currentBlock;
     PObj::CSize renderingPageSize;
+    PObj::CPtr<IBatchCharRecognizer> charRecognizer;
 };
