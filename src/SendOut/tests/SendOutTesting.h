@@ -97,6 +97,9 @@ public:
     // When set, answers each request with a status and a body in place of the two above.
     std::function<std::pair<std::string, std::string>(const std::string& request)> respond;
     std::vector<std::string> received;
+    // When set, answers every request (any method) with exactly these bytes; an empty answer
+    // closes the connection without a reply.
+    std::function<std::string(const std::string& request)> rawRespond;
 
 private:
     void serve()
@@ -125,7 +128,11 @@ private:
                     break;
             }
             received.push_back(request);
-            if (request.rfind("POST ", 0) == 0) {
+            if (rawRespond) {
+                const std::string answer = rawRespond(request);
+                ssize_t written = write(connection, answer.data(), answer.size());
+                (void)written;
+            } else if (request.rfind("POST ", 0) == 0) {
                 std::string answerStatus = status, answerBody = body;
                 if (respond)
                     std::tie(answerStatus, answerBody) = respond(request);
