@@ -16,6 +16,7 @@
 #include "PObj/FileSystem.h"
 #include "PObj/Messages.h"
 #include "PObj/Setup.h"
+#include "Toolset/Diagnostics/AtExit.h"
 
 namespace HttpTesting {
 
@@ -96,6 +97,9 @@ public:
     }
     void TearDown() override
     {
+        // What the application does at its exit: the executor's server goes.
+        if (IAtExit* atExit = DebugTools::CAtExitRegistrator::GetObjectW())
+            atExit->ProcessAll();
         BE::CServer::ReleaseInstance();
         std::string command = "rm -rf '" + folder + "'";
         if (system(command.c_str()) != 0) {
