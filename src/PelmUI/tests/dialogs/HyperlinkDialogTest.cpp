@@ -3,8 +3,11 @@
 
 #include <string>
 
+#include "Cocoa/AppKit.h"
+#include "Cocoa/NSSavePanel.h"
 #include "Editor/Dialogs/EditHyperlinkDialog.h"
 #include "PObjTesting.h"
+#include "Toolset/Cocoa/StringConverters.h"
 
 namespace {
 
@@ -88,22 +91,96 @@ TEST(HyperlinkDialog, SchemeAndLinkTypeTables)
     EXPECT_TRUE(RaisesInternalError([&] { link->SetScheme(9); }));
 }
 
-// The window and its data exchange are not offered: each raises and leaves the link as it was.
-TEST(HyperlinkDialog, TheWindowIsNotOffered)
+// What a user does in the window, headless: typing, choosing a link type, pressing Enter.
+void Type(NSTextField* field, const char* typed)
 {
-    CEditHyperlinkDialog dialog(SomeView(), L"https://example.com", L"", true);
-    IHyperlink* link = dialog.GetHyperlink();
-    EXPECT_EQ(HS_Https, dialog.getCurrentScheme());
-    const std::function<void()> operations[] = {
-        [&] { dialog.Create(nullptr); },      [&] { dialog.OnInitDialog(nullptr); }, [&] { dialog.DoDataExchange(nullptr); },
-        [&] { dialog.DoUpdateUI(); },         [&] { dialog.OnOK(); },                [&] { dialog.OnBrowse(); },
-        [&] { dialog.OnActivate(); },         [&] { dialog.OnLinkChanged(); },       [&] { dialog.setAddressPrefix(); },
-    };
-    for (const auto& operation : operations)
-        EXPECT_TRUE(RaisesInternalError(operation));
-    EXPECT_EQ(L"", W(link->GetAddress()));
-    EXPECT_EQ(HS_Https, dialog.getCurrentScheme());
-    EXPECT_EQ(L"https://example.com", W(dialog.GetAddress()));
+    field->textEdited(NSStr(typed).get());
+}
+void Enter(NSTextField* field)
+{
+    field->sendAction(field->action(), field->target());
+}
+void Choose(NSPopUpButton* button, NSInteger index)
+{
+    button->selectItemAtIndex(index);
+    button->sendAction(button->action(), button->target());
+}
+std::wstring Value(NSControl* control)
+{
+    return W(CUnicodeStringConverter::CUnicodeString(control->stringValue()));
+}
+
+TEST(HyperlinkDialog, TheWindowShowsTheLinkAndOKTakesTheEdits)
+{
+    NSAutoreleasePool pool;
+    CEditHyperlinkDialog dialog(SomeView(), L"Our site", L"https://example.com/", true);
+    dialog.Create(nullptr);
+    ASSERT_NE(nullptr, dialog.GetWindow());
+    EXPECT_EQ(L"Our site", Value(dialog.GetTextField()));
+    EXPECT_EQ(L"https://example.com/", Value(dialog.GetAddressField()));
+    EXPECT_EQ(LT_Internet, dialog.GetLinkTypeButton()->indexOfSelectedItem());
+    EXPECT_FALSE(dialog.GetBrowseButton()->isEnabled());
+
+    // The address typed: its scheme becomes the link's.
+    Type(dialog.GetAddressField(), "ftp://files.example.com/");
+    Enter(dialog.GetAddressField());
+    EXPECT_EQ(HS_Ftp, dialog.getCurrentScheme());
+    // No scheme: the link type's default.
+    Type(dialog.GetAddressField(), "example.com");
+    Enter(dialog.GetAddressField());
+    EXPECT_EQ(HS_Http, dialog.getCurrentScheme());
+    // An e-mail link: the address becomes "mailto:"; a file link offers Browse.
+    Choose(dialog.GetLinkTypeButton(), LT_EMail);
+    EXPECT_EQ(L"mailto:", Value(dialog.GetAddressField()));
+    EXPECT_FALSE(dialog.GetBrowseButton()->isEnabled());
+    Choose(dialog.GetLinkTypeButton(), LT_File);
+    EXPECT_EQ(L"file://", Value(dialog.GetAddressField()));
+    EXPECT_TRUE(dialog.GetBrowseButton()->isEnabled());
+    // Nothing reaches the members before OK.
+    EXPECT_EQ(L"https://example.com/", W(dialog.GetAddress()));
+
+    NSFilePanelResponder::scriptChoice({"/tmp/report.pdf"});
+    dialog.GetBrowseButton()->performClick(nullptr);
+    EXPECT_EQ(L"file:///tmp/report.pdf", Value(dialog.GetAddressField()));
+    EXPECT_EQ(HS_File, dialog.getCurrentScheme());
+    Type(dialog.GetTextField(), "The report");
+    dialog.GetOKButton()->performClick(nullptr);
+    EXPECT_EQ(L"The report", W(dialog.GetDisplayText()));
+    EXPECT_EQ(L"file:///tmp/report.pdf", W(dialog.GetAddress()));
+    EXPECT_EQ(LT_File, dialog.GetLinkType());
+}
+
+TEST(HyperlinkDialog, CancelAndAFixedTextLeaveTheMembers)
+{
+    NSAutoreleasePool pool;
+    CEditHyperlinkDialog dialog(SomeView(), L"several links", L"http://a.example/", false);
+    dialog.Create(nullptr);
+    EXPECT_FALSE(dialog.GetTextField()->isEditable());
+    Type(dialog.GetAddressField(), "http://b.example/");
+    dialog.GetCancelButton()->performClick(nullptr);
+    EXPECT_EQ(L"http://a.example/", W(dialog.GetAddress()));
+    // OK takes the address but never a text that may not be edited.
+    Type(dialog.GetTextField(), "changed");
+    dialog.GetOKButton()->performClick(nullptr);
+    EXPECT_EQ(L"http://b.example/", W(dialog.GetAddress()));
+    EXPECT_EQ(L"several links", W(dialog.GetDisplayText()));
+    EXPECT_TRUE(RaisesInternalError([&] { dialog.Create(nullptr); }));
+}
+
+// Run modally: OK ends the run with 1, Cancel with 0.
+TEST(HyperlinkDialog, RunsModally)
+{
+    for (int code : {1, 0}) {
+        NSAutoreleasePool pool;
+        CEditHyperlinkDialog dialog(SomeView(), L"text", L"", true);
+        dialog.Create(nullptr);
+        dispatch_async(dispatch_get_main_queue(), [&dialog, code] {
+            Type(dialog.GetAddressField(), "news:comp.lang");
+            (code == 1 ? dialog.GetOKButton() : dialog.GetCancelButton())->performClick(nullptr);
+        });
+        EXPECT_EQ(code, dialog.DoModal());
+        EXPECT_EQ(code == 1 ? L"news:comp.lang" : L"http://", W(dialog.GetAddress()));
+    }
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
 #include "Wemu/Dialog.h"
 
 class IEditorView;
+class NSButton;
+class NSObject;
+class NSPopUpButton;
+class NSTextField;
+class NSWindow;
 namespace WEMU {
 class CWindow;
 }
@@ -29,6 +34,8 @@ enum THyperlinkScheme : int32_t {
     HS_MailTo = 8,
 };
 
+// The window holds the display text, the address, the link type, Browse (file links), OK and
+// Cancel. OK takes the text and the address from the window; Cancel leaves them as they were.
 class PELM_EXPORT CEditHyperlinkDialog : public CDialog {
 public:
     // A null editor view is an internal error.
@@ -36,15 +43,24 @@ public:
                          const PObj::CUnicodeString& address, bool editableText);
     ~CEditHyperlinkDialog() override;
 
-    // The dialog's window and its data exchange are not offered: each raises an internal error.
+    // Fills the controls from the members.
     bool OnInitDialog(HWND window) override;
+    // Takes the display text, the address and the link type from the controls.
     void DoDataExchange(void* exchange) override;
+    // Browse is offered for file links only.
     void DoUpdateUI() override;
+    // Takes the controls' values and ends the dialog with 1.
     void OnOK() override;
+    // Ends the dialog with 0, the members as they were.
+    void OnCancel();
+    // Makes the window (the parent is not used: the dialog is application-modal).
     void Create(WEMU::CWindow* parent);
+    // Creates the window when needed and runs it modally; 1 for OK, 0 for Cancel.
+    int DoModal();
+    // Chooses a file for a file link; the address becomes its "file://" address.
     void OnBrowse();
+    // Another link type was chosen: the address prefix follows it.
     void OnActivate();
-
     // The address typed changed: its scheme, or the default one of the link type, becomes the link's.
     void OnLinkChanged();
     // The address becomes the prefix of the link's scheme, or of the link type's default scheme
@@ -56,6 +72,14 @@ public:
     TLinkType GetLinkType() const { return linkType; }
     bool IsTextEditable() const { return editableText; }
     IHyperlink* GetHyperlink() const { return hyperlink.Ptr(); }
+    // The window and its controls; null before Create.
+    NSWindow* GetWindow() const;
+    NSTextField* GetTextField() const;
+    NSTextField* GetAddressField() const;
+    NSPopUpButton* GetLinkTypeButton() const;
+    NSButton* GetBrowseButton() const;
+    NSButton* GetOKButton() const;
+    NSButton* GetCancelButton() const;
 
     // The tables of schemes and link types; values outside them are internal errors.
     static THyperlinkScheme getDefaultScheme(TLinkType type);
@@ -64,7 +88,11 @@ public:
     THyperlinkScheme getCurrentScheme() const;
 
 private:
+    struct CControls;
+
     void initAddress();
+    void close(int code);
+    // The window's values, or the members before there is a window.
     TLinkType getCurrentLinkType();
     PObj::CUnicodeString getAddress();
     void setAddress(const PObj::CUnicodeString& value);
@@ -75,4 +103,5 @@ private:
     PObj::CPtr<IHyperlink> hyperlink;
     bool editableText;
     IEditorView* editorView;  // not owned
+    CControls* controls = nullptr;
 };
