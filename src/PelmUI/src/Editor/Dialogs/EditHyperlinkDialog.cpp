@@ -19,9 +19,10 @@ const PObj::CMessage MSG_PU_HYPERLINK_OK(L"MSG_PU_HYPERLINK_OK");
 const PObj::CMessage MSG_PU_HYPERLINK_TEXT(L"MSG_PU_HYPERLINK_TEXT");
 const PObj::CMessage MSG_PU_HYPERLINK_TITLE(L"MSG_PU_HYPERLINK_TITLE");
 
-NSString* text(const PObj::CUnicodeString& value)
+// An owned string, so that the dialog needs no autorelease pool of its caller.
+NSRef<NSString> text(const PObj::CUnicodeString& value)
 {
-    return CUnicodeStringConverter::stringWithCUnicodeString(&value);
+    return CUnicodeStringConverter::initWithCUnicodeString(&value);
 }
 
 // The controls' actions, passed to the dialog.
@@ -189,17 +190,17 @@ void CEditHyperlinkDialog::Create(WEMU::CWindow*)
     c.target = NSMake<CHyperlinkDialogTarget>(this);
     c.window = NSMake<NSWindow>(NSMakeRect(200, 200, 460, 170), NSTitledWindowMask | NSClosableWindowMask,
                                 NSBackingStoreBuffered, false);
-    c.window->setTitle(text(MSG_PU_HYPERLINK_TITLE.Text()));
+    c.window->setTitle(text(MSG_PU_HYPERLINK_TITLE.Text()).get());
     NSView* content = c.window->contentView();
     auto label = [&](const PObj::CMessage& message, CGFloat y) {
         NSRef<NSTextField> made = NSMake<NSTextField>(NSMakeRect(12, y, 120, 22));
         made->setEditable(false);
-        made->setStringValue(text(message.Text()));
+        made->setStringValue(text(message.Text()).get());
         content->addSubview(made.get());
     };
     auto button = [&](const PObj::CMessage& message, NSRect frame, SEL action) {
         NSRef<NSButton> made = NSMake<NSButton>(frame);
-        made->setTitle(text(message.Text()));
+        made->setTitle(text(message.Text()).get());
         made->setTarget(c.target.get());
         made->setAction(action);
         content->addSubview(made.get());
@@ -217,7 +218,7 @@ void CEditHyperlinkDialog::Create(WEMU::CWindow*)
     label(MSG_PU_HYPERLINK_LINK_TYPE, 64);
     c.linkType = NSMake<NSPopUpButton>(NSMakeRect(136, 62, 160, 26), false);
     for (const PObj::CMessage* type : {&MSG_PU_HYPERLINK_INTERNET, &MSG_PU_HYPERLINK_FILE, &MSG_PU_HYPERLINK_EMAIL})
-        c.linkType->addItemWithTitle(text(type->Text()));
+        c.linkType->addItemWithTitle(text(type->Text()).get());
     c.linkType->setTarget(c.target.get());
     c.linkType->setAction("linkTypeChanged:");
     content->addSubview(c.linkType.get());
@@ -232,10 +233,10 @@ bool CEditHyperlinkDialog::OnInitDialog(HWND)
         POBJ_INTERNAL_ERROR();
         return false;
     }
-    controls->text->setStringValue(text(displayText));
+    controls->text->setStringValue(text(displayText).get());
     controls->text->setEditable(editableText);
     controls->text->setEnabled(editableText);
-    controls->address->setStringValue(text(address));
+    controls->address->setStringValue(text(address).get());
     controls->linkType->selectItemAtIndex(linkType);
     DoUpdateUI();
     return true;
@@ -333,7 +334,7 @@ void CEditHyperlinkDialog::setAddress(const PObj::CUnicodeString& value)
     if (controls == nullptr)
         address = value;
     else
-        controls->address->setStringValue(text(value));
+        controls->address->setStringValue(text(value).get());
 }
 
 NSWindow* CEditHyperlinkDialog::GetWindow() const
