@@ -155,11 +155,13 @@ TEST(HttpSender, ExchangeErrorsBecomeErrorTexts)
     sender->SendRequest(Post(server.Url(), "hang-up"));
     sender->SendRequest(Post(server.Url(), "busy"));
     sender->SendRequest(Post("http://192.0.2.1/remote", "plain"));
-    // All four run in the one worker, one after the other.
+    // All four run in the one worker, one after the other: the worker lives through them.
+    ASSERT_TRUE(RunUntil([] { return !LiveWorkers().empty(); }));
+    const std::vector<int> first = LiveWorkers();
     ASSERT_TRUE(RunUntil([&] { return server.received.size() >= 3; }));
-    std::vector<int> workers = LiveWorkers();
+    EXPECT_EQ(first, LiveWorkers());
     ASSERT_TRUE(UpdateUntilDone(*sender));
-    EXPECT_EQ(1u, workers.size());
+    EXPECT_EQ(1u, first.size());
     const std::string errors = Narrow(sender->GetErrorText());
     EXPECT_NE(std::string::npos, errors.find("status 503")) << errors;
     EXPECT_NE(std::string::npos, errors.find("only https")) << errors;
