@@ -229,6 +229,21 @@ TEST(HttpSender, TimeOutCancelsAndReleasesTheWorker)
     server.Release();
 }
 
+// Cancel with a request outstanding stops it and releases the worker; it is no time-out.
+TEST(HttpSender, CancelStopsWhatIsOutstanding)
+{
+    CHoldingServer server;
+    PObj::CPtr<IHttpOutprocRequestSender> sender = MakeSender();
+    sender->SendRequest(Post(server.Url(), "held"));
+    ASSERT_TRUE(server.WaitForArrivals(1));
+    EXPECT_FALSE(sender->Cancel());
+    EXPECT_FALSE(sender->IsCancelledByTimeout());
+    EXPECT_TRUE(RunUntil([] { return LiveWorkers().empty(); }, 5000));
+    EXPECT_TRUE(sender->Update());
+    EXPECT_TRUE(sender->Cancel());
+    server.Release();
+}
+
 // Time-outs set and changed: the same value changes nothing, 0 disarms, and a time-out set
 // before any request waits for one.
 TEST(HttpSender, TimeOutSettings)
