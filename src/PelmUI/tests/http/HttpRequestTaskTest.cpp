@@ -237,4 +237,16 @@ TEST(HttpRequestTask, FailuresBecomeTheExecuteError)
     }
 }
 
+// The certificate is checked: a server whose certificate no authority signed gets no request.
+TEST(HttpRequestTask, AServerWithASelfMadeCertificateIsRefused)
+{
+    SendOutTesting::CSelfSignedTlsServer server;
+    ASSERT_TRUE(server.IsListening());
+    PObj::CPtr<CHttpRequestSenderTask> task = MakeTask(Options(server.Url("/statistics"), "<report/>"));
+    task->Execute(nullptr, nullptr);
+    const std::string error = Narrow(task->GetExecuteError());
+    EXPECT_EQ(0u, error.rfind("The HTTP request failed: ", 0)) << error;
+    EXPECT_NE(std::string::npos, error.find("certificate")) << error;
+}
+
 }  // namespace
