@@ -401,12 +401,50 @@ int CHyperlink::KindOf(const PObj::CUnicodeString& value)
     return 0;
 }
 
+namespace {
+// The address schemes by number; 1 is not one.
+const wchar_t* const SchemePrefixes[] = {nullptr,     nullptr,    L"ftp://",  L"gopher://", L"http://",
+                                         L"https://", L"file://", L"news:",   L"mailto:"};
+constexpr int SchemeCount = static_cast<int>(sizeof SchemePrefixes / sizeof SchemePrefixes[0]);
+}  // namespace
+
+int CHyperlink::SchemeOf(const PObj::CUnicodeString& value)
+{
+    for (int scheme = 2; scheme < SchemeCount; scheme++) {
+        const std::wstring prefix = SchemePrefixes[scheme];
+        if (value.Length() < static_cast<int>(prefix.size()))
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < prefix.size() && same; i++)
+            same = std::towlower(static_cast<wint_t>(value[static_cast<int>(i)])) == static_cast<wint_t>(prefix[i]);
+        if (same)
+            return scheme;
+    }
+    return 0;
+}
+
+int CHyperlink::RecognizeScheme(const PObj::CUnicodeString& value, int)
+{
+    scheme = SchemeOf(value);
+    return scheme;
+}
+
+void CHyperlink::SetScheme(int value)
+{
+    if (value != 0 && (value < 2 || value >= SchemeCount)) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    scheme = value;
+}
+
 PObj::CPtr<CHyperlink> CHyperlink::Copy() const
 {
     PObj::CPtr<CHyperlink> copy(new CHyperlink);
     copy->kind = kind;
     copy->address = address;
     copy->flag = flag;
+    copy->scheme = scheme;
     return copy;
 }
 

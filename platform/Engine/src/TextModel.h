@@ -174,7 +174,11 @@ public:
     void SetAddress(const PObj::CUnicodeString& value) override { address = value; }
     bool GetFlag() const override { return flag; }
     void SetFlag(bool value) override { flag = value; }
+    int RecognizeScheme(const PObj::CUnicodeString& value, int flags) override;
+    int GetScheme() const override { return scheme; }
+    void SetScheme(int value) override;
     static int KindOf(const PObj::CUnicodeString& address);
+    static int SchemeOf(const PObj::CUnicodeString& address);
     void AssignKind(int value) { kind = value; }
     PObj::CPtr<CHyperlink> Copy() const;
 
@@ -182,6 +186,7 @@ private:
     int kind = 0;
     PObj::CUnicodeString address;
     bool flag = false;
+    int scheme = 0;
 };
 
 // "Text.RecognizedCharParams".

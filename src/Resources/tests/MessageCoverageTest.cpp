@@ -88,7 +88,8 @@ private:
 };
 
 const char* const EnglishLibraries[] = {"libShell0.so",     "libPelmUI0.so",      "libEngine0.so", "libAutoTasks0.so",
-                                        "libTrainerText0.so", "libShellRes.so", "libEngineRes.so", "libSendOutRes.so"};
+                                        "libTrainerText0.so", "libShellRes.so", "libEngineRes.so", "libSendOutRes.so",
+                                        "libPelmUIRes.so"};
 
 // The keys of MacResKit's English string tables.
 std::set<std::string> CocoaStringKeys()

@@ -137,7 +137,7 @@ TEST(MessageLibrary, ShippedLibrariesAreConsistent)
                 files.push_back(entry->d_name);
         closedir(dir);
     }
-    EXPECT_EQ(25u + 24u + 25u + 17u + 6u + 1u, files.size());  // + libSendOutRes.so
+    EXPECT_EQ(25u + 24u + 25u + 17u + 6u + 1u + 1u, files.size());  // + libSendOutRes.so, libPelmUIRes.so
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         MessageLibrary library(file);

@@ -4,7 +4,13 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <netinet/in.h>
 #include <string>
@@ -97,6 +103,9 @@ public:
     // When set, answers each request with a status and a body in place of the two above.
     std::function<std::pair<std::string, std::string>(const std::string& request)> respond;
     std::vector<std::string> received;
+    // When set, answers every request (any method) with exactly these bytes; an empty answer
+    // closes the connection without a reply.
+    std::function<std::string(const std::string& request)> rawRespond;
 
 private:
     void serve()
@@ -125,7 +134,11 @@ private:
                     break;
             }
             received.push_back(request);
-            if (request.rfind("POST ", 0) == 0) {
+            if (rawRespond) {
+                const std::string answer = rawRespond(request);
+                ssize_t written = write(connection, answer.data(), answer.size());
+                (void)written;
+            } else if (request.rfind("POST ", 0) == 0) {
                 std::string answerStatus = status, answerBody = body;
                 if (respond)
                     std::tie(answerStatus, answerBody) = respond(request);
@@ -143,6 +156,86 @@ private:
     int port = 0;
     std::atomic<bool> stopping{false};
     std::thread worker;
+};
+
+// Runs a program with an argument vector and waits for it; its exit status. With started given, the
+// program is left running and its process id stored there (0 answered).
+inline int RunProgram(const std::vector<std::string>& argv, pid_t* started = nullptr)
+{
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        return -1;
+    if (started) {
+        *started = pid;
+        return 0;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A TLS server (openssl s_server) on 127.0.0.1 with a certificate made for 127.0.0.1 by the test
+// itself, which no authority signed.
+class CSelfSignedTlsServer {
+public:
+    CSelfSignedTlsServer()
+    {
+        char pattern[] = "/tmp/sendout-tls-XXXXXX";
+        folder = mkdtemp(pattern);
+        if (RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", folder + "/key.pem", "-out",
+                        folder + "/cert.pem", "-subj", "/CN=127.0.0.1", "-days", "1"}) != 0)
+            return;
+        {
+            CLoopbackServer probe;
+            port = probe.Port();
+        }
+        if (RunProgram({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
+                        folder + "/cert.pem", "-key", folder + "/key.pem", "-www", "-quiet"},
+                       &server) != 0)
+            return;
+        // Wait until it listens.
+        for (int i = 0; i < 100 && !listening; i++) {
+            const int probe = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address = {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(static_cast<uint16_t>(port));
+            listening = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+            close(probe);
+            if (!listening)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~CSelfSignedTlsServer()
+    {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    CSelfSignedTlsServer(const CSelfSignedTlsServer&) = delete;
+    CSelfSignedTlsServer& operator=(const CSelfSignedTlsServer&) = delete;
+
+    bool IsListening() const { return listening; }
+    std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port) + path; }
+
+private:
+    std::string folder;
+    int port = 0;
+    pid_t server = 0;
+    bool listening = false;
 };
 
 }  // namespace SendOutTesting

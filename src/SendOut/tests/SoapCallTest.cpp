@@ -114,70 +114,17 @@ TEST(SendOutSoapCall, AddressesThatAreRefused)
         EXPECT_EQ(std::string::npos, got.find("POST")) << got;
 }
 
-// Runs a program with an argument vector and waits for it; its exit status.
-int RunProgram(const std::vector<std::string>& argv, pid_t* started = nullptr)
-{
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed)
-        return -1;
-    if (started) {
-        *started = pid;
-        return 0;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A TLS server with a certificate made for 127.0.0.1 by the test itself (no authority signed it)
 // refuses the call before a request byte is sent.
 TEST(SendOutSoapCall, AServerWithASelfMadeCertificateIsRefused)
 {
-    char pattern[] = "/tmp/sendout-tls-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    ASSERT_EQ(0, RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", folder + "/key.pem",
-                             "-out", folder + "/cert.pem", "-subj", "/CN=127.0.0.1", "-days", "1"}));
-    int port = 0;
-    {
-        CLoopbackServer probe;
-        port = probe.Port();
-    }
-    pid_t server = 0;
-    ASSERT_EQ(0, RunProgram({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
-                             folder + "/cert.pem", "-key", folder + "/key.pem", "-www", "-quiet"},
-                            &server));
-    // Wait until it listens.
-    for (int i = 0; i < 100; i++) {
-        const int probe = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        const bool up = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        close(probe);
-        if (up)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    SendOutTesting::CSelfSignedTlsServer server;
+    ASSERT_TRUE(server.IsListening());
     Salesforce::CSoapMessage request;
     request.Initialize(L"urn:partner.soap.sforce.com", L"login", false);
     Salesforce::CSoapMessage::SetStringParameter(L"password", L"pw-never-sent", request.getDestination(Salesforce::PD_Body));
     Salesforce::CSoapMessage response;
-    const std::string error =
-        CallError("https://127.0.0.1:" + std::to_string(port) + "/services/Soap/u/20.0", request, response);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    std::filesystem::remove_all(folder);
+    const std::string error = CallError(server.Url("/services/Soap/u/20.0"), request, response);
     EXPECT_EQ(0u, error.rfind("ERR_ST_SOAP_EXCEPTION: ", 0)) << error;
     EXPECT_NE(std::string::npos, error.find("certificate")) << error;
 }

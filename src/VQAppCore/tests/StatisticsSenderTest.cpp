@@ -11,11 +11,14 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "PObj/DelayLoad.h"
+#include "PObj/FileSystem.h"
 #include "PObj/Setup.h"
 #include "PObjTesting.h"
 #include "SettingsTestObjects.h"
@@ -121,7 +124,7 @@ CSenderScript& Script()
 
 class CTestRequestSender : public IHttpOutprocRequestSender {
 public:
-    void SetTimeout(int) override {}
+    void SetTimeout(unsigned) override {}
     int SendRequest(const CHttpRequestOptions& options) override
     {
         if (Script().stuckPending)
@@ -157,14 +160,33 @@ public:
         close(s);
         return 1;
     }
-    void Update() override {}
+    bool Update() override { return true; }
     bool HasPendingRequests() override { return Script().stuckPending; }
-    bool GetDownloadedData(int, PObj::CArray<unsigned char>&) override { return false; }
+    void GetDownloadedData(int, PObj::CArray<unsigned char>&) override {}
     bool IsCancelledByTimeout() override { return Script().cancelledByTimeout; }
-    void Cancel() override { Script().cancels++; }
+    bool Cancel() override
+    {
+        Script().cancels++;
+        return true;
+    }
     PObj::CUnicodeString GetErrorText() override { return Script().errorText.c_str(); }
 };
-PObj::CClassRegistrar<CTestRequestSender> testRequestSenderRegistrar(L"PelmUI.HttpOutprocRequestSender");
+// The view library registers the real sender when it is loaded, and the last registration of a
+// name wins: the library is loaded first, then the tests' sender is registered.
+class CTestRequestSenderEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        PObj::LoadModule(PObj::FileSystem::GetCurrentModuleDir() + L"libPelmUI.so");
+        registrar = std::make_unique<PObj::CClassRegistrar<CTestRequestSender>>(L"PelmUI.HttpOutprocRequestSender");
+    }
+    void TearDown() override { registrar.reset(); }
+
+private:
+    std::unique_ptr<PObj::CClassRegistrar<CTestRequestSender>> registrar;
+};
+::testing::Environment* const testRequestSenderEnvironment =
+    ::testing::AddGlobalTestEnvironment(new CTestRequestSenderEnvironment);
 
 // The consent and the last sending time, in memory.
 class CMemorySettings : public IStatisticsSenderSettings {

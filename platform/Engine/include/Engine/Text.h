@@ -117,6 +117,13 @@ public:
     virtual void SetAddress(const PObj::CUnicodeString& address) = 0;
     virtual bool GetFlag() const = 0;
     virtual void SetFlag(bool flag) = 0;
+    // Address schemes: 0 none, 2 "ftp://", 3 "gopher://", 4 "http://", 5 "https://", 6 "file://",
+    // 7 "news:", 8 "mailto:" (any case). RecognizeScheme takes the address (flags: 0) and makes
+    // its scheme the current one; it answers the scheme, 0 when the text is no address.
+    virtual int RecognizeScheme(const PObj::CUnicodeString& address, int flags) = 0;
+    virtual int GetScheme() const = 0;
+    // A scheme outside the list is an internal error.
+    virtual void SetScheme(int scheme) = 0;
     ~IHyperlink() override {}
 };
 

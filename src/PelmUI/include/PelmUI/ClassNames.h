@@ -34,6 +34,10 @@ inline constexpr const wchar_t* ClassNames[] = {
     L"PelmUI.FontStorage",
     L"PelmUI.EditorViewStaticConfig",
     L"PelmUI.EditorViewScaleExpert",
+    L"PelmUI.HttpOutprocRequestSender",
+    L"PelmUI.HttpRequestSenderTask",
+    L"PelmUI.WinInet.GetExistPageTest",
+    L"PelmUI.WinInet.GetNotExistPageTest",
 };
 
 // Registers every class name of the library as provided by the module file (by default the library

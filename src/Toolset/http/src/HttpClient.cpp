@@ -53,9 +53,7 @@ void GlobalInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-}  // namespace
-
-bool HttpPost(const CHttpRequest& request, CHttpResponse& response, std::string& reason)
+bool Perform(const CHttpRequest& request, bool post, CHttpResponse& response, std::string& reason)
 {
     response = CHttpResponse();
     std::string scheme, host;
@@ -87,9 +85,13 @@ bool HttpPost(const CHttpRequest& request, CHttpResponse& response, std::string&
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, request.ConnectSeconds);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.TotalSeconds);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.Body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+    if (post) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.Body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
@@ -111,6 +113,18 @@ bool HttpPost(const CHttpRequest& request, CHttpResponse& response, std::string&
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool HttpPost(const CHttpRequest& request, CHttpResponse& response, std::string& reason)
+{
+    return Perform(request, true, response, reason);
+}
+
+bool HttpGet(const CHttpRequest& request, CHttpResponse& response, std::string& reason)
+{
+    return Perform(request, false, response, reason);
 }
 
 }  // namespace SharedToolset

@@ -1,4 +1,4 @@
-// Posting to web services over HTTPS: the peer's certificate and host name are checked, redirects
+// Posting to web services (and fetching from them) over HTTPS: the peer's certificate and host name are checked, redirects
 // are not followed, time and response size are limited. Plain http is allowed only to the loopback
 // addresses 127.0.0.1 and ::1.
 #pragma once
@@ -27,5 +27,7 @@ struct CHttpResponse {
 // Posts the body; false with a one-line reason when the address is refused, the transfer fails or
 // the response is larger than allowed. Any HTTP status counts as an answer.
 bool HttpPost(const CHttpRequest& request, CHttpResponse& response, std::string& reason);
+// Fetches the address under the same rules; the request's body is not sent.
+bool HttpGet(const CHttpRequest& request, CHttpResponse& response, std::string& reason);
 
 }  // namespace SharedToolset
