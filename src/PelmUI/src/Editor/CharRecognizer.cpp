@@ -1,5 +1,6 @@
 // Reading characters of a paragraph again from the page image.
 #include "PelmUI/Editor/CharRecognizer.h"
+#include "PelmUI/Editor/EditorCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,51 +174,15 @@ void CCharRecognizer::GetRecognizeImageInfo(const CInterval& interval, CEditorSy
 
 // --- the page's languages -------------------------------------------------------------------------
 
-namespace {
-
-// Collects the language of every character of the paragraphs under an item, each once.
-class CGetAllLanguagesCommand : public CEditorCommand {
-public:
-    bool Execute(CEditorItem* root) override
-    {
-        collect(root);
-        return true;
-    }
-    PObj::CArray<PObj::CUnicodeString> Names;
-
-private:
-    void collect(CEditorItem* item)
-    {
-        if (auto* paragraph = dynamic_cast<CEditorParagraph*>(item)) {
-            TextRendering::IRenderedParagraph* rendered = paragraph->Paragraph();
-            PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
-            for (int position = 0; rendered && position < rendered->GetLength(); position++) {
-                rendered->GetCharParams(position, params);
-                add(params->GetLanguageName());
-            }
-        }
-        for (CEditorItem* child = item->First(); child; child = child->Next())
-            collect(child);
-    }
-    void add(const PObj::CUnicodeString& name)
-    {
-        if (name.IsEmpty())
-            return;
-        for (int i = 0; i < Names.Size(); i++)
-            if (Names[i] == name)
-                return;
-        Names.Add(name);
-    }
-};
-
-}  // namespace
 
 void CRenderSystemX::GetAllLanguageNames(PObj::CArray<PObj::CUnicodeString>& names)
 {
     if (!Tree())
         return;
-    CGetAllLanguagesCommand command;
+    CGetAllLanguagesCommand command(this);
     ExecuteCommand(command);
     names.DeleteAll();
-    names.Add(command.Names);
+    const CEditorStringArray& found = command.GetAllLanguages();
+    for (int i = 0; i < found.Size(); i++)
+        names.Add(found[i]);
 }

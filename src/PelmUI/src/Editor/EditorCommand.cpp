@@ -6,6 +6,7 @@
 #include "PelmUI/Editor/EditorBlocks.h"
 #include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/EditorItem.h"
+#include "PelmUI/Editor/EditorParagraph.h"
 #include "PelmUI/Editor/SelectionIterators.h"
 
 // --- iterators -------------------------------------------------------------------------------------
@@ -395,4 +396,21 @@ CGetAllLanguagesCommand::CGetAllLanguagesCommand(CRenderSystemX* renderSystem) :
 {
     if (system == nullptr)
         POBJ_INTERNAL_ERROR();
+}
+
+bool CGetAllLanguagesCommand::ExecuteOnItem(CEditorItem* item)
+{
+    auto* paragraph = dynamic_cast<CEditorParagraph*>(item);
+    if (paragraph == nullptr)
+        return CDefaultEditorCommand::ExecuteOnItem(item);
+    // The language of every character, each name once.
+    TextRendering::IRenderedParagraph* rendered = paragraph->Paragraph();
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    for (int position = 0; rendered && position < rendered->GetLength(); position++) {
+        rendered->GetCharParams(position, params);
+        const PObj::CUnicodeString name = params->GetLanguageName();
+        if (!name.IsEmpty() && !languages.Has(name))
+            languages.Add(name);
+    }
+    return true;
 }

@@ -363,6 +363,9 @@ public:
     explicit CGetAllLanguagesCommand(CRenderSystemX* system);
     const CEditorStringArray& GetAllLanguages() const { return languages; }
 
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
+
 private:
     CRenderSystemX* system;
     CEditorStringArray languages;
