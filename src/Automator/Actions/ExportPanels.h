@@ -1,0 +1,186 @@
+// The format panels of the export actions: the word-processor family (DOCX, RTF), the e-book family
+// (EPUB, FB2), plain text and PowerPoint. Every action module carries its own copy.
+#pragma once
+
+#include "ActionKit/AVQExportViews.h"
+
+// The paper sizes of the word-processor panel: the automatic size (tag 1), the named formats and
+// the custom size (tag -1); the choice is stored as a size string, "{0, 0}" for the automatic one.
+class AVQPaperSizePopUp : public NSPopUpButton {
+public:
+    explicit AVQPaperSizePopUp(NSRect frame);
+    void bindPaperSizeAndMarginsToObject(AVQActionBlockParameters* store, const NSString* sizeKey, const NSString* marginsKey);
+    void unbindPaperSizeAndMarginsWithPaperSizeKey(const NSString* sizeKey, const NSString* marginsKey);
+    void observeValueForKeyPath(const NSString* keyPath, NSObject* object, const NSDictionary* change, void* context) override;
+    // The user's choice.
+    void choose(NSInteger index);
+
+private:
+    void showStored();
+    AVQActionBlockParameters* store = nullptr;
+    NSRef<NSString> sizeKey;
+    NSRef<NSString> marginsKey;
+};
+
+class AVQWordRtfOdtExportSettingsViewController : public AVQExportBaseViewController {
+    NS_DECLARE_CLASS(AVQWordRtfOdtExportSettingsViewController)
+public:
+    NSRef<NSString> panelNibName() const override { return NSStr("WordRtfOdtExportSettingsViewController"); }
+    void prepareControls() override;
+    void bindToParameters(const NSDictionary* options) override;
+    void unBindParameters() override;
+    void update() override;
+    void updateSettingsForLayoutMode(NSInteger layout);
+    void updateSettingsForPageSizeMode(NSSize size);
+    void paperFormatChanged(NSObject* sender);
+    void observeValueForKeyPath(const NSString* keyPath, NSObject* object, const NSDictionary* change, void* context) override;
+
+    virtual const wchar_t* exportLayoutKey() const { return nullptr; }
+    virtual const wchar_t* exportKeepPageNumbersHeadersAndFootersKey() const { return nullptr; }
+    virtual const wchar_t* exportKeepLineBreaksAndHyphensKey() const { return nullptr; }
+    virtual const wchar_t* exportKeepPageBreaksKey() const { return nullptr; }
+    virtual const wchar_t* exportPaperSizeKey() const { return nullptr; }
+    virtual const wchar_t* exportPaperMarginsKey() const { return nullptr; }
+    virtual const wchar_t* exportIncreasePaperSizeFitToContentKey() const { return nullptr; }
+    virtual const wchar_t* exportKeepTextAndBackgroundColorKey() const { return nullptr; }
+    virtual const wchar_t* exportHighlightUncertainCharacterKey() const { return nullptr; }
+    virtual const wchar_t* exportKeepLineNumbersKey() const { return nullptr; }
+
+    NSPopUpButton* layoutPopUpButton = nullptr;
+    NSButton* keepPageNumberHeadersFootersCheckBox = nullptr;
+    NSButton* keepLineBreaksCheckBox = nullptr;
+    NSButton* keepPageBreaksCheckBox = nullptr;
+    AVQPaperSizePopUp* pageSizePopUpButton = nullptr;
+    NSButton* increasePaperSizeCheckBox = nullptr;
+    NSButton* keepTextAndBackgroundColorCheckBox = nullptr;
+    NSButton* highlightUncertainCharacterCheckBox = nullptr;
+    NSButton* keepLineNumbersCheckBox = nullptr;
+
+private:
+    bool observing = false;
+    NSRef<NSDictionary> bindingOptions;
+};
+
+class AVQEpubFb2ExportSettingsViewController : public AVQExportBaseViewController {
+    NS_DECLARE_CLASS(AVQEpubFb2ExportSettingsViewController)
+public:
+    NSRef<NSString> panelNibName() const override { return NSStr("EpubFb2ExportSettingsViewController"); }
+    void prepareControls() override;
+    void bindToParameters(const NSDictionary* options) override;
+    void unBindParameters() override;
+    void update() override;
+    void updateSettingsForLayoutMode(NSInteger layout);
+    virtual bool hideFontOptions() const { return false; }
+    void observeValueForKeyPath(const NSString* keyPath, NSObject* object, const NSDictionary* change, void* context) override;
+
+    virtual const wchar_t* exportBookTitleKey() const { return nullptr; }
+    virtual const wchar_t* exportAuthorKey() const { return nullptr; }
+    virtual const wchar_t* exportLayoutKey() const { return nullptr; }
+    virtual const wchar_t* exportUseFirstPageAsBookCoverKey() const { return nullptr; }
+    virtual const wchar_t* exportPreserveFontsAndFontsSizeKey() const { return nullptr; }
+    virtual const wchar_t* exportEmbedFontsKey() const { return nullptr; }
+
+    NSTextField* bookTitleTextField = nullptr;
+    NSTextField* bookAuthorTextField = nullptr;
+    NSPopUpButton* layoutPopUpButton = nullptr;
+    NSButton* firstPageAsBookCoverCheckBox = nullptr;
+    NSButton* preserveFontAndFontSizeCheckBox = nullptr;
+    NSButton* embedFontCheckBox = nullptr;
+
+private:
+    bool observing = false;
+    NSRef<NSDictionary> bindingOptions;
+};
+
+class AVQPlainTextExportSettingsViewController : public AVQExportBaseViewController {
+    NS_DECLARE_CLASS(AVQPlainTextExportSettingsViewController)
+public:
+    void prepareControls() override;
+    void bindToParameters(const NSDictionary* options) override;
+    void unBindParameters() override;
+
+    NSPopUpButton* retainLayoutPopUpButton = nullptr;
+    NSButton* keepPageNumberHeadersFootersCheckBox = nullptr;
+    NSButton* keepLineBreaksCheckBox = nullptr;
+    NSButton* insertPageBreakAsSeparatorCheckBox = nullptr;
+    NSButton* useBlankLinesToSeparateParagraph = nullptr;
+    NSPopUpButton* encodingPopUpButton = nullptr;
+};
+
+class AVQPowerPointExportSettingsViewController : public AVQExportBaseViewController {
+    NS_DECLARE_CLASS(AVQPowerPointExportSettingsViewController)
+public:
+    NSRef<NSString> exportKeepPicturesKey() const override;
+    NSRef<NSString> exportImageQualityKey() const override;
+    void bindToParameters(const NSDictionary* options) override;
+    void unBindParameters() override;
+
+    NSButton* keepPageNumberHeadersFootersCheckBox = nullptr;
+    NSButton* keepLineBreaksCheckBox = nullptr;
+    NSButton* wrapTextCheckBox = nullptr;
+};
+
+// The members of the families, each answering its keys.
+class AVQWordExportSettingsViewController : public AVQWordRtfOdtExportSettingsViewController {
+    NS_DECLARE_CLASS(AVQWordExportSettingsViewController)
+public:
+    NSRef<NSString> exportKeepPicturesKey() const override;
+    NSRef<NSString> exportImageQualityKey() const override;
+    const wchar_t* exportLayoutKey() const override;
+    const wchar_t* exportKeepPageNumbersHeadersAndFootersKey() const override;
+    const wchar_t* exportKeepLineBreaksAndHyphensKey() const override;
+    const wchar_t* exportKeepPageBreaksKey() const override;
+    const wchar_t* exportPaperSizeKey() const override;
+    const wchar_t* exportPaperMarginsKey() const override;
+    const wchar_t* exportIncreasePaperSizeFitToContentKey() const override;
+    const wchar_t* exportKeepTextAndBackgroundColorKey() const override;
+    const wchar_t* exportHighlightUncertainCharacterKey() const override;
+    const wchar_t* exportKeepLineNumbersKey() const override;
+};
+
+class AVQRtfExportSettingsViewController : public AVQWordRtfOdtExportSettingsViewController {
+    NS_DECLARE_CLASS(AVQRtfExportSettingsViewController)
+public:
+    NSRef<NSString> exportKeepPicturesKey() const override;
+    NSRef<NSString> exportImageQualityKey() const override;
+    const wchar_t* exportLayoutKey() const override;
+    const wchar_t* exportKeepPageNumbersHeadersAndFootersKey() const override;
+    const wchar_t* exportKeepLineBreaksAndHyphensKey() const override;
+    const wchar_t* exportKeepPageBreaksKey() const override;
+    const wchar_t* exportPaperSizeKey() const override;
+    const wchar_t* exportPaperMarginsKey() const override;
+    const wchar_t* exportIncreasePaperSizeFitToContentKey() const override;
+    const wchar_t* exportKeepTextAndBackgroundColorKey() const override;
+    const wchar_t* exportHighlightUncertainCharacterKey() const override;
+    const wchar_t* exportKeepLineNumbersKey() const override;
+};
+
+class AVQEpubExportSettingsViewController : public AVQEpubFb2ExportSettingsViewController {
+    NS_DECLARE_CLASS(AVQEpubExportSettingsViewController)
+public:
+    NSRef<NSString> exportKeepPicturesKey() const override;
+    NSRef<NSString> exportImageQualityKey() const override;
+    const wchar_t* exportBookTitleKey() const override;
+    const wchar_t* exportAuthorKey() const override;
+    const wchar_t* exportLayoutKey() const override;
+    const wchar_t* exportUseFirstPageAsBookCoverKey() const override;
+    const wchar_t* exportPreserveFontsAndFontsSizeKey() const override;
+    const wchar_t* exportEmbedFontsKey() const override;
+};
+
+class AVQFb2ExportSettingsViewController : public AVQEpubFb2ExportSettingsViewController {
+    NS_DECLARE_CLASS(AVQFb2ExportSettingsViewController)
+public:
+    bool hideFontOptions() const override { return true; }
+    NSRef<NSString> exportKeepPicturesKey() const override;
+    NSRef<NSString> exportImageQualityKey() const override;
+    const wchar_t* exportBookTitleKey() const override;
+    const wchar_t* exportAuthorKey() const override;
+    const wchar_t* exportLayoutKey() const override;
+    const wchar_t* exportUseFirstPageAsBookCoverKey() const override;
+    const wchar_t* exportPreserveFontsAndFontsSizeKey() const override;
+    const wchar_t* exportEmbedFontsKey() const override;
+};
+
+// Registers the panels' interfaces (the builders of the four families).
+void AVQRegisterPanelInterfaces();
