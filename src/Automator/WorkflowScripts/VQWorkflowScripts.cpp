@@ -107,18 +107,20 @@ Reply OutputFolder()
 
 GDBusConnection* Bus()
 {
+    // Connected on first use; a bus that was not there is looked for again at the next call.
     static GDBusConnection* bus = nullptr;
-    static std::once_flag once;
-    std::call_once(once, []() {
-        std::string address;
-        std::string failure;
-        if (!ScriptingSessionBusAddress(&address, &failure))
-            return;
-        bus = g_dbus_connection_new_for_address_sync(
-            address.c_str(),
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-    });
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (bus)
+        return bus;
+    std::string address;
+    std::string failure;
+    if (!ScriptingSessionBusAddress(&address, &failure))
+        return nullptr;
+    bus = g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
     return bus;
 }
 

@@ -82,7 +82,11 @@ NSRef<NSObject> AVQActionBlockParameters::valueForKey(const NSString* key) const
         NSLog("the preference %s holds a value of another kind; it is read as absent", key->UTF8String());
         found = nullptr;
     }
-    const_cast<AVQActionBlockParameters*>(this)->setValueForKey(found.get(), key);
+    // An absent result over an absent entry changes nothing, so nothing is announced either (an
+    // observer that reads the key again would otherwise be told once more, for ever).
+    NSMutableDictionary* stored = dictionary();
+    if (found || (stored && stored->objectForKey(key)))
+        const_cast<AVQActionBlockParameters*>(this)->setValueForKey(found.get(), key);
     return found;
 }
 

@@ -433,6 +433,7 @@ void AVQExportToActionBase::waitPelmark()
         if (error) {
             if (error->code() == AVQScriptTimeoutError)
                 continue;
+            checkApplicationPresence();
             break;
         }
         busy = BooleanOf(answer.get());
