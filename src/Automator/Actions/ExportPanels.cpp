@@ -205,6 +205,20 @@ void AVQWordRtfOdtExportSettingsViewController::paperFormatChanged(NSObject*)
         increasePaperSizeCheckBox->setEnabled(pageSizePopUpButton->selectedTag() != AutomaticPaperTag);
 }
 
+bool AVQWordRtfOdtExportSettingsViewController::answersSelector(SEL selector) const
+{
+    return sel_isEqual(selector, "paperFormatChanged:") || AVQExportBaseViewController::answersSelector(selector);
+}
+
+NSRef<NSObject> AVQWordRtfOdtExportSettingsViewController::answerSelector(SEL selector, NSObject* argument)
+{
+    if (sel_isEqual(selector, "paperFormatChanged:")) {
+        paperFormatChanged(argument);
+        return nullptr;
+    }
+    return AVQExportBaseViewController::answerSelector(selector, argument);
+}
+
 void AVQWordRtfOdtExportSettingsViewController::update()
 {
     if (!store || !exportLayoutKey())

@@ -33,6 +33,8 @@ public:
     void updateSettingsForLayoutMode(NSInteger layout);
     void updateSettingsForPageSizeMode(NSSize size);
     void paperFormatChanged(NSObject* sender);
+    bool answersSelector(SEL selector) const override;
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override;
     void observeValueForKeyPath(const NSString* keyPath, NSObject* object, const NSDictionary* change, void* context) override;
 
     virtual const wchar_t* exportLayoutKey() const { return nullptr; }

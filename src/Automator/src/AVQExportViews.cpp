@@ -247,6 +247,20 @@ void AVQExportBaseViewController::advancedShortModeSwitcher(NSObject*)
     update();
 }
 
+bool AVQExportBaseViewController::answersSelector(SEL selector) const
+{
+    return sel_isEqual(selector, "advancedShortModeSwitcher:") || CVQViewController::answersSelector(selector);
+}
+
+NSRef<NSObject> AVQExportBaseViewController::answerSelector(SEL selector, NSObject* argument)
+{
+    if (sel_isEqual(selector, "advancedShortModeSwitcher:")) {
+        advancedShortModeSwitcher(argument);
+        return nullptr;
+    }
+    return CVQViewController::answerSelector(selector, argument);
+}
+
 NSRef<NSNumber> AVQExportBaseViewController::viewMode() const
 {
     return NSNumber::numberWithUnsignedInteger(mode);
@@ -414,6 +428,20 @@ void AVQLanguageSelectorViewController::prepareControls()
         observing = true;
         store->addObserver(this, AVQString(PreferencesRecognitionLanguages).get(), NSKeyValueObservingOptionInitial, nullptr);
     }
+}
+
+bool AVQLanguageSelectorViewController::answersSelector(SEL selector) const
+{
+    return sel_isEqual(selector, "showLanguagesPopup:") || CVQViewController::answersSelector(selector);
+}
+
+NSRef<NSObject> AVQLanguageSelectorViewController::answerSelector(SEL selector, NSObject* argument)
+{
+    if (sel_isEqual(selector, "showLanguagesPopup:")) {
+        showLanguagesPopup(argument);
+        return nullptr;
+    }
+    return CVQViewController::answerSelector(selector, argument);
 }
 
 void AVQLanguageSelectorViewController::showLanguagesPopup(NSObject*)

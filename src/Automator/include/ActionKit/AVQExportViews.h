@@ -100,6 +100,7 @@ class ACTIONKIT_API AVQExportBaseViewController : public CVQViewController {
     NSRef<NSObject> valueForKey(const NSString* key) const override;
     void setValueForKey(NSObject* value, const NSString* key) override;
     void observeValueForKeyPath(const NSString* keyPath, NSObject* object, const NSDictionary* change, void* context) override;
+    bool answersSelector(SEL selector) const override;
 
     // Outlets (set by the interface's builder).
     NSButton* disclosureTriangle = nullptr;
@@ -107,6 +108,7 @@ class ACTIONKIT_API AVQExportBaseViewController : public CVQViewController {
     NSPopUpButton* imageOptionsPopUpButton = nullptr;
 
 protected:
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override;
     AVQBindingSet controlBindings;
     NSRef<AVQActionBlockParameters> store;
 
@@ -160,7 +162,11 @@ class ACTIONKIT_API AVQLanguageSelectorViewController : public CVQViewController
     void observeValueForKeyPath(const NSString* keyPath, NSObject* object, const NSDictionary* change, void* context) override;
 
     AVQActionBlockParameters* parameters() const { return store.get(); }
+    bool answersSelector(SEL selector) const override;
     NSButton* languagesButton = nullptr;
+
+protected:
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override;
 
 private:
     NSRef<AVQActionBlockParameters> store;
