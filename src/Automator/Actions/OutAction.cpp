@@ -1,6 +1,6 @@
 // The principal class of one export action module; the build makes one module per format.
 #include "ActionKit/AVQExportToActionBase.h"
-#include "ExportPanels.h"
+#include "ActionKit/AVQExportPanels.h"
 #include "VQSharedLib/SharedNames.h"
 
 #if defined(PELM_ACTION_DocxOutAction)
@@ -62,10 +62,5 @@ NS_IMPLEMENT_CLASS(ACTION_CLASS, AVQExportToActionBase)
 
 extern "C" PELM_EXPORT AMBundleAction* PelmCreateBundleAction()
 {
-    static bool registered = false;
-    if (!registered) {
-        AVQRegisterPanelInterfaces();
-        registered = true;
-    }
     return NSMake<ACTION_CLASS>().detach();
 }

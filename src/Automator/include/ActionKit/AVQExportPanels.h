@@ -1,28 +1,29 @@
 // The format panels of the export actions: the word-processor family (DOCX, RTF), the e-book family
-// (EPUB, FB2), plain text and PowerPoint. Every action module carries its own copy.
+// (EPUB, FB2), plain text and PowerPoint, and the members of the families that the action modules
+// show. One copy serves every module of the process.
 #pragma once
 
 #include "ActionKit/AVQExportViews.h"
 
 // The paper sizes of the word-processor panel: the automatic size (tag 1), the named formats and
 // the custom size (tag -1); the choice is stored as a size string, "{0, 0}" for the automatic one.
-class AVQPaperSizePopUp : public NSPopUpButton {
+class ACTIONKIT_API AVQPaperSizePopUp : public NSPopUpButton {
 public:
     explicit AVQPaperSizePopUp(NSRect frame);
     void bindPaperSizeAndMarginsToObject(AVQActionBlockParameters* store, const NSString* sizeKey, const NSString* marginsKey);
     void unbindPaperSizeAndMarginsWithPaperSizeKey(const NSString* sizeKey, const NSString* marginsKey);
     void observeValueForKeyPath(const NSString* keyPath, NSObject* object, const NSDictionary* change, void* context) override;
-    // The user's choice.
-    void choose(NSInteger index);
 
 private:
     void showStored();
+    void storeChoice();
+    bool showing = false;
     AVQActionBlockParameters* store = nullptr;
     NSRef<NSString> sizeKey;
     NSRef<NSString> marginsKey;
 };
 
-class AVQWordRtfOdtExportSettingsViewController : public AVQExportBaseViewController {
+class ACTIONKIT_API AVQWordRtfOdtExportSettingsViewController : public AVQExportBaseViewController {
     NS_DECLARE_CLASS(AVQWordRtfOdtExportSettingsViewController)
 public:
     NSRef<NSString> panelNibName() const override { return NSStr("WordRtfOdtExportSettingsViewController"); }
@@ -63,7 +64,7 @@ private:
     NSRef<NSDictionary> bindingOptions;
 };
 
-class AVQEpubFb2ExportSettingsViewController : public AVQExportBaseViewController {
+class ACTIONKIT_API AVQEpubFb2ExportSettingsViewController : public AVQExportBaseViewController {
     NS_DECLARE_CLASS(AVQEpubFb2ExportSettingsViewController)
 public:
     NSRef<NSString> panelNibName() const override { return NSStr("EpubFb2ExportSettingsViewController"); }
@@ -94,7 +95,7 @@ private:
     NSRef<NSDictionary> bindingOptions;
 };
 
-class AVQPlainTextExportSettingsViewController : public AVQExportBaseViewController {
+class ACTIONKIT_API AVQPlainTextExportSettingsViewController : public AVQExportBaseViewController {
     NS_DECLARE_CLASS(AVQPlainTextExportSettingsViewController)
 public:
     void prepareControls() override;
@@ -109,7 +110,7 @@ public:
     NSPopUpButton* encodingPopUpButton = nullptr;
 };
 
-class AVQPowerPointExportSettingsViewController : public AVQExportBaseViewController {
+class ACTIONKIT_API AVQPowerPointExportSettingsViewController : public AVQExportBaseViewController {
     NS_DECLARE_CLASS(AVQPowerPointExportSettingsViewController)
 public:
     NSRef<NSString> exportKeepPicturesKey() const override;
@@ -123,7 +124,7 @@ public:
 };
 
 // The members of the families, each answering its keys.
-class AVQWordExportSettingsViewController : public AVQWordRtfOdtExportSettingsViewController {
+class ACTIONKIT_API AVQWordExportSettingsViewController : public AVQWordRtfOdtExportSettingsViewController {
     NS_DECLARE_CLASS(AVQWordExportSettingsViewController)
 public:
     NSRef<NSString> exportKeepPicturesKey() const override;
@@ -140,7 +141,7 @@ public:
     const wchar_t* exportKeepLineNumbersKey() const override;
 };
 
-class AVQRtfExportSettingsViewController : public AVQWordRtfOdtExportSettingsViewController {
+class ACTIONKIT_API AVQRtfExportSettingsViewController : public AVQWordRtfOdtExportSettingsViewController {
     NS_DECLARE_CLASS(AVQRtfExportSettingsViewController)
 public:
     NSRef<NSString> exportKeepPicturesKey() const override;
@@ -157,7 +158,7 @@ public:
     const wchar_t* exportKeepLineNumbersKey() const override;
 };
 
-class AVQEpubExportSettingsViewController : public AVQEpubFb2ExportSettingsViewController {
+class ACTIONKIT_API AVQEpubExportSettingsViewController : public AVQEpubFb2ExportSettingsViewController {
     NS_DECLARE_CLASS(AVQEpubExportSettingsViewController)
 public:
     NSRef<NSString> exportKeepPicturesKey() const override;
@@ -170,7 +171,7 @@ public:
     const wchar_t* exportEmbedFontsKey() const override;
 };
 
-class AVQFb2ExportSettingsViewController : public AVQEpubFb2ExportSettingsViewController {
+class ACTIONKIT_API AVQFb2ExportSettingsViewController : public AVQEpubFb2ExportSettingsViewController {
     NS_DECLARE_CLASS(AVQFb2ExportSettingsViewController)
 public:
     bool hideFontOptions() const override { return true; }
@@ -184,5 +185,3 @@ public:
     const wchar_t* exportEmbedFontsKey() const override;
 };
 
-// Registers the panels' interfaces (the builders of the four families).
-void AVQRegisterPanelInterfaces();

@@ -1,4 +1,4 @@
-#include "ExportPanels.h"
+#include "ActionKit/AVQExportPanels.h"
 
 #include "Cocoa/NSGeometryStrings.h"
 #include "Cocoa/NSKeyValueObserving.h"
@@ -93,25 +93,36 @@ void AVQPaperSizePopUp::bindPaperSizeAndMarginsToObject(AVQActionBlockParameters
     sizeKey = NSRef<NSString>::retain(const_cast<NSString*>(size));
     marginsKey = NSRef<NSString>::retain(const_cast<NSString*>(margins));
     store->addObserver(this, sizeKey.get(), 0, nullptr);
+    addObserver(this, NSStr("selectedTag").get(), 0, nullptr);
     showStored();
 }
 
 void AVQPaperSizePopUp::unbindPaperSizeAndMarginsWithPaperSizeKey(const NSString*, const NSString*)
 {
-    if (store && sizeKey)
+    if (store && sizeKey) {
         store->removeObserver(this, sizeKey.get());
+        removeObserver(this, NSStr("selectedTag").get());
+    }
     store = nullptr;
 }
 
-void AVQPaperSizePopUp::observeValueForKeyPath(const NSString*, NSObject*, const NSDictionary*, void*)
+void AVQPaperSizePopUp::observeValueForKeyPath(const NSString*, NSObject* object, const NSDictionary*, void*)
 {
-    showStored();
+    if (object == this)
+        storeChoice();
+    else
+        showStored();
 }
 
 void AVQPaperSizePopUp::showStored()
 {
     if (!store)
         return;
+    showing = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{showing};
     NSRef<NSObject> value = store->valueForKey(sizeKey.get());
     const auto* text = dynamic_cast<const NSString*>(value.get());
     const NSSize size = text ? NSSizeFromString(text) : NSSize{0, 0};
@@ -129,21 +140,21 @@ void AVQPaperSizePopUp::showStored()
     selectItemWithTag(CustomPaperTag);
 }
 
-void AVQPaperSizePopUp::choose(NSInteger index)
+// The user's choice: its size as a size string ("{0, 0}" for the automatic size); the custom entry
+// keeps the stored size.
+void AVQPaperSizePopUp::storeChoice()
 {
-    if (!isEnabled() || index < 0 || index >= numberOfItems())
+    if (showing || !store || !isEnabled())
         return;
-    selectItemAtIndex(index);
     const NSInteger tag = selectedTag();
-    if (store && tag != CustomPaperTag) {
-        NSSize size{0, 0};
-        NSArray* formats = CPaperFormatHolder::supportedPaperFormats();
-        if (tag >= 2 && formats && NSUInteger(tag - 2) < formats->count())
-            if (auto* format = dynamic_cast<CPaperFormat*>(formats->objectAtIndex(NSUInteger(tag - 2))))
-                size = format->size();
-        store->setValueForKey(NSStringFromSize(size).get(), sizeKey.get());
-    }
-    sendAction(action(), target());
+    if (tag == CustomPaperTag)
+        return;
+    NSSize size{0, 0};
+    NSArray* formats = CPaperFormatHolder::supportedPaperFormats();
+    if (tag >= 2 && formats && NSUInteger(tag - 2) < formats->count())
+        if (auto* format = dynamic_cast<CPaperFormat*>(formats->objectAtIndex(NSUInteger(tag - 2))))
+            size = format->size();
+    store->setValueForKey(NSStringFromSize(size).get(), sizeKey.get());
 }
 
 // --- word processors ------------------------------------------------------------------------------
@@ -493,9 +504,11 @@ T* Owner(NSObject* owner)
     return dynamic_cast<T*>(owner);
 }
 
-}  // namespace
+struct PanelInterfaces {
+    PanelInterfaces();
+} panelInterfaces;
 
-void AVQRegisterPanelInterfaces()
+PanelInterfaces::PanelInterfaces()
 {
     NSRegisterNib(NSStr("WordRtfOdtExportSettingsViewController").get(), [](NSObject* owner) {
         auto* panel = Owner<AVQWordRtfOdtExportSettingsViewController>(owner);
@@ -601,3 +614,5 @@ void AVQRegisterPanelInterfaces()
         }
     });
 }
+
+}  // namespace
