@@ -418,54 +418,61 @@ void AVQPowerPointExportSettingsViewController::unBindParameters()
 
 // --- the members' keys ----------------------------------------------------------------------------
 
-#define PANEL_KEY(Class, Method, Constant) \
-    const wchar_t* Class::Method() const { return Constant; }
-#define PANEL_STRING_KEY(Class, Method, Constant) \
-    NSRef<NSString> Class::Method() const { return Key(Constant); }
+NSRef<NSString> AVQWordRtfOdtExportSettingsViewController::exportKeepPicturesKey() const
+{
+    return keyTable() ? Key(keyTable()->keepPictures) : nullptr;
+}
 
-PANEL_STRING_KEY(AVQWordExportSettingsViewController, exportKeepPicturesKey, ExportDocXKeepPictures)
-PANEL_STRING_KEY(AVQWordExportSettingsViewController, exportImageQualityKey, ExportDocXImageQuality)
-PANEL_KEY(AVQWordExportSettingsViewController, exportLayoutKey, ExportDocXLayout)
-PANEL_KEY(AVQWordExportSettingsViewController, exportKeepPageNumbersHeadersAndFootersKey, ExportDocXKeepPageNumbersHeadersAndFooters)
-PANEL_KEY(AVQWordExportSettingsViewController, exportKeepLineBreaksAndHyphensKey, ExportDocXKeepLineBreaksAndHyphens)
-PANEL_KEY(AVQWordExportSettingsViewController, exportKeepPageBreaksKey, ExportDocXKeepPageBreaks)
-PANEL_KEY(AVQWordExportSettingsViewController, exportPaperSizeKey, ExportDocXPaperSize)
-PANEL_KEY(AVQWordExportSettingsViewController, exportPaperMarginsKey, ExportDocXPaperMargins)
-PANEL_KEY(AVQWordExportSettingsViewController, exportIncreasePaperSizeFitToContentKey, ExportDocXIncreasePaperSizeFitToContent)
-PANEL_KEY(AVQWordExportSettingsViewController, exportKeepTextAndBackgroundColorKey, ExportDocXKeepTextAndBackgroundColor)
-PANEL_KEY(AVQWordExportSettingsViewController, exportHighlightUncertainCharacterKey, ExportDocXHighlightUncertainCharacter)
-PANEL_KEY(AVQWordExportSettingsViewController, exportKeepLineNumbersKey, ExportDocXKeepLineNumbers)
+NSRef<NSString> AVQWordRtfOdtExportSettingsViewController::exportImageQualityKey() const
+{
+    return keyTable() ? Key(keyTable()->imageQuality) : nullptr;
+}
 
-PANEL_STRING_KEY(AVQRtfExportSettingsViewController, exportKeepPicturesKey, ExportRtfKeepPictures)
-PANEL_STRING_KEY(AVQRtfExportSettingsViewController, exportImageQualityKey, ExportRtfImageQuality)
-PANEL_KEY(AVQRtfExportSettingsViewController, exportLayoutKey, ExportRtfLayout)
-PANEL_KEY(AVQRtfExportSettingsViewController, exportKeepPageNumbersHeadersAndFootersKey, ExportRtfKeepPageNumbersHeadersAndFooters)
-PANEL_KEY(AVQRtfExportSettingsViewController, exportKeepLineBreaksAndHyphensKey, ExportRtfKeepLineBreaksAndHyphens)
-PANEL_KEY(AVQRtfExportSettingsViewController, exportKeepPageBreaksKey, ExportRtfKeepPageBreaks)
-PANEL_KEY(AVQRtfExportSettingsViewController, exportPaperSizeKey, ExportRtfPaperSize)
-PANEL_KEY(AVQRtfExportSettingsViewController, exportPaperMarginsKey, ExportRtfPaperMargins)
-PANEL_KEY(AVQRtfExportSettingsViewController, exportIncreasePaperSizeFitToContentKey, ExportRtfIncreasePaperSizeFitToContent)
-PANEL_KEY(AVQRtfExportSettingsViewController, exportKeepTextAndBackgroundColorKey, ExportRtfKeepTextAndBackgroundColor)
-PANEL_KEY(AVQRtfExportSettingsViewController, exportHighlightUncertainCharacterKey, ExportRtfHighlightUncertainCharacter)
-PANEL_KEY(AVQRtfExportSettingsViewController, exportKeepLineNumbersKey, ExportRtfKeepLineNumbers)
+NSRef<NSString> AVQEpubFb2ExportSettingsViewController::exportKeepPicturesKey() const
+{
+    return keyTable() ? Key(keyTable()->keepPictures) : nullptr;
+}
 
-PANEL_STRING_KEY(AVQEpubExportSettingsViewController, exportKeepPicturesKey, ExportEpubKeepPictures)
-PANEL_STRING_KEY(AVQEpubExportSettingsViewController, exportImageQualityKey, ExportEpubImageQuality)
-PANEL_KEY(AVQEpubExportSettingsViewController, exportBookTitleKey, ExportEpubBookTitle)
-PANEL_KEY(AVQEpubExportSettingsViewController, exportAuthorKey, ExportEpubAuthor)
-PANEL_KEY(AVQEpubExportSettingsViewController, exportLayoutKey, ExportEpubLayout)
-PANEL_KEY(AVQEpubExportSettingsViewController, exportUseFirstPageAsBookCoverKey, ExportEpubUseFirstPageAsBookCover)
-PANEL_KEY(AVQEpubExportSettingsViewController, exportPreserveFontsAndFontsSizeKey, ExportEpubPreserveFontsAndFontsSize)
-PANEL_KEY(AVQEpubExportSettingsViewController, exportEmbedFontsKey, ExportEpubEmbedFonts)
+NSRef<NSString> AVQEpubFb2ExportSettingsViewController::exportImageQualityKey() const
+{
+    return keyTable() ? Key(keyTable()->imageQuality) : nullptr;
+}
 
-PANEL_STRING_KEY(AVQFb2ExportSettingsViewController, exportKeepPicturesKey, ExportFb2KeepPictures)
-PANEL_STRING_KEY(AVQFb2ExportSettingsViewController, exportImageQualityKey, ExportFb2ImageQuality)
-PANEL_KEY(AVQFb2ExportSettingsViewController, exportBookTitleKey, ExportFb2BookTitle)
-PANEL_KEY(AVQFb2ExportSettingsViewController, exportAuthorKey, ExportFb2Author)
-PANEL_KEY(AVQFb2ExportSettingsViewController, exportLayoutKey, ExportFb2Layout)
-PANEL_KEY(AVQFb2ExportSettingsViewController, exportUseFirstPageAsBookCoverKey, ExportFb2UseFirstPageAsBookCover)
-PANEL_KEY(AVQFb2ExportSettingsViewController, exportPreserveFontsAndFontsSizeKey, ExportFb2PreserveFontsAndFontsSize)
-PANEL_KEY(AVQFb2ExportSettingsViewController, exportEmbedFontsKey, ExportFb2EmbedFonts)
+const AVQWordRtfOdtExportSettingsViewController::Keys* AVQWordExportSettingsViewController::keyTable() const
+{
+    static const Keys keys = {ExportDocXLayout, ExportDocXKeepPageNumbersHeadersAndFooters, ExportDocXKeepLineBreaksAndHyphens,
+                              ExportDocXKeepPageBreaks, ExportDocXPaperSize, ExportDocXPaperMargins,
+                              ExportDocXIncreasePaperSizeFitToContent, ExportDocXKeepTextAndBackgroundColor,
+                              ExportDocXHighlightUncertainCharacter, ExportDocXKeepLineNumbers, ExportDocXKeepPictures,
+                              ExportDocXImageQuality};
+    return &keys;
+}
+
+const AVQWordRtfOdtExportSettingsViewController::Keys* AVQRtfExportSettingsViewController::keyTable() const
+{
+    static const Keys keys = {ExportRtfLayout, ExportRtfKeepPageNumbersHeadersAndFooters, ExportRtfKeepLineBreaksAndHyphens,
+                              ExportRtfKeepPageBreaks, ExportRtfPaperSize, ExportRtfPaperMargins,
+                              ExportRtfIncreasePaperSizeFitToContent, ExportRtfKeepTextAndBackgroundColor,
+                              ExportRtfHighlightUncertainCharacter, ExportRtfKeepLineNumbers, ExportRtfKeepPictures,
+                              ExportRtfImageQuality};
+    return &keys;
+}
+
+const AVQEpubFb2ExportSettingsViewController::Keys* AVQEpubExportSettingsViewController::keyTable() const
+{
+    static const Keys keys = {ExportEpubBookTitle, ExportEpubAuthor, ExportEpubLayout, ExportEpubUseFirstPageAsBookCover,
+                              ExportEpubPreserveFontsAndFontsSize, ExportEpubEmbedFonts, ExportEpubKeepPictures,
+                              ExportEpubImageQuality};
+    return &keys;
+}
+
+const AVQEpubFb2ExportSettingsViewController::Keys* AVQFb2ExportSettingsViewController::keyTable() const
+{
+    static const Keys keys = {ExportFb2BookTitle, ExportFb2Author, ExportFb2Layout, ExportFb2UseFirstPageAsBookCover,
+                              ExportFb2PreserveFontsAndFontsSize, ExportFb2EmbedFonts, ExportFb2KeepPictures,
+                              ExportFb2ImageQuality};
+    return &keys;
+}
 
 // --- the interfaces -------------------------------------------------------------------------------
 

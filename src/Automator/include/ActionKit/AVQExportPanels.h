@@ -38,16 +38,34 @@ public:
     NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override;
     void observeValueForKeyPath(const NSString* keyPath, NSObject* object, const NSDictionary* change, void* context) override;
 
-    virtual const wchar_t* exportLayoutKey() const { return nullptr; }
-    virtual const wchar_t* exportKeepPageNumbersHeadersAndFootersKey() const { return nullptr; }
-    virtual const wchar_t* exportKeepLineBreaksAndHyphensKey() const { return nullptr; }
-    virtual const wchar_t* exportKeepPageBreaksKey() const { return nullptr; }
-    virtual const wchar_t* exportPaperSizeKey() const { return nullptr; }
-    virtual const wchar_t* exportPaperMarginsKey() const { return nullptr; }
-    virtual const wchar_t* exportIncreasePaperSizeFitToContentKey() const { return nullptr; }
-    virtual const wchar_t* exportKeepTextAndBackgroundColorKey() const { return nullptr; }
-    virtual const wchar_t* exportHighlightUncertainCharacterKey() const { return nullptr; }
-    virtual const wchar_t* exportKeepLineNumbersKey() const { return nullptr; }
+    // The keys of a member of the family (null in the family class itself).
+    struct Keys {
+        const wchar_t* layout;
+        const wchar_t* keepPageNumbersHeadersAndFooters;
+        const wchar_t* keepLineBreaksAndHyphens;
+        const wchar_t* keepPageBreaks;
+        const wchar_t* paperSize;
+        const wchar_t* paperMargins;
+        const wchar_t* increasePaperSizeFitToContent;
+        const wchar_t* keepTextAndBackgroundColor;
+        const wchar_t* highlightUncertainCharacter;
+        const wchar_t* keepLineNumbers;
+        const wchar_t* keepPictures;
+        const wchar_t* imageQuality;
+    };
+    virtual const Keys* keyTable() const { return nullptr; }
+    const wchar_t* exportLayoutKey() const { return keyTable() ? keyTable()->layout : nullptr; }
+    const wchar_t* exportKeepPageNumbersHeadersAndFootersKey() const { return keyTable() ? keyTable()->keepPageNumbersHeadersAndFooters : nullptr; }
+    const wchar_t* exportKeepLineBreaksAndHyphensKey() const { return keyTable() ? keyTable()->keepLineBreaksAndHyphens : nullptr; }
+    const wchar_t* exportKeepPageBreaksKey() const { return keyTable() ? keyTable()->keepPageBreaks : nullptr; }
+    const wchar_t* exportPaperSizeKey() const { return keyTable() ? keyTable()->paperSize : nullptr; }
+    const wchar_t* exportPaperMarginsKey() const { return keyTable() ? keyTable()->paperMargins : nullptr; }
+    const wchar_t* exportIncreasePaperSizeFitToContentKey() const { return keyTable() ? keyTable()->increasePaperSizeFitToContent : nullptr; }
+    const wchar_t* exportKeepTextAndBackgroundColorKey() const { return keyTable() ? keyTable()->keepTextAndBackgroundColor : nullptr; }
+    const wchar_t* exportHighlightUncertainCharacterKey() const { return keyTable() ? keyTable()->highlightUncertainCharacter : nullptr; }
+    const wchar_t* exportKeepLineNumbersKey() const { return keyTable() ? keyTable()->keepLineNumbers : nullptr; }
+    NSRef<NSString> exportKeepPicturesKey() const override;
+    NSRef<NSString> exportImageQualityKey() const override;
 
     NSPopUpButton* layoutPopUpButton = nullptr;
     NSButton* keepPageNumberHeadersFootersCheckBox = nullptr;
@@ -76,12 +94,25 @@ public:
     virtual bool hideFontOptions() const { return false; }
     void observeValueForKeyPath(const NSString* keyPath, NSObject* object, const NSDictionary* change, void* context) override;
 
-    virtual const wchar_t* exportBookTitleKey() const { return nullptr; }
-    virtual const wchar_t* exportAuthorKey() const { return nullptr; }
-    virtual const wchar_t* exportLayoutKey() const { return nullptr; }
-    virtual const wchar_t* exportUseFirstPageAsBookCoverKey() const { return nullptr; }
-    virtual const wchar_t* exportPreserveFontsAndFontsSizeKey() const { return nullptr; }
-    virtual const wchar_t* exportEmbedFontsKey() const { return nullptr; }
+    struct Keys {
+        const wchar_t* bookTitle;
+        const wchar_t* author;
+        const wchar_t* layout;
+        const wchar_t* useFirstPageAsBookCover;
+        const wchar_t* preserveFontsAndFontsSize;
+        const wchar_t* embedFonts;
+        const wchar_t* keepPictures;
+        const wchar_t* imageQuality;
+    };
+    virtual const Keys* keyTable() const { return nullptr; }
+    const wchar_t* exportBookTitleKey() const { return keyTable() ? keyTable()->bookTitle : nullptr; }
+    const wchar_t* exportAuthorKey() const { return keyTable() ? keyTable()->author : nullptr; }
+    const wchar_t* exportLayoutKey() const { return keyTable() ? keyTable()->layout : nullptr; }
+    const wchar_t* exportUseFirstPageAsBookCoverKey() const { return keyTable() ? keyTable()->useFirstPageAsBookCover : nullptr; }
+    const wchar_t* exportPreserveFontsAndFontsSizeKey() const { return keyTable() ? keyTable()->preserveFontsAndFontsSize : nullptr; }
+    const wchar_t* exportEmbedFontsKey() const { return keyTable() ? keyTable()->embedFonts : nullptr; }
+    NSRef<NSString> exportKeepPicturesKey() const override;
+    NSRef<NSString> exportImageQualityKey() const override;
 
     NSTextField* bookTitleTextField = nullptr;
     NSTextField* bookAuthorTextField = nullptr;
@@ -127,61 +158,24 @@ public:
 class ACTIONKIT_API AVQWordExportSettingsViewController : public AVQWordRtfOdtExportSettingsViewController {
     NS_DECLARE_CLASS(AVQWordExportSettingsViewController)
 public:
-    NSRef<NSString> exportKeepPicturesKey() const override;
-    NSRef<NSString> exportImageQualityKey() const override;
-    const wchar_t* exportLayoutKey() const override;
-    const wchar_t* exportKeepPageNumbersHeadersAndFootersKey() const override;
-    const wchar_t* exportKeepLineBreaksAndHyphensKey() const override;
-    const wchar_t* exportKeepPageBreaksKey() const override;
-    const wchar_t* exportPaperSizeKey() const override;
-    const wchar_t* exportPaperMarginsKey() const override;
-    const wchar_t* exportIncreasePaperSizeFitToContentKey() const override;
-    const wchar_t* exportKeepTextAndBackgroundColorKey() const override;
-    const wchar_t* exportHighlightUncertainCharacterKey() const override;
-    const wchar_t* exportKeepLineNumbersKey() const override;
+    const Keys* keyTable() const override;
 };
 
 class ACTIONKIT_API AVQRtfExportSettingsViewController : public AVQWordRtfOdtExportSettingsViewController {
     NS_DECLARE_CLASS(AVQRtfExportSettingsViewController)
 public:
-    NSRef<NSString> exportKeepPicturesKey() const override;
-    NSRef<NSString> exportImageQualityKey() const override;
-    const wchar_t* exportLayoutKey() const override;
-    const wchar_t* exportKeepPageNumbersHeadersAndFootersKey() const override;
-    const wchar_t* exportKeepLineBreaksAndHyphensKey() const override;
-    const wchar_t* exportKeepPageBreaksKey() const override;
-    const wchar_t* exportPaperSizeKey() const override;
-    const wchar_t* exportPaperMarginsKey() const override;
-    const wchar_t* exportIncreasePaperSizeFitToContentKey() const override;
-    const wchar_t* exportKeepTextAndBackgroundColorKey() const override;
-    const wchar_t* exportHighlightUncertainCharacterKey() const override;
-    const wchar_t* exportKeepLineNumbersKey() const override;
+    const Keys* keyTable() const override;
 };
 
 class ACTIONKIT_API AVQEpubExportSettingsViewController : public AVQEpubFb2ExportSettingsViewController {
     NS_DECLARE_CLASS(AVQEpubExportSettingsViewController)
 public:
-    NSRef<NSString> exportKeepPicturesKey() const override;
-    NSRef<NSString> exportImageQualityKey() const override;
-    const wchar_t* exportBookTitleKey() const override;
-    const wchar_t* exportAuthorKey() const override;
-    const wchar_t* exportLayoutKey() const override;
-    const wchar_t* exportUseFirstPageAsBookCoverKey() const override;
-    const wchar_t* exportPreserveFontsAndFontsSizeKey() const override;
-    const wchar_t* exportEmbedFontsKey() const override;
+    const Keys* keyTable() const override;
 };
 
 class ACTIONKIT_API AVQFb2ExportSettingsViewController : public AVQEpubFb2ExportSettingsViewController {
     NS_DECLARE_CLASS(AVQFb2ExportSettingsViewController)
 public:
     bool hideFontOptions() const override { return true; }
-    NSRef<NSString> exportKeepPicturesKey() const override;
-    NSRef<NSString> exportImageQualityKey() const override;
-    const wchar_t* exportBookTitleKey() const override;
-    const wchar_t* exportAuthorKey() const override;
-    const wchar_t* exportLayoutKey() const override;
-    const wchar_t* exportUseFirstPageAsBookCoverKey() const override;
-    const wchar_t* exportPreserveFontsAndFontsSizeKey() const override;
-    const wchar_t* exportEmbedFontsKey() const override;
+    const Keys* keyTable() const override;
 };
-
