@@ -6,7 +6,8 @@
 //
 // ACTION is a module name (DocxOutAction, RtfOutAction, EpubOutAction, Fb2OutAction, TxtOutAction,
 // PptxOutAction); PARAMETERS an XML property list whose root dictionary holds the action's
-// parameters. A run prints each output path on standard output and the error message and progress
+// parameters. Editing shows the action's settings block in a window; closing it writes the
+// parameters back. A run prints each output path on standard output and the error message and progress
 // on standard error; it ends with 0, 1 when the action reported an error, 2 for a wrong command
 // line or parameters file, 130 after an interrupt (which stops the action).
 #include <atomic>
@@ -21,7 +22,10 @@
 #include <unistd.h>
 
 #include "Automator/AMBundleAction.h"
+#include "Cocoa/NSApplication.h"
+#include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSNumber.h"
+#include "Cocoa/NSWindow.h"
 #include "Cocoa/NSPropertyList.h"
 #include "Cocoa/NSRunLoop.h"
 #include "PObj/Strings.h"
@@ -167,6 +171,45 @@ int Run(const std::string& actionName, const std::string& parametersPath, const 
     return message ? 1 : 0;
 }
 
+// Shows the action's block in a window; closing the window writes the parameters back whole.
+int Edit(const std::string& actionName, const std::string& parametersPath)
+{
+    std::string failure;
+    NSRef<NSDictionary> parameters = ReadParameters(parametersPath, true, &failure);
+    if (!parameters) {
+        std::fprintf(stderr, "PelmActionHost: %s\n", failure.c_str());
+        return 2;
+    }
+    if (!NSConnectDisplay(&failure))
+        return 2;  // the display layer has said why
+    NSRef<AMBundleAction> action = LoadAction(actionName, &failure);
+    if (!action) {
+        std::fprintf(stderr, "PelmActionHost: the action %s cannot be loaded: %s\n", actionName.c_str(), failure.c_str());
+        return 2;
+    }
+    auto definition = NSMutableDictionary::dictionary();
+    definition->setObject(parameters.get(), NSStr("parameters").get());
+    if (!action->initWithDefinition(definition.get(), true)) {
+        std::fprintf(stderr, "PelmActionHost: the action %s cannot be made\n", actionName.c_str());
+        return 2;
+    }
+    action->awakeFromBundle();
+    NSView* block = action->view();
+    const NSSize size = block ? block->frame().size : NSSize{500, 100};
+    auto window = NSMake<NSWindow>(NSRect{{200, 200}, size}, NSTitledWindowMask | NSClosableWindowMask,
+                                   NSBackingStoreBuffered, false);
+    window->setTitle(NSStr(actionName).get());
+    if (block)
+        window->setContentView(block);
+    window->makeKeyAndOrderFront();
+    NSApp->runModalForWindow(window.get());
+    if (!NSPropertyListWriteFile(action->parameters(), NSStr(parametersPath).get(), 0600)) {
+        std::fprintf(stderr, "PelmActionHost: the parameters cannot be written to %s\n", parametersPath.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int PelmMain(int argc, wchar_t** wideArguments)
@@ -194,8 +237,7 @@ int PelmMain(int argc, wchar_t** wideArguments)
     if (mode == "edit") {
         if (argc != 4)
             return Usage();
-        std::fprintf(stderr, "PelmActionHost: editing needs the display backend, which this host does not load yet\n");
-        return 2;
+        return Edit(actionName, arguments[3]);
     }
     return Usage();
 }

@@ -208,3 +208,18 @@ TEST(ActionModules, EveryBuildMakesANewPanel)
     EXPECT_NE(txt.panel(), first.get());
     EXPECT_EQ(first->view()->superview(), nullptr);
 }
+
+TEST(ActionModules, TheBlockStacksItsThreePanels)
+{
+    ModuleAction docx("DocxOutAction");
+    ASSERT_TRUE(docx.action && docx.action->view());
+    NSView* block = docx.action->view();
+    ASSERT_EQ(block->subviews().size(), 3u);
+    double top = block->frame().size.height;
+    for (const auto& panel : block->subviews()) {
+        const NSRect frame = panel->frame();
+        EXPECT_EQ(frame.origin.y + frame.size.height, top) << frame.origin.y << " " << frame.size.height;
+        top = frame.origin.y - AVQMainActionView::placeBetweenViews;
+    }
+    EXPECT_GE(top, -AVQMainActionView::placeBetweenViews - 0.5);
+}
