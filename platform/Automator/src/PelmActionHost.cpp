@@ -24,6 +24,7 @@
 #include "Automator/AMBundleAction.h"
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSDisplay.h"
+#include "Cocoa/NSMenu.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSWindow.h"
 #include "Cocoa/NSPropertyList.h"
@@ -171,6 +172,28 @@ int Run(const std::string& actionName, const std::string& parametersPath, const 
     return message ? 1 : 0;
 }
 
+// Closes the editing window from the menu (Command-W, Ctrl+W on this desktop).
+class WindowCloser : public NSObject {
+public:
+    explicit WindowCloser(NSWindow* window) : window(window) {}
+    bool answersSelector(SEL selector) const override
+    {
+        return sel_isEqual(selector, "closeWindow:") || NSObject::answersSelector(selector);
+    }
+
+protected:
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override
+    {
+        if (!sel_isEqual(selector, "closeWindow:"))
+            return NSObject::answerSelector(selector, argument);
+        window->performClose(nullptr);
+        return nullptr;
+    }
+
+private:
+    NSWindow* window;
+};
+
 // Shows the action's block in a window; closing the window writes the parameters back whole.
 int Edit(const std::string& actionName, const std::string& parametersPath)
 {
@@ -201,6 +224,13 @@ int Edit(const std::string& actionName, const std::string& parametersPath)
     window->setTitle(NSStr(actionName).get());
     if (block)
         window->setContentView(block);
+    auto closer = NSMake<WindowCloser>(window.get());
+    auto menu = NSMake<NSMenu>(NSStr("PelmActionHost").get());
+    auto fileMenu = NSMake<NSMenu>(NSStr("File").get());
+    NSRef<NSMenuItem> close = fileMenu->addItemWithTitle(NSStr("Close").get(), "closeWindow:", NSStr("w").get());
+    close->setTarget(closer.get());
+    menu->addItemWithTitle(NSStr("File").get(), nullptr, NSStr("").get())->setSubmenu(fileMenu.get());
+    NSApp->setMainMenu(menu.get());
     window->makeKeyAndOrderFront();
     NSApp->runModalForWindow(window.get());
     if (!NSPropertyListWriteFile(action->parameters(), NSStr(parametersPath).get(), 0600)) {

@@ -478,7 +478,10 @@ const AVQEpubFb2ExportSettingsViewController::Keys* AVQFb2ExportSettingsViewCont
 
 namespace {
 
-NSRef<NSButton> Box(NSView* parent, double y, const char* title, NSAutoresizingMaskOptions mask = 0)
+// Every control keeps its distance to the panel's top: the short mode shows the top of the panel.
+constexpr NSAutoresizingMaskOptions Top = NSViewMinYMargin;
+
+NSRef<NSButton> Box(NSView* parent, double y, const char* title, NSAutoresizingMaskOptions mask = Top)
 {
     auto box = NSMake<NSButton>(NSRect{{20, y}, {300, 18}});
     box->setButtonType(NSSwitchButton);
@@ -488,7 +491,7 @@ NSRef<NSButton> Box(NSView* parent, double y, const char* title, NSAutoresizingM
     return box;
 }
 
-NSRef<NSPopUpButton> PopUp(NSView* parent, NSRect frame, NSAutoresizingMaskOptions mask = 0)
+NSRef<NSPopUpButton> PopUp(NSView* parent, NSRect frame, NSAutoresizingMaskOptions mask = Top)
 {
     auto popUp = NSMake<NSPopUpButton>(frame, false);
     popUp->setAutoresizingMask(mask);
@@ -496,7 +499,7 @@ NSRef<NSPopUpButton> PopUp(NSView* parent, NSRect frame, NSAutoresizingMaskOptio
     return popUp;
 }
 
-NSRef<NSButton> Triangle(NSView* parent, double y, NSAutoresizingMaskOptions mask = 0)
+NSRef<NSButton> Triangle(NSView* parent, double y, NSAutoresizingMaskOptions mask = Top)
 {
     auto triangle = NSMake<NSButton>(NSRect{{4, y}, {13, 13}});
     triangle->setButtonType(NSPushOnPushOffButton);
@@ -526,6 +529,7 @@ PanelInterfaces::PanelInterfaces()
         auto lineBreaks = Box(view.get(), 150, "Keep line breaks and hyphens");
         auto pageBreaks = Box(view.get(), 130, "Keep page breaks");
         auto paper = NSMake<AVQPaperSizePopUp>(NSRect{{104, 104}, {250, 24}});
+        paper->setAutoresizingMask(Top);
         view->addSubview(paper.get());
         auto increase = Box(view.get(), 84, "Increase paper size to fit content");
         auto colors = Box(view.get(), 64, "Keep text and background colors");
@@ -552,8 +556,7 @@ PanelInterfaces::PanelInterfaces()
     NSRegisterNib(NSStr("EpubFb2ExportSettingsViewController").get(), [](NSObject* owner) {
         auto* panel = Owner<AVQEpubFb2ExportSettingsViewController>(owner);
         auto view = NSMake<NSView>(NSRect{{0, 0}, {500, 230}});
-        // Everything above the font boxes keeps its distance to the top when the view shrinks.
-        const NSAutoresizingMaskOptions top = NSViewMinYMargin;
+        const NSAutoresizingMaskOptions top = Top;
         auto title = NSMake<NSTextField>(NSRect{{104, 200}, {380, 22}});
         title->setAutoresizingMask(top);
         view->addSubview(title.get());

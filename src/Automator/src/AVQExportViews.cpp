@@ -281,6 +281,11 @@ void AVQExportBaseViewController::setViewMode(const NSNumber* value)
             disclosureTriangle->setState(NSOnState);
     }
     own->setFrame(frame);
+    // What the short mode leaves outside the panel is hidden (the panel clips it).
+    for (const NSRef<NSView>& subview : own->subviews()) {
+        const NSRect shown = subview->frame();
+        subview->setHidden(shown.origin.y + shown.size.height <= 0 || shown.origin.y >= frame.size.height);
+    }
     if (panelDelegate)
         panelDelegate->didUpdateViewSize();
 }
