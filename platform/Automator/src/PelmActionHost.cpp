@@ -137,8 +137,6 @@ int Run(const std::string& actionName, const std::string& parametersPath, const 
             received = sigtimedwait(&signals, &info, &wait);
             if (received > 0 && !finished) {
                 interrupted = true;
-                // The action's stop runs on its own thread's loop.
-                NSRunLoop::mainRunLoop()->performBlock([running]() { running->stop(); });
                 running->stop();
                 break;
             }

@@ -32,7 +32,7 @@ class AUTOMATOR_API AMBundleAction : public NSObject {
     // until it ends. The result is the action's output, or null; a failure is reported in
     // *errorInfo as a dictionary holding OSAScriptErrorMessage.
     virtual NSRef<NSObject> runWithInput(NSObject* input, AMBundleAction* fromAction, NSRef<NSDictionary>* errorInfo);
-    // Asks a running action to end as soon as it can.
+    // Asks a running action to end as soon as it can; may be called from another thread.
     virtual void stop() {}
 
     // The workflow's parameters of the action: kept when the workflow is saved.

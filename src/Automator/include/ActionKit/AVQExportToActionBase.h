@@ -4,6 +4,7 @@
 // format panel.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "ActionKit/AVQActionBlockParameters.h"
@@ -88,7 +89,7 @@ private:
     NSRef<AVQExportBaseViewController> exportViewController;
     NSRef<NSTextView> errorView;
     bool firstInit = true;
-    bool cancelFlag = false;
+    std::atomic<bool> cancelFlag{false};  // set from other threads too (the host's interrupt)
     bool applicationWasRunning = false;
     bool observing = false;
     std::string eventFilePath;
