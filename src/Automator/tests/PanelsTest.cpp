@@ -223,3 +223,27 @@ TEST(ActionModules, TheBlockStacksItsThreePanels)
     }
     EXPECT_GE(top, -AVQMainActionView::placeBetweenViews - 0.5);
 }
+
+TEST(ActionModules, TheDisclosureTriangleRestacksTheBlock)
+{
+    ModuleAction docx("DocxOutAction");
+    ASSERT_TRUE(docx.action && docx.action->view());
+    NSView* block = docx.action->view();
+    NSButton* triangle = nullptr;
+    for (const auto& view : docx.panel()->view()->subviews())
+        if (auto* button = dynamic_cast<NSButton*>(view.get()))
+            if (button->buttonType() == NSPushOnPushOffButton)
+                triangle = button;
+    ASSERT_TRUE(triangle);
+    NSView* format = block->subviews()[2].get();
+    EXPECT_EQ(format->frame().size.height, 64) << "short mode: down to the triangle";
+    const double shortOrigin = format->frame().origin.y;
+    triangle->performClick(nullptr);
+    EXPECT_EQ(docx.value("AVQKeyViewMode"), "1");
+    EXPECT_EQ(format->frame().size.height, 250);
+    EXPECT_EQ(format->frame().origin.y, shortOrigin - (250 - 64)) << "the panel grows downwards, its top stays";
+    EXPECT_EQ(block->subviews()[1]->frame().origin.y, format->frame().origin.y + 250 + 2);
+    triangle->performClick(nullptr);
+    EXPECT_EQ(format->frame().size.height, 64);
+    EXPECT_EQ(format->frame().origin.y, shortOrigin);
+}
