@@ -460,6 +460,7 @@ bool AVQExportToActionBase::afterExport(NSMutableArray* output, NSRef<NSDictiona
     if (!AVQIsCollectableFolder(folder, &resolved)) {
         NSLog("the application's output folder \"%s\" is not a private folder of this user: nothing is collected",
               folder.c_str());
+        *errorInfo = ErrorWith(MSG_ERROR_WHILE_PROCESS_FILES);
         result = false;
     } else {
         const std::string log = resolved + "/" + AVQString(OutputErrorLogFileName)->utf8();
@@ -496,7 +497,9 @@ bool AVQExportToActionBase::afterExport(NSMutableArray* output, NSRef<NSDictiona
             const std::string destination = target + "/" + name;
             std::string reason;
             if (!AVQReplaceFile(source, destination, &reason)) {
+                // The user is told: a file that did not arrive is no success.
                 NSLog("%s", reason.c_str());
+                *errorInfo = ErrorWith(MSG_ERROR_WHILE_PROCESS_FILES);
                 result = false;
             } else {
                 output->addObject(NSStr(destination).get());

@@ -30,9 +30,7 @@ protected:
         application = &Application();
         application->clearCalls();
         out = NewFolder("bus-out");
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(application->outputFolder(), error))
-            std::filesystem::remove_all(entry.path(), error);
+        application->clearOutputFolder();
         input = {NewFolder("pages") + "/page1.png", NewFolder("pages") + "/page2.png"};
         for (const std::string& path : input)
             WriteFile(path, "page");
@@ -232,4 +230,19 @@ TEST_F(BusRun, TheApplicationLeavingTheBusCancelsTheRun)
     EXPECT_TRUE(result.returnedNothing);
     EXPECT_EQ(result.message, MSG_COMMON_CANCEL->utf8());
     EXPECT_FALSE(std::filesystem::exists(out + "/book.docx"));
+}
+
+TEST_F(BusRun, EachFileIsCollectedOnItsOwn)
+{
+    VirtualClock clock;
+    ScriptedPelmarkScript script;
+    script.outputs = {{"a.docx", "new a"}, {"b.docx", "new b"}, {"c.docx", "new c"}};
+    WriteFile(out + "/b.docx", "old b");                // replaced
+    std::filesystem::create_directories(out + "/c.docx/inside");  // cannot be replaced by a file
+    const RunResult result = Run(script, false);
+    EXPECT_EQ(result.output, (std::vector<std::string>{out + "/a.docx", out + "/b.docx"}));
+    EXPECT_EQ(ReadFile(out + "/b.docx"), "new b");
+    EXPECT_TRUE(std::filesystem::is_directory(out + "/c.docx/inside")) << "what stood there stays";
+    EXPECT_EQ(result.message, MSG_ERROR_WHILE_PROCESS_FILES->utf8()) << "a file that did not arrive is reported";
+    EXPECT_EQ(application->exportPath(), out) << "without merging ExportTo gets the folder";
 }

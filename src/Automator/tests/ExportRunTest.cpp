@@ -130,8 +130,11 @@ TEST(ExportRun, ExportCallKeysAreThereOnlyDuringTheCall)
             EXPECT_EQ(action->parameters()->objectForKey(NSStr(key).get()), nullptr) << key;
         }
         // The output folder is not a private folder of the user's temporary folder: nothing is
-        // collected from it.
+        // collected from it, and the user is told.
         EXPECT_EQ(recorder.calls.back(), "setautorecognize");
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->objectForKey(NSStr("OSAScriptErrorMessage").get())->description()->utf8(),
+                  MSG_ERROR_WHILE_PROCESS_FILES->utf8());
     }
 }
 

@@ -41,6 +41,7 @@ TEST(ActionHost, RunsTheDocxActionToTheOutputFolder)
     script.outputs = {{"book.docx", "PK exported"}};
     application.setScript(script);
     application.clearCalls();
+    application.clearOutputFolder();
     const std::string folder = NewFolder("host");
     const std::string out = NewFolder("host-out");
     const std::string pages = NewFolder("host-pages");

@@ -365,3 +365,10 @@ bool ScriptedPelmark::autoRecognize() const
     std::lock_guard<std::mutex> lock(state->mutex);
     return state->autoRecognize;
 }
+
+void ScriptedPelmark::clearOutputFolder()
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        std::filesystem::remove_all(entry.path(), error);
+}

@@ -52,6 +52,8 @@ public:
     // The application's "import reads imported pages" setting, which AutoRecognize sets.
     bool autoRecognize() const;
     const std::string& outputFolder() const { return folder; }
+    // Empties the output folder, as the application does before an export.
+    void clearOutputFolder();
 
     struct State;
 
