@@ -1,0 +1,123 @@
+// The action host's editing window under X (run by ctest through xvfb-run): real clicks and keys
+// from xdotool; closing the window writes the parameters file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <cstdlib>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "ActionTesting.h"
+
+using namespace ActionTesting;
+
+namespace {
+
+std::string Xdotool(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv = {"/usr/bin/xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProgram(argv).out;
+}
+
+std::map<std::string, int> Geometry(const std::string& window)
+{
+    std::map<std::string, int> values;
+    std::istringstream lines(Xdotool({"getwindowgeometry", "--shell", window}));
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.find('=') != std::string::npos)
+            values[line.substr(0, line.find('='))] = std::atoi(line.substr(line.find('=') + 1).c_str());
+    return values;
+}
+
+// Edits the parameters file in the host's window: the input runs once the window shows (with the
+// window id and the top left of the block in screen pixels), then Ctrl+W closes the window. Answers
+// the host's exit status and the file as written.
+std::pair<int, std::string> Edit(const std::string& initial,
+                                 const std::function<void(const std::string& window, int left, int top)>& input)
+{
+    const std::string folder = NewFolder("edit");
+    const std::string parameters = folder + "/parameters.plist";
+    WriteFile(parameters, initial);
+    const pid_t host = fork();
+    if (host == 0) {
+        setenv("GDK_BACKEND", "x11", 1);
+        setenv("GSK_RENDERER", "cairo", 1);
+        // Pelmark's texts come from the build's resources; Pelmark itself is not running.
+        setenv("BaseApplicationPath", BinFolder().c_str(), 1);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        const std::string program = BinFolder() + "/PelmActionHost";
+        execl(program.c_str(), program.c_str(), "edit", "DocxOutAction", parameters.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string window;
+    for (int i = 0; i < 100 && window.empty(); ++i) {
+        window = Xdotool({"search", "--name", "^DocxOutAction$"});
+        if (window.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    window = window.substr(0, window.find('\n'));
+    if (!window.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto geometry = Geometry(window);
+        // The block is 366 points high (language 34, output 76, the format panel's advanced height 250
+        // and the gaps); what the window has above it is its menu bar.
+        input(window, geometry.at("X"), geometry.at("Y") + geometry.at("HEIGHT") - 366);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Xdotool({"key", "--window", window, "ctrl+w"});
+    }
+    int status = -1;
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(host, &status, WNOHANG) == host)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        status = -1;
+    }
+    if (status == -1) {
+        kill(host, SIGKILL);
+        waitpid(host, nullptr, 0);
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(parameters)};
+}
+
+const char* const kCreatedBlock =
+    "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/></dict></plist>";
+
+void Click(int x, int y)
+{
+    Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    Xdotool({"click", "1"});
+}
+
+}  // namespace
+
+TEST(ActionHostDisplay, AClickOnTheMergeBoxIsWrittenWhenTheWindowCloses)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
+    // The merge box is the output panel's lower box: 97 points below the block's top, 113 from its left.
+    const auto [status, written] = Edit(kCreatedBlock, [](const std::string&, int left, int top) { Click(left + 113, top + 97); });
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(written.find("<key>AVQMergeFiles</key>\n\t<true/>"), std::string::npos) << written;
+    EXPECT_NE(written.find("<key>exportSaveOption</key>\n\t<integer>0</integer>"), std::string::npos) << written;
+}
+
+TEST(ActionHostDisplay, ExactCopyFromTheLayoutMenuIsStored)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
+    // The layout pop-up tops the format panel in short mode: 132 points below the block's top; its
+    // first item is "Exact copy".
+    const auto [status, written] = Edit(kCreatedBlock, [](const std::string&, int left, int top) {
+        Click(left + 229, top + 132);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Xdotool({"key", "Home", "Return"});
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(written.find("<key>exportDocXLayout</key>\n\t<integer>2</integer>"), std::string::npos) << written;
+    EXPECT_EQ(written.find("exportDocXKeepPageBreaks"), std::string::npos) << "the box is only shown on, not stored";
+}
