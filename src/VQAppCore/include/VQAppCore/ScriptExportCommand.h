@@ -1,0 +1,60 @@
+// The enumerations of the export script commands: one table per enumerated argument (code text →
+// CVQScriptEnumeration with the setting's internal value), built once per process, with the
+// definition elements made from them; and what the scripting side asks of the application
+// controller (readiness, the language database), which the program hands in.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Cocoa/NSDictionary.h"
+#include "Cocoa/NSXMLDocument.h"
+#include "VQAppCore/VQAppCoreBase.h"
+
+// One recognition language of the controller's database: its key (the engine's internal name), its
+// internal and its localized name.
+struct ScriptingLanguageEntry {
+    std::string key;
+    std::string internalName;
+    std::string localizedName;
+    bool dictionarySupport = false;
+    int type = 0;  // 0, 1 core; 2 constructed; 3 formal; 4 user; 5 data type
+};
+
+// What the script commands ask of the application's controller. Unset: not ready, no languages.
+class VQAPPCORE_API VQScriptingHost {
+public:
+    static void setReadyCheck(std::function<bool()> check);
+    static void setLanguageDatabase(std::function<std::vector<ScriptingLanguageEntry>()> database);
+    static bool isReady();
+    static std::vector<ScriptingLanguageEntry> languageDatabase();
+};
+
+class VQAPPCORE_API CSOExportCommand : public NSObject {
+    NS_DECLARE_CLASS(CSOExportCommand)
+
+    // The tables, shared and built on first request.
+    static NSMutableDictionary* languageEnumerationDictionary();
+    static NSMutableDictionary* encodingEnumerationDictionary();
+    static NSMutableDictionary* columnSeparatorEnumerationDictionary();
+    static NSMutableDictionary* imageQualityEnumerationDictionary();
+    static NSMutableDictionary* txtLayoutEnumerationDictionary();
+    static NSMutableDictionary* wordLayoutEnumerationDictionary();
+    static NSMutableDictionary* pdfLayoutEnumerationDictionary();
+    static NSMutableDictionary* htmlFileCreationEnumerationDictionary();
+    static NSMutableDictionary* htmlLayoutEnumerationDictionary();
+    static NSMutableDictionary* pageSizeEnumerationDictionary();
+    static NSMutableDictionary* resultFileSaveOptionsDictionary();
+    static NSMutableDictionary* formatOptionsDictionary();
+
+    // The twelve "enumeration" elements, appended to the suite.
+    static void addEnumerationToSuite(NSXMLElement* suite);
+    // The language-list value type, appended to the suite.
+    static void addListTypeToSuite(NSXMLElement* suite);
+};
+
+// The enumerated settings of an export format's command (setting key → table): the format's own
+// for the per-format commands (ExportFormatPdf, ExportFormatDocX, ...), and the export format alone
+// for the generic command (any other value, e.g. 0).
+VQAPPCORE_API NSRef<NSDictionary> ScriptExportTransformation(int exportFormat);
