@@ -10,7 +10,14 @@
 
 #include "Cocoa/NSDictionary.h"
 #include "Cocoa/NSXMLDocument.h"
+#include "Scripting/NSScriptCommand.h"
 #include "VQAppCore/VQAppCoreBase.h"
+
+// The keys of the export road among a command's arguments: the input file, the scanner source and
+// the preferences record.
+extern VQAPPCORE_API const wchar_t* const ExportToFromFileCocoaKey;    // "ExportToFromFileCocoaKey"
+extern VQAPPCORE_API const wchar_t* const ExportToFromSourceCocoaKey;  // "ExportToFromSourceCocoaKey"
+extern VQAPPCORE_API const wchar_t* const PreferenciesCocoaKey;        // "preferenciesCocoaKey"
 
 // One recognition language of the controller's database: its key (the engine's internal name), its
 // internal and its localized name.
@@ -52,7 +59,39 @@ class VQAPPCORE_API CSOExportCommand : public NSObject {
     static void addEnumerationToSuite(NSXMLElement* suite);
     // The language-list value type, appended to the suite.
     static void addListTypeToSuite(NSXMLElement* suite);
+
+    // The export commands: the enumerations, the list type, the generic export-to command and one
+    // command per format (CSV, EPUB, XLSX, FB2, HTML, ODT, PDF, TXT, PPTX, RTF, DOCX).
+    static void addExportCommandForSuite(NSXMLElement* suite);
+    // The file direct parameter, the from-file, languages and saving-type arguments and the file
+    // result every per-format command has.
+    static void addCommonElementToExportCommand(NSXMLElement* command);
 };
+
+// The export script commands: one class per format and the generic one over a preferences record.
+class VQAPPCORE_API VQExportToBaseScriptCommad : public NSScriptCommand {
+    NS_DECLARE_CLASS(VQExportToBaseScriptCommad)
+    VQExportToBaseScriptCommad() = default;
+    NSRef<NSObject> performDefaultImplementation() override;
+};
+#define VQ_EXPORT_COMMAND(name)                                      \
+    class VQAPPCORE_API name : public VQExportToBaseScriptCommad {   \
+        NS_DECLARE_CLASS(name)                                       \
+        name() = default;                                            \
+    };
+VQ_EXPORT_COMMAND(VQExportToScriptCommand)
+VQ_EXPORT_COMMAND(VQExportToCsvScriptCommand)
+VQ_EXPORT_COMMAND(VQEpubOutActionScriptCommand)
+VQ_EXPORT_COMMAND(VQExportToExcelScriptCommand)
+VQ_EXPORT_COMMAND(VQFb2OutActionScriptCommand)
+VQ_EXPORT_COMMAND(VQExportToHtmlScriptCommand)
+VQ_EXPORT_COMMAND(VQExportToOdtScriptCommand)
+VQ_EXPORT_COMMAND(VQExportToPdfScriptCommand)
+VQ_EXPORT_COMMAND(VQTxtOutActionScriptCommand)
+VQ_EXPORT_COMMAND(VQPptxOutActionScriptCommand)
+VQ_EXPORT_COMMAND(VQRtfOutActionScriptCommand)
+VQ_EXPORT_COMMAND(VQDocxOutActionScriptCommand)
+#undef VQ_EXPORT_COMMAND
 
 // The enumerated settings of an export format's command (setting key → table): the format's own
 // for the per-format commands (ExportFormatPdf, ExportFormatDocX, ...), and the export format alone

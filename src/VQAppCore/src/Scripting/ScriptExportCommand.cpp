@@ -13,6 +13,10 @@
 
 NS_IMPLEMENT_CLASS(CSOExportCommand, NSObject)
 
+const wchar_t* const ExportToFromFileCocoaKey = L"ExportToFromFileCocoaKey";
+const wchar_t* const ExportToFromSourceCocoaKey = L"ExportToFromSourceCocoaKey";
+const wchar_t* const PreferenciesCocoaKey = L"preferenciesCocoaKey";
+
 namespace {
 struct HostHooks {
     std::mutex lock;
@@ -250,4 +254,186 @@ NSRef<NSDictionary> ScriptExportTransformation(int exportFormat)
     for (const auto& [key, enumerators] : pairs)
         table->setObject(enumerators, Key(key).get());
     return table;
+}
+
+// --- the export commands ---
+
+NS_IMPLEMENT_CLASS(VQExportToBaseScriptCommad, NSScriptCommand)
+NS_IMPLEMENT_CLASS(VQExportToScriptCommand, VQExportToBaseScriptCommad)
+NS_IMPLEMENT_CLASS(VQExportToCsvScriptCommand, VQExportToBaseScriptCommad)
+NS_IMPLEMENT_CLASS(VQEpubOutActionScriptCommand, VQExportToBaseScriptCommad)
+NS_IMPLEMENT_CLASS(VQExportToExcelScriptCommand, VQExportToBaseScriptCommad)
+NS_IMPLEMENT_CLASS(VQFb2OutActionScriptCommand, VQExportToBaseScriptCommad)
+NS_IMPLEMENT_CLASS(VQExportToHtmlScriptCommand, VQExportToBaseScriptCommad)
+NS_IMPLEMENT_CLASS(VQExportToOdtScriptCommand, VQExportToBaseScriptCommad)
+NS_IMPLEMENT_CLASS(VQExportToPdfScriptCommand, VQExportToBaseScriptCommad)
+NS_IMPLEMENT_CLASS(VQTxtOutActionScriptCommand, VQExportToBaseScriptCommad)
+NS_IMPLEMENT_CLASS(VQPptxOutActionScriptCommand, VQExportToBaseScriptCommad)
+NS_IMPLEMENT_CLASS(VQRtfOutActionScriptCommand, VQExportToBaseScriptCommad)
+NS_IMPLEMENT_CLASS(VQDocxOutActionScriptCommand, VQExportToBaseScriptCommad)
+
+NSRef<NSObject> VQExportToBaseScriptCommad::performDefaultImplementation()
+{
+    // The export road of the scripting commands is not built yet.
+    POBJ_INTERNAL_ERROR();
+    return {};
+}
+
+namespace {
+struct Argument {
+    const char* term;
+    const char* type;  // a basic type, or the term key of an enumeration or value type
+    const wchar_t* cocoaKey;
+};
+
+NSString* TypeName(const char* type)
+{
+    for (NSString* basic : {SdefTypeFile, SdefTypeText, SdefTypeBoolean})
+        if (basic->utf8() == type)
+            return basic;
+    return Term(type)->title();
+}
+
+NSRef<NSXMLElement> ExportCommand(const char* term, const char* cls)
+{
+    return CreateXmlCommandFromTemplateWithName(Term(term), NSClassFromString(NSStr(cls).get()));
+}
+
+void AddArguments(NSXMLElement* command, const std::vector<Argument>& arguments)
+{
+    for (const Argument& argument : arguments)
+        AddXmlParametrFromTemplateWithTypeForCommand(command, Term(argument.term), TypeName(argument.type), 1, Key(argument.cocoaKey).get());
+}
+
+void AddFormatCommand(NSXMLElement* suite, const char* term, const char* cls, const std::vector<Argument>& arguments)
+{
+    auto command = ExportCommand(term, cls);
+    CSOExportCommand::addCommonElementToExportCommand(command.get());
+    AddArguments(command.get(), arguments);
+    suite->addChild(command.get());
+}
+
+// ODT, RTF and DOCX share one list of arguments under their own keys.
+std::vector<Argument> WordArguments(const std::vector<const wchar_t*>& keys)
+{
+    const char* const terms[][2] = {{"retainLayoutCommandArgument", "wordLayoutEnum"},
+                                    {"keepPageNumberHeadersAndFootersCommandArgument", "boolean"},
+                                    {"keepLineBreaksAndHyphenationCommandArgument", "boolean"},
+                                    {"keepPageBreaksCommandArgument", "boolean"},
+                                    {"pageSizeCommandArgument", "pageSizeEnum"},
+                                    {"increasePaperSizeToFitContentCommandArgument", "boolean"},
+                                    {"keepImageCommandArgument", "boolean"},
+                                    {"imageOptionsCommandArgument", "imageQualityEnum"},
+                                    {"keepTextAndBackgroundColorsCommandArgument", "boolean"},
+                                    {"highlightUncertainSymbolsCommandArgument", "boolean"},
+                                    {"keepLineNumbersCommandArgument", "boolean"}};
+    std::vector<Argument> arguments;
+    for (size_t i = 0; i < keys.size(); ++i)
+        arguments.push_back({terms[i][0], terms[i][1], keys[i]});
+    return arguments;
+}
+}  // namespace
+
+void CSOExportCommand::addCommonElementToExportCommand(NSXMLElement* command)
+{
+    AddXmlDirectParameterFromTemplateWithTypeForCommand(command, SdefTypeFile, MSG_NO_DESCRIPTION);
+    // This platform has no sandbox: the from-file argument is always offered.
+    AddArguments(command, {{"fromFileCommandArgument", "file", ExportToFromFileCocoaKey},
+                           {"ocrLanguagesCommandArgument", "languageListType", PreferencesRecognitionLanguages},
+                           {"savingTypeCommandArgument", "resultFileSaveEnum", ExportSaveOption}});
+    AddXmlResultFromTemplateWithTypeForCommand(command, SdefTypeFile);
+}
+
+void CSOExportCommand::addExportCommandForSuite(NSXMLElement* suite)
+{
+    addEnumerationToSuite(suite);
+    addListTypeToSuite(suite);
+
+    auto exportTo = ExportCommand("exportToCommand", "VQExportToScriptCommand");
+    AddXmlDirectParameterFromTemplateWithTypeForCommand(exportTo.get(), SdefTypeFile, MSG_NO_DESCRIPTION);
+    AddArguments(exportTo.get(), {{"fromFileCommandArgument", "file", ExportToFromFileCocoaKey}});
+    AddXmlParametrFromTemplateWithTypeForCommand(exportTo.get(), Term("parametersCommandArgument"), Term("preferenciesValueType")->title(), 0,
+                                                 Key(PreferenciesCocoaKey).get());
+    AddXmlResultFromTemplateWithTypeForCommand(exportTo.get(), SdefTypeFile);
+    suite->addChild(exportTo.get());
+
+    AddFormatCommand(suite, "exportToCsvCommand", "VQExportToCsvScriptCommand",
+                     {{"ignoreContentOutsideTableCommandArgument", "boolean", ExportCsvIgnoreTextOutsideTables},
+                      {"insertPageBreakCharacterAsPageSeparatorCommandArgument", "boolean", ExportCsvInsertPageBreakCharacterAsPageSeparator},
+                      {"columnSeparatorCommandArgument", "columnSeparatorEnum", ExportCsvFieldSeparator},
+                      {"encodingCommandArgument", "encodingEnum", ExportCsvTextEncoding}});
+    AddFormatCommand(suite, "epubOutActionCommand", "VQEpubOutActionScriptCommand",
+                     {{"bookTitleCommandArgument", "text", ExportEpubBookTitle},
+                      {"authorCommandArgument", "text", ExportEpubAuthor},
+                      {"retainLayoutCommandArgument", "txtLayoutEnum", ExportEpubLayout},
+                      {"keepImageCommandArgument", "boolean", ExportEpubKeepPictures},
+                      {"imageOptionsCommandArgument", "imageQualityEnum", ExportEpubImageQuality},
+                      {"useFirstPageAsBookCoverCommandArgument", "boolean", ExportEpubUseFirstPageAsBookCover},
+                      {"preserveFontAndFontSizesCommandArgument", "boolean", ExportEpubPreserveFontsAndFontsSize},
+                      {"embedFontsCommandArgument", "boolean", ExportEpubEmbedFonts}});
+    AddFormatCommand(suite, "exportToXlsxCommand", "VQExportToExcelScriptCommand",
+                     {{"ignoreContentOutsideTableCommandArgument", "boolean", ExportXlsXIgnoreTextOutsideTables},
+                      {"keepPageNumberHeadersAndFootersCommandArgument", "boolean", ExportXlsXKeepPageNumbersHeadersAndFooters},
+                      {"keepImageCommandArgument", "boolean", ExportXlsXKeepPictures},
+                      {"imageOptionsCommandArgument", "imageQualityEnum", ExportXlsXImageQuality},
+                      {"converNumericalValuesToNumbersCommandArgument", "boolean", ExportXlsXConvertNumericalValuesToNumbers}});
+    AddFormatCommand(suite, "fb2OutActionCommand", "VQFb2OutActionScriptCommand",
+                     {{"bookTitleCommandArgument", "text", ExportFb2BookTitle},
+                      {"authorCommandArgument", "text", ExportFb2Author},
+                      {"retainLayoutCommandArgument", "txtLayoutEnum", ExportFb2Layout},
+                      {"keepImageCommandArgument", "boolean", ExportFb2KeepPictures},
+                      {"imageOptionsCommandArgument", "imageQualityEnum", ExportFb2ImageQuality},
+                      {"useFirstPageAsBookCoverCommandArgument", "boolean", ExportFb2UseFirstPageAsBookCover}});
+    AddFormatCommand(suite, "exportToHtmlCommand", "VQExportToHtmlScriptCommand",
+                     {{"retainLayoutCommandArgument", "htmlLayoutEnum", ExportHtmlLayout},
+                      {"keepPageNumberHeadersAndFootersCommandArgument", "boolean", ExportHtmlKeepPageNumbersHeadersAndFooters},
+                      {"keepLineBreaksAndHyphenationCommandArgument", "boolean", ExportHtmlKeepTextLineBreaksAndHyphens},
+                      {"useCssCommandArgument", "boolean", ExportHtmlUseCSS},
+                      {"keepImageCommandArgument", "boolean", ExportHtmlKeepPictures},
+                      {"imageOptionsCommandArgument", "imageQualityEnum", ExportHtmlImageQuality},
+                      {"encodingCommandArgument", "encodingEnum", ExportHtmlTextEncoding},
+                      {"keepTextAndBackgroundColorsCommandArgument", "boolean", ExportHtmlKeepTextAndBackgroundColor},
+                      {"generateATableContentCommandArgument", "boolean", ExportHtmlCreateFileBasedOnTableContext},
+                      {"tableContentCommandArgument", "htmlFileCreationEnum", ExportHtmlTableContext},
+                      {"addNavigationLinksCommandArgument", "boolean", ExportHtmlCreateNavigation}});
+    AddFormatCommand(suite, "exportToOdtCommand", "VQExportToOdtScriptCommand",
+                     WordArguments({ExportOdtLayout, ExportOdtKeepPageNumbersHeadersAndFooters, ExportOdtKeepLineBreaksAndHyphens,
+                                    ExportOdtKeepPageBreaks, ExportOdtPaperSize, ExportOdtIncreasePaperSizeFitToContent, ExportOdtKeepPictures,
+                                    ExportOdtImageQuality, ExportOdtKeepTextAndBackgroundColor, ExportOdtHighlightUncertainCharacter,
+                                    ExportOdtKeepLineNumbers}));
+    AddFormatCommand(suite, "exportToPdfCommand", "VQExportToPdfScriptCommand",
+                     {{"documentModeCommandArgument", "pdfLayoutEnum", ExportPdfExportMode},
+                      {"keepPageNumberHeadersAndFootersCommandArgument", "boolean", ExportPdfKeepPageNumbersHeadersAndFooters},
+                      {"pageSizeCommandArgument", "pageSizeEnum", ExportPdfPaperSize},
+                      {"keepImageCommandArgument", "boolean", ExportPdfKeepPictures},
+                      {"imageOptionsCommandArgument", "imageQualityEnum", ExportPdfImageQuality},
+                      {"keepTextAndBackgroundColorsCommandArgument", "boolean", ExportPdfKeepTextAndBackgroundColor},
+                      {"usingMRCCommandArgument", "boolean", ExportPdfUseMRC},
+                      {"makePdfACommandArgument", "boolean", ExportPdfMakePdfACompliant},
+                      {"createOutlineCommandArgument", "boolean", ExportPdfCreateOutline},
+                      {"enablePdfTaggingCommandArgument", "boolean", ExportPdfEnabledTaggedPDF},
+                      {"embedFontsCommandArgument", "boolean", ExportPdfEmbedFonts}});
+    AddFormatCommand(suite, "exportToTxtCommand", "VQTxtOutActionScriptCommand",
+                     {{"retainLayoutCommandArgument", "txtLayoutEnum", ExportTxtLayout},
+                      {"keepPageNumberHeadersAndFootersCommandArgument", "boolean", ExportTxtKeepPageNumbersHeadersAndFooters},
+                      {"keepLineBreaksAndHyphenationCommandArgument", "boolean", ExportTxtKeepLineBreaksAndHyphens},
+                      {"insertPageBreakCharacterAsPageSeparatorCommandArgument", "boolean", ExportTxtInsertPageBreakCharacter},
+                      {"useBlankLinesCommandArgument", "boolean", ExportTxtUseBlankLineParagraphSeparator},
+                      {"encodingCommandArgument", "encodingEnum", ExportTxtTextEncoding}});
+    AddFormatCommand(suite, "exportToPptxCommand", "VQPptxOutActionScriptCommand",
+                     {{"keepPageNumberHeadersAndFootersCommandArgument", "boolean", ExportPptXKeepPageNumbersHeadersAndFooters},
+                      {"keepLineBreaksAndHyphenationCommandArgument", "boolean", ExportPptXTextLineBreaksAndHyphens},
+                      {"keepImageCommandArgument", "boolean", ExportPptXKeepPictures},
+                      {"imageOptionsCommandArgument", "imageQualityEnum", ExportPptXImageQuality},
+                      {"wrapTextCommandArgument", "boolean", ExportPptXWrapText}});
+    AddFormatCommand(suite, "rtfOutActionCommand", "VQRtfOutActionScriptCommand",
+                     WordArguments({ExportRtfLayout, ExportRtfKeepPageNumbersHeadersAndFooters, ExportRtfKeepLineBreaksAndHyphens,
+                                    ExportRtfKeepPageBreaks, ExportRtfPaperSize, ExportRtfIncreasePaperSizeFitToContent, ExportRtfKeepPictures,
+                                    ExportRtfImageQuality, ExportRtfKeepTextAndBackgroundColor, ExportRtfHighlightUncertainCharacter,
+                                    ExportRtfKeepLineNumbers}));
+    AddFormatCommand(suite, "exportToDocxCommand", "VQDocxOutActionScriptCommand",
+                     WordArguments({ExportDocXLayout, ExportDocXKeepPageNumbersHeadersAndFooters, ExportDocXKeepLineBreaksAndHyphens,
+                                    ExportDocXKeepPageBreaks, ExportDocXPaperSize, ExportDocXIncreasePaperSizeFitToContent, ExportDocXKeepPictures,
+                                    ExportDocXImageQuality, ExportDocXKeepTextAndBackgroundColor, ExportDocXHighlightUncertainCharacter,
+                                    ExportDocXKeepLineNumbers}));
 }

@@ -1,0 +1,112 @@
+// The running program's scripting on a private session bus, called with the gdbus tool as a user's
+// script would: the preferences record, the language commands, the definition, the refusals, and
+// the starts that get no scripting.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "PelmarkTesting.h"
+#include "PrivateSessionBus.h"
+
+using namespace PelmarkTesting;
+
+namespace {
+
+// Waits until the program's standard error holds the text.
+bool WaitForLine(CPelmarkProcess& process, const std::string& text, double seconds = 120)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (process.ErrorsSoFar().find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+ScriptingTesting::ProgramRun Gdbus(const std::string& method, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv = {"gdbus", "call", "--session", "--dest", "com.zarvo.Pelmark", "--object-path", "/com/zarvo/Pelmark",
+                                     "--method", method};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return ScriptingTesting::RunProgram(argv);
+}
+
+const std::string kScripting = "com.zarvo.Pelmark.Scripting.";
+
+class PelmarkScripting : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(ScriptingTesting::StartPrivateSessionBus(&daemon)); }
+    void TearDown() override { ScriptingTesting::StopPrivateSessionBus(&daemon); }
+    pid_t daemon = 0;
+};
+
+TEST_F(PelmarkScripting, ScriptsReadTheSettingsAndLanguagesOfTheRunningProgram)
+{
+    CTempFolder home;
+    CPelmarkProcess pelmark({}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus as com.zarvo.Pelmark")) << pelmark.ErrorsSoFar();
+
+    // The record: enumerated settings as packed codes, never the PDF passwords.
+    ScriptingTesting::ProgramRun run = Gdbus(kScripting + "GetPreferencies", {"{}"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("'exportFormat': <uint32 "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("'exportPdfMakePdfACompliant': <false>"), std::string::npos);
+    EXPECT_EQ(run.output.find("Password"), std::string::npos) << run.output;
+    // Asked for the internal format: the numbers, and the flag at the end.
+    run = Gdbus(kScripting + "GetPreferencies", {"{'useInternalFormatCocoaKey': <true>}"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("'exportFormat': <406"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("'useInternalFormatCocoaKey': <true>}"), std::string::npos) << run.output;
+
+    // The languages of the engine.
+    run = Gdbus(kScripting + "GetLanguagesCount", {});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output, "(0,)\n");
+    run = Gdbus(kScripting + "GetLanguageKeyForIndex", {"0"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string key = run.output.substr(2, run.output.find('\'', 2) - 2);
+    run = Gdbus(kScripting + "HasDictionarySupportForLanguageWithKey", {key});
+    EXPECT_EQ(run.status, 0) << run.output;
+
+    // The definition, as served.
+    run = Gdbus("org.freedesktop.DBus.Properties.Get", {"com.zarvo.Pelmark.Scripting", "Definition"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("<suite name=\"Pelmark Suite\""), std::string::npos);
+    EXPECT_NE(run.output.find("<cocoa class=\"CSOPreferencies\"/>"), std::string::npos);
+
+    // Bad arguments are refused, naming the parameter.
+    run = Gdbus(kScripting + "GetPreferencies", {"{'colour': <'red'>}"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("org.freedesktop.DBus.Error.InvalidArgs"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("colour"), std::string::npos) << run.output;
+
+    // A second program finds the name taken: one line, no scripting, and it runs on.
+    CTempFolder otherHome;
+    CPelmarkProcess second({}, otherHome.Path());
+    ASSERT_TRUE(second.Start());
+    EXPECT_TRUE(WaitForLine(second, "no scripting:")) << second.ErrorsSoFar();
+    second.Signal(SIGTERM);
+    EXPECT_EQ(second.Wait(60).Status, 0);
+
+    pelmark.Signal(SIGTERM);
+    const CRunResult result = pelmark.Wait(60);
+    // A plain run ends normally on the signal.
+    EXPECT_EQ(result.Status, 0) << result.Errors;
+}
+
+TEST(PelmarkScriptingWithoutBus, ANetworkBusGivesNoScripting)
+{
+    setenv("DBUS_SESSION_BUS_ADDRESS", "tcp:host=127.0.0.1,port=9", 1);
+    CTempFolder home;
+    CPelmarkProcess pelmark({}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    EXPECT_TRUE(WaitForLine(pelmark, "no scripting:")) << pelmark.ErrorsSoFar();
+    pelmark.Signal(SIGTERM);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+}  // namespace

@@ -1,0 +1,161 @@
+#include "VQAppCore/ScriptingDefinition.h"
+
+#include <map>
+
+#include "Cocoa/NSNumber.h"
+#include "MacResKit/MacResKit.h"
+#include "PObj/Base.h"
+#include "VQAppCore/ScriptExportCommand.h"
+#include "VQAppCore/ScriptLanguage.h"
+#include "VQAppCore/ScriptPreferences.h"
+#include "VQSharedLib/SdefXml.h"
+
+namespace {
+SOLocalizedValue* Term(const char* key)
+{
+    return SOLocalizedValue::valueWithKey(NSStr(key).get());
+}
+
+// The commands of the suite, by term key: the method names of the bus come from them.
+const char* const CommandTerms[] = {
+    "getLanguagesCountCommand", "getLanguageKeyForIndexCommand", "getOCRLanguageForKeyCommand",
+    "hasDictionarySupportForLanguageWithKeyCommand", "getLanguageKeyForOCRLanguageCommand", "getOCRLanguageGroupWithKeyCommand",
+    "getPreferenciesCommand", "exportToCommand", "exportToCsvCommand", "epubOutActionCommand", "exportToXlsxCommand",
+    "fb2OutActionCommand", "exportToHtmlCommand", "exportToOdtCommand", "exportToPdfCommand", "exportToTxtCommand",
+    "exportToPptxCommand", "rtfOutActionCommand", "exportToDocxCommand",
+};
+
+// The enumeration terms with the tables their values come from.
+const std::pair<const char*, NSMutableDictionary* (*)()> EnumerationTables[] = {
+    {"ocrLanguagesEnum", &CSOExportCommand::languageEnumerationDictionary},
+    {"encodingEnum", &CSOExportCommand::encodingEnumerationDictionary},
+    {"columnSeparatorEnum", &CSOExportCommand::columnSeparatorEnumerationDictionary},
+    {"imageQualityEnum", &CSOExportCommand::imageQualityEnumerationDictionary},
+    {"txtLayoutEnum", &CSOExportCommand::txtLayoutEnumerationDictionary},
+    {"wordLayoutEnum", &CSOExportCommand::wordLayoutEnumerationDictionary},
+    {"pdfLayoutEnum", &CSOExportCommand::pdfLayoutEnumerationDictionary},
+    {"htmlFileCreationEnum", &CSOExportCommand::htmlFileCreationEnumerationDictionary},
+    {"htmlLayoutEnum", &CSOExportCommand::htmlLayoutEnumerationDictionary},
+    {"pageSizeEnum", &CSOExportCommand::pageSizeEnumerationDictionary},
+    {"resultFileSaveEnum", &CSOExportCommand::resultFileSaveOptionsDictionary},
+    {"formatEnum", &CSOExportCommand::formatOptionsDictionary},
+};
+
+std::string Attribute(const NSXMLElement* element, const char* name)
+{
+    NSXMLNode* attribute = element ? element->attributeForName(NSStr(name).get()) : nullptr;
+    return attribute ? attribute->stringValue()->utf8() : std::string();
+}
+
+std::vector<NSXMLElement*> Children(const NSXMLElement* element, const char* name)
+{
+    std::vector<NSXMLElement*> children;
+    NSRef<NSArray> found = element->elementsForName(NSStr(name).get());
+    for (NSUInteger i = 0; i < found->count(); ++i)
+        children.push_back(dynamic_cast<NSXMLElement*>(found->objectAtIndex(i)));
+    return children;
+}
+
+struct TypeTable {
+    std::map<std::string, std::vector<ScriptEnumerator>> enumerations;  // by title
+    std::string recordType, listType;
+};
+
+ScriptValueType KindOf(const std::string& type, const TypeTable& types)
+{
+    static const std::map<std::string, ScriptValueType> basic = {
+        {"text", ScriptValueType::Text},     {"file", ScriptValueType::File},       {"boolean", ScriptValueType::Boolean},
+        {"integer", ScriptValueType::Integer}, {"number", ScriptValueType::Integer}, {"any", ScriptValueType::Any}};
+    if (auto found = basic.find(type); found != basic.end())
+        return found->second;
+    if (types.enumerations.count(type))
+        return ScriptValueType::Enumeration;
+    if (type == types.recordType)
+        return ScriptValueType::Record;
+    if (type == types.listType)
+        return ScriptValueType::List;
+    return ScriptValueType::Any;
+}
+
+ScriptParameterDefinition Parameter(const std::string& name, FourCharCode code, const std::string& cocoaKey, const std::string& type,
+                                    bool optional, const TypeTable& types)
+{
+    ScriptParameterDefinition parameter{name, code, cocoaKey, KindOf(type, types), optional, {}};
+    if (parameter.type == ScriptValueType::Enumeration)
+        parameter.enumerators = types.enumerations.at(type);
+    return parameter;
+}
+}  // namespace
+
+NSRef<NSXMLDocument> VQScriptingSdefData()
+{
+    static SOLocalizedValue* const suiteTerm = Term("PelmarkSuite");
+    static SOLocalizedValue* const applicationTerm = Term("PelmarkClass");
+    NSRef<NSXMLDocument> document = CreateSdefXmlDocument();
+    auto dictionary = CreateXmlDictionaryFromTemplateWithName(MSG_VQ_TERMINILOGY);
+    document->setRootElement(dictionary.get());
+    auto suite = CreateXmlSuiteFromTemplateWithName(suiteTerm);
+    dictionary->addChild(suite.get());
+    suite->addChild(CreateXmlClassFromTemplateWithName(applicationTerm, NSClassFromString(NSStr("NSApplication").get())).get());
+    SOLanguage::addLanguagesCommandForSuite(suite.get());
+    // Before the export commands: the export-to command's record type is the value type's title.
+    CSOPreferencies::addPreferenciesSdefInfoToSuite(suite.get());
+    CSOExportCommand::addExportCommandForSuite(suite.get());
+    return document;
+}
+
+std::vector<ScriptingBusInterface> VQScriptingBusInterfaces(const NSXMLDocument* definition)
+{
+    NSXMLElement* root = definition ? definition->rootElement() : nullptr;
+    if (!root)
+        POBJ_INTERNAL_ERROR();
+    std::map<std::string, std::string> termKeyOfCode;
+    for (const char* key : CommandTerms)
+        termKeyOfCode[Term(key)->code()->utf8()] = key;
+
+    std::vector<ScriptingBusInterface> interfaces;
+    for (NSXMLElement* suite : Children(root, "suite")) {
+        TypeTable types;
+        for (const auto& [term, table] : EnumerationTables) {
+            std::vector<ScriptEnumerator>& enumerators = types.enumerations[Term(term)->title()->utf8()];
+            for (const auto& entry : *table()) {
+                const auto* enumeration = dynamic_cast<const CVQScriptEnumeration*>(entry.object.get());
+                const auto* number = dynamic_cast<const NSNumber*>(enumeration->internalValue());
+                enumerators.push_back({enumeration->name()->utf8(), enumeration->code(), number ? number->longLongValue() : 0});
+            }
+        }
+        types.recordType = SOvqPreferenciesType ? SOvqPreferenciesType->utf8() : std::string();
+        types.listType = Term("languageListType")->title()->utf8();
+
+        ScriptingBusInterface scripting{ScriptingBusNames::ScriptingInterface, {}, true};
+        for (NSXMLElement* command : Children(suite, "command")) {
+            const std::string code = Attribute(command, "code");
+            auto term = termKeyOfCode.find(code.substr(4));
+            if (code.size() != 8 || term == termKeyOfCode.end())
+                continue;
+            ScriptCommandDefinition entry;
+            entry.termKey = term->second;
+            entry.eventClass = ScriptingFourCharCode(code.substr(0, 4));
+            entry.eventID = ScriptingFourCharCode(code.substr(4));
+            for (NSXMLElement* cocoa : Children(command, "cocoa"))
+                entry.className = Attribute(cocoa, "class");
+            for (NSXMLElement* direct : Children(command, "direct-parameter")) {
+                entry.hasDirectParameter = true;
+                const std::string type = Attribute(direct, "type");
+                entry.directParameter = Parameter(type, ScriptingFourCharCode("----"), "", type, false, types);
+            }
+            for (NSXMLElement* parameter : Children(command, "parameter")) {
+                std::string cocoaKey;
+                for (NSXMLElement* cocoa : Children(parameter, "cocoa"))
+                    cocoaKey = Attribute(cocoa, "key");
+                entry.parameters.push_back(Parameter(Attribute(parameter, "name"), ScriptingFourCharCode(Attribute(parameter, "code")), cocoaKey,
+                                                     Attribute(parameter, "type"), Attribute(parameter, "optional") == "yes", types));
+            }
+            for (NSXMLElement* result : Children(command, "result"))
+                entry.resultType = KindOf(Attribute(result, "type"), types);
+            scripting.commands.push_back(std::move(entry));
+        }
+        interfaces.push_back(std::move(scripting));
+    }
+    return interfaces;
+}
