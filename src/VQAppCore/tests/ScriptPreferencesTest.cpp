@@ -10,6 +10,7 @@
 #include "Cocoa/NSNumber.h"
 #include "SettingsTesting.h"
 #include "VQAppCore/DocumentSettings.h"
+#include "VQAppCore/ScriptCommandArguments.h"
 #include "VQAppCore/ScriptExportCommand.h"
 #include "VQAppCore/ScriptLanguage.h"
 #include "VQAppCore/ScriptPreferences.h"
@@ -267,5 +268,53 @@ TEST(ScriptingLanguageCommands, AnswerFromTheLanguageDatabase)
     auto group = NSMake<VQSGetOCRLanguageGroupWithKey>();
     group->setDirectParameter(NSStr("Gerber").get());
     EXPECT_TRUE(group->performDefaultImplementation());
+}
+}  // namespace
+
+namespace {
+// The settings of an export command: its writes, then its arguments (decoded), then the user's.
+TEST_F(ScriptingPreferencesRecord, CommandArgumentsOverTheUsersSettings)
+{
+    VQDocumentSettings* settings = VQDocumentSettings::instance();
+    settings->setValueForKey(NSNumber::numberWithInt(ExportImageQualityLow).get(), ExportPdfImageQuality);
+    settings->setValueForKey(NSNumber::numberWithBool(false).get(), ExportPdfUseMRC);
+    settings->setValueForKey(NSStr("secret").get(), ExportPdfCopyDocumentSequrityPassword);
+
+    auto arguments = NSMutableDictionary::dictionary();
+    arguments->setObject(NSNumber::numberWithInteger(PackedCode("highQualityEnumValue")).get(), Key(ExportPdfImageQuality).get());
+    arguments->setObject(NSNumber::numberWithBool(true).get(), Key(ExportPdfUseMRC).get());
+    auto controller = NSMake<VQScriptCommandArgumentController>();
+    controller->initWithScriptArgument(arguments.get(), settings);
+    controller->setTransformations(ScriptExportTransformation(ExportFormatPdf).get());
+
+    struct Case {
+        const wchar_t* key;
+        int expected;
+    };
+    // Decoded argument, argument as received, the user's setting.
+    for (const Case& c : {Case{ExportPdfImageQuality, ExportImageQualityHigh}, Case{ExportPdfUseMRC, 1},
+                          Case{ExportPdfMakePdfACompliant, int(settings->boolValueForKey(ExportPdfMakePdfACompliant))}}) {
+        auto* number = dynamic_cast<NSNumber*>(controller->valueForKey(Key(c.key).get()).get());
+        ASSERT_TRUE(number) << Key(c.key)->utf8();
+        EXPECT_EQ(number->intValue(), c.expected) << Key(c.key)->utf8();
+        EXPECT_TRUE(controller->hasValueForKey(Key(c.key).get()));
+    }
+    // Taken as received when the transformations are off.
+    controller->setDeprecatedTransformations(true);
+    EXPECT_EQ(uint32_t(dynamic_cast<NSNumber*>(controller->valueForKey(Key(ExportPdfImageQuality).get()).get())->longLongValue()),
+              PackedCode("highQualityEnumValue"));
+    controller->setDeprecatedTransformations(false);
+    // A write stays with the command and wins over the argument; the user's setting keeps its value.
+    controller->setValueForKey(NSNumber::numberWithInt(ExportImageQualityBalanced).get(), Key(ExportPdfImageQuality).get());
+    EXPECT_EQ(dynamic_cast<NSNumber*>(controller->valueForKey(Key(ExportPdfImageQuality).get()).get())->intValue(), ExportImageQualityBalanced);
+    EXPECT_EQ(settings->intValueForKey(ExportPdfImageQuality), ExportImageQualityLow);
+    // Every setting, the arguments in place of the settings, never the passwords.
+    NSRef<NSDictionary> all = controller->allOptions();
+    EXPECT_TRUE(dynamic_cast<NSNumber*>(all->objectForKey(Key(ExportPdfUseMRC).get()))->boolValue());
+    EXPECT_FALSE(all->objectForKey(Key(ExportPdfCopyDocumentSequrityPassword).get()));
+    EXPECT_FALSE(all->objectForKey(Key(ExportPdfOpenDocumentSequrityPassword).get()));
+    EXPECT_GT(all->count(), 100u);
+    // An unknown key is the key-value coding's exception.
+    EXPECT_ANY_THROW(controller->valueForKey(NSStr("noSuchSetting").get()));
 }
 }  // namespace
