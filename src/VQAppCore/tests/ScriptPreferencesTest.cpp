@@ -318,3 +318,32 @@ TEST_F(ScriptingPreferencesRecord, CommandArgumentsOverTheUsersSettings)
     EXPECT_ANY_THROW(controller->valueForKey(NSStr("noSuchSetting").get()));
 }
 }  // namespace
+
+namespace {
+TEST(ScriptingExportNames, UniqueNamesAndExtensions)
+{
+    const std::filesystem::path first = std::filesystem::temp_directory_path() / ("names-a-" + std::to_string(getpid()));
+    const std::filesystem::path second = std::filesystem::temp_directory_path() / ("names-b-" + std::to_string(getpid()));
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    const std::vector<std::string> folders = {first.string(), second.string()};
+    EXPECT_EQ(VQExportToBaseScriptCommad::unigueNameForFile("out.docx", folders), "out.docx");
+    std::ofstream(second / "out.docx") << "x";
+    EXPECT_EQ(VQExportToBaseScriptCommad::unigueNameForFile("out.docx", folders), "out_2.docx");
+    std::ofstream(first / "out_2.docx") << "x";
+    EXPECT_EQ(VQExportToBaseScriptCommad::unigueNameForFile("out.docx", folders), "out_3.docx");
+    std::ofstream(first / "name") << "x";
+    EXPECT_EQ(VQExportToBaseScriptCommad::unigueNameForFile("name", folders), "name_2.");
+    EXPECT_TRUE(VQExportToBaseScriptCommad::fileExistAtPaths("name", folders));
+    std::filesystem::remove_all(first);
+    std::filesystem::remove_all(second);
+
+    struct Case {
+        const char* name;
+        const char* extension;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"Out.DOCX", "docx", "Out.DOCX"}, Case{"out", "docx", "out.docx"}, Case{"out.pdf", "docx", "out.pdf.docx"}})
+        EXPECT_EQ(VQExportToBaseScriptCommad::correctExtention(c.name, c.extension), c.expected);
+}
+}  // namespace

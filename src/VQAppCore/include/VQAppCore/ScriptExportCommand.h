@@ -73,6 +73,15 @@ class VQAPPCORE_API VQExportToBaseScriptCommad : public NSScriptCommand {
     NS_DECLARE_CLASS(VQExportToBaseScriptCommad)
     VQExportToBaseScriptCommad() = default;
     NSRef<NSObject> performDefaultImplementation() override;
+
+    // Whether the name exists in any of the folders.
+    static bool fileExistAtPaths(const std::string& name, const std::vector<std::string>& folders);
+    // The name itself when none of the folders holds it, else "<name without extension>_<n>.<ext>"
+    // with the first n from 2 on that none holds ("out_2.docx", "name_2.").
+    static std::string unigueNameForFile(const std::string& name, const std::vector<std::string>& folders);
+    // The name unchanged when its extension, lower-cased, is the format's; else the name with the
+    // format's extension appended.
+    static std::string correctExtention(const std::string& name, const std::string& formatExtension);
 };
 #define VQ_EXPORT_COMMAND(name)                                      \
     class VQAPPCORE_API name : public VQExportToBaseScriptCommad {   \

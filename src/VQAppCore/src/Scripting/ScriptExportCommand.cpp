@@ -1,5 +1,7 @@
 #include "VQAppCore/ScriptExportCommand.h"
 
+#include <cctype>
+#include <filesystem>
 #include <mutex>
 
 #include "Cocoa/NSLog.h"
@@ -436,4 +438,40 @@ void CSOExportCommand::addExportCommandForSuite(NSXMLElement* suite)
                                     ExportDocXKeepPageBreaks, ExportDocXPaperSize, ExportDocXIncreasePaperSizeFitToContent, ExportDocXKeepPictures,
                                     ExportDocXImageQuality, ExportDocXKeepTextAndBackgroundColor, ExportDocXHighlightUncertainCharacter,
                                     ExportDocXKeepLineNumbers}));
+}
+
+// --- output names ---
+
+bool VQExportToBaseScriptCommad::fileExistAtPaths(const std::string& name, const std::vector<std::string>& folders)
+{
+    std::error_code error;
+    for (const std::string& folder : folders)
+        if (std::filesystem::exists(std::filesystem::path(folder) / name, error))
+            return true;
+    return false;
+}
+
+std::string VQExportToBaseScriptCommad::unigueNameForFile(const std::string& name, const std::vector<std::string>& folders)
+{
+    if (!fileExistAtPaths(name, folders))
+        return name;
+    const size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    for (int counter = 2;; ++counter) {
+        const std::string candidate = stem + "_" + std::to_string(counter) + "." + extension;
+        if (!fileExistAtPaths(candidate, folders))
+            return candidate;
+    }
+}
+
+std::string VQExportToBaseScriptCommad::correctExtention(const std::string& name, const std::string& formatExtension)
+{
+    const size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (dot != std::string::npos && extension == formatExtension)
+        return name;
+    return name + "." + formatExtension;
 }
