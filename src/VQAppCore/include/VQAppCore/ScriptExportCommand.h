@@ -55,6 +55,9 @@ class VQAPPCORE_API CSOExportCommand : public NSObject {
     static NSMutableDictionary* resultFileSaveOptionsDictionary();
     static NSMutableDictionary* formatOptionsDictionary();
 
+    // The enumeration term keys with their tables, in the order of the definition.
+    using EnumerationTable = std::pair<const char*, NSMutableDictionary* (*)()>;
+    static const std::vector<EnumerationTable>& enumerationTables();
     // The twelve "enumeration" elements, appended to the suite.
     static void addEnumerationToSuite(NSXMLElement* suite);
     // The language-list value type, appended to the suite.

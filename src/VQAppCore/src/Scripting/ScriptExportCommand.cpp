@@ -188,9 +188,9 @@ NSMutableDictionary* CSOExportCommand::pageSizeEnumerationDictionary()
     return table.get();
 }
 
-void CSOExportCommand::addEnumerationToSuite(NSXMLElement* suite)
+const std::vector<CSOExportCommand::EnumerationTable>& CSOExportCommand::enumerationTables()
 {
-    const std::pair<const char*, NSMutableDictionary* (*)()> enumerations[] = {
+    static const std::vector<EnumerationTable> tables = {
         {"ocrLanguagesEnum", &languageEnumerationDictionary},
         {"encodingEnum", &encodingEnumerationDictionary},
         {"columnSeparatorEnum", &columnSeparatorEnumerationDictionary},
@@ -204,9 +204,15 @@ void CSOExportCommand::addEnumerationToSuite(NSXMLElement* suite)
         {"resultFileSaveEnum", &resultFileSaveOptionsDictionary},
         {"formatEnum", &formatOptionsDictionary},
     };
-    for (const auto& [term, table] : enumerations)
+    return tables;
+}
+
+void CSOExportCommand::addEnumerationToSuite(NSXMLElement* suite)
+{
+    // The languages' enumeration is not inline (-1), the others are (0).
+    for (const auto& [term, table] : enumerationTables())
         suite->addChild(
-            CreateXmlEnumerationFromTemplateWithDictionaryEnumerators(Term(term), term == enumerations[0].first ? -1 : 0, table()).get());
+            CreateXmlEnumerationFromTemplateWithDictionaryEnumerators(Term(term), table == &languageEnumerationDictionary ? -1 : 0, table()).get());
 }
 
 void CSOExportCommand::addListTypeToSuite(NSXMLElement* suite)

@@ -25,22 +25,6 @@ const char* const CommandTerms[] = {
     "exportToPptxCommand", "rtfOutActionCommand", "exportToDocxCommand",
 };
 
-// The enumeration terms with the tables their values come from.
-const std::pair<const char*, NSMutableDictionary* (*)()> EnumerationTables[] = {
-    {"ocrLanguagesEnum", &CSOExportCommand::languageEnumerationDictionary},
-    {"encodingEnum", &CSOExportCommand::encodingEnumerationDictionary},
-    {"columnSeparatorEnum", &CSOExportCommand::columnSeparatorEnumerationDictionary},
-    {"imageQualityEnum", &CSOExportCommand::imageQualityEnumerationDictionary},
-    {"txtLayoutEnum", &CSOExportCommand::txtLayoutEnumerationDictionary},
-    {"wordLayoutEnum", &CSOExportCommand::wordLayoutEnumerationDictionary},
-    {"pdfLayoutEnum", &CSOExportCommand::pdfLayoutEnumerationDictionary},
-    {"htmlFileCreationEnum", &CSOExportCommand::htmlFileCreationEnumerationDictionary},
-    {"htmlLayoutEnum", &CSOExportCommand::htmlLayoutEnumerationDictionary},
-    {"pageSizeEnum", &CSOExportCommand::pageSizeEnumerationDictionary},
-    {"resultFileSaveEnum", &CSOExportCommand::resultFileSaveOptionsDictionary},
-    {"formatEnum", &CSOExportCommand::formatOptionsDictionary},
-};
-
 std::string Attribute(const NSXMLElement* element, const char* name)
 {
     NSXMLNode* attribute = element ? element->attributeForName(NSStr(name).get()) : nullptr;
@@ -116,7 +100,7 @@ std::vector<ScriptingBusInterface> VQScriptingBusInterfaces(const NSXMLDocument*
     std::vector<ScriptingBusInterface> interfaces;
     for (NSXMLElement* suite : Children(root, "suite")) {
         TypeTable types;
-        for (const auto& [term, table] : EnumerationTables) {
+        for (const auto& [term, table] : CSOExportCommand::enumerationTables()) {
             std::vector<ScriptEnumerator>& enumerators = types.enumerations[Term(term)->title()->utf8()];
             for (const auto& entry : *table()) {
                 const auto* enumeration = dynamic_cast<const CVQScriptEnumeration*>(entry.object.get());
