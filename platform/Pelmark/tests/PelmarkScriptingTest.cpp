@@ -72,6 +72,17 @@ TEST_F(PelmarkScripting, ScriptsReadTheSettingsAndLanguagesOfTheRunningProgram)
     run = Gdbus(kScripting + "HasDictionarySupportForLanguageWithKey", {key});
     EXPECT_EQ(run.status, 0) << run.output;
 
+    // The document: none open at first, a new one, its progress, closed again.
+    for (const auto& [method, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"HasDocument", "(false,)\n"}, {"IsDocumentBusy", "(false,)\n"}, {"NewDocument", "()\n"}, {"HasDocument", "(true,)\n"},
+             {"GetDocumentProgress", "(0,)\n"}, {"CloseDocument", "()\n"}, {"HasDocument", "(false,)\n"}, {"IsSandbox", "(false,)\n"}}) {
+        run = Gdbus(kScripting + method, {});
+        EXPECT_EQ(run.status, 0) << method << run.output;
+        EXPECT_EQ(run.output, expected) << method;
+    }
+    run = Gdbus(kScripting + "GetOutputDir", {});
+    EXPECT_NE(run.output.find("/scriptDir"), std::string::npos) << run.output;
+
     // The definition, as served.
     run = Gdbus("org.freedesktop.DBus.Properties.Get", {"com.zarvo.Pelmark.Scripting", "Definition"});
     ASSERT_EQ(run.status, 0) << run.output;

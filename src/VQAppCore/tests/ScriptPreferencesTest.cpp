@@ -10,7 +10,10 @@
 #include "Cocoa/NSNumber.h"
 #include "SettingsTesting.h"
 #include "VQAppCore/DocumentSettings.h"
+#include "Cocoa/NSUserDefaults.h"
+#include "VQAppCore/ImportSettings.h"
 #include "VQAppCore/ScriptCommandArguments.h"
+#include "VQAppCore/ScriptDocumentOperations.h"
 #include "VQAppCore/ScriptExportCommand.h"
 #include "VQAppCore/ScriptLanguage.h"
 #include "VQAppCore/ScriptPreferences.h"
@@ -345,5 +348,33 @@ TEST(ScriptingExportNames, UniqueNamesAndExtensions)
     };
     for (const Case& c : {Case{"Out.DOCX", "docx", "Out.DOCX"}, Case{"out", "docx", "out.docx"}, Case{"out.pdf", "docx", "out.pdf.docx"}})
         EXPECT_EQ(VQExportToBaseScriptCommad::correctExtention(c.name, c.extension), c.expected);
+}
+}  // namespace
+
+namespace {
+TEST_F(ScriptingPreferencesRecord, DocumentCommandsRefuseWithTheBusyNumberAndSwitchAutoRecognition)
+{
+    VQScriptingHost::setReadyCheck({});
+    auto hasDocument = NSMake<VQSHasDocument>();
+    EXPECT_FALSE(hasDocument->performDefaultImplementation());
+    EXPECT_EQ(uint32_t(hasDocument->scriptErrorNumber()), PackedCode("isDocumentBusyCommandValue"));
+    EXPECT_NE(hasDocument->scriptErrorString()->utf8().find(SOLocalizedValue::valueWithKey(NSStr("isDocumentBusyCommandValue").get())->title()->utf8()),
+              std::string::npos);
+    auto newDocument = NSMake<VQSNewDocument>();
+    EXPECT_FALSE(newDocument->performDefaultImplementation());
+    EXPECT_EQ(newDocument->scriptErrorNumber(), hasDocument->scriptErrorNumber());
+    // Not ready: no progress and no error.
+    auto progress = NSMake<VQSDocumentProgress>();
+    EXPECT_FALSE(progress->performDefaultImplementation());
+    EXPECT_EQ(progress->scriptErrorNumber(), 0);
+
+    // The previous value is the answer.
+    for (bool value : {true, true, false}) {
+        const bool before = NSUserDefaults::standardUserDefaults()->boolForKey(NSStr(ImportReadImportedPages).get());
+        auto autoRecognize = NSMake<VQSetAutoRecognize>();
+        autoRecognize->setDirectParameter(NSNumber::numberWithBool(value).get());
+        EXPECT_EQ(dynamic_cast<NSNumber*>(autoRecognize->performDefaultImplementation().get())->boolValue(), before);
+    }
+    EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->boolForKey(NSStr(ImportReadImportedPages).get()));
 }
 }  // namespace

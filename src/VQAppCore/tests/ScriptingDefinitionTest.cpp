@@ -36,8 +36,9 @@ TEST(ScriptingDefinition, TheSuiteHoldsItsElementsInOrderAndIsTheSameOnEveryBuil
     ASSERT_FALSE(children.empty());
     EXPECT_EQ(children.front()->name()->utf8(), "class");
     // Six language commands, the value type and the get-preferences command, twelve enumerations,
-    // the list type and twelve export commands.
-    EXPECT_EQ(Elements(suites[0], "command").size(), 6u + 1u + 12u);
+    // the list type, twelve export commands and the nine document commands, which end the suite.
+    EXPECT_EQ(Elements(suites[0], "command").size(), 6u + 1u + 12u + 9u);
+    EXPECT_EQ(Attribute(children.back(), "name"), SOLocalizedValue::valueWithKey(NSStr("autoRecognizeCommandValue").get())->title()->utf8());
     EXPECT_EQ(Elements(suites[0], "enumeration").size(), 12u);
     EXPECT_EQ(Elements(suites[0], "value-type").size(), 2u);
     // The languages' enumeration: one enumerator per entry of the table, or the error enumerator.
@@ -68,9 +69,9 @@ TEST(ScriptingDefinition, TheSuiteHoldsItsElementsInOrderAndIsTheSameOnEveryBuil
     // The bus: one method per command, enumerators with their internal numbers.
     const std::vector<ScriptingBusInterface> interfaces = VQScriptingBusInterfaces(first.get());
     ASSERT_EQ(interfaces.size(), 1u);
-    EXPECT_EQ(interfaces[0].commands.size(), 19u);
+    EXPECT_EQ(interfaces[0].commands.size(), 28u);
     const std::string introspection = ScriptingIntrospectionXml(interfaces);
-    for (const char* method : {"ExportToPdf", "ExportToDocx", "ExportTo", "GetPreferencies", "GetLanguagesCount", "EpubOutAction"})
+    for (const char* method : {"ExportToPdf", "ExportToDocx", "ExportTo", "GetPreferencies", "GetLanguagesCount", "EpubOutAction", "HasDocument", "IsDocumentBusy", "NewDocument", "GetDocumentProgress"})
         EXPECT_NE(introspection.find("<method name=\"" + std::string(method) + "\">"), std::string::npos) << method;
     bool pdfFound = false;
     for (const ScriptCommandDefinition& command : interfaces[0].commands)

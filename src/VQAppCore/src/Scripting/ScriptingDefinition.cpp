@@ -5,6 +5,7 @@
 #include "Cocoa/NSNumber.h"
 #include "MacResKit/MacResKit.h"
 #include "PObj/Base.h"
+#include "VQAppCore/ScriptDocumentOperations.h"
 #include "VQAppCore/ScriptExportCommand.h"
 #include "VQAppCore/ScriptLanguage.h"
 #include "VQAppCore/ScriptPreferences.h"
@@ -22,7 +23,9 @@ const char* const CommandTerms[] = {
     "hasDictionarySupportForLanguageWithKeyCommand", "getLanguageKeyForOCRLanguageCommand", "getOCRLanguageGroupWithKeyCommand",
     "getPreferenciesCommand", "exportToCommand", "exportToCsvCommand", "epubOutActionCommand", "exportToXlsxCommand",
     "fb2OutActionCommand", "exportToHtmlCommand", "exportToOdtCommand", "exportToPdfCommand", "exportToTxtCommand",
-    "exportToPptxCommand", "rtfOutActionCommand", "exportToDocxCommand",
+    "exportToPptxCommand", "rtfOutActionCommand", "exportToDocxCommand", "hasDocumentCommadValue", "isDocumentBusyCommandValue",
+    "isPelmarkControllerActiveCommandValue", "isSandboxCommandValue", "getOutputDirCommandValue", "newDocumentCommandValue",
+    "closeDocumentCommandValue", "getDocumentProgressCommandValue", "autoRecognizeCommandValue",
 };
 
 std::string Attribute(const NSXMLElement* element, const char* name)
@@ -85,6 +88,7 @@ NSRef<NSXMLDocument> VQScriptingSdefData()
     // Before the export commands: the export-to command's record type is the value type's title.
     CSOPreferencies::addPreferenciesSdefInfoToSuite(suite.get());
     CSOExportCommand::addExportCommandForSuite(suite.get());
+    SODocumentOperations::addDocumentOperationsCommandForSuite(suite.get());
     return document;
 }
 
