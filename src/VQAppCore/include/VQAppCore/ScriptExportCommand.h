@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "Cocoa/NSXMLDocument.h"
 #include "Scripting/NSScriptCommand.h"
 #include "VQAppCore/VQAppCoreBase.h"
+
+class CTAScenario;
+class VQDocumentSettingsWrapper;
 
 // The keys of the export road among a command's arguments: the input file, the scanner source and
 // the preferences record.
@@ -72,10 +76,26 @@ class VQAPPCORE_API CSOExportCommand : public NSObject {
 };
 
 // The export script commands: one class per format and the generic one over a preferences record.
+// A command refuses a busy document; otherwise it exports its input (or the open document) with
+// its own settings over the user's (which keep their values), waits for the scenario's end while
+// the run loop turns, moves the outputs where the direct parameter says and answers where the
+// output lies, or the script error -1 with the document's error messages.
 class VQAPPCORE_API VQExportToBaseScriptCommad : public NSScriptCommand {
     NS_DECLARE_CLASS(VQExportToBaseScriptCommad)
-    VQExportToBaseScriptCommad() = default;
+    VQExportToBaseScriptCommad();
+    ~VQExportToBaseScriptCommad() override;
     NSRef<NSObject> performDefaultImplementation() override;
+
+    // Sets the output path (the subclass's part), then reads the road's arguments.
+    virtual bool processArguments();
+    // The export format's command value (ExportFormatPdf ...); the base has none: internal error.
+    virtual int exportFormat();
+    // Setting key → enumeration table of the command's enumerated arguments.
+    virtual NSRef<NSDictionary> transformation() const;
+    // The engine's format of exportFormat.
+    int batchExportFormat();
+    // The command's settings: its arguments over the user's.
+    VQDocumentSettingsWrapper* settingWrapper() const { return wrapper.get(); }
 
     // Whether the name exists in any of the folders.
     static bool fileExistAtPaths(const std::string& name, const std::vector<std::string>& folders);
@@ -85,24 +105,66 @@ class VQAPPCORE_API VQExportToBaseScriptCommad : public NSScriptCommand {
     // The name unchanged when its extension, lower-cased, is the format's; else the name with the
     // format's extension appended.
     static std::string correctExtention(const std::string& name, const std::string& formatExtension);
+    // The file extension of an export format's command value ("pdf", "docx", ...).
+    static std::string fileExtensionForExportFormat(int exportFormat);
+    // Moves the item to the target with rename(2), replacing what stands there; a folder that
+    // replaces a folder goes in beside it first. False with the reason.
+    static bool replaceItem(const std::string& source, const std::string& target, std::string* failure);
+
+protected:
+    std::string toPath, toDirectory;
+    std::string fromPath, fromSource;
+    std::vector<std::string> logs;
+    bool useOriginalFileNamesForOutput = false;
+    bool useScriptFolderForOutput = false;
+    bool correctFileNamesInScriptFolder = false;
+    bool putErrorLogDictionaryInOutput = false;
+    NSRef<NSObject> arguments_;
+    std::unique_ptr<VQDocumentSettingsWrapper> wrapper;
+    NSRef<NSObject> argumentController;
+
+private:
+    bool prepareScenario();
+    bool executeScenario(std::string* resultPath);
+    std::unique_ptr<CTAScenario> scenario;
 };
-#define VQ_EXPORT_COMMAND(name)                                      \
-    class VQAPPCORE_API name : public VQExportToBaseScriptCommad {   \
-        NS_DECLARE_CLASS(name)                                       \
-        name() = default;                                            \
+
+// The per-format commands take the output file from their direct parameter.
+class VQAPPCORE_API VQExportToFormatScriptCommand : public VQExportToBaseScriptCommad {
+    NS_DECLARE_CLASS(VQExportToFormatScriptCommand)
+    VQExportToFormatScriptCommand() = default;
+    bool processArguments() override;
+    NSRef<NSDictionary> transformation() const override;
+};
+
+#define VQ_EXPORT_COMMAND(name, base)            \
+    class VQAPPCORE_API name : public base {     \
+        NS_DECLARE_CLASS(name)                   \
+        name() = default;                        \
+        int exportFormat() override;             \
     };
-VQ_EXPORT_COMMAND(VQExportToScriptCommand)
-VQ_EXPORT_COMMAND(VQExportToCsvScriptCommand)
-VQ_EXPORT_COMMAND(VQEpubOutActionScriptCommand)
-VQ_EXPORT_COMMAND(VQExportToExcelScriptCommand)
-VQ_EXPORT_COMMAND(VQFb2OutActionScriptCommand)
-VQ_EXPORT_COMMAND(VQExportToHtmlScriptCommand)
-VQ_EXPORT_COMMAND(VQExportToOdtScriptCommand)
-VQ_EXPORT_COMMAND(VQExportToPdfScriptCommand)
-VQ_EXPORT_COMMAND(VQTxtOutActionScriptCommand)
-VQ_EXPORT_COMMAND(VQPptxOutActionScriptCommand)
-VQ_EXPORT_COMMAND(VQRtfOutActionScriptCommand)
-VQ_EXPORT_COMMAND(VQDocxOutActionScriptCommand)
+// The generic command: the preferences record's settings, overlaid by the delivered arguments.
+class VQAPPCORE_API VQExportToScriptCommand : public VQExportToBaseScriptCommad {
+    NS_DECLARE_CLASS(VQExportToScriptCommand)
+    VQExportToScriptCommand() = default;
+    NSDictionary* arguments() const override;
+    bool processArguments() override;
+    int exportFormat() override;
+
+private:
+    NSRef<NSDictionary> ownArguments;
+};
+VQ_EXPORT_COMMAND(VQExportToCsvScriptCommand, VQExportToFormatScriptCommand)
+VQ_EXPORT_COMMAND(VQEpubOutActionScriptCommand, VQExportToFormatScriptCommand)
+VQ_EXPORT_COMMAND(VQExportToExcelScriptCommand, VQExportToFormatScriptCommand)
+VQ_EXPORT_COMMAND(VQFb2OutActionScriptCommand, VQExportToFormatScriptCommand)
+VQ_EXPORT_COMMAND(VQExportToHtmlScriptCommand, VQExportToFormatScriptCommand)
+VQ_EXPORT_COMMAND(VQExportToOdtScriptCommand, VQExportToFormatScriptCommand)
+VQ_EXPORT_COMMAND(VQExportToPdfScriptCommand, VQExportToFormatScriptCommand)
+VQ_EXPORT_COMMAND(VQTxtOutActionScriptCommand, VQExportToFormatScriptCommand)
+VQ_EXPORT_COMMAND(VQPptxOutActionScriptCommand, VQExportToFormatScriptCommand)
+VQ_EXPORT_COMMAND(VQRtfOutActionScriptCommand, VQExportToFormatScriptCommand)
+VQ_EXPORT_COMMAND(VQDocxOutActionScriptCommand, VQExportToFormatScriptCommand)
 #undef VQ_EXPORT_COMMAND
 
 // The enumerated settings of an export format's command (setting key → table): the format's own

@@ -23,6 +23,8 @@ class VQAPPCORE_API CSOPreferencies : public NSScriptCommand {
     static NSDictionary* getAllExportTransformations();
     // The record of a received value.
     static NSRef<CSOPreferencies> scriptingPreferencesValueTypeWithDescriptor(const NSAppleEventDescriptor* record);
+    // The same from the record's fields (enumerated values as codes, numbers or descriptors).
+    static NSRef<CSOPreferencies> preferencesWithDictionary(const NSDictionary* fields);
 
     // Not ready: error -1 and no result; else the command itself, which answers as the record.
     NSRef<NSObject> performDefaultImplementation() override;

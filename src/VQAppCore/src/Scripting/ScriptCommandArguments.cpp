@@ -1,6 +1,8 @@
 #include "VQAppCore/ScriptCommandArguments.h"
 
 #include "Cocoa/NSArray.h"
+#include "Cocoa/NSNumber.h"
+#include "Scripting/NSAppleEventDescriptor.h"
 #include "VQAppCore/DocumentSettings.h"
 #include "VQSharedLib/SdefXml.h"
 
@@ -22,6 +24,10 @@ NSRef<NSObject> VQScriptCommandArgumentController::valueForKey(const NSString* k
         auto* table = !takeAsReceived && tables ? dynamic_cast<NSDictionary*>(tables->objectForKey(key)) : nullptr;
         if (!table)
             return NSRef<NSObject>::retain(value);
+        // The scripting layer hands enumerated values over as their descriptors.
+        if (auto* descriptor = dynamic_cast<NSAppleEventDescriptor*>(value))
+            return NSRef<NSObject>::retain(
+                CVQScriptEnumeration::GetInternalValueForCode(NSNumber::numberWithLongLong(descriptor->enumCodeValue()).get(), table));
         return NSRef<NSObject>::retain(CVQScriptEnumeration::GetInternalValueForCode(value, table));
     }
     if (settings) {

@@ -266,27 +266,6 @@ NSRef<NSDictionary> ScriptExportTransformation(int exportFormat)
 
 // --- the export commands ---
 
-NS_IMPLEMENT_CLASS(VQExportToBaseScriptCommad, NSScriptCommand)
-NS_IMPLEMENT_CLASS(VQExportToScriptCommand, VQExportToBaseScriptCommad)
-NS_IMPLEMENT_CLASS(VQExportToCsvScriptCommand, VQExportToBaseScriptCommad)
-NS_IMPLEMENT_CLASS(VQEpubOutActionScriptCommand, VQExportToBaseScriptCommad)
-NS_IMPLEMENT_CLASS(VQExportToExcelScriptCommand, VQExportToBaseScriptCommad)
-NS_IMPLEMENT_CLASS(VQFb2OutActionScriptCommand, VQExportToBaseScriptCommad)
-NS_IMPLEMENT_CLASS(VQExportToHtmlScriptCommand, VQExportToBaseScriptCommad)
-NS_IMPLEMENT_CLASS(VQExportToOdtScriptCommand, VQExportToBaseScriptCommad)
-NS_IMPLEMENT_CLASS(VQExportToPdfScriptCommand, VQExportToBaseScriptCommad)
-NS_IMPLEMENT_CLASS(VQTxtOutActionScriptCommand, VQExportToBaseScriptCommad)
-NS_IMPLEMENT_CLASS(VQPptxOutActionScriptCommand, VQExportToBaseScriptCommad)
-NS_IMPLEMENT_CLASS(VQRtfOutActionScriptCommand, VQExportToBaseScriptCommad)
-NS_IMPLEMENT_CLASS(VQDocxOutActionScriptCommand, VQExportToBaseScriptCommad)
-
-NSRef<NSObject> VQExportToBaseScriptCommad::performDefaultImplementation()
-{
-    // The export road of the scripting commands is not built yet.
-    POBJ_INTERNAL_ERROR();
-    return {};
-}
-
 namespace {
 struct Argument {
     const char* term;
@@ -446,38 +425,3 @@ void CSOExportCommand::addExportCommandForSuite(NSXMLElement* suite)
                                     ExportDocXKeepLineNumbers}));
 }
 
-// --- output names ---
-
-bool VQExportToBaseScriptCommad::fileExistAtPaths(const std::string& name, const std::vector<std::string>& folders)
-{
-    std::error_code error;
-    for (const std::string& folder : folders)
-        if (std::filesystem::exists(std::filesystem::path(folder) / name, error))
-            return true;
-    return false;
-}
-
-std::string VQExportToBaseScriptCommad::unigueNameForFile(const std::string& name, const std::vector<std::string>& folders)
-{
-    if (!fileExistAtPaths(name, folders))
-        return name;
-    const size_t dot = name.rfind('.');
-    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    for (int counter = 2;; ++counter) {
-        const std::string candidate = stem + "_" + std::to_string(counter) + "." + extension;
-        if (!fileExistAtPaths(candidate, folders))
-            return candidate;
-    }
-}
-
-std::string VQExportToBaseScriptCommad::correctExtention(const std::string& name, const std::string& formatExtension)
-{
-    const size_t dot = name.rfind('.');
-    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    for (char& c : extension)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (dot != std::string::npos && extension == formatExtension)
-        return name;
-    return name + "." + formatExtension;
-}

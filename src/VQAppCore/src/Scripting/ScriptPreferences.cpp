@@ -107,7 +107,17 @@ NSRef<NSAppleEventDescriptor> CSOPreferencies::scriptingPreferencesValueTypeDesc
 
 NSRef<CSOPreferencies> CSOPreferencies::scriptingPreferencesValueTypeWithDescriptor(const NSAppleEventDescriptor* record)
 {
-    NSRef<NSMutableDictionary> values = TypesConverter::dictionary(record)->mutableCopy();
+    return preferencesWithDictionary(TypesConverter::dictionary(record).get());
+}
+
+NSRef<CSOPreferencies> CSOPreferencies::preferencesWithDictionary(const NSDictionary* fields)
+{
+    NSRef<NSMutableDictionary> values = fields ? fields->mutableCopy() : NSMutableDictionary::dictionary();
+    // Enumerated descriptors count as their codes.
+    if (fields)
+        for (const auto& entry : *fields)
+            if (auto* descriptor = dynamic_cast<NSAppleEventDescriptor*>(entry.object.get()))
+                values->setObject(NSNumber::numberWithLongLong(descriptor->enumCodeValue()).get(), entry.key.get());
     if (!IsTrue(values->objectForKey(Key(UseInternalFormatCocoaKey).get())))
         for (const auto& entry : *getAllExportTransformations()) {
             NSObject* received = values->objectForKey(entry.key.get());
