@@ -7,6 +7,10 @@
 #include <csignal>
 #include <thread>
 
+#include <fstream>
+#include <sstream>
+
+#include "ExportFixture.h"
 #include "PelmarkTesting.h"
 #include "PrivateSessionBus.h"
 
@@ -107,6 +111,72 @@ TEST_F(PelmarkScripting, ScriptsReadTheSettingsAndLanguagesOfTheRunningProgram)
     const CRunResult result = pelmark.Wait(60);
     // A plain run ends normally on the signal.
     EXPECT_EQ(result.Status, 0) << result.Errors;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+// Exports as a script would: a page converted to TXT, DOCX on A5 and PDF/A, each where the direct
+// parameter says, while the user's settings keep their values; the generic command with the record
+// of GetPreferencies; a missing input is a script error.
+TEST_F(PelmarkScripting, ExportCommandsWriteWhereTheScriptSays)
+{
+    CTempFolder home;
+    const std::string page = home.Path() + "/page.png";
+    const std::vector<std::string> words = WriteTextPage(page, 7);
+    const std::string out = home.Path() + "/out dir";
+    CPelmarkProcess pelmark({}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    const std::string from = "'ExportToFromFileCocoaKey': <'" + page + "'>";
+    auto Export = [&](const std::string& method, const std::string& target, const std::string& more) {
+        return ScriptingTesting::RunProgram({"gdbus", "call", "--timeout", "240", "--session", "--dest", "com.zarvo.Pelmark", "--object-path",
+                                             "/com/zarvo/Pelmark", "--method", kScripting + method, target, "{" + from + more + "}"});
+    };
+
+    ScriptingTesting::ProgramRun run = Export("ExportToTxt", out + "/page.txt", "");
+    ASSERT_EQ(run.status, 0) << run.output << pelmark.ErrorsSoFar();
+    EXPECT_EQ(run.output, "('" + out + "/page.txt',)\n");
+    std::string missing;
+    EXPECT_TRUE(EngineTesting::WordsInOrder(words, EngineTesting::SplitWords(EngineTesting::FileBytes(out + "/page.txt")), &missing)) << missing;
+
+    run = Export("ExportToDocx", out + "/page.docx", ", 'exportDocXPaperSize': <'A5'>");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(0, EngineTesting::RunTool({"unzip", "-p", out + "/page.docx", "word/document.xml"}, home.Path() + "/d.xml"));
+    EXPECT_NE(ReadAll(home.Path() + "/d.xml").find("<w:pgSz w:w=\"8395\" w:h=\"11908\"/>"), std::string::npos);
+
+    run = Export("ExportToPdf", out + "/page.pdf", ", 'exportPdfMakePdfACompliant': <true>");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(0, EngineTesting::RunTool({"pdfinfo", "-meta", out + "/page.pdf"}, home.Path() + "/meta.txt"));
+    EXPECT_NE(ReadAll(home.Path() + "/meta.txt").find("pdfaid:part"), std::string::npos);
+
+    // The user's settings kept their values; only the format followed the last command.
+    run = Gdbus(kScripting + "GetPreferencies", {"{'useInternalFormatCocoaKey': <true>}"});
+    EXPECT_NE(run.output.find("'exportPdfMakePdfACompliant': <false>"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("'exportDocXPaperSize': <'0,0'>"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("'exportFormat': <40612>"), std::string::npos) << run.output;
+
+    // The generic command with the record GetPreferencies answered: its format, PDF/A off.
+    run = Gdbus(kScripting + "GetPreferencies", {"{}"});
+    const std::string record = run.output.substr(1, run.output.rfind(",)") - 1);
+    run = Export("ExportTo", out + "/record.pdf", ", 'preferenciesCocoaKey': <" + record + ">");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(out + "/record.pdf")) << run.output;
+
+    // A missing input: the script error, nothing written.
+    run = ScriptingTesting::RunProgram({"gdbus", "call", "--session", "--dest", "com.zarvo.Pelmark", "--object-path", "/com/zarvo/Pelmark",
+                                        "--method", kScripting + "ExportToTxt", out + "/none.txt",
+                                        "{'ExportToFromFileCocoaKey': <'" + home.Path() + "/none.png'>}"});
+    EXPECT_NE(run.output.find("com.zarvo.Pelmark.ScriptError: -1:"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(out + "/none.txt"));
+
+    pelmark.Signal(SIGTERM);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0);
 }
 
 TEST(PelmarkScriptingWithoutBus, ANetworkBusGivesNoScripting)

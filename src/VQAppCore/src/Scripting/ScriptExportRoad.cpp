@@ -301,8 +301,11 @@ bool VQExportToBaseScriptCommad::prepareScenario()
                 scenario->AddByType(TAOT_UseBatch, -1);
                 dynamic_cast<CTAUseBatch*>(scenario->LastOperation())->SetSettings(close);
             }
-            // Only the format follows the command in the user's settings.
-            settings->setValueForKey(NSNumber::numberWithInt(exportFormat()).get(), ExportFormat);
+            // Only the format follows the command in the user's settings. PDF/A is stored as PDF:
+            // PDF/A is a setting of its own, and the format enumeration of the preferences record
+            // has no PDF/A, so the record could not be made any more.
+            const int storedFormat = exportFormat() == ExportFormatPdfA ? ExportFormatPdf : exportFormat();
+            settings->setValueForKey(NSNumber::numberWithInt(storedFormat).get(), ExportFormat);
             prepared = true;
         }
     } catch (...) {
