@@ -13,6 +13,7 @@
 #include "ExportFixture.h"
 #include "PelmarkTesting.h"
 #include "PrivateSessionBus.h"
+#include "VQSharedLib/ScriptExecutor.h"
 
 using namespace PelmarkTesting;
 
@@ -167,6 +168,23 @@ TEST_F(PelmarkScripting, ExportCommandsWriteWhereTheScriptSays)
     run = Export("ExportTo", out + "/record.pdf", ", 'preferenciesCocoaKey': <" + record + ">");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(std::filesystem::exists(out + "/record.pdf")) << run.output;
+
+    // A handler module's handler calls the program: the document is not busy now.
+    {
+        std::thread runner([&] {
+            auto executor = NSMake<CVQScriptExecutor>();
+            executor->initWithScriptURL(NSURL::fileURLWithPath(NSStr(PelmarkPath().substr(0, PelmarkPath().rfind('/') + 1) +
+                                                                     "libVQTestScriptHandlers.so")
+                                                                   .get())
+                                            .get());
+            ASSERT_TRUE(executor->appleScript());
+            NSRef<NSError> error;
+            NSRef<NSAppleEventDescriptor> busy = executor->executeScriptFunction(NSStr("IsDocumentBusy").get(), &error);
+            ASSERT_TRUE(busy) << (error ? error->localizedDescription()->utf8() : "");
+            EXPECT_FALSE(busy->booleanValue());
+        });
+        runner.join();
+    }
 
     // A missing input: the script error, nothing written.
     run = ScriptingTesting::RunProgram({"gdbus", "call", "--session", "--dest", "com.zarvo.Pelmark", "--object-path", "/com/zarvo/Pelmark",

@@ -378,3 +378,32 @@ TEST_F(ScriptingPreferencesRecord, DocumentCommandsRefuseWithTheBusyNumberAndSwi
     EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->boolForKey(NSStr(ImportReadImportedPages).get()));
 }
 }  // namespace
+
+namespace {
+// Outputs take their target's place with rename(2); a folder goes in beside its target first.
+TEST(ScriptingExportNames, OutputsReplaceTheirTargets)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("replace-" + std::to_string(getpid()));
+    fs::create_directories(root / "out");
+    std::ofstream(root / "new.txt") << "new";
+    std::ofstream(root / "out" / "new.txt") << "old";
+    std::string failure;
+    ASSERT_TRUE(VQExportToBaseScriptCommad::replaceItem((root / "new.txt").string(), (root / "out" / "new.txt").string(), &failure)) << failure;
+    EXPECT_EQ(SettingsTesting::ReadFile((root / "out" / "new.txt").string()), "new");
+    EXPECT_FALSE(fs::exists(root / "new.txt"));
+
+    fs::create_directories(root / "pages");
+    std::ofstream(root / "pages" / "a.htm") << "new";
+    fs::create_directories(root / "out" / "pages");
+    std::ofstream(root / "out" / "pages" / "stale.htm") << "old";
+    ASSERT_TRUE(VQExportToBaseScriptCommad::replaceItem((root / "pages").string(), (root / "out" / "pages").string(), &failure)) << failure;
+    EXPECT_TRUE(fs::exists(root / "out" / "pages" / "a.htm"));
+    EXPECT_FALSE(fs::exists(root / "out" / "pages" / "stale.htm"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "out"), fs::directory_iterator()), 2);
+
+    EXPECT_FALSE(VQExportToBaseScriptCommad::replaceItem((root / "missing").string(), (root / "out" / "x").string(), &failure));
+    EXPECT_FALSE(failure.empty());
+    fs::remove_all(root);
+}
+}  // namespace
