@@ -5,6 +5,7 @@
 #include "PObj/Ptr.h"
 #include "Scripting/ScriptingBus.h"
 #include "VQAppCore/ScriptExportCommand.h"
+#include "VQAppCore/ScriptScanConvert.h"
 #include "VQAppCore/ScriptingDefinition.h"
 #include "VQController.h"
 
@@ -46,7 +47,9 @@ bool CPelmarkScripting::start(std::string* failure)
     VQScriptingHost::setLanguageDatabase(&EngineLanguages);
     NSRef<NSXMLDocument> definition = VQScriptingSdefData();
     definitionText = definition->XMLString()->utf8();
-    server = std::make_unique<ScriptingBusServer>(VQScriptingBusInterfaces(definition.get()), definitionText);
+    std::vector<ScriptingBusInterface> interfaces = VQScriptingBusInterfaces(definition.get());
+    interfaces.push_back(VQScanConvertBusInterface(SOScanConvertSupport::scanConvertSupportSuiteSdef().get()));
+    server = std::make_unique<ScriptingBusServer>(std::move(interfaces), definitionText);
     if (server->start(failure))
         return true;
     server.reset();

@@ -186,6 +186,19 @@ TEST_F(PelmarkScripting, ExportCommandsWriteWhereTheScriptSays)
         runner.join();
     }
 
+    // The scan-and-convert suite: the image converted beside itself, in the format given by its
+    // internal value; a scanner nobody lists is refused.
+    run = ScriptingTesting::RunProgram({"gdbus", "call", "--timeout", "240", "--session", "--dest", "com.zarvo.Pelmark", "--object-path",
+                                        "/com/zarvo/Pelmark", "--method", "com.zarvo.Pelmark.ScanConvert.ConvertFromFile", page,
+                                        "{'exportFormat': <40619>}"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "('" + page + ".docx',)\n");
+    EXPECT_TRUE(std::filesystem::exists(page + ".docx"));
+    run = ScriptingTesting::RunProgram({"gdbus", "call", "--session", "--dest", "com.zarvo.Pelmark", "--object-path", "/com/zarvo/Pelmark",
+                                        "--method", "com.zarvo.Pelmark.ScanConvert.ConvertFromScanner", "no such scanner",
+                                        "{'exportFormat': <'PDF'>}"});
+    EXPECT_NE(run.output.find("Device no such scanner didn't found"), std::string::npos) << run.output;
+
     // A missing input: the script error, nothing written.
     run = ScriptingTesting::RunProgram({"gdbus", "call", "--session", "--dest", "com.zarvo.Pelmark", "--object-path", "/com/zarvo/Pelmark",
                                         "--method", kScripting + "ExportToTxt", out + "/none.txt",

@@ -38,8 +38,11 @@ class VQAPPCORE_API VQScriptingHost {
 public:
     static void setReadyCheck(std::function<bool()> check);
     static void setLanguageDatabase(std::function<std::vector<ScriptingLanguageEntry>()> database);
+    // The scanner or camera of that name, as the application's interface controller lists them.
+    static void setDeviceLookup(std::function<NSRef<NSObject>(const std::string&)> lookup);
     static bool isReady();
     static std::vector<ScriptingLanguageEntry> languageDatabase();
+    static NSRef<NSObject> deviceWithName(const std::string& name);
 };
 
 class VQAPPCORE_API CSOExportCommand : public NSObject {
@@ -119,7 +122,8 @@ protected:
     bool useScriptFolderForOutput = false;
     bool correctFileNamesInScriptFolder = false;
     bool putErrorLogDictionaryInOutput = false;
-    NSRef<NSObject> arguments_;
+    // The format as the arguments gave it, read while their tables decode them.
+    int chosenFormat = 0;
     std::unique_ptr<VQDocumentSettingsWrapper> wrapper;
     NSRef<NSObject> argumentController;
 

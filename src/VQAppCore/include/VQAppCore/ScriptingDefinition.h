@@ -16,3 +16,6 @@ VQAPPCORE_API NSRef<NSXMLDocument> VQScriptingSdefData();
 // The bus interfaces of a definition: one method per command of its suite, with the parameters'
 // kinds, Cocoa keys and enumerators (an enumerator's internal value when it is a number).
 VQAPPCORE_API std::vector<ScriptingBusInterface> VQScriptingBusInterfaces(const NSXMLDocument* definition);
+// The scan-and-convert suite's interface ("com.zarvo.Pelmark.ScanConvert"): ConvertFromFile and
+// ConvertFromScanner.
+VQAPPCORE_API ScriptingBusInterface VQScanConvertBusInterface(const NSXMLElement* suite);

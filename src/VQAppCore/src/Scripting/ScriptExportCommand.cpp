@@ -24,6 +24,7 @@ struct HostHooks {
     std::mutex lock;
     std::function<bool()> ready;
     std::function<std::vector<ScriptingLanguageEntry>()> languages;
+    std::function<NSRef<NSObject>(const std::string&)> devices;
 };
 HostHooks& Hooks()
 {
@@ -88,6 +89,22 @@ void VQScriptingHost::setLanguageDatabase(std::function<std::vector<ScriptingLan
 {
     std::lock_guard guard(Hooks().lock);
     Hooks().languages = std::move(database);
+}
+
+void VQScriptingHost::setDeviceLookup(std::function<NSRef<NSObject>(const std::string&)> lookup)
+{
+    std::lock_guard guard(Hooks().lock);
+    Hooks().devices = std::move(lookup);
+}
+
+NSRef<NSObject> VQScriptingHost::deviceWithName(const std::string& name)
+{
+    std::function<NSRef<NSObject>(const std::string&)> lookup;
+    {
+        std::lock_guard guard(Hooks().lock);
+        lookup = Hooks().devices;
+    }
+    return lookup ? lookup(name) : NSRef<NSObject>();
 }
 
 bool VQScriptingHost::isReady()

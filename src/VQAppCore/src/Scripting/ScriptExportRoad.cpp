@@ -122,7 +122,7 @@ int VQExportToBaseScriptCommad::exportFormat()
 
 int VQExportToBaseScriptCommad::batchExportFormat()
 {
-    const int format = int(ExportInfo::GetFormat(exportFormat()));
+    const int format = int(ExportInfo::GetFormat(chosenFormat ? chosenFormat : exportFormat()));
     if (format > 25)
         POBJ_INTERNAL_ERROR();
     return format;
@@ -184,7 +184,7 @@ bool VQExportToBaseScriptCommad::processArguments()
     if ((!fromPath.empty() || !fromSource.empty()) && Document() && Document()->HasBatch())
         Document()->CloseBatch(false);
 
-    const int format = exportFormat();
+    const int format = chosenFormat = exportFormat();
     const std::string extension = fileExtensionForExportFormat(format);
     std::error_code error;
     const bool htmlFile = format == ExportFormatHtml && fs::path(toPath).extension() == "." + extension;
@@ -304,7 +304,7 @@ bool VQExportToBaseScriptCommad::prepareScenario()
             // Only the format follows the command in the user's settings. PDF/A is stored as PDF:
             // PDF/A is a setting of its own, and the format enumeration of the preferences record
             // has no PDF/A, so the record could not be made any more.
-            const int storedFormat = exportFormat() == ExportFormatPdfA ? ExportFormatPdf : exportFormat();
+            const int storedFormat = chosenFormat == ExportFormatPdfA ? ExportFormatPdf : chosenFormat;
             settings->setValueForKey(NSNumber::numberWithInt(storedFormat).get(), ExportFormat);
             prepared = true;
         }
@@ -359,7 +359,7 @@ bool VQExportToBaseScriptCommad::executeScenario(std::string* resultPath)
     const int saveOption = wrapper->GetIntValue(ExportSaveOption);
     std::error_code error;
     // Outputs renamed inside the script output folder.
-    if (!useOriginalFileNamesForOutput && (correctFileNamesInScriptFolder || (saveOption != 0 && exportFormat() != ExportFormatHtml))) {
+    if (!useOriginalFileNamesForOutput && (correctFileNamesInScriptFolder || (saveOption != 0 && chosenFormat != ExportFormatHtml))) {
         std::vector<fs::path> items;
         for (const auto& entry : fs::directory_iterator(scriptFolder, error))
             items.push_back(entry.path());

@@ -1,5 +1,6 @@
 #include "VQAppCore/ScriptingDefinition.h"
 
+#include <cctype>
 #include <map>
 
 #include "Cocoa/NSNumber.h"
@@ -92,58 +93,93 @@ NSRef<NSXMLDocument> VQScriptingSdefData()
     return document;
 }
 
+namespace {
+TypeTable Types()
+{
+    TypeTable types;
+    for (const auto& [term, table] : CSOExportCommand::enumerationTables()) {
+        std::vector<ScriptEnumerator>& enumerators = types.enumerations[Term(term)->title()->utf8()];
+        for (const auto& entry : *table()) {
+            const auto* enumeration = dynamic_cast<const CVQScriptEnumeration*>(entry.object.get());
+            const auto* number = dynamic_cast<const NSNumber*>(enumeration->internalValue());
+            enumerators.push_back({enumeration->name()->utf8(), enumeration->code(), number ? number->longLongValue() : 0});
+        }
+    }
+    types.recordType = SOvqPreferenciesType ? SOvqPreferenciesType->utf8() : std::string();
+    types.listType = Term("languageListType")->title()->utf8();
+    return types;
+}
+
+// The commands of a suite element; a command's term key comes from its code, or for the commands
+// of fixed names from the name ("convert from file" → "convertFromFileCommand").
+std::vector<ScriptCommandDefinition> SuiteCommands(const NSXMLElement* suite, const TypeTable& types)
+{
+    std::map<std::string, std::string> termKeyOfCode;
+    for (const char* key : CommandTerms)
+        termKeyOfCode[Term(key)->code()->utf8()] = key;
+    std::vector<ScriptCommandDefinition> commands;
+    for (NSXMLElement* command : Children(suite, "command")) {
+        const std::string code = Attribute(command, "code");
+        if (code.size() != 8)
+            continue;
+        ScriptCommandDefinition entry;
+        if (auto term = termKeyOfCode.find(code.substr(4)); term != termKeyOfCode.end() && code.substr(0, 4) == "VQ  ") {
+            entry.termKey = term->second;
+        } else {
+            bool upper = false;
+            for (char c : Attribute(command, "name")) {
+                if (c == ' ')
+                    upper = true;
+                else {
+                    entry.termKey += upper ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+                    upper = false;
+                }
+            }
+            entry.termKey += "Command";
+        }
+        entry.eventClass = ScriptingFourCharCode(code.substr(0, 4));
+        entry.eventID = ScriptingFourCharCode(code.substr(4));
+        for (NSXMLElement* cocoa : Children(command, "cocoa"))
+            entry.className = Attribute(cocoa, "class");
+        for (NSXMLElement* direct : Children(command, "direct-parameter")) {
+            entry.hasDirectParameter = true;
+            const std::string type = Attribute(direct, "type");
+            entry.directParameter = Parameter(type, ScriptingFourCharCode("----"), "", type, false, types);
+        }
+        for (NSXMLElement* parameter : Children(command, "parameter")) {
+            std::string cocoaKey;
+            for (NSXMLElement* cocoa : Children(parameter, "cocoa"))
+                cocoaKey = Attribute(cocoa, "key");
+            entry.parameters.push_back(Parameter(Attribute(parameter, "name"), ScriptingFourCharCode(Attribute(parameter, "code")), cocoaKey,
+                                                 Attribute(parameter, "type"), Attribute(parameter, "optional") == "yes", types));
+        }
+        for (NSXMLElement* result : Children(command, "result"))
+            entry.resultType = KindOf(Attribute(result, "type"), types);
+        commands.push_back(std::move(entry));
+    }
+    return commands;
+}
+}  // namespace
+
 std::vector<ScriptingBusInterface> VQScriptingBusInterfaces(const NSXMLDocument* definition)
 {
     NSXMLElement* root = definition ? definition->rootElement() : nullptr;
     if (!root)
         POBJ_INTERNAL_ERROR();
-    std::map<std::string, std::string> termKeyOfCode;
-    for (const char* key : CommandTerms)
-        termKeyOfCode[Term(key)->code()->utf8()] = key;
-
+    const TypeTable types = Types();
     std::vector<ScriptingBusInterface> interfaces;
-    for (NSXMLElement* suite : Children(root, "suite")) {
-        TypeTable types;
-        for (const auto& [term, table] : CSOExportCommand::enumerationTables()) {
-            std::vector<ScriptEnumerator>& enumerators = types.enumerations[Term(term)->title()->utf8()];
-            for (const auto& entry : *table()) {
-                const auto* enumeration = dynamic_cast<const CVQScriptEnumeration*>(entry.object.get());
-                const auto* number = dynamic_cast<const NSNumber*>(enumeration->internalValue());
-                enumerators.push_back({enumeration->name()->utf8(), enumeration->code(), number ? number->longLongValue() : 0});
-            }
-        }
-        types.recordType = SOvqPreferenciesType ? SOvqPreferenciesType->utf8() : std::string();
-        types.listType = Term("languageListType")->title()->utf8();
-
-        ScriptingBusInterface scripting{ScriptingBusNames::ScriptingInterface, {}, true};
-        for (NSXMLElement* command : Children(suite, "command")) {
-            const std::string code = Attribute(command, "code");
-            auto term = termKeyOfCode.find(code.substr(4));
-            if (code.size() != 8 || term == termKeyOfCode.end())
-                continue;
-            ScriptCommandDefinition entry;
-            entry.termKey = term->second;
-            entry.eventClass = ScriptingFourCharCode(code.substr(0, 4));
-            entry.eventID = ScriptingFourCharCode(code.substr(4));
-            for (NSXMLElement* cocoa : Children(command, "cocoa"))
-                entry.className = Attribute(cocoa, "class");
-            for (NSXMLElement* direct : Children(command, "direct-parameter")) {
-                entry.hasDirectParameter = true;
-                const std::string type = Attribute(direct, "type");
-                entry.directParameter = Parameter(type, ScriptingFourCharCode("----"), "", type, false, types);
-            }
-            for (NSXMLElement* parameter : Children(command, "parameter")) {
-                std::string cocoaKey;
-                for (NSXMLElement* cocoa : Children(parameter, "cocoa"))
-                    cocoaKey = Attribute(cocoa, "key");
-                entry.parameters.push_back(Parameter(Attribute(parameter, "name"), ScriptingFourCharCode(Attribute(parameter, "code")), cocoaKey,
-                                                     Attribute(parameter, "type"), Attribute(parameter, "optional") == "yes", types));
-            }
-            for (NSXMLElement* result : Children(command, "result"))
-                entry.resultType = KindOf(Attribute(result, "type"), types);
-            scripting.commands.push_back(std::move(entry));
-        }
-        interfaces.push_back(std::move(scripting));
-    }
+    for (NSXMLElement* suite : Children(root, "suite"))
+        interfaces.push_back({ScriptingBusNames::ScriptingInterface, SuiteCommands(suite, types), true});
     return interfaces;
+}
+
+ScriptingBusInterface VQScanConvertBusInterface(const NSXMLElement* suite)
+{
+    if (!suite)
+        POBJ_INTERNAL_ERROR();
+    ScriptingBusInterface scanConvert{ScriptingBusNames::ScanConvertInterface, SuiteCommands(suite, Types()), false};
+    // The export commands' results are files; these two answer where the output lies as well.
+    for (ScriptCommandDefinition& command : scanConvert.commands)
+        command.resultType = ScriptValueType::File;
+    return scanConvert;
 }
