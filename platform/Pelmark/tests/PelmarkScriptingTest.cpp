@@ -31,10 +31,11 @@ bool WaitForLine(CPelmarkProcess& process, const std::string& text, double secon
     return false;
 }
 
+// A call of the running program; conversions may take a while.
 ScriptingTesting::ProgramRun Gdbus(const std::string& method, const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> argv = {"gdbus", "call", "--session", "--dest", "com.zarvo.Pelmark", "--object-path", "/com/zarvo/Pelmark",
-                                     "--method", method};
+    std::vector<std::string> argv = {"gdbus", "call", "--timeout", "240", "--session", "--dest", "com.zarvo.Pelmark",
+                                     "--object-path", "/com/zarvo/Pelmark", "--method", method};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return ScriptingTesting::RunProgram(argv);
 }
@@ -136,8 +137,7 @@ TEST_F(PelmarkScripting, ExportCommandsWriteWhereTheScriptSays)
     ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
     const std::string from = "'ExportToFromFileCocoaKey': <'" + page + "'>";
     auto Export = [&](const std::string& method, const std::string& target, const std::string& more) {
-        return ScriptingTesting::RunProgram({"gdbus", "call", "--timeout", "240", "--session", "--dest", "com.zarvo.Pelmark", "--object-path",
-                                             "/com/zarvo/Pelmark", "--method", kScripting + method, target, "{" + from + more + "}"});
+        return Gdbus(kScripting + method, {target, "{" + from + more + "}"});
     };
 
     ScriptingTesting::ProgramRun run = Export("ExportToTxt", out + "/page.txt", "");
@@ -188,21 +188,15 @@ TEST_F(PelmarkScripting, ExportCommandsWriteWhereTheScriptSays)
 
     // The scan-and-convert suite: the image converted beside itself, in the format given by its
     // internal value; a scanner nobody lists is refused.
-    run = ScriptingTesting::RunProgram({"gdbus", "call", "--timeout", "240", "--session", "--dest", "com.zarvo.Pelmark", "--object-path",
-                                        "/com/zarvo/Pelmark", "--method", "com.zarvo.Pelmark.ScanConvert.ConvertFromFile", page,
-                                        "{'exportFormat': <40619>}"});
+    run = Gdbus("com.zarvo.Pelmark.ScanConvert.ConvertFromFile", {page, "{'exportFormat': <40619>}"});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "('" + page + ".docx',)\n");
     EXPECT_TRUE(std::filesystem::exists(page + ".docx"));
-    run = ScriptingTesting::RunProgram({"gdbus", "call", "--session", "--dest", "com.zarvo.Pelmark", "--object-path", "/com/zarvo/Pelmark",
-                                        "--method", "com.zarvo.Pelmark.ScanConvert.ConvertFromScanner", "no such scanner",
-                                        "{'exportFormat': <'PDF'>}"});
+    run = Gdbus("com.zarvo.Pelmark.ScanConvert.ConvertFromScanner", {"no such scanner", "{'exportFormat': <'PDF'>}"});
     EXPECT_NE(run.output.find("Device no such scanner didn't found"), std::string::npos) << run.output;
 
     // A missing input: the script error, nothing written.
-    run = ScriptingTesting::RunProgram({"gdbus", "call", "--session", "--dest", "com.zarvo.Pelmark", "--object-path", "/com/zarvo/Pelmark",
-                                        "--method", kScripting + "ExportToTxt", out + "/none.txt",
-                                        "{'ExportToFromFileCocoaKey': <'" + home.Path() + "/none.png'>}"});
+    run = Gdbus(kScripting + "ExportToTxt", {out + "/none.txt", "{'ExportToFromFileCocoaKey': <'" + home.Path() + "/none.png'>}"});
     EXPECT_NE(run.output.find("com.zarvo.Pelmark.ScriptError: -1:"), std::string::npos) << run.output;
     EXPECT_FALSE(std::filesystem::exists(out + "/none.txt"));
 

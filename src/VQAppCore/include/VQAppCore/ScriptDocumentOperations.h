@@ -7,6 +7,7 @@
 #include "Cocoa/NSURL.h"
 #include "Cocoa/NSXMLDocument.h"
 #include "Scripting/NSScriptCommand.h"
+#include "VQAppCore/ScriptCommandClass.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
 class VQAPPCORE_API SODocumentOperations : public NSObject {
@@ -18,19 +19,12 @@ class VQAPPCORE_API SODocumentOperations : public NSObject {
     static void reportBusy(NSScriptCommand* command);
 };
 
-#define VQ_DOCUMENT_COMMAND(name)                                \
-    class VQAPPCORE_API name : public NSScriptCommand {          \
-        NS_DECLARE_CLASS(name)                                   \
-        name() = default;                                        \
-        NSRef<NSObject> performDefaultImplementation() override; \
-    };
-VQ_DOCUMENT_COMMAND(VQSHasDocument)
-VQ_DOCUMENT_COMMAND(VQSIsSandboxMode)
-VQ_DOCUMENT_COMMAND(VQSNewDocument)
-VQ_DOCUMENT_COMMAND(VQSCloseDocument)
-VQ_DOCUMENT_COMMAND(VQSDocumentProgress)
-VQ_DOCUMENT_COMMAND(VQSetAutoRecognize)
-#undef VQ_DOCUMENT_COMMAND
+VQ_SCRIPT_COMMAND_CLASS(VQSHasDocument)
+VQ_SCRIPT_COMMAND_CLASS(VQSIsSandboxMode)
+VQ_SCRIPT_COMMAND_CLASS(VQSNewDocument)
+VQ_SCRIPT_COMMAND_CLASS(VQSCloseDocument)
+VQ_SCRIPT_COMMAND_CLASS(VQSDocumentProgress)
+VQ_SCRIPT_COMMAND_CLASS(VQSetAutoRecognize)
 
 class VQAPPCORE_API VQSIsDocumentBusy : public NSScriptCommand {
     NS_DECLARE_CLASS(VQSIsDocumentBusy)

@@ -6,6 +6,7 @@
 #include "Cocoa/NSArray.h"
 #include "Cocoa/NSXMLDocument.h"
 #include "Scripting/NSScriptCommand.h"
+#include "VQAppCore/ScriptCommandClass.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
 class VQAPPCORE_API SOLanguage : public NSObject {
@@ -34,16 +35,9 @@ private:
     NSRef<NSString> languages;
 };
 
-#define VQ_LANGUAGE_COMMAND(name)                                \
-    class VQAPPCORE_API name : public NSScriptCommand {          \
-        NS_DECLARE_CLASS(name)                                   \
-        name() = default;                                        \
-        NSRef<NSObject> performDefaultImplementation() override; \
-    };
-VQ_LANGUAGE_COMMAND(VQSGetOCRLanguageCount)
-VQ_LANGUAGE_COMMAND(VQSGetOCRLanguageKeyWithIndex)
-VQ_LANGUAGE_COMMAND(VQSGetLocalizedOCRLanguageWithKey)
-VQ_LANGUAGE_COMMAND(VQSHasDictionarySupportForLanguageWithKey)
-VQ_LANGUAGE_COMMAND(VQSGetOCRLanguageKeyWithLocalizedValue)
-VQ_LANGUAGE_COMMAND(VQSGetOCRLanguageGroupWithKey)
-#undef VQ_LANGUAGE_COMMAND
+VQ_SCRIPT_COMMAND_CLASS(VQSGetOCRLanguageCount)
+VQ_SCRIPT_COMMAND_CLASS(VQSGetOCRLanguageKeyWithIndex)
+VQ_SCRIPT_COMMAND_CLASS(VQSGetLocalizedOCRLanguageWithKey)
+VQ_SCRIPT_COMMAND_CLASS(VQSHasDictionarySupportForLanguageWithKey)
+VQ_SCRIPT_COMMAND_CLASS(VQSGetOCRLanguageKeyWithLocalizedValue)
+VQ_SCRIPT_COMMAND_CLASS(VQSGetOCRLanguageGroupWithKey)
