@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "Scripting/NSScriptCommand.h"
+
 class ScriptingBusServer;
 class VQController;
 
@@ -24,4 +26,18 @@ private:
     VQController& controller;
     std::unique_ptr<ScriptingBusServer> server;
     std::string definitionText;
+};
+
+// The controller's two small commands: the recognition languages of its database (built on the
+// first call, the same array afterwards) and the controller itself.
+class CVQGetLanguageCommand : public NSScriptCommand {
+    NS_DECLARE_CLASS(CVQGetLanguageCommand)
+    CVQGetLanguageCommand() = default;
+    NSRef<NSObject> performDefaultImplementation() override;
+};
+
+class CVQGetVQController : public NSScriptCommand {
+    NS_DECLARE_CLASS(CVQGetVQController)
+    CVQGetVQController() = default;
+    NSRef<NSObject> performDefaultImplementation() override;
 };

@@ -13,6 +13,9 @@
 #include "ExportFixture.h"
 #include "PelmarkTesting.h"
 #include "PrivateSessionBus.h"
+#include "PelmarkScripting.h"
+#include "VQAppCore/ScriptExportCommand.h"
+#include "VQController.h"
 #include "VQSharedLib/ScriptExecutor.h"
 
 using namespace PelmarkTesting;
@@ -202,6 +205,48 @@ TEST_F(PelmarkScripting, ExportCommandsWriteWhereTheScriptSays)
 
     pelmark.Signal(SIGTERM);
     EXPECT_EQ(pelmark.Wait(60).Status, 0);
+}
+
+// Secondary sdef files join the definition; an unreadable one is skipped, and no outside entity is
+// read.
+TEST(PelmarkScriptingDefinition, SecondaryDefinitionsAreMerged)
+{
+    CTempFolder folder;
+    const std::string extra = folder.Path() + "/extra.sdef";
+    std::ofstream(extra) << "<?xml version=\"1.0\"?>\n<dictionary><suite name=\"Extra\" code=\"XTRA\" description=\"\"/></dictionary>\n";
+    const std::string outside = folder.Path() + "/outside.sdef";
+    std::ofstream(outside) << "<?xml version=\"1.0\"?>\n<!DOCTYPE dictionary [<!ENTITY secret SYSTEM \"file:///etc/passwd\">]>\n"
+                              "<dictionary><suite name=\"Outside\" code=\"OUTS\" description=\"&secret;\"/></dictionary>\n";
+    NSRef<NSXMLDocument> definition = NSXMLDocument::documentWithXMLString(
+        NSStr("<dictionary title=\"Pelmark\"><suite name=\"Main\" code=\"MAIN\" description=\"\"/></dictionary>").get(), 0);
+    auto paths = NSMutableArray::array();
+    paths->addObject(NSStr(folder.Path() + "/missing.sdef").get());
+    paths->addObject(NSStr(extra).get());
+    paths->addObject(NSStr(outside).get());
+    NSRef<NSData> data = VQSystemHelpers::shared().combinedSdefDataWith(definition.get(), paths.get());
+    ASSERT_TRUE(data);
+    const std::string text(static_cast<const char*>(data->bytes()), data->length());
+    EXPECT_NE(text.find("encoding=\"UTF-8\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<suite name=\"Main\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<suite name=\"Extra\" code=\"XTRA\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("root:"), std::string::npos) << text;
+    EXPECT_FALSE(VQSystemHelpers::shared().combinedSdefDataWith(nullptr, paths.get()));
+}
+
+TEST(PelmarkScriptingDefinition, TheControllersCommands)
+{
+    VQScriptingHost::setLanguageDatabase([] { return std::vector<ScriptingLanguageEntry>{{"German", "German", "Deutsch", true, 1}}; });
+    auto languages = NSMake<CVQGetLanguageCommand>();
+    NSRef<NSObject> first = languages->performDefaultImplementation();
+    auto* array = dynamic_cast<NSArray*>(first.get());
+    ASSERT_TRUE(array);
+    ASSERT_EQ(array->count(), 1u);
+    EXPECT_EQ(dynamic_cast<NSString*>(array->objectAtIndex(0))->utf8(), "German");
+    // Built once: the same array afterwards, whatever the database says now.
+    VQScriptingHost::setLanguageDatabase({});
+    EXPECT_EQ(NSMake<CVQGetLanguageCommand>()->performDefaultImplementation().get(), first.get());
+    // No controller is scripted outside a run.
+    EXPECT_FALSE(NSMake<CVQGetVQController>()->performDefaultImplementation());
 }
 
 TEST(PelmarkScriptingWithoutBus, ANetworkBusGivesNoScripting)
