@@ -159,6 +159,24 @@ TEST_F(PelmarkScripting, ExportCommandsWriteWhereTheScriptSays)
     ASSERT_EQ(0, EngineTesting::RunTool({"pdfinfo", "-meta", out + "/page.pdf"}, home.Path() + "/meta.txt"));
     EXPECT_NE(ReadAll(home.Path() + "/meta.txt").find("pdfaid:part"), std::string::npos);
 
+    // While an export runs, the document is busy: another export is refused with the error numbered
+    // by the packed code of the is-busy term ('busy').
+    {
+        std::thread slow([&] { run = Export("ExportToPdf", out + "/slow.pdf", ""); });
+        bool sawBusy = false;
+        for (int i = 0; i < 200 && !sawBusy; ++i) {
+            sawBusy = Gdbus(kScripting + "IsDocumentBusy", {}).output == "(true,)\n";
+            if (!sawBusy)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ScriptingTesting::ProgramRun refused = Export("ExportToTxt", out + "/refused.txt", "");
+        slow.join();
+        EXPECT_TRUE(sawBusy);
+        EXPECT_NE(refused.output.find("com.zarvo.Pelmark.ScriptError: 1651864441:"), std::string::npos) << refused.output;
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(out + "/refused.txt"));
+    }
+
     // The user's settings kept their values; only the format followed the last command.
     run = Gdbus(kScripting + "GetPreferencies", {"{'useInternalFormatCocoaKey': <true>}"});
     EXPECT_NE(run.output.find("'exportPdfMakePdfACompliant': <false>"), std::string::npos) << run.output;
