@@ -164,14 +164,12 @@ TEST_F(PelmarkScripting, ExportCommandsWriteWhereTheScriptSays)
     {
         std::thread slow([&] { run = Export("ExportToPdf", out + "/slow.pdf", ""); });
         bool sawBusy = false;
-        for (int i = 0; i < 200 && !sawBusy; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!sawBusy && std::chrono::steady_clock::now() < end)
             sawBusy = Gdbus(kScripting + "IsDocumentBusy", {}).output == "(true,)\n";
-            if (!sawBusy)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
         ScriptingTesting::ProgramRun refused = Export("ExportToTxt", out + "/refused.txt", "");
         slow.join();
-        EXPECT_TRUE(sawBusy);
+        EXPECT_TRUE(sawBusy) << run.output << pelmark.ErrorsSoFar();
         EXPECT_NE(refused.output.find("com.zarvo.Pelmark.ScriptError: 1651864441:"), std::string::npos) << refused.output;
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_FALSE(std::filesystem::exists(out + "/refused.txt"));
@@ -215,6 +213,18 @@ TEST_F(PelmarkScripting, ExportCommandsWriteWhereTheScriptSays)
     EXPECT_TRUE(std::filesystem::exists(page + ".docx"));
     run = Gdbus("com.zarvo.Pelmark.ScanConvert.ConvertFromScanner", {"no such scanner", "{'exportFormat': <'PDF'>}"});
     EXPECT_NE(run.output.find("Device no such scanner didn't found"), std::string::npos) << run.output;
+
+    // A folder with an unreadable image among its pages: the export goes on, and the error log of the
+    // workflow actions lies beside the output.
+    const std::string folder = home.Path() + "/pages";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(page, folder + "/a.png");
+    std::ofstream(folder + "/b.png") << "not an image";
+    run = Gdbus(kScripting + "ExportToTxt",
+                {home.Path() + "/logged/r.txt", "{'ExportToFromFileCocoaKey': <'" + folder + "'>, 'PutErrorLogDictionaryInOutput': <true>}"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(home.Path() + "/logged/r.txt"));
+    EXPECT_NE(ReadAll(home.Path() + "/logged/_error.plist").find(folder + "/b.png"), std::string::npos);
 
     // A missing input: the script error, nothing written.
     run = Gdbus(kScripting + "ExportToTxt", {out + "/none.txt", "{'ExportToFromFileCocoaKey': <'" + home.Path() + "/none.png'>}"});

@@ -409,8 +409,6 @@ bool VQExportToBaseScriptCommad::executeScenario(std::string* resultPath)
         }
     }
     settings->setDontSyncToGlobal(false);
-    if (wrapper->GetBoolValue(ExportExitAfterExport))
-        logs.push_back("The application quits after the export");
 
     // Where the output finally lies: the file the direct parameter names, else the first output.
     const fs::path named = outputFolder / fs::path(toPath).filename();

@@ -11,6 +11,7 @@
 #include "VQAppCore/ScriptLanguage.h"
 #include "VQAppCore/ScriptPreferences.h"
 #include "VQSharedLib/SdefXml.h"
+#include "VQSharedLib/SharedNames.h"
 
 namespace {
 SOLocalizedValue* Term(const char* key)
@@ -155,6 +156,14 @@ std::vector<ScriptCommandDefinition> SuiteCommands(const NSXMLElement* suite, co
         }
         for (NSXMLElement* result : Children(command, "result"))
             entry.resultType = KindOf(Attribute(result, "type"), types);
+        // The export road's switches of the workflow actions, which the definition does not show.
+        if (auto* cls = NSClassFromString(NSStr(entry.className).get());
+            cls && cls->isSubclassOfClass(NSClassFromString(NSStr("VQExportToBaseScriptCommad").get())))
+            for (const auto& [key, code] : {std::pair{UseScriptFolderAsOutput, "usfo"}, std::pair{CorrectFileNamesInScriptDirectory, "cfns"},
+                                            std::pair{PutErrorLogDictionaryInOutput, "pelo"}}) {
+                PObj::CString name = PObj::CUnicodeString(key).CreateString(PObj::CP_UTF8);
+                entry.parameters.push_back({name.Ptr(), ScriptingFourCharCode(code), name.Ptr(), ScriptValueType::Boolean, true, {}});
+            }
         commands.push_back(std::move(entry));
     }
     return commands;
