@@ -104,6 +104,10 @@ TEST_F(PelmarkScripting, ScriptsReadTheSettingsAndLanguagesOfTheRunningProgram)
     EXPECT_NE(run.output.find("org.freedesktop.DBus.Error.InvalidArgs"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("colour"), std::string::npos) << run.output;
 
+    // The generic export without its record is refused before anything runs.
+    run = Gdbus(kScripting + "ExportTo", {home.Path() + "/x.pdf", "{}"});
+    EXPECT_NE(run.output.find("org.freedesktop.DBus.Error.InvalidArgs"), std::string::npos) << run.output;
+
     // A second program finds the name taken: one line, no scripting, and it runs on.
     CTempFolder otherHome;
     CPelmarkProcess second({}, otherHome.Path());
