@@ -196,6 +196,12 @@ TEST_F(ScriptingPreferencesRecord, TheRecordCarriesCodesOrInternalValuesAndNever
     EXPECT_EQ(code, PackedCode("highQualityEnumValue"));
     EXPECT_EQ(dynamic_cast<NSNumber*>(fields->objectForKey(Key(ExportXlsXImageQuality).get()))->intValue(), ExportImageQualityLow);
     EXPECT_TRUE(dynamic_cast<NSData*>(fields->objectForKey(Key(ExportFormat).get())));
+    // A custom paper size no enumerator carries travels as its size string.
+    settings->setValueForKey(NSStr("{7, 9}").get(), ExportRtfPaperSize);
+    command->performDefaultImplementation();
+    NSRef<NSDictionary> custom = Fields(command->resultDescriptor(command.get()).get());
+    ASSERT_TRUE(dynamic_cast<NSString*>(custom->objectForKey(Key(ExportRtfPaperSize).get())));
+    EXPECT_EQ(dynamic_cast<NSString*>(custom->objectForKey(Key(ExportRtfPaperSize).get()))->utf8(), "{7, 9}");
 
     // Asked for the internal format: numbers, and the record ends with the flag; the next answer
     // carries codes again.

@@ -92,8 +92,24 @@ NSRef<NSAppleEventDescriptor> CSOPreferencies::scriptingPreferencesValueTypeDesc
         if (NSRef<NSObject> value = settings->valueForKey(key->unicodeString()))
             values->setObject(value.get(), key);
     }
-    NSRef<NSAppleEventDescriptor> record =
-        TypesConverter::appleEventWithDictionary(values.get(), keepInternalValues ? nullptr : getAllExportTransformations());
+    // A value no enumerator carries (a custom paper size) travels as it is rather than failing the
+    // whole record.
+    NSRef<NSMutableDictionary> transformations;
+    if (!keepInternalValues) {
+        transformations = NSMutableDictionary::dictionary();
+        for (const auto& entry : *getAllExportTransformations()) {
+            NSObject* value = values->objectForKey(entry.key.get());
+            bool carried = false;
+            if (auto* table = dynamic_cast<NSDictionary*>(entry.object.get()); table && value)
+                for (const auto& enumerator : *table)
+                    if (auto* enumeration = dynamic_cast<CVQScriptEnumeration*>(enumerator.object.get());
+                        enumeration && enumeration->internalValue() && enumeration->internalValue()->isEqual(value))
+                        carried = true;
+            if (carried)
+                transformations->setObject(entry.object.get(), entry.key.get());
+        }
+    }
+    NSRef<NSAppleEventDescriptor> record = TypesConverter::appleEventWithDictionary(values.get(), transformations.get());
     if (keepInternalValues) {
         if (NSAppleEventDescriptor* fields = record->descriptorForKeyword(ScriptingFourCharCode("usrf"))) {
             fields->insertDescriptor(NSAppleEventDescriptor::descriptorWithString(Key(UseInternalFormatCocoaKey).get()).get(),
