@@ -1,4 +1,6 @@
 #include "PelmarkHost.h"
+#include "PelmarkScripting.h"
+#include "Scripting/ScriptingBus.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -420,8 +422,21 @@ private:
     int runUntilStopped()
     {
         ui->printLine("running without a window; press Ctrl-C to quit");
-        while (stopSignal.load() == 0)
+        // Scripts reach the program once the core is ready (the language enumeration needs it).
+        CPelmarkScripting scripting(controller);
+        bool scriptingTried = false;
+        while (stopSignal.load() == 0) {
+            if (!scriptingTried && controller.isReady()) {
+                scriptingTried = true;
+                std::string failure;
+                if (scripting.start(&failure))
+                    ui->printLine(std::string("scripting on the session bus as ") + ScriptingBusNames::BusName);
+                else
+                    ui->printLine("no scripting: " + failure);
+            }
             pass(0.1);
+        }
+        scripting.stop();
         stopQuietly();
         return ES_Done;
     }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Cocoa/NSArray.h"
+#include "Cocoa/NSData.h"
 #include "Cocoa/NSError.h"
+#include "Cocoa/NSXMLDocument.h"
 #include "PObj/Strings.h"
 #include "VQAppCore/UIController.h"
 
@@ -29,6 +31,9 @@ public:
     bool tryUpDescriptorsLimitTo(unsigned long limit);
     // Whether a process of the list (process ids) still runs.
     bool isSomeApplicationRunning(const NSArray* processIds) const;
+    // The definition with the children of each secondary sdef file's root added to its root, as
+    // UTF-8 bytes; a file that cannot be read is logged and skipped. Null for no definition.
+    NSRef<NSData> combinedSdefDataWith(NSXMLDocument* definition, const NSArray* sdefPaths) const;
 };
 
 class VQController : public NSObject {

@@ -12,73 +12,13 @@
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSRunLoop.h"
 #include "PObjTesting.h"
+#include "PrivateSessionBus.h"
 #include "TestCommands.h"
 
 using namespace ScriptingCodes;
 using namespace ScriptingTesting;
 
 namespace {
-
-struct ProgramRun {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
-
-ProgramRun RunProgram(const std::vector<std::string>& arguments, pid_t* keepRunning = nullptr)
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], 1);
-        if (!keepRunning)
-            dup2(pipeFds[1], 2);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    ProgramRun run;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        run.output.append(buffer, size_t(got));
-        if (keepRunning && run.output.find('\n') != std::string::npos)
-            break;
-    }
-    close(pipeFds[0]);
-    if (keepRunning) {
-        *keepRunning = pid;
-        run.status = 0;
-        return run;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-// Runs the work on another thread while the main thread turns the run loop, as the application does.
-template <class T>
-T WhileTheLoopRuns(std::function<T()> work)
-{
-    T result{};
-    std::atomic<bool> done{false};
-    std::thread worker([&]() {
-        result = work();
-        done = true;
-    });
-    while (!done)
-        NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.02).get());
-    worker.join();
-    return result;
-}
 
 ProgramRun Gdbus(const std::string& method, std::vector<std::string> arguments)
 {
@@ -108,10 +48,7 @@ class ScriptingBus : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const ProgramRun started = RunProgram({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, &daemon);
-        std::string address = started.output.substr(0, started.output.find('\n'));
-        ASSERT_FALSE(address.empty());
-        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        ASSERT_TRUE(StartPrivateSessionBus(&daemon));
         server = new ScriptingBusServer(Interfaces(), "<dictionary title=\"Test &amp; Co\"/>");
         std::string failure;
         ASSERT_TRUE(server->start(&failure)) << failure;
@@ -120,11 +57,7 @@ protected:
     {
         delete server;
         server = nullptr;
-        if (daemon > 0) {
-            kill(daemon, SIGTERM);
-            waitpid(daemon, nullptr, 0);
-        }
-        daemon = 0;
+        StopPrivateSessionBus(&daemon);
     }
 
     static inline pid_t daemon = 0;

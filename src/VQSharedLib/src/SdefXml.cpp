@@ -1,7 +1,11 @@
 #include "VQSharedLib/SdefXml.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 
 #include "Cocoa/NSBundle.h"
 #include "Cocoa/NSData.h"
@@ -9,6 +13,7 @@
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSURL.h"
 #include "PObj/Base.h"
+#include "PObj/Core.h"
 #include "Scripting/NSAppleEventDescriptor.h"
 
 NS_IMPLEMENT_CLASS(SOLocalizedValue, NSObject)
@@ -131,6 +136,9 @@ namespace {
 struct TermTables {
     NSRef<NSMutableDictionary> table;  // null until read
     NSRef<NSMutableDictionary> cache;
+    NSRef<NSString> bundlePath;        // null: beside the library
+    std::string fillPath;
+    bool fillPathRead = false;
 };
 TermTables& Terms()
 {
@@ -142,14 +150,98 @@ NSString* EntryText(const NSDictionary* entry, const char* field)
 {
     return entry ? dynamic_cast<NSString*>(entry->objectForKey(NSStr(field).get())) : nullptr;
 }
+
+NSRef<NSString> LowerCase(const NSString* text)
+{
+    std::string bytes = text ? text->utf8() : std::string();
+    for (char& c : bytes)
+        if (static_cast<unsigned char>(c) < 0x80)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+    return NSStr(bytes);
+}
+
+NSRef<NSDictionary> TermEntry(const NSString* code, const NSString* title, const NSString* description)
+{
+    auto entry = NSMutableDictionary::dictionary();
+    entry->setObject(const_cast<NSString*>(code ? code : NSStr("").get()), NSStr("code").get());
+    entry->setObject(const_cast<NSString*>(title ? title : NSStr("").get()), NSStr("title").get());
+    entry->setObject(const_cast<NSString*>(description ? description : NSStr("").get()), NSStr("description").get());
+    return entry;
+}
+
+// The fill mode's table file named by the environment, when this build allows it: developer builds
+// only, and only a file inside the library's resources of the source tree.
+std::string AllowedFillPath()
+{
+    const char* named = std::getenv("fillEmptyScriptVariableToDict");
+    if (!named || !*named)
+        return {};
+#ifdef VQSHARED_TERMS_FILL_ROOT
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path root = fs::weakly_canonical(VQSHARED_TERMS_FILL_ROOT, error);
+    const fs::path file = fs::weakly_canonical(named, error);
+    if (!error) {
+        auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+        if (rootEnd == root.end() && fileAt != file.end())
+            return file.string();
+    }
+    NSLog("The term table can be filled only inside %s; %s is ignored", VQSHARED_TERMS_FILL_ROOT, named);
+#else
+    NSLog("Filling the term table is available only in developer builds; %s is ignored", named);
+#endif
+    return {};
+}
+
+void WriteFillTable(const std::string& path)
+{
+    if (Terms().table)
+        Terms().table->writeToFile(NSStr(path).get(), true);
+}
 }  // namespace
+
+NSBundle* VQSharedLibBundle()
+{
+    TermTables& terms = Terms();
+    if (terms.bundlePath)
+        return NSBundle::bundleWithPath(terms.bundlePath.get());
+    static NSBundle* const own = [] {
+        PObj::CString folder = PObj::FileSystem::GetCurrentModuleDir().CreateString(PObj::CP_UTF8);
+        return NSBundle::bundleWithPath(NSStr(std::string(folder.Ptr()) + "VQSharedLib.framework").get());
+    }();
+    return own ? own : NSBundle::mainBundle();
+}
+
+void VQSharedLibSetBundlePath(const NSString* path)
+{
+    TermTables& terms = Terms();
+    terms.bundlePath = NSRef<NSString>::retain(const_cast<NSString*>(path));
+    terms.table = {};
+    terms.cache = {};
+}
+
+std::string SOLocalizedValue::fillPath()
+{
+    TermTables& terms = Terms();
+    if (!terms.fillPathRead) {
+        terms.fillPath = AllowedFillPath();
+        terms.fillPathRead = true;
+    }
+    return terms.fillPath;
+}
+
+void SOLocalizedValue::setFillPath(const std::string& path)
+{
+    Terms().fillPath = path;
+    Terms().fillPathRead = true;
+}
 
 void SOLocalizedValue::initialize()
 {
     TermTables& terms = Terms();
     if (terms.table)
         return;
-    if (NSRef<NSString> path = NSBundle::mainBundle()->pathForResource(NSStr("ScriptLocalizedStrings").get(), NSStr("plist").get()))
+    if (NSRef<NSString> path = VQSharedLibBundle()->pathForResource(NSStr("ScriptLocalizedStrings").get(), NSStr("plist").get()))
         if (auto read = NSDictionary::dictionaryWithContentsOfFile(path.get()))
             terms.table = read->mutableCopy();
     terms.cache = NSMutableDictionary::dictionary();
@@ -177,15 +269,30 @@ NSRef<NSString> SOLocalizedValue::newCode()
 
 void SOLocalizedValue::initWithKey(const NSString* key)
 {
-    const NSMutableDictionary* table = Terms().table.get();
-    const auto* entry = table ? dynamic_cast<const NSDictionary*>(table->objectForKey(key)) : nullptr;
-    if (!entry)
+    TermTables& terms = Terms();
+    const std::string fill = fillPath();
+    const auto* entry = terms.table ? dynamic_cast<const NSDictionary*>(terms.table->objectForKey(key)) : nullptr;
+    NSRef<NSDictionary> added;
+    if (!entry) {
         NSLog("Error: value dictionary for key %s is nil", key ? key->UTF8String() : "(null)");
+        if (!fill.empty() && key) {
+            if (!terms.table)
+                terms.table = NSMutableDictionary::dictionary();
+            added = TermEntry(newCode().get(), NSStr("MSG_TITLE_" + key->utf8()).get(), NSStr("").get());
+            terms.table->setObject(added.get(), const_cast<NSString*>(key));
+            WriteFillTable(fill);
+            entry = added.get();
+        }
+    }
     setKey(key);
     setTitle(EntryText(entry, "title"));
-    setKeyDescription(NSBundle::mainBundle()->localizedStringForKey(key, NSStr("").get(), NSStr("Script").get()).get());
+    setKeyDescription(VQSharedLibBundle()->localizedStringForKey(key, NSStr("").get(), NSStr("Script").get()).get());
     if (NSString* code = EntryText(entry, "code"))
         setCode(NSString::stringWithString(code).get());
+    if (!fill.empty() && key) {
+        terms.table->setObject(TermEntry(this->code(), LowerCase(title()).get(), keyDescription()).get(), const_cast<NSString*>(key));
+        WriteFillTable(fill);
+    }
 }
 
 // --- enumerators ---

@@ -102,6 +102,7 @@ TEST(ScriptingDefinitionBuilders, ReservedCharactersStayValues)
 TEST(ScriptingDefinitionBuilders, AnEmptyEnumerationCarriesTheErrorEnumerator)
 {
     PObjTesting::InternalErrorRecorder recorder;
+    NSRef<SOLocalizedValue> loaded = NSRef<SOLocalizedValue>::retain(SdefErrorEnumeratorTerm());
     SetSdefErrorEnumeratorTerm(nullptr);
     EXPECT_THROW(CreateXmlEnumerationFromTemplateWithDictionaryEnumerators(Term("e", "enum", "").get(), 0, nullptr),
                  PObj::CInternalError*);
@@ -110,7 +111,7 @@ TEST(ScriptingDefinitionBuilders, AnEmptyEnumerationCarriesTheErrorEnumerator)
     EXPECT_EQ(Xml(empty.get()),
               "<enumeration name=\"e\" code=\"enum\" description=\"\" inline=\"0\">"
               "<enumerator name=\"error\" code=\"err \" description=\"No values\"/></enumeration>");
-    SetSdefErrorEnumeratorTerm(nullptr);
+    SetSdefErrorEnumeratorTerm(loaded.get());
 }
 
 TEST(ScriptingDefinitionBuilders, TheDocumentNamesTheDictionaryType)

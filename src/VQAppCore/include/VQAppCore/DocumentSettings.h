@@ -52,6 +52,8 @@ public:
     void resetAllOptions();
     // The keys of the defaults followed by "preferencesRecognitionLanguages".
     NSRef<NSArray> allKeys() const;
+    // Whether the key is one of the two PDF passwords, which never leave the process in the clear.
+    static bool isPasswordKey(const PObj::CUnicodeString& key);
 
     // The file export mode: "exportSaveOption" (0 one file for all pages).
     int exportMode();

@@ -306,6 +306,14 @@ void VQDocumentSettings::resetAllOptions()
     setStopSynchronization(false);
 }
 
+bool VQDocumentSettings::isPasswordKey(const PObj::CUnicodeString& key)
+{
+    for (const wchar_t* password : PasswordKeys)
+        if (key == PObj::CUnicodeString(password))
+            return true;
+    return false;
+}
+
 NSRef<NSArray> VQDocumentSettings::allKeys() const
 {
     NSRef<NSMutableArray> keys = NSMutableArray::array();

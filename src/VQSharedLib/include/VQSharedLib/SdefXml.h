@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "Cocoa/NSBundle.h"
 #include "Cocoa/NSDictionary.h"
 #include "Cocoa/NSString.h"
 #include "Cocoa/NSXMLDocument.h"
@@ -24,6 +26,12 @@ class VQSHARED_SDEF_API SOLocalizedValue : public NSObject {
     static NSRef<NSString> newCode();
     // Reads the term table once (again while it is missing).
     static void initialize();
+    // The file the fill mode keeps the term table in, empty when it is off. The mode is set by the
+    // environment variable "fillEmptyScriptVariableToDict", and taken only in developer builds and
+    // for a file among the library's resources in the source tree.
+    static std::string fillPath();
+    // For tests: sets the fill mode's file (empty: off) whatever the build.
+    static void setFillPath(const std::string& path);
     void initWithKey(const NSString* key);
     NSString* key() const { return keyText.get(); }
     void setKey(const NSString* value) { keyText = NSRef<NSString>::retain(const_cast<NSString*>(value)); }
@@ -64,6 +72,12 @@ private:
     NSRef<NSString> nameText, descriptionText;
     NSRef<NSObject> value;
 };
+
+// The library's own bundle, "VQSharedLib.framework" beside the library: the term table, the
+// "Script" descriptions and the interface strings.
+VQSHARED_SDEF_API NSBundle* VQSharedLibBundle();
+// For tests: another folder as the library's bundle; the term table is read again from it.
+VQSHARED_SDEF_API void VQSharedLibSetBundlePath(const NSString* path);
 
 // Access of a scripting property.
 enum TPropertyAccess : int { PropertyAccessRead = 0, PropertyAccessWrite = 1, PropertyAccessReadWrite = 2 };

@@ -1,0 +1,43 @@
+// Scripting of the running program: once the core is ready, the scripting definition is built and
+// its commands are served on the per-user session bus.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Scripting/NSScriptCommand.h"
+
+class ScriptingBusServer;
+class VQController;
+
+class CPelmarkScripting {
+public:
+    explicit CPelmarkScripting(VQController& controller);
+    ~CPelmarkScripting();
+
+    // Builds the definition and serves it; false with one line of reason (no session bus, a
+    // network bus, the name taken).
+    bool start(std::string* failure);
+    void stop();
+    // The definition's text served.
+    const std::string& definition() const { return definitionText; }
+
+private:
+    VQController& controller;
+    std::unique_ptr<ScriptingBusServer> server;
+    std::string definitionText;
+};
+
+// The controller's two small commands: the recognition languages of its database (built on the
+// first call, the same array afterwards) and the controller itself.
+class CVQGetLanguageCommand : public NSScriptCommand {
+    NS_DECLARE_CLASS(CVQGetLanguageCommand)
+    CVQGetLanguageCommand() = default;
+    NSRef<NSObject> performDefaultImplementation() override;
+};
+
+class CVQGetVQController : public NSScriptCommand {
+    NS_DECLARE_CLASS(CVQGetVQController)
+    CVQGetVQController() = default;
+    NSRef<NSObject> performDefaultImplementation() override;
+};
