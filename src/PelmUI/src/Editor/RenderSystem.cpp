@@ -14,6 +14,8 @@
 #include "PelmUI/IgnoredWords.h"
 #include "Engine/Languages.h"
 #include "Wemu/Cursors.h"
+#include "PelmUI/Editor/Tools/FlagsConvertor.h"
+#include "Toolset/Interfaces/NotifyImpl.h"
 
 // --- link ---------------------------------------------------------------------------------------
 
@@ -490,7 +492,7 @@ CRenderSystemX::CRenderSystemX(IEditorViewSettings* settings)
 
 CRenderSystemX::~CRenderSystemX()
 {
-    if (root != nullptr) {
+    if (root != nullptr || renderer || documentsAdvised) {
         try {
             Delete();
         } catch (PObj::CException* e) {
@@ -511,14 +513,8 @@ void CRenderSystemX::Create(ITextStorage* textStorage, Image::IUndoableImageDocu
     document = imageDocument;
     text = shownText;
     renderer = PObj::CreateObject<TextRendering::IRenderer>(L"TextRendering.Renderer");
-    if (document) {
-        PObj::CPtr<const Image::IImage> image = document->GetImage();
-        renderer->GetSettings()->SetImageResolution(image->GetResolution());
-        renderer->GetSettings()->SetImageSize(image->GetSize());
-    }
-    renderer->GetSettings()->SetFlags(settings->GetFlags());
-    if (renderingPageSize.cx > 0)
-        renderer->GetSettings()->SetRenderingPageSize(renderingPageSize);
+    adviseDocuments(true);
+    UpdateRendererSettings(nullptr);
     selection.Range().Reset();
     selection.ErrorRange().Reset();
     dragDrop.DroppedRange().Reset();
@@ -551,28 +547,6 @@ void CRenderSystemX::Create(ITextStorage* textStorage, Image::IUndoableImageDocu
     RenderItemsNeedToRender();
 }
 
-namespace {
-
-// The renderer's flags of the editor view's: bit pairs in table order, always 0x100, 0x400000 for
-// the page structure, and the exact layout when the shown structure is kept.
-uint32_t rendererFlags(uint32_t flags, int mode)
-{
-    static const uint32_t table[][2] = {{0x2, 0x2},         {0x100, 0x8004},     {0x200, 0x8},         {0x4, 0x10},
-                                        {0x40, 0x20},       {0x400, 0x40},       {0x8, 0x80},          {0x20, 0x200},
-                                        {0x1, 0x1},         {0x800, 0x800},      {0x1000, 0x1000},     {0x4000, 0x20000},
-                                        {0x8000, 0x40000},  {0x10000, 0x80000},  {0x20000, 0x2000000}, {0x40000, 0x4000000}};
-    uint32_t result = 0x100;
-    for (const auto& pair : table)
-        if (flags & pair[0])
-            result |= pair[1];
-    if (mode == EVM_PageStructure)
-        result |= 0x400000;
-    if ((mode == EVM_PageStructure && (flags & 0x1000)) || (mode == EVM_ExactPage && (flags & 0x1)))
-        result |= TextRendering::IRendererSettings::RF_Exact;
-    return result;
-}
-
-}  // namespace
 
 void CRenderSystemX::SetPageLayout(::ILayout* value, TextRendering::ILayout* adapter, IPageStructure* structure)
 {
@@ -588,7 +562,6 @@ void CRenderSystemX::createPageTree(int mode)
         POBJ_INTERNAL_ERROR();
         return;
     }
-    renderer->GetSettings()->SetFlags(rendererFlags(settings->GetFlags(), mode));
     if (mode == EVM_PageStructure) {
         PObj::CPtr<TextRendering::IRenderedPageStructure> rendered =
             renderer->RenderPageStructure(pageStructure, rendererLayout, storage);
@@ -652,6 +625,7 @@ void CRenderSystemX::Delete()
     }
     if (renderer)
         renderer->DropTree();
+    adviseDocuments(false);
     renderer = nullptr;
     text = nullptr;
     document = nullptr;
@@ -830,4 +804,140 @@ bool CRenderSystemX::OnMouseMove(const PObj::CPoint& visible, unsigned flags)
     const bool handled = root->OnMouseMove(scale.VisibleToRender(visible), flags);
     selection.updateRange();
     return handled;
+}
+
+// --- renderer settings ----------------------------------------------------------------------------
+
+const CFlagsConvertor& EditorViewToRendererFlags()
+{
+    static const CFlagsConvertor::CPair table[] = {
+        {0x2, 0x2},     {0x100, 0x8004},  {0x200, 0x8},     {0x4, 0x10},       {0x40, 0x20},       {0x400, 0x40},
+        {0x8, 0x80},    {0x20, 0x200},    {0x1, 0x1},       {0x800, 0x800},    {0x1000, 0x1000},   {0x4000, 0x20000},
+        {0x8000, 0x40000}, {0x10000, 0x80000}, {0x20000, 0x2000000}, {0x40000, 0x4000000}};
+    static const CFlagsConvertor convertor(table, static_cast<int>(std::size(table)), 0);
+    return convertor;
+}
+
+uint32_t CRenderSystemX::RendererFlags(uint32_t editorFlags, int mode, bool highlightHyperlinks)
+{
+    uint32_t flags = EditorViewToRendererFlags().Convert(editorFlags) | 0x100;
+    if (mode == EVM_PageStructure)
+        flags |= 0x400000;
+    const bool exact = (mode == EVM_PageStructure && (editorFlags & EVF_KeepPageStructure)) ||
+                       (mode == EVM_ExactPage && (editorFlags & EVF_KeepBlockStructure));
+    if (exact)
+        flags |= TextRendering::IRendererSettings::RF_Exact;
+    if (highlightHyperlinks)
+        flags |= TextRendering::IRendererSettings::RF_HyperlinkColor;
+    return flags;
+}
+
+void CRenderSystemX::UpdateRendererSettings(const PObj::CSize* size)
+{
+    if (!renderer) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    TextRendering::IRendererSettings* target = renderer->GetSettings();
+    const uint32_t flags = RendererFlags(settings->GetFlags(), settings->GetEditorMode(), settings->HighlightHyperlinks());
+    if (document) {
+        target->SetImageSize(GetImageSize());
+        target->SetImageResolution(GetImageResolution());
+    }
+    target->SetHyperlinkColor(settings->GetHighlightHyperlinkColor());
+    target->SetDefaultFont(settings->GetDefaultTextFontName(), settings->GetDefaultTextFontFamily());
+    target->SetDefaultSize(CConvertor::PtsToTwips(settings->GetDefaultTextFontSize()));
+    target->SetBackgroundColor(settings->GetBackgroundColor());
+    target->SetScale(scale.GetScaleAsRational());
+    target->SetBitmapSize(PelmUIGDIStorage().Bitmap(CPelmUIGDIStorage::M_Break0).GetSize());
+    target->SetValue10(10);
+    target->SetRenderingPageSize(calcRenderingPageSize(size));
+    target->SetFlags(flags);
+}
+
+PObj::CSize CRenderSystemX::calcRenderingPageSize(const PObj::CSize* size) const
+{
+    PObj::CSize result;
+    const int mode = settings->GetEditorMode();
+    const uint32_t flags = settings->GetFlags();
+    if (mode == EVM_Message) {
+        result = PObj::CSize(0, 0);
+    } else if (renderingPageSize.cx > 0) {
+        result = renderingPageSize;
+    } else if (mode == EVM_PageStructure && (flags & EVF_KeepPageStructure)) {
+        // The structure's page is the page image, in hundredths of a point.
+        const int resolution = GetImageResolution();
+        const PObj::CSize image = GetImageSize();
+        result = CConvertor::CentiPtsToTwips(PObj::CSize(MulDiv(image.cx, 7200, resolution), MulDiv(image.cy, 7200, resolution)));
+    } else if (mode == EVM_ExactPage && (flags & EVF_KeepBlockStructure)) {
+        result = CConvertor::DotsToTwips(GetImageSize(), GetImageResolution());
+    } else if (size != nullptr) {
+        result = *size;
+    } else {
+        const PObj::CRect screen = viewport.GetViewScreenRect();
+        result = scale.VisibleToRender(PObj::CSize(std::max(screen.Width() - 1, 0), screen.Height()));
+    }
+    return PObj::CSize(std::max(result.cx, 1), std::max(result.cy, 1));
+}
+
+bool CRenderSystemX::isPercentScale() const { return settings->GetScale()->GetType() == ST_Normal; }
+
+void CRenderSystemX::adviseDocuments(bool advise)
+{
+    if (advise == documentsAdvised)
+        return;
+    documentsAdvised = advise;
+    auto follow = [&](auto* source, auto* sink) {
+        if (source == nullptr)
+            return;
+        if (advise)
+            source->Advise(sink, 0);
+        else
+            source->Unadvise(sink);
+    };
+    if (document)
+        follow(PObj::CheckCast<INotifySource<Image::IUndoableImageDocumentNotification>>(document.Ptr()),
+               static_cast<Image::IUndoableImageDocumentNotification*>(this));
+    if (pageStructure)
+        follow(dynamic_cast<INotifySource<IPageStructureNotification>*>(pageStructure.Ptr()),
+               static_cast<IPageStructureNotification*>(this));
+}
+
+void CRenderSystemX::NotifyAfterImageDocumentReplaced(Image::IUndoableImageDocument* changed)
+{
+    if (changed != document.Ptr()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (settings->GetEditorMode() == EVM_ExactPage && !isPercentScale())
+        scale.RecalcScale(calcRenderingPageSize(nullptr));
+    UpdateRendererSettings(nullptr);
+}
+
+void CRenderSystemX::NotifyAfterImageDocumentTransformed(Image::IUndoableImageDocument* changed, Image::TTransformationType)
+{
+    NotifyAfterImageDocumentReplaced(changed);
+}
+
+void CRenderSystemX::NotifyAfterImageDocumentResolutionChanged(Image::IUndoableImageDocument* changed, int)
+{
+    NotifyAfterImageDocumentReplaced(changed);
+}
+
+void CRenderSystemX::NotifyAfterPageStructureChange(IPageStructure* structure)
+{
+    if (structure != pageStructure.Ptr()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (settings->GetEditorMode() == EVM_PageStructure && !isPercentScale())
+        scale.RecalcScale(calcRenderingPageSize(nullptr));
+    UpdateRendererSettings(nullptr);
+}
+
+void CRenderSystemX::NotifyDocumentGlobalDataStorageChanged(IBatchDocumentData*)
+{
+    if (renderer)
+        renderer->InvalidateAll();
+    viewport.Invalidate();
 }

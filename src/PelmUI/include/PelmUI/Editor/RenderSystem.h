@@ -382,15 +382,23 @@ protected:
     bool ExecuteOnItem(CEditorItem* item) override;
 };
 
+class CFlagsConvertor;
+
+// The editor view's flags as the renderer's flags, pair by pair (the fixed and mode bits are not in
+// the table).
+PELM_EXPORT const CFlagsConvertor& EditorViewToRendererFlags();
+
 // The hub of one page or text shown in the editor.
-class PELM_EXPORT CRenderSystemX {
+class PELM_EXPORT CRenderSystemX : public Image::IUndoableImageDocumentNotification,
+                                   public IPageStructureNotification,
+                                   public IBatchDocumentDataNotification {
 public:
     // 0 none, 1 by characters, 2 by words, 3 by lines, 4 paragraph, 5 document, 6 redaction
     // rectangle.
     enum TSelectionMode : int { SM_None = 0, SM_Symbol = 1, SM_Word = 2, SM_Line = 3, SM_Paragraph = 4, SM_Document = 5, SM_Redaction = 6 };
 
     explicit CRenderSystemX(IEditorViewSettings* settings);
-    ~CRenderSystemX();
+    virtual ~CRenderSystemX();
     CRenderSystemX(const CRenderSystemX&) = delete;
     CRenderSystemX& operator=(const CRenderSystemX&) = delete;
 
@@ -411,8 +419,30 @@ public:
     ::IBlock* GetBlockById(const PObj::CUnicodeString& id) const;
     // The laid-out page (render units).
     PObj::CSize GetPageSize() const;
-    // The width (twips) the renderer lays text out in; 0 is the page's. Read by Create.
+    // A fixed layout size (twips) that comes before every rule of calcRenderingPageSize (a width of
+    // 0 leaves the rules alone). Read at every update of the renderer's settings.
     void SetRenderingPageSize(const PObj::CSize& size) { renderingPageSize = size; }
+
+    // The renderer's settings from the editor's: flags, image, links, default font, background,
+    // scale, mark size, the page size (the size given is used when no rule prescribes one).
+    void UpdateRendererSettings(const PObj::CSize* size = nullptr);
+    // The page the renderer lays out on (render units, each member at least 1).
+    PObj::CSize calcRenderingPageSize(const PObj::CSize* size = nullptr) const;
+    // The renderer's flag set for the editor's flags in the editor mode.
+    static uint32_t RendererFlags(uint32_t editorFlags, int mode, bool highlightHyperlinks);
+
+    // The documents shown: a new, transformed or re-resolved image and a new page structure lay
+    // the page out again; new global styles render everything again.
+    void NotifyBeforeImageDocumentReplaced(Image::IUndoableImageDocument*) override {}
+    void NotifyAfterImageDocumentReplaced(Image::IUndoableImageDocument* document) override;
+    void NotifyBeforeImageDocumentModified(Image::IUndoableImageDocument*, const Image::IImageModification*) override {}
+    void NotifyAfterImageDocumentModified(Image::IUndoableImageDocument*, const Image::IImageModification*) override {}
+    void NotifyBeforeImageDocumentTransformed(Image::IUndoableImageDocument*, Image::TTransformationType) override {}
+    void NotifyAfterImageDocumentTransformed(Image::IUndoableImageDocument* document, Image::TTransformationType) override;
+    void NotifyBeforeImageDocumentResolutionChanged(Image::IUndoableImageDocument*, int) override {}
+    void NotifyAfterImageDocumentResolutionChanged(Image::IUndoableImageDocument* document, int) override;
+    void NotifyAfterPageStructureChange(IPageStructure* structure) override;
+    void NotifyDocumentGlobalDataStorageChanged(IBatchDocumentData* data) override;
     void Delete();
 
     CEditorItem* Tree() const { return root; }
@@ -479,6 +509,8 @@ public:
 
 private:
     void createPageTree(int mode);
+    void adviseDocuments(bool advise);
+    bool isPercentScale() const;
 
     PObj::CPtr<IEditorViewSettings> settings;
     PObj::CPtr<IEditorViewStaticConfig> staticConfig;
@@ -506,4 +538,5 @@ private:
     bool printing = false;
     PObj::CUnicodeString currentBlock;
     PObj::CSize renderingPageSize;
+    bool documentsAdvised = false;
 };

@@ -1,0 +1,100 @@
+// The render system over a page of the engine: the renderer's settings made from the editor's.
+#include <string>
+#include <vector>
+
+#include "EditorTesting.h"
+#include "PelmUI/Editor/Tools/FlagsConvertor.h"
+
+namespace RenderSystemTesting {
+
+using EditorTesting::RaisesInternalError;
+
+// --- renderer flags -------------------------------------------------------------------------------
+
+struct CFlagsRow {
+    const char* Name;
+    uint32_t EditorFlags;
+    int Mode;
+    bool Highlight;
+    uint32_t Expected;
+};
+
+TEST(RendererSettings, TheEditorsFlagsBecomeTheRenderersByTheTableAndTheModeRules)
+{
+    // The table alone: the settings' default flags.
+    EXPECT_EQ(0x8A7Fu, EditorViewToRendererFlags().Convert(0xF77));
+    EXPECT_EQ(0u, EditorViewToRendererFlags().Convert(0x10 | 0x80));  // pictures and titles reach no bit
+    const CFlagsRow rows[] = {
+        {"defaults, no page", 0xF77, 0, false, 0x8B7F},
+        {"defaults, exact page with links", 0xF77, 2, true, 0x8B7F | 0x8000000 | 0x800000},
+        {"defaults, exact page without links", 0xF77, 2, false, 0x8B7F | 0x8000000},
+        {"no flags, page structure", 0, 1, false, 0x400000 | 0x100},
+        {"no flags, page structure with links", 0, 1, true, 0x400000 | 0x100 | 0x800000},
+        {"kept page structure", 0x1000, 1, false, 0x1000 | 0x400000 | 0x100 | 0x8000000},
+        {"kept page structure outside its mode", 0x1000, 2, false, 0x1000 | 0x100},
+        {"kept blocks in the page structure", 0x1, 1, false, 0x1 | 0x400000 | 0x100},
+        {"the high pairs", 0x4000 | 0x8000 | 0x10000 | 0x20000 | 0x40000, 0, false,
+         0x20000 | 0x40000 | 0x80000 | 0x2000000 | 0x4000000 | 0x100},
+    };
+    for (const CFlagsRow& row : rows)
+        EXPECT_EQ(row.Expected, CRenderSystemX::RendererFlags(row.EditorFlags, row.Mode, row.Highlight)) << row.Name;
+}
+
+TEST(RendererSettings, AConverterWithAnInversionMaskReadsTheInvertedFlags)
+{
+    static const CFlagsConvertor::CPair table[] = {{0x1, 0x10}, {0x6, 0x20}};
+    const CFlagsConvertor inverted(table, 2, 0x1);
+    EXPECT_EQ(0x10u, inverted.Convert(0));
+    EXPECT_EQ(0x20u, inverted.Convert(0x1 | 0x4));
+    EXPECT_EQ(0x30u, CFlagsConvertor(table, 2).Convert(0x3));
+}
+
+// --- rendering page size --------------------------------------------------------------------------
+
+struct CPageSizeRow {
+    const char* Name;
+    int Mode;
+    uint32_t Flags;
+    int Width, Height, Resolution;
+    bool Given;
+    PObj::CSize Expected;
+};
+
+TEST(RendererSettings, TheRenderingPageFollowsTheModeTheKeptStructureAndTheWindow)
+{
+    // The structure's page is the page image; 2550 x 3300 dots at 300 dpi are 61200 x 79200
+    // hundredths of a point.
+    EXPECT_EQ(PObj::CSize(12240, 15840), CConvertor::CentiPtsToTwips(PObj::CSize(61200, 79200)));
+    const PObj::CSize given(5000, 7000);
+    const CPageSizeRow rows[] = {
+        {"page structure kept", 1, 0x1000, 2550, 3300, 300, false, PObj::CSize(12240, 15840)},
+        {"page structure kept, a size given", 1, 0x1000, 2550, 3300, 300, true, PObj::CSize(12240, 15840)},
+        {"blocks kept on the exact page", 2, 0x1, 2480, 3508, 300, false, PObj::CSize(11904, 16838)},
+        {"blocks kept at 150 dpi", 2, 0x1, 1240, 1754, 150, false, PObj::CSize(11904, 16838)},
+        {"no page", 0, 0xF77, 2480, 3508, 300, true, PObj::CSize(1, 1)},
+        {"exact page, structure not kept, a size given", 2, 0x1000, 2480, 3508, 300, true, given},
+        {"page structure, not kept, a size given", 1, 0x1, 2480, 3508, 300, true, given},
+        // The window less one pixel at 100 %: 1000 x 500 pixels are 15000 x 7500 twips.
+        {"nothing kept, the window", 2, 0, 2480, 3508, 300, false, PObj::CSize(15000, 7500)},
+    };
+    for (const CPageSizeRow& row : rows) {
+        PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+        EngineTesting::CPageFixture fixture;
+        fixture.Width = row.Width;
+        fixture.Height = row.Height;
+        fixture.Resolution = row.Resolution;
+        PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(batch, fixture);
+        EngineTesting::CPageLocked locked(page);
+        PObj::CPtr<IEditorViewSettings> settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
+        settings->SetEditorMode(EVM_Message);
+        CRenderSystemX system(settings);
+        system.ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 0, 1001, 500));
+        system.Create(page->GetTextStorage(), page->GetImage(), nullptr);
+        settings->SetEditorMode(static_cast<TEditorViewMode>(row.Mode));
+        settings->ApplyFlags(row.Flags);
+        EXPECT_EQ(row.Expected, system.calcRenderingPageSize(row.Given ? &given : nullptr)) << row.Name;
+        system.Delete();
+    }
+}
+
+}  // namespace RenderSystemTesting
