@@ -505,8 +505,8 @@ CRenderSystemX::~CRenderSystemX()
 void CRenderSystemX::Create(ITextStorage* textStorage, Image::IUndoableImageDocument* imageDocument, IText* shownText,
                             int paragraph)
 {
-    if (root != nullptr) {
-        POBJ_INTERNAL_ERROR();  // a tree exists
+    if (root != nullptr || renderer) {
+        POBJ_INTERNAL_ERROR();  // created already
         return;
     }
     storage = textStorage;
@@ -514,13 +514,27 @@ void CRenderSystemX::Create(ITextStorage* textStorage, Image::IUndoableImageDocu
     text = shownText;
     renderer = PObj::CreateObject<TextRendering::IRenderer>(L"TextRendering.Renderer");
     adviseDocuments(true);
-    UpdateRendererSettings(nullptr);
+    try {
+        UpdateRendererSettings(nullptr);
+        createTree(paragraph);
+    } catch (PObj::CException*) {
+        // Everything this call took is given back; the caller learns why.
+        Delete();
+        throw;
+    }
+}
+
+void CRenderSystemX::createTree(int paragraph)
+{
     selection.Range().Reset();
     selection.ErrorRange().Reset();
     dragDrop.DroppedRange().Reset();
     const int mode = settings->GetEditorMode();
-    if (mode == EVM_Message)
+    if (mode == EVM_Message) {
+        if (root != nullptr)
+            POBJ_INTERNAL_ERROR();
         return;
+    }
     if (mode == EVM_PageStructure || (mode == EVM_ExactPage && !text)) {
         createPageTree(mode);
         return;
@@ -547,6 +561,20 @@ void CRenderSystemX::Create(ITextStorage* textStorage, Image::IUndoableImageDocu
     RenderItemsNeedToRender();
 }
 
+void CRenderSystemX::deleteTree()
+{
+    selection.Range().Reset();
+    selection.ErrorRange().Reset();
+    dragDrop.DroppedRange().Reset();
+    if (root) {
+        CEditorItem* old = root;
+        root = nullptr;
+        old->Delete();
+        delete old;
+    }
+    if (renderer)
+        renderer->DropTree();
+}
 
 void CRenderSystemX::SetPageLayout(::ILayout* value, TextRendering::ILayout* adapter, IPageStructure* structure)
 {
@@ -614,17 +642,7 @@ PObj::CSize CRenderSystemX::GetPageSize() const
 
 void CRenderSystemX::Delete()
 {
-    selection.Range().Reset();
-    selection.ErrorRange().Reset();
-    dragDrop.DroppedRange().Reset();
-    if (root) {
-        CEditorItem* old = root;
-        root->Delete();
-        root = nullptr;
-        delete old;
-    }
-    if (renderer)
-        renderer->DropTree();
+    deleteTree();
     adviseDocuments(false);
     renderer = nullptr;
     text = nullptr;
@@ -699,7 +717,17 @@ void CRenderSystemX::RenderItemsNeedToRender()
 {
     if (!root || !renderer || renderer->IsUpToDate())
         return;
-    const PObj::CRect changed = renderer->RenderWaiting();
+    PObj::CRect changed;
+    try {
+        changed = renderer->RenderWaiting();
+    } catch (PObj::CException* e) {
+        // The page cannot be shown: its error takes the tree's place until the next page or mode.
+        const PObj::CUnicodeString message = e->MessageText();
+        deleteTree();
+        if (OnPageError)
+            OnPageError(message);
+        throw;
+    }
     CUpdateParagraphWordsCommand words;
     ExecuteCommand(words);
     if (changed.IsRectEmpty())
@@ -708,6 +736,21 @@ void CRenderSystemX::RenderItemsNeedToRender()
     const PObj::CSize inflate = DrawSupport::ActiveBorderInflate(), width = DrawSupport::ActiveBorderWidth();
     visible.InflateRect(inflate.cx + width.cx, inflate.cy + width.cy);
     viewport.InvalidateRect(visible);
+}
+
+void CRenderSystemX::Print(CGContext* context, TPrintLargePageBehaviour& behaviour)
+{
+    RenderItemsNeedToRender();
+    struct CPrintingMark {
+        explicit CPrintingMark(bool& mark) : mark(mark) { mark = true; }
+        ~CPrintingMark() { mark = false; }
+        bool& mark;
+    } printingMark(printing);
+    if (!PagePrinter) {
+        POBJ_INTERNAL_ERROR();  // nothing prints the page yet
+        return;
+    }
+    PagePrinter(context, behaviour);
 }
 
 bool CRenderSystemX::IdleCheckSpelling()

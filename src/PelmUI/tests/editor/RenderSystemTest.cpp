@@ -1,4 +1,6 @@
 // The render system over a page of the engine: the renderer's settings made from the editor's.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,165 @@ TEST(RendererSettings, TheRenderingPageFollowsTheModeTheKeptStructureAndTheWindo
         EXPECT_EQ(row.Expected, system.calcRenderingPageSize(row.Given ? &given : nullptr)) << row.Name;
         system.Delete();
     }
+}
+
+// --- the render system's life on a real text -----------------------------------------------------
+
+// The engine's renderer with a script: a changed rectangle to report, or a failure at the next
+// render. Registered under the renderer's name for a test's life; it wraps the real renderer made
+// before.
+class CScriptedRenderer : public TextRendering::IRenderer {
+public:
+    CScriptedRenderer() : inner(Next) { Last = this; }
+    TextRendering::IRendererSettings* GetSettings() const override { return inner->GetSettings(); }
+    void Init(TextRendering::IUniscribe* uniscribe, TextRendering::IFontStorage* fonts) override { inner->Init(uniscribe, fonts); }
+    PObj::CPtr<TextRendering::IRenderedPageStructure> RenderPageStructure(IPageStructure* structure, TextRendering::ILayout* layout,
+                                                                          ITextStorage* storage) override
+    {
+        return inner->RenderPageStructure(structure, layout, storage);
+    }
+    PObj::CPtr<TextRendering::IRenderedExactPage> RenderExactPage(TextRendering::ILayout* layout, ITextStorage* storage,
+                                                                  IPageStructure* structure) override
+    {
+        return inner->RenderExactPage(layout, storage, structure);
+    }
+    PObj::CPtr<TextRendering::IRenderedText> RenderText(IText* text, const TextRendering::CTextPos* first,
+                                                        const TextRendering::CTextPos* end, TextRendering::ILayout* layout,
+                                                        ITextStorage* storage) override
+    {
+        return inner->RenderText(text, first, end, layout, storage);
+    }
+    void DropTree() override { inner->DropTree(); }
+    bool IsUpToDate() const override { return inner->IsUpToDate() && !Fail && Changed.IsRectEmpty(); }
+    PObj::CRect RenderWaiting() override
+    {
+        if (Fail)
+            PObj::GenerateCheck(PObj::ERR_SYSTEM, L"the renderer's test failure");
+        PObj::CRect changed = inner->RenderWaiting();
+        if (!Changed.IsRectEmpty())
+            changed = Changed;
+        Changed = PObj::CRect();
+        return changed;
+    }
+    void InvalidateAll() override { inner->InvalidateAll(); }
+
+    bool Fail = false;
+    PObj::CRect Changed;
+    static inline PObj::CPtr<TextRendering::IRenderer> Next;
+    static inline CScriptedRenderer* Last = nullptr;
+
+private:
+    PObj::CPtr<TextRendering::IRenderer> inner;
+};
+
+// A scripted renderer whose first render fails.
+class CFailingAtOnce : public CScriptedRenderer {
+public:
+    CFailingAtOnce() { Fail = true; }
+};
+
+class RenderSystemLife : public EditorTesting::EditorFixture {
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        CScriptedRenderer::Next = PObj::CreateObject<TextRendering::IRenderer>(L"TextRendering.Renderer");
+        registrar = std::make_unique<PObj::CClassRegistrar<CScriptedRenderer>>(L"TextRendering.Renderer");
+        system->OnPageError = [this](const PObj::CUnicodeString& text) { pageError = EditorTesting::Wide(text); };
+    }
+    void TearDown() override
+    {
+        EditorFixture::TearDown();
+        registrar.reset();
+        CScriptedRenderer::Next = nullptr;
+        CScriptedRenderer::Last = nullptr;
+    }
+    // Whether the action raised the renderer's failure (which is then freed).
+    static bool RaisesRenderFailure(const std::function<void()>& action)
+    {
+        try {
+            action();
+        } catch (PObj::CCheckException* e) {
+            e->Delete();
+            return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<PObj::CClassRegistrar<CScriptedRenderer>> registrar;
+    std::wstring pageError;
+};
+
+TEST_F(RenderSystemLife, AChangedRectangleIsInvalidatedWidenedByTheActiveBorder)
+{
+    Show({L"First paragraph.", L"Second one."});
+    system->ScaleSystem()->SetScale(CScaleSystemX::ScaleBase);
+    system->ViewportSystem()->TakeInvalidated();
+    CScriptedRenderer::Last->Changed = PObj::CRect(100, 100, 200, 150);
+    system->RenderItemsNeedToRender();
+    EXPECT_EQ(PObj::CRect(94, 94, 206, 156), system->ViewportSystem()->TakeInvalidated());
+}
+
+TEST_F(RenderSystemLife, NoPageModeHasNoTreeAndNothingToRender)
+{
+    settings->SetEditorMode(EVM_Message);
+    text = EngineTesting::AddText(page, block, {L"Some text."});
+    system->Create(page->GetTextStorage(), page->GetImage(), text);
+    EXPECT_EQ(nullptr, system->Tree());
+    EXPECT_TRUE(system->IsFullScreenMessage());
+    CScriptedRenderer::Last->Fail = true;  // nothing renders, so nothing fails
+    EXPECT_FALSE(RaisesRenderFailure([&] { system->RenderItemsNeedToRender(); }));
+}
+
+TEST_F(RenderSystemLife, AFailedRenderLeavesThePageErrorAndNoTree)
+{
+    Show({L"First paragraph."});
+    const PObj::CUnicodeString before = text->GetParagraph(0)->GetText();
+    ASSERT_NE(nullptr, system->Tree());
+    CScriptedRenderer::Last->Fail = true;
+    EXPECT_TRUE(RaisesRenderFailure([&] { system->RenderItemsNeedToRender(); }));
+    EXPECT_EQ(nullptr, system->Tree());
+    EXPECT_NE(std::wstring::npos, pageError.find(L"the renderer's test failure"));
+    // The render system lives on without a tree; the page's text is as it was.
+    EXPECT_NE(nullptr, system->Renderer());
+    EXPECT_FALSE(Range().IsSet());
+    EXPECT_EQ(EditorTesting::Wide(before), EditorTesting::Wide(text->GetParagraph(0)->GetText()));
+    system->RenderItemsNeedToRender();  // nothing to render now
+}
+
+TEST_F(RenderSystemLife, AFailureInsideCreateReleasesEverything)
+{
+    text = EngineTesting::AddText(page, block, {L"First paragraph."});
+    PObj::CClassRegistrar<CFailingAtOnce> failing(L"TextRendering.Renderer");
+    EXPECT_TRUE(RaisesRenderFailure([&] { system->Create(page->GetTextStorage(), page->GetImage(), text); }));
+    EXPECT_EQ(nullptr, system->Tree());
+    EXPECT_EQ(nullptr, system->Renderer());
+    EXPECT_EQ(nullptr, system->Text());
+    EXPECT_FALSE(pageError.empty());
+    // A paragraph past the last is an internal error, and leaves nothing behind either.
+    EXPECT_TRUE(RaisesInternalError([&] { system->Create(page->GetTextStorage(), page->GetImage(), text, 1); }));
+    EXPECT_EQ(nullptr, system->Renderer());
+}
+
+TEST_F(RenderSystemLife, PrintingEndsAlsoWhenThePrinterFails)
+{
+    Show({L"First paragraph."});
+    settings->SetShowSpecials(true);
+    TPrintLargePageBehaviour behaviour{};
+    bool specialsWhilePrinting = true;
+    system->PagePrinter = [&](CGContext*, TPrintLargePageBehaviour&) {
+        EXPECT_TRUE(system->IsPrinting());
+        specialsWhilePrinting = system->IsShowSpecials();
+        PObj::GenerateCheck(PObj::ERR_SYSTEM, L"printer gone");
+    };
+    EditorTesting::CCanvas canvas(10, 10);
+    EXPECT_TRUE(RaisesRenderFailure([&] { system->Print(canvas.Context(), behaviour); }));
+    EXPECT_FALSE(system->IsPrinting());
+    EXPECT_FALSE(specialsWhilePrinting);
+    EXPECT_TRUE(system->IsShowSpecials());
+    system->PagePrinter = nullptr;
+    EXPECT_TRUE(RaisesInternalError([&] { system->Print(canvas.Context(), behaviour); }));
+    EXPECT_FALSE(system->IsPrinting());
 }
 
 }  // namespace RenderSystemTesting

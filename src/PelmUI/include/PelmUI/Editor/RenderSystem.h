@@ -443,7 +443,17 @@ public:
     void NotifyAfterImageDocumentResolutionChanged(Image::IUndoableImageDocument* document, int) override;
     void NotifyAfterPageStructureChange(IPageStructure* structure) override;
     void NotifyDocumentGlobalDataStorageChanged(IBatchDocumentData* data) override;
+    // The tree and the renderer's data go, then everything the page gave.
     void Delete();
+
+    // Told the message of a render failure, after the tree went (the view shows it as its page
+    // error); the failure then passes on to the caller.
+    std::function<void(const PObj::CUnicodeString&)> OnPageError;
+    // Renders what waits and prints the page on the context with the printer; the render system
+    // is printing for that time only, also when printing fails.
+    void Print(CGContext* context, TPrintLargePageBehaviour& behaviour);
+    // What prints a page (the printer of the print subsystem).
+    std::function<void(CGContext*, TPrintLargePageBehaviour&)> PagePrinter;
 
     CEditorItem* Tree() const { return root; }
     TextRendering::IRenderer* Renderer() const { return renderer.Ptr(); }
@@ -508,6 +518,8 @@ public:
     bool OnMouseMove(const PObj::CPoint& visible, unsigned flags);
 
 private:
+    void createTree(int paragraph);
+    void deleteTree();
     void createPageTree(int mode);
     void adviseDocuments(bool advise);
     bool isPercentScale() const;
