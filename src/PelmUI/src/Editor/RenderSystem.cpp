@@ -59,6 +59,7 @@ CRenderSystemX* CRenderSystemLink::RenderSystem() const
 }
 
 CScaleSystemX* CRenderSystemLink::ScaleSystem() const { return RenderSystem()->ScaleSystem(); }
+CScrollSystemX* CRenderSystemLink::ScrollSystem() const { return RenderSystem()->ScrollSystem(); }
 CViewportSystem* CRenderSystemLink::ViewportSystem() const { return RenderSystem()->ViewportSystem(); }
 CSelectionSystem* CRenderSystemLink::SelectionSystem() const { return RenderSystem()->SelectionSystem(); }
 CDragDropSystem* CRenderSystemLink::DragDropSystem() const { return RenderSystem()->DragDropSystem(); }
@@ -329,39 +330,6 @@ void CScaleSystemX::RenderToVisible(Image::IRegion* region) const
         region->SetRects(rects);
 }
 
-// --- viewport ---------------------------------------------------------------------------------
-
-void CViewportSystem::InvalidateRect(const PObj::CRect& visible)
-{
-    PObj::CRect cut;
-    if (!cut.IntersectRect(visible, screen))
-        return;
-    if (invalidated.IsRectEmpty())
-        invalidated = cut;
-    else
-        invalidated.UnionRect(invalidated, cut);
-    if (OnInvalidate)
-        OnInvalidate(cut);
-}
-
-void CViewportSystem::Invalidate() { InvalidateRect(screen); }
-
-PObj::CRect CViewportSystem::TakeInvalidated()
-{
-    PObj::CRect result = invalidated;
-    invalidated = PObj::CRect();
-    return result;
-}
-
-HCURSOR CViewportSystem::GetDefaultCursor() const
-{
-    IEditorViewSettings* settings = system ? system->EditorSettings() : nullptr;
-    if (settings && settings->IsInRedactionMode())
-        return PelmUIGDIStorage().Cursor(CPelmUIGDIStorage::C_Redaction);
-    static HCURSOR arrow = LoadStandardCursor(IDC_ARROW);
-    return arrow;
-}
-
 // --- selection --------------------------------------------------------------------------------
 
 CSelectionSystem::CSelectionSystem(CRenderSystemX* system)
@@ -488,6 +456,7 @@ CRenderSystemX::CRenderSystemX(IEditorViewSettings* settings)
         POBJ_INTERNAL_ERROR();
     // 100 % until the view sets its zoom; a new zoom reloads the tree's pictures.
     scale.Create(this, 100);
+    scroll.Create(this);
 }
 
 CRenderSystemX::~CRenderSystemX()
@@ -499,6 +468,8 @@ CRenderSystemX::~CRenderSystemX()
             e->Delete();
         }
     }
+    viewport.Delete();
+    scroll.Delete();
     scale.Delete();
 }
 
@@ -773,6 +744,21 @@ void CRenderSystemX::NotifyEditorViewSettingsChanged(uint32_t changedFlags)
     viewport.Invalidate();
 }
 
+void CRenderSystemX::UpdateControllers(bool rangeChanged)
+{
+    (void)rangeChanged;
+    viewport.Update();
+    scale.RecalcScale(calcRenderingPageSize(nullptr));
+    UpdateRendererSettings(nullptr);
+    RenderItemsNeedToRender();
+    const PObj::CSize laidOut = GetPageSize();
+    if (laidOut.cx > 0 && laidOut.cy > 0)  // nothing laid out without a tree
+        scale.RecalcScale(laidOut);
+    scroll.Update();
+    selection.updateRange();
+    scroll.Update();
+}
+
 bool CRenderSystemX::ExecuteCommand(CDefaultEditorCommand& command) { return root ? command.Execute(root) : false; }
 
 namespace {
@@ -828,7 +814,7 @@ bool CRenderSystemX::OnLButton(const PObj::CPoint& visible, unsigned flags, bool
     RenderItemsNeedToRender();
     if (!root)
         return false;
-    PObj::CPoint point = scale.VisibleToRender(visible);
+    PObj::CPoint point = scale.VisibleToRender(viewport.WindowToView(visible));
     const bool outside = !viewport.IsWindowInScreen(visible);
     if (outside)
         point.x = 0;
@@ -844,7 +830,7 @@ bool CRenderSystemX::OnMouseMove(const PObj::CPoint& visible, unsigned flags)
     RenderItemsNeedToRender();
     if (!root)
         return false;
-    const bool handled = root->OnMouseMove(scale.VisibleToRender(visible), flags);
+    const bool handled = root->OnMouseMove(scale.VisibleToRender(viewport.WindowToView(visible)), flags);
     selection.updateRange();
     return handled;
 }
