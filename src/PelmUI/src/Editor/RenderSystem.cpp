@@ -678,10 +678,12 @@ void CRenderSystemX::EndSelectionUndoGroup()
 
 void CRenderSystemX::CreateSelectionUndoEvent()
 {
-    if (undoDepth > 0 && !undoEventMade) {
-        undoEventMade = true;
-        selectionUndoEvents++;
-    }
+    if (undoEventMade || undoDepth < 1)
+        return;
+    if (editorView != nullptr)
+        editorView->CreateSelectionUndoEvent();
+    undoEventMade = true;
+    selectionUndoEvents++;
 }
 
 void CRenderSystemX::RenderItemsNeedToRender()

@@ -691,7 +691,12 @@ public:
     int GetSelectionMode() const { return selectionMode; }
     bool IsInsideSelection() const { return selectionMode != SM_None; }
 
-    // Inside an open selection-undo group, once: a selection undo event.
+    // The view that shows the page: it records the selection undo events and shows page errors.
+    void SetEditorView(IEditorView* view) { editorView = view; }
+    IEditorView* EditorView() const { return editorView; }
+
+    // Inside an open selection-undo group, once per outermost group: the view records the
+    // selection as an undo event.
     void BeginSelectionUndoGroup();
     void EndSelectionUndoGroup();
     void CreateSelectionUndoEvent();
@@ -752,4 +757,5 @@ private:
     PObj::CUnicodeString currentBlock;
     PObj::CSize renderingPageSize;
     bool documentsAdvised = false;
+    IEditorView* editorView = nullptr;
 };
