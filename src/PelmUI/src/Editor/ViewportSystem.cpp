@@ -8,6 +8,11 @@
 #include "PelmUI/EditorViewSettings.h"
 #include "Wemu/Cursors.h"
 #include "Wemu/Window.h"
+#include "CoreGraphics/CGContext.h"
+#include "MessageFontScope.h"
+#include "PelmUI/Editor/EditorItem.h"
+#include "Toolset/Drawing/GDISupport.h"
+#include "Wemu/Gdi.h"
 
 void CViewportSystem::Create(CRenderSystemX* owner, WEMU::CWindow* value, int activeSatellites)
 {
@@ -209,4 +214,123 @@ void CViewportSystem::NotifyVisibleScroll(const PObj::CPoint& shift)
     range.SetCaretBindingMask(3);
     range.SetCaretBindingPoint(PObj::CPoint(point.x + shift.x, point.y + shift.y));
     range.SetCaretBindingMask(mask);
+}
+
+// --- paint ----------------------------------------------------------------------------------------------
+
+namespace {
+
+void setFill(CGContext* context, uint32_t color, double alpha = 1)
+{
+    CGContextSetRGBFillColor(context, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, ((color >> 16) & 0xFF) / 255.0, alpha);
+}
+
+void fill(CGContext* context, const PObj::CRect& rect, uint32_t color, double alpha = 1)
+{
+    if (rect.IsRectEmpty())
+        return;
+    setFill(context, color, alpha);
+    CGContextFillRect(context, CGRectMake(rect.left, rect.top, rect.Width(), rect.Height()));
+}
+
+}  // namespace
+
+void CViewportSystem::OnPaint(CGContext* context)
+{
+    struct CPaintingScope {
+        explicit CPaintingScope(bool& flag) : flag(flag) { flag = true; }
+        ~CPaintingScope() { flag = false; }
+        bool& flag;
+    } scope(painting);
+    system->RenderItemsNeedToRender();
+    system->SelectionSystem()->Range().Invalidate();
+    system->SelectionSystem()->updateRange();
+    DrawPage(context);
+}
+
+PObj::CRect CViewportSystem::GetWindowPageRect() const
+{
+    const PObj::CRect page = system->ScaleSystem()->RenderToVisible(PObj::CRect(PObj::CPoint(0, 0), system->GetPageSize()));
+    return ViewToWindow(page);
+}
+
+void CViewportSystem::DrawPage(CGContext* context) const
+{
+    IEditorViewSettings* settings = system->EditorSettings();
+    const uint32_t background = settings->GetBackgroundColor();
+    const PObj::CRect client = window != nullptr ? window->GetClientRect() : GetWindowScreenRect();
+    const PObj::CRect screen = GetWindowScreenRect();
+    const bool message = system->IsFullScreenMessage();
+    // The margin fields and, without a page border, everything round the page: the background.
+    fill(context, client, background);
+    CGContextSaveGState(context);
+    CGContextClipToRect(context, CGRectMake(screen.left, screen.top, screen.Width(), screen.Height()));
+    const PObj::CPoint at = system->ScrollSystem()->ScreenPosition();
+    CGContextTranslateCTM(context, screenOffset.x - at.x, screenOffset.y - at.y);
+    const PObj::CRect view = GetViewScreenRect();
+    if (message) {
+        fill(context, view, background);
+        if (system->Tree() != nullptr) {
+            system->Tree()->Draw(context, EDL_All, view);  // the item that shows why
+        } else {
+            CMessageFontScope font(context, system, settings->GetDefaultTextFontSize(), false);
+            GDISupport::DrawGrayedText(context, settings->GetEditorMessage(), view, 0x1 | 0x4);
+        }
+    } else if (CEditorItem* root = system->Tree()) {
+        root->Draw(context, EDL_All, view);
+        // The selection in the highlight colour, partly transparent.
+        CEditorRange& range = system->SelectionSystem()->Range();
+        if (!range.IsEmpty() && range.GetRangeRegion() != nullptr) {
+            PObj::CPtr<Image::IRegion> area = PObj::CreateObject<Image::IRegion>(L"Image.Region");
+            area->CopyFrom(range.GetRangeRegion());
+            system->ScaleSystem()->RenderToVisible(area.Ptr());
+            PObj::CArray<PObj::CRect> rects;
+            area->GetRects(rects);
+            for (int i = 0; i < rects.Size(); i++)
+                fill(context, rects[i], GetSysColor(13), 0.35);
+        }
+        // The caret: a bar, black while focused, grey while a satellite window has the focus.
+        if (!IsInactive() && range.IsSet() && range.IsEmpty()) {
+            PObj::CRect caret = system->ScaleSystem()->RenderToVisible(range.GetCaretRect());
+            if (caret.Width() < 1)
+                caret.right = caret.left + 1;
+            fill(context, caret, IsUnfocused() ? 0x808080 : 0x000000);
+        }
+    }
+    CGContextRestoreGState(context);
+    if (!message && settings->HasPageBorder())
+        drawPageSurround(context, screen);
+}
+
+// Round the page, over whatever the items drew there: the surround, a frame of one pixel and the
+// shadow one pixel right and down of it.
+void CViewportSystem::drawPageSurround(CGContext* context, const PObj::CRect& screen) const
+{
+    int32_t surround = 0, frame = 0, shadow = 0, spare = 0;
+    system->EditorSettings()->GetFrameColors(surround, frame, shadow, spare);
+    const PObj::CRect page = GetWindowPageRect();
+    PObj::CRect border = page;
+    border.InflateRect(1, 1);
+    PObj::CRect outer = border;
+    outer.right++;
+    outer.bottom++;
+    CGContextSaveGState(context);
+    CGContextClipToRect(context, CGRectMake(screen.left, screen.top, screen.Width(), screen.Height()));
+    const uint32_t around = GetSysColor(surround);
+    fill(context, PObj::CRect(screen.left, screen.top, screen.right, outer.top), around);
+    fill(context, PObj::CRect(screen.left, outer.bottom, screen.right, screen.bottom), around);
+    fill(context, PObj::CRect(screen.left, outer.top, outer.left, outer.bottom), around);
+    fill(context, PObj::CRect(outer.right, outer.top, screen.right, outer.bottom), around);
+    // The two corners the shadow leaves free.
+    fill(context, PObj::CRect(border.right, border.top, outer.right, border.top + 1), around);
+    fill(context, PObj::CRect(border.left, border.bottom, border.left + 1, outer.bottom), around);
+    const uint32_t shade = GetSysColor(shadow);
+    fill(context, PObj::CRect(border.right, border.top + 1, outer.right, outer.bottom), shade);
+    fill(context, PObj::CRect(border.left + 1, border.bottom, outer.right, outer.bottom), shade);
+    const uint32_t line = GetSysColor(frame);
+    fill(context, PObj::CRect(border.left, border.top, border.right, page.top), line);
+    fill(context, PObj::CRect(border.left, page.bottom, border.right, border.bottom), line);
+    fill(context, PObj::CRect(border.left, page.top, page.left, page.bottom), line);
+    fill(context, PObj::CRect(page.right, page.top, border.right, page.bottom), line);
+    CGContextRestoreGState(context);
 }

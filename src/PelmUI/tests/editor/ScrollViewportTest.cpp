@@ -271,3 +271,74 @@ TEST_F(Viewport, LosingTheFocusRepaintsTheHighlightOnlyWhenTheViewBecomesInactiv
 }
 
 }  // namespace ScrollViewportTesting
+
+namespace ScrollViewportTesting {
+
+// The paint of a page of text at 25 % in a window of 320 x 240 pixels with a margin field of 20 x 10.
+class ViewportPaint : public Viewport {
+protected:
+    uint32_t Sys(int index) const
+    {
+        const uint32_t c = GetSysColor(index);  // 0x00BBGGRR
+        return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    }
+    uint32_t Rgb(uint32_t c) const { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+};
+
+TEST_F(ViewportPaint, PageFrameShadowMarginAndTextInTheSettingsColours)
+{
+    settings->SetBackgroundColor(0xF0F0F0);
+    Open(320, 240, false);
+    system->SetRenderingPageSize(PObj::CSize(4000, 3000));
+    system->SetPageLayout(page->GetLayout(), nullptr, nullptr);  // the page has blocks: no full-screen message
+    Show({L"A paragraph of the page shown at a quarter of its size."}, 4000);
+    PObj::CPtr<IScale> quarter = PObj::CreateObject<IScale>(L"PulmUI.Scale");
+    quarter->SetScale(25);  // 24 pixels per inch
+    settings->SetScale(quarter);
+    system->UpdateControllers(false);
+    // The page lies past the margin field (20, 10) and the page border (5, 5).
+    const PObj::CRect page = viewport->GetWindowPageRect();
+    ASSERT_EQ(PObj::CPoint(25, 15), page.TopLeft());
+    ASSERT_NEAR(4000 / 60, page.Width(), 1);
+    EditorTesting::CCanvas canvas(320, 240);
+    viewport->OnPaint(canvas.Context());
+    int32_t surround = 0, frame = 0, shadow = 0, spare = 0;
+    settings->GetFrameColors(surround, frame, shadow, spare);
+    struct CRow {
+        const char* Name;
+        int X, Y;
+        uint32_t Expected;
+    };
+    const CRow rows[] = {
+        {"margin field", 5, 5, Rgb(0xF0F0F0)},
+        {"surround", 22, 200, Sys(surround)},
+        {"frame", page.left - 1, page.top + 2, Sys(frame)},
+        {"shadow", page.right + 1, page.bottom, Sys(shadow)},
+    };
+    for (const CRow& row : rows)
+        EXPECT_EQ(row.Expected, canvas.At(row.X, row.Y)) << row.Name;
+    EXPECT_TRUE(canvas.HasInk(page));
+    EXPECT_FALSE(viewport->IsPainting());
+}
+
+TEST_F(ViewportPaint, AMessageOnlyViewShowsTheMessageCentredOverTheBackground)
+{
+    Open(320, 240, false);
+    settings->SetEditorMode(EVM_Message);
+    settings->SetEditorMessage(L"No page is open");
+    text = EngineTesting::AddText(page, block, {L"Text."});
+    system->Create(page->GetTextStorage(), page->GetImage(), text);
+    EditorTesting::CCanvas canvas(320, 240);
+    viewport->OnPaint(canvas.Context());
+    const uint32_t background = Rgb(settings->GetBackgroundColor());
+    EXPECT_EQ(background, canvas.At(30, 30));
+    // Grey text round the middle of the screen area, nothing near its corners.
+    bool ink = false;
+    for (int y = 110; y < 145 && !ink; y++)
+        for (int x = 100; x < 240 && !ink; x++)
+            ink = canvas.At(x, y) != background;
+    EXPECT_TRUE(ink);
+    EXPECT_EQ(background, canvas.At(25, 235));
+}
+
+}  // namespace ScrollViewportTesting

@@ -394,6 +394,14 @@ public:
     void UpdateSelection(const Image::IRegion* previous, const PObj::CRect& view, bool force);
     bool IsPainting() const { return painting; }
     void SetPainting(bool value) { painting = value; }
+    // The window's paint: renders what waits, brings the range up to date and draws the page.
+    void OnPaint(CGContext* context);
+    // The page drawn in window coordinates: margin fields and surround, frame and (1, 1) shadow in
+    // the settings' colours, the page in the background colour with its items, or the full-screen
+    // message; the selection highlight and the caret.
+    void DrawPage(CGContext* context) const;
+    // The laid-out page in window coordinates.
+    PObj::CRect GetWindowPageRect() const;
 
     // The redaction cursor in redaction mode, else the arrow.
     HCURSOR GetDefaultCursor() const;
@@ -419,6 +427,7 @@ private:
     void updateActivity(int activeSatellites, bool focused);
     void activateSelection(int oldMode);
     void invalidateWindowRect(const PObj::CRect& window);
+    void drawPageSurround(CGContext* context, const PObj::CRect& screen) const;
 
     CRenderSystemX* system;
     CRenderSystemLink link;
