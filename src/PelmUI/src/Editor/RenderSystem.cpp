@@ -616,6 +616,8 @@ void CRenderSystemX::Delete()
     deleteTree();
     adviseDocuments(false);
     renderer = nullptr;
+    rendererSettingsPassed = false;
+    passedTo = nullptr;
     text = nullptr;
     document = nullptr;
     storage = nullptr;
@@ -869,21 +871,49 @@ void CRenderSystemX::UpdateRendererSettings(const PObj::CSize* size)
         POBJ_INTERNAL_ERROR();
         return;
     }
-    TextRendering::IRendererSettings* target = renderer->GetSettings();
-    const uint32_t flags = RendererFlags(settings->GetFlags(), settings->GetEditorMode(), settings->HighlightHyperlinks());
+    CRendererSettingsRecord next;
+    next.Flags = RendererFlags(settings->GetFlags(), settings->GetEditorMode(), settings->HighlightHyperlinks());
     if (document) {
-        target->SetImageSize(GetImageSize());
-        target->SetImageResolution(GetImageResolution());
+        next.ImageSize = GetImageSize();
+        next.ImageResolution = GetImageResolution();
     }
-    target->SetHyperlinkColor(settings->GetHighlightHyperlinkColor());
-    target->SetDefaultFont(settings->GetDefaultTextFontName(), settings->GetDefaultTextFontFamily());
-    target->SetDefaultSize(CConvertor::PtsToTwips(settings->GetDefaultTextFontSize()));
-    target->SetBackgroundColor(settings->GetBackgroundColor());
-    target->SetScale(scale.GetScaleAsRational());
-    target->SetBitmapSize(PelmUIGDIStorage().Bitmap(CPelmUIGDIStorage::M_Break0).GetSize());
-    target->SetValue10(10);
-    target->SetRenderingPageSize(calcRenderingPageSize(size));
-    target->SetFlags(flags);
+    next.HyperlinkColor = settings->GetHighlightHyperlinkColor();
+    next.FontName = settings->GetDefaultTextFontName();
+    next.FontFamily = settings->GetDefaultTextFontFamily();
+    next.FontSize = CConvertor::PtsToTwips(settings->GetDefaultTextFontSize());
+    next.Background = settings->GetBackgroundColor();
+    next.Scale = scale.GetScaleAsRational();
+    next.BitmapSize = PelmUIGDIStorage().Bitmap(CPelmUIGDIStorage::M_Break0).GetSize();
+    next.PageSize = calcRenderingPageSize(size);
+    // The renderer lays the whole page out again after any setter: only what changed is passed.
+    TextRendering::IRendererSettings* target = renderer->GetSettings();
+    const bool all = !rendererSettingsPassed || passedTo != target;
+    const CRendererSettingsRecord& last = passedSettings;
+    if (document && (all || next.ImageSize != last.ImageSize))
+        target->SetImageSize(next.ImageSize);
+    if (document && (all || next.ImageResolution != last.ImageResolution))
+        target->SetImageResolution(next.ImageResolution);
+    if (all || next.HyperlinkColor != last.HyperlinkColor)
+        target->SetHyperlinkColor(next.HyperlinkColor);
+    if (all || next.FontName != last.FontName || next.FontFamily != last.FontFamily)
+        target->SetDefaultFont(next.FontName, next.FontFamily);
+    if (all || next.FontSize != last.FontSize)
+        target->SetDefaultSize(next.FontSize);
+    if (all || next.Background != last.Background)
+        target->SetBackgroundColor(next.Background);
+    if (all || next.Scale != last.Scale)
+        target->SetScale(next.Scale);
+    if (all || next.BitmapSize != last.BitmapSize)
+        target->SetBitmapSize(next.BitmapSize);
+    if (all)
+        target->SetValue10(10);
+    if (all || next.PageSize != last.PageSize)
+        target->SetRenderingPageSize(next.PageSize);
+    if (all || next.Flags != last.Flags)
+        target->SetFlags(next.Flags);
+    passedSettings = next;
+    passedTo = target;
+    rendererSettingsPassed = true;
 }
 
 PObj::CSize CRenderSystemX::calcRenderingPageSize(const PObj::CSize* size) const

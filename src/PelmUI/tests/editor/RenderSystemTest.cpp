@@ -99,6 +99,26 @@ TEST(RendererSettings, TheRenderingPageFollowsTheModeTheKeptStructureAndTheWindo
     }
 }
 
+// The renderer lays the page out again after any of its setters: settings that did not change are
+// not passed again.
+class RendererSettingsUpdate : public EditorTesting::EditorFixture {};
+
+TEST_F(RendererSettingsUpdate, OnlyChangedSettingsMakeTheRendererLayOutAgain)
+{
+    Show({L"First paragraph.", L"Second one."});
+    system->RenderItemsNeedToRender();
+    ASSERT_TRUE(system->Renderer()->IsUpToDate());
+    system->UpdateRendererSettings(nullptr);
+    EXPECT_TRUE(system->Renderer()->IsUpToDate());
+    settings->SetDefaultTextFontSize(14);
+    system->UpdateRendererSettings(nullptr);
+    EXPECT_FALSE(system->Renderer()->IsUpToDate());
+    system->RenderItemsNeedToRender();
+    system->ScaleSystem()->SetScale(19200);  // the scale alone lays nothing out
+    system->UpdateRendererSettings(nullptr);
+    EXPECT_TRUE(system->Renderer()->IsUpToDate());
+}
+
 // --- the render system's life on a real text -----------------------------------------------------
 
 // The engine's renderer with a script: a changed rectangle to report, or a failure at the next

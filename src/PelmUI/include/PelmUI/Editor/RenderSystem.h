@@ -767,4 +767,20 @@ private:
     PObj::CSize renderingPageSize;
     bool documentsAdvised = false;
     IEditorView* editorView = nullptr;
+    // What the renderer's settings were last given.
+    struct CRendererSettingsRecord {
+        uint32_t Flags = 0;
+        PObj::CSize ImageSize;
+        int ImageResolution = 0;
+        uint32_t HyperlinkColor = 0;
+        PObj::CUnicodeString FontName;
+        int FontFamily = 0;
+        int FontSize = 0;
+        uint32_t Background = 0;
+        PObj::rational Scale;
+        PObj::CSize BitmapSize;
+        PObj::CSize PageSize;
+    } passedSettings;
+    const TextRendering::IRendererSettings* passedTo = nullptr;
+    bool rendererSettingsPassed = false;
 };
