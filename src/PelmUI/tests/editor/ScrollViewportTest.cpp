@@ -342,3 +342,55 @@ TEST_F(ViewportPaint, AMessageOnlyViewShowsTheMessageCentredOverTheBackground)
 }
 
 }  // namespace ScrollViewportTesting
+
+namespace ScrollViewportTesting {
+
+class SelectionUpdate : public EditorTesting::EditorFixture {};
+
+TEST_F(SelectionUpdate, TheFirstCaretAndTheUpdateOfAChangedRange)
+{
+    // Kept page layout: no caret at all.
+    Show({L"First paragraph.", L"Second one."});
+    EXPECT_FALSE(Range().IsSet());
+    EXPECT_TRUE(system->SelectionSystem()->UpdateRange(false));  // the first update draws it
+    EXPECT_FALSE(Range().IsSet());
+    EXPECT_FALSE(system->SelectionSystem()->UpdateRange(false));
+    system->Delete();
+    // A text shown without the page layout keeps its range; a placed caret is drawn once.
+    settings->SetFlags(EVF_KeepBlockStructure | EVF_KeepPageStructure, false);
+    Show({L"First paragraph.", L"Second one."});
+    CSelectionSystem* selection = system->SelectionSystem();
+    Place(P(1), 3);
+    EXPECT_TRUE(selection->NeedToUpdateRange());
+    EXPECT_TRUE(selection->UpdateRange(false));
+    EXPECT_FALSE(selection->NeedToUpdateRange());
+    EXPECT_FALSE(selection->UpdateRange(false));
+    EXPECT_EQ(Range(), selection->LastRange());
+    // Position 0 of the root and of its first paragraph: one place, an empty range.
+    Range().SetLocation(P(0), 0, true, 3);
+    Range().SetLocation(Root(), 0, false, 3);
+    selection->UpdateRange(false);
+    EXPECT_TRUE(Range().IsEmpty());
+}
+
+TEST_F(SelectionUpdate, TheRedactionRectangleStaysInsideTheVisibleAreaAndTheTree)
+{
+    Show({L"First paragraph."});
+    system->ScaleSystem()->SetScale(9600);  // 15 twips a pixel
+    system->ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 0, 200, 100));
+    CSelectionSystem* selection = system->SelectionSystem();
+    const PObj::CRect tree = Root()->GetRenderedRect();
+    PObj::CRect bound(0, 0, 3000, 1500);
+    bound.UnionRect(bound, tree);
+    selection->SetRedactionRangeStart(PObj::CPoint(50000, 40000));
+    selection->SetRedactionRangeEnd(PObj::CPoint(-100, -200));
+    EXPECT_EQ(PObj::CRect(std::max(0, static_cast<int>(bound.left)), std::max(0, static_cast<int>(bound.top)), bound.right, bound.bottom),
+              selection->GetRedactionRange());
+    system->ViewportSystem()->TakeInvalidated();
+    EXPECT_TRUE(selection->NeedToUpdateRedactionRange());
+    selection->UpdateRedactionRange();
+    EXPECT_FALSE(selection->NeedToUpdateRedactionRange());
+    EXPECT_FALSE(system->ViewportSystem()->TakeInvalidated().IsRectEmpty());
+}
+
+}  // namespace ScrollViewportTesting

@@ -451,12 +451,40 @@ public:
     // The current character parameters and the masks of their attributes that are set.
     ICharParams* CurrentCharParams(uint32_t& mask, uint32_t& fontMask) const;
     void SetCurrentCharParams(ICharParams* params, uint32_t mask, uint32_t fontMask);
-    // With a tree: the active items follow the range, then the root computes range and caret.
+    // With a tree: the active items follow the range, the ends are normalised, then the root
+    // computes range and caret. A set range without a tree is an internal error.
     void updateRange();
+    // The first caret of a new tree: none when the page layout is kept, else the start of the
+    // root (a text keeps its range); the next update draws it.
+    CEditorRange* CreateCaret();
+    void DeleteCaret() { range.Reset(); }
+    // The range is stale or its ends moved since it was last shown.
+    bool NeedToUpdateRange() const { return !range.IsValid() || range != lastRange; }
+    // Recomputes and repaints a changed selection, scrolling its caret into view when asked; true
+    // when it changed.
+    bool UpdateRange(bool scrollToCaret);
+    const CEditorRange& LastRange() const { return lastRange; }
+    // The error range's changed area is repainted.
+    bool NeedToUpdateErrorRange() const { return errorRange != lastErrorRange; }
+    void UpdateErrorRange();
+    // The dragged redaction rectangle (render units), normalised and kept inside the visible area
+    // and the tree.
+    PObj::CRect GetRedactionRange() const;
+    void SetRedactionRangeStart(const PObj::CPoint& point) { redactionStart = point; }
+    void SetRedactionRangeEnd(const PObj::CPoint& point) { redactionEnd = point; }
+    bool NeedToUpdateRedactionRange() const { return GetRedactionRange() != lastRedaction; }
+    void UpdateRedactionRange();
+    // A point in visible view coordinates inside a non-empty selection.
+    bool IsPointInsideSelection(const PObj::CPoint& visible) const;
 
 private:
+    void normalizeEnd(CEditorCursor& end, const CEditorCursor& other);
+
     CRenderSystemX* system;
     CEditorRange range, errorRange;
+    CEditorRange lastRange, lastErrorRange;
+    PObj::CPoint redactionStart, redactionEnd;
+    PObj::CRect lastRedaction;
     bool suspicious = false;
     PObj::CPtr<ICharParams> charParams;
     uint32_t charMask = 0, charFontMask = 0;
