@@ -14,6 +14,14 @@
 #include "Toolset/Drawing/GDISupport.h"
 #include "Wemu/Gdi.h"
 
+namespace {
+HCURSOR standardArrow()
+{
+    static HCURSOR arrow = LoadStandardCursor(IDC_ARROW);
+    return arrow;
+}
+}  // namespace
+
 void CViewportSystem::Create(CRenderSystemX* owner, WEMU::CWindow* value, int activeSatellites)
 {
     if (window != nullptr || value == nullptr) {
@@ -200,8 +208,51 @@ HCURSOR CViewportSystem::GetDefaultCursor() const
     IEditorViewSettings* settings = system ? system->EditorSettings() : nullptr;
     if (settings && settings->IsInRedactionMode())
         return PelmUIGDIStorage().Cursor(CPelmUIGDIStorage::C_Redaction);
-    static HCURSOR arrow = LoadStandardCursor(IDC_ARROW);
+    return standardArrow();
+}
+
+HCURSOR CViewportSystem::ChooseCursor(const PObj::CPoint& point)
+{
+    const HCURSOR arrow = standardArrow();
+    IEditorViewSettings* settings = system->EditorSettings();
+    if (IsWindowInScreen(point)) {
+        const PObj::CPoint view = WindowToView(point);
+        system->UpdateControllers(false);
+        CEditorItem* root = system->Tree();
+        if (root == nullptr)
+            return arrow;
+        if (system->SelectionSystem()->IsPointInsideSelection(view))
+            return GetDefaultCursor();
+        return root->GetCursor(system->ScaleSystem()->VisibleToRender(view));
+    }
+    if (point.x < screenOffset.x && !settings->IsInRedactionMode())
+        return PelmUIGDIStorage().Cursor(CPelmUIGDIStorage::C_SelectLine);
     return arrow;
+}
+
+PObj::CPoint CViewportSystem::GetWindowCursorPosition() const
+{
+    if (window == nullptr) {
+        POBJ_INTERNAL_ERROR();
+        return PObj::CPoint();
+    }
+    PObj::CPoint point = GetCursorPos();
+    window->ScreenToClient(point);
+    return point;
+}
+
+void CViewportSystem::OnSetCursor()
+{
+    if (HCURSOR cursor = ChooseCursor(GetWindowCursorPosition()))
+        SetCursor(cursor);
+}
+
+void CViewportSystem::UpdateCursor()
+{
+    if (window == nullptr || ::GetCapture() != nullptr)
+        return;
+    if (window->GetClientRect().PtInRect(GetWindowCursorPosition()))
+        OnSetCursor();
 }
 
 void CViewportSystem::NotifyVisibleScroll(const PObj::CPoint& shift)

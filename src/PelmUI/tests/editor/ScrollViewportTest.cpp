@@ -394,3 +394,31 @@ TEST_F(SelectionUpdate, TheRedactionRectangleStaysInsideTheVisibleAreaAndTheTree
 }
 
 }  // namespace ScrollViewportTesting
+
+namespace ScrollViewportTesting {
+
+TEST_F(Viewport, TheCursorFollowsTheSelectionTheMarginAndTheRedactionMode)
+{
+    Open(300, 200, false);
+    PObj::CPtr<IScale> hundred = PObj::CreateObject<IScale>(L"PulmUI.Scale");
+    hundred->SetScale(100);
+    settings->SetScale(hundred);
+    Show({L"A paragraph of text."});
+    Range().SetLocation(P(0), 0, true, 3);
+    Range().SetLocation(P(0), 5, false, 3);
+    system->UpdateControllers(false);
+    const HCURSOR arrow = viewport->GetDefaultCursor();  // the arrow outside redaction mode
+    const HCURSOR selectLine = PelmUIGDIStorage().Cursor(CPelmUIGDIStorage::C_SelectLine);
+    // Inside the selection: the middle of its region in window coordinates.
+    const PObj::CRect selected =
+        viewport->ViewToWindow(system->ScaleSystem()->RenderToVisible(Range().GetRangeRegion()->GetBoundingRect()));
+    ASSERT_FALSE(selected.IsRectEmpty());
+    EXPECT_EQ(viewport->GetDefaultCursor(), viewport->ChooseCursor(selected.CenterPoint()));
+    EXPECT_EQ(selectLine, viewport->ChooseCursor(PObj::CPoint(5, 50)));
+    EXPECT_EQ(arrow, viewport->ChooseCursor(PObj::CPoint(100, 5)));  // the strip above the screen area
+    settings->ReverseRedactionMode();
+    EXPECT_EQ(arrow, viewport->ChooseCursor(PObj::CPoint(5, 50)));
+    settings->ReverseRedactionMode();
+}
+
+}  // namespace ScrollViewportTesting

@@ -405,6 +405,16 @@ public:
 
     // The redaction cursor in redaction mode, else the arrow.
     HCURSOR GetDefaultCursor() const;
+    // The mouse cursor for a window point: over the selection the default cursor, in the screen
+    // area the one the tree chooses, in the left margin field the select-line cursor (not in
+    // redaction mode), elsewhere the arrow. Brings the controllers up to date first.
+    HCURSOR ChooseCursor(const PObj::CPoint& window);
+    // Shows the cursor for the mouse's place.
+    void OnSetCursor();
+    // As OnSetCursor, unless the mouse is captured or outside the client area.
+    void UpdateCursor();
+    // The mouse position in window coordinates.
+    PObj::CPoint GetWindowCursorPosition() const;
     // The scroll-bar values (bar 0 horizontal, 1 vertical): range, page and position.
     void SetScrollData(int bar, int range, int page, int position);
     struct CScrollData {
