@@ -286,6 +286,13 @@ void fill(CGContext* context, const PObj::CRect& rect, uint32_t color, double al
 
 }  // namespace
 
+void CViewportSystem::PrepareViewportDC(CGContext* context, const PObj::CRect* printed) const
+{
+    SetMapMode(context, 1);
+    if (printed != nullptr)
+        DrawPage(context);
+}
+
 void CViewportSystem::OnPaint(CGContext* context)
 {
     struct CPaintingScope {

@@ -402,6 +402,8 @@ public:
     void DrawPage(CGContext* context) const;
     // The laid-out page in window coordinates.
     PObj::CRect GetWindowPageRect() const;
+    // A printer's context takes the text mapping mode; with a printed area, the page is drawn into it.
+    void PrepareViewportDC(CGContext* context, const PObj::CRect* printed) const;
 
     // The redaction cursor in redaction mode, else the arrow.
     HCURSOR GetDefaultCursor() const;
