@@ -191,16 +191,7 @@ protected:
         CScriptedRenderer::Last = nullptr;
     }
     // Whether the action raised the renderer's failure (which is then freed).
-    static bool RaisesRenderFailure(const std::function<void()>& action)
-    {
-        try {
-            action();
-        } catch (PObj::CCheckException* e) {
-            e->Delete();
-            return true;
-        }
-        return false;
-    }
+    static bool RaisesRenderFailure(const std::function<void()>& action) { return EditorTesting::Raises<PObj::CCheckException>(action); }
 
     std::unique_ptr<PObj::CClassRegistrar<CScriptedRenderer>> registrar;
     std::wstring pageError;
