@@ -880,6 +880,16 @@ void CRenderSystemX::UpdateControllers(bool rangeChanged)
     (void)changed;  // the link manager follows the range with the tool tips
 }
 
+void CRenderSystemX::ForceFullRerender()
+{
+    CScrollShiftSaver keep(this);
+    if (renderer)
+        renderer->InvalidateAll();
+    selection.Range().Invalidate();
+    UpdateControllers(true);
+    viewport.Invalidate();
+}
+
 bool CRenderSystemX::ExecuteCommand(CDefaultEditorCommand& command) { return root ? command.Execute(root) : false; }
 
 namespace {

@@ -119,6 +119,23 @@ TEST_F(RendererSettingsUpdate, OnlyChangedSettingsMakeTheRendererLayOutAgain)
     EXPECT_TRUE(system->Renderer()->IsUpToDate());
 }
 
+TEST_F(RendererSettingsUpdate, AFullRerenderLaysOutAgainAndKeepsThePlace)
+{
+    PObj::CPtr<IScale> hundred = PObj::CreateObject<IScale>(L"PulmUI.Scale");
+    hundred->SetScale(100);
+    settings->SetScale(hundred);
+    system->ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 0, 200, 100));
+    std::vector<std::wstring> lines(40, L"A line of the text that is long enough to wrap once or twice.");
+    Show(lines);
+    system->UpdateControllers(false);
+    system->ScrollSystem()->SetScreenPosition(PObj::CPoint(0, 300));
+    system->ViewportSystem()->TakeInvalidated();
+    system->ForceFullRerender();
+    EXPECT_TRUE(system->Renderer()->IsUpToDate());
+    EXPECT_EQ(300, system->ScrollSystem()->ScreenPosition().y);
+    EXPECT_EQ(PObj::CRect(0, 0, 200, 100), system->ViewportSystem()->TakeInvalidated());
+}
+
 // --- the render system's life on a real text -----------------------------------------------------
 
 // The engine's renderer with a script: a changed rectangle to report, or a failure at the next

@@ -762,6 +762,10 @@ public:
     // Brings viewport, scale, renderer settings, rendering, scroll position and selection in step
     // after a change.
     void UpdateControllers(bool rangeChanged);
+    // Everything laid out and drawn again (the system's fonts changed), the same part of the page
+    // kept at the top left.
+    void ForceFullRerender();
+    void ForceFullRedraw() { viewport.Invalidate(); }
     // Runs the command over the tree; false without a tree.
     bool ExecuteCommand(CDefaultEditorCommand& command);
 
