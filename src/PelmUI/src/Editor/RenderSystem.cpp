@@ -16,6 +16,8 @@
 #include "Engine/Session.h"
 #include "Engine/Languages.h"
 #include "Wemu/Cursors.h"
+#include "PelmUI/Editor/Tools/FlagsConvertor.h"
+#include "Toolset/Interfaces/NotifyImpl.h"
 
 // --- link ---------------------------------------------------------------------------------------
 
@@ -59,6 +61,7 @@ CRenderSystemX* CRenderSystemLink::RenderSystem() const
 }
 
 CScaleSystemX* CRenderSystemLink::ScaleSystem() const { return RenderSystem()->ScaleSystem(); }
+CScrollSystemX* CRenderSystemLink::ScrollSystem() const { return RenderSystem()->ScrollSystem(); }
 CViewportSystem* CRenderSystemLink::ViewportSystem() const { return RenderSystem()->ViewportSystem(); }
 CSelectionSystem* CRenderSystemLink::SelectionSystem() const { return RenderSystem()->SelectionSystem(); }
 CDragDropSystem* CRenderSystemLink::DragDropSystem() const { return RenderSystem()->DragDropSystem(); }
@@ -329,43 +332,11 @@ void CScaleSystemX::RenderToVisible(Image::IRegion* region) const
         region->SetRects(rects);
 }
 
-// --- viewport ---------------------------------------------------------------------------------
-
-void CViewportSystem::InvalidateRect(const PObj::CRect& visible)
-{
-    PObj::CRect cut;
-    if (!cut.IntersectRect(visible, screen))
-        return;
-    if (invalidated.IsRectEmpty())
-        invalidated = cut;
-    else
-        invalidated.UnionRect(invalidated, cut);
-    if (OnInvalidate)
-        OnInvalidate(cut);
-}
-
-void CViewportSystem::Invalidate() { InvalidateRect(screen); }
-
-PObj::CRect CViewportSystem::TakeInvalidated()
-{
-    PObj::CRect result = invalidated;
-    invalidated = PObj::CRect();
-    return result;
-}
-
-HCURSOR CViewportSystem::GetDefaultCursor() const
-{
-    IEditorViewSettings* settings = system ? system->EditorSettings() : nullptr;
-    if (settings && settings->IsInRedactionMode())
-        return PelmUIGDIStorage().Cursor(CPelmUIGDIStorage::C_Redaction);
-    static HCURSOR arrow = LoadStandardCursor(IDC_ARROW);
-    return arrow;
-}
-
 // --- selection --------------------------------------------------------------------------------
 
 CSelectionSystem::CSelectionSystem(CRenderSystemX* system)
-    : system(system), range(system->ScaleSystem()), errorRange(system->ScaleSystem())
+    : system(system), range(system->ScaleSystem()), errorRange(system->ScaleSystem()), lastRange(system->ScaleSystem()),
+      lastErrorRange(system->ScaleSystem())
 {
 }
 
@@ -393,9 +364,122 @@ void CSelectionSystem::updateRange()
     }
     CUpdateActiveItemsCommand update(system);
     system->ExecuteCommand(update);
+    normalizeEnd(range.Cursor(), range.Anchor());
+    normalizeEnd(range.Anchor(), range.Cursor());
     root->GetRange(&range);
     root->GetCaret(&range);
     range.Validate();
+}
+
+// An end at the start of an item whose first descendants lead to the other end's item moves down
+// to it (and likewise at the ends), so that such a pair counts as one place.
+void CSelectionSystem::normalizeEnd(CEditorCursor& end, const CEditorCursor& other)
+{
+    CEditorItem* item = end.GetItem();
+    CEditorItem* target = other.GetItem();
+    if (item == nullptr || item == target)
+        return;
+    if (end.GetIndex() == 0 && other.GetIndex() == 0 && item->Prev() == nullptr) {
+        for (CEditorItem* down = item->First(); down; down = down->First())
+            if (down == target) {
+                end.SetLocation(target, 0);
+                return;
+            }
+    } else if (end.GetIndex() == CEditorCursor::End && other.GetIndex() == CEditorCursor::End && item->Next() == nullptr) {
+        for (CEditorItem* down = item->Last(); down; down = down->Last())
+            if (down == target) {
+                end.SetLocation(target, CEditorCursor::End);
+                return;
+            }
+    }
+}
+
+CEditorRange* CSelectionSystem::CreateCaret()
+{
+    CEditorItem* root = system->Tree();
+    if (root == nullptr || system->EditorSettings()->IsKeepingToPageLayout()) {
+        range.Reset();
+    } else {
+        if (!system->IsCreatedOnIText())
+            range.SetLocation(root, 0, true, 3);
+        updateRange();
+    }
+    lastRange.Copy(range);
+    range.Invalidate();
+    return &range;
+}
+
+bool CSelectionSystem::UpdateRange(bool scrollToCaret)
+{
+    if (!NeedToUpdateRange())
+        return false;
+    updateRange();
+    CViewportSystem* viewport = system->ViewportSystem();
+    viewport->UpdateSelection(lastRange.GetRangeRegion(), viewport->GetViewScreenRect(), false);
+    if (scrollToCaret && !range.GetCaretRect().IsRectEmpty())
+        system->ScrollSystem()->ScrollIntoView(range.GetCaretRect());
+    lastRange.Copy(range);
+    range.Validate();
+    return true;
+}
+
+void CSelectionSystem::UpdateErrorRange()
+{
+    if (!NeedToUpdateErrorRange())
+        return;
+    const PObj::CRect before = lastErrorRange.GetRangeRegion()->GetBoundingRect();
+    lastErrorRange.Copy(errorRange);
+    PObj::CRect changed = errorRange.GetRangeRegion()->GetBoundingRect();
+    if (changed.IsRectEmpty())
+        changed = before;
+    else if (!before.IsRectEmpty())
+        changed.UnionRect(changed, before);
+    if (!changed.IsRectEmpty())
+        system->ViewportSystem()->InvalidateRect(system->ScaleSystem()->RenderToVisible(changed));
+}
+
+PObj::CRect CSelectionSystem::GetRedactionRange() const
+{
+    PObj::CRect spanned(redactionStart, redactionEnd);
+    spanned.NormalizeRect();
+    const CScaleSystemX* scale = system->ScaleSystem();
+    PObj::CRect bound = scale->VisibleToRender(system->ViewportSystem()->GetViewScreenRect());
+    if (CEditorItem* root = system->Tree()) {
+        const PObj::CRect tree = root->GetRenderedRect();
+        if (!tree.IsRectEmpty())
+            bound.UnionRect(bound, tree);
+    }
+    PObj::CRect cut;
+    cut.IntersectRect(spanned, bound);
+    return cut;
+}
+
+void CSelectionSystem::UpdateRedactionRange()
+{
+    const PObj::CRect now = GetRedactionRange();
+    if (now == lastRedaction)
+        return;
+    PObj::CRect changed = now;
+    if (changed.IsRectEmpty())
+        changed = lastRedaction;
+    else if (!lastRedaction.IsRectEmpty())
+        changed.UnionRect(changed, lastRedaction);
+    lastRedaction = now;
+    if (!changed.IsRectEmpty())
+        system->ViewportSystem()->InvalidateRect(system->ScaleSystem()->RenderToVisible(changed));
+}
+
+bool CSelectionSystem::IsPointInsideSelection(const PObj::CPoint& visible) const
+{
+    if (range.IsEmpty() || range.GetRangeRegion() == nullptr)
+        return false;
+    const PObj::CPoint point = system->ScaleSystem()->VisibleToRender(visible);
+    PObj::CArray<PObj::CRect> rects;
+    range.GetRangeRegion()->GetRects(rects);
+    for (int i = 0; i < rects.Size(); i++)
+        if (rects[i].PtInRect(point))
+            return true;
+    return false;
 }
 
 // --- commands ---------------------------------------------------------------------------------
@@ -516,45 +600,57 @@ CRenderSystemX::CRenderSystemX(IEditorViewSettings* settings)
         POBJ_INTERNAL_ERROR();
     // 100 % until the view sets its zoom; a new zoom reloads the tree's pictures.
     scale.Create(this, 100);
+    scroll.Create(this);
 }
 
 CRenderSystemX::~CRenderSystemX()
 {
-    if (root != nullptr) {
+    if (root != nullptr || renderer || documentsAdvised) {
         try {
             Delete();
         } catch (PObj::CException* e) {
             e->Delete();
         }
     }
+    viewport.Delete();
+    scroll.Delete();
     scale.Delete();
 }
 
 void CRenderSystemX::Create(ITextStorage* textStorage, Image::IUndoableImageDocument* imageDocument, IText* shownText,
                             int paragraph)
 {
-    if (root != nullptr) {
-        POBJ_INTERNAL_ERROR();  // a tree exists
+    if (root != nullptr || renderer) {
+        POBJ_INTERNAL_ERROR();  // created already
         return;
     }
     storage = textStorage;
     document = imageDocument;
     text = shownText;
     renderer = PObj::CreateObject<TextRendering::IRenderer>(L"TextRendering.Renderer");
-    if (document) {
-        PObj::CPtr<const Image::IImage> image = document->GetImage();
-        renderer->GetSettings()->SetImageResolution(image->GetResolution());
-        renderer->GetSettings()->SetImageSize(image->GetSize());
+    adviseDocuments(true);
+    try {
+        UpdateRendererSettings(nullptr);
+        createTree(paragraph);
+        selection.CreateCaret();
+    } catch (PObj::CException*) {
+        // Everything this call took is given back; the caller learns why.
+        Delete();
+        throw;
     }
-    renderer->GetSettings()->SetFlags(settings->GetFlags());
-    if (renderingPageSize.cx > 0)
-        renderer->GetSettings()->SetRenderingPageSize(renderingPageSize);
+}
+
+void CRenderSystemX::createTree(int paragraph)
+{
     selection.Range().Reset();
     selection.ErrorRange().Reset();
     dragDrop.DroppedRange().Reset();
     const int mode = settings->GetEditorMode();
-    if (mode == EVM_Message)
+    if (mode == EVM_Message) {
+        if (root != nullptr)
+            POBJ_INTERNAL_ERROR();
         return;
+    }
     if (mode == EVM_PageStructure || (mode == EVM_ExactPage && !text)) {
         createPageTree(mode);
         return;
@@ -581,28 +677,20 @@ void CRenderSystemX::Create(ITextStorage* textStorage, Image::IUndoableImageDocu
     RenderItemsNeedToRender();
 }
 
-namespace {
-
-// The renderer's flags of the editor view's: bit pairs in table order, always 0x100, 0x400000 for
-// the page structure, and the exact layout when the shown structure is kept.
-uint32_t rendererFlags(uint32_t flags, int mode)
+void CRenderSystemX::deleteTree()
 {
-    static const uint32_t table[][2] = {{0x2, 0x2},         {0x100, 0x8004},     {0x200, 0x8},         {0x4, 0x10},
-                                        {0x40, 0x20},       {0x400, 0x40},       {0x8, 0x80},          {0x20, 0x200},
-                                        {0x1, 0x1},         {0x800, 0x800},      {0x1000, 0x1000},     {0x4000, 0x20000},
-                                        {0x8000, 0x40000},  {0x10000, 0x80000},  {0x20000, 0x2000000}, {0x40000, 0x4000000}};
-    uint32_t result = 0x100;
-    for (const auto& pair : table)
-        if (flags & pair[0])
-            result |= pair[1];
-    if (mode == EVM_PageStructure)
-        result |= 0x400000;
-    if ((mode == EVM_PageStructure && (flags & 0x1000)) || (mode == EVM_ExactPage && (flags & 0x1)))
-        result |= TextRendering::IRendererSettings::RF_Exact;
-    return result;
+    selection.Range().Reset();
+    selection.ErrorRange().Reset();
+    dragDrop.DroppedRange().Reset();
+    if (root) {
+        CEditorItem* old = root;
+        root = nullptr;
+        old->Delete();
+        delete old;
+    }
+    if (renderer)
+        renderer->DropTree();
 }
-
-}  // namespace
 
 void CRenderSystemX::SetPageLayout(::ILayout* value, TextRendering::ILayout* adapter, IPageStructure* structure)
 {
@@ -618,7 +706,6 @@ void CRenderSystemX::createPageTree(int mode)
         POBJ_INTERNAL_ERROR();
         return;
     }
-    renderer->GetSettings()->SetFlags(rendererFlags(settings->GetFlags(), mode));
     if (mode == EVM_PageStructure) {
         PObj::CPtr<TextRendering::IRenderedPageStructure> rendered =
             renderer->RenderPageStructure(pageStructure, rendererLayout, storage);
@@ -671,18 +758,11 @@ PObj::CSize CRenderSystemX::GetPageSize() const
 
 void CRenderSystemX::Delete()
 {
-    selection.Range().Reset();
-    selection.ErrorRange().Reset();
-    dragDrop.DroppedRange().Reset();
-    if (root) {
-        CEditorItem* old = root;
-        root->Delete();
-        root = nullptr;
-        delete old;
-    }
-    if (renderer)
-        renderer->DropTree();
+    deleteTree();
+    adviseDocuments(false);
     renderer = nullptr;
+    rendererSettingsPassed = false;
+    passedTo = nullptr;
     text = nullptr;
     document = nullptr;
     storage = nullptr;
@@ -768,19 +848,29 @@ void CRenderSystemX::EndSelectionUndoGroup()
 
 void CRenderSystemX::CreateSelectionUndoEvent()
 {
-    if (undoDepth > 0 && !undoEventMade) {
-        undoEventMade = true;
-        selectionUndoEvents++;
-    }
+    if (undoEventMade || undoDepth < 1)
+        return;
+    if (editorView != nullptr)
+        editorView->CreateSelectionUndoEvent();
+    undoEventMade = true;
+    selectionUndoEvents++;
 }
 
 void CRenderSystemX::RenderItemsNeedToRender()
 {
     if (!root || !renderer)
         return;
-    // The renderer lays its own edits out at once, so the word sets may have changes waiting
-    // also when it has nothing left to render.
-    const PObj::CRect changed = renderer->IsUpToDate() ? PObj::CRect() : renderer->RenderWaiting();
+    PObj::CRect changed;
+    try {
+        changed = renderer->RenderWaiting();
+    } catch (PObj::CException* e) {
+        // The page cannot be shown: its error takes the tree's place until the next page or mode.
+        const PObj::CUnicodeString message = e->MessageText();
+        deleteTree();
+        if (OnPageError)
+            OnPageError(message);
+        throw;
+    }
     CUpdateParagraphWordsCommand words;
     ExecuteCommand(words);
     if (changed.IsRectEmpty())
@@ -789,6 +879,21 @@ void CRenderSystemX::RenderItemsNeedToRender()
     const PObj::CSize inflate = DrawSupport::ActiveBorderInflate(), width = DrawSupport::ActiveBorderWidth();
     visible.InflateRect(inflate.cx + width.cx, inflate.cy + width.cy);
     viewport.InvalidateRect(visible);
+}
+
+void CRenderSystemX::Print(CGContext* context, TPrintLargePageBehaviour& behaviour)
+{
+    RenderItemsNeedToRender();
+    struct CPrintingMark {
+        explicit CPrintingMark(bool& mark) : mark(mark) { mark = true; }
+        ~CPrintingMark() { mark = false; }
+        bool& mark;
+    } printingMark(printing);
+    if (!PagePrinter) {
+        POBJ_INTERNAL_ERROR();  // nothing prints the page yet
+        return;
+    }
+    PagePrinter(context, behaviour);
 }
 
 bool CRenderSystemX::IdleCheckSpelling()
@@ -808,6 +913,33 @@ void CRenderSystemX::NotifyEditorViewSettingsChanged(uint32_t changedFlags)
         CUpdateParagraphWordsCommand words;
         ExecuteCommand(words);
     }
+    viewport.Invalidate();
+}
+
+void CRenderSystemX::UpdateControllers(bool rangeChanged)
+{
+    viewport.Update();
+    scale.RecalcScale(calcRenderingPageSize(nullptr));
+    UpdateRendererSettings(nullptr);
+    RenderItemsNeedToRender();
+    const PObj::CSize laidOut = GetPageSize();
+    if (laidOut.cx > 0 && laidOut.cy > 0)  // nothing laid out without a tree
+        scale.RecalcScale(laidOut);
+    scroll.Update();
+    const bool changed = selection.UpdateRange(rangeChanged);
+    scroll.Update();
+    selection.UpdateErrorRange();
+    selection.UpdateRedactionRange();
+    (void)changed;  // the link manager follows the range with the tool tips
+}
+
+void CRenderSystemX::ForceFullRerender()
+{
+    CScrollShiftSaver keep(this);
+    if (renderer)
+        renderer->InvalidateAll();
+    selection.Range().Invalidate();
+    UpdateControllers(true);
     viewport.Invalidate();
 }
 
@@ -866,7 +998,7 @@ bool CRenderSystemX::OnLButton(const PObj::CPoint& visible, unsigned flags, bool
     RenderItemsNeedToRender();
     if (!root)
         return false;
-    PObj::CPoint point = scale.VisibleToRender(visible);
+    PObj::CPoint point = scale.VisibleToRender(viewport.WindowToView(visible));
     const bool outside = !viewport.IsWindowInScreen(visible);
     if (outside)
         point.x = 0;
@@ -882,7 +1014,171 @@ bool CRenderSystemX::OnMouseMove(const PObj::CPoint& visible, unsigned flags)
     RenderItemsNeedToRender();
     if (!root)
         return false;
-    const bool handled = root->OnMouseMove(scale.VisibleToRender(visible), flags);
+    const bool handled = root->OnMouseMove(scale.VisibleToRender(viewport.WindowToView(visible)), flags);
     selection.updateRange();
     return handled;
+}
+
+// --- renderer settings ----------------------------------------------------------------------------
+
+const CFlagsConvertor& EditorViewToRendererFlags()
+{
+    static const CFlagsConvertor::CPair table[] = {
+        {0x2, 0x2},     {0x100, 0x8004},  {0x200, 0x8},     {0x4, 0x10},       {0x40, 0x20},       {0x400, 0x40},
+        {0x8, 0x80},    {0x20, 0x200},    {0x1, 0x1},       {0x800, 0x800},    {0x1000, 0x1000},   {0x4000, 0x20000},
+        {0x8000, 0x40000}, {0x10000, 0x80000}, {0x20000, 0x2000000}, {0x40000, 0x4000000}};
+    static const CFlagsConvertor convertor(table, static_cast<int>(std::size(table)), 0);
+    return convertor;
+}
+
+uint32_t CRenderSystemX::RendererFlags(uint32_t editorFlags, int mode, bool highlightHyperlinks)
+{
+    uint32_t flags = EditorViewToRendererFlags().Convert(editorFlags) | 0x100;
+    if (mode == EVM_PageStructure)
+        flags |= 0x400000;
+    const bool exact = (mode == EVM_PageStructure && (editorFlags & EVF_KeepPageStructure)) ||
+                       (mode == EVM_ExactPage && (editorFlags & EVF_KeepBlockStructure));
+    if (exact)
+        flags |= TextRendering::IRendererSettings::RF_Exact;
+    if (highlightHyperlinks)
+        flags |= TextRendering::IRendererSettings::RF_HyperlinkColor;
+    return flags;
+}
+
+void CRenderSystemX::UpdateRendererSettings(const PObj::CSize* size)
+{
+    if (!renderer) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    CRendererSettingsRecord next;
+    next.Flags = RendererFlags(settings->GetFlags(), settings->GetEditorMode(), settings->HighlightHyperlinks());
+    if (document) {
+        next.ImageSize = GetImageSize();
+        next.ImageResolution = GetImageResolution();
+    }
+    next.HyperlinkColor = settings->GetHighlightHyperlinkColor();
+    next.FontName = settings->GetDefaultTextFontName();
+    next.FontFamily = settings->GetDefaultTextFontFamily();
+    next.FontSize = CConvertor::PtsToTwips(settings->GetDefaultTextFontSize());
+    next.Background = settings->GetBackgroundColor();
+    next.Scale = scale.GetScaleAsRational();
+    next.BitmapSize = PelmUIGDIStorage().Bitmap(CPelmUIGDIStorage::M_Break0).GetSize();
+    next.PageSize = calcRenderingPageSize(size);
+    // The renderer lays the whole page out again after any setter: only what changed is passed.
+    TextRendering::IRendererSettings* target = renderer->GetSettings();
+    const bool all = !rendererSettingsPassed || passedTo != target;
+    const CRendererSettingsRecord& last = passedSettings;
+    if (document && (all || next.ImageSize != last.ImageSize))
+        target->SetImageSize(next.ImageSize);
+    if (document && (all || next.ImageResolution != last.ImageResolution))
+        target->SetImageResolution(next.ImageResolution);
+    if (all || next.HyperlinkColor != last.HyperlinkColor)
+        target->SetHyperlinkColor(next.HyperlinkColor);
+    if (all || next.FontName != last.FontName || next.FontFamily != last.FontFamily)
+        target->SetDefaultFont(next.FontName, next.FontFamily);
+    if (all || next.FontSize != last.FontSize)
+        target->SetDefaultSize(next.FontSize);
+    if (all || next.Background != last.Background)
+        target->SetBackgroundColor(next.Background);
+    if (all || next.Scale != last.Scale)
+        target->SetScale(next.Scale);
+    if (all || next.BitmapSize != last.BitmapSize)
+        target->SetBitmapSize(next.BitmapSize);
+    if (all)
+        target->SetValue10(10);
+    if (all || next.PageSize != last.PageSize)
+        target->SetRenderingPageSize(next.PageSize);
+    if (all || next.Flags != last.Flags)
+        target->SetFlags(next.Flags);
+    passedSettings = next;
+    passedTo = target;
+    rendererSettingsPassed = true;
+}
+
+PObj::CSize CRenderSystemX::calcRenderingPageSize(const PObj::CSize* size) const
+{
+    PObj::CSize result;
+    const int mode = settings->GetEditorMode();
+    const uint32_t flags = settings->GetFlags();
+    if (mode == EVM_Message) {
+        result = PObj::CSize(0, 0);
+    } else if (renderingPageSize.cx > 0) {
+        result = renderingPageSize;
+    } else if (mode == EVM_PageStructure && (flags & EVF_KeepPageStructure)) {
+        // The structure's page is the page image, in hundredths of a point.
+        const int resolution = GetImageResolution();
+        const PObj::CSize image = GetImageSize();
+        result = CConvertor::CentiPtsToTwips(PObj::CSize(MulDiv(image.cx, 7200, resolution), MulDiv(image.cy, 7200, resolution)));
+    } else if (mode == EVM_ExactPage && (flags & EVF_KeepBlockStructure)) {
+        result = CConvertor::DotsToTwips(GetImageSize(), GetImageResolution());
+    } else if (size != nullptr) {
+        result = *size;
+    } else {
+        const PObj::CRect screen = viewport.GetViewScreenRect();
+        result = scale.VisibleToRender(PObj::CSize(std::max(screen.Width() - 1, 0), screen.Height()));
+    }
+    return PObj::CSize(std::max(result.cx, 1), std::max(result.cy, 1));
+}
+
+bool CRenderSystemX::isPercentScale() const { return settings->GetScale()->GetType() == ST_Normal; }
+
+void CRenderSystemX::adviseDocuments(bool advise)
+{
+    if (advise == documentsAdvised)
+        return;
+    documentsAdvised = advise;
+    auto follow = [&](auto* source, auto* sink) {
+        if (source == nullptr)
+            return;
+        if (advise)
+            source->Advise(sink, 0);
+        else
+            source->Unadvise(sink);
+    };
+    if (document)
+        follow(PObj::CheckCast<INotifySource<Image::IUndoableImageDocumentNotification>>(document.Ptr()),
+               static_cast<Image::IUndoableImageDocumentNotification*>(this));
+    if (pageStructure)
+        follow(dynamic_cast<INotifySource<IPageStructureNotification>*>(pageStructure.Ptr()),
+               static_cast<IPageStructureNotification*>(this));
+}
+
+void CRenderSystemX::NotifyAfterImageDocumentReplaced(Image::IUndoableImageDocument* changed)
+{
+    if (changed != document.Ptr()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (settings->GetEditorMode() == EVM_ExactPage && !isPercentScale())
+        scale.RecalcScale(calcRenderingPageSize(nullptr));
+    UpdateRendererSettings(nullptr);
+}
+
+void CRenderSystemX::NotifyAfterImageDocumentTransformed(Image::IUndoableImageDocument* changed, Image::TTransformationType)
+{
+    NotifyAfterImageDocumentReplaced(changed);
+}
+
+void CRenderSystemX::NotifyAfterImageDocumentResolutionChanged(Image::IUndoableImageDocument* changed, int)
+{
+    NotifyAfterImageDocumentReplaced(changed);
+}
+
+void CRenderSystemX::NotifyAfterPageStructureChange(IPageStructure* structure)
+{
+    if (structure != pageStructure.Ptr()) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    if (settings->GetEditorMode() == EVM_PageStructure && !isPercentScale())
+        scale.RecalcScale(calcRenderingPageSize(nullptr));
+    UpdateRendererSettings(nullptr);
+}
+
+void CRenderSystemX::NotifyDocumentGlobalDataStorageChanged(IBatchDocumentData*)
+{
+    if (renderer)
+        renderer->InvalidateAll();
+    viewport.Invalidate();
 }

@@ -169,6 +169,10 @@ TEST_F(EditorDrawing, InlinePicturesRequestClipReloadAndPlaceholder)
     rect->SetRect(PObj::CRect(40, 50, 120, 110));
     source->SetRecognizedParams(4, rect);  // the second U+FFFC has no rectangle
     settings->SetFlags(EVF_KeepPictures, true);
+    // A fixed zoom: a fitting one would fit the page again when the image is flipped below.
+    PObj::CPtr<IScale> hundred = PObj::CreateObject<IScale>(L"PulmUI.Scale");
+    hundred->SetScale(100);
+    settings->SetScale(hundred);
     system->SetRenderingPageSize(PObj::CSize(6000, 0));
     system->Create(page->GetTextStorage(), page->GetImage(), shown);
     CEditorParagraph* p = P(0);

@@ -19,17 +19,20 @@
 
 namespace EditorTesting {
 
-// Whether the action raised an internal error (which is then freed).
-inline bool RaisesInternalError(const std::function<void()>& action)
+// Whether the action raised an exception of the kind (which is then freed).
+template <typename E>
+bool Raises(const std::function<void()>& action)
 {
     try {
         action();
-    } catch (PObj::CInternalError* e) {
+    } catch (E* e) {
         e->Delete();
         return true;
     }
     return false;
 }
+
+inline bool RaisesInternalError(const std::function<void()>& action) { return Raises<PObj::CInternalError>(action); }
 
 inline std::wstring Wide(const PObj::CUnicodeString& text) { return std::wstring(text.Ptr(), static_cast<size_t>(text.Length())); }
 

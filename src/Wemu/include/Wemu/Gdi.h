@@ -306,6 +306,10 @@ WEMU_API NSBITMAP* CreateBitmap(NSImage* image);
 // written, 0 on failure.
 WEMU_API int GetObjectW(GDIObject* object, int size, void* record);
 WEMU_API int SetBkMode(HDC context, int mode);
+// The mapping mode; only 1 (text mode: one logical unit per device pixel, y down) is drawn, any other
+// is refused with an internal error and the mode stays. Answers the previous mode.
+WEMU_API int SetMapMode(HDC context, int mode);
+WEMU_API int GetMapMode(HDC context);
 WEMU_API COLORREF SetBkColor(HDC context, COLORREF color);
 // 7 (XOR pen), 9 (mask pen) and 13 (copy pen); any other mode is stored after an internal error.
 WEMU_API int SetROP2(HDC context, int mode);

@@ -390,6 +390,19 @@ int SetBkMode(HDC hdc, int mode)
     return previous;
 }
 
+int SetMapMode(HDC, int mode)
+{
+    const int previous = State().mapMode;
+    if (mode != 1) {
+        POBJ_INTERNAL_ERROR();  // scaled mapping modes are not supported
+        return previous;
+    }
+    State().mapMode = mode;
+    return previous;
+}
+
+int GetMapMode(HDC) { return State().mapMode; }
+
 COLORREF SetBkColor(HDC, COLORREF color)
 {
     return color;

@@ -21,6 +21,7 @@ struct CState {
     int32_t BkMode = 0;
     COLORREF currentFontColor = 0;
     int32_t currenDrawMode = R2_COPYPEN;
+    int32_t mapMode = 1;  // text mode: one logical unit per device pixel
 };
 
 CState& State();

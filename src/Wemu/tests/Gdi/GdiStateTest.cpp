@@ -158,4 +158,12 @@ TEST_F(GdiState, RasterOperationsAreStoredAndOnlySevenNineAndThirteenAccepted)
     EXPECT_DOUBLE_EQ(CGContextGetStrokeColor(c).red, 128 / 255.0);
 }
 
+TEST_F(GdiState, OnlyTheTextMappingModeIsTaken)
+{
+    EXPECT_EQ(1, GetMapMode(nullptr));
+    EXPECT_EQ(1, SetMapMode(nullptr, 1));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([] { SetMapMode(nullptr, 2); }));  // low metric
+    EXPECT_EQ(1, GetMapMode(nullptr));
+}
+
 }  // namespace

@@ -17,12 +17,14 @@
 #include "PObj/Strings.h"
 #include "PelmUI/Editor/EditorView.h"
 #include "TextRendering/Renderer.h"
+#include "Toolset/Interfaces/NotifyImpl.h"
 
 class CRenderSystemX;
 class CEditorItem;
 class CEditorParagraph;
 class CScaleSystemX;
 class CViewportSystem;
+class CScrollSystemX;
 class CSelectionSystem;
 class CDragDropSystem;
 class IEditorViewSettings;
@@ -53,6 +55,7 @@ public:
     // Each reports an internal error on a detached link.
     CRenderSystemX* RenderSystem() const;
     CScaleSystemX* ScaleSystem() const;
+    CScrollSystemX* ScrollSystem() const;
     CViewportSystem* ViewportSystem() const;
     CSelectionSystem* SelectionSystem() const;
     CDragDropSystem* DragDropSystem() const;
@@ -214,29 +217,241 @@ private:
     int scale;
 };
 
-// The view's window as the items see it: its screen area in visible coordinates and what they
-// invalidate there.
-class PELM_EXPORT CViewportSystem {
+// The listeners of the scroll system: told how far the content moved, before and after.
+class PELM_EXPORT IScrollSystemNotification {
 public:
-    explicit CViewportSystem(CRenderSystemX* system) : system(system) {}
-    // Cut to the screen area and passed to the window (the invalidation sink).
-    void InvalidateRect(const PObj::CRect& visible);
-    void Invalidate();
-    PObj::CRect GetViewScreenRect() const { return screen; }
-    // The screen area in window coordinates (the page is not scrolled here).
-    PObj::CRect GetWindowScreenRect() const { return screen; }
-    void SetViewScreenRect(const PObj::CRect& rect) { screen = rect; }
-    bool IsWindowInScreen(const PObj::CPoint& visible) const { return screen.PtInRect(visible); }
-    // The redaction cursor in redaction mode, else the arrow.
-    HCURSOR GetDefaultCursor() const;
-    // What was invalidated since the last call (visible coordinates), then forgotten.
-    PObj::CRect TakeInvalidated();
-    // Called with every invalidated rectangle (the window's own invalidation).
-    std::function<void(const PObj::CRect&)> OnInvalidate;
+    virtual int GetNotificationVersion() const { return 0; }
+    virtual void NotifyBeforeUpdate() = 0;
+    // The shift in render units, then in visible units (the content moves up when the position
+    // moves down).
+    virtual void NotifyRenderScroll(const PObj::CPoint& shift) = 0;
+    virtual void NotifyVisibleScroll(const PObj::CPoint& shift) = 0;
+    // The size of the tree's rectangle.
+    virtual void NotifyAfterUpdate(const PObj::CSize& treeSize) = 0;
+
+protected:
+    ~IScrollSystemNotification() {}
+};
+
+// The scroll position of one page (visible units, view coordinates: the view point at the screen
+// area's top-left corner) and its moves. The moves change the position only; Update clamps it and
+// tells the listeners, so several moves make one redraw.
+class PELM_EXPORT CScrollSystemX {
+public:
+    // Placement of a rectangle scrolled into view.
+    enum : unsigned {
+        SP_PlaceHorizontally = 1,
+        SP_PlaceVertically = 2,
+        SP_HorizontalMargin = 4,
+        SP_VerticalMargin = 8,
+        SP_Left = 16,
+        SP_Right = 32,
+        SP_Top = 64,
+        SP_Bottom = 128
+    };
+    // Win32 scroll codes.
+    enum : unsigned { SB_LineUp = 0, SB_LineDown = 1, SB_PageUp = 2, SB_PageDown = 3, SB_ThumbPosition = 4, SB_ThumbTrack = 5, SB_Top = 6, SB_Bottom = 7 };
+
+    void Create(CRenderSystemX* system);
+    // Forgets the position and the last update, then detaches.
+    void Delete();
+    bool IsCreated() const { return link.HasRenderSystem(); }
+
+    PObj::CPoint ScreenPosition() const { return position; }
+    void SetScreenPosition(const PObj::CPoint& value);
+    void Update();
+
+    void OnVScroll(unsigned code, int thumb);
+    void OnHScroll(unsigned code, int thumb);
+    bool CanVScroll(unsigned code, int thumb) const;
+    bool CanHScroll(unsigned code, int thumb) const;
+
+    void VScrollLineUp();
+    void VScrollLineDown();
+    void VScrollPageUp();
+    void VScrollPageDown();
+    // A thumb position relative to the scroll range (outside it: an internal error).
+    void VScrollTo(int thumb);
+    // By the fraction numerator / denominator of the screen height.
+    void VScrollUp(int numerator, int denominator);
+    void VScrollDown(int numerator, int denominator);
+    void HScrollLineLeft();
+    void HScrollLineRight();
+    void HScrollPageLeft();
+    void HScrollPageRight();
+    void HScrollTo(int thumb);
+    void HScrollLeft(int numerator, int denominator);
+    void HScrollRight(int numerator, int denominator);
+
+    void ScrollTopLeft();
+    void ScrollBottomRight();
+    void ScrollBottomLeft();
+    void ScrollTop(int x);
+    void ScrollBottom(int x);
+    void ScrollPageTopLeft();
+    // A rectangle in render units.
+    void ScrollIntoView(const PObj::CRect& rect);
+    void ScrollIntoViewTop(const PObj::CRect& rect);
+    // The target of a rectangle (visible units) in the screen rectangle for the placement flags.
+    static PObj::CRect PlaceRect(const PObj::CRect& rect, const PObj::CRect& screen, unsigned flags);
+
+    // The wheel: a notch (delta 120) moves a tenth of the screen; finer deltas in proportion.
+    void VMouseScroll(int delta);
+    void HMouseScroll(int delta);
+
+    void SetEnableScrollBinding(bool value) { binding = value; }
+    bool EnableScrollBinding() const { return binding; }
+
+    void Advise(IScrollSystemNotification* sink, int priority) { listeners.Add(sink, priority); }
+    void Unadvise(IScrollSystemNotification* sink) { listeners.Remove(sink); }
+
+    // The page (visible units, widened by the window border when one is drawn), the tree's
+    // rectangle (widened by the active border when the page layout is kept) and their union.
+    PObj::CRect GetPageRect() const;
+    PObj::CRect GetTreeRect() const;
+    PObj::CRect GetBoundRect() const;
 
 private:
+    PObj::CSize screenSize() const;
+    void moveBy(int dx, int dy) { position.Offset(dx, dy); }
+
+    CNotifyList<IScrollSystemNotification> listeners;
+    CRenderSystemLink link;
+    PObj::CSize lastScreenSize;
+    PObj::CPoint lastPosition;
+    PObj::CRect lastTreeRect;
+    unsigned lastScale = 0;
+    bool updated = false;
+    bool binding = true;
+    PObj::CPoint position;
+};
+
+// Keeps the same page point at the screen's top-left corner across a change of scale or layout.
+class PELM_EXPORT CScrollShiftSaver {
+public:
+    explicit CScrollShiftSaver(CRenderSystemX* system);
+    // Moves the position; a failure there is reported as a warning.
+    ~CScrollShiftSaver();
+    CScrollShiftSaver(const CScrollShiftSaver&) = delete;
+    CScrollShiftSaver& operator=(const CScrollShiftSaver&) = delete;
+
+private:
+    PObj::CRect pageRect() const;
+    void restore();
     CRenderSystemX* system;
-    PObj::CRect screen{0, 0, 1 << 20, 1 << 20};
+    double horizontal = 0, vertical = 0;
+};
+
+namespace WEMU {
+class CWindow;
+}
+
+// The view's window as the page sees it: the screen area inside the window where the page shows,
+// the conversions between window, screen and view coordinates, invalidation, the activity and the
+// caret binding point that follows scrolling. A viewport without a window (printing, tests) has the
+// screen area it is given.
+class PELM_EXPORT CViewportSystem : public IScrollSystemNotification {
+public:
+    // 0 inactive, 1 unfocused (a satellite window of the view is active), 2 active.
+    enum TEditorActivityMode : int { EAM_Inactive = 0, EAM_Unfocused = 1, EAM_Active = 2 };
+
+    explicit CViewportSystem(CRenderSystemX* system) : system(system) {}
+    // A second Create or a null window is an internal error.
+    void Create(CRenderSystemX* owner, WEMU::CWindow* window, int activeSatellites);
+    void Delete();
+    // The screen metrics again (a resize).
+    void Update();
+    WEMU::CWindow* Window() const { return window; }
+
+    PObj::CSize GetScreenSize() const { return screenSize; }
+    PObj::CPoint GetScreenOffset() const { return screenOffset; }
+    // The screen area in view coordinates (scroll position and size).
+    PObj::CRect GetViewScreenRect() const;
+    // The screen area in window coordinates.
+    PObj::CRect GetWindowScreenRect() const { return PObj::CRect(screenOffset, screenSize); }
+    bool IsWindowInScreen(const PObj::CPoint& window) const { return GetWindowScreenRect().PtInRect(window); }
+    // The screen area of a viewport without a window (window coordinates).
+    void SetViewScreenRect(const PObj::CRect& rect);
+    // While printing only (an internal error otherwise).
+    void SetScreenOffsetAndSize(const PObj::CPoint& offset, const PObj::CSize& size);
+
+    PObj::CPoint WindowToView(const PObj::CPoint& point) const;
+    PObj::CRect WindowToView(const PObj::CRect& rect) const;
+    PObj::CPoint ViewToWindow(const PObj::CPoint& point) const;
+    PObj::CRect ViewToWindow(const PObj::CRect& rect) const;
+
+    int GetActivityMode() const { return activity; }
+    bool IsInactive() const { return activity == EAM_Inactive; }
+    bool IsUnfocused() const { return activity == EAM_Unfocused; }
+    void OnSetFocus(int activeSatellites);
+    void OnKillFocus(int activeSatellites);
+    void OnSatelliteActivated(bool activated, const WEMU::CWindow* satellite, int activeSatellites);
+
+    // A view rectangle (not normalised: an internal error), cut to the screen area and invalidated
+    // in the window without erasing.
+    void InvalidateRect(const PObj::CRect& view);
+    // The whole window.
+    void Invalidate();
+    // What the selection changed, repainted: the selection's region with the previous one, cut to
+    // the view rectangle. Nothing while inactive unless forced.
+    void UpdateSelection(const Image::IRegion* previous, const PObj::CRect& view, bool force);
+    bool IsPainting() const { return painting; }
+    void SetPainting(bool value) { painting = value; }
+    // The window's paint: renders what waits, brings the range up to date and draws the page.
+    void OnPaint(CGContext* context);
+    // The page drawn in window coordinates: margin fields and surround, frame and (1, 1) shadow in
+    // the settings' colours, the page in the background colour with its items, or the full-screen
+    // message; the selection highlight and the caret.
+    void DrawPage(CGContext* context) const;
+    // The laid-out page in window coordinates.
+    PObj::CRect GetWindowPageRect() const;
+    // A printer's context takes the text mapping mode; with a printed area, the page is drawn into it.
+    void PrepareViewportDC(CGContext* context, const PObj::CRect* printed) const;
+
+    // The redaction cursor in redaction mode, else the arrow.
+    HCURSOR GetDefaultCursor() const;
+    // The mouse cursor for a window point: over the selection the default cursor, in the screen
+    // area the one the tree chooses, in the left margin field the select-line cursor (not in
+    // redaction mode), elsewhere the arrow. Brings the controllers up to date first.
+    HCURSOR ChooseCursor(const PObj::CPoint& window);
+    // Shows the cursor for the mouse's place.
+    void OnSetCursor();
+    // As OnSetCursor, unless the mouse is captured or outside the client area.
+    void UpdateCursor();
+    // The mouse position in window coordinates.
+    PObj::CPoint GetWindowCursorPosition() const;
+    // The scroll-bar values (bar 0 horizontal, 1 vertical): range, page and position.
+    void SetScrollData(int bar, int range, int page, int position);
+    struct CScrollData {
+        int Range = 0, Page = 0, Position = 0;
+    };
+    const CScrollData& ScrollData(int bar) const { return scrollData[bar == 0 ? 0 : 1]; }
+
+    // What was invalidated since the last call (window coordinates), then forgotten.
+    PObj::CRect TakeInvalidated();
+    // Called with every invalidated rectangle (window coordinates).
+    std::function<void(const PObj::CRect&)> OnInvalidate;
+
+    // The scroll system's listener: the caret binding point follows a scroll while binding is on.
+    void NotifyBeforeUpdate() override {}
+    void NotifyRenderScroll(const PObj::CPoint&) override {}
+    void NotifyVisibleScroll(const PObj::CPoint& shift) override;
+    void NotifyAfterUpdate(const PObj::CSize&) override {}
+
+private:
+    void updateActivity(int activeSatellites, bool focused);
+    void activateSelection(int oldMode);
+    void invalidateWindowRect(const PObj::CRect& window);
+    void drawPageSurround(CGContext* context, const PObj::CRect& screen) const;
+
+    CRenderSystemX* system;
+    CRenderSystemLink link;
+    WEMU::CWindow* window = nullptr;
+    PObj::CSize screenSize{1 << 20, 1 << 20};
+    PObj::CPoint screenOffset;
+    int activity = EAM_Inactive;
+    bool painting = false;
+    CScrollData scrollData[2];
     PObj::CRect invalidated;
 };
 
@@ -251,12 +466,40 @@ public:
     // The current character parameters and the masks of their attributes that are set.
     ICharParams* CurrentCharParams(uint32_t& mask, uint32_t& fontMask) const;
     void SetCurrentCharParams(ICharParams* params, uint32_t mask, uint32_t fontMask);
-    // With a tree: the active items follow the range, then the root computes range and caret.
+    // With a tree: the active items follow the range, the ends are normalised, then the root
+    // computes range and caret. A set range without a tree is an internal error.
     void updateRange();
+    // The first caret of a new tree: none when the page layout is kept, else the start of the
+    // root (a text keeps its range); the next update draws it.
+    CEditorRange* CreateCaret();
+    void DeleteCaret() { range.Reset(); }
+    // The range is stale or its ends moved since it was last shown.
+    bool NeedToUpdateRange() const { return !range.IsValid() || range != lastRange; }
+    // Recomputes and repaints a changed selection, scrolling its caret into view when asked; true
+    // when it changed.
+    bool UpdateRange(bool scrollToCaret);
+    const CEditorRange& LastRange() const { return lastRange; }
+    // The error range's changed area is repainted.
+    bool NeedToUpdateErrorRange() const { return errorRange != lastErrorRange; }
+    void UpdateErrorRange();
+    // The dragged redaction rectangle (render units), normalised and kept inside the visible area
+    // and the tree.
+    PObj::CRect GetRedactionRange() const;
+    void SetRedactionRangeStart(const PObj::CPoint& point) { redactionStart = point; }
+    void SetRedactionRangeEnd(const PObj::CPoint& point) { redactionEnd = point; }
+    bool NeedToUpdateRedactionRange() const { return GetRedactionRange() != lastRedaction; }
+    void UpdateRedactionRange();
+    // A point in visible view coordinates inside a non-empty selection.
+    bool IsPointInsideSelection(const PObj::CPoint& visible) const;
 
 private:
+    void normalizeEnd(CEditorCursor& end, const CEditorCursor& other);
+
     CRenderSystemX* system;
     CEditorRange range, errorRange;
+    CEditorRange lastRange, lastErrorRange;
+    PObj::CPoint redactionStart, redactionEnd;
+    PObj::CRect lastRedaction;
     bool suspicious = false;
     PObj::CPtr<ICharParams> charParams;
     uint32_t charMask = 0, charFontMask = 0;
@@ -390,15 +633,23 @@ private:
     PObj::CArray<CEditorParagraph*> paragraphs;
 };
 
+class CFlagsConvertor;
+
+// The editor view's flags as the renderer's flags, pair by pair (the fixed and mode bits are not in
+// the table).
+PELM_EXPORT const CFlagsConvertor& EditorViewToRendererFlags();
+
 // The hub of one page or text shown in the editor.
-class PELM_EXPORT CRenderSystemX {
+class PELM_EXPORT CRenderSystemX : public Image::IUndoableImageDocumentNotification,
+                                   public IPageStructureNotification,
+                                   public IBatchDocumentDataNotification {
 public:
     // 0 none, 1 by characters, 2 by words, 3 by lines, 4 paragraph, 5 document, 6 redaction
     // rectangle.
     enum TSelectionMode : int { SM_None = 0, SM_Symbol = 1, SM_Word = 2, SM_Line = 3, SM_Paragraph = 4, SM_Document = 5, SM_Redaction = 6 };
 
     explicit CRenderSystemX(IEditorViewSettings* settings);
-    ~CRenderSystemX();
+    virtual ~CRenderSystemX();
     CRenderSystemX(const CRenderSystemX&) = delete;
     CRenderSystemX& operator=(const CRenderSystemX&) = delete;
 
@@ -419,14 +670,49 @@ public:
     ::IBlock* GetBlockById(const PObj::CUnicodeString& id) const;
     // The laid-out page (render units).
     PObj::CSize GetPageSize() const;
-    // The width (twips) the renderer lays text out in; 0 is the page's. Read by Create.
+    // A fixed layout size (twips) that comes before every rule of calcRenderingPageSize (a width of
+    // 0 leaves the rules alone). Read at every update of the renderer's settings.
     void SetRenderingPageSize(const PObj::CSize& size) { renderingPageSize = size; }
+
+    // The renderer's settings from the editor's: flags, image, links, default font, background,
+    // scale, mark size, the page size (the size given is used when no rule prescribes one).
+    void UpdateRendererSettings(const PObj::CSize* size = nullptr);
+    // The page the renderer lays out on (render units, each member at least 1).
+    PObj::CSize calcRenderingPageSize(const PObj::CSize* size = nullptr) const;
+    // The renderer's flag set for the editor's flags in the editor mode.
+    static uint32_t RendererFlags(uint32_t editorFlags, int mode, bool highlightHyperlinks);
+
+    // The documents shown: a new, transformed or re-resolved image and a new page structure lay
+    // the page out again; new global styles render everything again.
+    void NotifyBeforeImageDocumentReplaced(Image::IUndoableImageDocument*) override {}
+    void NotifyAfterImageDocumentReplaced(Image::IUndoableImageDocument* document) override;
+    void NotifyBeforeImageDocumentModified(Image::IUndoableImageDocument*, const Image::IImageModification*) override {}
+    void NotifyAfterImageDocumentModified(Image::IUndoableImageDocument*, const Image::IImageModification*) override {}
+    void NotifyBeforeImageDocumentTransformed(Image::IUndoableImageDocument*, Image::TTransformationType) override {}
+    void NotifyAfterImageDocumentTransformed(Image::IUndoableImageDocument* document, Image::TTransformationType) override;
+    void NotifyBeforeImageDocumentResolutionChanged(Image::IUndoableImageDocument*, int) override {}
+    void NotifyAfterImageDocumentResolutionChanged(Image::IUndoableImageDocument* document, int) override;
+    void NotifyAfterPageStructureChange(IPageStructure* structure) override;
+    void NotifyDocumentGlobalDataStorageChanged(IBatchDocumentData* data) override;
+    // The tree and the renderer's data go, then everything the page gave.
     void Delete();
+
+    // Told the message of a render failure, after the tree went (the view shows it as its page
+    // error); the failure then passes on to the caller.
+    std::function<void(const PObj::CUnicodeString&)> OnPageError;
+    // Renders what waits and prints the page on the context with the printer; the render system
+    // is printing for that time only, also when printing fails.
+    void Print(CGContext* context, TPrintLargePageBehaviour& behaviour);
+    // What prints a page (the printer of the print subsystem).
+    std::function<void(CGContext*, TPrintLargePageBehaviour&)> PagePrinter;
 
     CEditorItem* Tree() const { return root; }
     TextRendering::IRenderer* Renderer() const { return renderer.Ptr(); }
     CScaleSystemX* ScaleSystem() { return &scale; }
     const CScaleSystemX* ScaleSystem() const { return &scale; }
+    CScrollSystemX* ScrollSystem() { return &scroll; }
+    const CScrollSystemX* ScrollSystem() const { return &scroll; }
+    const CViewportSystem* ViewportSystem() const { return &viewport; }
     CViewportSystem* ViewportSystem() { return &viewport; }
     CSelectionSystem* SelectionSystem() { return &selection; }
     CDragDropSystem* DragDropSystem() { return &dragDrop; }
@@ -465,7 +751,12 @@ public:
     int GetSelectionMode() const { return selectionMode; }
     bool IsInsideSelection() const { return selectionMode != SM_None; }
 
-    // Inside an open selection-undo group, once: a selection undo event.
+    // The view that shows the page: it records the selection undo events and shows page errors.
+    void SetEditorView(IEditorView* view) { editorView = view; }
+    IEditorView* EditorView() const { return editorView; }
+
+    // Inside an open selection-undo group, once per outermost group: the view records the
+    // selection as an undo event.
     void BeginSelectionUndoGroup();
     void EndSelectionUndoGroup();
     void CreateSelectionUndoEvent();
@@ -479,6 +770,13 @@ public:
     void RenderItemsNeedToRender();
     bool IdleCheckSpelling();
     void NotifyEditorViewSettingsChanged(uint32_t changedFlags);
+    // Brings viewport, scale, renderer settings, rendering, scroll position and selection in step
+    // after a change.
+    void UpdateControllers(bool rangeChanged);
+    // Everything laid out and drawn again (the system's fonts changed), the same part of the page
+    // kept at the top left.
+    void ForceFullRerender();
+    void ForceFullRedraw() { viewport.Invalidate(); }
     // Runs the command over the tree; false without a tree.
     bool ExecuteCommand(CDefaultEditorCommand& command);
 
@@ -496,10 +794,15 @@ public:
     void GetAllLanguageNames(PObj::CArray<PObj::CUnicodeString>& names);
 
 private:
+    void createTree(int paragraph);
+    void deleteTree();
     void createPageTree(int mode);
+    void adviseDocuments(bool advise);
+    bool isPercentScale() const;
 
     PObj::CPtr<IEditorViewSettings> settings;
     PObj::CPtr<IEditorViewStaticConfig> staticConfig;
+    CScrollSystemX scroll;
     CScaleSystemX scale;
     CViewportSystem viewport;
     CSelectionSystem selection;
@@ -526,4 +829,22 @@ private:
     PObj::CUnicodeString currentBlock;
     PObj::CSize renderingPageSize;
     PObj::CPtr<IBatchCharRecognizer> charRecognizer;
+    bool documentsAdvised = false;
+    IEditorView* editorView = nullptr;
+    // What the renderer's settings were last given.
+    struct CRendererSettingsRecord {
+        uint32_t Flags = 0;
+        PObj::CSize ImageSize;
+        int ImageResolution = 0;
+        uint32_t HyperlinkColor = 0;
+        PObj::CUnicodeString FontName;
+        int FontFamily = 0;
+        int FontSize = 0;
+        uint32_t Background = 0;
+        PObj::rational Scale;
+        PObj::CSize BitmapSize;
+        PObj::CSize PageSize;
+    } passedSettings;
+    const TextRendering::IRendererSettings* passedTo = nullptr;
+    bool rendererSettingsPassed = false;
 };
