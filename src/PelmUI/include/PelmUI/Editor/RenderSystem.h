@@ -15,6 +15,7 @@
 #include "PObj/Ptr.h"
 #include "PObj/Rational.h"
 #include "PObj/Strings.h"
+#include "PelmUI/Editor/EditorPosition.h"
 #include "PelmUI/Editor/EditorView.h"
 #include "TextRendering/Renderer.h"
 
@@ -390,6 +391,13 @@ private:
     PObj::CArray<CEditorParagraph*> paragraphs;
 };
 
+// The paragraph style the editor highlights (empty: none) and the two positions that bound its hot
+// part; a position counts only when it is set.
+struct CStyleHighlightParams {
+    PObj::CUnicodeString StyleId;
+    CEditorPosition Start, End;
+};
+
 // The hub of one page or text shown in the editor.
 class PELM_EXPORT CRenderSystemX {
 public:
@@ -495,6 +503,10 @@ public:
     // tree the array stays as it is.
     void GetAllLanguageNames(PObj::CArray<PObj::CUnicodeString>& names);
 
+    // The paragraph style highlighted while the items draw.
+    CStyleHighlightParams& StyleHighlightParams() { return styleHighlight; }
+    const CStyleHighlightParams& StyleHighlightParams() const { return styleHighlight; }
+
 private:
     void createPageTree(int mode);
 
@@ -526,4 +538,5 @@ private:
     PObj::CUnicodeString currentBlock;
     PObj::CSize renderingPageSize;
     PObj::CPtr<IBatchCharRecognizer> charRecognizer;
+    CStyleHighlightParams styleHighlight;
 };
