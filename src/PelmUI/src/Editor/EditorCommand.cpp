@@ -1,6 +1,8 @@
 // The walks of the editor commands over the item tree and the selection iterators they use.
+#include <algorithm>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "PObj/Base.h"
 #include "PelmUI/Editor/EditorBlocks.h"
@@ -411,6 +413,72 @@ bool CGetAllLanguagesCommand::ExecuteOnItem(CEditorItem* item)
         const PObj::CUnicodeString name = params->GetLanguageName();
         if (!name.IsEmpty() && !languages.Has(name))
             languages.Add(name);
+    }
+    return true;
+}
+
+// --- paragraph style region --------------------------------------------------------------------------
+
+CGetParagraphStyleRegionCommand::CGetParagraphStyleRegionCommand(const PObj::CUnicodeString& styleId)
+    : CDefaultEditorCommand(DM_All), styleId(styleId), region(PObj::CreateObject<Image::IRegion>(L"Image.Region"))
+{
+}
+
+CGetParagraphStyleRegionCommand::CGetParagraphStyleRegionCommand(const PObj::CUnicodeString& styleId, const CEditorRange* range)
+    : CDefaultEditorCommand(DM_LocalSelection, range), styleId(styleId), region(PObj::CreateObject<Image::IRegion>(L"Image.Region"))
+{
+}
+
+PObj::CUnicodeString CGetParagraphStyleRegionCommand::StyleIdString(const ICharParams* params)
+{
+    if (params == nullptr || params->GetStyleId() == 0)
+        return PObj::CUnicodeString();
+    return PObj::CUnicodeString(std::to_wstring(params->GetStyleId()).c_str());
+}
+
+bool CGetParagraphStyleRegionCommand::BeforeExecute(CEditorItem*)
+{
+    region->Clear();
+    return true;
+}
+
+bool CGetParagraphStyleRegionCommand::AfterExecute(bool) { return true; }
+
+bool CGetParagraphStyleRegionCommand::ExecuteOnItem(CEditorItem* item)
+{
+    if (auto* paragraph = dynamic_cast<CEditorParagraph*>(item))
+        return addParagraph(paragraph);
+    return CDefaultEditorCommand::ExecuteOnItem(item);
+}
+
+// Every run of one style on each line that lies in the interval and carries the style adds the
+// line's area of its characters.
+bool CGetParagraphStyleRegionCommand::addParagraph(CEditorParagraph* paragraph)
+{
+    TextRendering::IRenderedParagraph* rendered = paragraph->Paragraph();
+    if (rendered == nullptr)
+        return true;
+    int first = 0, count = rendered->GetLength();
+    if (GetLocalRange() != nullptr)
+        paragraph->GetRangeBounds(GetLocalRange(), first, count);
+    if (count <= 0)
+        return true;
+    const int last = first + count;
+    for (int index = 0; index < rendered->GetLinesCount(); index++) {
+        PObj::CPtr<TextRendering::IRenderedParagraphLine> line = rendered->GetLine(index);
+        const int lineEnd = line->GetFirst() + line->GetCount();
+        for (int p = line->GetFirst(); p < lineEnd;) {
+            const int runEnd = std::min(std::max(rendered->GetNextChange(p, ICharParams::CP_Style, 0), p + 1), lineEnd);
+            const int a = std::max(p, first), b = std::min(runEnd, last);
+            if (a < b) {
+                if (charParams == nullptr)
+                    charParams = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+                rendered->GetCharParams(a, charParams);
+                if (StyleIdString(charParams) == styleId)
+                    region->AddRegion(line->GetRegion(a - line->GetFirst(), b - a, TextRendering::IRenderedParagraphLine::RK_Highlight));
+            }
+            p = runEnd;
+        }
     }
     return true;
 }

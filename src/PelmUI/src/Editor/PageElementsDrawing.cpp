@@ -9,6 +9,7 @@
 #include "PelmUI/Editor/EditorPicture.h"
 #include "PelmUI/Editor/EditorClip.h"
 #include "PelmUI/Editor/EditorDrawing.h"
+#include "PelmUI/Editor/Tools/ParagraphStylePainter.h"
 #include "PelmUI/EditorViewSettings.h"
 #include "PelmUI/OverView.h"
 #include "../RegisteredMessage.h"
@@ -89,6 +90,9 @@ void CPageElementsItemDrawer::Draw(CGContext* context, unsigned layers, const PO
     for (unsigned layer = EDL_Background; layer <= EDL_Foreground; layer <<= 1) {
         if (!(layers & layer))
             continue;
+        // The highlighted paragraph style lies under the text.
+        if (layer == EDL_Text)
+            CParagraphStylePainter(const_cast<CEditorItem*>(item), item->RenderSystem()).Draw(context);
         for (const CEditorItem* child = item->First(); child; child = child->Next())
             if (dynamic_cast<const CEditorText*>(child))
                 CEditorItem::DrawChild(context, layer, clip, child);

@@ -346,13 +346,28 @@ bool CInlineSpellingChecker::IsWordCorrect(const CParagraphWord& word, const POb
     return CWordSpellingChecker(settings, languages).CheckWord(word, text);
 }
 
+bool CInlineSpellingChecker::isProofedBySpeller(const CParagraphWord& word) const
+{
+    const auto* rendered = dynamic_cast<const CRenderedParagraphWordSet*>(words);
+    const TextRendering::IRenderedParagraph* paragraph = rendered ? rendered->Paragraph() : nullptr;
+    if (paragraph == nullptr || word.Length <= 0)
+        return false;
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    paragraph->GetCharParams(word.Start, params);
+    if (!(params->GetFlags() & CA_SpellerProofed))
+        return false;
+    return paragraph->GetNextChange(word.Start, CA_SpellerProofed, 0) >= word.Start + word.Length;
+}
+
 bool CInlineSpellingChecker::CheckSpelling()
 {
     for (int i = 0; i < words->Count(); i++) {
         CParagraphWord& word = words->GetWord(i);
         if (word.Flags & CParagraphWord::F_Checked)
             continue;
-        const bool correct = IsWordCorrect(word, words->GetWordText(i), settings, ignored, words->LanguageDatabase());
+        const PObj::CUnicodeString text = words->GetWordText(i);
+        const bool correct = text.Length() == 0 || isProofedBySpeller(word) ||
+                             IsWordCorrect(word, text, settings, ignored, words->LanguageDatabase());
         const uint32_t flags = CParagraphWord::F_Checked | (correct ? 0u : static_cast<uint32_t>(CParagraphWord::F_Wrong));
         if ((flags & CParagraphWord::F_Wrong) != (word.Flags & CParagraphWord::F_Wrong)) {
             if (updateStart >= updateEnd) {
@@ -363,7 +378,7 @@ bool CInlineSpellingChecker::CheckSpelling()
                 updateEnd = std::max(updateEnd, word.End());
             }
         }
-        word.Flags = flags;
+        word.Flags = (word.Flags & ~static_cast<uint32_t>(CParagraphWord::F_Checked | CParagraphWord::F_Wrong)) | flags;
         return true;
     }
     return false;

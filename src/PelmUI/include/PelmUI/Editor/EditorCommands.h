@@ -426,17 +426,27 @@ public:
     explicit CIsPointInRunningTitleCommand(const PObj::CPoint& point) : CDefaultEditorCommand(DM_Point, point) {}
 };
 
-// The area covered by paragraphs of one style: the whole page, or the selection.
+// The area (render units) covered by text of one paragraph style: the whole page, or the selection.
+// A character's style is named by the string form of the style id it carries.
 class PELM_EXPORT CGetParagraphStyleRegionCommand : public CDefaultEditorCommand {
 public:
-    explicit CGetParagraphStyleRegionCommand(const PObj::CUnicodeString& styleId) : CDefaultEditorCommand(DM_All), styleId(styleId) {}
-    CGetParagraphStyleRegionCommand(const PObj::CUnicodeString& styleId, const CEditorRange* range)
-        : CDefaultEditorCommand(DM_LocalSelection, range), styleId(styleId)
-    {
-    }
+    explicit CGetParagraphStyleRegionCommand(const PObj::CUnicodeString& styleId);
+    CGetParagraphStyleRegionCommand(const PObj::CUnicodeString& styleId, const CEditorRange* range);
+    Image::IRegion* GetRegion() const { return region.Ptr(); }
+    // The name of a character's style as the command compares it (empty for no style).
+    static PObj::CUnicodeString StyleIdString(const ICharParams* params);
+
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
 
 private:
+    bool addParagraph(CEditorParagraph* paragraph);
+
     PObj::CUnicodeString styleId;
+    PObj::CPtr<Image::IRegion> region;
+    PObj::CPtr<ICharParams> charParams;
 };
 
 class PELM_EXPORT CIsCursorInEditableTextCommand : public CDefaultEditorCommand {

@@ -32,7 +32,13 @@ public:
     static bool IsWordCorrect(const CParagraphWord& word, const PObj::CUnicodeString& text, const ISpellSettings* settings,
                               ISpellingIgnoredWordsStorage* ignored, const ILanguageDatabase* languages);
 
+    // Character attribute of text the user accepted in the interactive spelling check.
+    enum : uint32_t { CA_SpellerProofed = 0x20 };
+
 private:
+    // Every character of the word carries the speller-proofed mark (rendered paragraphs only).
+    bool isProofedBySpeller(const CParagraphWord& word) const;
+
     CParagraphWordSet* words;
     const ISpellSettings* settings;
     ISpellingIgnoredWordsStorage* ignored;

@@ -15,6 +15,7 @@
 #include "PObj/Ptr.h"
 #include "PObj/Rational.h"
 #include "PObj/Strings.h"
+#include "PelmUI/Editor/EditorPosition.h"
 #include "PelmUI/Editor/EditorView.h"
 #include "TextRendering/Renderer.h"
 #include "Toolset/Interfaces/NotifyImpl.h"
@@ -639,6 +640,13 @@ class CFlagsConvertor;
 // the table).
 PELM_EXPORT const CFlagsConvertor& EditorViewToRendererFlags();
 
+// The paragraph style the editor highlights (empty: none) and the two positions that bound its hot
+// part; a position counts only when it is set.
+struct CStyleHighlightParams {
+    PObj::CUnicodeString StyleId;
+    CEditorPosition Start, End;
+};
+
 // The hub of one page or text shown in the editor.
 class PELM_EXPORT CRenderSystemX : public Image::IUndoableImageDocumentNotification,
                                    public IPageStructureNotification,
@@ -793,6 +801,10 @@ public:
     // tree the array stays as it is.
     void GetAllLanguageNames(PObj::CArray<PObj::CUnicodeString>& names);
 
+    // The paragraph style highlighted while the items draw.
+    CStyleHighlightParams& StyleHighlightParams() { return styleHighlight; }
+    const CStyleHighlightParams& StyleHighlightParams() const { return styleHighlight; }
+
 private:
     void createTree(int paragraph);
     void deleteTree();
@@ -847,4 +859,5 @@ private:
     } passedSettings;
     const TextRendering::IRendererSettings* passedTo = nullptr;
     bool rendererSettingsPassed = false;
+    CStyleHighlightParams styleHighlight;
 };
