@@ -331,7 +331,7 @@ void CViewportSystem::DrawPage(CGContext* context) const
         if (system->Tree() != nullptr) {
             system->Tree()->Draw(context, EDL_All, view);  // the item that shows why
         } else {
-            CMessageFontScope font(context, system, settings->GetDefaultTextFontSize(), false);
+            CMessageFontScope font(context, system, settings->GetDefaultTextFontSize());
             GDISupport::DrawGrayedText(context, settings->GetEditorMessage(), view, 0x1 | 0x4);
         }
     } else if (CEditorItem* root = system->Tree()) {

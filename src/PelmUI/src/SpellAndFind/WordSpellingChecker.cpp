@@ -100,18 +100,6 @@ bool CWordSpellingChecker::AddToDictionary(const CParagraphWord& word, const POb
     return true;
 }
 
-// --- flag translation -------------------------------------------------------------------------
-
-uint64_t CFlagsConvertor::Convert64(uint64_t flags) const
-{
-    const uint64_t x = flags ^ inversionMask;
-    uint64_t result = 0;
-    for (int i = 0; i < count; i++)
-        if ((pairs[i].From & x) != 0)
-            result |= pairs[i].To;
-    return result;
-}
-
 // --- adding words -----------------------------------------------------------------------------
 
 bool CAddWordErrorHandler::ProcessError(const Morphology::CWordForm&, Morphology::TCompilingErrorType type)

@@ -11,6 +11,7 @@
 #include "PObj/Map.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
+#include "PelmUI/Editor/Tools/FlagsConvertor.h"
 
 struct CParagraphWord;
 class ISpellSettings;
@@ -47,28 +48,6 @@ private:
     PObj::CPtr<const ISpellSettings> settings;
     PObj::CPtr<const ILanguageDatabase> database;
     PObj::CPtr<IMorphologyHolder> morphologyHolder;
-};
-
-// A pair of the flag translation: any of the from-flags gives the to-flags.
-struct CFlagsConversionPair {
-    uint32_t From;
-    uint32_t To;
-};
-
-class PELM_EXPORT CFlagsConvertor {
-public:
-    CFlagsConvertor(const CFlagsConversionPair* pairs, int count, uint64_t inversionMask)
-        : pairs(pairs), count(count), inversionMask(inversionMask)
-    {
-    }
-    // The to-flags of every pair whose from-flags meet the given flags XOR the inversion mask.
-    uint64_t Convert64(uint64_t flags) const;
-    uint32_t Convert(uint64_t flags) const { return static_cast<uint32_t>(Convert64(flags)); }
-
-private:
-    const CFlagsConversionPair* pairs;
-    int count;
-    uint64_t inversionMask;
 };
 
 // Collects the morphology engine's complaints while a word is added.
