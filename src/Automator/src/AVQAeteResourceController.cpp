@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "ActionKit/AVQScriptExecutor.h"
+#include "ActionKit/AVQWorkflowScripts.h"
 #include "Cocoa/NSLog.h"
 #include "Cocoa/NSNumber.h"
 #include "VQSharedLib/TypesConverter.h"
@@ -94,7 +94,7 @@ bool AVQAeteResourceController::updateAeteResource()
 void AVQAeteResourceController::updateLanguagesList()
 {
     NSRef<NSError> error;
-    NSRef<NSAppleEventDescriptor> answer = AVQScriptExecutor::shared()->executeScriptFunction("GetLangList", nullptr, &error);
+    NSRef<NSAppleEventDescriptor> answer = AVQWorkflowScriptExecutor()->executeScriptFunctionWithArgumentsArray(NSStr("GetLangList").get(), nullptr, &error);
     groups.clear();
     if (answer)
         for (NSInteger i = 1; i <= answer->numberOfItems(); ++i)
@@ -137,7 +137,7 @@ void AVQAeteResourceController::updateBaseApplicationDefaults()
 {
     NSRef<NSError> error;
     NSRef<NSAppleEventDescriptor> answer =
-        AVQScriptExecutor::shared()->executeScriptFunction("GetPreferencies", nullptr, &error);
+        AVQWorkflowScriptExecutor()->executeScriptFunctionWithArgumentsArray(NSStr("GetPreferencies").get(), nullptr, &error);
     NSRef<NSDictionary> values = answer ? TypesConverter::dictionary(answer.get()) : NSRef<NSDictionary>();
     preferences = values ? NSDictionary::dictionaryWithDictionary(values.get()) : NSDictionary::dictionary();
     ready = !error;

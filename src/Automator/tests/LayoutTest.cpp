@@ -294,7 +294,7 @@ TEST(ActionPanels, OutputPanelFollowsTheMergeChoice)
 TEST(ActionPanels, LanguageButtonShowsTheChosenNames)
 {
     ScriptedHandlers handlers([](const std::string& name, const NSAppleEventDescriptor*) {
-        AVQScriptExecutor::Reply reply;
+        VQScriptHandlerOutcome reply;
         auto list = NSAppleEventDescriptor::listDescriptor();
         if (name == "getlanglist")
             for (const char* identifier : {"C", "A", "B"}) {
