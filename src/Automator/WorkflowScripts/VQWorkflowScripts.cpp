@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ActionKit/VQWorkflowScriptsModule.h"
+#include "VQSharedLib/ScriptExecutor.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSURL.h"
 #include "Cocoa/NSUserDefaults.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-using Reply = AVQScriptExecutor::Reply;
+using Reply = VQScriptHandlerOutcome;
 
 int CallTimeout()
 {
@@ -22,27 +23,17 @@ int CallTimeout()
     return configured > 0 ? int(configured) : 30000;
 }
 
-Reply Call(const std::string& method, const std::vector<NSRef<NSAppleEventDescriptor>>& arguments = {})
+// Calls are serialised: the actions run on their own threads and share the runner's connection.
+Reply Call(VQScriptApplication* application, const std::string& method,
+           const std::vector<NSRef<NSAppleEventDescriptor>>& arguments = {})
 {
     static std::mutex mutex;
-    static ScriptingBusClient* client = nullptr;
     std::lock_guard<std::mutex> lock(mutex);
+    ScriptingBusReply answer = application->call(ScriptingBusNames::ScriptingInterface, method, arguments, CallTimeout());
     Reply reply;
-    if (!client) {
-        auto* made = new ScriptingBusClient();
-        std::string failure;
-        if (!made->connect(&failure)) {
-            delete made;
-            reply.errorNumber = -1708;
-            reply.errorMessage = failure;
-            return reply;
-        }
-        client = made;
-    }
-    ScriptingBusReply answer = client->call(ScriptingBusNames::ScriptingInterface, method, arguments, CallTimeout());
     reply.result = answer.result;
     reply.errorNumber = answer.errorNumber;
-    reply.errorMessage = answer.errorMessage;
+    reply.briefMessage = answer.errorMessage;
     return reply;
 }
 
@@ -62,30 +53,30 @@ NSRef<NSAppleEventDescriptor> Options(const char* key, NSObject* value)
 }
 
 // The languages: one record per language of the application, from its language commands.
-Reply LanguageList()
+Reply LanguageList(VQScriptApplication* application)
 {
-    Reply count = Call("GetLanguagesCount");
+    Reply count = Call(application, "GetLanguagesCount");
     if (count.errorNumber)
         return count;
     const int32_t total = count.result ? count.result->int32Value() : 0;
     auto list = NSAppleEventDescriptor::listDescriptor();
     for (int32_t index = 0; index < total; ++index) {
-        Reply key = Call("GetLanguageKeyForIndex", {NSAppleEventDescriptor::descriptorWithInt32(index)});
+        Reply key = Call(application, "GetLanguageKeyForIndex", {NSAppleEventDescriptor::descriptorWithInt32(index)});
         if (key.errorNumber)
             return key;
         const std::string identifier = key.result ? key.result->utf8Value() : std::string();
         auto fields = NSMutableDictionary::dictionary();
         fields->setObject(NSStr(identifier).get(), NSStr("identifier").get());
         auto keyArgument = NSAppleEventDescriptor::descriptorWithString(identifier);
-        Reply name = Call("GetOCRLanguageForKey", {keyArgument});
+        Reply name = Call(application, "GetOCRLanguageForKey", {keyArgument});
         if (name.errorNumber == 0 && name.result)
             fields->setObject(NSStr(name.result->utf8Value()).get(), NSStr("localizedName").get());
-        Reply dictionary = Call("HasDictionarySupportForLanguageWithKey", {keyArgument});
+        Reply dictionary = Call(application, "HasDictionarySupportForLanguageWithKey", {keyArgument});
         fields->setObject(NSNumber::numberWithBool(dictionary.errorNumber == 0 && dictionary.result &&
                                                    dictionary.result->booleanValue())
                               .get(),
                           NSStr("hasDictionary").get());
-        Reply group = Call("GetOCRLanguageGroupWithKey", {keyArgument});
+        Reply group = Call(application, "GetOCRLanguageGroupWithKey", {keyArgument});
         if (group.errorNumber == 0 && group.result)
             fields->setObject(NSStr(group.result->utf8Value()).get(), NSStr("groupName").get());
         list->insertDescriptor(ScriptingDescriptorFromObject(fields.get()).get(), list->numberOfItems() + 1);
@@ -95,9 +86,9 @@ Reply LanguageList()
     return reply;
 }
 
-Reply OutputFolder()
+Reply OutputFolder(VQScriptApplication* application)
 {
-    Reply reply = Call("GetOutputDir");
+    Reply reply = Call(application, "GetOutputDir");
     if (reply.errorNumber == 0 && reply.result) {
         const std::string path = reply.result->utf8Value();
         reply.result = NSAppleEventDescriptor::descriptorWithFileURL(NSURL::fileURLWithPath(NSStr(path).get(), true).get());
@@ -124,44 +115,74 @@ GDBusConnection* Bus()
     return bus;
 }
 
+// The argument list of a handler's subroutine event.
+NSAppleEventDescriptor* Arguments(NSAppleEventDescriptor* event)
+{
+    return event ? event->paramDescriptorForKeyword(ScriptingFourCharCode("----")) : nullptr;
+}
+
+Reply GetLangList(NSAppleEventDescriptor*, VQScriptApplication* application)
+{
+    return LanguageList(application);
+}
+
+Reply GetPreferencies(NSAppleEventDescriptor*, VQScriptApplication* application)
+{
+    return Call(application, "GetPreferencies", {Options("useInternalFormatCocoaKey", NSNumber::numberWithBool(true).get())});
+}
+
+Reply IsMainApplicationActive(NSAppleEventDescriptor*, VQScriptApplication* application)
+{
+    return Call(application, "IsPelmarkControllerActive");
+}
+
+Reply IsMainApplicationBusy(NSAppleEventDescriptor*, VQScriptApplication* application)
+{
+    return Call(application, "IsDocumentBusy");
+}
+
+Reply NewDocument(NSAppleEventDescriptor*, VQScriptApplication* application)
+{
+    return Call(application, "NewDocument");
+}
+
+Reply CloseDocument(NSAppleEventDescriptor*, VQScriptApplication* application)
+{
+    return Call(application, "CloseDocument");
+}
+
+Reply GetProgress(NSAppleEventDescriptor*, VQScriptApplication* application)
+{
+    return Call(application, "GetDocumentProgress");
+}
+
+Reply OutputDir(NSAppleEventDescriptor*, VQScriptApplication* application)
+{
+    return OutputFolder(application);
+}
+
+Reply SetAutoRecognize(NSAppleEventDescriptor* event, VQScriptApplication* application)
+{
+    NSRef<NSAppleEventDescriptor> flag = Argument(Arguments(event), 1);
+    return Call(application, "AutoRecognize", {NSAppleEventDescriptor::descriptorWithBoolean(flag && flag->booleanValue())});
+}
+
+Reply ExportTo(NSAppleEventDescriptor* event, VQScriptApplication* application)
+{
+    NSRef<NSAppleEventDescriptor> path = Argument(Arguments(event), 1);
+    NSRef<NSAppleEventDescriptor> record = Argument(Arguments(event), 2);
+    if (!path || !record)
+        return {{}, -1715, "ExportTo needs the output path and the parameters"};
+    return Call(application, "ExportTo",
+                {NSAppleEventDescriptor::descriptorWithString(path->utf8Value()), Options("preferenciesCocoaKey", record.get())});
+}
+
 }  // namespace
 
-extern "C" PELM_EXPORT bool VQWorkflowScriptsCall(const char* name, const NSAppleEventDescriptor* arguments, Reply* reply)
-{
-    const std::string handler = name ? name : "";
-    if (handler == "getlanglist")
-        *reply = LanguageList();
-    else if (handler == "getpreferencies")
-        *reply = Call("GetPreferencies", {Options("useInternalFormatCocoaKey", NSNumber::numberWithBool(true).get())});
-    else if (handler == "ismainapplicationactive")
-        *reply = Call("IsPelmarkControllerActive");
-    else if (handler == "ismainapplicationbusy")
-        *reply = Call("IsDocumentBusy");
-    else if (handler == "newdocument")
-        *reply = Call("NewDocument");
-    else if (handler == "closedocument")
-        *reply = Call("CloseDocument");
-    else if (handler == "getprogress")
-        *reply = Call("GetDocumentProgress");
-    else if (handler == "outputdir")
-        *reply = OutputFolder();
-    else if (handler == "setautorecognize") {
-        NSRef<NSAppleEventDescriptor> flag = Argument(arguments, 1);
-        *reply = Call("AutoRecognize", {NSAppleEventDescriptor::descriptorWithBoolean(flag && flag->booleanValue())});
-    } else if (handler == "exportto") {
-        NSRef<NSAppleEventDescriptor> path = Argument(arguments, 1);
-        NSRef<NSAppleEventDescriptor> record = Argument(arguments, 2);
-        if (!path || !record) {
-            reply->errorNumber = -1715;
-            reply->errorMessage = "ExportTo needs the output path and the parameters";
-            return true;
-        }
-        *reply = Call("ExportTo", {NSAppleEventDescriptor::descriptorWithString(path->utf8Value()),
-                                   Options("preferenciesCocoaKey", record.get())});
-    } else
-        return false;
-    return true;
-}
+VQ_SCRIPT_HANDLERS({"getlanglist", GetLangList}, {"getpreferencies", GetPreferencies},
+                   {"ismainapplicationactive", IsMainApplicationActive}, {"ismainapplicationbusy", IsMainApplicationBusy},
+                   {"newdocument", NewDocument}, {"closedocument", CloseDocument}, {"getprogress", GetProgress},
+                   {"outputdir", OutputDir}, {"setautorecognize", SetAutoRecognize}, {"exportto", ExportTo})
 
 extern "C" PELM_EXPORT bool VQWorkflowScriptsOpenFile(const char* path)
 {

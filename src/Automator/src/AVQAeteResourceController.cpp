@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "ActionKit/AVQScriptExecutor.h"
+#include "ActionKit/AVQWorkflowScripts.h"
 #include "Cocoa/NSLog.h"
 #include "Cocoa/NSNumber.h"
 #include "VQSharedLib/TypesConverter.h"
@@ -94,7 +94,7 @@ bool AVQAeteResourceController::updateAeteResource()
 void AVQAeteResourceController::updateLanguagesList()
 {
     NSRef<NSError> error;
-    NSRef<NSAppleEventDescriptor> answer = AVQScriptExecutor::shared()->executeScriptFunction("GetLangList", nullptr, &error);
+    NSRef<NSAppleEventDescriptor> answer = AVQWorkflowScriptExecutor()->executeScriptFunctionWithArgumentsArray(NSStr("GetLangList").get(), nullptr, &error);
     groups.clear();
     if (answer)
         for (NSInteger i = 1; i <= answer->numberOfItems(); ++i)
@@ -102,42 +102,45 @@ void AVQAeteResourceController::updateLanguagesList()
     ready = !error;
 }
 
-void AVQAeteResourceController::updateLangGroup(std::vector<AVQRecognitionLanguageGroup>& groups,
+void AVQAeteResourceController::updateLangGroup(std::vector<NSRef<CRecognitionLanguageGroup>>& groups,
                                                 const NSAppleEventDescriptor* record)
 {
+    // Missing fields are left empty (the record model itself refuses a record without them).
     NSRef<NSDictionary> fields = record ? TypesConverter::dictionary(record) : NSRef<NSDictionary>();
-    AVQRecognitionLanguage language;
-    std::string groupName;
+    std::string identifier, localizedName, groupName;
+    bool hasDictionary = false;
     if (fields) {
-        language.localizedName = Text(fields->objectForKey(NSStr("localizedName").get()));
-        language.identifier = Text(fields->objectForKey(NSStr("identifier").get()));
+        localizedName = Text(fields->objectForKey(NSStr("localizedName").get()));
+        identifier = Text(fields->objectForKey(NSStr("identifier").get()));
         if (const auto* flag = dynamic_cast<const NSNumber*>(fields->objectForKey(NSStr("hasDictionary").get())))
-            language.hasDictionary = flag->boolValue();
+            hasDictionary = flag->boolValue();
         groupName = Text(fields->objectForKey(NSStr("groupName").get()));
     }
-    AVQRecognitionLanguageGroup& group = groupWithName(groupName, groups);
-    group.languages.push_back(language);
-    std::stable_sort(group.languages.begin(), group.languages.end(),
-                     [](const AVQRecognitionLanguage& a, const AVQRecognitionLanguage& b) {
-                         return a.localizedName < b.localizedName;
-                     });
+    NSRef<CRecognitionLanguage> language =
+        CRecognitionLanguage::initWithIdentifier(NSStr(identifier).get(), NSStr(localizedName).get(), hasDictionary);
+    // Sorted by localized name; equal names keep their order of arrival.
+    NSMutableArray* languages = groupWithName(groupName, groups)->languages();
+    NSUInteger index = languages->count();
+    while (index > 0 && static_cast<CRecognitionLanguage*>(languages->objectAtIndex(index - 1))->localizedName()->utf8() > localizedName)
+        --index;
+    languages->insertObject(language.get(), index);
 }
 
-AVQRecognitionLanguageGroup& AVQAeteResourceController::groupWithName(const std::string& name,
-                                                                      std::vector<AVQRecognitionLanguageGroup>& groups)
+CRecognitionLanguageGroup* AVQAeteResourceController::groupWithName(const std::string& name,
+                                                                    std::vector<NSRef<CRecognitionLanguageGroup>>& groups)
 {
-    for (AVQRecognitionLanguageGroup& group : groups)
-        if (group.localizedName == name)
-            return group;
-    groups.push_back(AVQRecognitionLanguageGroup{name, name, {}});
-    return groups.back();
+    for (const NSRef<CRecognitionLanguageGroup>& group : groups)
+        if (group->localizedName()->utf8() == name)
+            return group.get();
+    groups.push_back(CRecognitionLanguageGroup::initWithIdentifier(NSStr(name).get(), NSStr(name).get()));
+    return groups.back().get();
 }
 
 void AVQAeteResourceController::updateBaseApplicationDefaults()
 {
     NSRef<NSError> error;
     NSRef<NSAppleEventDescriptor> answer =
-        AVQScriptExecutor::shared()->executeScriptFunction("GetPreferencies", nullptr, &error);
+        AVQWorkflowScriptExecutor()->executeScriptFunctionWithArgumentsArray(NSStr("GetPreferencies").get(), nullptr, &error);
     NSRef<NSDictionary> values = answer ? TypesConverter::dictionary(answer.get()) : NSRef<NSDictionary>();
     preferences = values ? NSDictionary::dictionaryWithDictionary(values.get()) : NSDictionary::dictionary();
     ready = !error;

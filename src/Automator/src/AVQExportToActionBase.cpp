@@ -14,7 +14,7 @@
 
 #include "ActionKit/AVQAeteResourceController.h"
 #include "ActionKit/AVQExportViews.h"
-#include "ActionKit/AVQScriptExecutor.h"
+#include "ActionKit/AVQWorkflowScripts.h"
 #include "Cocoa/Dispatch.h"
 #include "Cocoa/NSClock.h"
 #include "Cocoa/NSDate.h"
@@ -155,7 +155,7 @@ bool AVQExportToActionBase::initWithDefinition(const NSDictionary* definition, b
 {
     if (!AMBundleAction::initWithDefinition(definition, fromArchive))
         return false;
-    AVQScriptExecutor::shared();
+    AVQWorkflowScriptExecutor();
     AVQExternLocalizableStrings::initialize();
     AVQLocalizableStrings::initialize();
     store = AVQActionBlockParameters::initWithParametersDelegate(this);
@@ -233,7 +233,7 @@ void AVQExportToActionBase::checkApplicationPresence()
 
 void AVQExportToActionBase::stop()
 {
-    AVQScriptExecutor::shared()->executeScriptFunction("CloseDocument", nullptr, nullptr);
+    AVQWorkflowScriptExecutor()->executeScriptFunctionWithArgumentsArray(NSStr("CloseDocument").get(), nullptr, nullptr);
     cancelFlag = true;
 }
 
@@ -333,16 +333,16 @@ NSRef<NSObject> AVQExportToActionBase::runWithInput(NSObject* input, AMBundleAct
     cancelFlag = false;
     updateParametersAndViews();
     auto output = NSMutableArray::array();
-    AVQScriptExecutor* executor = AVQScriptExecutor::shared();
+    CVQScriptExecutor* executor = AVQWorkflowScriptExecutor();
     const bool previous = BooleanOf(
-        executor->executeScriptFunction("SetAutoRecognize", NSArray::arrayWithObjects({NSNumber::numberWithBool(false).get()}).get())
+        executor->executeScriptFunctionWithArgumentsArray(NSStr("SetAutoRecognize").get(), NSArray::arrayWithObjects({NSNumber::numberWithBool(false).get()}).get())
             .get());
     bool ok = beforeExport(input, &error);
     if (ok && !cancelFlag)
         ok = runExport(input, &error);
     if (ok)
         ok = afterExport(output.get(), &error);
-    executor->executeScriptFunction("SetAutoRecognize", NSArray::arrayWithObjects({NSNumber::numberWithBool(previous).get()}).get());
+    executor->executeScriptFunctionWithArgumentsArray(NSStr("SetAutoRecognize").get(), NSArray::arrayWithObjects({NSNumber::numberWithBool(previous).get()}).get());
     std::remove(eventFilePath.c_str());
     observing = false;
     if (cancelFlag) {
@@ -357,14 +357,14 @@ NSRef<NSObject> AVQExportToActionBase::runWithInput(NSObject* input, AMBundleAct
 
 bool AVQExportToActionBase::beforeExport(NSObject* input, NSRef<NSDictionary>* errorInfo)
 {
-    AVQScriptExecutor* executor = AVQScriptExecutor::shared();
-    const bool active = BooleanOf(executor->executeScriptFunction("IsMainApplicationActive", nullptr).get());
-    const bool busy = BooleanOf(executor->executeScriptFunction("IsMainApplicationBusy", nullptr).get());
+    CVQScriptExecutor* executor = AVQWorkflowScriptExecutor();
+    const bool active = BooleanOf(executor->executeScriptFunctionWithArgumentsArray(NSStr("IsMainApplicationActive").get(), nullptr).get());
+    const bool busy = BooleanOf(executor->executeScriptFunctionWithArgumentsArray(NSStr("IsMainApplicationBusy").get(), nullptr).get());
     if (!active || busy) {
         *errorInfo = ErrorWith(MSG_PELMARK_CANT_EXECUTE_BLOCK_ERROR);
         return false;
     }
-    executor->executeScriptFunction("NewDocument", nullptr);
+    executor->executeScriptFunctionWithArgumentsArray(NSStr("NewDocument").get(), nullptr);
     openWithApplication(eventFilePath);
     std::vector<std::string> paths;
     if (auto* array = dynamic_cast<NSArray*>(input)) {
@@ -383,7 +383,7 @@ bool AVQExportToActionBase::beforeExport(NSObject* input, NSRef<NSDictionary>* e
         while (!openWithApplication(path) && !cancelFlag) {
             if (clock.now() >= giveUp) {
                 NSLog("Pelmark did not take the file %s", path.c_str());
-                executor->executeScriptFunction("CloseDocument", nullptr);
+                executor->executeScriptFunctionWithArgumentsArray(NSStr("CloseDocument").get(), nullptr);
                 *errorInfo = ErrorWith(MSG_PELMARK_CANT_EXECUTE_BLOCK_ERROR);
                 return false;
             }
@@ -397,6 +397,20 @@ bool AVQExportToActionBase::beforeExport(NSObject* input, NSRef<NSDictionary>* e
     }
     return true;
 }
+
+namespace {
+// The stored parameters as the record ExportTo sends.
+NSRef<NSDictionary> StoredParameters(const AVQActionBlockParameters* parameters)
+{
+    auto record = NSMutableDictionary::dictionary();
+    NSRef<NSArray> keys = parameters->allKeys();
+    for (NSUInteger i = 0; keys && i < keys->count(); ++i)
+        if (auto* key = dynamic_cast<NSString*>(keys->objectAtIndex(i)))
+            if (NSRef<NSObject> value = parameters->valueForKey(key))
+                record->setObject(value.get(), key);
+    return record;
+}
+}  // namespace
 
 bool AVQExportToActionBase::runExport(NSObject* input, NSRef<NSDictionary>* errorInfo)
 {
@@ -412,7 +426,7 @@ bool AVQExportToActionBase::runExport(NSObject* input, NSRef<NSDictionary>* erro
     store->setValueForKey(NSNumber::numberWithBool(true).get(), keys[3].get());
     store->setValueForKey(NSNumber::numberWithInt(replace ? 0 : 1).get(), keys[4].get());
     NSRef<NSError> error;
-    AVQScriptExecutor::shared()->executeScriptFunction("ExportTo", NSArray::arrayWithObjects({path.get(), store.get()}).get(), &error);
+    AVQWorkflowScriptExecutor()->executeScriptFunctionWithArgumentsArray(NSStr("ExportTo").get(), NSArray::arrayWithObjects({path.get(), StoredParameters(store.get()).get()}).get(), &error);
     if (error)
         *errorInfo = ErrorWith(error->localizedDescription().get());
     for (const NSRef<NSString>& key : keys)
@@ -425,11 +439,11 @@ bool AVQExportToActionBase::runExport(NSObject* input, NSRef<NSDictionary>* erro
 
 void AVQExportToActionBase::waitPelmark()
 {
-    AVQScriptExecutor* executor = AVQScriptExecutor::shared();
+    CVQScriptExecutor* executor = AVQWorkflowScriptExecutor();
     bool busy = true;
     while (busy && !cancelFlag) {
         NSRef<NSError> error;
-        NSRef<NSAppleEventDescriptor> answer = executor->executeScriptFunction("IsMainApplicationBusy", nullptr, &error);
+        NSRef<NSAppleEventDescriptor> answer = executor->executeScriptFunctionWithArgumentsArray(NSStr("IsMainApplicationBusy").get(), nullptr, &error);
         if (error) {
             if (error->code() == AVQScriptTimeoutError)
                 continue;
@@ -439,7 +453,7 @@ void AVQExportToActionBase::waitPelmark()
         busy = BooleanOf(answer.get());
         if (!busy)
             break;
-        NSRef<NSAppleEventDescriptor> progress = executor->executeScriptFunction("GetProgress", nullptr);
+        NSRef<NSAppleEventDescriptor> progress = executor->executeScriptFunctionWithArgumentsArray(NSStr("GetProgress").get(), nullptr);
         setProgressValue(progress && progress->descriptorType() != ScriptingCodes::typeNull ? double(progress->int32Value()) : 0.0);
         NSRunLoop::currentRunLoop()->runMode(NSDefaultRunLoopMode, NSDate::distantPast().get());
         pause(1.0);
@@ -450,8 +464,8 @@ void AVQExportToActionBase::waitPelmark()
 bool AVQExportToActionBase::afterExport(NSMutableArray* output, NSRef<NSDictionary>* errorInfo)
 {
     bool result = true;
-    AVQScriptExecutor* executor = AVQScriptExecutor::shared();
-    NSRef<NSAppleEventDescriptor> answer = executor->executeScriptFunction("OutputDir", nullptr);
+    CVQScriptExecutor* executor = AVQWorkflowScriptExecutor();
+    NSRef<NSAppleEventDescriptor> answer = executor->executeScriptFunctionWithArgumentsArray(NSStr("OutputDir").get(), nullptr);
     NSRef<NSURL> url = answer ? TypesConverter::url(answer.get()) : NSRef<NSURL>();
     std::string folder = url && url->path() ? url->path()->utf8() : std::string();
     NSRef<NSString> savePath = store->stringValue(AVQKeySavePath);
@@ -507,7 +521,7 @@ bool AVQExportToActionBase::afterExport(NSMutableArray* output, NSRef<NSDictiona
         }
     }
     waitPelmark();
-    executor->executeScriptFunction("CloseDocument", nullptr);
+    executor->executeScriptFunctionWithArgumentsArray(NSStr("CloseDocument").get(), nullptr);
     return result;
 }
 

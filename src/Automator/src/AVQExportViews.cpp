@@ -479,10 +479,12 @@ void AVQLanguageSelectorViewController::observeValueForKeyPath(const NSString*, 
         const size_t comma = text.find(',', start);
         const std::string identifier = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         std::string name = identifier;
-        for (const AVQRecognitionLanguageGroup& group : AVQAeteResourceController::instance()->languagesList())
-            for (const AVQRecognitionLanguage& language : group.languages)
-                if (language.identifier == identifier)
-                    name = language.localizedName;
+        for (const NSRef<CRecognitionLanguageGroup>& group : AVQAeteResourceController::instance()->languagesList())
+            for (NSUInteger i = 0; i < group->languages()->count(); ++i) {
+                const auto* language = static_cast<CRecognitionLanguage*>(group->languages()->objectAtIndex(i));
+                if (language->identifier()->utf8() == identifier)
+                    name = language->localizedName()->utf8();
+            }
         if (!identifier.empty())
             names.push_back(name);
         if (comma == std::string::npos)

@@ -93,14 +93,34 @@ NSRef<TestDocxAction> NewAction(const std::map<std::string, NSRef<NSObject>>& pa
     return action;
 }
 
-ScriptedHandlers::ScriptedHandlers(AVQScriptExecutor::Handler handler)
-    : previous(AVQScriptExecutor::setHandlerForTesting(std::move(handler)))
+namespace {
+ScriptedHandlers::Handler scriptedHandler;
+
+// Every workflow handler answers through the scripted function, by the name the runner asked for.
+VQScriptHandlerOutcome Scripted(NSAppleEventDescriptor* event, VQScriptApplication*)
 {
+    const std::string name = event->paramDescriptorForKeyword(ScriptingFourCharCode("snam"))->utf8Value();
+    return scriptedHandler(name, event->paramDescriptorForKeyword(ScriptingFourCharCode("----")));
+}
+
+const VQScriptHandlerEntry scriptedTable[] = {
+    {"getlanglist", Scripted},      {"getpreferencies", Scripted}, {"ismainapplicationactive", Scripted},
+    {"ismainapplicationbusy", Scripted}, {"newdocument", Scripted}, {"closedocument", Scripted},
+    {"getprogress", Scripted},      {"outputdir", Scripted},       {"setautorecognize", Scripted},
+    {"exportto", Scripted},         {nullptr, nullptr}};
+}  // namespace
+
+ScriptedHandlers::ScriptedHandlers(Handler handler)
+    : previous(std::exchange(scriptedHandler, std::move(handler))),
+      previousScript(NSRef<CVQCompiledScript>::retain(AVQWorkflowScriptExecutor()->appleScript()))
+{
+    AVQWorkflowScriptExecutor()->setAppleScript(CVQCompiledScript::scriptWithHandlers(scriptedTable).get());
 }
 
 ScriptedHandlers::~ScriptedHandlers()
 {
-    AVQScriptExecutor::setHandlerForTesting(previous);
+    scriptedHandler = std::move(previous);
+    AVQWorkflowScriptExecutor()->setAppleScript(previousScript.get());
 }
 
 NSRef<NSAppleEventDescriptor> Record(const std::map<std::string, NSRef<NSObject>>& fields)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ActionKit/AVQExportToActionBase.h"
-#include "ActionKit/AVQScriptExecutor.h"
+#include "ActionKit/AVQWorkflowScripts.h"
 #include "ScriptedPelmark.h"
 
 namespace ActionTesting {
@@ -30,11 +30,14 @@ NSRef<TestDocxAction> NewAction(const std::map<std::string, NSRef<NSObject>>& pa
 // Handlers answered by a function for the lifetime of the object.
 class ScriptedHandlers {
 public:
-    explicit ScriptedHandlers(AVQScriptExecutor::Handler handler);
+    // A handler: lower-cased name and the argument list → result, or an error number and message.
+    typedef std::function<VQScriptHandlerOutcome(const std::string& name, const NSAppleEventDescriptor* arguments)> Handler;
+    explicit ScriptedHandlers(Handler handler);
     ~ScriptedHandlers();
 
 private:
-    AVQScriptExecutor::Handler previous;
+    Handler previous;
+    NSRef<CVQCompiledScript> previousScript;
 };
 
 // A record descriptor of text and number values.

@@ -69,11 +69,11 @@ struct ExportRecorder {
     std::string exportError;
     TestDocxAction* action = nullptr;
 
-    AVQScriptExecutor::Handler handler()
+    ScriptedHandlers::Handler handler()
     {
         return [this](const std::string& name, const NSAppleEventDescriptor* arguments) {
             calls.push_back(name);
-            AVQScriptExecutor::Reply reply;
+            VQScriptHandlerOutcome reply;
             if (name == "ismainapplicationactive")
                 reply.result = NSAppleEventDescriptor::descriptorWithBoolean(true);
             else if (name == "ismainapplicationbusy" || name == "setautorecognize")
@@ -92,7 +92,7 @@ struct ExportRecorder {
                     storedDuringCall[stored->objectAtIndex(i)->description()->utf8()] = "";
                 if (!exportError.empty()) {
                     reply.errorNumber = -1;
-                    reply.errorMessage = exportError;
+                    reply.briefMessage = exportError;
                 }
             }
             return reply;

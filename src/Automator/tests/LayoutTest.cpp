@@ -178,21 +178,26 @@ TEST(ActionLocator, LanguagesGroupInOrderOfFirstAppearance)
         fields["hasDictionary"] = NSNumber::numberWithBool(identifier && std::string(identifier) == "German");
         return Record(fields);
     };
-    std::vector<AVQRecognitionLanguageGroup> groups;
+    std::vector<NSRef<CRecognitionLanguageGroup>> groups;
     AVQAeteResourceController::updateLangGroup(groups, language("German", "German", "Core").get());
     AVQAeteResourceController::updateLangGroup(groups, language("Basic", "Basic", "Formal").get());
     AVQAeteResourceController::updateLangGroup(groups, language("English", "English", "Core").get());
     AVQAeteResourceController::updateLangGroup(groups, language(nullptr, nullptr, nullptr).get());
     ASSERT_EQ(groups.size(), 3u);
-    EXPECT_EQ(groups[0].localizedName, "Core");
-    EXPECT_EQ(groups[0].identifier, "Core");
-    ASSERT_EQ(groups[0].languages.size(), 2u);
-    EXPECT_EQ(groups[0].languages[0].localizedName, "English");
-    EXPECT_EQ(groups[0].languages[1].identifier, "German");
-    EXPECT_TRUE(groups[0].languages[1].hasDictionary);
-    EXPECT_EQ(groups[1].localizedName, "Formal");
-    EXPECT_EQ(groups[2].localizedName, "") << "a record without fields leaves them empty";
-    EXPECT_EQ(groups[2].languages[0].identifier, "");
+    auto languageAt = [&groups](size_t group, NSUInteger index) {
+        return static_cast<CRecognitionLanguage*>(groups[group]->languages()->objectAtIndex(index));
+    };
+    EXPECT_EQ(groups[0]->localizedName()->utf8(), "Core");
+    EXPECT_EQ(groups[0]->identifier()->utf8(), "Core");
+    ASSERT_EQ(groups[0]->languages()->count(), 2u);
+    EXPECT_EQ(languageAt(0, 0)->localizedName()->utf8(), "English");
+    EXPECT_EQ(languageAt(0, 1)->identifier()->utf8(), "German");
+    EXPECT_TRUE(languageAt(0, 1)->hasDictionary());
+    EXPECT_FALSE(languageAt(0, 0)->hasDictionary());
+    EXPECT_EQ(groups[1]->localizedName()->utf8(), "Formal");
+    EXPECT_EQ(groups[2]->localizedName()->utf8(), "") << "a record without fields leaves them empty";
+    ASSERT_EQ(groups[2]->languages()->count(), 1u);
+    EXPECT_EQ(languageAt(2, 0)->identifier()->utf8(), "");
 }
 
 TEST(ActionTexts, ApplicationTextsNeedTheApplication)
@@ -294,7 +299,7 @@ TEST(ActionPanels, OutputPanelFollowsTheMergeChoice)
 TEST(ActionPanels, LanguageButtonShowsTheChosenNames)
 {
     ScriptedHandlers handlers([](const std::string& name, const NSAppleEventDescriptor*) {
-        AVQScriptExecutor::Reply reply;
+        VQScriptHandlerOutcome reply;
         auto list = NSAppleEventDescriptor::listDescriptor();
         if (name == "getlanglist")
             for (const char* identifier : {"C", "A", "B"}) {

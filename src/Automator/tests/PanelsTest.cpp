@@ -22,7 +22,7 @@ struct ModuleAction {
     explicit ModuleAction(const std::string& module)
     {
         handlers = std::make_unique<ScriptedHandlers>([](const std::string& name, const NSAppleEventDescriptor*) {
-            AVQScriptExecutor::Reply reply;
+            VQScriptHandlerOutcome reply;
             reply.result = name == "getpreferencies" ? Record({}) : NSAppleEventDescriptor::listDescriptor();
             return reply;
         });

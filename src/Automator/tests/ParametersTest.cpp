@@ -15,7 +15,7 @@ namespace {
 void LoadPreferences(const std::map<std::string, NSRef<NSObject>>& preferences)
 {
     ScriptedHandlers handlers([preferences](const std::string& name, const NSAppleEventDescriptor*) {
-        AVQScriptExecutor::Reply reply;
+        VQScriptHandlerOutcome reply;
         if (name == "getpreferencies")
             reply.result = Record(preferences);
         else

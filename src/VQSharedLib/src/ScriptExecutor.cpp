@@ -79,6 +79,15 @@ NSRef<CVQCompiledScript> CVQCompiledScript::scriptWithPath(const std::string& pa
     return script;
 }
 
+NSRef<CVQCompiledScript> CVQCompiledScript::scriptWithHandlers(const VQScriptHandlerEntry* table)
+{
+    if (!table)
+        return {};
+    auto script = NSMake<CVQCompiledScript>();
+    script->handlers = table;
+    return script;
+}
+
 VQScriptHandler CVQCompiledScript::handlerNamed(const std::string& lowerCaseName) const
 {
     for (const VQScriptHandlerEntry* entry = handlers; entry && entry->name; ++entry)

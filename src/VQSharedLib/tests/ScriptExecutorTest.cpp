@@ -153,4 +153,54 @@ TEST(ScriptRunnerModules, OnlyModulesOfTheApplicationsLibraryFolderLoad)
     fs::remove(copy);
     NSLogSetEcho(true);
 }
+// Handlers linked into the process: called by their lower-cased name with the event's argument
+// list; an unknown name is -1708 with the brief message; the runner's connection is handed over.
+VQScriptHandlerOutcome CountArguments(NSAppleEventDescriptor* event, VQScriptApplication* application)
+{
+    if (!application)
+        return {{}, -1, "no application"};
+    NSAppleEventDescriptor* list = event->paramDescriptorForKeyword(ScriptingFourCharCode("----"));
+    return {NSAppleEventDescriptor::descriptorWithInt32(int32_t(list ? list->numberOfItems() : -1)), 0, {}};
+}
+
+VQScriptHandlerOutcome Refuse(NSAppleEventDescriptor*, VQScriptApplication*)
+{
+    return {{}, 42, "refused"};
+}
+
+TEST(ScriptRunnerModules, LinkedHandlersRunLikeAModulesHandlers)
+{
+    static const VQScriptHandlerEntry table[] = {{"countarguments", CountArguments}, {"refuse", Refuse}, {nullptr, nullptr}};
+    EXPECT_FALSE(CVQCompiledScript::scriptWithHandlers(nullptr));
+    auto runner = NSMake<CVQScriptExecutor>();
+    runner->setAppleScript(CVQCompiledScript::scriptWithHandlers(table).get());
+    ASSERT_TRUE(runner->appleScript());
+    struct Case {
+        const char* name;
+        NSRef<NSArray> arguments;
+        int32_t result;  // -2: no result
+        int errorNumber;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"CountArguments", NSArray::arrayWithObjects({NSStr("a").get(), NSNumber::numberWithBool(true).get(), NSArray::array().get()}), 3, 0, ""},
+        {"countARGUMENTS", nullptr, 0, 0, ""},
+        {"Refuse", nullptr, -2, 42, "refused"},
+        {"Missing", nullptr, -2, -1708, "The script doesn't understand the \"missing\" message."},
+    };
+    for (const Case& c : cases) {
+        NSRef<NSError> error;
+        NSRef<NSAppleEventDescriptor> answer = runner->executeScriptFunctionWithArgumentsArray(NSStr(c.name).get(), c.arguments.get(), &error);
+        if (c.result == -2) {
+            EXPECT_FALSE(answer) << c.name;
+            ASSERT_TRUE(error) << c.name;
+            EXPECT_EQ(error->code(), c.errorNumber) << c.name;
+            EXPECT_EQ(error->localizedDescription()->utf8(), c.message) << c.name;
+        } else {
+            ASSERT_TRUE(answer) << c.name;
+            EXPECT_EQ(answer->int32Value(), c.result) << c.name;
+            EXPECT_FALSE(error) << c.name;
+        }
+    }
+}
 }  // namespace

@@ -9,19 +9,8 @@
 #include "ActionKit/ActionKit.h"
 #include "Cocoa/NSDictionary.h"
 #include "Scripting/NSAppleEventDescriptor.h"
+#include "VQSharedLib/RecognitionLanguage.h"
 #include "VQUIKit/VQSingleton.h"
-
-struct AVQRecognitionLanguage {
-    std::string identifier;
-    std::string localizedName;
-    bool hasDictionary = false;
-};
-
-struct AVQRecognitionLanguageGroup {
-    std::string identifier;
-    std::string localizedName;
-    std::vector<AVQRecognitionLanguage> languages;
-};
 
 class ACTIONKIT_API AVQAeteResourceController : public CVQSingleton {
     NS_DECLARE_CLASS(AVQAeteResourceController)
@@ -47,9 +36,9 @@ class ACTIONKIT_API AVQAeteResourceController : public CVQSingleton {
     void updateLanguagesList();
     void updateBaseApplicationDefaults();
     // One language record (fields "localizedName", "identifier", "hasDictionary", "groupName").
-    static void updateLangGroup(std::vector<AVQRecognitionLanguageGroup>& groups, const NSAppleEventDescriptor* record);
-    static AVQRecognitionLanguageGroup& groupWithName(const std::string& name,
-                                                      std::vector<AVQRecognitionLanguageGroup>& groups);
+    static void updateLangGroup(std::vector<NSRef<CRecognitionLanguageGroup>>& groups, const NSAppleEventDescriptor* record);
+    static CRecognitionLanguageGroup* groupWithName(const std::string& name,
+                                                      std::vector<NSRef<CRecognitionLanguageGroup>>& groups);
 
     bool hasValueForKey(const NSString* key) const;
     NSRef<NSObject> valueForKey(const NSString* key) const override;
@@ -57,7 +46,7 @@ class ACTIONKIT_API AVQAeteResourceController : public CVQSingleton {
     bool isReady() const { return ready; }
     const std::string& pelmarkApplicationPath() const { return applicationPath; }
     void setPelmarkApplicationPath(const std::string& path) { applicationPath = path; }
-    const std::vector<AVQRecognitionLanguageGroup>& languagesList() const { return groups; }
+    const std::vector<NSRef<CRecognitionLanguageGroup>>& languagesList() const { return groups; }
     const NSDictionary* baseDefaults() const { return preferences.get(); }
     NSRef<NSString> recognitionLanguages() const { return languages; }
     void setRecognitionLanguages(const NSString* value) { languages = NSRef<NSString>::retain(const_cast<NSString*>(value)); }
@@ -65,7 +54,7 @@ class ACTIONKIT_API AVQAeteResourceController : public CVQSingleton {
 private:
     bool ready = false;
     std::string applicationPath;
-    std::vector<AVQRecognitionLanguageGroup> groups;
+    std::vector<NSRef<CRecognitionLanguageGroup>> groups;
     NSRef<NSDictionary> preferences = NSDictionary::dictionary();
     NSRef<NSString> languages;
 };

@@ -62,6 +62,9 @@ class VQSHARED_SCRIPT_API CVQCompiledScript : public NSObject {
     // The module at the path, when it lies in the application's own library folder and names its
     // handlers; null otherwise.
     static NSRef<CVQCompiledScript> scriptWithPath(const std::string& path);
+    // Handlers linked into the process (the table ends with an entry without a name; it must outlive
+    // the script).
+    static NSRef<CVQCompiledScript> scriptWithHandlers(const VQScriptHandlerEntry* table);
     VQScriptHandler handlerNamed(const std::string& lowerCaseName) const;
 
 private:
@@ -83,7 +86,7 @@ class VQSHARED_SCRIPT_API CVQScriptExecutor : public NSObject {
     // Numbers, texts, descriptors, arrays and dictionaries become the list's items in order;
     // anything else is left out without a gap.
     NSRef<NSAppleEventDescriptor> executeScriptFunctionWithArgumentsArray(const NSString* name, const NSArray* arguments,
-                                                                          NSRef<NSError>* error);
+                                                                          NSRef<NSError>* error = nullptr);
 
     CVQCompiledScript* appleScript() const { return script.get(); }
     void setAppleScript(CVQCompiledScript* value) { script = NSRef<CVQCompiledScript>::retain(value); }
