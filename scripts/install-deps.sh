@@ -25,8 +25,8 @@ PACKAGES+=(clang libclang-rt-14-dev)
 PACKAGES+=(libsecret-1-dev dbus-daemon gnome-keyring)
 # The scripting commands on the session bus (GDBus) and the gdbus tool their tests call them with.
 PACKAGES+=(libglib2.0-bin)
-# Scanners through SANE (its "test" backend serves the tests) and the name-based device identifiers.
-PACKAGES+=(libsane-dev uuid-dev)
+# Scanners through SANE (its "test" backend serves the tests).
+PACKAGES+=(libsane-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -67,7 +67,7 @@ TEST_F(TAScanSession, OneCurrentSessionAtATimeEachWithItsOwnId)
     EXPECT_NE(firstId, PObjTesting::W(next->GetSessionId()));
     // The source answers only its name; driving a device itself is not available.
     EXPECT_EQ(0, next->GetScanSourceObject()->GetDeviceType());
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { next->GetScanSourceObject()->Scan(); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { next->GetScanSourceObject()->Scan(nullptr, L"", nullptr, nullptr); }));
 }
 
 TEST_F(TAScanSession, TheEnginesScanAddsTheFilesTheDocumentHandsOnUntilTheImportEnds)
