@@ -60,18 +60,8 @@ protected:
     }
     std::string Scanned(const std::string& name, unsigned seed)
     {
-        PageGenerator::CPage page;
-        page.Width = 400;
-        page.Height = 300;
-        PageGenerator::CText text;
-        text.Left = 20;
-        text.Top = 20;
-        text.Width = 360;
-        text.Text = PageGenerator::SampleWords(seed, 6);
-        page.Texts.push_back(text);
-        const std::string path = Path(name);
-        EXPECT_TRUE(PageGenerator::WritePng(page, path));
-        return path;
+        EXPECT_TRUE(TATesting::WriteScannedPage(Path(name), seed));
+        return Path(name);
     }
 
     NSRef<CImportingDelegate> delegate;
