@@ -12,6 +12,7 @@
 #include "Cocoa/NSDelayedPerforming.h"
 #include "Cocoa/NSFileManager.h"
 #include "Cocoa/NSNumber.h"
+#include "Cocoa/NSScreen.h"
 
 namespace {
 
@@ -131,6 +132,25 @@ TEST(DelayedMessages, AfterTheDelayOnTheClockOnlyInTheDefaultModeAndCancellable)
     NSPerformSelectorOnMainThread(receiver, "refresh:", NSNumber::numberWithInt(3));
     loop->runUntilDate(NSMake<NSDate>(clock.now() + 0.5));
     EXPECT_EQ((std::vector<std::string>{"1", "nil", "3"}), receiver->heard);
+}
+
+TEST(RectValues, ARectangleComesBackFromItsKeyedArchiveAndADamagedOneIsRefused)
+{
+    NSRef<NSData> data = NSKeyedArchiver::archivedDataWithRootObject(NSValue::valueWithRect(NSMakeRect(150, 300, 1275, 1650)));
+    NSRef<NSObject> back = NSKeyedUnarchiver::unarchivedObjectOfClasses({NSValue::staticClass()}, data);
+    ASSERT_TRUE(back);
+    const NSRect rect = static_cast<NSValue*>(back.get())->rectValue();
+    EXPECT_EQ(150, rect.origin.x);
+    EXPECT_EQ(1650, rect.size.height);
+    // An archive of a value without its numbers.
+    NSRef<NSMutableDictionary> root = NSMutableDictionary::dictionary();
+    root->setObject(NSStr("NSValue"), NSStr("$class"));
+    root->setObject(NSNumber::numberWithInt(1), NSStr("NS.rect.x"));
+    NSRef<NSMutableDictionary> top = NSMutableDictionary::dictionary();
+    top->setObject(root, NSKeyedArchiveRootObjectKey);
+    NSRef<NSKeyedUnarchiver> reader = NSKeyedUnarchiver::unarchiverWithPropertyList(top, {NSValue::staticClass()});
+    ASSERT_TRUE(reader);
+    EXPECT_FALSE(reader->decodeObjectForKey(NSKeyedArchiveRootObjectKey));
 }
 
 }  // namespace

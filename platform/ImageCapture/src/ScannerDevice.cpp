@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "Cocoa/NSKeyValueObserving.h"
+#include "PObj/Base.h"
 #include "DeviceThread.h"
 #include "ImageCapture/ICScannerDevice.h"
 #include "SaneOptions.h"
@@ -58,6 +60,7 @@ struct ScanRequest {
     NSRect areaInches{{0, 0}, {0, 0}};
     std::string folder;
     std::string base;
+    bool overview = false;
 };
 
 std::string lower(std::string text)
@@ -303,11 +306,16 @@ struct ICScannerAccess {
             if (handle)
                 sane_cancel(handle);
         }
-        DeliverToMain([device, unit, error] {
+        const bool overview = request.overview;
+        DeliverToMain([device, unit, error, overview] {
             unit->scanning = false;
+            unit->overviewScanning = false;
             device->scanRunning = false;
             ScanEnded();
-            if (ICScannerDeviceDelegate* d = dynamic_cast<ICScannerDeviceDelegate*>(device->delegate()))
+            ICScannerDeviceDelegate* d = dynamic_cast<ICScannerDeviceDelegate*>(device->delegate());
+            if (d && overview)
+                d->scannerDeviceDidCompleteOverviewScanWithError(device, error);
+            else if (d)
                 d->scannerDeviceDidCompleteScanWithError(device, error);
         });
     }
@@ -375,6 +383,16 @@ struct ICScannerAccess {
         }
         if (!writer.Finish())
             return ErrorWithCode(ICReturnDeviceFailed, "The device ended the page before all its rows were sent.");
+        if (request.overview) {
+            // The preview stays with the unit; its file goes.
+            NSRef<NSData> data = NSData::dataWithContentsOfFile(NSStr(writer.Path()));
+            ::unlink(writer.Path().c_str());
+            DeliverToMain([unit, data] {
+                unit->overviewData = data;
+                setProgress(unit, 100);
+            });
+            return nullptr;
+        }
         NSRef<NSURL> url = NSURL::fileURLWithPath(NSStr(writer.Path()));
         DeliverToMain([device, unit, url] {
             setProgress(unit, 100);
@@ -518,6 +536,34 @@ void ICScannerDevice::requestSelectFunctionalUnit(ICScannerFunctionalUnitType ty
 
 void ICScannerDevice::requestScan()
 {
+    startScanJob(false);
+}
+
+void ICScannerDevice::requestOverviewScan()
+{
+    startScanJob(true);
+}
+
+void ICScannerDevice::setTransferMode(NSUInteger mode)
+{
+    if (mode != 0)
+        POBJ_INTERNAL_ERROR();  // pages are always written as files
+}
+
+NSString* ICScannerDevice::documentUTI() const
+{
+    static NSString* const tiff = NSStr("public.tiff").detach();
+    return tiff;
+}
+
+void ICScannerDevice::setDocumentUTI(const NSString* uti)
+{
+    if (!uti || !uti->isEqualToString(documentUTI()))
+        POBJ_INTERNAL_ERROR();  // pages are always TIFF files
+}
+
+void ICScannerDevice::startScanJob(bool overview)
+{
     NSRef<ICScannerDevice> self = NSRef<ICScannerDevice>::retain(this);
     if (!openSession || scanRunning || !selected) {
         NSRef<NSError> error = ErrorWithCode(ICReturnInvalidState, scanRunning ? "A scan is running." : "The device is not open.");
@@ -537,8 +583,17 @@ void ICScannerDevice::requestScan()
     NSRef<NSString> folder = downloads ? downloads->path() : NSStr(".");
     request.folder = folder->utf8();
     request.base = document->utf8();
+    request.overview = overview;
+    if (overview) {
+        // The whole area at the overview resolution, written privately and read back.
+        request.feeder = false;
+        request.dpi = selected->overviewResolution();
+        request.areaInches = NSMakeRect(0, 0, selected->physicalSize().width, selected->physicalSize().height);
+        request.folder = std::filesystem::temp_directory_path().string();
+        request.base = "Overview-" + std::to_string(::getpid());
+    }
     scanRunning = true;
-    selected->scanning = true;
+    (overview ? selected->overviewScanning : selected->scanning) = true;
     ICScannerAccess::setProgress(selected, 0);
     sane->cancelRequested = false;
     ScanStarted();

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,6 +73,12 @@ public:
         events.push_back("page");
         files.push_back(url->path()->utf8());
     }
+    void scannerDeviceDidCompleteOverviewScanWithError(ICScannerDevice*, NSError* error) override
+    {
+        events.push_back(error ? "overview failed" : "overview done");
+        scanError = NSRef<NSError>::retain(error);
+        scanDone = true;
+    }
     void scannerDeviceDidCompleteScanWithError(ICScannerDevice*, NSError* error) override
     {
         events.push_back(error ? "scan failed" : "scan done");
@@ -122,6 +129,8 @@ protected:
     {
         if (scanner) {
             if (scanner->hasOpenSession()) {
+                // The backend keeps its options for the next opening, whose units depend on them.
+                scanner->setBackendOption(NSStr("hand-scanner"), NSStr("false"));
                 scanner->requestCloseSession();
                 RunUntil([&] { return !scanner->hasOpenSession(); });
             }
@@ -357,6 +366,33 @@ TEST_F(ScannerTest, APageOfUnknownHeightStillGivesACorrectTiff)
     EXPECT_GT(facts.width, 0u);
     EXPECT_GT(facts.height, 0u);
     EXPECT_EQ(100.0f, facts.xdpi);
+}
+
+TEST_F(ScannerTest, AnOverviewIsAPreviewOfTheWholeAreaKeptByTheUnit)
+{
+    Open();
+    ICScannerFunctionalUnit* unit = scanner->selectedFunctionalUnit();
+    EXPECT_EQ(150u, unit->overviewResolution());
+    unit->setScanArea(NSMakeRect(1, 1, 1, 1));
+    EXPECT_EQ(nullptr, unit->overviewImageData());
+    recorder->scanDone = false;
+    scanner->requestOverviewScan();
+    EXPECT_TRUE(unit->overviewScanInProgress());
+    ASSERT_TRUE(RunUntil([&] { return recorder->scanDone; }));
+    EXPECT_EQ("overview done", recorder->events.back());
+    EXPECT_FALSE(unit->overviewScanInProgress());
+    ASSERT_NE(nullptr, unit->overviewImageData());
+    const std::string copy = (downloads.parent_path() / "overview-copy.tif").string();
+    std::ofstream(copy, std::ios::binary)
+        .write(static_cast<const char*>(unit->overviewImageData()->bytes()), std::streamsize(unit->overviewImageData()->length()));
+    const TiffFacts facts = ReadTiff(copy);
+    fs::remove(copy);
+    // 200 mm at 150 dpi.
+    EXPECT_NEAR(1181, int(facts.width), 1);
+    EXPECT_NEAR(1181, int(facts.height), 1);
+    EXPECT_TRUE(recorder->files.empty()) << "an overview is no page";
+    EXPECT_EQ(0u, FilesInDownloads());
+    EXPECT_NEAR(1, unit->scanArea().size.width, 1e-9) << "the chosen area stays";
 }
 
 TEST_F(ScannerTest, RequestsThatDoNotFitTheStateEndAtOnceWithAnError)

@@ -55,6 +55,8 @@ class IMAGECAPTURE_API ICDeviceDelegate : public NSObject {
     virtual void deviceDidBecomeReady(ICDevice* device) {}
     // "device:didEncounterError:"
     virtual void deviceDidEncounterError(ICDevice* device, NSError* error) {}
+    // "device:didReceiveButtonPress:": a button of the device was pressed (its name).
+    virtual void deviceDidReceiveButtonPress(ICDevice* device, NSString* button) {}
 };
 
 class IMAGECAPTURE_API ICDevice : public NSObject {

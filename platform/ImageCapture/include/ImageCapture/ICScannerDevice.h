@@ -4,6 +4,7 @@
 // the main run loop.
 #pragma once
 
+#include "Cocoa/NSData.h"
 #include "Cocoa/NSGeometry.h"
 #include "Cocoa/NSIndexSet.h"
 #include "Cocoa/NSURL.h"
@@ -45,7 +46,14 @@ class IMAGECAPTURE_API ICScannerFunctionalUnit : public NSObject {
     NSUInteger resolution() const { return scanResolution; }
     // A resolution the unit lacks becomes the nearest one it has.
     void setResolution(NSUInteger value);
-    NSUInteger overviewResolution() const { return 150; }
+    NSUInteger overviewResolution() const { return overview; }
+    void setOverviewResolution(NSUInteger value) { overview = value > 0 ? value : 150; }
+    // Areas are in inches (0), the only unit of this layer; others are kept as inches.
+    NSUInteger measurementUnit() const { return 0; }
+    void setMeasurementUnit(NSUInteger) {}
+    // The paper type of a feeder's pages (0 the default type); the device scans its whole area.
+    NSUInteger documentType() const { return paperType; }
+    void setDocumentType(NSUInteger value) { paperType = value; }
 
     // Bit depths offered (1 and/or 8) and the chosen one.
     NSIndexSet* supportedBitDepths() const { return bitDepths.get(); }
@@ -62,6 +70,9 @@ class IMAGECAPTURE_API ICScannerFunctionalUnit : public NSObject {
     // Percentage of the running scan (observable).
     double scanProgressPercentDone() const { return progress; }
     bool scanInProgress() const { return scanning; }
+    bool overviewScanInProgress() const { return overviewScanning; }
+    // The last overview: a TIFF of the whole area at the overview resolution; null before one.
+    NSData* overviewImageData() const { return overviewData.get(); }
 
 private:
     friend class ICScannerDevice;
@@ -79,6 +90,10 @@ private:
     NSRect area{{0, 0}, {0, 0}};
     double progress = 0;
     bool scanning = false;
+    bool overviewScanning = false;
+    NSUInteger overview = 150;
+    NSUInteger paperType = 0;
+    NSRef<NSData> overviewData;
 };
 
 // What a scanner tells its owner, besides the messages of every device. Every message is optional.
@@ -94,6 +109,8 @@ class IMAGECAPTURE_API ICScannerDeviceDelegate : public ICDeviceDelegate {
     virtual void scannerDeviceDidScanToURL(ICScannerDevice* scanner, NSURL* url) {}
     // "scannerDevice:didCompleteScanWithError:": the scan ended (null: every page was delivered).
     virtual void scannerDeviceDidCompleteScanWithError(ICScannerDevice* scanner, NSError* error) {}
+    // "scannerDevice:didCompleteOverviewScanWithError:": the unit's overview image is there (null error).
+    virtual void scannerDeviceDidCompleteOverviewScanWithError(ICScannerDevice* scanner, NSError* error) {}
 };
 
 class IMAGECAPTURE_API ICScannerDevice : public ICDevice {
@@ -125,10 +142,23 @@ class IMAGECAPTURE_API ICScannerDevice : public ICDevice {
     // arrives as didScanToURL:, then didCompleteScanWithError: ends the scan. A scan without an open
     // session, or while one runs, ends at once with an error.
     void requestScan();
+private:
+    void startScanJob(bool overview);
+public:
     // Stops the running scan: the page being scanned is dropped and the scan ends with
     // ICReturnCancelled.
     void cancelScan();
     bool isScanning() const { return scanRunning; }
+    // A preview of the selected unit's whole area at its overview resolution, kept by the unit;
+    // cancelled with cancelScan. Ends in didCompleteOverviewScanWithError:.
+    void requestOverviewScan();
+
+    // File-based transfer (0) of TIFF files ("public.tiff") is what this layer does; other values are
+    // internal errors.
+    NSUInteger transferMode() const { return 0; }
+    void setTransferMode(NSUInteger mode);
+    NSString* documentUTI() const;
+    void setDocumentUTI(const NSString* uti);
 
     // For tests: sets a backend option of the open device by its SANE name ("read-delay" true,
     // "read-return-value" "SANE_STATUS_JAMMED"). Answers whether SANE took it; runs on the device
