@@ -580,6 +580,9 @@ void ICScannerDevice::startScanJob(bool overview)
     request.depth = selected->bitDepth();
     request.pixelType = selected->pixelDataType();
     request.areaInches = selected->scanArea();
+    // No area chosen: the whole bed.
+    if (request.areaInches.size.width <= 0 || request.areaInches.size.height <= 0)
+        request.areaInches = NSMakeRect(0, 0, selected->physicalSize().width, selected->physicalSize().height);
     NSRef<NSString> folder = downloads ? downloads->path() : NSStr(".");
     request.folder = folder->utf8();
     request.base = document->utf8();

@@ -7,7 +7,7 @@
 #include "Cocoa/NSLog.h"
 
 NS_IMPLEMENT_CLASS(CDeviceControllerDelegate, NSObject)
-NS_IMPLEMENT_CLASS(CDeviceController, ICDeviceDelegate)
+NS_IMPLEMENT_CLASS(CDeviceController, ICScannerDeviceDelegate)
 
 namespace {
 

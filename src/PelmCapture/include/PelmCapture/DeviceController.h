@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Cocoa/NSURL.h"
-#include "ImageCapture/ICDevice.h"
+#include "ImageCapture/ICScannerDevice.h"
 #include "PelmCapture/LocalizedMessages.h"
 
 // What a session tells its owner (the device pane). Every message is optional: a message is sent
@@ -24,7 +24,10 @@ class PELMCAPTURE_API CDeviceControllerDelegate : public NSObject {
     virtual void deviceDidEncounterError(ICDevice*, NSError*) {}
 };
 
-class PELMCAPTURE_API CDeviceController : public ICDeviceDelegate {
+// The session takes the device messages of every kind of device; the scanner's own messages (of
+// ICScannerDeviceDelegate, which extends the device messages) reach only the scanner session, which
+// overrides them.
+class PELMCAPTURE_API CDeviceController : public ICScannerDeviceDelegate {
     NS_DECLARE_CLASS(CDeviceController)
 
     enum TState : int { S_Closed = 0, S_Opening = 1, S_Ready = 2, S_Closing = 3 };
