@@ -142,6 +142,20 @@ TEST_F(ScannerSession, AScannerSeenFirstStartsWithTheDefaultSettings)
     EXPECT_EQ(3u, session->scannerFunctionalUnitType());
 }
 
+TEST_F(ScannerSession, AStoredResolutionTheUnitLacksBecomesTheNearestItHas)
+{
+    Open();
+    session->options()->setInteger(310, ScanResolutionKey);
+    session->setupFunctionalUnit();
+    EXPECT_EQ(300u, session->scannerScanResolution());
+    EXPECT_EQ(300, session->options()->integerForKey(ScanResolutionKey));
+    // An interval of 0 still reaches the next page: the countdown takes at least a second.
+    session->setScanningInterval(0);
+    session->sheduleScanning();
+    EXPECT_EQ("wait 1", events->heard.back());
+    session->stopDelayedScanning();
+}
+
 TEST_F(ScannerSession, AFlatbedScanTakesTheOverviewAreaInInchesAndReportsItsPage)
 {
     Open();
