@@ -4,6 +4,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -86,7 +87,9 @@ bool TiffPageWriter::Create(const std::string& folder, const std::string& base, 
     } else {
         TIFFSetField(file, TIFFTAG_PHOTOMETRIC, format.rgb ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
         TIFFSetField(file, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-        TIFFSetField(file, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(file, 0));
+        // Strips of about 1 MiB: few writes for large pages.
+        const int64_t rows = std::max<int64_t>(1, (int64_t(1) << 20) / rowBytes(format));
+        TIFFSetField(file, TIFFTAG_ROWSPERSTRIP, uint32_t(std::min<int64_t>(rows, format.lines > 0 ? format.lines : rows)));
     }
     pending.clear();
     pending.reserve(size_t(format.bytesPerLine));
