@@ -463,6 +463,7 @@ void ICScannerDevice::setDocumentName(const NSString* value)
 
 void ICScannerDevice::requestOpenSession()
 {
+    stopWaitingForAvailability();
     NSRef<ICScannerDevice> self = NSRef<ICScannerDevice>::retain(this);
     std::shared_ptr<Sane> device = sane;
     PostDeviceJob([self, device] {
@@ -483,6 +484,8 @@ void ICScannerDevice::requestOpenSession()
             ICDeviceDelegate* delegate = self->delegate();
             if (delegate)
                 delegate->deviceDidOpenSessionWithError(self, error);
+            if (error && error->code() == ICReturnDeviceIsBusy)
+                self->waitForAvailability();
             if (error)
                 return;
             self->selected = self->units.empty() ? nullptr : self->units.front();
@@ -494,8 +497,44 @@ void ICScannerDevice::requestOpenSession()
     });
 }
 
+void ICScannerDevice::waitForAvailability()
+{
+    if (availabilityTimer)
+        return;
+    NSRef<ICScannerDevice> self = NSRef<ICScannerDevice>::retain(this);
+    availabilityTimer = NSTimer::scheduledTimerWithTimeInterval(busyRetryInterval, true, [self](NSTimer*) {
+        if (self->probing)
+            return;
+        self->probing = true;
+        std::shared_ptr<Sane> device = self->sane;
+        PostDeviceJob([self, device] {
+            // Opened and closed again at once: the owner opens its session itself.
+            SANE_Handle probe = nullptr;
+            const bool free = device->handle == nullptr && sane_open(device->name.c_str(), &probe) == SANE_STATUS_GOOD;
+            if (probe)
+                sane_close(probe);
+            DeliverToMain([self, free] {
+                self->probing = false;
+                if (!free || !self->availabilityTimer)
+                    return;
+                self->stopWaitingForAvailability();
+                if (ICScannerDeviceDelegate* d = dynamic_cast<ICScannerDeviceDelegate*>(self->delegate()))
+                    d->scannerDeviceDidBecomeAvailable(self);
+            });
+        });
+    });
+}
+
+void ICScannerDevice::stopWaitingForAvailability()
+{
+    if (availabilityTimer)
+        availabilityTimer->invalidate();
+    availabilityTimer = nullptr;
+}
+
 void ICScannerDevice::requestCloseSession()
 {
+    stopWaitingForAvailability();
     if (scanRunning)
         cancelScan();
     NSRef<ICScannerDevice> self = NSRef<ICScannerDevice>::retain(this);

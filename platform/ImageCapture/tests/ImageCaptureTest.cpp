@@ -52,6 +52,8 @@ public:
     NSRef<NSError> scanError;
     bool ready = false;
     bool scanDone = false;
+    bool available = false;
+    void scannerDeviceDidBecomeAvailable(ICScannerDevice*) override { available = true; }
 
     void deviceDidOpenSessionWithError(ICDevice*, NSError* error) override
     {
@@ -393,6 +395,27 @@ TEST_F(ScannerTest, AnOverviewIsAPreviewOfTheWholeAreaKeptByTheUnit)
     EXPECT_TRUE(recorder->files.empty()) << "an overview is no page";
     EXPECT_EQ(0u, FilesInDownloads());
     EXPECT_NEAR(1, unit->scanArea().size.width, 1e-9) << "the chosen area stays";
+}
+
+TEST_F(ScannerTest, ABusyDeviceIsTriedAgainUntilItIsFree)
+{
+    Open();
+    // A second object of the same device: SANE answers that it is in use.
+    NSRef<ICScannerDevice> second = ICScannerDevice::scannerWithSaneDevice(NSStr("test:0"), nullptr, nullptr);
+    NSRef<Recorder> other = NSMake<Recorder>();
+    second->setDelegate(other);
+    second->busyRetryInterval = 0.05;
+    second->requestOpenSession();
+    ASSERT_TRUE(RunUntil([&] { return other->openError; }));
+    EXPECT_EQ(ICReturnDeviceIsBusy, other->openError->code());
+    EXPECT_TRUE(second->isWaitingForAvailability());
+    RunUntil([] { return false; }, 0.3);
+    EXPECT_FALSE(other->available) << "still in use";
+    scanner->requestCloseSession();
+    ASSERT_TRUE(RunUntil([&] { return other->available; }));
+    EXPECT_FALSE(second->isWaitingForAvailability());
+    EXPECT_FALSE(second->hasOpenSession()) << "the owner opens it itself";
+    second->setDelegate(nullptr);
 }
 
 TEST_F(ScannerTest, RequestsThatDoNotFitTheStateEndAtOnceWithAnError)

@@ -7,6 +7,7 @@
 #include "Cocoa/NSData.h"
 #include "Cocoa/NSGeometry.h"
 #include "Cocoa/NSIndexSet.h"
+#include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSURL.h"
 #include "ImageCapture/ICDevice.h"
 
@@ -160,6 +161,11 @@ public:
     NSString* documentUTI() const;
     void setDocumentUTI(const NSString* uti);
 
+    // A device busy elsewhere is tried again every few seconds (3 unless set) after its open failed
+    // with ICReturnDeviceIsBusy; once it is free the delegate hears scannerDeviceDidBecomeAvailable:.
+    NSTimeInterval busyRetryInterval = 3;
+    bool isWaitingForAvailability() const { return availabilityTimer != nullptr; }
+
     // For tests: sets a backend option of the open device by its SANE name ("read-delay" true,
     // "read-return-value" "SANE_STATUS_JAMMED"). Answers whether SANE took it; runs on the device
     // thread and waits for it.
@@ -175,4 +181,8 @@ private:
     NSRef<NSURL> downloads;
     NSRef<NSString> document;
     bool scanRunning = false;
+    NSRef<NSTimer> availabilityTimer;
+    bool probing = false;
+    void waitForAvailability();
+    void stopWaitingForAvailability();
 };
