@@ -1,7 +1,10 @@
 // The device layer on SANE's own test backend, enabled through a private configuration.
 #include <gtest/gtest.h>
 #include <tiffio.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include "ImageCapture/ICScannerDevice.h"
 #include "PObjTesting.h"
 #include "SaneTestConfig.h"
+#include "TiffPageWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -416,6 +420,52 @@ TEST_F(ScannerTest, ABusyDeviceIsTriedAgainUntilItIsFree)
     EXPECT_FALSE(second->isWaitingForAvailability());
     EXPECT_FALSE(second->hasOpenSession()) << "the owner opens it itself";
     second->setDelegate(nullptr);
+}
+
+// The disk fills up in the middle of a page (a file size limit stands in for it).
+TEST_F(ScannerTest, APageThatCannotBeWrittenEndsTheScanAndLeavesNoFile)
+{
+    Open();
+    scanner->selectedFunctionalUnit()->setResolution(300);
+    scanner->selectedFunctionalUnit()->setPixelDataType(ICScannerPixelDataTypeRGB);
+    struct rlimit before;
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = 256 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    Scan();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(recorder->scanError);
+    EXPECT_EQ(ICReturnWriteFailed, recorder->scanError->code());
+    EXPECT_TRUE(recorder->files.empty());
+    EXPECT_EQ(0u, FilesInDownloads());
+}
+
+// Frames the writer takes and refuses, as the device announces them.
+TEST(TiffPageWriter, FramesOfUnknownDepthOrOverflowingSizeAreRefused)
+{
+    using ImageCaptureImpl::PageFormat;
+    struct Case {
+        const char* what;
+        PageFormat format;
+        bool writable;
+    };
+    const Case cases[] = {
+        {"8-bit RGB", {true, 8, 100, 300, 50, 300}, true},
+        {"1-bit, unknown height", {false, 1, 100, 13, -1, 300}, true},
+        {"16-bit grey", {false, 16, 100, 200, 10, 300}, true},
+        {"1-bit RGB", {true, 1, 100, 38, 10, 300}, false},
+        {"4-bit", {false, 4, 100, 50, 10, 300}, false},
+        {"rows shorter than their pixels", {true, 8, 100, 299, 10, 300}, false},
+        {"no lines", {false, 8, 100, 100, 0, 300}, false},
+        {"2^31 bytes and more", {true, 8, 1 << 20, 3 << 20, 1000, 300}, false},
+        {"wider than 2^20 pixels", {false, 8, (1 << 20) + 1, (1 << 20) + 1, 1, 300}, false},
+        {"no resolution", {false, 8, 100, 100, 10, 0}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.writable, ImageCaptureImpl::TiffPageWriter::IsWritable(c.format)) << c.what;
 }
 
 TEST_F(ScannerTest, RequestsThatDoNotFitTheStateEndAtOnceWithAnError)
