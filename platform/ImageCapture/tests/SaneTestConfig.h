@@ -12,12 +12,14 @@
 namespace SaneTesting {
 
 // Writes the configuration into the folder (made when missing) and points SANE_CONFIG_DIR at it.
-// An empty backend list makes a configuration without any device.
-inline std::string InstallPrivateConfig(const std::filesystem::path& folder, bool withTestBackend = true)
+// Without the test backend the configuration has no device; more test.conf lines set the backend's
+// defaults (read-status-code "SANE_STATUS_JAMMED").
+inline std::string InstallPrivateConfig(const std::filesystem::path& folder, bool withTestBackend = true,
+                                        const std::string& moreTestConf = std::string())
 {
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "dll.conf") << (withTestBackend ? "test\n" : "");
-    std::ofstream(folder / "test.conf") << "number_of_devices 2\n";
+    std::ofstream(folder / "test.conf") << "number_of_devices 2\n" << moreTestConf;
     setenv("SANE_CONFIG_DIR", folder.c_str(), 1);
     return folder.string();
 }

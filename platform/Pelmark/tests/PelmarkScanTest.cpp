@@ -2,6 +2,7 @@
 // through a private SANE configuration, and writes the scanned pages as the document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,6 +51,23 @@ TEST_F(PelmarkScan, TheTestScannersPageBecomesTheDocumentAndNoScannedFileStays)
     // The flatbed delivers one page of its whole bed, 200 × 200 mm (566.9 points).
     EXPECT_NE(std::string::npos, info.find("Pages:           1\n")) << info;
     EXPECT_NE(std::string::npos, info.find("Page size:       566.")) << info;
+    EXPECT_TRUE(ScannedFiles(home.Path() + "/tmp").empty());
+}
+
+// A device failing in the middle of the page: one line naming the device and SANE's text, no output
+// and no partial page file.
+TEST_F(PelmarkScan, AScannerErrorEndsTheImportWithOneLineAndNoFile)
+{
+    SaneTesting::InstallPrivateConfig(root.Path() + "/jammed", true, "read-status-code \"SANE_STATUS_JAMMED\"\n");
+    PelmarkTesting::CTempFolder home;
+    const std::string output = root.Path() + "/jammed.pdf";
+    PelmarkTesting::CRunResult result = PelmarkTesting::RunPelmark({"-scan", "test:0", "-out", output}, home.Path(), 120);
+    ASSERT_FALSE(result.TimedOut);
+    EXPECT_EQ(1, result.Status) << result.Errors;
+    const std::vector<std::string> lines = PelmarkTesting::HostLines(result.Errors);
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "Pelmark: error: scanning from test:0: Document feeder jammed"))
+        << result.Errors;
+    EXPECT_FALSE(fs::exists(output));
     EXPECT_TRUE(ScannedFiles(home.Path() + "/tmp").empty());
 }
 
