@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ExportFixture.h"
@@ -24,7 +27,8 @@ protected:
     }
     void TearDown() override { unsetenv("SANE_CONFIG_DIR"); }
 
-    // The scanned page files anywhere under the folder.
+    // The scanned page files anywhere under the folder (the process's home: its private temporary
+    // folders lie there).
     std::vector<std::string> ScannedFiles(const std::string& folder) const
     {
         std::vector<std::string> found;
@@ -51,7 +55,7 @@ TEST_F(PelmarkScan, TheTestScannersPageBecomesTheDocumentAndNoScannedFileStays)
     // The flatbed delivers one page of its whole bed, 200 × 200 mm (566.9 points).
     EXPECT_NE(std::string::npos, info.find("Pages:           1\n")) << info;
     EXPECT_NE(std::string::npos, info.find("Page size:       566.")) << info;
-    EXPECT_TRUE(ScannedFiles(home.Path() + "/tmp").empty());
+    EXPECT_TRUE(ScannedFiles(home.Path()).empty());
 }
 
 // A device failing in the middle of the page: one line naming the device and SANE's text, no output
@@ -68,7 +72,28 @@ TEST_F(PelmarkScan, AScannerErrorEndsTheImportWithOneLineAndNoFile)
     EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "Pelmark: error: scanning from test:0: Document feeder jammed"))
         << result.Errors;
     EXPECT_FALSE(fs::exists(output));
-    EXPECT_TRUE(ScannedFiles(home.Path() + "/tmp").empty());
+    EXPECT_TRUE(ScannedFiles(home.Path()).empty());
+}
+
+// Ctrl-C while the scanner is still sending the page: the scan is cancelled and nothing stays.
+TEST_F(PelmarkScan, CtrlCDuringASlowScanLeavesNoPageFileAndNoOutput)
+{
+    SaneTesting::InstallPrivateConfig(root.Path() + "/slow", true, "read-delay true\nread-delay-duration 200000\n");
+    PelmarkTesting::CTempFolder home;
+    const std::string output = root.Path() + "/slow.pdf";
+    PelmarkTesting::CPelmarkProcess process({"-scan", "test:0", "-out", output}, home.Path());
+    ASSERT_TRUE(process.Start());
+    // Interrupted once the page file is being written.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ScannedFiles(home.Path()).empty() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(ScannedFiles(home.Path()).empty()) << process.ErrorsSoFar();
+    process.Signal(SIGINT);
+    PelmarkTesting::CRunResult result = process.Wait(60);
+    ASSERT_FALSE(result.TimedOut) << result.Errors;
+    EXPECT_EQ(128 + SIGINT, result.Status) << result.Errors;
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_TRUE(ScannedFiles(home.Path()).empty());
 }
 
 TEST_F(PelmarkScan, AnUnknownScannerIsABadCommandLine)
