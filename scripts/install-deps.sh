@@ -27,6 +27,8 @@ PACKAGES+=(libsecret-1-dev dbus-daemon gnome-keyring)
 PACKAGES+=(libglib2.0-bin)
 # The letters, punctuation and digits of each language (ICU's locale data).
 PACKAGES+=(libicu-dev)
+# Scanners through SANE (its "test" backend serves the tests).
+PACKAGES+=(libsane-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,8 @@
 // Screens, device descriptions and boxed geometry values.
 #include "Cocoa/NSScreen.h"
 
+#include <cmath>
+
 #include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSWindow.h"
 
@@ -34,6 +36,30 @@ bool NSValue::isEqual(const NSObject* other) const
 {
     const NSValue* value = dynamic_cast<const NSValue*>(other);
     return value && NSEqualRects(rect, value->rect);
+}
+
+void NSValue::encodeWithCoder(NSKeyedArchiver* coder) const
+{
+    coder->encodeDouble(rect.origin.x, NSStr("NS.rect.x"));
+    coder->encodeDouble(rect.origin.y, NSStr("NS.rect.y"));
+    coder->encodeDouble(rect.size.width, NSStr("NS.rect.width"));
+    coder->encodeDouble(rect.size.height, NSStr("NS.rect.height"));
+}
+
+bool NSValue::initWithCoder(NSKeyedUnarchiver* coder)
+{
+    double parts[4];
+    const char* const keys[4] = {"NS.rect.x", "NS.rect.y", "NS.rect.width", "NS.rect.height"};
+    for (int i = 0; i < 4; i++) {
+        NSRef<NSString> key = NSStr(keys[i]);
+        if (!coder->containsValueForKey(key))
+            return false;
+        parts[i] = coder->decodeDoubleForKey(key);
+        if (!std::isfinite(parts[i]))
+            return false;
+    }
+    rect = NSMakeRect(parts[0], parts[1], parts[2], parts[3]);
+    return true;
 }
 
 NSScreen* NSScreen::mainScreen()

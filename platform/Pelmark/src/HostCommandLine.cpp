@@ -298,6 +298,10 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
     }
     result.Kind = RK_Process;
 
+    if (parser.IsScanProcessMode()) {
+        result.Scans = true;
+        result.ScanDevice = Utf8(parser.GetScanner());
+    }
     if (parser.IsOpenProcessMode()) {
         result.ImportsFiles = true;
         std::vector<PObj::CUnicodeString> images;

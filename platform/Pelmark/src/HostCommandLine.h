@@ -44,6 +44,9 @@ struct CCheckResult {
     bool ShellExecute = false;
     // A processing run that opens image files ("-file"): its import is counted in the statistics.
     bool ImportsFiles = false;
+    // A processing run that scans ("-scan"): the scanner's SANE name as typed, empty for the first.
+    bool Scans = false;
+    std::string ScanDevice;
     bool Ok() const { return Error.empty(); }
 };
 

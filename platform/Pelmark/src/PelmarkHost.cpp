@@ -255,6 +255,24 @@ public:
             fflush(stdout);
             return ES_Done;
         }
+        // The scanner of "-scan" must be there before anything starts.
+        NSRef<ICScannerDevice> scanner;
+        if (check.Scans) {
+            std::vector<std::string> names;
+            scanner = CDeviceAcquisition::FindScanner(check.ScanDevice, names);
+            if (!scanner) {
+                std::string found;
+                for (const std::string& name : names)
+                    found += (found.empty() ? "" : ", ") + name;
+                fprintf(stderr, "Pelmark: %s\n",
+                        TerminalText(check.ScanDevice.empty() ? std::string("-scan: no scanner was found")
+                                                              : "-scan: no scanner \"" + check.ScanDevice + "\"" +
+                                                                    (found.empty() ? std::string(" (no scanner was found)")
+                                                                                   : " (scanners: " + found + ")"))
+                            .c_str());
+                return ES_BadCommandLine;
+            }
+        }
         kind = check.Kind;
         output = check.OutputFile;
         outputBefore = CFileState::Of(output);
@@ -278,16 +296,23 @@ public:
         if (kind == RK_Process)
             ui->setJobStages(CTerminalUIController::ProcessingStages());
         documentDelegate = NSMake<CTerminalDocumentDelegate>(ui.get());
+        if (scanner) {
+            acquisition = NSMake<CDeviceAcquisition>(scanner.get(), ui.get());
+            documentDelegate->setAcquisition(acquisition.get());
+        }
         // The core's runs wait in loops of their own, also inside the start: the delegate is
         // attached and the messages printed from a timer of every mode of the main loop.
         NSRef<CTerminalDocumentDelegate> delegate = documentDelegate;
+        NSRef<CDeviceAcquisition> scanning = acquisition;
         VQController* core = &controller;
-        attachTimer = NSTimer::timerWithTimeInterval(0.05, true, [delegate, core](NSTimer*) {
+        attachTimer = NSTimer::timerWithTimeInterval(0.05, true, [delegate, scanning, core](NSTimer*) {
             if (!core->isRunning())
                 return;
             delegate->attachAndPoll();
             // A signal stops the run from inside the core's own waits too.
             if (stopSignal.load() != 0) {
+                if (scanning)
+                    scanning->cancel();
                 StopScenario();
                 // A self-test run starts no further test.
                 if (HasPelmApp())
@@ -302,9 +327,11 @@ public:
         controller.setEndsWithItsJob(kind == RK_Process || kind == RK_SelfTest);
         bool started = false;
         // In the application's place, the import of the files is counted as a new document's.
-        if (kind == RK_Process && check.ImportsFiles && !switchedOff) {
-            StatImportEvent(0);
-            StatBeginImport(0);
+        // A scan's pages are counted as an import from a device.
+        const bool imports = kind == RK_Process && (check.ImportsFiles || check.Scans);
+        if (imports && !switchedOff) {
+            StatImportEvent(check.Scans ? 2 : 0);
+            StatBeginImport(check.Scans ? 2 : 0);
         }
         try {
             started = controller.start(ui.get(), EncodeArguments(arguments), true, nullptr);
@@ -350,7 +377,7 @@ public:
         switch (kind) {
         case RK_Process:
             status = runProcess(alertsBefore);
-            if (check.ImportsFiles) {
+            if (imports) {
                 StatFinishImport();
                 StatFinishImportEvent();
             }
@@ -494,6 +521,7 @@ private:
     // The terminal's descriptor while standard error goes to the log file, else -1.
     int terminalDescriptor = -1;
     NSRef<CTerminalDocumentDelegate> documentDelegate;
+    NSRef<CDeviceAcquisition> acquisition;
     NSRef<NSTimer> attachTimer;
     VQController controller;
 };

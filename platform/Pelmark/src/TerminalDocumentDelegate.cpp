@@ -1,6 +1,9 @@
 #include "TerminalDocumentDelegate.h"
 
 #include "Cocoa/NSArray.h"
+#include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/ICAScanSession.h"
+#include "VQAppCore/MainFrame.h"
 
 namespace PelmarkHost {
 
@@ -25,11 +28,23 @@ bool CTerminalDocumentDelegate::answersSelector(SEL selector) const
         if (sel_isEqual(selector, name))
             return true;
     }
+    if (acquisition && sel_isEqual(selector, "document:willStartImportOperationFromDevice:"))
+        return true;
     return IDocumentDelegate::answersSelector(selector);
+}
+
+void CTerminalDocumentDelegate::documentWillStartImportOperationFromDevice(VQDocument* document, ICDevice*)
+{
+    if (acquisition)
+        acquisition->begin(document);
 }
 
 void CTerminalDocumentDelegate::attachAndPoll()
 {
+    // The scanner of "-scan" is the main frame's current device before the scan asks for it.
+    if (acquisition)
+        if (CMainFrame* frame = GetMainFrame(); frame && !frame->CurrentDevice())
+            frame->SetCurrentDevice(ICADeviceWrapper::ICADeviceWrapperWithDevice(acquisition->scanner()));
     VQDocument* document = GetVQDocument();
     if (terminal == nullptr)
         return;
@@ -43,6 +58,10 @@ void CTerminalDocumentDelegate::attachAndPoll()
             terminal->setProgress(static_cast<double>(document->progress()));
         }
     }
+    // A scan that started before this object was the document's delegate waits all the same.
+    if (acquisition && !acquisition->hasBegun() && document->isScanning())
+        if (CICAScanSession* session = CICAScanSession::GetCurrentICAScanSession(); session && session->GetScanningCallBack())
+            acquisition->begin(document);
     printNewMessages(document);
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "DeviceAcquisition.h"
 #include "TerminalUIController.h"
 #include "VQAppCore/VQDocument.h"
 
@@ -21,6 +22,9 @@ class CTerminalDocumentDelegate : public IDocumentDelegate {
     // the messages of the pane not printed yet. The host calls it on every pass of its loop.
     void attachAndPoll();
 
+    // The acquisition of a "-scan" run (not owned): the document's import from the device starts it.
+    void setAcquisition(CDeviceAcquisition* value) { acquisition = value; }
+
     // The messages of the process report are taken; the modal ones are not.
     bool answersSelector(SEL selector) const override;
 
@@ -31,12 +35,14 @@ class CTerminalDocumentDelegate : public IDocumentDelegate {
     void documentDidChangeOperationTitle(VQDocument*, const NSString* title) override;
     void documentDidChangeOperationStatusText(VQDocument*, const NSString* statusText) override;
     void documentOperationDidBecomeIndeterminate(VQDocument*) override;
+    void documentWillStartImportOperationFromDevice(VQDocument* document, ICDevice* device) override;
 
 private:
     void printNewMessages(VQDocument* document);
 
     CTerminalUIController* terminal = nullptr;
     VQDocument* attached = nullptr;
+    CDeviceAcquisition* acquisition = nullptr;
     std::set<std::string> printed;
 };
 

@@ -9,6 +9,7 @@
 #include "PObjTesting.h"
 #include "PageGenerator.h"
 #include "SettingsTesting.h"
+#include "TATesting.h"
 #include "VQAppCore/ICAScanSession.h"
 
 namespace {
@@ -28,17 +29,8 @@ protected:
     }
     std::string Scanned(const std::string& name, unsigned seed)
     {
-        PageGenerator::CPage page;
-        page.Width = 400;
-        page.Height = 300;
-        PageGenerator::CText text;
-        text.Left = 20;
-        text.Top = 20;
-        text.Width = 360;
-        text.Text = PageGenerator::SampleWords(seed, 6);
-        page.Texts.push_back(text);
         const std::string path = folder + "/" + name;
-        EXPECT_TRUE(PageGenerator::WritePng(page, path));
+        EXPECT_TRUE(TATesting::WriteScannedPage(path, seed));
         return path;
     }
 
@@ -67,7 +59,7 @@ TEST_F(TAScanSession, OneCurrentSessionAtATimeEachWithItsOwnId)
     EXPECT_NE(firstId, PObjTesting::W(next->GetSessionId()));
     // The source answers only its name; driving a device itself is not available.
     EXPECT_EQ(0, next->GetScanSourceObject()->GetDeviceType());
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { next->GetScanSourceObject()->Scan(); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { next->GetScanSourceObject()->Scan(nullptr, L"", nullptr, nullptr); }));
 }
 
 TEST_F(TAScanSession, TheEnginesScanAddsTheFilesTheDocumentHandsOnUntilTheImportEnds)

@@ -14,12 +14,28 @@
 #include "Cocoa/NSDate.h"
 #include "Cocoa/NSRunLoop.h"
 #include "PObjTesting.h"
+#include "PageGenerator.h"
 #include "PacketDocTesting.h"
 #include "VQAppCore/BatchProcessUI.h"
 #include "VQAppCore/TAExecutor.h"
 #include "VQAppCore/VQDocument.h"
 
 namespace TATesting {
+
+// A small page of six words as a device would deliver it, written as PNG.
+inline bool WriteScannedPage(const std::string& path, unsigned seed)
+{
+    PageGenerator::CPage page;
+    page.Width = 400;
+    page.Height = 300;
+    PageGenerator::CText text;
+    text.Left = 20;
+    text.Top = 20;
+    text.Width = 360;
+    text.Text = PageGenerator::SampleWords(seed, 6);
+    page.Texts.push_back(text);
+    return PageGenerator::WritePng(page, path);
+}
 
 inline std::string Narrow(const NSString* text)
 {

@@ -3,6 +3,7 @@
 
 #include "Cocoa/NSDictionary.h"
 #include "Cocoa/NSGeometry.h"
+#include "Cocoa/NSKeyedArchiver.h"
 #include "Cocoa/NSObject.h"
 #include "Cocoa/NSString.h"
 
@@ -10,8 +11,9 @@
 // size).
 extern COCOA_API NSString* const NSDeviceResolution;
 
-// A boxed point, size or rectangle.
-class COCOA_API NSValue : public NSObject {
+// A boxed point, size or rectangle; it writes itself into keyed archives ("NS.rect.x", "NS.rect.y",
+// "NS.rect.width", "NS.rect.height").
+class COCOA_API NSValue : public NSObject, public NSCoding {
     NS_DECLARE_CLASS(NSValue)
 
     static NSRef<NSValue> valueWithSize(NSSize size);
@@ -22,6 +24,9 @@ class COCOA_API NSValue : public NSObject {
     NSPoint pointValue() const { return rect.origin; }
     NSRect rectValue() const { return rect; }
     bool isEqual(const NSObject* other) const override;
+    void encodeWithCoder(NSKeyedArchiver* coder) const override;
+    // An archive without the four finite numbers is refused.
+    bool initWithCoder(NSKeyedUnarchiver* coder) override;
 
 private:
     NSRect rect = NSZeroRect;

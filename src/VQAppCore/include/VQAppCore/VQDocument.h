@@ -17,6 +17,8 @@
 
 class CBatchProcessUI;
 class CPacketDoc;
+class ICDevice;
+class NSIndexSet;
 class CPacketWrapper;
 class VQDocument;
 
@@ -42,6 +44,8 @@ class VQAPPCORE_API IDocumentDelegate : public NSObject {
     virtual void endModal() {}
     // "checkForModalSession": the modal session of the progress window.
     virtual NSModalSession checkForModalSession() { return nullptr; }
+    // "document:willStartImportOperationFromDevice:": the core waits for the device's pages.
+    virtual void documentWillStartImportOperationFromDevice(VQDocument*, ICDevice*) {}
 };
 
 // One processing message: a plain message (type 0), a page message (1) or a file message (2).
@@ -193,6 +197,23 @@ class VQAPPCORE_API VQDocument : public NSObject {
     bool isScanning() const { return scanning; }
     void setIsScanning(bool value) { scanning = value; }
 
+    // --- import from a capture device ---
+    // The device becomes the main frame's current device (wrapped), the scanning flag is set and
+    // the document's scan starts; its session waits for the device's pages.
+    virtual void beginLongImportOperationFromDevice(ICDevice* device);
+    // Clears the scanning flag; the running scan ends with the pages it was given.
+    virtual void endLongImportOperation();
+    // From the scan session: the flag is set (cleared) and, at the start, the delegate hears
+    // document:willStartImportOperationFromDevice: with the current device.
+    virtual void startScanning();
+    virtual void stopScanning();
+    // Each file URL goes to the current scan session's callback; none without a session.
+    virtual void importScanImages(const NSArray* urls);
+    // Files for the document: during a device import they are the scan's pages.
+    virtual void importFiles(const NSArray* urls, const NSIndexSet* pagesIndexes);
+    // Whether the scanned pages are read as they arrive (the settings' mode for added pages).
+    bool isRecognizingOnScan() const { return recognizingOnScan; }
+
 protected:
     NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override;
 
@@ -212,6 +233,7 @@ private:
     int statusType = 0;
     bool fixReport = false;
     bool scanning = false;
+    bool recognizingOnScan = false;
     int cancels = 0;
 };
 

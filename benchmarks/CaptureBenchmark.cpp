@@ -1,0 +1,198 @@
+// A 600-dpi colour scan of SANE's test device's whole bed (200 × 200 mm) written as a TIFF through the
+// capture layer, against a bare sane_read loop that drops the bytes (run in a child process, which
+// owns its own SANE). Target: the layer takes at most 1.5 times the bare loop's time, and the heap
+// grows by less than a quarter of the frame while it scans (counter "heap_growth_of_frame").
+#include <malloc.h>
+#include <sane/sane.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include <filesystem>
+#include <string>
+
+#include "Cocoa/NSRunLoop.h"
+#include "ImageCapture/ICDeviceBrowser.h"
+#include "ImageCapture/ICScannerDevice.h"
+#include "SaneTestConfig.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int dpi = 600;
+constexpr double bedMillimetres = 200;
+
+fs::path Root()
+{
+    static const fs::path root = [] {
+        fs::path folder = fs::temp_directory_path() / ("CaptureBenchmark-" + std::to_string(getpid()));
+        SaneTesting::InstallPrivateConfig(folder / "sane");
+        fs::create_directories(folder / "downloads");
+        return folder;
+    }();
+    return root;
+}
+
+int FindOption(SANE_Handle handle, const char* name)
+{
+    SANE_Int count = 0;
+    sane_control_option(handle, 0, SANE_ACTION_GET_VALUE, &count, nullptr);
+    for (int i = 1; i < count; i++) {
+        const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle, i);
+        if (d && d->name && std::strcmp(d->name, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The bare loop, timed in a child process; answers the seconds, or a negative number on failure.
+double BareReadSeconds()
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        double seconds = -1;
+        SANE_Int version = 0;
+        SANE_Handle handle = nullptr;
+        if (sane_init(&version, nullptr) == SANE_STATUS_GOOD && sane_open("test:0", &handle) == SANE_STATUS_GOOD) {
+            char mode[16] = "Color";
+            sane_control_option(handle, FindOption(handle, "mode"), SANE_ACTION_SET_VALUE, mode, nullptr);
+            SANE_Word word = SANE_FIX(dpi);
+            sane_control_option(handle, FindOption(handle, "resolution"), SANE_ACTION_SET_VALUE, &word, nullptr);
+            for (const char* corner : {"br-x", "br-y"}) {
+                word = SANE_FIX(bedMillimetres);
+                sane_control_option(handle, FindOption(handle, corner), SANE_ACTION_SET_VALUE, &word, nullptr);
+            }
+            const auto start = std::chrono::steady_clock::now();
+            if (sane_start(handle) == SANE_STATUS_GOOD) {
+                static SANE_Byte buffer[1 << 16];
+                SANE_Int length = 0;
+                long long total = 0;
+                while (sane_read(handle, buffer, sizeof buffer, &length) == SANE_STATUS_GOOD)
+                    total += length;
+                if (getenv("CAPTURE_BENCHMARK_BYTES"))
+                    fprintf(stderr, "bare bytes %lld\n", total);
+                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            }
+            sane_cancel(handle);
+            sane_close(handle);
+        }
+        sane_exit();
+        (void)!write(pipeEnds[1], &seconds, sizeof seconds);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    double seconds = -1;
+    if (read(pipeEnds[0], &seconds, sizeof seconds) != sizeof seconds)
+        seconds = -1;
+    close(pipeEnds[0]);
+    waitpid(child, nullptr, 0);
+    return seconds;
+}
+
+class Waiter : public ICScannerDeviceDelegate {
+public:
+    bool ready = false, done = false;
+    std::string file;
+    void deviceDidBecomeReady(ICDevice*) override { ready = true; }
+    void scannerDeviceDidScanToURL(ICScannerDevice*, NSURL* url) override { file = url->path()->utf8(); }
+    void scannerDeviceDidCompleteScanWithError(ICScannerDevice*, NSError*) override { done = true; }
+};
+
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+struct LayerRun {
+    double seconds = -1;
+    double growthOfFrame = 0;
+};
+
+// Scans through the layer (open once, then the given number of scans); each file is removed.
+std::vector<LayerRun> LayerScans(int scans)
+{
+    std::vector<LayerRun> runs;
+    NSRef<ICScannerDevice> scanner;
+    for (const NSRef<ICDevice>& device : ICDeviceBrowser::currentDevices(ICDeviceTypeMaskScanner))
+        if (device->name()->utf8() == "test:0")
+            scanner = NSRef<ICScannerDevice>::retain(dynamic_cast<ICScannerDevice*>(device.get()));
+    if (!scanner)
+        return runs;
+    NSRef<Waiter> waiter = NSMake<Waiter>();
+    scanner->setDelegate(waiter);
+    scanner->setDownloadsDirectory(NSURL::fileURLWithPath(NSStr((Root() / "downloads").string()), true));
+    scanner->requestOpenSession();
+    NSRunLoop* loop = NSRunLoop::mainRunLoop();
+    while (!waiter->ready)
+        loop->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.01));
+    ICScannerFunctionalUnit* unit = scanner->selectedFunctionalUnit();
+    unit->setResolution(dpi);
+    unit->setPixelDataType(ICScannerPixelDataTypeRGB);
+    unit->setScanArea(NSMakeRect(0, 0, unit->physicalSize().width, unit->physicalSize().height));
+    const double side = dpi * bedMillimetres / 25.4;
+    const double frame = side * side * 3;
+    for (int i = 0; i < scans; i++) {
+        waiter->done = false;
+        const size_t base = HeapInUse();
+        size_t peak = base;
+        const auto start = std::chrono::steady_clock::now();
+        scanner->requestScan();
+        while (!waiter->done) {
+            loop->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.005));
+            peak = std::max(peak, HeapInUse());
+        }
+        LayerRun run;
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.growthOfFrame = double(peak - base) / frame;
+        runs.push_back(run);
+        fs::remove(waiter->file);
+    }
+    scanner->requestCloseSession();
+    while (scanner->hasOpenSession())
+        loop->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.01));
+    scanner->setDelegate(nullptr);
+    return runs;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main()
+{
+    Root();
+    // The bare loops first: the children fork before this process starts SANE's thread.
+    std::vector<double> bare;
+    for (int i = 0; i < 3; i++)
+        bare.push_back(BareReadSeconds());
+    std::vector<double> layer;
+    double growth = 0;
+    for (const LayerRun& run : LayerScans(3)) {
+        layer.push_back(run.seconds);
+        growth = std::max(growth, run.growthOfFrame);
+    }
+    fs::remove_all(Root());
+    const double bareSeconds = Median(bare), layerSeconds = Median(layer);
+    if (bareSeconds <= 0 || layerSeconds <= 0) {
+        std::printf("the scans failed\n");
+        return 1;
+    }
+    std::printf("600-dpi colour scan of the whole bed: bare sane_read %.0f ms, through the layer into a TIFF %.0f ms\n",
+                bareSeconds * 1000, layerSeconds * 1000);
+    std::printf("time against the bare loop: %.2f (target at most 1.5)\n", layerSeconds / bareSeconds);
+    std::printf("heap growth during a scan: %.4f of the frame (target below 0.25)\n", growth);
+    return layerSeconds / bareSeconds <= 1.5 && growth < 0.25 ? 0 : 1;
+}

@@ -1,0 +1,111 @@
+// "-scan" through the real modules: Pelmark as a process acquires from SANE's test backend, enabled
+// through a private SANE configuration, and writes the scanned pages as the document.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ExportFixture.h"
+#include "PelmarkTesting.h"
+#include "SaneTestConfig.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PelmarkScan : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(root.Path().empty());
+        SaneTesting::InstallPrivateConfig(root.Path() + "/sane");
+    }
+    void TearDown() override { unsetenv("SANE_CONFIG_DIR"); }
+
+    // The scanned page files anywhere under the folder (the process's home: its private temporary
+    // folders lie there).
+    std::vector<std::string> ScannedFiles(const std::string& folder) const
+    {
+        std::vector<std::string> found;
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(folder, error); it != fs::recursive_directory_iterator(); ++it)
+            if (it->path().extension() == ".tif")
+                found.push_back(it->path().string());
+        return found;
+    }
+
+    PelmarkTesting::CTempFolder root;
+};
+
+TEST_F(PelmarkScan, TheTestScannersPageBecomesTheDocumentAndNoScannedFileStays)
+{
+    PelmarkTesting::CTempFolder home;
+    const std::string output = root.Path() + "/scanned.pdf";
+    PelmarkTesting::CRunResult result = PelmarkTesting::RunPelmark({"-scan", "test:0", "-out", output}, home.Path(), 300);
+    ASSERT_FALSE(result.TimedOut);
+    ASSERT_EQ(0, result.Status) << result.Errors;
+    ASSERT_TRUE(fs::exists(output));
+    ASSERT_EQ(0, EngineTesting::RunTool({"pdfinfo", output}, root.Path() + "/info.txt"));
+    const std::string info = EngineTesting::FileBytes(root.Path() + "/info.txt");
+    // The flatbed delivers one page of its whole bed, 200 × 200 mm (566.9 points).
+    EXPECT_NE(std::string::npos, info.find("Pages:           1\n")) << info;
+    EXPECT_NE(std::string::npos, info.find("Page size:       566.")) << info;
+    EXPECT_TRUE(ScannedFiles(home.Path()).empty());
+}
+
+// A device failing in the middle of the page: one line naming the device and SANE's text, no output
+// and no partial page file.
+TEST_F(PelmarkScan, AScannerErrorEndsTheImportWithOneLineAndNoFile)
+{
+    SaneTesting::InstallPrivateConfig(root.Path() + "/jammed", true, "read-status-code \"SANE_STATUS_JAMMED\"\n");
+    PelmarkTesting::CTempFolder home;
+    const std::string output = root.Path() + "/jammed.pdf";
+    PelmarkTesting::CRunResult result = PelmarkTesting::RunPelmark({"-scan", "test:0", "-out", output}, home.Path(), 120);
+    ASSERT_FALSE(result.TimedOut);
+    EXPECT_EQ(1, result.Status) << result.Errors;
+    const std::vector<std::string> lines = PelmarkTesting::HostLines(result.Errors);
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "Pelmark: error: scanning from test:0: Document feeder jammed"))
+        << result.Errors;
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_TRUE(ScannedFiles(home.Path()).empty());
+}
+
+// Ctrl-C while the scanner is still sending the page: the scan is cancelled and nothing stays.
+TEST_F(PelmarkScan, CtrlCDuringASlowScanLeavesNoPageFileAndNoOutput)
+{
+    SaneTesting::InstallPrivateConfig(root.Path() + "/slow", true, "read-delay true\nread-delay-duration 200000\n");
+    PelmarkTesting::CTempFolder home;
+    const std::string output = root.Path() + "/slow.pdf";
+    PelmarkTesting::CPelmarkProcess process({"-scan", "test:0", "-out", output}, home.Path());
+    ASSERT_TRUE(process.Start());
+    // Interrupted once the page file is being written.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ScannedFiles(home.Path()).empty() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(ScannedFiles(home.Path()).empty()) << process.ErrorsSoFar();
+    process.Signal(SIGINT);
+    PelmarkTesting::CRunResult result = process.Wait(60);
+    ASSERT_FALSE(result.TimedOut) << result.Errors;
+    EXPECT_EQ(128 + SIGINT, result.Status) << result.Errors;
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_TRUE(ScannedFiles(home.Path()).empty());
+}
+
+TEST_F(PelmarkScan, AnUnknownScannerIsABadCommandLine)
+{
+    PelmarkTesting::CTempFolder home;
+    const std::string output = root.Path() + "/none.pdf";
+    PelmarkTesting::CRunResult result = PelmarkTesting::RunPelmark({"-scan", "nosuch:0", "-out", output}, home.Path(), 60);
+    ASSERT_FALSE(result.TimedOut);
+    EXPECT_EQ(2, result.Status);
+    EXPECT_EQ((std::vector<std::string>{"Pelmark: -scan: no scanner \"nosuch:0\" (scanners: test:0, test:1)"}),
+              PelmarkTesting::HostLines(result.Errors));
+    EXPECT_FALSE(fs::exists(output));
+}
+
+}  // namespace
