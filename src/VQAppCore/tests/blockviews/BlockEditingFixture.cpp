@@ -48,6 +48,8 @@ void CBlockEditingTest::TearDown()
 
 void CBlockEditingTest::Select(std::initializer_list<IBlock*> list)
 {
+    // From no selection, so that every block of the list changes its activity.
+    view->DeactivateAll();
     PObj::CArray<const IBlock*> blocks;
     for (IBlock* b : list)
         blocks.Add(b);
