@@ -1,7 +1,5 @@
-#include <string>
-
 #include "Engine/Layout.h"
-#include "PObj/MemoryTools.h"
+#include "CommandBoundary.h"
 #include "VQAppCore/ImageViewCmdTargets.h"
 #include "VQAppCore/PacketDocCmdTarget.h"
 
@@ -57,12 +55,6 @@ IBoxCommandsDocument& document()
 ITextBlock* textBlock(const IBlock* block)
 {
     return PObj::CheckCast<ITextBlock>(const_cast<IBlock*>(block));
-}
-
-void logError(PObj::CException* e)
-{
-    PObj::Trace((L"Command failed: " + std::wstring(e->MessageText().Ptr()) + L"\n").c_str());
-    e->Delete();
 }
 
 }  // namespace
@@ -146,7 +138,7 @@ void CBoxImageViewCmdTarget::selected(PObj::CArray<IBlock*>& blocks) const
 
 bool CBoxImageViewCmdTarget::OnCommand(unsigned id)
 {
-    try {
+    return CommandBoundary::Command([&] {
         if (inTable(blockTypeIds, id))
             return OnBlockType(id);
         if (inTable(orientationIds, id))
@@ -156,16 +148,13 @@ bool CBoxImageViewCmdTarget::OnCommand(unsigned id)
         if (inTable(roleIds, id))
             return OnTextBlockRole(id);
         return false;
-    } catch (PObj::CException* e) {
-        logError(e);
-        return true;
-    }
+    });
 }
 
 bool CBoxImageViewCmdTarget::OnUpdateCommand(CCmdUI* ui)
 {
     const unsigned id = ui->GetId();
-    try {
+    return CommandBoundary::Update(ui, [&] {
         if (inTable(blockTypeIds, id))
             OnUpdateBlockType(ui);
         else if (inTable(orientationIds, id))
@@ -176,11 +165,8 @@ bool CBoxImageViewCmdTarget::OnUpdateCommand(CCmdUI* ui)
             OnUpdateTextBlockRole(ui);
         else
             return false;
-    } catch (PObj::CException* e) {
-        ui->Enable(false);
-        logError(e);
-    }
-    return true;
+        return true;
+    });
 }
 
 // --- tools ---

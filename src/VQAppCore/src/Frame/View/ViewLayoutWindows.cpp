@@ -1,9 +1,8 @@
 #include "VQAppCore/ViewLayoutWindows.h"
 
 #include <algorithm>
-#include <string>
 
-#include "PObj/MemoryTools.h"
+#include "CommandBoundary.h"
 #include "PObj/ShellPortCalls.h"
 #include "PelmUI/BoxImageView.h"
 #include "PelmUI/ModifyImageView.h"
@@ -36,12 +35,6 @@ const CScaleId* findScaleId(unsigned id)
         if (entry.id == id)
             return &entry;
     return nullptr;
-}
-
-void logError(PObj::CException* e)
-{
-    PObj::Trace((L"Command failed: " + std::wstring(e->MessageText().Ptr()) + L"\n").c_str());
-    e->Delete();
 }
 
 // The nearest multiple of ten, halves upward.
@@ -189,34 +182,29 @@ void CViewLayoutWindowBase::OnUpdateScaleValue(CCmdUI* ui)
 
 bool CViewLayoutWindowBase::OnCommand(unsigned id)
 {
-    try {
+    return CommandBoundary::Command([&] {
         if (id == zoomInId || id == zoomOutId)
             OnScale(id);
         else if (findScaleId(id))
             OnScaleCommand(id);
         else
             return false;
-    } catch (PObj::CException* e) {
-        logError(e);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool CViewLayoutWindowBase::OnUpdateCommand(CCmdUI* ui)
 {
     const unsigned id = ui->GetId();
-    try {
+    return CommandBoundary::Update(ui, [&] {
         if (id == zoomInId || id == zoomOutId)
             OnUpdateScaleZoom(ui);
         else if (findScaleId(id))
             OnUpdateScaleValue(ui);
         else
             return false;
-    } catch (PObj::CException* e) {
-        ui->Enable(false);
-        logError(e);
-    }
-    return true;
+        return true;
+    });
 }
 
 void CViewLayoutWindowBase::checkView(IImageView* view) const
