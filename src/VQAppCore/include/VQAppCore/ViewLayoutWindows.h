@@ -7,8 +7,8 @@
 #include "PelmUI/ImageView.h"
 #include "PelmUI/OverViewInterfaces.h"
 #include "PelmUI/Scale.h"
+#include "VQAppCore/ScrollPagesController.h"
 #include "VQAppCore/VQAppCoreBase.h"
-#include "Wemu/Window.h"
 
 class CCmdUI;
 class IBoxImageView;
@@ -23,7 +23,7 @@ enum : unsigned {
     LargeStepList = 4,
 };
 
-class VQAPPCORE_API CViewLayoutWindowBase : public WEMU::CWindow, public IImageViewNotification {
+class VQAPPCORE_API CViewLayoutWindowBase : public CScrollPagesController, public IImageViewNotification {
 public:
     CViewLayoutWindowBase(uint32_t style, const PObj::CUnicodeString& toolbarName, unsigned zoomInId = 40508,
                           unsigned zoomOutId = 40509);
@@ -40,7 +40,7 @@ public:
 
     void SetRelativeScales(const PObj::CArray<TScaleType>& list);
     const PObj::CArray<TScaleType>& GetRelativeScales() const { return relativeScales; }
-    void SetVerticalAdditionalScrollVector(int dy, bool flag);
+    void SetVerticalAdditionalScrollVector(int dy, bool flag) override;
 
     void ZoomIn() { zoomStep(LargeStepList, true); }
     void ZoomOut() { zoomStep(LargeStepList, false); }
@@ -63,9 +63,6 @@ public:
     void NotifyZoomOut(IImageView* view) override;
     void NotifyZoomChanged(IImageView* view) override { checkView(view); }
     void NotifyScrollBump(IImageView* view, uint32_t direction, int32_t value) override;
-
-    // A scroll past the view's edge; the page switching of the scroll-pages controller takes it.
-    virtual void OnScrollBumpNotify(uint32_t direction, int32_t value) {}
 
 protected:
     virtual void OnInitView(WEMU::CWindow* view) = 0;
