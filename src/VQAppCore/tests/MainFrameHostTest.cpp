@@ -198,8 +198,7 @@ TEST_F(MainFrameHostTest, DetachPutsBackTheCallbackThatWasThere)
 
 TEST_F(MainFrameHostTest, SimpleProgressDialogsDriveTheProcessPaneUntilTheUserStops)
 {
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { session->CreateSimpleProgressDialog(L"Reading"); }))
-        << "no module provides the process pane";
+    EXPECT_TRUE(PObj::IsClassRegistered(ProcessPaneClassName)) << "the core provides the process pane";
 
     PObj::CClassRegistrar<CRecordingProcessPane> panes(ProcessPaneClassName);
     PObj::CPtr<ISimpleProgressDialog> dialog = session->CreateSimpleProgressDialog(L"Reading");

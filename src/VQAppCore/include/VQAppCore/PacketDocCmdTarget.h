@@ -25,6 +25,9 @@ public:
     void SetCheck(bool on) { check = on; }
     bool enabled = false;
     bool check = false;
+    // The command id of the item (0 when the caller gave none).
+    unsigned GetId() const { return id; }
+    unsigned id = 0;
 };
 
 // The kinds of page sets of the page list's selection.
