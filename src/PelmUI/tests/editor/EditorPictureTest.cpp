@@ -95,6 +95,13 @@ protected:
         system->ScaleSystem()->SetScale(30000);
         system->ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 0, 1000, 1400));
     }
+    // Shows the area of the page in view coordinates: a window of its size scrolled to its corner.
+    void ShowArea(const PObj::CRect& area)
+    {
+        system->ViewportSystem()->SetViewScreenRect(PObj::CRect(PObj::CPoint(0, 0), area.Size()));
+        system->ScrollSystem()->SetScreenPosition(area.TopLeft());
+        ASSERT_EQ(area, system->ViewportSystem()->GetViewScreenRect());
+    }
     void TearDown() override
     {
         system->Delete();
@@ -356,12 +363,12 @@ TEST_F(Pictures, ScrollingInsideTheLoadedPartReloadsNothingAndALargePictureLoads
     NSBITMAP* loaded = picture->LoadedBitmap();
     ASSERT_NE(nullptr, loaded);
     for (int step = 1; step <= 5; step++) {
-        system->ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 40 * step, 1000, 600 + 40 * step));
+        ShowArea(PObj::CRect(0, 40 * step, 1000, 600 + 40 * step));
         Draw(picture, canvas);
         EXPECT_EQ(loaded, picture->LoadedBitmap()) << step;
     }
     // Scrolled out of view: nothing loads.
-    system->ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 1000, 1000, 1400));
+    ShowArea(PObj::CRect(0, 1000, 1000, 1400));
     picture->ReloadPicture(false);
     Draw(picture, canvas);
     EXPECT_FALSE(picture->HasBitmap());
@@ -369,7 +376,7 @@ TEST_F(Pictures, ScrollingInsideTheLoadedPartReloadsNothingAndALargePictureLoads
     system->ScaleSystem()->SetScale(30000 * 16);
     EXPECT_TRUE(picture->IsImageTooLargeToLoadWhole(picture->PictureImage(), picture->Picture()->GetImageRegion(),
                                                     picture->StretchRatio(), true));
-    system->ViewportSystem()->SetViewScreenRect(PObj::CRect(1600, 1600, 2400, 2200));
+    ShowArea(PObj::CRect(1600, 1600, 2400, 2200));
     picture->ReloadPicture(false);
     CCanvas zoomed(800, 600);
     Draw(picture, zoomed);
@@ -430,7 +437,7 @@ TEST_F(Pictures, APictureTheLibraryCannotMakeLeavesTheRestOfThePageDrawn)
     // library makes.
     system->ScaleSystem()->SetScale(30000 * 20000);
     const int x = 300 * 20000;
-    system->ViewportSystem()->SetViewScreenRect(PObj::CRect(x, x, x + 50, x + 50));
+    ShowArea(PObj::CRect(x, x, x + 50, x + 50));
     EXPECT_TRUE(picture->IsImageTooLargeToLoadWhole(picture->PictureImage(), picture->Picture()->GetImageRegion(),
                                                     picture->StretchRatio(), true));
     CCanvas canvas(50, 50);
@@ -689,10 +696,10 @@ TEST_F(LargePictures, DoublingTheScaleSwitchesFromTheWholePictureToTheVisiblePar
     Show(0x10011);
     CEditorPicture* picture = Find<CEditorPicture>(system->Tree());
     ASSERT_NE(nullptr, picture);
-    system->ViewportSystem()->SetViewScreenRect(PObj::CRect(400, 600, 1200, 1200));
     // 1.6 visible pixels an image pixel: the whole picture loads (3968 x 5613 grey bytes fit the
     // budget of a machine of 128 MiB or more).
     system->ScaleSystem()->SetScale(48000);
+    ShowArea(PObj::CRect(400, 600, 1200, 1200));
     CCanvas canvas(800, 600);
     CGContextTranslateCTM(canvas.Context(), -400, -600);
     Draw(picture, canvas);
@@ -700,6 +707,7 @@ TEST_F(LargePictures, DoublingTheScaleSwitchesFromTheWholePictureToTheVisiblePar
     EXPECT_EQ(PObj::CRect(0, 0, width, height), picture->LoadedRect());
     // Twice that: only what the view shows (800 x 600 visible pixels are 250 x 188 image pixels).
     system->ScaleSystem()->SetScale(96000);
+    ShowArea(PObj::CRect(400, 600, 1200, 1200));
     picture->ReloadPicture(false);
     Draw(picture, canvas);
     ASSERT_TRUE(picture->HasBitmap());
