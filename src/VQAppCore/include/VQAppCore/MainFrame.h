@@ -9,11 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Cocoa/NSIndexSet.h"
 #include "Cocoa/NSObject.h"
 #include "Engine/Batch.h"
 #include "PObj/Geometry.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
+#include "VQAppCore/PageDelegate.h"
 #include "VQAppCore/QuickTasks.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
@@ -59,6 +61,17 @@ public:
     // The Cocoa document object of the main window (VQDocument), retained; null when none is set.
     NSObject* GetDocumentDelegate() const { return documentDelegate.get(); }
     void SetDocumentDelegate(NSObject* delegate) { documentDelegate = NSRef<NSObject>::retain(delegate); }
+    // The page object of each page of the list, kept in step with the list: a page keeps its object
+    // while it stays, and the object's viewPageIndex is the page's position.
+    CPageDelegate* GetPageObject(const IBatchPage* page) const;
+    // The page objects of the pages, in the array's order; pages without one are left out.
+    NSRef<NSMutableArray> ToViewPages(const CBatchPagesArray& pages) const;
+    // The positions (viewPageIndex) of the pages; pages without a page object are left out.
+    NSRef<NSMutableIndexSet> ToViewPageIndexes(const CBatchPagesArray& pages) const;
+
+    // The pages at the positions, in ascending position order; positions outside the list are left out.
+    void ToBatchPages(const NSIndexSet* positions, CBatchPagesArray& out) const;
+
     // Whether page lists make the document object (a VQDocument) of a batch they are given while
     // none is installed, as the application's document window does; off unless the application
     // asks for it (tests install their own objects).
@@ -72,6 +85,7 @@ private:
     std::unordered_map<const IBatchPage*, int> positions;
     CBatchPagesArray selection;
     NSRef<NSObject> documentDelegate;
+    std::unordered_map<const IBatchPage*, NSRef<CPageDelegate>> pageObjects;
 
 public:
     // The progress mark shown on a page's item (-1 none; pages not in the list are left alone).

@@ -7,17 +7,20 @@
 
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSArray.h"
+#include "Cocoa/NSIndexSet.h"
 #include "Cocoa/NSString.h"
 #include "Cocoa/NSURL.h"
 #include "Engine/Batch.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
 #include "VQAppCore/DialogFactory.h"
+#include "VQAppCore/MessageManager.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
 class CBatchProcessUI;
 class CPacketDoc;
 class CPacketWrapper;
+class CPageDelegate;
 class VQDocument;
 
 // What the outside application takes of the document object. Every message is optional: the
@@ -97,6 +100,8 @@ class VQAPPCORE_API CPageMessageDelegate : public CMessageDelegate {
     void addPages(const CBatchPagesArray& added);
     // A page the message does not hold is an internal error.
     void removePage(const IBatchPage* page);
+    // The positions of the message's pages in the main frame's page list.
+    NSRef<NSIndexSet> pagesIndexes() const;
 
     bool isEqual(const NSObject* other) const override;
     void updateMessageWith(CMessageDelegate* message) override;
@@ -128,9 +133,29 @@ private:
     NSRef<NSString> file;
 };
 
+// A message about some pages of a file that were not added; the pages are positions in the file.
+class VQAPPCORE_API CFilePageMessageDelegate : public CFileMessageDelegate {
+    NS_DECLARE_CLASS(CFilePageMessageDelegate)
+
+    CFilePageMessageDelegate() = default;
+    static NSRef<CFilePageMessageDelegate> pageFileMessageDelegateWithText(const NSString* text,
+                                                                           Engine::TWarningSeverity severity,
+                                                                           const NSString* fileName,
+                                                                           NSUInteger pageIndex);
+    NSMutableIndexSet* pagesIndexes() const { return indexes.get(); }
+    void setPagesIndexes(NSMutableIndexSet* value) { indexes = NSRef<NSMutableIndexSet>::retain(value); }
+
+    // Collects the other message's page positions.
+    void updateMessageWith(CMessageDelegate* message) override;
+    NSRef<NSString> description() const override;
+
+private:
+    NSRef<NSMutableIndexSet> indexes;
+};
+
 // The document object of the open batch. The messages a subclass overrides are the ones the core
 // sends, so a test can record their order.
-class VQAPPCORE_API VQDocument : public NSObject {
+class VQAPPCORE_API VQDocument : public NSObject, public CMessageManagerDelegate {
     NS_DECLARE_CLASS(VQDocument)
 
     // initWithPacketDoc:andPacketWrapper:; a null document is an internal error.
@@ -173,7 +198,23 @@ class VQAPPCORE_API VQDocument : public NSObject {
     virtual void cleanDocumentMessage();
     // The collection's messages (0 page messages, 1 messages of the operations); null for others.
     NSMutableArray* messages(int collection) const;
-    NSMutableArray* operationIssues() const { return processMessages.get(); }
+    NSMutableArray* operationIssues() const { return manager->processMessages(); }
+    // The page messages that stay with their pages (not those of the running operation).
+    NSRef<NSArray> pagesIssues() const;
+    CMessageManager* messageManager() const { return manager.get(); }
+    // Told by the message manager: "messages" of the page object and "pagesIssues" when a page
+    // object is given, "operationIssues" always.
+    void willUpdateMessage(CPageDelegate* page) override;
+    void didUpdateMessage(CPageDelegate* page) override;
+
+    // --- pages ---
+    // The page objects of the page list, in page-number order (a page's position is its
+    // viewPageIndex).
+    NSRef<NSArray> pages() const;
+    // Reads the page list again in number order, announced as one change of "pages".
+    virtual void sortPage();
+    // A new renumbering object over the page list (each with its own undo history).
+    NSRef<NSObject> getRenumber();
 
     // The window title the application shows.
     NSString* windowTitle() const { return title.get(); }
@@ -206,8 +247,7 @@ private:
     NSInteger progressValue = 0;
     NSRef<NSString> source;
     NSRef<NSString> comment;
-    NSRef<NSMutableArray> pagesMessages;
-    NSRef<NSMutableArray> processMessages;
+    NSRef<CMessageManager> manager;
     IDocumentDelegate* documentDelegate = nullptr;
     int statusType = 0;
     bool fixReport = false;

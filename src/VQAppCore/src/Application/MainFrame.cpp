@@ -80,6 +80,17 @@ void CPacketWrapper::ReloadPages()
             }
         }
     }
+    std::unordered_map<const IBatchPage*, NSRef<CPageDelegate>> objects;
+    for (int i = 0; i < pages.Size(); i++) {
+        const auto found = pageObjects.find(pages[i].Ptr());
+        NSRef<CPageDelegate> object =
+            found != pageObjects.end() ? found->second : CPageDelegate::pageDelegateWithBatchPage(pages[i], nullptr);
+        object->setViewPageIndex(i);
+        if (found != pageObjects.end())
+            object->updateDataProperty();
+        objects.emplace(pages[i].Ptr(), object);
+    }
+    pageObjects.swap(objects);
     CBatchPagesArray kept;
     for (int i = 0; i < selection.Size(); i++)
         if (containsPage(pages, selection[i].Ptr()))
@@ -103,6 +114,39 @@ IBatchPage* CPacketWrapper::GetPageBySortIndex(int index) const
     if (index < 0 || index >= pages.Size())
         return nullptr;
     return pages[index].Ptr();
+}
+
+CPageDelegate* CPacketWrapper::GetPageObject(const IBatchPage* page) const
+{
+    const auto found = pageObjects.find(page);
+    return found == pageObjects.end() ? nullptr : found->second.get();
+}
+
+NSRef<NSMutableArray> CPacketWrapper::ToViewPages(const CBatchPagesArray& batchPages) const
+{
+    NSRef<NSMutableArray> objects = NSMutableArray::array();
+    for (int i = 0; i < batchPages.Size(); i++)
+        if (CPageDelegate* object = GetPageObject(batchPages[i].Ptr()))
+            objects->addObject(object);
+    return objects;
+}
+
+NSRef<NSMutableIndexSet> CPacketWrapper::ToViewPageIndexes(const CBatchPagesArray& batchPages) const
+{
+    NSRef<NSMutableIndexSet> indexes = NSMutableIndexSet::indexSet();
+    for (int i = 0; i < batchPages.Size(); i++)
+        if (CPageDelegate* object = GetPageObject(batchPages[i].Ptr()))
+            indexes->addIndex(static_cast<NSUInteger>(object->viewPageIndex()));
+    return indexes;
+}
+
+void CPacketWrapper::ToBatchPages(const NSIndexSet* positions, CBatchPagesArray& out) const
+{
+    if (!positions)
+        return;
+    for (NSUInteger position : positions->allIndexes())
+        if (position < static_cast<NSUInteger>(pages.Size()))
+            out.Add(pages[static_cast<int>(position)]);
 }
 
 void CPacketWrapper::ScrollToPage(IBatchPage* page)

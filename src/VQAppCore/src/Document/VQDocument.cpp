@@ -6,9 +6,11 @@
 #include "Cocoa/NSString.h"
 #include "PObj/Base.h"
 #include "VQAppCore/BatchProcessUI.h"
+#include "VQAppCore/DocumentPagesRenumber.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/MainFrame.h"
 #include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/PageDelegate.h"
 
 NS_IMPLEMENT_CLASS(IDocumentDelegate, NSObject)
 NS_IMPLEMENT_CLASS(VQDocument, NSObject)
@@ -25,16 +27,19 @@ bool answers(const IDocumentDelegate* delegate, SEL selector)
 VQDocument::VQDocument(CPacketDoc* document, CPacketWrapper* wrapper)
     : document(document),
       wrapper(wrapper),
-      pagesMessages(NSMutableArray::array()),
-      processMessages(NSMutableArray::array())
+      manager(NSMake<CMessageManager>(wrapper))
 {
+    manager->setDelegate(this);
     if (!document)
         POBJ_INTERNAL_ERROR();
     // A document made while a scenario runs starts in the state that says so.
     statusType = document && document->IsScenarioExecute() ? 1 : 0;
 }
 
-VQDocument::~VQDocument() {}
+VQDocument::~VQDocument()
+{
+    manager->setDelegate(nullptr);
+}
 
 bool VQDocument::answersSelector(SEL selector) const
 {
@@ -88,10 +93,11 @@ void VQDocument::beginProcessReport()
         documentDelegate->documentDidStartOperationWithTitleStatusText(this, source.get(), comment.get());
     showingProcess = true;
     state = 1;
+    NSMutableArray* pagesMessages = manager->pagesMessages();
     for (NSUInteger i = 0; i < pagesMessages->count(); i++)
         if (CMessageDelegate* message = dynamic_cast<CMessageDelegate*>(pagesMessages->objectAtIndex(i)))
             message->setIsNewMessage(false);
-    processMessages->removeAllObjects();
+    manager->cleanDocumentMessage();
 }
 
 void VQDocument::endProcessReport()
@@ -155,11 +161,7 @@ void VQDocument::setCommentString(const NSString* text)
 
 NSMutableArray* VQDocument::messages(int collection) const
 {
-    switch (collection) {
-    case 0: return pagesMessages.get();
-    case 1: return processMessages.get();
-    default: return nullptr;
-    }
+    return manager->switchCollection(collection);
 }
 
 void VQDocument::addMessage(CMessageDelegate* message, int collection)
@@ -168,24 +170,68 @@ void VQDocument::addMessage(CMessageDelegate* message, int collection)
         return;
     if (message->type() == 2 && (!message->text() || message->text()->length() == 0))
         return;
-    NSMutableArray* list = messages(collection);
-    if (!list)
-        return;
-    for (NSUInteger i = 0; i < list->count(); i++) {
-        CMessageDelegate* stored = dynamic_cast<CMessageDelegate*>(list->objectAtIndex(i));
-        if (stored && stored->isEqual(message)) {
-            stored->updateMessageWith(message);
-            return;
-        }
-    }
-    list->addObject(message);
+    manager->addMessage(message, collection);
 }
 
 void VQDocument::cleanDocumentMessage()
 {
-    processMessages->removeAllObjects();
+    manager->cleanDocumentMessage();
     setSourceText(NSString::string().get());
     setCommentString(NSString::string().get());
+}
+
+NSRef<NSArray> VQDocument::pagesIssues() const
+{
+    NSRef<NSMutableArray> issues = NSMutableArray::array();
+    for (const NSRef<NSObject>& item : *manager->pagesMessages()) {
+        const CPageMessageDelegate* message = dynamic_cast<const CPageMessageDelegate*>(item.get());
+        if (message && !message->removeOnlyOnNewOperation())
+            issues->addObject(item.get());
+    }
+    return NSRef<NSArray>::retain(issues.get());
+}
+
+void VQDocument::willUpdateMessage(CPageDelegate* page)
+{
+    if (page) {
+        page->willChangeValueForKey(NSStr("messages").get());
+        willChangeValueForKey(NSStr("pagesIssues").get());
+    }
+    willChangeValueForKey(NSStr("operationIssues").get());
+}
+
+void VQDocument::didUpdateMessage(CPageDelegate* page)
+{
+    if (page) {
+        page->didChangeValueForKey(NSStr("messages").get());
+        didChangeValueForKey(NSStr("pagesIssues").get());
+    }
+    didChangeValueForKey(NSStr("operationIssues").get());
+}
+
+NSRef<NSArray> VQDocument::pages() const
+{
+    NSRef<NSMutableArray> objects = NSMutableArray::array();
+    if (wrapper) {
+        CBatchPagesArray all;
+        wrapper->GetAllPages(all);
+        objects = wrapper->ToViewPages(all);
+    }
+    return NSRef<NSArray>::retain(objects.get());
+}
+
+void VQDocument::sortPage()
+{
+    const NSRef<NSString> key = NSStr("pages");
+    willChangeValueForKey(key.get());
+    if (wrapper)
+        wrapper->ReloadPages();
+    didChangeValueForKey(key.get());
+}
+
+NSRef<NSObject> VQDocument::getRenumber()
+{
+    return CDocumentPagesRenumber::renumbererWithDocument(wrapper);
 }
 
 VQDocument* GetVQDocument()
