@@ -7,6 +7,7 @@
 #include "Cocoa/NSString.h"
 #include "Engine/Batch.h"
 #include "PObj/Ptr.h"
+#include "PObj/Strings.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
 class CBlockDelegateWrapper;
@@ -37,6 +38,27 @@ class VQAPPCORE_API CPageDelegate : public NSObject {
 
     // title from the page number, the deleted, locked and opened flags.
     void updateDataProperty();
+    // The deleted flag, then (for a page that is not deleted) the data properties.
+    void updateAllProperty();
+
+    // The page list's columns 0 to 11 (Number, UsedBy, Read, Uncertain, Proofed, Edited, Exported,
+    // Errors, Comment, SourceName, SourcePath, OverlayState): the icon (-1 for every column of a
+    // deleted page) and the text; another column is an internal error.
+    int getIcon(int column) const;
+    PObj::CUnicodeString getText(int column) const;
+    int iconValue(int column) const { return getIcon(column); }
+    NSRef<NSString> textValue(int column) const;
+    // The status of the page and a line for each of its locked state, warnings, comment and source.
+    NSRef<NSString> tooltip() const;
+    NSRef<NSString> comments() const;
+    void setComments(const NSString* text);
+    bool hasBlocks() const { return page->HasBlocks(); }
+    // The page's own progress, else 100 for a read page whose structure is not found yet.
+    NSInteger progressPosValue() const;
+
+    // Page objects are equal when they stand for the same engine page.
+    bool isEqual(const NSObject* other) const override;
+    NSUInteger hash() const override;
 
     NSRef<NSObject> valueForKey(const NSString* key) const override;
 
