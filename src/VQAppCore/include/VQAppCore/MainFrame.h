@@ -56,7 +56,8 @@ public:
 
     void NotifyBatchPagesDeleted(const CBatchPagesArray&) override { ReloadPages(); }
     void NotifyBatchPagesAdded(const CBatchPagesArray&) override { ReloadPages(); }
-    void NotifyBatchPagesChanged(const CBatchPagesArray&) override { ReloadPages(); }
+    // The changed pages' objects read their properties and their page messages again.
+    void NotifyBatchPagesChanged(const CBatchPagesArray& changed) override;
 
     // The Cocoa document object of the main window (VQDocument), retained; null when none is set.
     NSObject* GetDocumentDelegate() const { return documentDelegate.get(); }
@@ -79,6 +80,8 @@ public:
 
 private:
     void advise(bool on);
+    // The message manager of the document object, when it is a VQDocument.
+    class CMessageManager* messageManager() const;
 
     PObj::CPtr<IBatch> batch;
     CBatchPagesArray pages;

@@ -1,6 +1,8 @@
 // The headless main frame, its page list and the page mediator.
 #include "VQAppCore/MainFrame.h"
 
+#include <vector>
+
 #include "PObj/Base.h"
 #include "ShellTools/LongOperation.h"
 #include "Toolset/Diagnostics/Log.h"
@@ -81,16 +83,29 @@ void CPacketWrapper::ReloadPages()
         }
     }
     std::unordered_map<const IBatchPage*, NSRef<CPageDelegate>> objects;
+    std::vector<CPageDelegate*> added;
     for (int i = 0; i < pages.Size(); i++) {
         const auto found = pageObjects.find(pages[i].Ptr());
         NSRef<CPageDelegate> object =
             found != pageObjects.end() ? found->second : CPageDelegate::pageDelegateWithBatchPage(pages[i], nullptr);
         object->setViewPageIndex(i);
-        if (found != pageObjects.end())
+        if (found != pageObjects.end()) {
             object->updateDataProperty();
+            pageObjects.erase(found);
+        } else {
+            added.push_back(object.get());
+        }
         objects.emplace(pages[i].Ptr(), object);
     }
+    // The pages that left the list take their messages along; the new ones read theirs.
+    CMessageManager* manager = messageManager();
+    if (manager)
+        for (auto& left : pageObjects)
+            manager->cleanPage(left.second.get());
     pageObjects.swap(objects);
+    if (manager)
+        for (CPageDelegate* object : added)
+            manager->updateMessageFromPage(object, 0);
     CBatchPagesArray kept;
     for (int i = 0; i < selection.Size(); i++)
         if (containsPage(pages, selection[i].Ptr()))
@@ -114,6 +129,25 @@ IBatchPage* CPacketWrapper::GetPageBySortIndex(int index) const
     if (index < 0 || index >= pages.Size())
         return nullptr;
     return pages[index].Ptr();
+}
+
+CMessageManager* CPacketWrapper::messageManager() const
+{
+    VQDocument* document = dynamic_cast<VQDocument*>(documentDelegate.get());
+    return document ? document->messageManager() : nullptr;
+}
+
+void CPacketWrapper::NotifyBatchPagesChanged(const CBatchPagesArray& changed)
+{
+    ReloadPages();
+    CMessageManager* manager = messageManager();
+    for (int i = 0; i < changed.Size(); i++) {
+        if (CPageDelegate* object = GetPageObject(changed[i].Ptr())) {
+            object->updateAllProperty();
+            if (manager)
+                manager->updateMessageFromPage(object, 0);
+        }
+    }
 }
 
 CPageDelegate* CPacketWrapper::GetPageObject(const IBatchPage* page) const
