@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Cocoa/NSIndexSet.h"
@@ -27,6 +28,22 @@ class CPacketDoc;
 class CPacketDocCmdTarget;
 class IOverView;
 class VQDocument;
+
+// What the page list's gestures tell the core (activating pages, a new page number typed in, an
+// item changed, the selection changed, a delete asked for).
+class VQAPPCORE_API IBatchPacketViewNotifications {
+public:
+    virtual void BatchPacketViewNotifyReturn(const CBatchPagesArray&) {}
+    virtual void BatchPacketViewNotifyDblclk(const CBatchPagesArray&) {}
+    virtual void BatchPacketViewNotifyItemActivate(const CBatchPagesArray&) {}
+    virtual void BatchPacketViewNotifyNumberChanged(IBatchPage*, int) {}
+    virtual void BatchPacketViewNotifyItemChanged() {}
+    virtual void BatchPacketViewNotifySelectionChanged() {}
+    virtual void BatchPacketViewNotifyPageTryDeleted() {}
+
+protected:
+    ~IBatchPacketViewNotifications() = default;
+};
 
 // The page list of the main frame; it follows the changes of the batch's page list.
 class VQAPPCORE_API CPacketWrapper : public IBatchPagesNotification {
@@ -70,6 +87,27 @@ public:
     // The positions (viewPageIndex) of the pages; pages without a page object are left out.
     NSRef<NSMutableIndexSet> ToViewPageIndexes(const CBatchPagesArray& pages) const;
 
+    // The sinks of the page list's gestures, in descending priority (equal ones in the order of
+    // advising); advising a sink twice is an internal error, an absent sink is ignored.
+    void Advise(IBatchPacketViewNotifications* sink, int priority);
+    void Unadvise(IBatchPacketViewNotifications* sink);
+    // Gestures of the Cocoa page list: item-activate with the pages of the objects, then
+    // selection-changed; a label that is no decimal number is ignored; the rest tell every sink.
+    void ActivateItem(const NSArray* pageObjects);
+    void SelectionChanged();
+    void ChangedLabel(CPageDelegate* pageObject, const NSString* label);
+    void ChangedItem();
+    void TryDeletePages();
+    // Moves the pages of the objects behind the page of 'after' (to the front for null).
+    void MovePages(const NSArray* pageObjects, CPageDelegate* after);
+
+    // The page shown as current (null: none), announced as "highlightedPageIndex" and
+    // "highlightedPage" of the document object.
+    void SetHilightedPage(IBatchPage* page);
+    void UpdateHilightedPage();
+    CPageDelegate* GetHilightedPage() const { return highlighted; }
+    int GetHilightedPageIndex() const;
+
     // The pages at the positions, in ascending position order; positions outside the list are left out.
     void ToBatchPages(const NSIndexSet* positions, CBatchPagesArray& out) const;
 
@@ -80,6 +118,8 @@ public:
 
 private:
     void advise(bool on);
+    template <class F>
+    void notifySinks(F&& call);
     // The message manager of the document object, when it is a VQDocument.
     class CMessageManager* messageManager() const;
 
@@ -89,6 +129,8 @@ private:
     CBatchPagesArray selection;
     NSRef<NSObject> documentDelegate;
     std::unordered_map<const IBatchPage*, NSRef<CPageDelegate>> pageObjects;
+    std::vector<std::pair<IBatchPacketViewNotifications*, int>> viewSinks;
+    CPageDelegate* highlighted = nullptr;
 
 public:
     // The progress mark shown on a page's item (-1 none; pages not in the list are left alone).
