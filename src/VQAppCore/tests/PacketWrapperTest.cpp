@@ -136,3 +136,91 @@ TEST_F(PacketWrapperTest, ChangedPagesRefreshLaterOrReReadTheirMessages)
 }
 
 }  // namespace
+
+namespace {
+
+class DocumentObjectPagesTest : public PacketWrapperTest {
+protected:
+    // The original numbers of the pages in list order.
+    std::vector<int> Order(const std::vector<PObj::CPtr<IBatchPage>>& original)
+    {
+        std::vector<int> order;
+        for (int i = 0; i < List()->GetPagesCount(); i++)
+            for (size_t j = 0; j < original.size(); j++)
+                if (original[j].Ptr() == List()->GetPageBySortIndex(i))
+                    order.push_back(static_cast<int>(j) + 1);
+        return order;
+    }
+};
+
+TEST_F(DocumentObjectPagesTest, MovesTakeTheAnchorAmongThePagesThatStay)
+{
+    struct Case {
+        std::vector<NSUInteger> positions;
+        NSInteger target;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {{0, 1}, 2, {3, 4, 1, 2, 5}},
+        {{3, 4}, 0, {4, 5, 1, 2, 3}},
+        {{1}, 4, {1, 3, 4, 5, 2}},
+    };
+    for (const Case& c : cases) {
+        CreateDocument(5);
+        std::vector<PObj::CPtr<IBatchPage>> original;
+        for (int i = 1; i <= 5; i++)
+            original.push_back(PObj::CPtr<IBatchPage>(Page(i)));
+        NSRef<NSMutableIndexSet> positions = NSMutableIndexSet::indexSet();
+        for (NSUInteger position : c.positions)
+            positions->addIndex(position);
+        recording->movePagesAtIndexes(positions.get(), c.target);
+        EXPECT_EQ(c.order, Order(original)) << c.target;
+        for (int i = 0; i < 5; i++)
+            EXPECT_EQ(i, List()->GetPageObject(List()->GetPageBySortIndex(i))->viewPageIndex());
+        EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { recording->movePagesAtIndexes(positions.get(), NSNotFound); }));
+        EXPECT_EQ(c.order, Order(original));
+        frame.GetBatchView()->SetDocumentDelegate(nullptr);
+        recording.reset();
+        document->CloseBatch(false);
+    }
+}
+
+TEST_F(DocumentObjectPagesTest, SelectionHighlightAndViews)
+{
+    CreateDocument(3);
+    EXPECT_FALSE(recording->isRecognized());
+    NSRef<NSMutableIndexSet> chosen = NSMutableIndexSet::indexSet();
+    chosen->addIndex(2);
+    chosen->addIndex(7);
+    recording->selectPagesAtIndexes(chosen.get());
+    EXPECT_EQ(2u, recording->selectedPageIndexes()->count());
+    CBatchPagesArray selected;
+    List()->GetSelection(selected);
+    ASSERT_EQ(1, selected.Size());
+    EXPECT_EQ(3, selected[0]->GetNumber());
+    recording->uddateSelectedPages();
+
+    std::vector<std::string> log;
+    CRecordingSink sink(log, "core");
+    List()->Advise(&sink, 0);
+    for (NSInteger index : {NSInteger(-1), NSInteger(3), static_cast<NSInteger>(NSNotFound)})
+        recording->setHighlightedPageIndex(index);
+    EXPECT_TRUE(log.empty());
+    recording->setHighlightedPageIndex(1);
+    EXPECT_EQ((std::vector<std::string>{"core activate 2", "core selection"}), log);
+    List()->Unadvise(&sink);
+    EXPECT_EQ(NSNotFound, recording->highlightedPageIndex());
+    List()->SetHilightedPage(Page(2));
+    EXPECT_EQ(1, recording->highlightedPageIndex());
+    EXPECT_EQ(Object(2), recording->highlightedPage());
+
+    CCounter counter;
+    recording->addObserver(&counter, NSStr("overView").get(), 0, nullptr);
+    recording->attachOverView(nullptr);
+    EXPECT_FALSE(recording->hasOverView());
+    EXPECT_EQ(1u, counter.keys.size());
+    EXPECT_NE(nullptr, recording->overView());
+    recording->removeObserver(&counter, NSStr("overView").get());
+}
+
+}  // namespace

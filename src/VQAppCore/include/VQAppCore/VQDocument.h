@@ -14,6 +14,7 @@
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
 #include "VQAppCore/DialogFactory.h"
+#include "VQAppCore/ImageViewWrappers.h"
 #include "VQAppCore/MessageManager.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
@@ -215,6 +216,36 @@ class VQAPPCORE_API VQDocument : public NSObject, public CMessageManagerDelegate
     virtual void sortPage();
     // A new renumbering object over the page list (each with its own undo history).
     NSRef<NSObject> getRenumber();
+    // Moves the pages at the positions so that the first takes the target position in the list
+    // without them; NSNotFound is an internal error.
+    void movePagesAtIndexes(const NSIndexSet* positions, NSInteger target);
+    // The user asks to delete the selected pages; the core decides.
+    void removePages();
+    // Every page read (YES for no pages).
+    bool isRecognized() const;
+
+    // --- selection and highlight ---
+    NSIndexSet* selectedPageIndexes() const { return selection.get(); }
+    // Replaces the selection (not checked against the page count); the page list follows.
+    void selectPagesAtIndexes(const NSIndexSet* indexes);
+    // Spelled so: the selected page objects read their properties again.
+    void uddateSelectedPages();
+    CPageDelegate* highlightedPage() const;
+    // NSNotFound when none is highlighted.
+    NSInteger highlightedPageIndex() const;
+    // Stops drawings and asks the core to activate the page; the highlight follows when it opens.
+    void setHighlightedPageIndex(NSInteger index);
+
+    // --- attached views ---
+    COverVQImageView* overView() const { return overWrapper.get(); }
+    CZoomVQImageView* zoomView() const { return zoomWrapper.get(); }
+    CModifyVQImageView* imageEditorView() const { return editorWrapper.get(); }
+    bool hasOverView() const { return overAttached; }
+    bool hasZoomView() const { return zoomAttached; }
+    bool hasImageEditorView() const { return editorAttached; }
+    void attachOverView(IOverView* view);
+    void attachZoomView(IZoomView* view);
+    void attachModifyView(IModifyImageView* view);
 
     // The window title the application shows.
     NSString* windowTitle() const { return title.get(); }
@@ -248,6 +279,13 @@ private:
     NSRef<NSString> source;
     NSRef<NSString> comment;
     NSRef<CMessageManager> manager;
+    NSRef<NSMutableIndexSet> selection;
+    NSRef<COverVQImageView> overWrapper;
+    NSRef<CZoomVQImageView> zoomWrapper;
+    NSRef<CModifyVQImageView> editorWrapper;
+    bool overAttached = false;
+    bool zoomAttached = false;
+    bool editorAttached = false;
     IDocumentDelegate* documentDelegate = nullptr;
     int statusType = 0;
     bool fixReport = false;

@@ -27,7 +27,11 @@ bool answers(const IDocumentDelegate* delegate, SEL selector)
 VQDocument::VQDocument(CPacketDoc* document, CPacketWrapper* wrapper)
     : document(document),
       wrapper(wrapper),
-      manager(NSMake<CMessageManager>(wrapper))
+      manager(NSMake<CMessageManager>(wrapper)),
+      selection(NSMutableIndexSet::indexSet()),
+      overWrapper(NSMake<COverVQImageView>()),
+      zoomWrapper(NSMake<CZoomVQImageView>()),
+      editorWrapper(NSMake<CModifyVQImageView>())
 {
     manager->setDelegate(this);
     if (!document)
@@ -232,6 +236,134 @@ void VQDocument::sortPage()
 NSRef<NSObject> VQDocument::getRenumber()
 {
     return CDocumentPagesRenumber::renumbererWithDocument(wrapper);
+}
+
+void VQDocument::movePagesAtIndexes(const NSIndexSet* positions, NSInteger target)
+{
+    if (target == NSNotFound || !positions || !wrapper) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    const NSRef<NSString> key = NSStr("pages");
+    willChangeValueForKey(key.get());
+    // The anchor: the page at the position where the count of pages that stay reaches the target.
+    CPageDelegate* anchor = nullptr;
+    NSInteger staying = 0;
+    const int count = wrapper->GetPagesCount();
+    for (int position = 0; position < count && staying < target; position++) {
+        if (!positions->containsIndex(static_cast<NSUInteger>(position)))
+            staying++;
+        if (staying == target)
+            anchor = wrapper->GetPageObject(wrapper->GetPageBySortIndex(position));
+    }
+    NSRef<NSMutableArray> moved = NSMutableArray::array();
+    for (NSUInteger position : positions->allIndexes())
+        if (position < static_cast<NSUInteger>(count))
+            moved->addObject(wrapper->GetPageObject(wrapper->GetPageBySortIndex(static_cast<int>(position))));
+    try {
+        wrapper->MovePages(moved.get(), anchor);
+    } catch (...) {
+        didChangeValueForKey(key.get());
+        throw;
+    }
+    didChangeValueForKey(key.get());
+    sortPage();
+}
+
+void VQDocument::removePages()
+{
+    if (wrapper)
+        wrapper->TryDeletePages();
+}
+
+bool VQDocument::isRecognized() const
+{
+    if (!wrapper)
+        return true;
+    for (int i = 0; i < wrapper->GetPagesCount(); i++)
+        if (!wrapper->GetPageBySortIndex(i)->IsRecognized())
+            return false;
+    return true;
+}
+
+void VQDocument::selectPagesAtIndexes(const NSIndexSet* indexes)
+{
+    const NSRef<NSString> key = NSStr("selectedPageIndexes");
+    willChangeValueForKey(key.get());
+    selection = indexes ? indexes->mutableCopy() : NSMutableIndexSet::indexSet();
+    if (wrapper) {
+        CBatchPagesArray pages;
+        wrapper->ToBatchPages(selection.get(), pages);
+        wrapper->SetSelection(pages);
+    }
+    didChangeValueForKey(key.get());
+}
+
+void VQDocument::uddateSelectedPages()
+{
+    if (!wrapper)
+        return;
+    for (NSUInteger position : selection->allIndexes())
+        if (position < static_cast<NSUInteger>(wrapper->GetPagesCount()))
+            if (CPageDelegate* object = wrapper->GetPageObject(wrapper->GetPageBySortIndex(static_cast<int>(position))))
+                object->updateAllProperty();
+}
+
+CPageDelegate* VQDocument::highlightedPage() const
+{
+    return wrapper ? wrapper->GetHilightedPage() : nullptr;
+}
+
+NSInteger VQDocument::highlightedPageIndex() const
+{
+    const int index = wrapper ? wrapper->GetHilightedPageIndex() : -1;
+    return index < 0 ? NSNotFound : index;
+}
+
+void VQDocument::setHighlightedPageIndex(NSInteger index)
+{
+    if (!wrapper || index == NSNotFound || index < 0 || index >= wrapper->GetPagesCount())
+        return;
+    overWrapper->cacelDrawing();
+    zoomWrapper->cacelDrawing();
+    editorWrapper->cacelDrawing();
+    CPageDelegate* object = wrapper->GetPageObject(wrapper->GetPageBySortIndex(static_cast<int>(index)));
+    wrapper->ActivateItem(NSArray::arrayWithObjects({object}).get());
+}
+
+namespace {
+
+// Gives the view to its wrapper (or takes it away), announced as the wrapper's key.
+template <class W, class V>
+void attachView(NSObject* document, const char* key, W* wrapper, void (W::*set)(V*), bool& attached, V* view)
+{
+    const NSRef<NSString> name = NSStr(key);
+    document->willChangeValueForKey(name.get());
+    if (view) {
+        (wrapper->*set)(view);
+        attached = true;
+    } else {
+        attached = false;
+        (wrapper->*set)(nullptr);
+    }
+    document->didChangeValueForKey(name.get());
+}
+
+}  // namespace
+
+void VQDocument::attachOverView(IOverView* view)
+{
+    attachView(this, "overView", overWrapper.get(), &COverVQImageView::setOverView, overAttached, view);
+}
+
+void VQDocument::attachZoomView(IZoomView* view)
+{
+    attachView(this, "zoomView", zoomWrapper.get(), &CZoomVQImageView::setZoomView, zoomAttached, view);
+}
+
+void VQDocument::attachModifyView(IModifyImageView* view)
+{
+    attachView(this, "imageEditorView", editorWrapper.get(), &CModifyVQImageView::setModifyImageView, editorAttached, view);
 }
 
 VQDocument* GetVQDocument()
