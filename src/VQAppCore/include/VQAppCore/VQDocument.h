@@ -224,6 +224,32 @@ class VQAPPCORE_API VQDocument : public NSObject, public CMessageManagerDelegate
     // Every page read (YES for no pages).
     bool isRecognized() const;
 
+    // --- commands: each stops when the disk is nearly full and runs under the free-space guard;
+    // an object-library error is shown to the user and ends the command ---
+    void analyzeAll();
+    void analyzeSelectedPages();
+    void recognizeAll();
+    void recognizeSelectedPages();
+    void exportAll();
+    void exportSelectedPages();
+    void clearPageAreas();
+    // Kinds 0, 1, 2 turn the selected pages (rotateImage) or the page shown (the idle form, with
+    // the command number); the report is ended on every exit.
+    void rotateImage(int kind);
+    void rotateCurrentPageImage(int kind);
+    void rotateCurrentPageImageOnIdle(int command);
+    void flipImage(int kind);
+    void flipCurrentPageImage(int kind);
+    void savePageLayout(const NSString* path);
+    void loadLayout(const NSString* path);
+    // Adds the image files (folders give the accepted files directly inside them); with page
+    // indexes, those pages (from 0) of the one file. Refused while another task runs.
+    void importFiles(const NSArray* urls, const NSIndexSet* pagesIndexes);
+    // Whether the import takes files of the extension (letter case aside).
+    static bool checkExtention(const NSString* extension);
+    // The URLs to import: folders expanded, unaccepted and missing files left out, order kept.
+    static NSRef<NSArray> prepareOpenList(const NSArray* urls);
+
     // --- selection and highlight ---
     NSIndexSet* selectedPageIndexes() const { return selection.get(); }
     // Replaces the selection (not checked against the page count); the page list follows.
