@@ -7,13 +7,16 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "Cocoa/NSIndexSet.h"
 #include "Cocoa/NSObject.h"
 #include "Engine/Batch.h"
 #include "PObj/Geometry.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
+#include "VQAppCore/PageDelegate.h"
 #include "VQAppCore/QuickTasks.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
@@ -25,6 +28,22 @@ class CPacketDoc;
 class CPacketDocCmdTarget;
 class IOverView;
 class VQDocument;
+
+// What the page list's gestures tell the core (activating pages, a new page number typed in, an
+// item changed, the selection changed, a delete asked for).
+class VQAPPCORE_API IBatchPacketViewNotifications {
+public:
+    virtual void BatchPacketViewNotifyReturn(const CBatchPagesArray&) {}
+    virtual void BatchPacketViewNotifyDblclk(const CBatchPagesArray&) {}
+    virtual void BatchPacketViewNotifyItemActivate(const CBatchPagesArray&) {}
+    virtual void BatchPacketViewNotifyNumberChanged(IBatchPage*, int) {}
+    virtual void BatchPacketViewNotifyItemChanged() {}
+    virtual void BatchPacketViewNotifySelectionChanged() {}
+    virtual void BatchPacketViewNotifyPageTryDeleted() {}
+
+protected:
+    ~IBatchPacketViewNotifications() = default;
+};
 
 // The page list of the main frame; it follows the changes of the batch's page list.
 class VQAPPCORE_API CPacketWrapper : public IBatchPagesNotification {
@@ -54,11 +73,44 @@ public:
 
     void NotifyBatchPagesDeleted(const CBatchPagesArray&) override { ReloadPages(); }
     void NotifyBatchPagesAdded(const CBatchPagesArray&) override { ReloadPages(); }
-    void NotifyBatchPagesChanged(const CBatchPagesArray&) override { ReloadPages(); }
+    // The changed pages' objects read their properties and their page messages again.
+    void NotifyBatchPagesChanged(const CBatchPagesArray& changed) override;
 
     // The Cocoa document object of the main window (VQDocument), retained; null when none is set.
     NSObject* GetDocumentDelegate() const { return documentDelegate.get(); }
     void SetDocumentDelegate(NSObject* delegate) { documentDelegate = NSRef<NSObject>::retain(delegate); }
+    // The page object of each page of the list, kept in step with the list: a page keeps its object
+    // while it stays, and the object's viewPageIndex is the page's position.
+    CPageDelegate* GetPageObject(const IBatchPage* page) const;
+    // The page objects of the pages, in the array's order; pages without one are left out.
+    NSRef<NSMutableArray> ToViewPages(const CBatchPagesArray& pages) const;
+    // The positions (viewPageIndex) of the pages; pages without a page object are left out.
+    NSRef<NSMutableIndexSet> ToViewPageIndexes(const CBatchPagesArray& pages) const;
+
+    // The sinks of the page list's gestures, in descending priority (equal ones in the order of
+    // advising); advising a sink twice is an internal error, an absent sink is ignored.
+    void Advise(IBatchPacketViewNotifications* sink, int priority);
+    void Unadvise(IBatchPacketViewNotifications* sink);
+    // Gestures of the Cocoa page list: item-activate with the pages of the objects, then
+    // selection-changed; a label that is no decimal number is ignored; the rest tell every sink.
+    void ActivateItem(const NSArray* pageObjects);
+    void SelectionChanged();
+    void ChangedLabel(CPageDelegate* pageObject, const NSString* label);
+    void ChangedItem();
+    void TryDeletePages();
+    // Moves the pages of the objects behind the page of 'after' (to the front for null).
+    void MovePages(const NSArray* pageObjects, CPageDelegate* after);
+
+    // The page shown as current (null: none), announced as "highlightedPageIndex" and
+    // "highlightedPage" of the document object.
+    void SetHilightedPage(IBatchPage* page);
+    void UpdateHilightedPage();
+    CPageDelegate* GetHilightedPage() const { return highlighted; }
+    int GetHilightedPageIndex() const;
+
+    // The pages at the positions, in ascending position order; positions outside the list are left out.
+    void ToBatchPages(const NSIndexSet* positions, CBatchPagesArray& out) const;
+
     // Whether page lists make the document object (a VQDocument) of a batch they are given while
     // none is installed, as the application's document window does; off unless the application
     // asks for it (tests install their own objects).
@@ -66,12 +118,19 @@ public:
 
 private:
     void advise(bool on);
+    template <class F>
+    void notifySinks(F&& call);
+    // The message manager of the document object, when it is a VQDocument.
+    class CMessageManager* messageManager() const;
 
     PObj::CPtr<IBatch> batch;
     CBatchPagesArray pages;
     std::unordered_map<const IBatchPage*, int> positions;
     CBatchPagesArray selection;
     NSRef<NSObject> documentDelegate;
+    std::unordered_map<const IBatchPage*, NSRef<CPageDelegate>> pageObjects;
+    std::vector<std::pair<IBatchPacketViewNotifications*, int>> viewSinks;
+    CPageDelegate* highlighted = nullptr;
 
 public:
     // The progress mark shown on a page's item (-1 none; pages not in the list are left alone).

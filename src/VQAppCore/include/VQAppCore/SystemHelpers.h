@@ -1,6 +1,11 @@
-// System helpers of the document's Cocoa side: preparing the target of an export.
+// System helpers of the document's Cocoa side: preparing the target of an export, and the guard
+// of long operations against a full disk.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
+#include "Cocoa/NSArray.h"
 #include "Cocoa/NSString.h"
 #include "Cocoa/NSURL.h"
 #include "VQAppCore/VQAppCoreBase.h"
@@ -18,6 +23,69 @@ public:
     // unknown.
     int getImageFilePagesCount(const NSString* path);
 
+    // The system's version numbers: the kernel release ("6.1.0" gives 6, 1, 0).
+    struct CVersion {
+        int major = 0, minor = 0, patch = 0;
+    };
+    static CVersion systemVersion();
+    // Releases from 10.7 on: a major version above 10, or 10 with a minor version of 7 or more.
+    static bool isVersion107OrLater(const CVersion& version);
+    bool isOsXVersion107OrLater() const { return isVersion107OrLater(systemVersion()); }
+    // "major.minor.patch".
+    NSRef<NSString> osVersion() const;
+    // The hardware model and the machine architecture; null when the system does not tell.
+    NSRef<NSString> machineModel() const;
+    NSRef<NSString> cpuType() const;
+    NSUInteger cpuCoreCount() const;
+
 private:
     VQSystemHelpers() {}
 };
+
+// Whether files are processed as separate documents: active once the delegate agrees (or set).
+class VQAPPCORE_API CVQDocumentsProcessingDelegate {
+public:
+    // Optional answers: a delegate that does not answer leaves the mode off.
+    virtual bool answersShouldActivate() const { return false; }
+    virtual bool shouldActivateDocumentsProcessing() { return false; }
+    virtual void didActivateDocumentsProcessing() {}
+
+protected:
+    ~CVQDocumentsProcessingDelegate() = default;
+};
+
+class VQAPPCORE_API CVQDocumentsProcessing {
+public:
+    static CVQDocumentsProcessing& instance();
+    bool tryActivateMode();
+    bool canProcess();
+    bool openURLs(const NSArray* urls, bool toSingleDocument) { (void)urls; (void)toSingleDocument; return canProcess(); }
+    bool isActive() const { return active; }
+    void setIsActive(bool value) { active = value; }
+    const NSArray* documentsURLs() const { return nullptr; }
+    CVQDocumentsProcessingDelegate* delegate() const { return processingDelegate; }
+    void setDelegate(CVQDocumentsProcessingDelegate* value) { processingDelegate = value; }
+
+private:
+    bool active = false;
+    CVQDocumentsProcessingDelegate* processingDelegate = nullptr;
+};
+
+// The free-space guard. A check needs more than 200 MiB free on the volume of the open batch's
+// folder (of the application support folder without a batch); a failed check with warn shows the
+// alert and cancels the document object's progress report. Begin starts a check every 15 s on the
+// main loop (one timer for all callers, which shows its alert once per process); End stops it.
+VQAPPCORE_API void BeginFreeSpaceValidate(void* unused);
+VQAPPCORE_API bool ValidateFreeSpace(bool warn);
+VQAPPCORE_API void EndFreeSpaceValidate();
+// Whether the periodic check runs.
+VQAPPCORE_API bool IsFreeSpaceValidateRunning();
+
+namespace VQFreeSpace {
+// Answers the free bytes of the volume of a URL in place of the system (tests); an empty function
+// restores the system's answer.
+using TProbe = std::function<uint64_t(const NSURL* url)>;
+VQAPPCORE_API void SetProbe(TProbe probe);
+// Lets the periodic check show its alert again (tests).
+VQAPPCORE_API void ResetTimerAlert();
+}  // namespace VQFreeSpace

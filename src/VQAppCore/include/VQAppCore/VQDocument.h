@@ -7,12 +7,15 @@
 
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSArray.h"
+#include "Cocoa/NSIndexSet.h"
 #include "Cocoa/NSString.h"
 #include "Cocoa/NSURL.h"
 #include "Engine/Batch.h"
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
 #include "VQAppCore/DialogFactory.h"
+#include "VQAppCore/ImageViewWrappers.h"
+#include "VQAppCore/MessageManager.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
 class CBatchProcessUI;
@@ -20,6 +23,7 @@ class CPacketDoc;
 class ICDevice;
 class NSIndexSet;
 class CPacketWrapper;
+class CPageDelegate;
 class VQDocument;
 
 // What the outside application takes of the document object. Every message is optional: the
@@ -101,6 +105,8 @@ class VQAPPCORE_API CPageMessageDelegate : public CMessageDelegate {
     void addPages(const CBatchPagesArray& added);
     // A page the message does not hold is an internal error.
     void removePage(const IBatchPage* page);
+    // The positions of the message's pages in the main frame's page list.
+    NSRef<NSIndexSet> pagesIndexes() const;
 
     bool isEqual(const NSObject* other) const override;
     void updateMessageWith(CMessageDelegate* message) override;
@@ -132,9 +138,29 @@ private:
     NSRef<NSString> file;
 };
 
+// A message about some pages of a file that were not added; the pages are positions in the file.
+class VQAPPCORE_API CFilePageMessageDelegate : public CFileMessageDelegate {
+    NS_DECLARE_CLASS(CFilePageMessageDelegate)
+
+    CFilePageMessageDelegate() = default;
+    static NSRef<CFilePageMessageDelegate> pageFileMessageDelegateWithText(const NSString* text,
+                                                                           Engine::TWarningSeverity severity,
+                                                                           const NSString* fileName,
+                                                                           NSUInteger pageIndex);
+    NSMutableIndexSet* pagesIndexes() const { return indexes.get(); }
+    void setPagesIndexes(NSMutableIndexSet* value) { indexes = NSRef<NSMutableIndexSet>::retain(value); }
+
+    // Collects the other message's page positions.
+    void updateMessageWith(CMessageDelegate* message) override;
+    NSRef<NSString> description() const override;
+
+private:
+    NSRef<NSMutableIndexSet> indexes;
+};
+
 // The document object of the open batch. The messages a subclass overrides are the ones the core
 // sends, so a test can record their order.
-class VQAPPCORE_API VQDocument : public NSObject {
+class VQAPPCORE_API VQDocument : public NSObject, public CMessageManagerDelegate {
     NS_DECLARE_CLASS(VQDocument)
 
     // initWithPacketDoc:andPacketWrapper:; a null document is an internal error.
@@ -177,7 +203,79 @@ class VQAPPCORE_API VQDocument : public NSObject {
     virtual void cleanDocumentMessage();
     // The collection's messages (0 page messages, 1 messages of the operations); null for others.
     NSMutableArray* messages(int collection) const;
-    NSMutableArray* operationIssues() const { return processMessages.get(); }
+    NSMutableArray* operationIssues() const { return manager->processMessages(); }
+    // The page messages that stay with their pages (not those of the running operation).
+    NSRef<NSArray> pagesIssues() const;
+    CMessageManager* messageManager() const { return manager.get(); }
+    // Told by the message manager: "messages" of the page object and "pagesIssues" when a page
+    // object is given, "operationIssues" always.
+    void willUpdateMessage(CPageDelegate* page) override;
+    void didUpdateMessage(CPageDelegate* page) override;
+
+    // --- pages ---
+    // The page objects of the page list, in page-number order (a page's position is its
+    // viewPageIndex).
+    NSRef<NSArray> pages() const;
+    // Reads the page list again in number order, announced as one change of "pages".
+    virtual void sortPage();
+    // A new renumbering object over the page list (each with its own undo history).
+    NSRef<NSObject> getRenumber();
+    // Moves the pages at the positions so that the first takes the target position in the list
+    // without them; NSNotFound is an internal error.
+    void movePagesAtIndexes(const NSIndexSet* positions, NSInteger target);
+    // The user asks to delete the selected pages; the core decides.
+    void removePages();
+    // Every page read (YES for no pages).
+    bool isRecognized() const;
+
+    // --- commands: each stops when the disk is nearly full and runs under the free-space guard;
+    // an object-library error is shown to the user and ends the command ---
+    void analyzeAll();
+    void analyzeSelectedPages();
+    void recognizeAll();
+    void recognizeSelectedPages();
+    void exportAll();
+    void exportSelectedPages();
+    void clearPageAreas();
+    // Kinds 0, 1, 2 turn the selected pages (rotateImage) or the page shown (the idle form, with
+    // the command number); the report is ended on every exit.
+    void rotateImage(int kind);
+    void rotateCurrentPageImage(int kind);
+    void rotateCurrentPageImageOnIdle(int command);
+    void flipImage(int kind);
+    void flipCurrentPageImage(int kind);
+    void savePageLayout(const NSString* path);
+    void loadLayout(const NSString* path);
+    // Adds the image files (folders give the accepted files directly inside them); with page
+    // indexes, those pages (from 0) of the one file. Refused while another task runs.
+    void importFiles(const NSArray* urls, const NSIndexSet* pagesIndexes);
+    // Whether the import takes files of the extension (letter case aside).
+    static bool checkExtention(const NSString* extension);
+    // The URLs to import: folders expanded, unaccepted and missing files left out, order kept.
+    static NSRef<NSArray> prepareOpenList(const NSArray* urls);
+
+    // --- selection and highlight ---
+    NSIndexSet* selectedPageIndexes() const { return selection.get(); }
+    // Replaces the selection (not checked against the page count); the page list follows.
+    void selectPagesAtIndexes(const NSIndexSet* indexes);
+    // Spelled so: the selected page objects read their properties again.
+    void uddateSelectedPages();
+    CPageDelegate* highlightedPage() const;
+    // NSNotFound when none is highlighted.
+    NSInteger highlightedPageIndex() const;
+    // Stops drawings and asks the core to activate the page; the highlight follows when it opens.
+    void setHighlightedPageIndex(NSInteger index);
+
+    // --- attached views ---
+    COverVQImageView* overView() const { return overWrapper.get(); }
+    CZoomVQImageView* zoomView() const { return zoomWrapper.get(); }
+    CModifyVQImageView* imageEditorView() const { return editorWrapper.get(); }
+    bool hasOverView() const { return overAttached; }
+    bool hasZoomView() const { return zoomAttached; }
+    bool hasImageEditorView() const { return editorAttached; }
+    void attachOverView(IOverView* view);
+    void attachZoomView(IZoomView* view);
+    void attachModifyView(IModifyImageView* view);
 
     // The window title the application shows.
     NSString* windowTitle() const { return title.get(); }
@@ -227,8 +325,14 @@ private:
     NSInteger progressValue = 0;
     NSRef<NSString> source;
     NSRef<NSString> comment;
-    NSRef<NSMutableArray> pagesMessages;
-    NSRef<NSMutableArray> processMessages;
+    NSRef<CMessageManager> manager;
+    NSRef<NSMutableIndexSet> selection;
+    NSRef<COverVQImageView> overWrapper;
+    NSRef<CZoomVQImageView> zoomWrapper;
+    NSRef<CModifyVQImageView> editorWrapper;
+    bool overAttached = false;
+    bool zoomAttached = false;
+    bool editorAttached = false;
     IDocumentDelegate* documentDelegate = nullptr;
     int statusType = 0;
     bool fixReport = false;

@@ -1,6 +1,11 @@
 // The headless main frame, its page list and the page mediator.
 #include "VQAppCore/MainFrame.h"
 
+#include <vector>
+
+#include "Cocoa/DispatchSource.h"
+#include "Engine/UndoStack.h"
+#include "Toolset/Interfaces/UndoImpl.h"
 #include "PObj/Base.h"
 #include "ShellTools/LongOperation.h"
 #include "Toolset/Diagnostics/Log.h"
@@ -80,6 +85,36 @@ void CPacketWrapper::ReloadPages()
             }
         }
     }
+    std::unordered_map<const IBatchPage*, NSRef<CPageDelegate>> objects;
+    std::vector<CPageDelegate*> added;
+    for (int i = 0; i < pages.Size(); i++) {
+        const auto found = pageObjects.find(pages[i].Ptr());
+        NSRef<CPageDelegate> object =
+            found != pageObjects.end() ? found->second : CPageDelegate::pageDelegateWithBatchPage(pages[i], nullptr);
+        object->setViewPageIndex(i);
+        if (found != pageObjects.end()) {
+            // Renumbered pages show their new numbers; the rest is refreshed by the change notes.
+            if (object->title()->intValue() != pages[i]->GetNumber())
+                object->updateDataProperty();
+            pageObjects.erase(found);
+        } else {
+            added.push_back(object.get());
+        }
+        objects.emplace(pages[i].Ptr(), object);
+    }
+    // The pages that left the list take their messages along; the new ones read theirs.
+    CMessageManager* manager = messageManager();
+    for (auto& left : pageObjects) {
+        // A page object that leaves is no longer the highlighted one.
+        if (left.second.get() == highlighted)
+            highlighted = nullptr;
+        if (manager)
+            manager->cleanPage(left.second.get());
+    }
+    pageObjects.swap(objects);
+    if (manager)
+        for (CPageDelegate* object : added)
+            manager->updateMessageFromPage(object, 0);
     CBatchPagesArray kept;
     for (int i = 0; i < selection.Size(); i++)
         if (containsPage(pages, selection[i].Ptr()))
@@ -103,6 +138,217 @@ IBatchPage* CPacketWrapper::GetPageBySortIndex(int index) const
     if (index < 0 || index >= pages.Size())
         return nullptr;
     return pages[index].Ptr();
+}
+
+namespace {
+
+// Runs the block once on the main loop after the delay.
+void performAfterDelay(double seconds, dispatch_block_t block)
+{
+    dispatch_source_t timer = dispatch_source_create(DISPATCH_SOURCE_TYPE_TIMER, 0, 0, dispatch_get_main_queue());
+    if (!timer) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    dispatch_source_set_timer(timer, dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(seconds * NSEC_PER_SEC)),
+                              DISPATCH_TIME_FOREVER, 0);
+    dispatch_source_set_event_handler(timer, [timer, block] {
+        dispatch_source_cancel(timer);
+        dispatch_async(dispatch_get_main_queue(), [timer] { dispatch_release(timer); });
+        block();
+    });
+    dispatch_resume(timer);
+}
+
+}  // namespace
+
+void CPacketWrapper::Advise(IBatchPacketViewNotifications* sink, int priority)
+{
+    for (const auto& entry : viewSinks)
+        if (entry.first == sink) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+    auto at = viewSinks.begin();
+    while (at != viewSinks.end() && at->second >= priority)
+        ++at;
+    viewSinks.insert(at, {sink, priority});
+}
+
+void CPacketWrapper::Unadvise(IBatchPacketViewNotifications* sink)
+{
+    for (auto at = viewSinks.begin(); at != viewSinks.end(); ++at)
+        if (at->first == sink) {
+            viewSinks.erase(at);
+            return;
+        }
+}
+
+template <class F>
+void CPacketWrapper::notifySinks(F&& call)
+{
+    // A copy: a sink may advise or unadvise while it is told.
+    const auto sinks = viewSinks;
+    for (const auto& entry : sinks)
+        call(entry.first);
+}
+
+void CPacketWrapper::ActivateItem(const NSArray* objects)
+{
+    CBatchPagesArray activated;
+    if (objects)
+        for (const NSRef<NSObject>& item : *objects) {
+            CPageDelegate* object = dynamic_cast<CPageDelegate*>(item.get());
+            activated.Add(object ? object->batchPageRef() : PObj::CPtr<IBatchPage>());
+        }
+    notifySinks([&](IBatchPacketViewNotifications* sink) { sink->BatchPacketViewNotifyItemActivate(activated); });
+    SelectionChanged();
+}
+
+void CPacketWrapper::SelectionChanged()
+{
+    notifySinks([](IBatchPacketViewNotifications* sink) { sink->BatchPacketViewNotifySelectionChanged(); });
+}
+
+void CPacketWrapper::ChangedLabel(CPageDelegate* object, const NSString* label)
+{
+    int number = 0;
+    if (!object || !label || !PObj::Value(label->unicodeString(), number, 10))
+        return;
+    notifySinks([&](IBatchPacketViewNotifications* sink) {
+        sink->BatchPacketViewNotifyNumberChanged(object->batchPage(), number);
+    });
+}
+
+void CPacketWrapper::ChangedItem()
+{
+    notifySinks([](IBatchPacketViewNotifications* sink) { sink->BatchPacketViewNotifyItemChanged(); });
+}
+
+void CPacketWrapper::TryDeletePages()
+{
+    notifySinks([](IBatchPacketViewNotifications* sink) { sink->BatchPacketViewNotifyPageTryDeleted(); });
+}
+
+void CPacketWrapper::MovePages(const NSArray* objects, CPageDelegate* after)
+{
+    if (!batch || !batch->IsOpened())
+        return;
+    CBatchPagesArray moved;
+    if (objects)
+        for (const NSRef<NSObject>& item : *objects)
+            if (CPageDelegate* object = dynamic_cast<CPageDelegate*>(item.get()))
+                moved.Add(object->batchPageRef());
+    IBatchPages* list = batch->GetPages();
+    list->MovePages(moved, after ? after->batchPage() : nullptr);
+    list->Commit();
+}
+
+void CPacketWrapper::SetHilightedPage(IBatchPage* page)
+{
+    NSObject* document = documentDelegate.get();
+    const NSRef<NSString> indexKey = NSStr("highlightedPageIndex");
+    const NSRef<NSString> pageKey = NSStr("highlightedPage");
+    if (document) {
+        document->willChangeValueForKey(indexKey.get());
+        document->willChangeValueForKey(pageKey.get());
+    }
+    if (page) {
+        highlighted = GetPageObject(page);
+        if (highlighted)
+            highlighted->setIsHilighted(true);
+    } else if (highlighted) {
+        CPageDelegate* previous = highlighted;
+        highlighted = nullptr;
+        previous->setIsHilighted(false);
+    }
+    if (document) {
+        document->didChangeValueForKey(indexKey.get());
+        document->didChangeValueForKey(pageKey.get());
+    }
+}
+
+void CPacketWrapper::UpdateHilightedPage()
+{
+    if (highlighted)
+        highlighted->updateAllProperty();
+}
+
+int CPacketWrapper::GetHilightedPageIndex() const
+{
+    if (!highlighted)
+        return -1;
+    return GetSortIndexByPage(highlighted->batchPage());
+}
+
+CMessageManager* CPacketWrapper::messageManager() const
+{
+    VQDocument* document = dynamic_cast<VQDocument*>(documentDelegate.get());
+    return document ? document->messageManager() : nullptr;
+}
+
+void CPacketWrapper::NotifyBatchPagesChanged(const CBatchPagesArray& changed)
+{
+    ReloadPages();
+    CMessageManager* manager = messageManager();
+    for (int i = 0; i < changed.Size(); i++) {
+        IBatchPage* page = changed[i].Ptr();
+        if (!page || page->IsDeleted())
+            continue;
+        NSAutoreleasePool pool;
+        CPageDelegate* object = GetPageObject(page);
+        if (!object) {
+            POBJ_INTERNAL_ERROR();
+            continue;
+        }
+        const uint32_t flags = page->GetStateFlags(0xFFFFFFFFu);
+        if (flags & 0x10)
+            page->UpdateStatistics();
+        bool refresh = (flags & 0x26) != 0;
+        if (!refresh && page->IsOpened())
+            if (IUndoable* undoable = dynamic_cast<IUndoable*>(page))
+                if (IUndoStack* stack = undoable->GetUndoStack())
+                    refresh = stack->IsModified();
+        if ((flags & 0x40) && manager)
+            manager->updateMessageFromPage(object, 0);
+        if (refresh) {
+            NSRef<CPageDelegate> kept = NSRef<CPageDelegate>::retain(object);
+            performAfterDelay(0.1, [kept] { kept->updateAllProperty(); });
+        }
+    }
+}
+
+CPageDelegate* CPacketWrapper::GetPageObject(const IBatchPage* page) const
+{
+    const auto found = pageObjects.find(page);
+    return found == pageObjects.end() ? nullptr : found->second.get();
+}
+
+NSRef<NSMutableArray> CPacketWrapper::ToViewPages(const CBatchPagesArray& batchPages) const
+{
+    NSRef<NSMutableArray> objects = NSMutableArray::array();
+    for (int i = 0; i < batchPages.Size(); i++)
+        if (CPageDelegate* object = GetPageObject(batchPages[i].Ptr()))
+            objects->addObject(object);
+    return objects;
+}
+
+NSRef<NSMutableIndexSet> CPacketWrapper::ToViewPageIndexes(const CBatchPagesArray& batchPages) const
+{
+    NSRef<NSMutableIndexSet> indexes = NSMutableIndexSet::indexSet();
+    for (int i = 0; i < batchPages.Size(); i++)
+        if (CPageDelegate* object = GetPageObject(batchPages[i].Ptr()))
+            indexes->addIndex(static_cast<NSUInteger>(object->viewPageIndex()));
+    return indexes;
+}
+
+void CPacketWrapper::ToBatchPages(const NSIndexSet* positions, CBatchPagesArray& out) const
+{
+    if (!positions)
+        return;
+    for (NSUInteger position : positions->allIndexes())
+        if (position < static_cast<NSUInteger>(pages.Size()))
+            out.Add(pages[static_cast<int>(position)]);
 }
 
 void CPacketWrapper::ScrollToPage(IBatchPage* page)
@@ -373,6 +619,8 @@ void CPacketWrapper::SetPageProgressPos(IBatchPage* page, int position)
     if (GetSortIndexByPage(page) < 0)
         return;
     progressMarks[page] = position;
+    if (CPageDelegate* object = GetPageObject(page))
+        object->setProgressPos(position);
 }
 
 int CPacketWrapper::GetPageProgressPos(const IBatchPage* page) const
@@ -384,6 +632,8 @@ int CPacketWrapper::GetPageProgressPos(const IBatchPage* page) const
 void CPacketWrapper::ResetAllProgress()
 {
     progressMarks.clear();
+    for (auto& entry : pageObjects)
+        entry.second->setProgressPos(-1);
 }
 
 void CMainFrame::SetProgressMessage(const PObj::CUnicodeString& text)

@@ -5,11 +5,14 @@
 
 #include "Cocoa/NSString.h"
 #include "PObj/Base.h"
+#include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/MainFrame.h"
 #include "VQAppCore/VQDocument.h"
 
 NS_IMPLEMENT_CLASS(CMessageDelegate, NSObject)
 NS_IMPLEMENT_CLASS(CPageMessageDelegate, CMessageDelegate)
 NS_IMPLEMENT_CLASS(CFileMessageDelegate, CMessageDelegate)
+NS_IMPLEMENT_CLASS(CFilePageMessageDelegate, CFileMessageDelegate)
 
 namespace {
 
@@ -48,12 +51,15 @@ bool sameText(const NSString* a, const NSString* b)
     return a->isEqualToString(b);
 }
 
-// Pages without an order (deleted ones) compare as equal; others by number.
-int batchPageNumCmp(const IBatchPage* a, const IBatchPage* b)
+// Deleted pages have no place in the numbering: they go last, the others by number. (Treating a
+// deleted page as equal to every page is no ordering a sort may rely on.)
+bool batchPageNumLess(const IBatchPage* a, const IBatchPage* b)
 {
-    if (a->IsDeleted() || b->IsDeleted())
-        return 0;
-    return a->GetNumber() - b->GetNumber();
+    const bool aDeleted = a->IsDeleted();
+    const bool bDeleted = b->IsDeleted();
+    if (aDeleted != bDeleted)
+        return bDeleted;
+    return !aDeleted && a->GetNumber() < b->GetNumber();
 }
 
 }  // namespace
@@ -130,8 +136,11 @@ void CPageMessageDelegate::addPage(const PObj::CPtr<IBatchPage>& page)
     for (int i = 0; i < pages.Size(); i++)
         if (pages[i].Ptr() == page.Ptr())
             return;
+    const NSRef<NSString> key = NSStr("pagesIndexes");
+    willChangeValueForKey(key.get());
     pages.Add(page);
     sortPages();
+    didChangeValueForKey(key.get());
 }
 
 void CPageMessageDelegate::addPages(const CBatchPagesArray& added)
@@ -142,14 +151,27 @@ void CPageMessageDelegate::addPages(const CBatchPagesArray& added)
 
 void CPageMessageDelegate::removePage(const IBatchPage* page)
 {
+    const NSRef<NSString> key = NSStr("pagesIndexes");
+    willChangeValueForKey(key.get());
     for (int i = 0; i < pages.Size(); i++) {
         if (pages[i].Ptr() == page) {
             pages.DeleteAt(i, 1);
             sortPages();
+            didChangeValueForKey(key.get());
             return;
         }
     }
+    didChangeValueForKey(key.get());
     POBJ_INTERNAL_ERROR();
+}
+
+NSRef<NSIndexSet> CPageMessageDelegate::pagesIndexes() const
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return NSIndexSet::indexSet();
+    NSRef<NSMutableIndexSet> indexes = frame->GetBatchView()->ToViewPageIndexes(pages);
+    return NSRef<NSIndexSet>::retain(indexes.get());
 }
 
 void CPageMessageDelegate::sortPages()
@@ -158,7 +180,7 @@ void CPageMessageDelegate::sortPages()
     for (int i = 0; i < pages.Size(); i++)
         sorted.push_back(pages[i]);
     std::stable_sort(sorted.begin(), sorted.end(), [](const PObj::CPtr<IBatchPage>& a, const PObj::CPtr<IBatchPage>& b) {
-        return batchPageNumCmp(a.Ptr(), b.Ptr()) < 0;
+        return batchPageNumLess(a.Ptr(), b.Ptr());
     });
     pages.DeleteAll();
     for (const PObj::CPtr<IBatchPage>& page : sorted)
@@ -232,5 +254,42 @@ void CFileMessageDelegate::updateMessageWith(CMessageDelegate* message)
 NSRef<NSString> CFileMessageDelegate::description() const
 {
     const std::string text = utf8(CMessageDelegate::description().get()) + "file name: " + utf8(file.get()) + "\t";
+    return NSString::stringWithUTF8String(text.c_str());
+}
+
+// --- CFilePageMessageDelegate ---
+
+NSRef<CFilePageMessageDelegate> CFilePageMessageDelegate::pageFileMessageDelegateWithText(
+    const NSString* text, Engine::TWarningSeverity severity, const NSString* fileName, NSUInteger pageIndex)
+{
+    NSRef<CFilePageMessageDelegate> message = NSMake<CFilePageMessageDelegate>();
+    message->initWithTextSeverity(text, severity);
+    message->messageType = 3;
+    message->setFileName(fileName);
+    message->indexes = NSMake<NSMutableIndexSet>(pageIndex);
+    return message;
+}
+
+void CFilePageMessageDelegate::updateMessageWith(CMessageDelegate* message)
+{
+    CFilePageMessageDelegate* other = dynamic_cast<CFilePageMessageDelegate*>(message);
+    if (!other) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    CFileMessageDelegate::updateMessageWith(message);
+    const NSRef<NSString> key = NSStr("pagesIndexes");
+    willChangeValueForKey(key.get());
+    if (!indexes)
+        indexes = NSMutableIndexSet::indexSet();
+    if (other->indexes)
+        indexes->addIndexes(other->indexes.get());
+    didChangeValueForKey(key.get());
+}
+
+NSRef<NSString> CFilePageMessageDelegate::description() const
+{
+    const std::string text = utf8(CFileMessageDelegate::description().get()) + "file pages: " +
+                             utf8(indexes ? indexes->description().get() : nullptr) + "\t";
     return NSString::stringWithUTF8String(text.c_str());
 }

@@ -6,9 +6,11 @@
 #include "Cocoa/NSString.h"
 #include "PObj/Base.h"
 #include "VQAppCore/BatchProcessUI.h"
+#include "VQAppCore/DocumentPagesRenumber.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/MainFrame.h"
 #include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/PageDelegate.h"
 
 NS_IMPLEMENT_CLASS(IDocumentDelegate, NSObject)
 NS_IMPLEMENT_CLASS(VQDocument, NSObject)
@@ -25,16 +27,23 @@ bool answers(const IDocumentDelegate* delegate, SEL selector)
 VQDocument::VQDocument(CPacketDoc* document, CPacketWrapper* wrapper)
     : document(document),
       wrapper(wrapper),
-      pagesMessages(NSMutableArray::array()),
-      processMessages(NSMutableArray::array())
+      manager(NSMake<CMessageManager>(wrapper)),
+      selection(NSMutableIndexSet::indexSet()),
+      overWrapper(NSMake<COverVQImageView>()),
+      zoomWrapper(NSMake<CZoomVQImageView>()),
+      editorWrapper(NSMake<CModifyVQImageView>())
 {
+    manager->setDelegate(this);
     if (!document)
         POBJ_INTERNAL_ERROR();
     // A document made while a scenario runs starts in the state that says so.
     statusType = document && document->IsScenarioExecute() ? 1 : 0;
 }
 
-VQDocument::~VQDocument() {}
+VQDocument::~VQDocument()
+{
+    manager->setDelegate(nullptr);
+}
 
 bool VQDocument::answersSelector(SEL selector) const
 {
@@ -88,10 +97,11 @@ void VQDocument::beginProcessReport()
         documentDelegate->documentDidStartOperationWithTitleStatusText(this, source.get(), comment.get());
     showingProcess = true;
     state = 1;
+    NSMutableArray* pagesMessages = manager->pagesMessages();
     for (NSUInteger i = 0; i < pagesMessages->count(); i++)
         if (CMessageDelegate* message = dynamic_cast<CMessageDelegate*>(pagesMessages->objectAtIndex(i)))
             message->setIsNewMessage(false);
-    processMessages->removeAllObjects();
+    manager->cleanDocumentMessage();
 }
 
 void VQDocument::endProcessReport()
@@ -155,11 +165,7 @@ void VQDocument::setCommentString(const NSString* text)
 
 NSMutableArray* VQDocument::messages(int collection) const
 {
-    switch (collection) {
-    case 0: return pagesMessages.get();
-    case 1: return processMessages.get();
-    default: return nullptr;
-    }
+    return manager->switchCollection(collection);
 }
 
 void VQDocument::addMessage(CMessageDelegate* message, int collection)
@@ -168,24 +174,196 @@ void VQDocument::addMessage(CMessageDelegate* message, int collection)
         return;
     if (message->type() == 2 && (!message->text() || message->text()->length() == 0))
         return;
-    NSMutableArray* list = messages(collection);
-    if (!list)
-        return;
-    for (NSUInteger i = 0; i < list->count(); i++) {
-        CMessageDelegate* stored = dynamic_cast<CMessageDelegate*>(list->objectAtIndex(i));
-        if (stored && stored->isEqual(message)) {
-            stored->updateMessageWith(message);
-            return;
-        }
-    }
-    list->addObject(message);
+    manager->addMessage(message, collection);
 }
 
 void VQDocument::cleanDocumentMessage()
 {
-    processMessages->removeAllObjects();
+    manager->cleanDocumentMessage();
     setSourceText(NSString::string().get());
     setCommentString(NSString::string().get());
+}
+
+NSRef<NSArray> VQDocument::pagesIssues() const
+{
+    NSRef<NSMutableArray> issues = NSMutableArray::array();
+    for (const NSRef<NSObject>& item : *manager->pagesMessages()) {
+        const CPageMessageDelegate* message = dynamic_cast<const CPageMessageDelegate*>(item.get());
+        if (message && !message->removeOnlyOnNewOperation())
+            issues->addObject(item.get());
+    }
+    return NSRef<NSArray>::retain(issues.get());
+}
+
+void VQDocument::willUpdateMessage(CPageDelegate* page)
+{
+    if (page) {
+        page->willChangeValueForKey(NSStr("messages").get());
+        willChangeValueForKey(NSStr("pagesIssues").get());
+    }
+    willChangeValueForKey(NSStr("operationIssues").get());
+}
+
+void VQDocument::didUpdateMessage(CPageDelegate* page)
+{
+    if (page) {
+        page->didChangeValueForKey(NSStr("messages").get());
+        didChangeValueForKey(NSStr("pagesIssues").get());
+    }
+    didChangeValueForKey(NSStr("operationIssues").get());
+}
+
+NSRef<NSArray> VQDocument::pages() const
+{
+    NSRef<NSMutableArray> objects = NSMutableArray::array();
+    if (wrapper) {
+        CBatchPagesArray all;
+        wrapper->GetAllPages(all);
+        objects = wrapper->ToViewPages(all);
+    }
+    return NSRef<NSArray>::retain(objects.get());
+}
+
+void VQDocument::sortPage()
+{
+    const NSRef<NSString> key = NSStr("pages");
+    willChangeValueForKey(key.get());
+    if (wrapper)
+        wrapper->ReloadPages();
+    didChangeValueForKey(key.get());
+}
+
+NSRef<NSObject> VQDocument::getRenumber()
+{
+    return CDocumentPagesRenumber::renumbererWithDocument(wrapper);
+}
+
+void VQDocument::movePagesAtIndexes(const NSIndexSet* positions, NSInteger target)
+{
+    if (target == NSNotFound || !positions || !wrapper) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    const NSRef<NSString> key = NSStr("pages");
+    willChangeValueForKey(key.get());
+    // The anchor: the page at the position where the count of pages that stay reaches the target.
+    CPageDelegate* anchor = nullptr;
+    NSInteger staying = 0;
+    const int count = wrapper->GetPagesCount();
+    for (int position = 0; position < count && staying < target; position++) {
+        if (!positions->containsIndex(static_cast<NSUInteger>(position)))
+            staying++;
+        if (staying == target)
+            anchor = wrapper->GetPageObject(wrapper->GetPageBySortIndex(position));
+    }
+    NSRef<NSMutableArray> moved = NSMutableArray::array();
+    for (NSUInteger position : positions->allIndexes())
+        if (position < static_cast<NSUInteger>(count))
+            moved->addObject(wrapper->GetPageObject(wrapper->GetPageBySortIndex(static_cast<int>(position))));
+    try {
+        wrapper->MovePages(moved.get(), anchor);
+    } catch (...) {
+        didChangeValueForKey(key.get());
+        throw;
+    }
+    didChangeValueForKey(key.get());
+    sortPage();
+}
+
+void VQDocument::removePages()
+{
+    if (wrapper)
+        wrapper->TryDeletePages();
+}
+
+bool VQDocument::isRecognized() const
+{
+    if (!wrapper)
+        return true;
+    for (int i = 0; i < wrapper->GetPagesCount(); i++)
+        if (!wrapper->GetPageBySortIndex(i)->IsRecognized())
+            return false;
+    return true;
+}
+
+void VQDocument::selectPagesAtIndexes(const NSIndexSet* indexes)
+{
+    const NSRef<NSString> key = NSStr("selectedPageIndexes");
+    willChangeValueForKey(key.get());
+    selection = indexes ? indexes->mutableCopy() : NSMutableIndexSet::indexSet();
+    if (wrapper) {
+        CBatchPagesArray pages;
+        wrapper->ToBatchPages(selection.get(), pages);
+        wrapper->SetSelection(pages);
+    }
+    didChangeValueForKey(key.get());
+}
+
+void VQDocument::uddateSelectedPages()
+{
+    if (!wrapper)
+        return;
+    for (NSUInteger position : selection->allIndexes())
+        if (position < static_cast<NSUInteger>(wrapper->GetPagesCount()))
+            if (CPageDelegate* object = wrapper->GetPageObject(wrapper->GetPageBySortIndex(static_cast<int>(position))))
+                object->updateAllProperty();
+}
+
+CPageDelegate* VQDocument::highlightedPage() const
+{
+    return wrapper ? wrapper->GetHilightedPage() : nullptr;
+}
+
+NSInteger VQDocument::highlightedPageIndex() const
+{
+    const int index = wrapper ? wrapper->GetHilightedPageIndex() : -1;
+    return index < 0 ? NSNotFound : index;
+}
+
+void VQDocument::setHighlightedPageIndex(NSInteger index)
+{
+    if (!wrapper || index == NSNotFound || index < 0 || index >= wrapper->GetPagesCount())
+        return;
+    overWrapper->cacelDrawing();
+    zoomWrapper->cacelDrawing();
+    editorWrapper->cacelDrawing();
+    CPageDelegate* object = wrapper->GetPageObject(wrapper->GetPageBySortIndex(static_cast<int>(index)));
+    wrapper->ActivateItem(NSArray::arrayWithObjects({object}).get());
+}
+
+namespace {
+
+// Gives the view to its wrapper (or takes it away), announced as the wrapper's key.
+template <class W, class V>
+void attachView(NSObject* document, const char* key, W* wrapper, void (W::*set)(V*), bool& attached, V* view)
+{
+    const NSRef<NSString> name = NSStr(key);
+    document->willChangeValueForKey(name.get());
+    if (view) {
+        (wrapper->*set)(view);
+        attached = true;
+    } else {
+        attached = false;
+        (wrapper->*set)(nullptr);
+    }
+    document->didChangeValueForKey(name.get());
+}
+
+}  // namespace
+
+void VQDocument::attachOverView(IOverView* view)
+{
+    attachView(this, "overView", overWrapper.get(), &COverVQImageView::setOverView, overAttached, view);
+}
+
+void VQDocument::attachZoomView(IZoomView* view)
+{
+    attachView(this, "zoomView", zoomWrapper.get(), &CZoomVQImageView::setZoomView, zoomAttached, view);
+}
+
+void VQDocument::attachModifyView(IModifyImageView* view)
+{
+    attachView(this, "imageEditorView", editorWrapper.get(), &CModifyVQImageView::setModifyImageView, editorAttached, view);
 }
 
 VQDocument* GetVQDocument()

@@ -1,0 +1,87 @@
+// The document object's commands on a real document: imports of files and folders, and the report
+// of an image turn that fails.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Cocoa/NSAlert.h"
+#include "Cocoa/NSURL.h"
+#include "TATesting.h"
+#include "VQAppCore/PacketDocCmdTarget.h"
+#include "VQAppCore/SystemHelpers.h"
+
+namespace {
+
+class DocumentOperationsTest : public TATesting::CTATest {
+protected:
+    void SetUp() override
+    {
+        TATesting::CTATest::SetUp();
+        NSAlertResponder::reset();
+        NSAlertResponder::setEchoToStderr(false);
+        VQFreeSpace::SetProbe([](const NSURL*) { return uint64_t(1) << 40; });
+    }
+    void TearDown() override
+    {
+        VQFreeSpace::SetProbe(nullptr);
+        NSAlertResponder::reset();
+        TATesting::CTATest::TearDown();
+    }
+    static NSRef<NSArray> Urls(const std::vector<std::string>& paths)
+    {
+        NSRef<NSMutableArray> urls = NSMutableArray::array();
+        for (const std::string& path : paths)
+            urls->addObject(NSURL::fileURLWithPath(NSStr(path).get()).get());
+        return NSRef<NSArray>::retain(urls.get());
+    }
+    void WaitForTheScenario()
+    {
+        for (int i = 0; i < 600 && document->IsScenarioExecute(); i++)
+            RunForSeconds(0.2);
+        ASSERT_FALSE(document->IsScenarioExecute());
+    }
+};
+
+TEST_F(DocumentOperationsTest, AcceptedExtensions)
+{
+    for (const char* accepted : {"JPG", "Jbig2", "tif", "vqdoc", "PDF"})
+        EXPECT_TRUE(VQDocument::checkExtention(NSStr(accepted).get())) << accepted;
+    for (const char* refused : {"txt", "", "tiff2"})
+        EXPECT_FALSE(VQDocument::checkExtention(NSStr(refused).get())) << refused;
+}
+
+TEST_F(DocumentOperationsTest, AFolderAddsTheImagesDirectlyInside)
+{
+    const std::string folder = Path("in");
+    std::filesystem::create_directories(folder + "/sub");
+    std::filesystem::copy_file(BRIDGE_SAMPLE_PAGE, folder + "/A.PNG");
+    std::filesystem::copy_file(BRIDGE_SAMPLE_PAGE, folder + "/sub/B.png");
+    std::filesystem::copy_file(BRIDGE_SAMPLE_PAGE, folder + "/.hidden.png");
+    std::ofstream(folder + "/notes.txt") << "text";
+    NSRef<NSArray> list = VQDocument::prepareOpenList(Urls({folder, Path("missing.png")}).get());
+    ASSERT_EQ(1u, list->count());
+    EXPECT_EQ(folder + "/A.PNG", static_cast<NSURL*>(list->objectAtIndex(0))->path()->utf8());
+
+    CreateDocument(0);
+    recording->importFiles(Urls({folder}).get(), nullptr);
+    WaitForTheScenario();
+    EXPECT_EQ(1, frame.GetBatchView()->GetPagesCount());
+    // Nothing to import changes nothing and leaves no free-space check running.
+    recording->importFiles(nullptr, nullptr);
+    EXPECT_EQ(1, frame.GetBatchView()->GetPagesCount());
+    EXPECT_FALSE(IsFreeSpaceValidateRunning());
+}
+
+TEST_F(DocumentOperationsTest, NothingStartsWhenTheDiskIsFull)
+{
+    CreateDocument(1);
+    VQFreeSpace::SetProbe([](const NSURL*) { return uint64_t(10) << 20; });
+    recording->rotateImage(0);
+    EXPECT_EQ(1u, NSAlertResponder::questions().size());
+    EXPECT_EQ(0, recording->documentStatusType());
+    EXPECT_FALSE(recording->isShowingProcess());
+}
+
+}  // namespace
