@@ -45,34 +45,6 @@ std::vector<ScriptingLanguageEntry> EngineLanguages()
 }
 }  // namespace
 
-NSRef<NSData> VQSystemHelpers::combinedSdefDataWith(NSXMLDocument* definition, const NSArray* sdefPaths) const
-{
-    if (!definition)
-        return {};
-    NSXMLElement* root = definition->rootElement();
-    for (NSUInteger i = 0; sdefPaths && root && i < sdefPaths->count(); ++i) {
-        auto* path = dynamic_cast<NSString*>(sdefPaths->objectAtIndex(i));
-        if (!path)
-            continue;
-        // The parser reads no outside DTD or entity.
-        NSRef<NSError> error;
-        NSRef<NSXMLDocument> secondary = NSXMLDocument::documentWithContentsOfURL(NSURL::fileURLWithPath(path).get(), 0, &error);
-        NSXMLElement* secondaryRoot = secondary ? secondary->rootElement() : nullptr;
-        if (!secondaryRoot) {
-            NSLog("Error loading secondary .sdef file '%s': %s", path->UTF8String(),
-                  error ? error->localizedDescription()->UTF8String() : "no root element");
-            continue;
-        }
-        while (secondaryRoot->childCount() > 0) {
-            NSRef<NSXMLNode> child = NSRef<NSXMLNode>::retain(secondaryRoot->childAtIndex(0));
-            child->detach();
-            root->addChild(child.get());
-        }
-    }
-    definition->setCharacterEncoding(NSStr("UTF-8").get());
-    return definition->XMLDataWithOptions(NSXMLNodeCompactEmptyElement);
-}
-
 CPelmarkScripting::CPelmarkScripting(VQController& controller) : controller(controller) {}
 
 CPelmarkScripting::~CPelmarkScripting()

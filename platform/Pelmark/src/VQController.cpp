@@ -34,93 +34,7 @@ namespace {
 // The settings sections the object library finds for this program.
 const wchar_t AutodetectRegistryPath[] = L"Software\\Zarvo\\Pelmark";
 
-std::string Utf8(const PObj::CUnicodeString& text)
-{
-    return std::string(PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr());
-}
-
-const char ApplicationListKey[] = "applicationListKey";
-
 }  // namespace
-
-// --- system helpers ------------------------------------------------------------------------------
-
-VQSystemHelpers& VQSystemHelpers::shared()
-{
-    static VQSystemHelpers* helpers = new VQSystemHelpers;
-    return *helpers;
-}
-
-bool VQSystemHelpers::isSomeApplicationRunning(const NSArray* processIds) const
-{
-    if (processIds == nullptr)
-        return false;
-    for (NSUInteger i = 0; i < processIds->count(); i++) {
-        auto* number = dynamic_cast<NSNumber*>(processIds->objectAtIndex(i));
-        if (number == nullptr)
-            continue;
-        const long long pid = number->longLongValue();
-        if (pid <= 0)
-            continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
-            return true;
-    }
-    return false;
-}
-
-void VQSystemHelpers::tryClearTmpPath()
-{
-    const std::string folder = Utf8(PObj::TempFile::GetTemporaryDir());
-    struct stat info;
-    // Only a real folder of ours is emptied: never through a link.
-    if (folder.empty() || ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-        return;
-    const std::string registry = folder + "/RunningApplications.plist";
-    NSRef<NSDictionary> stored;
-    if (::access(registry.c_str(), F_OK) == 0) {
-        stored = NSDictionary::dictionaryWithContentsOfFile(NSStr(registry).get());
-        NSArray* list = stored ? dynamic_cast<NSArray*>(stored->objectForKey(NSStr(ApplicationListKey).get())) : nullptr;
-        if (!isSomeApplicationRunning(list)) {
-            std::error_code error;
-            for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-                std::filesystem::remove_all(entry.path(), error);
-            stored = nullptr;
-        }
-    }
-    NSRef<NSMutableArray> list = NSMutableArray::array();
-    if (stored) {
-        if (auto* old = dynamic_cast<NSArray*>(stored->objectForKey(NSStr(ApplicationListKey).get())))
-            list->addObjectsFromArray(old);
-    }
-    list->addObject(NSNumber::numberWithLongLong(static_cast<long long>(::getpid())).get());
-    NSRef<NSMutableDictionary> dictionary = NSMutableDictionary::dictionary();
-    dictionary->setObject(list.get(), NSStr(ApplicationListKey).get());
-    dictionary->writeToFile(NSStr(registry).get(), true);
-}
-
-bool VQSystemHelpers::setCommandLine(const std::vector<PObj::CUnicodeString>& arguments, NSError**)
-{
-    PObj::CUnicodeString line;
-    for (size_t i = 0; i < arguments.size(); i++) {
-        if (i > 0)
-            line += L' ';
-        line += PObj::QuoteCommandLineArgument(arguments[i]);
-    }
-    SetCommandLineW(line.Ptr());
-    return true;
-}
-
-bool VQSystemHelpers::tryUpDescriptorsLimitTo(unsigned long limit)
-{
-    struct rlimit current;
-    if (::getrlimit(RLIMIT_NOFILE, &current) != 0)
-        return true;
-    rlim_t wanted = static_cast<rlim_t>(limit);
-    if (current.rlim_max != RLIM_INFINITY && current.rlim_max < wanted)
-        wanted = current.rlim_max;
-    current.rlim_cur = wanted;
-    return ::setrlimit(RLIMIT_NOFILE, &current) == 0;
-}
 
 // --- the controller -------------------------------------------------------------------------------
 
@@ -152,7 +66,7 @@ bool VQController::start(IUIController* uiController, const std::vector<PObj::CU
     // 2. The resource folder.
     PObj::FileSystem::SetResourcesDir(FrameworksFolder());
     // 3. Temporary folder, command line, descriptors.
-    VQSystemHelpers& helpers = VQSystemHelpers::shared();
+    VQSystemHelpers& helpers = *VQSystemHelpers::instance();
     helpers.tryClearTmpPath();
     helpers.setCommandLine(commandLine, nullptr);
     helpers.tryUpDescriptorsLimitTo(8000);

@@ -245,20 +245,20 @@ protected:
 TEST_F(TemporaryFolderCleanUp, TheFolderIsEmptiedOnlyWhenEveryRegisteredProcessHasEnded)
 {
     // Without a registry nothing is removed; this process registers.
-    VQSystemHelpers::shared().tryClearTmpPath();
+    VQSystemHelpers::instance()->tryClearTmpPath();
     EXPECT_TRUE(std::filesystem::exists(folder + "/file.bin"));
     EXPECT_EQ(std::vector<long long>{::getpid()}, Registered());
 
     // A registered process that still runs keeps everything; this one is added.
     const long long ended = EndedProcess();
     Register(::getppid());
-    VQSystemHelpers::shared().tryClearTmpPath();
+    VQSystemHelpers::instance()->tryClearTmpPath();
     EXPECT_TRUE(std::filesystem::exists(folder + "/left/over/file.txt"));
     EXPECT_EQ((std::vector<long long>{::getppid(), ::getpid()}), Registered());
 
     // Only ended processes: emptied, then this process alone is registered.
     Register(ended);
-    VQSystemHelpers::shared().tryClearTmpPath();
+    VQSystemHelpers::instance()->tryClearTmpPath();
     EXPECT_FALSE(std::filesystem::exists(folder + "/left"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/file.bin"));
     EXPECT_TRUE(std::filesystem::exists(folder));
@@ -272,7 +272,7 @@ TEST_F(TemporaryFolderCleanUp, AFolderReachedThroughALinkIsNeverEmptied)
     PObj::TempFile::SetTemporaryDir(W(link));
     Register(EndedProcess());
     std::filesystem::rename(folder + "/RunningApplications.plist", link + "/RunningApplications.plist");
-    VQSystemHelpers::shared().tryClearTmpPath();
+    VQSystemHelpers::instance()->tryClearTmpPath();
     EXPECT_TRUE(std::filesystem::exists(folder + "/file.bin"));
 }
 

@@ -268,14 +268,14 @@ TEST(PelmarkScriptingDefinition, SecondaryDefinitionsAreMerged)
     paths->addObject(NSStr(folder.Path() + "/missing.sdef").get());
     paths->addObject(NSStr(extra).get());
     paths->addObject(NSStr(outside).get());
-    NSRef<NSData> data = VQSystemHelpers::shared().combinedSdefDataWith(definition.get(), paths.get());
+    NSRef<NSData> data = VQSystemHelpers::instance()->combinedSdefDataWith(definition.get(), paths.get());
     ASSERT_TRUE(data);
     const std::string text(static_cast<const char*>(data->bytes()), data->length());
     EXPECT_NE(text.find("encoding=\"UTF-8\""), std::string::npos) << text;
     EXPECT_NE(text.find("<suite name=\"Main\""), std::string::npos) << text;
     EXPECT_NE(text.find("<suite name=\"Extra\" code=\"XTRA\""), std::string::npos) << text;
     EXPECT_EQ(text.find("root:"), std::string::npos) << text;
-    EXPECT_FALSE(VQSystemHelpers::shared().combinedSdefDataWith(nullptr, paths.get()));
+    EXPECT_FALSE(VQSystemHelpers::instance()->combinedSdefDataWith(nullptr, paths.get()));
 }
 
 TEST(PelmarkScriptingDefinition, TheControllersCommands)

@@ -4,15 +4,36 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "Cocoa/NSArray.h"
+#include "Cocoa/NSData.h"
+#include "Cocoa/NSError.h"
 #include "Cocoa/NSString.h"
 #include "Cocoa/NSURL.h"
+#include "PObj/Strings.h"
 #include "VQAppCore/VQAppCoreBase.h"
+
+class NSXMLDocument;
 
 class VQAPPCORE_API VQSystemHelpers {
 public:
     static VQSystemHelpers* instance();
+
+    // Empties the object library's temporary folder when no process that registered in it runs any
+    // more, then registers this process ("RunningApplications.plist", key "applicationListKey").
+    void tryClearTmpPath();
+    // Sets the process command line: the arguments, each holding a blank in double quotes, joined
+    // by blanks. Always true.
+    bool setCommandLine(const std::vector<PObj::CUnicodeString>& arguments, NSError** error);
+    // The soft open-file limit becomes the smaller of the limit and the hard limit; true when set
+    // (or when the limit cannot be read).
+    bool tryUpDescriptorsLimitTo(unsigned long limit);
+    // Whether a process of the list (process ids) still runs.
+    bool isSomeApplicationRunning(const NSArray* processIds) const;
+    // The definition with the children of each secondary sdef file's root added to its root, as
+    // UTF-8 bytes; a file that cannot be read is logged and skipped. Null for no definition.
+    NSRef<NSData> combinedSdefDataWith(NSXMLDocument* definition, const NSArray* sdefPaths) const;
 
     // Prepares an export target: an item at the URL is removed first (a link is removed, not what
     // it points to). With isSinglePage the answer is the URL; otherwise a folder is made at the URL

@@ -247,8 +247,9 @@ class VQAPPCORE_API VQDocument : public NSObject, public CMessageManagerDelegate
     void savePageLayout(const NSString* path);
     void loadLayout(const NSString* path);
     // Adds the image files (folders give the accepted files directly inside them); with page
-    // indexes, those pages (from 0) of the one file. Refused while another task runs.
-    void importFiles(const NSArray* urls, const NSIndexSet* pagesIndexes);
+    // indexes, those pages (from 0) of the one file. Refused while another task runs. During a
+    // device import the files are the scan's pages.
+    virtual void importFiles(const NSArray* urls, const NSIndexSet* pagesIndexes);
     // Whether the import takes files of the extension (letter case aside).
     static bool checkExtention(const NSString* extension);
     // The URLs to import: folders expanded, unaccepted and missing files left out, order kept.
@@ -307,8 +308,6 @@ class VQAPPCORE_API VQDocument : public NSObject, public CMessageManagerDelegate
     virtual void stopScanning();
     // Each file URL goes to the current scan session's callback; none without a session.
     virtual void importScanImages(const NSArray* urls);
-    // Files for the document: during a device import they are the scan's pages.
-    virtual void importFiles(const NSArray* urls, const NSIndexSet* pagesIndexes);
     // Whether the scanned pages are read as they arrive (the settings' mode for added pages).
     bool isRecognizingOnScan() const { return recognizingOnScan; }
 

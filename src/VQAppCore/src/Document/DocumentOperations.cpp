@@ -252,12 +252,16 @@ NSRef<NSArray> VQDocument::prepareOpenList(const NSArray* urls)
 
 void VQDocument::importFiles(const NSArray* urls, const NSIndexSet* pagesIndexes)
 {
+    if (scanning) {
+        // A device import: the files are the scan's pages, for the scanning session.
+        if (urls && urls->count() > 0)
+            importScanImages(urls);
+        return;
+    }
     guarded([&] {
         const int before = wrapper ? wrapper->GetPagesCount() : 0;
         if (!urls || urls->count() == 0)
             return;
-        if (scanning)
-            POBJ_INTERNAL_ERROR();  // device imports arrive through the scanning session
         refreshImportSettings();
         PObj::check(!document->IsScenarioExecute() && !showingProcess, ERR_SH_ANOTHER_TAST_RUNNING);
         const NSRef<NSArray> files = prepareOpenList(urls);

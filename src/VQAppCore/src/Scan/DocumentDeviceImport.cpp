@@ -61,19 +61,3 @@ void VQDocument::importScanImages(const NSArray* urls)
         CICAScanSession::ImportScanImages(paths);
     }
 }
-
-void VQDocument::importFiles(const NSArray* urls, const NSIndexSet*)
-{
-    if (!urls || urls->count() == 0)
-        return;
-    if (isScanning()) {
-        importScanImages(urls);
-        return;
-    }
-    // Files of the user's own choosing are added as the document's pages.
-    PObj::CArray<PObj::CUnicodeString> paths;
-    for (NSUInteger i = 0; i < urls->count(); i++)
-        if (const NSURL* url = dynamic_cast<const NSURL*>(urls->objectAtIndex(i)))
-            paths.Add(url->path()->unicodeString());
-    packetDoc()->AddImages(paths, false);
-}
