@@ -44,7 +44,8 @@ std::map<std::string, std::string> RaisedIds()
                 while (end < text.size() && (isupper(static_cast<unsigned char>(text[end])) ||
                                              isdigit(static_cast<unsigned char>(text[end])) || text[end] == '_'))
                     end++;
-                if (end < text.size() && text[end] == '"' && end > at + 5)
+                // A literal ending in "_" is a prefix that names are made from, not an id.
+                if (end < text.size() && text[end] == '"' && end > at + 5 && text[end - 1] != '_')
                     ids.emplace(text.substr(at + 1, end - at - 1), it->path().lexically_relative(PELM_SOURCE_DIR).string());
                 at = end;
             }
@@ -91,19 +92,28 @@ const char* const EnglishLibraries[] = {"libShell0.so",     "libPelmUI0.so",    
                                         "libTrainerText0.so", "libShellRes.so", "libEngineRes.so", "libSendOutRes.so",
                                         "libPelmUIRes.so"};
 
-// The keys of MacResKit's English string tables.
+// The keys of the English string tables of every bundle beside the program: MacResKit's and the
+// frameworks' own (the shared library's, the capture library's, ...) and the program's.
 std::set<std::string> CocoaStringKeys()
 {
     std::set<std::string> keys;
     const PObj::CUnicodeString dir = PObj::FileSystem::GetCurrentModuleDir();
-    const std::filesystem::path folder =
-        std::filesystem::path(PObj::WideToUtf8(dir.Ptr(), dir.Length()).Ptr()) / "MacResKit.framework/Resources/en.lproj";
-    for (const char* table : {"Common.strings", "SDEF.strings"}) {
-        std::ifstream file(folder / table);
-        std::string line;
-        while (std::getline(file, line))
-            if (line.size() > 1 && line[0] == '"' && line.find("\" = \"") != std::string::npos)
-                keys.insert(line.substr(1, line.find('"', 1) - 1));
+    const std::filesystem::path bin(PObj::WideToUtf8(dir.Ptr(), dir.Length()).Ptr());
+    std::vector<std::filesystem::path> folders{bin / "Resources/en.lproj"};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(bin, error))
+        if (entry.path().extension() == ".framework")
+            folders.push_back(entry.path() / "Resources/en.lproj");
+    for (const std::filesystem::path& folder : folders) {
+        for (const auto& table : std::filesystem::directory_iterator(folder, error)) {
+            if (table.path().extension() != ".strings")
+                continue;
+            std::ifstream file(table.path());
+            std::string line;
+            while (std::getline(file, line))
+                if (line.size() > 1 && line[0] == '"' && line.find("\" = \"") != std::string::npos)
+                    keys.insert(line.substr(1, line.find('"', 1) - 1));
+        }
     }
     return keys;
 }
