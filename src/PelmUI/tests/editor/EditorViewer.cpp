@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Cocoa/NSDate.h"
+#include "Cocoa/NSNotification.h"
 #include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGImage.h"
 #include "PObj/TempFile.h"
@@ -94,12 +95,17 @@ CEditorViewer::CEditorViewer(NSRect frame, int mode)
     editor->Create(&target, nullptr, 0x56000000, 0, nullptr, viewSettings, config, nullptr, nullptr, nullptr, nullptr);
     editor->SetHelperCallback(this);
     scroll->setDocumentView(handler->EditorFrame().GetNSView());
+    // The editor's window fills the scroll view's visible part whatever its size.
+    resizeObserver = NSNotificationCenter::defaultCenter()->addObserverForName(
+        NSViewFrameDidChangeNotification, scroll.get(), [this](NSNotification*) { fitFrame(); });
+    fitFrame();
     cocoa->makeKeyAndOrderFront();
     cocoa->makeFirstResponder(handler->EditorFrame().GetNSView());
 }
 
 CEditorViewer::~CEditorViewer()
 {
+    NSNotificationCenter::defaultCenter()->removeObserver(resizeObserver);
     releasePage();
     editor->SetHelperCallback(nullptr);
     editor->Delete();
@@ -107,6 +113,14 @@ CEditorViewer::~CEditorViewer()
     cocoa->orderOut();
     if (pages && !pages->GetPath().IsEmpty())
         pages->Close();
+}
+
+void CEditorViewer::fitFrame()
+{
+    const NSSize size = scroll->contentView()->frame().size;
+    CEditorFrame& frame = handler->EditorFrame();
+    frame.SetCGClientSize(size);
+    frame.OnSize(0, static_cast<int>(size.width), static_cast<int>(size.height));
 }
 
 bool CEditorViewer::Open(const std::vector<std::string>& inputs, std::string& error)

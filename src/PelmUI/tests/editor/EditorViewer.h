@@ -54,6 +54,7 @@ private:
     void ExitRedactionMode() override {}
     void readPage(IBatchPage* page);
     void releasePage();
+    void fitFrame();
 
     CCmdTarget target;
     std::unique_ptr<CTempFolder> folder;
@@ -66,6 +67,7 @@ private:
     CEditorHandler* handler = nullptr;
     NSRef<NSWindow> cocoa;
     NSRef<NSScrollView> scroll;
+    NSObject* resizeObserver = nullptr;
     int shown = 0;
 };
 

@@ -58,7 +58,7 @@ protected:
     {
         NSView* view = viewer->view()->EditorFrame().GetNSView();
         const NSRect shown = view->visibleRect();
-        return ScreenPointOf(viewer->window(), view, NSMakePoint(NSMidX(shown), NSMidY(shown)));
+        return ScreenPointOf(viewer->window(), view, NSMakePoint(shown.origin.x + shown.size.width / 2, shown.origin.y + shown.size.height / 2));
     }
     int ScrollY() const { return viewer->view()->scrollSystem()->ScreenPosition().y; }
     int ScreenHeight() const { return viewer->view()->viewportSystem()->GetScreenSize().cy; }
@@ -84,8 +84,9 @@ TEST_F(EditorViewerDisplay, ControlAndTheWheelZoomAndANotchScrollsATenth)
 {
     const int fitted = viewer->view()->GetScalePercentage();
     const auto at = Middle();
-    Input({"mousemove", at.first, at.second, "keydown", "ctrl", "click", "4", "keyup", "ctrl"});
-    // The host stored the zoom expert's next step, and the page shows at it.
+    // Three notches: three steps of the zoom expert, each stored by the host.
+    Input({"mousemove", at.first, at.second, "keydown", "ctrl", "click", "--repeat", "3", "--delay", "200", "4", "keyup", "ctrl"});
+    // The host stored the zoom expert's steps, and the page shows at the last one.
     PObj::CPtr<IScale> scale = viewer->settings()->GetScale();
     EXPECT_EQ(ST_Normal, scale->GetType());
     EXPECT_GT(scale->GetValue(), fitted);
@@ -101,7 +102,8 @@ TEST_F(EditorViewerDisplay, ControlAndTheWheelZoomAndANotchScrollsATenth)
 TEST_F(EditorViewerDisplay, AResizeFitsThePageAgain)
 {
     const int fitted = viewer->view()->GetScalePercentage();
-    Input({"search", "--sync", "--name", "Text editor", "windowsize", "%@", "480", "360"});
+    Input({"search", "--sync", "--name", "Text editor", "windowsize", "--sync", "%@", "480", "360"});
+    EXPECT_EQ(480, viewer->window()->frame().size.width);
     EXPECT_LT(viewer->view()->GetScalePercentage(), fitted);
     ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-resized.png");
 }
