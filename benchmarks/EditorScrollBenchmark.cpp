@@ -1,7 +1,9 @@
 // Wheel steps through a recognised text in the editor (text flow, 100 %): each step scrolls a
 // notch, brings the controllers up to date and paints the window. The time per step through a text
-// of 50 pages against one of one page: a plain program printing both medians and their ratio. Run
-// from build-release/bin with FONTCONFIG_FILE set to the Engine tests' DejaVu configuration.
+// of 50 pages against a short one: a plain program printing both medians and their ratio. The short
+// text is the fewest pages that still scroll every step (a text that reaches its end early would
+// time steps that neither move nor paint anything new). Run from build-release/bin with
+// FONTCONFIG_FILE set to the Engine tests' DejaVu configuration.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,8 +21,9 @@ namespace {
 
 const int Width = 800, Height = 600, Steps = 100;
 
-// The median milliseconds of one wheel step (scroll, update, paint) through a text of the pages.
-double WheelStep(int pages)
+// The median milliseconds of one wheel step (scroll, update, paint) through a text of the pages;
+// with measure false only the laid-out height (visible pixels) is answered.
+double WheelStep(int pages, bool measure = true)
 {
     PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
     PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(batch);
@@ -45,6 +48,13 @@ double WheelStep(int pages)
         system.SetPageLayout(page->GetLayout(), nullptr, nullptr);
         system.Create(page->GetTextStorage(), page->GetImage(), text);
         system.UpdateControllers(false);
+        if (!measure) {
+            const double height = system.ScaleSystem()->RenderToVisible(system.GetPageSize()).cy;
+            system.Delete();
+            CGContextRelease(canvas);
+            batch->GetPages()->UnlockPage(page);
+            return height;
+        }
         system.ViewportSystem()->DrawPage(canvas);
         std::vector<double> times;
         for (int i = 0; i < Steps; i++) {
@@ -68,9 +78,13 @@ double WheelStep(int pages)
 
 int PelmMain(int, wchar_t**)
 {
-    const double one = WheelStep(1), fifty = WheelStep(50);
-    std::printf("wheel step, 1 page:   %.3f ms\n", one);
+    // A notch moves a tenth of the window: the short text needs the steps' way and a window more.
+    const double perPage = WheelStep(1, false);
+    const int shortPages = static_cast<int>((Steps * Height / 10 + Height) / perPage) + 1;
+    std::printf("one page is %.0f pixels high; the short text has %d pages\n", perPage, shortPages);
+    const double few = WheelStep(shortPages), fifty = WheelStep(50);
+    std::printf("wheel step, %d pages: %.3f ms\n", shortPages, few);
     std::printf("wheel step, 50 pages: %.3f ms\n", fifty);
-    std::printf("50 pages / 1 page: %.2f (at most 1.5)\n", one > 0 ? fifty / one : 0.0);
+    std::printf("50 pages / %d pages: %.2f (at most 1.5)\n", shortPages, few > 0 ? fifty / few : 0.0);
     return 0;
 }

@@ -289,8 +289,11 @@ void fill(CGContext* context, const PObj::CRect& rect, uint32_t color, double al
 void CViewportSystem::PrepareViewportDC(CGContext* context, const PObj::CRect* printed) const
 {
     SetMapMode(context, 1);
-    if (printed != nullptr)
-        DrawPage(context);
+    if (printed == nullptr)
+        return;
+    CGContextClipToRect(context, CGRectMake(printed->left, printed->top, printed->Width(), printed->Height()));
+    const PObj::CPoint position = system->ScrollSystem()->ScreenPosition();
+    CGContextTranslateCTM(context, printed->left - position.x, printed->top - position.y);
 }
 
 void CViewportSystem::OnPaint(CGContext* context)
@@ -326,16 +329,18 @@ void CViewportSystem::DrawPage(CGContext* context) const
     const PObj::CPoint at = system->ScrollSystem()->ScreenPosition();
     CGContextTranslateCTM(context, screenOffset.x - at.x, screenOffset.y - at.y);
     const PObj::CRect view = GetViewScreenRect();
+    // The items clip in render units.
+    const PObj::CRect clip = system->ScaleSystem()->VisibleToRender(view);
     if (message) {
         fill(context, view, background);
         if (system->Tree() != nullptr) {
-            system->Tree()->Draw(context, EDL_All, view);  // the item that shows why
+            system->Tree()->Draw(context, EDL_All, clip);  // the item that shows why
         } else {
             CMessageFontScope font(context, system, settings->GetDefaultTextFontSize());
             GDISupport::DrawGrayedText(context, settings->GetEditorMessage(), view, 0x1 | 0x4);
         }
     } else if (CEditorItem* root = system->Tree()) {
-        root->Draw(context, EDL_All, view);
+        root->Draw(context, EDL_All, clip);
         // The selection in the highlight colour, partly transparent.
         CEditorRange& range = system->SelectionSystem()->Range();
         if (!range.IsEmpty() && range.GetRangeRegion() != nullptr) {
