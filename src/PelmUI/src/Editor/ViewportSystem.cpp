@@ -7,6 +7,7 @@
 #include "PelmUI/Editor/RenderSystem.h"
 #include "PelmUI/EditorViewSettings.h"
 #include "Wemu/Cursors.h"
+#include "Wemu/Events.h"
 #include "Wemu/Window.h"
 #include "CoreGraphics/CGContext.h"
 #include "MessageFontScope.h"
@@ -19,6 +20,12 @@ HCURSOR standardArrow()
 {
     static HCURSOR arrow = LoadStandardCursor(IDC_ARROW);
     return arrow;
+}
+
+HCURSOR standardHand()
+{
+    static HCURSOR hand = LoadStandardCursor(IDC_HAND);
+    return hand;
 }
 }  // namespace
 
@@ -218,6 +225,9 @@ HCURSOR CViewportSystem::ChooseCursor(const PObj::CPoint& point)
     if (IsWindowInScreen(point)) {
         const PObj::CPoint view = WindowToView(point);
         system->UpdateControllers(false);
+        // Ctrl + click follows the tip's link.
+        if ((GetKeyState(VK_CONTROL) & 0x8000) && system->ToolTipManager()->CanGoToTipLink())
+            return standardHand();
         CEditorItem* root = system->Tree();
         if (root == nullptr)
             return arrow;

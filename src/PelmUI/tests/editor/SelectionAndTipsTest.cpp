@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "Cocoa/NSCursor.h"
+#include "Cocoa/NSEvent.h"
 #include "Cocoa/NSWorkspace.h"
 #include "EditorTesting.h"
 #include "PObj/MessageBox.h"
@@ -11,6 +13,8 @@
 #include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/Tools/EditorPrinter.h"
 #include "Wemu/CocoaMessageBox.h"
+#include "Wemu/Cursors.h"
+#include "Wemu/Events.h"
 #include "Wemu/Gdi.h"
 #include "Wemu/Window.h"
 
@@ -115,6 +119,40 @@ TEST(ToolTipManager, ABindingIsNeededAndDeletingTakesTheTipOff)
     manager.Delete();
     EXPECT_TRUE(window.GetNSView()->toolTipRects().empty());
     EXPECT_EQ(nullptr, manager.Window());
+}
+
+// With Ctrl down over a tip that offers a web link, the mouse shows the hand.
+class TipCursor : public EditorTesting::EditorFixture {};
+
+TEST_F(TipCursor, CtrlOverAWebLinkShowsTheHand)
+{
+    WEMU::CWindow window;
+    window.SetCGClientSize(CGSizeMake(300, 200));
+    CViewportSystem* viewport = system->ViewportSystem();
+    viewport->Create(system.get(), &window, 0);
+    system->ToolTipManager()->Create(&window);
+    Show({L"A paragraph with a link in it."});
+    const PObj::CPoint over(60, 20);
+    const struct {
+        const char* name;
+        const wchar_t* link;
+        bool control;
+        bool showsHand;
+    } rows[] = {
+        {"web link, Ctrl", L"https://example.com/", true, true},
+        {"web link, no Ctrl", L"https://example.com/", false, false},
+        {"mail link, Ctrl", L"mailto:someone@example.com", true, false},
+        {"internal link, Ctrl", L"", true, false},
+    };
+    for (const auto& row : rows) {
+        system->ToolTipManager()->FillTipData(L"the tip", row.link, PObj::CRect(over, PObj::CSize(40, 10)));
+        WEMU::SetCurrentFlags(row.control ? uint64_t(NSControlKeyMask) : uint64_t(0));
+        SetCursor(viewport->ChooseCursor(over));
+        EXPECT_EQ(row.showsHand, NSCursor::currentCursor() == NSCursor::pointingHandCursor()) << row.name;
+    }
+    WEMU::SetCurrentFlags(0);
+    system->ToolTipManager()->Delete();
+    viewport->Delete();
 }
 
 // --- current-parameter records ----------------------------------------------------------------------
