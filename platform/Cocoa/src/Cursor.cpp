@@ -60,6 +60,12 @@ NSCursor* NSCursor::IBeamCursor()
     return cursor;
 }
 
+NSCursor* NSCursor::pointingHandCursor()
+{
+    static NSCursor* cursor = standard("pointingHandCursor");
+    return cursor;
+}
+
 NSCursor* NSCursor::crosshairCursor()
 {
     static NSCursor* cursor = standard("crosshairCursor");

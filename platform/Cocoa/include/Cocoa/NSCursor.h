@@ -17,6 +17,7 @@ class COCOA_API NSCursor : public NSObject {
     static NSCursor* crosshairCursor();
     static NSCursor* resizeLeftRightCursor();
     static NSCursor* resizeUpDownCursor();
+    static NSCursor* pointingHandCursor();
 
     NSObject* image() const { return cursorImage.get(); }
     NSPoint hotSpot() const { return spot; }

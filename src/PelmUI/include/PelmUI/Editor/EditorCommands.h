@@ -255,6 +255,16 @@ private:
 class PELM_EXPORT CGetSelectionCurrentParamsCommand : public CDefaultEditorCommand {
 public:
     explicit CGetSelectionCurrentParamsCommand(const CEditorRange* range) : CDefaultEditorCommand(DM_LocalSelection, range) {}
+    const CEditorSelectionCurrentParams& GetSelectionCurrentParams() const { return selection; }
+    const CEditorCharCurrentParams& GetCharCurrentParams() const { return chars; }
+    const CEditorParagraphCurrentParams& GetParagraphCurrentParams() const { return paragraphs; }
+    const CEditorTableCurrentParams& GetTableCurrentParams() const { return tables; }
+
+private:
+    CEditorSelectionCurrentParams selection;
+    CEditorCharCurrentParams chars;
+    CEditorParagraphCurrentParams paragraphs;
+    CEditorTableCurrentParams tables;
 };
 
 // The background colour behind an item: its own, an enclosing block's, cell's or incut's, else the
@@ -275,7 +285,15 @@ public:
     CGetRequiredPrintAreaCommand() : CDefaultEditorCommand(DM_All) {}
     PObj::CRect GetRequiredPrintArea() const { return area; }
 
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    // Lines, tables and pictures, each kept inside the printable bound of what encloses it.
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool) override { return true; }
+
 private:
+    void add(const PObj::CRect& rect);
+
     PObj::CRect area;
 };
 
@@ -452,6 +470,10 @@ private:
 class PELM_EXPORT CIsCursorInEditableTextCommand : public CDefaultEditorCommand {
 public:
     explicit CIsCursorInEditableTextCommand(const CEditorRange* range) : CDefaultEditorCommand(DM_Cursor, range) {}
+    bool IsInText() const { return inText; }
+
+private:
+    bool inText = false;
 };
 
 // --- redaction -------------------------------------------------------------------------------------
