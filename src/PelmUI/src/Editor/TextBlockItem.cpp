@@ -138,13 +138,19 @@ bool CEditorTextOrBarcodeBlock::IsHidden() const
 
 bool CEditorTextOrBarcodeBlock::IsFake() const { return !IsRecognized() || IsHidden(); }
 
+int CEditorTextOrBarcodeBlock::CorrespondingChildIndex(const PObj::CArray<int>& hidden, int index)
+{
+    // n = how many hidden indexes are at most the index.
+    const int* begin = hidden.GetPtr();
+    const int n = begin ? static_cast<int>(std::upper_bound(begin, begin + hidden.Size(), index) - begin) : 0;
+    if (n > 0 && hidden[n - 1] == index)
+        return -1;
+    return index - n;
+}
+
 CEditorText* CEditorTextOrBarcodeBlock::FindCorrespondingTextItem(int index) const
 {
-    const int* begin = hidden.GetPtr();
-    const int n = static_cast<int>(std::upper_bound(begin, begin + hidden.Size(), index) - begin);
-    if (n > 0 && hidden[n - 1] == index)
-        return nullptr;
-    const int child = index - n;
+    const int child = CorrespondingChildIndex(hidden, index);
     if (child < 0 || child >= ChildrenCount())
         return nullptr;
     return dynamic_cast<CEditorText*>(const_cast<CEditorTextOrBarcodeBlock*>(this)->Child(child));
@@ -251,8 +257,11 @@ void CEditorTextOrBarcodeBlock::Draw(CGContext* context, unsigned layers, const 
             drawNotRecognizedMessage(context);
         return;
     }
-    if (layers & EDL_Background)
-        DrawSupport::DrawActiveableItemBackground(context, this, currentRegion(), block->GetBackgroundColor(), !isLayoutBlock());
+    if (layers & EDL_Background) {
+        // A value beyond the colour bytes (0xFEFFFFFF, and the engine's 0xFFFFFFFF) is no colour of its own.
+        const uint32_t color = block->GetBackgroundColor();
+        DrawSupport::DrawActiveableItemBackground(context, this, currentRegion(), (color >> 24) != 0 ? EditorNoColor : color, !isLayoutBlock());
+    }
     drawChildren(context, layers, clip);
     if ((layers & EDL_Foreground) && keepsBlockStructure())
         drawForeground(context);

@@ -1,6 +1,7 @@
 // The text flow item on real rendered paragraphs: children in step with paragraph inserts and
 // deletes, ranges kept over the changes, keys at paragraph edges, hit testing and paragraph boxes.
 #include "EditorTesting.h"
+#include "PelmUI/Editor/EditorBlocks.h"
 
 using namespace EditorTesting;
 
@@ -240,4 +241,15 @@ TEST_F(TextFlow, BoxesOfParagraphGroups)
     auto flowing = draw(EDL_Text);
     EXPECT_FALSE(topLine(*flowing, 1));
     EXPECT_FALSE(topLine(*flowing, 4));
+}
+
+TEST(TextBlockTexts, HiddenTextsHaveNoItemAndTheOthersCountWithoutThem)
+{
+    PObj::CArray<int> hidden;
+    hidden.Add(1);
+    hidden.Add(3);
+    const int expected[] = {0, -1, 1, -1, 2};
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(expected[i], CEditorTextOrBarcodeBlock::CorrespondingChildIndex(hidden, i)) << i;
+    EXPECT_EQ(4, CEditorTextOrBarcodeBlock::CorrespondingChildIndex(PObj::CArray<int>(), 4));
 }

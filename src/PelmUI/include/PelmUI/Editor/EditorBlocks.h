@@ -50,6 +50,9 @@ public:
     bool IsHidden() const;
     // The child that mirrors the rendered text of the index; null for a hidden text.
     CEditorText* FindCorrespondingTextItem(int index) const;
+    // The child index of the rendered text of the index, given the hidden text indexes (ascending);
+    // -1 for a hidden text.
+    static int CorrespondingChildIndex(const PObj::CArray<int>& hidden, int index);
     PObj::CRect GetChildrenPrintBoundRect() const;
     // The area of the block's running titles (render units); null when it has none.
     PObj::CPtr<Image::IRegion> BuildAllRunningTitlesRegion() const;
