@@ -99,23 +99,6 @@ bool CEditorWholeSelectableOrDefaultItem::GetCaret(CEditorRange* range)
 
 // --- blocks -------------------------------------------------------------------------------------
 
-CEditorTextOrBarcodeBlock::CEditorTextOrBarcodeBlock(CRenderSystemX* system, TextRendering::IRenderedTextOrBarcodeBlock* block)
-    : CEditorFakeDefaultSwitcherItem(system), block(block)
-{
-    SetRenderedItem(block);
-}
-
-void CEditorTextOrBarcodeBlock::Create()
-{
-    CreateWith([&] {
-        for (int i = 0; i < block->GetTextsCount(); i++) {
-            PObj::CPtr<TextRendering::IRenderedText> text = block->GetText(i);
-            if (text)
-                InsertChild(build<CEditorText>(RenderSystem(), text.Ptr()));
-        }
-    });
-}
-
 CEditorTable::CEditorTable(CRenderSystemX* system, TextRendering::IRenderedTable* table) : CEditorFakeItem(system), table(table)
 {
     SetRenderedItem(table);
