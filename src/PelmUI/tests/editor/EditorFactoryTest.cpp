@@ -232,12 +232,12 @@ TEST_F(EditorFactories, APictureIsSelectedAsAWhole)
     EXPECT_EQ(P(0), Range().Anchor().GetItem());
     EXPECT_EQ(picture, Range().Cursor().GetItem());
     EXPECT_EQ(0, Range().Cursor().GetIndex());
-    // Its caret is empty and bound to its top-left corner; keys and characters do nothing.
+    // Its caret is empty and bound to its bottom-left corner; keys and characters do nothing.
     Place(picture, 0);
     copy = Range();
     EXPECT_TRUE(picture->GetCaret(&copy));
     EXPECT_TRUE(copy.GetCaretRect().IsRectEmpty());
-    EXPECT_EQ(PObj::CPoint(150, 300), copy.GetCaretBindingPointRender());
+    EXPECT_EQ(PObj::CPoint(150, 900), copy.GetCaretBindingPointRender());
     EXPECT_FALSE(picture->OnChar(L'x'));
     EXPECT_FALSE(picture->OnKeyDown(39, false, false, &copy));
     Range().SetLocation(picture, 5, true, 3);
