@@ -8,7 +8,9 @@
 
 #include "Engine/BinaryAttributes.h"
 #include "EditorTesting.h"
+#include "Engine/UndoStack.h"
 #include "PelmUI/Editor/EditorBlocks.h"
+#include "PelmUI/Editor/EditorCommands.h"
 
 namespace {
 
@@ -305,6 +307,55 @@ TEST_F(EditorTables, AGridChangeKeepsTheSelectionOnTheSameGridPoints)
     EXPECT_TRUE(Range().IsEmpty());
     EXPECT_EQ(Range().Cursor().GetItem(), Cell(0, 0));
     EXPECT_EQ(Range().Cursor().GetIndex(), 0);
+}
+
+// The cell commands change the engine's table block as one undo group; the table's items follow.
+TEST_F(EditorTables, CellCommandsChangeTheEngineTableAndUndoRestoresIt)
+{
+    ASSERT_NE(ShowTable(3, 3), nullptr);
+    PObj::CPtr<IUndoStack> stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
+    PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(stack);
+    ITableCells* cells = PObj::CheckCast<ITableBlock>(tableBlock)->Cells();
+    struct Case {
+        const char* what;
+        int type;
+        CPoint from, to;  // the cells the selection runs between
+        int cellsAfter;
+        CRect merged;  // the engine cell at the rectangle's top-left after a merge of cells
+    } cases[] = {
+        {"merge two cells of a row", CTableCellsModifyCommand::TMT_MergeCells, CPoint(0, 0), CPoint(1, 0), 8, CRect(0, 0, 2, 1)},
+        {"merge a block of four", CTableCellsModifyCommand::TMT_MergeCells, CPoint(1, 1), CPoint(2, 2), 6, CRect(1, 1, 3, 3)},
+        {"merge the two selected rows", CTableCellsModifyCommand::TMT_MergeRows, CPoint(0, 1), CPoint(0, 2), 6, CRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Range().Anchor().SetLocation(Paragraph(Cell(c.from.x, c.from.y)), 0);
+        Range().Cursor().SetLocation(Paragraph(Cell(c.to.x, c.to.y)), 1);
+        stack->BeginGroup();
+        CTableCellsModifyCommand command(&Range(), c.type, system.get());
+        EXPECT_TRUE(system->ExecuteCommand(command));
+        stack->EndGroup();
+        system->RenderItemsNeedToRender();
+        ASSERT_EQ(command.Tables().Size(), 1);
+        EXPECT_EQ(cells->Count(), c.cellsAfter);
+        EXPECT_EQ(table->ChildrenCount(), c.cellsAfter);
+        if (!c.merged.IsRectEmpty()) {
+            EXPECT_EQ(cells->Item(cells->IndexAt(c.merged.TopLeft()))->GetGridRect(), c.merged);
+        }
+        // The caret stays in the table, on a cell item that exists.
+        EXPECT_NE(Where(Range().Cursor()), "-");
+        stack->Undo();
+        system->RenderItemsNeedToRender();
+        EXPECT_EQ(cells->Count(), 9);
+        EXPECT_EQ(table->ChildrenCount(), 9);
+    }
+    // A selection outside every table changes nothing and is not handled.
+    Range().SetLocation(system->Tree(), 0, true, 3);
+    CTableCellsModifyCommand none(&Range(), CTableCellsModifyCommand::TMT_MergeCells, system.get());
+    EXPECT_FALSE(system->ExecuteCommand(none));
+    EXPECT_EQ(cells->Count(), 9);
+    EXPECT_TRUE(RaisesInternalError([&] { CTableCellsModifyCommand command(&Range(), 1, nullptr); }));
+    PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
 }
 
 // --- drawing ----------------------------------------------------------------------------------------
