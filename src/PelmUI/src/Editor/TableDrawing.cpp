@@ -1,5 +1,7 @@
 // How a table draws itself: its cells, the grid segments by separator type, the active cell last
 // with its frame, and the grid or the message of a table that was not recognised.
+#include <algorithm>
+
 #include "CoreGraphics/CGContext.h"
 #include "MessageFontScope.h"
 #include "PelmUI/Editor/EditorBlocks.h"
@@ -37,7 +39,8 @@ void CEditorTable::Draw(CGContext* context, unsigned layers, const PObj::CRect& 
     if (layers != EDL_All)
         POBJ_INTERNAL_ERROR();
     const bool layout = IsSavingTableLayout();
-    if (!IsRecognized()) {
+    drawingRecognized = IsRecognized();
+    if (!drawingRecognized) {
         layout ? drawNotRecognized(context) : drawNotRecognizedMessage(context);
         return;
     }
@@ -51,6 +54,9 @@ void CEditorTable::drawChildren(CGContext* context, const PObj::CRect& clip, boo
 {
     const bool printing = RenderSystem()->IsPrinting();
     const bool backgrounds = layout || (EditorSettings()->GetFlags() & EVF_ParagraphBackgroundChangeable) != 0;
+    // What the context lets through (visible units): the grid edges of cells far from it change no
+    // pixel, so a large table strokes only the segments that show.
+    const CGRect shown = CGContextGetClipBoundingBox(context);
     for (const CEditorItem* cell = First(); cell; cell = cell->Next()) {
         // On screen the active cell comes last, with its frame.
         if (layout && !printing && cell == activeCell)
@@ -69,7 +75,11 @@ void CEditorTable::drawChildren(CGContext* context, const PObj::CRect& clip, boo
                 cell->Draw(context, EDL_All, part);
             }
         }
-        drawCellBorders(context, grid);
+        PObj::CRect edges = ScaleSystem()->RenderToVisible(area);
+        edges.InflateRect(2, 2);
+        if (edges.right >= shown.origin.x && edges.left <= shown.origin.x + shown.size.width && edges.bottom >= shown.origin.y &&
+            edges.top <= shown.origin.y + shown.size.height)
+            drawCellBorders(context, grid);
     }
 }
 
@@ -106,16 +116,24 @@ void CEditorTable::drawTableBorder(CGContext* context) const
 void CEditorTable::drawSeparator(CGContext* context, const PObj::CPoint& segment, bool horizontal) const
 {
     const TextRendering::IRenderedTable* table = Table();
+    const PObj::CPoint from = ScaleSystem()->RenderToVisible(PObj::CPoint(table->GetLineX(segment.x), table->GetLineY(segment.y)));
+    const PObj::CPoint to = ScaleSystem()->RenderToVisible(
+        horizontal ? PObj::CPoint(table->GetLineX(segment.x + 1), table->GetLineY(segment.y)) : PObj::CPoint(table->GetLineX(segment.x), table->GetLineY(segment.y + 1)));
+    // A segment outside the context's clip would change no pixel: large tables stroke only what shows.
+    const CGRect bounds = CGContextGetClipBoundingBox(context);
+    if (std::max(from.x, to.x) + 1 < bounds.origin.x || std::min(from.x, to.x) - 1 > bounds.origin.x + bounds.size.width ||
+        std::max(from.y, to.y) + 1 < bounds.origin.y || std::min(from.y, to.y) - 1 > bounds.origin.y + bounds.size.height)
+        return;
     const int type = horizontal ? table->GetHorzSeparatorType(segment.y, segment.x) : table->GetVertSeparatorType(segment.x, segment.y);
-    const PObj::CPoint from(table->GetLineX(segment.x), table->GetLineY(segment.y));
-    const PObj::CPoint to = horizontal ? PObj::CPoint(table->GetLineX(segment.x + 1), from.y) : PObj::CPoint(from.x, table->GetLineY(segment.y + 1));
-    drawLine(context, ScaleSystem()->RenderToVisible(from), ScaleSystem()->RenderToVisible(to), drawGetSeparatorColor(type, RenderSystem()->IsPrinting()));
+    drawLine(context, from, to, separatorColor(type, RenderSystem()->IsPrinting(), drawingRecognized));
 }
 
-uint32_t CEditorTable::drawGetSeparatorColor(int type, bool printing) const
+uint32_t CEditorTable::drawGetSeparatorColor(int type, bool printing) const { return separatorColor(type, printing, IsRecognized()); }
+
+uint32_t CEditorTable::separatorColor(int type, bool printing, bool recognized)
 {
     const uint32_t light = printing ? PrintedLightSeparatorColor : LightSeparatorColor;
-    if (!IsRecognized() || type == 1)
+    if (!recognized || type == 1)
         return light;
     return GetSysColor(SysColorWindowText);
 }

@@ -153,6 +153,9 @@ public:
     uint32_t drawGetSeparatorColor(int type, bool printing) const;
 
 private:
+    static uint32_t separatorColor(int type, bool printing, bool recognized);
+    // Whether the table being drawn is recognised (asked once per drawing).
+    mutable bool drawingRecognized = true;
     PObj::CPoint currentGridPoint{0, 0};
     CEditorItem* activeCell = nullptr;
     PObj::CRect activeCellRect;
