@@ -135,6 +135,12 @@ CEditorItem* CEditorTable::FindChildByGridPoint(const PObj::CPoint& grid)
     return Child(index);
 }
 
+CEditorItem* CEditorTable::cellAt(const PObj::CPoint& grid)
+{
+    const int index = Table()->FindCellIndex(grid);
+    return index >= 0 && index < ChildrenCount() ? Child(index) : nullptr;
+}
+
 PObj::CRect CEditorTable::cellGrid(const CEditorItem* cell) const { return renderedCell(cell)->GetGridRect(); }
 
 PObj::CRect CEditorTable::cellArea(const CEditorItem* cell) const
@@ -180,12 +186,14 @@ bool CEditorTable::selection_CorrectBefore(CEditorRange* range)
         return false;
     const TextRendering::IRenderedTable* table = Table();
     const int index = range->Cursor().GetIndex();
+    CEditorItem* cell = nullptr;
     if (index == 0)
-        range->SetLocation(FindChildByGridPoint(PObj::CPoint(0, 0)), 0, true, 3);
+        cell = cellAt(PObj::CPoint(0, 0));
     else if (index == End)
-        range->SetLocation(FindChildByGridPoint(PObj::CPoint(table->GetVertLinesCount() - 2, table->GetHorzLinesCount() - 2)), End, true, 3);
-    else
+        cell = cellAt(PObj::CPoint(table->GetVertLinesCount() - 2, table->GetHorzLinesCount() - 2));
+    if (cell == nullptr)
         return false;
+    range->SetLocation(cell, index, true, 3);
     range->SetCaretBindingMask(3);
     return true;
 }
@@ -225,13 +233,14 @@ bool CEditorTable::GetCaret(CEditorRange* range)
         POBJ_INTERNAL_ERROR();
     CEditorItem* cell = IsRecognized() ? GetItemBranch(range->Cursor().GetItem()) : nullptr;
     if (cell == nullptr) {
-        cell = FindChildByGridPoint(currentGridPoint);
+        cell = cellAt(currentGridPoint);
         range->SetCaretRect(PObj::CRect());
     } else if (!cell->GetCaret(range)) {
         return false;
     }
     PObj::CUnicodeString block;
-    if (ITableBlock* table = GetTableBlock()) {
+    ITableBlock* table = GetTableBlock();
+    if (table && cell) {
         const int index = table->Cells()->IndexAt(cellGrid(cell).TopLeft());
         if (index >= 0 && index < table->Cells()->Count())
             if (IBlock* content = table->Cells()->Item(index)->GetBlock())
@@ -283,7 +292,7 @@ CEditorItem* CEditorTable::FindItemByPoint(const PObj::CPoint& point)
         POBJ_INTERNAL_ERROR();
     if (activeCell && activeCellRect.PtInRect(point))
         return activeCell;
-    return FindChildByGridPoint(RenderToGrid(point));
+    return cellAt(RenderToGrid(point));
 }
 
 HCURSOR CEditorTable::GetCursor(PObj::CPoint point) const
@@ -294,7 +303,8 @@ HCURSOR CEditorTable::GetCursor(PObj::CPoint point) const
         return ViewportSystem()->GetDefaultCursor();
     if (activeCell && activeCellRect.PtInRect(point))
         return activeCell->GetCursor(point);
-    return const_cast<CEditorTable*>(this)->FindChildByGridPoint(RenderToGrid(point))->GetCursor(point);
+    const CEditorItem* cell = const_cast<CEditorTable*>(this)->cellAt(RenderToGrid(point));
+    return cell ? cell->GetCursor(point) : ViewportSystem()->GetDefaultCursor();
 }
 
 bool CEditorTable::CheckSpelling()
@@ -387,7 +397,10 @@ void CEditorTable::selection_Empty(bool left, CEditorRange* range)
 
 bool CEditorTable::keydown_LeftCell()
 {
-    int x = cellGrid(FindChildByGridPoint(currentGridPoint)).left;
+    const CEditorItem* cell = cellAt(currentGridPoint);
+    if (cell == nullptr)
+        return false;
+    int x = cellGrid(cell).left;
     if (x < 1) {
         if (currentGridPoint.y < 1)
             return false;
@@ -401,7 +414,10 @@ bool CEditorTable::keydown_LeftCell()
 bool CEditorTable::keydown_RightCell()
 {
     const TextRendering::IRenderedTable* table = Table();
-    int x = cellGrid(FindChildByGridPoint(currentGridPoint)).right - 1;
+    const CEditorItem* cell = cellAt(currentGridPoint);
+    if (cell == nullptr)
+        return false;
+    int x = cellGrid(cell).right - 1;
     if (x >= table->GetVertLinesCount() - 2) {
         if (currentGridPoint.y >= table->GetHorzLinesCount() - 2)
             return false;
@@ -422,8 +438,8 @@ CEditorItem* CEditorTable::keydown_LeftPrepare()
         return nullptr;
     const TextRendering::IRenderedTable* table = Table();
     currentGridPoint = PObj::CPoint(table->GetVertLinesCount() - 2, table->GetHorzLinesCount() - 2);
-    CEditorItem* cell = FindChildByGridPoint(currentGridPoint);
-    if (onTable)
+    CEditorItem* cell = cellAt(currentGridPoint);
+    if (onTable && cell)
         range.Cursor().SetLocation(cell, End);
     return cell;
 }
@@ -437,15 +453,15 @@ CEditorItem* CEditorTable::keydown_RightPrepare()
     if (onTable && range.Cursor().GetIndex() == End)
         return nullptr;
     currentGridPoint = PObj::CPoint(0, 0);
-    CEditorItem* cell = FindChildByGridPoint(currentGridPoint);
-    if (onTable)
+    CEditorItem* cell = cellAt(currentGridPoint);
+    if (onTable && cell)
         range.Cursor().SetLocation(cell, 0);
     return cell;
 }
 
 void CEditorTable::selection_SetPoint(CEditorItem* cell)
 {
-    if (FindChildByGridPoint(currentGridPoint) != cell)
+    if (cellAt(currentGridPoint) != cell)
         currentGridPoint = cellGrid(cell).TopLeft();
     if (FindChildByGridPoint(currentGridPoint) != cell)
         POBJ_INTERNAL_ERROR();
@@ -466,7 +482,8 @@ bool CEditorTable::keydown_LeftRight(bool left, bool shift, bool control, CEdito
     while (!cell->OnKeyDown(key, shift, control, range)) {
         if (!(left ? keydown_LeftCell() : keydown_RightCell()))
             return false;
-        cell = FindChildByGridPoint(currentGridPoint);
+        if ((cell = cellAt(currentGridPoint)) == nullptr)
+            return false;
     }
     return true;
 }
@@ -487,14 +504,18 @@ bool CEditorTable::keydown_UpDown(bool up, bool shift, bool control, CEditorRang
         if (onTable && main.Cursor().GetIndex() == (up ? 0 : End))
             return false;
         currentGridPoint.y = up ? lastRow : 0;
-        cell = FindChildByGridPoint(currentGridPoint);
+        if ((cell = cellAt(currentGridPoint)) == nullptr)
+            return false;
         if (onTable)
             main.Cursor().SetLocation(cell, up ? End : 0);
     }
     selection_SetPoint(cell);
     const unsigned key = up ? VK_Up : VK_Down;
     while (!cell->OnKeyDown(key, shift, control, range)) {
-        const PObj::CRect grid = cellGrid(FindChildByGridPoint(currentGridPoint));
+        const CEditorItem* here = cellAt(currentGridPoint);
+        if (here == nullptr)
+            return false;
+        const PObj::CRect grid = cellGrid(here);
         if (up) {
             currentGridPoint.y = grid.top;
             if (grid.top < 1)
@@ -506,7 +527,8 @@ bool CEditorTable::keydown_UpDown(bool up, bool shift, bool control, CEditorRang
                 return false;
             currentGridPoint.y = grid.bottom;
         }
-        cell = FindChildByGridPoint(currentGridPoint);
+        if ((cell = cellAt(currentGridPoint)) == nullptr)
+            return false;
     }
     return true;
 }
@@ -517,7 +539,8 @@ bool CEditorTable::keydown_PageUpDown(bool down, bool shift, bool control, CEdit
     if (!shift && !main.IsEmpty())
         selection_Empty(!down, range);
     currentGridPoint = GetBindingGrid();
-    if (FindChildByGridPoint(currentGridPoint)->OnKeyDown(down ? VK_Next : VK_Prior, shift, control, range))
+    CEditorItem* cell = cellAt(currentGridPoint);
+    if (cell && cell->OnKeyDown(down ? VK_Next : VK_Prior, shift, control, range))
         return true;
     const PObj::CPoint binding = main.GetCaretBindingPointRender();
     const PObj::CRect bounds = GetRenderedRect();
@@ -533,7 +556,8 @@ bool CEditorTable::keydown_HomeEnd(bool home, bool shift, bool control, CEditorR
     if (control) {
         const TextRendering::IRenderedTable* table = Table();
         currentGridPoint = home ? PObj::CPoint(0, 0) : PObj::CPoint(table->GetVertLinesCount() - 2, table->GetHorzLinesCount() - 2);
-        return FindChildByGridPoint(currentGridPoint)->OnKeyDown(key, shift, control, range);
+        CEditorItem* corner = cellAt(currentGridPoint);
+        return corner ? corner->OnKeyDown(key, shift, control, range) : false;
     }
     CEditorItem* branch = FindCursorBranch();
     return branch ? branch->OnKeyDown(key, shift, control, range) : false;
@@ -547,7 +571,9 @@ bool CEditorTable::keydown_TabStep(bool left)
     selection_SetPoint(cell);
     if (!(left ? keydown_LeftCell() : keydown_RightCell()))
         return false;
-    CEditorItem* next = FindChildByGridPoint(currentGridPoint);
+    CEditorItem* next = cellAt(currentGridPoint);
+    if (next == nullptr)
+        return false;
     CEditorRange& main = SelectionSystem()->Range();
     main.Anchor().SetLocation(next, 0);
     main.Cursor().SetLocation(next, End);
@@ -601,7 +627,9 @@ bool CEditorTable::OnLButton(PObj::CPoint point, unsigned flags, bool down, bool
     if (activeCell && activeCellRect.PtInRect(point))
         return activeCell->OnLButton(point, flags, down, false);
     if (IsRecognized()) {
-        CEditorItem* cell = FindChildByGridPoint(RenderToGrid(point));
+        CEditorItem* cell = cellAt(RenderToGrid(point));
+        if (cell == nullptr)
+            return false;
         const bool taken = cell->OnLButton(point, flags, down, outside);
         if (taken)
             currentGridPoint = cellGrid(cell).TopLeft();
@@ -610,16 +638,21 @@ bool CEditorTable::OnLButton(PObj::CPoint point, unsigned flags, bool down, bool
     CEditorRange& main = SelectionSystem()->Range();
     main.SetLocation(this, 0, (flags & MF_Shift) == 0, 3);
     main.Invalidate();
-    currentGridPoint = IsSavingTableLayout() ? cellGrid(FindChildByGridPoint(RenderToGrid(point))).TopLeft() : PObj::CPoint(0, 0);
+    const CEditorItem* hit = IsSavingTableLayout() ? cellAt(RenderToGrid(point)) : nullptr;
+    currentGridPoint = hit ? cellGrid(hit).TopLeft() : PObj::CPoint(0, 0);
     return true;
 }
 
 bool CEditorTable::mouse_SelectRow(const PObj::CPoint& point)
 {
     const int row = RenderToGrid(point).y;
+    CEditorItem* first = cellAt(PObj::CPoint(0, row));
+    CEditorItem* last = cellAt(PObj::CPoint(Table()->GetVertLinesCount() - 2, row));
+    if (first == nullptr || last == nullptr)
+        return false;
     CEditorRange& main = SelectionSystem()->Range();
-    main.Anchor().SetLocation(FindChildByGridPoint(PObj::CPoint(0, row)), 0);
-    main.Cursor().SetLocation(FindChildByGridPoint(PObj::CPoint(Table()->GetVertLinesCount() - 2, row)), End);
+    main.Anchor().SetLocation(first, 0);
+    main.Cursor().SetLocation(last, End);
     return true;
 }
 
@@ -639,22 +672,30 @@ bool CEditorTable::mouse_OnLineMove(const PObj::CPoint& point)
     const int lastColumn = Table()->GetVertLinesCount() - 2;
     CEditorRange& main = SelectionSystem()->Range();
     CEditorItem* anchor = main.Anchor().GetItem();
+    CEditorItem* rowStart = cellAt(PObj::CPoint(0, row));
+    CEditorItem* rowEnd = cellAt(PObj::CPoint(lastColumn, row));
+    if (rowStart == nullptr || rowEnd == nullptr)
+        return false;
     if (anchor && anchor->Parent() == this) {
         const int anchorRow = cellGrid(anchor).top;
+        CEditorItem* anchorStart = cellAt(PObj::CPoint(0, anchorRow));
+        CEditorItem* anchorEnd = cellAt(PObj::CPoint(lastColumn, anchorRow));
+        if (anchorStart == nullptr || anchorEnd == nullptr)
+            return false;
         if (row < anchorRow) {
-            main.Anchor().SetLocation(FindChildByGridPoint(PObj::CPoint(0, anchorRow)), 0);
-            main.Cursor().SetLocation(FindChildByGridPoint(PObj::CPoint(lastColumn, row)), End);
+            main.Anchor().SetLocation(anchorStart, 0);
+            main.Cursor().SetLocation(rowEnd, End);
         } else {
-            main.Anchor().SetLocation(FindChildByGridPoint(PObj::CPoint(lastColumn, anchorRow)), End);
-            main.Cursor().SetLocation(FindChildByGridPoint(PObj::CPoint(0, row)), 0);
+            main.Anchor().SetLocation(anchorEnd, End);
+            main.Cursor().SetLocation(rowStart, 0);
         }
         return true;
     }
     const bool before = anchor && anchor->Parent() && CEditorItem::Compare(anchor->Parent(), this) < 0;
     if (before)
-        main.Cursor().SetLocation(FindChildByGridPoint(PObj::CPoint(lastColumn, row)), End);
+        main.Cursor().SetLocation(rowEnd, End);
     else
-        main.Cursor().SetLocation(FindChildByGridPoint(PObj::CPoint(0, row)), 0);
+        main.Cursor().SetLocation(rowStart, 0);
     CMoveAnchorToLineBeginOrEndCommand command(&main, before);
     if (!RenderSystem()->ExecuteCommand(command))
         POBJ_INTERNAL_ERROR();

@@ -358,6 +358,85 @@ TEST_F(EditorTables, CellCommandsChangeTheEngineTableAndUndoRestoresIt)
     PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
 }
 
+// A rendered table whose grid lost a cell: 2 x 2 lines of 1,000 twips, no cell at (1, 1).
+class CHoledTable : public EditorTesting::CItemFace<TextRendering::IRenderedTable>, public TextRendering::IRenderedPageElement {
+public:
+    // A cell without a page element.
+    class CEmptyCell : public EditorTesting::CItemFace<TextRendering::IRenderedTextTableCell> {
+    public:
+        explicit CEmptyCell(const CRect& grid) : grid(grid) { rect = CRect(grid.left * 1000, grid.top * 1000, grid.right * 1000, grid.bottom * 1000); }
+        CRect GetGridRect() const override { return grid; }
+        PObj::CPtr<TextRendering::IRenderedPageElement> GetPageElement() const override { return {}; }
+        PObj::CPtr<TextRendering::IRenderedBorderMarkers> GetBorderMarkers() const override { return {}; }
+        int GetBackgroundColor() const override { return -1; }
+        CRect grid;
+    };
+    CHoledTable()
+    {
+        rect = CRect(0, 0, 2000, 2000);
+        for (const CRect& grid : {CRect(0, 0, 1, 1), CRect(1, 0, 2, 1), CRect(0, 1, 1, 2)})
+            cells.push_back(PObj::CPtr<TextRendering::IRenderedTableCell>(new CEmptyCell(grid)));
+    }
+    int GetCellsCount() const override { return static_cast<int>(cells.size()); }
+    PObj::CPtr<TextRendering::IRenderedTableCell> GetCell(int index) const override { return cells.at(static_cast<size_t>(index)); }
+    int GetHorzLinesCount() const override { return 3; }
+    int GetVertLinesCount() const override { return 3; }
+    int GetLineY(int index) const override { return index * 1000; }
+    int GetLineX(int index) const override { return index * 1000; }
+    int GetHorzSeparatorType(int, int) const override { return 2; }
+    int GetVertSeparatorType(int, int) const override { return 2; }
+    int FindCellIndex(const CPoint& point) const override
+    {
+        for (size_t i = 0; i < cells.size(); i++)
+            if (cells[i]->GetGridRect().PtInRect(point))
+                return static_cast<int>(i);
+        return -1;
+    }
+    int GetKind() const override { return PEK_Table; }
+    DocumentProcessing::CPageElementId GetPageElementId() const override { return {}; }
+    PObj::CUnicodeString GetBlockId() const override { return {}; }
+    std::vector<PObj::CPtr<TextRendering::IRenderedTableCell>> cells;
+};
+
+TEST_F(EditorTables, AGridThatLostACellDeclinesInputThere)
+{
+    PObj::CPtr<CHoledTable> holed(new CHoledTable);
+    auto item = std::make_unique<CEditorTable>(system.get(), holed.Ptr());
+    item->Create();
+    table = item.get();
+    ASSERT_EQ(table->ChildrenCount(), 3);
+    CEditorItem* topRight = table->Child(1);
+    CEditorItem* bottomLeft = table->Child(2);
+    struct Case {
+        const char* what;
+        CEditorItem* from;
+        unsigned key;
+        bool shift;
+    } cases[] = {
+        {"right into the hole", topRight, Right, false},
+        {"down into the hole", topRight, Down, false},
+        {"tab into the hole", bottomLeft, Tab, false},
+        {"control end at the hole", bottomLeft, EndKey, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Range().SetLocation(c.from, 0, true, 3);
+        bool handled = true;
+        EXPECT_FALSE(RaisesInternalError([&] { handled = Key(c.key, c.shift, c.key == EndKey); }));
+        EXPECT_FALSE(handled);
+    }
+    const CPoint hole(1500, 1500);
+    EXPECT_FALSE(table->OnLButton(hole, 1, true, false));
+    EXPECT_FALSE(table->OnLButton(hole, 1, true, true));  // the row has no last cell
+    EXPECT_EQ(table->FindItemByPoint(hole), nullptr);
+    EXPECT_EQ(table->GetCursor(hole), system->ViewportSystem()->GetDefaultCursor());
+    CCanvas canvas(100, 100);
+    EXPECT_FALSE(RaisesInternalError([&] { table->Draw(canvas.Context(), EDL_All, CRect(0, 0, 1 << 20, 1 << 20)); }));
+    Range().Reset();
+    item->Delete();
+    table = nullptr;
+}
+
 // --- drawing ----------------------------------------------------------------------------------------
 
 class EditorTableDrawing : public EditorTables {

@@ -114,6 +114,8 @@ public:
     const CEditorItem* ActiveCell() const { return activeCell; }
 
 private:
+    // The cell at a grid point; null where a damaged grid has none (input then declines).
+    CEditorItem* cellAt(const PObj::CPoint& grid);
     PObj::CRect cellGrid(const CEditorItem* cell) const;
     PObj::CRect cellArea(const CEditorItem* cell) const;
     void command_ActivateItem_Update(CEditorItem* cell);
