@@ -23,24 +23,8 @@ constexpr int End = CEditorCursor::End;
 enum : unsigned { Tab = 0x09, Home = 0x24, EndKey = 0x23, Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28 };
 
 // A page with one table block of words, shown as the exact page.
-class EditorTables : public ::testing::Test {
+class EditorTables : public EditorTesting::PageFixture {
 protected:
-    void SetUp() override
-    {
-        batch = EngineTesting::CreateMemoryBatch();
-        page = EngineTesting::AddPage(batch);
-        batch->GetPages()->LockPage(page);
-        settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
-        system = std::make_unique<CRenderSystemX>(settings);
-        system->ScaleSystem()->SetScale(30000);
-        system->ViewportSystem()->SetViewScreenRect(CRect(0, 0, 1000, 1400));
-    }
-    void TearDown() override
-    {
-        system->Delete();
-        system.reset();
-        batch->GetPages()->UnlockPage(page);
-    }
     // The table's item: columns x rows cells ("c<column><row>" each), the merge applied first.
     CEditorTable* ShowTable(int columns, int rows, const CRect& merge = CRect(), bool recognized = true, uint32_t flags = 0x1)
     {
@@ -55,10 +39,7 @@ protected:
         }
         if (recognized)
             PObj::CheckCast<IBinaryAttributes>(tableBlock)->ChangeAttributes(0, 2);
-        settings->SetEditorMode(EVM_ExactPage);
-        settings->ApplyFlags(flags);
-        system->SetPageLayout(page->GetLayout(), EngineTesting::CreateRendererTestLayout(page->GetLayout()), page->GetPageStructure());
-        system->Create(page->GetTextStorage(), page->GetImage(), nullptr);
+        ShowPage(EVM_ExactPage, flags);
         table = find(system->Tree());
         return table;
     }
@@ -115,10 +96,6 @@ protected:
     }
     CRect Visible(const CRect& render) const { return system->ScaleSystem()->RenderToVisible(render); }
 
-    PObj::CPtr<IBatch> batch;
-    PObj::CPtr<IBatchPage> page;
-    PObj::CPtr<IEditorViewSettings> settings;
-    std::unique_ptr<CRenderSystemX> system;
     ::IBlock* tableBlock = nullptr;
     CEditorTable* table = nullptr;
 };

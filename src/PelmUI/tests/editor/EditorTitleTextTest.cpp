@@ -12,24 +12,8 @@ namespace {
 using EditorTesting::CCanvas;
 using PObj::CRect;
 
-class TitleTexts : public ::testing::Test {
+class TitleTexts : public EditorTesting::PageFixture {
 protected:
-    void SetUp() override
-    {
-        batch = EngineTesting::CreateMemoryBatch();
-        page = EngineTesting::AddPage(batch);
-        batch->GetPages()->LockPage(page);
-        settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
-        system = std::make_unique<CRenderSystemX>(settings);
-        system->ScaleSystem()->SetScale(30000);
-        system->ViewportSystem()->SetViewScreenRect(CRect(0, 0, 1000, 1400));
-    }
-    void TearDown() override
-    {
-        system->Delete();
-        system.reset();
-        batch->GetPages()->UnlockPage(page);
-    }
     // A page with a header of one short text and a body; the header's text item.
     CEditorRunningTitleText* ShowHeader(uint32_t flags)
     {
@@ -44,20 +28,12 @@ protected:
         items.Add(EditorPageTesting::StructureItem(IPageStructure::PSI_Section, CRect(100, 100, 900, 600), nullptr, 1));
         items.Add(EditorPageTesting::StructureItem(IPageStructure::PSI_Column, CRect(100, 100, 900, 600)));
         page->GetPageStructure()->SetItems(items);
-        settings->SetEditorMode(EVM_PageStructure);
-        settings->ApplyFlags(flags);
-        system->SetPageLayout(page->GetLayout(), EngineTesting::CreateRendererTestLayout(page->GetLayout()), page->GetPageStructure());
-        system->Create(page->GetTextStorage(), page->GetImage(), nullptr);
+        ShowPage(EVM_PageStructure, flags);
         auto* structure = dynamic_cast<CEditorPageStructure*>(system->Tree());
         if (structure == nullptr || structure->GetHeaderRunningTitle() == nullptr)
             return nullptr;
         return dynamic_cast<CEditorRunningTitleText*>(structure->GetHeaderRunningTitle()->First());
     }
-
-    PObj::CPtr<IBatch> batch;
-    PObj::CPtr<IBatchPage> page;
-    PObj::CPtr<IEditorViewSettings> settings;
-    std::unique_ptr<CRenderSystemX> system;
 };
 
 TEST_F(TitleTexts, AnOnlyTextSpansThePageWidthInPageStructureModeAndTheRenderedRectangleOtherwise)
