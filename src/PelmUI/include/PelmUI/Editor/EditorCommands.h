@@ -14,6 +14,7 @@ class IAbstractText;
 class IPageElement;
 class IParagraphParams;
 class ITableCell;
+class ITableBlock;
 
 // --- activation and caret placement ---------------------------------------------------------------
 
@@ -304,17 +305,29 @@ private:
     bool increase;
 };
 
-// Split cells (0), merge cells (1) or merge rows (2) of the selected tables.
+// Split cells (0), merge cells (1) or merge rows (2) of the selected tables: the walk collects each
+// selected table with its selected block of cells, then each is changed in the order collected.
 class PELM_EXPORT CTableCellsModifyCommand : public CDefaultEditorCommand {
 public:
-    CTableCellsModifyCommand(const CEditorRange* range, int type, CRenderSystemX* system)
-        : CDefaultEditorCommand(DM_LocalSelection, range), type(type), system(system)
-    {
-    }
+    enum TTableModifyType : int { TMT_SplitCells = 0, TMT_MergeCells = 1, TMT_MergeRows = 2 };
+    struct CTableToModify {
+        PObj::CPtr<ITableBlock> TableBlock;
+        PObj::CRect Cells;
+    };
+    // A null render system is an internal error.
+    CTableCellsModifyCommand(const CEditorRange* range, int type, CRenderSystemX* system);
+    const PObj::CArray<CTableToModify>& Tables() const { return tables; }
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
 
 private:
+    void modify(const CTableToModify& table) const;
+
     int type;
     CRenderSystemX* system;
+    PObj::CArray<CTableToModify> tables;
 };
 
 // --- selection queries -----------------------------------------------------------------------------
