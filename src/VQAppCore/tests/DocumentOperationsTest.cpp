@@ -74,6 +74,32 @@ TEST_F(DocumentOperationsTest, AFolderAddsTheImagesDirectlyInside)
     EXPECT_FALSE(IsFreeSpaceValidateRunning());
 }
 
+// The fixture starts the application twice on one frame: the command target must work on the
+// second application's document, not on the first one's, which is gone.
+TEST_F(DocumentOperationsTest, TheFramesCommandTargetFollowsTheApplicationsDocument)
+{
+    CPacketDocCmdTarget* target = dynamic_cast<CPacketDocCmdTarget*>(GetPacketCmdTarget());
+    ASSERT_NE(nullptr, target);
+    EXPECT_EQ(document, target->GetDocument());
+    EXPECT_EQ(target, frame.GetOwnPacketCmdTarget());
+}
+
+TEST_F(DocumentOperationsTest, AFailedTurnEndsItsReport)
+{
+    CreateDocument(2);
+    ASSERT_NE(nullptr, GetPacketCmdTarget());
+    // Command 0 is refused by the command target; the report must not stay open.
+    recording->rotateCurrentPageImageOnIdle(0);
+    EXPECT_EQ(0, recording->documentStatusType());
+    EXPECT_FALSE(recording->isShowingProcess());
+    EXPECT_FALSE(IsFreeSpaceValidateRunning());
+    // The deferred form with an unknown kind comes to the same after 0.1 s.
+    recording->rotateCurrentPageImage(7);
+    RunForSeconds(0.2);
+    EXPECT_EQ(0, recording->documentStatusType());
+    EXPECT_FALSE(recording->isShowingProcess());
+}
+
 TEST_F(DocumentOperationsTest, NothingStartsWhenTheDiskIsFull)
 {
     CreateDocument(1);
