@@ -9,7 +9,7 @@
 #include "VQAppCore/ScriptExportCommand.h"
 #include "VQAppCore/ScriptScanConvert.h"
 #include "VQAppCore/ScriptingDefinition.h"
-#include "VQController.h"
+#include "VQAppCore/VQController.h"
 
 NS_IMPLEMENT_CLASS(CVQGetLanguageCommand, NSScriptCommand)
 NS_IMPLEMENT_CLASS(CVQGetVQController, NSScriptCommand)

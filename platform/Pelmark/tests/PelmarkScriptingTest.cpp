@@ -16,7 +16,7 @@
 #include "PrivateSessionBus.h"
 #include "PelmarkScripting.h"
 #include "VQAppCore/ScriptExportCommand.h"
-#include "VQController.h"
+#include "VQAppCore/VQController.h"
 #include "VQSharedLib/ScriptExecutor.h"
 
 using namespace PelmarkTesting;
