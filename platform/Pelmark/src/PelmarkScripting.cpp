@@ -9,6 +9,9 @@
 #include "VQAppCore/ScriptExportCommand.h"
 #include "VQAppCore/ScriptScanConvert.h"
 #include "VQAppCore/ScriptingDefinition.h"
+#include "DeviceAcquisition.h"
+#include "TerminalDocumentDelegate.h"
+#include "VQAppCore/ICAScanSession.h"
 #include "VQController.h"
 
 NS_IMPLEMENT_CLASS(CVQGetLanguageCommand, NSScriptCommand)
@@ -58,6 +61,7 @@ bool CPelmarkScripting::start(std::string* failure)
     ScriptedController() = core;
     VQScriptingHost::setReadyCheck([core] { return core->isReady(); });
     VQScriptingHost::setLanguageDatabase(&EngineLanguages);
+    VQScriptingHost::setDeviceLookup([this](const std::string& name) { return scannerNamed(name); });
     NSRef<NSXMLDocument> definition = VQScriptingSdefData();
     definitionText = definition->XMLString()->utf8();
     std::vector<ScriptingBusInterface> interfaces = VQScriptingBusInterfaces(definition.get());
@@ -76,7 +80,35 @@ void CPelmarkScripting::stop()
     server.reset();
     VQScriptingHost::setReadyCheck({});
     VQScriptingHost::setLanguageDatabase({});
+    VQScriptingHost::setDeviceLookup({});
+    if (documentDelegate && acquisition) {
+        acquisition->cancel();
+        documentDelegate->setAcquisition(nullptr);
+    }
+    acquisition = nullptr;
     ScriptedController() = nullptr;
+}
+
+void CPelmarkScripting::scanThrough(PelmarkHost::CTerminalDocumentDelegate* delegate, PelmarkHost::CTerminalUIController* terminal)
+{
+    documentDelegate = delegate;
+    terminalUI = terminal;
+}
+
+// The scanner of that name as the core's current device; its pages come through a new acquisition.
+NSRef<NSObject> CPelmarkScripting::scannerNamed(const std::string& name)
+{
+    if (name.empty() || !documentDelegate)
+        return nullptr;
+    std::vector<std::string> names;
+    NSRef<ICScannerDevice> scanner = PelmarkHost::CDeviceAcquisition::FindScanner(name, names);
+    if (!scanner)
+        return nullptr;
+    if (acquisition)
+        acquisition->cancel();
+    acquisition = NSMake<PelmarkHost::CDeviceAcquisition>(scanner.get(), terminalUI);
+    documentDelegate->setAcquisition(acquisition.get());
+    return ICADeviceWrapper::ICADeviceWrapperWithDevice(scanner.get());
 }
 
 NSRef<NSObject> CVQGetLanguageCommand::performDefaultImplementation()

@@ -9,6 +9,11 @@
 
 class ScriptingBusServer;
 class VQController;
+namespace PelmarkHost {
+class CDeviceAcquisition;
+class CTerminalDocumentDelegate;
+class CTerminalUIController;
+}  // namespace PelmarkHost
 
 class CPelmarkScripting {
 public:
@@ -21,9 +26,16 @@ public:
     void stop();
     // The definition's text served.
     const std::string& definition() const { return definitionText; }
+    // A script's scan ("ConvertFromScanner") acquires from the scanner it names through the
+    // program's document delegate, as a scan of the command line does.
+    void scanThrough(PelmarkHost::CTerminalDocumentDelegate* delegate, PelmarkHost::CTerminalUIController* terminal);
 
 private:
+    NSRef<NSObject> scannerNamed(const std::string& name);
     VQController& controller;
+    PelmarkHost::CTerminalDocumentDelegate* documentDelegate = nullptr;
+    PelmarkHost::CTerminalUIController* terminalUI = nullptr;
+    NSRef<PelmarkHost::CDeviceAcquisition> acquisition;
     std::unique_ptr<ScriptingBusServer> server;
     std::string definitionText;
 };

@@ -14,6 +14,7 @@
 #include "ExportFixture.h"
 #include "PelmarkTesting.h"
 #include "PrivateSessionBus.h"
+#include "SaneTestConfig.h"
 #include "PelmarkScripting.h"
 #include "VQAppCore/ScriptExportCommand.h"
 #include "VQController.h"
@@ -250,6 +251,34 @@ TEST_F(PelmarkScripting, ExportCommandsWriteWhereTheScriptSays)
 
     pelmark.Signal(SIGTERM);
     EXPECT_EQ(pelmark.Wait(60).Status, 0);
+}
+
+// A script scans from SANE's test scanner (enabled by a private SANE configuration) and gets the
+// scanned page as a PDF in the script output folder.
+TEST_F(PelmarkScripting, ConvertFromScannerScansTheNamedScanner)
+{
+    CTempFolder home;
+    SaneTesting::InstallPrivateConfig(home.Path() + "/sane");
+    CPelmarkProcess pelmark({}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    ScriptingTesting::ProgramRun run =
+        Gdbus("com.zarvo.Pelmark.ScanConvert.ConvertFromScanner", {"test:0", "{'exportFormat': <'PDF'>}"});
+    unsetenv("SANE_CONFIG_DIR");
+    ASSERT_EQ(run.status, 0) << run.output << pelmark.ErrorsSoFar();
+    // ('/…/scriptDir/….pdf',)
+    const size_t open = run.output.find("('"), close = run.output.find("',)");
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << run.output;
+    const std::string pdf = run.output.substr(open + 2, close - open - 2);
+    EXPECT_EQ(std::filesystem::path(pdf).extension(), ".pdf") << pdf;
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << pdf;
+    ASSERT_EQ(0, EngineTesting::RunTool({"pdfinfo", pdf}, home.Path() + "/info.txt"));
+    const std::string info = ReadAll(home.Path() + "/info.txt");
+    // One page of the flatbed's whole bed, 200 × 200 mm.
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       566."), std::string::npos) << info;
+    pelmark.Signal(SIGINT);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
 }
 
 // Secondary sdef files join the definition; an unreadable one is skipped, and no outside entity is
