@@ -141,8 +141,12 @@ TEST_F(PelmarkScripting, ExportCommandsWriteWhereTheScriptSays)
     const std::string page = home.Path() + "/page.png";
     const std::vector<std::string> words = WriteTextPage(page, 7);
     const std::string out = home.Path() + "/out dir";
+    // The scanners looked up are those of a private configuration without any backend, not the
+    // machine's.
+    SaneTesting::InstallPrivateConfig(home.Path() + "/sane", false);
     CPelmarkProcess pelmark({}, home.Path());
     ASSERT_TRUE(pelmark.Start());
+    unsetenv("SANE_CONFIG_DIR");
     ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
     const std::string from = "'ExportToFromFileCocoaKey': <'" + page + "'>";
     auto Export = [&](const std::string& method, const std::string& target, const std::string& more) {
@@ -261,10 +265,10 @@ TEST_F(PelmarkScripting, ConvertFromScannerScansTheNamedScanner)
     SaneTesting::InstallPrivateConfig(home.Path() + "/sane");
     CPelmarkProcess pelmark({}, home.Path());
     ASSERT_TRUE(pelmark.Start());
+    unsetenv("SANE_CONFIG_DIR");
     ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
     ScriptingTesting::ProgramRun run =
         Gdbus("com.zarvo.Pelmark.ScanConvert.ConvertFromScanner", {"test:0", "{'exportFormat': <'PDF'>}"});
-    unsetenv("SANE_CONFIG_DIR");
     ASSERT_EQ(run.status, 0) << run.output << pelmark.ErrorsSoFar();
     // ('/…/scriptDir/….pdf',)
     const size_t open = run.output.find("('"), close = run.output.find("',)");
