@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Scripting/NSScriptCommand.h"
+#include "Scripting/ScriptingBus.h"
 
 class ScriptingBusServer;
 class VQController;
@@ -46,6 +47,18 @@ class CVQGetLanguageCommand : public NSScriptCommand {
     NS_DECLARE_CLASS(CVQGetLanguageCommand)
     CVQGetLanguageCommand() = default;
     NSRef<NSObject> performDefaultImplementation() override;
+};
+
+// Open of the desktop's application interface: file URIs, each opened as given. A property list
+// naming files under "com.zarvo.Pelmark.NotProcessInFiles" adds no page: those files, when they
+// come, are imported without being read. An image goes into the document. Refused while the
+// document is busy (the caller tries again).
+class CPelmarkOpenCommand : public NSScriptCommand {
+    NS_DECLARE_CLASS(CPelmarkOpenCommand)
+    CPelmarkOpenCommand() = default;
+    NSRef<NSObject> performDefaultImplementation() override;
+    // The bus interface that carries it.
+    static ScriptingBusInterface busInterface();
 };
 
 class CVQGetVQController : public NSScriptCommand {

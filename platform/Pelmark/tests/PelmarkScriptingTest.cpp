@@ -47,6 +47,21 @@ ScriptingTesting::ProgramRun Gdbus(const std::string& method, const std::vector<
 
 const std::string kScripting = "com.zarvo.Pelmark.Scripting.";
 
+// The text of an XML document: its tags as blanks.
+std::string TextOfXml(const std::string& xml)
+{
+    std::string text;
+    bool inTag = false;
+    for (char c : xml) {
+        if (c == '<')
+            inTag = true;
+        text += inTag ? ' ' : c;
+        if (c == '>')
+            inTag = false;
+    }
+    return text;
+}
+
 class PelmarkScripting : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(ScriptingTesting::StartPrivateSessionBus(&daemon)); }
@@ -283,6 +298,61 @@ TEST_F(PelmarkScripting, ConvertFromScannerScansTheNamedScanner)
     EXPECT_NE(info.find("Page size:       566."), std::string::npos) << info;
     pelmark.Signal(SIGINT);
     EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
+}
+
+// The DOCX workflow action run by its host against the program: the two pages are opened into the
+// document, read and exported into one file of the folder the parameters name.
+TEST_F(PelmarkScripting, TheDocxActionExportsThroughTheProgram)
+{
+    CTempFolder home;
+    const std::string pages = home.Path() + "/pages", out = home.Path() + "/out";
+    std::filesystem::create_directories(pages);
+    std::filesystem::create_directories(out);
+    const std::vector<std::string> first = WriteTextPage(pages + "/one.png", 21);
+    const std::vector<std::string> second = WriteTextPage(pages + "/two.png", 22);
+    const std::string parameters = home.Path() + "/parameters.plist";
+    std::ofstream(parameters) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                 "<key>AVQKeySavePath</key><string>" << out << "</string>"
+                                 "<key>AVQKeySaveFileName</key><string>book</string>"
+                                 "<key>AVQMergeFiles</key><true/></dict></plist>\n";
+    CPelmarkProcess pelmark({}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    // Reading imported pages on: the run switches it off and back.
+    Gdbus(kScripting + "AutoRecognize", {"true"});
+
+    // The host shares the program's private folders.
+    const std::string host = std::filesystem::path(PelmarkPath()).parent_path().string() + "/PelmActionHost";
+    auto Run = [&](const std::vector<std::string>& more) {
+        std::vector<std::string> argv = {"env", "HOME=" + home.Path() + "/home", "XDG_RUNTIME_DIR=" + home.Path() + "/runtime",
+                                         "TMPDIR=" + home.Path() + "/tmp", "XDG_CONFIG_HOME=" + home.Path() + "/config",
+                                         "XDG_DATA_HOME=" + home.Path() + "/data"};
+        argv.insert(argv.end(), more.begin(), more.end());
+        return ScriptingTesting::RunProgram(argv);
+    };
+    ScriptingTesting::ProgramRun run = Run({host, "run", "DocxOutAction", parameters, pages + "/one.png", pages + "/two.png"});
+    ASSERT_EQ(run.status, 0) << run.output << pelmark.ErrorsSoFar();
+    EXPECT_NE(run.output.find(out + "/book.docx\n"), std::string::npos) << run.output;
+    ASSERT_EQ(0, EngineTesting::RunTool({"unzip", "-p", out + "/book.docx", "word/document.xml"}, home.Path() + "/book.xml"));
+    const std::vector<std::string> read = EngineTesting::SplitWords(TextOfXml(ReadAll(home.Path() + "/book.xml")));
+    std::string missing;
+    EXPECT_TRUE(EngineTesting::WordsInOrder(first, read, &missing)) << missing;
+    EXPECT_TRUE(EngineTesting::WordsInOrder(second, read, &missing)) << missing;
+    // No input-file list stays in the private temporary folder; the reading switch is as before.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Path() + "/tmp")) {
+        if (entry.path().filename() != "RunningApplications.plist") {
+            EXPECT_NE(entry.path().extension(), ".plist") << entry.path();
+        }
+    }
+    EXPECT_EQ(Gdbus(kScripting + "AutoRecognize", {"true"}).output, "(true,)\n");
+
+    pelmark.Signal(SIGTERM);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
+    // Without the program on the bus: status 1 and the action's message, nothing written.
+    std::filesystem::remove(out + "/book.docx");
+    run = Run({host, "run", "DocxOutAction", parameters, pages + "/one.png"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 // Secondary sdef files join the definition; an unreadable one is skipped, and no outside entity is
