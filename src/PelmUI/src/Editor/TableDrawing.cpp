@@ -14,8 +14,6 @@
 
 namespace {
 
-const PObj::CMessage MSG_PU_BLOCK_NOT_RECOGNIZED = PelmUIMessages::Registered(L"MSG_PU_BLOCK_NOT_RECOGNIZED", L"Area not recognized");
-
 
 constexpr uint32_t LightSeparatorColor = 0xC0C0C0, PrintedLightSeparatorColor = 0xFFFFFF;
 constexpr int SysColorWindowText = 8;
@@ -173,7 +171,7 @@ void CEditorTable::drawNotRecognized(CGContext* context) const
 void CEditorTable::drawNotRecognizedMessage(CGContext* context) const
 {
     CMessageFontScope font(context, RenderSystem(), EditorSettings()->GetDefaultTextFontSize());
-    GDISupport::DrawGrayedText(context, MSG_PU_BLOCK_NOT_RECOGNIZED.Text(), ScaleSystem()->RenderToVisible(GetRenderedRect()), DT_CenteredBoth);
+    GDISupport::DrawGrayedText(context, PelmUIMessages::BlockNotRecognized().Text(), ScaleSystem()->RenderToVisible(GetRenderedRect()), DT_CenteredBoth);
 }
 
 void CEditorTableCell::Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const

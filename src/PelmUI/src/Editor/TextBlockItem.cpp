@@ -20,8 +20,6 @@
 
 namespace {
 
-const PObj::CMessage MSG_PU_BLOCK_NOT_RECOGNIZED = PelmUIMessages::Registered(L"MSG_PU_BLOCK_NOT_RECOGNIZED", L"Area not recognized");
-
 constexpr uint32_t EVF_KeepBlockStructureFlag = 0x1, EVF_HideRunningTitlesFlag = 0x80;
 constexpr unsigned MF_Shift = 0x4;
 // The grey wash over a running title that is not active.
@@ -381,6 +379,6 @@ void CEditorTextOrBarcodeBlock::drawForeground(CGContext* context) const
 void CEditorTextOrBarcodeBlock::drawNotRecognizedMessage(CGContext* context) const
 {
     CMessageFontScope font(context, RenderSystem(), EditorSettings()->GetDefaultTextFontSize());
-    GDISupport::DrawGrayedText(context, MSG_PU_BLOCK_NOT_RECOGNIZED.Text(), ScaleSystem()->RenderToVisible(GetRenderedRect()),
+    GDISupport::DrawGrayedText(context, PelmUIMessages::BlockNotRecognized().Text(), ScaleSystem()->RenderToVisible(GetRenderedRect()),
                                DT_CenteredLine);
 }
