@@ -91,21 +91,9 @@ protected:
     }
     static std::string Utf8(const PObj::CUnicodeString& text) { return SettingsTesting::Narrow(text); }
     std::string Path(const std::string& name) const { return folder + "/" + name; }
-    // An ordinary document folder with the pages, closed.
     std::string MakeDocumentFolder(const std::string& name, int pages)
     {
-        const std::string path = Path(name);
-        PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
-        batch->Create(SettingsTesting::Wide(path));
-        for (int i = 0; i < pages; i++) {
-            EngineTesting::CPageFixture fixture;
-            fixture.Width = 40;
-            fixture.Height = 40;
-            EngineTesting::AddPage(batch.Ptr(), fixture);
-        }
-        batch->GetPages()->Commit();
-        batch->Close();
-        return path;
+        return PacketDocTesting::MakeDocumentFolder(Path(name), pages);
     }
     // Starts the core as the application does, without warming up the background readers.
     void Start()
