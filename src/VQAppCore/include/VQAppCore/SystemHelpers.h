@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "Cocoa/NSApplication.h"
 #include "Cocoa/NSArray.h"
 #include "Cocoa/NSData.h"
 #include "Cocoa/NSError.h"
@@ -58,6 +59,20 @@ public:
     NSRef<NSString> machineModel() const;
     NSRef<NSString> cpuType() const;
     NSUInteger cpuCoreCount() const;
+
+    // A modal session of the window layer for the window over its parent, and its end.
+    NSModalSession beginModalSessionForWindow(NSWindow* window, NSWindow* parent);
+    void endModalSession(NSModalSession session);
+    // An application of this system never runs in a sandbox.
+    bool isSandboxed() const { return false; }
+    // The object library's temporary and application support folders.
+    NSRef<NSString> getTempDir() const;
+    NSRef<NSString> getAppSupportDir() const;
+    // The first of the system's languages (a 16-bit language id); none is an internal error.
+    NSInteger languageCode() const;
+    // The first of the user's preferred languages ("en", "de-DE").
+    NSRef<NSString> languageISO() const;
+    bool isInternetReachable() const;
 
 private:
     VQSystemHelpers() {}
