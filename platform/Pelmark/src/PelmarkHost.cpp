@@ -462,6 +462,7 @@ private:
         ui->printLine("running without a window; press Ctrl-C to quit");
         // Scripts reach the program once the core is ready (the language enumeration needs it).
         CPelmarkScripting scripting(controller);
+        scripting.scanThrough(documentDelegate.get(), ui.get());
         bool scriptingTried = false;
         while (stopSignal.load() == 0) {
             if (!scriptingTried && controller.isReady()) {
