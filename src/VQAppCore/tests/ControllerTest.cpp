@@ -301,8 +301,37 @@ TEST_F(ControllerTest, DocumentsAreOpenedSavedAndClosed)
     EXPECT_FALSE(controller->hasDocument());
     ASSERT_LT(before, ui->documents.size());
     EXPECT_EQ(nullptr, ui->documents.back());
+    EXPECT_FALSE(controller->isDocumentBusy());
     // A quiet close without a document does nothing, twice.
     controller->closeDocumentNotInteractive();
+    controller->closeDocumentNotInteractive();
+    EXPECT_FALSE(controller->hasDocument());
+}
+
+// An untitled document with a page asks before it closes: the user keeps it (NO, status back to 0);
+// the quiet close then closes it once, however often it is asked.
+TEST_F(ControllerTest, ClosingAsksForAnUntitledDocumentWithPages)
+{
+    Start();
+    VQController* controller = VQController::instance();
+    controller->newDocument();
+    ASSERT_TRUE(controller->hasDocument());
+    EXPECT_TRUE(controller->needSaveDocument());
+    EngineTesting::CPageFixture fixture;
+    fixture.Width = 40;
+    fixture.Height = 40;
+    EngineTesting::AddPage(GetBatch(), fixture);
+    GetBatch()->GetPages()->Commit();
+    NSAlertResponder::scriptButton(2);
+    EXPECT_FALSE(controller->closeDocument());
+    EXPECT_TRUE(controller->hasDocument());
+    ASSERT_NE(nullptr, controller->document());
+    EXPECT_EQ(0, controller->document()->documentStatusType());
+    EXPECT_FALSE(controller->isDocumentBusy());
+
+    controller->closeDocumentNotInteractive();
+    EXPECT_FALSE(controller->hasDocument());
+    EXPECT_FALSE(controller->isDocumentBusy());
     controller->closeDocumentNotInteractive();
     EXPECT_FALSE(controller->hasDocument());
 }

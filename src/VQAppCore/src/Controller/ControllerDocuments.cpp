@@ -268,11 +268,11 @@ bool VQController::closeDocument()
     if (object)
         object->setDocumentStatusType(3);
     GetPacketCmdTarget()->OnBatchClose(false);
-    if (!HasBatch())
-        return true;
+    const bool closed = !HasBatch();
+    // The document object stays readable after its batch closed: it is busy no more.
     if (VQDocument* kept = document())
         kept->setDocumentStatusType(0);
-    return false;
+    return closed;
 }
 
 void VQController::closeDocumentNotInteractive()
@@ -286,13 +286,17 @@ void VQController::closeDocumentNotInteractive()
         NSPerformSelectorAfterDelay(this, CloseNotInteractiveSelector, nullptr, 1.0);
         return;
     }
-    if (!isRunning() || !HasBatch())
-        return;
-    try {
-        GetPacketCmdTarget()->OnBatchClose(true);
-    } catch (PObj::CException* exception) {
-        exception->Delete();
+    if (isRunning() && HasBatch()) {
+        try {
+            GetPacketCmdTarget()->OnBatchClose(true);
+        } catch (PObj::CException* exception) {
+            exception->Delete();
+        }
     }
+    // The document object stays readable after its batch closed: it is busy no more.
+    if (!HasBatch())
+        if (VQDocument* kept = document())
+            kept->setDocumentStatusType(0);
 }
 
 bool VQController::answersSelector(SEL selector) const
