@@ -336,6 +336,22 @@ TEST_F(ControllerTest, ClosingAsksForAnUntitledDocumentWithPages)
     EXPECT_FALSE(controller->hasDocument());
 }
 
+// A modal window makes the document busy for scripts unless it is a sheet.
+TEST_F(ControllerTest, AModalWindowIsBusyUnlessASheetIsShown)
+{
+    Start();
+    VQController* controller = VQController::instance();
+    controller->newDocument();
+    EXPECT_FALSE(controller->isDocumentBusy());
+    NSRef<NSWindow> window = NSMake<NSWindow>();
+    NSModalSession session = NSApp->beginModalSessionForWindow(window.get());
+    ui->sheetShown = false;
+    EXPECT_TRUE(controller->isDocumentBusy());
+    ui->sheetShown = true;
+    EXPECT_FALSE(controller->isDocumentBusy());
+    NSApp->endModalSession(session);
+}
+
 // End to end: a processing run of a real page writes res.pdf in the documents folder; a list with a
 // missing path runs nothing.
 TEST_F(ControllerTest, ProcessingFilesWritesThePdfInTheDocumentsFolder)
