@@ -22,6 +22,7 @@
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/LanguageDescriptions.h"
 #include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/VQController.h"
 #include "VQAppCore/VQDocument.h"
 #include "VQSharedLib/SharedNames.h"
@@ -283,6 +284,11 @@ TEST_F(ControllerTest, DocumentsAreOpenedSavedAndClosed)
     EXPECT_FALSE(controller->isOpeningDocument());
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".part-")) << entry.path();
+    const CRecentFileSettings& recent = GetShellSettings()->RecentFiles;
+    ASSERT_GT(recent.GetSize(), 0);
+    EXPECT_EQ(target, Utf8(recent.Get(0)));
+    for (int i = 0; i < recent.GetSize(); i++)
+        EXPECT_EQ(std::string::npos, Utf8(recent.Get(i)).find(".part-")) << Utf8(recent.Get(i));
 
     // A copy that cannot be made (its folder is read-only) keeps the existing target: NO.
     const std::string locked = Path("locked");

@@ -29,6 +29,7 @@
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/PelmApp.h"
+#include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/VQController.h"
 #include "VQAppCore/VQDocument.h"
 #include "VQSharedLib/SharedNames.h"
@@ -199,6 +200,9 @@ bool VQController::copyDocumentTo(const PObj::CUnicodeString& target)
         exception->Delete();
         copied = false;
     }
+    // The copy names its folder among the recent documents; the sibling's name is no document's.
+    if (HasPelmApp() && GetPelmApp()->HasShellSettings())
+        GetShellSettings()->RecentFiles.Remove(Wide(sibling));
     if (!copied) {
         std::filesystem::remove_all(sibling, error);
         return false;
