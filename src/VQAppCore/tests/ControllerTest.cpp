@@ -159,6 +159,9 @@ TEST_F(ControllerTest, ReadinessFollowsTheStartTheBlockAndTheStop)
     EXPECT_TRUE(controller->isDocumentBusy());
     controller->setBlocked(false);
     EXPECT_TRUE(controller->isReady());
+    // Scripts name no objects here.
+    EXPECT_TRUE(RaisesInternalError([&] { controller->objectSpecifier(); }));
+    EXPECT_FALSE(controller->indicesOfObjectsByEvaluatingObjectSpecifier(nullptr));
     // A second start while running is refused.
     EXPECT_TRUE(RaisesInternalError([&] { controller->start(ui.get(), {L"Pelmark"}, true, nullptr); }));
     controller->stopPelmark();

@@ -303,6 +303,17 @@ void VQController::closeDocumentNotInteractive()
             kept->setDocumentStatusType(0);
 }
 
+NSRef<NSObject> VQController::objectSpecifier() const
+{
+    POBJ_INTERNAL_ERROR();
+    return nullptr;
+}
+
+NSRef<NSArray> VQController::indicesOfObjectsByEvaluatingObjectSpecifier(const NSObject*) const
+{
+    return nullptr;
+}
+
 bool VQController::answersSelector(SEL selector) const
 {
     return sel_isEqual(selector, CloseNotInteractiveSelector) || NSObject::answersSelector(selector);
