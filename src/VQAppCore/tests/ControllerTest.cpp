@@ -83,6 +83,8 @@ protected:
         if (controller->isRunning())
             controller->stopPelmark();
         controller->setBlocked(false);
+        // An open keeps the periodic free-space check running after it.
+        EndFreeSpaceValidate();
         CGlobalInstances::globalInstances()->setUiController(nullptr);
         CPacketWrapper::SetMakesDocumentObjects(false);
         NSUserDefaults::standardUserDefaults()->removeObjectForKey(NSStr("stopAfterStart").get());
@@ -343,6 +345,29 @@ TEST_F(ControllerTest, ClosingAsksForAnUntitledDocumentWithPages)
     EXPECT_FALSE(controller->isDocumentBusy());
     controller->closeDocumentNotInteractive();
     EXPECT_FALSE(controller->hasDocument());
+}
+
+// A nearly full disk stops the document operations before they start, each after its alert; a
+// quick task otherwise runs inside the free-space check and leaves it stopped.
+TEST_F(ControllerTest, ANearlyFullDiskStopsTheOperations)
+{
+    const std::string original = MakeDocumentFolder("doc", 1);
+    Start();
+    VQController* controller = VQController::instance();
+    VQFreeSpace::SetProbe([](const NSURL*) { return uint64_t(200) << 20; });
+    EXPECT_FALSE(controller->openDocument(Url(original).get()));
+    controller->runQTScenario(QTS_OpenToPdf, nullptr);
+    EXPECT_EQ(2u, Alerts().size());
+    EXPECT_FALSE(IsFreeSpaceValidateRunning());
+    EXPECT_FALSE(controller->hasDocument() && Utf8(GetPacketDoc()->GetBatchPath()) == original);
+    VQFreeSpace::SetProbe([](const NSURL*) { return uint64_t(201) << 20; });
+    // The headless UI controller chooses no files: the quick task opens nothing.
+    controller->runQTScenario(QTS_OpenToPdf, nullptr);
+    EXPECT_FALSE(IsFreeSpaceValidateRunning());
+    ASSERT_TRUE(controller->openDocument(Url(original).get()));
+    EXPECT_TRUE(IsFreeSpaceValidateRunning());
+    EndFreeSpaceValidate();
+    VQFreeSpace::SetProbe(nullptr);
 }
 
 // A modal window makes the document busy for scripts unless it is a sheet.
