@@ -41,9 +41,10 @@ public:
     // (without intermediate folders) and the answer is the URL of an item of the same name inside
     // it. A failure is shown in an alert and answers null; a null URL is an internal error.
     NSRef<NSURL> prepareDirectory(const NSURL* url, bool isSinglePage);
-    // The pages of the image file at the path for the open panel (COpenImageDialogHelper); -1 when
-    // unknown.
-    int getImageFilePagesCount(const NSString* path);
+    // The pages of the image file at the path for the open panel (COpenImageDialogHelper); for a
+    // folder or a file that cannot be read, NSIntegerMax (the count is not known: every page asked
+    // for is tried, and the file's error is reported then).
+    NSInteger getImageFilePagesCount(const NSString* path);
 
     // The system's version numbers: the kernel release ("6.1.0" gives 6, 1, 0).
     struct CVersion {
