@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "Cocoa/NSAlert.h"
+#include "Cocoa/NSDate.h"
+#include "Cocoa/NSIndexSet.h"
+#include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSUserDefaults.h"
+#include "ExportFixture.h"
 #include "PObjTesting.h"
 #include "PacketDocTesting.h"
 #include "VQAppCore/DebugOptions.h"
@@ -414,6 +418,22 @@ TEST_F(ControllerTest, ProcessingFilesWritesThePdfInTheDocumentsFolder)
     file.read(head.data(), 5);
     EXPECT_EQ("%PDF-", head);
     unsetenv("XDG_DOCUMENTS_DIR");
+
+    // The PDF three times over, imported by page: pages 0 and 2 of it, page 5 is none of its.
+    const std::string three = Path("three.pdf");
+    ASSERT_EQ(0, EngineTesting::RunTool({"pdfunite", pdf, pdf, pdf, three}));
+    controller->newDocument();
+    VQDocument* object = controller->document();
+    ASSERT_NE(nullptr, object);
+    NSRef<NSMutableIndexSet> pages = NSMake<NSMutableIndexSet>();
+    for (NSUInteger index : {0u, 2u, 5u})
+        pages->addIndex(index);
+    NSRef<NSMutableArray> urls = NSMutableArray::array();
+    urls->addObject(Url(three).get());
+    object->importFiles(urls.get(), pages.get());
+    for (int i = 0; i < 600 && GetPacketDoc()->IsScenarioExecute(); i++)
+        NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.1).get());
+    EXPECT_EQ(2, GetPacketDoc()->GetPagesCount());
 }
 
 }  // namespace
