@@ -383,26 +383,23 @@ bool CEditorHandler::CanVScroll(unsigned int code, int thumb) const { return sys
 
 bool CEditorHandler::CanHScroll(unsigned int code, int thumb) const { return system && system->ScrollSystem()->CanHScroll(code, thumb); }
 
-bool CEditorHandler::OnVScroll(unsigned int code, int thumb)
-{
-    if (!system)
-        return false;
-    const PObj::CPoint before = system->ScrollSystem()->ScreenPosition();
-    system->RenderItemsNeedToRender();
-    system->ScrollSystem()->OnVScroll(code, thumb);
-    controllerUpdate();
-    return system->ScrollSystem()->ScreenPosition() != before;
-}
+bool CEditorHandler::OnVScroll(unsigned int code, int thumb) { return scrollBar(true, code, thumb); }
 
-bool CEditorHandler::OnHScroll(unsigned int code, int thumb)
+bool CEditorHandler::OnHScroll(unsigned int code, int thumb) { return scrollBar(false, code, thumb); }
+
+bool CEditorHandler::scrollBar(bool vertical, unsigned int code, int thumb)
 {
     if (!system)
         return false;
-    const PObj::CPoint before = system->ScrollSystem()->ScreenPosition();
+    CScrollSystemX* scroll = system->ScrollSystem();
+    const PObj::CPoint before = scroll->ScreenPosition();
     system->RenderItemsNeedToRender();
-    system->ScrollSystem()->OnHScroll(code, thumb);
+    if (vertical)
+        scroll->OnVScroll(code, thumb);
+    else
+        scroll->OnHScroll(code, thumb);
     controllerUpdate();
-    return system->ScrollSystem()->ScreenPosition() != before;
+    return scroll->ScreenPosition() != before;
 }
 
 void CEditorHandler::OnSize()

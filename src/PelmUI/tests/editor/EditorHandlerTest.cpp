@@ -9,6 +9,7 @@
 #include "PelmUI/Editor/EditorHandler.h"
 #include "PelmUI/Scale.h"
 #include "Toolset/Interfaces/UndoImpl.h"
+#include "Wemu/Events.h"
 #include "Wemu/Shells.h"
 
 namespace {
@@ -307,6 +308,134 @@ TEST_F(EditorHandler, ReadOnlyDropsEditingKeysAndCharacters)
         view->EditorFrame().OnKeyDown(key, 1, 0);
     view->EditorFrame().OnChar(L'x', 1, 0);
     EXPECT_FALSE(stack->CanUndo());
+}
+
+
+TEST_F(EditorHandler, PagingKeysAtAnEndAskTheHostForTheNeighbouringPageUnlessShiftIsHeld)
+{
+    Bind();
+    settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+    ShowPage();
+    view->EditorFrame().SetCGClientSize(CGSizeMake(400, 120));
+    view->EditorFrame().OnSize(0, 400, 120);
+    CRecordingHost host;
+    editor->SetHelperCallback(&host);
+    CScrollSystemX* scroll = view->scrollSystem();
+    struct CRow {
+        const char* Name;
+        bool AtBottom;
+        unsigned Key;
+        uint64_t Modifiers;
+        const char* Asked;
+    };
+    const CRow rows[] = {
+        {"Page Up at the top", false, 33, 0, "page 2"},
+        {"Page Up at the top with Shift", false, 33, NSShiftKeyMask, ""},
+        {"Page Down with room to scroll", false, 34, 0, ""},
+    };
+    for (const CRow& row : rows) {
+        if (row.AtBottom)
+            scroll->ScrollBottomLeft();
+        else
+            scroll->ScrollTopLeft();
+        scroll->Update();
+        host.log.clear();
+        WEMU::SetCurrentFlags(row.Modifiers);
+        view->EditorFrame().OnKeyDown(row.Key, 1, 0);
+        WEMU::SetCurrentFlags(0);
+        EXPECT_EQ(std::string(row.Asked), host.log.empty() ? std::string() : host.log.front()) << row.Name;
+    }
+}
+
+TEST_F(EditorHandler, ARedactionDragCapturesTheMouseAndRunsTheSelectionTimerUntilReleased)
+{
+    Bind();
+    ShowPage();
+    settings->ReverseRedactionMode();
+    ASSERT_TRUE(settings->IsInRedactionMode());
+    CRecordingHost host;
+    editor->SetHelperCallback(&host);
+    CEditorFrame& frame = view->EditorFrame();
+    CRenderSystemX* system = view->RenderSystem();
+    // Outside the page's items: a redaction rectangle begins.
+    frame.OnLButtonDown(1, PObj::CPoint(2, 2));
+    ASSERT_EQ(CRenderSystemX::SM_Redaction, system->GetSelectionMode());
+    EXPECT_EQ(frame.Handle(), GetCapture());
+    EXPECT_EQ(1, frame.TimerCount());
+    // A tick with the mouse where it is extends the selection and keeps it running.
+    frame.OnTimer(CEditorHandler::SelectionTimerId);
+    EXPECT_TRUE(system->IsInsideSelection());
+    frame.OnLButtonUp(0, PObj::CPoint(2, 2));
+    EXPECT_FALSE(system->IsInsideSelection());
+    EXPECT_EQ(nullptr, GetCapture());
+    EXPECT_EQ(0, frame.TimerCount());
+    // Cancelling: the rectangle goes without redacting, and the host leaves redaction mode.
+    system->BeginSelection(CRenderSystemX::SM_Redaction);
+    system->SelectionSystem()->SetRedactionRangeStart(PObj::CPoint(100, 100));
+    system->SelectionSystem()->SetRedactionRangeEnd(PObj::CPoint(900, 600));
+    ASSERT_FALSE(system->SelectionSystem()->GetRedactionRange().IsRectEmpty());
+    frame.OnCancelRedaction();
+    EXPECT_FALSE(system->IsInsideSelection());
+    EXPECT_TRUE(system->SelectionSystem()->GetRedactionRange().IsRectEmpty());
+    EXPECT_EQ(std::vector<std::string>{"exit redaction"}, host.log);
+    EXPECT_TRUE(RaisesInternalError([&] { system->EndSelection(false); }));
+    EXPECT_TRUE(RaisesInternalError([&] { system->BeginSelection(CRenderSystemX::SM_None); }));
+}
+
+TEST_F(EditorHandler, TheLetterRectangleIsToldOnceAndAPictureZoomsNowhere)
+{
+    IBlock* picture = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Picture, PObj::CRect(10, 400, 300, 600));
+    Bind();
+    ShowPage();
+    struct CSink : IEditorViewNotification {
+        void NotifyEditorLetterRectChanged(WEMU::CFrameWindow*, const PObj::CRect& zoom, const PObj::CRect& letter) override
+        {
+            told.push_back({zoom, letter});
+        }
+        std::vector<std::pair<PObj::CRect, PObj::CRect>> told;
+    } sink;
+    auto* source = PObj::CheckCast<INotifySource<IEditorViewNotification>>(editor.Ptr());
+    source->Advise(&sink, 0);
+    CRenderSystemX* system = view->RenderSystem();
+    const PObj::CRect letter(20, 30, 40, 60), other(50, 30, 70, 60);
+    system->UpdateZoomRect(letter);
+    system->UpdateZoomRect(letter);
+    system->SetCurrentBlock(picture->GetId());
+    system->UpdateZoomRect(other);
+    source->Unadvise(&sink);
+    ASSERT_EQ(2u, sink.told.size());
+    EXPECT_EQ(letter, sink.told[0].first);
+    EXPECT_EQ(PObj::CRect(0, 0, 0, 0), sink.told[1].first);
+    EXPECT_EQ(other, sink.told[1].second);
+}
+
+}  // namespace
+
+namespace {
+
+class RenderSystemEvents : public EditorTesting::EditorFixture {};
+
+TEST_F(RenderSystemEvents, AModeChangeShowsTheWholeTextOfAPageMadeForOneParagraph)
+{
+    text = EngineTesting::AddText(page, block, {L"First paragraph.", L"Second paragraph.", L"Third paragraph."});
+    system->SetRenderingPageSize(PObj::CSize(4000, 0));
+    system->Create(page->GetTextStorage(), page->GetImage(), text, 1);
+    ASSERT_NE(nullptr, Root());
+    EXPECT_EQ(1, Root()->ChildrenCount());
+    system->NotifyEditorViewModeChanged();
+    ASSERT_NE(nullptr, Root());
+    EXPECT_EQ(3, Root()->ChildrenCount());
+}
+
+TEST_F(RenderSystemEvents, ATableCellsBlockMakesTheTableCurrentWithThatCell)
+{
+    IBlock* plain = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(10, 400, 200, 500));
+    system->SetPageLayout(page->GetLayout(), nullptr, nullptr);
+    system->SetCurrentBlock(plain->GetId());
+    EXPECT_EQ(plain, system->CurrentBlock());
+    EXPECT_EQ(nullptr, system->CurrentCell());
+    system->SetCurrentBlock(L"");
+    EXPECT_EQ(nullptr, system->CurrentBlock());
 }
 
 }  // namespace
