@@ -40,10 +40,12 @@ class CWindow;
 class CFrameWindow;
 }  // namespace WEMU
 
-// What the printer does with a page larger than the paper.
+// What the printer does with a page larger than the paper: ask the user (the answer is stored back
+// as 1 or 2), print what fits, or print nothing.
 enum TPrintLargePageBehaviour : int {
-    PLPB_Shrink = 0,
-    PLPB_Clip = 1,
+    PLPB_Ask = 0,
+    PLPB_Print = 1,
+    PLPB_DoNotPrint = 2,
 };
 
 // --- static configuration ---------------------------------------------------------------------------
