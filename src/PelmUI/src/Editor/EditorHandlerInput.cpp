@@ -38,20 +38,11 @@ bool isDroppedWhenReadOnly(unsigned key)
 // A selection of exactly one picture (a typed key does not replace it).
 bool isOnlyPictureSelected(CRenderSystemX* system)
 {
-    const CEditorRange& range = system->SelectionSystem()->Range();
-    return range.Cursor().GetItem() == range.Anchor().GetItem() && dynamic_cast<CEditorParagraph*>(range.Cursor().GetItem()) == nullptr;
+    return system->SelectionSystem()->CurrentSelectionParams().IsOnlyPictureSelected();
 }
 
 // Deletes a non-empty selection as one edit.
-void deleteSelection(CRenderSystemX* system)
-{
-    CEditorRange& range = system->SelectionSystem()->Range();
-    system->CreateSelectionUndoEvent();
-    CEditorRange copy = range;
-    system->Tree()->OnKeyDown(KeyDelete, false, false, &copy);
-    system->RenderItemsNeedToRender();
-    system->SelectionSystem()->updateRange();
-}
+void deleteSelection(CRenderSystemX* system) { system->SelectionSystem()->DeleteSelection(); }
 
 }  // namespace
 
@@ -207,6 +198,8 @@ void CEditorHandler::OnLButtonDown(unsigned int flags, PObj::CPoint point)
         system->SelectionSystem()->SetRedactionRangeStart(render);
         system->SelectionSystem()->SetRedactionRangeEnd(render);
     }
+    if ((flags & FlagControl) != 0 && system->ToolTipManager()->CanGoToTipLink())
+        system->ToolTipManager()->GoToTipLink();
     controllerUpdate();
 }
 

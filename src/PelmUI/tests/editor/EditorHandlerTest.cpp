@@ -398,10 +398,13 @@ TEST_F(EditorHandler, TheLetterRectangleIsToldOnceAndAPictureZoomsNowhere)
     source->Advise(&sink, 0);
     CRenderSystemX* system = view->RenderSystem();
     const PObj::CRect letter(20, 30, 40, 60), other(50, 30, 70, 60);
-    system->UpdateZoomRect(letter);
-    system->UpdateZoomRect(letter);
+    CEditorCharCurrentParams& record = system->SelectionSystem()->CurrentCharParams();
+    record.LetterRect = letter;
+    system->UpdateZoomRect();
+    system->UpdateZoomRect();
     system->SetCurrentBlock(picture->GetId());
-    system->UpdateZoomRect(other);
+    record.LetterRect = other;
+    system->UpdateZoomRect();
     source->Unadvise(&sink);
     ASSERT_EQ(2u, sink.told.size());
     EXPECT_EQ(letter, sink.told[0].first);
