@@ -65,7 +65,13 @@ void CEditorHandler::SetPageData(ILayout* layout, ITextStorage* storage, IPageSt
     pageError.Empty();
     undoStack = PObj::CheckCast<IUndoable>(layout)->GetUndoStack();
     auto created = std::make_unique<CRenderSystemX>(const_cast<IEditorViewSettings*>(settings.Ptr()));
-    created->Create(this, layout, storage, structure, image, text, paragraph, recognizer);
+    try {
+        created->Create(this, layout, storage, structure, image, text, paragraph, recognizer);
+    } catch (PObj::CException*) {
+        // No render system and no page error: the host may give the page again.
+        pageError.Empty();
+        throw;
+    }
     system = std::move(created);
     system->AdviseNotification(this, 0);
     controllerUpdate();
