@@ -412,6 +412,41 @@ TEST_F(EditorHandler, TheLetterRectangleIsToldOnceAndAPictureZoomsNowhere)
     EXPECT_EQ(other, sink.told[1].second);
 }
 
+
+TEST_F(EditorHandler, TypedCharactersGoToTheTextExceptControlCodes)
+{
+    // A text flow with a caret (a fitting zoom needs the page layout).
+    settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+    settings->SetFlags(EVF_KeepBlockStructure | EVF_KeepPageStructure, false);
+    Bind();
+    IText* shown = EngineTesting::AddText(page, EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text,
+                                                                       PObj::CRect(10, 400, 500, 600)),
+                                          {L"abc"});
+    editor->SetPageData(page->GetLayout(), page->GetTextStorage(), page->GetPageStructure(), page->GetImage(), shown, -1,
+                        batch->GetCharRecognizer());
+    ASSERT_TRUE(view->HasRenderTree());
+    auto* root = dynamic_cast<CEditorText*>(view->tree());
+    ASSERT_NE(nullptr, root);
+    view->selectionSystem()->Range().SetLocation(root->ParagraphItem(0), 0, true, 3);
+    struct CRow {
+        unsigned Character;
+        bool Typed;
+    };
+    const CRow rows[] = {{7, false}, {31, false}, {127, false}, {0x85, false}, {159, false}, {L'x', true}, {0xE9, true}};
+    for (const CRow& row : rows) {
+        const int before = shown->GetParagraph(0)->GetLength();
+        view->EditorFrame().OnChar(row.Character, 1, 0);
+        EXPECT_EQ(before + (row.Typed ? 1 : 0), shown->GetParagraph(0)->GetLength()) << row.Character;
+    }
+}
+
+TEST_F(EditorHandler, AFrameDestroyedWhileBoundIsReportedAndGoes)
+{
+    auto frame = std::make_unique<CEditorFrame>();
+    frame->Create(view, &target, nullptr, 0, 0);
+    EXPECT_NO_THROW(frame.reset());
+}
+
 }  // namespace
 
 namespace {
