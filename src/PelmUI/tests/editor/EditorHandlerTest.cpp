@@ -447,6 +447,36 @@ TEST_F(EditorHandler, AFrameDestroyedWhileBoundIsReportedAndGoes)
     EXPECT_NO_THROW(frame.reset());
 }
 
+
+TEST_F(EditorHandler, ARightClickInsideTheSelectionKeepsItAndOutsideMovesTheCaret)
+{
+    settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+    settings->SetFlags(EVF_KeepBlockStructure | EVF_KeepPageStructure, false);
+    Bind();
+    IText* shown = EngineTesting::AddText(page, EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text,
+                                                                       PObj::CRect(10, 400, 500, 600)),
+                                          {L"A selected part of the first line."});
+    editor->SetPageData(page->GetLayout(), page->GetTextStorage(), page->GetPageStructure(), page->GetImage(), shown, -1,
+                        batch->GetCharRecognizer());
+    auto* root = dynamic_cast<CEditorText*>(view->tree());
+    ASSERT_NE(nullptr, root);
+    CEditorRange& range = view->selectionSystem()->Range();
+    range.SetLocation(root->ParagraphItem(0), 0, true, 3);
+    range.SetLocation(root->ParagraphItem(0), 10, false, 3);
+    range.Invalidate();
+    view->RenderSystem()->UpdateControllers(true);
+    ASSERT_NE(nullptr, range.GetRangeRegion());
+    PObj::CArray<PObj::CRect> rects;
+    range.GetRangeRegion()->GetRects(rects);
+    ASSERT_FALSE(rects.IsEmpty());
+    const PObj::CRect selected = view->viewportSystem()->ViewToWindow(view->scaleSystem()->RenderToVisible(rects[0]));
+    const CEditorRange before = range;
+    view->EditorFrame().OnRButtonDown(2, selected.CenterPoint());
+    EXPECT_TRUE(range == before) << "inside: the selection stays";
+    view->EditorFrame().OnRButtonDown(2, PObj::CPoint(selected.right + 40, selected.bottom + 200));
+    EXPECT_TRUE(range.IsEmpty()) << "outside: a click placed the caret";
+}
+
 }  // namespace
 
 namespace {
