@@ -69,6 +69,21 @@ protected:
         editor->Create(&target, nullptr, 0x56000000, 0, nullptr, settings, config, nullptr, nullptr, nullptr, nullptr);
         view->EditorFrame().SetCGClientSize(CGSizeMake(400, 300));
     }
+    // A text of one paragraph in a new block shown as a text flow at 100 % (the page layout not
+    // kept), its root checked.
+    IText* ShowText(const std::wstring& paragraph)
+    {
+        settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+        settings->SetFlags(EVF_KeepBlockStructure | EVF_KeepPageStructure, false);
+        Bind();
+        IBlock* block = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(10, 400, 500, 600));
+        IText* shown = EngineTesting::AddText(page, block, {paragraph});
+        editor->SetPageData(page->GetLayout(), page->GetTextStorage(), page->GetPageStructure(), page->GetImage(), shown, -1,
+                            batch->GetCharRecognizer());
+        root = dynamic_cast<CEditorText*>(view->tree());
+        EXPECT_NE(nullptr, root);
+        return shown;
+    }
     void ShowPage()
     {
         editor->SetPageData(page->GetLayout(), page->GetTextStorage(), page->GetPageStructure(), page->GetImage(), nullptr, -1,
@@ -83,6 +98,7 @@ protected:
     PObj::CPtr<IEditorViewStaticConfig> config;
     PObj::CPtr<IEditorView> editor;
     CEditorHandler* view = nullptr;
+    CEditorText* root = nullptr;
 };
 
 TEST_F(EditorHandler, CreateRefusesMissingSettingsAndHalfTheSpellingObjects)
@@ -415,17 +431,7 @@ TEST_F(EditorHandler, TheLetterRectangleIsToldOnceAndAPictureZoomsNowhere)
 
 TEST_F(EditorHandler, TypedCharactersGoToTheTextExceptControlCodes)
 {
-    // A text flow with a caret (a fitting zoom needs the page layout).
-    settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
-    settings->SetFlags(EVF_KeepBlockStructure | EVF_KeepPageStructure, false);
-    Bind();
-    IText* shown = EngineTesting::AddText(page, EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text,
-                                                                       PObj::CRect(10, 400, 500, 600)),
-                                          {L"abc"});
-    editor->SetPageData(page->GetLayout(), page->GetTextStorage(), page->GetPageStructure(), page->GetImage(), shown, -1,
-                        batch->GetCharRecognizer());
-    ASSERT_TRUE(view->HasRenderTree());
-    auto* root = dynamic_cast<CEditorText*>(view->tree());
+    IText* shown = ShowText(L"abc");
     ASSERT_NE(nullptr, root);
     view->selectionSystem()->Range().SetLocation(root->ParagraphItem(0), 0, true, 3);
     struct CRow {
@@ -450,15 +456,7 @@ TEST_F(EditorHandler, AFrameDestroyedWhileBoundIsReportedAndGoes)
 
 TEST_F(EditorHandler, ARightClickInsideTheSelectionKeepsItAndOutsideMovesTheCaret)
 {
-    settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
-    settings->SetFlags(EVF_KeepBlockStructure | EVF_KeepPageStructure, false);
-    Bind();
-    IText* shown = EngineTesting::AddText(page, EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text,
-                                                                       PObj::CRect(10, 400, 500, 600)),
-                                          {L"A selected part of the first line."});
-    editor->SetPageData(page->GetLayout(), page->GetTextStorage(), page->GetPageStructure(), page->GetImage(), shown, -1,
-                        batch->GetCharRecognizer());
-    auto* root = dynamic_cast<CEditorText*>(view->tree());
+    ShowText(L"A selected part of the first line.");
     ASSERT_NE(nullptr, root);
     CEditorRange& range = view->selectionSystem()->Range();
     range.SetLocation(root->ParagraphItem(0), 0, true, 3);
