@@ -307,6 +307,22 @@ TEST_F(EditorHandler, FocusMovingWithinTheFrameDoesNotReachTheView)
     EXPECT_TRUE(viewport->IsInactive());
 }
 
+TEST_F(EditorHandler, AFontChangeLaysThePageOutAgainInPlace)
+{
+    Bind();
+    settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+    ShowPage();
+    view->EditorFrame().SetCGClientSize(CGSizeMake(400, 120));
+    view->EditorFrame().OnSize(0, 400, 120);
+    view->scrollSystem()->SetScreenPosition(PObj::CPoint(0, 60));
+    view->scrollSystem()->Update();
+    view->viewportSystem()->TakeInvalidated();
+    WEMU::CWindow::BroadcastFontChange();
+    EXPECT_TRUE(view->HasRenderTree());
+    EXPECT_NEAR(60, view->scrollSystem()->ScreenPosition().y, 1);
+    EXPECT_FALSE(view->viewportSystem()->TakeInvalidated().IsRectEmpty());
+}
+
 TEST_F(EditorHandler, DestroyingTheFrameReleasesThePage)
 {
     Bind();
