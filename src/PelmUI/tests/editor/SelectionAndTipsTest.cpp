@@ -277,6 +277,20 @@ TEST_F(SelectionByPosition, WithoutATreeNothingIsSelectedOrEditable)
     EXPECT_TRUE(RaisesInternalError([&] { selection->GetErrorRange(start, length); }));
 }
 
+// The caret is in editable text while the first text flow on its branch is not read-only.
+TEST_F(SelectionByPosition, TheCaretIsInEditableTextUnlessTheTextIsReadOnly)
+{
+    Show({L"First paragraph.", L"Second one."});
+    CSelectionSystem* selection = system->SelectionSystem();
+    Place(P(1), 2);
+    EXPECT_TRUE(selection->IsCursorInEditableText());
+    text->SetReadOnly(true);
+    EXPECT_FALSE(selection->IsCursorInEditableText());
+    text->SetReadOnly(false);
+    Range().Reset();
+    EXPECT_FALSE(selection->IsCursorInEditableText());
+}
+
 TEST_F(SelectionByPosition, DeletingAnEmptySelectionRecordsNothing)
 {
     Show({L"First paragraph."});
