@@ -84,6 +84,18 @@ NSCursor* NSCursor::resizeUpDownCursor()
     return cursor;
 }
 
+NSCursor* NSCursor::openHandCursor()
+{
+    static NSCursor* cursor = standard("openHandCursor");
+    return cursor;
+}
+
+NSCursor* NSCursor::closedHandCursor()
+{
+    static NSCursor* cursor = standard("closedHandCursor");
+    return cursor;
+}
+
 NSRef<NSString> NSCursor::description() const
 {
     return *name ? NSStr(name) : NSObject::description();

@@ -18,6 +18,8 @@ class COCOA_API NSCursor : public NSObject {
     static NSCursor* resizeLeftRightCursor();
     static NSCursor* resizeUpDownCursor();
     static NSCursor* pointingHandCursor();
+    static NSCursor* openHandCursor();
+    static NSCursor* closedHandCursor();
 
     NSObject* image() const { return cursorImage.get(); }
     NSPoint hotSpot() const { return spot; }

@@ -610,6 +610,7 @@ PObj::CSize CRenderSystemX::GetPageSize() const
 
 void CRenderSystemX::Delete()
 {
+    adviseSettings(false);
     toolTips.Delete();
     deleteTree();
     adviseDocuments(false);
@@ -669,15 +670,6 @@ CBaseToInternalLanguageNameCache* CRenderSystemX::LanguageNameCache() const
         languageNames->Create(LanguageDatabase());
     }
     return languageNames.get();
-}
-
-void CRenderSystemX::BeginSelection(int mode)
-{
-    if (mode == SM_None) {
-        POBJ_INTERNAL_ERROR();
-        return;
-    }
-    selectionMode = mode;
 }
 
 void CRenderSystemX::BeginSelectionUndoGroup()
@@ -756,18 +748,6 @@ bool CRenderSystemX::IdleCheckSpelling()
         return false;
     RenderItemsNeedToRender();
     return root->CheckSpelling();
-}
-
-void CRenderSystemX::NotifyEditorViewSettingsChanged(uint32_t changedFlags)
-{
-    selection.Range().Invalidate();
-    if (changedFlags != 0 && root)
-        root->HandleEditorSettingsChanged(changedFlags);
-    if (root) {
-        CUpdateParagraphWordsCommand words;
-        ExecuteCommand(words);
-    }
-    viewport.Invalidate();
 }
 
 void CRenderSystemX::UpdateControllers(bool rangeChanged)
@@ -859,7 +839,7 @@ bool CRenderSystemX::OnLButton(const PObj::CPoint& visible, unsigned flags, bool
     if (outside)
         point.x = 0;
     const bool handled = root->OnLButton(point, flags, down, outside);
-    if (!down)
+    if (!down && IsInsideSelection())
         EndSelection();
     selection.updateRange();
     return handled;

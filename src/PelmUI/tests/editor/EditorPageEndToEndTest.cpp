@@ -92,13 +92,14 @@ TEST(EditorPageEndToEnd, AReadPageShowsItsBlocksRuleAndVeiledTitles)
             if (!flow)
                 continue;
             const std::wstring words = EditorTesting::Wide(flow->RenderedText()->GetText());
-            if (std::none_of(words.begin(), words.end(), [](wchar_t c) { return iswalnum(c); }))
+            // Running titles lie under the grey wash of inactive titles.
+            if (std::none_of(words.begin(), words.end(), [](wchar_t c) { return iswalnum(c); }) || flow->RenderedText()->IsRunningTitle())
                 continue;
             texts++;
             const PObj::CRect place = shown.System->ScaleSystem()->RenderToVisible(child->GetRenderedRect());
             EXPECT_GT(DarkIn(canvas, place), 20) << place.left << "," << place.top;
         }
-        EXPECT_GE(texts, 4);
+        EXPECT_GE(texts, 3);
         // The column rule: a dark line down its whole height.
         const PObj::CRect rule = Half(read->Rule());
         const int x = (rule.left + rule.right) / 2;

@@ -30,6 +30,10 @@ class CViewportSystem;
 class CScrollSystemX;
 class CSelectionSystem;
 class CDragDropSystem;
+class CEditorHandler;
+class IRenderSystemNotification;
+class IBatchCharRecognizer;
+class ITableCell;
 class IEditorViewSettings;
 class ISpellingIgnoredWordsStorage;
 class ILanguageDatabase;
@@ -713,7 +717,8 @@ struct CStyleHighlightParams {
 // The hub of one page or text shown in the editor.
 class PELM_EXPORT CRenderSystemX : public Image::IUndoableImageDocumentNotification,
                                    public IPageStructureNotification,
-                                   public IBatchDocumentDataNotification {
+                                   public IBatchDocumentDataNotification,
+                                   public IEditorViewSettingsNotification {
 public:
     // 0 none, 1 by characters, 2 by words, 3 by lines, 4 paragraph, 5 document, 6 redaction
     // rectangle.
@@ -816,9 +821,11 @@ public:
     void SetUndoStack(IUndoStack* stack) { undoStack = stack; }
     IUndoStack* UndoStack() const { return undoStack.Ptr(); }
 
-    // Mouse selection.
+    // Mouse selection: the viewport captures the mouse and runs the selection timer meanwhile; a
+    // running selection is ended as cancelled first. Ending one that does not run, or beginning
+    // mode 0, is an internal error.
     void BeginSelection(int mode);
-    void EndSelection() { selectionMode = SM_None; }
+    void EndSelection(bool cancel = false);
     int GetSelectionMode() const { return selectionMode; }
     bool IsInsideSelection() const { return selectionMode != SM_None; }
 
@@ -834,13 +841,16 @@ public:
     int SelectionUndoEvents() const { return selectionUndoEvents; }
 
     // The block of the caret (its id as a GUID string; empty clears).
-    void SetCurrentBlock(const PObj::CUnicodeString& blockId) { currentBlock = blockId; }
+    void SetCurrentBlock(const PObj::CUnicodeString& blockId);
     const PObj::CUnicodeString& GetCurrentBlock() const { return currentBlock; }
 
     // Renders what waits and invalidates the changed area.
     void RenderItemsNeedToRender();
     bool IdleCheckSpelling();
-    void NotifyEditorViewSettingsChanged(uint32_t changedFlags);
+    // The settings changed: the items hear of changed flags, everything is laid out and drawn
+    // again. A new editor mode builds the tree again for the whole text.
+    void NotifyEditorViewSettingsChanged(uint32_t changedFlags) override;
+    void NotifyEditorViewModeChanged() override;
     // Brings viewport, scale, renderer settings, rendering, scroll position and selection in step
     // after a change.
     void UpdateControllers(bool rangeChanged);
@@ -868,7 +878,33 @@ public:
     CStyleHighlightParams& StyleHighlightParams() { return styleHighlight; }
     const CStyleHighlightParams& StyleHighlightParams() const { return styleHighlight; }
 
+    // --- the view that shows the page ---
+    // Takes the view's settings, configuration, spelling objects, undo stack and frame, then shows
+    // the page as Create does.
+    void Create(CEditorHandler* view, ::ILayout* layout, ITextStorage* storage, IPageStructure* structure,
+                Image::IUndoableImageDocument* document, IText* text, int paragraph, IBatchCharRecognizer* recognizer);
+    void AdviseNotification(IRenderSystemNotification* sink, int priority) { notificationSinks.Add(sink, priority); }
+    void UnadviseNotification(IRenderSystemNotification* sink) { notificationSinks.Remove(sink); }
+    void DoNotifyEditorLetterRectChanged(const PObj::CRect& zoomRect, const PObj::CRect& letterRect);
+    void DoNotifyEditorRangeUpdated();
+    void DoNotifyEditorCurrentParamsChanged();
+    void DoNotifyEditorBlockChanged(const ::IBlock* block, const ITableCell* cell);
+    // The block and table cell of the caret; the host hears when they change.
+    ::IBlock* CurrentBlock() const { return currentBlockObject.Ptr(); }
+    ITableCell* CurrentCell() const { return currentCell.Ptr(); }
+    void UpdateBlock();
+    // The letter rectangle of the current character parameters, to the host when it changed.
+    void UpdateZoomRect(const PObj::CRect& letterRect);
+    // The tool tip and link under the mouse (visible units, view coordinates); what was found goes
+    // to the tip hook (text, link, window rectangle; all empty when nothing was).
+    void UpdateTipData(const PObj::CPoint& visible);
+    std::function<void(const PObj::CUnicodeString&, const PObj::CUnicodeString&, const PObj::CRect&)> OnTipData;
+    void updateLinkController();
+    // The current selection, character, paragraph and table parameters as the host reads them.
+    IEditorViewCurrentParams* CurrentParams();
+
 private:
+    void adviseSettings(bool advise);
     void createTree(int paragraph);
     void deleteTree();
     void createPageTree(int mode);
@@ -924,4 +960,15 @@ private:
     const TextRendering::IRendererSettings* passedTo = nullptr;
     bool rendererSettingsPassed = false;
     CStyleHighlightParams styleHighlight;
+    CNotifyList<IRenderSystemNotification> notificationSinks;
+    bool settingsAdvised = false;
+    PObj::CPtr<::IBlock> currentBlockObject, reportedBlock;
+    PObj::CPtr<ITableCell> currentCell, reportedCell;
+    PObj::CRect lastLetterRect;
+    PObj::CPtr<TextRendering::ILayout> ownRendererLayout;
+    std::unique_ptr<IEditorViewCurrentParams> currentParams;
+    struct CTipData {
+        PObj::CUnicodeString Text, Link;
+        PObj::CRect Rect;
+    } tipData;
 };
