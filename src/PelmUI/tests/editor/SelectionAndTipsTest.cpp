@@ -8,6 +8,7 @@
 #include "Cocoa/NSEvent.h"
 #include "Cocoa/NSWorkspace.h"
 #include "EditorTesting.h"
+#include "RendererTestLayout.h"
 #include "PObj/MessageBox.h"
 #include "PelmUI/Editor/CurrentParams.h"
 #include "PelmUI/Editor/EditorCommands.h"
@@ -300,6 +301,103 @@ TEST_F(SelectionByPosition, DeletingAnEmptySelectionRecordsNothing)
     system->SelectionSystem()->DeleteSelection();
     EXPECT_EQ(events, system->SelectionUndoEvents());
     EXPECT_EQ(before, ParagraphText(0));
+}
+
+// On a page: a block's text shown in the exact page, its places named by document positions.
+class SelectionOnPage : public EditorTesting::EditorFixture {
+protected:
+    void ShowPage(const std::vector<std::wstring>& paragraphs)
+    {
+        text = EngineTesting::AddText(page, block, paragraphs);
+        system->SetPageLayout(page->GetLayout(), EngineTesting::CreateRendererTestLayout(page->GetLayout()), page->GetPageStructure());
+        system->Create(page->GetTextStorage(), page->GetImage(), nullptr);
+        system->UpdateControllers(false);
+    }
+    CEditorPosition At(int paragraph, int character) const
+    {
+        CEditorPosition at;
+        at.IsSet = true;
+        at.BlockId = block->GetId();
+        at.PageElementIndex = 0;
+        at.ParagraphIndex = paragraph;
+        at.CharIndex = character;
+        return at;
+    }
+    CSelectionSystem* Selection() const { return system->SelectionSystem(); }
+};
+
+TEST_F(SelectionOnPage, PositionsSelectAndReadBackInDocumentOrder)
+{
+    ShowPage({L"First paragraph.", L"Second one here."});
+    const struct {
+        const char* name;
+        CEditorPosition cursor, anchor;
+        bool set;
+        int start, end;  // character indexes read back, earlier first
+    } rows[] = {
+        {"a caret", At(1, 3), At(1, 3), true, 3, 3},
+        {"cursor after the anchor", At(1, 9), At(1, 3), true, 3, 9},
+        {"cursor before the anchor", At(1, 2), At(1, 7), true, 2, 7},
+        {"across paragraphs, backwards", At(0, 4), At(1, 1), true, 4, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Selection()->SelectRange(row.cursor, row.anchor);
+        ASSERT_EQ(row.set, Selection()->Range().IsSet());
+        EXPECT_EQ(row.cursor.CharIndex == row.anchor.CharIndex && row.cursor.ParagraphIndex == row.anchor.ParagraphIndex,
+                  Selection()->Range().IsEmpty());
+        CEditorPosition start, end;
+        ASSERT_TRUE(Selection()->GetSelectedRange(start, end));
+        EXPECT_EQ(row.start, start.CharIndex);
+        EXPECT_EQ(row.end, end.CharIndex);
+        EXPECT_LE(start.ParagraphIndex, end.ParagraphIndex);
+        CEditorPosition cursor;
+        ASSERT_TRUE(Selection()->GetCursorOrAnchorPosition(true, cursor));
+        EXPECT_EQ(row.cursor.CharIndex, cursor.CharIndex);
+        EXPECT_EQ(row.cursor.ParagraphIndex, cursor.ParagraphIndex);
+    }
+    // A block the page does not have: no selection at all.
+    CEditorPosition nowhere = At(1, 3);
+    nowhere.BlockId = L"{00000000-0000-0000-0000-000000000000}";
+    Selection()->SelectRange(nowhere, At(1, 3));
+    EXPECT_FALSE(Selection()->Range().IsSet());
+}
+
+TEST_F(SelectionOnPage, AnErrorRangeLeavesACaretAtItsStart)
+{
+    ShowPage({L"First paragraph.", L"Second one here."});
+    for (int length : {0, 4}) {
+        SCOPED_TRACE(length);
+        Selection()->SetErrorRange(At(1, 3), length, length == 0);
+        EXPECT_EQ(length == 0, Selection()->IsErrorRangeSuspicious());
+        EXPECT_TRUE(Selection()->Range().IsEmpty());
+        CEditorPosition caret;
+        ASSERT_TRUE(Selection()->GetCursorOrAnchorPosition(true, caret));
+        EXPECT_EQ(3, caret.CharIndex);
+        CEditorPosition start;
+        int read = -1;
+        ASSERT_TRUE(Selection()->GetErrorRange(start, read));
+        EXPECT_EQ(3, start.CharIndex);
+        EXPECT_EQ(length, read);
+    }
+}
+
+// Deleting a selection records the selection once for undo (the delete command's item handling is
+// another part's); select all takes the whole text.
+TEST_F(SelectionOnPage, SelectAllAndDeleteTheSelectionAsOneUndoStep)
+{
+    ShowPage({L"First paragraph.", L"Second one here."});
+    PObj::CPtr<IUndoStack> undo = PObj::CreateObject<IUndoStack>(L"UndoStack");
+    PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(undo);
+    system->SetUndoStack(undo);
+    Selection()->SelectRange(At(1, 7), At(1, 0));
+    system->UpdateControllers(false);
+    ASSERT_FALSE(Selection()->Range().IsEmpty());
+    const int events = system->SelectionUndoEvents();
+    Selection()->DeleteSelection();
+    EXPECT_EQ(events + 1, system->SelectionUndoEvents());
+    Selection()->OnSelectAll();
+    EXPECT_FALSE(Selection()->Range().IsEmpty());
 }
 
 // --- printing --------------------------------------------------------------------------------------------
