@@ -2,6 +2,7 @@
 // positions and the printer's choices, on real rendered paragraphs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "Cocoa/NSCursor.h"
@@ -11,6 +12,7 @@
 #include "RendererTestLayout.h"
 #include "PObj/MessageBox.h"
 #include "PelmUI/Editor/CurrentParams.h"
+#include "PelmUI/Editor/EditorBlocks.h"
 #include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/Tools/EditorPrinter.h"
 #include "Wemu/CocoaMessageBox.h"
@@ -398,6 +400,41 @@ TEST_F(SelectionOnPage, SelectAllAndDeleteTheSelectionAsOneUndoStep)
     EXPECT_EQ(events + 1, system->SelectionUndoEvents());
     Selection()->OnSelectAll();
     EXPECT_FALSE(Selection()->Range().IsEmpty());
+}
+
+// What printing covers: the block's lines, inside the block's printable bound; nothing on a page
+// without blocks.
+TEST_F(SelectionOnPage, ThePrintAreaHoldsTheLinesInsideTheirBlock)
+{
+    ShowPage({L"First paragraph.", L"Second one here."});
+    CGetRequiredPrintAreaCommand command;
+    ASSERT_TRUE(system->ExecuteCommand(command));
+    const PObj::CRect area = command.GetRequiredPrintArea();
+    ASSERT_FALSE(area.IsRectEmpty());
+    CEditorItem* blockItem = nullptr;
+    std::function<void(CEditorItem*)> find = [&](CEditorItem* item) {
+        if (dynamic_cast<CEditorTextOrBarcodeBlock*>(item))
+            blockItem = item;
+        for (CEditorItem* child = item->First(); child && !blockItem; child = child->Next())
+            find(child);
+    };
+    find(system->Tree());
+    ASSERT_NE(nullptr, blockItem);
+    PObj::CRect inside;
+    inside.IntersectRect(area, dynamic_cast<CEditorTextOrBarcodeBlock*>(blockItem)->GetChildrenPrintBoundRect());
+    EXPECT_EQ(area, inside);
+
+    system->Delete();
+    settings->SetEditorMode(EVM_ExactPage);
+    PObj::CPtr<IBatchPage> empty = EngineTesting::AddPage(batch);
+    batch->GetPages()->LockPage(empty);
+    system->SetPageLayout(empty->GetLayout(), EngineTesting::CreateRendererTestLayout(empty->GetLayout()), empty->GetPageStructure());
+    system->Create(empty->GetTextStorage(), empty->GetImage(), nullptr);
+    CGetRequiredPrintAreaCommand none;
+    system->ExecuteCommand(none);
+    EXPECT_TRUE(none.GetRequiredPrintArea().IsRectEmpty());
+    system->Delete();
+    batch->GetPages()->UnlockPage(empty);
 }
 
 // --- printing --------------------------------------------------------------------------------------------
