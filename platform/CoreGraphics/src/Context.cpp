@@ -5,6 +5,7 @@
 // user space. Colours, global alpha and line width live in a state record of our own, saved and
 // restored with cairo's state: cairo has one source for filling and stroking, and no global alpha.
 #include <cairo-pdf.h>
+#include <cairo-ps.h>
 #include <cairo.h>
 
 #include <cmath>
@@ -212,13 +213,16 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
     return Adopt(surface, width, height, 1.0, static_cast<double>(height));
 }
 
-CGContextRef CGPDFContextCreateWithPath(const char* path, CGRect mediaBox, CGFloat dotsPerInch)
+namespace {
+
+CGContextRef CreateDocumentContext(const char* path, CGRect mediaBox, CGFloat dotsPerInch, bool postScript)
 {
     if (!path || !(dotsPerInch >= 1) || !(mediaBox.size.width > 0) || !(mediaBox.size.height > 0)) {
         POBJ_INTERNAL_ERROR();
         return nullptr;
     }
-    cairo_surface_t* surface = cairo_pdf_surface_create(path, mediaBox.size.width, mediaBox.size.height);
+    cairo_surface_t* surface = postScript ? cairo_ps_surface_create(path, mediaBox.size.width, mediaBox.size.height)
+                                          : cairo_pdf_surface_create(path, mediaBox.size.width, mediaBox.size.height);
     // User space in dots, y up: points are dots times 72 / resolution.
     CGContextRef c = Adopt(surface, static_cast<size_t>(std::lround(mediaBox.size.width * dotsPerInch / 72.0)),
                            static_cast<size_t>(std::lround(mediaBox.size.height * dotsPerInch / 72.0)), 72.0 / dotsPerInch,
@@ -229,6 +233,18 @@ CGContextRef CGPDFContextCreateWithPath(const char* path, CGRect mediaBox, CGFlo
     c->pageOpen = true;
     c->dotsPerInch = dotsPerInch;
     return c;
+}
+
+}  // namespace
+
+CGContextRef CGPDFContextCreateWithPath(const char* path, CGRect mediaBox, CGFloat dotsPerInch)
+{
+    return CreateDocumentContext(path, mediaBox, dotsPerInch, false);
+}
+
+CGContextRef CGPSContextCreateWithPath(const char* path, CGRect mediaBox, CGFloat dotsPerInch)
+{
+    return CreateDocumentContext(path, mediaBox, dotsPerInch, true);
 }
 
 void CGPDFContextBeginPage(CGContextRef c)

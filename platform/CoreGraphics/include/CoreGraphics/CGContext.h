@@ -43,6 +43,8 @@ CG_API void* CGBitmapContextGetData(CGContextRef c);
 // the page begun last; closing finishes the file, which releasing does too. An unwritable path or a
 // resolution below 1 answers null after an internal error.
 CG_API CGContextRef CGPDFContextCreateWithPath(const char* path, CGRect mediaBox, CGFloat dotsPerInch);
+// The same as a PostScript document; its pages take the PDF context calls below.
+CG_API CGContextRef CGPSContextCreateWithPath(const char* path, CGRect mediaBox, CGFloat dotsPerInch);
 CG_API void CGPDFContextBeginPage(CGContextRef c);
 CG_API void CGPDFContextEndPage(CGContextRef c);
 CG_API void CGPDFContextClose(CGContextRef c);

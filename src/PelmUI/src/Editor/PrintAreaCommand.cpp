@@ -11,7 +11,7 @@ namespace {
 bool ChildrenPrintBound(const CEditorItem* item, PObj::CRect& bound)
 {
     if (auto* block = dynamic_cast<const CEditorTextOrBarcodeBlock*>(item))
-        bound = block->GetRenderedRect();
+        bound = block->GetChildrenPrintBoundRect();
     else if (auto* text = dynamic_cast<const CEditorPageStructureText*>(item))
         bound = text->GetChildrenPrintBoundRect();
     else if (auto* incut = dynamic_cast<const CEditorIncut*>(item))

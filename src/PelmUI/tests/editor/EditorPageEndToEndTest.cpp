@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "Cocoa/NSPrintOperation.h"
 #include "EditorTesting.h"
 #include "PelmUI/Editor/CharRecognizer.h"
 #include "PelmUI/Editor/EditorBlocks.h"
@@ -237,7 +238,8 @@ TEST(EditorPageEndToEnd, AReadPagePrintsPaintsOutTextUnderPicturesAndReadsAChara
     shown.System->Delete();
 }
 
-// The read page printed by the editor's printer onto an A4 PDF page with half-inch margins: pdfinfo
+// The read page printed by the editor's printer in a print job of one A4 page with half-inch margins
+// saved to PDF: pdfinfo
 // sees one A4 page, pdftotext finds the read words again, and the view keeps its zoom and place.
 TEST(EditorPageEndToEnd, TheEditorPrintsAReadPageIntoAPdfFile)
 {
@@ -250,15 +252,18 @@ TEST(EditorPageEndToEnd, TheEditorPrintsAReadPageIntoAPdfFile)
     const int scale = shown.System->ScaleSystem()->GetScale();
     const PObj::CPoint place = shown.System->ScrollSystem()->ScreenPosition();
 
+    // A print job of one A4 page saved to a PDF file; the editor prints inside it.
     const std::string pdf = ::testing::TempDir() + "printed-page.pdf";
-    CGContextRef context = CGPDFContextCreateWithPath(pdf.c_str(), CGRectMake(0, 0, 595, 842), 300);
-    ASSERT_NE(nullptr, context);
-    CGContextSetImageableArea(context, CGRectMake(36, 36, 595 - 72, 842 - 72));
+    NSRef<NSPrintInfo> paper = NSMake<NSPrintInfo>();
+    paper->setPaperSize(NSMakeSize(595, 842));
+    for (auto set : {&NSPrintInfo::setLeftMargin, &NSPrintInfo::setRightMargin, &NSPrintInfo::setTopMargin, &NSPrintInfo::setBottomMargin})
+        (paper.get()->*set)(36);
+    paper->setJobName(NSStr("Read page"));
+    paper->setSavingPath(NSStr(pdf));
     TPrintLargePageBehaviour behaviour = PLPB_Print;
-    shown.System->Print(context, behaviour);
-    CGPDFContextEndPage(context);
-    CGPDFContextClose(context);
-    CGContextRelease(context);
+    NSRef<NSPrintOperation> job = NSPrintOperation::printOperation(
+        paper.get(), 1, [&](CGContextRef context, NSInteger) { shown.System->Print(context, behaviour); });
+    ASSERT_TRUE(job->runOperation());
     EXPECT_EQ(scale, shown.System->ScaleSystem()->GetScale());
     EXPECT_EQ(place, shown.System->ScrollSystem()->ScreenPosition());
     EXPECT_FALSE(shown.System->IsPrinting());

@@ -2,14 +2,17 @@
 // positions and the printer's choices, on real rendered paragraphs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "Cocoa/NSCursor.h"
 #include "Cocoa/NSEvent.h"
 #include "Cocoa/NSWorkspace.h"
 #include "EditorTesting.h"
+#include "RendererTestLayout.h"
 #include "PObj/MessageBox.h"
 #include "PelmUI/Editor/CurrentParams.h"
+#include "PelmUI/Editor/EditorBlocks.h"
 #include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/Tools/EditorPrinter.h"
 #include "Wemu/CocoaMessageBox.h"
@@ -277,6 +280,20 @@ TEST_F(SelectionByPosition, WithoutATreeNothingIsSelectedOrEditable)
     EXPECT_TRUE(RaisesInternalError([&] { selection->GetErrorRange(start, length); }));
 }
 
+// The caret is in editable text while the first text flow on its branch is not read-only.
+TEST_F(SelectionByPosition, TheCaretIsInEditableTextUnlessTheTextIsReadOnly)
+{
+    Show({L"First paragraph.", L"Second one."});
+    CSelectionSystem* selection = system->SelectionSystem();
+    Place(P(1), 2);
+    EXPECT_TRUE(selection->IsCursorInEditableText());
+    text->SetReadOnly(true);
+    EXPECT_FALSE(selection->IsCursorInEditableText());
+    text->SetReadOnly(false);
+    Range().Reset();
+    EXPECT_FALSE(selection->IsCursorInEditableText());
+}
+
 TEST_F(SelectionByPosition, DeletingAnEmptySelectionRecordsNothing)
 {
     Show({L"First paragraph."});
@@ -286,6 +303,138 @@ TEST_F(SelectionByPosition, DeletingAnEmptySelectionRecordsNothing)
     system->SelectionSystem()->DeleteSelection();
     EXPECT_EQ(events, system->SelectionUndoEvents());
     EXPECT_EQ(before, ParagraphText(0));
+}
+
+// On a page: a block's text shown in the exact page, its places named by document positions.
+class SelectionOnPage : public EditorTesting::EditorFixture {
+protected:
+    void ShowPage(const std::vector<std::wstring>& paragraphs)
+    {
+        text = EngineTesting::AddText(page, block, paragraphs);
+        system->SetPageLayout(page->GetLayout(), EngineTesting::CreateRendererTestLayout(page->GetLayout()), page->GetPageStructure());
+        system->Create(page->GetTextStorage(), page->GetImage(), nullptr);
+        system->UpdateControllers(false);
+    }
+    CEditorPosition At(int paragraph, int character) const
+    {
+        CEditorPosition at;
+        at.IsSet = true;
+        at.BlockId = block->GetId();
+        at.PageElementIndex = 0;
+        at.ParagraphIndex = paragraph;
+        at.CharIndex = character;
+        return at;
+    }
+    CSelectionSystem* Selection() const { return system->SelectionSystem(); }
+};
+
+TEST_F(SelectionOnPage, PositionsSelectAndReadBackInDocumentOrder)
+{
+    ShowPage({L"First paragraph.", L"Second one here."});
+    const struct {
+        const char* name;
+        CEditorPosition cursor, anchor;
+        bool set;
+        int start, end;  // character indexes read back, earlier first
+    } rows[] = {
+        {"a caret", At(1, 3), At(1, 3), true, 3, 3},
+        {"cursor after the anchor", At(1, 9), At(1, 3), true, 3, 9},
+        {"cursor before the anchor", At(1, 2), At(1, 7), true, 2, 7},
+        {"across paragraphs, backwards", At(0, 4), At(1, 1), true, 4, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Selection()->SelectRange(row.cursor, row.anchor);
+        ASSERT_EQ(row.set, Selection()->Range().IsSet());
+        EXPECT_EQ(row.cursor.CharIndex == row.anchor.CharIndex && row.cursor.ParagraphIndex == row.anchor.ParagraphIndex,
+                  Selection()->Range().IsEmpty());
+        CEditorPosition start, end;
+        ASSERT_TRUE(Selection()->GetSelectedRange(start, end));
+        EXPECT_EQ(row.start, start.CharIndex);
+        EXPECT_EQ(row.end, end.CharIndex);
+        EXPECT_LE(start.ParagraphIndex, end.ParagraphIndex);
+        CEditorPosition cursor;
+        ASSERT_TRUE(Selection()->GetCursorOrAnchorPosition(true, cursor));
+        EXPECT_EQ(row.cursor.CharIndex, cursor.CharIndex);
+        EXPECT_EQ(row.cursor.ParagraphIndex, cursor.ParagraphIndex);
+    }
+    // A block the page does not have: no selection at all.
+    CEditorPosition nowhere = At(1, 3);
+    nowhere.BlockId = L"{00000000-0000-0000-0000-000000000000}";
+    Selection()->SelectRange(nowhere, At(1, 3));
+    EXPECT_FALSE(Selection()->Range().IsSet());
+}
+
+TEST_F(SelectionOnPage, AnErrorRangeLeavesACaretAtItsStart)
+{
+    ShowPage({L"First paragraph.", L"Second one here."});
+    for (int length : {0, 4}) {
+        SCOPED_TRACE(length);
+        Selection()->SetErrorRange(At(1, 3), length, length == 0);
+        EXPECT_EQ(length == 0, Selection()->IsErrorRangeSuspicious());
+        EXPECT_TRUE(Selection()->Range().IsEmpty());
+        CEditorPosition caret;
+        ASSERT_TRUE(Selection()->GetCursorOrAnchorPosition(true, caret));
+        EXPECT_EQ(3, caret.CharIndex);
+        CEditorPosition start;
+        int read = -1;
+        ASSERT_TRUE(Selection()->GetErrorRange(start, read));
+        EXPECT_EQ(3, start.CharIndex);
+        EXPECT_EQ(length, read);
+    }
+}
+
+// Deleting a selection records the selection once for undo (the delete command's item handling is
+// another part's); select all takes the whole text.
+TEST_F(SelectionOnPage, SelectAllAndDeleteTheSelectionAsOneUndoStep)
+{
+    ShowPage({L"First paragraph.", L"Second one here."});
+    PObj::CPtr<IUndoStack> undo = PObj::CreateObject<IUndoStack>(L"UndoStack");
+    PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(undo);
+    system->SetUndoStack(undo);
+    Selection()->SelectRange(At(1, 7), At(1, 0));
+    system->UpdateControllers(false);
+    ASSERT_FALSE(Selection()->Range().IsEmpty());
+    const int events = system->SelectionUndoEvents();
+    Selection()->DeleteSelection();
+    EXPECT_EQ(events + 1, system->SelectionUndoEvents());
+    Selection()->OnSelectAll();
+    EXPECT_FALSE(Selection()->Range().IsEmpty());
+}
+
+// What printing covers: the block's lines, inside the block's printable bound; nothing on a page
+// without blocks.
+TEST_F(SelectionOnPage, ThePrintAreaHoldsTheLinesInsideTheirBlock)
+{
+    ShowPage({L"First paragraph.", L"Second one here."});
+    CGetRequiredPrintAreaCommand command;
+    ASSERT_TRUE(system->ExecuteCommand(command));
+    const PObj::CRect area = command.GetRequiredPrintArea();
+    ASSERT_FALSE(area.IsRectEmpty());
+    CEditorItem* blockItem = nullptr;
+    std::function<void(CEditorItem*)> find = [&](CEditorItem* item) {
+        if (dynamic_cast<CEditorTextOrBarcodeBlock*>(item))
+            blockItem = item;
+        for (CEditorItem* child = item->First(); child && !blockItem; child = child->Next())
+            find(child);
+    };
+    find(system->Tree());
+    ASSERT_NE(nullptr, blockItem);
+    PObj::CRect inside;
+    inside.IntersectRect(area, dynamic_cast<CEditorTextOrBarcodeBlock*>(blockItem)->GetChildrenPrintBoundRect());
+    EXPECT_EQ(area, inside);
+
+    system->Delete();
+    settings->SetEditorMode(EVM_ExactPage);
+    PObj::CPtr<IBatchPage> empty = EngineTesting::AddPage(batch);
+    batch->GetPages()->LockPage(empty);
+    system->SetPageLayout(empty->GetLayout(), EngineTesting::CreateRendererTestLayout(empty->GetLayout()), empty->GetPageStructure());
+    system->Create(empty->GetTextStorage(), empty->GetImage(), nullptr);
+    CGetRequiredPrintAreaCommand none;
+    system->ExecuteCommand(none);
+    EXPECT_TRUE(none.GetRequiredPrintArea().IsRectEmpty());
+    system->Delete();
+    batch->GetPages()->UnlockPage(empty);
 }
 
 // --- printing --------------------------------------------------------------------------------------------

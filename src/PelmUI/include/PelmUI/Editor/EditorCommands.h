@@ -586,10 +586,17 @@ private:
     PObj::CPtr<ICharParams> charParams;
 };
 
+// The caret stands in editable text: the first text flow on its branch, from the root down, is not
+// read-only. A range without both ends answers false.
 class PELM_EXPORT CIsCursorInEditableTextCommand : public CDefaultEditorCommand {
 public:
     explicit CIsCursorInEditableTextCommand(const CEditorRange* range) : CDefaultEditorCommand(DM_Cursor, range) {}
     bool IsInText() const { return inText; }
+
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
 
 private:
     bool inText = false;
