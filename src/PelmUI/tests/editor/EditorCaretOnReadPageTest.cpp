@@ -125,3 +125,61 @@ TEST(EditorCaretOnReadPage, APointOfThePageImagePutsTheCaretOnItsCharacter)
     EXPECT_EQ(5, placed);
     system->Delete();
 }
+
+TEST(EditorCaretOnReadPage, TextBlocksThatAreHiddenOrNotRecognised)
+{
+    auto read = EditorPageTesting::ReadTitledPage();
+    ASSERT_NE(nullptr, read);
+    IBatchPage* page = read->Page();
+    CCaretShown shown = ShowRead(page, 2);
+    CRenderSystemX* system = shown.System.get();
+    CEditorTextOrBarcodeBlock* blockItem = nullptr;
+    ForEachParagraph(system->Tree(), [&](CEditorParagraph* paragraph) {
+        if (blockItem == nullptr)
+            blockItem = dynamic_cast<CEditorTextOrBarcodeBlock*>(paragraph->Parent()->Parent());
+    });
+    ASSERT_NE(nullptr, blockItem);
+    ::IBlock* block = system->GetBlockById(blockItem->Block()->GetBlock()->GetId());
+    auto* attributes = PObj::CheckCast<IBinaryAttributes>(block);
+    struct Case {
+        const char* what;
+        std::function<void()> change, undo;
+        bool hidden, recognized;
+    };
+    const Case cases[] = {
+        {"read", [] {}, [] {}, false, true},
+        {"hidden layer", [&] { block->SetLayer(Engine::BLT_Hidden); }, [&] { block->SetLayer(Engine::BLT_Main); }, true, true},
+        {"hidden text attribute", [&] { attributes->ChangeAttributes(0, 16); }, [&] { attributes->ChangeAttributes(16, 0); }, true, true},
+        {"not recognised", [&] { attributes->ChangeAttributes(IBlock::F_Recognized, 0); },
+         [&] { attributes->ChangeAttributes(0, IBlock::F_Recognized); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(c.hidden, blockItem->IsHidden());
+        EXPECT_EQ(c.recognized, blockItem->IsRecognized());
+        EXPECT_EQ(c.hidden || !c.recognized, blockItem->IsFake());
+        if (!c.recognized) {
+            // A press on an unread block places the range on the block and goes no further; its
+            // caret is empty and makes the block current.
+            const PObj::CRect r = blockItem->GetRenderedRect();
+            EXPECT_FALSE(blockItem->OnLButton(r.CenterPoint(), 0, true, false));
+            EXPECT_EQ(blockItem, system->SelectionSystem()->Range().Cursor().GetItem());
+            EXPECT_EQ(0, system->SelectionSystem()->Range().Cursor().GetIndex());
+            CEditorRange caret;
+            caret.SetCaretRect(PObj::CRect(1, 1, 5, 5));
+            EXPECT_TRUE(blockItem->GetCaret(&caret));
+            EXPECT_TRUE(caret.GetCaretRect().IsRectNull());
+            EXPECT_EQ(block->GetId(), system->GetCurrentBlock());
+        }
+        c.undo();
+    }
+    // With the block structure kept, a click outside the block's region is refused and the cursor
+    // there is the default one.
+    shown.Settings->SetFlags(0x1, true);
+    const PObj::CRect r = blockItem->GetRenderedRect();
+    const PObj::CPoint outside(r.right + 500, r.bottom + 500);
+    EXPECT_FALSE(blockItem->OnLButton(outside, 0, true, false));
+    EXPECT_EQ(system->ViewportSystem()->GetDefaultCursor(), blockItem->GetCursor(outside));
+    system->Delete();
+}
