@@ -183,3 +183,25 @@ TEST(EditorCaretOnReadPage, TextBlocksThatAreHiddenOrNotRecognised)
     EXPECT_EQ(system->ViewportSystem()->GetDefaultCursor(), blockItem->GetCursor(outside));
     system->Delete();
 }
+
+TEST(EditorCaretOnReadPage, APositionInABlockThePageNoLongerHasResetsTheCursor)
+{
+    auto read = EditorPageTesting::ReadTitledPage();
+    ASSERT_NE(nullptr, read);
+    IBatchPage* page = read->Page();
+    for (int mode : {2, 1}) {
+        CCaretShown shown = ShowRead(page, mode);
+        CEditorPosition gone;
+        gone.IsSet = true;
+        gone.BlockId = L"{01234567-89AB-CDEF-0123-456789ABCDEF}";
+        gone.PageElementIndex = 0;
+        gone.ParagraphIndex = 0;
+        gone.CharIndex = 0;
+        CEditorCursor cursor;
+        ForEachParagraph(shown.System->Tree(), [&](CEditorParagraph* paragraph) { cursor.SetLocation(paragraph, 0); });
+        CSetCursorPositionCommand set(gone, &cursor, page->GetTextStorage());
+        EXPECT_FALSE(set.Execute(shown.System->Tree())) << mode;
+        EXPECT_EQ(nullptr, cursor.GetItem()) << mode;
+        shown.System->Delete();
+    }
+}
