@@ -239,6 +239,25 @@ void FillRects(CGContext* context, const PObj::CArray<PObj::CRect>& rects)
         CGContextFillRect(context, cgRect(rects[i]));
 }
 
+void DrawPolyline(CGContext* context, const PObj::CPoint* points, int count, uint32_t color, bool dotted)
+{
+    if (count < 2)
+        return;
+    CGContextSaveGState(context);
+    SetStrokeColor(context, color);
+    CGContextSetLineWidth(context, 1);
+    if (dotted) {
+        const CGFloat dash[] = {1, 1};
+        CGContextSetLineDash(context, 0, dash, 2);
+    }
+    CGContextBeginPath(context);
+    CGContextMoveToPoint(context, points[0].x + 0.5, points[0].y + 0.5);
+    for (int i = 1; i < count; i++)
+        CGContextAddLineToPoint(context, points[i].x + 0.5, points[i].y + 0.5);
+    CGContextStrokePath(context);
+    CGContextRestoreGState(context);
+}
+
 void DrawActiveableItemBackground(CGContext* context, const CEditorItem* item, const Image::IRegion* region, uint32_t color,
                                   bool flag)
 {

@@ -14,6 +14,7 @@ class IAbstractText;
 class IPageElement;
 class IParagraphParams;
 class ITableCell;
+class ITableBlock;
 
 // --- activation and caret placement ---------------------------------------------------------------
 
@@ -304,17 +305,29 @@ private:
     bool increase;
 };
 
-// Split cells (0), merge cells (1) or merge rows (2) of the selected tables.
+// Split cells (0), merge cells (1) or merge rows (2) of the selected tables: the walk collects each
+// selected table with its selected block of cells, then each is changed in the order collected.
 class PELM_EXPORT CTableCellsModifyCommand : public CDefaultEditorCommand {
 public:
-    CTableCellsModifyCommand(const CEditorRange* range, int type, CRenderSystemX* system)
-        : CDefaultEditorCommand(DM_LocalSelection, range), type(type), system(system)
-    {
-    }
+    enum TTableModifyType : int { TMT_SplitCells = 0, TMT_MergeCells = 1, TMT_MergeRows = 2 };
+    struct CTableToModify {
+        PObj::CPtr<ITableBlock> TableBlock;
+        PObj::CRect Cells;
+    };
+    // A null render system is an internal error.
+    CTableCellsModifyCommand(const CEditorRange* range, int type, CRenderSystemX* system);
+    const PObj::CArray<CTableToModify>& Tables() const { return tables; }
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
 
 private:
+    void modify(const CTableToModify& table) const;
+
     int type;
     CRenderSystemX* system;
+    PObj::CArray<CTableToModify> tables;
 };
 
 // --- selection queries -----------------------------------------------------------------------------
@@ -323,6 +336,16 @@ private:
 class PELM_EXPORT CGetSelectionCurrentParamsCommand : public CDefaultEditorCommand {
 public:
     explicit CGetSelectionCurrentParamsCommand(const CEditorRange* range) : CDefaultEditorCommand(DM_LocalSelection, range) {}
+    const CEditorSelectionCurrentParams& GetSelectionCurrentParams() const { return selection; }
+    const CEditorCharCurrentParams& GetCharCurrentParams() const { return chars; }
+    const CEditorParagraphCurrentParams& GetParagraphCurrentParams() const { return paragraphs; }
+    const CEditorTableCurrentParams& GetTableCurrentParams() const { return tables; }
+
+private:
+    CEditorSelectionCurrentParams selection;
+    CEditorCharCurrentParams chars;
+    CEditorParagraphCurrentParams paragraphs;
+    CEditorTableCurrentParams tables;
 };
 
 // The background colour behind an item: its own, an enclosing block's, cell's or incut's, else the
@@ -343,7 +366,15 @@ public:
     CGetRequiredPrintAreaCommand() : CDefaultEditorCommand(DM_All) {}
     PObj::CRect GetRequiredPrintArea() const { return area; }
 
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    // Lines, tables and pictures, each kept inside the printable bound of what encloses it.
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool) override { return true; }
+
 private:
+    void add(const PObj::CRect& rect);
+
     PObj::CRect area;
 };
 
@@ -558,6 +589,10 @@ private:
 class PELM_EXPORT CIsCursorInEditableTextCommand : public CDefaultEditorCommand {
 public:
     explicit CIsCursorInEditableTextCommand(const CEditorRange* range) : CDefaultEditorCommand(DM_Cursor, range) {}
+    bool IsInText() const { return inText; }
+
+private:
+    bool inText = false;
 };
 
 // --- redaction -------------------------------------------------------------------------------------
