@@ -137,6 +137,9 @@ void CEditorSpellingOperations::InsertCharacter(wchar_t c, const PObj::CUnicodeS
         POBJ_INTERNAL_ERROR();
         return;
     }
+    // Control characters are keys, not text.
+    if (c < 32 || (c >= 127 && c <= 159))
+        return;
     system->RenderItemsNeedToRender();
     {
         CSelectionUndoStackGroup group(system, system->UndoStack());

@@ -150,8 +150,9 @@ TEST(EditorCaretOnReadPage, TextBlocksThatAreHiddenOrNotRecognised)
         {"read", [] {}, [] {}, false, true},
         {"hidden layer", [&] { block->SetLayer(Engine::BLT_Hidden); }, [&] { block->SetLayer(Engine::BLT_Main); }, true, true},
         {"hidden text attribute", [&] { attributes->ChangeAttributes(0, 16); }, [&] { attributes->ChangeAttributes(16, 0); }, true, true},
-        {"not recognised", [&] { attributes->ChangeAttributes(IBlock::F_Recognized, 0); },
-         [&] { attributes->ChangeAttributes(0, IBlock::F_Recognized); }, false, false},
+        // Without the flag the block's text in the storage still makes it recognised.
+        {"flag cleared, text kept", [&] { attributes->ChangeAttributes(IBlock::F_Recognized, 0); },
+         [&] { attributes->ChangeAttributes(0, IBlock::F_Recognized); }, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,4 +205,37 @@ TEST(EditorCaretOnReadPage, APositionInABlockThePageNoLongerHasResetsTheCursor)
         EXPECT_EQ(nullptr, cursor.GetItem()) << mode;
         shown.System->Delete();
     }
+}
+
+TEST(EditorCaretOnReadPage, ABlockWithoutTextTakesAPressAndShowsNoCaret)
+{
+    auto read = EditorPageTesting::ReadTitledPage();
+    ASSERT_NE(nullptr, read);
+    IBatchPage* page = read->Page();
+    ::IBlock* empty = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(100, 1400, 600, 1500));
+    CCaretShown shown = ShowRead(page, 2);
+    CRenderSystemX* system = shown.System.get();
+    CEditorTextOrBarcodeBlock* blockItem = nullptr;
+    std::function<void(CEditorItem*)> find = [&](CEditorItem* item) {
+        if (auto* block = dynamic_cast<CEditorTextOrBarcodeBlock*>(item); block && block->Block()->GetBlock()->GetId() == empty->GetId())
+            blockItem = block;
+        for (CEditorItem* child = item->First(); child; child = child->Next())
+            find(child);
+    };
+    find(system->Tree());
+    ASSERT_NE(nullptr, blockItem);
+    EXPECT_FALSE(blockItem->IsRecognized());
+    EXPECT_TRUE(blockItem->IsFake());
+    // A press places the range on the block and goes no further; the caret is empty and makes the
+    // block current.
+    const PObj::CRect r = blockItem->GetRenderedRect();
+    EXPECT_FALSE(blockItem->OnLButton(r.CenterPoint(), 0, true, false));
+    EXPECT_EQ(blockItem, system->SelectionSystem()->Range().Cursor().GetItem());
+    EXPECT_EQ(0, system->SelectionSystem()->Range().Cursor().GetIndex());
+    CEditorRange caret;
+    caret.SetCaretRect(PObj::CRect(1, 1, 5, 5));
+    EXPECT_TRUE(blockItem->GetCaret(&caret));
+    EXPECT_TRUE(caret.GetCaretRect().IsRectNull());
+    EXPECT_EQ(empty->GetId(), system->GetCurrentBlock());
+    system->Delete();
 }
