@@ -10,6 +10,7 @@
 #include "EditorTesting.h"
 #include "PelmUI/Editor/EditorBlocks.h"
 #include "PelmUI/Editor/EditorCommands.h"
+#include "PelmUI/Editor/EditorPageStructure.h"
 #include "RendererTestLayout.h"
 #include "TitledPageReading.h"
 
@@ -237,5 +238,59 @@ TEST(EditorCaretOnReadPage, ABlockWithoutTextTakesAPressAndShowsNoCaret)
     EXPECT_TRUE(blockItem->GetCaret(&caret));
     EXPECT_TRUE(caret.GetCaretRect().IsRectNull());
     EXPECT_EQ(empty->GetId(), system->GetCurrentBlock());
+    system->Delete();
+}
+
+TEST(EditorCaretOnReadPage, SelectAllAndTheSelectionKeptInOnePartOfThePageStructure)
+{
+    auto read = EditorPageTesting::ReadTitledPage();
+    ASSERT_NE(nullptr, read);
+    IBatchPage* page = read->Page();
+    CCaretShown shown = ShowRead(page, 1);
+    CRenderSystemX* system = shown.System.get();
+    auto* structure = dynamic_cast<CEditorPageStructure*>(system->Tree());
+    ASSERT_NE(nullptr, structure);
+    CEditorRunningTitle* header = structure->GetHeaderRunningTitle();
+    CEditorItem* body = structure->GetTextWithoutRunningTitles();
+    ASSERT_NE(nullptr, header);
+    ASSERT_NE(nullptr, body);
+    CEditorParagraph* inHeader = nullptr;
+    CEditorParagraph* inBody = nullptr;
+    ForEachParagraph(header, [&](CEditorParagraph* p) { inHeader = inHeader ? inHeader : p; });
+    ForEachParagraph(body, [&](CEditorParagraph* p) { inBody = inBody ? inBody : p; });
+    ASSERT_NE(nullptr, inHeader);
+    ASSERT_NE(nullptr, inBody);
+
+    // Select all: the part that holds the caret; without a caret, the text without the titles.
+    CEditorRange range;
+    range.SetLocation(inHeader, 1, true, 3);
+    CSelectAllCommand all(&range);
+    EXPECT_TRUE(all.Execute(structure));
+    EXPECT_EQ(header, range.Anchor().GetItem());
+    EXPECT_EQ(0, range.Anchor().GetIndex());
+    EXPECT_EQ(header, range.Cursor().GetItem());
+    EXPECT_EQ(CEditorCursor::End, range.Cursor().GetIndex());
+    CEditorRange none;
+    CSelectAllCommand allOfNothing(&none);
+    EXPECT_TRUE(allOfNothing.Execute(structure));
+    EXPECT_EQ(body, none.Anchor().GetItem());
+
+    // A selection from the header into the text keeps only its part in the text.
+    CEditorRange across;
+    across.SetLocation(inHeader, 1, true, 3);
+    across.SetLocation(inBody, 3, false, 3);
+    CCorrectSelectionCommand correct(&across);
+    EXPECT_TRUE(correct.Execute(structure));
+    EXPECT_TRUE(body->IsItemInside(across.Anchor().GetItem()));
+    EXPECT_EQ(inBody, across.Cursor().GetItem());
+    EXPECT_EQ(3, across.Cursor().GetIndex());
+    // Both ends in the text: nothing changes.
+    CEditorRange inside;
+    inside.SetLocation(inBody, 1, true, 3);
+    inside.SetLocation(inBody, 3, false, 3);
+    CCorrectSelectionCommand keep(&inside);
+    EXPECT_TRUE(keep.Execute(structure));
+    EXPECT_EQ(inBody, inside.Anchor().GetItem());
+    EXPECT_EQ(1, inside.Anchor().GetIndex());
     system->Delete();
 }
