@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "EditorTesting.h"
 #include "PelmUI/Editor/EditorBlocks.h"
@@ -21,7 +23,7 @@ struct CCaretShown {
     PObj::CPtr<IEditorViewSettings> Settings;
 };
 
-CCaretShown ShowRead(IBatchPage* page, int mode)
+CCaretShown showRead(IBatchPage* page, int mode)
 {
     CCaretShown shown;
     shown.Settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
@@ -31,6 +33,17 @@ CCaretShown ShowRead(IBatchPage* page, int mode)
     shown.System->SetPageLayout(page->GetLayout(), EngineTesting::CreateRendererTestLayout(page->GetLayout()), page->GetPageStructure());
     shown.System->Create(page->GetTextStorage(), page->GetImage(), nullptr);
     return shown;
+}
+
+CCaretShown ShowRead(IBatchPage* page, int mode)
+{
+    try {
+        return showRead(page, mode);
+    } catch (PObj::CException* e) {
+        const std::wstring text = EditorTesting::Wide(e->MessageText());
+        e->Delete();
+        throw std::runtime_error("showing the page: " + std::string(text.begin(), text.end()));
+    }
 }
 
 void ForEachParagraph(CEditorItem* item, const std::function<void(CEditorParagraph*)>& visit)
@@ -293,4 +306,37 @@ TEST(EditorCaretOnReadPage, SelectAllAndTheSelectionKeptInOnePartOfThePageStruct
     EXPECT_EQ(inBody, inside.Anchor().GetItem());
     EXPECT_EQ(1, inside.Anchor().GetIndex());
     system->Delete();
+}
+
+TEST(EditorCaretOnReadPage, ActivationOutsideTheBlockAndBlocksOnlyOnTheExactPage)
+{
+    auto read = EditorPageTesting::ReadTitledPage();
+    ASSERT_NE(nullptr, read);
+    IBatchPage* page = read->Page();
+    CCaretShown shown = ShowRead(page, 2);
+    CRenderSystemX* system = shown.System.get();
+    CEditorParagraph* paragraph = nullptr;
+    ForEachParagraph(system->Tree(), [&](CEditorParagraph* p) {
+        if (!paragraph && p->GetLinesCount() > 3)
+            paragraph = p;
+    });
+    ASSERT_NE(nullptr, paragraph);
+    auto* blockItem = dynamic_cast<CEditorTextOrBarcodeBlock*>(paragraph->Parent()->Parent());
+    ASSERT_NE(nullptr, blockItem);
+    ::IBlock* block = system->GetBlockById(blockItem->Block()->GetBlock()->GetId());
+    CRegionRects rects;
+    block->GetRegion(rects);
+    ASSERT_GT(rects.Size(), 0);
+    system->SelectionSystem()->Range().SetLocation(paragraph, 2, true, 3);
+    // Outside the block: not handled.
+    CActivateAtPointCommand outside(block, PObj::CPoint(rects[0].left - 50, rects[0].top - 50), page->GetTextStorage());
+    EXPECT_FALSE(outside.Execute(system->Tree()));
+    CActivateBlockCommand activate(block, nullptr);
+    EXPECT_TRUE(activate.Execute(system->Tree()));
+    system->Delete();
+    // In the page-structure view a block is not scrolled to: the command does nothing.
+    CCaretShown structure = ShowRead(page, 1);
+    CActivateBlockCommand none(block, nullptr);
+    EXPECT_TRUE(none.Execute(structure.System->Tree()));
+    structure.System->Delete();
 }

@@ -281,3 +281,17 @@ TEST_F(TextFlow, ClipSwitcherWidensByItsMarginsAndLeavesTheRegionAlone)
     EXPECT_EQ(rect, region->GetBoundingRect());
     EXPECT_TRUE(RaisesInternalError([&] { CRegionClipSwitcher bad(canvas.Context(), rect, nullptr, 0, 0); }));
 }
+
+TEST_F(TextFlow, TheAnchorGoesToItsLinesStartOrEnd)
+{
+    Show({L"one two three four five six seven eight nine ten eleven twelve"}, 1500);
+    ASSERT_GT(P(0)->GetLinesCount(), 1);
+    PObj::CPtr<TextRendering::IRenderedParagraphLine> line = P(0)->GetLine(1);
+    const int first = line->GetFirst(), count = line->GetCount();
+    for (bool toBegin : {true, false}) {
+        Range().SetLocation(P(0), first + 1, true, 3);
+        CMoveAnchorToLineBeginOrEndCommand command(&Range(), toBegin);
+        EXPECT_TRUE(command.Execute(Root()));
+        EXPECT_EQ(toBegin ? first : first + count, Range().Anchor().GetIndex()) << toBegin;
+    }
+}
