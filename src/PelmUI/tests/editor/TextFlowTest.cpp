@@ -172,6 +172,9 @@ TEST_F(TextFlow, AJoinIsOneUndoStepOfTextAndCaret)
     ASSERT_EQ(2, Root()->ChildrenCount());
     EXPECT_EQ(L"first line\n", ParagraphText(0));
     EXPECT_EQ(L"second line\n", ParagraphText(1));
+    // The caret follows the text back: it stands where the join left it, before the restored break.
+    EXPECT_EQ(P(0), Range().Cursor().GetItem());
+    EXPECT_EQ(10, Range().Cursor().GetIndex());
 }
 
 TEST_F(TextFlow, ReadOnlyTextNeverJoins)
