@@ -416,3 +416,41 @@ TEST_F(EditorSpelling, ViewOperationsWithoutAPageAndBehindAWarning)
     EXPECT_FALSE(operations.CanInsertCharacter());
     EXPECT_TRUE(RaisesInternalError([&] { operations.ApplySuggestion(L"receive"); }));
 }
+
+TEST_F(EditorSpelling, WordsMarkedForANewCheckByTextAndLanguage)
+{
+    ShowIn({{L"the receive word", L"English"}, {L"", L"English"}});
+    Idle();
+    CParagraphWordSet& words = P(0)->ParagraphWordSet();
+    ASSERT_EQ(3, words.Count());
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* language;
+        bool marked;
+    };
+    const Case cases[] = {
+        {L"RECEIVE", L"", true},          // any case, any language
+        {L"Receive", L"English", true},   // the word's language
+        {L"receive", L"German", false},   // another language
+        {L"absent", L"", false},
+    };
+    for (const Case& c : cases) {
+        // Every word checked again first (a marked word waits for the paragraph's next check).
+        P(0)->SetAttributeUp(CEditorItem::A_SpellingPending, true);
+        Idle();
+        ASSERT_NE(0u, words.GetWord(1).Flags & CParagraphWord::F_Checked);
+        CEditorStringArray list;
+        list.Add(c.text);
+        CInlineSpellingChecker checker(&words, system->GetSpellSettings(), system->IgnoredWordsStorage());
+        EXPECT_EQ(c.marked, checker.MarkAsNeedToCheckSpelling(list, c.language)) << Wide(c.text);
+        EXPECT_EQ(c.marked, (words.GetWord(1).Flags & CParagraphWord::F_Checked) == 0) << Wide(c.text);
+    }
+    CInlineSpellingChecker all(&words, system->GetSpellSettings(), system->IgnoredWordsStorage());
+    EXPECT_TRUE(all.MarkAllAsNeedToCheckSpelling());
+    CInlineSpellingChecker empty(&P(1)->ParagraphWordSet(), system->GetSpellSettings(), system->IgnoredWordsStorage());
+    EXPECT_FALSE(empty.MarkAllAsNeedToCheckSpelling());
+    // Respelling a page without words flags nothing.
+    CRespellWordsCommand respell;
+    EXPECT_TRUE(respell.Execute(Root()));
+    EXPECT_FALSE(P(1)->HasAttribute(CEditorItem::A_SpellingPending));
+}
