@@ -340,3 +340,40 @@ TEST(EditorCaretOnReadPage, ActivationOutsideTheBlockAndBlocksOnlyOnTheExactPage
     EXPECT_TRUE(none.Execute(structure.System->Tree()));
     structure.System->Delete();
 }
+
+TEST(EditorCaretOnReadPage, TheCaretGoesToTheTopmostOrBottommostText)
+{
+    auto read = EditorPageTesting::ReadTitledPage();
+    ASSERT_NE(nullptr, read);
+    IBatchPage* page = read->Page();
+    CCaretShown shown = ShowRead(page, 2);
+    CRenderSystemX* system = shown.System.get();
+    // The texts with the smallest top and the greatest bottom.
+    CEditorText* topmost = nullptr;
+    CEditorText* bottommost = nullptr;
+    std::function<void(CEditorItem*)> visit = [&](CEditorItem* item) {
+        if (auto* text = dynamic_cast<CEditorText*>(item)) {
+            if (!topmost || text->GetRenderedRect().top < topmost->GetRenderedRect().top)
+                topmost = text;
+            if (!bottommost || text->GetRenderedRect().bottom >= bottommost->GetRenderedRect().bottom)
+                bottommost = text;
+            return;
+        }
+        for (CEditorItem* child = item->First(); child; child = child->Next())
+            visit(child);
+    };
+    visit(system->Tree());
+    ASSERT_NE(nullptr, topmost);
+    CEditorRange range;
+    CPlaceCursorCommand top(true, &range);
+    EXPECT_TRUE(top.Execute(system->Tree()));
+    EXPECT_EQ(topmost->First(), range.Cursor().GetItem());
+    EXPECT_EQ(0, range.Cursor().GetIndex());
+    CPlaceCursorCommand bottom(false, &range);
+    EXPECT_TRUE(bottom.Execute(system->Tree()));
+    auto* last = dynamic_cast<CEditorParagraph*>(bottommost->Last());
+    ASSERT_NE(nullptr, last);
+    EXPECT_EQ(last, range.Cursor().GetItem());
+    EXPECT_EQ(last->GetLine(last->GetLinesCount() - 1)->GetFirst(), range.Cursor().GetIndex());
+    system->Delete();
+}
