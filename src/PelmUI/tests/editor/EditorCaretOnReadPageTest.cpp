@@ -56,6 +56,22 @@ void ForEachParagraph(CEditorItem* item, const std::function<void(CEditorParagra
         ForEachParagraph(child, visit);
 }
 
+// The first paragraph of the tree that the test accepts, and the block item that holds a paragraph.
+CEditorParagraph* FirstParagraph(CEditorItem* tree, const std::function<bool(CEditorParagraph*)>& accept)
+{
+    CEditorParagraph* found = nullptr;
+    ForEachParagraph(tree, [&](CEditorParagraph* paragraph) {
+        if (!found && accept(paragraph))
+            found = paragraph;
+    });
+    return found;
+}
+
+CEditorTextOrBarcodeBlock* BlockItemOf(CEditorParagraph* paragraph)
+{
+    return paragraph ? dynamic_cast<CEditorTextOrBarcodeBlock*>(paragraph->Parent()->Parent()) : nullptr;
+}
+
 }  // namespace
 
 TEST(EditorCaretOnReadPage, EveryCaretIsItsOwnDocumentPositionInBothModes)
@@ -147,11 +163,7 @@ TEST(EditorCaretOnReadPage, TextBlocksThatAreHiddenOrNotRecognised)
     IBatchPage* page = read->Page();
     CCaretShown shown = ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
-    CEditorTextOrBarcodeBlock* blockItem = nullptr;
-    ForEachParagraph(system->Tree(), [&](CEditorParagraph* paragraph) {
-        if (blockItem == nullptr)
-            blockItem = dynamic_cast<CEditorTextOrBarcodeBlock*>(paragraph->Parent()->Parent());
-    });
+    CEditorTextOrBarcodeBlock* blockItem = BlockItemOf(FirstParagraph(system->Tree(), [](CEditorParagraph*) { return true; }));
     ASSERT_NE(nullptr, blockItem);
     ::IBlock* block = system->GetBlockById(blockItem->Block()->GetBlock()->GetId());
     auto* attributes = PObj::CheckCast<IBinaryAttributes>(block);
@@ -315,13 +327,9 @@ TEST(EditorCaretOnReadPage, ActivationOutsideTheBlockAndBlocksOnlyOnTheExactPage
     IBatchPage* page = read->Page();
     CCaretShown shown = ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
-    CEditorParagraph* paragraph = nullptr;
-    ForEachParagraph(system->Tree(), [&](CEditorParagraph* p) {
-        if (!paragraph && p->GetLinesCount() > 3)
-            paragraph = p;
-    });
+    CEditorParagraph* paragraph = FirstParagraph(system->Tree(), [](CEditorParagraph* p) { return p->GetLinesCount() > 3; });
     ASSERT_NE(nullptr, paragraph);
-    auto* blockItem = dynamic_cast<CEditorTextOrBarcodeBlock*>(paragraph->Parent()->Parent());
+    CEditorTextOrBarcodeBlock* blockItem = BlockItemOf(paragraph);
     ASSERT_NE(nullptr, blockItem);
     ::IBlock* block = system->GetBlockById(blockItem->Block()->GetBlock()->GetId());
     CRegionRects rects;
