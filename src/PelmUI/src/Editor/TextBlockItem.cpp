@@ -112,7 +112,19 @@ bool CEditorTextOrBarcodeBlock::IsRecognized() const
 {
     TextRendering::IBlock* engineBlock = block->GetBlock();
     IBlock* layoutBlock = engineBlock ? RenderSystem()->GetBlockById(engineBlock->GetId()) : nullptr;
-    return layoutBlock != nullptr && TextSupport::IsRecognized(layoutBlock);
+    if (layoutBlock == nullptr)
+        return false;
+    if (TextSupport::IsRecognized(layoutBlock))
+        return true;
+    // A block given its text other than by the reader (an imported or built page) carries no
+    // recognised flag: its text in the page's storage counts the same.
+    ITextStorage* storage = RenderSystem()->TextStorage();
+    if (storage == nullptr)
+        return false;
+    DocumentProcessing::CBlockId id;
+    id.CreateFromString(layoutBlock->GetId());
+    const PObj::CArray<PObj::CPtr<IPageElement>>* texts = storage->GetTextsOfTextBlock(id);
+    return (texts && texts->Size() > 0) || storage->GetPageElementByBlock(id);
 }
 
 bool CEditorTextOrBarcodeBlock::IsHidden() const
