@@ -12,6 +12,8 @@ class CEditorText;
 class CFeedbackCursor;
 class IAbstractText;
 class IParagraphParams;
+class IFontFormatting;
+class CEditorParagraph;
 class ITableCell;
 class ITableBlock;
 
@@ -394,6 +396,10 @@ public:
     }
     const CEditorStringArray& RecognitionVariants() const { return variants; }
 
+protected:
+    // Variants for one to three characters of one line in languages read by letter variants.
+    bool ExecuteOnItem(CEditorItem* item) override;
+
 private:
     CEditorStringArray variants;
     CEditorSymbolImageInfo* info;
@@ -406,7 +412,17 @@ public:
     {
     }
 
+    // The font of the formatting has a glyph for the symbol.
+    static bool canDisplaySymbol(wchar_t symbol, const IFontFormatting* formatting);
+
+protected:
+    // The selected characters (a trailing line break left out) become the symbol, in the first
+    // one's formatting without recognition marks.
+    bool ExecuteOnItem(CEditorItem* item) override;
+
 private:
+    void replaceTextIntervalWithSymbol(CEditorParagraph* paragraph, int start, int count);
+
     wchar_t symbol;
     PObj::CUnicodeString font;
 };
