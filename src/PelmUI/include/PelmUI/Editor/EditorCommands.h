@@ -7,6 +7,10 @@
 #include "PObj/Array.h"
 #include "PObj/Strings.h"
 #include "PelmUI/Editor/RenderSystem.h"
+#include "Toolset/Web/Interval.h"
+
+#include <memory>
+#include <vector>
 
 class CEditorText;
 class CFeedbackCursor;
@@ -485,29 +489,58 @@ public:
 
 // --- redaction -------------------------------------------------------------------------------------
 
+// Redaction blacks out text and the page image under it. The image is painted first, through the
+// host, so that a failure there leaves the text as it is; then the text is rewritten. Without a host
+// nothing changes. Either failure raises a check error the user sees.
 class PELM_EXPORT CTextRedactionCommand : public CDefaultEditorCommand {
 public:
+    struct CParagraphInterval {
+        PObj::CPtr<TextRendering::IRenderedParagraph> Paragraph;
+        CInterval Interval;
+    };
     CTextRedactionCommand(CGContext* context, const CEditorRange* range, uint32_t color, IEditorViewHelperCallback* host)
         : CDefaultEditorCommand(DM_LocalSelection, range), context(context), color(color), host(host)
     {
     }
 
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
+
 private:
     CGContext* context;
     uint32_t color;
     IEditorViewHelperCallback* host;
+    PObj::CArray<CParagraphInterval> intervals;
 };
 
 class PELM_EXPORT CRectRedactionCommand : public CDefaultEditorCommand {
 public:
+    struct CParagraphInterval {
+        PObj::CPtr<TextRendering::IRenderedParagraph> Paragraph;
+        PObj::CArray<CInterval> Intervals;
+    };
     CRectRedactionCommand(CGContext* context, const PObj::CRect& rect, uint32_t color, IEditorViewHelperCallback* host)
         : CDefaultEditorCommand(DM_None), context(context), rect(rect), color(color), host(host)
     {
     }
+    // The page-image area the pictures under the rectangle gave (after a run).
+    const Image::IRegion* PictureRegion() const { return pictureRegion.Ptr(); }
+
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
 
 private:
+    bool paragraphTest(CEditorParagraph* paragraph);
+    bool pictureTest(CEditorItem* picture);
+
     CGContext* context;
     PObj::CRect rect;
     uint32_t color;
     IEditorViewHelperCallback* host;
+    PObj::CPtr<Image::IRegion> pictureRegion;
+    std::vector<std::unique_ptr<CParagraphInterval>> intervals;
 };
