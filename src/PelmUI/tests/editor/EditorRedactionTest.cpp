@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "EditorTesting.h"
+#include "Engine/UndoStack.h"
 #include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/EditorView.h"
+#include "frames/ImageBytes.h"
 
 namespace {
 
@@ -25,9 +27,13 @@ public:
         if (fail)
             PObj::GenerateInternalError(0, __FILE__, __LINE__, 0);
         painted.push_back(region ? region->GetBoundingRect() : CRect());
+        if (page)
+            page->PaintRegion(region, color);
         colors.push_back(color);
     }
     void ExitRedactionMode() override {}
+    // The page the host paints on through the engine (none: it only records).
+    IBatchPage* page = nullptr;
     bool fail = false;
     std::vector<CRect> painted;
     std::vector<unsigned> colors;
@@ -55,6 +61,11 @@ protected:
             if (T* found = find<T>(child, pictureItem))
                 return found;
         return nullptr;
+    }
+    uint32_t ImagePixel(const PObj::CPoint& point) const
+    {
+        PObj::CPtr<const Image::IImage> image = page->GetImage()->GetImage();
+        return PelmUITesting::PixelAt(image, point.x, point.y);
     }
     std::wstring Text() const { return EditorTesting::Wide(paragraph->Paragraph()->GetText()); }
     CEditorRange& Range() const { return system->SelectionSystem()->Range(); }
@@ -137,6 +148,36 @@ TEST_F(Redaction, ARectangleRedactsTouchedCharactersAndThePicturesPartWhateverIt
         system->ExecuteCommand(outside);
         EXPECT_TRUE(host.painted.empty());
         EXPECT_EQ(Text(), now);
+    }
+}
+
+// The host paints through the engine's page: the page image holds the redaction colour over the
+// rectangle's part of the picture, pictures shown or hidden, as one modification that undo removes.
+TEST_F(Redaction, TheEnginePaintsThePageImageUnderTheRectangle)
+{
+    for (uint32_t flags : {0x1u | 0x10u, 0x1u}) {
+        SCOPED_TRACE(flags);
+        TearDown();
+        SetUp();
+        ShowRedactable(flags);
+        ASSERT_NE(picture, nullptr);
+        PObj::CPtr<IUndoStack> stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
+        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(stack);
+        host.page = page;
+        const CRect shown = picture->GetRenderedRect();
+        const CRect rect(shown.left, shown.top, shown.left + shown.Width() / 2, shown.bottom);
+        const PObj::CPoint inside(700, 200), outside(850, 200);  // image pixels of the picture block
+        const uint32_t before = ImagePixel(inside);
+        stack->BeginGroup();
+        CRectRedactionCommand command(nullptr, rect, 0x0000FF, &host);  // red
+        EXPECT_TRUE(system->ExecuteCommand(command));
+        stack->EndGroup();
+        EXPECT_EQ(ImagePixel(inside), 0xFF0000u);
+        EXPECT_NE(ImagePixel(outside), 0xFF0000u);
+        stack->Undo();
+        EXPECT_EQ(ImagePixel(inside), before);
+        host.page = nullptr;
+        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
     }
 }
 
