@@ -129,25 +129,6 @@ bool CEditorWholeSelectableOrDefaultItem::GetCaret(CEditorRange* range)
     return true;
 }
 
-// --- blocks -------------------------------------------------------------------------------------
-
-CEditorTextOrBarcodeBlock::CEditorTextOrBarcodeBlock(CRenderSystemX* system, TextRendering::IRenderedTextOrBarcodeBlock* block)
-    : CEditorFakeDefaultSwitcherItem(system), block(block)
-{
-    SetRenderedItem(block);
-}
-
-void CEditorTextOrBarcodeBlock::Create()
-{
-    CreateWith([&] {
-        for (int i = 0; i < block->GetTextsCount(); i++) {
-            PObj::CPtr<TextRendering::IRenderedText> text = block->GetText(i);
-            if (text)
-                InsertChild(build<CEditorText>(RenderSystem(), text.Ptr()));
-        }
-    });
-}
-
 // --- factories ----------------------------------------------------------------------------------
 
 CEditorItem* CEditorBlockCreator::CreateEditorBlock(CRenderSystemX* system, TextRendering::IRenderedBlock* block)

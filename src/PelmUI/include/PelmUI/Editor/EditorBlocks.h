@@ -29,16 +29,59 @@ private:
     bool whole() const { return !IsFake() && IsWholeSelectableItem(); }
 };
 
-// A text or barcode block: one text flow per rendered text of the block.
-class PELM_EXPORT CEditorTextOrBarcodeBlock : public CEditorFakeDefaultSwitcherItem {
+// A text or barcode block of the page: one text flow item per rendered text, except running titles
+// while the settings hide them (drawn as placeholders); its background, border and markers, and the
+// "Area not recognized" message for a block that was not read.
+class PELM_EXPORT CEditorTextOrBarcodeBlock : public CEditorFakeDefaultSwitcherItem,
+                                              public TextRendering::IRenderedTextOrBarcodeBlockNotification,
+                                              public TextRendering::IRenderedBlockNotification {
 public:
     CEditorTextOrBarcodeBlock(CRenderSystemX* system, TextRendering::IRenderedTextOrBarcodeBlock* block);
+    ~CEditorTextOrBarcodeBlock() override;
     void Create();
-    // A block without a text of its own takes no input.
-    bool IsFake() const override { return First() == nullptr; }
+    void Delete() override;
+    void Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const override;
+    HCURSOR GetCursor(PObj::CPoint point) const override;
+    bool OnLButton(PObj::CPoint point, unsigned flags, bool down, bool outside) override;
+    bool GetRange(CEditorRange* range) override;
+    bool GetCaret(CEditorRange* range) override;
+    void HandleEditorSettingsChanged(unsigned changedFlags) override;
+    // Not recognized, or hidden: the block takes no input.
+    bool IsFake() const override;
+
+    void NotifyAfterBlockTextsChange(TextRendering::IRenderedTextOrBarcodeBlock* block) override;
+
+    bool IsRecognized() const;
+    bool IsHidden() const;
+    // The child that mirrors the rendered text of the index; null for a hidden text.
+    CEditorText* FindCorrespondingTextItem(int index) const;
+    // The child index of the rendered text of the index, given the hidden text indexes (ascending);
+    // -1 for a hidden text.
+    static int CorrespondingChildIndex(const PObj::CArray<int>& hidden, int index);
+    PObj::CRect GetChildrenPrintBoundRect() const;
+    // The area of the block's running titles (render units); null when it has none.
+    PObj::CPtr<Image::IRegion> BuildAllRunningTitlesRegion() const;
+    TextRendering::IRenderedTextOrBarcodeBlock* TextOrBarcodeBlock() const { return block; }
+    TextRendering::IRenderedBlock* Block() const { return block; }
+    // The indexes of the rendered texts without an item, ascending.
+    const PObj::CArray<int>& HiddenTextIndexes() const { return hidden; }
 
 private:
+    void build();
+    bool isLayoutBlock() const;
+    bool keepsBlockStructure() const;
+    bool hidesRunningTitles() const;
+    PObj::CPtr<Image::IRegion> currentRegion() const;
+    PObj::CPtr<Image::IRegion> buildTextRegion(const Image::IRegion* blockRegion, TextRendering::IRenderedText* text) const;
+    void drawChildren(CGContext* context, unsigned layers, const PObj::CRect& clip) const;
+    void drawHiddenRunningTitles(CGContext* context, const PObj::CRect& clip) const;
+    void drawRunningTitlesForeground(CGContext* context) const;
+    void drawActiveOutline(CGContext* context, const PObj::CArray<PObj::CRect>& rects) const;
+    void drawForeground(CGContext* context) const;
+    void drawNotRecognizedMessage(CGContext* context) const;
+
     TextRendering::IRenderedTextOrBarcodeBlock* block;
+    PObj::CArray<int> hidden;
 };
 
 // A cell of a table: its content (a page element of a text cell, or the embedded block of a block

@@ -171,6 +171,8 @@ public:
 
 private:
     void fillRun(int first, int count, uint32_t color, bool wave) const;
+    // A red zigzag under the line characters first to first + count - 1 (line positions).
+    void drawWave(int first, int count) const;
     void drawMark(_cairo_surface* mark, const PObj::CRect& render, uint32_t color) const;
     void drawCenteredDot(const PObj::CRect& render, uint32_t color) const;
 
