@@ -8,6 +8,7 @@
 
 #include "EditorTesting.h"
 #include "Engine/UndoStack.h"
+#include "PelmUI/Editor/EditorBlocks.h"
 #include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/EditorView.h"
 #include "frames/ImageBytes.h"
