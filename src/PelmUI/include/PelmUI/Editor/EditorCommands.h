@@ -358,8 +358,13 @@ private:
 // settings' background.
 class PELM_EXPORT CGetParentBackgroundColorCommand : public CDefaultEditorCommand {
 public:
-    explicit CGetParentBackgroundColorCommand(const IEditorViewSettings* settings) : CDefaultEditorCommand(DM_Parent), settings(settings) {}
+    // Null settings are an internal error.
+    explicit CGetParentBackgroundColorCommand(const IEditorViewSettings* settings);
     uint32_t GetBackgroundColor() const { return color; }
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
 
 private:
     const IEditorViewSettings* settings;
