@@ -237,6 +237,9 @@ private:
     }
 
     CEditorFrame frame;
+    // Editing, table and status operations.
+    void modifySelectedTables(int type);
+
     std::unique_ptr<CRenderSystemX> system;
     PObj::CPtr<const ILanguageDatabase> languages;
     PObj::CPtr<const IBatchDocumentData> documentData;

@@ -1,0 +1,60 @@
+// The editor view's editing operations over the render system: delete, select all, the table cell
+// changes and printing.
+#include "PelmUI/Editor/EditorCommands.h"
+#include "PelmUI/Editor/EditorItem.h"
+#include "PelmUI/Editor/EditorHandler.h"
+#include "PelmUI/Editor/SelectionUndo.h"
+
+namespace {
+
+constexpr unsigned KeyDelete = 46;
+
+}  // namespace
+
+void CEditorHandler::DeleteSelection()
+{
+    if (!HasRenderTree())
+        POBJ_INTERNAL_ERROR();
+    system->RenderItemsNeedToRender();
+    CSelectionSystem* selection = system->SelectionSystem();
+    if (!selection->Range().IsSet())
+        return;
+    {
+        CSelectionUndoStackGroup group(system.get(), undoStack.Ptr());
+        if (selection->Range().IsEmpty()) {
+            CEditorRange copy = selection->Range();
+            system->Tree()->OnKeyDown(KeyDelete, false, false, &copy);
+        } else {
+            selection->DeleteRange();
+        }
+    }
+    system->UpdateControllers(true);
+}
+
+void CEditorHandler::SelectAll()
+{
+    if (!HasRenderTree())
+        POBJ_INTERNAL_ERROR();
+    system->SelectionSystem()->OnSelectAll();
+    system->UpdateControllers(true);
+}
+
+void CEditorHandler::modifySelectedTables(int type)
+{
+    if (!HasRenderTree())
+        POBJ_INTERNAL_ERROR();
+    CSelectionUndoStackGroup group(system.get(), undoStack.Ptr());
+    CTableCellsModifyCommand command(&system->SelectionSystem()->Range(), type, system.get());
+    if (!command.Execute(system->Tree()))
+        POBJ_INTERNAL_ERROR();
+}
+
+void CEditorHandler::SplitSelectedTablesCells() { modifySelectedTables(CTableCellsModifyCommand::TMT_SplitCells); }
+void CEditorHandler::MergeSelectedTableCells() { modifySelectedTables(CTableCellsModifyCommand::TMT_MergeCells); }
+void CEditorHandler::MergeSelectedTableRows() { modifySelectedTables(CTableCellsModifyCommand::TMT_MergeRows); }
+
+void CEditorHandler::Print(CGContext* context, TPrintLargePageBehaviour& behaviour)
+{
+    if (HasRenderTree())
+        system->Print(context, behaviour);
+}

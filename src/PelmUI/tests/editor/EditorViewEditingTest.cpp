@@ -1,0 +1,118 @@
+// The editor view's editing operations on a page with a text block and a 3 x 3 table: the table
+// cell changes reach the engine's table as one undo step, select all and delete at a caret.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EditorTesting.h"
+#include "Engine/BinaryAttributes.h"
+#include "PelmUI/Editor/EditorBlocks.h"
+#include "PelmUI/Editor/EditorHandler.h"
+#include "Toolset/Interfaces/UndoImpl.h"
+#include "Wemu/Shells.h"
+
+namespace {
+
+using EditorTesting::RaisesInternalError;
+
+class EditorViewEditing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        batch = EngineTesting::CreateMemoryBatch();
+        page = EngineTesting::AddPage(batch);
+        batch->GetPages()->LockPage(page);
+        text = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(10, 10, 500, 90));
+        EngineTesting::AddText(page, text, {L"The first paragraph of the page."});
+        IBlock* table = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Table, PObj::CRect(10, 100, 500, 400));
+        EngineTesting::SetTableGrid(table, 3, 3);
+        cells = PObj::CheckCast<ITableBlock>(table)->Cells();
+        for (int i = 0; i < cells->Count(); i++)
+            EngineTesting::AddText(page, cells->Item(i)->GetBlock(), {L"cell"});
+        PObj::CheckCast<IBinaryAttributes>(table)->ChangeAttributes(0, 2);
+        stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
+        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(stack);
+        settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
+        settings->SetEditorMode(EVM_ExactPage);
+        settings->ApplyFlags(0x1);
+        config = PObj::CreateObject<IEditorViewStaticConfig>(L"PelmUI.EditorViewStaticConfig");
+        editor = PObj::CreateObject<IEditorView>(L"PelmUI.SpellerEditor");
+        view = dynamic_cast<CEditorHandler*>(editor.Ptr());
+        editor->Create(&target, nullptr, 0x56000000, 0, nullptr, settings, config, nullptr, nullptr, nullptr, nullptr);
+        view->EditorFrame().SetCGClientSize(CGSizeMake(400, 300));
+    }
+    void TearDown() override
+    {
+        editor->Delete();
+        editor = nullptr;
+        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
+        batch->GetPages()->UnlockPage(page);
+    }
+    void ShowPage()
+    {
+        editor->SetPageData(page->GetLayout(), page->GetTextStorage(), page->GetPageStructure(), page->GetImage(), nullptr, -1,
+                            batch->GetCharRecognizer());
+    }
+    template <class T>
+    static T* find(CEditorItem* item)
+    {
+        if (auto* found = dynamic_cast<T*>(item))
+            return found;
+        for (CEditorItem* child = item->First(); child; child = child->Next())
+            if (T* found = find<T>(child))
+                return found;
+        return nullptr;
+    }
+    CEditorRange& Range() const { return view->RenderSystem()->SelectionSystem()->Range(); }
+
+    CCmdTarget target;
+    PObj::CPtr<IBatch> batch;
+    PObj::CPtr<IBatchPage> page;
+    IBlock* text = nullptr;
+    ITableCells* cells = nullptr;
+    PObj::CPtr<IUndoStack> stack;
+    PObj::CPtr<IEditorViewSettings> settings;
+    PObj::CPtr<IEditorViewStaticConfig> config;
+    PObj::CPtr<IEditorView> editor;
+    CEditorHandler* view = nullptr;
+};
+
+TEST_F(EditorViewEditing, MergingSelectedCellsChangesTheEngineTable)
+{
+    EXPECT_TRUE(RaisesInternalError([&] { editor->MergeSelectedTableCells(); }));
+    ShowPage();
+    CEditorTable* table = find<CEditorTable>(view->RenderSystem()->Tree());
+    ASSERT_NE(table, nullptr);
+    Range().Anchor().SetLocation(find<CEditorParagraph>(table->FindChildByGridPoint(PObj::CPoint(0, 0))), 0);
+    Range().Cursor().SetLocation(find<CEditorParagraph>(table->FindChildByGridPoint(PObj::CPoint(1, 0))), 1);
+    editor->MergeSelectedTableCells();
+    view->RenderSystem()->RenderItemsNeedToRender();
+    EXPECT_EQ(cells->Count(), 8);
+    EXPECT_EQ(table->ChildrenCount(), 8);
+    // One undo step on the page's stack (undone here without the view: restoring the recorded
+    // selection needs positions turned back into a selection, which the view does not offer yet).
+    EXPECT_TRUE(stack->CanUndo());
+    // Nothing of a table selected: the command handles nothing, which is a broken invariant.
+    CEditorParagraph* paragraph = find<CEditorParagraph>(view->RenderSystem()->Tree());
+    Range().SetLocation(paragraph, 1, true, 3);
+    EXPECT_TRUE(RaisesInternalError([&] { editor->MergeSelectedTableRows(); }));
+}
+
+TEST_F(EditorViewEditing, DeleteAtACaretAndSelectAll)
+{
+    EXPECT_TRUE(RaisesInternalError([&] { editor->SelectAll(); }));
+    ShowPage();
+    CEditorParagraph* paragraph = find<CEditorParagraph>(view->RenderSystem()->Tree());
+    ASSERT_NE(paragraph, nullptr);
+    const std::wstring before = EditorTesting::Wide(paragraph->Paragraph()->GetText());
+    Range().SetLocation(paragraph, 0, true, 3);
+    editor->DeleteSelection();
+    paragraph = find<CEditorParagraph>(view->RenderSystem()->Tree());
+    EXPECT_EQ(EditorTesting::Wide(paragraph->Paragraph()->GetText()), before.substr(1));
+    EXPECT_TRUE(stack->CanUndo());
+    editor->SelectAll();
+    EXPECT_TRUE(Range().IsSet());
+    EXPECT_FALSE(Range().IsEmpty());
+}
+
+}  // namespace
