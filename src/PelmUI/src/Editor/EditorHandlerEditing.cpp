@@ -3,11 +3,18 @@
 #include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/EditorItem.h"
 #include "PelmUI/Editor/EditorHandler.h"
+#include "LangText/LangText.h"
+#include "PelmUI/Editor/CurrentParams.h"
 #include "PelmUI/Editor/SelectionUndo.h"
+#include "../RegisteredMessage.h"
 
 namespace {
 
 constexpr unsigned KeyDelete = 46;
+constexpr uint32_t CharLanguageMask = 0x20000;
+
+const PObj::CMessage MSG_PU_MULTILINGUAL_SELECTION =
+    PelmUIMessages::Registered(L"MSG_PU_MULTILINGUAL_SELECTION", L"(multilingual selection)");
 
 }  // namespace
 
@@ -57,4 +64,19 @@ void CEditorHandler::Print(CGContext* context, TPrintLargePageBehaviour& behavio
 {
     if (HasRenderTree())
         system->Print(context, behaviour);
+}
+
+// The language of the selection: its display name when one language runs through it, a note when
+// it spans several, nothing without characters.
+PObj::CUnicodeString CEditorHandler::GetStatusBarText() const
+{
+    if (!HasRenderTree())
+        return {};
+    const CEditorCharCurrentParams& characters = system->SelectionSystem()->CurrentCharParams();
+    if (!characters.Filled)
+        return {};
+    if ((characters.Mask & CharLanguageMask) == 0)
+        return MSG_PU_MULTILINGUAL_SELECTION.Text();
+    const uint16_t language = characters.Params()->GetLanguageId();
+    return Languages::IsValidId(language) ? Languages::GetDisplayName(language) : PObj::CUnicodeString();
 }

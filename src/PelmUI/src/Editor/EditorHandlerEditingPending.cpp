@@ -29,10 +29,5 @@ bool CEditorHandler::CanRemoveHyperlink() const
 }
 void CEditorHandler::IncreaseFontSize() { POBJ_INTERNAL_ERROR(); }
 void CEditorHandler::DecreaseFontSize() { POBJ_INTERNAL_ERROR(); }
-PObj::CUnicodeString CEditorHandler::GetStatusBarText() const
-{
-    POBJ_INTERNAL_ERROR();
-    return {};
-}
 
 int CEditorHandler::GetScalePercentage() const { return HasRenderTree() ? system->ScaleSystem()->GetScalePercentage() : -1; }

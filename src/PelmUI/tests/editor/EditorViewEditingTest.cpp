@@ -6,6 +6,7 @@
 
 #include "EditorTesting.h"
 #include "Engine/BinaryAttributes.h"
+#include "PelmUI/Editor/CurrentParams.h"
 #include "PelmUI/Editor/EditorBlocks.h"
 #include "PelmUI/Editor/EditorHandler.h"
 #include "Toolset/Interfaces/UndoImpl.h"
@@ -101,6 +102,7 @@ TEST_F(EditorViewEditing, MergingSelectedCellsChangesTheEngineTable)
 TEST_F(EditorViewEditing, DeleteAtACaretAndSelectAll)
 {
     EXPECT_TRUE(RaisesInternalError([&] { editor->SelectAll(); }));
+    EXPECT_TRUE(editor->GetStatusBarText().IsEmpty());
     ShowPage();
     CEditorParagraph* paragraph = find<CEditorParagraph>(view->RenderSystem()->Tree());
     ASSERT_NE(paragraph, nullptr);
@@ -113,6 +115,14 @@ TEST_F(EditorViewEditing, DeleteAtACaretAndSelectAll)
     editor->SelectAll();
     EXPECT_TRUE(Range().IsSet());
     EXPECT_FALSE(Range().IsEmpty());
+    // The status bar names the selection's language, or says that it spans several.
+    const CEditorCharCurrentParams& characters = view->RenderSystem()->SelectionSystem()->CurrentCharParams();
+    const std::wstring status = EditorTesting::Wide(editor->GetStatusBarText());
+    if (characters.Filled && (characters.Mask & 0x20000) == 0) {
+        EXPECT_EQ(status, L"(multilingual selection)");
+    } else if (!characters.Filled) {
+        EXPECT_TRUE(status.empty());
+    }
 }
 
 }  // namespace
