@@ -60,6 +60,19 @@ void CEditorHandler::SplitSelectedTablesCells() { modifySelectedTables(CTableCel
 void CEditorHandler::MergeSelectedTableCells() { modifySelectedTables(CTableCellsModifyCommand::TMT_MergeCells); }
 void CEditorHandler::MergeSelectedTableRows() { modifySelectedTables(CTableCellsModifyCommand::TMT_MergeRows); }
 
+void CEditorHandler::adjustFontSize(bool increase)
+{
+    if (!system)
+        POBJ_INTERNAL_ERROR();
+    CAdjustFontSizeCommand command(&system->SelectionSystem()->Range(), increase);
+    if (!system->Tree() || !command.Execute(system->Tree()))
+        POBJ_INTERNAL_ERROR();
+    system->UpdateControllers(true);
+}
+
+void CEditorHandler::IncreaseFontSize() { adjustFontSize(true); }
+void CEditorHandler::DecreaseFontSize() { adjustFontSize(false); }
+
 void CEditorHandler::Print(CGContext* context, TPrintLargePageBehaviour& behaviour)
 {
     if (HasRenderTree())

@@ -27,7 +27,5 @@ bool CEditorHandler::CanRemoveHyperlink() const
     POBJ_INTERNAL_ERROR();
     return false;
 }
-void CEditorHandler::IncreaseFontSize() { POBJ_INTERNAL_ERROR(); }
-void CEditorHandler::DecreaseFontSize() { POBJ_INTERNAL_ERROR(); }
 
 int CEditorHandler::GetScalePercentage() const { return HasRenderTree() ? system->ScaleSystem()->GetScalePercentage() : -1; }

@@ -8,6 +8,7 @@
 #include "Engine/BinaryAttributes.h"
 #include "PelmUI/Editor/CurrentParams.h"
 #include "PelmUI/Editor/EditorBlocks.h"
+#include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/EditorHandler.h"
 #include "Toolset/Interfaces/UndoImpl.h"
 #include "Wemu/Shells.h"
@@ -123,6 +124,68 @@ TEST_F(EditorViewEditing, DeleteAtACaretAndSelectAll)
     } else if (!characters.Filled) {
         EXPECT_TRUE(status.empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+class FontSizeSteps : public EditorTesting::EditorFixture {
+protected:
+    int SizeAt(int position) const
+    {
+        PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+        P(0)->Paragraph()->GetCharParams(position, params);
+        return params->GetFontFormatting()->GetSize(3);
+    }
+    void SetSize(int start, int length, int twips) const
+    {
+        PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+        params->GetFontFormatting()->SetSize(twips, 3);
+        P(0)->Paragraph()->ApplyParams(start, length, params, 0, 0x10000, true);
+        system->RenderItemsNeedToRender();
+    }
+};
+
+TEST_F(FontSizeSteps, EachRunStepsAlongTheTableAndTheLargestStays)
+{
+    Show({L"small large words"});
+    struct Case {
+        const char* what;
+        int first, second;  // twips of "small" and "large"
+        bool increase;
+        int firstAfter, secondAfter;
+    } cases[] = {
+        {"11 and 13 pt up", 220, 260, true, 240, 280},
+        {"12 and 28 pt down", 240, 560, false, 220, 520},
+        {"200 pt up stays", 4000, 4000, true, 4000, 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSize(0, 6, c.first);
+        SetSize(6, 5, c.second);
+        Range().SetLocation(P(0), 0, true, 3);
+        Range().SetLocation(P(0), 11, false, 3);
+        CAdjustFontSizeCommand command(&Range(), c.increase);
+        EXPECT_TRUE(command.Execute(Root()));
+        system->RenderItemsNeedToRender();
+        EXPECT_EQ(SizeAt(0), c.firstAfter);
+        EXPECT_EQ(SizeAt(7), c.secondAfter);
+    }
+    // A caret inside a word changes that word; a caret after the last word changes nothing and
+    // still reports true.
+    SetSize(0, 17, 240);
+    Place(P(0), 8);
+    CAdjustFontSizeCommand inWord(&Range(), true);
+    EXPECT_TRUE(inWord.Execute(Root()));
+    system->RenderItemsNeedToRender();
+    EXPECT_EQ(SizeAt(7), 280);
+    EXPECT_EQ(SizeAt(0), 240);
+    Place(P(0), 17);
+    CAdjustFontSizeCommand afterAll(&Range(), true);
+    EXPECT_TRUE(afterAll.Execute(Root()));
+    system->RenderItemsNeedToRender();
+    EXPECT_EQ(SizeAt(16), 240);
 }
 
 }  // namespace

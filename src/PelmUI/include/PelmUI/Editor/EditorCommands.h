@@ -307,6 +307,12 @@ class PELM_EXPORT CAdjustFontSizeCommand : public CDefaultEditorCommand {
 public:
     CAdjustFontSizeCommand(const CEditorRange* range, bool increase) : CDefaultEditorCommand(DM_LocalSelection, range), increase(increase) {}
 
+protected:
+    // Each run of equal size in the selected stretch (or the word at a caret) one step along the
+    // font-size table.
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool) override { return true; }
+
 private:
     bool increase;
 };
