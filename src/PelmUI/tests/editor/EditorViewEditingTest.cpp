@@ -189,3 +189,62 @@ TEST_F(FontSizeSteps, EachRunStepsAlongTheTableAndTheLargestStays)
 }
 
 }  // namespace
+
+namespace {
+
+class Formatting : public EditorTesting::EditorFixture {
+protected:
+    bool BoldAt(int position) const
+    {
+        PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+        P(0)->Paragraph()->GetCharParams(position, params);
+        return params->GetFontFormatting()->IsBold();
+    }
+};
+
+TEST_F(Formatting, BoldAtACaretInsideAWordBoldsTheWordAndAtItsStartNothing)
+{
+    Show({L"plain words here"});
+    PObj::CPtr<ICharParams> bold = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    bold->GetFontFormatting()->SetBold(true, 3);
+    Place(P(0), 6);  // the start of "words"
+    CSetCharParamsCommand atStart(bold, 0, IFontFormatting::F_Bold, &Range());
+    EXPECT_FALSE(atStart.Execute(Root()));
+    system->RenderItemsNeedToRender();
+    EXPECT_FALSE(BoldAt(6));
+    Place(P(0), 8);  // inside "words"
+    CSetCharParamsCommand inside(bold, 0, IFontFormatting::F_Bold, &Range());
+    EXPECT_TRUE(inside.Execute(Root()));
+    system->RenderItemsNeedToRender();
+    EXPECT_TRUE(BoldAt(6));
+    EXPECT_TRUE(BoldAt(10));
+    EXPECT_FALSE(BoldAt(0));
+    EXPECT_FALSE(BoldAt(12));
+    EXPECT_TRUE(RaisesInternalError([&] { CSetCharParamsCommand none(bold, 0, 0, &Range()); }));
+}
+
+TEST_F(Formatting, ADirectionChangeMirrorsALeftOrRightAlignment)
+{
+    Show({L"a paragraph"});
+    struct Case {
+        int alignment;
+        bool mirrored;
+        int after;
+    } cases[] = {{0, true, 2}, {2, true, 0}, {1, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alignment);
+        PObj::CPtr<IParagraphParams> params = PObj::CreateObject<IParagraphParams>(L"Text::ParagraphParams");
+        params->SetAlignment(c.alignment);
+        params->SetRightToLeft(true);
+        Place(P(0), 1);
+        CSetParagraphParamsCommand command(params, 0x2, &Range());
+        EXPECT_TRUE(command.Execute(Root()));
+        system->RenderItemsNeedToRender();
+        EXPECT_EQ(command.NeedToUpdateCurrentParams(), c.mirrored);
+        if (c.mirrored) {
+            EXPECT_EQ(P(0)->Paragraph()->GetParagraphParams()->GetAlignment(), c.after);
+        }
+    }
+}
+
+}  // namespace

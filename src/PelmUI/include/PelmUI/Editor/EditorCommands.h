@@ -275,26 +275,34 @@ public:
 
 // --- formatting ------------------------------------------------------------------------------------
 
+// Character parameters under two masks applied to the selected stretch of each paragraph; at a caret
+// to the word around it (not at its start), a style to the whole paragraph. False when nothing
+// changed (the masks then wait for the next typed character).
 class PELM_EXPORT CSetCharParamsCommand : public CDefaultEditorCommand {
 public:
-    CSetCharParamsCommand(const ICharParams* params, uint32_t mask, uint32_t fontMask, const CEditorRange* range)
-        : CDefaultEditorCommand(DM_LocalSelection, range), params(params), mask(mask), fontMask(fontMask)
-    {
-    }
+    // Null parameters or two zero masks are internal errors.
+    CSetCharParamsCommand(const ICharParams* params, uint32_t mask, uint32_t fontMask, const CEditorRange* range);
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
 
 private:
     const ICharParams* params;
     uint32_t mask, fontMask;
 };
 
+// Paragraph parameters under a mask applied to every selected paragraph; a change of direction
+// mirrors a left or right alignment.
 class PELM_EXPORT CSetParagraphParamsCommand : public CDefaultEditorCommand {
 public:
-    CSetParagraphParamsCommand(const IParagraphParams* params, uint32_t mask, const CEditorRange* range)
-        : CDefaultEditorCommand(DM_LocalSelection, range), params(params), mask(mask)
-    {
-    }
+    // Null parameters are an internal error.
+    CSetParagraphParamsCommand(const IParagraphParams* params, uint32_t mask, const CEditorRange* range);
     // The alignment was mirrored for a right-to-left paragraph.
     bool NeedToUpdateCurrentParams() const { return alignmentMirrored; }
+
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
 
 private:
     const IParagraphParams* params;
