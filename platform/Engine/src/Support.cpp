@@ -126,16 +126,13 @@ public:
         const uint16_t primary = languageId & 0x3FF;
         return primary == 0x1E || primary == 0x54 || primary == 0x53 || primary == 0x55;
     }
+    // Distributed justification: Chinese, Japanese and Korean; Thai.
     bool IsEastAsianJustificationLanguage(uint16_t languageId) const override
     {
-        ENGINE_NOT_YET();
-        return false;
+        const uint16_t primary = languageId & 0x3FF;
+        return primary == 0x04 || primary == 0x11 || primary == 0x12;
     }
-    bool IsThaiJustificationLanguage(uint16_t languageId) const override
-    {
-        ENGINE_NOT_YET();
-        return false;
-    }
+    bool IsThaiJustificationLanguage(uint16_t languageId) const override { return (languageId & 0x3FF) == 0x1E; }
     bool IsRightToLeft(const IBatchOptions* options) const override
     {
         ENGINE_NOT_YET();

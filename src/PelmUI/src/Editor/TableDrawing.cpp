@@ -38,14 +38,23 @@ void CEditorTable::Draw(CGContext* context, unsigned layers, const PObj::CRect& 
         POBJ_INTERNAL_ERROR();
     const bool layout = IsSavingTableLayout();
     drawingRecognized = IsRecognized();
+    // Cells outside what the context lets through change no pixel: a repaint of a small area of a
+    // large table draws only the cells there.
+    PObj::CRect shown = clip;
+    const CGRect box = CGContextGetClipBoundingBox(context);
+    if (!CGRectIsNull(box)) {
+        const PObj::CRect visible(static_cast<int>(box.origin.x) - 2, static_cast<int>(box.origin.y) - 2,
+                                  static_cast<int>(box.origin.x + box.size.width) + 2, static_cast<int>(box.origin.y + box.size.height) + 2);
+        shown.IntersectRect(clip, ScaleSystem()->VisibleToRender(visible));
+    }
     if (!drawingRecognized) {
         layout ? drawNotRecognized(context) : drawNotRecognizedMessage(context);
         return;
     }
-    drawChildren(context, clip, layout);
+    drawChildren(context, shown, layout);
     drawTableBorder(context);
     if (layout && !RenderSystem()->IsPrinting())
-        drawActiveCell(context, clip);
+        drawActiveCell(context, shown);
 }
 
 void CEditorTable::drawChildren(CGContext* context, const PObj::CRect& clip, bool layout) const

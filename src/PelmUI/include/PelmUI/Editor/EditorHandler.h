@@ -239,6 +239,10 @@ private:
     }
 
     CEditorFrame frame;
+    // Editing, table and status operations.
+    void modifySelectedTables(int type);
+    void adjustFontSize(bool increase);
+
     std::unique_ptr<CRenderSystemX> system;
     PObj::CPtr<const ILanguageDatabase> languages;
     PObj::CPtr<const IBatchDocumentData> documentData;
