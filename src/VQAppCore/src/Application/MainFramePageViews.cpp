@@ -179,7 +179,8 @@ void CMainFrame::advisePageViews(bool on)
 void CMainFrame::OpenPageViews(int viewMode)
 {
     traceLine("OpenPageViews " + std::to_string(viewMode));
-    if (withoutUI() || !HasPacketDoc())
+    // The views need the application's settings and a document.
+    if (withoutUI() || !HasPacketDoc() || !HasPelmApp() || !GetPelmApp()->HasShellSettings())
         return;
     NSAutoreleasePool pool;
     if (!overTarget)
