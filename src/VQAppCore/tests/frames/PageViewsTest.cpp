@@ -21,6 +21,7 @@
 #include "VQAppCore/PageMediator.h"
 #include "VQAppCore/PageSwitcher.h"
 #include "VQAppCore/RedactionSynchronizer.h"
+#include "VQAppCore/ViewLayoutWindows.h"
 #include "PageViewsWindow.h"
 
 namespace {
@@ -298,6 +299,21 @@ TEST_F(PageViewsTest, ThePageSwitcherOpensByPosition)
     switcher->OpenPage(2);
     EXPECT_EQ(Trace{"OpenPageViews 2"}, frame.GetTrace()) << "the current position opens its views again";
     EXPECT_EQ(Page(2), switcher->GetPageBySortIndex(1));
+}
+
+TEST_F(PageViewsTest, PageDownAtTheBottomOfTheOverviewOpensTheNextPage)
+{
+    document->OpenPage(Page(1), 2);
+    constexpr UINT PageDown = 34, PageUp = 33;
+    // The overview shows the whole page: it is at its bottom already.
+    frame.GetOverViewWindow()->OnKeyDown(PageDown, 1, 0);
+    EXPECT_EQ(Page(2), document->GetCurrentPage());
+    EXPECT_EQ("Letters [2] - ", SettingsTesting::Narrow(frame.GetMainTitle()));
+    EXPECT_TRUE(ShowsPage(frame.GetOverView()) && ShowsPage(frame.GetZoomView()));
+    EXPECT_TRUE(frame.GetOverViewLayoutWindow()->IsCoolingDown());
+    // Page Up at the top goes back.
+    frame.GetOverViewWindow()->OnKeyDown(PageUp, 1, 0);
+    EXPECT_EQ(Page(1), document->GetCurrentPage());
 }
 
 TEST_F(PageViewsTest, RedactionBringsTheRemberedToolBack)
