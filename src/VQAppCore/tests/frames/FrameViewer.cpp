@@ -5,7 +5,8 @@
 // switcher. Prints "state N: overview=A zoom=B image=C editor=D list=E title=T" once page 1 shows and
 // after each switch (page numbers; "error" for a view that shows an error text, "-" for none); with
 // -run it serves events for the seconds and prints the state whenever the opened page changes; with
-// -screenshot it writes the window's surface as PNG at the end.
+// -screenshot it writes the window's surface as PNG at the end. -read prints "read N: blocks" (or
+// "no blocks") for each page the engine read.
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
@@ -199,8 +200,11 @@ int PelmMain(int argc, wchar_t** argv)
         fprintf(stderr, "FrameViewer: no image could be read\n");
         return 1;
     }
-    if (read)
+    if (read) {
         readPages(batch, added);
+        for (int i = 0; i < added.Size(); i++)
+            printf("read %d: %s\n", added[i]->GetNumber(), added[i]->HasBlocks() ? "blocks" : "no blocks");
+    }
     session.frame.SetDocumentTitle(L"FrameViewer");
     session.document->OpenPage(session.Page(0), 2);
     DisplayPump(0.2);

@@ -60,6 +60,7 @@ public:
     explicit CTestMainWindowController(int width = 1200, int height = 800)
         : window(NSMake<NSWindow>(NSMakeRect(0, 0, width, height), NSTitledWindowMask, NSBackingStoreBuffered, false))
     {
+        window->setTitle(NSStr("Pelmark pages").get());
         window->setContentView(NSMake<NSView>(NSMakeRect(0, 0, width, height)).get());
         const double third = width / 3.0, half = height / 2.0;
         add("blocksEditorViewController", NSMakeRect(0, 0, third, height));
