@@ -67,7 +67,7 @@ public:
         add("zoomViewController", NSMakeRect(third, half, third, half));
         add("imageEditorViewController", NSMakeRect(third, 0, third, half));
         add("textEditorViewController", NSMakeRect(2 * third, 0, third, height));
-        window->orderFront();
+        window->makeKeyAndOrderFront();
     }
     bool answersSelector(SEL selector) const override
     {
