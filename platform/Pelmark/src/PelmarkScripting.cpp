@@ -1,5 +1,7 @@
 #include "PelmarkScripting.h"
 
+#include <set>
+
 #include "Cocoa/NSLog.h"
 #include "Cocoa/NSURL.h"
 #include "Engine/Languages.h"
@@ -9,10 +11,22 @@
 #include "VQAppCore/ScriptExportCommand.h"
 #include "VQAppCore/ScriptScanConvert.h"
 #include "VQAppCore/ScriptingDefinition.h"
-#include "VQController.h"
+#include "DeviceAcquisition.h"
+#include "TerminalDocumentDelegate.h"
+#include "Cocoa/NSPropertyList.h"
+#include "Cocoa/NSUserDefaults.h"
+#include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/ICAScanSession.h"
+#include "VQAppCore/ImportSettings.h"
+#include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/ScriptDocumentOperations.h"
+#include "VQAppCore/VQDocument.h"
+#include "VQSharedLib/SharedNames.h"
+#include "VQAppCore/VQController.h"
 
 NS_IMPLEMENT_CLASS(CVQGetLanguageCommand, NSScriptCommand)
 NS_IMPLEMENT_CLASS(CVQGetVQController, NSScriptCommand)
+NS_IMPLEMENT_CLASS(CPelmarkOpenCommand, NSScriptCommand)
 
 namespace {
 // The controller scripts reach, while scripting is served.
@@ -58,10 +72,12 @@ bool CPelmarkScripting::start(std::string* failure)
     ScriptedController() = core;
     VQScriptingHost::setReadyCheck([core] { return core->isReady(); });
     VQScriptingHost::setLanguageDatabase(&EngineLanguages);
+    VQScriptingHost::setDeviceLookup([this](const std::string& name) { return scannerNamed(name); });
     NSRef<NSXMLDocument> definition = VQScriptingSdefData();
     definitionText = definition->XMLString()->utf8();
     std::vector<ScriptingBusInterface> interfaces = VQScriptingBusInterfaces(definition.get());
     interfaces.push_back(VQScanConvertBusInterface(SOScanConvertSupport::scanConvertSupportSuiteSdef().get()));
+    interfaces.push_back(CPelmarkOpenCommand::busInterface());
     server = std::make_unique<ScriptingBusServer>(std::move(interfaces), definitionText);
     if (server->start(failure))
         return true;
@@ -76,7 +92,35 @@ void CPelmarkScripting::stop()
     server.reset();
     VQScriptingHost::setReadyCheck({});
     VQScriptingHost::setLanguageDatabase({});
+    VQScriptingHost::setDeviceLookup({});
+    if (documentDelegate && acquisition) {
+        acquisition->cancel();
+        documentDelegate->setAcquisition(nullptr);
+    }
+    acquisition = nullptr;
     ScriptedController() = nullptr;
+}
+
+void CPelmarkScripting::scanThrough(PelmarkHost::CTerminalDocumentDelegate* delegate, PelmarkHost::CTerminalUIController* terminal)
+{
+    documentDelegate = delegate;
+    terminalUI = terminal;
+}
+
+// The scanner of that name as the core's current device; its pages come through a new acquisition.
+NSRef<NSObject> CPelmarkScripting::scannerNamed(const std::string& name)
+{
+    if (name.empty() || !documentDelegate)
+        return nullptr;
+    std::vector<std::string> names;
+    NSRef<ICScannerDevice> scanner = PelmarkHost::CDeviceAcquisition::FindScanner(name, names);
+    if (!scanner)
+        return nullptr;
+    if (acquisition)
+        acquisition->cancel();
+    acquisition = NSMake<PelmarkHost::CDeviceAcquisition>(scanner.get(), terminalUI);
+    documentDelegate->setAcquisition(acquisition.get());
+    return ICADeviceWrapper::ICADeviceWrapperWithDevice(scanner.get());
 }
 
 NSRef<NSObject> CVQGetLanguageCommand::performDefaultImplementation()
@@ -89,6 +133,115 @@ NSRef<NSObject> CVQGetLanguageCommand::performDefaultImplementation()
             languages->addObject(NSStr(language.internalName).get());
     }
     return languages;
+}
+
+namespace {
+// The files a list named to be imported without reading, until they come.
+std::set<std::string>& UnreadFiles()
+{
+    static std::set<std::string> files;
+    return files;
+}
+
+std::string PathOfItem(NSObject* item)
+{
+    if (auto* url = dynamic_cast<NSURL*>(item))
+        return url->path() ? url->path()->utf8() : std::string();
+    if (auto* text = dynamic_cast<NSString*>(item)) {
+        const std::string value = text->utf8();
+        if (value.rfind("file:", 0) == 0) {
+            NSRef<NSURL> url = NSURL::URLWithString(text);
+            return url && url->path() ? url->path()->utf8() : std::string();
+        }
+        return value;
+    }
+    return {};
+}
+
+// The list's files when the file is such a list.
+bool ReadUnreadList(const std::string& path)
+{
+    if (path.size() < 6 || path.compare(path.size() - 6, 6, ".plist") != 0)
+        return false;
+    auto* list = dynamic_cast<NSDictionary*>(NSPropertyListReadFile(NSStr(path).get()).get());
+    NSObject* files = list ? list->objectForKey(NSString::stringWithUnicodeString(PObj::CUnicodeString(PelmarkNotProcessInFiles)).get()) : nullptr;
+    if (!files)
+        return false;
+    if (auto* array = dynamic_cast<NSArray*>(files)) {
+        for (NSUInteger i = 0; i < array->count(); ++i)
+            if (const std::string named = PathOfItem(array->objectAtIndex(i)); !named.empty())
+                UnreadFiles().insert(named);
+    } else if (const std::string named = PathOfItem(files); !named.empty()) {
+        UnreadFiles().insert(named);
+    }
+    return true;
+}
+}  // namespace
+
+ScriptingBusInterface CPelmarkOpenCommand::busInterface()
+{
+    ScriptCommandDefinition open;
+    open.termKey = "open";
+    open.eventClass = ScriptingFourCharCode("aevt");
+    open.eventID = ScriptingFourCharCode("odoc");
+    open.className = "CPelmarkOpenCommand";
+    open.hasDirectParameter = true;
+    open.directParameter.name = "uris";
+    open.directParameter.code = ScriptingFourCharCode("----");
+    open.directParameter.type = ScriptValueType::List;
+    open.directParameter.optional = false;
+    // The platform data of the desktop's callers (taken and not used).
+    for (const char* key : {"desktop-startup-id", "activation-token"}) {
+        ScriptParameterDefinition data;
+        data.name = key;
+        data.code = ScriptingFourCharCode(std::string(key) == "activation-token" ? "actT" : "dsID");
+        data.cocoaKey = key;
+        data.type = ScriptValueType::Text;
+        open.parameters.push_back(data);
+    }
+    ScriptingBusInterface interface;
+    interface.name = "org.freedesktop.Application";
+    interface.commands.push_back(open);
+    return interface;
+}
+
+NSRef<NSObject> CPelmarkOpenCommand::performDefaultImplementation()
+{
+    if (!VQScriptingHost::isReady() || VQSIsDocumentBusy::isDocumentBusy() || !HasPacketDoc()) {
+        SODocumentOperations::reportBusy(this);
+        return {};
+    }
+    auto* items = dynamic_cast<NSArray*>(directParameter());
+    auto images = NSMutableArray::array();
+    bool unread = false;
+    for (NSUInteger i = 0; items && i < items->count(); ++i) {
+        const std::string path = PathOfItem(items->objectAtIndex(i));
+        if (path.empty() || ReadUnreadList(path))
+            continue;
+        unread = unread || UnreadFiles().erase(path) > 0;
+        images->addObject(NSURL::fileURLWithPath(NSStr(path).get(), false).get());
+    }
+    if (images->count() == 0)
+        return {};
+    CPacketDoc* document = GetPacketDoc();
+    if (!document->HasBatch())
+        document->CreateUntitledBatch(false);
+    VQDocument* pages = GetVQDocument();
+    if (!pages) {
+        setScriptErrorNumber(-1);
+        setScriptErrorString(NSStr("No document takes the files").get());
+        return {};
+    }
+    // Files a list named come in without being read; the user's choice is kept.
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    NSRef<NSString> readKey = NSStr(ImportReadImportedPages);
+    const bool read = defaults->boolForKey(readKey.get());
+    if (unread)
+        defaults->setBool(false, readKey.get());
+    pages->importFiles(images.get(), nullptr);
+    if (unread)
+        defaults->setBool(read, readKey.get());
+    return {};
 }
 
 NSRef<NSObject> CVQGetVQController::performDefaultImplementation()

@@ -6,9 +6,15 @@
 #include <string>
 
 #include "Scripting/NSScriptCommand.h"
+#include "Scripting/ScriptingBus.h"
 
 class ScriptingBusServer;
 class VQController;
+namespace PelmarkHost {
+class CDeviceAcquisition;
+class CTerminalDocumentDelegate;
+class CTerminalUIController;
+}  // namespace PelmarkHost
 
 class CPelmarkScripting {
 public:
@@ -21,9 +27,16 @@ public:
     void stop();
     // The definition's text served.
     const std::string& definition() const { return definitionText; }
+    // A script's scan ("ConvertFromScanner") acquires from the scanner it names through the
+    // program's document delegate, as a scan of the command line does.
+    void scanThrough(PelmarkHost::CTerminalDocumentDelegate* delegate, PelmarkHost::CTerminalUIController* terminal);
 
 private:
+    NSRef<NSObject> scannerNamed(const std::string& name);
     VQController& controller;
+    PelmarkHost::CTerminalDocumentDelegate* documentDelegate = nullptr;
+    PelmarkHost::CTerminalUIController* terminalUI = nullptr;
+    NSRef<PelmarkHost::CDeviceAcquisition> acquisition;
     std::unique_ptr<ScriptingBusServer> server;
     std::string definitionText;
 };
@@ -34,6 +47,18 @@ class CVQGetLanguageCommand : public NSScriptCommand {
     NS_DECLARE_CLASS(CVQGetLanguageCommand)
     CVQGetLanguageCommand() = default;
     NSRef<NSObject> performDefaultImplementation() override;
+};
+
+// Open of the desktop's application interface: file URIs, each opened as given. A property list
+// naming files under "com.zarvo.Pelmark.NotProcessInFiles" adds no page: those files, when they
+// come, are imported without being read. An image goes into the document. Refused while the
+// document is busy (the caller tries again).
+class CPelmarkOpenCommand : public NSScriptCommand {
+    NS_DECLARE_CLASS(CPelmarkOpenCommand)
+    CPelmarkOpenCommand() = default;
+    NSRef<NSObject> performDefaultImplementation() override;
+    // The bus interface that carries it.
+    static ScriptingBusInterface busInterface();
 };
 
 class CVQGetVQController : public NSScriptCommand {

@@ -14,9 +14,10 @@
 #include "ExportFixture.h"
 #include "PelmarkTesting.h"
 #include "PrivateSessionBus.h"
+#include "SaneTestConfig.h"
 #include "PelmarkScripting.h"
 #include "VQAppCore/ScriptExportCommand.h"
-#include "VQController.h"
+#include "VQAppCore/VQController.h"
 #include "VQSharedLib/ScriptExecutor.h"
 
 using namespace PelmarkTesting;
@@ -45,6 +46,21 @@ ScriptingTesting::ProgramRun Gdbus(const std::string& method, const std::vector<
 }
 
 const std::string kScripting = "com.zarvo.Pelmark.Scripting.";
+
+// The text of an XML document: its tags as blanks.
+std::string TextOfXml(const std::string& xml)
+{
+    std::string text;
+    bool inTag = false;
+    for (char c : xml) {
+        if (c == '<')
+            inTag = true;
+        text += inTag ? ' ' : c;
+        if (c == '>')
+            inTag = false;
+    }
+    return text;
+}
 
 class PelmarkScripting : public ::testing::Test {
 protected:
@@ -140,8 +156,12 @@ TEST_F(PelmarkScripting, ExportCommandsWriteWhereTheScriptSays)
     const std::string page = home.Path() + "/page.png";
     const std::vector<std::string> words = WriteTextPage(page, 7);
     const std::string out = home.Path() + "/out dir";
+    // The scanners looked up are those of a private configuration without any backend, not the
+    // machine's.
+    SaneTesting::InstallPrivateConfig(home.Path() + "/sane", false);
     CPelmarkProcess pelmark({}, home.Path());
     ASSERT_TRUE(pelmark.Start());
+    unsetenv("SANE_CONFIG_DIR");
     ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
     const std::string from = "'ExportToFromFileCocoaKey': <'" + page + "'>";
     auto Export = [&](const std::string& method, const std::string& target, const std::string& more) {
@@ -250,6 +270,89 @@ TEST_F(PelmarkScripting, ExportCommandsWriteWhereTheScriptSays)
 
     pelmark.Signal(SIGTERM);
     EXPECT_EQ(pelmark.Wait(60).Status, 0);
+}
+
+// A script scans from SANE's test scanner (enabled by a private SANE configuration) and gets the
+// scanned page as a PDF in the script output folder.
+TEST_F(PelmarkScripting, ConvertFromScannerScansTheNamedScanner)
+{
+    CTempFolder home;
+    SaneTesting::InstallPrivateConfig(home.Path() + "/sane");
+    CPelmarkProcess pelmark({}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    unsetenv("SANE_CONFIG_DIR");
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    ScriptingTesting::ProgramRun run =
+        Gdbus("com.zarvo.Pelmark.ScanConvert.ConvertFromScanner", {"test:0", "{'exportFormat': <'PDF'>}"});
+    ASSERT_EQ(run.status, 0) << run.output << pelmark.ErrorsSoFar();
+    // ('/…/scriptDir/….pdf',)
+    const size_t open = run.output.find("('"), close = run.output.find("',)");
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << run.output;
+    const std::string pdf = run.output.substr(open + 2, close - open - 2);
+    EXPECT_EQ(std::filesystem::path(pdf).extension(), ".pdf") << pdf;
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << pdf;
+    ASSERT_EQ(0, EngineTesting::RunTool({"pdfinfo", pdf}, home.Path() + "/info.txt"));
+    const std::string info = ReadAll(home.Path() + "/info.txt");
+    // One page of the flatbed's whole bed, 200 × 200 mm.
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       566."), std::string::npos) << info;
+    pelmark.Signal(SIGINT);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
+}
+
+// The DOCX workflow action run by its host against the program: the two pages are opened into the
+// document, read and exported into one file of the folder the parameters name.
+TEST_F(PelmarkScripting, TheDocxActionExportsThroughTheProgram)
+{
+    CTempFolder home;
+    const std::string pages = home.Path() + "/pages", out = home.Path() + "/out";
+    std::filesystem::create_directories(pages);
+    std::filesystem::create_directories(out);
+    const std::vector<std::string> first = WriteTextPage(pages + "/one.png", 21);
+    const std::vector<std::string> second = WriteTextPage(pages + "/two.png", 22);
+    const std::string parameters = home.Path() + "/parameters.plist";
+    std::ofstream(parameters) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                 "<key>AVQKeySavePath</key><string>" << out << "</string>"
+                                 "<key>AVQKeySaveFileName</key><string>book</string>"
+                                 "<key>AVQMergeFiles</key><true/></dict></plist>\n";
+    CPelmarkProcess pelmark({}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    // Reading imported pages on: the run switches it off and back.
+    Gdbus(kScripting + "AutoRecognize", {"true"});
+
+    // The host shares the program's private folders.
+    const std::string host = std::filesystem::path(PelmarkPath()).parent_path().string() + "/PelmActionHost";
+    auto Run = [&](const std::vector<std::string>& more) {
+        std::vector<std::string> argv = {"env", "HOME=" + home.Path() + "/home", "XDG_RUNTIME_DIR=" + home.Path() + "/runtime",
+                                         "TMPDIR=" + home.Path() + "/tmp", "XDG_CONFIG_HOME=" + home.Path() + "/config",
+                                         "XDG_DATA_HOME=" + home.Path() + "/data"};
+        argv.insert(argv.end(), more.begin(), more.end());
+        return ScriptingTesting::RunProgram(argv);
+    };
+    ScriptingTesting::ProgramRun run = Run({host, "run", "DocxOutAction", parameters, pages + "/one.png", pages + "/two.png"});
+    ASSERT_EQ(run.status, 0) << run.output << pelmark.ErrorsSoFar();
+    EXPECT_NE(run.output.find(out + "/book.docx\n"), std::string::npos) << run.output;
+    ASSERT_EQ(0, EngineTesting::RunTool({"unzip", "-p", out + "/book.docx", "word/document.xml"}, home.Path() + "/book.xml"));
+    const std::vector<std::string> read = EngineTesting::SplitWords(TextOfXml(ReadAll(home.Path() + "/book.xml")));
+    std::string missing;
+    EXPECT_TRUE(EngineTesting::WordsInOrder(first, read, &missing)) << missing;
+    EXPECT_TRUE(EngineTesting::WordsInOrder(second, read, &missing)) << missing;
+    // No input-file list stays in the private temporary folder; the reading switch is as before.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Path() + "/tmp")) {
+        if (entry.path().filename() != "RunningApplications.plist") {
+            EXPECT_NE(entry.path().extension(), ".plist") << entry.path();
+        }
+    }
+    EXPECT_EQ(Gdbus(kScripting + "AutoRecognize", {"true"}).output, "(true,)\n");
+
+    pelmark.Signal(SIGTERM);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
+    // Without the program on the bus: status 1 and the action's message, nothing written.
+    std::filesystem::remove(out + "/book.docx");
+    run = Run({host, "run", "DocxOutAction", parameters, pages + "/one.png"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 // Secondary sdef files join the definition; an unreadable one is skipped, and no outside entity is

@@ -7,6 +7,7 @@
 #include "Cocoa/NSViewController.h"
 #include "MacResKit/MacResKit.h"
 #include "VQSharedLib/PaperFormats.h"
+#include "VQSharedLib/PaperSizeChooser.h"
 #include "VQSharedLib/SharedNames.h"
 
 NS_IMPLEMENT_CLASS(AVQWordRtfOdtExportSettingsViewController, AVQExportBaseViewController)
@@ -19,9 +20,6 @@ NS_IMPLEMENT_CLASS(AVQEpubExportSettingsViewController, AVQEpubFb2ExportSettings
 NS_IMPLEMENT_CLASS(AVQFb2ExportSettingsViewController, AVQEpubFb2ExportSettingsViewController)
 
 namespace {
-
-constexpr NSInteger AutomaticPaperTag = 1;
-constexpr NSInteger CustomPaperTag = -1;
 
 NSRef<NSString> Key(const wchar_t* key)
 {
@@ -69,93 +67,6 @@ NSRef<NSDictionary> WithPlaceholder(NSString* placeholder)
 }
 
 }  // namespace
-
-// --- paper sizes ----------------------------------------------------------------------------------
-
-AVQPaperSizePopUp::AVQPaperSizePopUp(NSRect frame) : NSPopUpButton(frame, false)
-{
-    addItemWithTitle(Text(MSG_EXPORT_PAPER_SIZE_AUTO).get());
-    lastItem()->setTag(AutomaticPaperTag);
-    NSArray* formats = CPaperFormatHolder::supportedPaperFormats();
-    for (NSUInteger i = 0; formats && i < formats->count(); ++i)
-        if (auto* format = dynamic_cast<CPaperFormat*>(formats->objectAtIndex(i))) {
-            addItemWithTitle(format->name());
-            lastItem()->setTag(NSInteger(i) + 2);
-        }
-    addItemWithTitle(Text(MSG_EXPORT_PAPER_SIZE_CUSTOM).get());
-    lastItem()->setTag(CustomPaperTag);
-}
-
-void AVQPaperSizePopUp::bindPaperSizeAndMarginsToObject(AVQActionBlockParameters* object, const NSString* size,
-                                                        const NSString* margins)
-{
-    store = object;
-    sizeKey = NSRef<NSString>::retain(const_cast<NSString*>(size));
-    marginsKey = NSRef<NSString>::retain(const_cast<NSString*>(margins));
-    store->addObserver(this, sizeKey.get(), 0, nullptr);
-    addObserver(this, NSStr("selectedTag").get(), 0, nullptr);
-    showStored();
-}
-
-void AVQPaperSizePopUp::unbindPaperSizeAndMarginsWithPaperSizeKey(const NSString*, const NSString*)
-{
-    if (store && sizeKey) {
-        store->removeObserver(this, sizeKey.get());
-        removeObserver(this, NSStr("selectedTag").get());
-    }
-    store = nullptr;
-}
-
-void AVQPaperSizePopUp::observeValueForKeyPath(const NSString*, NSObject* object, const NSDictionary*, void*)
-{
-    if (object == this)
-        storeChoice();
-    else
-        showStored();
-}
-
-void AVQPaperSizePopUp::showStored()
-{
-    if (!store)
-        return;
-    showing = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{showing};
-    NSRef<NSObject> value = store->valueForKey(sizeKey.get());
-    const auto* text = dynamic_cast<const NSString*>(value.get());
-    const NSSize size = text ? NSSizeFromString(text) : NSSize{0, 0};
-    if (size.width == 0 && size.height == 0) {
-        selectItemWithTag(AutomaticPaperTag);
-        return;
-    }
-    NSArray* formats = CPaperFormatHolder::supportedPaperFormats();
-    for (NSUInteger i = 0; formats && i < formats->count(); ++i)
-        if (auto* format = dynamic_cast<CPaperFormat*>(formats->objectAtIndex(i)))
-            if (format->isEqual(text)) {
-                selectItemWithTag(NSInteger(i) + 2);
-                return;
-            }
-    selectItemWithTag(CustomPaperTag);
-}
-
-// The user's choice: its size as a size string ("{0, 0}" for the automatic size); the custom entry
-// keeps the stored size.
-void AVQPaperSizePopUp::storeChoice()
-{
-    if (showing || !store || !isEnabled())
-        return;
-    const NSInteger tag = selectedTag();
-    if (tag == CustomPaperTag)
-        return;
-    NSSize size{0, 0};
-    NSArray* formats = CPaperFormatHolder::supportedPaperFormats();
-    if (tag >= 2 && formats && NSUInteger(tag - 2) < formats->count())
-        if (auto* format = dynamic_cast<CPaperFormat*>(formats->objectAtIndex(NSUInteger(tag - 2))))
-            size = format->size();
-    store->setValueForKey(NSStringFromSize(size).get(), sizeKey.get());
-}
 
 // --- word processors ------------------------------------------------------------------------------
 
@@ -213,7 +124,7 @@ void AVQWordRtfOdtExportSettingsViewController::updateSettingsForPageSizeMode(NS
 void AVQWordRtfOdtExportSettingsViewController::paperFormatChanged(NSObject*)
 {
     if (increasePaperSizeCheckBox && pageSizePopUpButton)
-        increasePaperSizeCheckBox->setEnabled(pageSizePopUpButton->selectedTag() != AutomaticPaperTag);
+        increasePaperSizeCheckBox->setEnabled(pageSizePopUpButton->selectedTag() != AutomaticPaperSizeItemTag);
 }
 
 bool AVQWordRtfOdtExportSettingsViewController::answersSelector(SEL selector) const
@@ -528,7 +439,7 @@ PanelInterfaces::PanelInterfaces()
         auto pageNumbers = Box(view.get(), 170, "Keep page numbers, headers and footers");
         auto lineBreaks = Box(view.get(), 150, "Keep line breaks and hyphens");
         auto pageBreaks = Box(view.get(), 130, "Keep page breaks");
-        auto paper = NSMake<AVQPaperSizePopUp>(NSRect{{104, 104}, {250, 24}});
+        auto paper = NSMake<CVQPaperSizePopUpButton>(NSRect{{104, 104}, {250, 24}});
         paper->setAutoresizingMask(Top);
         view->addSubview(paper.get());
         auto increase = Box(view.get(), 84, "Increase paper size to fit content");

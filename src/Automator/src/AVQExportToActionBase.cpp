@@ -1,4 +1,5 @@
 #include "ActionKit/AVQExportToActionBase.h"
+#include "PObj/ShellPortCalls.h"
 
 #include <cerrno>
 #include <climits>
@@ -82,23 +83,43 @@ std::string AVQPrivateTemporaryFolder()
     return NSString::stringWithUnicodeString(PObj::TempFile::GetTemporaryDir())->utf8();
 }
 
+std::string AVQApplicationDataFolder()
+{
+    return NSString::stringWithUnicodeString(PObj::FileSystem::GetAplictionSupportDir())->utf8();
+}
+
+namespace {
+// A folder of this user that no one else may write into.
+bool IsPrivateFolder(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+}  // namespace
+
 bool AVQIsCollectableFolder(const std::string& folder, std::string* resolved)
 {
     char real[PATH_MAX];
-    char base[PATH_MAX];
-    if (folder.empty() || !realpath(folder.c_str(), real) || !realpath(AVQPrivateTemporaryFolder().c_str(), base))
+    if (folder.empty() || !realpath(folder.c_str(), real))
         return false;
     const std::string path = real;
-    const std::string root = base;
-    if (path.size() <= root.size() || path.compare(0, root.size(), root) != 0 || path[root.size()] != '/')
-        return false;
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return false;
-    if (resolved)
-        *resolved = path;
-    return true;
+    // The application keeps its temporary files in its data folder (private to the user) or in the
+    // private temporary folder.
+    for (const std::string& candidate : {AVQPrivateTemporaryFolder(), AVQApplicationDataFolder()}) {
+        char base[PATH_MAX];
+        if (candidate.empty() || !realpath(candidate.c_str(), base) || !IsPrivateFolder(base))
+            continue;
+        const std::string root = base;
+        if (path.size() <= root.size() || path.compare(0, root.size(), root) != 0 || path[root.size()] != '/')
+            continue;
+        if (!IsPrivateFolder(path))
+            return false;
+        if (resolved)
+            *resolved = path;
+        return true;
+    }
+    return false;
 }
 
 bool AVQReplaceFile(const std::string& source, const std::string& destination, std::string* reason)

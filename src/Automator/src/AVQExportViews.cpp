@@ -405,8 +405,10 @@ void AVQOpenSaveViewController::observeValueForKeyPath(const NSString*, NSObject
 
 AVQLanguageSelectorViewController::~AVQLanguageSelectorViewController()
 {
-    if (observing && store)
-        store->removeObserver(this, AVQString(PreferencesRecognitionLanguages).get());
+    if (languagesPopoverViewController)
+        languagesPopoverViewController->removeObserver(this, NSStr("selectedLanguages").get());
+    if (languagesPopover && languagesPopover->isShown())
+        languagesPopover->close();
 }
 
 NSRef<AVQLanguageSelectorViewController> AVQLanguageSelectorViewController::initWithBundle(NSBundle*,
@@ -429,10 +431,16 @@ void AVQLanguageSelectorViewController::prepareControls()
     view();
     languagesPopover = NSMake<NSPopover>();
     languagesPopover->setBehavior(NSPopoverBehaviorTransient);
-    if (store && !observing) {
-        observing = true;
-        store->addObserver(this, AVQString(PreferencesRecognitionLanguages).get(), NSKeyValueObservingOptionInitial, nullptr);
-    }
+    languagesPopover->setDelegate(this);
+    auto groups = NSMutableArray::array();
+    for (const NSRef<CRecognitionLanguageGroup>& group : AVQAeteResourceController::instance()->languagesList())
+        groups->addObject(group.get());
+    languagesPopoverViewController = NSMake<CLanguagesPopoverViewController>();
+    languagesPopoverViewController->initWithLanguageGroups(groups.get(), store.get());
+    languagesPopoverViewController->popover = languagesPopover.get();
+    languagesPopover->setContentViewController(languagesPopoverViewController.get());
+    languagesPopover->setDelegate(this);
+    languagesPopoverViewController->addObserver(this, NSStr("selectedLanguages").get(), NSKeyValueObservingOptionInitial, nullptr);
 }
 
 bool AVQLanguageSelectorViewController::answersSelector(SEL selector) const
@@ -449,10 +457,17 @@ NSRef<NSObject> AVQLanguageSelectorViewController::answerSelector(SEL selector, 
     return CVQViewController::answerSelector(selector, argument);
 }
 
-void AVQLanguageSelectorViewController::showLanguagesPopup(NSObject*)
+void AVQLanguageSelectorViewController::showLanguagesPopup(NSObject* sender)
 {
-    // The languages chooser of the shared library is not part of this build yet.
-    POBJ_INTERNAL_ERROR();
+    if (languagesPopover->isShown()) {
+        languagesPopover->close();
+        return;
+    }
+    auto* view = dynamic_cast<NSView*>(sender);
+    if (!view)
+        return;
+    languagesPopover->showRelativeToRect(view->bounds(), view, NSMaxYEdge);
+    languagesPopoverViewController->reloadData();
 }
 
 void AVQLanguageSelectorViewController::selectedLanguagesChanged(const std::vector<std::string>& localizedNames)
@@ -468,29 +483,12 @@ void AVQLanguageSelectorViewController::selectedLanguagesChanged(const std::vect
 
 void AVQLanguageSelectorViewController::observeValueForKeyPath(const NSString*, NSObject* object, const NSDictionary*, void*)
 {
-    if (object != store.get())
+    if (object != languagesPopoverViewController.get())
         return;
-    // The stored identifiers, shown by their localized names in the order given.
-    NSRef<NSObject> value = store->valueForKey(AVQString(PreferencesRecognitionLanguages).get());
-    const std::string text = dynamic_cast<NSString*>(value.get()) ? static_cast<NSString*>(value.get())->utf8() : std::string();
     std::vector<std::string> names;
-    size_t start = 0;
-    while (start <= text.size() && !text.empty()) {
-        const size_t comma = text.find(',', start);
-        const std::string identifier = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        std::string name = identifier;
-        for (const NSRef<CRecognitionLanguageGroup>& group : AVQAeteResourceController::instance()->languagesList())
-            for (NSUInteger i = 0; i < group->languages()->count(); ++i) {
-                const auto* language = static_cast<CRecognitionLanguage*>(group->languages()->objectAtIndex(i));
-                if (language->identifier()->utf8() == identifier)
-                    name = language->localizedName()->utf8();
-            }
-        if (!identifier.empty())
-            names.push_back(name);
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
+    NSArray* chosen = languagesPopoverViewController->selectedLanguages();
+    for (NSUInteger i = 0; chosen && i < chosen->count(); ++i)
+        names.push_back(static_cast<CRecognitionLanguage*>(chosen->objectAtIndex(i))->localizedName()->utf8());
     selectedLanguagesChanged(names);
 }
 

@@ -182,6 +182,16 @@ TEST(ExportRun, CollectsOnlyFromPrivateFolders)
     EXPECT_FALSE(AVQIsCollectableFolder(NewFolder("outside"), &resolved));
     EXPECT_FALSE(AVQIsCollectableFolder(temporary, &resolved)) << "the temporary folder itself";
     EXPECT_FALSE(AVQIsCollectableFolder("", &resolved));
+
+    // The application's temporary folder in its data folder, while that is private.
+    const std::string data = AVQApplicationDataFolder();
+    const std::string own = data + "/Pelmark-collect/scriptDir";
+    std::filesystem::create_directories(own);
+    chmod(data.c_str(), 0700);
+    EXPECT_TRUE(AVQIsCollectableFolder(own, &resolved));
+    chmod(data.c_str(), 0777);
+    EXPECT_FALSE(AVQIsCollectableFolder(own, &resolved)) << "a data folder others may write into";
+    chmod(data.c_str(), 0700);
 }
 
 TEST(ExportRun, TheInputListIsPrivate)

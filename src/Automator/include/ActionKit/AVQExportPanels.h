@@ -5,23 +5,7 @@
 
 #include "ActionKit/AVQExportViews.h"
 
-// The paper sizes of the word-processor panel: the automatic size (tag 1), the named formats and
-// the custom size (tag -1); the choice is stored as a size string, "{0, 0}" for the automatic one.
-class ACTIONKIT_API AVQPaperSizePopUp : public NSPopUpButton {
-public:
-    explicit AVQPaperSizePopUp(NSRect frame);
-    void bindPaperSizeAndMarginsToObject(AVQActionBlockParameters* store, const NSString* sizeKey, const NSString* marginsKey);
-    void unbindPaperSizeAndMarginsWithPaperSizeKey(const NSString* sizeKey, const NSString* marginsKey);
-    void observeValueForKeyPath(const NSString* keyPath, NSObject* object, const NSDictionary* change, void* context) override;
-
-private:
-    void showStored();
-    void storeChoice();
-    bool showing = false;
-    AVQActionBlockParameters* store = nullptr;
-    NSRef<NSString> sizeKey;
-    NSRef<NSString> marginsKey;
-};
+class CVQPaperSizePopUpButton;
 
 class ACTIONKIT_API AVQWordRtfOdtExportSettingsViewController : public AVQExportBaseViewController {
     NS_DECLARE_CLASS(AVQWordRtfOdtExportSettingsViewController)
@@ -71,7 +55,7 @@ public:
     NSButton* keepPageNumberHeadersFootersCheckBox = nullptr;
     NSButton* keepLineBreaksCheckBox = nullptr;
     NSButton* keepPageBreaksCheckBox = nullptr;
-    AVQPaperSizePopUp* pageSizePopUpButton = nullptr;
+    CVQPaperSizePopUpButton* pageSizePopUpButton = nullptr;
     NSButton* increasePaperSizeCheckBox = nullptr;
     NSButton* keepTextAndBackgroundColorCheckBox = nullptr;
     NSButton* highlightUncertainCharacterCheckBox = nullptr;

@@ -100,7 +100,10 @@ private:
 // failure the destination is left as it was and the reason is set.
 ACTIONKIT_API bool AVQReplaceFile(const std::string& source, const std::string& destination, std::string* reason);
 // Whether the folder may be collected from: it resolves to a folder of this user, writable by no
-// one else, inside the user's private temporary folder.
+// one else, inside the user's private temporary folder or the application's data folder (itself
+// private), where the application keeps its temporary files.
 ACTIONKIT_API bool AVQIsCollectableFolder(const std::string& folder, std::string* resolved);
 // The user's private temporary folder (mode 0700).
 ACTIONKIT_API std::string AVQPrivateTemporaryFolder();
+// The application's data folder ("<user data>/Pelmark").
+ACTIONKIT_API std::string AVQApplicationDataFolder();

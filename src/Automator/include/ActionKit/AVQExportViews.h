@@ -12,6 +12,7 @@
 #include "Cocoa/NSControl.h"
 #include "Cocoa/NSGeometry.h"
 #include "Cocoa/NSView.h"
+#include "VQSharedLib/LanguageChoosers.h"
 #include "VQUIKit/VQControllers.h"
 
 class NSPopover;
@@ -163,6 +164,8 @@ class ACTIONKIT_API AVQLanguageSelectorViewController : public CVQViewController
 
     AVQActionBlockParameters* parameters() const { return store.get(); }
     bool answersSelector(SEL selector) const override;
+    CLanguagesPopoverViewController* languagesChooser() const { return languagesPopoverViewController.get(); }
+    NSPopover* popover() const { return languagesPopover.get(); }
     NSButton* languagesButton = nullptr;
 
 protected:
@@ -171,7 +174,7 @@ protected:
 private:
     NSRef<AVQActionBlockParameters> store;
     NSRef<NSPopover> languagesPopover;
-    bool observing = false;
+    NSRef<CLanguagesPopoverViewController> languagesPopoverViewController;
 };
 
 // The block's main view: stacks its panels from the top with a gap of 2 points, draws a separator in
