@@ -16,7 +16,9 @@
 #include "PelmUI/OverView.h"
 #include "PelmUI/OverViewInterfaces.h"
 #include "PelmUI/Scale.h"
+#include "VQAppCore/ImageEditorViewControllerDelegate.h"
 #include "VQAppCore/OverViewCmdTargets.h"
+#include "VQAppCore/TAImageOperations.h"
 #include "VQAppCore/PacketViewCmdTarget.h"
 #include "VQAppCore/PageMediator.h"
 #include "VQAppCore/PageSwitcher.h"
@@ -314,6 +316,47 @@ TEST_F(PageViewsTest, PageDownAtTheBottomOfTheOverviewOpensTheNextPage)
     // Page Up at the top goes back.
     frame.GetOverViewWindow()->OnKeyDown(PageUp, 1, 0);
     EXPECT_EQ(Page(1), document->GetCurrentPage());
+}
+
+// The image editor's delegate runs its actions on the document's current page.
+TEST_F(PageViewsTest, TheImageEditorsActionsRunOnTheOpenDocument)
+{
+    document->OpenPage(Page(2), 2);
+    auto* delegate =
+        dynamic_cast<ImageEditorViewControllerDelegate*>(Main()->Controller("imageEditorViewController")->Delegate());
+    ASSERT_NE(nullptr, delegate) << "the delegate went to the image editor's controller";
+    auto last = [&]() -> const PacketDocTesting::CRecordedRun& { return factory.recording.Runs.back(); };
+
+    // Pixels of the 200-dpi page become thousandths of an inch.
+    frame.GetModifyImageView()->SetCropRect(PObj::CRect(100, 200, 700, 1000), false);
+    delegate->applyCrop();
+    ASSERT_EQ(1u, factory.recording.Runs.size());
+    EXPECT_EQ(std::vector<int>{TAOT_CropPage}, last().Types());
+    EXPECT_TRUE(static_cast<CTACropPage*>(last().Scenario->GetOperation(0))->GetSettings().cropRect ==
+                PObj::CRect(500, 1000, 3500, 5000));
+    EXPECT_EQ(std::vector<int>{2}, Numbers(last().Pages));
+
+    delegate->setImageResolution(300);
+    delegate->applyResize();
+    EXPECT_EQ(std::vector<int>{TAOT_CorrectResolution}, last().Types());
+    EXPECT_EQ(300, static_cast<CTACorrectResolution*>(last().Scenario->GetOperation(0))->GetSettings().resolution);
+
+    delegate->setBrightness(-20);
+    delegate->setContrast(35);
+    delegate->applyGammaAdjustment();
+    EXPECT_EQ(std::vector<int>{TAOT_CorrectBrightnessContrast}, last().Types());
+    const auto& gamma = static_cast<CTACorrectBrightnessContrast*>(last().Scenario->GetOperation(0))->GetSettings();
+    EXPECT_EQ(-20, gamma.brightness);
+    EXPECT_EQ(35, gamma.contrast);
+    EXPECT_EQ(0, delegate->brightness()) << "the sliders go back";
+    const size_t runs = factory.recording.Runs.size();
+    delegate->applyGammaAdjustment();
+    EXPECT_EQ(runs, factory.recording.Runs.size()) << "nothing to adjust";
+
+    delegate->applyDeskewImage();
+    EXPECT_EQ(std::vector<int>{TAOT_ProcessImages}, last().Types());
+    EXPECT_EQ(Engine::IO_Deskew, static_cast<CTAProcessImages*>(last().Scenario->GetOperation(0))->GetSettings().imageOperation);
+    EXPECT_EQ(std::vector<int>{2}, Numbers(last().Pages));
 }
 
 TEST_F(PageViewsTest, RedactionBringsTheRemberedToolBack)
