@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/BinaryAttributes.h"
+#include "Engine/Text.h"
 #include "PObjTesting.h"
 #include "PacketDocTesting.h"
 #include "PelmUI/ChangingImageView.h"
@@ -16,6 +17,7 @@
 #include "PelmUI/OverView.h"
 #include "PelmUI/OverViewInterfaces.h"
 #include "PelmUI/Scale.h"
+#include "VQAppCore/DocumentStylesManagementHelper.h"
 #include "VQAppCore/ImageEditorViewControllerDelegate.h"
 #include "VQAppCore/OverViewCmdTargets.h"
 #include "VQAppCore/TAImageOperations.h"
@@ -357,6 +359,36 @@ TEST_F(PageViewsTest, TheImageEditorsActionsRunOnTheOpenDocument)
     EXPECT_EQ(std::vector<int>{TAOT_ProcessImages}, last().Types());
     EXPECT_EQ(Engine::IO_Deskew, static_cast<CTAProcessImages*>(last().Scenario->GetOperation(0))->GetSettings().imageOperation);
     EXPECT_EQ(std::vector<int>{2}, Numbers(last().Pages));
+}
+
+TEST_F(PageViewsTest, TheStylesHelperWorksOnTheDocumentWithoutAnEditor)
+{
+    document->OpenPage(Page(1), 2);
+    CDocumentStylesManagementHelper helper;
+    EXPECT_EQ(document->Batch()->GetDocumentData(), helper.BatchDocumentData());
+    helper.HighlightParagraphStyle(L"");
+    uint32_t light = 0, dark = 0;
+    GetShellSettings()->EditorViewSettings->GetParagraphStyleHighlightColors(light, dark);
+    EXPECT_EQ(0x80FF80u, light);
+    EXPECT_EQ(0x4A8D4Au, dark);
+    EXPECT_EQ("", SettingsTesting::Narrow(helper.GetParagraphStyleIdInEditor())) << "the frame hosts no editor";
+    // No module provides the styles navigator.
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { helper.MoveToTheNextStyleEntry(L"style"); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { helper.MoveToThePrevStyleEntry(L"style"); }));
+    // Two styles of the document: the first replaced by the second goes.
+    IGlobalStyleStorage* storage = document->Batch()->GetDocumentData()->GetGlobalStyleStorage();
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    const IParagraphStyle* replaced = storage->AddStyle(L"Replaced", 0);
+    const IParagraphStyle* kept = storage->AddStyle(L"Kept", 0);
+    storage->AddFontStyle(replaced, L"Regular", params);
+    storage->AddFontStyle(kept, L"Regular", params);
+    const int count = storage->GetStylesCount();
+    PObj::CMap<PObj::CUnicodeString, PObj::CUnicodeString> styles;
+    styles.Add(replaced->GetId(), kept->GetId());
+    helper.ReplaceStyles(styles);
+    EXPECT_EQ(count - 1, storage->GetStylesCount());
+    helper.RemoveAllStyles();
+    EXPECT_EQ(nullptr, document->GetCurrentPage()) << "the current page closes first";
 }
 
 TEST_F(PageViewsTest, RedactionBringsTheRemberedToolBack)
