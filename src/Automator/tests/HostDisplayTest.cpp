@@ -121,3 +121,25 @@ TEST(ActionHostDisplay, ExactCopyFromTheLayoutMenuIsStored)
     EXPECT_NE(written.find("<key>exportDocXLayout</key>\n\t<integer>2</integer>"), std::string::npos) << written;
     EXPECT_EQ(written.find("exportDocXKeepPageBreaks"), std::string::npos) << "the box is only shown on, not stored";
 }
+
+TEST(ActionHostDisplay, ChoosingA5WritesItsSizeAndTheNormalMargins)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
+    // In advanced mode the paper-size pop-up lies 248 points below the block's top; A5 is its ninth
+    // item (Automatic, Custom size..., the separator, then A0 to A5).
+    const std::string advanced = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/>"
+                                 "<key>AVQKeyViewMode</key><integer>1</integer></dict></plist>";
+    const auto [status, written] = Edit(advanced, [](const std::string&, int left, int top) {
+        Click(left + 229, top + 248);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Xdotool({"key", "Home"});
+        for (int i = 0; i < 8; ++i)
+            Xdotool({"key", "Down"});
+        Xdotool({"key", "Return"});
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(written.find("<key>exportDocXPaperSize</key>\n\t<string>{5.83, 8.27}</string>"), std::string::npos) << written;
+    EXPECT_NE(written.find("<key>exportDocXPaperMargins</key>\n\t<string>exportNormalMargins</string>"), std::string::npos)
+        << written;
+}
