@@ -143,3 +143,61 @@ TEST(ActionHostDisplay, ChoosingA5WritesItsSizeAndTheNormalMargins)
     EXPECT_NE(written.find("<key>exportDocXPaperMargins</key>\n\t<string>exportNormalMargins</string>"), std::string::npos)
         << written;
 }
+
+TEST(ActionHostDisplay, TheCustomSizeWindowTakesMillimetresAndStoresInches)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
+    const std::string advanced = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/>"
+                                 "<key>AVQKeyViewMode</key><integer>1</integer></dict></plist>";
+    const auto [status, written] = Edit(advanced, [](const std::string&, int left, int top) {
+        // "Custom size..." is the pop-up's second item.
+        Click(left + 229, top + 248);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Xdotool({"key", "Home", "Down", "Return"});
+        std::string window;
+        for (int i = 0; i < 50 && window.empty(); ++i) {
+            window = Xdotool({"search", "--name", "^Custom Size$"});
+            if (window.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        window = window.substr(0, window.find('\n'));
+        ASSERT_FALSE(window.empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto geometry = Geometry(window);
+        const int x = geometry.at("X"), bottom = geometry.at("Y") + geometry.at("HEIGHT");
+        auto Type = [](int fieldX, int fieldY, const std::string& text) {
+            Click(fieldX, fieldY);
+            Xdotool({"key", "ctrl+a"});
+            Xdotool({"type", "--delay", "50", text});
+        };
+        auto Unit = [&](bool inches) {
+            Click(x + 180, bottom - 82);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            Xdotool({"key", "Home"});
+            if (inches)
+                Xdotool({"key", "Down"});
+            Xdotool({"key", "Return"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        };
+        // Half an inch all round, then the size in millimetres.
+        Unit(true);
+        for (const auto& [fieldX, fieldY] : {std::pair{x + 140, bottom - 155}, {x + 300, bottom - 155}, {x + 140, bottom - 121},
+                                             {x + 300, bottom - 121}})
+            Type(fieldX, fieldY, "0.5");
+        Unit(false);
+        Type(x + 140, bottom - 223, "210");
+        Type(x + 300, bottom - 223, "297");
+        Click(x + 319, bottom - 30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The editing window takes the keys again: Ctrl+W to the focused window closes it.
+        Click(left + 40, top + 16);
+        Xdotool({"key", "ctrl+w"});
+    });
+    EXPECT_EQ(status, 0);
+    // 210 mm and 297 mm in inches; 0.5 in all round is the narrow margins type.
+    EXPECT_NE(written.find("<key>exportDocXPaperSize</key>\n\t<string>{8.2677"), std::string::npos) << written;
+    EXPECT_NE(written.find(", 11.69"), std::string::npos) << written;
+    EXPECT_NE(written.find("<key>exportDocXPaperMargins</key>\n\t<string>exportNarrowMargins</string>"), std::string::npos)
+        << written;
+}
