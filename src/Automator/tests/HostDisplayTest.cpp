@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "ActionTesting.h"
+#include "ScriptedPelmark.h"
 
 using namespace ActionTesting;
 
@@ -38,7 +39,8 @@ std::map<std::string, int> Geometry(const std::string& window)
 // window id and the top left of the block in screen pixels), then Ctrl+W closes the window. Answers
 // the host's exit status and the file as written.
 std::pair<int, std::string> Edit(const std::string& initial,
-                                 const std::function<void(const std::string& window, int left, int top)>& input)
+                                 const std::function<void(const std::string& window, int left, int top)>& input,
+                                 bool withApplication = false)
 {
     const std::string folder = NewFolder("edit");
     const std::string parameters = folder + "/parameters.plist";
@@ -49,7 +51,8 @@ std::pair<int, std::string> Edit(const std::string& initial,
         setenv("GSK_RENDERER", "cairo", 1);
         // Pelmark's texts come from the build's resources; Pelmark itself is not running.
         setenv("BaseApplicationPath", BinFolder().c_str(), 1);
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (!withApplication)
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
         const std::string program = BinFolder() + "/PelmActionHost";
         execl(program.c_str(), program.c_str(), "edit", "DocxOutAction", parameters.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -200,4 +203,54 @@ TEST(ActionHostDisplay, TheCustomSizeWindowTakesMillimetresAndStoresInches)
     EXPECT_NE(written.find(", 11.69"), std::string::npos) << written;
     EXPECT_NE(written.find("<key>exportDocXPaperMargins</key>\n\t<string>exportNarrowMargins</string>"), std::string::npos)
         << written;
+}
+
+TEST(ActionHostDisplay, ASixthLanguageGrowsThePopoverDownwards)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
+    // The application offers seven languages in one group; five are chosen.
+    ScriptedPelmarkScript script;
+    for (int i = 1; i <= 7; ++i)
+        script.languages.push_back({{"identifier", "L" + std::to_string(i)}, {"name", "Language " + std::to_string(i)},
+                                    {"group", "Group"}, {"dictionary", "0"}});
+    Application().setScript(script);
+    const std::string chosen = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/>"
+                               "<key>preferencesRecognitionLanguages</key><string>L1,L2,L3,L4,L5</string></dict></plist>";
+    std::map<std::string, int> before, after;
+    const auto [status, written] = Edit(chosen, [&](const std::string& editing, int left, int top) {
+        // The language button: 16 points below the block's top.
+        Click(left + 294, top + 16);
+        std::string popover;
+        for (int i = 0; i < 50 && popover.empty(); ++i) {
+            std::istringstream windows(Xdotool({"search", "--onlyvisible", "--class", "PelmActionHost"}));
+            std::string line;
+            while (std::getline(windows, line))
+                if (!line.empty() && line != editing)
+                    popover = line;
+            if (popover.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_FALSE(popover.empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        before = Geometry(popover);
+        // The sixth language's check box: the outline starts 43 points below the top of the pop-over's
+        // 316 points, its group row and each language row are 20 points high.
+        const int contentTop = before.at("Y") + before.at("HEIGHT") - 316;
+        Click(before.at("X") + 40, contentTop + 43 + 20 * 6 + 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        after = Geometry(popover);
+        // The language button again closes the pop-over; Ctrl+W then closes the editing window.
+        Click(left + 120, top + 16);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Click(left + 40, top + 16);
+        Xdotool({"key", "ctrl+w"});
+    }, true);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(written.find("<key>preferencesRecognitionLanguages</key>\n\t<string>L1,L2,L3,L4,L5,L6</string>"), std::string::npos)
+        << written;
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.at("HEIGHT") - before.at("HEIGHT"), 40) << "the warning's height";
+    EXPECT_EQ(after.at("Y"), before.at("Y")) << "the top edge stays";
 }
