@@ -96,6 +96,22 @@ void Click(int x, int y)
     Xdotool({"click", "1"});
 }
 
+// A block in advanced mode, where the paper-size pop-up shows.
+const char* const kAdvancedBlock = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/>"
+                                   "<key>AVQKeyViewMode</key><integer>1</integer></dict></plist>";
+
+// Chooses the item of the paper-size pop-up (248 points below the block's top in advanced mode)
+// by its index, with the keys.
+void ChoosePaperItem(int left, int top, int index)
+{
+    Click(left + 229, top + 248);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Xdotool({"key", "Home"});
+    for (int i = 0; i < index; ++i)
+        Xdotool({"key", "Down"});
+    Xdotool({"key", "Return"});
+}
+
 }  // namespace
 
 TEST(ActionHostDisplay, AClickOnTheMergeBoxIsWrittenWhenTheWindowCloses)
@@ -129,18 +145,8 @@ TEST(ActionHostDisplay, ChoosingA5WritesItsSizeAndTheNormalMargins)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
-    // In advanced mode the paper-size pop-up lies 248 points below the block's top; A5 is its ninth
-    // item (Automatic, Custom size..., the separator, then A0 to A5).
-    const std::string advanced = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/>"
-                                 "<key>AVQKeyViewMode</key><integer>1</integer></dict></plist>";
-    const auto [status, written] = Edit(advanced, [](const std::string&, int left, int top) {
-        Click(left + 229, top + 248);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        Xdotool({"key", "Home"});
-        for (int i = 0; i < 8; ++i)
-            Xdotool({"key", "Down"});
-        Xdotool({"key", "Return"});
-    });
+    // A5 is the pop-up's ninth item (Automatic, Custom size..., the separator, then A0 to A5).
+    const auto [status, written] = Edit(kAdvancedBlock, [](const std::string&, int left, int top) { ChoosePaperItem(left, top, 8); });
     EXPECT_EQ(status, 0);
     EXPECT_NE(written.find("<key>exportDocXPaperSize</key>\n\t<string>{5.83, 8.27}</string>"), std::string::npos) << written;
     EXPECT_NE(written.find("<key>exportDocXPaperMargins</key>\n\t<string>exportNormalMargins</string>"), std::string::npos)
@@ -151,13 +157,9 @@ TEST(ActionHostDisplay, TheCustomSizeWindowTakesMillimetresAndStoresInches)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
-    const std::string advanced = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/>"
-                                 "<key>AVQKeyViewMode</key><integer>1</integer></dict></plist>";
-    const auto [status, written] = Edit(advanced, [](const std::string&, int left, int top) {
+    const auto [status, written] = Edit(kAdvancedBlock, [](const std::string&, int left, int top) {
         // "Custom size..." is the pop-up's second item.
-        Click(left + 229, top + 248);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        Xdotool({"key", "Home", "Down", "Return"});
+        ChoosePaperItem(left, top, 1);
         std::string window;
         for (int i = 0; i < 50 && window.empty(); ++i) {
             window = Xdotool({"search", "--name", "^Custom Size$"});
