@@ -386,16 +386,17 @@ void CLanguagesPreferencesViewController::reloadOutlineNow()
 void CLanguagesPreferencesViewController::updateWarning()
 {
     const NSInteger count = static_cast<NSInteger>(selection->count());
+    // The area shows first, so that its text reaches the display with it.
     if (count > VQMaximumQuickLanguages) {
+        if (warningView)
+            warningView->setHidden(false);
         if (warningTextField)
             warningTextField->setStringValue(Formatted(FMT_COMMON_TOO_MANU_LANGUAGES_WARNING, VQMaximumQuickLanguages).get());
+    } else if (count == 0) {
         if (warningView)
             warningView->setHidden(false);
-    } else if (count == 0) {
         if (warningTextField)
             warningTextField->setStringValue(MSG_COMMON_TOO_FEW_LANGUAGES_WARNING);
-        if (warningView)
-            warningView->setHidden(false);
     } else if (warningView) {
         warningView->setHidden(true);
     }
