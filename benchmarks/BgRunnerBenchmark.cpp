@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchmarkMain.h"
 #include "BgRunner/BgRunner.h"
 #include "BgRunner/OtherLibraryInitTask.h"
 #include "BgRunner/Server.h"
@@ -155,22 +156,10 @@ BENCHMARK(Workers)
 
 int PelmMain(int argc, wchar_t** argv)
 {
-    std::vector<std::string> arguments;
-    for (int i = 0; i < argc; i++) {
-        PObj::CString utf8 = PObj::WideToUtf8(argv[i], static_cast<int>(wcslen(argv[i])));
-        arguments.emplace_back(utf8.Ptr(), static_cast<size_t>(utf8.Length()));
-    }
-    std::vector<char*> pointers;
-    for (std::string& a : arguments)
-        pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-    int count = argc;
     // The server listens on any free port.
     PObj::CSetup<unsigned int> port(BE::ServerPortSection, BE::ServerPortValue, BE::DefaultServerPort);
     port.Set(0);
-    benchmark::Initialize(&count, pointers.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = PelmBenchmarks::RunRegistered(argc, argv);
     BE::CServer::ReleaseInstance();
-    return 0;
+    return result;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchmarkMain.h"
 #include "EngineTesting.h"
 #include "PObj/Strings.h"
 #include "VQAppCore/MainFrame.h"
@@ -59,17 +60,5 @@ BENCHMARK(FollowBatch)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 int PelmMain(int argc, wchar_t** argv)
 {
-    std::vector<std::string> arguments;
-    for (int i = 0; i < argc; i++) {
-        PObj::CString utf8 = PObj::WideToUtf8(argv[i], static_cast<int>(wcslen(argv[i])));
-        arguments.emplace_back(utf8.Ptr(), static_cast<size_t>(utf8.Length()));
-    }
-    std::vector<char*> pointers;
-    for (std::string& a : arguments)
-        pointers.push_back(a.data());
-    int count = argc;
-    benchmark::Initialize(&count, pointers.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PelmBenchmarks::RunRegistered(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchmarkMain.h"
 #include "EngineTesting.h"
 #include "PObj/FileSystem.h"
 #include "PObj/TempFile.h"
@@ -81,26 +82,9 @@ BENCHMARK(BM_OpenWalkAndRenumber)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillis
 int PelmMain(int argc, wchar_t** argv)
 {
     // The user defaults and settings of the run live in a folder of their own.
-    char pattern[] = "/tmp/pelm-packet-benchmark-XXXXXX";
-    if (!mkdtemp(pattern))
+    const PelmBenchmarks::CPrivateSettingsFolders folders("pelm-packet-benchmark");
+    if (!folders.Made())
         return 1;
-    const std::string folder = pattern;
-    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-    setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
     UserDefaults::Synchronize();
-    std::vector<std::string> arguments;
-    for (int i = 0; i < argc; i++) {
-        PObj::CString utf8 = PObj::WideToUtf8(argv[i], static_cast<int>(wcslen(argv[i])));
-        arguments.emplace_back(utf8.Ptr(), static_cast<size_t>(utf8.Length()));
-    }
-    std::vector<char*> pointers;
-    for (std::string& a : arguments)
-        pointers.push_back(a.data());
-    int count = argc;
-    benchmark::Initialize(&count, pointers.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(folder);
-    return 0;
+    return PelmBenchmarks::RunRegistered(argc, argv);
 }

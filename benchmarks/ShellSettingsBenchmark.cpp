@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchmarkMain.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "PObj/ModuleStartup.h"
 #include "SettingsTestObjects.h"
@@ -62,25 +63,9 @@ BENCHMARK(BM_UserDefaultsWrite)->Unit(benchmark::kMillisecond);
 
 int PelmMain(int argc, wchar_t** argv)
 {
-    char pattern[] = "/tmp/pelm-settings-benchmark-XXXXXX";
-    if (!mkdtemp(pattern))
+    const PelmBenchmarks::CPrivateSettingsFolders folders("pelm-settings-benchmark");
+    if (!folders.Made())
         return 1;
-    const std::string folder = pattern;
-    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     UserDefaults::Synchronize();
-    std::vector<std::string> arguments;
-    for (int i = 0; i < argc; i++) {
-        PObj::CString utf8 = PObj::WideToUtf8(argv[i], static_cast<int>(wcslen(argv[i])));
-        arguments.emplace_back(utf8.Ptr(), static_cast<size_t>(utf8.Length()));
-    }
-    std::vector<char*> pointers;
-    for (std::string& a : arguments)
-        pointers.push_back(a.data());
-    int count = argc;
-    benchmark::Initialize(&count, pointers.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(folder);
-    return 0;
+    return PelmBenchmarks::RunRegistered(argc, argv);
 }

@@ -188,6 +188,8 @@ void Backend::cursorChanged(NSCursor* shown)
             name = "ew-resize";
         else if (text == "resizeUpDownCursor")
             name = "ns-resize";
+        else if (text == "pointingHandCursor")
+            name = "pointer";
     }
     if (cursor)
         g_object_unref(cursor);

@@ -70,19 +70,29 @@ void ActiveChanged(GObject* object, GParamSpec*, gpointer data)
     peer->applying = false;
 }
 
-// The tool tip of the deepest view under the pointer that has one.
+// The tool tip of the deepest view under the pointer that has one there (a tip rectangle or the
+// view's own tip); the tip keeps showing only while the pointer stays over its rectangle.
 gboolean QueryToolTip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tooltip, gpointer data)
 {
     auto* peer = static_cast<WindowPeer*>(data);
     NSView* content = peer->window ? peer->window->contentView() : nullptr;
     if (!content)
         return FALSE;
-    const NSPoint base = NSMakePoint(x, peer->window->frame().size.height - y);
-    for (NSView* view = content->hitTest(base); view; view = view->superview())
-        if (NSString* tip = view->toolTip(); tip && tip->length() > 0) {
-            gtk_tooltip_set_text(tooltip, tip->UTF8String());
-            return TRUE;
-        }
+    const CGFloat height = peer->window->frame().size.height;
+    const NSPoint base = NSMakePoint(x, height - y);
+    for (NSView* view = content->hitTest(base); view; view = view->superview()) {
+        NSRect area = NSZeroRect;
+        NSRef<NSString> tip = view->toolTipAtPoint(view->convertPointFromView(base, nullptr), &area);
+        if (!tip || tip->length() == 0)
+            continue;
+        gtk_tooltip_set_text(tooltip, tip->UTF8String());
+        const NSRect shown = NSIntersectionRect(view->convertRectToView(area, nullptr), content->frame());
+        const GdkRectangle widget = {static_cast<int>(shown.origin.x),
+                                     static_cast<int>(height - shown.origin.y - shown.size.height),
+                                     static_cast<int>(shown.size.width), static_cast<int>(shown.size.height)};
+        gtk_tooltip_set_tip_area(tooltip, &widget);
+        return TRUE;
+    }
     return FALSE;
 }
 

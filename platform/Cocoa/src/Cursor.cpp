@@ -60,6 +60,12 @@ NSCursor* NSCursor::IBeamCursor()
     return cursor;
 }
 
+NSCursor* NSCursor::pointingHandCursor()
+{
+    static NSCursor* cursor = standard("pointingHandCursor");
+    return cursor;
+}
+
 NSCursor* NSCursor::crosshairCursor()
 {
     static NSCursor* cursor = standard("crosshairCursor");
@@ -75,6 +81,18 @@ NSCursor* NSCursor::resizeLeftRightCursor()
 NSCursor* NSCursor::resizeUpDownCursor()
 {
     static NSCursor* cursor = standard("resizeUpDownCursor");
+    return cursor;
+}
+
+NSCursor* NSCursor::openHandCursor()
+{
+    static NSCursor* cursor = standard("openHandCursor");
+    return cursor;
+}
+
+NSCursor* NSCursor::closedHandCursor()
+{
+    static NSCursor* cursor = standard("closedHandCursor");
     return cursor;
 }
 

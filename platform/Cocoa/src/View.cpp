@@ -318,6 +318,40 @@ void NSView::setToolTip(const NSString* text)
     tip = text ? NSString::stringWithString(text) : nullptr;
 }
 
+NSToolTipTag NSView::addToolTipRect(NSRect rect, NSObject* owner, void* userData)
+{
+    static NSToolTipTag lastTag = 0;
+    const NSToolTipTag tag = ++lastTag;
+    toolTipRectList.push_back(ToolTipRect{tag, rect, NSRef<NSObject>::retain(owner), userData});
+    return tag;
+}
+
+void NSView::removeToolTip(NSToolTipTag tag)
+{
+    for (auto it = toolTipRectList.begin(); it != toolTipRectList.end(); ++it)
+        if (it->tag == tag) {
+            toolTipRectList.erase(it);
+            return;
+        }
+}
+
+void NSView::removeAllToolTips() { toolTipRectList.clear(); }
+
+NSRef<NSString> NSView::toolTipAtPoint(NSPoint point, NSRect* area) const
+{
+    for (auto it = toolTipRectList.rbegin(); it != toolTipRectList.rend(); ++it)
+        if (NSPointInRect(point, it->rect)) {
+            if (area)
+                *area = it->rect;
+            return it->owner ? it->owner->description() : nullptr;
+        }
+    if (!tip)
+        return nullptr;
+    if (area)
+        *area = bounds();
+    return tip;
+}
+
 void NSView::setNeedsDisplay(bool flag)
 {
     dirty = flag ? bounds() : NSZeroRect;

@@ -505,6 +505,35 @@ TEST_F(AppKit, CursorStackPushesPopsAndHides)
     EXPECT_FALSE(NSCursor::isHidden());
 }
 
+// Tip rectangles: the latest one over a point gives its owner's text, the view's own tip applies
+// elsewhere; a removed rectangle no longer answers.
+TEST_F(AppKit, ToolTipRectanglesAnswerForTheirAreaBeforeTheViewsOwnTip)
+{
+    NSRef<NSView> view = NSMake<NSView>(NSMakeRect(0, 0, 200, 100));
+    auto tipAt = [&](CGFloat x, CGFloat y) {
+        NSRef<NSString> tip = view->toolTipAtPoint(NSMakePoint(x, y));
+        return tip ? std::string(tip->UTF8String()) : std::string("(none)");
+    };
+    EXPECT_EQ("(none)", tipAt(10, 10));
+    view->setToolTip(NSStr("whole view"));
+    const NSToolTipTag link = view->addToolTipRect(NSMakeRect(10, 10, 50, 20), NSStr("https://example.com/"), nullptr);
+    const NSToolTipTag over = view->addToolTipRect(NSMakeRect(40, 10, 50, 20), NSStr("over it"), nullptr);
+    EXPECT_NE(link, over);
+    NSRect area = NSZeroRect;
+    view->toolTipAtPoint(NSMakePoint(45, 15), &area);
+    EXPECT_TRUE(NSEqualRects(area, NSMakeRect(40, 10, 50, 20)));
+    EXPECT_EQ("https://example.com/", tipAt(15, 15));
+    EXPECT_EQ("over it", tipAt(45, 15));
+    EXPECT_EQ("whole view", tipAt(150, 80));
+    EXPECT_EQ("whole view", tipAt(60, 30));  // the far edges lie outside
+    view->removeToolTip(over);
+    EXPECT_EQ("https://example.com/", tipAt(45, 15));
+    view->removeAllToolTips();
+    view->setToolTip(nullptr);
+    EXPECT_EQ("(none)", tipAt(15, 15));
+    EXPECT_TRUE(view->toolTipRects().empty());
+}
+
 TEST_F(AppKit, GeneralPasteboardKeepsTypedRepresentations)
 {
     NSPasteboard* board = NSPasteboard::generalPasteboard();

@@ -41,6 +41,8 @@ struct CGContext : CGObjectBase {
     double dotsPerInch = 96;
     bool pdf = false;
     bool pageOpen = false;
+    bool imageableSet = false;
+    CGRect imageable = CGRectZero;
     DrawState state;
     std::vector<DrawState> saved;
 
@@ -261,6 +263,31 @@ void CGPDFContextClose(CGContextRef c)
 }
 
 CGFloat CGContextGetDotsPerInch(CGContextRef c) { return Valid(c) ? c->dotsPerInch : 0; }
+
+CGSize CGContextGetPageSize(CGContextRef c)
+{
+    if (!Valid(c))
+        return CGSizeZero;
+    return CGSizeMake(c->width * 72.0 / c->dotsPerInch, c->height * 72.0 / c->dotsPerInch);
+}
+
+CGRect CGContextGetImageableArea(CGContextRef c)
+{
+    if (!Valid(c))
+        return CGRectZero;
+    if (c->imageableSet)
+        return c->imageable;
+    const CGSize page = CGContextGetPageSize(c);
+    return CGRectMake(0, 0, page.width, page.height);
+}
+
+void CGContextSetImageableArea(CGContextRef c, CGRect area)
+{
+    if (!Valid(c))
+        return;
+    c->imageable = area;
+    c->imageableSet = true;
+}
 
 size_t CGBitmapContextGetWidth(CGContextRef c) { return c ? c->width : 0; }
 size_t CGBitmapContextGetHeight(CGContextRef c) { return c ? c->height : 0; }

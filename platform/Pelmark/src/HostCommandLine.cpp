@@ -167,9 +167,12 @@ bool IsHelpArgument(const PObj::CUnicodeString& argument)
 std::string UsageText()
 {
     return "usage: Pelmark [-file] IMAGE... [-lang NAME...] -out FILE\n"
+           "       Pelmark -scan [DEVICE] [-lang NAME...] -out FILE\n"
            "       Pelmark -Test TESTS REPORT [LANGUAGE]\n"
            "\n"
            "  -file IMAGE...                 the page images (or PDF files) to open, in order\n"
+           "  -scan [DEVICE]                 take the pages from the SANE scanner DEVICE (test:0, say; the\n"
+           "                                 first one SANE lists when none is named)\n"
            "  -lang NAME...                  the recognition languages by name (English, German, ...)\n"
            "  -out FILE                      recognise the pages and save the document to FILE; the extension\n"
            "                                 picks the format: " + WritableExtensions() + "\n"

@@ -32,7 +32,7 @@
 #include "VQAppCore/PelmApp.h"
 #include "VQAppCore/TaskAutomation.h"
 #include "VQSharedLib/Statistics.h"
-#include "VQController.h"
+#include "VQAppCore/VQController.h"
 
 namespace PelmarkHost {
 
@@ -236,6 +236,17 @@ FILE* DivertStandardError(int& terminal)
 class CHostRun {
 public:
     CHostRun(const std::vector<PObj::CUnicodeString>& arguments) : arguments(arguments) {}
+    // The shared controller outlives the run: a core still running is stopped with it.
+    ~CHostRun()
+    {
+        if (!controller.isRunning())
+            return;
+        try {
+            controller.stopPelmark();
+        } catch (PObj::CException* e) {
+            e->Delete();
+        }
+    }
 
     int Execute()
     {
@@ -524,7 +535,7 @@ private:
     NSRef<CTerminalDocumentDelegate> documentDelegate;
     NSRef<CDeviceAcquisition> acquisition;
     NSRef<NSTimer> attachTimer;
-    VQController controller;
+    VQController& controller = *VQController::instance();
 };
 
 }  // namespace

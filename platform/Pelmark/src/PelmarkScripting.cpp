@@ -22,7 +22,7 @@
 #include "VQAppCore/ScriptDocumentOperations.h"
 #include "VQAppCore/VQDocument.h"
 #include "VQSharedLib/SharedNames.h"
-#include "VQController.h"
+#include "VQAppCore/VQController.h"
 
 NS_IMPLEMENT_CLASS(CVQGetLanguageCommand, NSScriptCommand)
 NS_IMPLEMENT_CLASS(CVQGetVQController, NSScriptCommand)

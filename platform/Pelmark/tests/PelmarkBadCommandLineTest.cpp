@@ -120,10 +120,11 @@ TEST(PelmarkHelp, EachFormPrintsTheUsageAndStartsNothing)
         EXPECT_EQ("", result.Errors) << form;
         EXPECT_EQ(0u, result.Output.rfind("usage: Pelmark", 0)) << form << "\n" << result.Output;
         for (const std::string& part : {std::string("\n  -file IMAGE..."), std::string("\n  -lang NAME..."),
-                                        std::string("\n  -out FILE"), PelmarkHost::WritableExtensions(),
+                                        std::string("\n  -out FILE"), std::string("\n  -scan [DEVICE]"),
+                                        PelmarkHost::WritableExtensions(),
                                         std::string("\n  Pelmark -file scan1.png scan2.tif -lang English -out book.pdf\n")})
             EXPECT_NE(std::string::npos, result.Output.find(part)) << form << ": " << part;
-        for (const char* gone : {"-send", "-scan", ".xps"})
+        for (const char* gone : {"-send", ".xps"})
             EXPECT_EQ(std::string::npos, result.Output.find(gone)) << form << ": " << gone;
         // Only what the test made itself: the process's folders, empty, and its two output files. The
         // runtime folder holds the process's notification endpoint (Cocoa's distributed notifications),
@@ -148,8 +149,9 @@ TEST(PelmarkHelp, TheReadmeOffersWhatTheProgramCanDo)
     ASSERT_NE(std::string::npos, out);
     const std::string row = readme.substr(out, readme.find('\n', out) - out);
     EXPECT_NE(std::string::npos, row.find(": " + PelmarkHost::WritableExtensions() + " |")) << row;
-    for (const char* gone : {"| `-send", "| `-scan"})
-        EXPECT_EQ(std::string::npos, readme.find(gone)) << gone;
+    // The scanner switch is offered; sending is not, while the program cannot send.
+    EXPECT_NE(std::string::npos, readme.find("| `-scan [DEVICE]` |"));
+    EXPECT_EQ(std::string::npos, readme.find("| `-send"));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "HostCommandLine.h"
 #include "PObj/TempFile.h"
 #include "PelmarkTesting.h"
-#include "VQController.h"
+#include "VQAppCore/VQController.h"
 #include "PObj/Strings.h"
 #include "TerminalUIController.h"
 #include "VQAppCore/CommandLineInfo.h"

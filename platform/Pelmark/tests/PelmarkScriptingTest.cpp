@@ -17,7 +17,7 @@
 #include "SaneTestConfig.h"
 #include "PelmarkScripting.h"
 #include "VQAppCore/ScriptExportCommand.h"
-#include "VQController.h"
+#include "VQAppCore/VQController.h"
 #include "VQSharedLib/ScriptExecutor.h"
 
 using namespace PelmarkTesting;

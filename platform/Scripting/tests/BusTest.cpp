@@ -12,8 +12,7 @@
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSRunLoop.h"
 #include "PObjTesting.h"
-#include "PrivateSessionBus.h"
-#include "TestCommands.h"
+#include "TestCommandsOnBus.h"
 
 using namespace ScriptingCodes;
 using namespace ScriptingTesting;
@@ -46,22 +45,9 @@ const std::string kScripting = std::string(ScriptingBusNames::ScriptingInterface
 
 class ScriptingBus : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(StartPrivateSessionBus(&daemon));
-        server = new ScriptingBusServer(Interfaces(), "<dictionary title=\"Test &amp; Co\"/>");
-        std::string failure;
-        ASSERT_TRUE(server->start(&failure)) << failure;
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-        StopPrivateSessionBus(&daemon);
-    }
+    static void SetUpTestSuite() { TestCommandsOnBus::Start("<dictionary title=\"Test &amp; Co\"/>"); }
+    static void TearDownTestSuite() { TestCommandsOnBus::Stop(); }
 
-    static inline pid_t daemon = 0;
-    static inline ScriptingBusServer* server = nullptr;
 };
 
 TEST_F(ScriptingBus, GdbusCallRunsTheCommandOnTheMainThreadWithItsArguments)
@@ -218,7 +204,7 @@ TEST_F(ScriptingBus, TheNameIsServedOnceAndOnlyToItsOwner)
     // The server that could not start left the serving one's commands alone.
     const ScriptingBusReply stillServed = Call(ScriptingBusNames::ScriptingInterface, "IsDocumentBusy", {});
     EXPECT_EQ(stillServed.errorNumber, 0) << stillServed.errorMessage;
-    server->stop();
+    TestCommandsOnBus::server->stop();
     {
         ScriptingBusServer foreign(Interfaces(), "", NSAppleEventManager::sharedAppleEventManager(), getuid() + 1);
         ASSERT_TRUE(foreign.start(&failure)) << failure;
@@ -228,7 +214,7 @@ TEST_F(ScriptingBus, TheNameIsServedOnceAndOnlyToItsOwner)
     // A stopped server leaves no handler behind.
     EXPECT_FALSE(NSAppleEventManager::sharedAppleEventManager()->hasEventHandler(ScriptingCodes::Code("VQdc"),
                                                                                    ScriptingCodes::Code("busy")));
-    ASSERT_TRUE(server->start(&failure)) << failure;
+    ASSERT_TRUE(TestCommandsOnBus::server->start(&failure)) << failure;
 }
 
 TEST(ScriptingBusAddress, OnlyLocalSocketsAreUsed)

@@ -6,19 +6,10 @@
 #include <vector>
 
 #include "Cocoa/NSException.h"
+#include "CaptureViewTesting.h"
 #include "PelmCapture/DeviceController.h"
 
 namespace {
-
-// A device whose answers the test sends itself.
-class CScriptedDevice : public ICDevice {
-public:
-    std::vector<std::string> requests;
-    explicit CScriptedDevice(const char* name) { initDevice(ICDeviceTypeScanner, NSStr(name), nullptr, nullptr); }
-    void requestOpenSession() override { requests.push_back("open"); }
-    void requestCloseSession() override { requests.push_back("close"); }
-    void setOpen(bool value) { openSession = value; }
-};
 
 // Records the messages it answers; "deviceDidOpenSession:" only when told to.
 class CRecordingDelegate : public CDeviceControllerDelegate {

@@ -71,7 +71,7 @@ public:
     void DecreaseFontSize() override {}
     PObj::CUnicodeString GetStatusBarText() const override { return PObj::CUnicodeString(); }
     void Print(CGContext*, TPrintLargePageBehaviour&) override {}
-    void OnIdleAction() override {}
+    bool OnIdleAction() override { return false; }
     bool IsSelectionOnUnknownWord() const override { return false; }
     void GetSuggestions(CEditorStringArray&, int) const override {}
     void ApplySuggestion(const PObj::CUnicodeString&) override {}

@@ -7,10 +7,14 @@
 #include <string>
 
 #include "Cocoa/NSAlert.h"
+#include "Cocoa/NSDistributedNotificationCenter.h"
+#include "Cocoa/NSNumber.h"
 #include "Cocoa/NSURL.h"
 #include "TATesting.h"
+#include "VQAppCore/DocumentSettings.h"
 #include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/SystemHelpers.h"
+#include "VQSharedLib/SharedNames.h"
 
 namespace {
 
@@ -72,6 +76,66 @@ TEST_F(DocumentOperationsTest, AFolderAddsTheImagesDirectlyInside)
     recording->importFiles(nullptr, nullptr);
     EXPECT_EQ(1, frame.GetBatchView()->GetPagesCount());
     EXPECT_FALSE(IsFreeSpaceValidateRunning());
+}
+
+// The fixture starts the application twice on one frame: the command target must work on the
+// second application's document, not on the first one's, which is gone.
+TEST_F(DocumentOperationsTest, TheFramesCommandTargetFollowsTheApplicationsDocument)
+{
+    CPacketDocCmdTarget* target = dynamic_cast<CPacketDocCmdTarget*>(GetPacketCmdTarget());
+    ASSERT_NE(nullptr, target);
+    EXPECT_EQ(document, target->GetDocument());
+    EXPECT_EQ(target, frame.GetOwnPacketCmdTarget());
+}
+
+TEST_F(DocumentOperationsTest, AFailedTurnEndsItsReport)
+{
+    CreateDocument(2);
+    ASSERT_NE(nullptr, GetPacketCmdTarget());
+    // Command 0 is refused by the command target; the report must not stay open.
+    recording->rotateCurrentPageImageOnIdle(0);
+    EXPECT_EQ(0, recording->documentStatusType());
+    EXPECT_FALSE(recording->isShowingProcess());
+    EXPECT_FALSE(IsFreeSpaceValidateRunning());
+    // The deferred form with an unknown kind comes to the same after 0.1 s.
+    recording->rotateCurrentPageImage(7);
+    RunForSeconds(0.2);
+    EXPECT_EQ(0, recording->documentStatusType());
+    EXPECT_FALSE(recording->isShowingProcess());
+}
+
+// Mailing needs a known export format: another one is an internal error, shown, and nothing is sent.
+TEST_F(DocumentOperationsTest, MailingRefusesAnUnknownExportFormat)
+{
+    CreateDocument(1);
+    VQDocumentSettings* settings = VQDocumentSettings::instance();
+    NSRef<NSObject> before = settings->valueForKey(PObj::CUnicodeString(ExportFormat));
+    settings->setValueForKey(NSNumber::numberWithInt(12345).get(), PObj::CUnicodeString(ExportFormat));
+    PObjTesting::InternalErrorRecorder errors;
+    recording->sendViaEmail();
+    recording->sendSelectedViaEmail();
+    EXPECT_EQ(2u, errors.Count());
+    EXPECT_TRUE(errors.RaisedIn("DocumentOperations.cpp"));
+    EXPECT_FALSE(document->IsScenarioExecute());
+    EXPECT_FALSE(IsFreeSpaceValidateRunning());
+    settings->setValueForKey(before.get(), PObj::CUnicodeString(ExportFormat));
+}
+
+// A cancel without a running process tells no other process, and is counted all the same.
+TEST_F(DocumentOperationsTest, ACancelWithoutAProcessPostsNothing)
+{
+    CreateDocument(1);
+    int heard = 0;
+    NSRef<NSObject> observer = NSMake<NSObject>();
+    NSRef<NSString> name = NSString::stringWithUnicodeString(PObj::CUnicodeString(PelmarkCancelProcess));
+    NSDistributedNotificationCenter* center = NSDistributedNotificationCenter::defaultCenter();
+    ASSERT_TRUE(center->addObserver(observer.get(), [&](NSNotification*) { heard++; }, name.get(), nullptr));
+    const int before = recording->cancelCount();
+    recording->cancelCurrentOperation();
+    RunForSeconds(0.3);
+    EXPECT_EQ(0, heard);
+    EXPECT_EQ(before + 1, recording->cancelCount());
+    center->removeObserver(observer.get());
 }
 
 TEST_F(DocumentOperationsTest, NothingStartsWhenTheDiskIsFull)

@@ -8,8 +8,7 @@
 #include "Cocoa/NSLog.h"
 #include "Cocoa/NSNumber.h"
 #include "PObj/Core.h"
-#include "PrivateSessionBus.h"
-#include "TestCommands.h"
+#include "TestCommandsOnBus.h"
 #include "VQSharedLib/ScriptExecutor.h"
 
 using namespace ScriptingTesting;
@@ -30,19 +29,8 @@ NSRef<NSURL> ModuleURL()
 
 class ScriptRunner : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(StartPrivateSessionBus(&daemon));
-        server = new ScriptingBusServer(Interfaces(), "<dictionary/>");
-        std::string failure;
-        ASSERT_TRUE(server->start(&failure)) << failure;
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-        StopPrivateSessionBus(&daemon);
-    }
+    static void SetUpTestSuite() { TestCommandsOnBus::Start("<dictionary/>"); }
+    static void TearDownTestSuite() { TestCommandsOnBus::Stop(); }
     void SetUp() override
     {
         runner = NSMake<CVQScriptExecutor>();
@@ -58,8 +46,6 @@ protected:
         });
     }
 
-    static inline pid_t daemon = 0;
-    static inline ScriptingBusServer* server = nullptr;
     NSRef<CVQScriptExecutor> runner;
 };
 

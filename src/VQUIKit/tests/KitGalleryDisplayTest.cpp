@@ -75,15 +75,29 @@ public:
             }
         return {-1, -1};
     }
-    static std::string WindowNamed(const std::string& name)
+    static std::string WindowNamed(const std::string& name, double seconds = 10)
     {
         const std::string path = ::testing::TempDir() + "window-id.txt";
+        std::filesystem::remove(path);
         const pid_t p = Start({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + name + "$"}, {}, path);
-        Finish(p, 10);
+        Finish(p, seconds);
         std::ifstream in(path);
         std::string id;
         std::getline(in, id);
         return id;
+    }
+    // A click that opens a window. Right after start-up the server now and then drops the first
+    // click on a fresh window, so the click is repeated until the window shows (a click that did
+    // arrive opens it within a second; while it is shown, the sheet keeps the buttons below it).
+    std::string clickOpening(int x, int y, const std::string& name)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            click(x, y);
+            const std::string id = WindowNamed(name, 3);
+            if (!id.empty())
+                return id;
+        }
+        return {};
     }
     void move(int x, int y) { Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)}); }
     void click(int x, int y, const std::string& modifier = "")
@@ -212,8 +226,7 @@ TEST_F(GalleryOnDisplay, TheChosenTabIsShownAndRememberedAcrossARestart)
 TEST_F(GalleryOnDisplay, StackedSheetsComeBackInOrder)
 {
     Gallery g(config);
-    g.click(60, 25);  // "Sheet A"
-    const std::string a = Gallery::WindowNamed("Sheet A");
+    const std::string a = g.clickOpening(60, 25, "Sheet A");
     ASSERT_FALSE(a.empty());
     Xdotool({"mousemove", "--window", a, "60", "85", "click", "1"});  // "Sheet B" inside A
     const std::string b = Gallery::WindowNamed("Sheet B");
@@ -294,7 +307,21 @@ TEST_F(GalleryOnDisplay, ADragHeldBelowTheListAutoscrollsAndDropsUnderThePointer
     const int k = std::stoi(events[0].substr(13));
     EXPECT_GT(k, 12);  // rows that were below the list at the start
     EXPECT_EQ(events[1], "selection {" + std::to_string(k) + "} complete");
-    // Dropped in the slot under the pointer: the selected item lies there.
+    // Dropped in the slot under the pointer: the selected item lies there. How far the list
+    // scrolled depends on timing, so the pointer may rest in the 10-point gap between two rows;
+    // the slot is then the next row's. The capture is taken once the window has repainted (on a
+    // loaded machine that can lag behind the drop).
+    const auto selectedUnderPointer = [](const Picture& shown) {
+        for (size_t y = 501; y <= 511; ++y)
+            if (IsSelectionBlue(shown.at(20, y)))
+                return true;
+        return false;
+    };
+    PumpUntil([&] { return selectedUnderPointer(g.capture()); }, 3);
     const Picture shown = g.capture();
-    EXPECT_TRUE(IsSelectionBlue(shown.at(20, 501)));
+    std::string blueRows;
+    for (size_t y = 50; y < shown.height; ++y)
+        if (IsSelectionBlue(shown.at(20, y)) && !IsSelectionBlue(shown.at(20, y - 1)))
+            blueRows += " from " + std::to_string(y);
+    EXPECT_TRUE(selectedUnderPointer(shown)) << "selection shown" << blueRows;
 }

@@ -342,6 +342,34 @@ TEST_F(Display, ToolTipsShowWhileTheMouseRests)
     EXPECT_GT(Compare(after, 0, 0, before, 16).share, 0.01) << "nothing appeared under the view";
 }
 
+// A tip rectangle shows its text while the mouse rests inside it, and nothing elsewhere on its view.
+TEST_F(Display, ToolTipRectanglesShowOnlyOverTheirArea)
+{
+    view->addToolTipRect(NSMakeRect(200, 100, 60, 40), NSStr("https://example.com/"), nullptr);
+    // What shows under the pointer resting at a point of the view.
+    auto below = [&](int x, int y) {
+        const int scale = static_cast<int>(NSScreen::mainScreen()->backingScaleFactor());
+        const Picture screen = CaptureScreen();
+        Picture part;
+        part.width = 200 * scale;
+        part.height = 60 * scale;
+        for (size_t row = 0; row < part.height; ++row)
+            for (size_t column = 0; column < part.width; ++column)
+                part.pixels.push_back(screen.at((Left + x - 50) * scale + column, (Top + y + 10) * scale + row));
+        return part;
+    };
+    Xdotool({"mousemove", X(5), Y(5)});
+    Pump(1.5);
+    const Picture calmOutside = below(100, 110), calmInside = below(220, 110);
+    Xdotool({"mousemove", X(100), Y(110)});
+    Pump(2);
+    EXPECT_EQ(Compare(below(100, 110), 0, 0, calmOutside, 16).share, 0) << "a tip showed outside the rectangle";
+    Xdotool({"mousemove", X(220), Y(110)});
+    Pump(2);
+    EXPECT_GT(Compare(below(220, 110), 0, 0, calmInside, 16).share, 0.01) << "nothing appeared over the rectangle";
+    view->removeAllToolTips();
+}
+
 // Views marked as needing display are drawn by the loop, and the screen follows.
 TEST_F(Display, MarkedViewsAreDrawnByTheLoop)
 {

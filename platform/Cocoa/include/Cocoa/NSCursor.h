@@ -17,6 +17,9 @@ class COCOA_API NSCursor : public NSObject {
     static NSCursor* crosshairCursor();
     static NSCursor* resizeLeftRightCursor();
     static NSCursor* resizeUpDownCursor();
+    static NSCursor* pointingHandCursor();
+    static NSCursor* openHandCursor();
+    static NSCursor* closedHandCursor();
 
     NSObject* image() const { return cursorImage.get(); }
     NSPoint hotSpot() const { return spot; }

@@ -15,6 +15,9 @@
 
 class NSWindow;
 class NSScrollView;
+
+// Names a tool-tip rectangle of a view (0 is never one).
+typedef NSInteger NSToolTipTag;
 class NSArray;
 class NSPasteboard;
 
@@ -165,6 +168,22 @@ class COCOA_API NSView : public NSResponder {
     // The text shown while the mouse rests over the view (on a display); null for none.
     NSString* toolTip() const { return tip.get(); }
     void setToolTip(const NSString* text);
+    // A tip over a rectangle of the view (own coordinates): its text is the owner's description (a
+    // string gives itself), read when the tip shows. The owner is kept until the rectangle goes.
+    NSToolTipTag addToolTipRect(NSRect rect, NSObject* owner, void* userData);
+    void removeToolTip(NSToolTipTag tag);
+    void removeAllToolTips();
+    // The tip at a point (own coordinates): the latest rectangle that holds it, else the view's own
+    // tip; null when none. The rectangle it applies over is given when asked (the bounds for the
+    // view's own tip).
+    NSRef<NSString> toolTipAtPoint(NSPoint point, NSRect* area = nullptr) const;
+    struct ToolTipRect {
+        NSToolTipTag tag;
+        NSRect rect;
+        NSRef<NSObject> owner;
+        void* userData;
+    };
+    const std::vector<ToolTipRect>& toolTipRects() const { return toolTipRectList; }
 
     // --- cursor rectangles ---
     // While the pointer is inside the rectangle (own coordinates, within the visible part), the
@@ -218,6 +237,7 @@ protected:
 private:
     std::vector<NSRef<NSString>> draggedTypes;
     std::vector<CursorRect> cursorRectList;
+    std::vector<ToolTipRect> toolTipRectList;
     void clearDirty(NSRect drawn);
     void tellDisplayNeeded() const;
     void displayIfNeededIn(NSRect rect, bool limited);

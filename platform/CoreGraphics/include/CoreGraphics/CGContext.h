@@ -48,6 +48,12 @@ CG_API void CGPDFContextEndPage(CGContextRef c);
 CG_API void CGPDFContextClose(CGContextRef c);
 // Device dots per inch of a context: a PDF context's resolution, 96 for bitmap contexts.
 CG_API CGFloat CGContextGetDotsPerInch(CGContextRef c);
+// A page's size in points (a bitmap's at its dots per inch).
+CG_API CGSize CGContextGetPageSize(CGContextRef c);
+// The part of the page a printer marks, in points of the page (origin bottom left): the whole page
+// unless the paper's margins were set.
+CG_API CGRect CGContextGetImageableArea(CGContextRef c);
+CG_API void CGContextSetImageableArea(CGContextRef c, CGRect area);
 CG_API CGContextRef CGContextRetain(CGContextRef c);
 CG_API void CGContextRelease(CGContextRef c);
 

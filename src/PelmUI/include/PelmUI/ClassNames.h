@@ -34,6 +34,7 @@ inline constexpr const wchar_t* ClassNames[] = {
     L"PelmUI.FontStorage",
     L"PelmUI.EditorViewStaticConfig",
     L"PelmUI.EditorViewScaleExpert",
+    L"PelmUI.SpellerEditor",
     L"PelmUI.HttpOutprocRequestSender",
     L"PelmUI.HttpRequestSenderTask",
     L"PelmUI.WinInet.GetExistPageTest",

@@ -26,7 +26,7 @@ CEditorItem* build(CRenderSystemX* system, TNode* node)
 
 bool CEditorWholeSelectableOrDefaultItem::CheckSpelling()
 {
-    return whole() ? false : CEditorFakeDefaultSwitcherItem::CheckSpelling();
+    return IsWholeSelectableItem() ? false : CEditorFakeDefaultSwitcherItem::CheckSpelling();
 }
 
 bool CEditorWholeSelectableOrDefaultItem::OnKeyDown(unsigned key, bool shift, bool control, CEditorRange* range)
@@ -34,11 +34,14 @@ bool CEditorWholeSelectableOrDefaultItem::OnKeyDown(unsigned key, bool shift, bo
     return whole() ? false : CEditorFakeDefaultSwitcherItem::OnKeyDown(key, shift, control, range);
 }
 
-bool CEditorWholeSelectableOrDefaultItem::OnChar(wchar_t c) { return whole() ? false : CEditorFakeDefaultSwitcherItem::OnChar(c); }
+bool CEditorWholeSelectableOrDefaultItem::OnChar(wchar_t c)
+{
+    return IsWholeSelectableItem() ? false : CEditorFakeDefaultSwitcherItem::OnChar(c);
+}
 
 HCURSOR CEditorWholeSelectableOrDefaultItem::GetCursor(PObj::CPoint point) const
 {
-    return whole() ? ViewportSystem()->GetDefaultCursor() : CEditorFakeDefaultSwitcherItem::GetCursor(point);
+    return IsWholeSelectableItem() ? ViewportSystem()->GetDefaultCursor() : CEditorFakeDefaultSwitcherItem::GetCursor(point);
 }
 
 bool CEditorWholeSelectableOrDefaultItem::OnLButton(PObj::CPoint point, unsigned flags, bool down, bool outside)
@@ -47,13 +50,12 @@ bool CEditorWholeSelectableOrDefaultItem::OnLButton(PObj::CPoint point, unsigned
         return CEditorFakeDefaultSwitcherItem::OnLButton(point, flags, down, outside);
     if (!down)
         return false;
+    return outside ? mouseLineSelect() : mouseSymbolSelect(flags);
+}
+
+bool CEditorWholeSelectableOrDefaultItem::mouseSymbolSelect(unsigned flags)
+{
     CEditorRange& range = SelectionSystem()->Range();
-    if (outside) {
-        range.Anchor().SetLocation(this, 0);
-        range.SetLocation(this, End, false, 3);
-        RenderSystem()->BeginSelection(CRenderSystemX::SM_Line);
-        return true;
-    }
     if (flags & MF_Shift) {
         range.SetLocation(this, 0, false, 3);
     } else {
@@ -64,13 +66,42 @@ bool CEditorWholeSelectableOrDefaultItem::OnLButton(PObj::CPoint point, unsigned
     return true;
 }
 
+bool CEditorWholeSelectableOrDefaultItem::mouseLineSelect()
+{
+    CEditorRange& range = SelectionSystem()->Range();
+    range.Anchor().SetLocation(this, 0);
+    range.SetLocation(this, End, false, 3);
+    RenderSystem()->BeginSelection(CRenderSystemX::SM_Line);
+    return true;
+}
+
 bool CEditorWholeSelectableOrDefaultItem::OnMouseMove(PObj::CPoint point, unsigned flags)
 {
     if (!whole())
         return CEditorFakeDefaultSwitcherItem::OnMouseMove(point, flags);
     if (!(flags & 0x1))
         return false;
-    SelectionSystem()->Range().SetLocation(this, End, false, 3);
+    switch (RenderSystem()->GetSelectionMode()) {
+    case CRenderSystemX::SM_Line: return mouseLineMove();
+    case CRenderSystemX::SM_Symbol: SelectionSystem()->Range().SetLocation(this, End, false, 3); return true;
+    default: return false;
+    }
+}
+
+bool CEditorWholeSelectableOrDefaultItem::mouseLineMove()
+{
+    CEditorRange& range = SelectionSystem()->Range();
+    CEditorItem* anchor = range.Anchor().GetItem();
+    if (anchor == this) {
+        range.Anchor().SetLocation(this, 0);
+        range.Cursor().SetLocation(this, End);
+        return true;
+    }
+    const bool before = anchor != nullptr && CEditorItem::Compare(anchor, this) < 0;
+    range.Cursor().SetLocation(this, before ? End : 0);
+    CMoveAnchorToLineBeginOrEndCommand command(&range, before);
+    if (!RenderSystem()->ExecuteCommand(command))
+        POBJ_INTERNAL_ERROR();
     return true;
 }
 
@@ -79,11 +110,11 @@ bool CEditorWholeSelectableOrDefaultItem::GetRange(CEditorRange* range)
     if (!whole())
         return CEditorFakeDefaultSwitcherItem::GetRange(range);
     for (const CEditorCursor* end : {&range->Anchor(), &range->Cursor()})
-        if (end->GetItem() == this && end->GetIndex() != 0 && end->GetIndex() != End)
+        if (end->GetIndex() != 0 && end->GetIndex() != End)
             POBJ_INTERNAL_ERROR();
     const bool differ = range->Anchor().GetIndex() != range->Cursor().GetIndex();
     range->GetRangeRegion()->SetRect(differ ? GetRenderedRect() : PObj::CRect());
-    return false;
+    return true;
 }
 
 bool CEditorWholeSelectableOrDefaultItem::GetCaret(CEditorRange* range)
@@ -92,119 +123,10 @@ bool CEditorWholeSelectableOrDefaultItem::GetCaret(CEditorRange* range)
         return CEditorFakeDefaultSwitcherItem::GetCaret(range);
     if (range->Cursor().GetItem() != this)
         return false;
-    range->SetCaretRect(PObj::CRect());
-    range->SetCaretBindingPointRender(GetRenderedRect().TopLeft());
+    range->SetCaretRect(PObj::CRect(0, 0, 0, 0));
+    const PObj::CRect rect = GetRenderedRect();
+    range->SetCaretBindingPointRender(PObj::CPoint(rect.left, rect.bottom));
     return true;
-}
-
-// --- blocks -------------------------------------------------------------------------------------
-
-CEditorTextOrBarcodeBlock::CEditorTextOrBarcodeBlock(CRenderSystemX* system, TextRendering::IRenderedTextOrBarcodeBlock* block)
-    : CEditorFakeDefaultSwitcherItem(system), block(block)
-{
-    SetRenderedItem(block);
-}
-
-void CEditorTextOrBarcodeBlock::Create()
-{
-    CreateWith([&] {
-        for (int i = 0; i < block->GetTextsCount(); i++) {
-            PObj::CPtr<TextRendering::IRenderedText> text = block->GetText(i);
-            if (text)
-                InsertChild(build<CEditorText>(RenderSystem(), text.Ptr()));
-        }
-    });
-}
-
-CEditorTable::CEditorTable(CRenderSystemX* system, TextRendering::IRenderedTable* table) : CEditorFakeItem(system), table(table)
-{
-    SetRenderedItem(table);
-}
-
-void CEditorTable::Create()
-{
-    CreateWith([&] {
-        if (First() != nullptr)
-            POBJ_INTERNAL_ERROR();
-        for (int i = 0; i < table->GetCellsCount(); i++) {
-            PObj::CPtr<TextRendering::IRenderedTableCell> cell = table->GetCell(i);
-            InsertChild(build<CEditorTableCell>(RenderSystem(), cell.Ptr()));
-        }
-    });
-}
-
-void CEditorTable::Delete()
-{
-    for (CEditorItem* child = First(); child; child = child->Next())
-        child->Delete();
-    DiscardAll();
-    CListBase::DeleteAll();
-}
-
-void CEditorTable::Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const
-{
-    DrawChildrenLayered(context, layers, clip);
-}
-
-CEditorTableCell::CEditorTableCell(CRenderSystemX* system, TextRendering::IRenderedTableCell* cell) : CEditorDefaultItem(system)
-{
-    if (cell == nullptr)
-        POBJ_INTERNAL_ERROR();
-    SetRenderedItem(cell);
-    if (auto* source = dynamic_cast<INotifySource<TextRendering::IRenderedTextTableCellNotification>*>(textCell()))
-        source->Advise(this, 0);
-}
-
-CEditorTableCell::~CEditorTableCell()
-{
-    if (auto* source = dynamic_cast<INotifySource<TextRendering::IRenderedTextTableCellNotification>*>(textCell()))
-        source->Unadvise(this);
-}
-
-TextRendering::IRenderedTextTableCell* CEditorTableCell::textCell() const
-{
-    return dynamic_cast<TextRendering::IRenderedTextTableCell*>(RenderedNode());
-}
-
-void CEditorTableCell::Create()
-{
-    CreateWith([&] {
-        CEditorItem* content = nullptr;
-        if (TextRendering::IRenderedTextTableCell* text = textCell()) {
-            if (PObj::CPtr<TextRendering::IRenderedPageElement> element = text->GetPageElement())
-                content = CEditorPageElementCreator::CreateEditorPageElement(RenderSystem(), element.Ptr());
-        } else if (auto* blockCell = dynamic_cast<TextRendering::IRenderedTableBlockCell*>(RenderedNode())) {
-            if (PObj::CPtr<TextRendering::IRenderedBlock> block = blockCell->GetBlock())
-                content = CEditorBlockCreator::CreateEditorBlock(RenderSystem(), block.Ptr());
-        }
-        if (content)
-            InsertChild(content);
-    });
-    SetAttributeUp(A_SpellingPending, true);
-}
-
-void CEditorTableCell::Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const
-{
-    if (textCell())
-        CPageElementsItemDrawer(this).Draw(context, layers, clip);
-    else
-        DrawChildren(context, layers, clip);
-}
-
-void CEditorTableCell::NotifyBeforeRenderedTextTableStructureChange(TextRendering::IRenderedTextTableCell* cell)
-{
-    if (cell != textCell())
-        POBJ_INTERNAL_ERROR();
-}
-
-void CEditorTableCell::NotifyAfterRenderedTextTableStructureChange(TextRendering::IRenderedTextTableCell* cell)
-{
-    if (cell != textCell()) {
-        POBJ_INTERNAL_ERROR();
-        return;
-    }
-    Delete();
-    Create();
 }
 
 // --- factories ----------------------------------------------------------------------------------

@@ -386,37 +386,6 @@ bool CDefaultEditorCommand::dispatchAllUntilFirstHandled(CEditorItem* item)
 
 // --- commands of the editor ---------------------------------------------------------------------------
 
-CRespellWordsCommand::CRespellWordsCommand(const CEditorStringArray& wordList, const PObj::CUnicodeString& languageName)
-    : CDefaultEditorCommand(DM_All), language(languageName)
-{
-    if (wordList.Size() == 0)
-        POBJ_INTERNAL_ERROR();
-    words.Add(wordList);
-}
-
-CGetAllLanguagesCommand::CGetAllLanguagesCommand(CRenderSystemX* renderSystem) : CDefaultEditorCommand(DM_All), system(renderSystem)
-{
-    if (system == nullptr)
-        POBJ_INTERNAL_ERROR();
-}
-
-bool CGetAllLanguagesCommand::ExecuteOnItem(CEditorItem* item)
-{
-    auto* paragraph = dynamic_cast<CEditorParagraph*>(item);
-    if (paragraph == nullptr)
-        return CDefaultEditorCommand::ExecuteOnItem(item);
-    // The language of every character, each name once.
-    TextRendering::IRenderedParagraph* rendered = paragraph->Paragraph();
-    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
-    for (int position = 0; rendered && position < rendered->GetLength(); position++) {
-        rendered->GetCharParams(position, params);
-        const PObj::CUnicodeString name = params->GetLanguageName();
-        if (!name.IsEmpty() && !languages.Has(name))
-            languages.Add(name);
-    }
-    return true;
-}
-
 // --- paragraph style region --------------------------------------------------------------------------
 
 CGetParagraphStyleRegionCommand::CGetParagraphStyleRegionCommand(const PObj::CUnicodeString& styleId)

@@ -14,6 +14,8 @@
 #include "TextRendering/DirectionTools.h"
 #include "Wemu/Cursors.h"
 #include "Wemu/Gdi.h"
+#include "Wemu/GdiWrappers.h"
+#include "PObj/PortLayer.h"
 
 using TextRendering::CGlyphGroup;
 using TextRendering::IRenderedParagraphLine;
@@ -235,6 +237,25 @@ void FillRects(CGContext* context, const PObj::CArray<PObj::CRect>& rects)
 {
     for (int i = 0; i < rects.Size(); i++)
         CGContextFillRect(context, cgRect(rects[i]));
+}
+
+void DrawPolyline(CGContext* context, const PObj::CPoint* points, int count, uint32_t color, bool dotted)
+{
+    if (count < 2)
+        return;
+    CGContextSaveGState(context);
+    SetStrokeColor(context, color);
+    CGContextSetLineWidth(context, 1);
+    if (dotted) {
+        const CGFloat dash[] = {1, 1};
+        CGContextSetLineDash(context, 0, dash, 2);
+    }
+    CGContextBeginPath(context);
+    CGContextMoveToPoint(context, points[0].x + 0.5, points[0].y + 0.5);
+    for (int i = 1; i < count; i++)
+        CGContextAddLineToPoint(context, points[i].x + 0.5, points[i].y + 0.5);
+    CGContextStrokePath(context);
+    CGContextRestoreGState(context);
 }
 
 void DrawActiveableItemBackground(CGContext* context, const CEditorItem* item, const Image::IRegion* region, uint32_t color,
@@ -502,6 +523,40 @@ void CParagraphLinePainter::Draw() const
     cairo_restore(cr);
 }
 
+void CParagraphLinePainter::drawWave(int first, int count) const
+{
+    if (count <= 0)
+        return;
+    const CScaleSystemX* scale = paragraph->ScaleSystem();
+    const TextRendering::CDirectionTools tools(line->GetDirection());
+    PObj::CPtr<Image::IRegion> region = line->GetRegion(first, count, IRenderedParagraphLine::RK_Wave);
+    if (!region)
+        return;
+    scale->RenderToVisible(region);
+    const PObj::CRect box = region->GetBoundingRect();
+    if (box.IsRectEmpty())
+        return;
+    PObj::CPoint baseline;
+    TextRendering::CRenderedGlyphGroupHeight height;
+    int direction = 0;
+    line->GetCaretInfo(first, baseline, height, direction);
+    const int s = std::max(3, scale->RenderToVisible(height.Descent()) / 2);
+    PObj::CPoint point = tools.BottomLeft(box), stop = tools.BottomRight(box);
+    tools.MoveUpward(point, s);
+    tools.MoveUpward(stop, s);
+    WEMU::CPen pen;
+    pen.CreatePen(0, 1, 0x0000FF);
+    WEMU::CGdiObjectSwitcher usePen(context, pen.Handle());
+    if (!MoveToEx(context, point.x, point.y, nullptr))
+        POBJ_INTERNAL_ERROR_CODE(GetLastError());
+    for (int step = 1; tools.IsOnLeft(point, stop); step++) {
+        tools.MoveForward(point, 2);
+        step % 2 ? tools.MoveDownward(point, 2) : tools.MoveUpward(point, 2);
+        if (!LineTo(context, point.x, point.y))
+            POBJ_INTERNAL_ERROR_CODE(GetLastError());
+    }
+}
+
 void CParagraphLinePainter::DrawForeground() const
 {
     CRenderSystemX* system = paragraph->RenderSystem();
@@ -510,33 +565,42 @@ void CParagraphLinePainter::DrawForeground() const
     PObj::CArray<CParagraphWord> words;
     paragraph->GetAllWords(words);
     const int first = line->GetFirst(), end = first + line->GetCount();
-    const TextRendering::CDirectionTools tools(line->GetDirection());
     for (int i = 0; i < words.Size(); i++) {
         const CParagraphWord& word = words[i];
-        if ((word.Flags & (CParagraphWord::F_Checked | CParagraphWord::F_Wrong)) != (CParagraphWord::F_Checked | CParagraphWord::F_Wrong))
+        if (!CInlineSpellingChecker::IsWordSpelledAsBad(word))
             continue;
-        const int a = std::max(first, word.Start), b = std::min(end, word.Start + word.Length);
+        // The word's part on this line, in line positions.
+        const int a = std::max(first, word.Start) - first, b = std::min(end, word.End()) - first;
         if (a >= b)
             continue;
-        const PObj::CRect box = paragraph->ScaleSystem()->RenderToVisible(CEditorParagraph::RunRect(line, a, b - a));
-        if (box.IsRectEmpty())
+        const int g1 = line->GetGlyphGroupOfChar(a), g2 = line->GetGlyphGroupOfChar(b - 1);
+        if (g1 < 0 || g2 < 0 || g1 == g2) {
+            drawWave(a, b - a);
             continue;
-        const int descent = paragraph->ScaleSystem()->RenderToVisible(line->GetRect().Height()) / 4;
-        const int s = std::max(3, descent / 2);
-        PObj::CPoint point = tools.BottomLeft(box), stop = tools.BottomRight(box);
-        tools.MoveUpward(point, s);
-        tools.MoveUpward(stop, s);
-        CGContextSaveGState(context);
-        CGContextSetRGBStrokeColor(context, 1, 0, 0, 1);
-        CGContextSetLineWidth(context, 1);
-        CGContextBeginPath(context);
-        CGContextMoveToPoint(context, point.x, point.y);
-        for (int step = 1; tools.IsOnLeft(point, stop); step++) {
-            tools.MoveForward(point, 2);
-            step % 2 ? tools.MoveDownward(point, 2) : tools.MoveUpward(point, 2);
-            CGContextAddLineToPoint(context, point.x, point.y);
         }
-        CGContextStrokePath(context);
-        CGContextRestoreGState(context);
+        // One wave per run of glyph groups of one direction.
+        const int lo = std::min(g1, g2), hi = std::max(g1, g2);
+        auto rtl = [&](const CGlyphGroup& g) { return (g.Flags & CGlyphGroup::GF_RightToLeft) != 0; };
+        auto wavePart = [&](int from, int to) {
+            const int x = std::max(from, a), y = std::min(to, b);
+            if (x < y)
+                drawWave(x, y - x);
+        };
+        CGlyphGroup group = line->GetGlyphGroup(lo);
+        bool direction = rtl(group);
+        int runFirst = group.First, runEnd = group.First + group.Count;
+        for (int g = lo + 1; g <= hi; g++) {
+            group = line->GetGlyphGroup(g);
+            if (rtl(group) != direction) {
+                wavePart(runFirst, runEnd);
+                direction = rtl(group);
+                runFirst = group.First;
+                runEnd = group.First + group.Count;
+            } else {
+                runFirst = std::min(runFirst, group.First);
+                runEnd = std::max(runEnd, group.First + group.Count);
+            }
+        }
+        wavePart(runFirst, runEnd);
     }
 }

@@ -16,6 +16,7 @@
 #include "Engine/Session.h"
 #include "Engine/Languages.h"
 #include "Wemu/Cursors.h"
+#include "PelmUI/Editor/Tools/EditorPrinter.h"
 #include "PelmUI/Editor/Tools/FlagsConvertor.h"
 #include "Toolset/Interfaces/NotifyImpl.h"
 
@@ -332,156 +333,6 @@ void CScaleSystemX::RenderToVisible(Image::IRegion* region) const
         region->SetRects(rects);
 }
 
-// --- selection --------------------------------------------------------------------------------
-
-CSelectionSystem::CSelectionSystem(CRenderSystemX* system)
-    : system(system), range(system->ScaleSystem()), errorRange(system->ScaleSystem()), lastRange(system->ScaleSystem()),
-      lastErrorRange(system->ScaleSystem())
-{
-}
-
-ICharParams* CSelectionSystem::CurrentCharParams(uint32_t& mask, uint32_t& fontMask) const
-{
-    mask = charMask;
-    fontMask = charFontMask;
-    return charParams.Ptr();
-}
-
-void CSelectionSystem::SetCurrentCharParams(ICharParams* params, uint32_t mask, uint32_t fontMask)
-{
-    charParams = params;
-    charMask = mask;
-    charFontMask = fontMask;
-}
-
-void CSelectionSystem::updateRange()
-{
-    CEditorItem* root = system->Tree();
-    if (root == nullptr) {
-        if (range.IsSet())
-            POBJ_INTERNAL_ERROR();
-        return;
-    }
-    CUpdateActiveItemsCommand update(system);
-    system->ExecuteCommand(update);
-    normalizeEnd(range.Cursor(), range.Anchor());
-    normalizeEnd(range.Anchor(), range.Cursor());
-    root->GetRange(&range);
-    root->GetCaret(&range);
-    range.Validate();
-}
-
-// An end at the start of an item whose first descendants lead to the other end's item moves down
-// to it (and likewise at the ends), so that such a pair counts as one place.
-void CSelectionSystem::normalizeEnd(CEditorCursor& end, const CEditorCursor& other)
-{
-    CEditorItem* item = end.GetItem();
-    CEditorItem* target = other.GetItem();
-    if (item == nullptr || item == target)
-        return;
-    if (end.GetIndex() == 0 && other.GetIndex() == 0 && item->Prev() == nullptr) {
-        for (CEditorItem* down = item->First(); down; down = down->First())
-            if (down == target) {
-                end.SetLocation(target, 0);
-                return;
-            }
-    } else if (end.GetIndex() == CEditorCursor::End && other.GetIndex() == CEditorCursor::End && item->Next() == nullptr) {
-        for (CEditorItem* down = item->Last(); down; down = down->Last())
-            if (down == target) {
-                end.SetLocation(target, CEditorCursor::End);
-                return;
-            }
-    }
-}
-
-CEditorRange* CSelectionSystem::CreateCaret()
-{
-    CEditorItem* root = system->Tree();
-    if (root == nullptr || system->EditorSettings()->IsKeepingToPageLayout()) {
-        range.Reset();
-    } else {
-        if (!system->IsCreatedOnIText())
-            range.SetLocation(root, 0, true, 3);
-        updateRange();
-    }
-    lastRange.Copy(range);
-    range.Invalidate();
-    return &range;
-}
-
-bool CSelectionSystem::UpdateRange(bool scrollToCaret)
-{
-    if (!NeedToUpdateRange())
-        return false;
-    updateRange();
-    CViewportSystem* viewport = system->ViewportSystem();
-    viewport->UpdateSelection(lastRange.GetRangeRegion(), viewport->GetViewScreenRect(), false);
-    if (scrollToCaret && !range.GetCaretRect().IsRectEmpty())
-        system->ScrollSystem()->ScrollIntoView(range.GetCaretRect());
-    lastRange.Copy(range);
-    range.Validate();
-    return true;
-}
-
-void CSelectionSystem::UpdateErrorRange()
-{
-    if (!NeedToUpdateErrorRange())
-        return;
-    const PObj::CRect before = lastErrorRange.GetRangeRegion()->GetBoundingRect();
-    lastErrorRange.Copy(errorRange);
-    PObj::CRect changed = errorRange.GetRangeRegion()->GetBoundingRect();
-    if (changed.IsRectEmpty())
-        changed = before;
-    else if (!before.IsRectEmpty())
-        changed.UnionRect(changed, before);
-    if (!changed.IsRectEmpty())
-        system->ViewportSystem()->InvalidateRect(system->ScaleSystem()->RenderToVisible(changed));
-}
-
-PObj::CRect CSelectionSystem::GetRedactionRange() const
-{
-    PObj::CRect spanned(redactionStart, redactionEnd);
-    spanned.NormalizeRect();
-    const CScaleSystemX* scale = system->ScaleSystem();
-    PObj::CRect bound = scale->VisibleToRender(system->ViewportSystem()->GetViewScreenRect());
-    if (CEditorItem* root = system->Tree()) {
-        const PObj::CRect tree = root->GetRenderedRect();
-        if (!tree.IsRectEmpty())
-            bound.UnionRect(bound, tree);
-    }
-    PObj::CRect cut;
-    cut.IntersectRect(spanned, bound);
-    return cut;
-}
-
-void CSelectionSystem::UpdateRedactionRange()
-{
-    const PObj::CRect now = GetRedactionRange();
-    if (now == lastRedaction)
-        return;
-    PObj::CRect changed = now;
-    if (changed.IsRectEmpty())
-        changed = lastRedaction;
-    else if (!lastRedaction.IsRectEmpty())
-        changed.UnionRect(changed, lastRedaction);
-    lastRedaction = now;
-    if (!changed.IsRectEmpty())
-        system->ViewportSystem()->InvalidateRect(system->ScaleSystem()->RenderToVisible(changed));
-}
-
-bool CSelectionSystem::IsPointInsideSelection(const PObj::CPoint& visible) const
-{
-    if (range.IsEmpty() || range.GetRangeRegion() == nullptr)
-        return false;
-    const PObj::CPoint point = system->ScaleSystem()->VisibleToRender(visible);
-    PObj::CArray<PObj::CRect> rects;
-    range.GetRangeRegion()->GetRects(rects);
-    for (int i = 0; i < rects.Size(); i++)
-        if (rects[i].PtInRect(point))
-            return true;
-    return false;
-}
-
 // --- commands ---------------------------------------------------------------------------------
 
 namespace {
@@ -612,6 +463,7 @@ CRenderSystemX::~CRenderSystemX()
             e->Delete();
         }
     }
+    toolTips.Delete();
     viewport.Delete();
     scroll.Delete();
     scale.Delete();
@@ -758,6 +610,8 @@ PObj::CSize CRenderSystemX::GetPageSize() const
 
 void CRenderSystemX::Delete()
 {
+    adviseSettings(false);
+    toolTips.Delete();
     deleteTree();
     adviseDocuments(false);
     renderer = nullptr;
@@ -818,15 +672,6 @@ CBaseToInternalLanguageNameCache* CRenderSystemX::LanguageNameCache() const
     return languageNames.get();
 }
 
-void CRenderSystemX::BeginSelection(int mode)
-{
-    if (mode == SM_None) {
-        POBJ_INTERNAL_ERROR();
-        return;
-    }
-    selectionMode = mode;
-}
-
 void CRenderSystemX::BeginSelectionUndoGroup()
 {
     if (undoDepth++ == 0) {
@@ -884,16 +729,17 @@ void CRenderSystemX::RenderItemsNeedToRender()
 void CRenderSystemX::Print(CGContext* context, TPrintLargePageBehaviour& behaviour)
 {
     RenderItemsNeedToRender();
-    struct CPrintingMark {
-        explicit CPrintingMark(bool& mark) : mark(mark) { mark = true; }
-        ~CPrintingMark() { mark = false; }
-        bool& mark;
-    } printingMark(printing);
-    if (!PagePrinter) {
-        POBJ_INTERNAL_ERROR();  // nothing prints the page yet
-        return;
+    {
+        CScrollShiftSaver place(this);
+        CEditorPrinter printer(this);
+        struct CPrintingMark {
+            explicit CPrintingMark(bool& mark) : mark(mark) { mark = true; }
+            ~CPrintingMark() { mark = false; }
+            bool& mark;
+        } printingMark(printing);
+        printer.Print(context, behaviour);
     }
-    PagePrinter(context, behaviour);
+    UpdateControllers(true);
 }
 
 bool CRenderSystemX::IdleCheckSpelling()
@@ -902,18 +748,6 @@ bool CRenderSystemX::IdleCheckSpelling()
         return false;
     RenderItemsNeedToRender();
     return root->CheckSpelling();
-}
-
-void CRenderSystemX::NotifyEditorViewSettingsChanged(uint32_t changedFlags)
-{
-    selection.Range().Invalidate();
-    if (changedFlags != 0 && root)
-        root->HandleEditorSettingsChanged(changedFlags);
-    if (root) {
-        CUpdateParagraphWordsCommand words;
-        ExecuteCommand(words);
-    }
-    viewport.Invalidate();
 }
 
 void CRenderSystemX::UpdateControllers(bool rangeChanged)
@@ -927,6 +761,8 @@ void CRenderSystemX::UpdateControllers(bool rangeChanged)
         scale.RecalcScale(laidOut);
     scroll.Update();
     const bool changed = selection.UpdateRange(rangeChanged);
+    if (selection.NeedToUpdateCurrentParams())
+        selection.UpdateCurrentParams();
     scroll.Update();
     selection.UpdateErrorRange();
     selection.UpdateRedactionRange();
@@ -1003,7 +839,7 @@ bool CRenderSystemX::OnLButton(const PObj::CPoint& visible, unsigned flags, bool
     if (outside)
         point.x = 0;
     const bool handled = root->OnLButton(point, flags, down, outside);
-    if (!down)
+    if (!down && IsInsideSelection())
         EndSelection();
     selection.updateRange();
     return handled;

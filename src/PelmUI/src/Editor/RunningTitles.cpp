@@ -15,6 +15,8 @@ namespace {
 // The veil over a title: light grey at 165 of 255.
 constexpr uint32_t VeilColor = 0xF0F0F0;
 constexpr uint8_t VeilAlpha = 165;
+// The system colour of the active text's dotted frame.
+constexpr int HighlightSysColor = 13;
 
 }  // namespace
 
@@ -146,7 +148,59 @@ void CEditorRunningTitleText::Create()
     });
 }
 
+PObj::CRect CEditorRunningTitleText::getRunningTitleRect(bool active) const
+{
+    const bool pageStructure = IsSavingPageStructure(this);
+    if (active || !pageStructure)
+        return GetRenderedRect();
+    PObj::CRect r = RunningTitleText()->GetRunningTitleTextRect();
+    if (Prev() == nullptr && Next() == nullptr) {
+        r.left = 0;
+        r.right = RenderSystem()->GetPageSize().cx;
+    }
+    return r;
+}
+
 void CEditorRunningTitleText::Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const
 {
-    CPageElementsItemDrawer(this).Draw(context, layers, clip);
+    if (!IsRenderedValid())
+        POBJ_INTERNAL_ERROR();
+    const bool printing = RenderSystem()->IsPrinting();
+    const PObj::CRect area = getRunningTitleRect(IsActive() && !printing);
+    if (layers & EDL_Background)
+        WEMU::FillSolidRect(context, ScaleSystem()->RenderToVisible(area), EditorSettings()->GetBackgroundColor());
+    {
+        CRegionClipSwitcher clipTo(context, area, RenderSystem(), 0, 0);
+        CPageElementsItemDrawer(this).Draw(context, layers, clip);
+    }
+    if (!(layers & EDL_Foreground) || printing)
+        return;
+    if (IsActive()) {
+        drawBorder(context);
+    } else if (IsSavingPageStructure(this)) {
+        PObj::CPtr<TextRendering::IRenderedBorderMarkers> markers = RunningTitleText()->GetBorderMarkers();
+        CBorderMarkersPainter(ScaleSystem()).Draw(context, markers.Ptr());
+    }
+}
+
+// The dotted frame of the active text in the highlight colour.
+void CEditorRunningTitleText::drawBorder(CGContext* context) const
+{
+    PObj::CRect v = ScaleSystem()->RenderToVisible(getRunningTitleRect(true));
+    if (IsSavingPageStructure(this)) {
+        v.left -= 1;
+        v.top -= 1;
+    } else {
+        v.right -= 1;
+        v.bottom -= 1;
+    }
+    const PObj::CPoint corners[] = {v.TopLeft(), PObj::CPoint(v.right, v.top), v.BottomRight(), PObj::CPoint(v.left, v.bottom), v.TopLeft()};
+    DrawSupport::DrawPolyline(context, corners, 5, GetSysColor(HighlightSysColor), true);
+}
+
+HCURSOR CEditorRunningTitleText::GetCursor(PObj::CPoint point) const
+{
+    if (IsSavingPageStructure(this) && !getRunningTitleRect(IsActive()).PtInRect(point))
+        return ViewportSystem()->GetDefaultCursor();
+    return CEditorDefaultItem::GetCursor(point);
 }

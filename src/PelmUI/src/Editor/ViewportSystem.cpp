@@ -7,6 +7,7 @@
 #include "PelmUI/Editor/RenderSystem.h"
 #include "PelmUI/EditorViewSettings.h"
 #include "Wemu/Cursors.h"
+#include "Wemu/Events.h"
 #include "Wemu/Window.h"
 #include "CoreGraphics/CGContext.h"
 #include "MessageFontScope.h"
@@ -19,6 +20,12 @@ HCURSOR standardArrow()
 {
     static HCURSOR arrow = LoadStandardCursor(IDC_ARROW);
     return arrow;
+}
+
+HCURSOR standardHand()
+{
+    static HCURSOR hand = LoadStandardCursor(IDC_HAND);
+    return hand;
 }
 }  // namespace
 
@@ -218,6 +225,9 @@ HCURSOR CViewportSystem::ChooseCursor(const PObj::CPoint& point)
     if (IsWindowInScreen(point)) {
         const PObj::CPoint view = WindowToView(point);
         system->UpdateControllers(false);
+        // Ctrl + click follows the tip's link.
+        if ((GetKeyState(VK_CONTROL) & 0x8000) && system->ToolTipManager()->CanGoToTipLink())
+            return standardHand();
         CEditorItem* root = system->Tree();
         if (root == nullptr)
             return arrow;
@@ -289,8 +299,11 @@ void fill(CGContext* context, const PObj::CRect& rect, uint32_t color, double al
 void CViewportSystem::PrepareViewportDC(CGContext* context, const PObj::CRect* printed) const
 {
     SetMapMode(context, 1);
-    if (printed != nullptr)
-        DrawPage(context);
+    if (printed == nullptr)
+        return;
+    CGContextClipToRect(context, CGRectMake(printed->left, printed->top, printed->Width(), printed->Height()));
+    const PObj::CPoint position = system->ScrollSystem()->ScreenPosition();
+    CGContextTranslateCTM(context, printed->left - position.x, printed->top - position.y);
 }
 
 void CViewportSystem::OnPaint(CGContext* context)
@@ -326,16 +339,18 @@ void CViewportSystem::DrawPage(CGContext* context) const
     const PObj::CPoint at = system->ScrollSystem()->ScreenPosition();
     CGContextTranslateCTM(context, screenOffset.x - at.x, screenOffset.y - at.y);
     const PObj::CRect view = GetViewScreenRect();
+    // The items clip in render units.
+    const PObj::CRect clip = system->ScaleSystem()->VisibleToRender(view);
     if (message) {
         fill(context, view, background);
         if (system->Tree() != nullptr) {
-            system->Tree()->Draw(context, EDL_All, view);  // the item that shows why
+            system->Tree()->Draw(context, EDL_All, clip);  // the item that shows why
         } else {
             CMessageFontScope font(context, system, settings->GetDefaultTextFontSize());
             GDISupport::DrawGrayedText(context, settings->GetEditorMessage(), view, 0x1 | 0x4);
         }
     } else if (CEditorItem* root = system->Tree()) {
-        root->Draw(context, EDL_All, view);
+        root->Draw(context, EDL_All, clip);
         // The selection in the highlight colour, partly transparent.
         CEditorRange& range = system->SelectionSystem()->Range();
         if (!range.IsEmpty() && range.GetRangeRegion() != nullptr) {

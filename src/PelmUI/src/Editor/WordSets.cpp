@@ -383,3 +383,51 @@ bool CInlineSpellingChecker::CheckSpelling()
     }
     return false;
 }
+
+bool CInlineSpellingChecker::IsWordSpelledAsBad(const CParagraphWord& word)
+{
+    const uint32_t bad = CParagraphWord::F_Checked | CParagraphWord::F_Wrong;
+    return (word.Flags & bad) == bad;
+}
+
+void CInlineSpellingChecker::GetSuggestions(int index, int maximum, PObj::CArray<PObj::CUnicodeString>& out) const
+{
+    const CParagraphWord& word = words->GetWord(index);
+    if (!IsWordSpelledAsBad(word))
+        POBJ_INTERNAL_ERROR();
+    CWordSpellingChecker(settings, words->LanguageDatabase()).GetSuggestions(word, words->GetWordText(index), maximum, out);
+}
+
+bool CInlineSpellingChecker::AddToDictionary(const WEMU::CWindow* parent, int index) const
+{
+    const CParagraphWord word = words->GetWord(index);
+    const PObj::CUnicodeString text = words->GetWordText(index);
+    if (!IsWordSpelledAsBad(word))
+        POBJ_INTERNAL_ERROR();
+    return CWordSpellingChecker(settings, words->LanguageDatabase()).AddToDictionary(word, text, parent);
+}
+
+bool CInlineSpellingChecker::MarkAsNeedToCheckSpelling(const PObj::CArray<PObj::CUnicodeString>& texts, const PObj::CUnicodeString& language)
+{
+    bool marked = false;
+    for (int i = 0; i < words->Count(); i++) {
+        CParagraphWord& word = words->GetWord(i);
+        if (language.Length() > 0 && !(word.Language == language))
+            continue;
+        const PObj::CUnicodeString text = words->GetWordText(i);
+        for (int k = 0; k < texts.Size(); k++)
+            if (text.CompareNoCase(texts[k]) == 0) {
+                word.Flags &= ~static_cast<uint32_t>(CParagraphWord::F_Checked);
+                marked = true;
+                break;
+            }
+    }
+    return marked;
+}
+
+bool CInlineSpellingChecker::MarkAllAsNeedToCheckSpelling()
+{
+    for (int i = 0; i < words->Count(); i++)
+        words->GetWord(i).Flags &= ~static_cast<uint32_t>(CParagraphWord::F_Checked);
+    return words->Count() > 0;
+}

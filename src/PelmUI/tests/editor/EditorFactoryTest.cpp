@@ -232,17 +232,59 @@ TEST_F(EditorFactories, APictureIsSelectedAsAWhole)
     EXPECT_EQ(P(0), Range().Anchor().GetItem());
     EXPECT_EQ(picture, Range().Cursor().GetItem());
     EXPECT_EQ(0, Range().Cursor().GetIndex());
-    // Its caret is empty and bound to its top-left corner; keys and characters do nothing.
+    // Its caret is empty and bound to its bottom-left corner; keys and characters do nothing.
     Place(picture, 0);
     copy = Range();
     EXPECT_TRUE(picture->GetCaret(&copy));
     EXPECT_TRUE(copy.GetCaretRect().IsRectEmpty());
-    EXPECT_EQ(PObj::CPoint(150, 300), copy.GetCaretBindingPointRender());
+    EXPECT_EQ(PObj::CPoint(150, 900), copy.GetCaretBindingPointRender());
     EXPECT_FALSE(picture->OnChar(L'x'));
     EXPECT_FALSE(picture->OnKeyDown(39, false, false, &copy));
     Range().SetLocation(picture, 5, true, 3);
     copy = Range();
     EXPECT_TRUE(RaisesInternalError([&] { picture->GetRange(&copy); }));
+    Place(P(0), 0);
+    Root()->RemoveChild(picture);
+}
+
+// A drag over a whole picture follows the selection mode: characters end at the picture's end, lines
+// keep a selection that started on it whole and take the anchor to its line's start from before it.
+TEST_F(EditorFactories, ADragOverAWholePictureFollowsTheSelectionMode)
+{
+    Show({L"Text before the picture."});
+    PObj::CPtr<CNode> node(new CNode(2, -1));
+    CEditorItem* picture = CEditorBlockCreator::CreateEditorBlock(system.get(), node);
+    Root()->InsertChild(picture);
+    struct Case {
+        const char* what;
+        int mode;
+        bool anchorOnPicture;
+        unsigned flags;
+        bool handled;
+        int cursorAt;
+    } cases[] = {
+        {"no button", CRenderSystemX::SM_Symbol, false, 0, false, 3},
+        {"characters", CRenderSystemX::SM_Symbol, false, 1, true, CEditorCursor::End},
+        {"lines from the picture", CRenderSystemX::SM_Line, true, 1, true, CEditorCursor::End},
+        {"lines from the text before", CRenderSystemX::SM_Line, false, 1, true, CEditorCursor::End},
+        {"words", CRenderSystemX::SM_Word, false, 1, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Place(P(0), 3);
+        if (c.anchorOnPicture)
+            Place(picture, 0);
+        system->BeginSelection(c.mode);
+        EXPECT_EQ(picture->OnMouseMove(PObj::CPoint(500, 500), c.flags), c.handled);
+        EXPECT_EQ(Range().Cursor().GetIndex(), c.cursorAt);
+        system->EndSelection();
+    }
+    // The region of a part handed over from 0 to the end is the whole picture.
+    Range().Anchor().SetLocation(picture, 0);
+    Range().Cursor().SetLocation(picture, CEditorCursor::End);
+    CEditorRange copy = Range();
+    EXPECT_TRUE(picture->GetRange(&copy));
+    EXPECT_EQ(copy.GetRangeRegion()->GetBoundingRect(), picture->GetRenderedRect());
     Place(P(0), 0);
     Root()->RemoveChild(picture);
 }

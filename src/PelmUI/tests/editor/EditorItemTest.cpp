@@ -317,7 +317,8 @@ TEST_F(EditorItems, KeysMoveBetweenParagraphsAndLines)
         {"Control+End goes to the text's end", wrapped, 1, 3, 35, false, true, true, next, 2, 7},
         {"Control+Home goes to the text's start", next, 1, 3, 36, false, true, true, wrapped, 0, 3},
         {"Right at the very end", next, 2, 3, 39, false, false, false, next, 2, 3},
-        {"Delete before the last paragraph mark", next, 2, 3, 46, false, false, false, next, 2, 3},
+        // In an editor built on a text object the final line feed stays, and the key counts as handled.
+        {"Delete before the last paragraph mark", next, 2, 3, 46, false, false, true, next, 2, 3},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.What);

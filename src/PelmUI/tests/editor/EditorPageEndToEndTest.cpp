@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cwctype>
 #include <fstream>
@@ -91,13 +92,14 @@ TEST(EditorPageEndToEnd, AReadPageShowsItsBlocksRuleAndVeiledTitles)
             if (!flow)
                 continue;
             const std::wstring words = EditorTesting::Wide(flow->RenderedText()->GetText());
-            if (std::none_of(words.begin(), words.end(), [](wchar_t c) { return iswalnum(c); }))
+            // Running titles lie under the grey wash of inactive titles.
+            if (std::none_of(words.begin(), words.end(), [](wchar_t c) { return iswalnum(c); }) || flow->RenderedText()->IsRunningTitle())
                 continue;
             texts++;
             const PObj::CRect place = shown.System->ScaleSystem()->RenderToVisible(child->GetRenderedRect());
             EXPECT_GT(DarkIn(canvas, place), 20) << place.left << "," << place.top;
         }
-        EXPECT_GE(texts, 4);
+        EXPECT_GE(texts, 3);
         // The column rule: a dark line down its whole height.
         const PObj::CRect rule = Half(read->Rule());
         const int x = (rule.left + rule.right) / 2;
@@ -232,5 +234,66 @@ TEST(EditorPageEndToEnd, AReadPagePrintsPaintsOutTextUnderPicturesAndReadsAChara
     }
     EXPECT_EQ(8, tried);
     EXPECT_GE(listed, 6);
+    shown.System->Delete();
+}
+
+// The read page printed by the editor's printer onto an A4 PDF page with half-inch margins: pdfinfo
+// sees one A4 page, pdftotext finds the read words again, and the view keeps its zoom and place.
+TEST(EditorPageEndToEnd, TheEditorPrintsAReadPageIntoAPdfFile)
+{
+    std::unique_ptr<EditorPageTesting::CTitledRead> read = EditorPageTesting::ReadTitledPage();
+    ASSERT_TRUE(read);
+    CShown shown = Show(read->Page(), EVM_ExactPage, 0x1);
+    CEditorItem* tree = shown.System->Tree();
+    ASSERT_NE(nullptr, tree);
+    shown.System->UpdateControllers(false);
+    const int scale = shown.System->ScaleSystem()->GetScale();
+    const PObj::CPoint place = shown.System->ScrollSystem()->ScreenPosition();
+
+    const std::string pdf = ::testing::TempDir() + "printed-page.pdf";
+    CGContextRef context = CGPDFContextCreateWithPath(pdf.c_str(), CGRectMake(0, 0, 595, 842), 300);
+    ASSERT_NE(nullptr, context);
+    CGContextSetImageableArea(context, CGRectMake(36, 36, 595 - 72, 842 - 72));
+    TPrintLargePageBehaviour behaviour = PLPB_Print;
+    shown.System->Print(context, behaviour);
+    CGPDFContextEndPage(context);
+    CGPDFContextClose(context);
+    CGContextRelease(context);
+    EXPECT_EQ(scale, shown.System->ScaleSystem()->GetScale());
+    EXPECT_EQ(place, shown.System->ScrollSystem()->ScreenPosition());
+    EXPECT_FALSE(shown.System->IsPrinting());
+
+    auto run = [](const std::string& command) {
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char chunk[4096];
+            size_t n;
+            while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+                output.append(chunk, n);
+            pclose(pipe);
+        }
+        return output;
+    };
+    const std::string info = run("pdfinfo '" + pdf + "'");
+    EXPECT_NE(std::string::npos, info.find("Pages:           1")) << info;
+    EXPECT_NE(std::string::npos, info.find("Page size:       595 x 842 pts (A4)")) << info;
+    const std::string printed = run("pdftotext '" + pdf + "' -");
+    int found = 0, words = 0;
+    for (CEditorItem* child = dynamic_cast<CEditorExactPage*>(tree)->GetLayoutChildItem()->First(); child; child = child->Next()) {
+        auto* block = dynamic_cast<CEditorTextOrBarcodeBlock*>(child);
+        auto* flow = block ? dynamic_cast<CEditorText*>(block->First()) : nullptr;
+        if (!flow)
+            continue;
+        std::wistringstream split(EditorTesting::Wide(flow->RenderedText()->GetText()));
+        std::wstring word;
+        while (split >> word) {
+            if (word.size() < 4 || !std::all_of(word.begin(), word.end(), [](wchar_t c) { return iswalpha(c) && c < 128; }))
+                continue;
+            words++;
+            found += printed.find(std::string(word.begin(), word.end())) != std::string::npos ? 1 : 0;
+        }
+    }
+    EXPECT_GT(words, 20);
+    EXPECT_GE(found * 100, words * 95) << printed;
     shown.System->Delete();
 }

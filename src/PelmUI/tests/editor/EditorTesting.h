@@ -13,6 +13,7 @@
 #include "CoreGraphics/CGContext.h"
 #include "Engine/Engine.h"
 #include "EngineTesting.h"
+#include "RendererTestLayout.h"
 #include "PelmUI/Editor/EditorDrawing.h"
 #include "PelmUI/Editor/EditorParagraph.h"
 #include "PelmUI/EditorViewSettings.h"
@@ -153,6 +154,41 @@ public:
 private:
     int width, height;
     CGContext* context;
+};
+
+// A locked page without blocks, the editor's settings and a render system showing at 30000 in a
+// 1000 x 1400 view; tests add blocks and show the page by the mode they need.
+class PageFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        batch = EngineTesting::CreateMemoryBatch();
+        page = EngineTesting::AddPage(batch);
+        batch->GetPages()->LockPage(page);
+        settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
+        system = std::make_unique<CRenderSystemX>(settings);
+        system->ScaleSystem()->SetScale(30000);
+        system->ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 0, 1000, 1400));
+    }
+    void TearDown() override
+    {
+        system->Delete();
+        system.reset();
+        batch->GetPages()->UnlockPage(page);
+    }
+    // The page's layout shown in the mode with the flags.
+    void ShowPage(int mode, uint32_t flags)
+    {
+        settings->SetEditorMode(static_cast<TEditorViewMode>(mode));
+        settings->ApplyFlags(flags);
+        system->SetPageLayout(page->GetLayout(), EngineTesting::CreateRendererTestLayout(page->GetLayout()), page->GetPageStructure());
+        system->Create(page->GetTextStorage(), page->GetImage(), nullptr);
+    }
+
+    PObj::CPtr<IBatch> batch;
+    PObj::CPtr<IBatchPage> page;
+    PObj::CPtr<IEditorViewSettings> settings;
+    std::unique_ptr<CRenderSystemX> system;
 };
 
 }  // namespace EditorTesting

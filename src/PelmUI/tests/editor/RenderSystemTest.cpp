@@ -166,6 +166,8 @@ public:
     bool IsUpToDate() const override { return inner->IsUpToDate() && !Fail && Changed.IsRectEmpty(); }
     PObj::CRect RenderWaiting() override
     {
+        if (OnRender)
+            OnRender();
         if (Fail)
             PObj::GenerateCheck(PObj::ERR_SYSTEM, L"the renderer's test failure");
         PObj::CRect changed = inner->RenderWaiting();
@@ -178,6 +180,7 @@ public:
 
     bool Fail = false;
     PObj::CRect Changed;
+    std::function<void()> OnRender;
     static inline PObj::CPtr<TextRendering::IRenderer> Next;
     static inline CScriptedRenderer* Last = nullptr;
 
@@ -269,10 +272,13 @@ TEST_F(RenderSystemLife, PrintingEndsAlsoWhenThePrinterFails)
 {
     Show({L"First paragraph."});
     settings->SetShowSpecials(true);
-    TPrintLargePageBehaviour behaviour{};
+    system->RenderItemsNeedToRender();
+    TPrintLargePageBehaviour behaviour = PLPB_Print;
     bool specialsWhilePrinting = true;
-    system->PagePrinter = [&](CGContext*, TPrintLargePageBehaviour&) {
-        EXPECT_TRUE(system->IsPrinting());
+    // The layout for the printer's page fails.
+    CScriptedRenderer::Last->OnRender = [&] {
+        if (!system->IsPrinting())
+            return;
         specialsWhilePrinting = system->IsShowSpecials();
         PObj::GenerateCheck(PObj::ERR_SYSTEM, L"printer gone");
     };
@@ -281,9 +287,6 @@ TEST_F(RenderSystemLife, PrintingEndsAlsoWhenThePrinterFails)
     EXPECT_FALSE(system->IsPrinting());
     EXPECT_FALSE(specialsWhilePrinting);
     EXPECT_TRUE(system->IsShowSpecials());
-    system->PagePrinter = nullptr;
-    EXPECT_TRUE(RaisesInternalError([&] { system->Print(canvas.Context(), behaviour); }));
-    EXPECT_FALSE(system->IsPrinting());
 }
 
 }  // namespace RenderSystemTesting

@@ -227,6 +227,8 @@ public:
 
     // The image operation of an image command; another command is an internal error (-1).
     static int GetImageOperation(int command);
+    // The document the commands work on.
+    CPacketDoc* GetDocument() const { return document; }
 
     void OnOptions() override;
     void OnExportOptions() override;

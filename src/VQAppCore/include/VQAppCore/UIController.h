@@ -7,6 +7,9 @@
 #include "Cocoa/NSURL.h"
 #include "VQAppCore/VQAppCoreBase.h"
 
+class ICDevice;
+class VQDocument;
+
 class VQAPPCORE_API IUIController : public NSObject {
     NS_DECLARE_CLASS(IUIController)
 
@@ -31,6 +34,14 @@ class VQAPPCORE_API IUIController : public NSObject {
     // given, 1 when the user cancels, 2 when the user skips the file. By default an alert answered
     // by the alert responder: its default button skips the file, the second one cancels.
     virtual NSInteger getPdfPasswordToString(const NSURL* url, NSRef<NSString>* password);
+    // "setDocument:": the document object of the batch just opened, or null before a batch closes.
+    virtual void setDocument(VQDocument* document) { (void)document; }
+    // "deviceWithName:": the capture device of that name, or null (the default: none).
+    virtual ICDevice* deviceWithName(const NSString* name)
+    {
+        (void)name;
+        return nullptr;
+    }
 };
 
 // The controller used while the Cocoa application has stored none: it shows nothing and answers

@@ -236,6 +236,11 @@ class VQAPPCORE_API VQDocument : public NSObject, public CMessageManagerDelegate
     void recognizeSelectedPages();
     void exportAll();
     void exportSelectedPages();
+    // Mails the document (its selected pages) in the export format of the document settings: the
+    // image format mails the page images, any other the exported document. A format outside the
+    // known ones is an internal error.
+    void sendViaEmail();
+    void sendSelectedViaEmail();
     void clearPageAreas();
     // Kinds 0, 1, 2 turn the selected pages (rotateImage) or the page shown (the idle form, with
     // the command number); the report is ended on every exit.

@@ -61,13 +61,25 @@ void CPacketWrapper::SetMakesDocumentObjects(bool make)
 
 void CPacketWrapper::SetBatch(IBatch* newBatch)
 {
+    // Each batch gets a document object of its own; the UI controller hears of none when a batch
+    // goes and of the new object when one comes. The object of a closed batch stays readable until
+    // the next batch comes: what ran in it (its operation messages) is read after it closed.
+    NSRef<IUIController> ui = CGlobalInstances::globalInstances()->uiController();
+    if (makesDocumentObjects && batch && newBatch != batch && ui)
+        ui->setDocument(nullptr);
+    if (makesDocumentObjects && newBatch && newBatch != batch)
+        documentDelegate = nullptr;
     advise(false);
     batch = newBatch;
     advise(true);
     selection.DeleteAll();
     ReloadPages();
-    if (makesDocumentObjects && batch && !documentDelegate && HasPacketDoc())
-        documentDelegate = NSRef<NSObject>::adopt(new VQDocument(GetPacketDoc(), this));
+    if (makesDocumentObjects && batch && !documentDelegate && HasPacketDoc()) {
+        NSRef<VQDocument> made = NSRef<VQDocument>::adopt(new VQDocument(GetPacketDoc(), this));
+        documentDelegate = made;
+        if (ui)
+            ui->setDocument(made.get());
+    }
 }
 
 void CPacketWrapper::ReloadPages()

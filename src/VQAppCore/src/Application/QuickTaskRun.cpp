@@ -104,6 +104,13 @@ bool CMainFrame::RunQuickTaskScenario(TQTScenaios id, NSObject* device)
 
 void CMainFrame::CreatePacketCmdTarget(CPacketDoc* document)
 {
+    // A frame that outlives an application (a host's own frame) gets a new target for the next
+    // application's document: the old one would work on a deleted document.
+    if (packetCmdTarget && packetCmdTarget->GetDocument() != document) {
+        if (GetPacketCmdTarget() == packetCmdTarget.get())
+            SetPacketCmdTarget(nullptr);
+        packetCmdTarget.reset();
+    }
     if (packetCmdTarget || GetPacketCmdTarget())
         return;
     packetCmdTarget.reset(new CPacketDocCmdTarget(document));

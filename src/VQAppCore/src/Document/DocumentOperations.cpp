@@ -11,6 +11,8 @@
 #include "Cocoa/NSURL.h"
 #include "PObj/Base.h"
 #include "PObj/Object.h"
+#include "Cocoa/NSNumber.h"
+#include "VQAppCore/DocumentSettings.h"
 #include "VQAppCore/ImportSettings.h"
 #include "VQAppCore/MainFrame.h"
 #include "VQAppCore/PacketDoc.h"
@@ -18,9 +20,14 @@
 #include "VQAppCore/SystemHelpers.h"
 #include "VQAppCore/TaskAutomation.h"
 #include "VQAppCore/VQDocument.h"
+#include "VQSharedLib/SharedNames.h"
 #include "Wemu/CocoaMessageBox.h"
 
 namespace {
+
+// The export commands a document can be mailed in (the image format aside).
+constexpr int FirstExportCommand = 40611;
+constexpr int LastExportCommand = 40627;
 
 // Runs the command unless the disk is nearly full, with the periodic free-space check on; an
 // object-library error ends it and is shown through the Cocoa message handler.
@@ -49,6 +56,22 @@ IPacketDocCmdTarget* target()
     if (!commands)
         POBJ_INTERNAL_ERROR();
     return commands;
+}
+
+// Whether mailing sends the page images (the image export format) rather than the exported
+// document; the export format must be one of the known commands.
+bool mailsImages()
+{
+    NSRef<NSObject> value = VQDocumentSettings::instance()->valueForKey(PObj::CUnicodeString(ExportFormat));
+    const NSNumber* number = value && value->isKindOfClass(NSNumber::staticClass())
+                                 ? static_cast<const NSNumber*>(value.get())
+                                 : nullptr;
+    const int format = number ? number->intValue() : 0;
+    if (format == ExportFormatImage)
+        return true;
+    if (format < FirstExportCommand || format > LastExportCommand)
+        POBJ_INTERNAL_ERROR();
+    return false;
 }
 
 void refreshImportSettings()
@@ -125,6 +148,28 @@ void VQDocument::exportAll()
 void VQDocument::exportSelectedPages()
 {
     guarded([] { refreshImportSettings(); target()->OnSaveAsSelected(); });
+}
+
+void VQDocument::sendViaEmail()
+{
+    guarded([] {
+        refreshImportSettings();
+        if (mailsImages())
+            target()->OnMailImage();
+        else
+            target()->OnMailPages();
+    });
+}
+
+void VQDocument::sendSelectedViaEmail()
+{
+    guarded([] {
+        refreshImportSettings();
+        if (mailsImages())
+            target()->OnMailSelectedImage();
+        else
+            target()->OnMailSelectedPages();
+    });
 }
 
 void VQDocument::clearPageAreas()

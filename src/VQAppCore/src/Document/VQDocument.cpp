@@ -2,6 +2,7 @@
 // and the main frame's progress calls.
 #include "VQAppCore/VQDocument.h"
 
+#include "Cocoa/NSDistributedNotificationCenter.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSString.h"
 #include "PObj/Base.h"
@@ -11,6 +12,8 @@
 #include "VQAppCore/MainFrame.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PageDelegate.h"
+#include "VQSharedLib/SharedNames.h"
+#include "VQSharedLib/Statistics.h"
 
 NS_IMPLEMENT_CLASS(IDocumentDelegate, NSObject)
 NS_IMPLEMENT_CLASS(VQDocument, NSObject)
@@ -120,6 +123,7 @@ void VQDocument::cancelProccessReport()
     if (answers(documentDelegate, "documentOperationDidBecomeIndeterminate:"))
         documentDelegate->documentOperationDidBecomeIndeterminate(this);
     setDocumentStatusType(0);
+    StatProcessCanceling();
     cancels++;
 }
 
@@ -137,8 +141,13 @@ void VQDocument::endModalReport()
 
 void VQDocument::cancelCurrentOperation()
 {
-    if (process)
+    // The running process stops, and so do the other processes of the user that run one.
+    if (process) {
         process->SetCancelled(CBatchProcessUI::A_CancelMask);
+        NSRef<NSString> name = NSString::stringWithUnicodeString(PObj::CUnicodeString(PelmarkCancelProcess));
+        NSDistributedNotificationCenter::defaultCenter()->postNotificationName(name.get(), nullptr, nullptr, true);
+    }
+    StatProcessCanceling();
     cancels++;
 }
 

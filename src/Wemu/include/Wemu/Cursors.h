@@ -21,12 +21,14 @@ inline const wchar_t* MAKEINTRESOURCEW(unsigned id)
     return reinterpret_cast<const wchar_t*>(static_cast<uintptr_t>(id));
 }
 constexpr unsigned IDC_ARROW = 32512;
+constexpr unsigned IDC_HAND = 32649;
 
 extern "C++" {
 // A cursor by Windows id (below 0xFF00) or by name; the module is not read. Null after an internal
 // error when there is no such cursor.
 WEMU_API HCURSOR LoadCursorW(HMODULE module, const wchar_t* nameOrId);
-// The arrow for IDC_ARROW; any other id is an internal error and answers null.
+// The arrow for IDC_ARROW, the pointing hand for IDC_HAND; any other id is an internal error and
+// answers null.
 WEMU_API HCURSOR LoadStandardCursor(unsigned id);
 // A new autoreleased wrapper of a cursor made of the image file with the hot spot, named after the
 // file; null when the file cannot be read.

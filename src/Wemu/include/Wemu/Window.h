@@ -108,6 +108,9 @@ class WEMU_API CView : public NSView, public IView {
     void flagsChanged(NSEvent* event) override;
     void scrollWheel(NSEvent* event) override;
     void magnifyWithEvent(NSEvent* event) override;
+    // The window hears OnSetFocus and OnKillFocus.
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
     // Keys passed to the superclass after the window saw them: Tab only.
     bool canTranslateKey(unsigned short keyCode) const;
 
@@ -168,7 +171,7 @@ constexpr UINT MK_RBUTTON = 2;
 constexpr UINT MK_SHIFT = 4;
 constexpr UINT MK_CONTROL = 8;
 
-// No window ever captures the mouse here: the left-button tracking loop keeps a drag in its view.
+// The window that holds the mouse capture (its handle), or null.
 WEMU_API HWND GetCapture();
 WEMU_API BOOL ReleaseCapture();
 
@@ -221,6 +224,16 @@ public:
     virtual void ResolutionDidChange() {}
     // Called by a timer without procedure; this one kills the timer.
     virtual void OnTimer(UINT_PTR id);
+    // One call per character a key press typed, after its OnKeyDown (function keys type none).
+    virtual void OnChar(UINT character, UINT repeatCount, UINT flags) {}
+    // The window's view became or stopped being the first responder of its Cocoa window; the other
+    // window is the one that loses or takes the focus, when it is a window of the layer.
+    virtual void OnSetFocus(CWindow* other) {}
+    virtual void OnKillFocus(CWindow* other) {}
+    // Once, from DestroyWindow, before the view goes.
+    virtual void OnDestroy() {}
+    // The fonts of the system changed (BroadcastFontChange).
+    virtual void OnFontChange() {}
 
     // --- creation, handles and state ---
     // Takes the view (once); answers true.
@@ -301,7 +314,14 @@ public:
     void SetTimer(UINT_PTR id, UINT interval, TIMERPROC procedure);
     void KillTimer(UINT_PTR id);
     int TimerCount() const { return static_cast<int>(timers.size()); }
-    void SetCapture() {}
+    // The window takes every mouse event of the process until ReleaseCapture, also outside its
+    // view.
+    void SetCapture();
+    // OnDestroy, then the view leaves its superview; a second call does nothing.
+    void DestroyWindow();
+    bool IsDestroyed() const { return destroyed; }
+    // Calls OnFontChange of every window of the layer.
+    static void BroadcastFontChange();
     void TrackMouseEvent(DWORD flags, DWORD hoverTime);
     CWindow* SetFocus();
     bool PostMessageW(UINT message, WPARAM wParam, LPARAM lParam);
@@ -331,6 +351,7 @@ private:
     NSRef<NSEvent> postedEvent;
     NSRef<NSEvent> lastEvent;
     uint64_t lastModifierState = 0;
+    bool destroyed = false;
 };
 
 // A frame window: a window by another name.

@@ -129,8 +129,10 @@ HCURSOR LoadCursorW(HMODULE, const wchar_t* nameOrId)
 
 HCURSOR LoadStandardCursor(unsigned id)
 {
+    if (id == IDC_HAND)
+        return NSMake<NSCursorWrapper>(NSCursor::pointingHandCursor(), NSStr("pointingHandCursor")).detach();
     if (id != IDC_ARROW) {
-        POBJ_INTERNAL_ERROR();  // only the arrow exists
+        POBJ_INTERNAL_ERROR();  // only the arrow and the hand exist
         return nullptr;
     }
     return NSMake<NSCursorWrapper>(NSCursor::arrowCursor(), NSStr("arrowCursor")).detach();

@@ -1,6 +1,7 @@
 // Event translation: the Cocoa events of a window's view become calls of its Windows-style handlers;
 // moves, drags, entries, exits and modifier changes are delivered inside a synchronous repaint.
 // Also the process-wide key state behind GetKeyState.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -144,7 +145,7 @@ void CWindow::translate(NSEvent* given)
         flags |= MK_LBUTTON;
         [[fallthrough]];
     case NSMouseMoved:
-        if (mouseInside)
+        if (mouseInside || GetCapture() == Handle())
             OnMouseMove(flags, point);
         break;
     case NSMouseEntered:
@@ -153,10 +154,24 @@ void CWindow::translate(NSEvent* given)
     case NSMouseExited:
         OnMouseLeave();
         break;
-    case NSKeyDown:
+    case NSKeyDown: {
         processKeyCode(event);
         OnKeyDown(lastKeyCode, repeatCount, flags);
+        // Then what the key typed, one character at a time; the function keys' private-use codes
+        // type nothing.
+        NSString* typed = nullptr;
+        try {
+            typed = event->characters();
+        } catch (const NSException&) {
+            typed = nullptr;
+        }
+        for (NSUInteger i = 0; typed && i < typed->length(); i++) {
+            const unichar c = typed->characterAtIndex(i);
+            if (c < 0xF700 || c > 0xF8FF)
+                OnChar(c, static_cast<UINT>(std::max(1, repeatCount)), flags);
+        }
         break;
+    }
     case NSKeyUp:
         processKeyCode(event);
         OnKeyUp(lastKeyCode, repeatCount, flags);
@@ -316,9 +331,17 @@ void CView::mouseDown(NSEvent* down)
     display();
 }
 
+// The window that takes the view's mouse events: the one holding the capture, if any.
+static WEMU::CWindow* mouseTarget(CView* view)
+{
+    if (HWND captured = GetCapture())
+        return WEMU::CWindow::FromHandle(captured);
+    return view->userData();
+}
+
 void CView::mouseUp(NSEvent* event)
 {
-    if (WEMU::CWindow* w = userData())
+    if (WEMU::CWindow* w = mouseTarget(this))
         w->ProcessEvent(event, true);
     NSView::mouseUp(event);
 }
@@ -339,7 +362,11 @@ void CView::rightMouseUp(NSEvent* event)
 
 void CView::mouseMoved(NSEvent* event)
 {
-    if (WEMU::CWindow* w = userData())
+    // A window capturing the mouse from another view takes the move at once.
+    WEMU::CWindow* w = mouseTarget(this);
+    if (w != nullptr && w != userData())
+        w->ProcessEvent(event, true);
+    else if (w != nullptr)
         w->PostEvent(event);
     NSView::mouseMoved(event);
 }
@@ -404,6 +431,20 @@ void CView::magnifyWithEvent(NSEvent* event)
     if (WEMU::CWindow* w = userData())
         w->ProcessEvent(event, true);
     NSView::magnifyWithEvent(event);
+}
+
+bool CView::becomeFirstResponder()
+{
+    if (WEMU::CWindow* w = userData())
+        DrawingGuard([&] { w->OnSetFocus(nullptr); });
+    return true;
+}
+
+bool CView::resignFirstResponder()
+{
+    if (WEMU::CWindow* w = userData())
+        DrawingGuard([&] { w->OnKillFocus(nullptr); });
+    return true;
 }
 
 bool CView::canTranslateKey(unsigned short keyCode) const

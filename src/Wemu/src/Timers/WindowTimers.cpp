@@ -1,20 +1,21 @@
-// Window timers over dispatch timer sources, and the capture, tracking, message and focus calls,
-// which this platform accepts and otherwise ignores.
+// Window timers over dispatch timer sources, the mouse capture, and the tracking, message and focus
+// calls, which this platform accepts and otherwise ignores.
 #include <algorithm>
 
 #include "../Window/WindowInternals.h"
+#include "Cocoa/NSWindow.h"
 
 using namespace WemuWindow;
 
 HWND GetCapture()
 {
-    PObj::DebugTrace(L"TODO WINUSERAPI HWND WINAPI GetCapture(void)");
-    return nullptr;
+    WEMU::CWindow* window = WemuWindow::CapturingWindow();
+    return window ? window->Handle() : nullptr;
 }
 
 BOOL ReleaseCapture()
 {
-    PObj::DebugTrace(L"WINUSERAPI BOOL WINAPI ReleaseCapture(void)");
+    WemuWindow::CapturingWindow() = nullptr;
     return TRUE;
 }
 
@@ -64,6 +65,11 @@ void CWindow::killAllTimers()
         KillTimer(timers.front().id);
 }
 
+void CWindow::SetCapture()
+{
+    WemuWindow::CapturingWindow() = this;
+}
+
 void CWindow::TrackMouseEvent(DWORD, DWORD)
 {
     PObj::DebugTrace(L"TODO void CWindow::TrackMouseEvent( DWORD flags, DWORD hoverTime )");
@@ -71,7 +77,9 @@ void CWindow::TrackMouseEvent(DWORD, DWORD)
 
 CWindow* CWindow::SetFocus()
 {
-    PObj::DebugTrace(L"TODO CWindow* CWindow::SetFocus() ");
+    // The view becomes the first responder of its Cocoa window, when it is in one.
+    if (view && view->window())
+        view->window()->makeFirstResponder(view.get());
     return this;
 }
 

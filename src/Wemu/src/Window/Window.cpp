@@ -1,7 +1,9 @@
 // The window object: its view, state, geometry, painting and scrolling; the window context, the
 // graphics-state counter and the main-window handle.
-#include "../Common/CastObjCType.h"
+#include <algorithm>
 #include <cmath>
+
+#include "../Common/CastObjCType.h"
 
 #include "Cocoa/NSException.h"
 #include "Cocoa/NSNotification.h"
@@ -40,6 +42,18 @@ CView* CastView(HWND handle)
 
 }  // namespace
 
+WEMU::CWindow*& WemuWindow::CapturingWindow()
+{
+    static WEMU::CWindow* captured = nullptr;
+    return captured;
+}
+
+std::vector<WEMU::CWindow*>& WemuWindow::LiveWindows()
+{
+    static std::vector<WEMU::CWindow*> windows;
+    return windows;
+}
+
 // --- CGraphicsContext --------------------------------------------------------------------------------
 
 void CGraphicsContext::saveGraphicsState()
@@ -74,6 +88,7 @@ CWindow::CWindow()
 {
     NSRef<CView> created = NSMake<CView>(NSZeroRect);
     attachToNSView(created);
+    WemuWindow::LiveWindows().push_back(this);
 }
 
 CWindow& CWindow::operator=(const CWindow& other)
@@ -88,6 +103,10 @@ CWindow& CWindow::operator=(const CWindow& other)
 
 CWindow::~CWindow()
 {
+    auto& live = WemuWindow::LiveWindows();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (WemuWindow::CapturingWindow() == this)
+        WemuWindow::CapturingWindow() = nullptr;
     killAllTimers();
     if (eventMonitor)
         NSEvent::removeMonitor(eventMonitor);
@@ -110,6 +129,30 @@ void CWindow::releaseView()
         view->attachToCWindow(nullptr);
     }
     view = nullptr;
+}
+
+void CWindow::DestroyWindow()
+{
+    if (destroyed)
+        return;
+    destroyed = true;
+    OnDestroy();
+    killAllTimers();
+    if (WemuWindow::CapturingWindow() == this)
+        WemuWindow::CapturingWindow() = nullptr;
+    if (view)
+        view->removeFromSuperview();
+}
+
+void CWindow::BroadcastFontChange()
+{
+    // A copy: a handler may make or destroy windows.
+    const std::vector<CWindow*> windows = WemuWindow::LiveWindows();
+    for (CWindow* window : windows) {
+        const auto& live = WemuWindow::LiveWindows();
+        if (std::find(live.begin(), live.end(), window) != live.end())
+            window->OnFontChange();
+    }
 }
 
 CFrameWindow::~CFrameWindow() = default;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "PObj/Object.h"
 #include "Wemu/Window.h"
@@ -30,6 +31,11 @@ void Quietly(F&& statement)
         e->Delete();
     }
 }
+
+// The window holding the mouse capture (cleared when it goes).
+WEMU::CWindow*& CapturingWindow();
+// Every window of the layer, in the order made.
+std::vector<WEMU::CWindow*>& LiveWindows();
 
 // The object behind a window handle.
 inline NSObject* ObjectOf(HWND handle)

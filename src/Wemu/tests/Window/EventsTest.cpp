@@ -177,7 +177,8 @@ TEST_F(Events, TrackingLoopDeliversDragsAndReleaseInsideRepaints)
         NSApp->postEvent(e, false);
     window->log.clear();
     NSApp->sendEvent(Mouse(NSLeftMouseDown, 10, 20));
-    EXPECT_EQ(window->log, (Lines{"OnLButtonDown 1 (10,20)",
+    // The press makes the view the first responder: the window takes the focus first.
+    EXPECT_EQ(window->log, (Lines{"OnSetFocus", "OnLButtonDown 1 (10,20)",
                                   "OnPaint", "OnMouseMove 1 (20,30)",
                                   "OnPaint", "OnMouseMove 1 (30,40)",
                                   "OnPaint", "OnLButtonUp 0 (30,40)", "OnLButtonDblClk 0 (30,40)",
@@ -247,4 +248,69 @@ TEST_F(Events, RightPressesAnywhereReachTheHandlingMonitor)
     EXPECT_EQ(window->Only("OnRButtonDown").size(), 1u);
     window->removeHandlingEvents();
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { window->removeHandlingEvents(); }));
+}
+
+TEST_F(Events, AKeyPressTypesItsCharactersAfterItsKeyDownAndFunctionKeysTypeNone)
+{
+    const NSInteger number = cocoa->windowNumber();
+    const unichar typed[] = {u'a', u'\u00e9'};
+    const unichar arrow = 0xF700;
+    struct Case {
+        const char* what;
+        NSRef<NSEvent> event;
+        Lines expected;
+    } cases[] = {
+        {"two characters of one key", NSEvent::keyEventWithType(NSKeyDown, NSZeroPoint, 0, -1, number, nullptr,
+                                                                NSString::stringWithCharacters(typed, 2), nullptr, false, 0),
+         {"OnKeyDown 0 0 0", "OnChar 97 1 0", "OnChar 233 1 0"}},
+        {"an arrow key", NSEvent::keyEventWithType(NSKeyDown, NSZeroPoint, 0, -1, number, nullptr,
+                                                   NSString::stringWithCharacters(&arrow, 1), nullptr, false, 126),
+         {"OnKeyDown 38 1 0"}},
+        {"a release types nothing", NSEvent::keyEventWithType(NSKeyUp, NSZeroPoint, 0, -1, number, nullptr,
+                                                              NSString::stringWithCharacters(typed, 1), nullptr, false, 0),
+         {"OnKeyUp 0 1 0"}},
+    };
+    for (const Case& c : cases) {
+        window->log.clear();
+        window->ProcessEvent(c.event, false);
+        Lines keys;
+        for (const std::string& line : window->log)
+            if (line.rfind("OnKey", 0) == 0 || line.rfind("OnChar", 0) == 0)
+                keys.push_back(line);
+        EXPECT_EQ(c.expected, keys) << c.what;
+    }
+}
+
+TEST_F(Events, FocusDestroyAndFontChangesReachTheWindow)
+{
+    window->SetFocus();
+    EXPECT_EQ(Lines{"OnSetFocus"}, window->Only("On"));
+    window->log.clear();
+    cocoa->makeFirstResponder(nullptr);
+    EXPECT_EQ(Lines{"OnKillFocus"}, window->Only("On"));
+    window->log.clear();
+    WEMU::CWindow::BroadcastFontChange();
+    EXPECT_EQ(Lines{"OnFontChange"}, window->Only("On"));
+    window->log.clear();
+    window->DestroyWindow();
+    window->DestroyWindow();  // once only
+    EXPECT_EQ(Lines{"OnDestroy"}, window->Only("OnDestroy"));
+    EXPECT_TRUE(window->IsDestroyed());
+    EXPECT_EQ(nullptr, window->GetNSView()->superview());
+}
+
+TEST_F(Events, TheCapturingWindowGetsMovesOutsideItsViewUntilReleased)
+{
+    RecordingWindow other;
+    window->OnMouseLeave();  // the mouse is not over the window
+    window->SetCapture();
+    EXPECT_EQ(window->Handle(), GetCapture());
+    other.GetNSView()->mouseMoved(Mouse(NSMouseMoved, 7, 8));
+    EXPECT_EQ(Lines{"OnMouseMove 0 (7,8)"}, window->Only("OnMouseMove"));
+    EXPECT_TRUE(other.Only("OnMouseMove").empty());
+    ReleaseCapture();
+    EXPECT_EQ(nullptr, GetCapture());
+    window->log.clear();
+    window->ProcessEvent(Mouse(NSMouseMoved, 7, 8), false);
+    EXPECT_TRUE(window->Only("OnMouseMove").empty());
 }

@@ -236,11 +236,12 @@ TEST_F(Loop, WindowTimersFireReplaceByIdAndStop)
     CModalState::RemoveModalState(session);
 }
 
-TEST_F(Loop, CaptureTrackingMessagesAndFocusAreAcceptedAndIgnored)
+TEST_F(Loop, CaptureIsHeldUntilReleasedTrackingMessagesAndFocusAreAccepted)
 {
     window->SetCapture();
-    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(GetCapture(), window->Handle());
     EXPECT_TRUE(ReleaseCapture());
+    EXPECT_EQ(GetCapture(), nullptr);
     window->TrackMouseEvent(2, 400);
     EXPECT_EQ(window->SetFocus(), window.get());
     EXPECT_TRUE(window->PostMessageW(WM_TIMER, 1, 2));

@@ -54,6 +54,11 @@ public:
     {
         log.push_back("OnSize " + std::to_string(type) + " " + std::to_string(cx) + "x" + std::to_string(cy));
     }
+    void OnChar(UINT c, UINT r, UINT f) override { keys("OnChar", c, r, f); }
+    void OnSetFocus(WEMU::CWindow*) override { log.push_back("OnSetFocus"); }
+    void OnKillFocus(WEMU::CWindow*) override { log.push_back("OnKillFocus"); }
+    void OnDestroy() override { log.push_back("OnDestroy"); }
+    void OnFontChange() override { log.push_back("OnFontChange"); }
     void DoScroll(PObj::CSize d) override { log.push_back("DoScroll " + std::to_string(d.cx) + "," + std::to_string(d.cy)); }
     void OnTimer(UINT_PTR id) override
     {

@@ -11,33 +11,45 @@
 class CEditorText;
 class CFeedbackCursor;
 class IAbstractText;
+class IPageElement;
 class IParagraphParams;
 class ITableCell;
+class ITableBlock;
 
 // --- activation and caret placement ---------------------------------------------------------------
 
-// Places the caret at the character under a point of the page image in a layout block.
+// Places the caret at the recognised character under a point of the page image in a layout block
+// (a cell's block when the point lies in a cell of a table block).
 class PELM_EXPORT CActivateAtPointCommand : public CDefaultEditorCommand {
 public:
-    CActivateAtPointCommand(const IBlock* block, const PObj::CPoint& imagePoint, const ITextStorage* storage)
-        : CDefaultEditorCommand(DM_AllUntilFirstHandled), block(block), imagePoint(imagePoint), storage(storage)
-    {
-    }
+    // A missing block or text storage is an internal error.
+    CActivateAtPointCommand(const IBlock* block, const PObj::CPoint& imagePoint, const ITextStorage* storage);
+
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
 
 private:
+    bool executeOnBlock(CEditorItem* item, TextRendering::IBlock* rendered);
+    bool executeOnPageStructure(CEditorItem* item);
+    bool executeOnParagraph(CEditorParagraph* paragraph);
+    CEditorText* findText(CEditorItem* structure, const IPageElement* element, bool withPosition) const;
+
     const IBlock* block;
     PObj::CPoint imagePoint;
     const ITextStorage* storage;
     bool blockReached = false;
 };
 
-// Scrolls a layout block (or a cell of a table block) into view.
+// Scrolls a layout block (or a cell of a table block) into view; only on the exact page.
 class PELM_EXPORT CActivateBlockCommand : public CDefaultEditorCommand {
 public:
-    CActivateBlockCommand(const IBlock* block, const ITableCell* cell)
-        : CDefaultEditorCommand(DM_None), block(block), cell(cell)
-    {
-    }
+    // A missing block is an internal error.
+    CActivateBlockCommand(const IBlock* block, const ITableCell* cell);
+
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
 
 private:
     const IBlock* block;
@@ -49,18 +61,32 @@ class PELM_EXPORT CPlaceCursorCommand : public CDefaultEditorCommand {
 public:
     CPlaceCursorCommand(bool top, CEditorRange* range) : CDefaultEditorCommand(DM_None), top(top), range(range) {}
 
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
+
 private:
+    int border(const CEditorItem* item) const;
+    // Negative when the border is better than the best so far.
+    int compare(int value) const;
+
     bool top;
     CEditorRange* range;
     CEditorText* bestText = nullptr;
     int bestBorder = -1;
 };
 
-// Turns an arrow key into the one that moves the caret the same visual way in the text's direction.
+// Turns an arrow key into the one that moves the caret the same visual way in a right-to-left
+// paragraph.
 class PELM_EXPORT CCorrectArrowKeyCommand : public CDefaultEditorCommand {
 public:
     CCorrectArrowKeyCommand(const CEditorRange* range, unsigned key) : CDefaultEditorCommand(DM_Cursor, range), key(key), correctedKey(key) {}
     unsigned GetCorrectedKey() const { return correctedKey; }
+
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
 
 private:
     unsigned key;
@@ -70,16 +96,27 @@ private:
 // Selects the whole text part that holds the caret.
 class PELM_EXPORT CSelectAllCommand : public CDefaultEditorCommand {
 public:
-    explicit CSelectAllCommand(CEditorRange* range) : CDefaultEditorCommand(DM_All), range(range) {}
+    // A missing range is an internal error.
+    explicit CSelectAllCommand(CEditorRange* range);
+
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
 
 private:
     CEditorRange* range;
+    CEditorItem* start = nullptr;
 };
 
 // Keeps the selection inside one part of the page structure.
 class PELM_EXPORT CCorrectSelectionCommand : public CDefaultEditorCommand {
 public:
-    explicit CCorrectSelectionCommand(CEditorRange* range) : CDefaultEditorCommand(DM_All), range(range) {}
+    // A missing range is an internal error.
+    explicit CCorrectSelectionCommand(CEditorRange* range);
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
 
 private:
     CEditorRange* range;
@@ -91,12 +128,20 @@ private:
 class PELM_EXPORT CGetCursorPositionCommand : public CDefaultEditorCommand {
 public:
     CGetCursorPositionCommand(const CEditorRange* range, bool cursorEnd, const ITextStorage* storage)
-        : CDefaultEditorCommand(cursorEnd ? DM_Cursor : DM_Anchor, range), cursorEnd(cursorEnd), storage(storage)
+        : CDefaultEditorCommand(cursorEnd ? DM_Cursor : DM_Anchor, range), range(range), cursorEnd(cursorEnd), storage(storage)
     {
     }
     const CEditorPosition& GetPosition() const { return position; }
 
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
+
 private:
+    bool executeOnText(CEditorText* text);
+
+    const CEditorRange* range;
     bool cursorEnd;
     const ITextStorage* storage;
     CEditorPosition position;
@@ -105,26 +150,43 @@ private:
 // A document position as an editor cursor.
 class PELM_EXPORT CSetCursorPositionCommand : public CDefaultEditorCommand {
 public:
-    CSetCursorPositionCommand(const CEditorPosition& target, CEditorCursor* cursor, const ITextStorage* storage)
-        : CDefaultEditorCommand(DM_OnlyOneChild), target(target), cursor(cursor), storage(storage)
-    {
-    }
+    // A missing cursor is an internal error.
+    CSetCursorPositionCommand(const CEditorPosition& target, CEditorCursor* cursor, const ITextStorage* storage);
+
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
 
 private:
+    bool convert(CEditorItem* structure);
+    bool placeOnText(CEditorText* text);
+
     CEditorPosition target;
     CEditorCursor* cursor;
     const ITextStorage* storage;
     bool converted = false;
+    TextRendering::CRenderedPageStructutePosition structurePosition;
 };
 
 // The text item that a page-structure position (a path of child indexes) names.
 class PELM_EXPORT CFindEditorTextCommand : public CDefaultEditorCommand {
 public:
-    explicit CFindEditorTextCommand(const PObj::CArray<int>& position) : CDefaultEditorCommand(DM_OnlyOneChild) { path.Add(position); }
+    explicit CFindEditorTextCommand(const TextRendering::CRenderedPageStructutePosition& position)
+        : CDefaultEditorCommand(DM_OnlyOneChild), position(position)
+    {
+    }
     CEditorText* GetFoundText() const { return foundText; }
 
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
+
 private:
-    PObj::CArray<int> path;
+    bool child(CEditorItem* item, int index);
+
+    TextRendering::CRenderedPageStructutePosition position;
     CEditorText* foundText = nullptr;
 };
 
@@ -146,7 +208,14 @@ public:
     int GetPosition() const { return position; }
     bool IsFound() const { return found; }
 
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
+
 private:
+    void offer(const PObj::CRect& rect);
+
     PObj::CRect band;
     TScrollLinePositionSearchType type;
     int position = 0;
@@ -236,17 +305,29 @@ private:
     bool increase;
 };
 
-// Split cells (0), merge cells (1) or merge rows (2) of the selected tables.
+// Split cells (0), merge cells (1) or merge rows (2) of the selected tables: the walk collects each
+// selected table with its selected block of cells, then each is changed in the order collected.
 class PELM_EXPORT CTableCellsModifyCommand : public CDefaultEditorCommand {
 public:
-    CTableCellsModifyCommand(const CEditorRange* range, int type, CRenderSystemX* system)
-        : CDefaultEditorCommand(DM_LocalSelection, range), type(type), system(system)
-    {
-    }
+    enum TTableModifyType : int { TMT_SplitCells = 0, TMT_MergeCells = 1, TMT_MergeRows = 2 };
+    struct CTableToModify {
+        PObj::CPtr<ITableBlock> TableBlock;
+        PObj::CRect Cells;
+    };
+    // A null render system is an internal error.
+    CTableCellsModifyCommand(const CEditorRange* range, int type, CRenderSystemX* system);
+    const PObj::CArray<CTableToModify>& Tables() const { return tables; }
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
 
 private:
+    void modify(const CTableToModify& table) const;
+
     int type;
     CRenderSystemX* system;
+    PObj::CArray<CTableToModify> tables;
 };
 
 // --- selection queries -----------------------------------------------------------------------------
@@ -255,6 +336,16 @@ private:
 class PELM_EXPORT CGetSelectionCurrentParamsCommand : public CDefaultEditorCommand {
 public:
     explicit CGetSelectionCurrentParamsCommand(const CEditorRange* range) : CDefaultEditorCommand(DM_LocalSelection, range) {}
+    const CEditorSelectionCurrentParams& GetSelectionCurrentParams() const { return selection; }
+    const CEditorCharCurrentParams& GetCharCurrentParams() const { return chars; }
+    const CEditorParagraphCurrentParams& GetParagraphCurrentParams() const { return paragraphs; }
+    const CEditorTableCurrentParams& GetTableCurrentParams() const { return tables; }
+
+private:
+    CEditorSelectionCurrentParams selection;
+    CEditorCharCurrentParams chars;
+    CEditorParagraphCurrentParams paragraphs;
+    CEditorTableCurrentParams tables;
 };
 
 // The background colour behind an item: its own, an enclosing block's, cell's or incut's, else the
@@ -275,70 +366,110 @@ public:
     CGetRequiredPrintAreaCommand() : CDefaultEditorCommand(DM_All) {}
     PObj::CRect GetRequiredPrintArea() const { return area; }
 
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    // Lines, tables and pictures, each kept inside the printable bound of what encloses it.
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool) override { return true; }
+
 private:
+    void add(const PObj::CRect& rect);
+
     PObj::CRect area;
 };
 
 // --- spelling and languages ------------------------------------------------------------------------
 
-class PELM_EXPORT CAddWordToDictionaryCommand : public CDefaultEditorCommand {
+// The base of the commands that act on the word at the selection: a paragraph goes to the command's
+// paragraph handler with its part of the selection, every other item walks on.
+class PELM_EXPORT CSelectedWordCommand : public CDefaultEditorCommand {
 public:
-    CAddWordToDictionaryCommand(const CEditorRange* range, WEMU::CWindow* parent) : CDefaultEditorCommand(DM_FirstInSelection, range), parent(parent) {}
+    explicit CSelectedWordCommand(const CEditorRange* range) : CDefaultEditorCommand(DM_FirstInSelection, range) {}
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
+    // The paragraph and the index of the word at the local range (-1: none).
+    virtual bool executeOnWord(CEditorParagraph* paragraph, int index) = 0;
+};
+
+class PELM_EXPORT CAddWordToDictionaryCommand : public CSelectedWordCommand {
+public:
+    CAddWordToDictionaryCommand(const CEditorRange* range, const WEMU::CWindow* parent) : CSelectedWordCommand(range), parent(parent) {}
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool executeOnWord(CEditorParagraph* paragraph, int index) override;
 
 private:
-    WEMU::CWindow* parent;
+    const WEMU::CWindow* parent;
 };
 
-class PELM_EXPORT CAddWordToIgnoreListCommand : public CDefaultEditorCommand {
+class PELM_EXPORT CAddWordToIgnoreListCommand : public CSelectedWordCommand {
 public:
-    explicit CAddWordToIgnoreListCommand(const CEditorRange* range) : CDefaultEditorCommand(DM_FirstInSelection, range) {}
+    explicit CAddWordToIgnoreListCommand(const CEditorRange* range) : CSelectedWordCommand(range) {}
+
+protected:
+    bool executeOnWord(CEditorParagraph* paragraph, int index) override;
 };
 
-class PELM_EXPORT CApplySuggestionCommand : public CDefaultEditorCommand {
+// Replaces the word by a suggestion: each new character takes the formatting of the old character
+// at its place (the last old one for the surplus), without the recognition marks.
+class PELM_EXPORT CApplySuggestionCommand : public CSelectedWordCommand {
 public:
-    CApplySuggestionCommand(const CEditorRange* range, const PObj::CUnicodeString& suggestion)
-        : CDefaultEditorCommand(DM_FirstInSelection, range), suggestion(suggestion)
-    {
-    }
+    CApplySuggestionCommand(const CEditorRange* range, const PObj::CUnicodeString& suggestion) : CSelectedWordCommand(range), suggestion(suggestion) {}
+
+protected:
+    bool executeOnWord(CEditorParagraph* paragraph, int index) override;
 
 private:
     PObj::CUnicodeString suggestion;
 };
 
-class PELM_EXPORT CGetWordSuggestionsCommand : public CDefaultEditorCommand {
+class PELM_EXPORT CGetWordSuggestionsCommand : public CSelectedWordCommand {
 public:
-    CGetWordSuggestionsCommand(const CEditorRange* range, int maximum) : CDefaultEditorCommand(DM_FirstInSelection, range), maximum(maximum) {}
+    CGetWordSuggestionsCommand(const CEditorRange* range, int maximum) : CSelectedWordCommand(range), maximum(maximum) {}
     const CEditorStringArray& GetSuggestions() const { return suggestions; }
+
+protected:
+    bool executeOnWord(CEditorParagraph* paragraph, int index) override;
 
 private:
     int maximum;
     CEditorStringArray suggestions;
 };
 
-class PELM_EXPORT CIsSelectionOnUnknownWordCommand : public CDefaultEditorCommand {
+class PELM_EXPORT CIsSelectionOnUnknownWordCommand : public CSelectedWordCommand {
 public:
-    explicit CIsSelectionOnUnknownWordCommand(const CEditorRange* range) : CDefaultEditorCommand(DM_FirstInSelection, range) {}
+    explicit CIsSelectionOnUnknownWordCommand(const CEditorRange* range) : CSelectedWordCommand(range) {}
     bool IsOnUnknownWord() const { return onUnknownWord; }
+
+protected:
+    bool executeOnWord(CEditorParagraph* paragraph, int index) override;
+    bool AfterExecute(bool handled) override;
 
 private:
     bool onUnknownWord = false;
 };
 
-class PELM_EXPORT CGetWordLanguageCommand : public CDefaultEditorCommand {
+class PELM_EXPORT CGetWordLanguageCommand : public CSelectedWordCommand {
 public:
-    explicit CGetWordLanguageCommand(const CEditorRange* range) : CDefaultEditorCommand(DM_FirstInSelection, range) {}
+    explicit CGetWordLanguageCommand(const CEditorRange* range) : CSelectedWordCommand(range) {}
     const PObj::CUnicodeString& GetWordLanguage() const { return language; }
+    const PObj::CUnicodeString& WordLanguage() const { return language; }
+
+protected:
+    bool executeOnWord(CEditorParagraph* paragraph, int index) override;
 
 private:
     PObj::CUnicodeString language;
 };
 
-class PELM_EXPORT CSetWordLanguageCommand : public CDefaultEditorCommand {
+class PELM_EXPORT CSetWordLanguageCommand : public CSelectedWordCommand {
 public:
-    CSetWordLanguageCommand(const CEditorRange* range, const PObj::CUnicodeString& language)
-        : CDefaultEditorCommand(DM_FirstInSelection, range), language(language)
-    {
-    }
+    CSetWordLanguageCommand(const CEditorRange* range, const PObj::CUnicodeString& language) : CSelectedWordCommand(range), language(language) {}
+
+protected:
+    bool executeOnWord(CEditorParagraph* paragraph, int index) override;
 
 private:
     PObj::CUnicodeString language;
@@ -351,12 +482,16 @@ public:
     // An empty list is an internal error.
     CRespellWordsCommand(const CEditorStringArray& words, const PObj::CUnicodeString& language);
 
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
+
 private:
     CEditorStringArray words;
     PObj::CUnicodeString language;
 };
 
-// The languages of the text blocks and paragraphs, each once, in the order first met.
+// The languages of the text blocks (a group language as its members) and of the paragraphs' characters
+// (their internal names), each once, in the order first met.
 class PELM_EXPORT CGetAllLanguagesCommand : public CDefaultEditorCommand {
 public:
     // A null render system is an internal error.
@@ -367,6 +502,8 @@ protected:
     bool ExecuteOnItem(CEditorItem* item) override;
 
 private:
+    void addLanguage(const PObj::CUnicodeString& name);
+
     CRenderSystemX* system;
     CEditorStringArray languages;
 };
@@ -452,6 +589,10 @@ private:
 class PELM_EXPORT CIsCursorInEditableTextCommand : public CDefaultEditorCommand {
 public:
     explicit CIsCursorInEditableTextCommand(const CEditorRange* range) : CDefaultEditorCommand(DM_Cursor, range) {}
+    bool IsInText() const { return inText; }
+
+private:
+    bool inText = false;
 };
 
 // --- redaction -------------------------------------------------------------------------------------

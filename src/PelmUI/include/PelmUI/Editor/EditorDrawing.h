@@ -106,6 +106,8 @@ PELM_EXPORT void DrawActiveableItemBackground(CGContext* context, const CEditorI
 // The bitmap stretched over the target (visible coordinates, y down), upright, inside the clip
 // rectangles.
 PELM_EXPORT void DrawBitmap(CGContext* context, NSBITMAP* bitmap, const PObj::CRect& target, const PObj::CArray<PObj::CRect>& clip);
+// A one-pixel line through the pixel centres of the points (visible coordinates), solid or dotted.
+PELM_EXPORT void DrawPolyline(CGContext* context, const PObj::CPoint* points, int count, uint32_t color, bool dotted = false);
 PELM_EXPORT void DrawActiveableItemBorder(CGContext* context, const CEditorItem* item, const Image::IRegion* region);
 
 }  // namespace DrawSupport
@@ -169,6 +171,8 @@ public:
 
 private:
     void fillRun(int first, int count, uint32_t color, bool wave) const;
+    // A red zigzag under the line characters first to first + count - 1 (line positions).
+    void drawWave(int first, int count) const;
     void drawMark(_cairo_surface* mark, const PObj::CRect& render, uint32_t color) const;
     void drawCenteredDot(const PObj::CRect& render, uint32_t color) const;
 

@@ -189,11 +189,20 @@ private:
     PObj::CRect activeArea;
 };
 
-// One text of a running title: its text flow.
+// One text of a running title: its text flow, drawn and hit inside the text's rectangle over the
+// page background; framed while active, with its border markers while inactive.
 class PELM_EXPORT CEditorRunningTitleText : public CEditorDefaultItem {
 public:
     CEditorRunningTitleText(CRenderSystemX* system, TextRendering::IRenderedRunningTitleText* text);
     void Create();
     void Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const override;
+    HCURSOR GetCursor(PObj::CPoint point) const override;
     TextRendering::IRenderedRunningTitleText* RunningTitleText() const;
+    // The rectangle the text occupies (render units): the rendered one when active or outside
+    // page-structure mode, else the text's own, across the page width when it is the title's only
+    // text.
+    PObj::CRect getRunningTitleRect(bool active) const;
+
+private:
+    void drawBorder(CGContext* context) const;
 };

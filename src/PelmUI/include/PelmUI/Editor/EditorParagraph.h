@@ -12,6 +12,9 @@
 
 class CEditorParagraph;
 class ISpellSettings;
+namespace WEMU {
+class CWindow;
+}
 
 // One spelling step over a word set.
 class PELM_EXPORT CInlineSpellingChecker {
@@ -31,6 +34,20 @@ public:
     // not checked against dictionaries, or one the word spelling checker accepts.
     static bool IsWordCorrect(const CParagraphWord& word, const PObj::CUnicodeString& text, const ISpellSettings* settings,
                               ISpellingIgnoredWordsStorage* ignored, const ILanguageDatabase* languages);
+
+    // Both spelling flags set: checked, and found wrong.
+    static bool IsWordSpelledAsBad(const CParagraphWord& word);
+    // At most maximum corrections of the word at the index (a word not marked wrong is an internal
+    // error, then the corrections are looked up all the same).
+    void GetSuggestions(int index, int maximum, PObj::CArray<PObj::CUnicodeString>& out) const;
+    // Adds the word at the index to the user dictionary of its language; true on success. The
+    // dictionary's refusal passes on to the caller.
+    bool AddToDictionary(const WEMU::CWindow* parent, int index) const;
+    // Clears the checked flag of the words whose text is in the list (ignoring case) and whose
+    // language is the one given (any when empty): true when one was marked.
+    bool MarkAsNeedToCheckSpelling(const PObj::CArray<PObj::CUnicodeString>& texts, const PObj::CUnicodeString& language);
+    // Clears the checked flag of every word: true when the paragraph has words.
+    bool MarkAllAsNeedToCheckSpelling();
 
     // Character attribute of text the user accepted in the interactive spelling check.
     enum : uint32_t { CA_SpellerProofed = 0x20 };
@@ -248,29 +265,94 @@ private:
     std::vector<PObj::CPtr<CEditorInlinePicture>> pictures;
 };
 
+class CEditorText;
+
+// Keeps the selection, dropped and error ranges of the editor valid while a text flow's paragraphs
+// are inserted, deleted or rewritten: their ends inside the flow become (paragraph, position) pairs
+// before the change, move over it and are put back on the rebuilt items afterwards.
+class PELM_EXPORT CEditorTextRangesSaver {
+public:
+    // A null text is an internal error.
+    explicit CEditorTextRangesSaver(CEditorText* text);
+    void SaveRanges();
+    void ResoreRanges() const;
+    void CorrectSavedRangesAfterParagraphInsert(int paragraph);
+    void CorrectSavedRangesAfterParagraphDelete(int paragraph);
+    // The part [start, oldEnd) of the paragraph became [start, newEnd).
+    void CorrectSavedRangesAfterParagraphRangeReplace(int paragraph, int start, int newEnd, int oldEnd);
+
+    struct CSavedCursor {
+        bool Saved = false;
+        int Paragraph = 0;
+        int Position = 0;
+    };
+    struct CSavedRange {
+        CSavedCursor Cursor, Anchor;
+    };
+
+private:
+    template <typename F>
+    void forEachSaved(F&& f);
+    void saveCursor(CEditorCursor& cursor, CSavedCursor& saved) const;
+    void saveRange(CEditorRange& range, CSavedRange& saved) const;
+    bool restoreCursor(CEditorCursor& cursor, const CSavedCursor& saved) const;
+    void restoreRange(CEditorRange& range, const CSavedRange& saved) const;
+
+    CEditorText* text;
+    CSavedRange selection, dropped, error;
+};
+
 // The item of a rendered text: one paragraph item per rendered paragraph, kept in step with the
-// renderer's notifications. Delete and Backspace at a paragraph's edge join paragraphs.
+// renderer's notifications; the keys that cross paragraph edges (Backspace and Delete joins, arrows
+// turned with the text), the paragraph under a point, and the boxes of bordered paragraph groups.
 class PELM_EXPORT CEditorText : public CEditorDefaultItem, public TextRendering::IRenderedTextNotification {
 public:
     CEditorText(CRenderSystemX* system, TextRendering::IRenderedText* text);
     ~CEditorText() override;
     void Create();
+    void Delete() override;
     TextRendering::IRenderedText* RenderedText() const { return text.Ptr(); }
+    TextRendering::IRenderedText* Text() const { return text.Ptr(); }
     CEditorParagraph* ParagraphItem(int index);
 
+    void Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const override;
     bool OnKeyDown(unsigned key, bool shift, bool control, CEditorRange* range) override;
+    bool OnLButton(PObj::CPoint point, unsigned flags, bool down, bool outside) override;
+    CEditorItem* FindItemByPoint(const PObj::CPoint& point) override;
     PObj::CRect GetRenderedRect() const override;
     bool IsRenderedValid() const override;
 
-    void NotifyAfterRenderedParagraphInsert(TextRendering::IRenderedText* text, int index, int count) override;
+    // The cursor as (paragraph, character) of this text; a cursor on the text itself is its start
+    // (index 0) or its end (0x7FFFFFFF).
+    TextRendering::CTextPos GetCursorPosition(const CEditorCursor& cursor) const;
+    // An arrow key turned so that it moves the caret the same way on screen in text of the direction.
+    static unsigned CorrectArrowKey(unsigned key, int direction);
+
+    void NotifyBeforeRenderedParagraphDelete(TextRendering::IRenderedText* text, int index, int count) override;
     void NotifyAfterRenderedParagraphDelete(TextRendering::IRenderedText* text, int index, int count) override;
+    void NotifyBeforeRenderedParagraphInsert(TextRendering::IRenderedText* text, int index, int count) override;
+    void NotifyAfterRenderedParagraphInsert(TextRendering::IRenderedText* text, int index, int count) override;
+    void NotifyBeforeRenderedParagraphRangeReplace(TextRendering::IRenderedText* text, int paragraph, int start, int oldEnd, int newEnd) override;
     void NotifyAfterRenderedParagraphRangeReplace(TextRendering::IRenderedText* text, int paragraph, int start, int oldEnd, int newEnd) override;
+    void NotifyBeforeRenderedParagraphRangeChange(TextRendering::IRenderedText* text, int paragraph, int start, int end) override;
     void NotifyAfterRenderedParagraphRangeChange(TextRendering::IRenderedText* text, int paragraph, int start, int end) override;
 
 private:
     void build();
-    // The ranges' ends in the paragraph follow a replaced range.
-    void shiftCursors(CEditorParagraph* paragraph, int start, int oldEnd, int newEnd);
+    void checkSender(const TextRendering::IRenderedText* sender) const;
+    void beforeStructureChange();
+    void afterStructureChange();
+    int textDirection() const;
+    bool backspaceRule(bool shift, bool control, CEditorRange* range);
+    bool deleteRule(bool shift, bool control, CEditorRange* range);
+    bool deleteSelection();
+    void deleteTextRange(const TextRendering::CTextPos& from, const TextRendering::CTextPos& to);
+    void drawParagraphBoxes(CGContext* context) const;
+    void drawBox(CGContext* context, int first, int count, uint32_t flags) const;
 
     PObj::CPtr<TextRendering::IRenderedText> text;
+    CEditorTextRangesSaver saver;
+    // Structural changes announced and not yet completed (the renderer announces a batch of changes
+    // before it completes any of them).
+    int pendingChanges = 0;
 };

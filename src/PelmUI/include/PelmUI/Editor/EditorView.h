@@ -40,10 +40,12 @@ class CWindow;
 class CFrameWindow;
 }  // namespace WEMU
 
-// What the printer does with a page larger than the paper.
+// What the printer does with a page larger than the paper: ask the user (the answer is stored back
+// as 1 or 2), print what fits, or print nothing.
 enum TPrintLargePageBehaviour : int {
-    PLPB_Shrink = 0,
-    PLPB_Clip = 1,
+    PLPB_Ask = 0,
+    PLPB_Print = 1,
+    PLPB_DoNotPrint = 2,
 };
 
 // --- static configuration ---------------------------------------------------------------------------
@@ -189,7 +191,8 @@ public:
     // -1 without a page.
     virtual int GetScalePercentage() const = 0;
     virtual void Print(CGContext* context, TPrintLargePageBehaviour& behaviour) = 0;
-    virtual void OnIdleAction() = 0;
+    // One step of the idle work; true while more is left.
+    virtual bool OnIdleAction() = 0;
     virtual bool IsSelectionOnUnknownWord() const = 0;
     virtual void GetSuggestions(CEditorStringArray& suggestions, int maximum) const = 0;
     virtual void ApplySuggestion(const PObj::CUnicodeString& suggestion) = 0;
@@ -257,4 +260,34 @@ private:
 
     PObj::CPtr<const IEditorView> view;
     PObj::CPtr<IScaleArray> steps;
+};
+
+// --- current parameters of the selection, as the host's formatting controls read them --------------
+
+class ICharParams;
+class IParagraphParams;
+
+class PELM_EXPORT IEditorViewCurrentParams {
+public:
+    virtual uint32_t GetSelectionInfoFlags() const = 0;
+    virtual bool CanChangeCharParams() const = 0;
+    virtual bool CanChangeFontParams() const = 0;
+    virtual bool CanChangeFontColorParams() const = 0;
+    virtual uint32_t GetCharParamsMask() const = 0;
+    virtual uint32_t GetCharStyleMask() const = 0;
+    virtual ICharParams* CharParams() const = 0;
+    virtual bool CanChangeParagraphParams() const = 0;
+    virtual bool CanChangeParagraphBackgroundColor() const = 0;
+    virtual bool IsParagraphCJKJustifyAllowed() const = 0;
+    virtual bool IsParagraphThaiJustifyAllowed() const = 0;
+    virtual uint32_t GetParagraphParamsMask() const = 0;
+    virtual IParagraphParams* ParagraphParams() const = 0;
+    // The host changed the objects of CharParams or ParagraphParams in place: the masks of what it
+    // changed and of what else it holds as set.
+    virtual void ApplyCharCurrentParamsChanged(uint32_t changed, uint32_t changedStyles, uint32_t held, uint32_t heldStyles) = 0;
+    virtual void ApplyParagraphCurrentParamsChanged(uint32_t changed, uint32_t held) = 0;
+    virtual bool CanSplitTableCells() const = 0;
+    virtual bool CanMergeTableCells() const = 0;
+    virtual bool CanMergeTableRows() const = 0;
+    virtual ~IEditorViewCurrentParams() {}
 };

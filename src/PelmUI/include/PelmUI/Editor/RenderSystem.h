@@ -15,8 +15,10 @@
 #include "PObj/Ptr.h"
 #include "PObj/Rational.h"
 #include "PObj/Strings.h"
+#include "PelmUI/Editor/CurrentParams.h"
 #include "PelmUI/Editor/EditorPosition.h"
 #include "PelmUI/Editor/EditorView.h"
+#include "PelmUI/Editor/ToolTipManager.h"
 #include "TextRendering/Renderer.h"
 #include "Toolset/Interfaces/NotifyImpl.h"
 
@@ -28,6 +30,10 @@ class CViewportSystem;
 class CScrollSystemX;
 class CSelectionSystem;
 class CDragDropSystem;
+class CEditorHandler;
+class IRenderSystemNotification;
+class IBatchCharRecognizer;
+class ITableCell;
 class IEditorViewSettings;
 class ISpellingIgnoredWordsStorage;
 class ILanguageDatabase;
@@ -406,7 +412,8 @@ public:
     void DrawPage(CGContext* context) const;
     // The laid-out page in window coordinates.
     PObj::CRect GetWindowPageRect() const;
-    // A printer's context takes the text mapping mode; with a printed area, the page is drawn into it.
+    // A printer's context takes the text mapping mode; with a printed area (the context's
+    // coordinates), the view's screen rectangle is placed on it and drawing is clipped to it.
     void PrepareViewportDC(CGContext* context, const PObj::CRect* printed) const;
 
     // The redaction cursor in redaction mode, else the arrow.
@@ -456,17 +463,42 @@ private:
     PObj::CRect invalidated;
 };
 
-// The selection range, the error range and the current character parameters.
+// The selection of one page: the selection range (its cursor is the caret), the error range the
+// host marks, the dragged redaction rectangle, what was last shown of each, and the current
+// parameters of what the selection covers.
 class PELM_EXPORT CSelectionSystem {
 public:
     explicit CSelectionSystem(CRenderSystemX* system);
+    // Ranges and records back to nothing (no notification).
+    void Delete();
     CEditorRange& Range() { return range; }
+    const CEditorRange& Range() const { return range; }
     CEditorRange& ErrorRange() { return errorRange; }
+    const CEditorRange& ErrorRange() const { return errorRange; }
     bool IsErrorRangeSuspicious() const { return suspicious; }
     void SetErrorRangeSuspicious(bool value) { suspicious = value; }
-    // The current character parameters and the masks of their attributes that are set.
+
+    // The parameters a typed character takes and the masks of what was changed at a caret (the
+    // current character record's parameters and pending masks).
     ICharParams* CurrentCharParams(uint32_t& mask, uint32_t& fontMask) const;
     void SetCurrentCharParams(ICharParams* params, uint32_t mask, uint32_t fontMask);
+
+    // --- by document position ---
+    // The cursor at the first place, the anchor at the second; a place not found leaves no
+    // selection. Shown at the next controller update.
+    void SelectRange(const CEditorPosition& cursor, const CEditorPosition& anchor);
+    // The selection's ends, the earlier first; true when both lie in a text. An unset selection is
+    // an internal error.
+    bool GetSelectedRange(CEditorPosition& start, CEditorPosition& end) const;
+    bool GetCursorOrAnchorPosition(bool cursor, CEditorPosition& position) const;
+    // Marks length characters from the start, leaves a caret at the start and shows the mark near
+    // the top of the view.
+    void SetErrorRange(const CEditorPosition& start, int length, bool suspicious);
+    // An unset error range, or one whose ends lie in different paragraphs or run backwards, is an
+    // internal error.
+    bool GetErrorRange(CEditorPosition& start, int& length) const;
+
+    // --- updating ---
     // With a tree: the active items follow the range, the ends are normalised, then the root
     // computes range and caret. A set range without a tree is an internal error.
     void updateRange();
@@ -476,8 +508,8 @@ public:
     void DeleteCaret() { range.Reset(); }
     // The range is stale or its ends moved since it was last shown.
     bool NeedToUpdateRange() const { return !range.IsValid() || range != lastRange; }
-    // Recomputes and repaints a changed selection, scrolling its caret into view when asked; true
-    // when it changed.
+    // Recomputes and repaints a changed selection, scrolling its caret into view when asked; the
+    // current parameters follow when its ends moved. True when it changed.
     bool UpdateRange(bool scrollToCaret);
     const CEditorRange& LastRange() const { return lastRange; }
     // The error range's changed area is repainted.
@@ -490,20 +522,55 @@ public:
     void SetRedactionRangeEnd(const PObj::CPoint& point) { redactionEnd = point; }
     bool NeedToUpdateRedactionRange() const { return GetRedactionRange() != lastRedaction; }
     void UpdateRedactionRange();
+
+    // --- current parameters ---
+    CEditorSelectionCurrentParams& CurrentSelectionParams() { return selectionParams; }
+    const CEditorSelectionCurrentParams& CurrentSelectionParams() const { return selectionParams; }
+    CEditorCharCurrentParams& CurrentCharParams() { return charParams; }
+    const CEditorCharCurrentParams& CurrentCharParams() const { return charParams; }
+    CEditorParagraphCurrentParams& CurrentParagraphParams() { return paragraphParams; }
+    const CEditorParagraphCurrentParams& CurrentParagraphParams() const { return paragraphParams; }
+    CEditorTableCurrentParams& CurrentTableParams() { return tableParams; }
+    const CEditorTableCurrentParams& CurrentTableParams() const { return tableParams; }
+    // The records refilled from what the selection covers, then told.
+    void UpdateCurrentParams();
+    // The records emptied, then told.
+    void ResetCurrentParams();
+    void SetNeedToUpdateCurrentParams(bool value) { needToUpdateParams = value; }
+    bool NeedToUpdateCurrentParams() const { return needToUpdateParams; }
+    // Told after every refill or reset of the records.
+    std::function<void()> OnCurrentParamsChanged;
+
+    // --- editing and queries ---
+    // Everything of the part of the page that holds the caret. A tree that refuses is an internal
+    // error.
+    void OnSelectAll();
+    // The selected text goes as one undoable step (the selection recorded first); nothing for an
+    // empty selection.
+    void DeleteSelection();
+    void DeleteRange();
     // A point in visible view coordinates inside a non-empty selection.
     bool IsPointInsideSelection(const PObj::CPoint& visible) const;
+    // The caret stands in text the user may edit; false without a tree.
+    bool IsCursorInEditableText() const;
 
 private:
     void normalizeEnd(CEditorCursor& end, const CEditorCursor& other);
+    bool positionsInOrder(const CEditorRange& ends, CEditorPosition& first, CEditorPosition& second) const;
+    void refreshUnfocusedCaret();
+    void resetRecords();
 
     CRenderSystemX* system;
     CEditorRange range, errorRange;
+    bool suspicious = true;
+    bool needToUpdateParams = true;
     CEditorRange lastRange, lastErrorRange;
     PObj::CPoint redactionStart, redactionEnd;
     PObj::CRect lastRedaction;
-    bool suspicious = false;
-    PObj::CPtr<ICharParams> charParams;
-    uint32_t charMask = 0, charFontMask = 0;
+    CEditorCharCurrentParams charParams;
+    CEditorParagraphCurrentParams paragraphParams;
+    CEditorTableCurrentParams tableParams;
+    CEditorSelectionCurrentParams selectionParams;
 };
 
 class PELM_EXPORT CDragDropSystem {
@@ -650,7 +717,8 @@ struct CStyleHighlightParams {
 // The hub of one page or text shown in the editor.
 class PELM_EXPORT CRenderSystemX : public Image::IUndoableImageDocumentNotification,
                                    public IPageStructureNotification,
-                                   public IBatchDocumentDataNotification {
+                                   public IBatchDocumentDataNotification,
+                                   public IEditorViewSettingsNotification {
 public:
     // 0 none, 1 by characters, 2 by words, 3 by lines, 4 paragraph, 5 document, 6 redaction
     // rectangle.
@@ -708,11 +776,9 @@ public:
     // Told the message of a render failure, after the tree went (the view shows it as its page
     // error); the failure then passes on to the caller.
     std::function<void(const PObj::CUnicodeString&)> OnPageError;
-    // Renders what waits and prints the page on the context with the printer; the render system
-    // is printing for that time only, also when printing fails.
+    // Renders what waits and prints the page on the printer's context (CEditorPrinter); the render
+    // system is printing for that time only, also when printing fails, and keeps its place.
     void Print(CGContext* context, TPrintLargePageBehaviour& behaviour);
-    // What prints a page (the printer of the print subsystem).
-    std::function<void(CGContext*, TPrintLargePageBehaviour&)> PagePrinter;
 
     CEditorItem* Tree() const { return root; }
     TextRendering::IRenderer* Renderer() const { return renderer.Ptr(); }
@@ -724,6 +790,8 @@ public:
     CViewportSystem* ViewportSystem() { return &viewport; }
     CSelectionSystem* SelectionSystem() { return &selection; }
     CDragDropSystem* DragDropSystem() { return &dragDrop; }
+    CToolTipManager* ToolTipManager() { return &toolTips; }
+    const CToolTipManager* ToolTipManager() const { return &toolTips; }
     IEditorViewSettings* EditorSettings() const { return settings.Ptr(); }
     // The static configuration of the view (by default the one of a new configuration object).
     const IEditorViewStaticConfig* EditorStaticConfig() const { return staticConfig.Ptr(); }
@@ -753,9 +821,11 @@ public:
     void SetUndoStack(IUndoStack* stack) { undoStack = stack; }
     IUndoStack* UndoStack() const { return undoStack.Ptr(); }
 
-    // Mouse selection.
+    // Mouse selection: the viewport captures the mouse and runs the selection timer meanwhile; a
+    // running selection is ended as cancelled first. Ending one that does not run, or beginning
+    // mode 0, is an internal error.
     void BeginSelection(int mode);
-    void EndSelection() { selectionMode = SM_None; }
+    void EndSelection(bool cancel = false);
     int GetSelectionMode() const { return selectionMode; }
     bool IsInsideSelection() const { return selectionMode != SM_None; }
 
@@ -771,13 +841,16 @@ public:
     int SelectionUndoEvents() const { return selectionUndoEvents; }
 
     // The block of the caret (its id as a GUID string; empty clears).
-    void SetCurrentBlock(const PObj::CUnicodeString& blockId) { currentBlock = blockId; }
+    void SetCurrentBlock(const PObj::CUnicodeString& blockId);
     const PObj::CUnicodeString& GetCurrentBlock() const { return currentBlock; }
 
     // Renders what waits and invalidates the changed area.
     void RenderItemsNeedToRender();
     bool IdleCheckSpelling();
-    void NotifyEditorViewSettingsChanged(uint32_t changedFlags);
+    // The settings changed: the items hear of changed flags, everything is laid out and drawn
+    // again. A new editor mode builds the tree again for the whole text.
+    void NotifyEditorViewSettingsChanged(uint32_t changedFlags) override;
+    void NotifyEditorViewModeChanged() override;
     // Brings viewport, scale, renderer settings, rendering, scroll position and selection in step
     // after a change.
     void UpdateControllers(bool rangeChanged);
@@ -805,7 +878,33 @@ public:
     CStyleHighlightParams& StyleHighlightParams() { return styleHighlight; }
     const CStyleHighlightParams& StyleHighlightParams() const { return styleHighlight; }
 
+    // --- the view that shows the page ---
+    // Takes the view's settings, configuration, spelling objects, undo stack and frame, then shows
+    // the page as Create does.
+    void Create(CEditorHandler* view, ::ILayout* layout, ITextStorage* storage, IPageStructure* structure,
+                Image::IUndoableImageDocument* document, IText* text, int paragraph, IBatchCharRecognizer* recognizer);
+    void AdviseNotification(IRenderSystemNotification* sink, int priority) { notificationSinks.Add(sink, priority); }
+    void UnadviseNotification(IRenderSystemNotification* sink) { notificationSinks.Remove(sink); }
+    void DoNotifyEditorLetterRectChanged(const PObj::CRect& zoomRect, const PObj::CRect& letterRect);
+    void DoNotifyEditorRangeUpdated();
+    void DoNotifyEditorCurrentParamsChanged();
+    void DoNotifyEditorBlockChanged(const ::IBlock* block, const ITableCell* cell);
+    // The block and table cell of the caret; the host hears when they change.
+    ::IBlock* CurrentBlock() const { return currentBlockObject.Ptr(); }
+    ITableCell* CurrentCell() const { return currentCell.Ptr(); }
+    void UpdateBlock();
+    // The letter rectangle of the current character parameters, to the host when it changed.
+    void UpdateZoomRect(const PObj::CRect& letterRect);
+    // The tool tip and link under the mouse (visible units, view coordinates); what was found goes
+    // to the tip hook (text, link, window rectangle; all empty when nothing was).
+    void UpdateTipData(const PObj::CPoint& visible);
+    std::function<void(const PObj::CUnicodeString&, const PObj::CUnicodeString&, const PObj::CRect&)> OnTipData;
+    void updateLinkController();
+    // The current selection, character, paragraph and table parameters as the host reads them.
+    IEditorViewCurrentParams* CurrentParams();
+
 private:
+    void adviseSettings(bool advise);
     void createTree(int paragraph);
     void deleteTree();
     void createPageTree(int mode);
@@ -819,6 +918,7 @@ private:
     CViewportSystem viewport;
     CSelectionSystem selection;
     CDragDropSystem dragDrop;
+    CToolTipManager toolTips;
     PObj::CPtr<ITextStorage> storage;
     PObj::CPtr<Image::IUndoableImageDocument> document;
     PObj::CPtr<IText> text;
@@ -860,4 +960,15 @@ private:
     const TextRendering::IRendererSettings* passedTo = nullptr;
     bool rendererSettingsPassed = false;
     CStyleHighlightParams styleHighlight;
+    CNotifyList<IRenderSystemNotification> notificationSinks;
+    bool settingsAdvised = false;
+    PObj::CPtr<::IBlock> currentBlockObject, reportedBlock;
+    PObj::CPtr<ITableCell> currentCell, reportedCell;
+    PObj::CRect lastLetterRect;
+    PObj::CPtr<TextRendering::ILayout> ownRendererLayout;
+    std::unique_ptr<IEditorViewCurrentParams> currentParams;
+    struct CTipData {
+        PObj::CUnicodeString Text, Link;
+        PObj::CRect Rect;
+    } tipData;
 };

@@ -7,8 +7,6 @@
 
 namespace InternetLinkTools {
 
-namespace {
-
 bool IsWebLink(const PObj::CUnicodeString& url)
 {
     for (const wchar_t* scheme : {L"http://", L"https://"}) {
@@ -18,8 +16,6 @@ bool IsWebLink(const PObj::CUnicodeString& url)
     }
     return false;
 }
-
-}  // namespace
 
 void OpenBrowser(const PObj::CUnicodeString& url)
 {

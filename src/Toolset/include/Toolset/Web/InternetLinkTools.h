@@ -43,6 +43,8 @@ PObj::CUnicodeString getHostUrl(int server, bool test);
 PObj::CUnicodeString GetStandartZarvoUrl(int server, const PObj::CUnicodeString& target,
                                          const PObj::CUnicodeString& product, bool test);
 
+// An http or https link with something after the scheme (any case).
+bool IsWebLink(const PObj::CUnicodeString& url);
 // Opens an http or https link in the user's browser through the shell layer (the module links the
 // Windows API layer). Another link raises a check error with ERROR_INVALID_PARAMETER; a failure to
 // open raises the memory exception (error 8) or a check error with the system error code.

@@ -1,11 +1,7 @@
-#include "VQController.h"
+// The controller's start and stop, and the shared instance.
+#include "VQAppCore/VQController.h"
 
-#include <cerrno>
-#include <filesystem>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "Cocoa/NSBundle.h"
 #include "Cocoa/NSDictionary.h"
@@ -19,7 +15,6 @@
 #include "PObj/Messages.h"
 #include "PObj/PortLayer.h"
 #include "PObj/ShellPortCalls.h"
-#include "PObj/TempFile.h"
 #include "PelmUI/ClassNames.h"
 #include "Toolset/Cocoa/MessagePendingTools.h"
 #include "Toolset/Locale/LanguageCodes.h"
@@ -28,6 +23,7 @@
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PelmApp.h"
 #include "VQAppCore/ResourcesManager.h"
+#include "VQSharedLib/SharedNames.h"
 
 namespace {
 
@@ -39,6 +35,18 @@ const wchar_t AutodetectRegistryPath[] = L"Software\\Zarvo\\Pelmark";
 // --- the controller -------------------------------------------------------------------------------
 
 NS_IMPLEMENT_CLASS(VQController, NSObject)
+
+VQController* VQController::instance()
+{
+    // Kept for the process: the core is stopped by its host, never by a static destructor.
+    static VQController* shared = new VQController();
+    return shared;
+}
+
+VQController* NSApplication_VQDocumentController::GetVQController(NSApplication*, NSObject*)
+{
+    return VQController::instance();
+}
 
 VQController::VQController() {}
 
@@ -119,7 +127,9 @@ bool VQController::start(IUIController* uiController, const std::vector<PObj::CU
         throw;
     }
     DeprecateProcessEvent(false);
-    // 15 (the documents-processing manager) belongs to scripting, which this program does not offer.
+    // 15. The documents-processing mode, with the controller as its delegate (it answers neither
+    // of the delegate's questions).
+    CVQDocumentsProcessing::instance().setDelegate(this);
     // 16, 17.
     ready = true;
     NSDistributedNotificationCenter::defaultCenter()->postNotificationName(NSString::stringWithUnicodeString(PObj::CUnicodeString(ReInitApplicationParameter)).get(),
@@ -135,10 +145,15 @@ void VQController::warmUpBackground()
     application->WarmUpBackground();
 }
 
-void VQController::stopPelmark()
+void VQController::requireRunning() const
 {
     if (!isRunning())
         POBJ_INTERNAL_ERROR();
+}
+
+void VQController::stopPelmark()
+{
+    requireRunning();
     // The document closes without questions: nobody is there to answer them.
     if (application->HasPacketDoc() && application->GetPacketDoc()->HasBatch()) {
         try {
@@ -151,6 +166,8 @@ void VQController::stopPelmark()
     CPelmDebugSupport::GetInstance().StoreSettings();
     CPelmApp* gone = application;
     application = nullptr;
+    if (CVQDocumentsProcessing::instance().delegate() == this)
+        CVQDocumentsProcessing::instance().setDelegate(nullptr);
     delete gone;
     SetPelmApp(nullptr);
 }

@@ -1,0 +1,156 @@
+// The editor view's window: each event of the window layer goes to the view's handler of the same
+// name. The handlers are a boundary: an error there is shown as a warning and the next event is
+// served.
+#include <algorithm>
+
+#include "PelmUI/Editor/EditorHandler.h"
+
+namespace {
+
+template <typename F>
+void serve(CEditorHandler* view, F&& handler)
+{
+    if (view == nullptr)
+        return;  // an event before Create or after Delete
+    try {
+        handler(view);
+    } catch (PObj::CException* e) {
+        PObj::Warning(e);
+        e->Delete();
+    }
+}
+
+}  // namespace
+
+CEditorFrame::~CEditorFrame()
+{
+    if (target != nullptr || view != nullptr) {
+        try {
+            POBJ_INTERNAL_ERROR();  // destroyed while still bound
+        } catch (PObj::CException* e) {
+            PObj::Warning(e);
+            e->Delete();
+        }
+    }
+}
+
+void CEditorFrame::Create(CEditorHandler* handler, CCmdTarget* commandTarget, WEMU::CWindow*, unsigned int, unsigned int)
+{
+    if (commandTarget == nullptr || target != nullptr) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    target = commandTarget;
+    if (handler == nullptr || view != nullptr) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    view = handler;
+}
+
+void CEditorFrame::Delete()
+{
+    if (target == nullptr) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    target = nullptr;
+    if (view == nullptr) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    view = nullptr;
+}
+
+void CEditorFrame::OnPaint()
+{
+    serve(view, [](CEditorHandler* v) { v->OnPaint(); });
+}
+
+void CEditorFrame::OnLButtonDown(UINT flags, PObj::CPoint point)
+{
+    serve(view, [&](CEditorHandler* v) { v->OnLButtonDown(flags, point); });
+}
+
+void CEditorFrame::OnLButtonUp(UINT flags, PObj::CPoint point)
+{
+    serve(view, [&](CEditorHandler* v) { v->OnLButtonUp(flags, point); });
+}
+
+void CEditorFrame::OnLButtonDblClk(UINT flags, PObj::CPoint point)
+{
+    serve(view, [&](CEditorHandler* v) { v->OnLButtonDblClk(flags, point); });
+}
+
+void CEditorFrame::OnRButtonDown(UINT flags, PObj::CPoint point)
+{
+    serve(view, [&](CEditorHandler* v) { v->OnRButtonDown(flags, point); });
+}
+
+void CEditorFrame::OnMouseMove(UINT flags, PObj::CPoint point)
+{
+    serve(view, [&](CEditorHandler* v) { v->OnMouseMove(flags, point); });
+}
+
+void CEditorFrame::OnKeyUp(UINT key, UINT, UINT)
+{
+    serve(view, [&](CEditorHandler* v) { v->OnKeyUp(key); });
+}
+
+void CEditorFrame::OnKeyDown(UINT key, UINT, UINT)
+{
+    serve(view, [&](CEditorHandler* v) { v->OnKeyDown(key); });
+}
+
+void CEditorFrame::OnSize(UINT, int, int)
+{
+    serve(view, [](CEditorHandler* v) { v->OnSize(); });
+}
+
+void CEditorFrame::OnMouseWheel(UINT flags, short lines, PObj::CPoint)
+{
+    const int delta = std::clamp(lines * 120, -32768, 32767);
+    serve(view, [&](CEditorHandler* v) { v->OnMouseWheel(flags, static_cast<short>(delta)); });
+}
+
+void CEditorFrame::OnIdleUpdate()
+{
+    serve(view, [](CEditorHandler* v) { v->OnIdleUpdate(); });
+}
+
+void CEditorFrame::OnTimer(UINT_PTR id)
+{
+    serve(view, [&](CEditorHandler* v) { v->OnTimer(static_cast<unsigned int>(id)); });
+}
+
+void CEditorFrame::OnChar(UINT character, UINT, UINT)
+{
+    serve(view, [&](CEditorHandler* v) { v->OnChar(character); });
+}
+
+void CEditorFrame::OnSetFocus(WEMU::CWindow* other)
+{
+    if (other != this)
+        serve(view, [](CEditorHandler* v) { v->OnSetFocus(); });
+}
+
+void CEditorFrame::OnKillFocus(WEMU::CWindow* other)
+{
+    if (other != this)
+        serve(view, [](CEditorHandler* v) { v->OnKillFocus(); });
+}
+
+void CEditorFrame::OnDestroy()
+{
+    serve(view, [](CEditorHandler* v) { v->OnDestroy(); });
+}
+
+void CEditorFrame::OnFontChange()
+{
+    serve(view, [](CEditorHandler* v) { v->OnFontChange(); });
+}
+
+void CEditorFrame::OnCancelRedaction()
+{
+    serve(view, [](CEditorHandler* v) { v->CancelRedactionMode(); });
+}

@@ -1,0 +1,192 @@
+// How a table draws itself: its cells, the grid segments by separator type, the active cell last
+// with its frame, and the grid or the message of a table that was not recognised.
+#include <algorithm>
+
+#include "CoreGraphics/CGContext.h"
+#include "MessageFontScope.h"
+#include "PelmUI/Editor/EditorBlocks.h"
+#include "PelmUI/Editor/EditorClip.h"
+#include "PelmUI/Editor/EditorDrawing.h"
+#include "PelmUI/EditorViewSettings.h"
+#include "../RegisteredMessage.h"
+#include "Toolset/Drawing/GDISupport.h"
+#include "Wemu/Gdi.h"
+
+namespace {
+
+const PObj::CMessage MSG_PU_BLOCK_NOT_RECOGNIZED = PelmUIMessages::Registered(L"MSG_PU_BLOCK_NOT_RECOGNIZED", L"Area not recognized");
+
+
+constexpr uint32_t LightSeparatorColor = 0xC0C0C0, PrintedLightSeparatorColor = 0xFFFFFF;
+constexpr int SysColorWindowText = 8;
+constexpr uint32_t ActiveFrameColor = 0x000000;
+constexpr unsigned DT_CenteredBoth = 0x1 | 0x4;
+
+// A grid line or frame side in visible units.
+void drawLine(CGContext* context, const PObj::CPoint& from, const PObj::CPoint& to, uint32_t color)
+{
+    const PObj::CPoint points[] = {from, to};
+    DrawSupport::DrawPolyline(context, points, 2, color);
+}
+
+}  // namespace
+
+void CEditorTable::Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const
+{
+    if (!IsRenderedValid())
+        POBJ_INTERNAL_ERROR();
+    // A table draws its cells, grid and active cell in one pass: its parents draw it with all layers.
+    if (layers != EDL_All)
+        POBJ_INTERNAL_ERROR();
+    const bool layout = IsSavingTableLayout();
+    drawingRecognized = IsRecognized();
+    if (!drawingRecognized) {
+        layout ? drawNotRecognized(context) : drawNotRecognizedMessage(context);
+        return;
+    }
+    drawChildren(context, clip, layout);
+    drawTableBorder(context);
+    if (layout && !RenderSystem()->IsPrinting())
+        drawActiveCell(context, clip);
+}
+
+void CEditorTable::drawChildren(CGContext* context, const PObj::CRect& clip, bool layout) const
+{
+    const bool printing = RenderSystem()->IsPrinting();
+    const bool backgrounds = layout || (EditorSettings()->GetFlags() & EVF_ParagraphBackgroundChangeable) != 0;
+    // What the context lets through (visible units): the grid edges of cells far from it change no
+    // pixel, so a large table strokes only the segments that show.
+    const CGRect shown = CGContextGetClipBoundingBox(context);
+    for (const CEditorItem* cell = First(); cell; cell = cell->Next()) {
+        // On screen the active cell comes last, with its frame.
+        if (layout && !printing && cell == activeCell)
+            continue;
+        const PObj::CRect grid = cellGrid(cell);
+        const PObj::CRect area = GridToRender(grid);
+        PObj::CRect part;
+        if (part.IntersectRect(area, clip)) {
+            if (layout) {
+                CRegionClipSwitcher clipTo(context, part, RenderSystem(), 0, 0);
+                drawCellBackground(context, area, cell);
+                cell->Draw(context, EDL_All, part);
+            } else {
+                if (backgrounds)
+                    drawCellBackground(context, area, cell);
+                cell->Draw(context, EDL_All, part);
+            }
+        }
+        PObj::CRect edges = ScaleSystem()->RenderToVisible(area);
+        edges.InflateRect(2, 2);
+        if (edges.right >= shown.origin.x && edges.left <= shown.origin.x + shown.size.width && edges.bottom >= shown.origin.y &&
+            edges.top <= shown.origin.y + shown.size.height)
+            drawCellBorders(context, grid);
+    }
+}
+
+void CEditorTable::drawCellBackground(CGContext* context, const PObj::CRect& cellRect, const CEditorItem* cell) const
+{
+    uint32_t color = EditorSettings()->GetBackgroundColor();
+    const CEditorTableCell* tableCell = PObj::CheckCast<const CEditorTableCell>(cell);
+    if (!tableCell->IsBlock() && tableCell->TextCell()->GetBackgroundColor() != -1)
+        color = static_cast<uint32_t>(tableCell->TextCell()->GetBackgroundColor());
+    DrawSupport::CBackgroundColor background(context, color);
+    PObj::CArray<PObj::CRect> rects;
+    rects.Add(ScaleSystem()->RenderToVisible(cellRect));
+    DrawSupport::FillRects(context, rects);
+}
+
+void CEditorTable::drawCellBorders(CGContext* context, const PObj::CRect& grid) const
+{
+    for (int x = grid.left; x < grid.right; x++)
+        drawSeparator(context, PObj::CPoint(x, grid.top), true);
+    for (int y = grid.top; y < grid.bottom; y++)
+        drawSeparator(context, PObj::CPoint(grid.left, y), false);
+}
+
+void CEditorTable::drawTableBorder(CGContext* context) const
+{
+    const TextRendering::IRenderedTable* table = Table();
+    const int H = table->GetHorzLinesCount(), V = table->GetVertLinesCount();
+    for (int y = 0; y <= H - 2; y++)
+        drawSeparator(context, PObj::CPoint(V - 1, y), false);
+    for (int x = 0; x <= V - 2; x++)
+        drawSeparator(context, PObj::CPoint(x, H - 1), true);
+}
+
+void CEditorTable::drawSeparator(CGContext* context, const PObj::CPoint& segment, bool horizontal) const
+{
+    const TextRendering::IRenderedTable* table = Table();
+    const PObj::CPoint from = ScaleSystem()->RenderToVisible(PObj::CPoint(table->GetLineX(segment.x), table->GetLineY(segment.y)));
+    const PObj::CPoint to = ScaleSystem()->RenderToVisible(
+        horizontal ? PObj::CPoint(table->GetLineX(segment.x + 1), table->GetLineY(segment.y)) : PObj::CPoint(table->GetLineX(segment.x), table->GetLineY(segment.y + 1)));
+    // A segment outside the context's clip would change no pixel: large tables stroke only what shows.
+    const CGRect bounds = CGContextGetClipBoundingBox(context);
+    if (std::max(from.x, to.x) + 1 < bounds.origin.x || std::min(from.x, to.x) - 1 > bounds.origin.x + bounds.size.width ||
+        std::max(from.y, to.y) + 1 < bounds.origin.y || std::min(from.y, to.y) - 1 > bounds.origin.y + bounds.size.height)
+        return;
+    const int type = horizontal ? table->GetHorzSeparatorType(segment.y, segment.x) : table->GetVertSeparatorType(segment.x, segment.y);
+    drawLine(context, from, to, separatorColor(type, RenderSystem()->IsPrinting(), drawingRecognized));
+}
+
+uint32_t CEditorTable::drawGetSeparatorColor(int type, bool printing) const { return separatorColor(type, printing, IsRecognized()); }
+
+uint32_t CEditorTable::separatorColor(int type, bool printing, bool recognized)
+{
+    const uint32_t light = printing ? PrintedLightSeparatorColor : LightSeparatorColor;
+    if (!recognized || type == 1)
+        return light;
+    return GetSysColor(SysColorWindowText);
+}
+
+void CEditorTable::drawActiveCell(CGContext* context, const PObj::CRect& clip) const
+{
+    if (activeCell == nullptr)
+        return;
+    PObj::CRect area = activeCellRect;
+    const int pixel = ScaleSystem()->VisibleToRender(1);
+    area.InflateRect(pixel, pixel);
+    PObj::CRect part;
+    if (!part.IntersectRect(area, clip))
+        return;
+    drawCellBackground(context, activeCellRect, activeCell);
+    activeCell->Draw(context, EDL_All, part);
+    drawActiveCellBorder(context, activeCellRect);
+}
+
+void CEditorTable::drawActiveCellBorder(CGContext* context, const PObj::CRect& rect) const
+{
+    const PObj::CRect v = ScaleSystem()->RenderToVisible(rect);
+    const PObj::CPoint outline[] = {v.TopLeft(), PObj::CPoint(v.right, v.top), v.BottomRight(), PObj::CPoint(v.left, v.bottom), v.TopLeft()};
+    DrawSupport::DrawPolyline(context, outline, 5, ActiveFrameColor);
+}
+
+void CEditorTable::drawNotRecognized(CGContext* context) const
+{
+    if (RenderSystem()->IsPrinting())
+        return;
+    const TextRendering::IRenderedTable* table = Table();
+    for (int i = 0; i < table->GetCellsCount(); i++)
+        drawCellBorders(context, table->GetCell(i)->GetGridRect());
+    drawTableBorder(context);
+}
+
+void CEditorTable::drawNotRecognizedMessage(CGContext* context) const
+{
+    CMessageFontScope font(context, RenderSystem(), EditorSettings()->GetDefaultTextFontSize());
+    GDISupport::DrawGrayedText(context, MSG_PU_BLOCK_NOT_RECOGNIZED.Text(), ScaleSystem()->RenderToVisible(GetRenderedRect()), DT_CenteredBoth);
+}
+
+void CEditorTableCell::Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const
+{
+    if (!IsRenderedValid())
+        POBJ_INTERNAL_ERROR();
+    if (IsBlock()) {
+        DrawChildren(context, layers, clip);
+        return;
+    }
+    CPageElementsItemDrawer(this).Draw(context, layers, clip);
+    if ((EditorSettings()->GetFlags() & EVF_KeepBlockStructure) && !IsActive() && !RenderSystem()->IsPrinting() && (layers & EDL_Foreground)) {
+        PObj::CPtr<TextRendering::IRenderedBorderMarkers> markers = TextCell()->GetBorderMarkers();
+        CBorderMarkersPainter(ScaleSystem()).Draw(context, markers.Ptr());
+    }
+}

@@ -1,0 +1,352 @@
+// The controller on the real core: its start and stop, readiness, documents opened, saved and
+// closed in real folders, the language database and its cache, the busy test, and a processing run
+// of files to the PDF in the documents folder.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Cocoa/NSAlert.h"
+#include "Cocoa/NSNumber.h"
+#include "Cocoa/NSUserDefaults.h"
+#include "PObjTesting.h"
+#include "PacketDocTesting.h"
+#include "VQAppCore/DebugOptions.h"
+#include "VQAppCore/DocumentSettings.h"
+#include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/LanguageDescriptions.h"
+#include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/VQController.h"
+#include "VQAppCore/VQDocument.h"
+#include "VQSharedLib/SharedNames.h"
+
+namespace {
+
+// Whether the statement raised an internal error (recorded, not echoed).
+template <typename F>
+bool RaisesInternalError(F&& statement)
+{
+    PObjTesting::InternalErrorRecorder recorder;
+    try {
+        statement();
+    } catch (PObj::CInternalError* e) {
+        e->Delete();
+        return true;
+    }
+    return false;
+}
+
+// Keeps what the core tells the application's interface controller.
+class CRecordingUIController : public CHeadlessUIController {
+public:
+    void setDocument(VQDocument* document) override { documents.push_back(document); }
+    bool isSheetWindowShow() override { return sheetShown; }
+    std::vector<VQDocument*> documents;
+    bool sheetShown = false;
+};
+
+// The language cache lies in the caches folder of the process's first use: one folder for the
+// whole test program.
+const std::string& CacheFolder()
+{
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/pelm-caches-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made ? made : "/tmp");
+    }();
+    return folder;
+}
+
+class ControllerTest : public SettingsTesting::CSettingsTest {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_CACHE_HOME", CacheFolder().c_str(), 1);
+        SettingsTesting::CSettingsTest::SetUp();
+        setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+        NSAlertResponder::reset();
+        NSAlertResponder::setEchoToStderr(false);
+        std::filesystem::remove(Utf8(VQController::languageCachePath()));
+        savedCommandLine = GetCommandLineW();
+        ui = NSMake<CRecordingUIController>();
+    }
+    void TearDown() override
+    {
+        VQController* controller = VQController::instance();
+        if (controller->isRunning())
+            controller->stopPelmark();
+        controller->setBlocked(false);
+        CGlobalInstances::globalInstances()->setUiController(nullptr);
+        CPacketWrapper::SetMakesDocumentObjects(false);
+        NSUserDefaults::standardUserDefaults()->removeObjectForKey(NSStr("stopAfterStart").get());
+        SetCommandLineW(savedCommandLine.c_str());
+        NSAlertResponder::reset();
+        SettingsTesting::CSettingsTest::TearDown();
+    }
+    static std::string Utf8(const PObj::CUnicodeString& text) { return SettingsTesting::Narrow(text); }
+    std::string Path(const std::string& name) const { return folder + "/" + name; }
+    // An ordinary document folder with the pages, closed.
+    std::string MakeDocumentFolder(const std::string& name, int pages)
+    {
+        const std::string path = Path(name);
+        PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+        batch->Create(SettingsTesting::Wide(path));
+        for (int i = 0; i < pages; i++) {
+            EngineTesting::CPageFixture fixture;
+            fixture.Width = 40;
+            fixture.Height = 40;
+            EngineTesting::AddPage(batch.Ptr(), fixture);
+        }
+        batch->GetPages()->Commit();
+        batch->Close();
+        return path;
+    }
+    // Starts the core as the application does, without warming up the background readers.
+    void Start()
+    {
+        VQController* controller = VQController::instance();
+        controller->setEndsWithItsJob(true);
+        CPacketWrapper::SetMakesDocumentObjects(true);
+        ASSERT_TRUE(controller->start(ui.get(), {L"Pelmark"}, true, nullptr));
+    }
+    static NSRef<NSURL> Url(const std::string& path) { return NSURL::fileURLWithPath(NSStr(path).get()); }
+    std::vector<std::string> Alerts() const
+    {
+        std::vector<std::string> texts;
+        for (const NSAlertResponder::Question& question : NSAlertResponder::questions())
+            texts.push_back(question.messageText);
+        return texts;
+    }
+
+    std::wstring savedCommandLine;
+    NSRef<CRecordingUIController> ui;
+};
+
+TEST_F(ControllerTest, AStartSwitchedOffTouchesNothing)
+{
+    NSUserDefaults::standardUserDefaults()->setBool(true, NSStr("stopAfterStart").get());
+    SetCommandLineW(L"before");
+    VQController* controller = VQController::instance();
+    EXPECT_FALSE(controller->start(ui.get(), {L"Pelmark", L"-a"}, true, nullptr));
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_EQ(L"before", std::wstring(GetCommandLineW()));
+}
+
+// Without a UI controller the start fails after the command line and the open-file limit were set.
+TEST_F(ControllerTest, AStartWithoutUIControllerFailsAfterTheProcessSettings)
+{
+    struct rlimit before;
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &before));
+    VQController* controller = VQController::instance();
+    EXPECT_TRUE(RaisesInternalError([&] { controller->start(nullptr, {L"Pelmark", L"My File"}, true, nullptr); }));
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_EQ(L"Pelmark \"My File\"", std::wstring(GetCommandLineW()));
+    struct rlimit after;
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &after));
+    EXPECT_EQ(std::min<rlim_t>(8000, after.rlim_max), after.rlim_cur);
+    setrlimit(RLIMIT_NOFILE, &before);
+}
+
+TEST_F(ControllerTest, ReadinessFollowsTheStartTheBlockAndTheStop)
+{
+    VQController* controller = VQController::instance();
+    EXPECT_TRUE(RaisesInternalError([&] { controller->hasDocument(); }));
+    // Before the core is ready, no languages without a cache.
+    EXPECT_EQ(nullptr, controller->languageDatabase().get());
+    Start();
+    EXPECT_TRUE(controller->isRunning());
+    EXPECT_TRUE(controller->isReady());
+    EXPECT_EQ(controller, NSApplication_VQDocumentController::GetVQController(NSApp, nullptr));
+    EXPECT_EQ(static_cast<CVQDocumentsProcessingDelegate*>(controller), CVQDocumentsProcessing::instance().delegate());
+    EXPECT_FALSE(CVQDocumentsProcessing::instance().canProcess());
+    controller->setBlocked(true);
+    EXPECT_FALSE(controller->isReady());
+    EXPECT_TRUE(controller->isDocumentBusy());
+    controller->setBlocked(false);
+    EXPECT_TRUE(controller->isReady());
+    // A second start while running is refused.
+    EXPECT_TRUE(RaisesInternalError([&] { controller->start(ui.get(), {L"Pelmark"}, true, nullptr); }));
+    controller->stopPelmark();
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_TRUE(controller->isReady());
+    EXPECT_TRUE(RaisesInternalError([&] { controller->stopPelmark(); }));
+}
+
+// The languages before readiness come from the cache the last ready core wrote; a damaged cache
+// gives none.
+TEST_F(ControllerTest, TheLanguageCacheServesTheTimeBeforeReadiness)
+{
+    VQController* controller = VQController::instance();
+    const std::string cache = Utf8(VQController::languageCachePath());
+    Start();
+    NSRef<NSDictionary> languages = controller->languageDatabase();
+    ASSERT_TRUE(languages);
+    ASSERT_GT(languages->count(), 0u);
+    ASSERT_TRUE(std::filesystem::exists(cache));
+    struct stat info;
+    ASSERT_EQ(0, ::stat(cache.c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777);
+    controller->setBlocked(true);
+    NSRef<NSDictionary> cached = controller->languageDatabase();
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(languages->count(), cached->count());
+    for (const NSDictionary::Entry& entry : *languages) {
+        const CLanguageDescription* now = static_cast<const CLanguageDescription*>(entry.object.get());
+        const CLanguageDescription* read = static_cast<const CLanguageDescription*>(cached->objectForKey(entry.key.get()));
+        ASSERT_NE(nullptr, read);
+        EXPECT_TRUE(now->localizedName()->isEqual(read->localizedName()));
+        EXPECT_EQ(now->type(), read->type());
+        EXPECT_EQ(now->isDictionarySupport(), read->isDictionarySupport());
+    }
+    // A cache of another form is not taken; the ready core's list is.
+    for (const char* damaged : {"<plist><string>x</string></plist>", "not a list",
+                                "<plist><dict><key>English</key><array><integer>1</integer></array></dict></plist>"}) {
+        std::ofstream(cache, std::ios::trunc) << damaged;
+        NSRef<NSDictionary> read = controller->languageDatabase();
+        EXPECT_EQ(languages.get(), read.get()) << damaged;
+    }
+    controller->setBlocked(false);
+}
+
+TEST_F(ControllerTest, ExportFormatsHaveTheirExtensions)
+{
+    const struct {
+        int32_t format;
+        const char* extension;
+    } cases[] = {
+        {ExportFormatPdf, "pdf"},   {ExportFormatPdfA, "pdf"}, {ExportFormatDocX, "docx"}, {ExportFormatXlsX, "xlsx"},
+        {ExportFormatPptX, "pptx"}, {ExportFormatEpub, "epub"}, {ExportFormatFb2, "fb2"},  {ExportFormatRtf, "rtf"},
+        {ExportFormatOdt, "odt"},   {ExportFormatTxt, "txt"},  {ExportFormatHtml, "html"}, {ExportFormatCsv, "csv"},
+        {-5, nullptr},
+    };
+    for (const auto& c : cases) {
+        NSRef<NSString> extension = VQController::fileExtensionForExportFormat(c.format);
+        if (c.extension)
+            EXPECT_EQ(c.extension, extension ? extension->utf8() : std::string("(nil)")) << c.format;
+        else
+            EXPECT_FALSE(extension) << c.format;
+    }
+    VQDocumentSettings* settings = VQDocumentSettings::instance();
+    const struct {
+        int32_t image;
+        const char* extension;
+    } images[] = {{ExportImageFormatJpeg, "jpg"}, {ExportImageFormatTiff, "tiff"}, {ExportImageFormatJbig, "jbig2"},
+                  {ExportImageFormatGif, nullptr}, {ExportImageFormatXps, nullptr}};
+    for (const auto& c : images) {
+        settings->setValueForKey(NSNumber::numberWithInt(c.image).get(), PObj::CUnicodeString(ExportImageFormat));
+        NSRef<NSString> extension = VQController::fileExtensionForExportFormat(ExportFormatImage);
+        EXPECT_EQ(c.extension ? c.extension : "(nil)", extension ? extension->utf8() : std::string("(nil)"))
+            << c.image;
+    }
+}
+
+// Open, save as and close on real document folders; the UI controller hears of each document object.
+TEST_F(ControllerTest, DocumentsAreOpenedSavedAndClosed)
+{
+    const std::string original = MakeDocumentFolder("doc", 2);
+    Start();
+    VQController* controller = VQController::instance();
+    ASSERT_TRUE(controller->openDocument(Url(original).get()));
+    ASSERT_TRUE(controller->hasDocument());
+    EXPECT_FALSE(controller->needSaveDocument());
+    VQDocument* opened = controller->document();
+    ASSERT_NE(nullptr, opened);
+    EXPECT_EQ(opened, ui->documents.back());
+    EXPECT_FALSE(controller->isDocumentBusy());
+    opened->setDocumentStatusType(2);
+    EXPECT_TRUE(controller->isDocumentBusy());
+    opened->setDocumentStatusType(0);
+
+    // A folder that is no document: the alert, NO.
+    std::filesystem::create_directories(Path("empty"));
+    std::ofstream(Path("empty/x.txt")) << "x";
+    EXPECT_FALSE(controller->openDocument(Url(Path("empty/x.txt")).get()));
+    EXPECT_EQ(1u, Alerts().size());
+    NSAlertResponder::reset();
+
+    ASSERT_TRUE(controller->openDocument(Url(original).get()));
+    // The document's own folder, and a place inside it, are refused and change nothing.
+    for (const std::string& inside : {original, original + "/copy", original + "/"}) {
+        EXPECT_FALSE(controller->saveDocumentAs(Url(inside).get())) << inside;
+        EXPECT_EQ(1u, Alerts().size()) << inside;
+        NSAlertResponder::reset();
+        EXPECT_EQ(original, Utf8(GetPacketDoc()->GetBatchPath())) << inside;
+    }
+    EXPECT_FALSE(std::filesystem::exists(original + "/copy"));
+    // An empty path: NO, the document stays open.
+    EXPECT_FALSE(controller->saveDocumentAs(NSURL::URLWithString(NSStr("").get()).get()));
+    EXPECT_TRUE(controller->hasDocument());
+
+    // A copy over an existing folder: YES, the copy replaced it and is the open document.
+    const std::string target = Path("saved");
+    std::filesystem::create_directories(target + "/old");
+    ASSERT_TRUE(controller->saveDocumentAs(Url(target).get()));
+    EXPECT_FALSE(std::filesystem::exists(target + "/old"));
+    EXPECT_EQ(target, Utf8(GetPacketDoc()->GetBatchPath()));
+    EXPECT_EQ(2, GetPacketDoc()->GetPagesCount());
+    EXPECT_TRUE(std::filesystem::exists(original));
+    EXPECT_FALSE(controller->isSavingDocument());
+    EXPECT_FALSE(controller->isOpeningDocument());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".part-")) << entry.path();
+
+    // A copy that cannot be made (its folder is read-only) keeps the existing target: NO.
+    const std::string locked = Path("locked");
+    std::filesystem::create_directories(locked + "/kept/inner");
+    ASSERT_EQ(0, ::chmod(locked.c_str(), 0500));
+    if (::access((locked + "/x").c_str(), F_OK) != 0 && ::geteuid() != 0) {
+        EXPECT_FALSE(controller->saveDocumentAs(Url(locked + "/kept").get()));
+        EXPECT_TRUE(std::filesystem::exists(locked + "/kept/inner"));
+        EXPECT_EQ(target, Utf8(GetPacketDoc()->GetBatchPath()));
+    }
+    ::chmod(locked.c_str(), 0700);
+
+    // Closing: the UI controller hears of no document, then YES.
+    const size_t before = ui->documents.size();
+    EXPECT_TRUE(controller->closeDocument());
+    EXPECT_FALSE(controller->hasDocument());
+    ASSERT_LT(before, ui->documents.size());
+    EXPECT_EQ(nullptr, ui->documents.back());
+    // A quiet close without a document does nothing, twice.
+    controller->closeDocumentNotInteractive();
+    controller->closeDocumentNotInteractive();
+    EXPECT_FALSE(controller->hasDocument());
+}
+
+// End to end: a processing run of a real page writes res.pdf in the documents folder; a list with a
+// missing path runs nothing.
+TEST_F(ControllerTest, ProcessingFilesWritesThePdfInTheDocumentsFolder)
+{
+    Start();
+    VQController* controller = VQController::instance();
+    const std::string documents = folder + "/home/Documents";
+    std::filesystem::create_directories(documents);
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    const std::string pdf = documents + "/res.pdf";
+    EXPECT_EQ(pdf, Utf8(VQController::processedFilePath()));
+    std::filesystem::copy_file(BRIDGE_SAMPLE_PAGE, Path("page.png"));
+
+    NSRef<NSMutableArray> broken = NSMutableArray::array();
+    broken->addObject(NSStr(Path("page.png")).get());
+    broken->addObject(NSStr(Path("missing.png")).get());
+    EXPECT_FALSE(controller->processFiles(broken.get(), nullptr, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+
+    NSRef<NSMutableArray> paths = NSMutableArray::array();
+    paths->addObject(NSStr(Path("page.png")).get());
+    EXPECT_TRUE(controller->processFiles(paths.get(), nullptr, nullptr));
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    std::ifstream file(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    file.read(head.data(), 5);
+    EXPECT_EQ("%PDF-", head);
+    unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+}  // namespace
