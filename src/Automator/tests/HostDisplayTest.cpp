@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "ActionTesting.h"
+#include "DisplayTesting.h"
 #include "ScriptedPelmark.h"
 
 using namespace ActionTesting;
@@ -220,6 +221,7 @@ TEST(ActionHostDisplay, ASixthLanguageGrowsThePopoverDownwards)
     const std::string chosen = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/>"
                                "<key>preferencesRecognitionLanguages</key><string>L1,L2,L3,L4,L5</string></dict></plist>";
     std::map<std::string, int> before, after;
+    DisplayTesting::Picture screen;
     const auto [status, written] = Edit(chosen, [&](const std::string& editing, int left, int top) {
         // The language button: 16 points below the block's top.
         Click(left + 294, top + 16);
@@ -242,6 +244,13 @@ TEST(ActionHostDisplay, ASixthLanguageGrowsThePopoverDownwards)
         Click(before.at("X") + 40, contentTop + 43 + 20 * 6 + 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         after = Geometry(popover);
+        screen = DisplayTesting::CaptureScreen();
+        // PELM_WRITE_GOLDEN=<file> writes the pop-over's part of the screen as the new golden picture.
+        if (const char* golden = std::getenv("PELM_WRITE_GOLDEN"))
+            RunProgram({"/usr/bin/import", "-window", "root", "-crop",
+                        std::to_string(after.at("WIDTH")) + "x" + std::to_string(after.at("HEIGHT")) + "+" +
+                            std::to_string(after.at("X")) + "+" + std::to_string(after.at("Y")),
+                        golden});
         // The language button again closes the pop-over; Ctrl+W then closes the editing window.
         Click(left + 120, top + 16);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -255,4 +264,11 @@ TEST(ActionHostDisplay, ASixthLanguageGrowsThePopoverDownwards)
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.at("HEIGHT") - before.at("HEIGHT"), 40) << "the warning's height";
     EXPECT_EQ(after.at("Y"), before.at("Y")) << "the top edge stays";
+    // The pop-over with its warning as the golden picture shows it.
+    const DisplayTesting::Picture golden = DisplayTesting::FromPNG(std::string(PELM_ACTION_GOLDEN_DIR) + "/LanguagesPopoverWarning.png");
+    ASSERT_FALSE(golden.pixels.empty());
+    EXPECT_EQ(int(golden.width), after.at("WIDTH"));
+    EXPECT_EQ(int(golden.height), after.at("HEIGHT"));
+    const DisplayTesting::Difference difference = DisplayTesting::Compare(screen, size_t(after.at("X")), size_t(after.at("Y")), golden, 24);
+    EXPECT_LT(difference.share, 0.01) << "largest difference " << difference.largest;
 }
