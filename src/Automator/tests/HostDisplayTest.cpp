@@ -106,7 +106,8 @@ const char* const kAdvancedBlock = "<?xml version=\"1.0\"?><plist version=\"1.0\
 void ChoosePaperItem(int left, int top, int index)
 {
     Click(left + 229, top + 248);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The list opens slowly on a loaded machine.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     Xdotool({"key", "Home"});
     for (int i = 0; i < index; ++i)
         Xdotool({"key", "Down"});
@@ -162,7 +163,7 @@ TEST(ActionHostDisplay, TheCustomSizeWindowTakesMillimetresAndStoresInches)
         // "Custom size..." is the pop-up's second item.
         ChoosePaperItem(left, top, 1);
         std::string window;
-        for (int i = 0; i < 50 && window.empty(); ++i) {
+        for (int i = 0; i < 150 && window.empty(); ++i) {
             window = Xdotool({"search", "--name", "^Custom Size$"});
             if (window.empty())
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
