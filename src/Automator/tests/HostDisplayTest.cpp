@@ -209,35 +209,52 @@ TEST(ActionHostDisplay, TheCustomSizeWindowTakesMillimetresAndStoresInches)
         << written;
 }
 
-TEST(ActionHostDisplay, ASixthLanguageGrowsThePopoverDownwards)
+namespace {
+
+// Seven languages in one group from the scripted application.
+void OfferSevenLanguages()
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
-    // The application offers seven languages in one group; five are chosen.
     ScriptedPelmarkScript script;
     for (int i = 1; i <= 7; ++i)
         script.languages.push_back({{"identifier", "L" + std::to_string(i)}, {"name", "Language " + std::to_string(i)},
                                     {"group", "Group"}, {"dictionary", "0"}});
     Application().setScript(script);
+}
+
+// Opens the language pop-over with its button (16 points below the block's top) and answers its
+// window, or an empty string.
+std::string OpenLanguagePopover(const std::string& editing, int left, int top)
+{
+    Click(left + 294, top + 16);
+    std::string popover;
+    for (int i = 0; i < 100 && popover.empty(); ++i) {
+        std::istringstream windows(Xdotool({"search", "--onlyvisible", "--class", "PelmActionHost"}));
+        std::string line;
+        while (std::getline(windows, line))
+            if (!line.empty() && line != editing)
+                popover = line;
+        if (popover.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return popover;
+}
+
+}  // namespace
+
+TEST(ActionHostDisplay, ASixthLanguageGrowsThePopoverDownwards)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
+    // The application offers seven languages in one group; five are chosen.
+    OfferSevenLanguages();
     const std::string chosen = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/>"
                                "<key>preferencesRecognitionLanguages</key><string>L1,L2,L3,L4,L5</string></dict></plist>";
     std::map<std::string, int> before, after;
     DisplayTesting::Picture screen;
     const auto [status, written] = Edit(chosen, [&](const std::string& editing, int left, int top) {
-        // The language button: 16 points below the block's top.
-        Click(left + 294, top + 16);
-        std::string popover;
-        for (int i = 0; i < 50 && popover.empty(); ++i) {
-            std::istringstream windows(Xdotool({"search", "--onlyvisible", "--class", "PelmActionHost"}));
-            std::string line;
-            while (std::getline(windows, line))
-                if (!line.empty() && line != editing)
-                    popover = line;
-            if (popover.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        const std::string popover = OpenLanguagePopover(editing, left, top);
         ASSERT_FALSE(popover.empty());
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         before = Geometry(popover);
         // The sixth language's check box: the outline starts 43 points below the top of the pop-over's
         // 316 points, its group row and each language row are 20 points high.
