@@ -1,7 +1,8 @@
 // A 600-dpi colour scan of SANE's test device's whole bed (200 × 200 mm) written as a TIFF through the
 // capture layer, against a bare sane_read loop that drops the bytes (run in a child process, which
 // owns its own SANE). Target: the layer takes at most 1.5 times the bare loop's time, and the heap
-// grows by less than a quarter of the frame while it scans (counter "heap_growth_of_frame").
+// grows by less than a quarter of the frame while it scans. Also one step of the scan-area view's
+// marching ants against a full repaint of the view: at most a quarter of it.
 #include <malloc.h>
 #include <sane/sane.h>
 #include <sys/wait.h>
@@ -13,11 +14,14 @@
 #include <cstring>
 #include <vector>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "Cocoa/NSRunLoop.h"
 #include "ImageCapture/ICDeviceBrowser.h"
 #include "ImageCapture/ICScannerDevice.h"
+#include "Cocoa/NSWindow.h"
+#include "PelmCapture/ImageView.h"
 #include "SaneTestConfig.h"
 
 namespace {
@@ -165,6 +169,36 @@ std::vector<LayerRun> LayerScans(int scans)
     return runs;
 }
 
+// One step of the marching ants against a full repaint of the scan-area view: a 1275 × 1754
+// overview (a 150-dpi letter page) in a 600 × 800 view, the area a little inside the page. Answers
+// the step's share of a repaint.
+double AntsStepShare(double& repaintMs, double& stepMs)
+{
+    NSRef<CImageView> view = NSMake<CImageView>(NSMakeRect(0, 0, 600, 800));
+    NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(0, 0, 600, 800), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    window->setContentView(view);
+    window->makeKeyAndOrderFront();
+    NSRef<NSImage> overview = NSMake<NSImage>();
+    overview->initWithSize(NSMakeSize(1275, 1754));
+    view->setImage(overview);
+    view->setSelectedArea(NSMakeRect(75, 75, 1125, 1600));
+    window->display();
+    constexpr int rounds = 40;
+    auto time = [](const std::function<void()>& work) {
+        std::vector<double> ms;
+        for (int i = 0; i < rounds; i++) {
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        return *std::min_element(ms.begin(), ms.end());
+    };
+    repaintMs = time([&] { view->display(); });
+    stepMs = time([&] { view->selectionFrame()->handleAnimationTimer(nullptr); });
+    view->setImage(nullptr);
+    return stepMs / repaintMs;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -202,5 +236,9 @@ int main()
                 runs, bareSeconds * 1000, layerSeconds * 1000, Median(bare) * 1000, Median(layer) * 1000);
     std::printf("time against the bare loop: %.2f (target at most 1.5)\n", layerSeconds / bareSeconds);
     std::printf("heap growth during a scan: %.4f of the frame (target below 0.25)\n", growth);
-    return layerSeconds / bareSeconds <= 1.5 && growth < 0.25 ? 0 : 1;
+    double repaintMs = 0, stepMs = 0;
+    const double share = AntsStepShare(repaintMs, stepMs);
+    std::printf("marching ants: one step %.2f ms, a full repaint %.2f ms: %.3f of it (target at most 0.25)\n", stepMs,
+                repaintMs, share);
+    return layerSeconds / bareSeconds <= 1.5 && growth < 0.25 && share <= 0.25 ? 0 : 1;
 }
