@@ -834,6 +834,31 @@ void CScannerViewController::resetSettings(NSObject*)
         session->resetSettings();
 }
 
+bool CScannerViewController::answersSelector(SEL selector) const
+{
+    for (SEL known : {"startOverviewScan:", "stopOverviewScan:", "startScan:", "stopScan:", "resetSettings:"})
+        if (sel_isEqual(selector, known))
+            return true;
+    return CDeviceViewController::answersSelector(selector);
+}
+
+NSRef<NSObject> CScannerViewController::answerSelector(SEL selector, NSObject* argument)
+{
+    if (sel_isEqual(selector, "startOverviewScan:"))
+        startOverviewScan(argument);
+    else if (sel_isEqual(selector, "stopOverviewScan:"))
+        stopOverviewScan(argument);
+    else if (sel_isEqual(selector, "startScan:"))
+        startScan(argument);
+    else if (sel_isEqual(selector, "stopScan:"))
+        stopScan(argument);
+    else if (sel_isEqual(selector, "resetSettings:"))
+        resetSettings(argument);
+    else
+        return CDeviceViewController::answerSelector(selector, argument);
+    return nullptr;
+}
+
 // --- support ---
 
 NSUInteger CScannerViewController::documentTypeFromName(const NSString* name)

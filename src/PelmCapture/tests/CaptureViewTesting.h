@@ -2,7 +2,9 @@
 // and a folder for the renderings the tests keep.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,4 +55,16 @@ inline void RunFor(VirtualClock& clock, double seconds, const NSString* mode = N
         if (clock.now() == before)
             clock.advance(0.05);  // nothing was waiting
     }
+}
+
+// Runs the main loop until the condition holds or the seconds of real time pass; answers whether it held.
+inline bool RunRealUntil(const std::function<bool()>& done, double seconds = 30)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.02));
+    }
+    return true;
 }

@@ -41,16 +41,6 @@ public:
 
 namespace {
 
-bool RunUntil(const std::function<bool()>& done, double seconds = 30)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.02));
-    }
-    return true;
-}
 
 std::vector<NSInteger> TagsOf(NSPopUpButton* button)
 {
@@ -92,7 +82,7 @@ protected:
     {
         if (pane->deviceController() && pane->deviceController()->state() == CDeviceController::S_Ready) {
             pane->closeDevice();
-            RunUntil([&] { return side->Count("closed") > 0; });
+            RunRealUntil([&] { return side->Count("closed") > 0; });
         }
         pane = nullptr;
         fs::remove_all(root / "downloads");
@@ -102,7 +92,7 @@ protected:
     {
         NSLogSetEcho(getenv("CAPTURE_ECHO") != nullptr);
         pane->openDevice();
-        ASSERT_TRUE(RunUntil([&] { return pane->imageView()->image() != nullptr && !pane->overlay()->targetView(); }));
+        ASSERT_TRUE(RunRealUntil([&] { return pane->imageView()->image() != nullptr && !pane->overlay()->targetView(); }));
     }
     static inline fs::path root;
     NSRef<ICDevice> device;
@@ -164,7 +154,7 @@ TEST_F(ScannerPane, ScansOneFileAndTellsTheWindow)
     pane->setScanArea(NSMakeRect(0, 0, 300, 150));
     side->heard.clear();
     pane->startScan(nullptr);
-    ASSERT_TRUE(RunUntil([&] { return side->Count("end") == 1; }));
+    ASSERT_TRUE(RunRealUntil([&] { return side->Count("end") == 1; }));
     EXPECT_EQ((std::vector<std::string>{"busy", "begin", "file", "end", "free"}), side->heard);
     ASSERT_EQ(1u, side->files.size());
     EXPECT_TRUE(fs::exists(side->files[0]));

@@ -112,8 +112,12 @@ class PELMCAPTURE_API CScannerViewController : public CDeviceViewController {
     CPixelsToMeasurmentUnitsTransformer* measurmentUnitsTransformer() const { return converter.get(); }
     bool isWaitingForScanner() const { return watingScannerBecomeAvailable; }
 
+    // The actions of the interface's controls, by name.
+    bool answersSelector(SEL selector) const override;
+
 protected:
     NSRef<CDeviceControllerDelegate> makeSessionDelegate() override;
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override;
 
 private:
     template <class Message>
