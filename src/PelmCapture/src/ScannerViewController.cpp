@@ -142,8 +142,15 @@ void Refill(NSPopUpButton* button, NSObject* boundTo, const char* keyPath, const
         return;
     button->unbind(NSStr("selectedTag"));
     button->removeAllItems();
-    for (const NSRef<NSMenuItem>& item : items)
-        button->menu()->addItem(item);
+    // Titled items through the button, so that the display's widget follows them.
+    for (const NSRef<NSMenuItem>& item : items) {
+        if (item->isSeparatorItem()) {
+            button->menu()->addItem(item);
+            continue;
+        }
+        button->addItemWithTitle(item->title());
+        button->lastItem()->setTag(item->tag());
+    }
     if (boundTo)
         button->bind(NSStr("selectedTag"), boundTo, NSStr(keyPath), nullptr);
 }

@@ -125,6 +125,7 @@ void BuildSourceWindow(NSObject* owner)
     container->setAutoresizingMask(18);
     NSRef<NSBox> box = NSMake<NSBox>(NSMakeRect(20, 60, 640, 80));
     box->setAutoresizingMask(2);
+    box->setTitlePosition(NSNoTitle);
     NSRef<NSPopUpButton> devices = NSMake<NSPopUpButton>(NSMakeRect(20, 14, 300, 28), false);
     devices->setTarget(controller);
     devices->setAction("changeDevice:");
@@ -211,18 +212,25 @@ void CSourceWindowController::rebuildDevicePopUp()
     availableDevicesButton->removeAllItems();
     NSRef<NSArray> devices = browser->availableDevices();
     if (devices->count() == 0) {
-        availableDevicesButton->menu()->addItem(NSMake<NSMenuItem>(NSStr("No available devices connected"), nullptr, NSStr("")));
+        availableDevicesButton->addItemWithTitle(NSStr("No available devices connected"));
         return;
     }
+    // No item stands chosen until the window's device is listed.
+    bool listed = false;
     for (NSUInteger i = 0; i < devices->count(); i++) {
         auto* d = static_cast<ICDevice*>(devices->objectAtIndex(i));
-        NSRef<NSMenuItem> item = NSMake<NSMenuItem>(MenuTitleOf(d), nullptr, NSStr(""));
+        // Through the button, so that the display's widget follows its items.
+        availableDevicesButton->addItemWithTitle(MenuTitleOf(d));
+        NSMenuItem* item = availableDevicesButton->lastItem();
         item->setTarget(this);
         item->setRepresentedObject(d);
-        availableDevicesButton->menu()->addItem(item);
-        if (d == currentDevice.get())
+        if (d == currentDevice.get()) {
             availableDevicesButton->selectItemAtIndex(NSInteger(i));
+            listed = true;
+        }
     }
+    if (!listed)
+        availableDevicesButton->selectItemAtIndex(-1);
 }
 
 void CSourceWindowController::setDevice(ICDevice* device)
