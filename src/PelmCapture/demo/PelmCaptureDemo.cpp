@@ -53,7 +53,17 @@ int List()
 class CPrintingDelegate : public CSourceWindowControllerDelegate {
 public:
     bool answersSelector(SEL s) const override { return sel_isEqual(s, "sourceWindowController:didReceiveFile:"); }
-    void sourceWindowControllerDidReceiveFile(CSourceWindowController*, NSURL* url) override { Say("file " + url->path()->utf8()); }
+    void sourceWindowControllerDidReceiveFile(CSourceWindowController* window, NSURL* url) override
+    {
+        Say("file " + url->path()->utf8());
+        // What was asked for: the area in overview pixels and the resolution.
+        if (auto* pane = dynamic_cast<CScannerViewController*>(window->currentDeviceViewController())) {
+            const NSRect a = pane->scanArea();
+            Say("scanned " + std::to_string(a.size.width) + " " + std::to_string(a.size.height) + " at " +
+                std::to_string(pane->deviceController()->scannerScanResolution()) + " overview " +
+                std::to_string(pane->measurmentUnitsTransformer()->imageDPI()));
+        }
+    }
 };
 
 void SayWhere(const char* name, NSView* view, NSPoint inView)
