@@ -516,8 +516,7 @@ void CScannerViewController::fillFunctionalUnits()
 
 void CScannerViewController::fillColorModes()
 {
-    CScannerController* session = deviceController();
-    ICScannerFunctionalUnit* unit = session && session->scanner() ? session->scanner()->selectedFunctionalUnit() : nullptr;
+    ICScannerFunctionalUnit* unit = selectedUnit();
     std::vector<NSRef<NSMenuItem>> items;
     if (unit && unit->supportedBitDepths()) {
         if (unit->supportedBitDepths()->containsIndex(8)) {
@@ -533,7 +532,7 @@ void CScannerViewController::fillColorModes()
 void CScannerViewController::fillScanResolutions()
 {
     CScannerController* session = deviceController();
-    ICScannerFunctionalUnit* unit = session && session->scanner() ? session->scanner()->selectedFunctionalUnit() : nullptr;
+    ICScannerFunctionalUnit* unit = selectedUnit();
     std::vector<NSRef<NSMenuItem>> items;
     const std::pair<NSUInteger, NSString*> choices[] = {{200, MSG_SCAN_RESOLUTION_200_DPI},
                                                         {300, MSG_SCAN_RESOLUTION_300_DPI},
@@ -563,7 +562,7 @@ NSDictionary* CScannerViewController::paperSizeEntry(NSInteger sizeType) const
 void CScannerViewController::fillScanAreaSizeTypes()
 {
     CScannerController* session = deviceController();
-    ICScannerFunctionalUnit* unit = session && session->scanner() ? session->scanner()->selectedFunctionalUnit() : nullptr;
+    ICScannerFunctionalUnit* unit = selectedUnit();
     std::vector<NSRef<NSMenuItem>> items;
     const NSInteger unitType = session ? NSInteger(session->scannerFunctionalUnitType()) : -1;
     if (unitType == 0) {
@@ -656,24 +655,29 @@ NSRef<NSNumber> CScannerViewController::validateNumber(NSNumber* number, float m
     return changed ? NSNumber::numberWithFloat(float(v)) : NSRef<NSNumber>::retain(number);
 }
 
-bool CScannerViewController::validateScanAreaWidth(NSRef<NSObject>* value, NSRef<NSString>*) const
+ICScannerFunctionalUnit* CScannerViewController::selectedUnit() const
 {
     CScannerController* session = deviceController();
-    ICScannerFunctionalUnit* unit = session && session->scanner() ? session->scanner()->selectedFunctionalUnit() : nullptr;
-    const float maximum = float(double(converter->imageDPI()) * (unit ? unit->physicalSize().width : 0));
+    return session && session->scanner() ? session->scanner()->selectedFunctionalUnit() : nullptr;
+}
+
+bool CScannerViewController::validateSide(NSRef<NSObject>* value, bool width) const
+{
+    ICScannerFunctionalUnit* unit = selectedUnit();
+    const double inches = unit ? (width ? unit->physicalSize().width : unit->physicalSize().height) : 0;
     if (value)
-        *value = validateNumber(dynamic_cast<NSNumber*>(value->get()), 150, maximum);
+        *value = validateNumber(dynamic_cast<NSNumber*>(value->get()), 150, float(double(converter->imageDPI()) * inches));
     return true;
+}
+
+bool CScannerViewController::validateScanAreaWidth(NSRef<NSObject>* value, NSRef<NSString>*) const
+{
+    return validateSide(value, true);
 }
 
 bool CScannerViewController::validateScanAreaHeight(NSRef<NSObject>* value, NSRef<NSString>*) const
 {
-    CScannerController* session = deviceController();
-    ICScannerFunctionalUnit* unit = session && session->scanner() ? session->scanner()->selectedFunctionalUnit() : nullptr;
-    const float maximum = float(double(converter->imageDPI()) * (unit ? unit->physicalSize().height : 0));
-    if (value)
-        *value = validateNumber(dynamic_cast<NSNumber*>(value->get()), 150, maximum);
-    return true;
+    return validateSide(value, false);
 }
 
 NSInteger CScannerViewController::scanAreaSizeType() const
@@ -688,7 +692,7 @@ void CScannerViewController::setScanAreaSizeType(NSInteger type)
     if (!session)
         return;
     const double dpi = double(converter->imageDPI());
-    ICScannerFunctionalUnit* unit = session->scanner() ? session->scanner()->selectedFunctionalUnit() : nullptr;
+    ICScannerFunctionalUnit* unit = selectedUnit();
     NSDictionary* entry = paperSizeEntry(type);
     if (type == 1 && unit) {
         setScanArea(NSMakeRect(0, 0, unit->physicalSize().width * dpi, unit->physicalSize().height * dpi), false);

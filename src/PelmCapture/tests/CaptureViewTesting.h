@@ -8,11 +8,16 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include "Cocoa/NSClock.h"
+#include "Cocoa/NSUserDefaults.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSWindow.h"
 #include "CoreGraphics/CGContext.h"
-#include "ImageCapture/ICDevice.h"
+#include "ImageCapture/ICDeviceBrowser.h"
+#include "SaneTestConfig.h"
 
 class CScriptedDevice : public ICDevice {
 public:
@@ -68,3 +73,39 @@ inline bool RunRealUntil(const std::function<bool()>& done, double seconds = 30)
     }
     return true;
 }
+
+// The scanner of SANE's test backend of that name ("test:0"), or null.
+inline NSRef<ICDevice> TestScanner(const char* name)
+{
+    for (const NSRef<ICDevice>& d : ICDeviceBrowser::currentDevices(ICDeviceTypeMaskScanner))
+        if (d->name()->utf8() == name)
+            return d;
+    return nullptr;
+}
+
+// Tests over SANE's test backend: a private SANE configuration for the suite, and for each test
+// fresh user defaults and an empty downloads folder under the suite's folder.
+class SaneSuite : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        root = std::filesystem::temp_directory_path() /
+               (std::string(testing::UnitTest::GetInstance()->current_test_suite()->name()) + "-" + std::to_string(getpid()));
+        SaneTesting::InstallPrivateConfig(root / "sane");
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(root); }
+    void SetUp() override
+    {
+        std::filesystem::remove_all(root / "config");
+        std::filesystem::create_directories(root / "downloads");
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        NSUserDefaults::resetStandardUserDefaults();
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(root / "downloads");
+        NSUserDefaults::resetStandardUserDefaults();
+    }
+    static std::filesystem::path Downloads() { return root / "downloads"; }
+    static inline std::filesystem::path root;
+};

@@ -53,29 +53,18 @@ std::vector<NSInteger> TagsOf(NSPopUpButton* button)
 
 }  // namespace
 
-class ScannerPane : public testing::Test {
+class ScannerPane : public SaneSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        root = fs::temp_directory_path() / ("ScannerPane-" + std::to_string(getpid()));
-        SaneTesting::InstallPrivateConfig(root / "sane");
-    }
-    static void TearDownTestSuite() { fs::remove_all(root); }
     void SetUp() override
     {
-        fs::remove_all(root / "config");
-        fs::create_directories(root / "downloads");
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        NSUserDefaults::resetStandardUserDefaults();
-        for (const NSRef<ICDevice>& d : ICDeviceBrowser::currentDevices(ICDeviceTypeMaskScanner))
-            if (d->name()->utf8() == "test:0")
-                device = d;
+        SaneSuite::SetUp();
+        device = TestScanner("test:0");
         ASSERT_TRUE(device);
         pane = NSMake<CScannerViewController>();
         window = ShownWindow(NSMakeRect(0, 0, 640, 620), pane->view());
         side = NSMake<CWindowSide>();
         pane->setDelegate(side);
-        pane->deviceController()->setDownloadsURL(NSURL::fileURLWithPath(NSStr((root / "downloads").string()), true));
+        pane->deviceController()->setDownloadsURL(NSURL::fileURLWithPath(NSStr(Downloads().string()), true));
         pane->setDevice(device);
     }
     void TearDown() override
@@ -85,8 +74,7 @@ protected:
             RunRealUntil([&] { return side->Count("closed") > 0; });
         }
         pane = nullptr;
-        fs::remove_all(root / "downloads");
-        NSUserDefaults::resetStandardUserDefaults();
+        SaneSuite::TearDown();
     }
     void OpenWithOverview()
     {
@@ -94,7 +82,6 @@ protected:
         pane->openDevice();
         ASSERT_TRUE(RunRealUntil([&] { return pane->imageView()->image() != nullptr && !pane->overlay()->targetView(); }));
     }
-    static inline fs::path root;
     NSRef<ICDevice> device;
     NSRef<CScannerViewController> pane;
     NSRef<NSWindow> window;

@@ -36,24 +36,15 @@ std::vector<std::string> Titles(NSPopUpButton* button)
 
 }  // namespace
 
-class CaptureWindow : public testing::Test {
+class CaptureWindow : public SaneSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        root = fs::temp_directory_path() / ("CaptureWindow-" + std::to_string(getpid()));
-        SaneTesting::InstallPrivateConfig(root / "sane");
-    }
-    static void TearDownTestSuite() { fs::remove_all(root); }
     void SetUp() override
     {
-        fs::remove_all(root / "config");
-        fs::create_directories(root / "downloads");
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        NSUserDefaults::resetStandardUserDefaults();
+        SaneSuite::SetUp();
         controller = NSMake<CSourceWindowController>();
         collector = NSMake<CFileCollector>();
         controller->setDelegate(collector);
-        controller->setDownloadsURL(NSURL::fileURLWithPath(NSStr((root / "downloads").string()), true));
+        controller->setDownloadsURL(NSURL::fileURLWithPath(NSStr(Downloads().string()), true));
         controller->showWindow(nullptr);
         ASSERT_TRUE(RunRealUntil([&] { return controller->deviceBrowser()->availableDevices()->count() == 2; }));
     }
@@ -64,8 +55,7 @@ protected:
             RunRealUntil([] { return false; }, 0.3);
         }
         controller = nullptr;
-        fs::remove_all(root / "downloads");
-        NSUserDefaults::resetStandardUserDefaults();
+        SaneSuite::TearDown();
     }
     ICDevice* Device(NSInteger index) const
     {
@@ -80,7 +70,6 @@ protected:
         return Pane() && Pane()->imageView()->image() && controller->importButton->isEnabled() &&
                controller->availableDevicesButton->isEnabled();
     }
-    static inline fs::path root;
     NSRef<CSourceWindowController> controller;
     NSRef<CFileCollector> collector;
 };
@@ -100,7 +89,7 @@ TEST_F(CaptureWindow, ScansThroughTheImportButtonIntoOneFile)
     RunRealUntil([] { return false; }, 0.2);
     ASSERT_EQ(1u, collector->files.size());
     EXPECT_TRUE(fs::exists(collector->files[0]));
-    EXPECT_EQ(fs::path(root / "downloads"), fs::path(collector->files[0]).parent_path());
+    EXPECT_EQ(Downloads(), fs::path(collector->files[0]).parent_path());
     EXPECT_EQ(MSG_SCAN_START->utf8(), controller->importButton->title()->utf8());
     EXPECT_TRUE(controller->importButton->isEnabled());
 }

@@ -125,6 +125,8 @@ private:
     void showOverview();
     void announce(const char* key);
     bool isImageViewShown() const;
+    ICScannerFunctionalUnit* selectedUnit() const;
+    bool validateSide(NSRef<NSObject>* value, bool width) const;
 
     NSRef<CPixelsToMeasurmentUnitsTransformer> converter;
     int colorFilter = 0;
