@@ -96,6 +96,10 @@ TEST_F(ScannerPane, OpensRunsTheOverviewAndFillsTheMenus)
     EXPECT_EQ((std::vector<NSInteger>{0, 3}), TagsOf(pane->functionalUnitPopUpButton));
     EXPECT_EQ((std::vector<NSInteger>{0, 1, 2}), TagsOf(pane->colorModePopUpButton));
     EXPECT_EQ((std::vector<NSInteger>{1, 0}), TagsOf(pane->measurmentUnitPopUpButton));
+    // The menus show the session's settings through their bindings.
+    EXPECT_EQ(0, pane->functionalUnitPopUpButton->selectedTag());
+    EXPECT_EQ(NSInteger(pane->deviceController()->scannerScanResolution()), pane->scanResolutionPopUpButton->selectedTag());
+    EXPECT_EQ(1, pane->scanAreaPopUpButton->selectedTag());
     EXPECT_TRUE(pane->scannerOptionsEnabled());
     EXPECT_TRUE(pane->imageView()->enabled());
     // The unit is selected (and the overview started) while the device gets ready.
@@ -113,6 +117,9 @@ TEST_F(ScannerPane, OpensRunsTheOverviewAndFillsTheMenus)
     EXPECT_EQ(tags.end(), std::find(tags.begin(), tags.end(), tagOf("A4")));  // 8.27 × 11.69 in on a 7.9 in bed
     EXPECT_EQ(tags.end(), std::find(tags.begin(), tags.end(), tagOf("US Letter")));
 
+    // A stored size type beyond the table counts as custom.
+    pane->setScanAreaSizeType(NSInteger(2 + names.size()));
+    EXPECT_EQ(0, pane->scanAreaSizeType());
     // A paper size keeps its type; changing the size makes it custom, a move does not.
     pane->setScanAreaSizeType(tagOf("A6"));
     EXPECT_EQ(tagOf("A6"), pane->scanAreaSizeType());
