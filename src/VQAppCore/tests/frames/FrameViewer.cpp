@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Cocoa/AppKit.h"
+#include "Cocoa/DispatchSource.h"
 #include "Cocoa/NSClock.h"
 #include "Cocoa/NSDate.h"
 #include "Cocoa/NSDisplay.h"
@@ -217,17 +218,24 @@ int PelmMain(int argc, wchar_t** argv)
         printState(session, ++step);
     }
     if (run > 0) {
+        // The application's own loop serves the events; a timer watches the opened page and ends
+        // the loop after the seconds.
         IBatchPage* shown = session.document->GetPageMediator()->GetCurrentOpenedPage();
         const NSTimeInterval until = NSCurrentClock().now() + run;
-        while (NSCurrentClock().now() < until) {
-            DisplayPump(0.05);
+        dispatch_source_t timer = dispatch_source_create(DISPATCH_SOURCE_TYPE_TIMER, 0, 0, dispatch_get_main_queue());
+        dispatch_source_set_timer(timer, dispatch_time(DISPATCH_TIME_NOW, 50 * NSEC_PER_MSEC), 50 * NSEC_PER_MSEC, 0);
+        dispatch_source_set_event_handler(timer, [&] {
             IBatchPage* now = session.document->GetPageMediator()->GetCurrentOpenedPage();
             if (now != shown) {
                 shown = now;
-                DisplayPump(0.1);
                 printState(session, ++step);
             }
-        }
+            if (NSCurrentClock().now() >= until)
+                NSApp->stop();
+        });
+        dispatch_resume(timer);
+        NSApp->run();
+        dispatch_source_cancel(timer);
     }
     if (!screenshot.empty() && !writeSurface(session.Main()->Window(), screenshot)) {
         fprintf(stderr, "FrameViewer: cannot write %s\n", screenshot.c_str());
