@@ -403,4 +403,12 @@ TEST(LanguageChoosers, ThePopoverGrowsDownwardsForTheWarningAndAppliesRecentSets
     EXPECT_FALSE(popover->isShown());
     chooser->toggleRecentLanguages(nullptr);
     EXPECT_FALSE(chooser->tokenField->isHidden());
+
+    // Entering the token field puts the caret after the last token.
+    popover->showRelativeToRect(button->bounds(), button.get(), NSMaxYEdge);
+    ASSERT_TRUE(popover->isShown());
+    chooser->tokenField->textEdited(NSStr("English, German, Russian").get());
+    EXPECT_LT(chooser->tokenField->caretLocation(), chooser->tokenField->stringValue()->length());
+    popover->window()->makeFirstResponder(chooser->tokenField);
+    EXPECT_EQ(chooser->tokenField->caretLocation(), chooser->tokenField->stringValue()->length());
 }
