@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "Cocoa/NSKeyValueObserving.h"
+#include "Cocoa/NSRunLoop.h"
 #include "PObj/Base.h"
 #include "DeviceThread.h"
 #include "ImageCapture/ICScannerDevice.h"
@@ -34,6 +36,8 @@ struct ICScannerDevice::Sane {
     std::atomic<bool> cancelRequested{false};
     std::mutex readMutex;
     SANE_Handle reading = nullptr;  // guarded by readMutex: the handle a cancel may reach
+    std::map<std::string, bool> buttons;  // device thread only: the last state of each button
+    NSRef<NSTimer> buttonTimer;           // main thread only: polls the buttons while idle
 };
 
 namespace {
@@ -235,7 +239,63 @@ const NSString* progressKey()
 }  // namespace
 
 // The device thread's side of one device.
+// The device's buttons are its read-only switches (detected by software, never set by it). Answers
+// the ones pressed since the last look; the first look only learns their state.
+std::vector<std::string> PressedButtons(SANE_Handle handle, std::map<std::string, bool>& last)
+{
+    std::vector<std::string> pressed;
+    SANE_Int count = 0;
+    if (sane_control_option(handle, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
+        return pressed;
+    for (SANE_Int i = 1; i < count; i++) {
+        const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle, i);
+        if (!d || !d->name || d->type != SANE_TYPE_BOOL || !(d->cap & SANE_CAP_SOFT_DETECT) ||
+            (d->cap & (SANE_CAP_SOFT_SELECT | SANE_CAP_INACTIVE)))
+            continue;
+        SANE_Bool value = SANE_FALSE;
+        if (sane_control_option(handle, i, SANE_ACTION_GET_VALUE, &value, nullptr) != SANE_STATUS_GOOD)
+            continue;
+        const auto known = last.find(d->name);
+        if (known != last.end() && !known->second && value)
+            pressed.push_back(d->name);
+        last[d->name] = value != SANE_FALSE;
+    }
+    return pressed;
+}
+
 struct ICScannerAccess {
+    // Every second while the session is open and no scan runs, the buttons are looked at on the
+    // device thread; a press reaches the delegate as "device:didReceiveButtonPress:".
+    static void startButtonPolling(ICScannerDevice* scanner)
+    {
+        std::shared_ptr<ICScannerDevice::Sane> device = scanner->sane;
+        if (device->buttonTimer)
+            return;
+        device->buttonTimer = NSTimer::scheduledTimerWithTimeInterval(1.0, true, [scanner, device](NSTimer*) {
+            if (!scanner->hasOpenSession() || scanner->isScanning())
+                return;
+            NSRef<ICScannerDevice> self = NSRef<ICScannerDevice>::retain(scanner);
+            PostDeviceJob([self, device] {
+                if (!device->handle)
+                    return;
+                const std::vector<std::string> pressed = PressedButtons(device->handle, device->buttons);
+                if (pressed.empty())
+                    return;
+                DeliverToMain([self, pressed] {
+                    for (const std::string& name : pressed)
+                        if (ICDeviceDelegate* d = self->delegate())
+                            d->deviceDidReceiveButtonPress(self, NSStr(name.c_str()));
+                });
+            });
+        });
+    }
+    static void stopButtonPolling(ICScannerDevice::Sane& device)
+    {
+        if (device.buttonTimer)
+            device.buttonTimer->invalidate();
+        device.buttonTimer = nullptr;
+    }
+
     static void setProgress(ICScannerFunctionalUnit* unit, double percent)
     {
         if (unit->progress == percent)
@@ -446,6 +506,8 @@ NSRef<ICScannerDevice> ICScannerDevice::scannerWithSaneDevice(const NSString* na
 
 ICScannerDevice::~ICScannerDevice()
 {
+    if (sane)
+        ICScannerAccess::stopButtonPolling(*sane);
     if (sane && openSession) {
         std::shared_ptr<Sane> device = sane;
         PostDeviceJob([device] {
@@ -484,8 +546,10 @@ void ICScannerDevice::requestOpenSession()
         if (device->handle)
             infos = describeUnits(device->handle);
         DeliverToMain([self, error, infos] {
-            if (!error)
+            if (!error) {
                 ICScannerAccess::opened(self, infos);
+                ICScannerAccess::startButtonPolling(self);
+            }
             ICDeviceDelegate* delegate = self->delegate();
             if (delegate)
                 delegate->deviceDidOpenSessionWithError(self, error);
@@ -542,12 +606,14 @@ void ICScannerDevice::requestCloseSession()
     stopWaitingForAvailability();
     if (scanRunning)
         cancelScan();
+    ICScannerAccess::stopButtonPolling(*sane);
     NSRef<ICScannerDevice> self = NSRef<ICScannerDevice>::retain(this);
     std::shared_ptr<Sane> device = sane;
     PostDeviceJob([self, device] {
         if (device->handle)
             sane_close(device->handle);
         device->handle = nullptr;
+        device->buttons.clear();
         DeliverToMain([self] {
             self->openSession = false;
             self->selected = nullptr;
