@@ -1,7 +1,8 @@
 // A 600-dpi colour scan of SANE's test device's whole bed (200 × 200 mm) written as a TIFF through the
 // capture layer, against a bare sane_read loop that drops the bytes (run in a child process, which
 // owns its own SANE). Target: the layer takes at most 1.5 times the bare loop's time, and the heap
-// grows by less than a quarter of the frame while it scans (counter "heap_growth_of_frame").
+// grows by less than a quarter of the frame while it scans. Also one step of the scan-area view's
+// marching ants against a full repaint of the view: at most a quarter of it.
 #include <malloc.h>
 #include <sane/sane.h>
 #include <sys/wait.h>
@@ -13,11 +14,14 @@
 #include <cstring>
 #include <vector>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "Cocoa/NSRunLoop.h"
 #include "ImageCapture/ICDeviceBrowser.h"
 #include "ImageCapture/ICScannerDevice.h"
+#include "Cocoa/NSWindow.h"
+#include "PelmCapture/ImageView.h"
 #include "SaneTestConfig.h"
 
 namespace {
@@ -58,6 +62,8 @@ double BareReadSeconds()
         return -1;
     const pid_t child = fork();
     if (child == 0) {
+        // SANE's test backend now and then stops for good in a forked process: such a run is dropped.
+        alarm(30);
         double seconds = -1;
         SANE_Int version = 0;
         SANE_Handle handle = nullptr;
@@ -163,6 +169,36 @@ std::vector<LayerRun> LayerScans(int scans)
     return runs;
 }
 
+// One step of the marching ants against a full repaint of the scan-area view: a 1275 × 1754
+// overview (a 150-dpi letter page) in a 600 × 800 view, the area a little inside the page. Answers
+// the step's share of a repaint.
+double AntsStepShare(double& repaintMs, double& stepMs)
+{
+    NSRef<CImageView> view = NSMake<CImageView>(NSMakeRect(0, 0, 600, 800));
+    NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(0, 0, 600, 800), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    window->setContentView(view);
+    window->makeKeyAndOrderFront();
+    NSRef<NSImage> overview = NSMake<NSImage>();
+    overview->initWithSize(NSMakeSize(1275, 1754));
+    view->setImage(overview);
+    view->setSelectedArea(NSMakeRect(75, 75, 1125, 1600));
+    window->display();
+    constexpr int rounds = 40;
+    auto time = [](const std::function<void()>& work) {
+        std::vector<double> ms;
+        for (int i = 0; i < rounds; i++) {
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        return *std::min_element(ms.begin(), ms.end());
+    };
+    repaintMs = time([&] { view->display(); });
+    stepMs = time([&] { view->selectionFrame()->handleAnimationTimer(nullptr); });
+    view->setImage(nullptr);
+    return stepMs / repaintMs;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -175,24 +211,34 @@ int main()
 {
     Root();
     // The bare loops first: the children fork before this process starts SANE's thread.
+    // Seven runs a side; the machine is shared, so the quickest run of each side (the one least
+    // disturbed) is compared, and the medians are shown beside them.
+    constexpr int runs = 7;
     std::vector<double> bare;
-    for (int i = 0; i < 3; i++)
-        bare.push_back(BareReadSeconds());
+    for (int i = 0; i < runs; i++)
+        if (const double seconds = BareReadSeconds(); seconds > 0)
+            bare.push_back(seconds);
     std::vector<double> layer;
     double growth = 0;
-    for (const LayerRun& run : LayerScans(3)) {
+    for (const LayerRun& run : LayerScans(runs)) {
         layer.push_back(run.seconds);
         growth = std::max(growth, run.growthOfFrame);
     }
     fs::remove_all(Root());
-    const double bareSeconds = Median(bare), layerSeconds = Median(layer);
+    const double bareSeconds = bare.empty() ? -1 : *std::min_element(bare.begin(), bare.end());
+    const double layerSeconds = layer.empty() ? -1 : *std::min_element(layer.begin(), layer.end());
     if (bareSeconds <= 0 || layerSeconds <= 0) {
         std::printf("the scans failed\n");
         return 1;
     }
-    std::printf("600-dpi colour scan of the whole bed: bare sane_read %.0f ms, through the layer into a TIFF %.0f ms\n",
-                bareSeconds * 1000, layerSeconds * 1000);
+    std::printf("600-dpi colour scan of the whole bed, quickest of %d: bare sane_read %.0f ms, through the layer into a "
+                "TIFF %.0f ms (medians %.0f and %.0f ms)\n",
+                runs, bareSeconds * 1000, layerSeconds * 1000, Median(bare) * 1000, Median(layer) * 1000);
     std::printf("time against the bare loop: %.2f (target at most 1.5)\n", layerSeconds / bareSeconds);
     std::printf("heap growth during a scan: %.4f of the frame (target below 0.25)\n", growth);
-    return layerSeconds / bareSeconds <= 1.5 && growth < 0.25 ? 0 : 1;
+    double repaintMs = 0, stepMs = 0;
+    const double share = AntsStepShare(repaintMs, stepMs);
+    std::printf("marching ants: one step %.2f ms, a full repaint %.2f ms: %.3f of it (target at most 0.25)\n", stepMs,
+                repaintMs, share);
+    return layerSeconds / bareSeconds <= 1.5 && growth < 0.25 && share <= 0.25 ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // Tab in a table of the editor: a 40 x 50 table against a 4 x 5 table on an exact page of the same
 // size, each cell holding a word. One step is a Tab through the render system's key entry (the cell
-// selected whole, the selection brought up to date) and the viewport's paint of an 800 x 600 window
-// over the table. A plain program printing the median times and the ratio (target: at most 1.5).
+// selected whole, the selection brought up to date) and the viewport's paint of what it invalidated
+// in an 800 x 600 window over the table. A plain program printing the median times and the ratio (target: at most 1.5).
 // Run from build-release/bin with FONTCONFIG_FILE set to the Engine tests' DejaVu configuration.
 #include <algorithm>
 #include <chrono>
@@ -68,7 +68,12 @@ double MeasureTab(int columns, int rows)
             const auto start = std::chrono::steady_clock::now();
             system.OnKeyDown(0x09, false, false);
             const auto keyed = std::chrono::steady_clock::now();
+            // The window repaints what the Tab invalidated (window coordinates).
+            const PObj::CRect dirty = system.ViewportSystem()->TakeInvalidated();
+            CGContextSaveGState(context);
+            CGContextClipToRect(context, CGRectMake(dirty.left, dirty.top, dirty.Width(), dirty.Height()));
             system.ViewportSystem()->OnPaint(context);
+            CGContextRestoreGState(context);
             const auto painted = std::chrono::steady_clock::now();
             times.push_back(std::chrono::duration<double, std::milli>(painted - start).count());
             keyTimes.push_back(std::chrono::duration<double, std::milli>(keyed - start).count());

@@ -19,7 +19,7 @@
 namespace {
 
 // The median milliseconds of a character typed in the middle of a text of the pages.
-double TypedCharacter(int pages)
+double TypedCharacter(int pages, double* modelOnly = nullptr)
 {
     PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
     PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(batch);
@@ -50,6 +50,19 @@ double TypedCharacter(int pages)
         median = times[times.size() / 2];
         system.Delete();
     }
+    // The same insertion into the text model alone: the paragraph's insert, recorded on the stack.
+    if (modelOnly) {
+        IAbstractTextParagraph* paragraph = text->GetAsAbstract()->GetParagraph(text->GetParagraphsCount() / 2);
+        PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+        std::vector<double> times;
+        for (int i = 0; i < 40; i++) {
+            const auto start = std::chrono::steady_clock::now();
+            paragraph->InsertChar(10, L'a' + static_cast<wchar_t>(i % 26), params);
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(times.begin(), times.end());
+        *modelOnly = times[times.size() / 2];
+    }
     PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
     batch->GetPages()->UnlockPage(page);
     return median;
@@ -59,9 +72,14 @@ double TypedCharacter(int pages)
 
 int PelmMain(int, wchar_t**)
 {
-    const double five = TypedCharacter(5), fifty = TypedCharacter(50);
+    double model = 0;
+    const double one = TypedCharacter(1), five = TypedCharacter(5), fifty = TypedCharacter(50, &model);
+    std::printf("typed character, 1 page:   %.3f ms\n", one);
     std::printf("typed character, 5 pages:  %.3f ms\n", five);
     std::printf("typed character, 50 pages: %.3f ms\n", fifty);
     std::printf("50 pages / 5 pages: %.2f\n", five > 0 ? fifty / five : 0.0);
+    std::printf("50 pages / 1 page: %.2f (at most 1.5)\n", one > 0 ? fifty / one : 0.0);
+    std::printf("the same insertion into the text model alone, 50 pages: %.4f ms\n", model);
+    std::printf("editor / text model: %.0f (at most 1000)\n", model > 0 ? fifty / model : 0.0);
     return 0;
 }

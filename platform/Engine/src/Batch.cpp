@@ -237,10 +237,23 @@ public:
         ENGINE_NOT_YET();
         return nullptr;
     }
+    // The region painted on the page image in the colour (0x00BBGGRR) as one modification of the
+    // image document, recorded on the page's undo stack and announced to the document's sinks.
+    // Answers 1 when something was painted, 0 for an empty region.
     int PaintRegion(const Image::IRegion* region, uint32_t color) override
     {
-        ENGINE_NOT_YET();
-        return 0;
+        checkLocked();
+        if (region == nullptr) {
+            POBJ_INTERNAL_ERROR();
+            return 0;
+        }
+        if (region->IsEmpty())
+            return 0;
+        PObj::CPtr<Image::IImageModification> modification = PObj::CreateObject<Image::IImageModification>(L"Image.ImageModification");
+        modification->RegionsToPaint()->Add(region, Image::CColorValue(static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>((color >> 8) & 0xFF),
+                                                                       static_cast<uint8_t>((color >> 16) & 0xFF)));
+        image->ApplyModification(modification);
+        return 1;
     }
     bool CanSaveBlocksTemplate() const override { return HasBlocks(); }
 

@@ -529,12 +529,6 @@ void CLayout::AttachStorage(CTextStorage* texts)
         CBlock* block = FindBlock(id);
         if (!block)
             return;
-        // A block that got a text was recognised.
-        if (after && storage) {
-            const PObj::CArray<PObj::CPtr<IPageElement>>* elements = storage->GetTextsOfTextBlock(id);
-            if ((elements && elements->Size() > 0) || storage->GetPageElementByBlock(id))
-                block->AssignValues(block->GetLayer(), block->GetFlags() | IBlock::F_Recognized, block->GetBackgroundColor());
-        }
         block->ForEachSink([&](IBlockNotification* sink) {
             if (after)
                 sink->NotifyAfterBlockAttributesChange(block, IBlock::F_Recognized);

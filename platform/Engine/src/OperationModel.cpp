@@ -105,6 +105,15 @@ IBlock* InsertBlock(IBlocks* container, int index, const CReaderBlock& read)
     return block.Ptr();
 }
 
+namespace {
+// A block the reader gave its text is recognised (flag 2).
+void markRecognized(IBlock* block)
+{
+    if (auto* attributes = dynamic_cast<IBinaryAttributes*>(block))
+        attributes->ChangeAttributes(0, IBlock::F_Recognized);
+}
+}  // namespace
+
 void SetBlockText(IBatchPage* page, IBlock* block, const CReaderText& read)
 {
     PObj::CPtr<ITextStorage> storage = page->GetTextStorage();
@@ -154,6 +163,7 @@ void SetBlockText(IBatchPage* page, IBlock* block, const CReaderText& read)
     if (!lines.IsEmpty())
         if (auto* recognizedText = dynamic_cast<IRecognizedText*>(text))
             recognizedText->SetLines(lines);
+    markRecognized(block);
 }
 
 void SetBarcodeText(IBatchPage* page, IBlock* block, const CReaderBlock& read)
@@ -164,6 +174,7 @@ void SetBarcodeText(IBatchPage* page, IBlock* block, const CReaderBlock& read)
     PObj::CPtr<IPageElement> element = storage->AddPageElement(BlockIdOf(block), IPageElement::PEK_Barcode);
     if (auto* own = dynamic_cast<CPageElement*>(element.Ptr()))
         own->barcodeText = read.BarcodeText;
+    markRecognized(block);
 }
 
 void CountSymbols(IBatchPage* page, int& total, int& uncertain)

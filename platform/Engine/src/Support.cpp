@@ -6,6 +6,7 @@
 
 #include "EngineInternal.h"
 #include "FileLocks.h"
+#include "LanguageTable.h"
 #include "PObj/Archive.h"
 #include "PObj/FileSystem.h"
 #include "Toolset/Xml/XMLDataExchange.h"
@@ -126,26 +127,34 @@ public:
         const uint16_t primary = languageId & 0x3FF;
         return primary == 0x1E || primary == 0x54 || primary == 0x53 || primary == 0x55;
     }
+    // Distributed justification: Chinese, Japanese and Korean; Thai.
     bool IsEastAsianJustificationLanguage(uint16_t languageId) const override
     {
-        ENGINE_NOT_YET();
-        return false;
+        const uint16_t primary = languageId & 0x3FF;
+        return primary == 0x04 || primary == 0x11 || primary == 0x12;
     }
-    bool IsThaiJustificationLanguage(uint16_t languageId) const override
-    {
-        ENGINE_NOT_YET();
-        return false;
-    }
+    bool IsThaiJustificationLanguage(uint16_t languageId) const override { return (languageId & 0x3FF) == 0x1E; }
+    // Whether a recognition language of the options is written from right to left.
     bool IsRightToLeft(const IBatchOptions* options) const override
     {
-        ENGINE_NOT_YET();
+        if (!options || !options->OCROptions())
+            return false;
+        PObj::CArray<PObj::CUnicodeString> names;
+        options->OCROptions()->GetRecognitionLanguage()->GetNames(names);
+        for (int i = 0; i < names.Size(); i++)
+            for (int k = 0; k < EngineImpl::BuiltInLanguagesCount; k++) {
+                const EngineImpl::CBuiltInLanguage& language = EngineImpl::BuiltInLanguages[k];
+                if (names[i] != language.InternalName)
+                    continue;
+                // Arabic, Hebrew, Urdu, Persian and Yiddish.
+                const uint16_t primary = language.LanguageId & 0x3FF;
+                if (primary == 0x01 || primary == 0x0D || primary == 0x20 || primary == 0x29 || primary == 0x3D)
+                    return true;
+            }
         return false;
     }
-    PObj::CUnicodeString GetDeletedPageText() const override
-    {
-        ENGINE_NOT_YET();
-        return PObj::CUnicodeString();
-    }
+    // What the views show in place of a page that left the batch.
+    PObj::CUnicodeString GetDeletedPageText() const override { return L"This page has been deleted."; }
 };
 
 // The readable image formats, in a fixed order.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Options.h"
 #include "EngineTesting.h"
 #include "PObjTesting.h"
 
@@ -97,7 +98,19 @@ TEST(Registration, EveryNameGivesItsInterface)
 TEST(Registration, MembersNotProvidedYetRaiseTheInternalError)
 {
     PObj::CPtr<IBatchSupport> support = PObj::CreateObject<IBatchSupport>(L"Engine::IBatchSupport");
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { support->GetDeletedPageText(); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { support->IsEastAsianJustificationLanguage(0x0411); }));
+    EXPECT_EQ("This page has been deleted.", EngineTesting::Utf8Of(support->GetDeletedPageText()));
+    // Pages read right to left when a recognition language is written so.
+    PObj::CPtr<IBatchOptions> options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");
+    for (const auto& c : {std::pair<const wchar_t*, bool>{L"English", false}, {L"Hebrew", true}, {L"Arabic", true}}) {
+        PObj::CPtr<IBatchRecognitionLanguage> language = options->OCROptions()->GetRecognitionLanguage();
+        PObj::CArray<PObj::CUnicodeString> names;
+        names.Add(c.first);
+        language->SetNames(names);
+        options->OCROptions()->SetRecognitionLanguage(language);
+        EXPECT_EQ(c.second, support->IsRightToLeft(options)) << EngineTesting::Utf8Of(c.first);
+    }
+    EXPECT_FALSE(support->IsRightToLeft(nullptr));
 }
 
 TEST(Registration, TheReadableImageFormatsAreEveryInputFormat)

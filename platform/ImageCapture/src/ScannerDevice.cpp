@@ -351,7 +351,12 @@ struct ICScannerAccess {
         NSRef<NSError> error;
         for (;;) {
             SANE_Int length = 0;
-            const SANE_Status status = sane_read(handle, buffer.data(), SANE_Int(buffer.size()), &length);
+            // Straight into the file's strip where the rows are kept as they come; else through the buffer.
+            size_t room = 0;
+            uint8_t* direct = writer.Space(room);
+            SANE_Byte* into = direct ? direct : buffer.data();
+            const size_t want = direct ? std::min<size_t>(room, size_t(1) << 20) : buffer.size();
+            const SANE_Status status = sane_read(handle, into, SANE_Int(want), &length);
             if (sane->cancelRequested) {
                 error = ErrorOfSaneStatus(SANE_STATUS_CANCELLED);
                 break;
@@ -366,7 +371,7 @@ struct ICScannerAccess {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 break;
             }
-            if (!writer.Append(buffer.data(), size_t(length))) {
+            if (!(direct ? writer.Commit(size_t(length)) : writer.Append(buffer.data(), size_t(length)))) {
                 error = ErrorWithCode(ICReturnWriteFailed, std::string("The scanned page cannot be written: ") + std::strerror(errno));
                 break;
             }

@@ -89,8 +89,16 @@ bool TiffPageWriter::Create(const std::string& folder, const std::string& base, 
         TIFFSetField(file, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
         // Strips of about 1 MiB: few writes for large pages.
         const int64_t rows = std::max<int64_t>(1, (int64_t(1) << 20) / rowBytes(format));
-        TIFFSetField(file, TIFFTAG_ROWSPERSTRIP, uint32_t(std::min<int64_t>(rows, format.lines > 0 ? format.lines : rows)));
+        const int64_t perStrip = std::min<int64_t>(rows, format.lines > 0 ? format.lines : rows);
+        TIFFSetField(file, TIFFTAG_ROWSPERSTRIP, uint32_t(perStrip));
+        // Rows as the file keeps them: the device's bytes go into the strip unchanged.
+        if (int64_t(format.bytesPerLine) == rowBytes(format))
+            strip.assign(size_t(perStrip * format.bytesPerLine), 0);
     }
+    if (format.depth == 1)
+        strip.clear();
+    filled = 0;
+    stripIndex = 0;
     pending.clear();
     pending.reserve(size_t(format.bytesPerLine));
     row = 0;
@@ -108,10 +116,62 @@ bool TiffPageWriter::writeRow(const uint8_t* bytes)
     return true;
 }
 
+uint8_t* TiffPageWriter::Space(size_t& available)
+{
+    available = 0;
+    if (!file || failed || strip.empty())
+        return nullptr;
+    available = strip.size() - filled;
+    return strip.data() + filled;
+}
+
+bool TiffPageWriter::Commit(size_t length)
+{
+    if (!file || failed || strip.empty() || length > strip.size() - filled)
+        return !(failed = true);
+    filled += length;
+    if (filled == strip.size() && !flushStrip())
+        return !(failed = true);
+    return true;
+}
+
+bool TiffPageWriter::flushStrip()
+{
+    const size_t line = size_t(format.bytesPerLine);
+    int64_t rows = int64_t(filled / line);
+    if (format.lines > 0)
+        rows = std::min<int64_t>(rows, format.lines - row);  // rows beyond the announced ones are dropped
+    if (rows > 0) {
+        const tmsize_t size = tmsize_t(rows) * tmsize_t(line);
+        if (TIFFWriteRawStrip(file, stripIndex, strip.data(), size) != size)
+            return false;
+        stripIndex++;
+        row += rows;
+    }
+    // A part of a row stays for the next strip.
+    const size_t whole = size_t(filled / line) * line;
+    std::memmove(strip.data(), strip.data() + whole, filled - whole);
+    filled -= whole;
+    return true;
+}
+
 bool TiffPageWriter::Append(const uint8_t* bytes, size_t length)
 {
     if (!file || failed)
         return false;
+    if (!strip.empty()) {
+        while (length > 0) {
+            size_t room = 0;
+            uint8_t* into = Space(room);
+            const size_t take = std::min(room, length);
+            std::memcpy(into, bytes, take);
+            if (!Commit(take))
+                return false;
+            bytes += take;
+            length -= take;
+        }
+        return true;
+    }
     const size_t line = size_t(format.bytesPerLine);
     while (length > 0) {
         if (pending.empty() && length >= line) {
@@ -138,6 +198,8 @@ bool TiffPageWriter::Finish()
 {
     if (!file)
         return false;
+    if (!failed && !strip.empty() && filled > 0 && !flushStrip())
+        failed = true;
     if (failed || row == 0 || (format.lines > 0 && row < format.lines)) {
         Discard();
         return false;

@@ -36,6 +36,11 @@ public:
     const std::string& Path() const { return path; }
     // Takes the device's bytes as they come; rows are written once complete. False on a write error.
     bool Append(const uint8_t* bytes, size_t length);
+    // For uncompressed rows without padding the device can read straight into the strip being
+    // filled: the room left in it (null when the format is written row by row), and the bytes put
+    // there, after which a full strip is written as it stands. False on a write error.
+    uint8_t* Space(size_t& available);
+    bool Commit(size_t length);
     // Ends the page; false when the file could not be completed (it is removed then).
     bool Finish();
     // Drops the page and removes its file.
@@ -44,6 +49,8 @@ public:
 
 private:
     bool writeRow(const uint8_t* bytes);
+    // Writes the whole rows of the strip buffer as the next strip.
+    bool flushStrip();
 
     tiff* file = nullptr;
     std::string path;
@@ -51,6 +58,10 @@ private:
     std::vector<uint8_t> pending;
     int64_t row = 0;
     bool failed = false;
+    // Strip mode: whole strips collected here and written without another copy.
+    std::vector<uint8_t> strip;
+    size_t filled = 0;
+    uint32_t stripIndex = 0;
 };
 
 }  // namespace ImageCaptureImpl

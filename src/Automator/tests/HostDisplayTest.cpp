@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "ActionTesting.h"
+#include "DisplayTesting.h"
+#include "ScriptedPelmark.h"
 
 using namespace ActionTesting;
 
@@ -38,7 +40,8 @@ std::map<std::string, int> Geometry(const std::string& window)
 // window id and the top left of the block in screen pixels), then Ctrl+W closes the window. Answers
 // the host's exit status and the file as written.
 std::pair<int, std::string> Edit(const std::string& initial,
-                                 const std::function<void(const std::string& window, int left, int top)>& input)
+                                 const std::function<void(const std::string& window, int left, int top)>& input,
+                                 bool withApplication = false)
 {
     const std::string folder = NewFolder("edit");
     const std::string parameters = folder + "/parameters.plist";
@@ -49,7 +52,8 @@ std::pair<int, std::string> Edit(const std::string& initial,
         setenv("GSK_RENDERER", "cairo", 1);
         // Pelmark's texts come from the build's resources; Pelmark itself is not running.
         setenv("BaseApplicationPath", BinFolder().c_str(), 1);
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (!withApplication)
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
         const std::string program = BinFolder() + "/PelmActionHost";
         execl(program.c_str(), program.c_str(), "edit", "DocxOutAction", parameters.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -93,6 +97,23 @@ void Click(int x, int y)
     Xdotool({"click", "1"});
 }
 
+// A block in advanced mode, where the paper-size pop-up shows.
+const char* const kAdvancedBlock = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/>"
+                                   "<key>AVQKeyViewMode</key><integer>1</integer></dict></plist>";
+
+// Chooses the item of the paper-size pop-up (248 points below the block's top in advanced mode)
+// by its index, with the keys.
+void ChoosePaperItem(int left, int top, int index)
+{
+    Click(left + 229, top + 248);
+    // The list opens slowly on a loaded machine.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    Xdotool({"key", "Home"});
+    for (int i = 0; i < index; ++i)
+        Xdotool({"key", "Down"});
+    Xdotool({"key", "Return"});
+}
+
 }  // namespace
 
 TEST(ActionHostDisplay, AClickOnTheMergeBoxIsWrittenWhenTheWindowCloses)
@@ -120,4 +141,152 @@ TEST(ActionHostDisplay, ExactCopyFromTheLayoutMenuIsStored)
     EXPECT_EQ(status, 0);
     EXPECT_NE(written.find("<key>exportDocXLayout</key>\n\t<integer>2</integer>"), std::string::npos) << written;
     EXPECT_EQ(written.find("exportDocXKeepPageBreaks"), std::string::npos) << "the box is only shown on, not stored";
+}
+
+TEST(ActionHostDisplay, ChoosingA5WritesItsSizeAndTheNormalMargins)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
+    // A5 is the pop-up's ninth item (Automatic, Custom size..., the separator, then A0 to A5).
+    const auto [status, written] = Edit(kAdvancedBlock, [](const std::string&, int left, int top) { ChoosePaperItem(left, top, 8); });
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(written.find("<key>exportDocXPaperSize</key>\n\t<string>{5.83, 8.27}</string>"), std::string::npos) << written;
+    EXPECT_NE(written.find("<key>exportDocXPaperMargins</key>\n\t<string>exportNormalMargins</string>"), std::string::npos)
+        << written;
+}
+
+TEST(ActionHostDisplay, TheCustomSizeWindowTakesMillimetresAndStoresInches)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
+    const auto [status, written] = Edit(kAdvancedBlock, [](const std::string&, int left, int top) {
+        // "Custom size..." is the pop-up's second item.
+        ChoosePaperItem(left, top, 1);
+        std::string window;
+        for (int i = 0; i < 150 && window.empty(); ++i) {
+            window = Xdotool({"search", "--name", "^Custom Size$"});
+            if (window.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        window = window.substr(0, window.find('\n'));
+        ASSERT_FALSE(window.empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto geometry = Geometry(window);
+        const int x = geometry.at("X"), bottom = geometry.at("Y") + geometry.at("HEIGHT");
+        auto Type = [](int fieldX, int fieldY, const std::string& text) {
+            Click(fieldX, fieldY);
+            Xdotool({"key", "ctrl+a"});
+            Xdotool({"type", "--delay", "50", text});
+        };
+        auto Unit = [&](bool inches) {
+            Click(x + 180, bottom - 82);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            Xdotool({"key", "Home"});
+            if (inches)
+                Xdotool({"key", "Down"});
+            Xdotool({"key", "Return"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        };
+        // Half an inch all round, then the size in millimetres.
+        Unit(true);
+        for (const auto& [fieldX, fieldY] : {std::pair{x + 140, bottom - 155}, {x + 300, bottom - 155}, {x + 140, bottom - 121},
+                                             {x + 300, bottom - 121}})
+            Type(fieldX, fieldY, "0.5");
+        Unit(false);
+        Type(x + 140, bottom - 223, "210");
+        Type(x + 300, bottom - 223, "297");
+        Click(x + 319, bottom - 30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The editing window takes the keys again: Ctrl+W to the focused window closes it.
+        Click(left + 40, top + 16);
+        Xdotool({"key", "ctrl+w"});
+    });
+    EXPECT_EQ(status, 0);
+    // 210 mm and 297 mm in inches; 0.5 in all round is the narrow margins type.
+    EXPECT_NE(written.find("<key>exportDocXPaperSize</key>\n\t<string>{8.2677"), std::string::npos) << written;
+    EXPECT_NE(written.find(", 11.69"), std::string::npos) << written;
+    EXPECT_NE(written.find("<key>exportDocXPaperMargins</key>\n\t<string>exportNarrowMargins</string>"), std::string::npos)
+        << written;
+}
+
+namespace {
+
+// Seven languages in one group from the scripted application.
+void OfferSevenLanguages()
+{
+    ScriptedPelmarkScript script;
+    for (int i = 1; i <= 7; ++i)
+        script.languages.push_back({{"identifier", "L" + std::to_string(i)}, {"name", "Language " + std::to_string(i)},
+                                    {"group", "Group"}, {"dictionary", "0"}});
+    Application().setScript(script);
+}
+
+// Opens the language pop-over with its button (16 points below the block's top) and answers its
+// window, or an empty string.
+std::string OpenLanguagePopover(const std::string& editing, int left, int top)
+{
+    Click(left + 294, top + 16);
+    std::string popover;
+    for (int i = 0; i < 100 && popover.empty(); ++i) {
+        std::istringstream windows(Xdotool({"search", "--onlyvisible", "--class", "PelmActionHost"}));
+        std::string line;
+        while (std::getline(windows, line))
+            if (!line.empty() && line != editing)
+                popover = line;
+        if (popover.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return popover;
+}
+
+}  // namespace
+
+TEST(ActionHostDisplay, ASixthLanguageGrowsThePopoverDownwards)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
+    // The application offers seven languages in one group; five are chosen.
+    OfferSevenLanguages();
+    const std::string chosen = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/>"
+                               "<key>preferencesRecognitionLanguages</key><string>L1,L2,L3,L4,L5</string></dict></plist>";
+    std::map<std::string, int> before, after;
+    DisplayTesting::Picture screen;
+    const auto [status, written] = Edit(chosen, [&](const std::string& editing, int left, int top) {
+        const std::string popover = OpenLanguagePopover(editing, left, top);
+        ASSERT_FALSE(popover.empty());
+        before = Geometry(popover);
+        // The sixth language's check box: the outline starts 43 points below the top of the pop-over's
+        // 316 points, its group row and each language row are 20 points high.
+        const int contentTop = before.at("Y") + before.at("HEIGHT") - 316;
+        Click(before.at("X") + 40, contentTop + 43 + 20 * 6 + 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        after = Geometry(popover);
+        screen = DisplayTesting::CaptureScreen();
+        // PELM_WRITE_GOLDEN=<file> writes the pop-over's part of the screen as the new golden picture.
+        if (const char* golden = std::getenv("PELM_WRITE_GOLDEN"))
+            RunProgram({"/usr/bin/import", "-window", "root", "-crop",
+                        std::to_string(after.at("WIDTH")) + "x" + std::to_string(after.at("HEIGHT")) + "+" +
+                            std::to_string(after.at("X")) + "+" + std::to_string(after.at("Y")),
+                        golden});
+        // The language button again closes the pop-over; Ctrl+W then closes the editing window.
+        Click(left + 120, top + 16);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Click(left + 40, top + 16);
+        Xdotool({"key", "ctrl+w"});
+    }, true);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(written.find("<key>preferencesRecognitionLanguages</key>\n\t<string>L1,L2,L3,L4,L5,L6</string>"), std::string::npos)
+        << written;
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.at("HEIGHT") - before.at("HEIGHT"), 40) << "the warning's height";
+    EXPECT_EQ(after.at("Y"), before.at("Y")) << "the top edge stays";
+    // The pop-over with its warning as the golden picture shows it.
+    const DisplayTesting::Picture golden = DisplayTesting::FromPNG(std::string(PELM_ACTION_GOLDEN_DIR) + "/LanguagesPopoverWarning.png");
+    ASSERT_FALSE(golden.pixels.empty());
+    EXPECT_EQ(int(golden.width), after.at("WIDTH"));
+    EXPECT_EQ(int(golden.height), after.at("HEIGHT"));
+    const DisplayTesting::Difference difference = DisplayTesting::Compare(screen, size_t(after.at("X")), size_t(after.at("Y")), golden, 24);
+    EXPECT_LT(difference.share, 0.01) << "largest difference " << difference.largest;
 }

@@ -244,7 +244,27 @@ NSRef<NSObject> CScannerController::valueForKey(const NSString* key) const
         return NSNumber::numberWithBool(shouldScanMultiplePages());
     if (key->isEqualToString(NSStr("scanningInterval")))
         return NSNumber::numberWithInteger(scanningInterval());
+    if (key->isEqualToString(NSStr("scannerFunctionalUnitType")))
+        return NSNumber::numberWithInteger(NSInteger(scannerFunctionalUnitType()));
+    if (key->isEqualToString(NSStr("scannerScanResolution")))
+        return NSNumber::numberWithInteger(NSInteger(scannerScanResolution()));
     return CDeviceController::valueForKey(key);
+}
+
+void CScannerController::setValueForKey(NSObject* value, const NSString* key)
+{
+    auto* number = dynamic_cast<NSNumber*>(value);
+    if (key->isEqualToString(NSStr("scannerFunctionalUnitType"))) {
+        if (number && NSUInteger(number->integerValue()) != scannerFunctionalUnitType())
+            setScannerFunctionalUnitType(NSUInteger(number->integerValue()));
+        return;
+    }
+    if (key->isEqualToString(NSStr("scannerScanResolution"))) {
+        if (number && number->integerValue() > 0)
+            setScannerScanResolution(NSUInteger(number->integerValue()));
+        return;
+    }
+    CDeviceController::setValueForKey(value, key);
 }
 
 void CScannerController::setDevice(ICDevice* device)

@@ -2,15 +2,22 @@
 // and a folder for the renderings the tests keep.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include "Cocoa/NSClock.h"
+#include "Cocoa/NSUserDefaults.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSWindow.h"
 #include "CoreGraphics/CGContext.h"
-#include "ImageCapture/ICDevice.h"
+#include "ImageCapture/ICDeviceBrowser.h"
+#include "SaneTestConfig.h"
 
 class CScriptedDevice : public ICDevice {
 public:
@@ -54,3 +61,51 @@ inline void RunFor(VirtualClock& clock, double seconds, const NSString* mode = N
             clock.advance(0.05);  // nothing was waiting
     }
 }
+
+// Runs the main loop until the condition holds or the seconds of real time pass; answers whether it held.
+inline bool RunRealUntil(const std::function<bool()>& done, double seconds = 30)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.02));
+    }
+    return true;
+}
+
+// The scanner of SANE's test backend of that name ("test:0"), or null.
+inline NSRef<ICDevice> TestScanner(const char* name)
+{
+    for (const NSRef<ICDevice>& d : ICDeviceBrowser::currentDevices(ICDeviceTypeMaskScanner))
+        if (d->name()->utf8() == name)
+            return d;
+    return nullptr;
+}
+
+// Tests over SANE's test backend: a private SANE configuration for the suite, and for each test
+// fresh user defaults and an empty downloads folder under the suite's folder.
+class SaneSuite : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        root = std::filesystem::temp_directory_path() /
+               (std::string(testing::UnitTest::GetInstance()->current_test_suite()->name()) + "-" + std::to_string(getpid()));
+        SaneTesting::InstallPrivateConfig(root / "sane");
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(root); }
+    void SetUp() override
+    {
+        std::filesystem::remove_all(root / "config");
+        std::filesystem::create_directories(root / "downloads");
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        NSUserDefaults::resetStandardUserDefaults();
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(root / "downloads");
+        NSUserDefaults::resetStandardUserDefaults();
+    }
+    static std::filesystem::path Downloads() { return root / "downloads"; }
+    static inline std::filesystem::path root;
+};

@@ -248,3 +248,30 @@ TEST(ImageView, TheAntsMarchThroughEightPhasesAndRedrawOnlyTheirBand)
     f.window->display();
     CGBitmapContextWritePNG(f.window->backingContext(), RenderPath("scan-area-view.png").c_str());
 }
+
+TEST(ImageView, CursorsFollowTheKnobTable)
+{
+    struct Case {
+        int dragType;
+        NSCursor* standard;  // null: a diagonal cursor of the library's pictures
+    };
+    for (const Case& c : {Case{1, NSCursor::resizeUpDownCursor()}, Case{4, NSCursor::resizeUpDownCursor()},
+                          Case{2, NSCursor::resizeLeftRightCursor()}, Case{8, NSCursor::resizeLeftRightCursor()},
+                          Case{15, NSCursor::closedHandCursor()}, Case{3, nullptr}, Case{12, nullptr}, Case{6, nullptr},
+                          Case{9, nullptr}}) {
+        NSCursor* cursor = CImageView::cursorForDragType(c.dragType);
+        ASSERT_NE(nullptr, cursor) << c.dragType;
+        if (c.standard) {
+            EXPECT_EQ(c.standard, cursor) << c.dragType;
+        } else {
+            auto* picture = dynamic_cast<NSImage*>(cursor->image());
+            ASSERT_NE(nullptr, picture) << c.dragType;
+            EXPECT_DOUBLE_EQ(8, cursor->hotSpot().x);
+            EXPECT_DOUBLE_EQ(8, cursor->hotSpot().y);
+        }
+    }
+    EXPECT_EQ(CImageView::cursorForDragType(3), CImageView::cursorForDragType(12));
+    EXPECT_EQ(CImageView::cursorForDragType(6), CImageView::cursorForDragType(9));
+    EXPECT_NE(CImageView::cursorForDragType(3), CImageView::cursorForDragType(6));
+    EXPECT_EQ(nullptr, CImageView::cursorForDragType(0));
+}

@@ -227,6 +227,18 @@ TEST(PlaceholderView, PictureAreaTextAndClick)
             aboveDarkest = std::min(aboveDarkest, Grey(c, x, row));
     EXPECT_GT(aboveDarkest, darkest);
     CGBitmapContextWritePNG(c, RenderPath("placeholder-text.png").c_str());
+
+    // The camera pane's placeholder: its picture from the library's bundle above the text.
+    NSRef<NSImage> picture = NSImage_VQUIKit::imageNamed(NSStr("ImportNoPhotos"), CLocalizedMessages::FrameworkBundle());
+    ASSERT_NE(nullptr, picture.get());
+    view->setImage(picture);
+    view->setText(NSStr("No Photos"));
+    w->display();
+    int pictureDarkest = 255;
+    for (int row = 20; row < 200 - 60; row++)
+        pictureDarkest = std::min(pictureDarkest, Grey(c, 150, row));
+    EXPECT_LT(pictureDarkest, 200);  // the camera's lens crosses the middle column
+    CGBitmapContextWritePNG(c, RenderPath("placeholder-no-photos.png").c_str());
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "Cocoa/NSUserDefaults.h"
 #include "ImageCapture/ICDeviceBrowser.h"
 #include "PelmCapture/ScannerController.h"
+#include "CaptureViewTesting.h"
 #include "SaneTestConfig.h"
 
 namespace {
@@ -56,55 +57,33 @@ public:
     bool Heard(const std::string& what) const { return std::find(heard.begin(), heard.end(), what) != heard.end(); }
 };
 
-class ScannerSession : public testing::Test {
+class ScannerSession : public SaneSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        root = fs::temp_directory_path() / ("ScannerSession-" + std::to_string(getpid()));
-        SaneTesting::InstallPrivateConfig(root / "sane");
-    }
-    static void TearDownTestSuite() { fs::remove_all(root); }
     void SetUp() override
     {
-        fs::remove_all(root / "config");
-        fs::create_directories(root / "downloads");
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        NSUserDefaults::resetStandardUserDefaults();
-        for (const NSRef<ICDevice>& d : ICDeviceBrowser::currentDevices(ICDeviceTypeMaskScanner))
-            if (d->name()->utf8() == "test:0")
-                device = d;
+        SaneSuite::SetUp();
+        device = TestScanner("test:0");
         ASSERT_TRUE(device);
         events = NSMake<CScannerEvents>();
         session = NSMake<CScannerController>();
         session->initWithDevice(device);
         session->setDelegate(events);
-        session->setDownloadsURL(NSURL::fileURLWithPath(NSStr((root / "downloads").string()), true));
+        session->setDownloadsURL(NSURL::fileURLWithPath(NSStr(Downloads().string()), true));
     }
     void TearDown() override
     {
         if (session->state() == CDeviceController::S_Ready) {
             session->closeSession();
-            RunUntil([&] { return session->state() == CDeviceController::S_Closed; });
+            RunRealUntil([&] { return session->state() == CDeviceController::S_Closed; });
         }
         session->setDelegate(nullptr);
         session = nullptr;
-        fs::remove_all(root / "downloads");
-        NSUserDefaults::resetStandardUserDefaults();
-    }
-    bool RunUntil(const std::function<bool()>& done, double seconds = 30)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.02));
-        }
-        return true;
+        SaneSuite::TearDown();
     }
     void Open()
     {
         session->openSession();
-        ASSERT_TRUE(RunUntil([&] { return events->Heard("ready") && events->Heard("unit 0"); }));
+        ASSERT_TRUE(RunRealUntil([&] { return events->Heard("ready") && events->Heard("unit 0"); }));
         ICScannerDevice* scanner = session->scanner();
         for (const char* option : {"read-delay", "hand-scanner"})
             scanner->setBackendOption(NSStr(option), NSStr("false"));
@@ -113,7 +92,6 @@ protected:
         events->heard.clear();
     }
 
-    static inline fs::path root;
     NSRef<ICDevice> device;
     NSRef<CScannerEvents> events;
     NSRef<CScannerController> session;
@@ -136,7 +114,7 @@ TEST_F(ScannerSession, AScannerSeenFirstStartsWithTheDefaultSettings)
 
     // Duplex on a feeder without it is stored as false.
     session->setScannerFunctionalUnitType(ICScannerFunctionalUnitTypeDocumentFeeder);
-    ASSERT_TRUE(RunUntil([&] { return events->Heard("unit 3"); }));
+    ASSERT_TRUE(RunRealUntil([&] { return events->Heard("unit 3"); }));
     session->setUseDuplexScanning(true);
     EXPECT_FALSE(session->useDuplexScanning());
     EXPECT_EQ(3u, session->scannerFunctionalUnitType());
@@ -168,7 +146,7 @@ TEST_F(ScannerSession, AFlatbedScanTakesTheOverviewAreaInInchesAndReportsItsPage
     EXPECT_EQ(2, area.origin.y);
     EXPECT_EQ(4, area.size.width);
     EXPECT_EQ(3, area.size.height);
-    ASSERT_TRUE(RunUntil([&] { return events->Heard("end"); }));
+    ASSERT_TRUE(RunRealUntil([&] { return events->Heard("end"); }));
     EXPECT_EQ((std::vector<std::string>{"begin", "page 1", "end"}), events->heard);
     // Stopping with nothing running still reports the end.
     session->stopScan();
@@ -181,7 +159,7 @@ TEST_F(ScannerSession, AMultiPageRunCountsDownBetweenPagesUntilStopped)
     session->setShouldScanMultiplePages(true);
     VirtualClock clock;
     session->startScan();
-    ASSERT_TRUE(RunUntil([&] { return std::count(events->heard.begin(), events->heard.end(), "begin") == 2; }));
+    ASSERT_TRUE(RunRealUntil([&] { return std::count(events->heard.begin(), events->heard.end(), "begin") == 2; }));
     const std::vector<std::string> expected = {"begin", "page 1", "wait 5", "wait 4", "wait 3", "wait 2", "wait 1", "begin"};
     ASSERT_EQ(expected, events->heard);
     // The countdown messages at 0, 0, 1, 2 and 3 s, the next scan at 4 s.
@@ -189,10 +167,10 @@ TEST_F(ScannerSession, AMultiPageRunCountsDownBetweenPagesUntilStopped)
     const std::vector<double> offsets = {0, 0, 1, 2, 3, 4};
     for (size_t i = 0; i < offsets.size(); i++)
         EXPECT_NEAR(offsets[i], events->times[i + 1] - start, 0.01) << i;
-    ASSERT_TRUE(RunUntil([&] { return session->isCountingDown(); }));
+    ASSERT_TRUE(RunRealUntil([&] { return session->isCountingDown(); }));
     session->stopScan();
     EXPECT_FALSE(session->isCountingDown());
-    RunUntil([] { return false; }, 0.2);
+    RunRealUntil([] { return false; }, 0.2);
     EXPECT_EQ("end cancelled", events->heard.back());
     EXPECT_EQ("page 1", events->heard[8]) << "each page is page 1 of its own scan";
     EXPECT_EQ(2, std::count(events->heard.begin(), events->heard.end(), "begin")) << "no scan after the stop";
@@ -204,7 +182,7 @@ TEST_F(ScannerSession, ADeviceErrorEndsAMultiPageRun)
     session->setShouldScanMultiplePages(true);
     session->scanner()->setBackendOption(NSStr("read-return-value"), NSStr("SANE_STATUS_JAMMED"));
     session->startScan();
-    ASSERT_TRUE(RunUntil([&] { return events->Heard("end"); }));
+    ASSERT_TRUE(RunRealUntil([&] { return events->Heard("end"); }));
     EXPECT_EQ((std::vector<std::string>{"begin", "error -9930", "end"}), events->heard);
     EXPECT_FALSE(session->isCountingDown());
 }
@@ -215,9 +193,9 @@ TEST_F(ScannerSession, AStoppedOverviewEndsCancelledWithoutAnError)
     session->scanner()->setBackendOption(NSStr("read-delay"), NSStr("true"));
     session->scanner()->setBackendOption(NSStr("read-delay-duration"), NSStr("200000"));
     session->startOverviewScan();
-    RunUntil([] { return false; }, 0.3);
+    RunRealUntil([] { return false; }, 0.3);
     session->stopOverviewScan();
-    ASSERT_TRUE(RunUntil([&] { return events->Heard("overview cancelled"); }));
+    ASSERT_TRUE(RunRealUntil([&] { return events->Heard("overview cancelled"); }));
     EXPECT_EQ((std::vector<std::string>{"overview", "overview cancelled"}), events->heard);
 }
 

@@ -379,7 +379,15 @@ void CImageView::forceUpdate()
 void CImageView::onSizeChanged()
 {
     const bool changed = updateRatio();
-    if (HasImage() && (changed || isNeedReload()))
+    if (!HasImage())
+        return;
+    // A frame that a container resized (a view put into a scroll view takes the scroll view's size)
+    // goes back to the image's zoomed size.
+    const double factor = ratio.ToDouble();
+    const CGSize zoomed = CGSizeMake(PelmUI::Ratio::Round(image->GetWidth() * factor),
+                                     PelmUI::Ratio::Round(image->GetHeight() * factor));
+    const CGSize frame = GetCGClientRect().size;
+    if (changed || isNeedReload() || frame.width != zoomed.width || frame.height != zoomed.height)
         updateImageWithRatio();
 }
 

@@ -12,4 +12,11 @@ inline PObj::CMessage Registered(const wchar_t* id, const wchar_t* text)
     return PObj::CMessage(id);
 }
 
+// Drawn grey and centred over a block or a table that was not read.
+inline const PObj::CMessage& BlockNotRecognized()
+{
+    static const PObj::CMessage message = Registered(L"MSG_PU_BLOCK_NOT_RECOGNIZED", L"Area not recognized");
+    return message;
+}
+
 }  // namespace PelmUIMessages

@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "Cocoa/NSAlert.h"
+#include "Cocoa/NSDate.h"
+#include "Cocoa/NSIndexSet.h"
+#include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSUserDefaults.h"
+#include "ExportFixture.h"
 #include "PObjTesting.h"
 #include "PacketDocTesting.h"
 #include "VQAppCore/DebugOptions.h"
@@ -22,6 +26,7 @@
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/LanguageDescriptions.h"
 #include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/VQController.h"
 #include "VQAppCore/VQDocument.h"
 #include "VQSharedLib/SharedNames.h"
@@ -82,6 +87,8 @@ protected:
         if (controller->isRunning())
             controller->stopPelmark();
         controller->setBlocked(false);
+        // An open keeps the periodic free-space check running after it.
+        EndFreeSpaceValidate();
         CGlobalInstances::globalInstances()->setUiController(nullptr);
         CPacketWrapper::SetMakesDocumentObjects(false);
         NSUserDefaults::standardUserDefaults()->removeObjectForKey(NSStr("stopAfterStart").get());
@@ -91,21 +98,9 @@ protected:
     }
     static std::string Utf8(const PObj::CUnicodeString& text) { return SettingsTesting::Narrow(text); }
     std::string Path(const std::string& name) const { return folder + "/" + name; }
-    // An ordinary document folder with the pages, closed.
     std::string MakeDocumentFolder(const std::string& name, int pages)
     {
-        const std::string path = Path(name);
-        PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
-        batch->Create(SettingsTesting::Wide(path));
-        for (int i = 0; i < pages; i++) {
-            EngineTesting::CPageFixture fixture;
-            fixture.Width = 40;
-            fixture.Height = 40;
-            EngineTesting::AddPage(batch.Ptr(), fixture);
-        }
-        batch->GetPages()->Commit();
-        batch->Close();
-        return path;
+        return PacketDocTesting::MakeDocumentFolder(Path(name), pages);
     }
     // Starts the core as the application does, without warming up the background readers.
     void Start()
@@ -170,6 +165,9 @@ TEST_F(ControllerTest, ReadinessFollowsTheStartTheBlockAndTheStop)
     EXPECT_TRUE(controller->isDocumentBusy());
     controller->setBlocked(false);
     EXPECT_TRUE(controller->isReady());
+    // Scripts name no objects here.
+    EXPECT_TRUE(RaisesInternalError([&] { controller->objectSpecifier(); }));
+    EXPECT_FALSE(controller->indicesOfObjectsByEvaluatingObjectSpecifier(nullptr));
     // A second start while running is refused.
     EXPECT_TRUE(RaisesInternalError([&] { controller->start(ui.get(), {L"Pelmark"}, true, nullptr); }));
     controller->stopPelmark();
@@ -295,6 +293,11 @@ TEST_F(ControllerTest, DocumentsAreOpenedSavedAndClosed)
     EXPECT_FALSE(controller->isOpeningDocument());
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".part-")) << entry.path();
+    const CRecentFileSettings& recent = GetShellSettings()->RecentFiles;
+    ASSERT_GT(recent.GetSize(), 0);
+    EXPECT_EQ(target, Utf8(recent.Get(0)));
+    for (int i = 0; i < recent.GetSize(); i++)
+        EXPECT_EQ(std::string::npos, Utf8(recent.Get(i)).find(".part-")) << Utf8(recent.Get(i));
 
     // A copy that cannot be made (its folder is read-only) keeps the existing target: NO.
     const std::string locked = Path("locked");
@@ -313,10 +316,78 @@ TEST_F(ControllerTest, DocumentsAreOpenedSavedAndClosed)
     EXPECT_FALSE(controller->hasDocument());
     ASSERT_LT(before, ui->documents.size());
     EXPECT_EQ(nullptr, ui->documents.back());
+    EXPECT_FALSE(controller->isDocumentBusy());
     // A quiet close without a document does nothing, twice.
     controller->closeDocumentNotInteractive();
     controller->closeDocumentNotInteractive();
     EXPECT_FALSE(controller->hasDocument());
+}
+
+// An untitled document with a page asks before it closes: the user keeps it (NO, status back to 0);
+// the quiet close then closes it once, however often it is asked.
+TEST_F(ControllerTest, ClosingAsksForAnUntitledDocumentWithPages)
+{
+    Start();
+    VQController* controller = VQController::instance();
+    controller->newDocument();
+    ASSERT_TRUE(controller->hasDocument());
+    EXPECT_TRUE(controller->needSaveDocument());
+    EngineTesting::CPageFixture fixture;
+    fixture.Width = 40;
+    fixture.Height = 40;
+    EngineTesting::AddPage(GetBatch(), fixture);
+    GetBatch()->GetPages()->Commit();
+    NSAlertResponder::scriptButton(2);
+    EXPECT_FALSE(controller->closeDocument());
+    EXPECT_TRUE(controller->hasDocument());
+    ASSERT_NE(nullptr, controller->document());
+    EXPECT_EQ(0, controller->document()->documentStatusType());
+    EXPECT_FALSE(controller->isDocumentBusy());
+
+    controller->closeDocumentNotInteractive();
+    EXPECT_FALSE(controller->hasDocument());
+    EXPECT_FALSE(controller->isDocumentBusy());
+    controller->closeDocumentNotInteractive();
+    EXPECT_FALSE(controller->hasDocument());
+}
+
+// A nearly full disk stops the document operations before they start, each after its alert; a
+// quick task otherwise runs inside the free-space check and leaves it stopped.
+TEST_F(ControllerTest, ANearlyFullDiskStopsTheOperations)
+{
+    const std::string original = MakeDocumentFolder("doc", 1);
+    Start();
+    VQController* controller = VQController::instance();
+    VQFreeSpace::SetProbe([](const NSURL*) { return uint64_t(200) << 20; });
+    EXPECT_FALSE(controller->openDocument(Url(original).get()));
+    controller->runQTScenario(QTS_OpenToPdf, nullptr);
+    EXPECT_EQ(2u, Alerts().size());
+    EXPECT_FALSE(IsFreeSpaceValidateRunning());
+    EXPECT_FALSE(controller->hasDocument() && Utf8(GetPacketDoc()->GetBatchPath()) == original);
+    VQFreeSpace::SetProbe([](const NSURL*) { return uint64_t(201) << 20; });
+    // The headless UI controller chooses no files: the quick task opens nothing.
+    controller->runQTScenario(QTS_OpenToPdf, nullptr);
+    EXPECT_FALSE(IsFreeSpaceValidateRunning());
+    ASSERT_TRUE(controller->openDocument(Url(original).get()));
+    EXPECT_TRUE(IsFreeSpaceValidateRunning());
+    EndFreeSpaceValidate();
+    VQFreeSpace::SetProbe(nullptr);
+}
+
+// A modal window makes the document busy for scripts unless it is a sheet.
+TEST_F(ControllerTest, AModalWindowIsBusyUnlessASheetIsShown)
+{
+    Start();
+    VQController* controller = VQController::instance();
+    controller->newDocument();
+    EXPECT_FALSE(controller->isDocumentBusy());
+    NSRef<NSWindow> window = NSMake<NSWindow>();
+    NSModalSession session = NSApp->beginModalSessionForWindow(window.get());
+    ui->sheetShown = false;
+    EXPECT_TRUE(controller->isDocumentBusy());
+    ui->sheetShown = true;
+    EXPECT_FALSE(controller->isDocumentBusy());
+    NSApp->endModalSession(session);
 }
 
 // End to end: a processing run of a real page writes res.pdf in the documents folder; a list with a
@@ -347,6 +418,22 @@ TEST_F(ControllerTest, ProcessingFilesWritesThePdfInTheDocumentsFolder)
     file.read(head.data(), 5);
     EXPECT_EQ("%PDF-", head);
     unsetenv("XDG_DOCUMENTS_DIR");
+
+    // The PDF three times over, imported by page: pages 0 and 2 of it, page 5 is none of its.
+    const std::string three = Path("three.pdf");
+    ASSERT_EQ(0, EngineTesting::RunTool({"pdfunite", pdf, pdf, pdf, three}));
+    controller->newDocument();
+    VQDocument* object = controller->document();
+    ASSERT_NE(nullptr, object);
+    NSRef<NSMutableIndexSet> pages = NSMake<NSMutableIndexSet>();
+    for (NSUInteger index : {0u, 2u, 5u})
+        pages->addIndex(index);
+    NSRef<NSMutableArray> urls = NSMutableArray::array();
+    urls->addObject(Url(three).get());
+    object->importFiles(urls.get(), pages.get());
+    for (int i = 0; i < 600 && GetPacketDoc()->IsScenarioExecute(); i++)
+        NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.1).get());
+    EXPECT_EQ(2, GetPacketDoc()->GetPagesCount());
 }
 
 }  // namespace

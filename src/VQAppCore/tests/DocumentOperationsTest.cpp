@@ -104,6 +104,26 @@ TEST_F(DocumentOperationsTest, AFailedTurnEndsItsReport)
     EXPECT_FALSE(recording->isShowingProcess());
 }
 
+// A damaged file asked for by page becomes a file message and adds nothing.
+TEST_F(DocumentOperationsTest, ADamagedFileAskedForByPageBecomesAMessage)
+{
+    EXPECT_EQ(NSIntegerMax, VQSystemHelpers::instance()->getImageFilePagesCount(NSStr(Path("")).get()));
+    const std::string damaged = Path("damaged.pdf");
+    std::ofstream(damaged) << "not a document";
+    EXPECT_EQ(NSIntegerMax, VQSystemHelpers::instance()->getImageFilePagesCount(NSStr(damaged).get()));
+    CreateDocument(0);
+    NSRef<NSMutableIndexSet> pages = NSMake<NSMutableIndexSet>();
+    pages->addIndex(0);
+    pages->addIndex(2);
+    recording->importFiles(Urls({damaged}).get(), pages.get());
+    WaitForTheScenario();
+    EXPECT_EQ(0, frame.GetBatchView()->GetPagesCount());
+    bool named = false;
+    for (const std::string& message : PaneMessages())
+        named = named || message.find("damaged.pdf") != std::string::npos;
+    EXPECT_TRUE(named) << ::testing::PrintToString(PaneMessages());
+}
+
 // Mailing needs a known export format: another one is an internal error, shown, and nothing is sent.
 TEST_F(DocumentOperationsTest, MailingRefusesAnUnknownExportFormat)
 {

@@ -13,6 +13,7 @@
 #include "PacketDocTesting.h"
 #include "VQAppCore/BatchListeners.h"
 #include "VQAppCore/ClipboardExport.h"
+#include "VQAppCore/OverViewCmdTargets.h"
 
 namespace PacketDocBlocksTesting {
 namespace {
@@ -348,6 +349,37 @@ TEST_F(PacketDocBlocksTest, TemplatesAreLoadedAfterAQuestionOnTheAnalysedPagesOn
         }
     }
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { document->SaveBlocksTemplate(nullptr, L"/x.blk"); }));
+}
+
+
+// The overview's "read and copy" command reaches the document through the application's host: the
+// selected text and picture blocks of the open page end on the pasteboard as text, RTF and the TIFF
+// of the picture's part of the page image.
+TEST_F(PacketDocBlocksTest, TheOverviewsReadAndCopyPutsTextRtfAndThePicture)
+{
+    NSAutoreleasePool pool;  // as the run loop's for an event
+    CBlockGroupToClipboardExporter::SetPictureConverter(previousConverter);
+    document->CreateUntitledBatch(false);
+    PObj::CPtr<IBatchPage> page = AddLetterPage();
+    document->OpenPage(page, 2);
+    IBoxImageView* overview = frame.GetOverBoxImageView();
+    ASSERT_NE(nullptr, overview) << "the page views opened";
+    PObj::CArray<const IBlock*> selected;
+    selected.Add(Block(page, Engine::BT_Text).Ptr());
+    selected.Add(Block(page, Engine::BT_Picture).Ptr());
+    overview->SetSelectedBlocks(selected);
+    frame.GetOverViewCmdTarget()->OnReadAndCopyBlock();
+
+    EXPECT_NE(std::string::npos, PasteboardString().find("Sehr geehrte Damen,"));
+    NSRef<NSData> rtf = NSPasteboard::generalPasteboard()->dataForType(NSPasteboardTypeRTF);
+    ASSERT_TRUE(rtf);
+    EXPECT_EQ(0, memcmp(rtf->bytes(), "{\\rtf", 5));
+    NSRef<NSData> tiff = NSPasteboard::generalPasteboard()->dataForType(NSPasteboardTypeTIFF);
+    ASSERT_TRUE(tiff);
+    NSBitmapPixels pixels;
+    ASSERT_TRUE(NSReadTIFFPixels(tiff->bytes(), tiff->length(), pixels));
+    EXPECT_EQ(400u, pixels.width);
+    EXPECT_EQ(400u, pixels.height);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Cocoa/NSDate.h"
 #include "Cocoa/NSRunLoop.h"
 #include "CmdTargetTesting.h"
+#include "VQAppCore/PacketViewCmdTarget.h"
 #include "PObjTesting.h"
 #include "VQAppCore/MainFrame.h"
 #include "VQAppCore/PacketDoc.h"
@@ -206,7 +207,7 @@ TEST_F(PacketDocCmdTargetTest, SelectionKindsOfThePageList)
     };
     for (const auto& c : cases) {
         Select(c.selection);
-        EXPECT_EQ(c.kind, CPacketViewCmdTarget(frame.GetBatchView()).GetSelectionType()) << c.selection.size();
+        EXPECT_EQ(c.kind, frame.GetBatchViewController()->GetSelectionType()) << c.selection.size();
     }
 }
 

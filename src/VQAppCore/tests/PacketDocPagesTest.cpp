@@ -139,16 +139,17 @@ TEST_F(PacketDocPagesTest, APageThatCannotBeLoadedBecomesTheErrorPage)
     EXPECT_EQ(nullptr, document->GetCurrentPage());
     CPageMediator* mediator = document->GetPageMediator();
     EXPECT_TRUE(mediator->IsErrorPage());
-    EXPECT_EQ(deleted.Ptr(), mediator->GetCurrentOpenedPage());
+    EXPECT_EQ(nullptr, mediator->GetCurrentOpenedPage()) << "a deleted page is not held";
     EXPECT_EQ(SettingsTesting::Narrow(PObj::CMessage(L"ERR_SH_BATCH_PAGE_DELETED").Text()),
               SettingsTesting::Narrow(mediator->GetErrorText()));
     EXPECT_EQ(1, document->PacketOptions()->GetLastOpenPageNumber());
     EXPECT_TRUE(messages.warnings.empty());
     // Switching to the current page calls nobody.
     document->OpenPage(Page(2), 2);
-    mediator->AttachErrorPage(Page(2), L"marker");
+    mediator->ClearTrace();
     document->setCurrentPage(Page(2));
-    EXPECT_TRUE(mediator->IsErrorPage());
+    EXPECT_TRUE(mediator->GetTrace().empty());
+    EXPECT_EQ(Page(2), mediator->GetCurrentOpenedPage());
 }
 
 TEST_F(PacketDocPagesTest, UndoOffersOnlyImageEditingGroupsWhileTheImageEditorShows)

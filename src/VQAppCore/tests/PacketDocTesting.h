@@ -221,6 +221,22 @@ public:
     std::vector<std::string> warnings;
 };
 
+// An ordinary document folder at the path with the pages (small images), closed.
+inline std::string MakeDocumentFolder(const std::string& path, int pages)
+{
+    PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(SettingsTesting::Wide(path));
+    for (int i = 0; i < pages; i++) {
+        EngineTesting::CPageFixture fixture;
+        fixture.Width = 40;
+        fixture.Height = 40;
+        EngineTesting::AddPage(batch.Ptr(), fixture);
+    }
+    batch->GetPages()->Commit();
+    batch->Close();
+    return path;
+}
+
 // The application with its document, settings, frame and recording executor; untitled folders
 // under the private state folder of the test.
 class CPacketDocTest : public SettingsTesting::CSettingsTest {
@@ -275,18 +291,7 @@ protected:
     // An ordinary document folder with the pages, closed.
     std::string MakeDocumentFolder(const std::string& name, int pages)
     {
-        const std::string path = folder + "/" + name;
-        PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
-        batch->Create(SettingsTesting::Wide(path));
-        for (int i = 0; i < pages; i++) {
-            EngineTesting::CPageFixture fixture;
-            fixture.Width = 40;
-            fixture.Height = 40;
-            EngineTesting::AddPage(batch.Ptr(), fixture);
-        }
-        batch->GetPages()->Commit();
-        batch->Close();
-        return path;
+        return PacketDocTesting::MakeDocumentFolder(folder + "/" + name, pages);
     }
     std::string Path(const std::string& name) const { return folder + "/" + name; }
     IBatchPage* Page(int number) const { return document->GetPageByNumber(number).Ptr(); }

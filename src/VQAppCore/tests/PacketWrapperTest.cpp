@@ -209,6 +209,8 @@ TEST_F(DocumentObjectPagesTest, SelectionHighlightAndViews)
     recording->setHighlightedPageIndex(1);
     EXPECT_EQ((std::vector<std::string>{"core activate 2", "core selection"}), log);
     List()->Unadvise(&sink);
+    EXPECT_EQ(1, recording->highlightedPageIndex()) << "the page list's command target opens the page";
+    List()->SetHilightedPage(nullptr);
     EXPECT_EQ(NSNotFound, recording->highlightedPageIndex());
     List()->SetHilightedPage(Page(2));
     EXPECT_EQ(1, recording->highlightedPageIndex());

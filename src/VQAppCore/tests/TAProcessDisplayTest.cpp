@@ -3,6 +3,7 @@
 // the password question of the dialog factory.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,24 @@ TEST_F(TAProcessDisplayTest, TheDialogCreatorAsksForPasswords)
     PObj::CPtr<IDialogFactory> factory = PObj::CreateObject<IDialogFactory>(L"PelmUI.DialogCreator");
     PObj::CPtr<IDialogFactory> other = PObj::CreateObject<IDialogFactory>(L"PelmUI.DialogCreator");
     EXPECT_NE(factory.Ptr(), other.Ptr());
+    // The other dialogs are the Cocoa application's own: asking the factory is an internal error.
+    {
+        PObjTesting::InternalErrorRecorder errors;
+        for (const std::function<void()>& ask : std::vector<std::function<void()>>{
+                 [&] { factory->ShowPatternsEditor(nullptr, nullptr); },
+                 [&] { factory->GetPDFOptionsPane(nullptr); },
+                 [&] { factory->CreateEditorComboCallback(nullptr, nullptr); }}) {
+            bool raised = false;
+            try {
+                ask();
+            } catch (PObj::CInternalError* e) {
+                e->Delete();
+                raised = true;
+            }
+            EXPECT_TRUE(raised);
+        }
+        EXPECT_EQ(3u, errors.Count());
+    }
     NSRef<CPasswordController> controller = NSMake<CPasswordController>();
     CGlobalInstances::globalInstances()->setUiController(controller.get());
     const struct {

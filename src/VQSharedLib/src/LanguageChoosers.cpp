@@ -6,7 +6,9 @@
 
 #include "Cocoa/Dispatch.h"
 #include "Cocoa/NSKeyValueObserving.h"
+#include "Cocoa/NSFont.h"
 #include "Cocoa/NSNumber.h"
+#include "Cocoa/NSStringDrawing.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "Cocoa/NSWindow.h"
 #include "PObj/Strings.h"
@@ -71,6 +73,14 @@ std::string ComparisonForm(std::vector<std::string> identifiers)
     return Join(identifiers, ",");
 }
 
+// The small system font as drawing attributes.
+NSRef<NSDictionary> SmallFont()
+{
+    auto attributes = NSMutableDictionary::dictionary();
+    attributes->setObject(NSFont::systemFontOfSize(11).get(), NSFontAttributeName);
+    return attributes;
+}
+
 NSRef<NSString> Formatted(const NSString* format, long number)
 {
     char text[256];
@@ -117,6 +127,15 @@ void CTableRowView::drawSelectionInRect(NSRect)
     NSGradient::gradientWithStartingColor(NSColorWithCalibratedRGB(0.43, 0.62, 0.91, 1).get(),
                                           NSColorWithCalibratedRGB(0.22, 0.44, 0.82, 1).get())
         ->drawInRect(inner, 90);
+}
+
+void CTableRowView::drawRect(NSRect dirtyRect)
+{
+    NSTableRowView::drawRect(dirtyRect);
+    if (!title)
+        return;
+    // Drawn by the row, so that a click reaches the table (a text field would take it).
+    NSStringDrawAtPoint(title.get(), NSMakePoint(4, 3), SmallFont().get());
 }
 
 bool CLanguagesTokenField::becomeFirstResponder()
@@ -386,16 +405,17 @@ void CLanguagesPreferencesViewController::reloadOutlineNow()
 void CLanguagesPreferencesViewController::updateWarning()
 {
     const NSInteger count = static_cast<NSInteger>(selection->count());
+    // The area shows first, so that its text reaches the display with it.
     if (count > VQMaximumQuickLanguages) {
+        if (warningView)
+            warningView->setHidden(false);
         if (warningTextField)
             warningTextField->setStringValue(Formatted(FMT_COMMON_TOO_MANU_LANGUAGES_WARNING, VQMaximumQuickLanguages).get());
+    } else if (count == 0) {
         if (warningView)
             warningView->setHidden(false);
-    } else if (count == 0) {
         if (warningTextField)
             warningTextField->setStringValue(MSG_COMMON_TOO_FEW_LANGUAGES_WARNING);
-        if (warningView)
-            warningView->setHidden(false);
     } else if (warningView) {
         warningView->setHidden(true);
     }
@@ -805,26 +825,19 @@ NSRef<NSObject> CLanguagesPopoverViewController::objectValueForTableColumn(NSTab
 NSRef<NSTableRowView> CLanguagesPopoverViewController::rowViewForRow(NSTableView* table, NSInteger row)
 {
     auto view = NSMake<CTableRowView>();
-    const CGFloat width = table ? table->frame().size.width : 300;
-    auto label = NSMake<NSTextField>(NSMakeRect(4, 3, width - 8, heightOfRow(table, row) - 6));
-    label->setEditable(false);
-    label->setEnabled(false);
     NSRef<NSObject> text = objectValueForTableColumn(table, nullptr, row);
-    label->setStringValue(static_cast<NSString*>(text.get()));
-    view->addSubview(label.get());
+    view->title = NSRef<NSString>::retain(static_cast<NSString*>(text.get()));
     return view;
 }
 
-// The small system font's line for the names, wrapped within the table's width, plus 6 points.
+// What the names need in the small system font within the table's width, plus 6 points.
 CGFloat CLanguagesPopoverViewController::heightOfRow(NSTableView* table, NSInteger row)
 {
     NSRef<NSObject> text = objectValueForTableColumn(table, nullptr, row);
-    const auto* names = static_cast<NSString*>(text.get());
     const CGFloat width = table ? std::max<CGFloat>(table->frame().size.width, 1) : 300;
-    const CGFloat perLine = width / 6.0;  // about six points a character in the small font
-    const NSUInteger length = names ? names->length() : 0;
-    const CGFloat lines = std::max<CGFloat>(1, std::ceil(static_cast<CGFloat>(length) / perLine));
-    return lines * 14 + 6;
+    const NSRect needed = NSStringBoundingRect(static_cast<NSString*>(text.get()), NSMakeSize(width, 10000),
+                                               NSStringDrawingUsesLineFragmentOrigin, SmallFont().get());
+    return std::ceil(needed.size.height) + 6;
 }
 
 bool CLanguagesPopoverViewController::answersSelector(SEL selector) const

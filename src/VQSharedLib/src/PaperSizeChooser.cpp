@@ -248,6 +248,7 @@ void CPaperSettingsWindowController::updateMarginsType()
 
 void CPaperSettingsWindowController::measurmentUnitChanged(NSObject*)
 {
+    editing = nullptr;
     if (NSWindow* w = isWindowLoaded() ? window() : nullptr)
         w->makeFirstResponder(w);
     for (const char* key : SizeKeys)
@@ -309,6 +310,9 @@ void CPaperSettingsWindowController::showInControls()
     showing = true;
     CMeasurmentUnitsValueTransformer transformer;
     for (const auto& [control, key] : links) {
+        // The field being typed into keeps what the user typed.
+        if (control == editing)
+            continue;
         if (control == unitPopUp) {
             static_cast<NSPopUpButton*>(control)->selectItemWithTag(transformer.transformTo());
         } else if (control == marginsTypePopUp) {
@@ -336,6 +340,11 @@ void CPaperSettingsWindowController::takeFromControl(NSControl* control)
         } else if (control == marginsTypePopUp) {
             setMarginsType(static_cast<NSPopUpButton*>(control)->selectedTag());
         } else {
+            editing = control;
+            struct Done {
+                NSControl*& field;
+                ~Done() { field = nullptr; }
+            } done{editing};
             const std::string text = control->stringValue() ? control->stringValue()->utf8() : std::string();
             char* end = nullptr;
             const double typed = std::strtod(text.c_str(), &end);

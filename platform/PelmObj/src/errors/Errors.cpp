@@ -10,6 +10,7 @@
 
 #include "PObj/Core.h"
 #include "PObj/CurrentMessageHandler.h"
+#include "PObj/WarningState.h"
 #include "PObj/MessageBox.h"
 #include "PObj/MemoryManagers.h"
 #include "PObj/Messages.h"
@@ -389,10 +390,21 @@ CMessageHandler* GetCurrentMessageHandler()
     return currentHandler.load();
 }
 
+namespace {
+// Warnings being shown on this thread (a handler may show one while another is up).
+thread_local int warningsShown = 0;
+}  // namespace
+
 void Warning(CException* exception)
 {
+    struct CShowing {
+        CShowing() { warningsShown++; }
+        ~CShowing() { warningsShown--; }
+    } showing;
     currentHandler.load()->ShowWarning(exception);
 }
+
+bool IsInsideWarning() { return warningsShown > 0; }
 
 }  // namespace PObj
 

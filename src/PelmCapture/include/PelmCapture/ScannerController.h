@@ -115,6 +115,8 @@ class PELMCAPTURE_API CScannerController : public CDeviceController {
     void observeValueForKeyPath(const NSString* keyPath, NSObject* object, const NSDictionary* change,
                                 void* context) override;
     NSRef<NSObject> valueForKey(const NSString* key) const override;
+    // The settings the pane's menus are bound to.
+    void setValueForKey(NSObject* value, const NSString* key) override;
 
 private:
     CScannerControllerDelegate* scannerDelegate() const;

@@ -9,21 +9,6 @@
 #include "Toolset/Interfaces/UndoImpl.h"
 #include "VQAppCore/SpellSettings.h"
 
-namespace {
-
-// The document position of one end of the selection.
-CEditorPosition selectionEnd(CRenderSystemX* system, bool cursor)
-{
-    CGetCursorPositionCommand where(&system->SelectionSystem()->Range(), cursor, system->TextStorage());
-    system->ExecuteCommand(where);
-    return where.GetPosition();
-}
-
-// Turning document positions into a selection is not offered yet.
-void positionsNotOffered() { POBJ_INTERNAL_ERROR(); }
-
-}  // namespace
-
 CEditorHandler::CEditorHandler() = default;
 
 CEditorHandler::~CEditorHandler()
@@ -80,7 +65,13 @@ void CEditorHandler::SetPageData(ILayout* layout, ITextStorage* storage, IPageSt
     pageError.Empty();
     undoStack = PObj::CheckCast<IUndoable>(layout)->GetUndoStack();
     auto created = std::make_unique<CRenderSystemX>(const_cast<IEditorViewSettings*>(settings.Ptr()));
-    created->Create(this, layout, storage, structure, image, text, paragraph, recognizer);
+    try {
+        created->Create(this, layout, storage, structure, image, text, paragraph, recognizer);
+    } catch (PObj::CException*) {
+        // No render system and no page error: the host may give the page again.
+        pageError.Empty();
+        throw;
+    }
     system = std::move(created);
     system->AdviseNotification(this, 0);
     controllerUpdate();
@@ -151,19 +142,14 @@ bool CEditorHandler::GetSelectedRange(CEditorPosition& start, CEditorPosition& e
 {
     if (!system || !system->SelectionSystem()->Range().IsSet())
         return false;
-    start = selectionEnd(system.get(), false);
-    end = selectionEnd(system.get(), true);
-    return true;
+    return system->SelectionSystem()->GetSelectedRange(start, end);
 }
 
 bool CEditorHandler::GetErrorRange(CEditorPosition& start, int& length) const
 {
     if (!system || !system->SelectionSystem()->ErrorRange().IsSet())
         return false;
-    positionsNotOffered();
-    (void)start;
-    (void)length;
-    return false;
+    return system->SelectionSystem()->GetErrorRange(start, length);
 }
 
 void CEditorHandler::SelectRange(const CEditorPosition& start, const CEditorPosition& end)
@@ -171,9 +157,7 @@ void CEditorHandler::SelectRange(const CEditorPosition& start, const CEditorPosi
     if (!HasRenderTree())
         return;
     system->RenderItemsNeedToRender();
-    positionsNotOffered();
-    (void)start;
-    (void)end;
+    system->SelectionSystem()->SelectRange(start, end);
     scrollToCaret = true;
 }
 
@@ -182,10 +166,7 @@ void CEditorHandler::SetErrorRange(const CEditorPosition& start, int length, boo
     if (!HasRenderTree())
         return;
     system->RenderItemsNeedToRender();
-    positionsNotOffered();
-    (void)start;
-    (void)length;
-    (void)suspicious;
+    system->SelectionSystem()->SetErrorRange(start, length, suspicious);
 }
 
 void CEditorHandler::SetStyleHighlightParams(const PObj::CUnicodeString& style, const CEditorPosition& start, const CEditorPosition& end)
@@ -218,8 +199,9 @@ void CEditorHandler::CreateSelectionUndoEvent()
 {
     if (!HasRenderTree() || !undoStack || !selectionUndo)
         return;
-    const CEditorPosition anchor = selectionEnd(system.get(), false);
-    const CEditorPosition cursor = selectionEnd(system.get(), true);
+    CEditorPosition anchor, cursor;
+    system->SelectionSystem()->GetCursorOrAnchorPosition(false, anchor);
+    system->SelectionSystem()->GetCursorOrAnchorPosition(true, cursor);
     PObj::CPtr<IUndoEvent> event = new CSelectionUndoEvent(selectionUndo.Ptr(), anchor, cursor);
     undoStack->AddEvent(event.Ptr());
 }

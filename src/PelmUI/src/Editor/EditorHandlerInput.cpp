@@ -38,20 +38,11 @@ bool isDroppedWhenReadOnly(unsigned key)
 // A selection of exactly one picture (a typed key does not replace it).
 bool isOnlyPictureSelected(CRenderSystemX* system)
 {
-    const CEditorRange& range = system->SelectionSystem()->Range();
-    return range.Cursor().GetItem() == range.Anchor().GetItem() && dynamic_cast<CEditorParagraph*>(range.Cursor().GetItem()) == nullptr;
+    return system->SelectionSystem()->CurrentSelectionParams().IsOnlyPictureSelected();
 }
 
 // Deletes a non-empty selection as one edit.
-void deleteSelection(CRenderSystemX* system)
-{
-    CEditorRange& range = system->SelectionSystem()->Range();
-    system->CreateSelectionUndoEvent();
-    CEditorRange copy = range;
-    system->Tree()->OnKeyDown(KeyDelete, false, false, &copy);
-    system->RenderItemsNeedToRender();
-    system->SelectionSystem()->updateRange();
-}
+void deleteSelection(CRenderSystemX* system) { system->SelectionSystem()->DeleteSelection(); }
 
 }  // namespace
 
@@ -207,6 +198,8 @@ void CEditorHandler::OnLButtonDown(unsigned int flags, PObj::CPoint point)
         system->SelectionSystem()->SetRedactionRangeStart(render);
         system->SelectionSystem()->SetRedactionRangeEnd(render);
     }
+    if ((flags & FlagControl) != 0 && system->ToolTipManager()->CanGoToTipLink())
+        system->ToolTipManager()->GoToTipLink();
     controllerUpdate();
 }
 
@@ -383,26 +376,23 @@ bool CEditorHandler::CanVScroll(unsigned int code, int thumb) const { return sys
 
 bool CEditorHandler::CanHScroll(unsigned int code, int thumb) const { return system && system->ScrollSystem()->CanHScroll(code, thumb); }
 
-bool CEditorHandler::OnVScroll(unsigned int code, int thumb)
-{
-    if (!system)
-        return false;
-    const PObj::CPoint before = system->ScrollSystem()->ScreenPosition();
-    system->RenderItemsNeedToRender();
-    system->ScrollSystem()->OnVScroll(code, thumb);
-    controllerUpdate();
-    return system->ScrollSystem()->ScreenPosition() != before;
-}
+bool CEditorHandler::OnVScroll(unsigned int code, int thumb) { return scrollBar(true, code, thumb); }
 
-bool CEditorHandler::OnHScroll(unsigned int code, int thumb)
+bool CEditorHandler::OnHScroll(unsigned int code, int thumb) { return scrollBar(false, code, thumb); }
+
+bool CEditorHandler::scrollBar(bool vertical, unsigned int code, int thumb)
 {
     if (!system)
         return false;
-    const PObj::CPoint before = system->ScrollSystem()->ScreenPosition();
+    CScrollSystemX* scroll = system->ScrollSystem();
+    const PObj::CPoint before = scroll->ScreenPosition();
     system->RenderItemsNeedToRender();
-    system->ScrollSystem()->OnHScroll(code, thumb);
+    if (vertical)
+        scroll->OnVScroll(code, thumb);
+    else
+        scroll->OnHScroll(code, thumb);
     controllerUpdate();
-    return system->ScrollSystem()->ScreenPosition() != before;
+    return scroll->ScreenPosition() != before;
 }
 
 void CEditorHandler::OnSize()

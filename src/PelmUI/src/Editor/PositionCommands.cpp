@@ -192,8 +192,11 @@ bool CSetCursorPositionCommand::convert(CEditorItem* structure)
             return false;
         element = (*elements)[std::clamp(target.PageElementIndex, 0, elements->Size() - 1)]->GetId();
     } else {
+        // A block the page no longer has names no place.
         PObj::CPtr<IPageElement> own = storage->GetPageElementByBlock(blockId);
-        if (!own || own->GetKind() != IPageElement::PEK_Barcode) {
+        if (!own)
+            return false;
+        if (own->GetKind() != IPageElement::PEK_Barcode) {
             POBJ_INTERNAL_ERROR();
             return false;
         }

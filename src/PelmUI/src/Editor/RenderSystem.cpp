@@ -452,6 +452,7 @@ CRenderSystemX::CRenderSystemX(IEditorViewSettings* settings)
     // 100 % until the view sets its zoom; a new zoom reloads the tree's pictures.
     scale.Create(this, 100);
     scroll.Create(this);
+    selection.OnCurrentParamsChanged = [this] { DoNotifyEditorCurrentParamsChanged(); };
 }
 
 CRenderSystemX::~CRenderSystemX()
@@ -766,7 +767,13 @@ void CRenderSystemX::UpdateControllers(bool rangeChanged)
     scroll.Update();
     selection.UpdateErrorRange();
     selection.UpdateRedactionRange();
-    (void)changed;  // the link manager follows the range with the tool tips
+    if (changed) {
+        // The view hears of the new range, block and letter; the links follow the range.
+        DoNotifyEditorRangeUpdated();
+        UpdateBlock();
+        UpdateZoomRect();
+        updateLinkController();
+    }
 }
 
 void CRenderSystemX::ForceFullRerender()

@@ -32,11 +32,13 @@ void CRenderSystemX::Create(CEditorHandler* view, ::ILayout* pageLayout, ITextSt
     SetPageLayout(pageLayout, ownRendererLayout.Ptr(), structure);
     OnPageError = [view](const PObj::CUnicodeString& message) { view->SetPageError(message); };
     viewport.Create(this, &view->EditorFrame(), view->GetSatelliteCounter());
+    toolTips.Create(&view->EditorFrame());
     adviseSettings(true);
     try {
         Create(textStorage, imageDocument, shownText, paragraph);
     } catch (PObj::CException*) {
         adviseSettings(false);
+        toolTips.Delete();
         viewport.Delete();
         ownRendererLayout = nullptr;
         throw;
@@ -141,8 +143,9 @@ void CRenderSystemX::UpdateBlock()
     DoNotifyEditorBlockChanged(currentBlockObject.Ptr(), currentCell.Ptr());
 }
 
-void CRenderSystemX::UpdateZoomRect(const PObj::CRect& letterRect)
+void CRenderSystemX::UpdateZoomRect()
 {
+    const PObj::CRect letterRect = selection.CurrentCharParams().LetterRect;
     if (letterRect == lastLetterRect)
         return;
     PObj::CRect zoomRect = letterRect;
@@ -209,14 +212,10 @@ void CRenderSystemX::UpdateTipData(const PObj::CPoint& visible)
     if (!root)
         return;
     CGetToolTipParamsCommand tip(scale.VisibleToRender(visible));
-    if (ExecuteCommand(tip)) {
-        const PObj::CRect window = viewport.ViewToWindow(scale.RenderToVisible(tip.GetTipRect()));
-        tipData = {tip.GetTipText(), tip.GetTipLink(), window};
-    } else {
-        tipData = {};
-    }
-    if (OnTipData)
-        OnTipData(tipData.Text, tipData.Link, tipData.Rect);
+    if (ExecuteCommand(tip))
+        toolTips.FillTipData(tip.GetTipText(), tip.GetTipLink(), viewport.ViewToWindow(scale.RenderToVisible(tip.GetTipRect())));
+    else
+        toolTips.FillTipData(PObj::CUnicodeString(), PObj::CUnicodeString(), PObj::CRect());
 }
 
 void CRenderSystemX::updateLinkController()
@@ -228,66 +227,79 @@ void CRenderSystemX::updateLinkController()
 
 namespace {
 
-// The host's view of the selection's parameters. Only the character parameters are recorded so far;
-// the paragraph and table records are not filled.
+// The host's view of the selection's parameters: the selection system's records.
 class CRenderSystemCurrentParams : public IEditorViewCurrentParams {
 public:
     explicit CRenderSystemCurrentParams(CRenderSystemX* system) : system(system) {}
 
-    uint32_t GetSelectionInfoFlags() const override { return 0; }
-    bool CanChangeCharParams() const override { return CharParams() != nullptr && !readOnly(); }
+    uint32_t GetSelectionInfoFlags() const override { return selection()->CurrentSelectionParams().Flags; }
+    bool CanChangeCharParams() const override { return selection()->CurrentCharParams().Filled && !readOnly(); }
     bool CanChangeFontParams() const override { return CanChangeCharParams() && (flags() & EVF_FontParamsChangeable) != 0; }
     bool CanChangeFontColorParams() const override
     {
         return CanChangeCharParams() && (flags() & EVF_ParagraphBackgroundChangeable) != 0;
     }
-    uint32_t GetCharParamsMask() const override
+    uint32_t GetCharParamsMask() const override { return selection()->CurrentCharParams().Mask; }
+    uint32_t GetCharStyleMask() const override { return selection()->CurrentCharParams().StyleMask; }
+    ICharParams* CharParams() const override { return selection()->CurrentCharParams().Params(); }
+    bool CanChangeParagraphParams() const override
     {
-        uint32_t mask = 0, fontMask = 0;
-        system->SelectionSystem()->CurrentCharParams(mask, fontMask);
-        return mask;
+        return selection()->CurrentParagraphParams().Filled && !readOnly() && (flags() & EVF_ParagraphParamsChangeable) != 0;
     }
-    uint32_t GetCharStyleMask() const override
+    bool CanChangeParagraphBackgroundColor() const override
     {
-        uint32_t mask = 0, fontMask = 0;
-        system->SelectionSystem()->CurrentCharParams(mask, fontMask);
-        return fontMask;
+        return selection()->CurrentParagraphParams().Filled && !readOnly() && (flags() & EVF_ParagraphBackgroundChangeable) != 0;
     }
-    ICharParams* CharParams() const override
+    bool IsParagraphCJKJustifyAllowed() const override
     {
-        uint32_t mask = 0, fontMask = 0;
-        return system->SelectionSystem()->CurrentCharParams(mask, fontMask);
+        return CanChangeParagraphParams() && selection()->CurrentParagraphParams().CJKJustifyAllowed;
     }
-    bool CanChangeParagraphParams() const override { return false; }
-    bool CanChangeParagraphBackgroundColor() const override { return false; }
-    bool IsParagraphCJKJustifyAllowed() const override { return false; }
-    bool IsParagraphThaiJustifyAllowed() const override { return false; }
-    uint32_t GetParagraphParamsMask() const override { return 0; }
-    IParagraphParams* ParagraphParams() const override { return nullptr; }
+    bool IsParagraphThaiJustifyAllowed() const override
+    {
+        return CanChangeParagraphParams() && selection()->CurrentParagraphParams().ThaiJustifyAllowed;
+    }
+    uint32_t GetParagraphParamsMask() const override { return selection()->CurrentParagraphParams().Mask; }
+    IParagraphParams* ParagraphParams() const override { return selection()->CurrentParagraphParams().Params(); }
     void ApplyCharCurrentParamsChanged(uint32_t changed, uint32_t changedStyles, uint32_t held, uint32_t heldStyles) override
     {
         CUndoStackGroup group(system->UndoStack());
         system->RenderItemsNeedToRender();
-        uint32_t mask = 0, fontMask = 0;
-        ICharParams* params = system->SelectionSystem()->CurrentCharParams(mask, fontMask);
-        if (params == nullptr) {
-            POBJ_INTERNAL_ERROR();  // the host changed parameters it was not given
-            return;
+        CEditorCharCurrentParams& record = selection()->CurrentCharParams();
+        CSetCharParamsCommand set(record.Params(), changed, changedStyles, &selection()->Range());
+        if (!system->ExecuteCommand(set)) {
+            // No text selected: the next typed character takes them.
+            record.PendingMask = changed;
+            record.PendingStyleMask = changedStyles;
         }
-        CSetCharParamsCommand set(params, changed, changedStyles, &system->SelectionSystem()->Range());
-        system->ExecuteCommand(set);
-        system->SelectionSystem()->SetCurrentCharParams(params, held | changed, heldStyles | changedStyles);
+        record.Mask = held | changed;
+        record.StyleMask = heldStyles | changedStyles;
         system->DoNotifyEditorCurrentParamsChanged();
     }
-    void ApplyParagraphCurrentParamsChanged(uint32_t, uint32_t) override
+    void ApplyParagraphCurrentParamsChanged(uint32_t changed, uint32_t held) override
     {
-        POBJ_INTERNAL_ERROR();  // no paragraph parameters are handed out yet
+        CUndoStackGroup group(system->UndoStack());
+        system->RenderItemsNeedToRender();
+        CEditorParagraphCurrentParams& record = selection()->CurrentParagraphParams();
+        CSetParagraphParamsCommand set(record.Params(), changed, &selection()->Range());
+        if (!system->ExecuteCommand(set)) {
+            POBJ_INTERNAL_ERROR();
+            return;
+        }
+        if (set.NeedToUpdateCurrentParams()) {
+            selection()->SetNeedToUpdateCurrentParams(true);
+            if (WEMU::CWindow* window = system->ViewportSystem()->Window())
+                window->PostMessageW(0, 0, 0);  // the view's idle processing comes soon
+        }
+        record.Mask = held | changed;
+        system->DoNotifyEditorCurrentParamsChanged();
     }
-    bool CanSplitTableCells() const override { return false; }
-    bool CanMergeTableCells() const override { return false; }
-    bool CanMergeTableRows() const override { return false; }
+    bool CanSplitTableCells() const override { return allows(CEditorTableCurrentParams::TO_SplitCells); }
+    bool CanMergeTableCells() const override { return allows(CEditorTableCurrentParams::TO_MergeCells); }
+    bool CanMergeTableRows() const override { return allows(CEditorTableCurrentParams::TO_MergeRows); }
 
 private:
+    CSelectionSystem* selection() const { return system->SelectionSystem(); }
+    bool allows(uint32_t operation) const { return selection()->CurrentTableParams().Allows(operation, readOnly()); }
     bool readOnly() const { return system->EditorStaticConfig()->IsInReadOnlyMode(); }
     uint32_t flags() const { return system->EditorSettings()->GetFlags(); }
     CRenderSystemX* system;

@@ -14,8 +14,6 @@
 
 namespace {
 
-const PObj::CMessage MSG_PU_BLOCK_NOT_RECOGNIZED = PelmUIMessages::Registered(L"MSG_PU_BLOCK_NOT_RECOGNIZED", L"Area not recognized");
-
 
 constexpr uint32_t LightSeparatorColor = 0xC0C0C0, PrintedLightSeparatorColor = 0xFFFFFF;
 constexpr int SysColorWindowText = 8;
@@ -40,14 +38,23 @@ void CEditorTable::Draw(CGContext* context, unsigned layers, const PObj::CRect& 
         POBJ_INTERNAL_ERROR();
     const bool layout = IsSavingTableLayout();
     drawingRecognized = IsRecognized();
+    // Cells outside what the context lets through change no pixel: a repaint of a small area of a
+    // large table draws only the cells there.
+    PObj::CRect shown = clip;
+    const CGRect box = CGContextGetClipBoundingBox(context);
+    if (!CGRectIsNull(box)) {
+        const PObj::CRect visible(static_cast<int>(box.origin.x) - 2, static_cast<int>(box.origin.y) - 2,
+                                  static_cast<int>(box.origin.x + box.size.width) + 2, static_cast<int>(box.origin.y + box.size.height) + 2);
+        shown.IntersectRect(clip, ScaleSystem()->VisibleToRender(visible));
+    }
     if (!drawingRecognized) {
         layout ? drawNotRecognized(context) : drawNotRecognizedMessage(context);
         return;
     }
-    drawChildren(context, clip, layout);
+    drawChildren(context, shown, layout);
     drawTableBorder(context);
     if (layout && !RenderSystem()->IsPrinting())
-        drawActiveCell(context, clip);
+        drawActiveCell(context, shown);
 }
 
 void CEditorTable::drawChildren(CGContext* context, const PObj::CRect& clip, bool layout) const
@@ -173,7 +180,7 @@ void CEditorTable::drawNotRecognized(CGContext* context) const
 void CEditorTable::drawNotRecognizedMessage(CGContext* context) const
 {
     CMessageFontScope font(context, RenderSystem(), EditorSettings()->GetDefaultTextFontSize());
-    GDISupport::DrawGrayedText(context, MSG_PU_BLOCK_NOT_RECOGNIZED.Text(), ScaleSystem()->RenderToVisible(GetRenderedRect()), DT_CenteredBoth);
+    GDISupport::DrawGrayedText(context, PelmUIMessages::BlockNotRecognized().Text(), ScaleSystem()->RenderToVisible(GetRenderedRect()), DT_CenteredBoth);
 }
 
 void CEditorTableCell::Draw(CGContext* context, unsigned layers, const PObj::CRect& clip) const

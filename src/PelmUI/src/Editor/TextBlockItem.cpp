@@ -20,8 +20,6 @@
 
 namespace {
 
-const PObj::CMessage MSG_PU_BLOCK_NOT_RECOGNIZED = PelmUIMessages::Registered(L"MSG_PU_BLOCK_NOT_RECOGNIZED", L"Area not recognized");
-
 constexpr uint32_t EVF_KeepBlockStructureFlag = 0x1, EVF_HideRunningTitlesFlag = 0x80;
 constexpr unsigned MF_Shift = 0x4;
 // The grey wash over a running title that is not active.
@@ -114,7 +112,19 @@ bool CEditorTextOrBarcodeBlock::IsRecognized() const
 {
     TextRendering::IBlock* engineBlock = block->GetBlock();
     IBlock* layoutBlock = engineBlock ? RenderSystem()->GetBlockById(engineBlock->GetId()) : nullptr;
-    return layoutBlock != nullptr && TextSupport::IsRecognized(layoutBlock);
+    if (layoutBlock == nullptr)
+        return false;
+    if (TextSupport::IsRecognized(layoutBlock))
+        return true;
+    // A block given its text other than by the reader (an imported or built page) carries no
+    // recognised flag: its text in the page's storage counts the same.
+    ITextStorage* storage = RenderSystem()->TextStorage();
+    if (storage == nullptr)
+        return false;
+    DocumentProcessing::CBlockId id;
+    id.CreateFromString(layoutBlock->GetId());
+    const PObj::CArray<PObj::CPtr<IPageElement>>* texts = storage->GetTextsOfTextBlock(id);
+    return (texts && texts->Size() > 0) || storage->GetPageElementByBlock(id);
 }
 
 bool CEditorTextOrBarcodeBlock::IsHidden() const
@@ -381,6 +391,6 @@ void CEditorTextOrBarcodeBlock::drawForeground(CGContext* context) const
 void CEditorTextOrBarcodeBlock::drawNotRecognizedMessage(CGContext* context) const
 {
     CMessageFontScope font(context, RenderSystem(), EditorSettings()->GetDefaultTextFontSize());
-    GDISupport::DrawGrayedText(context, MSG_PU_BLOCK_NOT_RECOGNIZED.Text(), ScaleSystem()->RenderToVisible(GetRenderedRect()),
+    GDISupport::DrawGrayedText(context, PelmUIMessages::BlockNotRecognized().Text(), ScaleSystem()->RenderToVisible(GetRenderedRect()),
                                DT_CenteredLine);
 }

@@ -267,6 +267,9 @@ void CViewportSystem::UpdateCursor()
 
 void CViewportSystem::NotifyVisibleScroll(const PObj::CPoint& shift)
 {
+    // The window's picture moved: it is painted again (this platform moves no pixels itself).
+    if (window != nullptr && !system->IsPrinting() && (shift.x != 0 || shift.y != 0))
+        Invalidate();
     if (system->IsPrinting() || !system->ScrollSystem()->EnableScrollBinding())
         return;
     CEditorRange& range = system->SelectionSystem()->Range();

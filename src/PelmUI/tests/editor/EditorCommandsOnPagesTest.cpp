@@ -3,12 +3,14 @@
 // right-to-left text, and the spelling commands on English and German words checked by hunspell
 // with a user-dictionary folder of the test.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
 #include "EditorTesting.h"
 #include "Morphology/Morphology.h"
 #include "PelmUI/Editor/EditorCommands.h"
+#include "PelmUI/Editor/EditorSpellingOperations.h"
 #include "PelmUI/Editor/SelectionUndo.h"
 #include "PelmUI/IgnoredWords.h"
 
@@ -344,4 +346,111 @@ TEST_F(EditorSpelling, AnUnwritableUserDictionaryLeavesTheMarkAndReachesTheCalle
     Idle();
     EXPECT_EQ((std::vector<std::wstring>{L"0:Qwertzuiopx"}), Marked());
     EXPECT_TRUE(std::filesystem::is_directory(folder + "/English.userdic"));
+}
+
+// --- the view's spelling, language and character operations -------------------------------------------
+
+// A message handler that runs an action while its warning is shown.
+class CWarningProbe : public PObj::CMessageHandler {
+public:
+    explicit CWarningProbe(std::function<void()> action) : action(std::move(action)) {}
+    void ShowWarning(PObj::CException*) override { action(); }
+
+private:
+    std::function<void()> action;
+};
+
+TEST_F(EditorSpelling, ViewOperationsWithoutAPageAndBehindAWarning)
+{
+    CEditorSpellingOperations none(nullptr, nullptr);
+    CEditorStringArray list;
+    list.Add(L"kept");
+    none.GetSuggestions(list, 5);
+    EXPECT_EQ(0, list.Size());
+    PObj::CUnicodeString language = L"as it was";
+    EXPECT_FALSE(none.GetCurrentWordLanguage(language));
+    EXPECT_EQ(L"as it was", Wide(language));
+    EXPECT_FALSE(none.OnIdleAction());
+    EXPECT_FALSE(none.CanInsertCharacter());
+
+    ShowIn({{L"We recieve letters", L"English"}});
+    CEditorSpellingOperations operations(system.get(), nullptr);
+    bool idleBehindWarning = true;
+    {
+        CWarningProbe probe([&] { idleBehindWarning = operations.OnIdleAction(); });
+        PObj::CMessageHandlerSwitcher use(&probe);
+        PObj::CException* warning = new PObj::CUserException;
+        PObj::Warning(warning);
+        warning->Delete();
+    }
+    EXPECT_FALSE(idleBehindWarning);
+    EXPECT_TRUE(operations.OnIdleAction());
+    while (operations.OnIdleAction()) {
+    }
+    Caret(0, 4);
+    EXPECT_TRUE(operations.IsSelectionOnUnknownWord());
+    operations.GetSuggestions(list, 3);
+    EXPECT_GE(list.Size(), 1);
+    EXPECT_LE(list.Size(), 3);
+    EXPECT_TRUE(operations.GetCurrentWordLanguage(language));
+    EXPECT_EQ(L"English", Wide(language));
+
+    // The suggestion as one undo step.
+    operations.ApplySuggestion(L"receive");
+    system->RenderItemsNeedToRender();
+    EXPECT_EQ(L"We receive letters\n", ParagraphText(0));
+    stack->Undo();
+    system->RenderItemsNeedToRender();
+    EXPECT_EQ(L"We recieve letters\n", ParagraphText(0));
+
+    // A character over a selection replaces it in one step; read-only mode refuses characters.
+    Range().SetLocation(P(0), 3, true, 3);
+    Range().SetLocation(P(0), 10, false, 3);
+    EXPECT_TRUE(operations.CanInsertCharacter());
+    operations.InsertCharacter(L'X', PObj::CUnicodeString(), TFontFamily(0));
+    EXPECT_EQ(L"We X letters\n", ParagraphText(0));
+    stack->Undo();
+    system->RenderItemsNeedToRender();
+    EXPECT_EQ(L"We recieve letters\n", ParagraphText(0));
+    system->StaticConfig().SetReadOnlyMode(true);
+    EXPECT_FALSE(operations.CanInsertCharacter());
+    EXPECT_TRUE(RaisesInternalError([&] { operations.ApplySuggestion(L"receive"); }));
+}
+
+TEST_F(EditorSpelling, WordsMarkedForANewCheckByTextAndLanguage)
+{
+    ShowIn({{L"the receive word", L"English"}, {L"", L"English"}});
+    Idle();
+    CParagraphWordSet& words = P(0)->ParagraphWordSet();
+    ASSERT_EQ(3, words.Count());
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* language;
+        bool marked;
+    };
+    const Case cases[] = {
+        {L"RECEIVE", L"", true},          // any case, any language
+        {L"Receive", L"English", true},   // the word's language
+        {L"receive", L"German", false},   // another language
+        {L"absent", L"", false},
+    };
+    for (const Case& c : cases) {
+        // Every word checked again first (a marked word waits for the paragraph's next check).
+        P(0)->SetAttributeUp(CEditorItem::A_SpellingPending, true);
+        Idle();
+        ASSERT_NE(0u, words.GetWord(1).Flags & CParagraphWord::F_Checked);
+        CEditorStringArray list;
+        list.Add(c.text);
+        CInlineSpellingChecker checker(&words, system->GetSpellSettings(), system->IgnoredWordsStorage());
+        EXPECT_EQ(c.marked, checker.MarkAsNeedToCheckSpelling(list, c.language)) << Wide(c.text);
+        EXPECT_EQ(c.marked, (words.GetWord(1).Flags & CParagraphWord::F_Checked) == 0) << Wide(c.text);
+    }
+    CInlineSpellingChecker all(&words, system->GetSpellSettings(), system->IgnoredWordsStorage());
+    EXPECT_TRUE(all.MarkAllAsNeedToCheckSpelling());
+    CInlineSpellingChecker empty(&P(1)->ParagraphWordSet(), system->GetSpellSettings(), system->IgnoredWordsStorage());
+    EXPECT_FALSE(empty.MarkAllAsNeedToCheckSpelling());
+    // Respelling a page without words flags nothing.
+    CRespellWordsCommand respell;
+    EXPECT_TRUE(respell.Execute(Root()));
+    EXPECT_FALSE(P(1)->HasAttribute(CEditorItem::A_SpellingPending));
 }

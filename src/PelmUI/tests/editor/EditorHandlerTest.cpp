@@ -9,6 +9,7 @@
 #include "PelmUI/Editor/EditorHandler.h"
 #include "PelmUI/Scale.h"
 #include "Toolset/Interfaces/UndoImpl.h"
+#include "Wemu/Events.h"
 #include "Wemu/Shells.h"
 
 namespace {
@@ -68,6 +69,21 @@ protected:
         editor->Create(&target, nullptr, 0x56000000, 0, nullptr, settings, config, nullptr, nullptr, nullptr, nullptr);
         view->EditorFrame().SetCGClientSize(CGSizeMake(400, 300));
     }
+    // A text of one paragraph in a new block shown as a text flow at 100 % (the page layout not
+    // kept), its root checked.
+    IText* ShowText(const std::wstring& paragraph)
+    {
+        settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+        settings->SetFlags(EVF_KeepBlockStructure | EVF_KeepPageStructure, false);
+        Bind();
+        IBlock* block = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(10, 400, 500, 600));
+        IText* shown = EngineTesting::AddText(page, block, {paragraph});
+        editor->SetPageData(page->GetLayout(), page->GetTextStorage(), page->GetPageStructure(), page->GetImage(), shown, -1,
+                            batch->GetCharRecognizer());
+        root = dynamic_cast<CEditorText*>(view->tree());
+        EXPECT_NE(nullptr, root);
+        return shown;
+    }
     void ShowPage()
     {
         editor->SetPageData(page->GetLayout(), page->GetTextStorage(), page->GetPageStructure(), page->GetImage(), nullptr, -1,
@@ -82,6 +98,7 @@ protected:
     PObj::CPtr<IEditorViewStaticConfig> config;
     PObj::CPtr<IEditorView> editor;
     CEditorHandler* view = nullptr;
+    CEditorText* root = nullptr;
 };
 
 TEST_F(EditorHandler, CreateRefusesMissingSettingsAndHalfTheSpellingObjects)
@@ -290,6 +307,22 @@ TEST_F(EditorHandler, FocusMovingWithinTheFrameDoesNotReachTheView)
     EXPECT_TRUE(viewport->IsInactive());
 }
 
+TEST_F(EditorHandler, AFontChangeLaysThePageOutAgainInPlace)
+{
+    Bind();
+    settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+    ShowPage();
+    view->EditorFrame().SetCGClientSize(CGSizeMake(400, 120));
+    view->EditorFrame().OnSize(0, 400, 120);
+    view->scrollSystem()->SetScreenPosition(PObj::CPoint(0, 60));
+    view->scrollSystem()->Update();
+    view->viewportSystem()->TakeInvalidated();
+    WEMU::CWindow::BroadcastFontChange();
+    EXPECT_TRUE(view->HasRenderTree());
+    EXPECT_NEAR(60, view->scrollSystem()->ScreenPosition().y, 1);
+    EXPECT_FALSE(view->viewportSystem()->TakeInvalidated().IsRectEmpty());
+}
+
 TEST_F(EditorHandler, DestroyingTheFrameReleasesThePage)
 {
     Bind();
@@ -307,6 +340,184 @@ TEST_F(EditorHandler, ReadOnlyDropsEditingKeysAndCharacters)
         view->EditorFrame().OnKeyDown(key, 1, 0);
     view->EditorFrame().OnChar(L'x', 1, 0);
     EXPECT_FALSE(stack->CanUndo());
+}
+
+
+TEST_F(EditorHandler, PagingKeysAtAnEndAskTheHostForTheNeighbouringPageUnlessShiftIsHeld)
+{
+    Bind();
+    settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+    ShowPage();
+    view->EditorFrame().SetCGClientSize(CGSizeMake(400, 120));
+    view->EditorFrame().OnSize(0, 400, 120);
+    CRecordingHost host;
+    editor->SetHelperCallback(&host);
+    CScrollSystemX* scroll = view->scrollSystem();
+    struct CRow {
+        const char* Name;
+        bool AtBottom;
+        unsigned Key;
+        uint64_t Modifiers;
+        const char* Asked;
+    };
+    const CRow rows[] = {
+        {"Page Up at the top", false, 33, 0, "page 2"},
+        {"Page Up at the top with Shift", false, 33, NSShiftKeyMask, ""},
+        {"Page Down with room to scroll", false, 34, 0, ""},
+    };
+    for (const CRow& row : rows) {
+        if (row.AtBottom)
+            scroll->ScrollBottomLeft();
+        else
+            scroll->ScrollTopLeft();
+        scroll->Update();
+        host.log.clear();
+        WEMU::SetCurrentFlags(row.Modifiers);
+        view->EditorFrame().OnKeyDown(row.Key, 1, 0);
+        WEMU::SetCurrentFlags(0);
+        EXPECT_EQ(std::string(row.Asked), host.log.empty() ? std::string() : host.log.front()) << row.Name;
+    }
+}
+
+TEST_F(EditorHandler, ARedactionDragCapturesTheMouseAndRunsTheSelectionTimerUntilReleased)
+{
+    Bind();
+    ShowPage();
+    settings->ReverseRedactionMode();
+    ASSERT_TRUE(settings->IsInRedactionMode());
+    CRecordingHost host;
+    editor->SetHelperCallback(&host);
+    CEditorFrame& frame = view->EditorFrame();
+    CRenderSystemX* system = view->RenderSystem();
+    // Outside the page's items: a redaction rectangle begins.
+    frame.OnLButtonDown(1, PObj::CPoint(2, 2));
+    ASSERT_EQ(CRenderSystemX::SM_Redaction, system->GetSelectionMode());
+    EXPECT_EQ(frame.Handle(), GetCapture());
+    EXPECT_EQ(1, frame.TimerCount());
+    // A tick with the mouse where it is extends the selection and keeps it running.
+    frame.OnTimer(CEditorHandler::SelectionTimerId);
+    EXPECT_TRUE(system->IsInsideSelection());
+    frame.OnLButtonUp(0, PObj::CPoint(2, 2));
+    EXPECT_FALSE(system->IsInsideSelection());
+    EXPECT_EQ(nullptr, GetCapture());
+    EXPECT_EQ(0, frame.TimerCount());
+    // Cancelling: the rectangle goes without redacting, and the host leaves redaction mode.
+    system->BeginSelection(CRenderSystemX::SM_Redaction);
+    system->SelectionSystem()->SetRedactionRangeStart(PObj::CPoint(100, 100));
+    system->SelectionSystem()->SetRedactionRangeEnd(PObj::CPoint(900, 600));
+    ASSERT_FALSE(system->SelectionSystem()->GetRedactionRange().IsRectEmpty());
+    frame.OnCancelRedaction();
+    EXPECT_FALSE(system->IsInsideSelection());
+    EXPECT_TRUE(system->SelectionSystem()->GetRedactionRange().IsRectEmpty());
+    EXPECT_EQ(std::vector<std::string>{"exit redaction"}, host.log);
+    EXPECT_TRUE(RaisesInternalError([&] { system->EndSelection(false); }));
+    EXPECT_TRUE(RaisesInternalError([&] { system->BeginSelection(CRenderSystemX::SM_None); }));
+}
+
+TEST_F(EditorHandler, TheLetterRectangleIsToldOnceAndAPictureZoomsNowhere)
+{
+    IBlock* picture = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Picture, PObj::CRect(10, 400, 300, 600));
+    Bind();
+    ShowPage();
+    struct CSink : IEditorViewNotification {
+        void NotifyEditorLetterRectChanged(WEMU::CFrameWindow*, const PObj::CRect& zoom, const PObj::CRect& letter) override
+        {
+            told.push_back({zoom, letter});
+        }
+        std::vector<std::pair<PObj::CRect, PObj::CRect>> told;
+    } sink;
+    auto* source = PObj::CheckCast<INotifySource<IEditorViewNotification>>(editor.Ptr());
+    source->Advise(&sink, 0);
+    CRenderSystemX* system = view->RenderSystem();
+    const PObj::CRect letter(20, 30, 40, 60), other(50, 30, 70, 60);
+    CEditorCharCurrentParams& record = system->SelectionSystem()->CurrentCharParams();
+    record.LetterRect = letter;
+    system->UpdateZoomRect();
+    system->UpdateZoomRect();
+    system->SetCurrentBlock(picture->GetId());
+    record.LetterRect = other;
+    system->UpdateZoomRect();
+    source->Unadvise(&sink);
+    ASSERT_EQ(2u, sink.told.size());
+    EXPECT_EQ(letter, sink.told[0].first);
+    EXPECT_EQ(PObj::CRect(0, 0, 0, 0), sink.told[1].first);
+    EXPECT_EQ(other, sink.told[1].second);
+}
+
+
+TEST_F(EditorHandler, TypedCharactersGoToTheTextExceptControlCodes)
+{
+    IText* shown = ShowText(L"abc");
+    ASSERT_NE(nullptr, root);
+    view->selectionSystem()->Range().SetLocation(root->ParagraphItem(0), 0, true, 3);
+    struct CRow {
+        unsigned Character;
+        bool Typed;
+    };
+    const CRow rows[] = {{7, false}, {31, false}, {127, false}, {0x85, false}, {159, false}, {L'x', true}, {0xE9, true}};
+    for (const CRow& row : rows) {
+        const int before = shown->GetParagraph(0)->GetLength();
+        view->EditorFrame().OnChar(row.Character, 1, 0);
+        EXPECT_EQ(before + (row.Typed ? 1 : 0), shown->GetParagraph(0)->GetLength()) << row.Character;
+    }
+}
+
+TEST_F(EditorHandler, AFrameDestroyedWhileBoundIsReportedAndGoes)
+{
+    auto frame = std::make_unique<CEditorFrame>();
+    frame->Create(view, &target, nullptr, 0, 0);
+    EXPECT_NO_THROW(frame.reset());
+}
+
+
+TEST_F(EditorHandler, ARightClickInsideTheSelectionKeepsItAndOutsideMovesTheCaret)
+{
+    ShowText(L"A selected part of the first line.");
+    ASSERT_NE(nullptr, root);
+    CEditorRange& range = view->selectionSystem()->Range();
+    range.SetLocation(root->ParagraphItem(0), 0, true, 3);
+    range.SetLocation(root->ParagraphItem(0), 10, false, 3);
+    range.Invalidate();
+    view->RenderSystem()->UpdateControllers(true);
+    ASSERT_NE(nullptr, range.GetRangeRegion());
+    PObj::CArray<PObj::CRect> rects;
+    range.GetRangeRegion()->GetRects(rects);
+    ASSERT_FALSE(rects.IsEmpty());
+    const PObj::CRect selected = view->viewportSystem()->ViewToWindow(view->scaleSystem()->RenderToVisible(rects[0]));
+    const CEditorRange before = range;
+    view->EditorFrame().OnRButtonDown(2, selected.CenterPoint());
+    EXPECT_TRUE(range == before) << "inside: the selection stays";
+    view->EditorFrame().OnRButtonDown(2, PObj::CPoint(selected.right + 40, selected.bottom + 200));
+    EXPECT_TRUE(range.IsEmpty()) << "outside: a click placed the caret";
+}
+
+}  // namespace
+
+namespace {
+
+class RenderSystemEvents : public EditorTesting::EditorFixture {};
+
+TEST_F(RenderSystemEvents, AModeChangeShowsTheWholeTextOfAPageMadeForOneParagraph)
+{
+    text = EngineTesting::AddText(page, block, {L"First paragraph.", L"Second paragraph.", L"Third paragraph."});
+    system->SetRenderingPageSize(PObj::CSize(4000, 0));
+    system->Create(page->GetTextStorage(), page->GetImage(), text, 1);
+    ASSERT_NE(nullptr, Root());
+    EXPECT_EQ(1, Root()->ChildrenCount());
+    system->NotifyEditorViewModeChanged();
+    ASSERT_NE(nullptr, Root());
+    EXPECT_EQ(3, Root()->ChildrenCount());
+}
+
+TEST_F(RenderSystemEvents, ATableCellsBlockMakesTheTableCurrentWithThatCell)
+{
+    IBlock* plain = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(10, 400, 200, 500));
+    system->SetPageLayout(page->GetLayout(), nullptr, nullptr);
+    system->SetCurrentBlock(plain->GetId());
+    EXPECT_EQ(plain, system->CurrentBlock());
+    EXPECT_EQ(nullptr, system->CurrentCell());
+    system->SetCurrentBlock(L"");
+    EXPECT_EQ(nullptr, system->CurrentBlock());
 }
 
 }  // namespace

@@ -135,3 +135,22 @@ TEST_F(EditorPainting, HiddenPicturesAndTitlesInTheirColours)
     EXPECT_EQ(0xF1F4F1u, canvas.At(20, 120));
     EXPECT_EQ(0xA8BCA8u, canvas.At(11, 150));
 }
+
+TEST_F(EditorPainting, ControlCharactersLoneSurrogatesAndAVeryLongWordAreCheckedAndPainted)
+{
+    std::wstring odd = L"ab\x0001cd ef";
+    odd += static_cast<wchar_t>(0xD800);
+    odd += L"gh recieve ";
+    odd += std::wstring(10000, L'w');
+    Show({odd});
+    English(0, static_cast<int>(odd.size()));
+    CheckAll();
+    EXPECT_FALSE(system->IdleCheckSpelling());
+    CCanvas canvas(600, 400);
+    Root()->Draw(canvas.Context(), EDL_All, Everything());
+    int bad = 0;
+    const CParagraphWordSet& words = P(0)->ParagraphWordSet();
+    for (int i = 0; i < words.Count(); i++)
+        bad += CInlineSpellingChecker::IsWordSpelledAsBad(words.GetWord(i)) ? 1 : 0;
+    EXPECT_GE(bad, 1);
+}

@@ -414,6 +414,20 @@ TEST_F(EditorTables, AGridThatLostACellDeclinesInputThere)
     table = nullptr;
 }
 
+// The colour behind a cell's paragraph: none of the paragraph, the cell's or the block's own, so
+// the editor's background; a block colour of its own shows through.
+TEST_F(EditorTables, TheBackgroundBehindACellsParagraphIsTheEditorsWithoutColoursOfTheirOwn)
+{
+    settings->SetBackgroundColor(0x123456);
+    ASSERT_NE(ShowTable(2, 2), nullptr);
+    CEditorParagraph* paragraph = Paragraph(Cell(1, 1));
+    ASSERT_NE(paragraph, nullptr);
+    CGetParentBackgroundColorCommand command(settings);
+    EXPECT_TRUE(command.Execute(paragraph));
+    EXPECT_EQ(command.GetBackgroundColor(), 0x123456u);
+    EXPECT_TRUE(RaisesInternalError([&] { CGetParentBackgroundColorCommand none(nullptr); }));
+}
+
 // --- drawing ----------------------------------------------------------------------------------------
 
 class EditorTableDrawing : public EditorTables {

@@ -180,8 +180,14 @@ void CEditorViewer::ShowPage(int number)
     shown = number;
     PObj::CUnicodeString error;
     try {
-        if (!next->HasBlocks())
+        if (!next->IsRecognized())
             readPage(next);
+        if (next->HasError()) {
+            // A page that cannot be shown (its image is missing, say): its error text instead.
+            editor->SetPageError(next->GetErrorText());
+            editor->ScrollToPageTopLeft();
+            return;
+        }
         pages->GetPages()->LockPage(next);
         page = next;
         PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(PObj::CreateObject<IUndoStack>(L"UndoStack"));
@@ -202,13 +208,20 @@ void CEditorViewer::DoZoomOut() { viewSettings->SetScale(expert->ZoomOut(2).Ptr(
 
 void CEditorViewer::DoInterpageScrolling(unsigned int code, int)
 {
+    // The page changes after the key that asked for it has been handled: the view still works on
+    // the page it shows until then.
     const int number = code == 2 ? shown - 1 : shown + 1;
     if (number >= 1 && number <= pages->GetPages()->GetCount())
-        ShowPage(number);
+        pendingPage = number;
 }
 
 void CEditorViewer::IdlePass()
 {
+    if (pendingPage != 0) {
+        const int number = pendingPage;
+        pendingPage = 0;
+        ShowPage(number);
+    }
     handler->EditorFrame().OnIdleUpdate();
     try {
         while (editor->OnIdleAction()) {

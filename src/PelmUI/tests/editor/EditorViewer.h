@@ -32,7 +32,8 @@ public:
     void ShowPage(int number);
     int PageNumber() const { return shown; }
 
-    // One idle pass: the frame's idle update, then the idle action again while it answers true.
+    // One idle pass: a page the host was asked for opens; the frame's idle update, then the idle
+    // action again while it answers true.
     void IdlePass();
     // Takes events and runs idle passes for the seconds.
     void Run(double seconds);
@@ -69,6 +70,7 @@ private:
     NSRef<NSScrollView> scroll;
     NSObject* resizeObserver = nullptr;
     int shown = 0;
+    int pendingPage = 0;
 };
 
 }  // namespace EditorViewerTesting

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EditorViewer.h"
+#include "Engine/BinaryAttributes.h"
 #include "PageGenerator.h"
 #include "PelmUI/Scale.h"
 #include "WindowOnScreen.h"
@@ -22,6 +23,8 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(DisplayConnected());
+        // The engine reads the page image (test programs read a text file by default).
+        PObj::CreateObject<IBinaryAttributes>(L"Engine.DebugEngineSupportClass")->SetAttribute(Engine::DEA_TestReader, false);
         image = ::testing::TempDir() + "editor-viewer-page.png";
         PageGenerator::CPage page = PageGenerator::TwoColumnPage(7, 60, false);
         ASSERT_TRUE(PageGenerator::WritePng(page, image));
@@ -34,7 +37,8 @@ protected:
         viewer->settings()->SetScale(PelmUI::CreateScale(ST_Whole).Ptr());
         std::string error;
         ASSERT_TRUE(viewer->Open({image}, error)) << error;
-        ASSERT_TRUE(viewer->view()->HasRenderTree()) << "the page has no text";
+        ASSERT_TRUE(viewer->view()->HasRenderTree());
+        ASSERT_TRUE(viewer->view()->RenderSystem()->HasBlocks()) << "the engine read no text";
         viewer->Run(1.0);
     }
     void TearDown() override
@@ -126,6 +130,33 @@ TEST_F(EditorViewerDisplay, APageErrorShowsCentred)
     ASSERT_LT(x0, x1);
     EXPECT_NEAR(static_cast<double>(x0 + x1) / 2, drawn.width / 2.0, 3);
     EXPECT_NEAR(static_cast<double>(y0 + y1) / 2, drawn.height / 2.0, 3);
+}
+
+// Bad input: a blank page has no blocks and shows the editor's message; Page Down there asks the
+// host for the next page, which opens normally; nothing throws out of the handlers.
+TEST_F(EditorViewerDisplay, APageWithoutBlocksShowsTheMessageAndPageDownOpensTheNext)
+{
+    const std::string blank = ::testing::TempDir() + "editor-viewer-blank.png";
+    PageGenerator::CPage empty;
+    ASSERT_TRUE(PageGenerator::WritePng(empty, blank));
+    viewer.reset();
+    Pump(0.2);
+    const NSRect screen = NSScreen::mainScreen()->frame();
+    viewer = std::make_unique<EditorViewerTesting::CEditorViewer>(NSMakeRect(Left, screen.size.height - Top - Height, Width, Height),
+                                                                  EVM_ExactPage);
+    std::string error;
+    ASSERT_TRUE(viewer->Open({blank, image}, error)) << error;
+    viewer->Run(1.0);
+    EXPECT_TRUE(viewer->view()->IsShowingFullScreenMessage());
+    ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-no-blocks.png");
+    const auto at = Middle();
+    Input({"mousemove", at.first, at.second, "click", "1", "key", "Next"});
+    viewer->Run(1.0);
+    EXPECT_EQ(2, viewer->PageNumber());
+    EXPECT_TRUE(viewer->view()->HasRenderTree());
+    EXPECT_FALSE(viewer->view()->IsShowingFullScreenMessage());
+    EXPECT_TRUE(viewer->view()->GetPageError().IsEmpty());
+    ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-next-page.png");
 }
 
 // The program as a user starts it: its screenshot is the page in the editor.

@@ -2,6 +2,7 @@
 // deletes, ranges kept over the changes, keys at paragraph edges, hit testing and paragraph boxes.
 #include "EditorTesting.h"
 #include "PelmUI/Editor/EditorBlocks.h"
+#include "PelmUI/Editor/EditorClip.h"
 
 using namespace EditorTesting;
 
@@ -171,6 +172,9 @@ TEST_F(TextFlow, AJoinIsOneUndoStepOfTextAndCaret)
     ASSERT_EQ(2, Root()->ChildrenCount());
     EXPECT_EQ(L"first line\n", ParagraphText(0));
     EXPECT_EQ(L"second line\n", ParagraphText(1));
+    // The caret follows the text back: it stands where the join left it, before the restored break.
+    EXPECT_EQ(P(0), Range().Cursor().GetItem());
+    EXPECT_EQ(10, Range().Cursor().GetIndex());
 }
 
 TEST_F(TextFlow, ReadOnlyTextNeverJoins)
@@ -252,4 +256,45 @@ TEST(TextBlockTexts, HiddenTextsHaveNoItemAndTheOthersCountWithoutThem)
     for (int i = 0; i < 5; i++)
         EXPECT_EQ(expected[i], CEditorTextOrBarcodeBlock::CorrespondingChildIndex(hidden, i)) << i;
     EXPECT_EQ(4, CEditorTextOrBarcodeBlock::CorrespondingChildIndex(PObj::CArray<int>(), 4));
+}
+
+TEST_F(TextFlow, ClipSwitcherWidensByItsMarginsAndLeavesTheRegionAlone)
+{
+    Show({L"x"});
+    const CScaleSystemX* scale = system->ScaleSystem();
+    const PObj::CRect rect(scale->VisibleToRender(10), scale->VisibleToRender(10), scale->VisibleToRender(110), scale->VisibleToRender(30));
+    CCanvas canvas(200, 100);
+    {
+        CRegionClipSwitcher clip(canvas.Context(), rect, system.get(), 4, 4);
+        ASSERT_EQ(1, clip.ClipRects().Size());
+        EXPECT_EQ(108, clip.ClipRects()[0].Width());
+        EXPECT_EQ(28, clip.ClipRects()[0].Height());
+    }
+    {
+        CRegionClipSwitcher clip(canvas.Context(), rect, system.get(), 0, 0);
+        EXPECT_EQ(PObj::CRect(10, 10, 110, 30), clip.ClipRects()[0]);
+    }
+    PObj::CPtr<Image::IRegion> region = PObj::CreateObject<Image::IRegion>(L"Image.Region");
+    region->SetRect(rect);
+    {
+        CRegionClipSwitcher clip(canvas.Context(), region, system.get(), 4, 4);
+        ASSERT_EQ(1, clip.ClipRects().Size());
+        EXPECT_EQ(108, clip.ClipRects()[0].Width());
+    }
+    EXPECT_EQ(rect, region->GetBoundingRect());
+    EXPECT_TRUE(RaisesInternalError([&] { CRegionClipSwitcher bad(canvas.Context(), rect, nullptr, 0, 0); }));
+}
+
+TEST_F(TextFlow, TheAnchorGoesToItsLinesStartOrEnd)
+{
+    Show({L"one two three four five six seven eight nine ten eleven twelve"}, 1500);
+    ASSERT_GT(P(0)->GetLinesCount(), 1);
+    PObj::CPtr<TextRendering::IRenderedParagraphLine> line = P(0)->GetLine(1);
+    const int first = line->GetFirst(), count = line->GetCount();
+    for (bool toBegin : {true, false}) {
+        Range().SetLocation(P(0), first + 1, true, 3);
+        CMoveAnchorToLineBeginOrEndCommand command(&Range(), toBegin);
+        EXPECT_TRUE(command.Execute(Root()));
+        EXPECT_EQ(toBegin ? first : first + count, Range().Anchor().GetIndex()) << toBegin;
+    }
 }

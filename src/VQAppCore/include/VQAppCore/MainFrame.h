@@ -17,12 +17,26 @@
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
 #include "VQAppCore/PageDelegate.h"
+#include "VQAppCore/PageMediator.h"
 #include "VQAppCore/QuickTasks.h"
 #include "VQAppCore/VQAppCoreBase.h"
+#include "Wemu/Window.h"
 
 class IBoxImageView;
+class IImageView;
+class IModifyImageView;
+class IOverViewBase;
 class IZoomView;
 class IEditorView;
+class CShellEditorView;
+class COverViewCmdTarget;
+class CZoomViewCmdTarget;
+class CModifyViewCmdTarget;
+class CPacketViewCmdTarget;
+class CPageViewsHost;
+class CViewLayoutWindow;
+class CZoomViewLayoutWindow;
+class CEditViewLayoutWindow;
 class CShellUICallback;
 class CPacketDoc;
 class CPacketDocCmdTarget;
@@ -146,63 +160,55 @@ private:
     std::vector<int> scrolls;
 };
 
-class VQAPPCORE_API CRedactionSynchronizer {
-public:
-    // The box image view's synchronisation object; none without views.
-    PObj::IObject* GetLayoutSync() const { return nullptr; }
-    bool IsInEditorRedactionMode() const { return false; }
-};
-
-// Links the current page with the page views.
-class VQAPPCORE_API CPageMediator {
-public:
-    CPageMediator() {}
-    CPageMediator(const CPageMediator&) = delete;
-    CPageMediator& operator=(const CPageMediator&) = delete;
-
-    void AttachPage(IBatchPage* page);
-    // Shows the page as one that could not be opened, with the text.
-    void AttachErrorPage(IBatchPage* page, const PObj::CUnicodeString& text);
-    void DetachPage();
-    void ResetViewModificationFlags() { resets++; }
-    // The page opened in the views, or the error page, or null.
-    IBatchPage* GetCurrentOpenedPage() const { return page.Ptr(); }
-    bool IsErrorPage() const { return errorPage; }
-    const PObj::CUnicodeString& GetErrorText() const { return errorText; }
-    int GetResetsCount() const { return resets; }
-    // Shows or hides the warnings panel by the setting "ShowWarnings".
-    void NotifyBatchPagesAdded();
-    CRedactionSynchronizer& GetRedactionSynchronizer() { return synchronizer; }
-
-private:
-    PObj::CPtr<IBatchPage> page;
-    bool errorPage = false;
-    PObj::CUnicodeString errorText;
-    int resets = 0;
-    CRedactionSynchronizer synchronizer;
-};
-
-class VQAPPCORE_API CMainFrame {
+class VQAPPCORE_API CMainFrame : public WEMU::CWindow {
 public:
     CMainFrame();
-    ~CMainFrame();
+    ~CMainFrame() override;
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
 
     // The number of main frames: one.
     static int GetMainFrameCount();
 
-    CPacketWrapper* GetBatchView() { return &batchView; }
-    IBoxImageView* GetOverBoxImageView() const { return nullptr; }
-    IZoomView* GetZoomViewInterface() const { return nullptr; }
+    // --- the page views (each null while it does not exist) ---
+    CPacketWrapper* GetBatchView() const;
+    CPacketViewCmdTarget* GetBatchViewController() const { return packetViewTarget.get(); }
+    // The text editor's host: the frame hosts none.
+    CShellEditorView* GetShellEditorView() { return nullptr; }
     IEditorView* GetEditorView() const { return nullptr; }
+    IOverView* GetOverViewInterface() const;
+    IOverViewBase* GetOverView() const;
+    IZoomView* GetZoomViewInterface() const;
+    IOverViewBase* GetZoomView() const;
+    IImageView* GetOverImageView() const;
+    // Null also without user interface.
+    IBoxImageView* GetOverBoxImageView() const;
+    IBoxImageView* GetZoomBoxImageView() const;
+    IImageView* GetZoomImageView() const;
+    IImageView* GetModifyView() const;
+    IModifyImageView* GetModifyImageView() const;
+    WEMU::CWindow* GetOverViewWindow() const;
+    WEMU::CWindow* GetZoomViewWindow() const;
+    WEMU::CWindow* GetModifyImageViewWindow() const;
+    COverViewCmdTarget* GetOverViewCmdTarget() const { return overTarget.get(); }
+    CZoomViewCmdTarget* GetZoomViewCmdTarget() const { return zoomTarget.get(); }
+    CModifyViewCmdTarget* GetModifyViewCmdTarget() const { return modifyTarget.get(); }
+    CViewLayoutWindow* GetOverViewLayoutWindow() const { return overWindow.get(); }
+    CZoomViewLayoutWindow* GetZoomViewLayoutWindow() const { return zoomWindow.get(); }
+    CEditViewLayoutWindow* GetEditViewLayoutWindow() const { return modifyWindow.get(); }
+    // Whether the page views are attached to the main window's view controllers.
+    bool ArePageViewsAttached() const { return viewsAttached; }
 
     // Stores the document title and sends the new main title.
     void SetDocumentTitle(const PObj::CUnicodeString& title);
     // The Cocoa document window's title; without a document object, the document title stored.
     PObj::CUnicodeString GetDocumentTitle() const;
 
+    // Makes the page views on the first call (their targets and layout windows), advises the
+    // document's page mediator on them and attaches them to the main window's view controllers;
+    // nothing without user interface.
     void OpenPageViews(int viewMode);
+    // Detaches the page views from the mediator and the view controllers; the views stay.
     void ClosePageViews();
     bool IsTextViewVisible() const { return textViewVisible; }
     void RestoreImageAndTextView();
@@ -292,8 +298,18 @@ public:
 
 private:
     void traceLine(const std::string& line);
+    void createPageViews();
+    void advisePageViews(bool on);
 
-    CPacketWrapper batchView;
+    std::unique_ptr<CPacketViewCmdTarget> packetViewTarget;
+    std::unique_ptr<COverViewCmdTarget> overTarget;
+    std::unique_ptr<CViewLayoutWindow> overWindow;
+    std::unique_ptr<CZoomViewCmdTarget> zoomTarget;
+    std::unique_ptr<CZoomViewLayoutWindow> zoomWindow;
+    std::unique_ptr<CModifyViewCmdTarget> modifyTarget;
+    std::unique_ptr<CEditViewLayoutWindow> modifyWindow;
+    bool viewsAttached = false;
+    std::unique_ptr<CPageViewsHost> pageViewsHost;
     PObj::CUnicodeString title;
     bool imageEditPaneVisible = false;
     bool textViewVisible = false;
@@ -307,8 +323,6 @@ public:
     bool IsProgressVisible() const { return false; }
     // A trace line only.
     void SetProgressMessage(const PObj::CUnicodeString& text);
-    // The page overview, when the frame has one: none here.
-    IOverView* GetOverViewInterface() const { return nullptr; }
 
 public:
     // Runs the quick task with the capture device (a Cocoa device wrapper, or null) on the

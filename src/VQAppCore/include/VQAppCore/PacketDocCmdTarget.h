@@ -41,19 +41,6 @@ enum TPageSetKind : int {
     PSK_All = 6,
 };
 
-// The page list's command target, as far as the document commands ask it.
-class VQAPPCORE_API CPacketViewCmdTarget {
-public:
-    explicit CPacketViewCmdTarget(const CPacketWrapper* pageList) : pageList(pageList) {}
-    // The kind of the page list's selection (TPageSetKind): one page is PSK_CurrentPage when it is
-    // the document's current page; several pages are all pages, all odd or all even pages by their
-    // position in the list, or other.
-    int GetSelectionType() const;
-
-private:
-    const CPacketWrapper* pageList;
-};
-
 // The image types of saved page images, with the extensions their files get.
 enum TImageExportType : int {
     IET_Bmp = 0,

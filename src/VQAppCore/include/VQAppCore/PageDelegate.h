@@ -76,4 +76,18 @@ private:
     bool locked = false;
     bool opened = false;
     bool hilighted = false;
+
+public:
+    // --- the block selected in the block editor, set by the core's block bridge ---
+    NSObject* selectedBlock() const { return selected.get(); }
+    // Announced as "selectedBlock".
+    void setSelectedBlock(NSObject* block);
+    // The selected blocks take the engine type of the kind (TSelectedBlockType).
+    void setSelectedBlockType(int type);
+    // Deletes the overview's selected blocks; nothing without an overview.
+    void removeSelectedBlocks();
+    void setValueForKey(NSObject* value, const NSString* key) override;
+
+private:
+    NSRef<NSObject> selected;
 };

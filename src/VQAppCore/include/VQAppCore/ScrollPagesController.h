@@ -19,6 +19,7 @@ public:
 protected:
     ~IScrollPagesSwitcher() {}
 };
+// The switcher that stands in for the document's (GetPacketPageSwitcher); null when none does.
 VQAPPCORE_API IScrollPagesSwitcher* GetScrollPagesSwitcher();
 VQAPPCORE_API void SetScrollPagesSwitcher(IScrollPagesSwitcher* switcher);
 

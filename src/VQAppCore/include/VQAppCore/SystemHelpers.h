@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "Cocoa/NSApplication.h"
 #include "Cocoa/NSArray.h"
 #include "Cocoa/NSData.h"
 #include "Cocoa/NSError.h"
@@ -40,9 +41,10 @@ public:
     // (without intermediate folders) and the answer is the URL of an item of the same name inside
     // it. A failure is shown in an alert and answers null; a null URL is an internal error.
     NSRef<NSURL> prepareDirectory(const NSURL* url, bool isSinglePage);
-    // The pages of the image file at the path for the open panel (COpenImageDialogHelper); -1 when
-    // unknown.
-    int getImageFilePagesCount(const NSString* path);
+    // The pages of the image file at the path for the open panel (COpenImageDialogHelper); for a
+    // folder or a file that cannot be read, NSIntegerMax (the count is not known: every page asked
+    // for is tried, and the file's error is reported then).
+    NSInteger getImageFilePagesCount(const NSString* path);
 
     // The system's version numbers: the kernel release ("6.1.0" gives 6, 1, 0).
     struct CVersion {
@@ -58,6 +60,20 @@ public:
     NSRef<NSString> machineModel() const;
     NSRef<NSString> cpuType() const;
     NSUInteger cpuCoreCount() const;
+
+    // A modal session of the window layer for the window over its parent, and its end.
+    NSModalSession beginModalSessionForWindow(NSWindow* window, NSWindow* parent);
+    void endModalSession(NSModalSession session);
+    // An application of this system never runs in a sandbox.
+    bool isSandboxed() const { return false; }
+    // The object library's temporary and application support folders.
+    NSRef<NSString> getTempDir() const;
+    NSRef<NSString> getAppSupportDir() const;
+    // The first of the system's languages (a 16-bit language id); none is an internal error.
+    NSInteger languageCode() const;
+    // The first of the user's preferred languages ("en", "de-DE").
+    NSRef<NSString> languageISO() const;
+    bool isInternetReachable() const;
 
 private:
     VQSystemHelpers() {}

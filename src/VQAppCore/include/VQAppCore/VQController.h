@@ -112,6 +112,11 @@ class VQAPPCORE_API VQController : public NSObject, public CVQDocumentsProcessin
     // The language cache file (made on first use: the caches folder of the user and the bundle).
     static PObj::CUnicodeString languageCachePath();
 
+    // Scripting object specifiers: the scripts reach the program over the session bus, which names
+    // no objects; the specifier is an internal error, the evaluation answers none.
+    NSRef<NSObject> objectSpecifier() const;
+    NSRef<NSArray> indicesOfObjectsByEvaluatingObjectSpecifier(const NSObject* specifier) const;
+
     bool answersSelector(SEL selector) const override;
 
 protected:

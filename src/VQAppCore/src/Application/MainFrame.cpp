@@ -11,6 +11,10 @@
 #include "Toolset/Diagnostics/Log.h"
 #include "VQAppCore/DocumentDelegate.h"
 #include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/OverViewCmdTargets.h"
+#include "VQAppCore/PacketViewCmdTarget.h"
+#include "VQAppCore/PageViewsHost.h"
+#include "VQAppCore/ViewLayoutWindows.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/PelmApp.h"
@@ -386,41 +390,24 @@ void CPacketWrapper::GetAllPages(CBatchPagesArray& out) const
 
 void CPacketWrapper::SetSelection(const CBatchPagesArray& chosen)
 {
+    CBatchPagesArray previous;
+    selection.CopyTo(previous);
     selection.DeleteAll();
     for (int i = 0; i < chosen.Size(); i++)
         if (containsPage(pages, chosen[i].Ptr()) && !containsPage(selection, chosen[i].Ptr()))
             selection.Add(chosen[i]);
+    bool same = previous.Size() == selection.Size();
+    for (int i = 0; same && i < selection.Size(); i++)
+        same = previous[i].Ptr() == selection[i].Ptr();
+    if (!same)
+        SelectionChanged();
 }
 
-void CPageMediator::AttachPage(IBatchPage* newPage)
+CMainFrame::CMainFrame()
+    : packetViewTarget(std::make_unique<CPacketViewCmdTarget>()), pageViewsHost(std::make_unique<CPageViewsHost>())
 {
-    page = newPage;
-    errorPage = false;
-    errorText = PObj::CUnicodeString();
+    pageViewsHost->Install();
 }
-
-void CPageMediator::AttachErrorPage(IBatchPage* newPage, const PObj::CUnicodeString& text)
-{
-    page = newPage;
-    errorPage = true;
-    errorText = text;
-}
-
-void CPageMediator::DetachPage()
-{
-    page.Release();
-    errorPage = false;
-    errorText = PObj::CUnicodeString();
-}
-
-void CPageMediator::NotifyBatchPagesAdded()
-{
-    CMainFrame* frame = GetMainFrame();
-    if (frame && HasPelmApp() && GetPelmApp()->HasShellSettings())
-        frame->ShowWarningsPanel(GetShellSettings()->ShowWarnings);
-}
-
-CMainFrame::CMainFrame() {}
 
 CMainFrame::~CMainFrame()
 {
@@ -462,7 +449,7 @@ void CMainFrame::SetDocumentTitle(const PObj::CUnicodeString& newTitle)
 
 PObj::CUnicodeString CMainFrame::GetDocumentTitle() const
 {
-    NSObject* document = batchView.GetDocumentDelegate();
+    NSObject* document = GetBatchView()->GetDocumentDelegate();
     if (!document)
         return title;
     return DocumentDelegateMessages::windowTitle(document);
@@ -490,7 +477,7 @@ PObj::CUnicodeString CMainFrame::GetMainTitle() const
 
 void CMainFrame::UpdateTitle()
 {
-    DocumentDelegateMessages::setWindowTitle(batchView.GetDocumentDelegate(), GetMainTitle());
+    DocumentDelegateMessages::setWindowTitle(GetBatchView()->GetDocumentDelegate(), GetMainTitle());
 }
 
 void CMainFrame::ShowProgressDialog(bool show)
@@ -500,7 +487,7 @@ void CMainFrame::ShowProgressDialog(bool show)
 
 void CMainFrame::SetProgressPercentage(int percentage)
 {
-    DocumentDelegateMessages::setProgress(batchView.GetDocumentDelegate(), percentage);
+    DocumentDelegateMessages::setProgress(GetBatchView()->GetDocumentDelegate(), percentage);
 }
 
 bool CMainFrame::CloseApplicationIfIdle()
@@ -561,15 +548,6 @@ void CMainFrame::ShowLanguageEditor() { POBJ_INTERNAL_ERROR(); }
 void CMainFrame::ShowTooltip(const PObj::CUnicodeString&, const PObj::CPoint&) { POBJ_INTERNAL_ERROR(); }
 void CMainFrame::HideTooltip() { POBJ_INTERNAL_ERROR(); }
 
-void CMainFrame::OpenPageViews(int viewMode)
-{
-    traceLine("OpenPageViews " + std::to_string(viewMode));
-}
-
-void CMainFrame::ClosePageViews()
-{
-    traceLine("ClosePageViews");
-}
 
 void CMainFrame::RestoreImageAndTextView()
 {

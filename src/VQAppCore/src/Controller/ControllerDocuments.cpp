@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "../Packet/PacketMessages.h"
 #include "Cocoa/CastObjCType.h"
 #include "Cocoa/NSAlert.h"
 #include "Cocoa/NSBundle.h"
@@ -29,6 +30,7 @@
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/PelmApp.h"
+#include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/VQController.h"
 #include "VQAppCore/VQDocument.h"
 #include "VQSharedLib/SharedNames.h"
@@ -37,14 +39,8 @@
 
 namespace {
 
-PObj::CMessage registeredMessage(const wchar_t* id, const wchar_t* text)
-{
-    PObj::RegisterMessageText(id, text);
-    return PObj::CMessage(id);
-}
-
 const PObj::CMessage MSG_SH_FOLDER_IS_NOT_ACCESSIBLE =
-    registeredMessage(L"MSG_SH_FOLDER_IS_NOT_ACCESSIBLE", L"Cannot access the folder '%0'.");
+    PacketMessages::Message(L"MSG_SH_FOLDER_IS_NOT_ACCESSIBLE", L"Cannot access the folder '%0'.");
 
 const char CloseNotInteractiveSelector[] = "closeDocumentNotInteractive";
 
@@ -64,6 +60,28 @@ void showWarning(PObj::CException* exception)
     PObj::CMessageHandlerSwitcher switcher(GetCocoaMessageHandler());
     GetCocoaMessageHandler()->ShowWarning(exception);
     exception->Delete();
+}
+
+// Runs the operation unless the disk is nearly full, with the periodic free-space check on (after a
+// normal end it keeps running unless endCheck); an object-library error is shown, stops the check
+// and answers false.
+template <class F>
+bool withFreeSpaceCheck(F&& operation, bool endCheck = false)
+{
+    if (!ValidateFreeSpace(true))
+        return false;
+    BeginFreeSpaceValidate(nullptr);
+    bool result = false;
+    try {
+        result = operation();
+    } catch (PObj::CException* exception) {
+        showWarning(exception);
+        EndFreeSpaceValidate();
+        return false;
+    }
+    if (endCheck)
+        EndFreeSpaceValidate();
+    return result;
 }
 
 void showAlert(NSString* message, NSString* informative)
@@ -150,11 +168,7 @@ void VQController::newDocument()
 
 bool VQController::openDocument(const NSURL* url)
 {
-    if (!ValidateFreeSpace(true))
-        return false;
-    BeginFreeSpaceValidate(nullptr);
-    bool result = true;
-    try {
+    const bool result = withFreeSpaceCheck([&] {
         requireRunning();
         opening = true;
         if (!HasPacketDoc())
@@ -162,19 +176,15 @@ bool VQController::openDocument(const NSURL* url)
         CPacketDoc* packet = GetPacketDoc();
         if (HasBatch())
             packet->CloseBatch(false);
-        if (!packet->OpenBatch(Wide(urlPath(url)))) {
-            NSRef<NSAlert> alert = NSMake<NSAlert>();
-            alert->setMessageText(MSG_COMMON_ERROR);
-            alert->addButtonWithTitle(MSG_COMMON_OK);
-            alert->setInformativeText(ERR_BAD_FILE_OPENING);
-            alert->runModal();
-            result = false;
-        }
-    } catch (PObj::CException* exception) {
-        showWarning(exception);
-        EndFreeSpaceValidate();
-        result = false;
-    }
+        if (packet->OpenBatch(Wide(urlPath(url))))
+            return true;
+        NSRef<NSAlert> alert = NSMake<NSAlert>();
+        alert->setMessageText(MSG_COMMON_ERROR);
+        alert->addButtonWithTitle(MSG_COMMON_OK);
+        alert->setInformativeText(ERR_BAD_FILE_OPENING);
+        alert->runModal();
+        return false;
+    });
     opening = false;
     return result;
 }
@@ -199,6 +209,9 @@ bool VQController::copyDocumentTo(const PObj::CUnicodeString& target)
         exception->Delete();
         copied = false;
     }
+    // The copy names its folder among the recent documents; the sibling's name is no document's.
+    if (HasPelmApp() && GetPelmApp()->HasShellSettings())
+        GetShellSettings()->RecentFiles.Remove(Wide(sibling));
     if (!copied) {
         std::filesystem::remove_all(sibling, error);
         return false;
@@ -224,11 +237,7 @@ bool VQController::copyDocumentTo(const PObj::CUnicodeString& target)
 
 bool VQController::saveDocumentAs(const NSURL* url)
 {
-    if (!ValidateFreeSpace(true))
-        return false;
-    BeginFreeSpaceValidate(nullptr);
-    bool result = false;
-    try {
+    const bool result = withFreeSpaceCheck([&] {
         requireRunning();
         saving = true;
         if (!HasPacketDoc() || !GetPacketDoc()->HasBatch())
@@ -236,26 +245,21 @@ bool VQController::saveDocumentAs(const NSURL* url)
         VQDocumentGlobalSettingsWrapper::SetAllExportOptionsToEngine();
         const std::string current = Utf8(GetBatch()->GetPath());
         const std::string target = urlPath(url);
-        if (!target.empty()) {
-            // The document's own folder, or a place inside it, cannot take its copy.
-            if (isSameOrInside(target, current)) {
-                showFolderAlert(target);
-            } else if (!copyDocumentTo(Wide(target))) {
-                showFolderAlert(target);
-            } else {
-                CPacketDoc* packet = GetPacketDoc();
-                packet->CloseBatch(false);
-                opening = true;
-                result = packet->OpenBatch(Wide(target));
-                if (!result)
-                    showFolderAlert(target);
-            }
+        if (target.empty())
+            return false;
+        // The document's own folder, or a place inside it, cannot take its copy.
+        if (isSameOrInside(target, current) || !copyDocumentTo(Wide(target))) {
+            showFolderAlert(target);
+            return false;
         }
-    } catch (PObj::CException* exception) {
-        showWarning(exception);
-        EndFreeSpaceValidate();
-        result = false;
-    }
+        CPacketDoc* packet = GetPacketDoc();
+        packet->CloseBatch(false);
+        opening = true;
+        if (packet->OpenBatch(Wide(target)))
+            return true;
+        showFolderAlert(target);
+        return false;
+    });
     saving = false;
     opening = false;
     return result;
@@ -268,11 +272,11 @@ bool VQController::closeDocument()
     if (object)
         object->setDocumentStatusType(3);
     GetPacketCmdTarget()->OnBatchClose(false);
-    if (!HasBatch())
-        return true;
+    const bool closed = !HasBatch();
+    // The document object stays readable after its batch closed: it is busy no more.
     if (VQDocument* kept = document())
         kept->setDocumentStatusType(0);
-    return false;
+    return closed;
 }
 
 void VQController::closeDocumentNotInteractive()
@@ -286,13 +290,28 @@ void VQController::closeDocumentNotInteractive()
         NSPerformSelectorAfterDelay(this, CloseNotInteractiveSelector, nullptr, 1.0);
         return;
     }
-    if (!isRunning() || !HasBatch())
-        return;
-    try {
-        GetPacketCmdTarget()->OnBatchClose(true);
-    } catch (PObj::CException* exception) {
-        exception->Delete();
+    if (isRunning() && HasBatch()) {
+        try {
+            GetPacketCmdTarget()->OnBatchClose(true);
+        } catch (PObj::CException* exception) {
+            exception->Delete();
+        }
     }
+    // The document object stays readable after its batch closed: it is busy no more.
+    if (!HasBatch())
+        if (VQDocument* kept = document())
+            kept->setDocumentStatusType(0);
+}
+
+NSRef<NSObject> VQController::objectSpecifier() const
+{
+    POBJ_INTERNAL_ERROR();
+    return nullptr;
+}
+
+NSRef<NSArray> VQController::indicesOfObjectsByEvaluatingObjectSpecifier(const NSObject*) const
+{
+    return nullptr;
 }
 
 bool VQController::answersSelector(SEL selector) const
@@ -474,19 +493,14 @@ bool VQController::isDocumentBusy()
 
 void VQController::runQTScenario(TQTScenaios scenario, ICDevice* device)
 {
-    if (!ValidateFreeSpace(true))
-        return;
-    BeginFreeSpaceValidate(nullptr);
-    try {
+    withFreeSpaceCheck([&] {
         requireRunning();
         CShellSettingsProviderOptions::shellSettingsProvider().UpdateImportSetting(nullptr);
         NSRef<ICADeviceWrapper> wrapper = ICADeviceWrapper::ICADeviceWrapperWithDevice(device);
-        if (CMainFrame* frame = GetMainFrame())
-            frame->RunQuickTaskScenario(scenario, wrapper.get());
-        else
+        CMainFrame* frame = GetMainFrame();
+        if (!frame)
             POBJ_INTERNAL_ERROR();
-    } catch (PObj::CException* exception) {
-        showWarning(exception);
-    }
-    EndFreeSpaceValidate();
+        frame->RunQuickTaskScenario(scenario, wrapper.get());
+        return true;
+    }, true);
 }

@@ -199,9 +199,10 @@ int COpenImageDialogHelper::GetImageFilePagesCount(const CUnicodeString& path)
     }
 }
 
-int VQSystemHelpers::getImageFilePagesCount(const NSString* path)
+NSInteger VQSystemHelpers::getImageFilePagesCount(const NSString* path)
 {
-    return COpenImageDialogHelper::GetImageFilePagesCount(path ? path->unicodeString() : CUnicodeString());
+    const int count = COpenImageDialogHelper::GetImageFilePagesCount(path ? path->unicodeString() : CUnicodeString());
+    return count < 0 ? NSIntegerMax : count;
 }
 
 // --- the save dialogs' vocabulary ---------------------------------------------------------------------

@@ -111,9 +111,9 @@ std::string lower(std::string text)
 CTAPageSet pageSet(const NSIndexSet* indexes, const NSString* path)
 {
     CTAPageSet pages;
-    const int count = VQSystemHelpers::instance()->getImageFilePagesCount(path);
+    const NSInteger count = VQSystemHelpers::instance()->getImageFilePagesCount(path);
     for (NSUInteger index : indexes->allIndexes())
-        if (index < static_cast<NSUInteger>(std::max(count, 0)))
+        if (index < static_cast<NSUInteger>(count) && index <= static_cast<NSUInteger>(INT32_MAX))
             pages.Set(static_cast<int>(index));
     return pages;
 }

@@ -9,6 +9,11 @@
 #include "PObj/FileSystem.h"
 #include "PObj/Messages.h"
 #include "PObj/Time.h"
+#include "VQAppCore/BlockDelegate.h"
+#include "VQAppCore/BlockEditingHost.h"
+#include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/MainFrame.h"
+#include "VQAppCore/OverViewCmdTargets.h"
 
 NS_IMPLEMENT_CLASS(CPageDelegate, NSObject)
 
@@ -94,7 +99,43 @@ NSRef<NSObject> CPageDelegate::valueForKey(const NSString* key) const
         return NSNumber::numberWithBool(opened);
     if (name == "isHilighted")
         return NSNumber::numberWithBool(hilighted);
+    if (name == "selectedBlock")
+        return selected;
     return NSObject::valueForKey(key);
+}
+
+// --- the selected block ---
+
+void CPageDelegate::setSelectedBlock(NSObject* block)
+{
+    const NSRef<NSString> key = NSStr("selectedBlock");
+    willChangeValueForKey(key.get());
+    selected = NSRef<NSObject>::retain(block);
+    didChangeValueForKey(key.get());
+}
+
+void CPageDelegate::setValueForKey(NSObject* value, const NSString* key)
+{
+    if (key && key->utf8() == "selectedBlock")
+        setSelectedBlock(value);
+    else
+        NSObject::setValueForKey(value, key);
+}
+
+void CPageDelegate::setSelectedBlockType(int type)
+{
+    CBlockDelegateWrapper* blocks = blockDelegateWrapper;
+    if (!blocks && GetBlockEditingHost())
+        blocks = GetBlockEditingHost()->ActiveBlocksController();
+    if (blocks)
+        blocks->SetActiveBlockType(static_cast<TSelectedBlockType>(type));
+}
+
+void CPageDelegate::removeSelectedBlocks()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (COverViewCmdTarget* over = frame ? frame->GetOverViewCmdTarget() : nullptr)
+        over->OnDeleteBlock();
 }
 
 // --- the page list's columns and the tooltip ---

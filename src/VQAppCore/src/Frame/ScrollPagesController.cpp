@@ -1,14 +1,15 @@
 #include "VQAppCore/ScrollPagesController.h"
 
+#include "VQAppCore/PageSwitcher.h"
+
 namespace {
 
 IScrollPagesSwitcher* currentSwitcher = nullptr;
 
+// The document's page switcher unless another one stands in.
 IScrollPagesSwitcher& switcher()
 {
-    if (!currentSwitcher)
-        POBJ_INTERNAL_ERROR();
-    return *currentSwitcher;
+    return currentSwitcher ? *currentSwitcher : *GetPacketPageSwitcher();
 }
 
 int sign(int x)

@@ -6,7 +6,14 @@
 #include <fstream>
 #include <string>
 
+#include "Cocoa/NSLocale.h"
+#include "PObj/ShellPortCalls.h"
+#include "PObj/Base.h"
+#include "PObj/TempFile.h"
+#include "Toolset/Locale/LanguageCodes.h"
 #include "VQAppCore/SystemHelpers.h"
+#include "Wemu/Internet.h"
+#include "Wemu/MessageLoop.h"
 
 VQSystemHelpers::CVersion VQSystemHelpers::systemVersion()
 {
@@ -72,4 +79,50 @@ bool CVQDocumentsProcessing::canProcess()
     if (!active)
         tryActivateMode();
     return active;
+}
+
+NSModalSession VQSystemHelpers::beginModalSessionForWindow(NSWindow* window, NSWindow* parent)
+{
+    return CModalState::CreateModalState(window, parent);
+}
+
+void VQSystemHelpers::endModalSession(NSModalSession session)
+{
+    CModalState::RemoveModalState(session);
+}
+
+// Outside a sandbox the macOS form puts "/private" before the folder (its /tmp and /var lead
+// there); here the folder is the real path already.
+NSRef<NSString> VQSystemHelpers::getTempDir() const
+{
+    return NSString::stringWithUnicodeString(PObj::TempFile::GetTemporaryDir());
+}
+
+NSRef<NSString> VQSystemHelpers::getAppSupportDir() const
+{
+    return NSString::stringWithUnicodeString(PObj::FileSystem::GetAplictionSupportDir());
+}
+
+NSInteger VQSystemHelpers::languageCode() const
+{
+    PObj::CArray<uint16_t> languages;
+    GetSystemLanguages(languages);
+    if (languages.IsEmpty()) {
+        POBJ_INTERNAL_ERROR();
+        return 0;
+    }
+    return languages[0];
+}
+
+NSRef<NSString> VQSystemHelpers::languageISO() const
+{
+    NSRef<NSArray> languages = NSLocale::preferredLanguages();
+    if (!languages || languages->count() == 0)
+        return nullptr;
+    return NSRef<NSString>::retain(static_cast<NSString*>(languages->objectAtIndex(0)));
+}
+
+bool VQSystemHelpers::isInternetReachable() const
+{
+    return InternetGetConnectedState(nullptr, 0) != FALSE;
 }

@@ -1,6 +1,7 @@
 // The document command target: construction, the page sets of the commands, the document, page,
 // recognition and image commands, and the update handlers.
 #include "VQAppCore/PacketDocCmdTarget.h"
+#include "VQAppCore/PacketViewCmdTarget.h"
 
 #include "PacketMessages.h"
 #include "ShellTools/ShellBatchTools.h"
@@ -67,41 +68,6 @@ void SetPacketCmdTarget(IPacketDocCmdTarget* target)
     registeredTarget = target;
 }
 
-// --- the page list's selection kind --------------------------------------------------------------
-
-int CPacketViewCmdTarget::GetSelectionType() const
-{
-    if (!pageList)
-        return PSK_None;
-    const int selected = pageList->GetSelCount();
-    if (selected == 0)
-        return PSK_None;
-    CBatchPagesArray selection;
-    pageList->GetSelection(selection);
-    if (selected == 1) {
-        const bool current = HasPacketDoc() && GetPacketDoc()->GetCurrentPage() == selection[0].Ptr();
-        return current ? PSK_CurrentPage : PSK_OnePage;
-    }
-    const int count = pageList->GetPagesCount();
-    if (selected == count)
-        return PSK_All;
-    // Odd and even by position in the list (the first page is page 1, odd).
-    bool allOdd = selected == (count + 1) / 2;
-    bool allEven = selected == count / 2;
-    for (int i = 0; i < selection.Size() && (allOdd || allEven); i++) {
-        const int position = pageList->GetSortIndexByPage(selection[i]);
-        if (position % 2 == 0)
-            allEven = false;
-        else
-            allOdd = false;
-    }
-    if (allOdd)
-        return PSK_AllOdd;
-    if (allEven)
-        return PSK_AllEven;
-    return PSK_Other;
-}
-
 // --- construction --------------------------------------------------------------------------------
 
 CPacketDocCmdTarget::CPacketDocCmdTarget(CPacketDoc* document) : document(document)
@@ -155,7 +121,7 @@ int CPacketDocCmdTarget::getOnSelectedCommandPagesSet(CBatchPagesArray& pages, b
         PObj::check(document->HasPages(), ERR_SH_NO_PAGES_IN_BATCH);
     }
     CMainFrame* frame = GetMainFrame();
-    int kind = CPacketViewCmdTarget(frame ? frame->GetBatchView() : nullptr).GetSelectionType();
+    int kind = frame ? frame->GetBatchViewController()->GetSelectionType() : PSK_None;
     if (kind == PSK_None && document->HasCurrentPage()) {
         pages.Add(PObj::CPtr<IBatchPage>(document->GetCurrentPage()));
         kind = PSK_CurrentPage;

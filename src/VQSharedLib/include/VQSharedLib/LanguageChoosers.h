@@ -32,8 +32,11 @@ public:
     bool isOpaque() const override { return false; }
     void drawBackgroundInRect(NSRect dirtyRect) override;
     void drawSelectionInRect(NSRect dirtyRect) override;
+    void drawRect(NSRect dirtyRect) override;
     // The row's value (the dictionary of the pane's outline).
     NSRef<NSDictionary> rowValue;
+    // A text the row draws itself (the recent sets' names), in the small system font.
+    NSRef<NSString> title;
 
 private:
     NSRef<CVQAppearance> appearance;

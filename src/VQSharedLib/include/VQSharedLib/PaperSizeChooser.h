@@ -99,6 +99,7 @@ private:
     void announce(const char* key);
     void showInControls();
     void takeFromControl(NSControl* control);
+    NSControl* editing = nullptr;
     NSInteger typeCode = 0;
     bool changeMarginType = false;
     bool showing = false;

@@ -42,6 +42,10 @@ void CView::viewDidMoveToSuperview()
                         scroll);
     const NSSize size = scroll ? scroll->contentView()->frame().size : NSZeroSize;
     setFrame(NSRect{frame().origin, size});
+    // The window lays itself out in its new place.
+    if (scroll)
+        if (WEMU::CWindow* w = userData())
+            w->OnSize(0, static_cast<int32_t>(size.width), static_cast<int32_t>(size.height));
 }
 
 void CView::viewDidMoveToWindow()

@@ -7,12 +7,18 @@
 #include "PObj/Array.h"
 #include "PObj/Strings.h"
 #include "PelmUI/Editor/RenderSystem.h"
+#include "Toolset/Web/Interval.h"
+
+#include <memory>
+#include <vector>
 
 class CEditorText;
 class CFeedbackCursor;
 class IAbstractText;
 class IPageElement;
 class IParagraphParams;
+class IFontFormatting;
+class CEditorParagraph;
 class ITableCell;
 class ITableBlock;
 
@@ -269,26 +275,34 @@ public:
 
 // --- formatting ------------------------------------------------------------------------------------
 
+// Character parameters under two masks applied to the selected stretch of each paragraph; at a caret
+// to the word around it (not at its start), a style to the whole paragraph. False when nothing
+// changed (the masks then wait for the next typed character).
 class PELM_EXPORT CSetCharParamsCommand : public CDefaultEditorCommand {
 public:
-    CSetCharParamsCommand(const ICharParams* params, uint32_t mask, uint32_t fontMask, const CEditorRange* range)
-        : CDefaultEditorCommand(DM_LocalSelection, range), params(params), mask(mask), fontMask(fontMask)
-    {
-    }
+    // Null parameters or two zero masks are internal errors.
+    CSetCharParamsCommand(const ICharParams* params, uint32_t mask, uint32_t fontMask, const CEditorRange* range);
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
 
 private:
     const ICharParams* params;
     uint32_t mask, fontMask;
 };
 
+// Paragraph parameters under a mask applied to every selected paragraph; a change of direction
+// mirrors a left or right alignment.
 class PELM_EXPORT CSetParagraphParamsCommand : public CDefaultEditorCommand {
 public:
-    CSetParagraphParamsCommand(const IParagraphParams* params, uint32_t mask, const CEditorRange* range)
-        : CDefaultEditorCommand(DM_LocalSelection, range), params(params), mask(mask)
-    {
-    }
+    // Null parameters are an internal error.
+    CSetParagraphParamsCommand(const IParagraphParams* params, uint32_t mask, const CEditorRange* range);
     // The alignment was mirrored for a right-to-left paragraph.
     bool NeedToUpdateCurrentParams() const { return alignmentMirrored; }
+
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
 
 private:
     const IParagraphParams* params;
@@ -300,6 +314,12 @@ private:
 class PELM_EXPORT CAdjustFontSizeCommand : public CDefaultEditorCommand {
 public:
     CAdjustFontSizeCommand(const CEditorRange* range, bool increase) : CDefaultEditorCommand(DM_LocalSelection, range), increase(increase) {}
+
+protected:
+    // Each run of equal size in the selected stretch (or the word at a caret) one step along the
+    // font-size table.
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool) override { return true; }
 
 private:
     bool increase;
@@ -352,8 +372,13 @@ private:
 // settings' background.
 class PELM_EXPORT CGetParentBackgroundColorCommand : public CDefaultEditorCommand {
 public:
-    explicit CGetParentBackgroundColorCommand(const IEditorViewSettings* settings) : CDefaultEditorCommand(DM_Parent), settings(settings) {}
+    // Null settings are an internal error.
+    explicit CGetParentBackgroundColorCommand(const IEditorViewSettings* settings);
     uint32_t GetBackgroundColor() const { return color; }
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
 
 private:
     const IEditorViewSettings* settings;
@@ -518,6 +543,10 @@ public:
     }
     const CEditorStringArray& RecognitionVariants() const { return variants; }
 
+protected:
+    // Variants for one to three characters of one line in languages read by letter variants.
+    bool ExecuteOnItem(CEditorItem* item) override;
+
 private:
     CEditorStringArray variants;
     CEditorSymbolImageInfo* info;
@@ -530,7 +559,17 @@ public:
     {
     }
 
+    // The font of the formatting has a glyph for the symbol.
+    static bool canDisplaySymbol(wchar_t symbol, const IFontFormatting* formatting);
+
+protected:
+    // The selected characters (a trailing line break left out) become the symbol, in the first
+    // one's formatting without recognition marks.
+    bool ExecuteOnItem(CEditorItem* item) override;
+
 private:
+    void replaceTextIntervalWithSymbol(CEditorParagraph* paragraph, int start, int count);
+
     wchar_t symbol;
     PObj::CUnicodeString font;
 };
@@ -604,29 +643,58 @@ private:
 
 // --- redaction -------------------------------------------------------------------------------------
 
+// Redaction blacks out text and the page image under it. The image is painted first, through the
+// host, so that a failure there leaves the text as it is; then the text is rewritten. Without a host
+// nothing changes. Either failure raises a check error the user sees.
 class PELM_EXPORT CTextRedactionCommand : public CDefaultEditorCommand {
 public:
+    struct CParagraphInterval {
+        PObj::CPtr<TextRendering::IRenderedParagraph> Paragraph;
+        CInterval Interval;
+    };
     CTextRedactionCommand(CGContext* context, const CEditorRange* range, uint32_t color, IEditorViewHelperCallback* host)
         : CDefaultEditorCommand(DM_LocalSelection, range), context(context), color(color), host(host)
     {
     }
 
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
+
 private:
     CGContext* context;
     uint32_t color;
     IEditorViewHelperCallback* host;
+    PObj::CArray<CParagraphInterval> intervals;
 };
 
 class PELM_EXPORT CRectRedactionCommand : public CDefaultEditorCommand {
 public:
+    struct CParagraphInterval {
+        PObj::CPtr<TextRendering::IRenderedParagraph> Paragraph;
+        PObj::CArray<CInterval> Intervals;
+    };
     CRectRedactionCommand(CGContext* context, const PObj::CRect& rect, uint32_t color, IEditorViewHelperCallback* host)
         : CDefaultEditorCommand(DM_None), context(context), rect(rect), color(color), host(host)
     {
     }
+    // The page-image area the pictures under the rectangle gave (after a run).
+    const Image::IRegion* PictureRegion() const { return pictureRegion.Ptr(); }
+
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
 
 private:
+    bool paragraphTest(CEditorParagraph* paragraph);
+    bool pictureTest(CEditorItem* picture);
+
     CGContext* context;
     PObj::CRect rect;
     uint32_t color;
     IEditorViewHelperCallback* host;
+    PObj::CPtr<Image::IRegion> pictureRegion;
+    std::vector<std::unique_ptr<CParagraphInterval>> intervals;
 };

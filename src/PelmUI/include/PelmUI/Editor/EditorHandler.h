@@ -227,6 +227,8 @@ public:
 
 private:
     void placeCursor(bool top);
+    // A scroll-bar request; true when the screen position changed.
+    bool scrollBar(bool vertical, unsigned int code, int thumb);
     void controllerUpdate() { system->UpdateControllers(true); }
     // The window point, in view coordinates and render units; outside the screen area x is 0.
     PObj::CPoint renderPoint(const PObj::CPoint& window, bool* outside) const;
@@ -237,6 +239,10 @@ private:
     }
 
     CEditorFrame frame;
+    // Editing, table and status operations.
+    void modifySelectedTables(int type);
+    void adjustFontSize(bool increase);
+
     std::unique_ptr<CRenderSystemX> system;
     PObj::CPtr<const ILanguageDatabase> languages;
     PObj::CPtr<const IBatchDocumentData> documentData;

@@ -894,11 +894,10 @@ public:
     ITableCell* CurrentCell() const { return currentCell.Ptr(); }
     void UpdateBlock();
     // The letter rectangle of the current character parameters, to the host when it changed.
-    void UpdateZoomRect(const PObj::CRect& letterRect);
-    // The tool tip and link under the mouse (visible units, view coordinates); what was found goes
-    // to the tip hook (text, link, window rectangle; all empty when nothing was).
+    void UpdateZoomRect();
+    // The tool tip and link under the mouse (visible units, view coordinates), to the tool-tip
+    // manager.
     void UpdateTipData(const PObj::CPoint& visible);
-    std::function<void(const PObj::CUnicodeString&, const PObj::CUnicodeString&, const PObj::CRect&)> OnTipData;
     void updateLinkController();
     // The current selection, character, paragraph and table parameters as the host reads them.
     IEditorViewCurrentParams* CurrentParams();
@@ -967,8 +966,4 @@ private:
     PObj::CRect lastLetterRect;
     PObj::CPtr<TextRendering::ILayout> ownRendererLayout;
     std::unique_ptr<IEditorViewCurrentParams> currentParams;
-    struct CTipData {
-        PObj::CUnicodeString Text, Link;
-        PObj::CRect Rect;
-    } tipData;
 };

@@ -1,0 +1,196 @@
+// The capture window as a user meets it, on a real X server (Xvfb) with real input through xdotool
+// and SANE's test backend: with no device the pop-up says so; with the test scanners a click on the
+// pop-up and on "test:0..." opens its pane and shows the overview, a drag of the bottom-right knob
+// makes the size type custom, and the import button scans one TIFF of the dragged area at the
+// chosen resolution, which reaches the window's delegate; the button then reads "Scan" again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Cocoa/NSImage.h"
+#include "DisplayTesting.h"
+#include "PelmCapture/LocalizedMessages.h"
+
+using namespace DisplayTesting;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Program()
+{
+    return (fs::path(::testing::internal::GetArgvs()[0]).parent_path() / "PelmCaptureDemo").string();
+}
+
+class Demo {
+public:
+    Demo(const fs::path& root, bool withTestBackend) : output((root / "demo-output.txt").string())
+    {
+        fs::create_directories(root / "sane");
+        fs::create_directories(root / "downloads");
+        std::ofstream(root / "sane" / "dll.conf") << (withTestBackend ? "test\n" : "");
+        std::ofstream(root / "sane" / "test.conf") << "number_of_devices 2\n";
+        downloads = root / "downloads";
+        pid = Start({Program(), "--downloads", downloads.string()},
+                    {{"SANE_CONFIG_DIR", (root / "sane").c_str()}, {"XDG_CONFIG_HOME", (root / "config").c_str()},
+                     {"WAYLAND_DISPLAY", nullptr}},
+                    output);
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(WaitFor([](const std::string& l) { return l == "ready"; }));
+        window = WindowNamed("PelmCaptureDemo");
+    }
+    ~Demo()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            Finish(pid, 5);
+        }
+    }
+    std::vector<std::string> lines() const
+    {
+        std::ifstream in(output);
+        std::vector<std::string> all;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '(')
+                all.push_back(line);
+        return all;
+    }
+    std::string Find(const std::function<bool(const std::string&)>& match) const
+    {
+        for (const std::string& l : lines())
+            if (match(l))
+                return l;
+        return "";
+    }
+    bool WaitFor(const std::function<bool(const std::string&)>& match, double seconds = 20)
+    {
+        return PumpUntil([&] { return !Find(match).empty(); }, seconds);
+    }
+    static std::function<bool(const std::string&)> StartsWith(const std::string& prefix)
+    {
+        return [prefix](const std::string& l) { return l.rfind(prefix, 0) == 0; };
+    }
+    std::pair<int, int> where(const std::string& name) const
+    {
+        std::istringstream in(Find(StartsWith("at " + name + " ")).substr(4 + name.size()));
+        int x = -1, y = -1;
+        in >> x >> y;
+        return {x, y};
+    }
+    static std::string WindowNamed(const std::string& name)
+    {
+        const std::string path = ::testing::TempDir() + "capture-window-id.txt";
+        const pid_t p = Start({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + name + "$"}, {}, path);
+        Finish(p, 10);
+        std::ifstream in(path);
+        std::string id;
+        std::getline(in, id);
+        return id;
+    }
+    void click(int x, int y)
+    {
+        Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+        Xdotool({"click", "1"});
+        Pump(0.3);
+    }
+    void drag(std::pair<int, int> from, int dx, int dy)
+    {
+        Xdotool({"mousemove", "--window", window, std::to_string(from.first), std::to_string(from.second)});
+        Xdotool({"mousedown", "1"});
+        for (int step = 1; step <= 5; step++)
+            Xdotool({"mousemove", "--window", window, std::to_string(from.first + dx * step / 5),
+                     std::to_string(from.second + dy * step / 5)});
+        Xdotool({"mouseup", "1"});
+        Pump(0.3);
+    }
+    // Ends the program through the window's close button; answers its status.
+    int close()
+    {
+        const auto [x, y] = where("close");
+        click(x, y);
+        const int status = Finish(pid, 10);
+        pid = -1;
+        return status;
+    }
+
+    pid_t pid = -1;
+    std::string output;
+    std::string window;
+    fs::path downloads;
+};
+
+fs::path Root(const char* name)
+{
+    const fs::path root = fs::path(::testing::TempDir()) / (std::string("capture-display-") + name + "-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    return root;
+}
+
+}  // namespace
+
+TEST(CaptureDisplay, WithoutDevicesThePopUpSaysSo)
+{
+    const fs::path root = Root("empty");
+    Demo demo(root, false);
+    EXPECT_TRUE(demo.WaitFor([](const std::string& l) { return l == "devices No available devices connected"; }));
+    EXPECT_EQ(0, demo.close());
+    EXPECT_FALSE(demo.Find([](const std::string& l) { return l == "closed"; }).empty());
+    fs::remove_all(root);
+}
+
+TEST(CaptureDisplay, ScansTheDraggedAreaThroughTheImportButton)
+{
+    const fs::path root = Root("scan");
+    Demo demo(root, true);
+    ASSERT_TRUE(demo.WaitFor([](const std::string& l) { return l == "devices test:0... test:1..."; }));
+    // The pop-up's list opens above the button; "test:0..." is its first row.
+    const auto [px, py] = demo.where("devices");
+    demo.click(px, py);
+    Pump(1.0);
+    demo.click(px, py - 62);
+    ASSERT_TRUE(demo.WaitFor(Demo::StartsWith("overview "), 30)) << "the pane did not show the overview";
+    ASSERT_TRUE(demo.WaitFor(Demo::StartsWith("state size-type 1 import Scan enabled")));
+    double ratio = 0;
+    {
+        std::istringstream in(demo.Find(Demo::StartsWith("overview ")).substr(9));
+        int w = 0, h = 0;
+        std::string word;
+        in >> w >> h >> word >> ratio;
+        EXPECT_NEAR(1181, w, 2);  // the test bed's 200 mm at 150 dpi
+    }
+    // The bottom-right knob dragged up and left: the size type becomes custom.
+    demo.drag(demo.where("knob"), -150, -100);
+    ASSERT_TRUE(demo.WaitFor(Demo::StartsWith("state size-type 0 import Scan enabled")));
+
+    const auto [ix, iy] = demo.where("import");
+    demo.click(ix, iy);
+    ASSERT_TRUE(demo.WaitFor(Demo::StartsWith("file "), 60));
+    Pump(1.0);
+    std::vector<std::string> files;
+    for (const std::string& l : demo.lines())
+        if (l.rfind("file ", 0) == 0)
+            files.push_back(l.substr(5));
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ(demo.downloads, fs::path(files[0]).parent_path());
+    double areaW = 0, areaH = 0;
+    int dpi = 0, overviewDpi = 0;
+    {
+        std::istringstream in(demo.Find(Demo::StartsWith("scanned ")).substr(8));
+        std::string at, overview;
+        in >> areaW >> areaH >> at >> dpi >> overview >> overviewDpi;
+    }
+    EXPECT_NEAR(1181 - 150 / ratio, areaW, 2);
+    EXPECT_NEAR(1181 - 100 / ratio, areaH, 2);
+    // The TIFF: the dragged area at the chosen resolution (the test backend moves in whole millimetres).
+    std::ifstream in(files[0], std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    NSBitmapPixels pixels;
+    ASSERT_TRUE(NSReadTIFFPixels(bytes.data(), bytes.size(), pixels));
+    const double pixelsPerMillimetre = dpi / 25.4;
+    EXPECT_NEAR(areaW * dpi / overviewDpi, pixels.width, pixelsPerMillimetre + 1);
+    EXPECT_NEAR(areaH * dpi / overviewDpi, pixels.height, pixelsPerMillimetre + 1);
+    ASSERT_TRUE(demo.WaitFor([](const std::string& l) { return l == "state size-type 0 import Scan enabled"; }));
+    EXPECT_EQ(0, demo.close());
+    fs::remove_all(root);
+}

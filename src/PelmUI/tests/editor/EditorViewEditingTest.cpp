@@ -1,0 +1,250 @@
+// The editor view's editing operations on a page with a text block and a 3 x 3 table: the table
+// cell changes reach the engine's table as one undo step, select all and delete at a caret.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EditorTesting.h"
+#include "Engine/BinaryAttributes.h"
+#include "PelmUI/Editor/CurrentParams.h"
+#include "PelmUI/Editor/EditorBlocks.h"
+#include "PelmUI/Editor/EditorCommands.h"
+#include "PelmUI/Editor/EditorHandler.h"
+#include "Toolset/Interfaces/UndoImpl.h"
+#include "Wemu/Shells.h"
+
+namespace {
+
+using EditorTesting::RaisesInternalError;
+
+class EditorViewEditing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        batch = EngineTesting::CreateMemoryBatch();
+        page = EngineTesting::AddPage(batch);
+        batch->GetPages()->LockPage(page);
+        text = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(10, 10, 500, 90));
+        EngineTesting::AddText(page, text, {L"The first paragraph of the page."});
+        IBlock* table = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Table, PObj::CRect(10, 100, 500, 400));
+        EngineTesting::SetTableGrid(table, 3, 3);
+        cells = PObj::CheckCast<ITableBlock>(table)->Cells();
+        for (int i = 0; i < cells->Count(); i++)
+            EngineTesting::AddText(page, cells->Item(i)->GetBlock(), {L"cell"});
+        PObj::CheckCast<IBinaryAttributes>(table)->ChangeAttributes(0, 2);
+        stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
+        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(stack);
+        settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
+        settings->SetEditorMode(EVM_ExactPage);
+        settings->ApplyFlags(0x1);
+        config = PObj::CreateObject<IEditorViewStaticConfig>(L"PelmUI.EditorViewStaticConfig");
+        editor = PObj::CreateObject<IEditorView>(L"PelmUI.SpellerEditor");
+        view = dynamic_cast<CEditorHandler*>(editor.Ptr());
+        editor->Create(&target, nullptr, 0x56000000, 0, nullptr, settings, config, nullptr, nullptr, nullptr, nullptr);
+        view->EditorFrame().SetCGClientSize(CGSizeMake(400, 300));
+    }
+    void TearDown() override
+    {
+        editor->Delete();
+        editor = nullptr;
+        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
+        batch->GetPages()->UnlockPage(page);
+    }
+    void ShowPage()
+    {
+        editor->SetPageData(page->GetLayout(), page->GetTextStorage(), page->GetPageStructure(), page->GetImage(), nullptr, -1,
+                            batch->GetCharRecognizer());
+    }
+    template <class T>
+    static T* find(CEditorItem* item)
+    {
+        if (auto* found = dynamic_cast<T*>(item))
+            return found;
+        for (CEditorItem* child = item->First(); child; child = child->Next())
+            if (T* found = find<T>(child))
+                return found;
+        return nullptr;
+    }
+    CEditorRange& Range() const { return view->RenderSystem()->SelectionSystem()->Range(); }
+
+    CCmdTarget target;
+    PObj::CPtr<IBatch> batch;
+    PObj::CPtr<IBatchPage> page;
+    IBlock* text = nullptr;
+    ITableCells* cells = nullptr;
+    PObj::CPtr<IUndoStack> stack;
+    PObj::CPtr<IEditorViewSettings> settings;
+    PObj::CPtr<IEditorViewStaticConfig> config;
+    PObj::CPtr<IEditorView> editor;
+    CEditorHandler* view = nullptr;
+};
+
+TEST_F(EditorViewEditing, MergingSelectedCellsChangesTheEngineTable)
+{
+    EXPECT_TRUE(RaisesInternalError([&] { editor->MergeSelectedTableCells(); }));
+    ShowPage();
+    CEditorTable* table = find<CEditorTable>(view->RenderSystem()->Tree());
+    ASSERT_NE(table, nullptr);
+    Range().Anchor().SetLocation(find<CEditorParagraph>(table->FindChildByGridPoint(PObj::CPoint(0, 0))), 0);
+    Range().Cursor().SetLocation(find<CEditorParagraph>(table->FindChildByGridPoint(PObj::CPoint(1, 0))), 1);
+    editor->MergeSelectedTableCells();
+    view->RenderSystem()->RenderItemsNeedToRender();
+    EXPECT_EQ(cells->Count(), 8);
+    EXPECT_EQ(table->ChildrenCount(), 8);
+    // One undo step on the page's stack (undone here without the view: restoring the recorded
+    // selection needs positions turned back into a selection, which the view does not offer yet).
+    EXPECT_TRUE(stack->CanUndo());
+    // Nothing of a table selected: the command handles nothing, which is a broken invariant.
+    CEditorParagraph* paragraph = find<CEditorParagraph>(view->RenderSystem()->Tree());
+    Range().SetLocation(paragraph, 1, true, 3);
+    EXPECT_TRUE(RaisesInternalError([&] { editor->MergeSelectedTableRows(); }));
+}
+
+TEST_F(EditorViewEditing, DeleteAtACaretAndSelectAll)
+{
+    EXPECT_TRUE(RaisesInternalError([&] { editor->SelectAll(); }));
+    EXPECT_TRUE(editor->GetStatusBarText().IsEmpty());
+    ShowPage();
+    CEditorParagraph* paragraph = find<CEditorParagraph>(view->RenderSystem()->Tree());
+    ASSERT_NE(paragraph, nullptr);
+    const std::wstring before = EditorTesting::Wide(paragraph->Paragraph()->GetText());
+    Range().SetLocation(paragraph, 0, true, 3);
+    editor->DeleteSelection();
+    paragraph = find<CEditorParagraph>(view->RenderSystem()->Tree());
+    EXPECT_EQ(EditorTesting::Wide(paragraph->Paragraph()->GetText()), before.substr(1));
+    EXPECT_TRUE(stack->CanUndo());
+    editor->SelectAll();
+    EXPECT_TRUE(Range().IsSet());
+    EXPECT_FALSE(Range().IsEmpty());
+    // The status bar names the selection's language, or says that it spans several.
+    const CEditorCharCurrentParams& characters = view->RenderSystem()->SelectionSystem()->CurrentCharParams();
+    const std::wstring status = EditorTesting::Wide(editor->GetStatusBarText());
+    if (characters.Filled && (characters.Mask & 0x20000) == 0) {
+        EXPECT_EQ(status, L"(multilingual selection)");
+    } else if (!characters.Filled) {
+        EXPECT_TRUE(status.empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class FontSizeSteps : public EditorTesting::EditorFixture {
+protected:
+    int SizeAt(int position) const
+    {
+        PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+        P(0)->Paragraph()->GetCharParams(position, params);
+        return params->GetFontFormatting()->GetSize(3);
+    }
+    void SetSize(int start, int length, int twips) const
+    {
+        PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+        params->GetFontFormatting()->SetSize(twips, 3);
+        P(0)->Paragraph()->ApplyParams(start, length, params, 0, 0x10000, true);
+        system->RenderItemsNeedToRender();
+    }
+};
+
+TEST_F(FontSizeSteps, EachRunStepsAlongTheTableAndTheLargestStays)
+{
+    Show({L"small large words"});
+    struct Case {
+        const char* what;
+        int first, second;  // twips of "small" and "large"
+        bool increase;
+        int firstAfter, secondAfter;
+    } cases[] = {
+        {"11 and 13 pt up", 220, 260, true, 240, 280},
+        {"12 and 28 pt down", 240, 560, false, 220, 520},
+        {"200 pt up stays", 4000, 4000, true, 4000, 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSize(0, 6, c.first);
+        SetSize(6, 5, c.second);
+        Range().SetLocation(P(0), 0, true, 3);
+        Range().SetLocation(P(0), 11, false, 3);
+        CAdjustFontSizeCommand command(&Range(), c.increase);
+        EXPECT_TRUE(command.Execute(Root()));
+        system->RenderItemsNeedToRender();
+        EXPECT_EQ(SizeAt(0), c.firstAfter);
+        EXPECT_EQ(SizeAt(7), c.secondAfter);
+    }
+    // A caret inside a word changes that word; a caret after the last word changes nothing and
+    // still reports true.
+    SetSize(0, 17, 240);
+    Place(P(0), 8);
+    CAdjustFontSizeCommand inWord(&Range(), true);
+    EXPECT_TRUE(inWord.Execute(Root()));
+    system->RenderItemsNeedToRender();
+    EXPECT_EQ(SizeAt(7), 280);
+    EXPECT_EQ(SizeAt(0), 240);
+    Place(P(0), 17);
+    CAdjustFontSizeCommand afterAll(&Range(), true);
+    EXPECT_TRUE(afterAll.Execute(Root()));
+    system->RenderItemsNeedToRender();
+    EXPECT_EQ(SizeAt(16), 240);
+}
+
+}  // namespace
+
+namespace {
+
+class Formatting : public EditorTesting::EditorFixture {
+protected:
+    bool BoldAt(int position) const
+    {
+        PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+        P(0)->Paragraph()->GetCharParams(position, params);
+        return params->GetFontFormatting()->IsBold();
+    }
+};
+
+TEST_F(Formatting, BoldAtACaretInsideAWordBoldsTheWordAndAtItsStartNothing)
+{
+    Show({L"plain words here"});
+    PObj::CPtr<ICharParams> bold = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    bold->GetFontFormatting()->SetBold(true, 3);
+    Place(P(0), 6);  // the start of "words"
+    CSetCharParamsCommand atStart(bold, 0, IFontFormatting::F_Bold, &Range());
+    EXPECT_FALSE(atStart.Execute(Root()));
+    system->RenderItemsNeedToRender();
+    EXPECT_FALSE(BoldAt(6));
+    Place(P(0), 8);  // inside "words"
+    CSetCharParamsCommand inside(bold, 0, IFontFormatting::F_Bold, &Range());
+    EXPECT_TRUE(inside.Execute(Root()));
+    system->RenderItemsNeedToRender();
+    EXPECT_TRUE(BoldAt(6));
+    EXPECT_TRUE(BoldAt(10));
+    EXPECT_FALSE(BoldAt(0));
+    EXPECT_FALSE(BoldAt(12));
+    EXPECT_TRUE(RaisesInternalError([&] { CSetCharParamsCommand none(bold, 0, 0, &Range()); }));
+}
+
+TEST_F(Formatting, ADirectionChangeMirrorsALeftOrRightAlignment)
+{
+    Show({L"a paragraph"});
+    struct Case {
+        int alignment;
+        bool mirrored;
+        int after;
+    } cases[] = {{0, true, 2}, {2, true, 0}, {1, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alignment);
+        PObj::CPtr<IParagraphParams> params = PObj::CreateObject<IParagraphParams>(L"Text::ParagraphParams");
+        params->SetAlignment(c.alignment);
+        params->SetRightToLeft(true);
+        Place(P(0), 1);
+        CSetParagraphParamsCommand command(params, 0x2, &Range());
+        EXPECT_TRUE(command.Execute(Root()));
+        system->RenderItemsNeedToRender();
+        EXPECT_EQ(command.NeedToUpdateCurrentParams(), c.mirrored);
+        if (c.mirrored) {
+            EXPECT_EQ(P(0)->Paragraph()->GetParagraphParams()->GetAlignment(), c.after);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// FrameViewer [-read] [-switch N]... [-run SECONDS] [-state] [-screenshot FILE] IMAGE...|FOLDER
+//
+// Reads the images into a new document (and with -read lets the engine read them), shows the page
+// views in one window as the main window would, opens page 1, then each page N through the page
+// switcher. Prints "state N: overview=A zoom=B image=C editor=D list=E title=T" once page 1 shows and
+// after each switch (page numbers; "error" for a view that shows an error text, "-" for none); with
+// -run it serves events for the seconds and prints the state whenever the opened page changes; with
+// -screenshot it writes the window's surface as PNG at the end. -read prints "read N: blocks" (or
+// "no blocks") for each page the engine read.
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Cocoa/AppKit.h"
+#include "Cocoa/NSClock.h"
+#include "Cocoa/NSDate.h"
+#include "Cocoa/NSDisplay.h"
+#include "Cocoa/NSGraphicsContext.h"
+#include "CoreGraphics/CGContext.h"
+#include "Engine/Callbacks.h"
+#include "FrameSession.h"
+#include "PObj/Strings.h"
+#include "PelmUI/ChangingImageView.h"
+#include "PelmUI/ModifyImageView.h"
+#include "PelmUI/OverViewInterfaces.h"
+#include "VQAppCore/PageSwitcher.h"
+
+namespace {
+
+using PageViewsTesting::CFrameSession;
+
+// Takes events from the queue and dispatches them for the seconds, as the application's loop does.
+void DisplayPump(double seconds)
+{
+    const NSTimeInterval until = NSCurrentClock().now() + seconds;
+    while (NSCurrentClock().now() < until) {
+        NSAutoreleasePool pool;
+        NSRef<NSEvent> event =
+            NSApp->nextEventMatchingMask(NSAnyEventMask, NSMake<NSDate>(until).get(), NSDefaultRunLoopMode, true);
+        if (event)
+            NSApp->sendEvent(event);
+    }
+}
+
+std::string narrow(const PObj::CUnicodeString& text)
+{
+    return PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr();
+}
+
+// Runs an engine operation to its end on this thread.
+class CQuietCallbacks : public IProcessingCallback, public IPagesProcessingCallback {
+public:
+    void PumpMessages() override {}
+    bool IsCancelled() override { return false; }
+    void ReportPercentage(int) override {}
+    void NotifyProcessingMessage(const PObj::CUnicodeString&, Engine::TWarningSeverity) override {}
+    void NotifyProcessingStart() override {}
+    void NotifyProcessingEnd() override {}
+    void ReportPagesProcessingProgress(int, int) override {}
+    void NotifyBeginProcessingPage(IBatchPage*) override {}
+    void NotifyEndProcessingPage(IBatchPage*) override {}
+    void NotifyPageProcessingMessage(IBatchPage*, const PObj::CUnicodeString&, Engine::TWarningSeverity,
+                                     Engine::TBatchPageWarningType) override
+    {
+    }
+    void ReportPageProcessRect(IBatchPage*, int, const PObj::CRect&) override {}
+    void ReportPagePercentage(IBatchPage*, int) override {}
+};
+
+void readPages(IBatch* batch, const CBatchPagesArray& pages)
+{
+    PObj::CPtr<CQuietCallbacks> callbacks{new CQuietCallbacks};
+    PObj::CPtr<IBatchOperation> operation = batch->GetProcessor()->CreateRecognitionOperation(0);
+    operation->SetPages(pages);
+    operation->Start(callbacks.Ptr(), callbacks.Ptr(), true);
+    while (!operation->IsCompleted()) {
+        operation->Update();
+        DisplayPump(0.005);
+    }
+}
+
+// The number of the page whose image the view shows; "error" for an error text, "-" for nothing.
+std::string shownBy(const CFrameSession& session, const Image::IUndoableImageDocument* shown, bool hasView)
+{
+    if (!hasView)
+        return "-";
+    CPageMediator* mediator = session.document->GetPageMediator();
+    if (!shown)
+        return mediator->IsErrorPage() ? "error" : "-";
+    for (int i = 0; i < session.frame.GetBatchView()->GetPagesCount(); i++) {
+        IBatchPage* page = session.Page(i);
+        if (page->IsOpened() && page->GetImage().Ptr() == shown)
+            return std::to_string(page->GetNumber());
+    }
+    return "?";
+}
+
+const Image::IUndoableImageDocument* documentOf(PObj::IObject* view)
+{
+    auto* changing = view ? dynamic_cast<IChangingImageView*>(view) : nullptr;
+    return changing ? changing->GetImageDocument() : nullptr;
+}
+
+void printState(const CFrameSession& session, int step)
+{
+    const CMainFrame& frame = session.frame;
+    const int highlighted = frame.GetBatchView()->GetHilightedPageIndex();
+    IBatchPage* listed = highlighted >= 0 ? session.Page(highlighted) : nullptr;
+    printf("state %d: overview=%s zoom=%s image=%s editor=%s list=%s title=%s\n", step,
+           shownBy(session, documentOf(frame.GetOverView()), frame.GetOverView() != nullptr).c_str(),
+           shownBy(session, documentOf(frame.GetZoomView()), frame.GetZoomView() != nullptr).c_str(),
+           shownBy(session, documentOf(frame.GetModifyImageView()), frame.GetModifyImageView() != nullptr).c_str(),
+           "-", listed ? std::to_string(listed->GetNumber()).c_str() : "-", narrow(frame.GetMainTitle()).c_str());
+    fflush(stdout);
+}
+
+bool writeSurface(NSWindow* window, const std::string& path)
+{
+    const double scale = window->backingScaleFactor();
+    const NSSize size = window->contentView()->bounds().size;
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef port = CGBitmapContextCreate(nullptr, size.width * scale, size.height * scale, 8, 0, space,
+                                              kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGColorSpaceRelease(space);
+    CGContextSetRGBFillColor(port, 1, 1, 1, 1);
+    CGContextFillRect(port, CGRectMake(0, 0, size.width * scale, size.height * scale));
+    CGContextScaleCTM(port, scale, scale);
+    NSRef<NSGraphicsContext> context = NSGraphicsContext::graphicsContextWithGraphicsPort(port, false);
+    window->contentView()->displayRectIgnoringOpacity(window->contentView()->bounds(), context.get());
+    const bool written = CGBitmapContextWritePNG(port, path.c_str());
+    CGContextRelease(port);
+    return written;
+}
+
+int usage()
+{
+    fprintf(stderr, "usage: FrameViewer [-read] [-switch N]... [-run SECONDS] [-state] [-screenshot FILE] "
+                    "IMAGE...|FOLDER\n");
+    return 2;
+}
+
+}  // namespace
+
+int PelmMain(int argc, wchar_t** argv)
+{
+    bool read = false, state = true;
+    double run = 0;
+    std::vector<int> switches;
+    std::string screenshot;
+    PObj::CArray<PObj::CUnicodeString> images;
+    for (int i = 1; i < argc; i++) {
+        const std::string argument = narrow(argv[i]);
+        if (argument == "-read") {
+            read = true;
+        } else if (argument == "-state") {
+            state = true;
+        } else if (argument == "-switch" && i + 1 < argc) {
+            switches.push_back(std::atoi(narrow(argv[++i]).c_str()));
+        } else if (argument == "-run" && i + 1 < argc) {
+            run = std::atof(narrow(argv[++i]).c_str());
+        } else if (argument == "-screenshot" && i + 1 < argc) {
+            screenshot = narrow(argv[++i]);
+        } else if (!argument.empty() && argument[0] == '-') {
+            return usage();
+        } else if (std::filesystem::is_directory(argument)) {
+            std::vector<std::string> files;
+            for (const auto& entry : std::filesystem::directory_iterator(argument))
+                if (entry.is_regular_file())
+                    files.push_back(entry.path().string());
+            std::sort(files.begin(), files.end());
+            for (const std::string& file : files)
+                images.Add(PObj::Utf8ToWide(file.c_str(), static_cast<int>(file.size())));
+        } else {
+            images.Add(argv[i]);
+        }
+    }
+    if (images.IsEmpty())
+        return usage();
+
+    // On a display the window shows; without one everything runs headless.
+    if (getenv("DISPLAY")) {
+        std::string reason;
+        if (!NSConnectDisplay(&reason))
+            fprintf(stderr, "FrameViewer: %s\n", reason.c_str());
+    }
+    CFrameSession session;
+    if (!session.Started()) {
+        fprintf(stderr, "FrameViewer: the application did not start\n");
+        return 1;
+    }
+    NSAutoreleasePool pool;
+    IBatch* batch = session.document->Batch();
+    CBatchPagesArray added;
+    batch->GetProcessor()->AddImages(images, false, nullptr, nullptr, nullptr, added);
+    batch->GetPages()->Commit();
+    if (added.IsEmpty()) {
+        fprintf(stderr, "FrameViewer: no image could be read\n");
+        return 1;
+    }
+    if (read) {
+        readPages(batch, added);
+        for (int i = 0; i < added.Size(); i++)
+            printf("read %d: %s\n", added[i]->GetNumber(), added[i]->HasBlocks() ? "blocks" : "no blocks");
+    }
+    session.frame.SetDocumentTitle(L"FrameViewer");
+    session.document->OpenPage(session.Page(0), 2);
+    DisplayPump(0.2);
+    int step = 1;
+    if (state)
+        printState(session, step);
+    for (int number : switches) {
+        GetPacketPageSwitcher()->OpenPage(number - 1);
+        DisplayPump(0.2);
+        printState(session, ++step);
+    }
+    if (run > 0) {
+        IBatchPage* shown = session.document->GetPageMediator()->GetCurrentOpenedPage();
+        const NSTimeInterval until = NSCurrentClock().now() + run;
+        while (NSCurrentClock().now() < until) {
+            DisplayPump(0.05);
+            IBatchPage* now = session.document->GetPageMediator()->GetCurrentOpenedPage();
+            if (now != shown) {
+                shown = now;
+                DisplayPump(0.1);
+                printState(session, ++step);
+            }
+        }
+    }
+    if (!screenshot.empty() && !writeSurface(session.Main()->Window(), screenshot)) {
+        fprintf(stderr, "FrameViewer: cannot write %s\n", screenshot.c_str());
+        return 1;
+    }
+    session.document->CloseBatch(false);
+    return 0;
+}
