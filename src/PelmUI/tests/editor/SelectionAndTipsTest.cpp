@@ -567,6 +567,20 @@ TEST_F(Printing, AScrolledPageAtFullSizeShowsItsTextInTheWindow)
     EXPECT_TRUE(canvas.HasInk(PObj::CRect(0, 200, 400, 300)));
 }
 
+// The printer works for a printing render system only: outside a print run it reports an internal
+// error and leaves the editor's zoom as it was.
+TEST_F(Printing, APrinterOutsideAPrintRunIsAnInternalError)
+{
+    Show({L"Short."}, 3000);
+    system->UpdateControllers(false);
+    const int scale = system->ScaleSystem()->GetScale();
+    CPrinterPage paper(400, 300);
+    TPrintLargePageBehaviour behaviour = PLPB_Print;
+    CEditorPrinter printer(system.get());
+    EXPECT_TRUE(RaisesInternalError([&] { printer.Print(paper.context, behaviour); }));
+    EXPECT_EQ(scale, system->ScaleSystem()->GetScale());
+}
+
 TEST(RangeSaver, WithoutAViewNothingIsSavedOrRestored)
 {
     CEditorRangeSaver none;

@@ -54,22 +54,21 @@ void CEditorPrinter::Print(CGContext* context, TPrintLargePageBehaviour& behavio
         POBJ_INTERNAL_ERROR();
         return;
     }
-    CScaleSystemX* scale = ScaleSystem();
-    CViewportSystem* viewport = ViewportSystem();
-    const int screenScale = scale->GetScale();
-    const PObj::CRect screen = viewport->GetWindowScreenRect();
+    const int screenScale = ScaleSystem()->GetScale();
+    const PObj::CRect screen = ViewportSystem()->GetWindowScreenRect();
     // The editor gets its scale and screen area back however printing ends.
     struct CRestore {
-        CScaleSystemX* scale;
-        CViewportSystem* viewport;
+        CRenderSystemX* system;
         int value;
         PObj::CRect screen;
         ~CRestore()
         {
-            viewport->SetScreenOffsetAndSize(screen.TopLeft(), screen.Size());
-            scale->SetScale(value);
+            // Only a printing render system lets its screen area be set (the printer raised otherwise).
+            if (system->IsPrinting())
+                system->ViewportSystem()->SetScreenOffsetAndSize(screen.TopLeft(), screen.Size());
+            system->ScaleSystem()->SetScale(value);
         }
-    } restore{scale, viewport, screenScale, screen};
+    } restore{RenderSystem(), screenScale, screen};
     doPrint(context, behaviour);
 }
 
