@@ -10,6 +10,7 @@
 #include "EditorTesting.h"
 #include "Engine/UndoStack.h"
 #include "PelmUI/Editor/EditorBlocks.h"
+#include "PelmUI/Editor/CurrentParams.h"
 #include "PelmUI/Editor/EditorCommands.h"
 
 namespace {
@@ -426,6 +427,35 @@ TEST_F(EditorTables, TheBackgroundBehindACellsParagraphIsTheEditorsWithoutColour
     EXPECT_TRUE(command.Execute(paragraph));
     EXPECT_EQ(command.GetBackgroundColor(), 0x123456u);
     EXPECT_TRUE(RaisesInternalError([&] { CGetParentBackgroundColorCommand none(nullptr); }));
+}
+
+// What the selected cells allow: two cells of a row merge but do not split; a merged cell alone
+// splits but does not merge.
+TEST_F(EditorTables, TheSelectedCellsTellWhichTableOperationsAreOffered)
+{
+    struct Case {
+        const char* what;
+        CRect merge;
+        CPoint from, to;
+        uint32_t operations;
+        bool notCaret;  // a character of the cell is selected in both
+    } cases[] = {
+        {"two cells of a row", CRect(), CPoint(0, 0), CPoint(1, 0), CEditorTableCurrentParams::TO_MergeCells, true},
+        {"a merged cell alone", CRect(0, 0, 2, 1), CPoint(0, 0), CPoint(0, 0), CEditorTableCurrentParams::TO_SplitCells, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ASSERT_NE(ShowTable(3, 3, c.merge), nullptr);
+        Range().Anchor().SetLocation(Paragraph(Cell(c.from.x, c.from.y)), 0);
+        Range().Cursor().SetLocation(Paragraph(Cell(c.to.x, c.to.y)), 1);
+        CGetSelectionCurrentParamsCommand command(&Range());
+        system->ExecuteCommand(command);
+        EXPECT_EQ(command.GetTableCurrentParams().Operations & 3u, c.operations);
+        EXPECT_TRUE(command.GetSelectionCurrentParams().Has(CEditorSelectionCurrentParams::SI_Table));
+        EXPECT_EQ(command.GetSelectionCurrentParams().Has(CEditorSelectionCurrentParams::SI_NotCaret), c.notCaret);
+    }
 }
 
 // --- drawing ----------------------------------------------------------------------------------------

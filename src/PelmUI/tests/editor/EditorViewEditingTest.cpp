@@ -248,3 +248,33 @@ TEST_F(Formatting, ADirectionChangeMirrorsALeftOrRightAlignment)
 }
 
 }  // namespace
+
+namespace {
+
+// Separators count only while no other character was taken: bold, a plain separator, bold reads
+// bold (the renderer's separators are tabs, line breaks and objects, not blanks).
+TEST_F(Formatting, ASeparatorBetweenBoldWordsDoesNotMakeTheSelectionMixed)
+{
+    Show({L"plain bold\tbold"});
+    PObj::CPtr<ICharParams> bold = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    bold->GetFontFormatting()->SetBold(true, 3);
+    P(0)->Paragraph()->ApplyParams(6, 4, bold, 0, IFontFormatting::F_Bold, true);
+    P(0)->Paragraph()->ApplyParams(11, 4, bold, 0, IFontFormatting::F_Bold, true);
+    system->RenderItemsNeedToRender();
+    Range().SetLocation(P(0), 6, true, 3);
+    Range().SetLocation(P(0), 15, false, 3);
+    CGetSelectionCurrentParamsCommand command(&Range());
+    system->ExecuteCommand(command);
+    const CEditorCharCurrentParams& chars = command.GetCharCurrentParams();
+    ASSERT_TRUE(chars.Filled);
+    EXPECT_TRUE(chars.Params()->GetFontFormatting()->IsBold());
+    EXPECT_NE(chars.StyleMask & IFontFormatting::F_Bold, 0u);
+    // With the plain word as well the bold bit is no longer shared.
+    Range().SetLocation(P(0), 0, true, 3);
+    Range().SetLocation(P(0), 15, false, 3);
+    CGetSelectionCurrentParamsCommand mixed(&Range());
+    system->ExecuteCommand(mixed);
+    EXPECT_EQ(mixed.GetCharCurrentParams().StyleMask & IFontFormatting::F_Bold, 0u);
+}
+
+}  // namespace

@@ -361,7 +361,16 @@ public:
     const CEditorParagraphCurrentParams& GetParagraphCurrentParams() const { return paragraphs; }
     const CEditorTableCurrentParams& GetTableCurrentParams() const { return tables; }
 
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
+
 private:
+    bool tableRule(CEditorItem* item);
+    bool paragraphRule(CEditorParagraph* paragraph);
+    void takeParagraph(CEditorParagraph* paragraph);
+    void takeCharacters(CEditorParagraph* paragraph, int start, int length);
+    static PObj::CRect letterRect(const CEditorParagraph* paragraph, int position);
+
     CEditorSelectionCurrentParams selection;
     CEditorCharCurrentParams chars;
     CEditorParagraphCurrentParams paragraphs;
