@@ -29,6 +29,8 @@ PACKAGES+=(libglib2.0-bin)
 PACKAGES+=(libicu-dev)
 # Scanners through SANE (its "test" backend serves the tests).
 PACKAGES+=(libsane-dev)
+# Cameras through libgphoto2.
+PACKAGES+=(libgphoto2-dev)
 # A second hunspell dictionary, so that the editor's spelling is checked in two languages.
 PACKAGES+=(hunspell-de-de)
 missing=()

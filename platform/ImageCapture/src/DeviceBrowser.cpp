@@ -38,7 +38,7 @@ void ICDeviceBrowser::stop()
 
 void ICDeviceBrowser::look()
 {
-    if (looking || (mask & ICDeviceTypeMaskScanner) == 0) {
+    if (looking || (mask & (ICDeviceTypeMaskScanner | ICDeviceTypeMaskCamera)) == 0) {
         if (!looking && !enumerated) {
             enumerated = true;
             if (browserDelegate)
@@ -49,13 +49,17 @@ void ICDeviceBrowser::look()
     looking = true;
     std::shared_ptr<bool> living = alive;
     NSRef<ICDeviceBrowser> self = NSRef<ICDeviceBrowser>::retain(this);
-    PostDeviceJob([self, living] {
-        std::vector<std::array<std::string, 3>> listed;
+    const ICDeviceTypeMask kinds = mask;
+    PostDeviceJob([self, living, kinds] {
+        std::vector<std::array<std::string, 4>> listed;
         const SANE_Device** devices = nullptr;
-        if (SaneStarted() && sane_get_devices(&devices, SANE_TRUE) == SANE_STATUS_GOOD && devices)
+        if ((kinds & ICDeviceTypeMaskCamera) != 0)
+            for (const auto& [model, port] : ICDetectCameras())
+                listed.push_back({model, "", port, "camera"});
+        if ((kinds & ICDeviceTypeMaskScanner) != 0 && SaneStarted() && sane_get_devices(&devices, SANE_TRUE) == SANE_STATUS_GOOD && devices)
             for (int i = 0; devices[i]; i++)
                 listed.push_back({devices[i]->name ? devices[i]->name : "", devices[i]->vendor ? devices[i]->vendor : "",
-                                  devices[i]->model ? devices[i]->model : ""});
+                                  devices[i]->model ? devices[i]->model : "", "scanner"});
         DeliverToMain([self, living, listed] {
             self->looking = false;
             if (*living && self->browsing)
@@ -64,18 +68,19 @@ void ICDeviceBrowser::look()
     });
 }
 
-void ICDeviceBrowser::apply(const std::vector<std::array<std::string, 3>>& listed)
+void ICDeviceBrowser::apply(const std::vector<std::array<std::string, 4>>& listed)
 {
     std::vector<NSRef<ICDevice>> added, removed;
     for (const auto& entry : listed) {
         const bool known = std::any_of(found.begin(), found.end(), [&](const NSRef<ICDevice>& d) { return d->name()->utf8() == entry[0]; });
         if (!known && !entry[0].empty())
-            added.push_back(ICScannerDevice::scannerWithSaneDevice(NSStr(entry[0]), NSStr(entry[1]), NSStr(entry[2])));
+            added.push_back(entry[3] == "camera"
+                                ? NSRef<ICDevice>(ICCameraDevice::cameraWithModel(entry[0], entry[2]))
+                                : NSRef<ICDevice>(ICScannerDevice::scannerWithSaneDevice(NSStr(entry[0]), NSStr(entry[1]), NSStr(entry[2]))));
     }
     for (const NSRef<ICDevice>& device : found) {
         const std::string name = device->name()->utf8();
-        if (device->type() == ICDeviceTypeScanner &&
-            std::none_of(listed.begin(), listed.end(), [&](const auto& entry) { return entry[0] == name; }))
+        if (std::none_of(listed.begin(), listed.end(), [&](const auto& entry) { return entry[0] == name; }))
             removed.push_back(device);
     }
     for (const NSRef<ICDevice>& device : removed)

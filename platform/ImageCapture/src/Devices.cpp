@@ -8,7 +8,6 @@
 
 NS_IMPLEMENT_CLASS(ICDeviceDelegate, NSObject)
 NS_IMPLEMENT_CLASS(ICDevice, NSObject)
-NS_IMPLEMENT_CLASS(ICCameraDevice, ICDevice)
 
 NSRef<NSString> ICDeviceUUIDString(ICDeviceType type, const NSString* name)
 {
@@ -42,16 +41,4 @@ void ICDevice::requestOpenSession()
 void ICDevice::requestCloseSession()
 {
     POBJ_INTERNAL_ERROR();
-}
-
-NSRef<ICCameraDevice> ICCameraDevice::cameraWithName(const NSString* name)
-{
-    NSRef<ICCameraDevice> camera = NSMake<ICCameraDevice>();
-    camera->initDevice(ICDeviceTypeCamera, name, nullptr, name);
-    return camera;
-}
-
-void ICCameraDevice::requestOpenSession()
-{
-    POBJ_INTERNAL_ERROR();  // no camera is served by this layer
 }

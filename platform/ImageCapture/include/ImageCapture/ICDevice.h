@@ -96,16 +96,7 @@ protected:
     bool openSession = false;
 };
 
-// A camera. Cameras are not offered by this layer yet: the class is the kind a camera device has.
-class IMAGECAPTURE_API ICCameraDevice : public ICDevice {
-    NS_DECLARE_CLASS(ICCameraDevice)
-
-    ICCameraDevice() = default;
-    // A camera object of the model's name (for the owners that tell the kinds apart).
-    static NSRef<ICCameraDevice> cameraWithName(const NSString* name);
-    // Sessions of cameras are not served: an internal error.
-    void requestOpenSession() override;
-};
-
 // The name-based identifier of a device of that kind and name ("XXXXXXXX-XXXX-...", upper case).
 IMAGECAPTURE_API NSRef<NSString> ICDeviceUUIDString(ICDeviceType type, const NSString* name);
+
+#include "ImageCapture/ICCameraDevice.h"

@@ -54,7 +54,7 @@ class IMAGECAPTURE_API ICDeviceBrowser : public NSObject {
 
 private:
     void look();
-    void apply(const std::vector<std::array<std::string, 3>>& listed);
+    void apply(const std::vector<std::array<std::string, 4>>& listed);
 
     ICDeviceBrowserDelegate* browserDelegate = nullptr;
     ICDeviceTypeMask mask = ICDeviceTypeMaskScanner | ICDeviceTypeMaskCamera;
