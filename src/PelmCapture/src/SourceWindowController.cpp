@@ -7,6 +7,7 @@
 #include "Cocoa/NSKitSupport.h"
 #include "Cocoa/NSStringDrawing.h"
 #include "Cocoa/NSViewController.h"
+#include "PelmCapture/CameraViewController.h"
 #include "PelmCapture/ScannerViewController.h"
 #include "VQUIKit/VQAppearance.h"
 
@@ -179,8 +180,7 @@ bool CSourceWindowController::isScannerPane() const
 
 bool CSourceWindowController::isCameraPane() const
 {
-    // Camera panes come with camera import.
-    return false;
+    return dynamic_cast<CCameraViewController*>(currentPane.get()) != nullptr;
 }
 
 void CSourceWindowController::windowDidLoad()
@@ -347,6 +347,11 @@ void CSourceWindowController::startImport(NSObject*)
         importButton->setTitle(MSG_SCAN_STOP);
         return;
     }
+    if (auto* camera = dynamic_cast<CCameraViewController*>(currentPane.get())) {
+        camera->startImportImages(nullptr);
+        importButton->setTitle(MSG_IMPORT_STOP);
+        return;
+    }
     NSAssertText(false, "Unknown device");
 }
 
@@ -357,6 +362,11 @@ void CSourceWindowController::stopImport(NSObject*)
     if (auto* scanner = dynamic_cast<CScannerViewController*>(currentPane.get())) {
         scanner->stopScan(nullptr);
         importButton->setTitle(MSG_SCAN_START);
+        return;
+    }
+    if (auto* camera = dynamic_cast<CCameraViewController*>(currentPane.get())) {
+        camera->stopImportImages(nullptr);
+        importButton->setTitle(MSG_IMPORT_START);
         return;
     }
     NSAssertText(false, "Unknown device");
@@ -376,11 +386,8 @@ NSRef<CDeviceViewController> CSourceWindowController::viewControllerForDevice(IC
 {
     if (!device)
         return nullptr;
-    if (device->type() & 0x1) {
-        // Cameras have no pane in this build.
-        NSAssertText(false, "Unknown device: camera panes are not available");
-        return nullptr;
-    }
+    if (device->type() & 0x1)
+        return NSMake<CCameraViewController>();
     if (device->type() & 0x2)
         return NSMake<CScannerViewController>();
     NSAssertText(false, "Unknown device");

@@ -1,0 +1,122 @@
+// The camera pane: the camera's pictures as a browser of their previews, a placeholder while there
+// are none, the chosen pictures downloaded into the window's downloads folder with the progress in
+// the pane's overlay, and each received file reported to the capture window.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "Cocoa/IKImageBrowserView.h"
+#include "PelmCapture/CameraController.h"
+#include "PelmCapture/DeviceViewController.h"
+#include "PelmCapture/Overlay.h"
+
+// The picture browser: cells sized by the zoom, no clicks taken while disabled.
+class PELMCAPTURE_API CImageBrowserView : public IKImageBrowserView {
+    NS_DECLARE_CLASS(CImageBrowserView)
+
+    CImageBrowserView() = default;
+    explicit CImageBrowserView(NSRect frame) : IKImageBrowserView(frame) {}
+
+    // Cell edge (z − 0.1) × 128 ÷ 0.9 + 32: 32 at 0.1, 88 at 0.5, 160 at 1.
+    void setZoomValue(float value);
+    float zoomValue() const { return zoom; }
+    bool enabled() const { return isEnabled; }
+    void setEnabled(bool flag) { isEnabled = flag; }
+    NSView* hitTest(NSPoint point) override;
+    // Told after a click changed the selection.
+    void setSelectionHandler(std::function<void()> handler) { onSelection = std::move(handler); }
+    void mouseDown(NSEvent* event) override;
+
+private:
+    float zoom = 0.5f;
+    bool isEnabled = false;
+    std::function<void()> onSelection;
+};
+
+// A camera file as an item of the browser: identified by the camera's identifier and the file's
+// name, shown by the camera's preview.
+class PELMCAPTURE_API CCameraImageItem : public NSObject, public IKImageBrowserItem {
+    NS_DECLARE_CLASS(CCameraImageItem)
+
+    CCameraImageItem() = default;
+    ~CCameraImageItem() override;
+    static NSRef<CCameraImageItem> itemWithFile(ICCameraFile* file);
+    ICCameraFile* file() const { return cameraFile.get(); }
+    NSString* imageUID() const override { return uid.get(); }
+    CGImageRef imageRepresentation() const override;
+    NSString* imageTitle() const override { return cameraFile->name(); }
+
+private:
+    NSRef<ICCameraFile> cameraFile;
+    NSRef<NSString> uid;
+    mutable CGImageRef preview = nullptr;
+    mutable bool decoded = false;
+};
+
+class PELMCAPTURE_API CCameraViewController : public CDeviceViewController, public IKImageBrowserDataSource {
+    NS_DECLARE_CLASS(CCameraViewController)
+
+    CCameraViewController() = default;
+    ~CCameraViewController() override;
+
+    CCameraController* cameraController() const { return dynamic_cast<CCameraController*>(deviceController()); }
+
+    // The pictures shown, and the chosen ones.
+    const std::vector<NSRef<CCameraImageItem>>& images() const { return items; }
+    std::vector<NSRef<ICCameraFile>> selectedObjects() const;
+    // Chooses pictures by their place in the list (what a click does).
+    void setSelectionIndexes(const NSIndexSet* indexes);
+
+    // Downloads the chosen pictures.
+    void startImportImages(NSObject* sender);
+    // The images must be given (an internal error otherwise); the chosen pictures go to the session's
+    // downloads folder, whatever the folder given.
+    void importImages(const std::vector<NSRef<ICCameraFile>>* images, NSURL* downloadURL);
+    void stopImportImages(NSObject* sender);
+
+    NSView* contentView() const { return content.get(); }
+    void setContentView(NSView* value) { content = NSRef<NSView>::retain(value); }
+    CImageBrowserView* imagesListView() const { return browser; }
+    void setImagesListView(CImageBrowserView* value) { browser = value; }
+    CPlaceholderView* placeholderView();
+    bool readyForImport() const { return importReady; }
+    // The errors shown to the user so far (the last one).
+    NSError* lastPresentedError() const { return presented.get(); }
+    int presentedErrorCount() const { return presentedCount; }
+
+    // The session's messages.
+    void deviceWillBecomeReady(ICDevice* device);
+    void deviceDidBecomeReady(ICDevice* device);
+    void deviceDidEncounterError(ICDevice* device, NSError* error);
+    void cameraWillBeginDownloadImages(ICCameraDevice* camera);
+    void cameraDidReportProgress(ICCameraDevice* camera, double progress);
+    void cameraDidDownloadImage(ICCameraDevice* camera, ICCameraFile* file, NSURL* savedURL);
+    void cameraDidEndDownloadImagesCanceled(ICCameraDevice* camera, bool canceled);
+
+    // The browser's data.
+    NSUInteger numberOfItemsInImageBrowser(IKImageBrowserView* browser) override;
+    IKImageBrowserItem* itemAtIndex(IKImageBrowserView* browser, NSUInteger index) override;
+
+    void vqviewDidLoad() override;
+    void observeValueForKeyPath(const NSString* keyPath, NSObject* object, const NSDictionary* change, void* context) override;
+    bool answersSelector(SEL selector) const override;
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override;
+
+protected:
+    NSRef<CDeviceControllerDelegate> makeSessionDelegate() override;
+
+private:
+    void imagesDidChange();
+    void selectionDidChange();
+
+    NSRef<NSView> content;
+    CImageBrowserView* browser = nullptr;
+    NSRef<CPlaceholderView> placeholder;
+    std::vector<NSRef<CCameraImageItem>> items;
+    bool importReady = false;
+    bool observing = false;
+    NSRef<CCameraController> observed;
+    NSRef<NSError> presented;
+    int presentedCount = 0;
+};

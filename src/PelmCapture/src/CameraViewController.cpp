@@ -1,0 +1,342 @@
+// The camera pane.
+#include "PelmCapture/CameraViewController.h"
+
+#include <algorithm>
+
+#include "Cocoa/NSImage.h"
+#include "Cocoa/NSKeyValueObserving.h"
+#include "Cocoa/NSKitSupport.h"
+#include "Cocoa/NSLog.h"
+#include "Cocoa/NSViewController.h"
+#include "CoreGraphics/CGImage.h"
+#include "VQUIKit/VQAppearance.h"
+#include "VQUIKit/VQView.h"
+
+NS_IMPLEMENT_CLASS(CImageBrowserView, IKImageBrowserView)
+NS_IMPLEMENT_CLASS(CCameraImageItem, NSObject)
+NS_IMPLEMENT_CLASS(CCameraViewController, CDeviceViewController)
+
+namespace {
+
+char ImagesObservationContext;
+
+// Passes the camera session's messages to the pane.
+class CCameraPaneSessionDelegate : public CCameraControllerDelegate {
+public:
+    explicit CCameraPaneSessionDelegate(CCameraViewController* owner) : pane(owner) {}
+    bool answersSelector(SEL selector) const override
+    {
+        for (SEL known : {"deviceWillBecomeReady:", "deviceDidOpenSession:", "deviceDidBecomeReady:", "deviceDidCloseSession:",
+                          "device:didEncounterError:", "cameraWillBeginDownloadImages:", "camera:didReportProgress:",
+                          "camera:didDownloadImage:", "cameraDidEndDownloadImages:canceled:"})
+            if (sel_isEqual(selector, known))
+                return true;
+        return CCameraControllerDelegate::answersSelector(selector);
+    }
+    void deviceWillBecomeReady(ICDevice* d) override { pane->deviceWillBecomeReady(d); }
+    void deviceDidOpenSession(ICDevice* d) override { pane->deviceDidOpenSession(d); }
+    void deviceDidBecomeReady(ICDevice* d) override { pane->deviceDidBecomeReady(d); }
+    void deviceDidCloseSession(ICDevice* d) override { pane->deviceDidCloseSession(d); }
+    void deviceDidEncounterError(ICDevice* d, NSError* e) override { pane->deviceDidEncounterError(d, e); }
+    void cameraWillBeginDownloadImages(ICCameraDevice* c) override { pane->cameraWillBeginDownloadImages(c); }
+    void cameraDidReportProgress(ICCameraDevice* c, double p) override { pane->cameraDidReportProgress(c, p); }
+    void cameraDidDownloadImage(ICCameraDevice* c, ICCameraFile* f, NSURL* u) override { pane->cameraDidDownloadImage(c, f, u); }
+    void cameraDidEndDownloadImagesCanceled(ICCameraDevice* c, bool x) override { pane->cameraDidEndDownloadImagesCanceled(c, x); }
+
+private:
+    CCameraViewController* pane;
+};
+
+// The pane's interface: the picture browser filling the pane.
+void BuildCameraView(NSObject* owner)
+{
+    auto* pane = dynamic_cast<CCameraViewController*>(owner);
+    if (!pane)
+        return;
+    NSRef<CVQView> view = NSMake<CVQView>(NSMakeRect(0, 0, 640, 620));
+    NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, 640, 620));
+    content->setAutoresizingMask(18);
+    NSRef<CImageBrowserView> browser = NSMake<CImageBrowserView>(NSMakeRect(0, 0, 640, 620));
+    browser->setAutoresizingMask(18);
+    content->addSubview(browser);
+    pane->setContentView(content);
+    pane->setImagesListView(browser);
+    NSRef<CCameraController> session = NSMake<CCameraController>();
+    session->initWithDevice(nullptr);
+    pane->setDeviceController(session);
+    pane->setView(view);
+}
+
+[[maybe_unused]] const bool Registered = [] {
+    NSRegisterNib(NSStr("CameraView").get(), BuildCameraView);
+    return true;
+}();
+
+}  // namespace
+
+// --- browser ---
+
+void CImageBrowserView::setZoomValue(float value)
+{
+    zoom = value;
+    const float edge = (value - 0.1f) * 128.0f / 0.9f + 32.0f;
+    setCellSize(NSMakeSize(static_cast<int>(edge), static_cast<int>(edge)));
+}
+
+NSView* CImageBrowserView::hitTest(NSPoint point)
+{
+    return isEnabled ? IKImageBrowserView::hitTest(point) : nullptr;
+}
+
+void CImageBrowserView::mouseDown(NSEvent* event)
+{
+    if (!isEnabled)
+        return;
+    IKImageBrowserView::mouseDown(event);
+    if (onSelection)
+        onSelection();
+}
+
+// --- items ---
+
+CCameraImageItem::~CCameraImageItem()
+{
+    if (preview)
+        CGImageRelease(preview);
+}
+
+NSRef<CCameraImageItem> CCameraImageItem::itemWithFile(ICCameraFile* file)
+{
+    NSRef<CCameraImageItem> item = NSMake<CCameraImageItem>();
+    item->cameraFile = NSRef<ICCameraFile>::retain(file);
+    const std::string camera = file->device() ? file->device()->UUIDString()->utf8() : "";
+    item->uid = NSStr(camera + file->name()->utf8());
+    return item;
+}
+
+CGImageRef CCameraImageItem::imageRepresentation() const
+{
+    // Only the camera's preview is ever shown, never the picture itself.
+    if (!decoded) {
+        decoded = true;
+        if (NSData* data = cameraFile->thumbnailIfAvailable())
+            preview = CGImageCreateWithPNGData(data->bytes(), data->length());
+    }
+    return preview;
+}
+
+// --- pane ---
+
+CCameraViewController::~CCameraViewController()
+{
+    if (observing && observed)
+        observed->removeObserver(this, NSStr("cameraImages"));
+}
+
+NSRef<CDeviceControllerDelegate> CCameraViewController::makeSessionDelegate()
+{
+    return NSRef<CDeviceControllerDelegate>::adopt(new CCameraPaneSessionDelegate(this));
+}
+
+void CCameraViewController::vqviewDidLoad()
+{
+    CDeviceViewController::vqviewDidLoad();
+    if (browser) {
+        browser->setDataSource(this);
+        browser->setSelectionHandler([this] { selectionDidChange(); });
+    }
+    if (CCameraController* session = cameraController()) {
+        observed = NSRef<CCameraController>::retain(session);
+        session->addObserver(this, NSStr("cameraImages"), 0, &ImagesObservationContext);
+        observing = true;
+    }
+    imagesDidChange();
+    selectionDidChange();
+}
+
+void CCameraViewController::observeValueForKeyPath(const NSString*, NSObject*, const NSDictionary*, void* context)
+{
+    if (context == &ImagesObservationContext)
+        imagesDidChange();
+}
+
+CPlaceholderView* CCameraViewController::placeholderView()
+{
+    if (!placeholder) {
+        placeholder = NSMake<CPlaceholderView>(content ? content->frame() : NSZeroRect);
+        NSRef<CVQAppearance> look = NSMake<CVQAppearance>();
+        look->setBackgroundColor(NSColorWithCalibratedRGB(1, 1, 1, 1));
+        placeholder->setVqAppearance(look);
+        placeholder->setAutoresizingMask(18);
+        placeholder->setImage(NSImage_VQUIKit::imageNamed(NSStr("ImportNoPhotos"), CLocalizedMessages::FrameworkBundle()));
+        placeholder->setText(NSStr("No Photos"));
+    }
+    return placeholder;
+}
+
+void CCameraViewController::imagesDidChange()
+{
+    std::vector<NSRef<CCameraImageItem>> next;
+    if (CCameraController* session = cameraController())
+        for (const NSRef<ICCameraFile>& file : session->cameraImages()) {
+            // Items keep their previews across reloads.
+            auto known = std::find_if(items.begin(), items.end(), [&](const NSRef<CCameraImageItem>& item) { return item->file() == file.get(); });
+            next.push_back(known != items.end() ? *known : CCameraImageItem::itemWithFile(file));
+        }
+    items = std::move(next);
+    if (browser)
+        browser->reloadData();
+    NSView* pane = view();
+    if (!pane || !content)
+        return;
+    if (!items.empty() && !content->superview()) {
+        CPlaceholderView* p = placeholderView();
+        content->setFrame(p->superview() ? p->frame() : pane->bounds());
+        p->removeFromSuperview();
+        pane->addSubview(content);
+    } else if (items.empty() && (content->superview() || !placeholderView()->superview())) {
+        CPlaceholderView* p = placeholderView();
+        p->setFrame(content->superview() ? content->frame() : pane->bounds());
+        content->removeFromSuperview();
+        pane->addSubview(p);
+    }
+}
+
+void CCameraViewController::selectionDidChange()
+{
+    const bool chosen = browser && browser->selectionIndexes() && browser->selectionIndexes()->count() > 0;
+    if (chosen) {
+        if (!importReady && delegateAnswers("deviceViewControllerDidBecomeReadyForImport:"))
+            delegate()->deviceViewControllerDidBecomeReadyForImport(this);
+        importReady = true;
+    } else {
+        if (importReady && delegateAnswers("deviceViewControllerDidResignReadyForImport:"))
+            delegate()->deviceViewControllerDidResignReadyForImport(this);
+        importReady = false;
+    }
+}
+
+void CCameraViewController::setSelectionIndexes(const NSIndexSet* indexes)
+{
+    if (browser)
+        browser->setSelectionIndexes(indexes ? indexes : NSIndexSet::indexSet().get(), false);
+    selectionDidChange();
+}
+
+std::vector<NSRef<ICCameraFile>> CCameraViewController::selectedObjects() const
+{
+    std::vector<NSRef<ICCameraFile>> out;
+    if (!browser || !browser->selectionIndexes())
+        return out;
+    for (NSUInteger i = 0; i < items.size(); i++)
+        if (browser->selectionIndexes()->containsIndex(i))
+            out.push_back(NSRef<ICCameraFile>::retain(items[i]->file()));
+    return out;
+}
+
+void CCameraViewController::startImportImages(NSObject*)
+{
+    const std::vector<NSRef<ICCameraFile>> chosen = selectedObjects();
+    importImages(&chosen, deviceController() ? deviceController()->downloadsURL() : nullptr);
+}
+
+void CCameraViewController::importImages(const std::vector<NSRef<ICCameraFile>>* images, NSURL*)
+{
+    NSParameterAssertText(images != nullptr, "images");
+    cameraController()->startDownloadImages(selectedObjects());
+}
+
+void CCameraViewController::stopImportImages(NSObject*)
+{
+    cameraController()->stopDownloadImages();
+}
+
+// --- the session's messages ---
+
+void CCameraViewController::deviceWillBecomeReady(ICDevice*)
+{
+    if (delegateAnswers("deviceViewControllerDidBecomeBusy:"))
+        delegate()->deviceViewControllerDidBecomeBusy(this);
+}
+
+void CCameraViewController::deviceDidBecomeReady(ICDevice*)
+{
+    if (browser)
+        browser->setEnabled(true);
+    if (delegateAnswers("deviceViewControllerDidResignBusy:"))
+        delegate()->deviceViewControllerDidResignBusy(this);
+    importReady = true;
+    // The import waits for the user's own choice.
+    setSelectionIndexes(NSIndexSet::indexSet());
+}
+
+void CCameraViewController::deviceDidEncounterError(ICDevice*, NSError* error)
+{
+    // Shown to the user: the window's error line reads it; the log keeps every one.
+    presented = NSRef<NSError>::retain(error);
+    presentedCount++;
+    NSLog("camera error: %s", error && error->localizedDescription() ? error->localizedDescription()->utf8().c_str() : "");
+}
+
+void CCameraViewController::cameraWillBeginDownloadImages(ICCameraDevice*)
+{
+    if (browser)
+        browser->setEnabled(false);
+    showMessage(MSG_IMPORT_IN_PROGRESS, COverlay::PS_Bar);
+    if (delegateAnswers("deviceViewControllerDidBecomeBusy:"))
+        delegate()->deviceViewControllerDidBecomeBusy(this);
+    if (delegateAnswers("deviceViewControllerWillBeginReceiveFiles:"))
+        delegate()->deviceViewControllerWillBeginReceiveFiles(this);
+}
+
+void CCameraViewController::cameraDidReportProgress(ICCameraDevice*, double progress)
+{
+    if (overlay())
+        overlay()->setProgress(static_cast<float>(std::clamp(progress, 0.0, 100.0)));
+}
+
+void CCameraViewController::cameraDidDownloadImage(ICCameraDevice*, ICCameraFile*, NSURL* savedURL)
+{
+    if (delegateAnswers("deviceViewController:didReceiveFile:"))
+        delegate()->deviceViewControllerDidReceiveFile(this, savedURL);
+}
+
+void CCameraViewController::cameraDidEndDownloadImagesCanceled(ICCameraDevice*, bool)
+{
+    if (browser)
+        browser->setEnabled(true);
+    hideMessage();
+    if (delegateAnswers("deviceViewControllerDidEndReceiveFiles:"))
+        delegate()->deviceViewControllerDidEndReceiveFiles(this);
+    if (delegateAnswers("deviceViewControllerDidResignBusy:"))
+        delegate()->deviceViewControllerDidResignBusy(this);
+}
+
+// --- the browser's data ---
+
+NSUInteger CCameraViewController::numberOfItemsInImageBrowser(IKImageBrowserView*)
+{
+    return items.size();
+}
+
+IKImageBrowserItem* CCameraViewController::itemAtIndex(IKImageBrowserView*, NSUInteger index)
+{
+    return index < items.size() ? items[index].get() : nullptr;
+}
+
+bool CCameraViewController::answersSelector(SEL selector) const
+{
+    return sel_isEqual(selector, "startImportImages:") || sel_isEqual(selector, "stopImportImages:") ||
+           CDeviceViewController::answersSelector(selector);
+}
+
+NSRef<NSObject> CCameraViewController::answerSelector(SEL selector, NSObject* argument)
+{
+    if (sel_isEqual(selector, "startImportImages:"))
+        startImportImages(argument);
+    else if (sel_isEqual(selector, "stopImportImages:"))
+        stopImportImages(argument);
+    else
+        return CDeviceViewController::answerSelector(selector, argument);
+    return nullptr;
+}

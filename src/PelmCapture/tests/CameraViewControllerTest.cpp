@@ -1,0 +1,169 @@
+// The camera pane on a scripted camera, alone and inside the capture window: the placeholder and
+// the list, the ready-for-import rule, a download run reported to the window, the zoom mappings and
+// the item identities.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "CaptureViewTesting.h"
+#include "FakeCamera.h"
+#include "PelmCapture/CameraViewController.h"
+#include "PelmCapture/SourceWindowController.h"
+
+namespace fs = std::filesystem;
+
+class PaneListener : public CDeviceViewControllerDelegate {
+public:
+    std::vector<std::string> events;
+    void deviceViewControllerDidCloseDevice(CDeviceViewController*) override { events.push_back("closed"); }
+    void deviceViewControllerDidBecomeBusy(CDeviceViewController*) override { events.push_back("busy"); }
+    void deviceViewControllerDidResignBusy(CDeviceViewController*) override { events.push_back("not busy"); }
+    void deviceViewControllerDidBecomeReadyForImport(CDeviceViewController*) override { events.push_back("ready for import"); }
+    void deviceViewControllerDidResignReadyForImport(CDeviceViewController*) override { events.push_back("not ready for import"); }
+    void deviceViewControllerWillBeginReceiveFiles(CDeviceViewController*) override { events.push_back("will receive"); }
+    void deviceViewControllerDidReceiveFile(CDeviceViewController*, NSURL* url) override
+    {
+        events.push_back("file " + fs::path(url->path()->utf8()).filename().string());
+    }
+    void deviceViewControllerDidEndReceiveFiles(CDeviceViewController*) override { events.push_back("end"); }
+    bool answersSelector(SEL) const override { return true; }
+};
+
+class CameraPane : public SaneSuite {
+protected:
+    void SetUp() override
+    {
+        SaneSuite::SetUp();
+        camera = FakeCamera::make("Camera A");
+        for (const char* name : {"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"})
+            camera->add(name);
+        pane = NSMake<CCameraViewController>();
+        listener = NSMake<PaneListener>();
+        pane->view();
+        pane->setDelegate(listener);
+        pane->deviceController()->setDownloadsURL(NSURL::fileURLWithPath(NSStr(Downloads().string()), true));
+    }
+    NSIndexSet* Indexes(std::initializer_list<NSUInteger> list)
+    {
+        NSRef<NSMutableIndexSet> set = NSMutableIndexSet::indexSet();
+        for (NSUInteger i : list)
+            set->addIndex(i);
+        kept = set;
+        return kept.get();
+    }
+    bool Shows(NSView* v) const { return v->superview() == pane->view(); }
+    NSRef<FakeCamera> camera;
+    NSRef<CCameraViewController> pane;
+    NSRef<PaneListener> listener;
+    NSRef<NSIndexSet> kept;
+};
+
+TEST_F(CameraPane, PlaceholderListAndTheReadyForImportRule)
+{
+    // Before the camera is open: no pictures, the placeholder with "No Photos".
+    EXPECT_TRUE(Shows(pane->placeholderView()));
+    EXPECT_EQ("No Photos", pane->placeholderView()->text()->utf8());
+    EXPECT_FALSE(pane->imagesListView()->enabled());
+
+    pane->setDevice(camera);
+    pane->openDevice();
+    EXPECT_EQ(3u, pane->images().size());
+    EXPECT_TRUE(Shows(pane->contentView()));
+    EXPECT_FALSE(pane->placeholderView()->superview());
+    EXPECT_TRUE(pane->imagesListView()->enabled());
+    // Ready: the pane clears the selection and waits for the user's own choice.
+    EXPECT_EQ((std::vector<std::string>{"busy", "not busy", "not ready for import"}), listener->events);
+
+    listener->events.clear();
+    pane->setSelectionIndexes(Indexes({0}));
+    pane->setSelectionIndexes(Indexes({0, 2}));
+    pane->setSelectionIndexes(Indexes({}));
+    EXPECT_EQ((std::vector<std::string>{"ready for import", "not ready for import"}), listener->events);
+
+    // The last picture removed brings the placeholder back in the list's frame.
+    const NSRect frame = pane->contentView()->frame();
+    auto* session = pane->cameraController();
+    session->cameraDeviceDidRemoveItems(camera, session->cameraImages());
+    EXPECT_TRUE(Shows(pane->placeholderView()));
+    EXPECT_TRUE(NSEqualRects(frame, pane->placeholderView()->frame()));
+    session->cameraDeviceDidAddItems(camera, {camera->add("NEW.JPG")});
+    EXPECT_TRUE(Shows(pane->contentView()));
+}
+
+TEST_F(CameraPane, ARunShowsItsProgressAndReportsEachFileAndOneError)
+{
+    pane->setDevice(camera);
+    pane->openDevice();
+    std::ofstream(Downloads() / "IMG_1.JPG") << "kept";
+    pane->setSelectionIndexes(Indexes({0, 1, 2}));
+    listener->events.clear();
+    pane->startImportImages(nullptr);
+    EXPECT_FALSE(pane->imagesListView()->enabled());
+    camera->finish();
+    camera->finish(-9930);
+    camera->finish();
+    EXPECT_EQ((std::vector<std::string>{"busy", "will receive", "file IMG_1 2.JPG", "file IMG_3.JPG", "end", "not busy"}),
+              listener->events);
+    EXPECT_EQ(1, pane->presentedErrorCount());
+    EXPECT_EQ(-9930, pane->lastPresentedError()->code());
+    EXPECT_TRUE(pane->imagesListView()->enabled());
+    EXPECT_EQ("kept", [] {
+        std::ifstream in(Downloads() / "IMG_1.JPG");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }());
+    EXPECT_ANY_THROW(pane->importImages(nullptr, nullptr));  // the images must be given
+}
+
+TEST(CameraPaneParts, ZoomCellsAndItemIdentities)
+{
+    NSRef<CImageBrowserView> browser = NSMake<CImageBrowserView>(NSMakeRect(0, 0, 300, 300));
+    const std::pair<float, int> zooms[] = {{0.1f, 32}, {0.5f, 88}, {1.0f, 160}};
+    for (const auto& [zoom, edge] : zooms) {
+        browser->setZoomValue(zoom);
+        EXPECT_EQ(edge, static_cast<int>(browser->cellSize().width)) << zoom;
+        EXPECT_EQ(edge, static_cast<int>(browser->cellSize().height)) << zoom;
+    }
+    EXPECT_EQ(nullptr, browser->hitTest(NSMakePoint(10, 10)));  // disabled: takes no clicks
+
+    NSRef<FakeCamera> a = FakeCamera::make("Camera A"), b = FakeCamera::make("Camera B");
+    NSRef<CCameraImageItem> first = CCameraImageItem::itemWithFile(a->add("IMG_1.JPG"));
+    NSRef<CCameraImageItem> second = CCameraImageItem::itemWithFile(b->add("IMG_1.JPG"));
+    EXPECT_EQ(a->UUIDString()->utf8() + "IMG_1.JPG", first->imageUID()->utf8());
+    EXPECT_NE(first->imageUID()->utf8(), second->imageUID()->utf8());
+    EXPECT_EQ(nullptr, first->imageRepresentation());  // no preview on the camera
+}
+
+// The capture window with a camera: its pane opens (no "Unknown device"), two pictures chosen and
+// imported reach the window's delegate as two files.
+class CameraFileCollector : public CSourceWindowControllerDelegate {
+public:
+    std::vector<std::string> files;
+    bool answersSelector(SEL s) const override { return sel_isEqual(s, "sourceWindowController:didReceiveFile:"); }
+    void sourceWindowControllerDidReceiveFile(CSourceWindowController*, NSURL* url) override { files.push_back(url->path()->utf8()); }
+};
+
+TEST_F(CameraPane, TheCaptureWindowImportsTwoChosenPictures)
+{
+    NSRef<CSourceWindowController> window = NSMake<CSourceWindowController>();
+    NSRef<CameraFileCollector> collector = NSMake<CameraFileCollector>();
+    window->setDelegate(collector);
+    window->setDownloadsURL(NSURL::fileURLWithPath(NSStr(Downloads().string()), true));
+    window->showWindow(nullptr);
+    window->setDevice(camera);
+    auto* cameraPane = dynamic_cast<CCameraViewController*>(window->currentDeviceViewController());
+    ASSERT_NE(nullptr, cameraPane);
+    EXPECT_EQ(MSG_IMPORT_START->utf8(), window->importButton->title()->utf8());
+    cameraPane->setSelectionIndexes(Indexes({0, 2}));
+    window->importButton->performClick(nullptr);
+    EXPECT_EQ(MSG_IMPORT_STOP->utf8(), window->importButton->title()->utf8());
+    camera->finish();
+    camera->finish();
+    EXPECT_EQ((std::vector<std::string>{(Downloads() / "IMG_1.JPG").string(), (Downloads() / "IMG_3.JPG").string()}),
+              collector->files);
+    EXPECT_EQ(MSG_IMPORT_START->utf8(), window->importButton->title()->utf8());
+    EXPECT_TRUE(window->importButton->isEnabled());
+    window->closeWithReturnCode(0);
+    RunRealUntil([] { return false; }, 0.2);
+}
