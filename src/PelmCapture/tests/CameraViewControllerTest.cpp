@@ -167,3 +167,34 @@ TEST_F(CameraPane, TheCaptureWindowImportsTwoChosenPictures)
     window->closeWithReturnCode(0);
     RunRealUntil([] { return false; }, 0.2);
 }
+
+// The same road on a real libgphoto2 camera: its folder driver over a card folder.
+TEST_F(CameraPane, TheCaptureWindowImportsFromALibgphoto2Camera)
+{
+    const fs::path card = Downloads().parent_path() / "card";
+    fs::create_directories(card / "DCIM");
+    for (const char* name : {"A.jpg", "B.jpg", "C.png"})
+        std::ofstream(card / "DCIM" / name) << "picture " << name;
+    std::ofstream(card / "DCIM" / "notes.txt") << "not a picture";
+    NSRef<ICCameraDevice> folderCamera = ICCameraDevice::cameraWithModel("Directory Browse", "disk:" + card.string());
+    NSRef<CSourceWindowController> window = NSMake<CSourceWindowController>();
+    NSRef<CameraFileCollector> collector = NSMake<CameraFileCollector>();
+    window->setDelegate(collector);
+    window->setDownloadsURL(NSURL::fileURLWithPath(NSStr(Downloads().string()), true));
+    window->showWindow(nullptr);
+    window->setDevice(folderCamera);
+    auto* cameraPane = dynamic_cast<CCameraViewController*>(window->currentDeviceViewController());
+    ASSERT_NE(nullptr, cameraPane);
+    ASSERT_TRUE(RunRealUntil([&] { return cameraPane->images().size() == 3; }));
+    cameraPane->setSelectionIndexes(Indexes({0, 1}));
+    const std::string first = cameraPane->images()[0]->file()->name()->utf8();
+    const std::string second = cameraPane->images()[1]->file()->name()->utf8();
+    window->importButton->performClick(nullptr);
+    ASSERT_TRUE(RunRealUntil([&] { return window->importButton->isEnabled() && collector->files.size() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{(Downloads() / first).string(), (Downloads() / second).string()}), collector->files);
+    std::ifstream in(Downloads() / first);
+    EXPECT_EQ("picture " + first, std::string(std::istreambuf_iterator<char>(in), {}));
+    window->closeWithReturnCode(0);
+    RunRealUntil([] { return false; }, 0.3);
+    fs::remove_all(card);
+}
