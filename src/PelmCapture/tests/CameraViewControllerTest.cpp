@@ -31,6 +31,13 @@ public:
     bool answersSelector(SEL) const override { return true; }
 };
 
+class CameraFileCollector : public CSourceWindowControllerDelegate {
+public:
+    std::vector<std::string> files;
+    bool answersSelector(SEL s) const override { return sel_isEqual(s, "sourceWindowController:didReceiveFile:"); }
+    void sourceWindowControllerDidReceiveFile(CSourceWindowController*, NSURL* url) override { files.push_back(url->path()->utf8()); }
+};
+
 class CameraPane : public SaneSuite {
 protected:
     void SetUp() override
@@ -52,6 +59,16 @@ protected:
             set->addIndex(i);
         kept = set;
         return kept.get();
+    }
+    // The capture window on the downloads folder, showing the device.
+    NSRef<CSourceWindowController> ShowWindow(CSourceWindowControllerDelegate* collector, ICDevice* device)
+    {
+        NSRef<CSourceWindowController> window = NSMake<CSourceWindowController>();
+        window->setDelegate(collector);
+        window->setDownloadsURL(NSURL::fileURLWithPath(NSStr(Downloads().string()), true));
+        window->showWindow(nullptr);
+        window->setDevice(device);
+        return window;
     }
     bool Shows(NSView* v) const { return v->superview() == pane->view(); }
     NSRef<FakeCamera> camera;
@@ -137,21 +154,10 @@ TEST(CameraPaneParts, ZoomCellsAndItemIdentities)
 
 // The capture window with a camera: its pane opens (no "Unknown device"), two pictures chosen and
 // imported reach the window's delegate as two files.
-class CameraFileCollector : public CSourceWindowControllerDelegate {
-public:
-    std::vector<std::string> files;
-    bool answersSelector(SEL s) const override { return sel_isEqual(s, "sourceWindowController:didReceiveFile:"); }
-    void sourceWindowControllerDidReceiveFile(CSourceWindowController*, NSURL* url) override { files.push_back(url->path()->utf8()); }
-};
-
 TEST_F(CameraPane, TheCaptureWindowImportsTwoChosenPictures)
 {
-    NSRef<CSourceWindowController> window = NSMake<CSourceWindowController>();
     NSRef<CameraFileCollector> collector = NSMake<CameraFileCollector>();
-    window->setDelegate(collector);
-    window->setDownloadsURL(NSURL::fileURLWithPath(NSStr(Downloads().string()), true));
-    window->showWindow(nullptr);
-    window->setDevice(camera);
+    NSRef<CSourceWindowController> window = ShowWindow(collector, camera);
     auto* cameraPane = dynamic_cast<CCameraViewController*>(window->currentDeviceViewController());
     ASSERT_NE(nullptr, cameraPane);
     EXPECT_EQ(MSG_IMPORT_START->utf8(), window->importButton->title()->utf8());
@@ -177,12 +183,8 @@ TEST_F(CameraPane, TheCaptureWindowImportsFromALibgphoto2Camera)
         std::ofstream(card / "DCIM" / name) << "picture " << name;
     std::ofstream(card / "DCIM" / "notes.txt") << "not a picture";
     NSRef<ICCameraDevice> folderCamera = ICCameraDevice::cameraWithModel("Directory Browse", "disk:" + card.string());
-    NSRef<CSourceWindowController> window = NSMake<CSourceWindowController>();
     NSRef<CameraFileCollector> collector = NSMake<CameraFileCollector>();
-    window->setDelegate(collector);
-    window->setDownloadsURL(NSURL::fileURLWithPath(NSStr(Downloads().string()), true));
-    window->showWindow(nullptr);
-    window->setDevice(folderCamera);
+    NSRef<CSourceWindowController> window = ShowWindow(collector, folderCamera);
     auto* cameraPane = dynamic_cast<CCameraViewController*>(window->currentDeviceViewController());
     ASSERT_NE(nullptr, cameraPane);
     ASSERT_TRUE(RunRealUntil([&] { return cameraPane->images().size() == 3; }));
