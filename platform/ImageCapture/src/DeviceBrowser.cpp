@@ -68,19 +68,31 @@ void ICDeviceBrowser::look()
     });
 }
 
+namespace {
+
+// Scanners are told apart by SANE's name; cameras of one model by their port as well.
+bool SameDevice(const NSRef<ICDevice>& device, const std::array<std::string, 4>& entry)
+{
+    if (device->name()->utf8() != entry[0])
+        return false;
+    auto* camera = dynamic_cast<ICCameraDevice*>(device.get());
+    return entry[3] == "camera" ? camera && camera->portPath() == entry[2] : !camera;
+}
+
+}  // namespace
+
 void ICDeviceBrowser::apply(const std::vector<std::array<std::string, 4>>& listed)
 {
     std::vector<NSRef<ICDevice>> added, removed;
     for (const auto& entry : listed) {
-        const bool known = std::any_of(found.begin(), found.end(), [&](const NSRef<ICDevice>& d) { return d->name()->utf8() == entry[0]; });
+        const bool known = std::any_of(found.begin(), found.end(), [&](const NSRef<ICDevice>& d) { return SameDevice(d, entry); });
         if (!known && !entry[0].empty())
             added.push_back(entry[3] == "camera"
                                 ? NSRef<ICDevice>(ICCameraDevice::cameraWithModel(entry[0], entry[2]))
                                 : NSRef<ICDevice>(ICScannerDevice::scannerWithSaneDevice(NSStr(entry[0]), NSStr(entry[1]), NSStr(entry[2]))));
     }
     for (const NSRef<ICDevice>& device : found) {
-        const std::string name = device->name()->utf8();
-        if (std::none_of(listed.begin(), listed.end(), [&](const auto& entry) { return entry[0] == name; }))
+        if (std::none_of(listed.begin(), listed.end(), [&](const auto& entry) { return SameDevice(device, entry); }))
             removed.push_back(device);
     }
     for (const NSRef<ICDevice>& device : removed)

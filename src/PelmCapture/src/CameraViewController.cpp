@@ -7,6 +7,7 @@
 #include "Cocoa/NSKeyValueObserving.h"
 #include "Cocoa/NSKitSupport.h"
 #include "Cocoa/NSLog.h"
+#include "Cocoa/NSNumber.h"
 #include "Cocoa/NSViewController.h"
 #include "CoreGraphics/CGImage.h"
 #include "VQUIKit/VQAppearance.h"
@@ -14,6 +15,7 @@
 
 NS_IMPLEMENT_CLASS(CImageBrowserView, IKImageBrowserView)
 NS_IMPLEMENT_CLASS(CCameraImageItem, NSObject)
+NS_IMPLEMENT_CLASS(CZoomValueToTableViewRowHeightTransformer, NSValueTransformer)
 NS_IMPLEMENT_CLASS(CCameraViewController, CDeviceViewController)
 
 namespace {
@@ -69,6 +71,8 @@ void BuildCameraView(NSObject* owner)
 
 [[maybe_unused]] const bool Registered = [] {
     NSRegisterNib(NSStr("CameraView").get(), BuildCameraView);
+    NSValueTransformer::setValueTransformer(NSMake<CZoomValueToTableViewRowHeightTransformer>(),
+                                            NSStr("ZoomValueToTableViewRowHeightTransformer"));
     return true;
 }();
 
@@ -95,6 +99,20 @@ void CImageBrowserView::mouseDown(NSEvent* event)
     IKImageBrowserView::mouseDown(event);
     if (onSelection)
         onSelection();
+}
+
+// --- table rows ---
+
+const NSClass* CZoomValueToTableViewRowHeightTransformer::transformedValueClass() const
+{
+    return NSNumber::staticClass();
+}
+
+NSRef<NSObject> CZoomValueToTableViewRowHeightTransformer::transformedValue(NSObject* value) const
+{
+    auto* number = dynamic_cast<NSNumber*>(value);
+    const float zoom = number ? number->floatValue() : 0.0f;
+    return NSNumber::numberWithFloat(static_cast<float>((static_cast<double>(zoom) - 0.1) * 68.0 / 0.9 + 32.0));
 }
 
 // --- items ---

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "CaptureViewTesting.h"
+#include "Cocoa/NSNumber.h"
 #include "FakeCamera.h"
 #include "PelmCapture/CameraViewController.h"
 #include "PelmCapture/SourceWindowController.h"
@@ -143,6 +144,12 @@ TEST(CameraPaneParts, ZoomCellsAndItemIdentities)
         EXPECT_EQ(edge, static_cast<int>(browser->cellSize().height)) << zoom;
     }
     EXPECT_EQ(nullptr, browser->hitTest(NSMakePoint(10, 10)));  // disabled: takes no clicks
+    NSValueTransformer* rows = NSValueTransformer::valueTransformerForName(NSStr("ZoomValueToTableViewRowHeightTransformer"));
+    ASSERT_NE(nullptr, rows);
+    const std::pair<float, float> heights[] = {{0.1f, 32.0f}, {0.5f, 62.2222f}, {1.0f, 100.0f}};
+    for (const auto& [zoom, height] : heights)
+        EXPECT_NEAR(height, dynamic_cast<NSNumber*>(rows->transformedValue(NSNumber::numberWithFloat(zoom)).get())->floatValue(), 1e-4)
+            << zoom;
 
     NSRef<FakeCamera> a = FakeCamera::make("Camera A"), b = FakeCamera::make("Camera B");
     NSRef<CCameraImageItem> first = CCameraImageItem::itemWithFile(a->add("IMG_1.JPG"));

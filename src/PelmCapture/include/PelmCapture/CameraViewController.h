@@ -34,6 +34,15 @@ private:
     std::function<void()> onSelection;
 };
 
+// The table's row height for a zoom z: (z − 0.1) × 68 ÷ 0.9 + 32 (32 at 0.1, 100 at 1), a float
+// number, not rounded. Registered as "ZoomValueToTableViewRowHeightTransformer".
+class PELMCAPTURE_API CZoomValueToTableViewRowHeightTransformer : public NSValueTransformer {
+    NS_DECLARE_CLASS(CZoomValueToTableViewRowHeightTransformer)
+
+    const NSClass* transformedValueClass() const override;
+    NSRef<NSObject> transformedValue(NSObject* value) const override;
+};
+
 // A camera file as an item of the browser: identified by the camera's identifier and the file's
 // name, shown by the camera's preview.
 class PELMCAPTURE_API CCameraImageItem : public NSObject, public IKImageBrowserItem {
