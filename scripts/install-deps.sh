@@ -30,7 +30,7 @@ PACKAGES+=(libicu-dev)
 # Scanners through SANE (its "test" backend serves the tests).
 PACKAGES+=(libsane-dev)
 # Cameras through libgphoto2.
-PACKAGES+=(libgphoto2-dev)
+PACKAGES+=(libgphoto2-dev libjpeg-dev)
 # A second hunspell dictionary, so that the editor's spelling is checked in two languages.
 PACKAGES+=(hunspell-de-de)
 missing=()

@@ -2,6 +2,7 @@
 // the list, the ready-for-import rule, a download run reported to the window, the zoom mappings and
 // the item identities.
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,38 @@
 #include "FakeCamera.h"
 #include "PelmCapture/CameraViewController.h"
 #include "PelmCapture/SourceWindowController.h"
+
+namespace {
+
+// A JPEG picture of one colour, as a camera's preview.
+NSRef<NSData> JpegOf(unsigned width, unsigned height)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(width * 3, 200);
+    while (info.next_scanline < height) {
+        JSAMPROW line = row.data();
+        jpeg_write_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    NSRef<NSData> data = NSData::dataWithBytes(out, size);
+    free(out);
+    return data;
+}
+
+}  // namespace
 
 namespace fs = std::filesystem;
 
@@ -157,6 +190,19 @@ TEST(CameraPaneParts, ZoomCellsAndItemIdentities)
     EXPECT_EQ(a->UUIDString()->utf8() + "IMG_1.JPG", first->imageUID()->utf8());
     EXPECT_NE(first->imageUID()->utf8(), second->imageUID()->utf8());
     EXPECT_EQ(nullptr, first->imageRepresentation());  // no preview on the camera
+
+    // The camera's JPEG previews are shown, shrunk to about 320 pixels; a damaged one shows nothing.
+    NSRef<ICCameraFile> shot = a->add("IMG_2.JPG");
+    shot->setThumbnail(JpegOf(1280, 960));
+    NSRef<CCameraImageItem> shown = CCameraImageItem::itemWithFile(shot);  // owns its preview
+    CGImageRef preview = shown->imageRepresentation();
+    ASSERT_NE(nullptr, preview);
+    EXPECT_EQ(320u, CGImageGetWidth(preview));
+    EXPECT_EQ(240u, CGImageGetHeight(preview));
+    NSRef<ICCameraFile> damaged = a->add("IMG_3.JPG");
+    NSRef<NSData> whole = JpegOf(64, 64);
+    damaged->setThumbnail(NSData::dataWithBytes(whole->bytes(), whole->length() / 3));
+    EXPECT_EQ(nullptr, CCameraImageItem::itemWithFile(damaged)->imageRepresentation());
 }
 
 // The capture window with a camera: its pane opens (no "Unknown device"), two pictures chosen and
