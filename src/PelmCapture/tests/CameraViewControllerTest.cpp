@@ -214,7 +214,18 @@ TEST_F(CameraPane, TheCaptureWindowImportsTwoChosenPictures)
     auto* cameraPane = dynamic_cast<CCameraViewController*>(window->currentDeviceViewController());
     ASSERT_NE(nullptr, cameraPane);
     EXPECT_EQ(MSG_IMPORT_START->utf8(), window->importButton->title()->utf8());
-    cameraPane->setSelectionIndexes(Indexes({0, 2}));
+    // The user's clicks: the first picture, then the third with Command.
+    CImageBrowserView* browser = cameraPane->imagesListView();
+    auto click = [&](NSUInteger index, NSUInteger modifiers) {
+        const NSRect cell = browser->itemFrameAtIndex(index);
+        const NSPoint at = browser->convertPointToView(NSMakePoint(cell.origin.x + cell.size.width / 2, cell.origin.y + cell.size.height / 2), nullptr);
+        browser->mouseDown(NSEvent::mouseEventWithType(NSLeftMouseDown, at, modifiers, 0, browser->window()->windowNumber(), nullptr, 0, 1, 1));
+    };
+    EXPECT_FALSE(cameraPane->readyForImport());
+    click(0, 0);
+    click(2, NSCommandKeyMask);
+    EXPECT_TRUE(cameraPane->readyForImport());
+    ASSERT_EQ(2u, cameraPane->selectedObjects().size());
     window->importButton->performClick(nullptr);
     EXPECT_EQ(MSG_IMPORT_STOP->utf8(), window->importButton->title()->utf8());
     camera->finish();
