@@ -278,3 +278,20 @@ TEST_F(Formatting, ASeparatorBetweenBoldWordsDoesNotMakeTheSelectionMixed)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Formatting, TheCaretIsInEditableTextOnlyWhenItIsSet)
+{
+    Show({L"some text"});
+    Place(P(0), 2);
+    CIsCursorInEditableTextCommand inText(&Range());
+    EXPECT_TRUE(inText.Execute(Root()));
+    EXPECT_TRUE(inText.IsInText());
+    Range().Reset();
+    CIsCursorInEditableTextCommand unset(&Range());
+    EXPECT_TRUE(unset.Execute(Root()));
+    EXPECT_FALSE(unset.IsInText());
+}
+
+}  // namespace

@@ -634,13 +634,21 @@ private:
     PObj::CPtr<ICharParams> charParams;
 };
 
+// Whether the caret stands in text that may be edited: the first text flow on its branch, from the
+// root down, is not read-only.
 class PELM_EXPORT CIsCursorInEditableTextCommand : public CDefaultEditorCommand {
 public:
     explicit CIsCursorInEditableTextCommand(const CEditorRange* range) : CDefaultEditorCommand(DM_Cursor, range) {}
     bool IsInText() const { return inText; }
 
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
+
 private:
     bool inText = false;
+    bool refused = false;
 };
 
 // --- redaction -------------------------------------------------------------------------------------
