@@ -606,9 +606,14 @@ private:
     PObj::CUnicodeString tipText, tipLink;
 };
 
+// Whether a point (render units) lies in a page header or footer: a running-title item under it,
+// a title drawn as a hidden region, or a block's running titles.
 class PELM_EXPORT CIsPointInRunningTitleCommand : public CDefaultEditorCommand {
 public:
     explicit CIsPointInRunningTitleCommand(const PObj::CPoint& point) : CDefaultEditorCommand(DM_Point, point) {}
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
 };
 
 // The area (render units) covered by text of one paragraph style: the whole page, or the selection.
