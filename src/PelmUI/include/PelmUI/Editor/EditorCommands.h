@@ -601,7 +601,15 @@ public:
     const PObj::CUnicodeString& GetTipText() const { return tipText; }
     const PObj::CUnicodeString& GetTipLink() const { return tipLink; }
 
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    // A running title's tip, a running-title text's, a hyperlink's under the point.
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool) override { return !tipRect.IsRectEmpty(); }
+
 private:
+    void hyperlinkTip(CEditorParagraph* paragraph);
+
     PObj::CRect tipRect;
     PObj::CUnicodeString tipText, tipLink;
 };
