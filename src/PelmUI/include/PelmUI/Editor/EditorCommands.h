@@ -585,6 +585,8 @@ private:
     bool found = false;
 };
 
+// The tool tip under a point (render units): a running title's, a running-title text's or a
+// hyperlink's; Execute answers whether one was found.
 class PELM_EXPORT CGetToolTipParamsCommand : public CDefaultEditorCommand {
 public:
     explicit CGetToolTipParamsCommand(const PObj::CPoint& point) : CDefaultEditorCommand(DM_Point, point) {}
@@ -592,7 +594,14 @@ public:
     const PObj::CUnicodeString& GetTipText() const { return tipText; }
     const PObj::CUnicodeString& GetTipLink() const { return tipLink; }
 
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool) override { return !tipRect.IsRectEmpty(); }
+
 private:
+    void hyperlinkTip(CEditorParagraph* paragraph);
+
     PObj::CRect tipRect;
     PObj::CUnicodeString tipText, tipLink;
 };
