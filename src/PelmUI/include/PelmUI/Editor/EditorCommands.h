@@ -594,6 +594,8 @@ private:
     bool found = false;
 };
 
+// The tool tip under a point (render units): a running title's, a running-title text's or a
+// hyperlink's; Execute answers whether one was found.
 class PELM_EXPORT CGetToolTipParamsCommand : public CDefaultEditorCommand {
 public:
     explicit CGetToolTipParamsCommand(const PObj::CPoint& point) : CDefaultEditorCommand(DM_Point, point) {}
