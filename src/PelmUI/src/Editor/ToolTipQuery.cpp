@@ -18,7 +18,6 @@ const PObj::CMessage MSG_PU_HYPERLINK_TOOLTIP_INTERNAL_LINK =
 const PObj::CMessage MSG_PU_HYPERLINK_TOOLTIP_HINT = PelmUIMessages::Registered(L"MSG_PU_HYPERLINK_TOOLTIP_HINT", L"(Ctrl + click to follow link)");
 
 constexpr int InternalLink = 1;
-constexpr int HighlightRegion = 1;
 
 }  // namespace
 
@@ -66,7 +65,7 @@ void CGetToolTipParamsCommand::hyperlinkTip(CEditorParagraph* paragraph)
     const int from = std::max(start, line->GetFirst()), to = std::min(end, line->GetFirst() + line->GetCount());
     if (from >= to)
         return;
-    PObj::CPtr<Image::IRegion> part = line->GetRegion(from - line->GetFirst(), to - from, HighlightRegion);
+    PObj::CPtr<Image::IRegion> part = line->GetRegion(from - line->GetFirst(), to - from, TextRendering::IRenderedParagraphLine::RK_Highlight);
     tipRect = part ? part->GetBoundingRect() : PObj::CRect();
     const PObj::CUnicodeString address = link->GetAddress();
     if (address.IsEmpty())
