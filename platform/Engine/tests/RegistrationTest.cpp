@@ -95,10 +95,12 @@ TEST(Registration, EveryNameGivesItsInterface)
     }
 }
 
-TEST(Registration, MembersNotProvidedYetRaiseTheInternalError)
+TEST(Registration, TheSupportObjectAnswersForLanguagesAndDeletedPages)
 {
     PObj::CPtr<IBatchSupport> support = PObj::CreateObject<IBatchSupport>(L"Engine::IBatchSupport");
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { support->IsEastAsianJustificationLanguage(0x0411); }));
+    EXPECT_TRUE(support->IsEastAsianJustificationLanguage(0x0411));   // Japanese
+    EXPECT_FALSE(support->IsEastAsianJustificationLanguage(0x0409));  // English
+    EXPECT_TRUE(support->IsThaiJustificationLanguage(0x041E));
     EXPECT_EQ("This page has been deleted.", EngineTesting::Utf8Of(support->GetDeletedPageText()));
     // Pages read right to left when a recognition language is written so.
     PObj::CPtr<IBatchOptions> options = PObj::CreateObject<IBatchOptions>(L"Engine::IBatchOptions");

@@ -9,6 +9,7 @@
 #include "Cocoa/NSDictionary.h"
 #include "Cocoa/NSRunLoop.h"
 #include "ImageCapture/ICDevice.h"
+#include "PObj/Base.h"
 
 NSString* const ICErrorDomain = NSStr("com.zarvo.ImageCapture").detach();
 
@@ -24,13 +25,17 @@ public:
         return instance;
     }
 
-    void post(std::function<void()> job)
+    // False (the job dropped) once the device work has ended.
+    bool post(std::function<void()> job)
     {
         std::lock_guard<std::mutex> lock(mutex);
+        if (ended)
+            return false;
         if (!worker.joinable())
             worker = std::thread([this] { run(); });
         jobs.push_back(std::move(job));
         wake.notify_one();
+        return true;
     }
 
     bool isCurrent() const { return worker.joinable() && std::this_thread::get_id() == worker.get_id(); }
@@ -45,18 +50,33 @@ public:
         return saneRunning;
     }
 
-    ~DeviceThread()
+    // Lets the queued jobs run, closes SANE on the device thread and ends the thread (not from the
+    // device thread). Later jobs are dropped: the handles they would use are gone with SANE.
+    void end()
+    {
+        if (isCurrent())
+            POBJ_INTERNAL_ERROR();  // the device thread cannot end itself
+        finish(true);
+    }
+
+    // At the process's exit SANE's backends may already be destroyed: the thread ends without
+    // closing SANE (the program that wanted it closed has called end()).
+    ~DeviceThread() { finish(false); }
+
+private:
+    void finish(bool closeSane)
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopping = true;
+            exitSane = closeSane;
+            ended = closeSane;
             wake.notify_one();
         }
         if (worker.joinable())
             worker.join();
     }
 
-private:
     void run()
     {
         for (;;) {
@@ -71,8 +91,11 @@ private:
             }
             job();
         }
-        if (saneRunning)
+        std::lock_guard<std::mutex> lock(mutex);
+        if (saneRunning && exitSane) {
             sane_exit();
+            saneRunning = false;
+        }
     }
 
     std::mutex mutex;
@@ -80,6 +103,8 @@ private:
     std::deque<std::function<void()>> jobs;
     std::thread worker;
     bool stopping = false;
+    bool exitSane = false;
+    bool ended = false;
     // Device thread only.
     bool saneTried = false;
     bool saneRunning = false;
@@ -104,12 +129,14 @@ void RunDeviceJob(const std::function<void()>& job)
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
-    thread.post([&] {
+    const bool queued = thread.post([&] {
         job();
         std::lock_guard<std::mutex> lock(mutex);
         finished = true;
         done.notify_one();
     });
+    if (!queued)
+        return;
     std::unique_lock<std::mutex> lock(mutex);
     done.wait(lock, [&] { return finished; });
 }
@@ -122,6 +149,27 @@ void DeliverToMain(std::function<void()> block)
 bool SaneStarted()
 {
     return DeviceThread::shared().saneStarted();
+}
+
+StopSignalHandlers::StopSignalHandlers()
+{
+    for (size_t i = 0; i < std::size(Signals); i++)
+        if (sigaction(Signals[i], nullptr, &saved[i]) != 0)
+            POBJ_INTERNAL_ERROR();  // reading the handler of a valid signal does not fail
+}
+
+StopSignalHandlers::~StopSignalHandlers()
+{
+    restore();
+}
+
+void StopSignalHandlers::restore()
+{
+    for (size_t i = 0; i < std::size(Signals); i++) {
+        struct sigaction now;
+        if (sigaction(Signals[i], nullptr, &now) == 0 && now.sa_handler != saved[i].sa_handler)
+            sigaction(Signals[i], &saved[i], nullptr);
+    }
 }
 
 void ScanStarted()
@@ -157,3 +205,8 @@ NSRef<NSError> ErrorOfSaneStatus(SANE_Status status)
 }
 
 }  // namespace ImageCaptureImpl
+
+void ICEndDeviceWork()
+{
+    ImageCaptureImpl::DeviceThread::shared().end();
+}

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <sane/sane.h>
+#include <signal.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "Cocoa/NSError.h"
@@ -13,12 +15,30 @@ namespace ImageCaptureImpl {
 
 // Queues a job for the device thread; jobs run one after another in the order they came.
 void PostDeviceJob(std::function<void()> job);
+// Once the device work has ended (ICEndDeviceWork) jobs are dropped: neither function runs them.
 // Runs the job on the device thread and waits for it (not from the device thread).
 void RunDeviceJob(const std::function<void()>& job);
 // Queues a block for the main run loop: how every result reaches the devices' owners.
 void DeliverToMain(std::function<void()> block);
 // On the device thread: SANE is running (initialised at the first call); false when it failed.
 bool SaneStarted();
+
+// The process's handlers of the signals that stop a program (SIGINT, SIGTERM), kept over a scan.
+// Some backends' reader threads set them back to the default when they start (SANE's test backend does
+// so for SIGTERM, which then kills the program instead of stopping it): restore() puts back a handler
+// that changed since the object was made; the destructor does it a last time.
+class StopSignalHandlers {
+public:
+    StopSignalHandlers();
+    ~StopSignalHandlers();
+    StopSignalHandlers(const StopSignalHandlers&) = delete;
+    StopSignalHandlers& operator=(const StopSignalHandlers&) = delete;
+    void restore();
+
+private:
+    static constexpr int Signals[] = {SIGINT, SIGTERM};
+    struct sigaction saved[std::size(Signals)];
+};
 
 // Scans running in the process (the browser does not look while one runs).
 void ScanStarted();

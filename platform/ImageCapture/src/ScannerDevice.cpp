@@ -341,19 +341,21 @@ struct ICScannerAccess {
             std::lock_guard<std::mutex> lock(sane->readMutex);
             sane->reading = error ? nullptr : handle;
         }
+        StopSignalHandlers signalHandlers;
         for (int pages = 0; !error;) {
             if (sane->cancelRequested) {
                 error = ErrorOfSaneStatus(SANE_STATUS_CANCELLED);
                 break;
             }
             const SANE_Status started = sane_start(handle);
+            signalHandlers.restore();
             if (started == SANE_STATUS_NO_DOCS && request.feeder && pages > 0)
                 break;  // the feeder is empty: every page was scanned
             if (started != SANE_STATUS_GOOD) {
                 error = ErrorOfSaneStatus(sane->cancelRequested ? SANE_STATUS_CANCELLED : started);
                 break;
             }
-            error = scanPage(device, sane, unit, request);
+            error = scanPage(device, sane, unit, request, signalHandlers);
             if (error)
                 break;
             pages++;
@@ -382,7 +384,8 @@ struct ICScannerAccess {
 
     // One page between sane_start and the end of its frame; null when the page was delivered.
     static NSRef<NSError> scanPage(const NSRef<ICScannerDevice>& device, const std::shared_ptr<ICScannerDevice::Sane>& sane,
-                                   const NSRef<ICScannerFunctionalUnit>& unit, const ScanRequest& request)
+                                   const NSRef<ICScannerFunctionalUnit>& unit, const ScanRequest& request,
+                                   StopSignalHandlers& signalHandlers)
     {
         SANE_Handle handle = sane->handle;
         SANE_Parameters p{};
@@ -417,6 +420,7 @@ struct ICScannerAccess {
             SANE_Byte* into = direct ? direct : buffer.data();
             const size_t want = direct ? std::min<size_t>(room, size_t(1) << 20) : buffer.size();
             const SANE_Status status = sane_read(handle, into, SANE_Int(want), &length);
+            signalHandlers.restore();
             if (sane->cancelRequested) {
                 error = ErrorOfSaneStatus(SANE_STATUS_CANCELLED);
                 break;

@@ -312,6 +312,28 @@ TEST_F(ScannerTest, AFeederScansEveryPageUntilItIsEmpty)
     EXPECT_EQ("scan done", recorder->events.back());
 }
 
+// The program's handlers of the stop signals outlive a scan (the test backend's reader thread sets
+// SIGTERM back to the default, which would let the signal kill the program).
+TEST_F(ScannerTest, AScanKeepsTheProgramsStopSignalHandlers)
+{
+    struct sigaction ours {};
+    ours.sa_handler = [](int) {};
+    sigemptyset(&ours.sa_mask);
+    const int signals[] = {SIGINT, SIGTERM};
+    struct sigaction before[2];
+    for (int i = 0; i < 2; i++)
+        ASSERT_EQ(0, sigaction(signals[i], &ours, &before[i]));
+    Open();
+    scanner->selectedFunctionalUnit()->setResolution(50);
+    Scan();
+    EXPECT_FALSE(recorder->scanError);
+    for (int i = 0; i < 2; i++) {
+        struct sigaction now {};
+        sigaction(signals[i], &before[i], &now);
+        EXPECT_EQ(ours.sa_handler, now.sa_handler) << strsignal(signals[i]);
+    }
+}
+
 // The backend's read status stands in for a device failing in the middle of a page.
 TEST_F(ScannerTest, AReadErrorEndsTheScanWithSanesTextAndLeavesNoFile)
 {

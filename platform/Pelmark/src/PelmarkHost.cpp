@@ -20,6 +20,7 @@
 #include "Cocoa/NSUserDefaults.h"
 #include "Engine/Batch.h"
 #include "HostCommandLine.h"
+#include "ImageCapture/ICDevice.h"
 #include "PObj/Object.h"
 #include "PObj/PortLayer.h"
 #include "PObj/ShellPortCalls.h"
@@ -554,8 +555,15 @@ void RequestStop(int signalNumber)
 int Run(const std::vector<PObj::CUnicodeString>& arguments)
 {
     LimitOpenMPThreads();
-    CHostRun run(arguments);
-    return run.Execute();
+    int status = 0;
+    {
+        CHostRun run(arguments);
+        status = run.Execute();
+    }
+    // SANE is closed while the backends it loaded still stand: their static data is gone by the
+    // time the process's static destructors run.
+    ICEndDeviceWork();
+    return status;
 }
 
 }  // namespace PelmarkHost

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -75,9 +76,13 @@ TEST_F(PelmarkScan, AScannerErrorEndsTheImportWithOneLineAndNoFile)
     EXPECT_TRUE(ScannedFiles(home.Path()).empty());
 }
 
-// Ctrl-C while the scanner is still sending the page: the scan is cancelled and nothing stays.
-TEST_F(PelmarkScan, CtrlCDuringASlowScanLeavesNoPageFileAndNoOutput)
+// Ctrl-C (or SIGTERM) while the scanner is still sending the page: the program stops itself (the
+// backend's reader thread does not get to kill it), the scan is cancelled and nothing stays.
+class PelmarkScanStop : public PelmarkScan, public testing::WithParamInterface<int> {};
+
+TEST_P(PelmarkScanStop, ASignalDuringASlowScanLeavesNoPageFileAndNoOutput)
 {
+    const int stopSignal = GetParam();
     SaneTesting::InstallPrivateConfig(root.Path() + "/slow", true, "read-delay true\nread-delay-duration 200000\n");
     PelmarkTesting::CTempFolder home;
     const std::string output = root.Path() + "/slow.pdf";
@@ -88,13 +93,17 @@ TEST_F(PelmarkScan, CtrlCDuringASlowScanLeavesNoPageFileAndNoOutput)
     while (ScannedFiles(home.Path()).empty() && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_FALSE(ScannedFiles(home.Path()).empty()) << process.ErrorsSoFar();
-    process.Signal(SIGINT);
+    process.Signal(stopSignal);
     PelmarkTesting::CRunResult result = process.Wait(60);
     ASSERT_FALSE(result.TimedOut) << result.Errors;
-    EXPECT_EQ(128 + SIGINT, result.Status) << result.Errors;
+    EXPECT_EQ(0, result.Signal) << result.Errors;
+    EXPECT_EQ(128 + stopSignal, result.Status) << result.Errors;
     EXPECT_FALSE(fs::exists(output));
     EXPECT_TRUE(ScannedFiles(home.Path()).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, PelmarkScanStop, testing::Values(SIGINT, SIGTERM),
+                         [](const testing::TestParamInfo<int>& info) { return info.param == SIGINT ? "CtrlC" : "Sigterm"; });
 
 TEST_F(PelmarkScan, AnUnknownScannerIsABadCommandLine)
 {
@@ -105,6 +114,31 @@ TEST_F(PelmarkScan, AnUnknownScannerIsABadCommandLine)
     EXPECT_EQ(2, result.Status);
     EXPECT_EQ((std::vector<std::string>{"Pelmark: -scan: no scanner \"nosuch:0\" (scanners: test:0, test:1)"}),
               PelmarkTesting::HostLines(result.Errors));
+    EXPECT_FALSE(fs::exists(output));
+}
+
+// With the machine's own SANE configuration (every backend it names is loaded to look for the
+// scanner), the program ends by itself: closing SANE after the backends' static data is gone
+// crashed it at the exit.
+TEST(PelmarkSystemSane, LookingUpAScannerWithEveryBackendEndsTheProgramCleanly)
+{
+    if (!fs::exists("/etc/sane.d/dll.conf"))
+        GTEST_SKIP() << "no system SANE configuration (/etc/sane.d/dll.conf) on this machine";
+    PelmarkTesting::CTempFolder root;
+    PelmarkTesting::CTempFolder home;
+    const char* before = std::getenv("SANE_CONFIG_DIR");
+    const std::string saved = before ? before : "";
+    unsetenv("SANE_CONFIG_DIR");
+    const std::string output = root.Path() + "/none.pdf";
+    PelmarkTesting::CRunResult result = PelmarkTesting::RunPelmark({"-scan", "nosuch:0", "-out", output}, home.Path(), 300);
+    if (before)
+        setenv("SANE_CONFIG_DIR", saved.c_str(), 1);
+    ASSERT_FALSE(result.TimedOut) << result.Errors;
+    EXPECT_EQ(0, result.Signal) << result.Errors;
+    EXPECT_EQ(2, result.Status) << result.Errors;
+    const std::vector<std::string> lines = PelmarkTesting::HostLines(result.Errors);
+    ASSERT_EQ(1u, lines.size()) << result.Errors;
+    EXPECT_EQ(0u, lines[0].rfind("Pelmark: -scan: no scanner \"nosuch:0\" (", 0)) << lines[0];
     EXPECT_FALSE(fs::exists(output));
 }
 

@@ -152,7 +152,7 @@ CRunResult CPelmarkProcess::Wait(double seconds)
     if (WIFEXITED(status))
         result.Status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
-        result.Status = 128 + WTERMSIG(status);
+        result.Status = 128 + (result.Signal = WTERMSIG(status));
     result.Errors = EngineTesting::FileBytes(errorsFile);
     result.Output = EngineTesting::FileBytes(home + "/stdout.txt");
     return result;

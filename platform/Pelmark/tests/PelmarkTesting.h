@@ -28,6 +28,7 @@ private:
 struct CRunResult {
     int Status = -1;       // the exit status; 128 + the signal when a signal ended it
     bool TimedOut = false; // killed after the time limit
+    int Signal = 0;        // the signal that ended it (not caught), else 0
     std::string Errors;    // what it wrote on standard error
     std::string Output;    // what it wrote on standard output
 };

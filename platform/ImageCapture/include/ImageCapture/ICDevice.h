@@ -38,6 +38,12 @@ enum : NSInteger {
     // The scanned page could not be written (disk full, folder not writable).
     ICReturnWriteFailed = -9932,
 };
+
+// Ends the layer's device work: the device thread finishes its queued requests, closes SANE and
+// ends. A program that used devices calls it before it returns from main (main thread): the
+// backends SANE loads keep static data of their own, which is gone by the time the process's
+// static destructors run, so SANE cannot be closed from there. Devices are not served afterwards.
+IMAGECAPTURE_API void ICEndDeviceWork();
 extern IMAGECAPTURE_API NSString* const ICErrorDomain;
 
 class ICDevice;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "EditorTesting.h"
+#include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/EditorPageStructure.h"
 #include "TitledPageReading.h"
 
@@ -70,6 +71,31 @@ TEST_F(TitleTexts, AnActiveTextIsFramedOnScreenAndPrintsWithoutFrame)
         dots += shown.IsWhite(x, frame.top - 1) ? 0 : 1;
     EXPECT_GT(dots, frame.Width() / 4);
     EXPECT_FALSE(printed.HasInk(CRect(frame.left, frame.top - 1, frame.right, frame.top)));
+}
+
+}  // namespace
+
+namespace {
+
+// A point in the header answers true whether the titles are items or hidden regions; one in the
+// body false.
+TEST_F(TitleTexts, APointInTheHeaderIsInARunningTitleWithItemsOrHidden)
+{
+    for (uint32_t flags : {0x1000u, 0x1000u | 0x80u}) {
+        SCOPED_TRACE(flags);
+        TearDown();
+        SetUp();
+        ShowHeader(flags);
+        auto* structure = dynamic_cast<CEditorPageStructure*>(system->Tree());
+        ASSERT_NE(structure, nullptr);
+        PObj::CPtr<TextRendering::IRenderedRunningTitle> header = structure->PageStructure()->GetHeaderRunningTitle();
+        ASSERT_TRUE(header);
+        CIsPointInRunningTitleCommand inHeader(header->GetRect().CenterPoint());
+        EXPECT_TRUE(system->ExecuteCommand(inHeader));
+        const CRect page(PObj::CPoint(0, 0), system->GetPageSize());
+        CIsPointInRunningTitleCommand inBody(PObj::CPoint(page.Width() / 2, page.Height() / 4));
+        EXPECT_FALSE(system->ExecuteCommand(inBody));
+    }
 }
 
 }  // namespace

@@ -278,3 +278,59 @@ TEST_F(Formatting, ASeparatorBetweenBoldWordsDoesNotMakeTheSelectionMixed)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Formatting, TheCaretIsInEditableTextOnlyWhenItIsSet)
+{
+    Show({L"some text"});
+    Place(P(0), 2);
+    CIsCursorInEditableTextCommand inText(&Range());
+    EXPECT_TRUE(inText.Execute(Root()));
+    EXPECT_TRUE(inText.IsInText());
+    Range().Reset();
+    CIsCursorInEditableTextCommand unset(&Range());
+    EXPECT_TRUE(unset.Execute(Root()));
+    EXPECT_FALSE(unset.IsInText());
+}
+
+}  // namespace
+
+namespace {
+
+// A link's tip: its address and the hint for an external link, "Internal link" and no address to
+// follow for an internal one; nothing over plain text.
+TEST_F(Formatting, TheTipOverALinkShowsItsAddressOrThatItIsInternal)
+{
+    Show({L"see example here"});
+    struct Case {
+        const char* what;
+        const wchar_t* address;
+        bool internal;
+    } cases[] = {{"external", L"https://example.org/", false}, {"internal", L"#part2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PObj::CPtr<IHyperlink> link = PObj::CreateObject<IHyperlink>(L"Text::Hyperlink");
+        link->SetAddress(c.address);
+        link->SetKindFromAddress(c.address);
+        P(0)->Paragraph()->SetHyperlink(4, 7, link);
+        system->RenderItemsNeedToRender();
+        PObj::CPtr<TextRendering::IRenderedParagraphLine> line = P(0)->GetLine(0);
+        const PObj::CRect word = line->GetRegion(5, 1, 1)->GetBoundingRect();
+        CGetToolTipParamsCommand tip(word.CenterPoint());
+        ASSERT_TRUE(system->ExecuteCommand(tip));
+        ASSERT_EQ(link->GetKind() == 1, c.internal);
+        if (c.internal) {
+            EXPECT_EQ(EditorTesting::Wide(tip.GetTipText()), L"Internal link");
+            EXPECT_TRUE(tip.GetTipLink().IsEmpty());
+        } else {
+            EXPECT_EQ(EditorTesting::Wide(tip.GetTipLink()), c.address);
+            EXPECT_EQ(EditorTesting::Wide(tip.GetTipText()), std::wstring(c.address) + L"\r\n(Ctrl + click to follow link)");
+        }
+    }
+    const PObj::CRect plain = P(0)->GetLine(0)->GetRegion(0, 1, 1)->GetBoundingRect();
+    CGetToolTipParamsCommand none(plain.CenterPoint());
+    EXPECT_FALSE(system->ExecuteCommand(none));
+}
+
+}  // namespace

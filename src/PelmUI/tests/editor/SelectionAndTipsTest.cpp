@@ -158,6 +158,49 @@ TEST_F(TipCursor, CtrlOverAWebLinkShowsTheHand)
     viewport->Delete();
 }
 
+// The tip under the mouse over a text with links: a web link shows its address with the hint and is
+// the tip's link, an internal link only says so; over plain words there is no tip. Through the
+// render system the tip reaches the tool-tip manager.
+class LinkTips : public EditorTesting::EditorFixture {};
+
+TEST_F(LinkTips, ALinkUnderThePointGivesItsTip)
+{
+    Show({L"See https://example.com/ and #chapter two for more."}, 20000);
+    auto link = [&](int start, int length, const wchar_t* address) {
+        PObj::CPtr<IHyperlink> hyperlink = PObj::CreateObject<IHyperlink>(L"Text::Hyperlink");
+        hyperlink->SetAddress(address);
+        hyperlink->SetKindFromAddress(address);
+        text->GetParagraph(0)->SetHyperlink(start, length, hyperlink);
+    };
+    link(4, 20, L"https://example.com/");
+    link(29, 8, L"#chapter");
+    system->RenderItemsNeedToRender();
+    PObj::CPtr<TextRendering::IRenderedParagraphLine> line = P(0)->GetLine(0);
+    auto pointAt = [&](int character) {
+        const PObj::CRect part = line->GetRegion(character, 1, TextRendering::IRenderedParagraphLine::RK_Highlight)->GetBoundingRect();
+        return part.CenterPoint();
+    };
+    CGetToolTipParamsCommand web(pointAt(10));
+    ASSERT_TRUE(system->ExecuteCommand(web));
+    EXPECT_EQ(L"https://example.com/\r\n(Ctrl + click to follow link)", EditorTesting::Wide(web.GetTipText()));
+    EXPECT_EQ(L"https://example.com/", EditorTesting::Wide(web.GetTipLink()));
+    EXPECT_TRUE(web.GetTipRect().PtInRect(pointAt(10)));
+    EXPECT_FALSE(web.GetTipRect().PtInRect(pointAt(1)));
+    CGetToolTipParamsCommand internal(pointAt(31));
+    ASSERT_TRUE(system->ExecuteCommand(internal));
+    EXPECT_EQ(L"Internal link", EditorTesting::Wide(internal.GetTipText()));
+    EXPECT_TRUE(internal.GetTipLink().IsEmpty());
+    CGetToolTipParamsCommand plain(pointAt(1));
+    EXPECT_FALSE(system->ExecuteCommand(plain));
+    EXPECT_TRUE(plain.GetTipText().IsEmpty());
+
+    system->ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 0, 400, 300));
+    system->UpdateTipData(system->ScaleSystem()->RenderToVisible(pointAt(10)));
+    EXPECT_TRUE(system->ToolTipManager()->CanGoToTipLink());
+    system->UpdateTipData(system->ScaleSystem()->RenderToVisible(pointAt(1)));
+    EXPECT_FALSE(system->ToolTipManager()->CanGoToTipLink());
+}
+
 // --- current-parameter records ----------------------------------------------------------------------
 
 PObj::CPtr<ICharParams> Chars(uint32_t flags, int size, uint16_t language)

@@ -594,6 +594,8 @@ private:
     bool found = false;
 };
 
+// The tool tip under a point (render units): a running title's, a running-title text's or a
+// hyperlink's; Execute answers whether one was found.
 class PELM_EXPORT CGetToolTipParamsCommand : public CDefaultEditorCommand {
 public:
     explicit CGetToolTipParamsCommand(const PObj::CPoint& point) : CDefaultEditorCommand(DM_Point, point) {}
@@ -601,14 +603,27 @@ public:
     const PObj::CUnicodeString& GetTipText() const { return tipText; }
     const PObj::CUnicodeString& GetTipLink() const { return tipLink; }
 
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    // A running title's tip, a running-title text's, a hyperlink's under the point.
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool) override { return !tipRect.IsRectEmpty(); }
+
 private:
+    void hyperlinkTip(CEditorParagraph* paragraph);
+
     PObj::CRect tipRect;
     PObj::CUnicodeString tipText, tipLink;
 };
 
+// Whether a point (render units) lies in a page header or footer: a running-title item under it,
+// a title drawn as a hidden region, or a block's running titles.
 class PELM_EXPORT CIsPointInRunningTitleCommand : public CDefaultEditorCommand {
 public:
     explicit CIsPointInRunningTitleCommand(const PObj::CPoint& point) : CDefaultEditorCommand(DM_Point, point) {}
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
 };
 
 // The area (render units) covered by text of one paragraph style: the whole page, or the selection.
