@@ -180,6 +180,8 @@ std::vector<std::pair<std::string, std::string>> ICDetectCameras()
 struct ICCameraDevice::Connection {
     Camera* camera = nullptr;
     GPContext* context = nullptr;
+    // Set on the main thread when the session closes: the previews still queued are not fetched.
+    std::atomic<bool> closed{false};
     ~Connection()
     {
         if (camera) {
@@ -201,7 +203,6 @@ NSRef<NSError> ErrorOfGPhoto(int status)
 struct ListedFile {
     std::string folder, name, mime;
     long long size = 0;
-    std::string preview;
 };
 
 // Every file under the folder, depth first.
@@ -217,22 +218,13 @@ void ListFolder(Camera* camera, GPContext* context, const std::string& folder, s
             gp_list_get_name(files, i, &name);
             if (!name)
                 continue;
-            ListedFile entry{folder, name, "", 0, ""};
+            ListedFile entry{folder, name, "", 0};
             CameraFileInfo info;
             if (gp_camera_file_get_info(camera, folder.c_str(), name, &info, context) >= 0) {
                 if (info.file.fields & GP_FILE_INFO_TYPE)
                     entry.mime = info.file.type;
                 if (info.file.fields & GP_FILE_INFO_SIZE)
                     entry.size = static_cast<long long>(info.file.size);
-            }
-            CameraFile* preview = nullptr;
-            if (gp_file_new(&preview) >= 0) {
-                const char* data = nullptr;
-                unsigned long size = 0;
-                if (gp_camera_file_get(camera, folder.c_str(), name, GP_FILE_TYPE_PREVIEW, preview, context) >= 0 &&
-                    gp_file_get_data_and_size(preview, &data, &size) >= 0 && data && size > 0)
-                    entry.preview.assign(data, size);
-                gp_file_unref(preview);
             }
             out.push_back(std::move(entry));
         }
@@ -249,12 +241,29 @@ void ListFolder(Camera* camera, GPContext* context, const std::string& folder, s
     gp_list_free(folders);
 }
 
+// The camera's preview of a file (encoded picture bytes); empty when it has none.
+std::string PreviewOf(Camera* camera, GPContext* context, const std::string& folder, const std::string& name)
+{
+    std::string out;
+    CameraFile* preview = nullptr;
+    if (gp_file_new(&preview) < 0)
+        return out;
+    const char* data = nullptr;
+    unsigned long size = 0;
+    if (gp_camera_file_get(camera, folder.c_str(), name.c_str(), GP_FILE_TYPE_PREVIEW, preview, context) >= 0 &&
+        gp_file_get_data_and_size(preview, &data, &size) >= 0 && data && size > 0)
+        out.assign(data, size);
+    gp_file_unref(preview);
+    return out;
+}
+
 }  // namespace
 
 ICCameraDevice::~ICCameraDevice()
 {
     if (connection) {
         std::shared_ptr<Connection> closing = std::move(connection);
+        closing->closed = true;
         PostDeviceJob([closing]() mutable { closing.reset(); });
     }
 }
@@ -324,10 +333,8 @@ void ICCameraDevice::requestOpenSession()
             self->openSession = true;
             self->contents.clear();
             for (const ListedFile& entry : listed) {
-                NSRef<ICCameraFile> file = ICCameraFile::fileWithName(self, NSStr(entry.folder), NSStr(entry.name), entry.mime, entry.size);
-                if (!entry.preview.empty())
-                    file->setThumbnail(NSData::dataWithBytes(entry.preview.data(), entry.preview.size()));
-                self->contents.push_back(file);
+                self->contents.push_back(
+                    ICCameraFile::fileWithName(self, NSStr(entry.folder), NSStr(entry.name), entry.mime, entry.size));
             }
             ICDeviceDelegate* d = self->delegate();
             if (d)
@@ -336,6 +343,9 @@ void ICCameraDevice::requestOpenSession()
                 d->deviceDidBecomeReady(self);
             if (auto* camera = dynamic_cast<ICCameraDeviceDelegate*>(self->delegate()))
                 camera->deviceDidBecomeReadyWithCompleteContentCatalog(self);
+            // The previews follow one by one, after the catalogue: the camera is usable at once.
+            for (const NSRef<ICCameraFile>& file : self->contents)
+                self->requestThumbnail(file);
         });
     });
 }
@@ -347,6 +357,8 @@ void ICCameraDevice::requestCloseSession()
     cancelDownload();
     std::shared_ptr<Connection> closing = std::move(connection);
     connection.reset();
+    if (closing)
+        closing->closed = true;
     NSRef<ICCameraDevice> self = NSRef<ICCameraDevice>::retain(this);
     PostDeviceJob([self, closing]() mutable {
         closing.reset();
@@ -354,6 +366,29 @@ void ICCameraDevice::requestCloseSession()
             self->openSession = false;
             if (ICDeviceDelegate* d = self->delegate())
                 d->deviceDidCloseSessionWithError(self, nullptr);
+        });
+    });
+}
+
+void ICCameraDevice::requestThumbnail(ICCameraFile* file)
+{
+    std::shared_ptr<Connection> open = connection;
+    if (!open || !ICUTIConformsToImage(file->UTI()))
+        return;
+    NSRef<ICCameraDevice> self = NSRef<ICCameraDevice>::retain(this);
+    NSRef<ICCameraFile> item = NSRef<ICCameraFile>::retain(file);
+    const std::string folder = file->folder()->utf8(), name = file->name()->utf8();
+    PostDeviceJob([self, item, open, folder, name] {
+        // A closed session fetches no more previews.
+        if (open->closed)
+            return;
+        const std::string preview = PreviewOf(open->camera, open->context, folder, name);
+        if (preview.empty())
+            return;
+        DeliverToMain([self, item, preview] {
+            item->setThumbnail(NSData::dataWithBytes(preview.data(), preview.size()));
+            if (auto* camera = dynamic_cast<ICCameraDeviceDelegate*>(self->delegate()))
+                camera->cameraDeviceDidReceiveThumbnailForItem(self, item);
         });
     });
 }

@@ -217,7 +217,8 @@ NSRef<CCameraImageItem> CCameraImageItem::itemWithFile(ICCameraFile* file)
 CGImageRef CCameraImageItem::imageRepresentation() const
 {
     // Only the camera's preview is ever shown, never the picture itself.
-    if (!decoded) {
+    // Decoded once the camera has delivered it.
+    if (!decoded && cameraFile->thumbnailIfAvailable()) {
         decoded = true;
         NSData* data = cameraFile->thumbnailIfAvailable();
         const auto* head = data && data->length() > 3 ? static_cast<const unsigned char*>(data->bytes()) : nullptr;

@@ -121,6 +121,9 @@ protected:
     std::vector<NSRef<ICCameraFile>> contents;
 
 private:
+    // Fetches the camera's preview of the file on the device thread; the delegate hears it arrive.
+    void requestThumbnail(ICCameraFile* file);
+
     struct Connection;
     std::string port;
     std::shared_ptr<Connection> connection;
