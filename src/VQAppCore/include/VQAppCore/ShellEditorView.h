@@ -102,7 +102,10 @@ private:
 class VQAPPCORE_API CEditorViewSettingsChangeGroup {
 public:
     explicit CEditorViewSettingsChangeGroup(IEditorViewSettings* settings);
+    // Ends a group still open; an error of a listener is reported, not thrown.
     ~CEditorViewSettingsChangeGroup();
+    // Ends the group now: the listeners hear of the changes (and may raise).
+    void End();
     CEditorViewSettingsChangeGroup(const CEditorViewSettingsChangeGroup&) = delete;
     CEditorViewSettingsChangeGroup& operator=(const CEditorViewSettingsChangeGroup&) = delete;
 

@@ -1,5 +1,7 @@
 #include "VQAppCore/ShellEditorView.h"
+#include <string>
 
+#include "Cocoa/NSObject.h"
 #include "Engine/Batch.h"
 #include "Engine/Languages.h"
 #include "Engine/Options.h"
@@ -112,7 +114,21 @@ CEditorViewSettingsChangeGroup::CEditorViewSettingsChangeGroup(IEditorViewSettin
 
 CEditorViewSettingsChangeGroup::~CEditorViewSettingsChangeGroup()
 {
-    settings->EndGroupSettingsChanging();
+    try {
+        End();
+    } catch (PObj::CException* e) {
+        PObj::Trace((L"Editor settings listener failed: " + std::wstring(e->MessageText().Ptr()) + L"\n").c_str());
+        e->Delete();
+    }
+}
+
+void CEditorViewSettingsChangeGroup::End()
+{
+    if (!settings)
+        return;
+    PObj::CPtr<IEditorViewSettings> ending = settings;
+    settings.Release();
+    ending->EndGroupSettingsChanging();
 }
 
 CEditorViewSettingsScaleCorrector::CEditorViewSettingsScaleCorrector(const IEditorView* editor, IEditorViewSettings* settings)
@@ -231,6 +247,8 @@ void CShellEditorView::setMessageMode(IEditorViewSettings* settings, const PObj:
 
 void CShellEditorView::UpdateRecognizeMode(const IBatchPage* page)
 {
+    // The editor lays its page out again; engine notifications reach here outside the run loop.
+    NSAutoreleasePool pool;
     IEditorViewSettings* settings = GetEditorSettings();
     if (!page) {
         setMessageMode(settings, MSG_SH_NOT_RECOGNIZED.Text());
@@ -292,10 +310,13 @@ void CShellEditorView::ApplyPageFormat(Engine::TBatchExportFormat format, Engine
                                        uint32_t baseFlags, const IEditorView* editor, IEditorViewSettings* settings)
 {
     CEditorViewSettingsChangeGroup group(settings);
-    CEditorViewSettingsScaleCorrector corrector(editor, settings);
-    settings->SetBackgroundColor(GetSysColor(WindowColorIndex));
-    const CPageFormat row = pageFormatOf(format, mode);
-    settings->SetEditorMode(row.mode);
-    settings->ApplyFlags(baseFlags | row.flags);
-    settings->SetHasPageBorder(row.border);
+    {
+        CEditorViewSettingsScaleCorrector corrector(editor, settings);
+        settings->SetBackgroundColor(GetSysColor(WindowColorIndex));
+        const CPageFormat row = pageFormatOf(format, mode);
+        settings->SetEditorMode(row.mode);
+        settings->ApplyFlags(baseFlags | row.flags);
+        settings->SetHasPageBorder(row.border);
+    }
+    group.End();
 }
