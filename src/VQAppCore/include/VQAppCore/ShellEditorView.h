@@ -41,6 +41,16 @@ public:
         IdMergeRows = 41210,
         IdRTLParagraph = 41211,
         IdHideShowRunningTitles = 41212,
+        IdAddToDictionary = 41213,
+        IdSetLanguage = 41214,
+        IdIgnoreAll = 41215,
+        IdDeletePicture = 41216,
+        IdInsertSymbol = 41217,
+        // The languages of the word under the caret and the recognition variants of its letter.
+        FirstLanguageId = 40147,
+        LastLanguageId = 40156,
+        FirstVariantId = 41411,
+        LastVariantId = 41419,
     };
 
     CEditorCmdTarget();
@@ -72,6 +82,7 @@ public:
     void OnScaleValue(unsigned id);
     void OnScale(unsigned id);
     void OnHideShowRunningTitles();
+    void OnInsertSymbol();
 
 private:
     bool hasEditor() const;

@@ -171,6 +171,21 @@ TEST_F(EditorHostTest, CommandsById)
     EXPECT_FALSE(Commands().OnUpdateCommand(&other));
     EXPECT_FALSE(Commands().OnCommand(40001));
 
+    // Enabling of the word and letter commands with an editor.
+    const std::pair<unsigned, bool> enabling[] = {
+        {CEditorCmdTarget::IdSetLanguage, true},      {CEditorCmdTarget::IdDeletePicture, true},
+        {CEditorCmdTarget::FirstVariantId, true},     {CEditorCmdTarget::LastVariantId, true},
+        {CEditorCmdTarget::FirstLanguageId, false},   {CEditorCmdTarget::IdAddToDictionary, false},
+        {CEditorCmdTarget::IdIgnoreAll, false},       {CEditorCmdTarget::IdEditClear, false},
+    };
+    for (auto [id, enabled] : enabling)
+        EXPECT_EQ(enabled, Update(id).enabled) << id;
+    // Commands that do nothing here are still the editor's: their error stays at the boundary.
+    for (unsigned id : {unsigned(CEditorCmdTarget::IdDeletePicture), unsigned(CEditorCmdTarget::IdIgnoreAll), 40150u, 41415u})
+        EXPECT_TRUE(Commands().OnCommand(id)) << id;
+    EXPECT_FALSE(Commands().OnCommand(40157));
+    EXPECT_FALSE(Commands().OnCommand(41420));
+
     // Showing uncertain symbols and spelling errors goes together.
     Settings()->SetShowUncertainSymbols(true);
     Settings()->SetShowCheckSpelling(false);

@@ -56,6 +56,11 @@ bool isZoomStep(unsigned id)
     return id >= 40508 && id <= 40511;
 }
 
+bool inRange(unsigned id, unsigned first, unsigned last)
+{
+    return id >= first && id <= last;
+}
+
 bool isZoomIn(unsigned id)
 {
     return id == 40508 || id == 40510;
@@ -252,6 +257,15 @@ void CEditorCmdTarget::OnHideShowRunningTitles()
         host->UpdateRecognizeMode(GetPacketDoc()->GetCurrentPage());
 }
 
+void CEditorCmdTarget::OnInsertSymbol()
+{
+    if (!hasEditor() || !getEditor()->CanInsertCharacter())
+        return;
+    // The symbol dialog is not provided on this platform.
+    PObj::CreateObject<PObj::IObject>(L"PelmUI.DialogCreator");
+    POBJ_INTERNAL_ERROR();
+}
+
 // --- by id ----------------------------------------------------------------------------------------------
 
 bool CEditorCmdTarget::OnCommand(unsigned id)
@@ -283,7 +297,17 @@ bool CEditorCmdTarget::OnCommand(unsigned id)
             case IdMergeRows: getEditor()->MergeSelectedTableRows(); break;
             case IdRTLParagraph: OnRTLParagraph(); break;
             case IdHideShowRunningTitles: OnHideShowRunningTitles(); break;
-            default: return false;
+            case IdAddToDictionary: getEditor()->AddToDictionary(); break;
+            case IdSetLanguage: getEditor()->SetCurrentWordViaDialog(); break;
+            case IdInsertSymbol: OnInsertSymbol(); break;
+            // Nothing is cleared, ignored or deleted by these commands.
+            case IdEditClear:
+            case IdIgnoreAll:
+            case IdDeletePicture: POBJ_INTERNAL_ERROR(); break;
+            default:
+                if (!inRange(id, FirstLanguageId, LastLanguageId) && !inRange(id, FirstVariantId, LastVariantId))
+                    return false;
+                POBJ_INTERNAL_ERROR();
             }
         }
         return true;
@@ -295,7 +319,8 @@ bool CEditorCmdTarget::OnUpdateCommand(CCmdUI* ui)
     return CommandBoundary::Update(ui, [&] {
         const unsigned id = ui->GetId();
         const bool known = findId(fontAttributes, id) || findId(alignments, id) || findId(scales, id) ||
-                           isZoomStep(id) || (id >= IdShowSpecials && id <= IdHideShowRunningTitles) ||
+                           isZoomStep(id) || inRange(id, IdShowSpecials, IdInsertSymbol) ||
+                           inRange(id, FirstLanguageId, LastLanguageId) || inRange(id, FirstVariantId, LastVariantId) ||
                            id == IdEditCopy || id == IdEditCut || id == IdEditPaste || id == IdEditClear ||
                            id == IdSelectAll;
         if (!known)
@@ -315,10 +340,12 @@ void CEditorCmdTarget::update(CCmdUI* ui)
         ui->Enable(ExportInfo::IsKeepRunningTitlesOption(saveFormat(), documentExportOptions()));
         return;
     }
-    if (id == IdShowSpecials || id == IdMarkErroneous)
+    if (id == IdShowSpecials || id == IdMarkErroneous || id == IdAddToDictionary || id == IdIgnoreAll)
         POBJ_INTERNAL_ERROR();
     if (!hasEditor())
         return;
+    if (inRange(id, FirstLanguageId, LastLanguageId))
+        POBJ_INTERNAL_ERROR();
     IEditorView* editor = getEditor();
     IEditorViewCurrentParams* current = editor->GetCurrentParams();
     const bool readOnly = editor->GetStaticConfig() && editor->GetStaticConfig()->IsInReadOnlyMode();
@@ -369,11 +396,16 @@ void CEditorCmdTarget::update(CCmdUI* ui)
         case IdSplitCell: ui->Enable(current && current->CanSplitTableCells()); break;
         case IdMergeCells: ui->Enable(current && current->CanMergeTableCells()); break;
         case IdMergeRows: ui->Enable(current && current->CanMergeTableRows()); break;
+        case IdSetLanguage:
+        case IdDeletePicture: ui->Enable(true); break;
+        case IdInsertSymbol: ui->Enable(editor->CanInsertCharacter()); break;
         case IdRTLParagraph:
             ui->Enable(current && current->CanChangeCharParams());
             ui->SetCheck(current && (current->GetParagraphParamsMask() & 0x2) && current->ParagraphParams()->IsRightToLeft());
             break;
-        default: break;
+        default:
+            ui->Enable(inRange(id, FirstVariantId, LastVariantId));
+            break;
         }
     }
 }
