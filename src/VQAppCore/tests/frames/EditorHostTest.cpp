@@ -120,6 +120,28 @@ TEST_F(EditorHostTest, PageFormatsSetModeFlagsAndBorder)
     }
 }
 
+// Counts what the editor's settings tell their listeners.
+struct CSettingsListener : public IEditorViewSettingsNotification {
+    void NotifyEditorViewSettingsChanged(uint32_t) override { heard++; }
+    void NotifyEditorViewModeChanged() override { heard++; }
+    int heard = 0;
+};
+
+TEST_F(EditorHostTest, AFormatIsOneNotificationOfTheSettings)
+{
+    CSettingsListener listener;
+    auto* source = PObj::CheckCast<INotifySource<IEditorViewSettingsNotification>>(Settings());
+    source->Advise(&listener, 0);
+    const std::pair<int, int> formats[] = {{3, 2}, {0, 0}, {8, 1}, {5, 0}};
+    for (auto [format, mode] : formats) {
+        listener.heard = 0;
+        CShellEditorView::ApplyPageFormat(static_cast<Engine::TBatchExportFormat>(format),
+                                          static_cast<Engine::TExportPageMode>(mode), 0x80, Editor(), Settings());
+        EXPECT_EQ(1, listener.heard) << format << "/" << mode;
+    }
+    source->Unadvise(&listener);
+}
+
 TEST_F(EditorHostTest, AWholePageZoomBecomesAPercentageForFlowingFormatsAndComesBack)
 {
     const auto apply = [&](int mode) {
