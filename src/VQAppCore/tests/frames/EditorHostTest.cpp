@@ -150,10 +150,13 @@ TEST_F(EditorHostTest, AWholePageZoomBecomesAPercentageForFlowingFormatsAndComes
     };
     apply(2);
     Settings()->SetScale(CreateScale(static_cast<TScaleType>(3), 0).Ptr());
-    const int percent = Editor()->GetScalePercentage();
+    // The whole page's percentage becomes the fixed zoom (none, -1, becomes 100).
+    int percent = Editor()->GetScalePercentage();
+    percent = percent == -1 ? 100 : percent;
     apply(0);
     EXPECT_EQ(0, static_cast<int>(Settings()->GetScale()->GetType()));
-    EXPECT_EQ(percent == -1 ? 100 : percent, GetShellSettings()->LastFixedPercent);
+    EXPECT_EQ(percent, Settings()->GetScale()->GetValue());
+    EXPECT_EQ(percent, GetShellSettings()->LastFixedPercent);
     apply(2);
     EXPECT_EQ(3, static_cast<int>(Settings()->GetScale()->GetType())) << "unchanged zoom: whole page again";
 
