@@ -14,6 +14,8 @@
 #include "VQAppCore/BatchListeners.h"
 #include "VQAppCore/ClipboardExport.h"
 #include "VQAppCore/OverViewCmdTargets.h"
+#include "VQAppCore/VQDocument.h"
+#include "VQAppCore/SystemHelpers.h"
 
 namespace PacketDocBlocksTesting {
 namespace {
@@ -380,6 +382,32 @@ TEST_F(PacketDocBlocksTest, TheOverviewsReadAndCopyPutsTextRtfAndThePicture)
     ASSERT_TRUE(NSReadTIFFPixels(tiff->bytes(), tiff->length(), pixels));
     EXPECT_EQ(400u, pixels.width);
     EXPECT_EQ(400u, pixels.height);
+}
+
+}  // namespace
+}  // namespace PacketDocBlocksTesting
+
+namespace PacketDocBlocksTesting {
+namespace {
+
+// The document object's copy command reaches the overview's read-and-copy through the main frame.
+TEST_F(PacketDocBlocksTest, TheDocumentObjectCopiesTheOverviewsSelectedBlocks)
+{
+    NSAutoreleasePool pool;
+    VQFreeSpace::SetProbe([](const NSURL*) { return uint64_t(1) << 40; });
+    NSRef<VQDocument> object = NSRef<VQDocument>::adopt(new VQDocument(document, frame.GetBatchView()));
+    document->CreateUntitledBatch(false);
+    PObj::CPtr<IBatchPage> page = AddLetterPage();
+    document->OpenPage(page, 2);
+    ASSERT_NE(nullptr, frame.GetOverBoxImageView());
+    PObj::CArray<const IBlock*> selected;
+    selected.Add(Block(page, Engine::BT_Text).Ptr());
+    frame.GetOverBoxImageView()->SetSelectedBlocks(selected);
+    NSPasteboard::generalPasteboard()->clearContents();
+    object->exportSelectedBlocksToPasteboard();
+    EXPECT_NE(std::string::npos, PasteboardString().find("Sehr geehrte Damen,"));
+    EXPECT_FALSE(IsFreeSpaceValidateRunning()) << "the free-space guard ends with the command";
+    VQFreeSpace::SetProbe(nullptr);
 }
 
 }  // namespace

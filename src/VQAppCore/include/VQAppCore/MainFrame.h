@@ -37,6 +37,7 @@ class CPageViewsHost;
 class CViewLayoutWindow;
 class CZoomViewLayoutWindow;
 class CEditViewLayoutWindow;
+class CEditorViewLayoutWindow;
 class CShellUICallback;
 class CPacketDoc;
 class CPacketDocCmdTarget;
@@ -173,9 +174,11 @@ public:
     // --- the page views (each null while it does not exist) ---
     CPacketWrapper* GetBatchView() const;
     CPacketViewCmdTarget* GetBatchViewController() const { return packetViewTarget.get(); }
-    // The text editor's host: the frame hosts none.
-    CShellEditorView* GetShellEditorView() { return nullptr; }
-    IEditorView* GetEditorView() const { return nullptr; }
+    // The text editor's host and its editor (null until the page views were opened once).
+    CShellEditorView* GetShellEditorView();
+    const CShellEditorView* GetShellEditorView() const;
+    IEditorView* GetEditorView() const;
+    CEditorViewLayoutWindow* GetEditorViewLayoutWindow() const { return editorWindow.get(); }
     IOverView* GetOverViewInterface() const;
     IOverViewBase* GetOverView() const;
     IZoomView* GetZoomViewInterface() const;
@@ -308,6 +311,7 @@ private:
     std::unique_ptr<CZoomViewLayoutWindow> zoomWindow;
     std::unique_ptr<CModifyViewCmdTarget> modifyTarget;
     std::unique_ptr<CEditViewLayoutWindow> modifyWindow;
+    std::unique_ptr<CEditorViewLayoutWindow> editorWindow;
     bool viewsAttached = false;
     std::unique_ptr<CPageViewsHost> pageViewsHost;
     PObj::CUnicodeString title;

@@ -12,6 +12,7 @@
 #include "PObj/Ptr.h"
 #include "PObj/Strings.h"
 #include "PelmUI/BoxImageView.h"
+#include "PelmUI/Editor/EditorView.h"
 #include "PelmUI/ImageView.h"
 #include "VQAppCore/RedactionSynchronizer.h"
 #include "VQAppCore/VQAppCoreBase.h"
@@ -22,7 +23,8 @@ class CShellEditorView;
 
 class VQAPPCORE_API CPageMediator : public IBatchPagesNotification,
                                     public IImageViewBaseNotification,
-                                    public IBoxImageViewNotification {
+                                    public IBoxImageViewNotification,
+                                    public IEditorViewNotification {
 public:
     CPageMediator() {}
     virtual ~CPageMediator();
@@ -72,6 +74,15 @@ public:
     // Keeps the overview's zoom frame on the zoom view's visible part.
     void NotifyImageVisibleRectChanged(const PObj::CRect& rect);
 
+    // --- the editor's notifications ---
+    // The zoom view shows the editor's letter; it scrolls only when not already following a view.
+    void NotifyEditorLetterRectChanged(WEMU::CFrameWindow* window, const PObj::CRect& letter, const PObj::CRect& context) override;
+    void NotifyEditorRangeUpdated(WEMU::CFrameWindow*) override {}
+    void NotifyEditorCurrentParamsChanged() override { editorParamsChanged = true; }
+    // A block activated in the editor is selected in the overview.
+    void NotifyEditorBlockChanged(WEMU::CFrameWindow* window, const IBlock* block, const ITableCell* cell) override;
+    bool AreEditorParamsChanged() const { return editorParamsChanged; }
+
     // The steps taken, most recent last ("attach overview", "error zoom", "detach editor", ...); only
     // the recent ones are kept.
     const std::vector<std::string>& GetTrace() const { return trace; }
@@ -96,6 +107,8 @@ private:
     bool overViewAdvised = false;
     bool zoomAdvised = false;
     bool editViewAdvised = false;
+    // The editor the mediator listens to (the host's, while advised).
+    PObj::CPtr<IEditorView> advisedEditor;
     int zoomFollowLock = 0;
     int activeBlockLock = 0;
     int blockActivationLock = 0;

@@ -242,6 +242,9 @@ class VQAPPCORE_API VQDocument : public NSObject, public CMessageManagerDelegate
     void sendViaEmail();
     void sendSelectedViaEmail();
     void clearPageAreas();
+    // Reads the overview's selected blocks and puts their text and pictures on the pasteboard
+    // (counted as a copy of read text); a platform exception is logged and ends the command.
+    void exportSelectedBlocksToPasteboard();
     // Kinds 0, 1, 2 turn the selected pages (rotateImage) or the page shown (the idle form, with
     // the command number); the report is ended on every exit.
     void rotateImage(int kind);

@@ -10,6 +10,7 @@
 #include "ShellTools/LongOperation.h"
 #include "Toolset/Diagnostics/Log.h"
 #include "VQAppCore/DocumentDelegate.h"
+#include "VQAppCore/EditorViewLayoutWindow.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/OverViewCmdTargets.h"
 #include "VQAppCore/PacketViewCmdTarget.h"
@@ -411,6 +412,13 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    if (editorWindow) {
+        try {
+            editorWindow->Destroy();
+        } catch (PObj::CException* e) {
+            e->Delete();
+        }
+    }
     if (uiCallback && uiCallback->IsAttached()) {
         try {
             uiCallback->Detach();

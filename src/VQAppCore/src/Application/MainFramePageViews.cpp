@@ -1,10 +1,12 @@
 // The main frame's page views: their command targets and layout windows, the document's page
 // mediator advised on them, and their native views given to the main window's view controllers.
 #include "PObj/Base.h"
+#include "Cocoa/NSScrollView.h"
 #include "PelmUI/ImageViewSettings.h"
 #include "PelmUI/ModifyImageView.h"
 #include "PelmUI/OverViewInterfaces.h"
 #include "VQAppCore/BlockEditorViewControllerDelegate.h"
+#include "VQAppCore/EditorViewLayoutWindow.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/MainFrame.h"
 #include "VQAppCore/OverViewCmdTargets.h"
@@ -110,6 +112,21 @@ IModifyImageView* CMainFrame::GetModifyImageView() const
     return PObj::CheckCast<IModifyImageView>(GetModifyView());
 }
 
+CShellEditorView* CMainFrame::GetShellEditorView()
+{
+    return editorWindow && editorWindow->ShellEditorView().GetEditor() ? &editorWindow->ShellEditorView() : nullptr;
+}
+
+const CShellEditorView* CMainFrame::GetShellEditorView() const
+{
+    return editorWindow && editorWindow->ShellEditorView().GetEditor() ? &editorWindow->ShellEditorView() : nullptr;
+}
+
+IEditorView* CMainFrame::GetEditorView() const
+{
+    return editorWindow ? editorWindow->ShellEditorView().GetEditor() : nullptr;
+}
+
 WEMU::CWindow* CMainFrame::GetOverViewWindow() const
 {
     IOverViewBase* over = GetOverView();
@@ -153,6 +170,10 @@ void CMainFrame::createPageViews()
     GetOverBoxImageView()->SetBoxImageViewSettings(settings->BoxImageViewSettings);
 
     zoomWindow->GetViewWindow()->EnableWindow(false);
+
+    editorWindow = std::make_unique<CEditorViewLayoutWindow>();
+    editorWindow->Create(nullptr);
+    editorWindow->GetRoutingChild()->SetViewName(L"Text editor");
 
     // The overview and the image editor share one cache of the page's bitmap.
     if (IImageView* modify = GetModifyView())
@@ -213,6 +234,11 @@ void CMainFrame::OpenPageViews(int viewMode)
     SendIfAnswered(imageController.get(), "setEditorView:", viewOf<CView>(modifyWindow->GetViewWindow()));
     if (cocoaDocument)
         cocoaDocument->attachModifyView(modifyWindow->GetModifyImageView());
+    // The editor's window fills the area its controller gives it.
+    CView* editorView = viewOf<CView>(editorWindow->GetRoutingChild());
+    SendIfAnswered(textController.get(), "setEditorView:", editorView);
+    if (NSScrollView* area = editorWindow->GetRoutingChild()->GetScrollView())
+        editorWindow->FollowArea(area);
     viewsAttached = true;
 }
 
@@ -235,5 +261,6 @@ void CMainFrame::ClosePageViews()
     if (cocoaDocument)
         cocoaDocument->attachModifyView(nullptr);
     SendIfAnswered(viewController("textEditorViewController").get(), "setEditorView:", nullptr);
+    editorWindow->FollowArea(nullptr);
     viewsAttached = false;
 }

@@ -2,25 +2,32 @@
 // import of files and folders.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "Cocoa/DispatchSource.h"
 #include "Cocoa/NSAlert.h"
+#include "Cocoa/NSException.h"
+#include "Cocoa/NSString.h"
 #include "Cocoa/NSURL.h"
 #include "PObj/Base.h"
+#include "PObj/MemoryTools.h"
 #include "PObj/Object.h"
 #include "Cocoa/NSNumber.h"
 #include "VQAppCore/DocumentSettings.h"
+#include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/ImportSettings.h"
 #include "VQAppCore/MainFrame.h"
+#include "VQAppCore/OverViewCmdTargets.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/SystemHelpers.h"
 #include "VQAppCore/TaskAutomation.h"
 #include "VQAppCore/VQDocument.h"
 #include "VQSharedLib/SharedNames.h"
+#include "VQSharedLib/Statistics.h"
 #include "Wemu/CocoaMessageBox.h"
 
 namespace {
@@ -169,6 +176,26 @@ void VQDocument::sendSelectedViaEmail()
             target()->OnMailSelectedImage();
         else
             target()->OnMailSelectedPages();
+    });
+}
+
+void VQDocument::exportSelectedBlocksToPasteboard()
+{
+    guarded([] {
+        try {
+            IncreaseStatisticCounter(NSString::stringWithUnicodeString(PObj::CUnicodeString(VQGroupRecognition)).get(),
+                                     NSString::stringWithUnicodeString(PObj::CUnicodeString(VQCounterCopyRecognizeTextEvents)).get(),
+                                     1);
+            CMainFrame* frame = GetMainFrame();
+            COverViewCmdTarget* over = frame ? frame->GetOverViewCmdTarget() : nullptr;
+            if (!over)
+                POBJ_INTERNAL_ERROR();
+            over->OnReadAndCopyBlock();
+        } catch (const NSException& exception) {
+            PObj::Trace((L"Copying the read blocks failed: " +
+                         std::wstring(PObj::Utf8ToWide(exception.what(), static_cast<int>(strlen(exception.what()))).Ptr()) +
+                         L"\n").c_str());
+        }
     });
 }
 

@@ -3,6 +3,8 @@
 
 #include "Cocoa/NSObject.h"
 #include "Engine/BinaryAttributes.h"
+#include "Engine/Layout.h"
+#include "Engine/Text.h"
 #include "PObj/Base.h"
 #include "PelmUI/ModifyImageView.h"
 #include "PelmUI/OverViewInterfaces.h"
@@ -11,6 +13,7 @@
 #include "VQAppCore/MainFrame.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PelmApp.h"
+#include "VQAppCore/ShellEditorView.h"
 #include "VQAppCore/ShellSettings.h"
 
 namespace {
@@ -51,13 +54,22 @@ void CPageMediator::traceStep(const char* step)
 
 // --- views ------------------------------------------------------------------------------------------
 
-void CPageMediator::AdvisePageViews(IOverViewBase* overView, CShellEditorView*)
+void CPageMediator::AdvisePageViews(IOverViewBase* overView, CShellEditorView* editorHost)
 {
     if (!overView)
         POBJ_INTERNAL_ERROR();
     sourceOf<IBoxImageViewNotification>(overView)->Advise(this, 0);
     overViewAdvised = true;
     attachOverView();
+    // The text editor follows the pages too, where the frame hosts one.
+    if (IEditorView* editor = editorHost ? editorHost->GetEditor() : nullptr) {
+        if (advisedEditor)
+            POBJ_INTERNAL_ERROR();
+        sourceOf<IEditorViewNotification>(editor)->Advise(this, 1);
+        advisedEditor = editor;
+        if (GetCurrentOpenedPage() || IsErrorPage())
+            attachEditor();
+    }
 }
 
 void CPageMediator::UnadvisePageViews(IOverViewBase* overView, CShellEditorView*)
@@ -66,6 +78,13 @@ void CPageMediator::UnadvisePageViews(IOverViewBase* overView, CShellEditorView*
         POBJ_INTERNAL_ERROR();
     sourceOf<IBoxImageViewNotification>(overView)->Unadvise(this);
     overViewAdvised = false;
+    if (advisedEditor) {
+        PObj::CPtr<IEditorView> editor = advisedEditor;
+        advisedEditor.Release();
+        sourceOf<IEditorViewNotification>(editor.Ptr())->Unadvise(this);
+        if (editor->HasPageData())
+            editor->ReleasePageData();
+    }
     if (CMainFrame* frame = GetMainFrame())
         if (IOverViewBase* over = frame->GetOverView())
             over->ReleasePageLayout();
@@ -173,12 +192,28 @@ void CPageMediator::attachEditImageView()
 
 void CPageMediator::attachEditor()
 {
-    // The editor follows the page only where the main frame hosts one.
-    // The main frame hosts no text editor yet: there is nothing to give the page to.
+    // The editor follows the page only where the main frame hosts one and the mediator listens to it.
     CMainFrame* frame = GetMainFrame();
-    if (!frame || !frame->GetShellEditorView())
+    CShellEditorView* host = frame ? frame->GetShellEditorView() : nullptr;
+    if (!host || !advisedEditor)
         return;
-    POBJ_INTERNAL_ERROR();
+    IEditorView* editor = host->GetEditor();
+    if (!editor || editor->HasPageData())
+        POBJ_INTERNAL_ERROR();
+    PObj::CUnicodeString text = errorText;
+    guarded(text, [&] {
+        if (!currentPage)
+            POBJ_INTERNAL_ERROR();
+        host->UpdateRecognizeMode(currentPage.Ptr());
+        IBatch* batch = currentPage->GetBatch();
+        editor->SetPageData(currentPage->GetLayout(), currentPage->GetTextStorage(), currentPage->GetPageStructure(),
+                            currentPage->GetImage(), nullptr, -1, batch ? batch->GetCharRecognizer() : nullptr);
+    });
+    if (!text.IsEmpty())
+        host->UpdateRecognizeMode(nullptr);
+    editor->SetPageError(text);
+    editor->ScrollToPageTopLeft();
+    traceStep(text.IsEmpty() ? "attach editor" : "error editor");
 }
 
 void CPageMediator::detachViews()
@@ -198,8 +233,12 @@ void CPageMediator::detachViews()
         PObj::CheckCast<IChangingImageView>(modify)->SetImageDocument(nullptr);
         traceStep("detach image");
     }
-    if (frame->GetShellEditorView())
-        POBJ_INTERNAL_ERROR();
+    CShellEditorView* host = advisedEditor ? frame->GetShellEditorView() : nullptr;
+    IEditorView* editor = host ? host->GetEditor() : nullptr;
+    if (editor && editor->HasPageData()) {
+        editor->ReleasePageData();
+        traceStep("detach editor");
+    }
 }
 
 // --- the page -------------------------------------------------------------------------------------------
@@ -336,7 +375,7 @@ void CPageMediator::NotifyBatchPagesChanged(const CBatchPagesArray&)
     CMainFrame* frame = GetMainFrame();
     if ((currentPage->GetStateFlags(2) & 2) && frame && frame->GetShellEditorView() &&
         GetCurrentOpenedPage() == currentPage.Ptr())
-        POBJ_INTERNAL_ERROR();
+        frame->GetShellEditorView()->UpdateRecognizeMode(currentPage.Ptr());
 }
 
 // --- the block views -----------------------------------------------------------------------------------
@@ -352,7 +391,7 @@ void CPageMediator::NotifyImageAfterClick(IBoxImageView* view, const PObj::CPoin
         zoom->SetCenterPoint(point);
 }
 
-void CPageMediator::NotifyImageAfterDblClick(IBoxImageView*, const PObj::CPoint&, const IBlock* block)
+void CPageMediator::NotifyImageAfterDblClick(IBoxImageView*, const PObj::CPoint& point, const IBlock* block)
 {
     CMainFrame* frame = GetMainFrame();
     if (!block || !frame || !frame->GetShellEditorView())
@@ -360,16 +399,40 @@ void CPageMediator::NotifyImageAfterDblClick(IBoxImageView*, const PObj::CPoint&
     const IBinaryAttributes* attributes = dynamic_cast<const IBinaryAttributes*>(block);
     if (!attributes || !attributes->HasAttribute(2))
         return;
+    IEditorView* editor = frame->GetShellEditorView()->GetEditor();
+    if (!editor || !editor->HasPageData())
+        return;
     frame->ActivateTextView();
-    POBJ_INTERNAL_ERROR();
+    editor->ActivateOn(point, block);
 }
 
-void CPageMediator::NotifyImageOnActivateBlock(IBoxImageView*, const IBlock* block, const ITableCell*)
+void CPageMediator::NotifyImageOnActivateBlock(IBoxImageView*, const IBlock* block, const ITableCell* cell)
 {
     CLockCount lock(&blockActivationLock);
     CMainFrame* frame = GetMainFrame();
     if (lock.IsLockedOwner() && frame && frame->GetShellEditorView() && block)
-        POBJ_INTERNAL_ERROR();
+        frame->GetShellEditorView()->GetEditor()->ActivateBlock(block, cell);
+}
+
+void CPageMediator::NotifyEditorLetterRectChanged(WEMU::CFrameWindow*, const PObj::CRect& letter, const PObj::CRect& context)
+{
+    CMainFrame* frame = GetMainFrame();
+    IZoomView* zoom = frame ? frame->GetZoomViewInterface() : nullptr;
+    if (!zoom)
+        return;
+    CLockCount lock(&zoomFollowLock);
+    zoom->SetSymbolRect(letter, context, lock.IsLockedOwner());
+}
+
+void CPageMediator::NotifyEditorBlockChanged(WEMU::CFrameWindow*, const IBlock* block, const ITableCell* cell)
+{
+    CMainFrame* frame = GetMainFrame();
+    IBoxImageView* over = frame ? frame->GetOverBoxImageView() : nullptr;
+    if (!over || !block)
+        return;
+    CLockCount lock(&blockActivationLock);
+    if (lock.IsLockedOwner())
+        over->SetSelection(block, cell);
 }
 
 void CPageMediator::NotifyImageOnActiveBlockChanged(IBoxImageView*, const IBlock* block)

@@ -1,4 +1,4 @@
-// FrameViewer [-read] [-switch N]... [-run SECONDS] [-state] [-screenshot FILE] IMAGE...|FOLDER
+// FrameViewer [-read] [-switch N]... [-run SECONDS] [-state] [-editor] [-screenshot FILE] IMAGE...|FOLDER
 //
 // Reads the images into a new document (and with -read lets the engine read them), shows the page
 // views in one window as the main window would, opens page 1, then each page N through the page
@@ -6,7 +6,9 @@
 // after each switch (page numbers; "error" for a view that shows an error text, "-" for none); with
 // -run it serves events for the seconds and prints the state whenever the opened page changes; with
 // -screenshot it writes the window's surface as PNG at the end. -read prints "read N: blocks" (or
-// "no blocks") for each page the engine read.
+// "no blocks") for each page the engine read. -editor prints, after each state line, what the text
+// editor holds and does with its commands: "editor N: mode=M copy=on|off zoom=Z text=T" (select all,
+// then copy; T is the text of the editor's paragraphs on one line; zoom after the 175 % command).
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
@@ -25,6 +27,12 @@
 #include "FrameSession.h"
 #include "PObj/Strings.h"
 #include "PelmUI/ChangingImageView.h"
+#include "PelmUI/Editor/EditorHandler.h"
+#include "PelmUI/Editor/EditorParagraph.h"
+#include "PelmUI/Editor/EditorView.h"
+#include "TextRendering/Renderer.h"
+#include "VQAppCore/PacketDocCmdTarget.h"
+#include "VQAppCore/ShellEditorView.h"
 #include "PelmUI/ModifyImageView.h"
 #include "PelmUI/OverViewInterfaces.h"
 #include "VQAppCore/PageSwitcher.h"
@@ -81,6 +89,8 @@ void readPages(IBatch* batch, const CBatchPagesArray& pages)
         operation->Update();
         DisplayPump(0.005);
     }
+    // The document structure of the read pages, as the application finds it after reading.
+    batch->GetProcessor()->SynthesizeDocument(pages, callbacks.Ptr());
 }
 
 // The number of the page whose image the view shows; "error" for an error text, "-" for nothing.
@@ -105,6 +115,58 @@ const Image::IUndoableImageDocument* documentOf(PObj::IObject* view)
     return changing ? changing->GetImageDocument() : nullptr;
 }
 
+// The page whose layout the text editor holds; "error" while it shows a message instead.
+std::string editorShows(const CFrameSession& session)
+{
+    IEditorView* editor = session.frame.GetEditorView();
+    if (!editor)
+        return "-";
+    if (editor->HasPageData())
+        for (int i = 0; i < session.frame.GetBatchView()->GetPagesCount(); i++) {
+            IBatchPage* page = session.Page(i);
+            if (page->IsOpened() && page->GetLayout().Ptr() == editor->Layout())
+                return std::to_string(page->GetNumber());
+        }
+    return editor->IsShowingFullScreenMessage() ? "error" : "?";
+}
+
+// The text of the editor's paragraphs, in the order of its item tree.
+void collectText(const CEditorItem* item, std::string& text)
+{
+    if (const auto* paragraph = dynamic_cast<const CEditorParagraph*>(item)) {
+        text += narrow(paragraph->Paragraph()->GetText()) + " ";
+        return;
+    }
+    for (int i = 0; i < item->ChildrenCount(); i++)
+        collectText(item->Child(i), text);
+}
+
+void printEditor(CFrameSession& session, int step)
+{
+    CShellEditorView* host = session.frame.GetShellEditorView();
+    if (!host) {
+        printf("editor %d: none\n", step);
+        return;
+    }
+    CEditorCmdTarget& commands = host->CmdTarget();
+    commands.OnCommand(CEditorCmdTarget::IdSelectAll);
+    CCmdUI copy;
+    copy.id = CEditorCmdTarget::IdEditCopy;
+    commands.OnUpdateCommand(&copy);
+    commands.OnCommand(CEditorCmdTarget::IdEditCopy);
+    std::string text;
+    auto* handler = dynamic_cast<CEditorHandler*>(host->GetEditor());
+    if (handler && handler->HasRenderTree())
+        collectText(handler->RenderSystem()->Tree(), text);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    commands.OnCommand(40412);
+    const IEditorViewSettings* settings = host->GetEditor()->GetSettings();
+    printf("editor %d: mode=%d copy=%s zoom=%d text=%s\n", step, static_cast<int>(settings->GetEditorMode()),
+           copy.enabled ? "on" : "off", settings->GetScale()->GetValue(), text.c_str());
+    fflush(stdout);
+}
+
 void printState(const CFrameSession& session, int step)
 {
     const CMainFrame& frame = session.frame;
@@ -114,7 +176,7 @@ void printState(const CFrameSession& session, int step)
            shownBy(session, documentOf(frame.GetOverView()), frame.GetOverView() != nullptr).c_str(),
            shownBy(session, documentOf(frame.GetZoomView()), frame.GetZoomView() != nullptr).c_str(),
            shownBy(session, documentOf(frame.GetModifyImageView()), frame.GetModifyImageView() != nullptr).c_str(),
-           "-", listed ? std::to_string(listed->GetNumber()).c_str() : "-", narrow(frame.GetMainTitle()).c_str());
+           editorShows(session).c_str(), listed ? std::to_string(listed->GetNumber()).c_str() : "-", narrow(frame.GetMainTitle()).c_str());
     fflush(stdout);
 }
 
@@ -138,7 +200,7 @@ bool writeSurface(NSWindow* window, const std::string& path)
 
 int usage()
 {
-    fprintf(stderr, "usage: FrameViewer [-read] [-switch N]... [-run SECONDS] [-state] [-screenshot FILE] "
+    fprintf(stderr, "usage: FrameViewer [-read] [-switch N]... [-run SECONDS] [-state] [-editor] [-screenshot FILE] "
                     "IMAGE...|FOLDER\n");
     return 2;
 }
@@ -147,7 +209,7 @@ int usage()
 
 int PelmMain(int argc, wchar_t** argv)
 {
-    bool read = false, state = true;
+    bool read = false, state = true, editorText = false;
     double run = 0;
     std::vector<int> switches;
     std::string screenshot;
@@ -156,6 +218,8 @@ int PelmMain(int argc, wchar_t** argv)
         const std::string argument = narrow(argv[i]);
         if (argument == "-read") {
             read = true;
+        } else if (argument == "-editor") {
+            editorText = true;
         } else if (argument == "-state") {
             state = true;
         } else if (argument == "-switch" && i + 1 < argc) {
@@ -212,10 +276,14 @@ int PelmMain(int argc, wchar_t** argv)
     int step = 1;
     if (state)
         printState(session, step);
+    if (editorText)
+        printEditor(session, step);
     for (int number : switches) {
         GetPacketPageSwitcher()->OpenPage(number - 1);
         DisplayPump(0.2);
         printState(session, ++step);
+        if (editorText)
+            printEditor(session, step);
     }
     if (run > 0) {
         // The application's own loop serves the events; a timer watches the opened page and ends

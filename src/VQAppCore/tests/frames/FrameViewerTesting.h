@@ -48,7 +48,7 @@ inline std::vector<std::string> Lines(FILE* output, std::vector<std::string>& re
 inline std::string Expected(int step, int page)
 {
     const std::string n = std::to_string(page);
-    return "state " + std::to_string(step) + ": overview=" + n + " zoom=" + n + " image=" + n + " editor=- list=" + n +
+    return "state " + std::to_string(step) + ": overview=" + n + " zoom=" + n + " image=" + n + " editor=" + n + " list=" + n +
            " title=FrameViewer [" + n + "] - ";
 }
 

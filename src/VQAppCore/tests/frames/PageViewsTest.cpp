@@ -119,7 +119,7 @@ TEST_F(PageViewsTest, ViewsFollowTheOpenedPageInTheirOrder)
     EXPECT_EQ(nullptr, frame.GetOverView()) << "no views before a page opens";
     document->OpenPage(Page(1), 2);
     ASSERT_NE(nullptr, frame.GetOverView());
-    EXPECT_EQ((Trace{"attach overview", "attach zoom", "attach image"}), Mediator()->GetTrace())
+    EXPECT_EQ((Trace{"attach overview", "attach editor", "attach zoom", "attach image"}), Mediator()->GetTrace())
         << "the views made on the first opening are advised in the frame's order";
     EXPECT_TRUE(ShowsPage(frame.GetOverView()) && ShowsPage(frame.GetZoomView()));
     EXPECT_TRUE(ImageEditor()->HasImageDocument());
@@ -127,8 +127,8 @@ TEST_F(PageViewsTest, ViewsFollowTheOpenedPageInTheirOrder)
 
     Mediator()->ClearTrace();
     document->OpenPage(Page(2), 2);
-    EXPECT_EQ((Trace{"detach zoom", "detach overview", "detach image", "attach overview", "attach image",
-                     "attach zoom"}),
+    EXPECT_EQ((Trace{"detach zoom", "detach overview", "detach image", "detach editor", "attach overview",
+                     "attach image", "attach zoom", "attach editor"}),
               Mediator()->GetTrace());
     EXPECT_EQ(Page(2), Mediator()->GetCurrentOpenedPage());
     EXPECT_EQ(1, frame.GetBatchView()->GetHilightedPageIndex());
@@ -153,8 +153,8 @@ TEST_F(PageViewsTest, AMissingImageShowsItsTextInEveryViewAndTheNextPageOpens)
     EXPECT_TRUE(Mediator()->IsErrorPage());
     EXPECT_EQ(Page(2), Mediator()->GetCurrentOpenedPage()) << "a page that is not deleted is held";
     // The document detaches once more when the page store fails to switch.
-    EXPECT_EQ((Trace{"detach zoom", "detach overview", "detach image", "detach zoom", "detach overview",
-                     "detach image", "error overview", "error image", "error zoom"}),
+    EXPECT_EQ((Trace{"detach zoom", "detach overview", "detach image", "detach editor", "detach zoom",
+                     "detach overview", "detach image", "error overview", "error image", "error zoom", "error editor"}),
               Mediator()->GetTrace());
     const std::string text = SettingsTesting::Narrow(Mediator()->GetErrorText());
     EXPECT_FALSE(text.empty());
@@ -202,7 +202,7 @@ TEST_F(PageViewsTest, AViewThatFailsShowsItsOwnTextWhileTheOthersShowThePage)
 {
     PObj::CClassRegistrar<CRefusingZoomView> refusing(L"PelmUI.ZoomView");
     document->OpenPage(Page(1), 2);
-    EXPECT_EQ((Trace{"attach overview", "error zoom", "attach image"}), Mediator()->GetTrace());
+    EXPECT_EQ((Trace{"attach overview", "attach editor", "error zoom", "attach image"}), Mediator()->GetTrace());
     EXPECT_TRUE(ShowsPage(frame.GetOverView()));
     EXPECT_EQ("The zoom view refuses the page.", ErrorOf(frame.GetZoomView()));
     EXPECT_FALSE(Mediator()->IsErrorPage());
