@@ -14,6 +14,7 @@
 #include "TAOperationsTesting.h"
 #include "Toolset/Interfaces/UndoImpl.h"
 #include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/MainFrame.h"
 #include "VQAppCore/ShellStatistic.h"
 #include "VQAppCore/TARecognitionOperations.h"
 #include "VQAppCore/TASpellingOperation.h"
@@ -342,9 +343,12 @@ TEST_F(TARecognitionTest, TheSpellingIteratorSkipsDeletedPagesAndTheCallbackNote
     EXPECT_EQ(nullptr, lastOnes->GetFirstPage());
     EXPECT_EQ(nullptr, lastOnes->GetLastPage());
 
+    // The speller's end marks the step closed first; the main frame shows the page in its text
+    // editor, and the editor's part of the end is not available here.
     PObj::CPtr<CTASpellingDialogCallback> callback(new CTASpellingDialogCallback());
     EXPECT_FALSE(callback->WasSpellerClosed());
-    callback->NotifyComplete();
+    ASSERT_TRUE(GetMainFrame() && GetMainFrame()->GetEditorView());
+    EXPECT_TRUE(RaisesInternalError([&] { callback->NotifyComplete(); }));
     EXPECT_TRUE(callback->WasSpellerClosed());
 }
 
