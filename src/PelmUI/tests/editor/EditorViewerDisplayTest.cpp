@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cwctype>
 #include <string>
 
 #include "EditorViewer.h"
 #include "Engine/BinaryAttributes.h"
+#include "Engine/UndoStack.h"
 #include "PageGenerator.h"
+#include "PelmUI/Editor/EditorParagraph.h"
 #include "PelmUI/Scale.h"
 #include "WindowOnScreen.h"
 
@@ -63,6 +66,40 @@ protected:
         NSView* view = viewer->view()->EditorFrame().GetNSView();
         const NSRect shown = view->visibleRect();
         return ScreenPointOf(viewer->window(), view, NSMakePoint(shown.origin.x + shown.size.width / 2, shown.origin.y + shown.size.height / 2));
+    }
+    // The screen point of a window point of the editor.
+    std::pair<std::string, std::string> ScreenPoint(const PObj::CPoint& window) const
+    {
+        return ScreenPointOf(viewer->window(), viewer->view()->EditorFrame().GetNSView(), NSMakePoint(window.x, window.y));
+    }
+    // A render rectangle in the editor's window coordinates, through scale and viewport.
+    PObj::CRect InWindow(const PObj::CRect& render) const
+    {
+        return viewer->view()->viewportSystem()->ViewToWindow(viewer->view()->scaleSystem()->RenderToVisible(render));
+    }
+    // The window's part of the screen as the screen shows it now.
+    Picture Captured() const
+    {
+        const Picture screen = CaptureScreen();
+        const NSSize size = viewer->window()->contentView()->bounds().size;
+        Picture part;
+        part.width = static_cast<size_t>(size.width);
+        part.height = static_cast<size_t>(size.height);
+        part.pixels.resize(part.width * part.height);
+        for (size_t y = 0; y < part.height; y++)
+            for (size_t x = 0; x < part.width; x++)
+                part.pixels[y * part.width + x] = screen.at(Left + x, Top + y);
+        return part;
+    }
+    // The box of the pixels that differ (empty when none).
+    static PObj::CRect Changed(const Picture& a, const Picture& b)
+    {
+        PObj::CRect box;
+        for (size_t y = 0; y < a.height; y++)
+            for (size_t x = 0; x < a.width; x++)
+                if ((a.at(x, y) & 0xFFFFFF) != (b.at(x, y) & 0xFFFFFF))
+                    box.UnionRect(box, PObj::CRect(int(x), int(y), int(x) + 1, int(y) + 1));
+        return box;
     }
     int ScrollY() const { return viewer->view()->scrollSystem()->ScreenPosition().y; }
     int ScreenHeight() const { return viewer->view()->viewportSystem()->GetScreenSize().cy; }
@@ -157,6 +194,94 @@ TEST_F(EditorViewerDisplay, APageWithoutBlocksShowsTheMessageAndPageDownOpensThe
     EXPECT_FALSE(viewer->view()->IsShowingFullScreenMessage());
     EXPECT_TRUE(viewer->view()->GetPageError().IsEmpty());
     ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-next-page.png");
+}
+
+std::wstring Wide(const PObj::CUnicodeString& text) { return std::wstring(text.Ptr(), static_cast<size_t>(text.Length())); }
+
+template <class T>
+void Collect(CEditorItem* item, std::vector<T*>& found)
+{
+    if (auto* match = dynamic_cast<T*>(item))
+        found.push_back(match);
+    for (CEditorItem* child = item->First(); child; child = child->Next())
+        Collect(child, found);
+}
+
+// A word of the read page clicked where the screen shows it, and a key typed: the letter goes into
+// the engine's paragraph at the caret as one undo step and the screen changes only on that line;
+// undo gives the text and the picture back.
+TEST_F(EditorViewerDisplay, AKeyTypedAtAClickedWordGoesIntoTheEngineTextAndUndoRestoresIt)
+{
+    viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+    viewer->view()->ScrollToPageTopLeft();
+    viewer->Run(0.5);
+    CRenderSystemX* system = viewer->view()->RenderSystem();
+    std::vector<CEditorParagraph*> paragraphs;
+    Collect(system->Tree(), paragraphs);
+    // The first line on the screen with a word of five letters or more; the click goes a quarter
+    // into its third letter.
+    CEditorParagraph* paragraph = nullptr;
+    int index = -1;
+    PObj::CRect line, letter;
+    const PObj::CRect screen = viewer->view()->viewportSystem()->GetWindowScreenRect();
+    for (CEditorParagraph* p : paragraphs) {
+        const std::wstring text = Wide(p->Paragraph()->GetText());
+        for (int l = 0; l < p->GetLinesCount() && index < 0; l++) {
+            PObj::CPtr<TextRendering::IRenderedParagraphLine> rendered = p->GetLine(l);
+            const PObj::CRect shown = InWindow(rendered->GetRect());
+            if (shown.top < screen.top + 10 || shown.bottom > screen.bottom - 10 || shown.Height() < 8)
+                continue;
+            int run = 0;
+            for (int i = rendered->GetFirst(); i < rendered->GetFirst() + rendered->GetCount() && i < int(text.size()); i++) {
+                run = std::iswalpha(text[size_t(i)]) ? run + 1 : 0;
+                if (run == 5) {
+                    paragraph = p, index = i - 2, line = shown;
+                    letter = InWindow(CEditorParagraph::RunRect(rendered, index, 1));
+                    break;
+                }
+            }
+        }
+        if (index >= 0)
+            break;
+    }
+    ASSERT_GE(index, 0) << "no word of five letters on the screen";
+    IAbstractTextParagraph* engine = paragraph->Paragraph()->GetSource();
+    ASSERT_NE(nullptr, engine);
+    const std::wstring before = Wide(engine->GetText());
+    IUndoStack* stack = viewer->view()->UndoStack();
+    ASSERT_NE(nullptr, stack);
+    EXPECT_FALSE(stack->CanUndo());
+
+    const auto at = ScreenPoint(PObj::CPoint(letter.left + letter.Width() / 4, (letter.top + letter.bottom) / 2));
+    Input({"mousemove", at.first, at.second, "click", "1"});
+    const CEditorRange& range = system->SelectionSystem()->Range();
+    ASSERT_EQ(paragraph, range.Cursor().GetItem());
+    ASSERT_EQ(index, range.Cursor().GetIndex());
+    const Picture clicked = Captured();
+    viewer->view()->viewportSystem()->TakeInvalidated();
+
+    Input({"type", "x"});
+    // The frame was told to repaint the line.
+    const PObj::CRect repaint = viewer->view()->viewportSystem()->TakeInvalidated();
+    EXPECT_TRUE(repaint.top <= line.top && repaint.bottom >= line.bottom && repaint.left <= letter.left && repaint.right >= letter.right)
+        << repaint.left << "," << repaint.top << " - " << repaint.right << "," << repaint.bottom;
+    const std::wstring typed = Wide(engine->GetText());
+    EXPECT_EQ(before.substr(0, size_t(index)) + L"x" + before.substr(size_t(index)), typed);
+    EXPECT_TRUE(stack->CanUndo());
+    const Picture after = Captured();
+    const PObj::CRect changed = Changed(clicked, after);
+    ASSERT_FALSE(changed.IsRectEmpty()) << "the letter is shown";
+    EXPECT_GE(changed.top, line.top - 2);
+    EXPECT_LE(changed.bottom, line.bottom + 2);
+    EXPECT_LE(changed.left, letter.right + 2) << "the change starts at the new letter";
+    ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-typed.png");
+
+    stack->Undo();
+    viewer->Run(0.5);
+    EXPECT_EQ(before, Wide(engine->GetText()));
+    EXPECT_FALSE(stack->CanUndo()) << "the key was one step";
+    EXPECT_EQ(index, range.Cursor().GetIndex());
+    EXPECT_TRUE(Changed(clicked, Captured()).IsRectEmpty());
 }
 
 // The program as a user starts it: its screenshot is the page in the editor.
