@@ -75,7 +75,8 @@ public:
     void ReportPagePercentage(IBatchPage*, int) override {}
 };
 
-// The spelling options of a host's settings store left at their defaults.
+// The spelling options at the application settings' defaults: stop on suspected and non-lexical
+// words, not on compounds; numbers ignored; additions silent.
 class CDefaultSpellSettings : public ISpellSettings {
 public:
     bool ForceScaleToGray() const override { return false; }
@@ -90,12 +91,12 @@ public:
     bool GetHighlightHyperlinks() const override { return false; }
     uint32_t GetHighlightHyperlinkColor() const override { return 0; }
     PObj::CUnicodeString SuggestListFontName() const override { return PObj::CUnicodeString(); }
-    bool StopOnSuspected() const override { return false; }
-    bool StopOnNonLexical() const override { return false; }
+    bool StopOnSuspected() const override { return true; }
+    bool StopOnNonLexical() const override { return true; }
     bool StopOnComposits() const override { return false; }
-    bool AddSilently() const override { return false; }
+    bool AddSilently() const override { return true; }
     bool CorrectPunctuators() const override { return false; }
-    bool IgnoreNumbers() const override { return false; }
+    bool IgnoreNumbers() const override { return true; }
     void NotifyEditorViewSettingsChanged(unsigned) override {}
     void NotifyEditorViewModeChanged() override {}
 };

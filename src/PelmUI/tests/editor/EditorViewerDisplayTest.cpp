@@ -10,6 +10,7 @@
 #include "EditorViewer.h"
 #include "Engine/BinaryAttributes.h"
 #include "Engine/UndoStack.h"
+#include "EngineTesting.h"
 #include "PageGenerator.h"
 #include "PelmUI/Editor/EditorParagraph.h"
 #include "PelmUI/Scale.h"
@@ -282,6 +283,121 @@ TEST_F(EditorViewerDisplay, AKeyTypedAtAClickedWordGoesIntoTheEngineTextAndUndoR
     EXPECT_FALSE(stack->CanUndo()) << "the key was one step";
     EXPECT_EQ(index, range.Cursor().GetIndex());
     EXPECT_TRUE(Changed(clicked, Captured()).IsRectEmpty());
+}
+
+// The window pixels of the red of a spelling wave within the area.
+size_t RedIn(const Picture& picture, const PObj::CRect& area)
+{
+    size_t count = 0;
+    for (int y = std::max(0, int(area.top)); y < std::min(int(picture.height), int(area.bottom)); y++)
+        for (int x = std::max(0, int(area.left)); x < std::min(int(picture.width), int(area.right)); x++) {
+            const uint32_t pixel = picture.at(size_t(x), size_t(y));
+            const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            count += r > 0xC0 && r - g > 0x40 && r - b > 0x40;
+        }
+    return count;
+}
+
+// A page whose second paragraph misspells "receive" twice, read by the engine and shown in the
+// window: after the idle passes both words are marked and no red is drawn elsewhere; a click puts
+// the caret into the first, whose suggestions hold "receive"; applying it changes the engine's
+// paragraph as one undo step and leaves one mark; undo brings the word and its mark back.
+TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOneStep)
+{
+    const std::string misspelt = ::testing::TempDir() + "editor-viewer-spelling.png";
+    PageGenerator::CPage sheet;
+    PageGenerator::CText first;
+    first.Left = 100, first.Top = 200, first.Width = 1040, first.Points = 12;
+    first.Text = "The letters arrive at the office every morning.";
+    PageGenerator::CText second = first;
+    second.Top = 420;
+    second.Text = "We recieve mail, we recieve parcels.";
+    sheet.Texts = {first, second};
+    ASSERT_TRUE(PageGenerator::WritePng(sheet, misspelt));
+    viewer.reset();
+    Pump(0.2);
+    const NSRect screen = NSScreen::mainScreen()->frame();
+    viewer = std::make_unique<EditorViewerTesting::CEditorViewer>(NSMakeRect(Left, screen.size.height - Top - Height, Width, Height),
+                                                                  EVM_ExactPage);
+    std::string error;
+    ASSERT_TRUE(viewer->Open({misspelt}, error)) << error;
+    viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 150).Ptr());
+    viewer->view()->ScrollToPageTopLeft();
+    viewer->Run(1.5);
+    viewer->IdlePass();
+    viewer->Run(0.5);
+
+    std::vector<CEditorParagraph*> paragraphs;
+    Collect(viewer->view()->RenderSystem()->Tree(), paragraphs);
+    CEditorParagraph* paragraph = nullptr;
+    for (CEditorParagraph* p : paragraphs)
+        if (Wide(p->Paragraph()->GetText()).find(L"recieve") != std::wstring::npos)
+            paragraph = p;
+    ASSERT_NE(nullptr, paragraph) << "the engine did not read the misspelt words";
+    IAbstractTextParagraph* engine = paragraph->Paragraph()->GetSource();
+    const std::wstring read = Wide(engine->GetText());
+    const size_t at1 = read.find(L"recieve"), at2 = read.find(L"recieve", at1 + 1);
+    ASSERT_NE(std::wstring::npos, at2) << EngineTesting::Utf8Of(engine->GetText());
+    // The words' areas on the window, the band of the wave under them included.
+    auto wordArea = [&](size_t at) {
+        for (int l = 0; l < paragraph->GetLinesCount(); l++) {
+            PObj::CPtr<TextRendering::IRenderedParagraphLine> line = paragraph->GetLine(l);
+            if (int(at) >= line->GetFirst() && int(at) < line->GetFirst() + line->GetCount()) {
+                PObj::CRect r = InWindow(CEditorParagraph::RunRect(line, int(at), 7));
+                r.InflateRect(2, 0, 2, 8);
+                return r;
+            }
+        }
+        return PObj::CRect();
+    };
+    const PObj::CRect word1 = wordArea(at1), word2 = wordArea(at2);
+    ASSERT_FALSE(word1.IsRectEmpty());
+    ASSERT_FALSE(word2.IsRectEmpty());
+    auto redOutside = [&](const Picture& picture) {
+        return RedIn(picture, PObj::CRect(0, 0, int(picture.width), int(picture.height))) - RedIn(picture, word1) - RedIn(picture, word2);
+    };
+    // Both words are marked (their waves are drawn below the baseline, under the characters).
+    auto marked = [&] {
+        std::vector<std::wstring> bad;
+        const CParagraphWordSet& words = paragraph->ParagraphWordSet();
+        for (int i = 0; i < words.Count(); i++)
+            if (CInlineSpellingChecker::IsWordSpelledAsBad(words.GetWord(i)))
+                bad.push_back(Wide(words.GetWordText(i)));
+        return bad;
+    };
+    EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), marked());
+    const Picture waved = Captured();
+    EXPECT_EQ(0u, redOutside(waved));
+    ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-spelling-waves.png");
+
+    const PObj::CPoint centre = word1.CenterPoint();
+    const auto click = ScreenPoint(PObj::CPoint(centre.x, word1.top + (word1.Height() - 8) / 2));
+    Input({"mousemove", click.first, click.second, "click", "1"});
+    CEditorStringArray suggestions;
+    viewer->view()->GetSuggestions(suggestions, 5);
+    bool receive = false;
+    for (int i = 0; i < suggestions.Size(); i++)
+        receive = receive || Wide(suggestions[i]) == L"receive";
+    EXPECT_TRUE(receive);
+    IUndoStack* stack = viewer->view()->UndoStack();
+    EXPECT_FALSE(stack->CanUndo());
+
+    viewer->view()->ApplySuggestion(L"receive");
+    viewer->Run(1.0);
+    std::wstring fixed = read;
+    fixed.replace(at1, 7, L"receive");
+    EXPECT_EQ(fixed, Wide(engine->GetText()));
+    EXPECT_EQ(std::vector<std::wstring>{L"recieve"}, marked());
+    const Picture one = Captured();
+    EXPECT_EQ(0u, RedIn(one, word1));
+    EXPECT_EQ(0u, redOutside(one));
+
+    ASSERT_TRUE(stack->CanUndo());
+    stack->Undo();
+    viewer->Run(1.0);
+    EXPECT_FALSE(stack->CanUndo()) << "the suggestion was one step";
+    EXPECT_EQ(read, Wide(engine->GetText()));
+    EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), marked());
 }
 
 // The program as a user starts it: its screenshot is the page in the editor.
