@@ -50,6 +50,17 @@ protected:
         viewer.reset();
         Pump(0.2);
     }
+    // A new viewer in place of the fixture's, on the images.
+    void Reopen(const std::vector<std::string>& images)
+    {
+        viewer.reset();
+        Pump(0.2);
+        const NSRect screen = NSScreen::mainScreen()->frame();
+        viewer = std::make_unique<EditorViewerTesting::CEditorViewer>(NSMakeRect(Left, screen.size.height - Top - Height, Width, Height),
+                                                                      EVM_ExactPage);
+        std::string error;
+        ASSERT_TRUE(viewer->Open(images, error)) << error;
+    }
     // Real input while the viewer runs its loop (events and idle passes).
     void Input(std::initializer_list<std::string> arguments)
     {
@@ -177,13 +188,7 @@ TEST_F(EditorViewerDisplay, APageWithoutBlocksShowsTheMessageAndPageDownOpensThe
     const std::string blank = ::testing::TempDir() + "editor-viewer-blank.png";
     PageGenerator::CPage empty;
     ASSERT_TRUE(PageGenerator::WritePng(empty, blank));
-    viewer.reset();
-    Pump(0.2);
-    const NSRect screen = NSScreen::mainScreen()->frame();
-    viewer = std::make_unique<EditorViewerTesting::CEditorViewer>(NSMakeRect(Left, screen.size.height - Top - Height, Width, Height),
-                                                                  EVM_ExactPage);
-    std::string error;
-    ASSERT_TRUE(viewer->Open({blank, image}, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Reopen({blank, image}));
     viewer->Run(1.0);
     EXPECT_TRUE(viewer->view()->IsShowingFullScreenMessage());
     ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-no-blocks.png");
@@ -314,13 +319,7 @@ TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOne
     second.Text = "We recieve mail, we recieve parcels.";
     sheet.Texts = {first, second};
     ASSERT_TRUE(PageGenerator::WritePng(sheet, misspelt));
-    viewer.reset();
-    Pump(0.2);
-    const NSRect screen = NSScreen::mainScreen()->frame();
-    viewer = std::make_unique<EditorViewerTesting::CEditorViewer>(NSMakeRect(Left, screen.size.height - Top - Height, Width, Height),
-                                                                  EVM_ExactPage);
-    std::string error;
-    ASSERT_TRUE(viewer->Open({misspelt}, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Reopen({misspelt}));
     viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 150).Ptr());
     viewer->view()->ScrollToPageTopLeft();
     viewer->Run(1.5);
