@@ -841,7 +841,8 @@ public:
     // Lays out all paragraphs.
     void LayoutAll();
     // Lays out what changed since the last call and tells the sinks; the union of the old and new
-    // rectangles of what moved or changed.
+    // rectangles of what moved or changed, including what the text's own edits laid out at once
+    // since the last call (their area must still be repainted).
     PObj::CRect LayoutWaiting();
     bool HasWaiting() const { return !waiting.empty(); }
     void Detach();
@@ -859,7 +860,7 @@ public:
             EngineImpl::CUndoGroupScope group(undoOwner());
             change();
         }
-        LayoutWaiting();
+        layoutNow();
     }
 
     DocumentProcessing::CPageElementId elementId;
@@ -876,6 +877,9 @@ private:
     const IUndoable* undoOwner() const;
     CLayoutInput input() const;
     void send(const CChange& change, bool before);
+    // Lays out what waits at once, keeping the area for the next LayoutWaiting.
+    void layoutNow();
+    PObj::CRect layoutWaiting();
 
     CRenderer* renderer;
     PObj::CPtr<IText> source;
@@ -888,6 +892,7 @@ private:
 
     std::vector<PObj::CPtr<CRenderedParagraph>> paragraphs;
     std::vector<CChange> waiting;
+    PObj::CRect unreported;
     PObj::CRect placed;
     CFramePtr frame = std::make_shared<CTextFrame>();
     bool whole = true;
@@ -2679,7 +2684,7 @@ void CRenderedText::InsertChars(int position, const PObj::CUnicodeString& text, 
             }
         }
     }
-    LayoutWaiting();
+    layoutNow();
 }
 
 void CRenderedText::InsertAbstractText(int position, const IAbstractText* text)
@@ -2734,7 +2739,7 @@ void CRenderedText::DeleteRange(int start, int end)
                 source->GetAsAbstract()->DeleteParagraph(EngineIndex(p));
         }
     }
-    LayoutWaiting();
+    layoutNow();
 }
 
 void CRenderedText::ApplyParams(int start, int end, const ICharParams* params, uint32_t mask, uint32_t fontMask)
@@ -2755,7 +2760,7 @@ void CRenderedText::ApplyParams(int start, int end, const ICharParams* params, u
             position += length + 1;
         }
     }
-    LayoutWaiting();
+    layoutNow();
 }
 
 int CRenderedText::GetNextChange(int position, uint32_t mask, int fontMask, int) const
@@ -2864,6 +2869,15 @@ void CRenderedText::send(const CChange& change, bool before)
 }
 
 PObj::CRect CRenderedText::LayoutWaiting()
+{
+    const PObj::CRect earlier = unreported;
+    unreported = PObj::CRect();
+    return Unite(earlier, layoutWaiting());
+}
+
+void CRenderedText::layoutNow() { unreported = Unite(unreported, layoutWaiting()); }
+
+PObj::CRect CRenderedText::layoutWaiting()
 {
     if (!renderer || waiting.empty())
         return {};

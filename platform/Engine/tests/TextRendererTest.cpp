@@ -269,6 +269,23 @@ TEST_F(TextRenderer, EditsThroughTheRenderedTextNotifyTheirRangesAndUndoRestores
     (void)untouchedLine;
 }
 
+// An edit lays its paragraph out at once; the area it touched is still reported, once, by the next
+// RenderWaiting, which is how a view learns what to repaint.
+TEST_F(TextRenderer, TheAreaAnEditLaidOutIsReportedByTheNextRenderWaiting)
+{
+    PObj::CPtr<TextRendering::IRenderedText> rendered = Render({L"alpha beta", L"gamma delta", L"epsilon"});
+    renderer->RenderWaiting();
+    const PObj::CRect second = rendered->GetParagraph(1)->GetRect();
+    rendered->InsertChars(rendered->GetParagraphStart(1) + 2, L"x", nullptr);
+    EXPECT_TRUE(renderer->IsUpToDate());
+    const PObj::CRect changed = renderer->RenderWaiting();
+    EXPECT_TRUE(changed.left <= second.left && changed.top <= second.top && changed.right >= second.right &&
+                changed.bottom >= second.bottom)
+        << changed.left << "," << changed.top << " - " << changed.right << "," << changed.bottom;
+    EXPECT_GT(changed.top, rendered->GetParagraph(0)->GetRect().top) << "the paragraph before it is untouched";
+    EXPECT_TRUE(renderer->RenderWaiting().IsRectEmpty());
+}
+
 // One paragraph of a text rendered on its own: edits and the text's changes reach it, the other
 // paragraphs never.
 TEST_F(TextRenderer, APartOfATextFollowsItsParagraphsOnly)

@@ -1160,7 +1160,16 @@ void CEditorParagraph::checkSpellingUpdateWords(CInlineSpellingChecker& checker)
         const int a = std::max(start, line->GetFirst()), b = std::min(end, line->GetFirst() + line->GetCount());
         if (a >= b)
             continue;
-        const PObj::CRect visible = ScaleSystem()->RenderToVisible(RunRect(line, a, b - a));
+        PObj::CRect visible = ScaleSystem()->RenderToVisible(RunRect(line, a, b - a));
+        // The wave is drawn in the words' wave region and its zigzag reaches past that region's
+        // box by its step: all of it is repainted.
+        if (PObj::CPtr<Image::IRegion> wave = line->GetRegion(a - line->GetFirst(), b - a, IRenderedParagraphLine::RK_Wave)) {
+            ScaleSystem()->RenderToVisible(wave);
+            const PObj::CRect box = wave->GetBoundingRect();
+            if (!box.IsRectEmpty())
+                visible.UnionRect(visible, box);
+        }
+        visible.InflateRect(3, 3);
         if (united.IsRectEmpty())
             united = visible;
         else

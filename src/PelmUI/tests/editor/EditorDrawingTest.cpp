@@ -126,18 +126,24 @@ TEST_F(EditorDrawing, IdleSpellingChecksOneWordPerStepOnTheEnglishDictionary)
     EXPECT_EQ(checked, p->ParagraphWordSet().GetWord(0).Flags);
     EXPECT_EQ(checked, p->ParagraphWordSet().GetWord(1).Flags);
     EXPECT_EQ(wrong, p->ParagraphWordSet().GetWord(2).Flags);
-    // Only a word whose verdict changed is invalidated: the wrong one.
+    // Only a word whose verdict changed is invalidated: the wrong one, its whole wave included.
     const PObj::CRect invalidated = system->ViewportSystem()->TakeInvalidated();
     PObj::CPtr<TextRendering::IRenderedParagraphLine> line = p->GetLine(0);
-    EXPECT_EQ(Visible(CEditorParagraph::RunRect(line, 10, 8)), invalidated);
-
-    // The wave lies under the wrong word only.
-    CCanvas canvas(600, 100);
-    Root()->Draw(canvas.Context(), EDL_Foreground, Everything());
     const PObj::CRect bad = Visible(CEditorParagraph::RunRect(line, 10, 8));
     const PObj::CRect good = Visible(CEditorParagraph::RunRect(line, 0, 9));
+    PObj::CRect covered;
+    covered.IntersectRect(invalidated, bad);
+    EXPECT_EQ(bad, covered);
+    EXPECT_LT(invalidated.Width(), bad.Width() + 20);
+
+    // The wave lies under the wrong word only, inside what was invalidated.
+    CCanvas canvas(600, 100);
+    Root()->Draw(canvas.Context(), EDL_Foreground, Everything());
     EXPECT_TRUE(canvas.HasInk(bad));
     EXPECT_FALSE(canvas.HasInk(good));
+    EXPECT_FALSE(canvas.HasInk(PObj::CRect(0, 0, 600, invalidated.top)));
+    EXPECT_FALSE(canvas.HasInk(PObj::CRect(0, invalidated.bottom, 600, 100)));
+    EXPECT_FALSE(canvas.HasInk(PObj::CRect(invalidated.right, 0, 600, 100)));
     settings->SetShowCheckSpelling(false);
     CCanvas hidden(600, 100);
     Root()->Draw(hidden.Context(), EDL_Foreground, Everything());

@@ -13,7 +13,9 @@
 #include "CoreGraphics/CGImage.h"
 #include "PObj/TempFile.h"
 #include "PelmUI/Scale.h"
+#include "Engine/Session.h"
 #include "Toolset/Interfaces/UndoImpl.h"
+#include "VQAppCore/SpellSettings.h"
 
 namespace EditorViewerTesting {
 
@@ -73,6 +75,32 @@ public:
     void ReportPagePercentage(IBatchPage*, int) override {}
 };
 
+// The spelling options at the application settings' defaults: stop on suspected and non-lexical
+// words, not on compounds; numbers ignored; additions silent.
+class CDefaultSpellSettings : public ISpellSettings {
+public:
+    bool ForceScaleToGray() const override { return false; }
+    int AvoidPixelToPixelPercent() const override { return 0; }
+    uint32_t ErrorColor() const override { return 0; }
+    uint32_t CommentColor() const override { return 0; }
+    uint32_t LetterBoxColor() const override { return 0; }
+    uint32_t LetterBoxBackgroundColor() const override { return 0; }
+    int GetDefaultTextFontSize() const override { return 0; }
+    PObj::CUnicodeString GetDefaultTextFontName() const override { return PObj::CUnicodeString(); }
+    int GetDefaultTextFontFamily() const override { return 4; }
+    bool GetHighlightHyperlinks() const override { return false; }
+    uint32_t GetHighlightHyperlinkColor() const override { return 0; }
+    PObj::CUnicodeString SuggestListFontName() const override { return PObj::CUnicodeString(); }
+    bool StopOnSuspected() const override { return true; }
+    bool StopOnNonLexical() const override { return true; }
+    bool StopOnComposits() const override { return false; }
+    bool AddSilently() const override { return true; }
+    bool CorrectPunctuators() const override { return false; }
+    bool IgnoreNumbers() const override { return true; }
+    void NotifyEditorViewSettingsChanged(unsigned) override {}
+    void NotifyEditorViewModeChanged() override {}
+};
+
 }  // namespace
 
 CEditorViewer::CEditorViewer(NSRect frame, int mode)
@@ -92,7 +120,11 @@ CEditorViewer::CEditorViewer(NSRect frame, int mode)
     scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, frame.size.width, frame.size.height));
     scroll->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
     cocoa->setContentView(scroll);
-    editor->Create(&target, nullptr, 0x56000000, 0, nullptr, viewSettings, config, nullptr, nullptr, nullptr, nullptr);
+    PObj::CPtr<IUserSession> session = PObj::CreateObject<IUserSession>(L"Engine.UserSession");
+    languages = PObj::CreateObject<ILanguageDatabase>(session->GetLanguageDatabaseClassName());
+    spelling = PObj::CPtr<ISpellSettings>(new CDefaultSpellSettings);
+    ignored = PObj::CreateObject<ISpellingIgnoredWordsStorage>(L"PelmUI.SpellingIgnoredWordsStorage");
+    editor->Create(&target, nullptr, 0x56000000, 0, nullptr, viewSettings, config, languages, spelling, ignored, nullptr);
     editor->SetHelperCallback(this);
     scroll->setDocumentView(handler->EditorFrame().GetNSView());
     // The editor's window fills the scroll view's visible part whatever its size.

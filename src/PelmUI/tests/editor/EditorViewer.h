@@ -13,6 +13,10 @@
 #include "Toolset/Tools/TempFolder.h"
 #include "Wemu/Shells.h"
 
+class ILanguageDatabase;
+class ISpellSettings;
+class ISpellingIgnoredWordsStorage;
+
 namespace EditorViewerTesting {
 
 class CEditorViewer : private IEditorViewHelperCallback {
@@ -63,6 +67,11 @@ private:
     PObj::CPtr<IBatchPage> page;
     PObj::CPtr<IEditorViewSettings> viewSettings;
     PObj::CPtr<IEditorViewStaticConfig> config;
+    // What a host gives the view for checking spelling: the engine's languages, the spelling
+    // options and the words the user chose to ignore.
+    PObj::CPtr<ILanguageDatabase> languages;
+    PObj::CPtr<ISpellSettings> spelling;
+    PObj::CPtr<ISpellingIgnoredWordsStorage> ignored;
     PObj::CPtr<IEditorView> editor;
     PObj::CPtr<IEditorViewScaleExpert> expert;
     CEditorHandler* handler = nullptr;

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cwctype>
 #include <string>
 
 #include "EditorViewer.h"
 #include "Engine/BinaryAttributes.h"
+#include "Engine/UndoStack.h"
+#include "EngineTesting.h"
 #include "PageGenerator.h"
+#include "PelmUI/Editor/EditorParagraph.h"
 #include "PelmUI/Scale.h"
 #include "WindowOnScreen.h"
 
@@ -46,6 +50,17 @@ protected:
         viewer.reset();
         Pump(0.2);
     }
+    // A new viewer in place of the fixture's, on the images.
+    void Reopen(const std::vector<std::string>& images)
+    {
+        viewer.reset();
+        Pump(0.2);
+        const NSRect screen = NSScreen::mainScreen()->frame();
+        viewer = std::make_unique<EditorViewerTesting::CEditorViewer>(NSMakeRect(Left, screen.size.height - Top - Height, Width, Height),
+                                                                      EVM_ExactPage);
+        std::string error;
+        ASSERT_TRUE(viewer->Open(images, error)) << error;
+    }
     // Real input while the viewer runs its loop (events and idle passes).
     void Input(std::initializer_list<std::string> arguments)
     {
@@ -63,6 +78,40 @@ protected:
         NSView* view = viewer->view()->EditorFrame().GetNSView();
         const NSRect shown = view->visibleRect();
         return ScreenPointOf(viewer->window(), view, NSMakePoint(shown.origin.x + shown.size.width / 2, shown.origin.y + shown.size.height / 2));
+    }
+    // The screen point of a window point of the editor.
+    std::pair<std::string, std::string> ScreenPoint(const PObj::CPoint& window) const
+    {
+        return ScreenPointOf(viewer->window(), viewer->view()->EditorFrame().GetNSView(), NSMakePoint(window.x, window.y));
+    }
+    // A render rectangle in the editor's window coordinates, through scale and viewport.
+    PObj::CRect InWindow(const PObj::CRect& render) const
+    {
+        return viewer->view()->viewportSystem()->ViewToWindow(viewer->view()->scaleSystem()->RenderToVisible(render));
+    }
+    // The window's part of the screen as the screen shows it now.
+    Picture Captured() const
+    {
+        const Picture screen = CaptureScreen();
+        const NSSize size = viewer->window()->contentView()->bounds().size;
+        Picture part;
+        part.width = static_cast<size_t>(size.width);
+        part.height = static_cast<size_t>(size.height);
+        part.pixels.resize(part.width * part.height);
+        for (size_t y = 0; y < part.height; y++)
+            for (size_t x = 0; x < part.width; x++)
+                part.pixels[y * part.width + x] = screen.at(Left + x, Top + y);
+        return part;
+    }
+    // The box of the pixels that differ (empty when none).
+    static PObj::CRect Changed(const Picture& a, const Picture& b)
+    {
+        PObj::CRect box;
+        for (size_t y = 0; y < a.height; y++)
+            for (size_t x = 0; x < a.width; x++)
+                if ((a.at(x, y) & 0xFFFFFF) != (b.at(x, y) & 0xFFFFFF))
+                    box.UnionRect(box, PObj::CRect(int(x), int(y), int(x) + 1, int(y) + 1));
+        return box;
     }
     int ScrollY() const { return viewer->view()->scrollSystem()->ScreenPosition().y; }
     int ScreenHeight() const { return viewer->view()->viewportSystem()->GetScreenSize().cy; }
@@ -139,13 +188,7 @@ TEST_F(EditorViewerDisplay, APageWithoutBlocksShowsTheMessageAndPageDownOpensThe
     const std::string blank = ::testing::TempDir() + "editor-viewer-blank.png";
     PageGenerator::CPage empty;
     ASSERT_TRUE(PageGenerator::WritePng(empty, blank));
-    viewer.reset();
-    Pump(0.2);
-    const NSRect screen = NSScreen::mainScreen()->frame();
-    viewer = std::make_unique<EditorViewerTesting::CEditorViewer>(NSMakeRect(Left, screen.size.height - Top - Height, Width, Height),
-                                                                  EVM_ExactPage);
-    std::string error;
-    ASSERT_TRUE(viewer->Open({blank, image}, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Reopen({blank, image}));
     viewer->Run(1.0);
     EXPECT_TRUE(viewer->view()->IsShowingFullScreenMessage());
     ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-no-blocks.png");
@@ -157,6 +200,203 @@ TEST_F(EditorViewerDisplay, APageWithoutBlocksShowsTheMessageAndPageDownOpensThe
     EXPECT_FALSE(viewer->view()->IsShowingFullScreenMessage());
     EXPECT_TRUE(viewer->view()->GetPageError().IsEmpty());
     ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-next-page.png");
+}
+
+std::wstring Wide(const PObj::CUnicodeString& text) { return std::wstring(text.Ptr(), static_cast<size_t>(text.Length())); }
+
+template <class T>
+void Collect(CEditorItem* item, std::vector<T*>& found)
+{
+    if (auto* match = dynamic_cast<T*>(item))
+        found.push_back(match);
+    for (CEditorItem* child = item->First(); child; child = child->Next())
+        Collect(child, found);
+}
+
+// A word of the read page clicked where the screen shows it, and a key typed: the letter goes into
+// the engine's paragraph at the caret as one undo step and the screen changes only on that line;
+// undo gives the text and the picture back.
+TEST_F(EditorViewerDisplay, AKeyTypedAtAClickedWordGoesIntoTheEngineTextAndUndoRestoresIt)
+{
+    viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+    viewer->view()->ScrollToPageTopLeft();
+    viewer->Run(0.5);
+    CRenderSystemX* system = viewer->view()->RenderSystem();
+    std::vector<CEditorParagraph*> paragraphs;
+    Collect(system->Tree(), paragraphs);
+    // The first line on the screen with a word of five letters or more; the click goes a quarter
+    // into its third letter.
+    CEditorParagraph* paragraph = nullptr;
+    int index = -1;
+    PObj::CRect line, letter;
+    const PObj::CRect screen = viewer->view()->viewportSystem()->GetWindowScreenRect();
+    for (CEditorParagraph* p : paragraphs) {
+        const std::wstring text = Wide(p->Paragraph()->GetText());
+        for (int l = 0; l < p->GetLinesCount() && index < 0; l++) {
+            PObj::CPtr<TextRendering::IRenderedParagraphLine> rendered = p->GetLine(l);
+            const PObj::CRect shown = InWindow(rendered->GetRect());
+            if (shown.top < screen.top + 10 || shown.bottom > screen.bottom - 10 || shown.Height() < 8)
+                continue;
+            int run = 0;
+            for (int i = rendered->GetFirst(); i < rendered->GetFirst() + rendered->GetCount() && i < int(text.size()); i++) {
+                run = std::iswalpha(text[size_t(i)]) ? run + 1 : 0;
+                if (run == 5) {
+                    paragraph = p, index = i - 2, line = shown;
+                    letter = InWindow(CEditorParagraph::RunRect(rendered, index, 1));
+                    break;
+                }
+            }
+        }
+        if (index >= 0)
+            break;
+    }
+    ASSERT_GE(index, 0) << "no word of five letters on the screen";
+    IAbstractTextParagraph* engine = paragraph->Paragraph()->GetSource();
+    ASSERT_NE(nullptr, engine);
+    const std::wstring before = Wide(engine->GetText());
+    IUndoStack* stack = viewer->view()->UndoStack();
+    ASSERT_NE(nullptr, stack);
+    EXPECT_FALSE(stack->CanUndo());
+
+    const auto at = ScreenPoint(PObj::CPoint(letter.left + letter.Width() / 4, (letter.top + letter.bottom) / 2));
+    Input({"mousemove", at.first, at.second, "click", "1"});
+    const CEditorRange& range = system->SelectionSystem()->Range();
+    ASSERT_EQ(paragraph, range.Cursor().GetItem());
+    ASSERT_EQ(index, range.Cursor().GetIndex());
+    const Picture clicked = Captured();
+    viewer->view()->viewportSystem()->TakeInvalidated();
+
+    Input({"type", "x"});
+    // The frame was told to repaint the line.
+    const PObj::CRect repaint = viewer->view()->viewportSystem()->TakeInvalidated();
+    EXPECT_TRUE(repaint.top <= line.top && repaint.bottom >= line.bottom && repaint.left <= letter.left && repaint.right >= letter.right)
+        << repaint.left << "," << repaint.top << " - " << repaint.right << "," << repaint.bottom;
+    const std::wstring typed = Wide(engine->GetText());
+    EXPECT_EQ(before.substr(0, size_t(index)) + L"x" + before.substr(size_t(index)), typed);
+    EXPECT_TRUE(stack->CanUndo());
+    const Picture after = Captured();
+    const PObj::CRect changed = Changed(clicked, after);
+    ASSERT_FALSE(changed.IsRectEmpty()) << "the letter is shown";
+    EXPECT_GE(changed.top, line.top - 2);
+    EXPECT_LE(changed.bottom, line.bottom + 2);
+    EXPECT_LE(changed.left, letter.right + 2) << "the change starts at the new letter";
+    ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-typed.png");
+
+    stack->Undo();
+    viewer->Run(0.5);
+    EXPECT_EQ(before, Wide(engine->GetText()));
+    EXPECT_FALSE(stack->CanUndo()) << "the key was one step";
+    EXPECT_EQ(index, range.Cursor().GetIndex());
+    EXPECT_TRUE(Changed(clicked, Captured()).IsRectEmpty());
+}
+
+// The window pixels of the red of a spelling wave within the area.
+size_t RedIn(const Picture& picture, const PObj::CRect& area)
+{
+    size_t count = 0;
+    for (int y = std::max(0, int(area.top)); y < std::min(int(picture.height), int(area.bottom)); y++)
+        for (int x = std::max(0, int(area.left)); x < std::min(int(picture.width), int(area.right)); x++) {
+            const uint32_t pixel = picture.at(size_t(x), size_t(y));
+            const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            count += r > 0xC0 && r - g > 0x40 && r - b > 0x40;
+        }
+    return count;
+}
+
+// A page whose second paragraph misspells "receive" twice, read by the engine and shown in the
+// window: after the idle passes both words are marked and no red is drawn elsewhere; a click puts
+// the caret into the first, whose suggestions hold "receive"; applying it changes the engine's
+// paragraph as one undo step and leaves one mark; undo brings the word and its mark back.
+TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOneStep)
+{
+    const std::string misspelt = ::testing::TempDir() + "editor-viewer-spelling.png";
+    PageGenerator::CPage sheet;
+    PageGenerator::CText first;
+    first.Left = 100, first.Top = 200, first.Width = 1040, first.Points = 12;
+    first.Text = "The letters arrive at the office every morning.";
+    PageGenerator::CText second = first;
+    second.Top = 420;
+    second.Text = "We recieve mail, we recieve parcels.";
+    sheet.Texts = {first, second};
+    ASSERT_TRUE(PageGenerator::WritePng(sheet, misspelt));
+    ASSERT_NO_FATAL_FAILURE(Reopen({misspelt}));
+    viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 150).Ptr());
+    viewer->view()->ScrollToPageTopLeft();
+    viewer->Run(1.5);
+    viewer->IdlePass();
+    viewer->Run(0.5);
+
+    std::vector<CEditorParagraph*> paragraphs;
+    Collect(viewer->view()->RenderSystem()->Tree(), paragraphs);
+    CEditorParagraph* paragraph = nullptr;
+    for (CEditorParagraph* p : paragraphs)
+        if (Wide(p->Paragraph()->GetText()).find(L"recieve") != std::wstring::npos)
+            paragraph = p;
+    ASSERT_NE(nullptr, paragraph) << "the engine did not read the misspelt words";
+    IAbstractTextParagraph* engine = paragraph->Paragraph()->GetSource();
+    const std::wstring read = Wide(engine->GetText());
+    const size_t at1 = read.find(L"recieve"), at2 = read.find(L"recieve", at1 + 1);
+    ASSERT_NE(std::wstring::npos, at2) << EngineTesting::Utf8Of(engine->GetText());
+    // The words' areas on the window, the band of the wave under them included.
+    auto wordArea = [&](size_t at) {
+        for (int l = 0; l < paragraph->GetLinesCount(); l++) {
+            PObj::CPtr<TextRendering::IRenderedParagraphLine> line = paragraph->GetLine(l);
+            if (int(at) >= line->GetFirst() && int(at) < line->GetFirst() + line->GetCount()) {
+                PObj::CRect r = InWindow(CEditorParagraph::RunRect(line, int(at), 7));
+                r.InflateRect(2, 0, 2, 8);
+                return r;
+            }
+        }
+        return PObj::CRect();
+    };
+    const PObj::CRect word1 = wordArea(at1), word2 = wordArea(at2);
+    ASSERT_FALSE(word1.IsRectEmpty());
+    ASSERT_FALSE(word2.IsRectEmpty());
+    auto redOutside = [&](const Picture& picture) {
+        return RedIn(picture, PObj::CRect(0, 0, int(picture.width), int(picture.height))) - RedIn(picture, word1) - RedIn(picture, word2);
+    };
+    // Both words are marked (their waves are drawn below the baseline, under the characters).
+    auto marked = [&] {
+        std::vector<std::wstring> bad;
+        const CParagraphWordSet& words = paragraph->ParagraphWordSet();
+        for (int i = 0; i < words.Count(); i++)
+            if (CInlineSpellingChecker::IsWordSpelledAsBad(words.GetWord(i)))
+                bad.push_back(Wide(words.GetWordText(i)));
+        return bad;
+    };
+    EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), marked());
+    const Picture waved = Captured();
+    EXPECT_EQ(0u, redOutside(waved));
+    ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-spelling-waves.png");
+
+    const PObj::CPoint centre = word1.CenterPoint();
+    const auto click = ScreenPoint(PObj::CPoint(centre.x, word1.top + (word1.Height() - 8) / 2));
+    Input({"mousemove", click.first, click.second, "click", "1"});
+    CEditorStringArray suggestions;
+    viewer->view()->GetSuggestions(suggestions, 5);
+    bool receive = false;
+    for (int i = 0; i < suggestions.Size(); i++)
+        receive = receive || Wide(suggestions[i]) == L"receive";
+    EXPECT_TRUE(receive);
+    IUndoStack* stack = viewer->view()->UndoStack();
+    EXPECT_FALSE(stack->CanUndo());
+
+    viewer->view()->ApplySuggestion(L"receive");
+    viewer->Run(1.0);
+    std::wstring fixed = read;
+    fixed.replace(at1, 7, L"receive");
+    EXPECT_EQ(fixed, Wide(engine->GetText()));
+    EXPECT_EQ(std::vector<std::wstring>{L"recieve"}, marked());
+    const Picture one = Captured();
+    EXPECT_EQ(0u, RedIn(one, word1));
+    EXPECT_EQ(0u, redOutside(one));
+
+    ASSERT_TRUE(stack->CanUndo());
+    stack->Undo();
+    viewer->Run(1.0);
+    EXPECT_FALSE(stack->CanUndo()) << "the suggestion was one step";
+    EXPECT_EQ(read, Wide(engine->GetText()));
+    EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), marked());
 }
 
 // The program as a user starts it: its screenshot is the page in the editor.
