@@ -1,6 +1,7 @@
 // Scrollers, clip views and scroll views.
 #include <algorithm>
 
+#include "Cocoa/NSGraphicsContext.h"
 #include "Cocoa/NSNotification.h"
 #include "Cocoa/NSScrollView.h"
 
@@ -55,6 +56,37 @@ void NSClipView::setDocumentView(NSView* view)
     center->addObserver(
         this, [this](NSNotification*) { scrollToPoint(bounds().origin); }, NSViewFrameDidChangeNotification, view);
     scrollToPoint(bounds().origin);
+}
+
+void NSClipView::drawRect(NSRect dirtyRect)
+{
+    NSGraphicsContext* context = NSGraphicsContext::currentContext();
+    if (!context || !context->graphicsPort())
+        return;
+    // Only what the document view leaves uncovered; the document draws the rest itself.
+    CGContextRef port = context->graphicsPort();
+    CGContextSetRGBFillColor(port, 1, 1, 1, 1);
+    NSView* document = documentView();
+    if (!document) {
+        CGContextFillRect(port, dirtyRect);
+        return;
+    }
+    const NSRect covered = document->frame();
+    const CGFloat left = covered.origin.x, right = covered.origin.x + covered.size.width;
+    const CGFloat bottom = covered.origin.y, top = covered.origin.y + covered.size.height;
+    const CGFloat x0 = dirtyRect.origin.x, x1 = dirtyRect.origin.x + dirtyRect.size.width;
+    const CGFloat y0 = dirtyRect.origin.y, y1 = dirtyRect.origin.y + dirtyRect.size.height;
+    const NSRect strips[] = {
+        NSMakeRect(x0, y0, left - x0, y1 - y0),
+        NSMakeRect(right, y0, x1 - right, y1 - y0),
+        NSMakeRect(left, y0, right - left, bottom - y0),
+        NSMakeRect(left, top, right - left, y1 - top),
+    };
+    for (const NSRect& strip : strips) {
+        const NSRect part = NSIntersectionRect(strip, dirtyRect);
+        if (part.size.width > 0 && part.size.height > 0)
+            CGContextFillRect(port, part);
+    }
 }
 
 bool NSClipView::isFlipped() const
