@@ -8,6 +8,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,14 +52,52 @@ void OnStopSignal(int signalNumber)
         _exit(128 + signalNumber);
 }
 
+std::atomic<bool> stopSignalsHandled{false};
+
+// The signals that stop a run, as the program's threads block them (see BlockStopSignals).
+sigset_t StopSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    return signals;
+}
+
+// Takes the stop signals when every thread blocks them: a SANE backend's reader thread may set their
+// handler back to the default at any moment of a scan, which a handler could not survive. Before the
+// run handles them a signal has its default effect.
+void WaitForStopSignals()
+{
+    const sigset_t signals = StopSignals();
+    for (;;) {
+        int signalNumber = 0;
+        if (sigwait(&signals, &signalNumber) != 0)
+            continue;
+        if (stopSignalsHandled.load()) {
+            OnStopSignal(signalNumber);
+            continue;
+        }
+        signal(signalNumber, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signalNumber);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        raise(signalNumber);
+        _exit(128 + signalNumber);
+    }
+}
+
 void InstallSignalHandlers()
 {
+    // A process whose threads do not block the signals takes them in this handler.
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    stopSignalsHandled.store(true);
 }
 
 std::string Utf8(const PObj::CUnicodeString& text)
@@ -552,9 +593,23 @@ void RequestStop(int signalNumber)
     stopSignal.compare_exchange_strong(expected, signalNumber);
 }
 
+void BlockStopSignals()
+{
+    const sigset_t signals = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
 int Run(const std::vector<PObj::CUnicodeString>& arguments)
 {
     LimitOpenMPThreads();
+    {
+        // Blocked stop signals (the program's own start) are taken by a thread of their own.
+        sigset_t blocked;
+        pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        static std::once_flag started;
+        if (sigismember(&blocked, SIGINT) == 1 && sigismember(&blocked, SIGTERM) == 1)
+            std::call_once(started, [] { std::thread(WaitForStopSignals).detach(); });
+    }
     int status = 0;
     {
         CHostRun run(arguments);

@@ -27,6 +27,11 @@ enum TExitStatus : int {
 // that links Tesseract loads.
 void LimitOpenMPThreads();
 
+// Blocks SIGINT and SIGTERM in the calling thread and so in every thread it starts: called first
+// thing in the program, so that Run takes them on a thread of its own whatever handler a library
+// sets for them meanwhile (processes the program starts get an empty mask).
+void BlockStopSignals();
+
 // Runs the program with the arguments as typed (the program first); answers the exit status.
 int Run(const std::vector<PObj::CUnicodeString>& arguments);
 

@@ -4,6 +4,12 @@
 #include "PObj/Strings.h"
 #include "PelmarkHost.h"
 
+// Before any library starts a thread.
+__attribute__((constructor(101))) static void BlockStopSignalsAtStart()
+{
+    PelmarkHost::BlockStopSignals();
+}
+
 int PelmMain(int argc, wchar_t** argv)
 {
     std::vector<PObj::CUnicodeString> arguments;

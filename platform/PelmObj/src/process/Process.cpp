@@ -170,10 +170,16 @@ BOOL CreateProcessW(const wchar_t* applicationName, wchar_t* commandLine, SECURI
     else {
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
+        // A child starts with no signal blocked, whatever the spawning thread blocks.
+        short flags = POSIX_SPAWN_SETSIGMASK;
+        sigset_t noSignals;
+        sigemptyset(&noSignals);
+        posix_spawnattr_setsigmask(&attributes, &noSignals);
         if ((creationFlags & CREATE_NEW_PROCESS_GROUP) != 0) {
-            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+            flags |= POSIX_SPAWN_SETPGROUP;
             posix_spawnattr_setpgroup(&attributes, 0);
         }
+        posix_spawnattr_setflags(&attributes, flags);
         error = program.find('/') == std::string::npos
                     ? posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), childEnvironment)
                     : posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), childEnvironment);

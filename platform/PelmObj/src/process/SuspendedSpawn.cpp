@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <signal.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -89,6 +90,9 @@ int SpawnSuspended(const std::string& program, char* const* argv, char* const* e
         close(readFd);
         if (folder != nullptr && chdir(folder) != 0)
             _exit(127);
+        sigset_t noSignals;
+        sigemptyset(&noSignals);
+        sigprocmask(SIG_SETMASK, &noSignals, nullptr);
         execve(resolved.c_str(), argv, envp);
         _exit(127);
     }

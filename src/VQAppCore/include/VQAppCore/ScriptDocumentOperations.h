@@ -29,8 +29,17 @@ VQ_SCRIPT_COMMAND_CLASS(VQSetAutoRecognize)
 class VQAPPCORE_API VQSIsDocumentBusy : public NSScriptCommand {
     NS_DECLARE_CLASS(VQSIsDocumentBusy)
     VQSIsDocumentBusy() = default;
-    // Whether the document runs a scenario.
+    // Whether the document runs a scenario, or a scripted export runs (it runs several scenarios one
+    // after another, and the document stays busy between them).
     static bool isDocumentBusy();
+    // Marks a scripted export's run, from its start to its end.
+    class VQAPPCORE_API ExportRun {
+    public:
+        ExportRun();
+        ~ExportRun();
+        ExportRun(const ExportRun&) = delete;
+        ExportRun& operator=(const ExportRun&) = delete;
+    };
     NSRef<NSObject> performDefaultImplementation() override;
 };
 

@@ -106,8 +106,25 @@ NSRef<NSObject> VQSHasDocument::performDefaultImplementation()
     return NSNumber::numberWithBool(HasDocument());
 }
 
+namespace {
+// Scripted exports running (on the main thread; a nested run loop may take another command).
+int runningExports = 0;
+}  // namespace
+
+VQSIsDocumentBusy::ExportRun::ExportRun()
+{
+    runningExports++;
+}
+
+VQSIsDocumentBusy::ExportRun::~ExportRun()
+{
+    runningExports--;
+}
+
 bool VQSIsDocumentBusy::isDocumentBusy()
 {
+    if (runningExports > 0)
+        return true;
     CPacketDoc* document = Document();
     return document && document->IsScenarioExecute();
 }

@@ -134,6 +134,7 @@ NSRef<NSObject> VQExportToBaseScriptCommad::performDefaultImplementation()
         SODocumentOperations::reportBusy(this);
         return {};
     }
+    const VQSIsDocumentBusy::ExportRun running;
     auto controller = NSMake<VQScriptCommandArgumentController>();
     controller->initWithScriptArgument(arguments(), VQDocumentSettings::instance());
     controller->setTransformations(transformation().get());
