@@ -9,23 +9,5 @@ bool CEditorHandler::CanPasteFromClipboard() const
     POBJ_INTERNAL_ERROR();
     return false;
 }
-void CEditorHandler::EditHyperlink() { POBJ_INTERNAL_ERROR(); }
-bool CEditorHandler::CanEditHyperlink() const
-{
-    POBJ_INTERNAL_ERROR();
-    return false;
-}
-void CEditorHandler::OpenHyperlink() { POBJ_INTERNAL_ERROR(); }
-bool CEditorHandler::CanOpenHyperlink() const
-{
-    POBJ_INTERNAL_ERROR();
-    return false;
-}
-void CEditorHandler::RemoveHyperlink() { POBJ_INTERNAL_ERROR(); }
-bool CEditorHandler::CanRemoveHyperlink() const
-{
-    POBJ_INTERNAL_ERROR();
-    return false;
-}
 
 int CEditorHandler::GetScalePercentage() const { return HasRenderTree() ? system->ScaleSystem()->GetScalePercentage() : -1; }

@@ -4,6 +4,7 @@
 #include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/EditorHandler.h"
 #include "PelmUI/Editor/EditorItem.h"
+#include "PelmUI/Editor/HyperlinkManager.h"
 #include "PelmUI/Editor/Layout/TRLayout.h"
 #include "Toolset/Interfaces/UndoImpl.h"
 #include "VQAppCore/SpellSettings.h"
@@ -220,7 +221,14 @@ void CRenderSystemX::UpdateTipData(const PObj::CPoint& visible)
 
 void CRenderSystemX::updateLinkController()
 {
-    // The hyperlink manager follows the range once it is built; nothing holds link data yet.
+    if (!root || !selection.Range().IsSet()) {
+        hyperlinks->Invalidate();
+        return;
+    }
+    CHyperlinkManagerParams data;
+    CGetHyperlinkInfoCommand info(&selection.Range(), data);
+    ExecuteCommand(info);
+    hyperlinks->FillLinkData(data);
 }
 
 // --- current parameters -------------------------------------------------------------------------------

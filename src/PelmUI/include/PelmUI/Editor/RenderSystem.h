@@ -30,6 +30,7 @@ class CViewportSystem;
 class CScrollSystemX;
 class CSelectionSystem;
 class CDragDropSystem;
+class CHyperlinkManager;
 class CEditorHandler;
 class IRenderSystemNotification;
 class IBatchCharRecognizer;
@@ -792,6 +793,8 @@ public:
     CDragDropSystem* DragDropSystem() { return &dragDrop; }
     CToolTipManager* ToolTipManager() { return &toolTips; }
     const CToolTipManager* ToolTipManager() const { return &toolTips; }
+    CHyperlinkManager* HyperlinkManager() { return hyperlinks.get(); }
+    const CHyperlinkManager* HyperlinkManager() const { return hyperlinks.get(); }
     IEditorViewSettings* EditorSettings() const { return settings.Ptr(); }
     // The static configuration of the view (by default the one of a new configuration object).
     const IEditorViewStaticConfig* EditorStaticConfig() const { return staticConfig.Ptr(); }
@@ -966,4 +969,5 @@ private:
     PObj::CRect lastLetterRect;
     PObj::CPtr<TextRendering::ILayout> ownRendererLayout;
     std::unique_ptr<IEditorViewCurrentParams> currentParams;
+    std::unique_ptr<CHyperlinkManager> hyperlinks;
 };
