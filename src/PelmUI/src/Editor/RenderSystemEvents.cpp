@@ -28,6 +28,7 @@ void CRenderSystemX::Create(CEditorHandler* view, ::ILayout* pageLayout, ITextSt
     if (view->LanguageDatabase())
         SetLanguageDatabase(const_cast<ILanguageDatabase*>(view->LanguageDatabase()));
     SetUndoStack(view->UndoStack());
+    SetDocumentData(view->BatchDocumentData());
     SetCharRecognizer(recognizer);
     ownRendererLayout = new CTRLayout(pageLayout);
     SetPageLayout(pageLayout, ownRendererLayout.Ptr(), structure);

@@ -820,6 +820,11 @@ public:
     // The internal names of the base languages characters carry, over the language database.
     CBaseToInternalLanguageNameCache* LanguageNameCache() const;
 
+    // The document's shared data, whose paragraph styles a style change at a caret reads (may be
+    // null).
+    void SetDocumentData(const IBatchDocumentData* data) { documentData = data; }
+    const IBatchDocumentData* DocumentData() const { return documentData.Ptr(); }
+
     // The undo stack edits are grouped on (may be null).
     void SetUndoStack(IUndoStack* stack) { undoStack = stack; }
     IUndoStack* UndoStack() const { return undoStack.Ptr(); }
@@ -970,4 +975,5 @@ private:
     PObj::CPtr<TextRendering::ILayout> ownRendererLayout;
     std::unique_ptr<IEditorViewCurrentParams> currentParams;
     std::unique_ptr<CHyperlinkManager> hyperlinks;
+    PObj::CPtr<const IBatchDocumentData> documentData;
 };
