@@ -63,6 +63,7 @@ void CEditorTable::Create()
             PObj::CPtr<TextRendering::IRenderedTableCell> cell = table->GetCell(i);
             PObjExt::CPtrOwner<CEditorTableCell> item(new CEditorTableCell(RenderSystem(), cell.Ptr()));
             item->Create();
+            cellItems.push_back(&*item);
             AddLast(item.Detach());
         }
         activeCell = nullptr;
@@ -78,6 +79,7 @@ void CEditorTable::Delete()
     DiscardAll();
     activeCell = nullptr;
     activeCellRect = PObj::CRect();
+    cellItems.clear();
     CListBase::DeleteAll();
 }
 
@@ -129,16 +131,16 @@ PObj::CRect CEditorTable::GridToRender(const PObj::CRect& grid) const
 
 CEditorItem* CEditorTable::FindChildByGridPoint(const PObj::CPoint& grid)
 {
-    const int index = Table()->FindCellIndex(grid);
-    if (index < 0 || index >= ChildrenCount())
+    CEditorItem* cell = cellAt(grid);
+    if (cell == nullptr)
         POBJ_INTERNAL_ERROR();
-    return Child(index);
+    return cell;
 }
 
 CEditorItem* CEditorTable::cellAt(const PObj::CPoint& grid)
 {
     const int index = Table()->FindCellIndex(grid);
-    return index >= 0 && index < ChildrenCount() ? Child(index) : nullptr;
+    return index >= 0 && index < static_cast<int>(cellItems.size()) ? cellItems[static_cast<size_t>(index)] : nullptr;
 }
 
 PObj::CRect CEditorTable::cellGrid(const CEditorItem* cell) const { return renderedCell(cell)->GetGridRect(); }
