@@ -206,27 +206,12 @@ bool CEditorTable::GetRange(CEditorRange* range)
         POBJ_INTERNAL_ERROR();
     if (!IsRecognized())
         return CEditorFakeItem::GetRange(range);
-    Image::IRegion* region = range->GetRangeRegion();
+    PObj::CPtr<Image::IRegion> region = range->GetRangeRegion();
     region->SetRect(PObj::CRect());
-    bool changed = selection_CorrectBefore(&SelectionSystem()->Range());
-    if (range->IsEmpty()) {
-        if (CEditorItem* branch = GetItemBranch(range->Cursor().GetItem()))
-            changed = branch->GetRange(range) || changed;
-        return changed;
-    }
+    const bool corrected = selection_CorrectBefore(&SelectionSystem()->Range());
+    // A cell selected whole shows its grid rectangle.
     CTableSelectionIterator iterator;
-    iterator.StartIteration(this, range, false);
-    while (iterator.Iterate()) {
-        if (!iterator.IsCurrentItemSelected())
-            continue;
-        CEditorRange* part = iterator.CurrentRange();
-        changed = iterator.CurrentItem()->GetRange(part) || changed;
-        if (iterator.IsCurrentItemWholeSelected())
-            region->AddRect(GridToRender(cellGrid(iterator.CurrentItem())));
-        else
-            region->AddRegion(part->GetRangeRegion());
-    }
-    return changed;
+    return childrenRange(range, region, iterator, corrected, [this](CEditorItem* cell) { return GridToRender(cellGrid(cell)); });
 }
 
 bool CEditorTable::GetCaret(CEditorRange* range)
