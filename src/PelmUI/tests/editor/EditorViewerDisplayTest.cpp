@@ -3,10 +3,14 @@
 // screen shows what the view draws headless. Also the EditorViewer program as a process.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cwctype>
 #include <string>
 
+#include "Cocoa/Dispatch.h"
 #include "EditorViewer.h"
 #include "Engine/BinaryAttributes.h"
 #include "Engine/UndoStack.h"
@@ -288,6 +292,140 @@ TEST_F(EditorViewerDisplay, AKeyTypedAtAClickedWordGoesIntoTheEngineTextAndUndoR
     EXPECT_FALSE(stack->CanUndo()) << "the key was one step";
     EXPECT_EQ(index, range.Cursor().GetIndex());
     EXPECT_TRUE(Changed(clicked, Captured()).IsRectEmpty());
+}
+
+// A link made on a clicked word through the hyperlink dialog (the host's menu runs the view's
+// EditHyperlink; the address is typed and OK clicked on the screen): the word carries the link,
+// the pointer over it shows the address with the hint, Ctrl+click starts the browser (a stand-in
+// first on PATH) with the address alone, and one undo takes the link away.
+TEST_F(EditorViewerDisplay, ALinkMadeThroughTheDialogOpensWithCtrlClickAndUndoesInOneStep)
+{
+    viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+    viewer->view()->ScrollToPageTopLeft();
+    viewer->Run(0.5);
+    CRenderSystemX* system = viewer->view()->RenderSystem();
+    std::vector<CEditorParagraph*> paragraphs;
+    Collect(system->Tree(), paragraphs);
+    const PObj::CRect screen = viewer->view()->viewportSystem()->GetWindowScreenRect();
+    CEditorParagraph* paragraph = nullptr;
+    int start = -1, length = 0;
+    PObj::CRect letter;
+    for (CEditorParagraph* p : paragraphs) {
+        const std::wstring text = Wide(p->Paragraph()->GetText());
+        PObj::CPtr<TextRendering::IRenderedParagraphLine> rendered = p->GetLinesCount() > 0 ? p->GetLine(0) : nullptr;
+        if (!rendered)
+            continue;
+        const PObj::CRect shown = InWindow(rendered->GetRect());
+        if (shown.top < screen.top + 10 || shown.bottom > screen.bottom - 10 || shown.Height() < 8)
+            continue;
+        // The line's first word of four letters or more, whole.
+        for (int i = rendered->GetFirst(); i < rendered->GetFirst() + rendered->GetCount() && start < 0; i++) {
+            int end = i;
+            while (end < int(text.size()) && std::iswalpha(text[size_t(end)]))
+                end++;
+            if (end - i >= 4 && (i == 0 || !std::iswalpha(text[size_t(i - 1)]))) {
+                paragraph = p, start = i, length = end - i;
+                letter = InWindow(CEditorParagraph::RunRect(rendered, i + 1, 1));
+            }
+        }
+        if (start >= 0)
+            break;
+    }
+    ASSERT_GE(start, 0) << "no word of four letters on the screen";
+    IAbstractTextParagraph* engine = paragraph->Paragraph()->GetSource();
+    const std::wstring before = Wide(engine->GetText());
+    IUndoStack* stack = viewer->view()->UndoStack();
+    const auto at = ScreenPoint(PObj::CPoint((letter.left + letter.right) / 2, (letter.top + letter.bottom) / 2));
+    Input({"mousemove", at.first, at.second, "click", "1"});
+    ASSERT_EQ(paragraph, system->SelectionSystem()->Range().Cursor().GetItem());
+    ASSERT_TRUE(viewer->view()->CanEditHyperlink());
+    EXPECT_FALSE(viewer->view()->CanOpenHyperlink());
+
+    // The dialog, once it runs, gets the address typed and OK clicked by the real pointer.
+    const std::string address = "https://zarvo.example/docs";
+    pid_t typist = -1;
+    dispatch_async(dispatch_get_main_queue(), [&] {
+        NSWindow* dialog = NSApp->modalWindow();
+        if (dialog == nullptr)
+            return;
+        NSView* field = nullptr;
+        NSView* ok = nullptr;
+        int editable = 0;
+        for (const NSRef<NSView>& child : dialog->contentView()->subviews()) {
+            if (auto* text = dynamic_cast<NSTextField*>(child.get()); text && text->isEditable() && ++editable == 2)
+                field = text;
+            if (auto* button = dynamic_cast<NSButton*>(child.get()); button && sel_isEqual(button->action(), "ok:"))
+                ok = button;
+        }
+        if (field == nullptr || ok == nullptr)
+            return;
+        auto middle = [&](NSView* view) {
+            const NSSize size = view->frame().size;
+            return ScreenPointOf(dialog, view, NSMakePoint(size.width / 2, size.height / 2));
+        };
+        const auto into = middle(field), press = middle(ok);
+        // One program after the other: xdotool's type takes every argument after it as text.
+        const std::string steps = "sleep 0.5; xdotool mousemove " + into.first + " " + into.second + " click 1 key ctrl+a; xdotool type --delay 20 '" +
+                                  address + "'; sleep 0.3; xdotool mousemove " + press.first + " " + press.second + " click 1";
+        typist = Start({"sh", "-c", steps});
+    });
+    viewer->view()->EditHyperlink();
+    ASSERT_GT(typist, 0) << "the dialog did not run";
+    int status = -1;
+    waitpid(typist, &status, 0);
+    viewer->Run(0.5);
+    PObj::CPtr<IHyperlink> link = engine->GetHyperlink(start);
+    ASSERT_TRUE(link) << "no link on the word";
+    EXPECT_EQ(std::wstring(address.begin(), address.end()), Wide(link->GetAddress()));
+    int linkStart = 0, linkEnd = 0;
+    ASSERT_TRUE(engine->GetHyperlinkRange(start, linkStart, linkEnd));
+    EXPECT_EQ(start, linkStart);
+    EXPECT_EQ(start + length, linkEnd);
+    EXPECT_EQ(before, Wide(engine->GetText()));
+
+    // The browser: a stand-in first on PATH that records how it was started.
+    const std::string folder = ::testing::TempDir() + "link-opener";
+    mkdir(folder.c_str(), 0700);
+    const std::string record = folder + "/opened.txt";
+    std::remove(record.c_str());
+    {
+        FILE* opener = std::fopen((folder + "/xdg-open").c_str(), "w");
+        ASSERT_NE(nullptr, opener);
+        std::fprintf(opener, "#!/bin/sh\nprintf '%%s\\n' \"$(basename \"$0\")\" \"$@\" > '%s'\n", record.c_str());
+        std::fclose(opener);
+        chmod((folder + "/xdg-open").c_str(), 0700);
+    }
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (folder + ":" + path).c_str(), 1);
+    // The pointer over the link shows its tip; Ctrl+click starts the browser with the address
+    // alone. Both through the frame's entries: the display backend brings neither the pointer's
+    // moves nor Control with a click to the editor's view in this window.
+    const PObj::CPoint over((letter.left + letter.right) / 2, (letter.top + letter.bottom) / 2);
+    viewer->view()->OnMouseMove(0, over);
+    const std::wstring tip = Wide(system->ToolTipManager()->TipText());
+    EXPECT_EQ(0u, tip.find(std::wstring(address.begin(), address.end()))) << std::string(tip.begin(), tip.end());
+    EXPECT_NE(std::wstring::npos, tip.find(L"(Ctrl + click to follow link)"));
+    viewer->view()->OnLButtonDown(MK_LBUTTON | MK_CONTROL, over);
+    viewer->view()->OnLButtonUp(MK_LBUTTON | MK_CONTROL, over);
+    std::string opened;
+    for (int i = 0; i < 50 && opened.empty(); i++) {
+        viewer->Run(0.1);
+        if (FILE* in = std::fopen(record.c_str(), "r")) {
+            char buffer[512] = {};
+            opened.assign(buffer, std::fread(buffer, 1, sizeof(buffer) - 1, in));
+            std::fclose(in);
+        }
+    }
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ("xdg-open\n" + address + "\n", opened);
+
+    // One undo: no link, the same text.
+    ASSERT_TRUE(stack->CanUndo());
+    stack->Undo();
+    viewer->Run(0.5);
+    EXPECT_FALSE(engine->GetHyperlink(start));
+    EXPECT_EQ(before, Wide(engine->GetText()));
+    EXPECT_FALSE(stack->CanUndo()) << "the link was one step";
 }
 
 // The window pixels of the red of a spelling wave within the area.

@@ -288,6 +288,11 @@ TEST_F(ViewHyperlinks, TheDialogsOKMakesTheLinkAsOneUndoStep)
     EXPECT_EQ(AddressAt(9), L"");
     EXPECT_TRUE(editor->CanOpenHyperlink());
     EXPECT_TRUE(editor->CanRemoveHyperlink());
+    // The pointer over the word finds the link's tip.
+    CRenderSystemX* system = view->RenderSystem();
+    const PObj::CRect word = Paragraph()->GetLine(0)->GetRegion(5, 1, 1)->GetBoundingRect();
+    system->UpdateTipData(system->ScaleSystem()->RenderToVisible(word.CenterPoint()));
+    EXPECT_EQ(EditorTesting::Wide(system->ToolTipManager()->TipLink()), L"https://zarvo.example/docs");
     config->SetReadOnlyMode(true);
     EXPECT_TRUE(editor->CanOpenHyperlink());
     EXPECT_FALSE(editor->CanRemoveHyperlink());
