@@ -264,15 +264,11 @@ int CEditHyperlinkDialog::DoModal()
 {
     if (controls == nullptr)
         Create(nullptr);
-    // The window that had the keyboard gets it back when the dialog goes, with the mouse's moves.
-    NSRef<NSWindow> previous = NSRef<NSWindow>::retain(NSApp->keyWindow());
     controls->modal = true;
     controls->window->makeKeyAndOrderFront(nullptr);
     const NSModalResponse code = NSApp->runModalForWindow(controls->window.get());
     controls->modal = false;
     controls->window->orderOut(nullptr);
-    if (previous && previous.get() != controls->window.get() && previous->isVisible())
-        previous->makeKeyWindow();
     return code == 1 ? 1 : 0;
 }
 
