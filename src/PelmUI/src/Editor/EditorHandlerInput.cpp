@@ -345,8 +345,10 @@ void CEditorHandler::PaintOn(CGContext* context)
         SelectObject(context, previous);
         return;
     }
-    if (system && !system->IsPrinting())
+    if (system && !system->IsPrinting()) {
         system->ViewportSystem()->OnPaint(context);
+        system->DragDropSystem()->DrawFeedback(context);
+    }
 }
 
 // --- cursor, focus, size, fonts -------------------------------------------------------------------------
