@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Cocoa/NSPasteboard.h"
+#include "Cocoa/NSURL.h"
 #include "EditorTesting.h"
 #include "Engine/BinaryAttributes.h"
 #include "PelmUI/Editor/EditorBlocks.h"
@@ -286,6 +287,72 @@ TEST_F(EditorClipboard, DropsAreTakenOnlyAsTextWithADropCaretAndOwnDragsMoveTheT
         EXPECT_EQ(EngineText(firstText), L"Alpha beta gamma.|Delta epsilon.");
         EXPECT_EQ(EngineText(secondText), L"Zeta eta theta.");
     }
+}
+
+TEST_F(EditorClipboard, TheWindowTakesTextDragsAndAPressMovedInTheSelectionDragsIt)
+{
+    CView* shown = view->EditorFrame().GetNSView();
+    ASSERT_NE(shown, nullptr);
+    NSRef<NSArray> registered = shown->registeredDraggedTypes();
+    EXPECT_TRUE(registered->containsObject(NSPasteboardTypeString));
+    CViewportSystem* viewport = System()->ViewportSystem();
+    auto windowPointOf = [&](CEditorParagraph* paragraph, int dx) {
+        const PObj::CRect rect = viewport->ViewToWindow(System()->ScaleSystem()->RenderToVisible(paragraph->GetRenderedRect()));
+        return PObj::CPoint(rect.left + dx, (rect.top + rect.bottom) / 2);
+    };
+    auto infoAt = [&](NSPasteboard* pasteboard, const PObj::CPoint& point, NSDragOperation mask) {
+        const NSPoint base = shown->convertPointToView(NSMakePoint(point.x, point.y), nullptr);
+        return NSMake<NSDraggingInfo>(pasteboard, shown->window(), base, mask);
+    };
+    const PObj::CPoint target = windowPointOf(Paragraph(1, 0), 2);
+
+    // Files only: refused, no drop caret. Text from another program: copied in.
+    NSRef<NSPasteboard> files = NSMake<NSPasteboard>();
+    files->writeObjects(NSArray::arrayWithObjects({NSURL::fileURLWithPath(NSStr("/tmp/a.txt")).get()}));
+    EXPECT_EQ(view->EditorFrame().DraggingUpdated(infoAt(files.get(), target, NSDragOperationCopy).get()), NSDragOperationNone);
+    EXPECT_FALSE(System()->DragDropSystem()->Feedback().IsSet());
+    NSRef<NSPasteboard> words = NSMake<NSPasteboard>();
+    words->setString(NSStr("Dragged "), NSPasteboardTypeString);
+    NSRef<NSDraggingInfo> outside = infoAt(words.get(), target, NSDragOperationCopy | NSDragOperationMove);
+    EXPECT_EQ(view->EditorFrame().DraggingUpdated(outside.get()), NSDragOperationCopy);
+    EXPECT_TRUE(view->EditorFrame().PerformDragOperation(outside.get()));
+    EXPECT_EQ(EngineText(secondText), L"Dragged Zeta eta theta.");
+    stack->Undo();
+
+    // A press inside "Alpha " moved past the drag distance drags it; the drop on the second text
+    // moves it there.
+    Select(0, 0, 0, 0, 0, 6);
+    System()->UpdateControllers(true);
+    std::string carried;
+    NSSetDragRunnerForTesting([&](NSView* source, NSPasteboard* pasteboard, NSDragOperation mask) -> NSDragOperation {
+        EXPECT_EQ(source, shown);
+        NSRef<NSData> text = pasteboard->dataForType(NSPasteboardTypeString);
+        carried = text ? std::string(static_cast<const char*>(text->bytes()), text->length()) : "";
+        EXPECT_TRUE(pasteboard->dataForType(NSPasteboardTypeRTF));
+        NSRef<NSDraggingInfo> own = infoAt(pasteboard, target, mask);
+        EXPECT_EQ(view->EditorFrame().DraggingUpdated(own.get()), NSDragOperationMove);
+        return view->EditorFrame().PerformDragOperation(own.get()) ? NSDragOperationMove : NSDragOperationNone;
+    });
+    const PObj::CPoint press = windowPointOf(Paragraph(0, 0), 3);
+    view->OnLButtonDown(1, press);
+    view->OnMouseMove(1, PObj::CPoint(press.x + 2, press.y));  // within the drag distance: nothing yet
+    EXPECT_TRUE(carried.empty());
+    view->OnMouseMove(1, PObj::CPoint(press.x + 20, press.y));
+    view->OnLButtonUp(0, PObj::CPoint(press.x + 20, press.y));
+    NSSetDragRunnerForTesting(nullptr);
+    EXPECT_EQ(carried, "Alpha ");
+    EXPECT_EQ(EngineText(firstText), L"beta gamma.|Delta epsilon.");
+    EXPECT_EQ(EngineText(secondText), L"Alpha Zeta eta theta.");
+    stack->Undo();
+    EXPECT_EQ(EngineText(firstText), L"Alpha beta gamma.|Delta epsilon.");
+
+    // A press in the selection let go without moving places the caret there.
+    Select(0, 0, 0, 0, 0, 6);
+    System()->UpdateControllers(true);
+    view->OnLButtonDown(1, press);
+    view->OnLButtonUp(0, press);
+    EXPECT_TRUE(Range().IsEmpty());
+    EXPECT_EQ(EngineText(firstText), L"Alpha beta gamma.|Delta epsilon.");
 }
 
 TEST(EditorOutsideText, OnlyPlainTextCharactersComeIn)
