@@ -2717,13 +2717,20 @@ void CRenderedText::InsertAbstractText(int position, const IAbstractText* text)
         return;
     }
     std::wstring chars;
+    PObj::CPtr<ICharParams> params;
     for (int i = 0; i < text->GetParagraphsCount(); i++) {
         if (i > 0)
             chars += L'\n';
-        PObj::CUnicodeString part = text->GetParagraph(i)->GetText();
+        IAbstractTextParagraph* paragraph = text->GetParagraph(i);
+        PObj::CUnicodeString part = paragraph->GetText();
         chars.append(part.Ptr(), static_cast<size_t>(part.Length()));
+        // The characters take the parameters of the text's first character.
+        if (!params && part.Length() > 0) {
+            params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+            paragraph->GetParams(0, params);
+        }
     }
-    InsertChars(position, PObj::CUnicodeString(chars.c_str(), static_cast<int>(chars.size())), nullptr);
+    InsertChars(position, PObj::CUnicodeString(chars.c_str(), static_cast<int>(chars.size())), params.Ptr());
 }
 
 void CRenderedText::DeleteRange(int start, int end)

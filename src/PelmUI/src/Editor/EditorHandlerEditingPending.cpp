@@ -2,13 +2,6 @@
 // offered yet: each reports an internal error. This file goes when they are built.
 #include "PelmUI/Editor/EditorHandler.h"
 
-void CEditorHandler::CopySelectionToClipboard() const { POBJ_INTERNAL_ERROR(); }
-void CEditorHandler::PasteFromClipboard() { POBJ_INTERNAL_ERROR(); }
-bool CEditorHandler::CanPasteFromClipboard() const
-{
-    POBJ_INTERNAL_ERROR();
-    return false;
-}
 void CEditorHandler::EditHyperlink() { POBJ_INTERNAL_ERROR(); }
 bool CEditorHandler::CanEditHyperlink() const
 {
