@@ -7,8 +7,9 @@
 // -run it serves events for the seconds and prints the state whenever the opened page changes; with
 // -screenshot it writes the window's surface as PNG at the end. -read prints "read N: blocks" (or
 // "no blocks") for each page the engine read. -editor prints, after each state line, what the text
-// editor holds and does with its commands: "editor N: mode=M copy=on|off zoom=Z text=T" (select all,
-// then copy; T is the text of the editor's paragraphs on one line; zoom after the 175 % command).
+// editor holds and does with its commands: "editor N: mode=M copy=on|off zoom=Z symbol=S text=T" (select
+// all, then copy; zoom after the 175 % command; S "refused" or "none" for a symbol chosen for the
+// editor; T is the text of the editor's paragraphs on one line).
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
@@ -31,6 +32,7 @@
 #include "PelmUI/Editor/EditorParagraph.h"
 #include "PelmUI/Editor/EditorView.h"
 #include "TextRendering/Renderer.h"
+#include "VQAppCore/DialogFactory.h"
 #include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/ShellEditorView.h"
 #include "PelmUI/ModifyImageView.h"
@@ -149,6 +151,16 @@ void printEditor(CFrameSession& session, int step)
         return;
     }
     CEditorCmdTarget& commands = host->CmdTarget();
+    // A symbol chosen with the caret at the top of the page: no dialog chooses symbols here, so it is
+    // refused.
+    host->GetEditor()->TryScrollAndPlaceCursorTopLeft();
+    std::string symbol = "none";
+    try {
+        commands.InsertSymbolCallback()->NotifySymbolSelect(L'x', L"Serif");
+    } catch (PObj::CInternalError* error) {
+        error->Delete();
+        symbol = "refused";
+    }
     commands.OnCommand(CEditorCmdTarget::IdSelectAll);
     CCmdUI copy;
     copy.id = CEditorCmdTarget::IdEditCopy;
@@ -162,8 +174,8 @@ void printEditor(CFrameSession& session, int step)
     std::replace(text.begin(), text.end(), '\r', ' ');
     commands.OnCommand(40412);
     const IEditorViewSettings* settings = host->GetEditor()->GetSettings();
-    printf("editor %d: mode=%d copy=%s zoom=%d text=%s\n", step, static_cast<int>(settings->GetEditorMode()),
-           copy.enabled ? "on" : "off", settings->GetScale()->GetValue(), text.c_str());
+    printf("editor %d: mode=%d copy=%s zoom=%d symbol=%s text=%s\n", step, static_cast<int>(settings->GetEditorMode()),
+           copy.enabled ? "on" : "off", settings->GetScale()->GetValue(), symbol.c_str(), text.c_str());
     fflush(stdout);
 }
 
