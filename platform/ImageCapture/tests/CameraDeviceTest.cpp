@@ -16,21 +16,13 @@
 #include "ImageCapture/ICCameraDevice.h"
 #include "ImageCapture/ICDeviceBrowser.h"
 #include "PObjTesting.h"
+#include "RunLoopTesting.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool RunLoopUntil(const std::function<bool()>& done, double seconds = 20)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.02));
-    }
-    return true;
-}
+using SaneTesting::RunLoopUntil;
 
 std::string ReadAll(const fs::path& path)
 {

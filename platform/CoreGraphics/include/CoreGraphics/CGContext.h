@@ -30,13 +30,19 @@ enum CGLineJoin { kCGLineJoinMiter, kCGLineJoinRound, kCGLineJoinBevel };
 // An RGB context of 8 bits per component with alpha (premultiplied first or last; either is held as
 // cairo's native 32-bit pixels) or without (skip first/last). With data null the context owns its
 // pixels; with data, bytesPerRow must be cairo's stride for the width and the byte order little.
+// A device-grey context (CGColorSpaceCreateDeviceGray) has 8 bits a pixel and no alpha
+// (kCGImageAlphaNone), rows of bytesPerRow bytes (0: the width; never less); colours drawn into it
+// become their grey 0.299 R + 0.587 G + 0.114 B. Its bytes are brought up to date by
+// CGBitmapContextGetData and CGContextFlush; what the caller writes into them is taken by the next
+// call on the context. Its images are grey.
 // Anything else answers null after an internal error.
 CG_API CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
                                           size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo);
 CG_API size_t CGBitmapContextGetWidth(CGContextRef c);
 CG_API size_t CGBitmapContextGetHeight(CGContextRef c);
 CG_API size_t CGBitmapContextGetBytesPerRow(CGContextRef c);
-// Rows from the top of the picture, each pixel 32 bits native-endian 0xAARRGGBB, premultiplied.
+// Rows from the top of the picture, each pixel 32 bits native-endian 0xAARRGGBB, premultiplied (a
+// grey context: one byte a pixel).
 CG_API void* CGBitmapContextGetData(CGContextRef c);
 // A PDF document context writing to the file: pages of the media box's size in points, a user
 // space of device dots at the resolution (dots per inch), origin at the bottom left. Drawing goes to
