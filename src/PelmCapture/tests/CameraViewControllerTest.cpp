@@ -9,6 +9,7 @@
 #include <set>
 
 #include "CaptureViewTesting.h"
+#include "Cocoa/NSAlert.h"
 #include "Cocoa/NSNumber.h"
 #include "FakeCamera.h"
 #include "PelmCapture/CameraViewController.h"
@@ -124,8 +125,11 @@ TEST_F(CameraPane, PlaceholderListAndTheReadyForImportRule)
     EXPECT_TRUE(Shows(pane->contentView()));
     EXPECT_FALSE(pane->placeholderView()->superview());
     EXPECT_TRUE(pane->imagesListView()->enabled());
-    // Ready: the pane clears the selection and waits for the user's own choice.
-    EXPECT_EQ((std::vector<std::string>{"busy", "not busy", "not ready for import"}), listener->events);
+    // The array controller chose the first picture by itself while the list was filled; ready, the
+    // pane clears that choice and waits for the user's own.
+    EXPECT_EQ((std::vector<std::string>{"busy", "ready for import", "not busy", "not ready for import"}), listener->events);
+    EXPECT_EQ(0u, pane->imagesArrayController()->selectionIndexes()->count());
+    EXPECT_EQ(0u, pane->imagesListView()->selectionIndexes()->count());
 
     listener->events.clear();
     pane->setSelectionIndexes(Indexes({0}));
@@ -150,6 +154,8 @@ TEST_F(CameraPane, ARunShowsItsProgressAndReportsEachFileAndOneError)
     std::ofstream(Downloads() / "IMG_1.JPG") << "kept";
     pane->setSelectionIndexes(Indexes({0, 1, 2}));
     listener->events.clear();
+    NSAlertResponder::setEchoToStderr(false);
+    NSAlertResponder::reset();
     pane->startImportImages(nullptr);
     EXPECT_FALSE(pane->imagesListView()->enabled());
     camera->finish();
@@ -157,8 +163,10 @@ TEST_F(CameraPane, ARunShowsItsProgressAndReportsEachFileAndOneError)
     camera->finish();
     EXPECT_EQ((std::vector<std::string>{"busy", "will receive", "file IMG_1 2.JPG", "file IMG_3.JPG", "end", "not busy"}),
               listener->events);
-    EXPECT_EQ(1, pane->presentedErrorCount());
-    EXPECT_EQ(-9930, pane->lastPresentedError()->code());
+    // The failed file is shown to the user once, in an alert.
+    ASSERT_EQ(1u, NSAlertResponder::questions().size());
+    EXPECT_FALSE(NSAlertResponder::questions()[0].messageText.empty());
+    NSAlertResponder::reset();
     EXPECT_TRUE(pane->imagesListView()->enabled());
     EXPECT_EQ("kept", [] {
         std::ifstream in(Downloads() / "IMG_1.JPG");
