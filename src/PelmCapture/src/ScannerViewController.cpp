@@ -7,6 +7,7 @@
 
 #include "Cocoa/NSBundle.h"
 #include "Cocoa/NSDictionary.h"
+#include "Cocoa/NSApplication.h"
 #include "Cocoa/NSImage.h"
 #include "Cocoa/NSKeyValueObserving.h"
 #include "Cocoa/NSLog.h"
@@ -363,7 +364,7 @@ void CScannerViewController::deviceDidEncounterError(ICDevice* device, NSError* 
         watingScannerBecomeAvailable = true;
         return;
     }
-    // The application's error presentation is not part of this layer: the error stays in the log.
+    NSApp->presentError(error);
 }
 
 void CScannerViewController::deviceDidCloseSession(ICDevice* device)
