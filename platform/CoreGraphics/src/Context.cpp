@@ -29,6 +29,7 @@ struct DrawState {
     Rgba shadow{0, 0, 0, 0};
     double shadowDx = 0, shadowDy = 0, shadowBlur = 0;
     double phaseX = 0, phaseY = 0;
+    int interpolation = 0;
 };
 }  // namespace
 
@@ -529,6 +530,17 @@ void CGContextSetLineDash(CGContextRef c, CGFloat phase, const CGFloat* lengths,
         cairo_set_dash(c->cr, nullptr, 0, 0);
     else
         cairo_set_dash(c->cr, lengths, static_cast<int>(count), phase);
+}
+
+void CGContextSetInterpolationQuality(CGContextRef c, CGInterpolationQuality quality)
+{
+    if (Valid(c) && quality >= kCGInterpolationDefault && quality <= kCGInterpolationMedium)
+        c->state.interpolation = quality;
+}
+
+CGInterpolationQuality CGContextGetInterpolationQuality(CGContextRef c)
+{
+    return c ? static_cast<CGInterpolationQuality>(c->state.interpolation) : kCGInterpolationDefault;
 }
 
 void CGContextSetShouldAntialias(CGContextRef c, bool shouldAntialias)

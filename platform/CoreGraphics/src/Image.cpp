@@ -135,6 +135,9 @@ void drawImage(CGContextRef c, CGRect rect, CGImageRef image, cairo_operator_t o
     cairo_translate(cr, rect.origin.x, rect.origin.y + rect.size.height);
     cairo_scale(cr, rect.size.width / w, -rect.size.height / h);
     cairo_set_source_surface(cr, image->surface, 0, 0);
+    static const cairo_filter_t filters[] = {CAIRO_FILTER_GOOD, CAIRO_FILTER_NEAREST, CAIRO_FILTER_FAST,
+                                             CAIRO_FILTER_BEST, CAIRO_FILTER_GOOD};
+    cairo_pattern_set_filter(cairo_get_source(cr), filters[CGContextGetInterpolationQuality(c)]);
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_clip(cr);
     cairo_set_operator(cr, op);

@@ -13,6 +13,7 @@
 #include "Cocoa/NSNumber.h"
 #include "FakeCamera.h"
 #include "PelmCapture/CameraViewController.h"
+#include "PelmCapture/ImageTransformer.h"
 #include "PelmCapture/SourceWindowController.h"
 
 namespace {
@@ -211,6 +212,58 @@ TEST(CameraPaneParts, ZoomCellsAndItemIdentities)
     NSRef<NSData> whole = JpegOf(64, 64);
     damaged->setThumbnail(NSData::dataWithBytes(whole->bytes(), whole->length() / 3));
     EXPECT_EQ(nullptr, CCameraImageItem::itemWithFile(damaged)->imageRepresentation());
+}
+
+// The colour filters of device pictures: each row a filter and what a red, a light grey and a dark
+// grey pixel become.
+TEST(CameraPaneParts, ColourFiltersOfDevicePictures)
+{
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGContextRef source = CGBitmapContextCreate(nullptr, 3, 1, 8, 0, rgb, kCGImageAlphaNoneSkipFirst);
+    const double colours[3][3] = {{1, 0, 0}, {200 / 255.0, 200 / 255.0, 200 / 255.0}, {60 / 255.0, 60 / 255.0, 60 / 255.0}};
+    for (int x = 0; x < 3; ++x) {
+        CGContextSetRGBFillColor(source, colours[x][0], colours[x][1], colours[x][2], 1);
+        CGContextFillRect(source, CGRectMake(x, 0, 1, 1));
+    }
+    CGImageRef picture = CGBitmapContextCreateImage(source);
+    NSRef<NSImage> holder = NSMake<NSImage>();
+    holder->initWithCGImage(picture, NSZeroSize);
+    struct Row {
+        int filter;
+        std::vector<int> red, grey;  // red channel of each pixel, and whether the pixels are grey
+    };
+    const Row rows[] = {
+        {0, {255, 200, 60}, {0, 1, 1}},
+        {1, {76, 200, 60}, {1, 1, 1}},
+        {2, {0, 255, 0}, {1, 1, 1}},
+    };
+    auto* registered = dynamic_cast<CCGImageToNSImageTransformer*>(NSValueTransformer::valueTransformerForName(NSStr("CGImageToNSImage")));
+    ASSERT_NE(nullptr, registered);
+    EXPECT_EQ(0, registered->colorFilter());
+    NSRef<CCGImageToNSImageTransformer> transformer = NSMake<CCGImageToNSImageTransformer>();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.filter);
+        transformer->setColorFilter(row.filter);
+        NSRef<NSImage> out = NSRef<NSImage>::retain(dynamic_cast<NSImage*>(transformer->transformedValue(holder).get()));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(3, out->size().width);
+        EXPECT_EQ(1, out->size().height);
+        CGContextRef view = CGBitmapContextCreate(nullptr, 3, 1, 8, 0, rgb, kCGImageAlphaNoneSkipFirst);
+        CGContextDrawImage(view, CGRectMake(0, 0, 3, 1), out->CGImage());
+        for (int x = 0; x < 3; ++x) {
+            const CGPixelRGBA p = CGBitmapContextGetPixel(view, x, 0);
+            EXPECT_NEAR(row.red[x], p.red, 1) << x;
+            EXPECT_EQ(row.grey[x] == 1, p.red == p.green && p.green == p.blue) << x;
+        }
+        CGContextRelease(view);
+    }
+    transformer->setColorFilter(3);
+    EXPECT_FALSE(transformer->transformedValue(holder));
+    transformer->setColorFilter(1);
+    EXPECT_FALSE(transformer->transformedValue(nullptr));
+    CGImageRelease(picture);
+    CGContextRelease(source);
+    CGColorSpaceRelease(rgb);
 }
 
 // The capture window with a camera: its pane opens (no "Unknown device"), two pictures chosen and

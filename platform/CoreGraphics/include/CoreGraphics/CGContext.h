@@ -83,6 +83,17 @@ CG_API void CGContextSetLineJoin(CGContextRef c, CGLineJoin join);
 // count 0 (or lengths null) turns dashing off.
 CG_API void CGContextSetLineDash(CGContextRef c, CGFloat phase, const CGFloat* lengths, size_t count);
 CG_API void CGContextSetShouldAntialias(CGContextRef c, bool shouldAntialias);
+// How images are resampled when drawn scaled (kept with the state): none is the nearest pixel,
+// low a fast filter, default and medium a good one, high the best.
+enum CGInterpolationQuality {
+    kCGInterpolationDefault = 0,
+    kCGInterpolationNone = 1,
+    kCGInterpolationLow = 2,
+    kCGInterpolationHigh = 3,
+    kCGInterpolationMedium = 4,
+};
+CG_API void CGContextSetInterpolationQuality(CGContextRef c, CGInterpolationQuality quality);
+CG_API CGInterpolationQuality CGContextGetInterpolationQuality(CGContextRef c);
 
 // Paths: the current path is built in user space and consumed by filling, stroking or clipping.
 CG_API void CGContextBeginPath(CGContextRef c);
