@@ -56,6 +56,16 @@ public:
         events.push_back("catalogue");
         catalogue = true;
     }
+    void cameraDeviceDidAddItems(ICCameraDevice*, const std::vector<NSRef<ICCameraFile>>& items) override
+    {
+        for (const NSRef<ICCameraFile>& item : items)
+            events.push_back("added " + item->name()->utf8());
+    }
+    void cameraDeviceDidRemoveItems(ICCameraDevice*, const std::vector<NSRef<ICCameraFile>>& items) override
+    {
+        for (const NSRef<ICCameraFile>& item : items)
+            events.push_back("removed " + item->name()->utf8());
+    }
     void didDownloadFile(ICCameraFile*, NSError* error, const NSString* saved) override
     {
         downloads.emplace_back(saved ? saved->utf8() : "", error ? error->code() : 0);
@@ -208,4 +218,28 @@ TEST(CameraFileSaving, NamesFromTheDeviceBecomeOnePlainNameInTheFolder)
     std::string saved;
     EXPECT_EQ(ICReturnWriteFailed, ICSaveDownloadedFile((folder / "missing").string(), "a.jpg", "x", 1, false, &saved)->code());
     fs::remove_all(folder);
+}
+
+// Pictures put on the card or taken off it while the session is open reach the delegate as added
+// and removed items, and the camera's list follows.
+TEST_F(FolderCameraTest, PicturesAddedAndRemovedWhileOpenAreReported)
+{
+    ICCameraDevice::setContentsWatchInterval(0.1);
+    Open();
+    listener->events.clear();
+    WriteFile(root / "card/DCIM/100TEST/IMG_0003.jpg", "\xff\xd8\xff\xe0 third picture");
+    ASSERT_TRUE(RunLoopUntil([&] { return !listener->events.empty(); }, 10));
+    EXPECT_EQ((std::vector<std::string>{"added IMG_0003.jpg"}), listener->events);
+    EXPECT_TRUE(Picture("IMG_0003.jpg"));
+    listener->events.clear();
+    fs::remove(root / "card/DCIM/100TEST/IMG_0001.jpg");
+    ASSERT_TRUE(RunLoopUntil([&] { return !listener->events.empty(); }, 10));
+    EXPECT_EQ((std::vector<std::string>{"removed IMG_0001.jpg"}), listener->events);
+    EXPECT_FALSE(Picture("IMG_0001.jpg"));
+    EXPECT_EQ(2u, camera->filesOfType(kUTTypeImage).size());
+    // Nothing changes: nothing is heard.
+    listener->events.clear();
+    RunLoopUntil([] { return false; }, 0.4);
+    EXPECT_TRUE(listener->events.empty());
+    ICCameraDevice::setContentsWatchInterval(2.0);
 }

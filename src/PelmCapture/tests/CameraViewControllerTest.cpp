@@ -309,10 +309,16 @@ TEST_F(CameraPane, TheCaptureWindowImportsFromALibgphoto2Camera)
     std::ofstream(card / "DCIM" / "notes.txt") << "not a picture";
     NSRef<ICCameraDevice> folderCamera = ICCameraDevice::cameraWithModel("Directory Browse", "disk:" + card.string());
     NSRef<CameraFileCollector> collector = NSMake<CameraFileCollector>();
+    ICCameraDevice::setContentsWatchInterval(0.2);
     NSRef<CSourceWindowController> window = ShowWindow(collector, folderCamera);
     auto* cameraPane = dynamic_cast<CCameraViewController*>(window->currentDeviceViewController());
     ASSERT_NE(nullptr, cameraPane);
     ASSERT_TRUE(RunRealUntil([&] { return cameraPane->images().size() == 3; }));
+    // A picture put on the card while the window shows it joins the list and the browser.
+    std::ofstream(card / "DCIM" / "D.jpg") << "picture D.jpg";
+    ASSERT_TRUE(RunRealUntil([&] { return cameraPane->images().size() == 4; }, 10));
+    EXPECT_EQ(4u, cameraPane->imagesListView()->numberOfItems());
+    ICCameraDevice::setContentsWatchInterval(2.0);
     cameraPane->setSelectionIndexes(Indexes({0, 1}));
     const std::string first = cameraPane->images()[0]->file()->name()->utf8();
     const std::string second = cameraPane->images()[1]->file()->name()->utf8();
