@@ -161,19 +161,40 @@ NSRef<NSError> ICSaveDownloadedFile(const std::string& folder, const std::string
 
 std::vector<std::pair<std::string, std::string>> ICDetectCameras()
 {
+    // The camera drivers' abilities are loaded once (most of a look's time went into loading them
+    // again); the ports are listed afresh at every look, since cameras come and go. Callers are on
+    // the device thread, or the first one made the list before any other.
+    static CameraAbilitiesList* abilities = [] {
+        CameraAbilitiesList* loaded = nullptr;
+        GPContext* context = gp_context_new();
+        if (gp_abilities_list_new(&loaded) >= 0 && gp_abilities_list_load(loaded, context) < 0) {
+            gp_abilities_list_free(loaded);
+            loaded = nullptr;
+        }
+        gp_context_unref(context);
+        return loaded;
+    }();
     std::vector<std::pair<std::string, std::string>> found;
+    if (!abilities)
+        return found;
     GPContext* context = gp_context_new();
+    GPPortInfoList* ports = nullptr;
     CameraList* list = nullptr;
-    if (gp_list_new(&list) >= 0 && gp_camera_autodetect(list, context) >= 0) {
+    if (gp_port_info_list_new(&ports) >= 0 && gp_port_info_list_load(ports) >= 0 && gp_list_new(&list) >= 0 &&
+        gp_abilities_list_detect(abilities, ports, list, context) >= 0) {
         for (int i = 0; i < gp_list_count(list); i++) {
             const char* model = nullptr;
             const char* port = nullptr;
-            if (gp_list_get_name(list, i, &model) >= 0 && gp_list_get_value(list, i, &port) >= 0 && model && port)
+            // A bare "usb:" is the generic entry of a camera also listed with its bus address.
+            if (gp_list_get_name(list, i, &model) >= 0 && gp_list_get_value(list, i, &port) >= 0 && model && port &&
+                std::strcmp(port, "usb:") != 0)
                 found.emplace_back(model, port);
         }
     }
     if (list)
         gp_list_free(list);
+    if (ports)
+        gp_port_info_list_free(ports);
     gp_context_unref(context);
     return found;
 }
