@@ -47,9 +47,8 @@ enum : unsigned {
     IdNextPage = 40109,
     IdPrevPage = 40110,
     IdDeletePages = 40111,
-    // Save As in one export format: the first id plus the export command's position in the table.
-    IdSaveAsFirst = 42000,
-    IdSaveAsLast = 42099,
+    // Save As, Send To and Mail As items carry the export commands' own ids (40610 DOCX is 40619,
+    // PDF 40612, ...), the block view's items their block-type, orientation and direction ids.
 };
 
 // What the main window's controller does for the items whose work is the window's. An empty
