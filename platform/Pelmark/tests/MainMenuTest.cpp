@@ -33,11 +33,19 @@ class MainMenuTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(session.Started());
-        menu = PelmarkApp::InstallMainMenu(session.Main()->Window(), &session.frame);
+        // The page list makes the document object of each batch, as in the application.
+        CPacketWrapper::SetMakesDocumentObjects(true);
+        session = std::make_unique<CFrameSession>();
+        ASSERT_TRUE(session->Started());
+        menu = PelmarkApp::InstallMainMenu(session->Main()->Window(), &session->frame);
         collect(menu.get(), items);
     }
-    void TearDown() override { NSApp->setMainMenu(nullptr); }
+    void TearDown() override
+    {
+        NSApp->setMainMenu(nullptr);
+        session.reset();
+        CPacketWrapper::SetMakesDocumentObjects(false);
+    }
 
     NSMenuItem* Item(unsigned id) const
     {
@@ -58,15 +66,16 @@ protected:
         EngineTesting::CPageFixture fixture;
         fixture.Width = 1200;
         fixture.Height = 1600;
-        PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(session.document->Batch(), fixture);
+        PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(session->document->Batch(), fixture);
         {
             EngineTesting::CPageLocked lock(page.Ptr());
             IBlock* root = page->GetLayout()->GetBlock();
-            EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(100, 100, 600, 400));
-            EngineTesting::AddBlock(root, Engine::BT_Picture, PObj::CRect(100, 500, 600, 900));
+            // Both on the main layer, where the engine's analysis puts them.
+            EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(100, 100, 600, 400))->SetLayer(1);
+            EngineTesting::AddBlock(root, Engine::BT_Picture, PObj::CRect(100, 500, 600, 900))->SetLayer(1);
         }
-        session.document->Batch()->GetPages()->Commit();
-        session.document->OpenPage(page.Ptr(), 2);
+        session->document->Batch()->GetPages()->Commit();
+        session->document->OpenPage(page.Ptr(), 2);
         return page.Ptr();
     }
     void Pump(double seconds)
@@ -74,15 +83,16 @@ protected:
         NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(seconds).get());
     }
 
-    CFrameSession session;
+    NSAutoreleasePool pool;  // as the application's loop has around each event
+    std::unique_ptr<CFrameSession> session;
     NSRef<NSMenu> menu;
     std::vector<NSMenuItem*> items;
 };
 
 TEST_F(MainMenuTest, WithoutADocumentOnlyTheDocumentlessCommandsAreEnabled)
 {
-    ASSERT_TRUE(session.document->CloseBatch(false));
-    ASSERT_FALSE(session.document->HasBatch());
+    ASSERT_TRUE(session->document->CloseBatch(false));
+    ASSERT_FALSE(session->document->HasBatch());
     struct Case {
         unsigned id;
         bool enabled;
@@ -110,7 +120,7 @@ TEST_F(MainMenuTest, SaveAsOffersEveryExportFormatOnceAndFollowsThePages)
     // An empty document has nothing to save; a page makes the formats and Read available.
     EXPECT_FALSE(Enabled(40619));
     EXPECT_FALSE(Enabled(PelmarkApp::IdReadAll));
-    session.AddBlankPages(1, 800, 1000);
+    session->AddBlankPages(1, 800, 1000);
     EXPECT_TRUE(Enabled(40619));
     EXPECT_TRUE(Enabled(PelmarkApp::IdReadAll));
     EXPECT_TRUE(Enabled(PelmarkApp::IdFileSave));
@@ -120,17 +130,19 @@ TEST_F(MainMenuTest, TheBlockCommandsFollowTheSelectedBlocks)
 {
     OpenPageWithBlocks();
     Pump(0.1);
-    IBoxImageView* blocks = session.frame.GetOverBoxImageView();
+    IBoxImageView* blocks = session->frame.GetOverBoxImageView();
     ASSERT_NE(nullptr, blocks);
-    const unsigned deleteBlocks = 41620, readBlocks = 41622, textType = 40013, pictureType = 40014;
+    const unsigned deleteBlocks = 41620, readBlocks = 41622, textType = 40012, pictureType = 40014;
     // Nothing selected: the commands on blocks are off.
+    blocks->SetSelectedBlocks(PObj::CArray<const IBlock*>());
     for (unsigned id : {deleteBlocks, readBlocks, textType, pictureType})
         EXPECT_FALSE(Enabled(id)) << id;
 
     PObj::CArray<const IBlock*> selected;
-    IBlock* root = session.document->GetCurrentPage()->GetLayout()->GetBlock();
-    ASSERT_GE(root->GetChildrenCount(), 1);
-    selected.Add(root->GetChild(0));
+    IBlock* root = session->document->GetCurrentPage()->GetLayout()->GetBlock();
+    IBlocks* children = PObj::CheckCast<IContainerBlock>(root)->GetBlocks();
+    ASSERT_EQ(2, children->Count());
+    selected.Add(children->Item(0));
     blocks->SetSelectedBlocks(selected);
     for (unsigned id : {deleteBlocks, readBlocks, textType, pictureType})
         EXPECT_TRUE(Enabled(id)) << id;
@@ -169,13 +181,13 @@ TEST_F(MainMenuTest, TheAreaToolsShowOneCheck)
 
 TEST_F(MainMenuTest, ReadIsTitledByTheSelectionAndUndoFollowsTheDocument)
 {
-    session.AddBlankPages(3, 800, 1000);
+    session->AddBlankPages(3, 800, 1000);
     EXPECT_TRUE(Enabled(PelmarkApp::IdReadPage));
     EXPECT_EQ("Read Page", Item(PelmarkApp::IdReadPage)->title()->utf8());
     CBatchPagesArray all;
-    session.frame.GetBatchView()->GetAllPages(all);
-    session.frame.GetBatchView()->SetSelection(all);
-    session.frame.GetBatchView()->SelectionChanged();
+    session->frame.GetBatchView()->GetAllPages(all);
+    session->frame.GetBatchView()->SetSelection(all);
+    session->frame.GetBatchView()->SelectionChanged();
     Item(PelmarkApp::IdReadPage)->isEnabled();
     EXPECT_EQ("Read Selected Pages", Item(PelmarkApp::IdReadPage)->title()->utf8());
     EXPECT_FALSE(Enabled(PelmarkApp::IdEditUndo));
@@ -183,19 +195,19 @@ TEST_F(MainMenuTest, ReadIsTitledByTheSelectionAndUndoFollowsTheDocument)
 
 TEST_F(MainMenuTest, ACtrlKeyRotatesTheSelectedPage)
 {
-    session.AddBlankPages(1, 800, 1000);
-    IBatchPage* page = session.Page(0);
-    session.document->OpenPage(page, 2);
+    session->AddBlankPages(1, 800, 1000);
+    IBatchPage* page = session->Page(0);
+    session->document->OpenPage(page, 2);
     Pump(0.1);
     CBatchPagesArray one;
     one.Add(PObj::CPtr<IBatchPage>(page));
-    session.frame.GetBatchView()->SetSelection(one);
-    session.frame.GetBatchView()->SelectionChanged();
+    session->frame.GetBatchView()->SetSelection(one);
+    session->frame.GetBatchView()->SelectionChanged();
     ASSERT_TRUE(Enabled(40062));
     NSRef<NSEvent> key = NSEvent::keyEventWithType(NSKeyDown, NSZeroPoint, NSCommandKeyMask, 0, 0, nullptr,
                                                    NSStr("t").get(), NSStr("t").get(), false, 17);
     ASSERT_TRUE(menu->performKeyEquivalent(key.get()));
-    for (int i = 0; i < 100 && session.document->IsScenarioExecute(); i++)
+    for (int i = 0; i < 100 && session->document->IsScenarioExecute(); i++)
         Pump(0.05);
     Pump(0.1);
     EngineTesting::CPageLocked lock(page);
