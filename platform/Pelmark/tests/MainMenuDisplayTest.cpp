@@ -40,7 +40,7 @@ protected:
         NSWindow* window = session->Main()->Window();
         const NSRect screen = NSScreen::mainScreen()->frame();
         const NSSize size = window->frame().size;
-        window->setFrameOrigin(NSMakePoint(Left, screen.size.height - Top - size.height));
+        window->setFrame(NSMakeRect(Left, screen.size.height - Top - size.height, size.width, size.height), true);
         window->setTitle(NSStr("Pelmark menus"));
         menu = PelmarkApp::InstallMainMenu(window, &session->frame);
         window->makeKeyAndOrderFront();
