@@ -96,3 +96,26 @@ TEST(EditorReadPageDrawing, MisspeltWordsAreWavedAndTheirLineKeepsItsDescenders)
         << "the descender of the p";
     system->Delete();
 }
+#include "ReadingTesting.h"
+TEST(Probe, Paragraphs)
+{
+    for (int gap : {0, 8, -1}) {
+        PageGenerator::CPage sheet;
+        sheet.Height = 900;
+        PageGenerator::CText a;
+        a.Left = 100, a.Top = 150, a.Width = 1040;
+        a.Text = "The letters arrive at the office every morning, and the clerk sorts them by their senders before noon.";
+        PageGenerator::CText b = a;
+        b.Top = a.Top + PageGenerator::HeightOf(a) + gap;
+        b.Text = "We recieve mail, we recieve parcels, and each of them waits on the table until somebody takes it.";
+        sheet.Texts = {a, b};
+        if (gap < 0) {
+            a.Text += "\n    " + b.Text;
+            sheet.Texts = {a};
+        }
+        auto read = EditorPageTesting::ReadSheet(sheet);
+        ASSERT_NE(nullptr, read);
+        for (IBlock* block : ReadingTesting::BlocksOf(read->Page(), Engine::BS_All))
+            fprintf(stderr, "gap %d block %d: [%s]\n", gap, block->GetType(), ReadingTesting::TextOfBlock(read->Page(), block).c_str());
+    }
+}
