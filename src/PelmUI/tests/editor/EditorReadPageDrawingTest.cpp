@@ -96,26 +96,47 @@ TEST(EditorReadPageDrawing, MisspeltWordsAreWavedAndTheirLineKeepsItsDescenders)
         << "the descender of the p";
     system->Delete();
 }
-#include "ReadingTesting.h"
-TEST(Probe, Paragraphs)
+
+// A barcode read by zbar is a block of its own: shown with its decoded text, recognised, and never
+// hidden (the hidden-text attribute is a text block's only).
+TEST(EditorReadPageDrawing, ABarcodeBlockShowsItsTextAndIsNeverHidden)
 {
-    for (int gap : {0, 8, -1}) {
-        PageGenerator::CPage sheet;
-        sheet.Height = 900;
-        PageGenerator::CText a;
-        a.Left = 100, a.Top = 150, a.Width = 1040;
-        a.Text = "The letters arrive at the office every morning, and the clerk sorts them by their senders before noon.";
-        PageGenerator::CText b = a;
-        b.Top = a.Top + PageGenerator::HeightOf(a) + gap;
-        b.Text = "We recieve mail, we recieve parcels, and each of them waits on the table until somebody takes it.";
-        sheet.Texts = {a, b};
-        if (gap < 0) {
-            a.Text += "\n    " + b.Text;
-            sheet.Texts = {a};
-        }
-        auto read = EditorPageTesting::ReadSheet(sheet);
-        ASSERT_NE(nullptr, read);
-        for (IBlock* block : ReadingTesting::BlocksOf(read->Page(), Engine::BS_All))
-            fprintf(stderr, "gap %d block %d: [%s]\n", gap, block->GetType(), ReadingTesting::TextOfBlock(read->Page(), block).c_str());
-    }
+    const std::string digits = "400638133393";
+    PageGenerator::CPage sheet;
+    sheet.Height = 700;
+    sheet.Barcodes.push_back(PageGenerator::CBarcode{PageGenerator::BK_Ean13, digits, 120, 200, 4});
+    auto read = EditorPageTesting::ReadSheet(sheet, true);
+    ASSERT_NE(nullptr, read);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(read->Page(), 2);
+    CRenderSystemX* system = shown.System.get();
+    system->ScaleSystem()->SetScale(HalfScale);
+    std::vector<CEditorTextOrBarcodeBlock*> blocks;
+    Collect(system->Tree(), blocks);
+    CEditorTextOrBarcodeBlock* barcode = nullptr;
+    for (CEditorTextOrBarcodeBlock* block : blocks)
+        if (block->Block()->GetBlock()->GetType() == TextRendering::IBlock::BT_Barcode)
+            barcode = block;
+    ASSERT_NE(nullptr, barcode) << "zbar found no barcode";
+    EXPECT_TRUE(barcode->IsRecognized());
+    EXPECT_FALSE(barcode->IsHidden());
+    std::vector<CEditorParagraph*> paragraphs;
+    Collect(barcode, paragraphs);
+    ASSERT_EQ(1u, paragraphs.size());
+    const std::wstring text = EditorTesting::Wide(paragraphs[0]->Paragraph()->GetText());
+    EXPECT_EQ(0u, text.find(std::wstring(digits.begin(), digits.end()))) << "the EAN-13 digits and their check digit";
+
+    PObj::CRect area = system->ScaleSystem()->RenderToVisible(barcode->GetRenderedRect());
+    area.InflateRect(8, 8);
+    CCanvas canvas(area.Width(), area.Height());
+    CGContextTranslateCTM(canvas.Context(), -area.left, -area.top);
+    system->Tree()->Draw(canvas.Context(), EDL_All, PObj::CRect(0, 0, 1 << 20, 1 << 20));
+    EXPECT_EQ("", EditorTesting::CompareWithGoldenPicture(canvas, area.Width(), area.Height(), "barcode-block"));
+    EXPECT_GT(Count(canvas, PObj::CRect(0, 0, area.Width(), area.Height()), IsDark), 20) << "its text is drawn";
+
+    ::IBlock* block = system->GetBlockById(barcode->Block()->GetBlock()->GetId());
+    ASSERT_NE(nullptr, block);
+    PObj::CheckCast<IBinaryAttributes>(block)->ChangeAttributes(0, 16);
+    EXPECT_FALSE(barcode->IsHidden());
+    PObj::CheckCast<IBinaryAttributes>(block)->ChangeAttributes(16, 0);
+    system->Delete();
 }
