@@ -140,3 +140,35 @@ TEST(EditorReadPageDrawing, ABarcodeBlockShowsItsTextAndIsNeverHidden)
     PObj::CheckCast<IBinaryAttributes>(block)->ChangeAttributes(16, 0);
     system->Delete();
 }
+
+// Running titles the settings hide are washed in the title colours with their word on screen, and
+// not drawn at all while printing.
+TEST(EditorReadPageDrawing, HiddenRunningTitlesAreWashedOnScreenAndNotPrinted)
+{
+    auto read = EditorPageTesting::ReadTitledPage();
+    ASSERT_NE(nullptr, read);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(read->Page(), 2);
+    CRenderSystemX* system = shown.System.get();
+    system->ScaleSystem()->SetScale(HalfScale);
+    shown.Settings->SetFlags(EVF_HideRunningTitles, true);
+    system->NotifyEditorViewSettingsChanged(EVF_HideRunningTitles);
+    system->RenderItemsNeedToRender();
+    // The header's area on the page image at half its pixels, a margin around it.
+    const PObj::CRect header = read->Header();
+    const PObj::CRect area(header.left / 2 - 10, header.top / 2 - 10, header.right / 2 + 10, header.bottom / 2 + 10);
+    auto drawn = [&](bool printing) {
+        auto canvas = std::make_unique<CCanvas>(area.Width(), area.Height());
+        CGContextTranslateCTM(canvas->Context(), -area.left, -area.top);
+        system->SetPrinting(printing);
+        system->Tree()->Draw(canvas->Context(), EDL_All, PObj::CRect(0, 0, 1 << 20, 1 << 20));
+        system->SetPrinting(false);
+        return canvas;
+    };
+    auto wash = [](uint32_t rgb) { return rgb == 0xF1F4F1; };
+    const auto screen = drawn(false);
+    EXPECT_GT(Count(*screen, PObj::CRect(0, 0, area.Width(), area.Height()), wash), area.Width() * area.Height() / 4) << "the title's wash";
+    const auto printed = drawn(true);
+    EXPECT_EQ(0, Count(*printed, PObj::CRect(0, 0, area.Width(), area.Height()), wash));
+    EXPECT_EQ(0, Count(*printed, PObj::CRect(0, 0, area.Width(), area.Height()), IsDark)) << "no title, no word";
+    system->Delete();
+}
