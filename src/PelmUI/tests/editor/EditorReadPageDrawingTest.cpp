@@ -1,29 +1,23 @@
 // What the editor draws over pages the engine read (Tesseract, zbar), headless: the spelling waves
-// under misspelt words together with the words' descenders, and a barcode block with its text.
+// under misspelt words together with the words' descenders, a barcode block with its text, and
+// hidden running titles on screen and in print.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "EditorGolden.h"
 #include "EditorTesting.h"
+#include "EditorTreeWalk.h"
 #include "PelmUI/Editor/EditorBlocks.h"
 #include "TitledPageReading.h"
 
 namespace {
 
 using EditorTesting::CCanvas;
+using EditorTesting::Collect;
 
 // The page image at 150 dpi: half its pixels.
 constexpr int HalfScale = 15000;
-
-template <class T>
-void Collect(CEditorItem* item, std::vector<T*>& found)
-{
-    if (auto* match = dynamic_cast<T*>(item))
-        found.push_back(match);
-    for (CEditorItem* child = item->First(); child; child = child->Next())
-        Collect(child, found);
-}
 
 // The pixels of the rectangle that the test accepts.
 int Count(const CCanvas& canvas, const PObj::CRect& r, bool (*accept)(uint32_t))

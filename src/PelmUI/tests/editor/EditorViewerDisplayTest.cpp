@@ -10,6 +10,7 @@
 #include <string>
 
 #include "EditorViewer.h"
+#include "EditorTreeWalk.h"
 #include "Engine/BinaryAttributes.h"
 #include "Engine/UndoStack.h"
 #include "EngineTesting.h"
@@ -22,6 +23,7 @@
 
 namespace {
 
+using EditorTesting::Collect;
 using namespace DisplayTesting;
 
 constexpr int Left = 40, Top = 40, Width = 640, Height = 480;
@@ -208,14 +210,6 @@ TEST_F(EditorViewerDisplay, APageWithoutBlocksShowsTheMessageAndPageDownOpensThe
 
 std::wstring Wide(const PObj::CUnicodeString& text) { return std::wstring(text.Ptr(), static_cast<size_t>(text.Length())); }
 
-template <class T>
-void Collect(CEditorItem* item, std::vector<T*>& found)
-{
-    if (auto* match = dynamic_cast<T*>(item))
-        found.push_back(match);
-    for (CEditorItem* child = item->First(); child; child = child->Next())
-        Collect(child, found);
-}
 
 // A word of the read page clicked where the screen shows it, and a key typed: the letter goes into
 // the engine's paragraph at the caret as one undo step and the screen changes only on that line;
