@@ -1402,6 +1402,8 @@ private:
     PObj::CPtr<CRenderedText> makeText(CTree& tree, IText* text, const PObj::CRect& area, IPageElement* element,
                                        const PObj::CUnicodeString& blockId);
     std::vector<PObj::CPtr<IPageElement>> elementsOf(const IBlock* block) const;
+    // The text an element shows: its own, or for a barcode its decoded text as a read-only text.
+    static PObj::CPtr<IText> textOf(IPageElement* element);
     PObj::CPtr<IRenderedBlock> makeBlock(CTree& tree, IBlock* block, const PObj::CRect& area);
     void fillTextBlock(CTree& tree, CRenderedTextBlock* node, const PObj::CRect& area);
     template <typename Table>
@@ -1468,13 +1470,30 @@ std::vector<PObj::CPtr<IPageElement>> CRenderer::elementsOf(const IBlock* block)
     id.CreateFromString(block->GetId());
     if (const auto* list = storage->GetTextsOfTextBlock(id)) {
         for (int i = 0; i < list->Size(); i++)
-            if ((*list)[i] && (*list)[i]->GetAsText())
+            if ((*list)[i] && textOf((*list)[i]))
                 out.push_back((*list)[i]);
     } else if (PObj::CPtr<IPageElement> element = storage->GetPageElementByBlock(id)) {
-        if (element->GetAsText())
+        if (textOf(element))
             out.push_back(element);
     }
     return out;
+}
+
+PObj::CPtr<IText> CRenderer::textOf(IPageElement* element)
+{
+    if (IText* own = element->GetAsText())
+        return PObj::CPtr<IText>(own);
+    auto* barcode = dynamic_cast<ITextBarcode*>(element);
+    if (element->GetKind() != IPageElement::PEK_Barcode || !barcode)
+        return {};
+    const PObj::CUnicodeString value = barcode->GetText();
+    PObj::CPtr<EngineImpl::CText> shown(new EngineImpl::CText);
+    EngineImpl::CParagraph* paragraph = shown->AppendQuietly();
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    for (int i = 0; i < value.Length(); i++)
+        paragraph->InsertChar(i, value.Ptr()[i], params);
+    shown->AssignQuietly(true, false, 0);
+    return PObj::CPtr<IText>(shown.Ptr());
 }
 
 void CRenderer::fillTextBlock(CTree& made, CRenderedTextBlock* node, const PObj::CRect& area)
@@ -1496,7 +1515,7 @@ void CRenderer::fillTextBlock(CTree& made, CRenderedTextBlock* node, const PObj:
     for (size_t i = 0; i < elements.size(); i++) {
         // Several texts of one block share its area one below the other.
         const PObj::CRect own = elements.size() == 1 ? area : PObj::CRect(area.left, top, area.right, i + 1 == elements.size() ? std::max(top, area.bottom) : top);
-        PObj::CPtr<CRenderedText> text = makeText(made, elements[i]->GetAsText(), own, elements[i], node->block->GetId());
+        PObj::CPtr<CRenderedText> text = makeText(made, textOf(elements[i]).Ptr(), own, elements[i], node->block->GetId());
         text->runningTitle = title;
         node->texts.push_back(text);
         node->children.push_back(text.Ptr());
@@ -1665,7 +1684,7 @@ PObj::CPtr<IRenderedPageElement> CRenderer::makeElement(CTree& made, IBlock* blo
         const std::vector<PObj::CPtr<IPageElement>> elements = elementsOf(block);
         if (elements.empty())
             return {};
-        PObj::CPtr<CRenderedText> text = makeText(made, elements.front()->GetAsText(), area, elements.front(), block->GetId());
+        PObj::CPtr<CRenderedText> text = makeText(made, textOf(elements.front()).Ptr(), area, elements.front(), block->GetId());
         return text.Ptr();
     }
     case IBlock::BT_Picture: {
@@ -2347,7 +2366,7 @@ void CRenderer::buildPageStructure(CTree& made, CRenderedPageStructure* node)
             for (const auto& element : elementsOf(block)) {
                 PObj::CPtr<CRenderedTitleText> text = keep(made, new CRenderedTitleText);
                 const PObj::CRect area = exact() ? toTwips(bounds(block)) : PObj::CRect(0, top, width, top);
-                text->text = makeText(made, element->GetAsText(), area, element, block->GetId());
+                text->text = makeText(made, textOf(element).Ptr(), area, element, block->GetId());
                 text->text->runningTitle = true;
                 text->children.push_back(text->text.Ptr());
                 text->rect = text->text->GetRect();

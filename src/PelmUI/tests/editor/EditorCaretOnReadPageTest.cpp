@@ -46,11 +46,21 @@ CEditorTextOrBarcodeBlock* BlockItemOf(CEditorParagraph* paragraph)
 
 }  // namespace
 
-TEST(EditorCaretOnReadPage, EveryCaretIsItsOwnDocumentPositionInBothModes)
+// The titled page read for each test; the page stays locked while the test runs.
+class EditorCaretOnReadPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        read = EditorPageTesting::ReadTitledPage();
+        ASSERT_NE(nullptr, read);
+        page = read->Page();
+    }
+    std::unique_ptr<EditorPageTesting::CTitledRead> read;
+    IBatchPage* page = nullptr;
+};
+
+TEST_F(EditorCaretOnReadPage, EveryCaretIsItsOwnDocumentPositionInBothModes)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
     for (int mode : {2, 1}) {
         SCOPED_TRACE(mode);
         EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, mode);
@@ -77,11 +87,8 @@ TEST(EditorCaretOnReadPage, EveryCaretIsItsOwnDocumentPositionInBothModes)
     }
 }
 
-TEST(EditorCaretOnReadPage, APointOfThePageImagePutsTheCaretOnItsCharacter)
+TEST_F(EditorCaretOnReadPage, APointOfThePageImagePutsTheCaretOnItsCharacter)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
     EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     // The read text blocks are recognised and shown.
@@ -128,11 +135,8 @@ TEST(EditorCaretOnReadPage, APointOfThePageImagePutsTheCaretOnItsCharacter)
     system->Delete();
 }
 
-TEST(EditorCaretOnReadPage, TextBlocksThatAreHiddenOrNotRecognised)
+TEST_F(EditorCaretOnReadPage, TextBlocksThatAreHiddenOrNotRecognised)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
     EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     CEditorTextOrBarcodeBlock* blockItem = BlockItemOf(FirstParagraph(system->Tree(), [](CEditorParagraph*) { return true; }));
@@ -183,11 +187,8 @@ TEST(EditorCaretOnReadPage, TextBlocksThatAreHiddenOrNotRecognised)
     system->Delete();
 }
 
-TEST(EditorCaretOnReadPage, APositionInABlockThePageNoLongerHasResetsTheCursor)
+TEST_F(EditorCaretOnReadPage, APositionInABlockThePageNoLongerHasResetsTheCursor)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
     for (int mode : {2, 1}) {
         EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, mode);
         CEditorPosition gone;
@@ -205,11 +206,8 @@ TEST(EditorCaretOnReadPage, APositionInABlockThePageNoLongerHasResetsTheCursor)
     }
 }
 
-TEST(EditorCaretOnReadPage, ABlockWithoutTextTakesAPressAndShowsNoCaret)
+TEST_F(EditorCaretOnReadPage, ABlockWithoutTextTakesAPressAndShowsNoCaret)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
     ::IBlock* empty = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(100, 1400, 600, 1500));
     EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
@@ -238,11 +236,8 @@ TEST(EditorCaretOnReadPage, ABlockWithoutTextTakesAPressAndShowsNoCaret)
     system->Delete();
 }
 
-TEST(EditorCaretOnReadPage, SelectAllAndTheSelectionKeptInOnePartOfThePageStructure)
+TEST_F(EditorCaretOnReadPage, SelectAllAndTheSelectionKeptInOnePartOfThePageStructure)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
     EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 1);
     CRenderSystemX* system = shown.System.get();
     auto* structure = dynamic_cast<CEditorPageStructure*>(system->Tree());
@@ -292,11 +287,8 @@ TEST(EditorCaretOnReadPage, SelectAllAndTheSelectionKeptInOnePartOfThePageStruct
     system->Delete();
 }
 
-TEST(EditorCaretOnReadPage, ActivationOutsideTheBlockAndBlocksOnlyOnTheExactPage)
+TEST_F(EditorCaretOnReadPage, ActivationOutsideTheBlockAndBlocksOnlyOnTheExactPage)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
     EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     CEditorParagraph* paragraph = FirstParagraph(system->Tree(), [](CEditorParagraph* p) { return p->GetLinesCount() > 3; });
@@ -321,11 +313,8 @@ TEST(EditorCaretOnReadPage, ActivationOutsideTheBlockAndBlocksOnlyOnTheExactPage
     structure.System->Delete();
 }
 
-TEST(EditorCaretOnReadPage, TheCaretGoesToTheTopmostOrBottommostText)
+TEST_F(EditorCaretOnReadPage, TheCaretGoesToTheTopmostOrBottommostText)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
     EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     // The texts with the smallest top and the greatest bottom.

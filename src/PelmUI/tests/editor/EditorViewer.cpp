@@ -16,7 +16,7 @@
 #include "PelmUI/Scale.h"
 #include "Engine/Session.h"
 #include "Toolset/Interfaces/UndoImpl.h"
-#include "VQAppCore/SpellSettings.h"
+#include "SpellSettingsTesting.h"
 
 namespace EditorViewerTesting {
 
@@ -78,29 +78,14 @@ public:
 
 // The spelling options at the application settings' defaults: stop on suspected and non-lexical
 // words, not on compounds; numbers ignored; additions silent.
-class CDefaultSpellSettings : public ISpellSettings {
-public:
-    bool ForceScaleToGray() const override { return false; }
-    int AvoidPixelToPixelPercent() const override { return 0; }
-    uint32_t ErrorColor() const override { return 0; }
-    uint32_t CommentColor() const override { return 0; }
-    uint32_t LetterBoxColor() const override { return 0; }
-    uint32_t LetterBoxBackgroundColor() const override { return 0; }
-    int GetDefaultTextFontSize() const override { return 0; }
-    PObj::CUnicodeString GetDefaultTextFontName() const override { return PObj::CUnicodeString(); }
-    int GetDefaultTextFontFamily() const override { return 4; }
-    bool GetHighlightHyperlinks() const override { return false; }
-    uint32_t GetHighlightHyperlinkColor() const override { return 0; }
-    PObj::CUnicodeString SuggestListFontName() const override { return PObj::CUnicodeString(); }
-    bool StopOnSuspected() const override { return true; }
-    bool StopOnNonLexical() const override { return true; }
-    bool StopOnComposits() const override { return false; }
-    bool AddSilently() const override { return true; }
-    bool CorrectPunctuators() const override { return false; }
-    bool IgnoreNumbers() const override { return true; }
-    void NotifyEditorViewSettingsChanged(unsigned) override {}
-    void NotifyEditorViewModeChanged() override {}
-};
+PObj::CPtr<ISpellSettings> DefaultSpellSettings()
+{
+    SpellSettingsTesting::CChoices choices;
+    choices.StopOnSuspected = choices.StopOnNonLexical = true;
+    choices.AddSilently = choices.IgnoreNumbers = true;
+    choices.FontFamily = 4;
+    return PObj::CPtr<ISpellSettings>(new SpellSettingsTesting::CTestSpellSettings(choices));
+}
 
 }  // namespace
 
@@ -123,7 +108,7 @@ CEditorViewer::CEditorViewer(NSRect frame, int mode)
     cocoa->setContentView(scroll);
     PObj::CPtr<IUserSession> session = PObj::CreateObject<IUserSession>(L"Engine.UserSession");
     languages = PObj::CreateObject<ILanguageDatabase>(session->GetLanguageDatabaseClassName());
-    spelling = PObj::CPtr<ISpellSettings>(new CDefaultSpellSettings);
+    spelling = DefaultSpellSettings();
     ignored = PObj::CreateObject<ISpellingIgnoredWordsStorage>(L"PelmUI.SpellingIgnoredWordsStorage");
     editor->Create(&target, nullptr, 0x56000000, 0, nullptr, viewSettings, config, languages, spelling, ignored, nullptr);
     editor->SetHelperCallback(this);

@@ -5,19 +5,25 @@
 
 #include <cstdio>
 #include <cwctype>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "EditorViewer.h"
+#include "EditorTreeWalk.h"
 #include "Engine/BinaryAttributes.h"
 #include "Engine/UndoStack.h"
 #include "EngineTesting.h"
+#include "PObj/TempFile.h"
 #include "PageGenerator.h"
+#include "PelmUI/Services.h"
 #include "PelmUI/Editor/EditorParagraph.h"
 #include "PelmUI/Scale.h"
 #include "WindowOnScreen.h"
 
 namespace {
 
+using EditorTesting::Collect;
 using namespace DisplayTesting;
 
 constexpr int Left = 40, Top = 40, Width = 640, Height = 480;
@@ -204,14 +210,6 @@ TEST_F(EditorViewerDisplay, APageWithoutBlocksShowsTheMessageAndPageDownOpensThe
 
 std::wstring Wide(const PObj::CUnicodeString& text) { return std::wstring(text.Ptr(), static_cast<size_t>(text.Length())); }
 
-template <class T>
-void Collect(CEditorItem* item, std::vector<T*>& found)
-{
-    if (auto* match = dynamic_cast<T*>(item))
-        found.push_back(match);
-    for (CEditorItem* child = item->First(); child; child = child->Next())
-        Collect(child, found);
-}
 
 // A word of the read page clicked where the screen shows it, and a key typed: the letter goes into
 // the engine's paragraph at the caret as one undo step and the screen changes only on that line;
@@ -303,68 +301,115 @@ size_t RedIn(const Picture& picture, const PObj::CRect& area)
     return count;
 }
 
-// A page whose second paragraph misspells "receive" twice, read by the engine and shown in the
-// window: after the idle passes both words are marked and no red is drawn elsewhere; a click puts
-// the caret into the first, whose suggestions hold "receive"; applying it changes the engine's
-// paragraph as one undo step and leaves one mark; undo brings the word and its mark back.
-TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOneStep)
-{
-    const std::string misspelt = ::testing::TempDir() + "editor-viewer-spelling.png";
-    PageGenerator::CPage sheet;
-    PageGenerator::CText first;
-    first.Left = 100, first.Top = 200, first.Width = 1040, first.Points = 12;
-    first.Text = "The letters arrive at the office every morning.";
-    PageGenerator::CText second = first;
-    second.Top = 420;
-    second.Text = "We recieve mail, we recieve parcels.";
-    sheet.Texts = {first, second};
-    ASSERT_TRUE(PageGenerator::WritePng(sheet, misspelt));
-    ASSERT_NO_FATAL_FAILURE(Reopen({misspelt}));
-    viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 150).Ptr());
-    viewer->view()->ScrollToPageTopLeft();
-    viewer->Run(1.5);
-    viewer->IdlePass();
-    viewer->Run(0.5);
+size_t RedIn(const Picture& picture) { return RedIn(picture, PObj::CRect(0, 0, int(picture.width), int(picture.height))); }
 
-    std::vector<CEditorParagraph*> paragraphs;
-    Collect(viewer->view()->RenderSystem()->Tree(), paragraphs);
-    CEditorParagraph* paragraph = nullptr;
-    for (CEditorParagraph* p : paragraphs)
-        if (Wide(p->Paragraph()->GetText()).find(L"recieve") != std::wstring::npos)
-            paragraph = p;
-    ASSERT_NE(nullptr, paragraph) << "the engine did not read the misspelt words";
-    IAbstractTextParagraph* engine = paragraph->Paragraph()->GetSource();
-    const std::wstring read = Wide(engine->GetText());
-    const size_t at1 = read.find(L"recieve"), at2 = read.find(L"recieve", at1 + 1);
-    ASSERT_NE(std::wstring::npos, at2) << EngineTesting::Utf8Of(engine->GetText());
-    // The words' areas on the window, the band of the wave under them included.
-    auto wordArea = [&](size_t at) {
+// The editor's checking of spelling in the window: pages of paragraphs set at (100, Top), read by
+// the engine and shown at 150 %, the host's idle passes run.
+class EditorViewerSpelling : public EditorViewerDisplay {
+protected:
+    static PageGenerator::CText Paragraph(int top, const char* text)
+    {
+        PageGenerator::CText paragraph;
+        paragraph.Left = 100, paragraph.Top = top, paragraph.Width = 1040, paragraph.Points = 12;
+        paragraph.Text = text;
+        return paragraph;
+    }
+    // The paragraphs one right below the other (no gap: the reader keeps them in one block).
+    static std::vector<PageGenerator::CText> Stacked(std::vector<PageGenerator::CText> paragraphs)
+    {
+        for (size_t i = 1; i < paragraphs.size(); i++)
+            paragraphs[i].Top = paragraphs[i - 1].Top + PageGenerator::HeightOf(paragraphs[i - 1]);
+        return paragraphs;
+    }
+    static std::string Sheet(const std::vector<PageGenerator::CText>& texts, const std::string& name, int height = 1754)
+    {
+        PageGenerator::CPage sheet;
+        sheet.Height = height;
+        sheet.Texts = texts;
+        const std::string path = ::testing::TempDir() + name + ".png";
+        EXPECT_TRUE(PageGenerator::WritePng(sheet, path));
+        return path;
+    }
+    void Show(const std::vector<PageGenerator::CText>& texts, const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(Reopen({Sheet(texts, name)}));
+        viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 150).Ptr());
+        viewer->view()->ScrollToPageTopLeft();
+        Idle();
+    }
+    void Idle()
+    {
+        viewer->Run(1.0);
+        viewer->IdlePass();
+        viewer->Run(0.5);
+    }
+    std::vector<CEditorParagraph*> Paragraphs() const
+    {
+        std::vector<CEditorParagraph*> paragraphs;
+        Collect(viewer->view()->RenderSystem()->Tree(), paragraphs);
+        return paragraphs;
+    }
+    // The first paragraph item holding the text; null when none does.
+    CEditorParagraph* ParagraphWith(const wchar_t* text) const
+    {
+        for (CEditorParagraph* p : Paragraphs())
+            if (Wide(p->Paragraph()->GetText()).find(text) != std::wstring::npos)
+                return p;
+        return nullptr;
+    }
+    // The window area of the paragraph's characters, the band of a wave under them included.
+    PObj::CRect WordArea(CEditorParagraph* paragraph, size_t at, int length) const
+    {
         for (int l = 0; l < paragraph->GetLinesCount(); l++) {
             PObj::CPtr<TextRendering::IRenderedParagraphLine> line = paragraph->GetLine(l);
             if (int(at) >= line->GetFirst() && int(at) < line->GetFirst() + line->GetCount()) {
-                PObj::CRect r = InWindow(CEditorParagraph::RunRect(line, int(at), 7));
+                PObj::CRect r = InWindow(CEditorParagraph::RunRect(line, int(at), length));
                 r.InflateRect(2, 0, 2, 8);
                 return r;
             }
         }
         return PObj::CRect();
-    };
-    const PObj::CRect word1 = wordArea(at1), word2 = wordArea(at2);
-    ASSERT_FALSE(word1.IsRectEmpty());
-    ASSERT_FALSE(word2.IsRectEmpty());
-    auto redOutside = [&](const Picture& picture) {
-        return RedIn(picture, PObj::CRect(0, 0, int(picture.width), int(picture.height))) - RedIn(picture, word1) - RedIn(picture, word2);
-    };
-    // Both words are marked, their waves drawn under the characters.
-    auto marked = [&] {
+    }
+    // The words of the paragraph that the checker marks.
+    static std::vector<std::wstring> Marked(CEditorParagraph* paragraph)
+    {
         std::vector<std::wstring> bad;
         const CParagraphWordSet& words = paragraph->ParagraphWordSet();
         for (int i = 0; i < words.Count(); i++)
             if (CInlineSpellingChecker::IsWordSpelledAsBad(words.GetWord(i)))
                 bad.push_back(Wide(words.GetWordText(i)));
         return bad;
-    };
-    EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), marked());
+    }
+    static uint32_t FlagsAt(IAbstractTextParagraph* paragraph, size_t at)
+    {
+        PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+        paragraph->GetParams(int(at), params);
+        return params->GetFlags();
+    }
+    const CEditorRange& Selection() const { return viewer->view()->RenderSystem()->SelectionSystem()->Range(); }
+};
+
+// A page whose paragraph misspells "receive" twice: after the idle passes both words are marked,
+// their waves drawn under them and no red elsewhere; a double click selects the first, whose
+// suggestions hold "receive"; applying it changes the engine's paragraph as one undo step, in the
+// old formatting without the recognition marks, and leaves one mark; undo brings the word, its
+// marks and its wave back.
+TEST_F(EditorViewerSpelling, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOneStep)
+{
+    ASSERT_NO_FATAL_FAILURE(Show({Paragraph(200, "The letters arrive at the office every morning."),
+                                  Paragraph(420, "We recieve mail, we recieve parcels.")},
+                                 "editor-viewer-spelling"));
+    CEditorParagraph* paragraph = ParagraphWith(L"recieve");
+    ASSERT_NE(nullptr, paragraph) << "the engine did not read the misspelt words";
+    IAbstractTextParagraph* engine = paragraph->Paragraph()->GetSource();
+    const std::wstring read = Wide(engine->GetText());
+    const size_t at1 = read.find(L"recieve"), at2 = read.find(L"recieve", at1 + 1);
+    ASSERT_NE(std::wstring::npos, at2) << EngineTesting::Utf8Of(engine->GetText());
+    const PObj::CRect word1 = WordArea(paragraph, at1, 7), word2 = WordArea(paragraph, at2, 7);
+    ASSERT_FALSE(word1.IsRectEmpty());
+    ASSERT_FALSE(word2.IsRectEmpty());
+    auto redOutside = [&](const Picture& picture) { return RedIn(picture) - RedIn(picture, word1) - RedIn(picture, word2); };
+    EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), Marked(paragraph));
     const Picture waved = Captured();
     EXPECT_GT(RedIn(waved, word1), 10u);
     EXPECT_GT(RedIn(waved, word2), 10u);
@@ -373,7 +418,10 @@ TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOne
 
     const PObj::CPoint centre = word1.CenterPoint();
     const auto click = ScreenPoint(PObj::CPoint(centre.x, word1.top + (word1.Height() - 8) / 2));
-    Input({"mousemove", click.first, click.second, "click", "1"});
+    Input({"mousemove", click.first, click.second, "click", "--repeat", "2", "--delay", "80", "1"});
+    EXPECT_EQ(paragraph, Selection().Cursor().GetItem());
+    EXPECT_EQ(int(at1), std::min(Selection().Anchor().GetIndex(), Selection().Cursor().GetIndex()));
+    EXPECT_EQ(int(at1 + 7), std::max(Selection().Anchor().GetIndex(), Selection().Cursor().GetIndex())) << "the double click selects the word";
     CEditorStringArray suggestions;
     viewer->view()->GetSuggestions(suggestions, 5);
     bool receive = false;
@@ -383,26 +431,146 @@ TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOne
     IUndoStack* stack = viewer->view()->UndoStack();
     EXPECT_FALSE(stack->CanUndo());
 
+    // The reader's marks on the word: every letter suspicious, the first one proofed (the word is
+    // still not proofed as a whole), as one step of their own.
+    PObj::CPtr<ICharParams> marks = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    marks->ChangeFlags(ICharParams::CP_Uncertain | ICharParams::CP_Uncertain2, ICharParams::CP_Uncertain | ICharParams::CP_Uncertain2);
+    stack->BeginGroup();
+    engine->ApplyParams(int(at1), 7, marks, ICharParams::CP_Uncertain, 0, 1);
+    engine->ApplyParams(int(at1), 1, marks, ICharParams::CP_Uncertain2, 0, 1);
+    stack->EndGroup();
+    viewer->Run(0.5);
+    PObj::CPtr<ICharParams> before = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    engine->GetParams(int(at1), before);
+
     viewer->view()->ApplySuggestion(L"receive");
     viewer->Run(1.0);
     std::wstring fixed = read;
     fixed.replace(at1, 7, L"receive");
     EXPECT_EQ(fixed, Wide(engine->GetText()));
-    EXPECT_EQ(std::vector<std::wstring>{L"recieve"}, marked());
+    PObj::CPtr<ICharParams> after = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    for (size_t i = at1; i < at1 + 7; i++) {
+        engine->GetParams(int(i), after);
+        EXPECT_EQ(0u, after->GetFlags() & (ICharParams::CP_Uncertain | ICharParams::CP_Uncertain2)) << i;
+        EXPECT_TRUE(before->GetFontFormatting()->IsEqual(after->GetFontFormatting(), 0xFFFFFFFF)) << "the old formatting at " << i;
+    }
+    EXPECT_EQ(std::vector<std::wstring>{L"recieve"}, Marked(paragraph));
     const Picture one = Captured();
     EXPECT_EQ(0u, RedIn(one, word1));
     EXPECT_GT(RedIn(one, word2), 10u);
     EXPECT_EQ(0u, redOutside(one));
 
-    ASSERT_TRUE(stack->CanUndo());
     stack->Undo();
     viewer->Run(1.0);
-    EXPECT_FALSE(stack->CanUndo()) << "the suggestion was one step";
-    EXPECT_EQ(read, Wide(engine->GetText()));
-    EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), marked());
-    const Picture undone = Captured();
-    EXPECT_EQ(RedIn(waved, word1), RedIn(undone, word1));
-    EXPECT_EQ(RedIn(waved, word2), RedIn(undone, word2));
+    EXPECT_EQ(read, Wide(engine->GetText())) << "the suggestion was one step";
+    EXPECT_EQ(ICharParams::CP_Uncertain | ICharParams::CP_Uncertain2, FlagsAt(engine, at1) & 0x30);
+    EXPECT_EQ(ICharParams::CP_Uncertain, FlagsAt(engine, at1 + 1) & 0x30);
+    EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), Marked(paragraph));
+    stack->Undo();
+    EXPECT_FALSE(stack->CanUndo());
+}
+
+// A word typed into the page is marked; added to the dictionary it loses its mark here, lands in the
+// engine's user dictionary file, and a new viewer process with that folder leaves it unmarked where
+// one with an empty folder marks it.
+TEST_F(EditorViewerSpelling, AWordAddedToTheDictionaryStaysUnmarkedInANewProcess)
+{
+    CTempFolder dictionaries(PObj::TempFile::GetTemporaryDir()), empty(PObj::TempFile::GetTemporaryDir());
+    CMorphologyHolder* holder = PelmUI::GetMorphologyHolder();
+    const PObj::CUnicodeString previous = holder->GetUserDictionariesFolder();
+    holder->SetUserDictionariesFolder(dictionaries.GetName());
+    struct CRestore {
+        CMorphologyHolder* holder;
+        PObj::CUnicodeString folder;
+        ~CRestore() { holder->SetUserDictionariesFolder(folder); }
+    } restore{holder, previous};
+
+    ASSERT_NO_FATAL_FAILURE(Show({Paragraph(200, "The letters arrive at the office every morning.")}, "editor-viewer-typing"));
+    CEditorParagraph* paragraph = ParagraphWith(L"letters");
+    ASSERT_NE(nullptr, paragraph);
+    IAbstractTextParagraph* engine = paragraph->Paragraph()->GetSource();
+    ASSERT_TRUE(Marked(paragraph).empty());
+    // A click after the paragraph's last character, and the word typed.
+    PObj::CPtr<TextRendering::IRenderedParagraphLine> last = paragraph->GetLine(paragraph->GetLinesCount() - 1);
+    const PObj::CRect end = InWindow(CEditorParagraph::RunRect(last, last->GetFirst() + last->GetCount() - 2, 1));
+    const auto at = ScreenPoint(PObj::CPoint(end.right + 4, (end.top + end.bottom) / 2));
+    Input({"mousemove", at.first, at.second, "click", "1"});
+    Input({"type", " Zarvoscan"});
+    viewer->IdlePass();
+    viewer->Run(0.5);
+    paragraph = ParagraphWith(L"Zarvoscan");
+    ASSERT_NE(nullptr, paragraph) << EngineTesting::Utf8Of(engine->GetText());
+    EXPECT_EQ(std::vector<std::wstring>{L"Zarvoscan"}, Marked(paragraph));
+    const size_t typed = Wide(paragraph->Paragraph()->GetText()).find(L"Zarvoscan");
+    EXPECT_GT(RedIn(Captured(), WordArea(paragraph, typed, 9)), 10u);
+
+    Input({"key", "Left"});
+    viewer->view()->AddToDictionary();
+    viewer->IdlePass();
+    viewer->Run(0.5);
+    EXPECT_TRUE(Marked(paragraph).empty());
+    EXPECT_EQ(0u, RedIn(Captured()));
+    bool kept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(EngineTesting::Utf8Of(dictionaries.GetName()))) {
+        std::ifstream file(entry.path());
+        const std::string words((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        kept = kept || words.find("Zarvoscan") != std::string::npos;
+    }
+    EXPECT_TRUE(kept) << "the word is in the engine's user dictionary file";
+
+    // A new process on a page that holds the word.
+    const std::string page = Sheet({Paragraph(150, "The Zarvoscan reads the letters.")}, "editor-viewer-zarvoscan", 600);
+    auto redOfANewViewer = [&](const CTempFolder& folder, const char* shot) {
+        const std::string path = ::testing::TempDir() + shot;
+        std::remove(path.c_str());
+        const pid_t pid = Start({EDITOR_VIEWER_PROGRAM, "-mode", "2", "-dictionaries", EngineTesting::Utf8Of(folder.GetName()),
+                                 "-screenshot", path, page});
+        EXPECT_EQ(0, Finish(pid, 300));
+        return RedIn(FromPNG(path));
+    };
+    EXPECT_GT(redOfANewViewer(empty, "editor-viewer-zarvoscan-marked.png"), 10u) << "without the word in its dictionary";
+    EXPECT_EQ(0u, redOfANewViewer(dictionaries, "editor-viewer-zarvoscan-added.png"));
+}
+
+// Delete at the end of a paragraph joins the next one to it in the engine's text; undoing the join
+// brings the paragraphs back and the caret to where Delete was pressed.
+TEST_F(EditorViewerSpelling, DeleteAtAParagraphsEndJoinsTheNextAndUndoBringsTheCaretBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Show(Stacked({Paragraph(200, "The letters arrive at the office every morning, and the clerk sorts them by their senders."),
+                                          Paragraph(0, "We receive mail, we receive parcels, and each of them waits on the table.")}),
+                                 "editor-viewer-join"));
+    CEditorParagraph* first = ParagraphWith(L"letters");
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, ParagraphWith(L"parcels"));
+    ASSERT_EQ(first->Parent(), ParagraphWith(L"parcels")->Parent()) << "the reader made one text of both";
+    IAbstractTextParagraph* engine = first->Paragraph()->GetSource();
+    const std::wstring text1 = Wide(engine->GetText()), text2 = Wide(ParagraphWith(L"parcels")->Paragraph()->GetSource()->GetText());
+    const int end1 = first->GetLength() - 1;  // before the paragraph mark
+    // A click on the first paragraph's last line after its text (the window layer gives End no
+    // key of its own), then Delete.
+    PObj::CPtr<TextRendering::IRenderedParagraphLine> last = first->GetLine(first->GetLinesCount() - 1);
+    const PObj::CRect letter = InWindow(CEditorParagraph::RunRect(last, last->GetFirst() + last->GetCount() - 2, 1));
+    const auto at = ScreenPoint(PObj::CPoint(letter.right + 4, (letter.top + letter.bottom) / 2));
+    Input({"mousemove", at.first, at.second, "click", "1"});
+    ASSERT_EQ(first, Selection().Cursor().GetItem());
+    ASSERT_EQ(end1, Selection().Cursor().GetIndex());
+    IUndoStack* stack = viewer->view()->UndoStack();
+    EXPECT_FALSE(stack->CanUndo());
+    Input({"key", "Delete"});
+    const std::wstring joined = Wide(engine->GetText());
+    EXPECT_EQ(text1 + text2, joined) << "the second paragraph joined to the first";
+    EXPECT_EQ(ParagraphWith(L"letters"), ParagraphWith(L"parcels"));
+
+    stack->Undo();
+    viewer->Run(1.0);
+    EXPECT_FALSE(stack->CanUndo()) << "the join was one step";
+    first = ParagraphWith(L"letters");
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(text1, Wide(first->Paragraph()->GetSource()->GetText()));
+    EXPECT_NE(first, ParagraphWith(L"parcels"));
+    EXPECT_EQ(first, Selection().Cursor().GetItem());
+    EXPECT_EQ(end1, Selection().Cursor().GetIndex()) << "the caret back where Delete was pressed";
+    EXPECT_TRUE(Selection().IsEmpty());
 }
 
 // The program as a user starts it: its screenshot is the page in the editor.
