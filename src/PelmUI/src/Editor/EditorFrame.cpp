@@ -109,10 +109,10 @@ void CEditorFrame::OnLButtonUp(UINT flags, PObj::CPoint point)
     serve(view, [&](CEditorHandler* v) { v->OnLButtonUp(flags, point); });
 }
 
-void CEditorFrame::OnLButtonDblClk(UINT flags, PObj::CPoint point)
-{
-    serve(view, [&](CEditorHandler* v) { v->OnLButtonDblClk(flags, point); });
-}
+// The window layer delivers the second press of a double click as a press of its own, and the
+// double click after that press's release. The view counts presses itself (its double click is a
+// second press), so passing this on would make every double click a triple one.
+void CEditorFrame::OnLButtonDblClk(UINT, PObj::CPoint) {}
 
 void CEditorFrame::OnRButtonDown(UINT flags, PObj::CPoint point)
 {

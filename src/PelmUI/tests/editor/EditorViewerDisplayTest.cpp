@@ -355,7 +355,7 @@ TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOne
     auto redOutside = [&](const Picture& picture) {
         return RedIn(picture, PObj::CRect(0, 0, int(picture.width), int(picture.height))) - RedIn(picture, word1) - RedIn(picture, word2);
     };
-    // Both words are marked (their waves are drawn below the baseline, under the characters).
+    // Both words are marked, their waves drawn under the characters.
     auto marked = [&] {
         std::vector<std::wstring> bad;
         const CParagraphWordSet& words = paragraph->ParagraphWordSet();
@@ -366,6 +366,8 @@ TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOne
     };
     EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), marked());
     const Picture waved = Captured();
+    EXPECT_GT(RedIn(waved, word1), 10u);
+    EXPECT_GT(RedIn(waved, word2), 10u);
     EXPECT_EQ(0u, redOutside(waved));
     ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-spelling-waves.png");
 
@@ -389,6 +391,7 @@ TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOne
     EXPECT_EQ(std::vector<std::wstring>{L"recieve"}, marked());
     const Picture one = Captured();
     EXPECT_EQ(0u, RedIn(one, word1));
+    EXPECT_GT(RedIn(one, word2), 10u);
     EXPECT_EQ(0u, redOutside(one));
 
     ASSERT_TRUE(stack->CanUndo());
@@ -397,6 +400,9 @@ TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOne
     EXPECT_FALSE(stack->CanUndo()) << "the suggestion was one step";
     EXPECT_EQ(read, Wide(engine->GetText()));
     EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), marked());
+    const Picture undone = Captured();
+    EXPECT_EQ(RedIn(waved, word1), RedIn(undone, word1));
+    EXPECT_EQ(RedIn(waved, word2), RedIn(undone, word2));
 }
 
 // The program as a user starts it: its screenshot is the page in the editor.

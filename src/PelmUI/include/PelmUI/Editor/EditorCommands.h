@@ -21,6 +21,7 @@ class IPageElement;
 class IParagraphParams;
 class IFontFormatting;
 class CEditorParagraph;
+struct CHyperlinkManagerParams;
 class ITableCell;
 class ITableBlock;
 
@@ -632,12 +633,26 @@ private:
 
 // --- hyperlinks, tool tips and styles ------------------------------------------------------------
 
+// The hyperlink at the selection, into the caller's record (given empty): a caret gives the link
+// there or else its word; a link the range touches widens it to the whole link; a second link or a
+// second paragraph makes the data invalid.
 class PELM_EXPORT CGetHyperlinkInfoCommand : public CDefaultEditorCommand {
 public:
-    explicit CGetHyperlinkInfoCommand(const CEditorRange* range) : CDefaultEditorCommand(DM_LocalSelection, range) {}
+    CGetHyperlinkInfoCommand(const CEditorRange* range, CHyperlinkManagerParams& data)
+        : CDefaultEditorCommand(DM_LocalSelection, range), data(data)
+    {
+    }
     bool IsFound() const { return found; }
 
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+
 private:
+    void getHyperlinkBounds(CEditorParagraph* paragraph, int& start, int& count) const;
+    void fillHyperlinkParams(CEditorParagraph* paragraph, int start, int count);
+
+    CHyperlinkManagerParams& data;
     bool found = false;
 };
 

@@ -30,6 +30,7 @@ class CViewportSystem;
 class CScrollSystemX;
 class CSelectionSystem;
 class CDragDropSystem;
+class CHyperlinkManager;
 class CEditorHandler;
 class IRenderSystemNotification;
 class IBatchCharRecognizer;
@@ -879,6 +880,8 @@ public:
     CDragDropSystem* DragDropSystem() { return &dragDrop; }
     CToolTipManager* ToolTipManager() { return &toolTips; }
     const CToolTipManager* ToolTipManager() const { return &toolTips; }
+    CHyperlinkManager* HyperlinkManager() { return hyperlinks.get(); }
+    const CHyperlinkManager* HyperlinkManager() const { return hyperlinks.get(); }
     IEditorViewSettings* EditorSettings() const { return settings.Ptr(); }
     // The static configuration of the view (by default the one of a new configuration object).
     const IEditorViewStaticConfig* EditorStaticConfig() const { return staticConfig.Ptr(); }
@@ -903,6 +906,11 @@ public:
     void SetLanguageDatabase(ILanguageDatabase* value);
     // The internal names of the base languages characters carry, over the language database.
     CBaseToInternalLanguageNameCache* LanguageNameCache() const;
+
+    // The document's shared data, whose paragraph styles a style change at a caret reads (may be
+    // null).
+    void SetDocumentData(const IBatchDocumentData* data) { documentData = data; }
+    const IBatchDocumentData* DocumentData() const { return documentData.Ptr(); }
 
     // The undo stack edits are grouped on (may be null).
     void SetUndoStack(IUndoStack* stack) { undoStack = stack; }
@@ -1053,4 +1061,6 @@ private:
     PObj::CRect lastLetterRect;
     PObj::CPtr<TextRendering::ILayout> ownRendererLayout;
     std::unique_ptr<IEditorViewCurrentParams> currentParams;
+    std::unique_ptr<CHyperlinkManager> hyperlinks;
+    PObj::CPtr<const IBatchDocumentData> documentData;
 };
