@@ -181,16 +181,15 @@ void AttachDropTarget(WindowPeer& peer)
     g_signal_connect(target, "leave", G_CALLBACK(DragLeftTarget), &peer);
     g_signal_connect(target, "drop", G_CALLBACK(DropReceived), &peer);
     gtk_widget_add_controller(peer.canvas, GTK_EVENT_CONTROLLER(target));
+    AttachDragSource(peer);
 }
 
 // --- drags out of a window ------------------------------------------------------------------------
+// The canvas carries a drag source that starts nothing by itself: while the layer asks for a drag
+// (runDrag, with the button held), the source's next move past the desktop's drag distance starts
+// it with the layer's content, and the drag runs as the desktop's drags do.
 
 namespace {
-
-struct DragRun {
-    bool done = false;
-    GdkDragAction action = GdkDragAction(0);
-};
 
 GdkContentProvider* ProviderOf(const NSDisplayBackend::PasteboardItems& items)
 {
@@ -211,49 +210,58 @@ GdkContentProvider* ProviderOf(const NSDisplayBackend::PasteboardItems& items)
     return gdk_content_provider_new_union(providers.data(), providers.size());
 }
 
+GdkContentProvider* PrepareDrag(GtkDragSource*, double, double, gpointer data)
+{
+    auto& peer = *static_cast<WindowPeer*>(data);
+    return peer.dragOut.content ? GDK_CONTENT_PROVIDER(g_object_ref(peer.dragOut.content)) : nullptr;
+}
+
+void DragBegan(GtkDragSource*, GdkDrag*, gpointer data)
+{
+    static_cast<WindowPeer*>(data)->dragOut.started = true;
+}
+
+void DragEnded(GtkDragSource*, GdkDrag* drag, gboolean, gpointer data)
+{
+    auto& out = static_cast<WindowPeer*>(data)->dragOut;
+    out.action = gdk_drag_get_selected_action(drag);
+    out.ended = true;
+}
+
 }  // namespace
 
-NSUInteger Backend::runDrag(NSWindow* window, const PasteboardItems& items, NSUInteger mask, NSPoint location)
+void AttachDragSource(WindowPeer& peer)
+{
+    GtkDragSource* source = gtk_drag_source_new();
+    gtk_drag_source_set_actions(source, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(source), GTK_PHASE_CAPTURE);
+    g_signal_connect(source, "prepare", G_CALLBACK(PrepareDrag), &peer);
+    g_signal_connect(source, "drag-begin", G_CALLBACK(DragBegan), &peer);
+    g_signal_connect(source, "drag-end", G_CALLBACK(DragEnded), &peer);
+    gtk_widget_add_controller(peer.canvas, GTK_EVENT_CONTROLLER(source));
+}
+
+NSUInteger Backend::runDrag(NSWindow* window, const PasteboardItems& items, NSUInteger mask, NSPoint)
 {
     WindowPeer* peer = peerOf(window);
-    GtkNative* native = peer && peer->canvas ? gtk_widget_get_native(peer->canvas) : nullptr;
-    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
-    GdkSeat* seat = gdk_display_get_default_seat(gdkDisplay);
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    GdkContentProvider* content = ProviderOf(items);
-    const GdkDragAction actions = GdkDragAction(ActionOf(mask & (NSDragOperationCopy | NSDragOperationGeneric)) |
-                                                ((mask & NSDragOperationMove) ? GDK_ACTION_MOVE : 0));
-    if (!surface || !pointer || !content || actions == 0) {
-        if (content)
-            g_object_unref(content);
+    if (!peer || !peer->canvas || peer->dragOut.content || (mask & (NSDragOperationCopy | NSDragOperationGeneric | NSDragOperationMove)) == 0)
         return 0;
-    }
-    // The start on the surface: the canvas point, through the toplevel, moved by the surface's frame.
-    double x = 0, y = 0, sx = 0, sy = 0;
-    gtk_widget_translate_coordinates(peer->canvas, GTK_WIDGET(native), location.x, window->frame().size.height - location.y, &x, &y);
-    gtk_native_get_surface_transform(native, &sx, &sy);
-    GdkDrag* drag = gdk_drag_begin(surface, pointer, content, actions, x + sx, y + sy);
-    g_object_unref(content);
-    if (!drag)
+    peer->dragOut = {};
+    peer->dragOut.content = ProviderOf(items);
+    if (!peer->dragOut.content)
         return 0;
-    DragRun run;
-    g_signal_connect(drag, "dnd-finished", G_CALLBACK(+[](GdkDrag* drag, gpointer data) {
-                         auto* run = static_cast<DragRun*>(data);
-                         run->action = gdk_drag_get_selected_action(drag);
-                         run->done = true;
-                     }),
-                     &run);
-    g_signal_connect(drag, "cancel", G_CALLBACK(+[](GdkDrag* drag, GdkDragCancelReason, gpointer data) {
-                         gdk_drag_drop_done(drag, FALSE);
-                         static_cast<DragRun*>(data)->done = true;
-                     }),
-                     &run);
-    // A drag nobody ends within a minute is given up.
-    if (!WaitForFlag(run.done, 60))
-        gdk_drag_drop_done(drag, FALSE);
-    g_signal_handlers_disconnect_matched(drag, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &run);
-    g_object_unref(drag);
-    return SourceMask(run.action);
+    // Until the drag ends, or the button is let go before it started; a minute at most.
+    const gint64 until = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+    while (!peer->dragOut.ended && (peer->dragOut.started || (peer->buttons & GDK_BUTTON1_MASK)) && g_get_monotonic_time() < until)
+        g_main_context_iteration(nullptr, TRUE);
+    g_clear_object(&peer->dragOut.content);
+    const GdkDragAction action = peer->dragOut.ended ? peer->dragOut.action : GdkDragAction(0);
+    // The drag took the button's release from the canvas.
+    if (peer->dragOut.started)
+        peer->buttons &= ~GDK_BUTTON1_MASK;
+    peer->dragOut = {};
+    const NSUInteger done = SourceMask(action);
+    return done & mask;
 }
 
 }  // namespace CocoaGtk

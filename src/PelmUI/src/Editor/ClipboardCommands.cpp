@@ -98,14 +98,24 @@ bool CCopyCommand::textRule(CEditorText* text)
         return false;
     TextRendering::IRenderedText* rendered = text->Text();
     const int paragraphs = rendered->GetParagraphsCount();
+    // A run start is converted only where the page element it shows changes: the same element
+    // lies in the same block text.
+    DocumentProcessing::CPageElementId shown, element;
+    TextRendering::CTextPos place;
+    bool known = false;
     for (int p = start.Paragraph; p <= end.Paragraph && p < paragraphs; p++) {
         PObj::CPtr<TextRendering::IRenderedParagraph> paragraph = rendered->GetParagraph(p);
         const int to = p == end.Paragraph ? end.Position : paragraph->GetLength();
         for (int run = p == start.Paragraph ? start.Position : 0; run < to;) {
-            CEditorPosition at;
-            if (convert(text, {p, run}, at) && (at.BlockId != current.BlockId || at.PageElementIndex != current.PageElementIndex)) {
-                closeAtTextEnd(current);
-                current = at;
+            const bool mapped = paragraph->GetDocumentPosition(run, element, place);
+            if (!mapped || !known || !(element == shown)) {
+                CEditorPosition at;
+                if (convert(text, {p, run}, at) && (at.BlockId != current.BlockId || at.PageElementIndex != current.PageElementIndex)) {
+                    closeAtTextEnd(current);
+                    current = at;
+                }
+                known = mapped;
+                shown = element;
             }
             run = std::max(run + 1, paragraph->GetNextChange(run, PageElementRunMask, 0));
         }

@@ -52,6 +52,8 @@ void CEditorFrame::Create(CEditorHandler* handler, CCmdTarget* commandTarget, WE
         shown->registerForDraggedTypes(NSArray::arrayWithObjects({NSPasteboardTypeString}));
         shown->setDraggingDestination(this);
     }
+    // The view follows the pointer in and out, so that moves with the button held reach it.
+    PreprocessEvent(true);
 }
 
 void CEditorFrame::Delete()
@@ -61,6 +63,7 @@ void CEditorFrame::Delete()
         return;
     }
     target = nullptr;
+    PreprocessEvent(false);
     if (CView* shown = GetNSView()) {
         shown->setDraggingDestination(nullptr);
         shown->unregisterDraggedTypes();

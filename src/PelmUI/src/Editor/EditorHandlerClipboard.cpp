@@ -138,6 +138,7 @@ bool CEditorHandler::beginDragPress(unsigned int flags, const PObj::CPoint& poin
         return false;
     dragPending = true;
     dragPress = point;
+    frame.SetCapture();  // the moves reach the view wherever the pointer goes
     dragPressFlags = flags;
     return true;
 }
@@ -149,6 +150,7 @@ bool CEditorHandler::dragPressMoved(const PObj::CPoint& point)
     if (std::abs(point.x - dragPress.x) <= DragDistance && std::abs(point.y - dragPress.y) <= DragDistance)
         return true;
     dragPending = false;
+    ReleaseCapture();
     CView* shown = frame.GetNSView();
     if (shown == nullptr)
         return true;
@@ -170,6 +172,7 @@ bool CEditorHandler::endDragPress(unsigned int, const PObj::CPoint&)
         return false;
     // Let go without a drag: the press places the caret as any click does.
     dragPending = false;
+    ReleaseCapture();
     replayingPress = true;
     try {
         OnLButtonDown(dragPressFlags, dragPress);
