@@ -722,8 +722,12 @@ void CRenderSystemX::RenderItemsNeedToRender()
             OnPageError(message);
         throw;
     }
-    CUpdateParagraphWordsCommand words;
-    ExecuteCommand(words);
+    // The words follow the text only where word sets queued changes since the last walk.
+    if (CParagraphWordSet::ChangeStamp() != wordsStamp) {
+        CUpdateParagraphWordsCommand words;
+        ExecuteCommand(words);
+        wordsStamp = CParagraphWordSet::ChangeStamp();
+    }
     if (changed.IsRectEmpty())
         return;
     PObj::CRect visible = scale.RenderToVisible(changed);

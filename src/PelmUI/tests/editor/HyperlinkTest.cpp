@@ -7,6 +7,7 @@
 #include "Cocoa/AppKit.h"
 #include "Cocoa/Dispatch.h"
 #include "EditorTesting.h"
+#include "ViewTesting.h"
 #include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/EditorHandler.h"
 #include "PelmUI/Editor/HyperlinkManager.h"
@@ -194,35 +195,15 @@ TEST_F(Hyperlinks, EachChangeIsOneUndoStep)
 
 namespace {
 
-// The editor view on a page with one text block, its undo stack the page's.
-class ViewHyperlinks : public ::testing::Test {
+// The editor view on a page with one text block.
+class ViewHyperlinks : public EditorTesting::ViewFixture {
 protected:
     void SetUp() override
     {
-        batch = EngineTesting::CreateMemoryBatch();
-        page = EngineTesting::AddPage(batch);
-        batch->GetPages()->LockPage(page);
+        ViewFixture::SetUp();
         IBlock* block = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(10, 10, 900, 200));
         EngineTesting::AddText(page, block, {L"The first paragraph of the page."});
-        stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(stack);
-        settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
-        settings->SetEditorMode(EVM_ExactPage);
-        settings->ApplyFlags(0x1);
-        config = PObj::CreateObject<IEditorViewStaticConfig>(L"PelmUI.EditorViewStaticConfig");
-        editor = PObj::CreateObject<IEditorView>(L"PelmUI.SpellerEditor");
-        view = dynamic_cast<CEditorHandler*>(editor.Ptr());
-        editor->Create(&target, nullptr, 0x56000000, 0, nullptr, settings, config, nullptr, nullptr, nullptr, nullptr);
-        view->EditorFrame().SetCGClientSize(CGSizeMake(600, 300));
-        editor->SetPageData(page->GetLayout(), page->GetTextStorage(), page->GetPageStructure(), page->GetImage(), nullptr, -1,
-                            batch->GetCharRecognizer());
-    }
-    void TearDown() override
-    {
-        editor->Delete();
-        editor = nullptr;
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
-        batch->GetPages()->UnlockPage(page);
+        ShowPage(600, 300);
     }
     CEditorParagraph* Paragraph() const
     {
@@ -231,7 +212,6 @@ protected:
             item = item->First();
         return dynamic_cast<CEditorParagraph*>(item);
     }
-    CEditorRange& Range() const { return view->RenderSystem()->SelectionSystem()->Range(); }
     // A caret at the position, shown as the view shows a click's result.
     void Caret(int position)
     {
@@ -276,14 +256,6 @@ protected:
         EXPECT_TRUE(ran);
     }
 
-    CCmdTarget target;
-    PObj::CPtr<IBatch> batch;
-    PObj::CPtr<IBatchPage> page;
-    PObj::CPtr<IUndoStack> stack;
-    PObj::CPtr<IEditorViewSettings> settings;
-    PObj::CPtr<IEditorViewStaticConfig> config;
-    PObj::CPtr<IEditorView> editor;
-    CEditorHandler* view = nullptr;
 };
 
 TEST_F(ViewHyperlinks, TheDialogsOKMakesTheLinkAsOneUndoStep)

@@ -1063,4 +1063,6 @@ private:
     std::unique_ptr<IEditorViewCurrentParams> currentParams;
     std::unique_ptr<CHyperlinkManager> hyperlinks;
     PObj::CPtr<const IBatchDocumentData> documentData;
+    // The word sets' change count the paragraphs' words were last brought up to date at.
+    unsigned wordsStamp = ~0u;
 };
