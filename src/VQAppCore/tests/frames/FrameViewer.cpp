@@ -5,7 +5,9 @@
 // views in one window as the main window would, opens page 1, then each page N through the page
 // switcher. Prints "state N: overview=A zoom=B image=C editor=D list=E title=T" once page 1 shows and
 // after each switch (page numbers; "error" for a view that shows an error text, "-" for none); with
-// -run it serves events for the seconds and prints the state whenever the opened page changes.
+// -run it serves events for the seconds, prints the state whenever the opened page changes and
+// "block: kind=K count=C rect=L,T,R,B zoom=L,T,R,B" whenever the selected block changes (the block
+// editor delegate's kind and count, the blocks' bounds and the zoom view's visible part, image pixels).
 // Before the first state line it prints "window X Y W H": the window's content on the screen, in
 // pixels from the top left. -screenshot writes the window's surface as PNG at the end; -shots (while
 // running) writes it as PREFIX-N.png a second after state line N and prints "shot N: FILE".
@@ -45,6 +47,9 @@
 #include "PelmUI/ModifyImageView.h"
 #include "PelmUI/OverViewInterfaces.h"
 #include "VQAppCore/PageSwitcher.h"
+#include "VQAppCore/BlockDelegate.h"
+#include "PelmUI/BoxImageView.h"
+#include "Engine/Layout.h"
 
 namespace {
 
@@ -199,6 +204,33 @@ void printState(const CFrameSession& session, int step)
            shownBy(session, documentOf(frame.GetModifyImageView()), frame.GetModifyImageView() != nullptr).c_str(),
            editorShows(session).c_str(), listed ? std::to_string(listed->GetNumber()).c_str() : "-", narrow(frame.GetMainTitle()).c_str());
     fflush(stdout);
+}
+
+// The selected block as the block editor's delegate and the overview know it, and where the zoom view
+// looks: "block: kind=K count=C rect=L,T,R,B zoom=L,T,R,B" (image pixels); nothing without a selection.
+std::string selectedBlock(const CFrameSession& session)
+{
+    CBlockDelegate* block = GetSelectedBlock(session.frame.GetBatchView()->GetHilightedPage());
+    IBoxImageView* overview = session.frame.GetOverBoxImageView();
+    IImageView* zoom = session.frame.GetZoomImageView();
+    if (!block || !overview || !zoom)
+        return std::string();
+    PObj::CArray<IBlock*> blocks;
+    overview->GetSelectedBlocks(blocks);
+    PObj::CRect bounds;
+    for (int i = 0; i < blocks.Size(); i++) {
+        CRegionRects rects;
+        blocks[i]->GetRegion(rects);
+        for (int j = 0; j < rects.Size(); j++)
+            bounds = bounds.IsRectEmpty() ? rects[j] : (bounds | rects[j]);
+    }
+    const PObj::CRect shown = zoom->GetVisibleImageRect();
+    auto text = [](const PObj::CRect& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    return "block: kind=" + std::to_string(block->type()) + " count=" + std::to_string(block->count()) +
+           " rect=" + text(bounds) + " zoom=" + text(shown);
 }
 
 // The files of the document's pages folder.
@@ -365,12 +397,20 @@ int PelmMain(int argc, wchar_t** argv)
         dispatch_source_set_timer(timer, dispatch_time(DISPATCH_TIME_NOW, 50 * NSEC_PER_MSEC), 50 * NSEC_PER_MSEC, 0);
         // With -shots the surface of each state is written once the views had a second to paint.
         NSTimeInterval shotDue = NSCurrentClock().now() + 1;
+        std::string selected;
         dispatch_source_set_event_handler(timer, [&] {
             IBatchPage* now = session.document->GetPageMediator()->GetCurrentOpenedPage();
             if (now != shown) {
                 shown = now;
                 printState(session, ++step);
                 shotDue = NSCurrentClock().now() + 1;
+            }
+            const std::string selection = selectedBlock(session);
+            if (selection != selected) {
+                selected = selection;
+                if (!selected.empty())
+                    printf("%s\n", selected.c_str());
+                fflush(stdout);
             }
             if (!shots.empty() && shotDue > 0 && NSCurrentClock().now() >= shotDue) {
                 shotDue = 0;
