@@ -1,4 +1,4 @@
-// FrameViewer [-read] [-remove N]... [-switch N]... [-run SECONDS [-shots PREFIX]] [-state] [-editor]
+// FrameViewer [-read] [-reopen] [-remove N]... [-switch N]... [-run SECONDS [-shots PREFIX]] [-state] [-editor]
 //             [-screenshot FILE] IMAGE...|FOLDER
 //
 // Reads the images into a new document (and with -read lets the engine read them), shows the page
@@ -12,7 +12,8 @@
 // pixels from the top left. -screenshot writes the window's surface as PNG at the end; -shots (while
 // running) writes it as PREFIX-N.png a second after state line N and prints "shot N: FILE".
 // -remove N deletes page N's image from the document before page 1 opens (the page then opens as an
-// error page). -read prints "read N: blocks" (or "no blocks") for each page the engine read.
+// error page). -reopen shows page 1, saves the document to a folder of its own, closes it and opens
+// the saved one before page 1 opens again. -read prints "read N: blocks" (or "no blocks") for each page the engine read.
 // -editor prints, after each state line, what the text editor holds and does with its commands:
 // "editor N: mode=M copy=on|off zoom=Z symbol=S text=T" (select all, then copy; zoom after the 175 %
 // command; S "refused" or "none" for a symbol chosen for the editor; T is the text of the editor's
@@ -276,7 +277,7 @@ bool writeSurface(NSWindow* window, const std::string& path)
 
 int usage()
 {
-    fprintf(stderr, "usage: FrameViewer [-read] [-remove N]... [-switch N]... [-run SECONDS [-shots PREFIX]] [-state] [-editor] [-screenshot FILE] "
+    fprintf(stderr, "usage: FrameViewer [-read] [-reopen] [-remove N]... [-switch N]... [-run SECONDS [-shots PREFIX]] [-state] [-editor] [-screenshot FILE] "
                     "IMAGE...|FOLDER\n");
     return 2;
 }
@@ -285,7 +286,7 @@ int usage()
 
 int PelmMain(int argc, wchar_t** argv)
 {
-    bool read = false, state = true, editorText = false;
+    bool read = false, state = true, editorText = false, reopen = false;
     double run = 0;
     std::vector<int> switches, removed;
     std::string screenshot, shots;
@@ -300,6 +301,8 @@ int PelmMain(int argc, wchar_t** argv)
             state = true;
         } else if (argument == "-switch" && i + 1 < argc) {
             switches.push_back(std::atoi(narrow(argv[++i]).c_str()));
+        } else if (argument == "-reopen") {
+            reopen = true;
         } else if (argument == "-remove" && i + 1 < argc) {
             removed.push_back(std::atoi(narrow(argv[++i]).c_str()));
         } else if (argument == "-run" && i + 1 < argc) {
@@ -352,7 +355,7 @@ int PelmMain(int argc, wchar_t** argv)
         std::vector<std::filesystem::path> files;
         for (const std::filesystem::path& file : documentFiles(batch))
             if (std::find(before.begin(), before.end(), file) == before.end())
-                files.push_back(file);
+                files.push_back(file.filename());
         pageFiles.push_back(files);
     }
     batch->GetPages()->Commit();
@@ -365,12 +368,31 @@ int PelmMain(int argc, wchar_t** argv)
         for (int i = 0; i < added.Size(); i++)
             printf("read %d: %s\n", added[i]->GetNumber(), added[i]->HasBlocks() ? "blocks" : "no blocks");
     }
+    if (reopen) {
+        // Page 1 shown, then the document closed and opened again from a folder of its own: the page
+        // views made for the first document serve the second.
+        session.document->OpenPage(session.Page(0), 2);
+        DisplayPump(0.2);
+        const std::string saved = session.folder + "/Saved.VQ12.0";
+        const PObj::CUnicodeString path = PObj::Utf8ToWide(saved.c_str(), static_cast<int>(saved.size()));
+        if (!session.document->DoCopyBatchTo(path)) {
+            fprintf(stderr, "FrameViewer: the document could not be saved\n");
+            return 1;
+        }
+        session.document->CloseBatch(false);
+        if (!session.document->OpenBatch(path)) {
+            fprintf(stderr, "FrameViewer: the document did not open again\n");
+            return 1;
+        }
+        batch = session.document->Batch();
+        printf("reopened: %d pages\n", batch->GetPages()->GetCount());
+    }
     // The image of a removed page is gone from the document: the page opens as an error page.
     for (int number : removed)
         if (number >= 1 && number <= static_cast<int>(pageFiles.size()))
             for (const std::filesystem::path& file : pageFiles[number - 1]) {
                 std::error_code error;
-                std::filesystem::remove(file, error);
+                std::filesystem::remove(std::filesystem::path(narrow(batch->GetPath())) / "pages" / file, error);
             }
     session.frame.SetDocumentTitle(L"FrameViewer");
     session.document->OpenPage(session.Page(0), 2);

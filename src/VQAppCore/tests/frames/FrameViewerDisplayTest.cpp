@@ -124,14 +124,17 @@ void ExpectScreenShowsShot(const std::string& shot, l_int32 x, l_int32 y, const 
     pixDestroy(&screen);
 }
 
-TEST(FrameViewerDisplay, PageDownInTheOverviewOpensTheNextPageOnTheScreen)
+// Run on a new document, and on one that was closed and opened again after its page views showed.
+class FrameViewerDisplay : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FrameViewerDisplay, PageDownInTheOverviewOpensTheNextPageOnTheScreen)
 {
     ASSERT_NE(nullptr, getenv("DISPLAY"));
     const std::string folder = PagesFolder(true);
     ASSERT_FALSE(folder.empty());
     // Page 3's image is removed from the document once the engine read it.
-    CViewerOutput running(viewer() + " -read -remove 3 -run 15 -shots " + folder + "/shot " + folder + "/page1.png " +
-                         folder + "/page2.png " + folder + "/page3.png 2>/dev/null");
+    CViewerOutput running(viewer() + " -read " + (GetParam() ? "-reopen " : "") + "-remove 3 -run 15 -shots " + folder +
+                          "/shot " + folder + "/page1.png " + folder + "/page2.png " + folder + "/page3.png 2>/dev/null");
     ASSERT_TRUE(running.Started());
     std::istringstream window(running.Next("window ").substr(7));
     l_int32 x = -1, y = -1, width = 0, height = 0;
@@ -178,5 +181,8 @@ TEST(FrameViewerDisplay, PageDownInTheOverviewOpensTheNextPageOnTheScreen)
     if (!HasFailure())
         std::filesystem::remove_all(folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(Documents, FrameViewerDisplay, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Reopened" : "New"; });
 
 }  // namespace
