@@ -1,16 +1,19 @@
-// FrameViewer [-read] [-remove N]... [-switch N]... [-run SECONDS [-shots PREFIX]] [-state] [-editor]
+// FrameViewer [-read] [-reopen] [-remove N]... [-switch N]... [-run SECONDS [-shots PREFIX]] [-state] [-editor]
 //             [-screenshot FILE] IMAGE...|FOLDER
 //
 // Reads the images into a new document (and with -read lets the engine read them), shows the page
 // views in one window as the main window would, opens page 1, then each page N through the page
 // switcher. Prints "state N: overview=A zoom=B image=C editor=D list=E title=T" once page 1 shows and
 // after each switch (page numbers; "error" for a view that shows an error text, "-" for none); with
-// -run it serves events for the seconds and prints the state whenever the opened page changes.
+// -run it serves events for the seconds, prints the state whenever the opened page changes and
+// "block: kind=K count=C rect=L,T,R,B zoom=L,T,R,B" whenever the selected block changes (the block
+// editor delegate's kind and count, the blocks' bounds and the zoom view's visible part, image pixels).
 // Before the first state line it prints "window X Y W H": the window's content on the screen, in
 // pixels from the top left. -screenshot writes the window's surface as PNG at the end; -shots (while
 // running) writes it as PREFIX-N.png a second after state line N and prints "shot N: FILE".
 // -remove N deletes page N's image from the document before page 1 opens (the page then opens as an
-// error page). -read prints "read N: blocks" (or "no blocks") for each page the engine read.
+// error page). -reopen shows page 1, saves the document to a folder of its own, closes it and opens
+// the saved one before page 1 opens again. -read prints "read N: blocks" (or "no blocks") for each page the engine read.
 // -editor prints, after each state line, what the text editor holds and does with its commands:
 // "editor N: mode=M copy=on|off zoom=Z symbol=S text=T" (select all, then copy; zoom after the 175 %
 // command; S "refused" or "none" for a symbol chosen for the editor; T is the text of the editor's
@@ -45,6 +48,9 @@
 #include "PelmUI/ModifyImageView.h"
 #include "PelmUI/OverViewInterfaces.h"
 #include "VQAppCore/PageSwitcher.h"
+#include "VQAppCore/BlockDelegate.h"
+#include "PelmUI/BoxImageView.h"
+#include "Engine/Layout.h"
 
 namespace {
 
@@ -201,6 +207,33 @@ void printState(const CFrameSession& session, int step)
     fflush(stdout);
 }
 
+// The selected block as the block editor's delegate and the overview know it, and where the zoom view
+// looks: "block: kind=K count=C rect=L,T,R,B zoom=L,T,R,B" (image pixels); nothing without a selection.
+std::string selectedBlock(const CFrameSession& session)
+{
+    CBlockDelegate* block = GetSelectedBlock(session.frame.GetBatchView()->GetHilightedPage());
+    IBoxImageView* overview = session.frame.GetOverBoxImageView();
+    IImageView* zoom = session.frame.GetZoomImageView();
+    if (!block || !overview || !zoom)
+        return std::string();
+    PObj::CArray<IBlock*> blocks;
+    overview->GetSelectedBlocks(blocks);
+    PObj::CRect bounds;
+    for (int i = 0; i < blocks.Size(); i++) {
+        CRegionRects rects;
+        blocks[i]->GetRegion(rects);
+        for (int j = 0; j < rects.Size(); j++)
+            bounds = bounds.IsRectEmpty() ? rects[j] : (bounds | rects[j]);
+    }
+    const PObj::CRect shown = zoom->GetVisibleImageRect();
+    auto text = [](const PObj::CRect& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    return "block: kind=" + std::to_string(block->type()) + " count=" + std::to_string(block->count()) +
+           " rect=" + text(bounds) + " zoom=" + text(shown);
+}
+
 // The files of the document's pages folder.
 std::vector<std::filesystem::path> documentFiles(IBatch* batch)
 {
@@ -244,7 +277,7 @@ bool writeSurface(NSWindow* window, const std::string& path)
 
 int usage()
 {
-    fprintf(stderr, "usage: FrameViewer [-read] [-remove N]... [-switch N]... [-run SECONDS [-shots PREFIX]] [-state] [-editor] [-screenshot FILE] "
+    fprintf(stderr, "usage: FrameViewer [-read] [-reopen] [-remove N]... [-switch N]... [-run SECONDS [-shots PREFIX]] [-state] [-editor] [-screenshot FILE] "
                     "IMAGE...|FOLDER\n");
     return 2;
 }
@@ -253,7 +286,7 @@ int usage()
 
 int PelmMain(int argc, wchar_t** argv)
 {
-    bool read = false, state = true, editorText = false;
+    bool read = false, state = true, editorText = false, reopen = false;
     double run = 0;
     std::vector<int> switches, removed;
     std::string screenshot, shots;
@@ -268,6 +301,8 @@ int PelmMain(int argc, wchar_t** argv)
             state = true;
         } else if (argument == "-switch" && i + 1 < argc) {
             switches.push_back(std::atoi(narrow(argv[++i]).c_str()));
+        } else if (argument == "-reopen") {
+            reopen = true;
         } else if (argument == "-remove" && i + 1 < argc) {
             removed.push_back(std::atoi(narrow(argv[++i]).c_str()));
         } else if (argument == "-run" && i + 1 < argc) {
@@ -320,7 +355,7 @@ int PelmMain(int argc, wchar_t** argv)
         std::vector<std::filesystem::path> files;
         for (const std::filesystem::path& file : documentFiles(batch))
             if (std::find(before.begin(), before.end(), file) == before.end())
-                files.push_back(file);
+                files.push_back(file.filename());
         pageFiles.push_back(files);
     }
     batch->GetPages()->Commit();
@@ -333,12 +368,31 @@ int PelmMain(int argc, wchar_t** argv)
         for (int i = 0; i < added.Size(); i++)
             printf("read %d: %s\n", added[i]->GetNumber(), added[i]->HasBlocks() ? "blocks" : "no blocks");
     }
+    if (reopen) {
+        // Page 1 shown, then the document closed and opened again from a folder of its own: the page
+        // views made for the first document serve the second.
+        session.document->OpenPage(session.Page(0), 2);
+        DisplayPump(0.2);
+        const std::string saved = session.folder + "/Saved.VQ12.0";
+        const PObj::CUnicodeString path = PObj::Utf8ToWide(saved.c_str(), static_cast<int>(saved.size()));
+        if (!session.document->DoCopyBatchTo(path)) {
+            fprintf(stderr, "FrameViewer: the document could not be saved\n");
+            return 1;
+        }
+        session.document->CloseBatch(false);
+        if (!session.document->OpenBatch(path)) {
+            fprintf(stderr, "FrameViewer: the document did not open again\n");
+            return 1;
+        }
+        batch = session.document->Batch();
+        printf("reopened: %d pages\n", batch->GetPages()->GetCount());
+    }
     // The image of a removed page is gone from the document: the page opens as an error page.
     for (int number : removed)
         if (number >= 1 && number <= static_cast<int>(pageFiles.size()))
             for (const std::filesystem::path& file : pageFiles[number - 1]) {
                 std::error_code error;
-                std::filesystem::remove(file, error);
+                std::filesystem::remove(std::filesystem::path(narrow(batch->GetPath())) / "pages" / file, error);
             }
     session.frame.SetDocumentTitle(L"FrameViewer");
     session.document->OpenPage(session.Page(0), 2);
@@ -365,12 +419,20 @@ int PelmMain(int argc, wchar_t** argv)
         dispatch_source_set_timer(timer, dispatch_time(DISPATCH_TIME_NOW, 50 * NSEC_PER_MSEC), 50 * NSEC_PER_MSEC, 0);
         // With -shots the surface of each state is written once the views had a second to paint.
         NSTimeInterval shotDue = NSCurrentClock().now() + 1;
+        std::string selected;
         dispatch_source_set_event_handler(timer, [&] {
             IBatchPage* now = session.document->GetPageMediator()->GetCurrentOpenedPage();
             if (now != shown) {
                 shown = now;
                 printState(session, ++step);
                 shotDue = NSCurrentClock().now() + 1;
+            }
+            const std::string selection = selectedBlock(session);
+            if (selection != selected) {
+                selected = selection;
+                if (!selected.empty())
+                    printf("%s\n", selected.c_str());
+                fflush(stdout);
             }
             if (!shots.empty() && shotDue > 0 && NSCurrentClock().now() >= shotDue) {
                 shotDue = 0;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "FrameViewerTesting.h"
+#include "PObj/Geometry.h"
 
 namespace {
 
@@ -123,25 +124,43 @@ void ExpectScreenShowsShot(const std::string& shot, l_int32 x, l_int32 y, const 
     pixDestroy(&screen);
 }
 
-TEST(FrameViewerDisplay, PageDownInTheOverviewOpensTheNextPageOnTheScreen)
+// Run on a new document, and on one that was closed and opened again after its page views showed.
+class FrameViewerDisplay : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FrameViewerDisplay, PageDownInTheOverviewOpensTheNextPageOnTheScreen)
 {
     ASSERT_NE(nullptr, getenv("DISPLAY"));
-    const std::string folder = PagesFolder();
+    const std::string folder = PagesFolder(true);
     ASSERT_FALSE(folder.empty());
     // Page 3's image is removed from the document once the engine read it.
-    CViewerOutput running(viewer() + " -read -remove 3 -run 15 -shots " + folder + "/shot " + folder + "/page1.png " +
-                         folder + "/page2.png " + folder + "/page3.png 2>/dev/null");
+    CViewerOutput running(viewer() + " -read " + (GetParam() ? "-reopen " : "") + "-remove 3 -run 15 -shots " + folder +
+                          "/shot " + folder + "/page1.png " + folder + "/page2.png " + folder + "/page3.png 2>/dev/null");
     ASSERT_TRUE(running.Started());
     std::istringstream window(running.Next("window ").substr(7));
     l_int32 x = -1, y = -1, width = 0, height = 0;
     window >> x >> y >> width >> height;
     ASSERT_TRUE(x >= 0 && y >= 0 && width == 1200 && height == 800) << x << "," << y << " " << width << "x" << height;
     EXPECT_EQ(Expected(1, 1), running.Next("state "));
+    ASSERT_FALSE(running.Next("block: ").empty()) << "the block selected when the page opened";
     ASSERT_FALSE(running.Next("shot 1").empty());
     ExpectScreenShowsShot(folder + "/shot-1.png", x, y, folder + "/screen-1.png");
 
-    // A click gives the overview the keys; it shows the whole page, so Page Down is at its bottom.
-    Xdotool("mousemove " + std::to_string(x + 200) + " " + std::to_string(y + 300) + " click 1");
+    // A click on the picture, the lowest block of the page, selects it: the block editor's delegate gets its kind,
+    // and the zoom view (which showed the top of the page) moves to show it.
+    Xdotool("mousemove " + std::to_string(x + 190) + " " + std::to_string(y + 450) + " click 1");
+    const std::string block = running.Next("block: ");
+    int kind = 0, count = 0, r[4] = {}, z[4] = {};
+    ASSERT_EQ(10, std::sscanf(block.c_str(), "block: kind=%d count=%d rect=%d,%d,%d,%d zoom=%d,%d,%d,%d", &kind, &count,
+                              &r[0], &r[1], &r[2], &r[3], &z[0], &z[1], &z[2], &z[3]))
+        << block;
+    const PObj::CRect rect(r[0], r[1], r[2], r[3]), zoom(z[0], z[1], z[2], z[3]);
+    EXPECT_TRUE(kind >= 2 && kind <= 7) << "a block's own kind, not none or mixed: " << kind;
+    EXPECT_EQ(1, count);
+    EXPECT_GT(rect.top, 1500) << "the click hit the lower part of the page";
+    EXPECT_GT(zoom.top, 0) << "the zoom view moved down";
+    EXPECT_TRUE(zoom.PtInRect(rect.CenterPoint())) << "the zoom view shows the block";
+
+    // The click gave the overview the keys; it shows the whole page, so Page Down is at its bottom.
     Xdotool("key Next");
     EXPECT_EQ(Expected(2, 2), running.Next("state "));
     ASSERT_FALSE(running.Next("shot 2").empty());
@@ -162,5 +181,8 @@ TEST(FrameViewerDisplay, PageDownInTheOverviewOpensTheNextPageOnTheScreen)
     if (!HasFailure())
         std::filesystem::remove_all(folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(Documents, FrameViewerDisplay, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Reopened" : "New"; });
 
 }  // namespace
