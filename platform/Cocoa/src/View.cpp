@@ -3,10 +3,12 @@
 #include <utility>
 #include <vector>
 
+#include "Cocoa/NSControl.h"
 #include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSNotification.h"
 #include "Cocoa/NSScrollView.h"
 #include "Cocoa/NSWindow.h"
+#include "ControlLook.h"
 #include "PObj/Base.h"
 
 NS_IMPLEMENT_CLASS(NSResponder, NSObject)
@@ -90,6 +92,9 @@ private:
     CGContextRef port;
 };
 
+// How many pictures of views are being drawn (displayRectIgnoringOpacity) on this thread.
+thread_local int picturesDrawing = 0;
+
 }  // namespace
 
 NSView::NSView(NSRect frame) : frameRect(frame) {}
@@ -135,9 +140,32 @@ void NSView::setBoundsOrigin(NSPoint origin)
         NSNotificationCenter::defaultCenter()->postNotificationName(NSViewBoundsDidChangeNotification, this);
 }
 
+namespace {
+
+// The display shows or hides the widgets of the controls inside a view that was shown or hidden.
+void TellControls(NSView* view, NSDisplayBackend* display)
+{
+    if (auto* control = dynamic_cast<NSControl*>(view))
+        display->controlChanged(control, false);
+    for (const NSRef<NSView>& child : view->subviews())
+        TellControls(child.get(), display);
+}
+
+}  // namespace
+
 void NSView::setHidden(bool value)
 {
+    if (hidden == value)
+        return;
     hidden = value;
+    if (!ownerWindow)
+        return;
+    if (parent)
+        parent->setNeedsDisplayInRect(frameRect);
+    if (!value)
+        setNeedsDisplay(true);
+    if (NSDisplayBackend* display = NSCurrentDisplay())
+        TellControls(this, display);
 }
 
 bool NSView::isHiddenOrHasHiddenAncestor() const
@@ -482,6 +510,10 @@ void NSView::displayRectIgnoringOpacity(NSRect rect, NSGraphicsContext* context)
         return;
     CGContextRef port = context->graphicsPort();
     GStateScope state(port);
+    struct Picture {
+        Picture() { ++picturesDrawing; }
+        ~Picture() { --picturesDrawing; }
+    } picture;
     const NSRect b = bounds();
     // The bounds fill the context from its origin, upright whichever way each is flipped.
     if (isFlipped() == context->isFlipped())
@@ -538,4 +570,9 @@ bool NSView::autoscroll(NSEvent* event)
         if (auto* clip = dynamic_cast<NSClipView*>(v))
             return clip->autoscroll(event);
     return false;
+}
+
+bool NSViewDrawsPicture()
+{
+    return picturesDrawing > 0;
 }
