@@ -382,6 +382,13 @@ void Backend::controlChanged(NSControl* control, bool gone)
     placeControl(*peer);
 }
 
+void Backend::placeControls(WindowPeer& window)
+{
+    for (const auto& [control, peer] : controls)
+        if (peer->window == &window && peer->control)
+            placeControl(*peer);
+}
+
 // The widget follows the control: text, enabled state, visibility and the frame in the window.
 void Backend::placeControl(ControlPeer& peer)
 {

@@ -5,6 +5,7 @@
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -35,29 +36,36 @@ CGImageRef NSCreateCGImageWithPDFData(const void* bytes, size_t length, NSSize* 
     const poppler::rectf box = page->page_rect(poppler::media_box);
     if (!(box.width() > 0) || !(box.height() > 0) || box.width() > 4096 || box.height() > 4096)
         return nullptr;
+    // The page is drawn once on white paper and once on black: where they differ the drawing lets
+    // the paper through, which gives each pixel's transparency (poppler's paper is always opaque).
     poppler::page_renderer renderer;
     renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
-    renderer.set_paper_color(0x00ffffff);  // transparent where the page draws nothing
     renderer.set_image_format(poppler::image::format_argb32);
-    const poppler::image image = renderer.render_page(page.get(), 72 * Oversampling, 72 * Oversampling);
-    if (!image.is_valid() || image.width() <= 0 || image.height() <= 0)
+    renderer.set_paper_color(0xffffffff);
+    const poppler::image white = renderer.render_page(page.get(), 72 * Oversampling, 72 * Oversampling);
+    renderer.set_paper_color(0xff000000);
+    const poppler::image black = renderer.render_page(page.get(), 72 * Oversampling, 72 * Oversampling);
+    if (!white.is_valid() || !black.is_valid() || white.width() <= 0 || white.height() <= 0 ||
+        white.width() != black.width() || white.height() != black.height())
         return nullptr;
-    // poppler gives premultiplied BGRA words; the layer's pixels are straight RGBA.
     NSBitmapPixels pixels;
-    pixels.width = static_cast<uint32_t>(image.width());
-    pixels.height = static_cast<uint32_t>(image.height());
+    pixels.width = static_cast<uint32_t>(white.width());
+    pixels.height = static_cast<uint32_t>(white.height());
     pixels.rgba.resize(size_t(pixels.width) * pixels.height * 4);
     for (uint32_t y = 0; y < pixels.height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(image.const_data() + size_t(y) * image.bytes_per_row());
+        const auto* overWhite = reinterpret_cast<const uint32_t*>(white.const_data() + size_t(y) * white.bytes_per_row());
+        const auto* overBlack = reinterpret_cast<const uint32_t*>(black.const_data() + size_t(y) * black.bytes_per_row());
         for (uint32_t x = 0; x < pixels.width; ++x) {
-            const uint32_t word = row[x];
-            const uint32_t a = word >> 24;
             uint8_t* out = &pixels.rgba[(size_t(y) * pixels.width + x) * 4];
-            auto straight = [a](uint32_t value) { return a ? static_cast<uint8_t>(std::min<uint32_t>(255, (value * 255 + a / 2) / a)) : 0; };
-            out[0] = straight((word >> 16) & 0xFF);
-            out[1] = straight((word >> 8) & 0xFF);
-            out[2] = straight(word & 0xFF);
-            out[3] = static_cast<uint8_t>(a);
+            int through = 0;  // how much of the paper shows, 0 to 255
+            for (int shift : {16, 8, 0})
+                through = std::max(through, int((overWhite[x] >> shift) & 0xFF) - int((overBlack[x] >> shift) & 0xFF));
+            const int alpha = 255 - std::clamp(through, 0, 255);
+            int channel = 0;
+            for (int shift : {16, 8, 0})
+                out[channel++] = static_cast<uint8_t>(
+                    alpha ? std::min(255, (int((overBlack[x] >> shift) & 0xFF) * 255 + alpha / 2) / alpha) : 0);
+            out[3] = static_cast<uint8_t>(alpha);
         }
     }
     if (size)

@@ -108,12 +108,30 @@ NSView::~NSView()
     }
 }
 
+namespace {
+
+// Tells the display about the controls inside a view that moved, was shown or was hidden: their
+// widgets follow.
+void TellControls(NSView* view, NSDisplayBackend* display)
+{
+    if (auto* control = dynamic_cast<NSControl*>(view))
+        display->controlChanged(control, false);
+    for (const NSRef<NSView>& child : view->subviews())
+        TellControls(child.get(), display);
+}
+
+}  // namespace
+
 void NSView::setFrame(NSRect frame)
 {
-    const NSSize oldSize = frameRect.size;
+    const NSRect old = frameRect;
     frameRect = frame;
-    if (resizesSubviews && !CGSizeEqualToSize(oldSize, frame.size))
-        resizeSubviewsWithOldSize(oldSize);
+    if (resizesSubviews && !CGSizeEqualToSize(old.size, frame.size))
+        resizeSubviewsWithOldSize(old.size);
+    if (ownerWindow && !CGRectEqualToRect(old, frame))
+        if (NSDisplayBackend* display = NSCurrentDisplay())
+            for (const NSRef<NSView>& child : std::vector<NSRef<NSView>>(children))
+                TellControls(child.get(), display);
     postFrameChange();
 }
 
@@ -139,19 +157,6 @@ void NSView::setBoundsOrigin(NSPoint origin)
     if (postsBounds)
         NSNotificationCenter::defaultCenter()->postNotificationName(NSViewBoundsDidChangeNotification, this);
 }
-
-namespace {
-
-// The display shows or hides the widgets of the controls inside a view that was shown or hidden.
-void TellControls(NSView* view, NSDisplayBackend* display)
-{
-    if (auto* control = dynamic_cast<NSControl*>(view))
-        display->controlChanged(control, false);
-    for (const NSRef<NSView>& child : view->subviews())
-        TellControls(child.get(), display);
-}
-
-}  // namespace
 
 void NSView::setHidden(bool value)
 {

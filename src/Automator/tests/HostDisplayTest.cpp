@@ -398,7 +398,19 @@ TEST(ActionHostDisplay, EachCaptureEqualsTheHeadlessRender)
         HeadlessBlock::settle();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ExpectScreenShowsBlock(DisplayTesting::CaptureScreen(), Geometry(window), block, "merged");
+        // The triangle, found from the block's top: the block re-stacks in advanced mode and the
+        // window grows with it.
+        NSButton* triangle = format->disclosureTriangle;
+        const NSRect r = triangle->convertRectToView(triangle->bounds(), nullptr);
+        const double shortHeight = block.view()->frame().size.height;
+        Click(left + int(r.origin.x + r.size.width / 2), top + int(shortHeight - r.origin.y - r.size.height / 2));
+        triangle->performClick(nullptr);
+        HeadlessBlock::settle();
+        EXPECT_GT(block.view()->frame().size.height, shortHeight);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ExpectScreenShowsBlock(DisplayTesting::CaptureScreen(), Geometry(window), block, "advanced");
     }, true);
     EXPECT_EQ(status, 0);
     EXPECT_NE(written.find("<key>AVQMergeFiles</key>\n\t<true/>"), std::string::npos) << written;
+    EXPECT_NE(written.find("<key>AVQKeyViewMode</key>\n\t<integer>1</integer>"), std::string::npos) << written;
 }
