@@ -95,6 +95,8 @@ private:
     // Controls (GtkControls.cpp): widgets for the controls of a window's view tree.
     void attachControls(WindowPeer& peer, NSView* view);
     void placeControl(ControlPeer& control);
+    // Places every control of the window again (its height changed).
+    void placeControls(WindowPeer& peer);
     void removeControl(NSControl* control);
     void attachMenuBar(WindowPeer& peer);
     void refreshMenuStates();
