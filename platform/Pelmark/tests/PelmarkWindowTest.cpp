@@ -50,17 +50,59 @@ protected:
         return Tool(command, scratch, status);
     }
 
-    // The first visible window whose name matches, waiting up to the seconds; empty when none came.
-    std::string WaitForWindow(const std::string& pattern, double seconds)
+    // The first visible window whose name matches (of the process, when given), waiting up to the
+    // seconds; empty when none came.
+    std::string WaitForWindow(const std::string& pattern, double seconds, pid_t pid = -1)
     {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < limit) {
-            const std::string found = Xdo({"search", "--onlyvisible", "--name", pattern});
+            std::vector<std::string> search = {"search", "--onlyvisible"};
+            if (pid > 0)
+                search.insert(search.end(), {"--pid", std::to_string(pid)});
+            search.insert(search.end(), {"--name", pattern});
+            const std::string found = Xdo(search);
             if (!found.empty())
                 return found.substr(0, found.find('\n'));
             std::this_thread::sleep_for(200ms);
         }
         return std::string();
+    }
+
+    // The process's visible windows.
+    size_t WindowCount(pid_t pid)
+    {
+        const std::string found = Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".*"});
+        size_t count = 0;
+        std::istringstream in(found);
+        for (std::string line; std::getline(in, line);)
+            count += line.empty() ? 0 : 1;
+        return count;
+    }
+
+    bool WaitForWindowCount(pid_t pid, size_t count, double seconds)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < limit) {
+            if (WindowCount(pid) >= count)
+                return true;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+
+    // Answers the questions the process shows (modal windows besides its main window) with their
+    // default button.
+    void AnswerQuestions(pid_t pid, double seconds)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < limit) {
+            if (WindowCount(pid) > 1) {
+                Xdo({"key", "Return"});
+                std::this_thread::sleep_for(700ms);
+            } else {
+                std::this_thread::sleep_for(200ms);
+            }
+        }
     }
 
     bool WaitForWindowGone(const std::string& pattern, double seconds)
@@ -113,13 +155,14 @@ protected:
         }
     }
 
-    // Waits until standard error shows the reading finished (the progress line at 100 %).
-    bool WaitForReading(CPelmarkProcess& process, double seconds)
+    // Waits until standard error, from the offset on, shows the reading finished (its progress
+    // line at 100 %).
+    bool WaitForReading(CPelmarkProcess& process, size_t from, double seconds)
     {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < limit) {
             const std::string errors = process.ErrorsSoFar();
-            const size_t reading = errors.find("Recogniz");
+            const size_t reading = errors.find("Recogniz", from);
             if (reading != std::string::npos && errors.find("100%", reading) != std::string::npos)
                 return true;
             std::this_thread::sleep_for(300ms);
@@ -155,11 +198,12 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
     ASSERT_FALSE(second.empty());
     CTempFolder home;
     const std::string output = root.Path() + "/out/corrected.docx";
+    const std::string saved = root.Path() + "/out/Corrected document";
     std::filesystem::create_directories(root.Path() + "/out");
     {
         CPelmarkProcess process({}, home.Path());
         ASSERT_TRUE(process.Start());
-        const std::string window = WaitForWindow("Pelmark", 120);
+        const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
         ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
 
         // File ▸ Open, twice: one page image each time, typed into the file chooser.
@@ -173,8 +217,13 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
 
         // Read all; the page view shows the blocks the reading found (coloured frames on a grey page).
         const double before = Saturation(window, root.Path() + "/before.png");
+        // The pages were read as they came (the settings' mode for added pages): Read All asks
+        // whether to read them again, and the default answer does.
+        std::this_thread::sleep_for(3s);
+        const size_t offset = process.ErrorsSoFar().size();
         Keys(window, "ctrl+r");
-        ASSERT_TRUE(WaitForReading(process, 240)) << process.ErrorsSoFar();
+        AnswerQuestions(process.Pid(), 3);
+        ASSERT_TRUE(WaitForReading(process, offset, 240)) << process.ErrorsSoFar();
         std::this_thread::sleep_for(1500ms);
         const std::string screenshot = root.Path() + "/window.png";
         const double after = Saturation(window, screenshot);
@@ -198,7 +247,7 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
                 height = std::atoi(line.c_str() + 7);
         }
         ASSERT_GT(width, 0);
-        const int clickX = x + width * 72 / 100, clickY = y + height * 22 / 100;
+        const int clickX = x + width * 72 / 100, clickY = y + height * 10 / 100;
         Xdo({"mousemove", "--sync", std::to_string(clickX), std::to_string(clickY)});
         Xdo({"click", "--repeat", "2", "--delay", "80", "1"});
         std::this_thread::sleep_for(300ms);
@@ -216,18 +265,18 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         ASSERT_TRUE(std::filesystem::exists(output)) << process.ErrorsSoFar();
         std::this_thread::sleep_for(1s);
 
-        // Quit; the close question is answered with its default button.
+        // Quit: the close question is answered with its default button, Save, and the document
+        // folder is named in the file chooser.
         Keys(window, "ctrl+q");
-        std::this_thread::sleep_for(1500ms);
-        for (int i = 0; i < 3; i++) {
-            const std::string question = Xdo({"getactivewindow"});
-            if (question.empty() || question == window)
-                break;
-            Xdo({"key", "Return"});
-            std::this_thread::sleep_for(1s);
-        }
+        ASSERT_TRUE(WaitForWindowCount(process.Pid(), 2, 30)) << "no close question";
+        std::this_thread::sleep_for(500ms);
+        Xdo({"key", "Return"});
+        ChooseInPanel("Save Document", saved, true);
+        if (HasFatalFailure())
+            return;
         const PelmarkTesting::CRunResult result = process.Wait(120);
         EXPECT_EQ(0, result.Status) << result.Errors;
+        EXPECT_TRUE(std::filesystem::is_directory(saved)) << result.Errors;
     }
 
     // The DOCX holds the correction and the other page's text.
@@ -241,12 +290,17 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
             found++;
     EXPECT_GT(found, 10);
 
-    // Started again, the document comes back with its pages.
+    // Started again: the document was closed properly (no recovery question) and, with the
+    // settings' defaults ("OpenLastBatch" off, no untitled document made at start-up), the window
+    // opens without a document; the saved document is a document folder.
     CPelmarkProcess again({}, home.Path());
     ASSERT_TRUE(again.Start());
-    const std::string window = WaitForWindow("Pelmark", 120);
+    const std::string window = WaitForWindow("Pelmark$", 120, again.Pid());
     ASSERT_FALSE(window.empty()) << again.ErrorsSoFar();
-    EXPECT_TRUE(WaitForTitle(window, "[", 60)) << Title(window);
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ("Pelmark", Title(window));
+    EXPECT_EQ(std::string::npos, again.ErrorsSoFar().find("not closed properly"));
+    EXPECT_FALSE(PelmarkTesting::FilesIn(saved).empty());
     again.Signal(SIGTERM);
     again.Wait(60);
 }
