@@ -643,6 +643,8 @@ void CMainWindowController::refreshProcessPane(VQDocument* document)
     if (!running) {
         if (progress->doubleValue() != 0)
             progress->setDoubleValue(0);
+        if (status->stringValue() && status->stringValue()->length() > 0)
+            status->setStringValue(NSStr("").get());
         return;
     }
     const double value = static_cast<double>(document->progress());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,6 +34,19 @@ std::string Tool(const std::vector<std::string>& arguments, const std::string& s
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return text;
+}
+
+// The share of the expected words found, each occurrence counted once.
+double ShareOfWords(const std::vector<std::string>& expected, const std::vector<std::string>& words)
+{
+    std::map<std::string, int> found;
+    for (const std::string& word : words)
+        found[word]++;
+    int hits = 0;
+    for (const std::string& word : expected)
+        if (found[word]-- > 0)
+            hits++;
+    return expected.empty() ? 0 : static_cast<double>(hits) / static_cast<double>(expected.size());
 }
 
 class PelmarkWindow : public testing::Test {
@@ -155,15 +169,26 @@ protected:
         }
     }
 
-    // Waits until standard error, from the offset on, shows the reading finished (its progress
-    // line at 100 %).
-    bool WaitForReading(CPelmarkProcess& process, size_t from, double seconds)
+    // Waits until standard error, from the offset on, shows the texts one after the other (an
+    // operation's progress lines: "Recogniz", then "100%"), and then nothing more for a while.
+    bool WaitForLines(CPelmarkProcess& process, size_t from, const std::vector<std::string>& texts, double seconds)
     {
+        // An operation runs in steps, each with its progress: the texts must be followed by two
+        // seconds without a new line.
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        std::string last;
+        auto since = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() < limit) {
             const std::string errors = process.ErrorsSoFar();
-            const size_t reading = errors.find("Recogniz", from);
-            if (reading != std::string::npos && errors.find("100%", reading) != std::string::npos)
+            if (errors != last) {
+                last = errors;
+                since = std::chrono::steady_clock::now();
+            }
+            size_t at = from;
+            for (const std::string& text : texts)
+                if (at != std::string::npos)
+                    at = errors.find(text, at);
+            if (at != std::string::npos && std::chrono::steady_clock::now() - since > 2s)
                 return true;
             std::this_thread::sleep_for(300ms);
         }
@@ -200,6 +225,7 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
     const std::string output = root.Path() + "/out/corrected.docx";
     const std::string saved = root.Path() + "/out/Corrected document";
     std::filesystem::create_directories(root.Path() + "/out");
+    std::string errors;
     {
         CPelmarkProcess process({}, home.Path());
         ASSERT_TRUE(process.Start());
@@ -207,23 +233,28 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
 
         // File ▸ Open, twice: one page image each time, typed into the file chooser.
+        const double before = Saturation(window, root.Path() + "/before.png");
+        // Each page is read as it comes (the settings' mode for added pages).
         for (const char* name : {"first.png", "second.png"}) {
+            const size_t offset = process.ErrorsSoFar().size();
             Keys(window, "ctrl+o");
             ChooseInPanel("Open", pages + "/" + name, false);
             if (HasFatalFailure())
                 return;
+            ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240))
+                << process.ErrorsSoFar();
+            std::this_thread::sleep_for(1500ms);
         }
-        EXPECT_TRUE(WaitForTitle(window, "[1]", 60)) << Title(window);
+        EXPECT_TRUE(WaitForTitle(window, "Untitled [", 60)) << Title(window);
 
-        // Read all; the page view shows the blocks the reading found (coloured frames on a grey page).
-        const double before = Saturation(window, root.Path() + "/before.png");
+        // Read all; the page view shows the blocks the reading found (coloured frames on a white page).
         // The pages were read as they came (the settings' mode for added pages): Read All asks
         // whether to read them again, and the default answer does.
         std::this_thread::sleep_for(3s);
         const size_t offset = process.ErrorsSoFar().size();
         Keys(window, "ctrl+r");
         AnswerQuestions(process.Pid(), 3);
-        ASSERT_TRUE(WaitForReading(process, offset, 240)) << process.ErrorsSoFar();
+        ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
         std::this_thread::sleep_for(1500ms);
         const std::string screenshot = root.Path() + "/window.png";
         const double after = Saturation(window, screenshot);
@@ -231,7 +262,7 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         if (const char* keep = getenv("PELMARK_SCREENSHOT"))
             std::filesystem::copy_file(screenshot, keep, std::filesystem::copy_options::overwrite_existing);
 
-        // A word of the text editor, double-clicked and typed over.
+        // A word typed into the text editor where it was clicked.
         Xdo({"windowactivate", "--sync", window});
         const std::string geometry = Xdo({"getwindowgeometry", "--shell", window});
         int x = 0, y = 0, width = 0, height = 0;
@@ -249,9 +280,9 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         ASSERT_GT(width, 0);
         const int clickX = x + width * 72 / 100, clickY = y + height * 10 / 100;
         Xdo({"mousemove", "--sync", std::to_string(clickX), std::to_string(clickY)});
-        Xdo({"click", "--repeat", "2", "--delay", "80", "1"});
+        Xdo({"click", "1"});
         std::this_thread::sleep_for(300ms);
-        Xdo({"type", "--delay", "30", "Zorblax"});
+        Xdo({"type", "--delay", "30", "Zorblax "});
         std::this_thread::sleep_for(500ms);
 
         // Save As DOCX through the file chooser.
@@ -276,6 +307,9 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
             return;
         const PelmarkTesting::CRunResult result = process.Wait(120);
         EXPECT_EQ(0, result.Status) << result.Errors;
+        for (const std::string& line : PelmarkTesting::HostLines(result.Errors))
+            if (line.find("dconf") == std::string::npos && line.find("Cursors") == std::string::npos && !line.empty())
+                errors += line + "\n";
         EXPECT_TRUE(std::filesystem::is_directory(saved)) << result.Errors;
     }
 
@@ -284,11 +318,20 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
     EXPECT_EQ(0, EngineTesting::RunTool({"xmllint", "--noout", root.Path() + "/document.xml"}));
     const std::string document = EngineTesting::ReadFileBytes(root.Path() + "/document.xml");
     EXPECT_NE(std::string::npos, document.find("Zorblax"));
-    int found = 0;
-    for (const std::string& word : second)
-        if (word.size() > 4 && document.find(word) != std::string::npos)
-            found++;
-    EXPECT_GT(found, 10);
+    // Both pages' words (counted each time they occur), the tags aside.
+    std::string text;
+    bool inTag = false;
+    for (char c : document) {
+        if (c == '<' || c == '>')
+            inTag = c == '<', text += ' ';
+        else if (!inTag)
+            text += c;
+    }
+    std::vector<std::string> expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    const std::vector<std::string> words = EngineTesting::SplitWords(text);
+    EXPECT_GE(ShareOfWords(expected, words), 0.9) << words.size() << " words; first " << ShareOfWords(first, words)
+                                                  << ", second " << ShareOfWords(second, words) << "\n" << errors;
 
     // Started again: the document was closed properly (no recovery question) and, with the
     // settings' defaults ("OpenLastBatch" off, no untitled document made at start-up), the window
