@@ -259,8 +259,11 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         const std::string screenshot = root.Path() + "/window.png";
         const double after = Saturation(window, screenshot);
         EXPECT_GT(after, before) << "no blocks shown";
-        if (const char* keep = getenv("PELMARK_SCREENSHOT"))
-            std::filesystem::copy_file(screenshot, keep, std::filesystem::copy_options::overwrite_existing);
+        // The picture README.md shows, when asked for: made smaller, in a palette of colours.
+        if (const char* keep = getenv("PELMARK_SCREENSHOT")) {
+            EXPECT_EQ(0, EngineTesting::RunTool({"convert", screenshot, "-resize", "60%", "-colors", "64", std::string("PNG8:") + keep},
+                                                scratch));
+        }
 
         // A word typed into the text editor where it was clicked.
         Xdo({"windowactivate", "--sync", window});
