@@ -622,8 +622,11 @@ void CMainWindowController::saveLayout()
 void CMainWindowController::refresh()
 {
     CMainFrame* frame = HasPelmApp() ? GetMainFrame() : nullptr;
-    const std::string title = frame ? Utf8(frame->GetMainTitle()) : std::string("Pelmark");
-    if (title != shownTitle && !title.empty()) {
+    // The core's title names no application ("Untitled [1] - "): the window adds its name.
+    std::string title = frame ? Utf8(frame->GetMainTitle()) : std::string();
+    if (title.empty() || (title.size() >= 3 && title.compare(title.size() - 3, 3, " - ") == 0))
+        title += "Pelmark";
+    if (title != shownTitle) {
         shownTitle = title;
         mainWindow->setTitle(NSStr(title).get());
     }
@@ -640,6 +643,8 @@ void CMainWindowController::refreshProcessPane(VQDocument* document)
     if (!running) {
         if (progress->doubleValue() != 0)
             progress->setDoubleValue(0);
+        if (status->stringValue() && status->stringValue()->length() > 0)
+            status->setStringValue(NSStr("").get());
         return;
     }
     const double value = static_cast<double>(document->progress());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,6 +36,19 @@ std::string Tool(const std::vector<std::string>& arguments, const std::string& s
     return text;
 }
 
+// The share of the expected words found, each occurrence counted once.
+double ShareOfWords(const std::vector<std::string>& expected, const std::vector<std::string>& words)
+{
+    std::map<std::string, int> found;
+    for (const std::string& word : words)
+        found[word]++;
+    int hits = 0;
+    for (const std::string& word : expected)
+        if (found[word]-- > 0)
+            hits++;
+    return expected.empty() ? 0 : static_cast<double>(hits) / static_cast<double>(expected.size());
+}
+
 class PelmarkWindow : public testing::Test {
 protected:
     void SetUp() override
@@ -50,17 +64,59 @@ protected:
         return Tool(command, scratch, status);
     }
 
-    // The first visible window whose name matches, waiting up to the seconds; empty when none came.
-    std::string WaitForWindow(const std::string& pattern, double seconds)
+    // The first visible window whose name matches (of the process, when given), waiting up to the
+    // seconds; empty when none came.
+    std::string WaitForWindow(const std::string& pattern, double seconds, pid_t pid = -1)
     {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < limit) {
-            const std::string found = Xdo({"search", "--onlyvisible", "--name", pattern});
+            std::vector<std::string> search = {"search", "--onlyvisible"};
+            if (pid > 0)
+                search.insert(search.end(), {"--pid", std::to_string(pid)});
+            search.insert(search.end(), {"--name", pattern});
+            const std::string found = Xdo(search);
             if (!found.empty())
                 return found.substr(0, found.find('\n'));
             std::this_thread::sleep_for(200ms);
         }
         return std::string();
+    }
+
+    // The process's visible windows.
+    size_t WindowCount(pid_t pid)
+    {
+        const std::string found = Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".*"});
+        size_t count = 0;
+        std::istringstream in(found);
+        for (std::string line; std::getline(in, line);)
+            count += line.empty() ? 0 : 1;
+        return count;
+    }
+
+    bool WaitForWindowCount(pid_t pid, size_t count, double seconds)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < limit) {
+            if (WindowCount(pid) >= count)
+                return true;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+
+    // Answers the questions the process shows (modal windows besides its main window) with their
+    // default button.
+    void AnswerQuestions(pid_t pid, double seconds)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < limit) {
+            if (WindowCount(pid) > 1) {
+                Xdo({"key", "Return"});
+                std::this_thread::sleep_for(700ms);
+            } else {
+                std::this_thread::sleep_for(200ms);
+            }
+        }
     }
 
     bool WaitForWindowGone(const std::string& pattern, double seconds)
@@ -113,14 +169,26 @@ protected:
         }
     }
 
-    // Waits until standard error shows the reading finished (the progress line at 100 %).
-    bool WaitForReading(CPelmarkProcess& process, double seconds)
+    // Waits until standard error, from the offset on, shows the texts one after the other (an
+    // operation's progress lines: "Recogniz", then "100%"), and then nothing more for a while.
+    bool WaitForLines(CPelmarkProcess& process, size_t from, const std::vector<std::string>& texts, double seconds)
     {
+        // An operation runs in steps, each with its progress: the texts must be followed by two
+        // seconds without a new line.
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        std::string last;
+        auto since = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() < limit) {
             const std::string errors = process.ErrorsSoFar();
-            const size_t reading = errors.find("Recogniz");
-            if (reading != std::string::npos && errors.find("100%", reading) != std::string::npos)
+            if (errors != last) {
+                last = errors;
+                since = std::chrono::steady_clock::now();
+            }
+            size_t at = from;
+            for (const std::string& text : texts)
+                if (at != std::string::npos)
+                    at = errors.find(text, at);
+            if (at != std::string::npos && std::chrono::steady_clock::now() - since > 2s)
                 return true;
             std::this_thread::sleep_for(300ms);
         }
@@ -155,34 +223,49 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
     ASSERT_FALSE(second.empty());
     CTempFolder home;
     const std::string output = root.Path() + "/out/corrected.docx";
+    const std::string saved = root.Path() + "/out/Corrected document";
     std::filesystem::create_directories(root.Path() + "/out");
+    std::string errors;
     {
         CPelmarkProcess process({}, home.Path());
         ASSERT_TRUE(process.Start());
-        const std::string window = WaitForWindow("Pelmark", 120);
+        const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
         ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
 
         // File ▸ Open, twice: one page image each time, typed into the file chooser.
+        const double before = Saturation(window, root.Path() + "/before.png");
+        // Each page is read as it comes (the settings' mode for added pages).
         for (const char* name : {"first.png", "second.png"}) {
+            const size_t offset = process.ErrorsSoFar().size();
             Keys(window, "ctrl+o");
             ChooseInPanel("Open", pages + "/" + name, false);
             if (HasFatalFailure())
                 return;
+            ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240))
+                << process.ErrorsSoFar();
+            std::this_thread::sleep_for(1500ms);
         }
-        EXPECT_TRUE(WaitForTitle(window, "[1]", 60)) << Title(window);
+        EXPECT_TRUE(WaitForTitle(window, "Untitled [", 60)) << Title(window);
 
-        // Read all; the page view shows the blocks the reading found (coloured frames on a grey page).
-        const double before = Saturation(window, root.Path() + "/before.png");
+        // Read all; the page view shows the blocks the reading found (coloured frames on a white page).
+        // The pages were read as they came (the settings' mode for added pages): Read All asks
+        // whether to read them again, and the default answer does.
+        std::this_thread::sleep_for(3s);
+        const size_t offset = process.ErrorsSoFar().size();
         Keys(window, "ctrl+r");
-        ASSERT_TRUE(WaitForReading(process, 240)) << process.ErrorsSoFar();
+        AnswerQuestions(process.Pid(), 3);
+        ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
         std::this_thread::sleep_for(1500ms);
         const std::string screenshot = root.Path() + "/window.png";
         const double after = Saturation(window, screenshot);
         EXPECT_GT(after, before) << "no blocks shown";
-        if (const char* keep = getenv("PELMARK_SCREENSHOT"))
-            std::filesystem::copy_file(screenshot, keep, std::filesystem::copy_options::overwrite_existing);
+        // The picture README.md shows, when asked for: made smaller, in a palette of colours.
+        if (const char* keep = getenv("PELMARK_SCREENSHOT")) {
+            EXPECT_EQ(0, EngineTesting::RunTool({"convert", screenshot, "-resize", "60%", "-colors", "64", std::string("PNG8:") + keep},
+                                                scratch));
+        }
 
-        // A word of the text editor, double-clicked and typed over.
+        // A word typed into the text editor where it was clicked.
         Xdo({"windowactivate", "--sync", window});
         const std::string geometry = Xdo({"getwindowgeometry", "--shell", window});
         int x = 0, y = 0, width = 0, height = 0;
@@ -198,11 +281,11 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
                 height = std::atoi(line.c_str() + 7);
         }
         ASSERT_GT(width, 0);
-        const int clickX = x + width * 72 / 100, clickY = y + height * 22 / 100;
+        const int clickX = x + width * 72 / 100, clickY = y + height * 10 / 100;
         Xdo({"mousemove", "--sync", std::to_string(clickX), std::to_string(clickY)});
-        Xdo({"click", "--repeat", "2", "--delay", "80", "1"});
+        Xdo({"click", "1"});
         std::this_thread::sleep_for(300ms);
-        Xdo({"type", "--delay", "30", "Zorblax"});
+        Xdo({"type", "--delay", "30", "Zorblax "});
         std::this_thread::sleep_for(500ms);
 
         // Save As DOCX through the file chooser.
@@ -216,18 +299,21 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         ASSERT_TRUE(std::filesystem::exists(output)) << process.ErrorsSoFar();
         std::this_thread::sleep_for(1s);
 
-        // Quit; the close question is answered with its default button.
+        // Quit: the close question is answered with its default button, Save, and the document
+        // folder is named in the file chooser.
         Keys(window, "ctrl+q");
-        std::this_thread::sleep_for(1500ms);
-        for (int i = 0; i < 3; i++) {
-            const std::string question = Xdo({"getactivewindow"});
-            if (question.empty() || question == window)
-                break;
-            Xdo({"key", "Return"});
-            std::this_thread::sleep_for(1s);
-        }
+        ASSERT_TRUE(WaitForWindowCount(process.Pid(), 2, 30)) << "no close question";
+        std::this_thread::sleep_for(500ms);
+        Xdo({"key", "Return"});
+        ChooseInPanel("Save Document", saved, true);
+        if (HasFatalFailure())
+            return;
         const PelmarkTesting::CRunResult result = process.Wait(120);
         EXPECT_EQ(0, result.Status) << result.Errors;
+        for (const std::string& line : PelmarkTesting::HostLines(result.Errors))
+            if (line.find("dconf") == std::string::npos && line.find("Cursors") == std::string::npos && !line.empty())
+                errors += line + "\n";
+        EXPECT_TRUE(std::filesystem::is_directory(saved)) << result.Errors;
     }
 
     // The DOCX holds the correction and the other page's text.
@@ -235,18 +321,32 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
     EXPECT_EQ(0, EngineTesting::RunTool({"xmllint", "--noout", root.Path() + "/document.xml"}));
     const std::string document = EngineTesting::ReadFileBytes(root.Path() + "/document.xml");
     EXPECT_NE(std::string::npos, document.find("Zorblax"));
-    int found = 0;
-    for (const std::string& word : second)
-        if (word.size() > 4 && document.find(word) != std::string::npos)
-            found++;
-    EXPECT_GT(found, 10);
+    // Both pages' words (counted each time they occur), the tags aside.
+    std::string text;
+    bool inTag = false;
+    for (char c : document) {
+        if (c == '<' || c == '>')
+            inTag = c == '<', text += ' ';
+        else if (!inTag)
+            text += c;
+    }
+    std::vector<std::string> expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    const std::vector<std::string> words = EngineTesting::SplitWords(text);
+    EXPECT_GE(ShareOfWords(expected, words), 0.9) << words.size() << " words; first " << ShareOfWords(first, words)
+                                                  << ", second " << ShareOfWords(second, words) << "\n" << errors;
 
-    // Started again, the document comes back with its pages.
+    // Started again: the document was closed properly (no recovery question) and, with the
+    // settings' defaults ("OpenLastBatch" off, no untitled document made at start-up), the window
+    // opens without a document; the saved document is a document folder.
     CPelmarkProcess again({}, home.Path());
     ASSERT_TRUE(again.Start());
-    const std::string window = WaitForWindow("Pelmark", 120);
+    const std::string window = WaitForWindow("Pelmark$", 120, again.Pid());
     ASSERT_FALSE(window.empty()) << again.ErrorsSoFar();
-    EXPECT_TRUE(WaitForTitle(window, "[", 60)) << Title(window);
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ("Pelmark", Title(window));
+    EXPECT_EQ(std::string::npos, again.ErrorsSoFar().find("not closed properly"));
+    EXPECT_FALSE(PelmarkTesting::FilesIn(saved).empty());
     again.Signal(SIGTERM);
     again.Wait(60);
 }
