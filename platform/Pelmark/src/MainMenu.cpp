@@ -302,7 +302,7 @@ bool CCommandRouter::Update(CCmdUI* ui)
     // The text editor and the block view number their own commands.
     if (id == IdEditCopy || id == IdEditCut || id == IdEditPaste || id == IdEditSelectAll ||
         (id >= 41201 && id <= 41217)) {
-        if (CEditorCmdTarget* editor = editorTarget(frame))
+        if (CEditorCmdTarget* editor = hasBatch() ? editorTarget(frame) : nullptr)
             guardedUpdate(ui, [&] { editor->OnUpdateCommand(ui); });
         if (!ui->enabled && id == IdEditCopy)
             if (COverViewCmdTarget* blocks = blockTarget(frame))
@@ -775,9 +775,7 @@ NSRef<NSMenu> InstallMainMenu(NSWindow* window, CMainFrame* frame, MainMenuActio
     addItems(view.get(), {{IdOverZoomIn, "Zoom In", ""}, {IdOverZoomOut, "Zoom Out", ""}});
 
     NSRef<NSMenu> textMenu = submenu(bar.get(), "Text");
-    addItems(textMenu.get(), {{CEditorCmdTarget::IdShowSpecials, "Show Special Characters"},
-                              {CEditorCmdTarget::IdMarkErroneous, "Mark Uncertain Characters"},
-                              {CEditorCmdTarget::IdIncreaseFontSize, "Bigger Font"},
+    addItems(textMenu.get(), {{CEditorCmdTarget::IdIncreaseFontSize, "Bigger Font"},
                               {CEditorCmdTarget::IdDecreaseFontSize, "Smaller Font"},
                               {CEditorCmdTarget::IdHideShowRunningTitles, "Running Titles"}});
 
