@@ -7,7 +7,11 @@
 
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSEvent.h"
+#include "Cocoa/NSAlert.h"
 #include "Cocoa/NSRunLoop.h"
+#include "Cocoa/NSSavePanel.h"
+#include "PageGenerator.h"
+#include "VQAppCore/VQDocument.h"
 #include "EngineTesting.h"
 #include "FrameSession.h"
 #include "MainMenu.h"
@@ -33,6 +37,9 @@ class MainMenuTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        NSFilePanelResponder::reset();
+        NSAlertResponder::reset();
+        NSAlertResponder::setEchoToStderr(false);
         // The page list makes the document object of each batch, as in the application.
         CPacketWrapper::SetMakesDocumentObjects(true);
         session = std::make_unique<CFrameSession>();
@@ -42,6 +49,8 @@ protected:
     }
     void TearDown() override
     {
+        NSFilePanelResponder::reset();
+        NSAlertResponder::reset();
         NSApp->setMainMenu(nullptr);
         session.reset();
         CPacketWrapper::SetMakesDocumentObjects(false);
@@ -81,6 +90,22 @@ protected:
     void Pump(double seconds)
     {
         NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(seconds).get());
+    }
+    // Runs the loop until the document's task has ended.
+    void WaitIdle()
+    {
+        for (int i = 0; i < 400 && session->document->IsScenarioExecute(); i++)
+            Pump(0.05);
+        Pump(0.1);
+    }
+    int PageCount() const { return session->document->HasBatch() ? session->frame.GetBatchView()->GetPagesCount() : -1; }
+    // A generated page image in the session's folder.
+    std::string PageFile(const std::string& name, unsigned seed) const
+    {
+        const std::string path = session->folder + "/" + name;
+        PageGenerator::CPage page = PageGenerator::TwoColumnPage(seed, 40, false);
+        PageGenerator::WritePng(page, path);
+        return path;
     }
 
     NSAutoreleasePool pool;  // as the application's loop has around each event
@@ -191,6 +216,54 @@ TEST_F(MainMenuTest, ReadIsTitledByTheSelectionAndUndoFollowsTheDocument)
     Item(PelmarkApp::IdReadPage)->isEnabled();
     EXPECT_EQ("Read Selected Pages", Item(PelmarkApp::IdReadPage)->title()->utf8());
     EXPECT_FALSE(Enabled(PelmarkApp::IdEditUndo));
+}
+
+TEST_F(MainMenuTest, OpenAddsTheImagesChosenInTheFilePanelToANewDocument)
+{
+    ASSERT_TRUE(session->document->CloseBatch(false));
+    NSFilePanelResponder::scriptChoice({PageFile("one.png", 1), PageFile("two.png", 2)});
+    ASSERT_TRUE(Item(PelmarkApp::IdFileOpen)->perform());
+    WaitIdle();
+    EXPECT_EQ(2, PageCount());
+    ASSERT_EQ(1u, NSFilePanelResponder::questions().size());
+}
+
+TEST_F(MainMenuTest, ADamagedFileGivesTheDocumentsMessageAndAddsNothing)
+{
+    session->AddBlankPages(1, 800, 1000);
+    const std::string damaged = session->folder + "/damaged.png";
+    FILE* file = fopen(damaged.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    fputs("\x89PNG but nothing more", file);
+    fclose(file);
+    NSFilePanelResponder::scriptChoice({damaged});
+    ASSERT_TRUE(Item(PelmarkApp::IdFileOpen)->perform());
+    WaitIdle();
+    EXPECT_EQ(1, PageCount());
+    VQDocument* document = GetVQDocument();
+    ASSERT_NE(nullptr, document);
+    EXPECT_GT(document->messages(1)->count(), 0u);
+}
+
+TEST_F(MainMenuTest, QuitAsksTheSaveQuestionAndStaysWhenTheUserCancels)
+{
+    int quits = 0;
+    NSApp->setMainMenu(nullptr);
+    items.clear();
+    PelmarkApp::MainMenuActions actions;
+    actions.quit = [&] { quits++; };
+    menu = PelmarkApp::InstallMainMenu(session->Main()->Window(), &session->frame, actions);
+    collect(menu.get(), items);
+    session->AddBlankPages(1, 800, 1000);
+    NSAlertResponder::scriptButton(2);  // Cancel
+    ASSERT_TRUE(Item(PelmarkApp::IdAppExit)->perform());
+    EXPECT_EQ(0, quits);
+    EXPECT_TRUE(session->document->HasBatch());
+    NSAlertResponder::scriptButton(1);  // Don't Save
+    ASSERT_TRUE(Item(PelmarkApp::IdAppExit)->perform());
+    EXPECT_EQ(1, quits);
+    EXPECT_FALSE(session->document->HasBatch());
+    EXPECT_EQ(2u, NSAlertResponder::questions().size());
 }
 
 TEST_F(MainMenuTest, ACtrlKeyRotatesTheSelectedPage)
