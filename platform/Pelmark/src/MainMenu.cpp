@@ -787,7 +787,8 @@ NSRef<NSMenu> InstallMainMenu(NSWindow* window, CMainFrame* frame, MainMenuActio
 
 namespace {
 
-// Keeps the toolbar's buttons enabled as their targets say, while the strip lives.
+// Keeps the toolbar's buttons enabled as their targets say, while the strip lives; it holds the
+// buttons' target (controls do not retain theirs).
 class CToolbarView : public NSView {
 public:
     explicit CToolbarView(NSRect frame) : NSView(frame) {}
@@ -796,25 +797,27 @@ public:
         if (timer)
             timer->invalidate();
     }
-    void Start(CCommandRouter* router)
+    void Start(CMenuCommandTarget* commands)
     {
+        target = NSRef<CMenuCommandTarget>::retain(commands);
         CToolbarView* self = this;
-        timer = NSTimer::scheduledTimerWithTimeInterval(0.25, true, [self, router](NSTimer*) { self->Validate(router); });
-        Validate(router);
+        timer = NSTimer::scheduledTimerWithTimeInterval(0.25, true, [self](NSTimer*) { self->Validate(); });
+        Validate();
     }
-    void Validate(CCommandRouter* router)
+    void Validate()
     {
         for (const NSRef<NSView>& child : subviews())
             if (auto* button = dynamic_cast<NSButton*>(child.get())) {
                 CCmdUI ui;
                 ui.id = static_cast<unsigned>(button->tag());
-                router->Update(&ui);
+                target->Router()->Update(&ui);
                 if (button->isEnabled() != ui.enabled)
                     button->setEnabled(ui.enabled);
             }
     }
 
 private:
+    NSRef<CMenuCommandTarget> target;
     NSRef<NSTimer> timer;
 };
 
@@ -843,7 +846,7 @@ NSRef<NSView> MakeToolbar(NSWindow* window, CMainFrame* frame, double width)
         strip->addSubview(button.get());
         x += w + gap;
     }
-    strip->Start(menuTarget->Router());
+    strip->Start(menuTarget.get());
     return strip;
 }
 

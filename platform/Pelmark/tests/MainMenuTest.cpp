@@ -8,6 +8,7 @@
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSEvent.h"
 #include "Cocoa/NSAlert.h"
+#include "Cocoa/NSControl.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSSavePanel.h"
 #include "PageGenerator.h"
@@ -264,6 +265,33 @@ TEST_F(MainMenuTest, QuitAsksTheSaveQuestionAndStaysWhenTheUserCancels)
     EXPECT_EQ(1, quits);
     EXPECT_FALSE(session->document->HasBatch());
     EXPECT_EQ(2u, NSAlertResponder::questions().size());
+}
+
+TEST_F(MainMenuTest, TheToolbarsButtonsFollowTheTargetsAndRunTheirCommands)
+{
+    NSRef<NSView> toolbar = PelmarkApp::MakeToolbar(session->Main()->Window(), &session->frame, 800);
+    auto button = [&](unsigned id) -> NSButton* {
+        for (const NSRef<NSView>& child : toolbar->subviews())
+            if (auto* found = dynamic_cast<NSButton*>(child.get()); found && found->tag() == static_cast<NSInteger>(id))
+                return found;
+        return nullptr;
+    };
+    NSButton* read = button(PelmarkApp::IdReadAll);
+    NSButton* rotate = button(40062);
+    ASSERT_TRUE(read && rotate);
+    Pump(0.3);
+    EXPECT_FALSE(read->isEnabled());
+    EXPECT_TRUE(button(PelmarkApp::IdFileOpen)->isEnabled());
+    session->AddBlankPages(1, 800, 1000);
+    IBatchPage* page = session->Page(0);
+    session->document->OpenPage(page, 2);
+    Pump(0.3);
+    EXPECT_TRUE(read->isEnabled());
+    ASSERT_TRUE(rotate->isEnabled());
+    rotate->performClick(nullptr);
+    WaitIdle();
+    EngineTesting::CPageLocked lock(page);
+    EXPECT_EQ(1000, page->GetImage()->GetImage()->GetRect().Width());
 }
 
 TEST_F(MainMenuTest, ACtrlKeyRotatesTheSelectedPage)
