@@ -515,12 +515,16 @@ bool CCommandRouter::Run(unsigned id)
         case IdDocumentSettings:
             if (actions.showPreferences)
                 actions.showPreferences();
+            else
+                ShowPreferencesWindow();
             break;
         case IdLanguages:
             if (actions.showLanguages)
                 actions.showLanguages();
             else if (actions.showPreferences)
                 actions.showPreferences();
+            else
+                ShowPreferencesWindow();
             break;
         case IdEditUndo: doc->OnUndo(); break;
         case IdEditRedo: doc->OnRedo(); break;

@@ -90,6 +90,11 @@ NSRef<NSMenu> InstallMainMenu(NSWindow* window, CMainFrame* frame, MainMenuActio
 // by its target's update operation while the window shows; the caller places it in the window.
 NSRef<NSView> MakeToolbar(NSWindow* window, CMainFrame* frame, double width);
 
+// Shows the preferences window (made on the first call): the document settings the export commands
+// take (save format, one file or a file a page) and the recognition languages pane. Preferences,
+// Recognition Languages and Document Settings open it unless the window's controller has its own.
+NSWindow* ShowPreferencesWindow();
+
 // The router of the menus installed last (null before InstallMainMenu).
 CCommandRouter* MainMenuRouter();
 

@@ -12,7 +12,9 @@
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSSavePanel.h"
 #include "PageGenerator.h"
+#include "VQAppCore/DocumentSettings.h"
 #include "VQAppCore/VQDocument.h"
+#include "VQSharedLib/SharedNames.h"
 #include "EngineTesting.h"
 #include "FrameSession.h"
 #include "MainMenu.h"
@@ -292,6 +294,32 @@ TEST_F(MainMenuTest, TheToolbarsButtonsFollowTheTargetsAndRunTheirCommands)
     WaitIdle();
     EngineTesting::CPageLocked lock(page);
     EXPECT_EQ(1000, page->GetImage()->GetImage()->GetRect().Width());
+}
+
+TEST_F(MainMenuTest, PreferencesSetTheDocumentSettingsTheExportCommandsTake)
+{
+    ASSERT_TRUE(Item(PelmarkApp::IdPreferences)->perform());
+    NSWindow* window = PelmarkApp::ShowPreferencesWindow();
+    ASSERT_NE(nullptr, window);
+    EXPECT_TRUE(window->isVisible());
+    std::vector<NSPopUpButton*> popUps;
+    int panes = 0;
+    for (const NSRef<NSView>& child : window->contentView()->subviews())
+        if (auto* popUp = dynamic_cast<NSPopUpButton*>(child.get()))
+            popUps.push_back(popUp);
+        else
+            panes++;
+    ASSERT_EQ(2u, popUps.size());
+    EXPECT_EQ(1, panes);  // the recognition languages
+    NSPopUpButton* format = popUps[0];
+    const NSInteger docx = format->indexOfItemWithTag(40619);
+    ASSERT_GE(docx, 0);
+    format->chooseItemAtIndex(docx);
+    EXPECT_EQ(40619, VQDocumentSettings::instance()->intValueForKey(ExportFormat));
+    NSPopUpButton* mode = popUps[1];
+    mode->chooseItemAtIndex(mode->indexOfItemWithTag(1));
+    EXPECT_EQ(1, VQDocumentSettings::instance()->exportMode());
+    window->orderOut();
 }
 
 TEST_F(MainMenuTest, ACtrlKeyRotatesTheSelectedPage)
