@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/Dispatch.h"
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSControl.h"
 #include "Cocoa/NSNumber.h"
@@ -166,6 +167,10 @@ NSRef<NSString> text(const PObj::CUnicodeString& value)
 
 // --- the road of a scan: the capture window's files go to the document as a device import ---
 
+// The document's import from a device runs while its scan session waits for the device's pages:
+// beginLongImportOperationFromDevice: returns only once endLongImportOperation has ended it. So the
+// first file starts the import from the main queue, the files are handed over inside it, and the
+// window's closing ends it.
 class CCaptureImport : public CSourceWindowControllerDelegate {
 public:
     bool answersSelector(SEL selector) const override
@@ -175,27 +180,60 @@ public:
     }
     void sourceWindowControllerDidReceiveFile(CSourceWindowController* window, NSURL* url) override
     {
-        VQDocument* document = GetVQDocument();
-        if (!document || !url)
+        if (!url)
             return;
-        if (!importing) {
-            document->beginLongImportOperationFromDevice(window->device());
-            importing = true;
+        pending.push_back(NSRef<NSURL>::retain(url));
+        if (state == Running) {
+            handOver();
+            return;
         }
-        NSRef<NSArray> urls = NSArray::arrayWithObjects({url});
-        document->importFiles(urls.get(), nullptr);
+        if (state != Idle)
+            return;
+        state = Starting;
+        NSRef<CCaptureImport> self = NSRef<CCaptureImport>::retain(this);
+        NSRef<ICDevice> device = NSRef<ICDevice>::retain(window->device());
+        dispatch_async(dispatch_get_main_queue(), [self, device] {
+            VQDocument* document = GetVQDocument();
+            if (self->state != Starting || !document) {
+                self->state = Idle;
+                self->handOver();
+                return;
+            }
+            self->state = Running;
+            // The files so far are handed over from inside the import.
+            dispatch_async(dispatch_get_main_queue(), [self] { self->handOver(); });
+            document->beginLongImportOperationFromDevice(device.get());
+        });
     }
     // The window closed: the import ends with the pages it brought.
     void finish()
     {
-        if (importing)
+        if (state == Running) {
+            handOver();
+            state = Idle;
             if (VQDocument* document = GetVQDocument())
                 document->endLongImportOperation();
-        importing = false;
+        } else if (state == Starting) {
+            state = Idle;  // the import never began: the files come in as plain ones
+        }
     }
 
 private:
-    bool importing = false;
+    enum { Idle, Starting, Running };
+    void handOver()
+    {
+        VQDocument* document = GetVQDocument();
+        if (pending.empty() || !document)
+            return;
+        NSRef<NSMutableArray> urls = NSMutableArray::array();
+        for (const NSRef<NSURL>& url : pending)
+            urls->addObject(url.get());
+        pending.clear();
+        document->importFiles(urls.get(), nullptr);
+    }
+
+    int state = Idle;
+    std::vector<NSRef<NSURL>> pending;
 };
 
 struct CCaptureSession {
@@ -204,29 +242,6 @@ struct CCaptureSession {
     NSRef<NSTimer> watch;
 };
 CCaptureSession capture;
-
-void showCaptureWindow()
-{
-    if (capture.controller && capture.controller->window()->isVisible()) {
-        capture.controller->window()->makeKeyAndOrderFront(nullptr);
-        return;
-    }
-    capture.controller = NSMake<CSourceWindowController>();
-    capture.import = NSMake<CCaptureImport>();
-    capture.controller->setDelegate(capture.import.get());
-    char folder[] = "/tmp/pelmark-capture-XXXXXX";
-    if (mkdtemp(folder))
-        capture.controller->setDownloadsURL(NSURL::fileURLWithPath(NSStr(folder), true));
-    capture.controller->showWindow(nullptr);
-    // When the window goes, the import ends.
-    capture.watch = NSTimer::scheduledTimerWithTimeInterval(0.2, true, [](NSTimer* timer) {
-        if (capture.controller && capture.controller->window()->isVisible())
-            return;
-        if (capture.import)
-            capture.import->finish();
-        timer->invalidate();
-    });
-}
 
 // --- the file panels ---
 
@@ -509,7 +524,7 @@ bool CCommandRouter::Run(unsigned id)
             }
             if (!hasBatch())
                 packetDoc()->CreateUntitledBatch(true);
-            showCaptureWindow();
+            ShowCaptureWindow();
             break;
         case IdPreferences:
         case IdDocumentSettings:
@@ -681,6 +696,34 @@ void addExportItems(NSMenu* menu, int operation, bool (*accepts)(unsigned))
 }
 
 }  // namespace
+
+CSourceWindowController* ShowCaptureWindow()
+{
+    if (capture.controller && capture.controller->window()->isVisible()) {
+        capture.controller->window()->makeKeyAndOrderFront(nullptr);
+        return capture.controller.get();
+    }
+    if (capture.import)
+        capture.import->finish();
+    capture.controller = NSMake<CSourceWindowController>();
+    capture.import = NSMake<CCaptureImport>();
+    capture.controller->setDelegate(capture.import.get());
+    char folder[] = "/tmp/pelmark-capture-XXXXXX";
+    if (mkdtemp(folder))
+        capture.controller->setDownloadsURL(NSURL::fileURLWithPath(NSStr(folder), true));
+    capture.controller->showWindow(nullptr);
+    // When the window goes, the import ends with the pages it brought.
+    if (capture.watch)
+        capture.watch->invalidate();
+    capture.watch = NSTimer::scheduledTimerWithTimeInterval(0.2, true, [](NSTimer* timer) {
+        if (capture.controller && capture.controller->window()->isVisible())
+            return;
+        if (capture.import)
+            capture.import->finish();
+        timer->invalidate();
+    });
+    return capture.controller.get();
+}
 
 CCommandRouter* MainMenuRouter()
 {

@@ -12,6 +12,8 @@
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSSavePanel.h"
 #include "PageGenerator.h"
+#include "PelmCapture/SourceWindowController.h"
+#include "SaneTestConfig.h"
 #include "VQAppCore/DocumentSettings.h"
 #include "VQAppCore/VQDocument.h"
 #include "VQSharedLib/SharedNames.h"
@@ -24,6 +26,10 @@
 namespace {
 
 using PageViewsTesting::CFrameSession;
+
+// SANE's test scanners alone, set before anything in the process starts SANE.
+const std::string saneConfig = SaneTesting::InstallPrivateConfig(
+    std::filesystem::temp_directory_path() / ("pelmark-menu-sane-" + std::to_string(getpid())));
 
 // Every item of the menu and its submenus, depth first.
 void collect(NSMenu* menu, std::vector<NSMenuItem*>& items)
@@ -320,6 +326,41 @@ TEST_F(MainMenuTest, PreferencesSetTheDocumentSettingsTheExportCommandsTake)
     mode->chooseItemAtIndex(mode->indexOfItemWithTag(1));
     EXPECT_EQ(1, VQDocumentSettings::instance()->exportMode());
     window->orderOut();
+}
+
+TEST_F(MainMenuTest, ScanOpensTheCaptureWindowWhosePagesComeInAsADeviceImport)
+{
+    ASSERT_TRUE(Item(PelmarkApp::IdScan)->perform());
+    CSourceWindowController* capture = PelmarkApp::ShowCaptureWindow();
+    ASSERT_NE(nullptr, capture);
+    auto until = [&](const std::function<bool()>& done, double seconds) {
+        for (int i = 0; i < seconds * 20 && !done(); i++)
+            Pump(0.05);
+        return done();
+    };
+    ASSERT_TRUE(until([&] { return capture->deviceBrowser()->availableDevices()->count() >= 1; }, 20));
+    capture->availableDevicesButton->chooseItemAtIndex(0);
+    // The scanner's overview shown, the import button takes the whole bed.
+    ASSERT_TRUE(until([&] { return capture->currentDeviceViewController() && capture->importButton->isEnabled(); }, 30));
+    // The import runs inside the document's wait for the device's pages, as the user meets it: a
+    // timer plays the user who closes the window once the scanned page is in the document.
+    VQDocument* document = GetVQDocument();
+    ASSERT_NE(nullptr, document);
+    bool sawScanning = false;
+    NSRef<NSTimer> user = NSTimer::scheduledTimerWithTimeInterval(0.1, true, [&](NSTimer* timer) {
+        sawScanning = sawScanning || document->isScanning();
+        if (PageCount() == 1 && capture->importButton->isEnabled()) {
+            capture->closeWithReturnCode(0);
+            timer->invalidate();
+        }
+    });
+    capture->importButton->performClick(nullptr);
+    EXPECT_TRUE(until([&] { return PageCount() == 1 && !capture->window()->isVisible(); }, 90)) << PageCount();
+    user->invalidate();
+    EXPECT_TRUE(until([&] { return !document->isScanning(); }, 10));
+    WaitIdle();
+    EXPECT_TRUE(sawScanning);
+    EXPECT_EQ(1, PageCount());
 }
 
 TEST_F(MainMenuTest, ACtrlKeyRotatesTheSelectedPage)
