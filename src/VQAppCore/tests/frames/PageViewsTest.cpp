@@ -124,6 +124,10 @@ TEST_F(PageViewsTest, ViewsFollowTheOpenedPageInTheirOrder)
     EXPECT_TRUE(ShowsPage(frame.GetOverView()) && ShowsPage(frame.GetZoomView()));
     EXPECT_TRUE(ImageEditor()->HasImageDocument());
     EXPECT_EQ(0, frame.GetBatchView()->GetHilightedPageIndex());
+    // Sharing the bitmap cache with the image editor leaves the overview and the zoom view at the
+    // zoom of the settings.
+    EXPECT_EQ(ST_Whole, PObj::CheckCast<IImageView>(frame.GetOverView())->GetScale()->GetType());
+    EXPECT_EQ(ST_Width, PObj::CheckCast<IImageView>(frame.GetZoomView())->GetScale()->GetType());
 
     Mediator()->ClearTrace();
     document->OpenPage(Page(2), 2);
