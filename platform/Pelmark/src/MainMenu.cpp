@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/Dispatch.h"
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSControl.h"
 #include "Cocoa/NSNumber.h"
@@ -166,6 +167,10 @@ NSRef<NSString> text(const PObj::CUnicodeString& value)
 
 // --- the road of a scan: the capture window's files go to the document as a device import ---
 
+// The document's import from a device runs while its scan session waits for the device's pages:
+// beginLongImportOperationFromDevice: returns only once endLongImportOperation has ended it. So the
+// first file starts the import from the main queue, the files are handed over inside it, and the
+// window's closing ends it.
 class CCaptureImport : public CSourceWindowControllerDelegate {
 public:
     bool answersSelector(SEL selector) const override
@@ -175,27 +180,60 @@ public:
     }
     void sourceWindowControllerDidReceiveFile(CSourceWindowController* window, NSURL* url) override
     {
-        VQDocument* document = GetVQDocument();
-        if (!document || !url)
+        if (!url)
             return;
-        if (!importing) {
-            document->beginLongImportOperationFromDevice(window->device());
-            importing = true;
+        pending.push_back(NSRef<NSURL>::retain(url));
+        if (state == Running) {
+            handOver();
+            return;
         }
-        NSRef<NSArray> urls = NSArray::arrayWithObjects({url});
-        document->importFiles(urls.get(), nullptr);
+        if (state != Idle)
+            return;
+        state = Starting;
+        NSRef<CCaptureImport> self = NSRef<CCaptureImport>::retain(this);
+        NSRef<ICDevice> device = NSRef<ICDevice>::retain(window->device());
+        dispatch_async(dispatch_get_main_queue(), [self, device] {
+            VQDocument* document = GetVQDocument();
+            if (self->state != Starting || !document) {
+                self->state = Idle;
+                self->handOver();
+                return;
+            }
+            self->state = Running;
+            // The files so far are handed over from inside the import.
+            dispatch_async(dispatch_get_main_queue(), [self] { self->handOver(); });
+            document->beginLongImportOperationFromDevice(device.get());
+        });
     }
     // The window closed: the import ends with the pages it brought.
     void finish()
     {
-        if (importing)
+        if (state == Running) {
+            handOver();
+            state = Idle;
             if (VQDocument* document = GetVQDocument())
                 document->endLongImportOperation();
-        importing = false;
+        } else if (state == Starting) {
+            state = Idle;  // the import never began: the files come in as plain ones
+        }
     }
 
 private:
-    bool importing = false;
+    enum { Idle, Starting, Running };
+    void handOver()
+    {
+        VQDocument* document = GetVQDocument();
+        if (pending.empty() || !document)
+            return;
+        NSRef<NSMutableArray> urls = NSMutableArray::array();
+        for (const NSRef<NSURL>& url : pending)
+            urls->addObject(url.get());
+        pending.clear();
+        document->importFiles(urls.get(), nullptr);
+    }
+
+    int state = Idle;
+    std::vector<NSRef<NSURL>> pending;
 };
 
 struct CCaptureSession {
@@ -204,29 +242,6 @@ struct CCaptureSession {
     NSRef<NSTimer> watch;
 };
 CCaptureSession capture;
-
-void showCaptureWindow()
-{
-    if (capture.controller && capture.controller->window()->isVisible()) {
-        capture.controller->window()->makeKeyAndOrderFront(nullptr);
-        return;
-    }
-    capture.controller = NSMake<CSourceWindowController>();
-    capture.import = NSMake<CCaptureImport>();
-    capture.controller->setDelegate(capture.import.get());
-    char folder[] = "/tmp/pelmark-capture-XXXXXX";
-    if (mkdtemp(folder))
-        capture.controller->setDownloadsURL(NSURL::fileURLWithPath(NSStr(folder), true));
-    capture.controller->showWindow(nullptr);
-    // When the window goes, the import ends.
-    capture.watch = NSTimer::scheduledTimerWithTimeInterval(0.2, true, [](NSTimer* timer) {
-        if (capture.controller && capture.controller->window()->isVisible())
-            return;
-        if (capture.import)
-            capture.import->finish();
-        timer->invalidate();
-    });
-}
 
 // --- the file panels ---
 
@@ -302,7 +317,7 @@ bool CCommandRouter::Update(CCmdUI* ui)
     // The text editor and the block view number their own commands.
     if (id == IdEditCopy || id == IdEditCut || id == IdEditPaste || id == IdEditSelectAll ||
         (id >= 41201 && id <= 41217)) {
-        if (CEditorCmdTarget* editor = editorTarget(frame))
+        if (CEditorCmdTarget* editor = hasBatch() ? editorTarget(frame) : nullptr)
             guardedUpdate(ui, [&] { editor->OnUpdateCommand(ui); });
         if (!ui->enabled && id == IdEditCopy)
             if (COverViewCmdTarget* blocks = blockTarget(frame))
@@ -509,18 +524,22 @@ bool CCommandRouter::Run(unsigned id)
             }
             if (!hasBatch())
                 packetDoc()->CreateUntitledBatch(true);
-            showCaptureWindow();
+            ShowCaptureWindow();
             break;
         case IdPreferences:
         case IdDocumentSettings:
             if (actions.showPreferences)
                 actions.showPreferences();
+            else
+                ShowPreferencesWindow();
             break;
         case IdLanguages:
             if (actions.showLanguages)
                 actions.showLanguages();
             else if (actions.showPreferences)
                 actions.showPreferences();
+            else
+                ShowPreferencesWindow();
             break;
         case IdEditUndo: doc->OnUndo(); break;
         case IdEditRedo: doc->OnRedo(); break;
@@ -678,6 +697,34 @@ void addExportItems(NSMenu* menu, int operation, bool (*accepts)(unsigned))
 
 }  // namespace
 
+CSourceWindowController* ShowCaptureWindow()
+{
+    if (capture.controller && capture.controller->window()->isVisible()) {
+        capture.controller->window()->makeKeyAndOrderFront(nullptr);
+        return capture.controller.get();
+    }
+    if (capture.import)
+        capture.import->finish();
+    capture.controller = NSMake<CSourceWindowController>();
+    capture.import = NSMake<CCaptureImport>();
+    capture.controller->setDelegate(capture.import.get());
+    char folder[] = "/tmp/pelmark-capture-XXXXXX";
+    if (mkdtemp(folder))
+        capture.controller->setDownloadsURL(NSURL::fileURLWithPath(NSStr(folder), true));
+    capture.controller->showWindow(nullptr);
+    // When the window goes, the import ends with the pages it brought.
+    if (capture.watch)
+        capture.watch->invalidate();
+    capture.watch = NSTimer::scheduledTimerWithTimeInterval(0.2, true, [](NSTimer* timer) {
+        if (capture.controller && capture.controller->window()->isVisible())
+            return;
+        if (capture.import)
+            capture.import->finish();
+        timer->invalidate();
+    });
+    return capture.controller.get();
+}
+
 CCommandRouter* MainMenuRouter()
 {
     return installedRouter;
@@ -775,9 +822,7 @@ NSRef<NSMenu> InstallMainMenu(NSWindow* window, CMainFrame* frame, MainMenuActio
     addItems(view.get(), {{IdOverZoomIn, "Zoom In", ""}, {IdOverZoomOut, "Zoom Out", ""}});
 
     NSRef<NSMenu> textMenu = submenu(bar.get(), "Text");
-    addItems(textMenu.get(), {{CEditorCmdTarget::IdShowSpecials, "Show Special Characters"},
-                              {CEditorCmdTarget::IdMarkErroneous, "Mark Uncertain Characters"},
-                              {CEditorCmdTarget::IdIncreaseFontSize, "Bigger Font"},
+    addItems(textMenu.get(), {{CEditorCmdTarget::IdIncreaseFontSize, "Bigger Font"},
                               {CEditorCmdTarget::IdDecreaseFontSize, "Smaller Font"},
                               {CEditorCmdTarget::IdHideShowRunningTitles, "Running Titles"}});
 
@@ -789,7 +834,8 @@ NSRef<NSMenu> InstallMainMenu(NSWindow* window, CMainFrame* frame, MainMenuActio
 
 namespace {
 
-// Keeps the toolbar's buttons enabled as their targets say, while the strip lives.
+// Keeps the toolbar's buttons enabled as their targets say, while the strip lives; it holds the
+// buttons' target (controls do not retain theirs).
 class CToolbarView : public NSView {
 public:
     explicit CToolbarView(NSRect frame) : NSView(frame) {}
@@ -798,25 +844,27 @@ public:
         if (timer)
             timer->invalidate();
     }
-    void Start(CCommandRouter* router)
+    void Start(CMenuCommandTarget* commands)
     {
+        target = NSRef<CMenuCommandTarget>::retain(commands);
         CToolbarView* self = this;
-        timer = NSTimer::scheduledTimerWithTimeInterval(0.25, true, [self, router](NSTimer*) { self->Validate(router); });
-        Validate(router);
+        timer = NSTimer::scheduledTimerWithTimeInterval(0.25, true, [self](NSTimer*) { self->Validate(); });
+        Validate();
     }
-    void Validate(CCommandRouter* router)
+    void Validate()
     {
         for (const NSRef<NSView>& child : subviews())
             if (auto* button = dynamic_cast<NSButton*>(child.get())) {
                 CCmdUI ui;
                 ui.id = static_cast<unsigned>(button->tag());
-                router->Update(&ui);
+                target->Router()->Update(&ui);
                 if (button->isEnabled() != ui.enabled)
                     button->setEnabled(ui.enabled);
             }
     }
 
 private:
+    NSRef<CMenuCommandTarget> target;
     NSRef<NSTimer> timer;
 };
 
@@ -845,7 +893,7 @@ NSRef<NSView> MakeToolbar(NSWindow* window, CMainFrame* frame, double width)
         strip->addSubview(button.get());
         x += w + gap;
     }
-    strip->Start(menuTarget->Router());
+    strip->Start(menuTarget.get());
     return strip;
 }
 

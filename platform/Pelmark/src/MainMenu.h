@@ -15,6 +15,7 @@
 
 class CCmdUI;
 class CMainFrame;
+class CSourceWindowController;
 class NSWindow;
 
 namespace PelmarkApp {
@@ -89,6 +90,15 @@ NSRef<NSMenu> InstallMainMenu(NSWindow* window, CMainFrame* frame, MainMenuActio
 // The toolbar: a strip of buttons (Open, Scan, Read, Save As, rotations, zoom, undo), each enabled
 // by its target's update operation while the window shows; the caller places it in the window.
 NSRef<NSView> MakeToolbar(NSWindow* window, CMainFrame* frame, double width);
+
+// Shows the capture window (Scan): the files it receives are added to the document as an import
+// from its device. One window at a time; answers it.
+CSourceWindowController* ShowCaptureWindow();
+
+// Shows the preferences window (made on the first call): the document settings the export commands
+// take (save format, one file or a file a page) and the recognition languages pane. Preferences,
+// Recognition Languages and Document Settings open it unless the window's controller has its own.
+NSWindow* ShowPreferencesWindow();
 
 // The router of the menus installed last (null before InstallMainMenu).
 CCommandRouter* MainMenuRouter();

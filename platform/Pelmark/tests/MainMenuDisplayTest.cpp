@@ -28,6 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(connected) << reason;
+        CPacketWrapper::SetMakesDocumentObjects(true);
         session = std::make_unique<CFrameSession>();
         ASSERT_TRUE(session->Started());
         session->AddBlankPages(1, 800, 1000);
@@ -56,10 +57,12 @@ protected:
             session->Main()->Window()->orderOut();
             NSApp->setMainWindow(nullptr);
             Pump(0.05);
-            session->document->CloseBatch(false);
+            if (session->document->HasBatch())
+                session->document->CloseBatch(false);
         }
         menu = nullptr;
         session.reset();
+        CPacketWrapper::SetMakesDocumentObjects(false);
     }
     // The page image's width and height, "WxH".
     std::string ImageSize() const
@@ -84,13 +87,11 @@ TEST_F(MainMenuDisplay, AKeyAndAMenuClickRotateThePage)
     Xdotool({"key", "ctrl+t"});
     EXPECT_TRUE(PumpUntil([&] { return ImageSize() == "1000x800"; }, 10)) << ImageSize();
 
-    // The menu bar is the window's first row: "File" at its left end. Right moves through File,
-    // Edit and Document to Image, whose first item is Rotate Right.
-    Xdotool({"mousemove", Pixel(Left + 18), Pixel(Top + 12), "click", "1"});
-    Pump(0.3);
-    Xdotool({"key", "Right", "Right", "Right"});
-    Pump(0.2);
-    Xdotool({"key", "Down", "Return"});
+    // The menu bar sits on the window's content: a click on "Image" opens it, a click on its first
+    // item, Rotate Right, runs it.
+    Xdotool({"mousemove", Pixel(Left + 191), Pixel(Top - 12), "click", "1"});
+    Pump(0.4);
+    Xdotool({"mousemove", Pixel(Left + 215), Pixel(Top + 19), "click", "1"});
     EXPECT_TRUE(PumpUntil([&] { return ImageSize() == "800x1000"; }, 10)) << ImageSize();
 }
 

@@ -7,7 +7,16 @@
 
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSEvent.h"
+#include "Cocoa/NSAlert.h"
+#include "Cocoa/NSControl.h"
 #include "Cocoa/NSRunLoop.h"
+#include "Cocoa/NSSavePanel.h"
+#include "PageGenerator.h"
+#include "PelmCapture/SourceWindowController.h"
+#include "SaneTestConfig.h"
+#include "VQAppCore/DocumentSettings.h"
+#include "VQAppCore/VQDocument.h"
+#include "VQSharedLib/SharedNames.h"
 #include "EngineTesting.h"
 #include "FrameSession.h"
 #include "MainMenu.h"
@@ -17,6 +26,10 @@
 namespace {
 
 using PageViewsTesting::CFrameSession;
+
+// SANE's test scanners alone, set before anything in the process starts SANE.
+const std::string saneConfig = SaneTesting::InstallPrivateConfig(
+    std::filesystem::temp_directory_path() / ("pelmark-menu-sane-" + std::to_string(getpid())));
 
 // Every item of the menu and its submenus, depth first.
 void collect(NSMenu* menu, std::vector<NSMenuItem*>& items)
@@ -33,6 +46,9 @@ class MainMenuTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        NSFilePanelResponder::reset();
+        NSAlertResponder::reset();
+        NSAlertResponder::setEchoToStderr(false);
         // The page list makes the document object of each batch, as in the application.
         CPacketWrapper::SetMakesDocumentObjects(true);
         session = std::make_unique<CFrameSession>();
@@ -42,6 +58,8 @@ protected:
     }
     void TearDown() override
     {
+        NSFilePanelResponder::reset();
+        NSAlertResponder::reset();
         NSApp->setMainMenu(nullptr);
         session.reset();
         CPacketWrapper::SetMakesDocumentObjects(false);
@@ -81,6 +99,22 @@ protected:
     void Pump(double seconds)
     {
         NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(seconds).get());
+    }
+    // Runs the loop until the document's task has ended.
+    void WaitIdle()
+    {
+        for (int i = 0; i < 400 && session->document->IsScenarioExecute(); i++)
+            Pump(0.05);
+        Pump(0.1);
+    }
+    int PageCount() const { return session->document->HasBatch() ? session->frame.GetBatchView()->GetPagesCount() : -1; }
+    // A generated page image in the session's folder.
+    std::string PageFile(const std::string& name, unsigned seed) const
+    {
+        const std::string path = session->folder + "/" + name;
+        PageGenerator::CPage page = PageGenerator::TwoColumnPage(seed, 40, false);
+        PageGenerator::WritePng(page, path);
+        return path;
     }
 
     NSAutoreleasePool pool;  // as the application's loop has around each event
@@ -191,6 +225,142 @@ TEST_F(MainMenuTest, ReadIsTitledByTheSelectionAndUndoFollowsTheDocument)
     Item(PelmarkApp::IdReadPage)->isEnabled();
     EXPECT_EQ("Read Selected Pages", Item(PelmarkApp::IdReadPage)->title()->utf8());
     EXPECT_FALSE(Enabled(PelmarkApp::IdEditUndo));
+}
+
+TEST_F(MainMenuTest, OpenAddsTheImagesChosenInTheFilePanelToANewDocument)
+{
+    ASSERT_TRUE(session->document->CloseBatch(false));
+    NSFilePanelResponder::scriptChoice({PageFile("one.png", 1), PageFile("two.png", 2)});
+    ASSERT_TRUE(Item(PelmarkApp::IdFileOpen)->perform());
+    WaitIdle();
+    EXPECT_EQ(2, PageCount());
+    ASSERT_EQ(1u, NSFilePanelResponder::questions().size());
+}
+
+TEST_F(MainMenuTest, ADamagedFileGivesTheDocumentsMessageAndAddsNothing)
+{
+    session->AddBlankPages(1, 800, 1000);
+    const std::string damaged = session->folder + "/damaged.png";
+    FILE* file = fopen(damaged.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    fputs("\x89PNG but nothing more", file);
+    fclose(file);
+    NSFilePanelResponder::scriptChoice({damaged});
+    ASSERT_TRUE(Item(PelmarkApp::IdFileOpen)->perform());
+    WaitIdle();
+    EXPECT_EQ(1, PageCount());
+    VQDocument* document = GetVQDocument();
+    ASSERT_NE(nullptr, document);
+    EXPECT_GT(document->messages(1)->count(), 0u);
+}
+
+TEST_F(MainMenuTest, QuitAsksTheSaveQuestionAndStaysWhenTheUserCancels)
+{
+    int quits = 0;
+    NSApp->setMainMenu(nullptr);
+    items.clear();
+    PelmarkApp::MainMenuActions actions;
+    actions.quit = [&] { quits++; };
+    menu = PelmarkApp::InstallMainMenu(session->Main()->Window(), &session->frame, actions);
+    collect(menu.get(), items);
+    session->AddBlankPages(1, 800, 1000);
+    NSAlertResponder::scriptButton(2);  // Cancel
+    ASSERT_TRUE(Item(PelmarkApp::IdAppExit)->perform());
+    EXPECT_EQ(0, quits);
+    EXPECT_TRUE(session->document->HasBatch());
+    NSAlertResponder::scriptButton(1);  // Don't Save
+    ASSERT_TRUE(Item(PelmarkApp::IdAppExit)->perform());
+    EXPECT_EQ(1, quits);
+    EXPECT_FALSE(session->document->HasBatch());
+    EXPECT_EQ(2u, NSAlertResponder::questions().size());
+}
+
+TEST_F(MainMenuTest, TheToolbarsButtonsFollowTheTargetsAndRunTheirCommands)
+{
+    NSRef<NSView> toolbar = PelmarkApp::MakeToolbar(session->Main()->Window(), &session->frame, 800);
+    auto button = [&](unsigned id) -> NSButton* {
+        for (const NSRef<NSView>& child : toolbar->subviews())
+            if (auto* found = dynamic_cast<NSButton*>(child.get()); found && found->tag() == static_cast<NSInteger>(id))
+                return found;
+        return nullptr;
+    };
+    NSButton* read = button(PelmarkApp::IdReadAll);
+    NSButton* rotate = button(40062);
+    ASSERT_TRUE(read && rotate);
+    Pump(0.3);
+    EXPECT_FALSE(read->isEnabled());
+    EXPECT_TRUE(button(PelmarkApp::IdFileOpen)->isEnabled());
+    session->AddBlankPages(1, 800, 1000);
+    IBatchPage* page = session->Page(0);
+    session->document->OpenPage(page, 2);
+    Pump(0.3);
+    EXPECT_TRUE(read->isEnabled());
+    ASSERT_TRUE(rotate->isEnabled());
+    rotate->performClick(nullptr);
+    WaitIdle();
+    EngineTesting::CPageLocked lock(page);
+    EXPECT_EQ(1000, page->GetImage()->GetImage()->GetRect().Width());
+}
+
+TEST_F(MainMenuTest, PreferencesSetTheDocumentSettingsTheExportCommandsTake)
+{
+    ASSERT_TRUE(Item(PelmarkApp::IdPreferences)->perform());
+    NSWindow* window = PelmarkApp::ShowPreferencesWindow();
+    ASSERT_NE(nullptr, window);
+    EXPECT_TRUE(window->isVisible());
+    std::vector<NSPopUpButton*> popUps;
+    int panes = 0;
+    for (const NSRef<NSView>& child : window->contentView()->subviews())
+        if (auto* popUp = dynamic_cast<NSPopUpButton*>(child.get()))
+            popUps.push_back(popUp);
+        else
+            panes++;
+    ASSERT_EQ(2u, popUps.size());
+    EXPECT_EQ(1, panes);  // the recognition languages
+    NSPopUpButton* format = popUps[0];
+    const NSInteger docx = format->indexOfItemWithTag(40619);
+    ASSERT_GE(docx, 0);
+    format->chooseItemAtIndex(docx);
+    EXPECT_EQ(40619, VQDocumentSettings::instance()->intValueForKey(ExportFormat));
+    NSPopUpButton* mode = popUps[1];
+    mode->chooseItemAtIndex(mode->indexOfItemWithTag(1));
+    EXPECT_EQ(1, VQDocumentSettings::instance()->exportMode());
+    window->orderOut();
+}
+
+TEST_F(MainMenuTest, ScanOpensTheCaptureWindowWhosePagesComeInAsADeviceImport)
+{
+    ASSERT_TRUE(Item(PelmarkApp::IdScan)->perform());
+    CSourceWindowController* capture = PelmarkApp::ShowCaptureWindow();
+    ASSERT_NE(nullptr, capture);
+    auto until = [&](const std::function<bool()>& done, double seconds) {
+        for (int i = 0; i < seconds * 20 && !done(); i++)
+            Pump(0.05);
+        return done();
+    };
+    ASSERT_TRUE(until([&] { return capture->deviceBrowser()->availableDevices()->count() >= 1; }, 20));
+    capture->availableDevicesButton->chooseItemAtIndex(0);
+    // The scanner's overview shown, the import button takes the whole bed.
+    ASSERT_TRUE(until([&] { return capture->currentDeviceViewController() && capture->importButton->isEnabled(); }, 30));
+    // The import runs inside the document's wait for the device's pages, as the user meets it: a
+    // timer plays the user who closes the window once the scanned page is in the document.
+    VQDocument* document = GetVQDocument();
+    ASSERT_NE(nullptr, document);
+    bool sawScanning = false;
+    NSRef<NSTimer> user = NSTimer::scheduledTimerWithTimeInterval(0.1, true, [&](NSTimer* timer) {
+        sawScanning = sawScanning || document->isScanning();
+        if (PageCount() == 1 && capture->importButton->isEnabled()) {
+            capture->closeWithReturnCode(0);
+            timer->invalidate();
+        }
+    });
+    capture->importButton->performClick(nullptr);
+    EXPECT_TRUE(until([&] { return PageCount() == 1 && !capture->window()->isVisible(); }, 90)) << PageCount();
+    user->invalidate();
+    EXPECT_TRUE(until([&] { return !document->isScanning(); }, 10));
+    WaitIdle();
+    EXPECT_TRUE(sawScanning);
+    EXPECT_EQ(1, PageCount());
 }
 
 TEST_F(MainMenuTest, ACtrlKeyRotatesTheSelectedPage)
