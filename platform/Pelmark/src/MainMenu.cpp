@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Cocoa/Dispatch.h"
+#include "Cocoa/NSAlert.h"
+#include "Cocoa/NSException.h"
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSControl.h"
 #include "Cocoa/NSNumber.h"
@@ -107,6 +109,16 @@ void showError(PObj::CException* e)
     PObj::CMessageHandlerSwitcher switcher(GetCocoaMessageHandler());
     GetCocoaMessageHandler()->ShowWarning(e);
     e->Delete();
+}
+
+// Shows a Cocoa exception that ended a command (the export commands turn the document's errors into
+// them) and lets it go, so that the application goes on with the next event.
+void showException(const NSException& exception)
+{
+    NSRef<NSAlert> alert = NSMake<NSAlert>();
+    alert->setMessageText(exception.reason() ? exception.reason() : NSStr("The command could not be completed.").get());
+    alert->addButtonWithTitle(NSStr("OK").get());
+    alert->runModal();
 }
 
 // Runs an update operation of a target; an update that raises leaves the item disabled.
@@ -597,6 +609,8 @@ bool CCommandRouter::Run(unsigned id)
         }
     } catch (PObj::CException* e) {
         showError(e);
+    } catch (const NSException& exception) {
+        showException(exception);
     }
     return true;
 }
