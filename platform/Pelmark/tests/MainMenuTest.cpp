@@ -366,6 +366,7 @@ TEST_F(MainMenuTest, ScanOpensTheCaptureWindowWhosePagesComeInAsADeviceImport)
             timer->invalidate();
         }
     });
+    const std::string downloads = capture->downloadsURL()->path()->utf8();
     capture->importButton->performClick(nullptr);
     EXPECT_TRUE(until([&] { return PageCount() == 1 && !capture->window()->isVisible(); }, 90)) << PageCount();
     user->invalidate();
@@ -373,6 +374,8 @@ TEST_F(MainMenuTest, ScanOpensTheCaptureWindowWhosePagesComeInAsADeviceImport)
     WaitIdle();
     EXPECT_TRUE(sawScanning);
     EXPECT_EQ(1, PageCount());
+    // The scanned file was the document's page: the window's download folder goes with it.
+    EXPECT_TRUE(until([&] { return !std::filesystem::exists(downloads); }, 2)) << downloads;
 }
 
 // Save As in a format writes its export command into the document settings for the export command;
