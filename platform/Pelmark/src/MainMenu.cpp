@@ -705,6 +705,9 @@ void addItems(NSMenu* menu, const std::vector<CItem>& items)
         item->setKeyEquivalentModifierMask(spec.mask);
         item->setTag(static_cast<NSInteger>(spec.id));
         item->setTarget(menuTarget.get());
+        // Items do not retain their target: each keeps it alive through its represented object, so
+        // a menu outliving a newer one still reaches its router.
+        item->setRepresentedObject(menuTarget.get());
         menu->addItem(item.get());
     }
 }
