@@ -3,6 +3,7 @@
 #include "MainMenu.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "Cocoa/Dispatch.h"
+#include "Cocoa/NSAlert.h"
+#include "Cocoa/NSException.h"
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSControl.h"
 #include "Cocoa/NSNumber.h"
@@ -109,6 +112,16 @@ void showError(PObj::CException* e)
     e->Delete();
 }
 
+// Shows a Cocoa exception that ended a command (the export commands turn the document's errors into
+// them) and lets it go, so that the application goes on with the next event.
+void showException(const NSException& exception)
+{
+    NSRef<NSAlert> alert = NSMake<NSAlert>();
+    alert->setMessageText(exception.reason() ? exception.reason() : NSStr("The command could not be completed.").get());
+    alert->addButtonWithTitle(NSStr("OK").get());
+    alert->runModal();
+}
+
 // Runs an update operation of a target; an update that raises leaves the item disabled.
 template <typename F>
 void guardedUpdate(CCmdUI* ui, F&& update)
@@ -205,17 +218,22 @@ public:
             document->beginLongImportOperationFromDevice(device.get());
         });
     }
-    // The window closed: the import ends with the pages it brought.
-    void finish()
+    // The window closed: the import ends with the pages it brought. Answers whether the downloaded
+    // files are no longer needed.
+    bool finish()
     {
         if (state == Running) {
             handOver();
             state = Idle;
             if (VQDocument* document = GetVQDocument())
                 document->endLongImportOperation();
-        } else if (state == Starting) {
-            state = Idle;  // the import never began: the files come in as plain ones
+            return true;
         }
+        if (state == Starting) {
+            state = Idle;  // the import never began: the files come in as plain ones
+            return false;
+        }
+        return pending.empty();
     }
 
 private:
@@ -228,8 +246,15 @@ private:
         NSRef<NSMutableArray> urls = NSMutableArray::array();
         for (const NSRef<NSURL>& url : pending)
             urls->addObject(url.get());
+        const std::vector<NSRef<NSURL>> handed = std::move(pending);
         pending.clear();
         document->importFiles(urls.get(), nullptr);
+        // Inside the import the scan session has taken the pages: their files go.
+        if (state == Running)
+            for (const NSRef<NSURL>& url : handed) {
+                std::error_code ignored;
+                std::filesystem::remove(url->path()->utf8(), ignored);
+            }
     }
 
     int state = Idle;
@@ -240,12 +265,23 @@ struct CCaptureSession {
     NSRef<CSourceWindowController> controller;
     NSRef<CCaptureImport> import;
     NSRef<NSTimer> watch;
+    std::string downloads;  // the window's own folder for the files it receives
+
+    // The window is gone: the import ends, and the folder goes once nothing needs its files.
+    void end()
+    {
+        if (import && import->finish() && !downloads.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(downloads, ignored);
+            downloads.clear();
+        }
+    }
 };
 CCaptureSession capture;
 
 // --- the file panels ---
 
-void openImages(NSWindow* window)
+void openImages()
 {
     NSRef<NSOpenPanel> panel = NSOpenPanel::openPanel();
     panel->setAllowsMultipleSelection(true);
@@ -254,15 +290,14 @@ void openImages(NSWindow* window)
     for (const char* type : {"png", "jpg", "jpeg", "tif", "tiff", "bmp", "gif", "pdf", "pbm", "pgm", "ppm", "jp2", "djvu"})
         types->addObject(NSStr(type).get());
     panel->setAllowedFileTypes(types.get());
-    (void)window;
     if (panel->runModal() != NSModalResponseOK)
         return;
     NSRef<NSArray> urls = panel->URLs();
     if (!urls || urls->count() == 0)
         return;
-    CPacketDoc* doc = packetDoc();
-    if (doc && !doc->HasBatch())
-        doc->CreateUntitledBatch(true);
+    // Without a document the images go to a new one, as New makes it.
+    if (!hasBatch())
+        docTarget()->OnBatchNew();
     if (VQDocument* document = GetVQDocument())
         document->importFiles(urls.get(), nullptr);
 }
@@ -361,10 +396,11 @@ bool CCommandRouter::Update(CCmdUI* ui)
         return true;
     }
     // The document's commands, each with the update operation that decides it.
-    if (!doc)
-        return id == IdAppExit || id == IdPreferences || id == IdLanguages || id == IdDocumentSettings
-                   ? (ui->Enable(true), true)
-                   : true;
+    if (!doc) {
+        // Without the core's document only quitting and the preferences are offered.
+        ui->Enable(id == IdAppExit || id == IdPreferences || id == IdLanguages || id == IdDocumentSettings);
+        return true;
+    }
     guardedUpdate(ui, [&] {
         switch (id) {
         case IdFileNew:
@@ -461,7 +497,6 @@ bool CCommandRouter::Run(unsigned id)
     Update(&ui);
     if (!ui.enabled)
         return false;
-    NSWindow* window = NSApp->mainWindow();
     try {
         IPacketDocCmdTarget* doc = docTarget();
         if (id == IdEditCopy || id == IdEditCut || id == IdEditPaste || id == IdEditSelectAll ||
@@ -505,7 +540,7 @@ bool CCommandRouter::Run(unsigned id)
         VQDocument* document = GetVQDocument();
         switch (id) {
         case IdFileNew: doc->OnBatchNew(); break;
-        case IdFileOpen: openImages(window); break;
+        case IdFileOpen: openImages(); break;
         case IdFileClose: closeDocument(); break;
         case IdFileSave: doc->OnBatchSaveAs(); break;
         case IdFilePrint: printText(frame); break;
@@ -523,7 +558,7 @@ bool CCommandRouter::Run(unsigned id)
                 break;
             }
             if (!hasBatch())
-                packetDoc()->CreateUntitledBatch(true);
+                doc->OnBatchNew();
             ShowCaptureWindow();
             break;
         case IdPreferences:
@@ -597,6 +632,8 @@ bool CCommandRouter::Run(unsigned id)
         }
     } catch (PObj::CException* e) {
         showError(e);
+    } catch (const NSException& exception) {
+        showException(exception);
     }
     return true;
 }
@@ -668,6 +705,9 @@ void addItems(NSMenu* menu, const std::vector<CItem>& items)
         item->setKeyEquivalentModifierMask(spec.mask);
         item->setTag(static_cast<NSInteger>(spec.id));
         item->setTarget(menuTarget.get());
+        // Items do not retain their target: each keeps it alive through its represented object, so
+        // a menu outliving a newer one still reaches its router.
+        item->setRepresentedObject(menuTarget.get());
         menu->addItem(item.get());
     }
 }
@@ -703,14 +743,15 @@ CSourceWindowController* ShowCaptureWindow()
         capture.controller->window()->makeKeyAndOrderFront(nullptr);
         return capture.controller.get();
     }
-    if (capture.import)
-        capture.import->finish();
+    capture.end();
     capture.controller = NSMake<CSourceWindowController>();
     capture.import = NSMake<CCaptureImport>();
     capture.controller->setDelegate(capture.import.get());
-    char folder[] = "/tmp/pelmark-capture-XXXXXX";
-    if (mkdtemp(folder))
+    std::string folder = (std::filesystem::temp_directory_path() / "pelmark-capture-XXXXXX").string();
+    if (mkdtemp(folder.data())) {
+        capture.downloads = folder;
         capture.controller->setDownloadsURL(NSURL::fileURLWithPath(NSStr(folder), true));
+    }
     capture.controller->showWindow(nullptr);
     // When the window goes, the import ends with the pages it brought.
     if (capture.watch)
@@ -718,8 +759,7 @@ CSourceWindowController* ShowCaptureWindow()
     capture.watch = NSTimer::scheduledTimerWithTimeInterval(0.2, true, [](NSTimer* timer) {
         if (capture.controller && capture.controller->window()->isVisible())
             return;
-        if (capture.import)
-            capture.import->finish();
+        capture.end();
         timer->invalidate();
     });
     return capture.controller.get();

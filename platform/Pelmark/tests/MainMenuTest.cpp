@@ -31,6 +31,18 @@ using PageViewsTesting::CFrameSession;
 const std::string saneConfig = SaneTesting::InstallPrivateConfig(
     std::filesystem::temp_directory_path() / ("pelmark-menu-sane-" + std::to_string(getpid())));
 
+// The test window's controller, answering the export target with a file of the test.
+class CExportTarget : public PageViewsTesting::CTestUIController {
+public:
+    std::string path;
+    std::vector<int> commands;
+    NSRef<NSURL> getExportDocumentURLWithExportFormat(int command, NSUInteger, const NSString*) override
+    {
+        commands.push_back(command);
+        return NSURL::fileURLWithPath(NSStr(path).get(), false);
+    }
+};
+
 // Every item of the menu and its submenus, depth first.
 void collect(NSMenu* menu, std::vector<NSMenuItem*>& items)
 {
@@ -354,6 +366,7 @@ TEST_F(MainMenuTest, ScanOpensTheCaptureWindowWhosePagesComeInAsADeviceImport)
             timer->invalidate();
         }
     });
+    const std::string downloads = capture->downloadsURL()->path()->utf8();
     capture->importButton->performClick(nullptr);
     EXPECT_TRUE(until([&] { return PageCount() == 1 && !capture->window()->isVisible(); }, 90)) << PageCount();
     user->invalidate();
@@ -361,6 +374,30 @@ TEST_F(MainMenuTest, ScanOpensTheCaptureWindowWhosePagesComeInAsADeviceImport)
     WaitIdle();
     EXPECT_TRUE(sawScanning);
     EXPECT_EQ(1, PageCount());
+    // The scanned file was the document's page: the window's download folder goes with it.
+    EXPECT_TRUE(until([&] { return !std::filesystem::exists(downloads); }, 2)) << downloads;
+}
+
+// Save As in a format writes its export command into the document settings for the export command;
+// an export the document refuses (no text on the read pages) is told to the user, and the
+// application goes on.
+TEST_F(MainMenuTest, SaveAsTakesItsFormatFromTheItemAndReportsARefusedExport)
+{
+    NSRef<CExportTarget> target = NSMake<CExportTarget>();
+    target->path = session->folder + "/page.txt";
+    CGlobalInstances::globalInstances()->setUiController(target.get());
+    session->AddBlankPages(1, 800, 1000);
+    ASSERT_TRUE(Item(PelmarkApp::IdReadAll)->perform());
+    WaitIdle();
+    ASSERT_TRUE(session->Page(0)->IsPageRecognized());
+    NSAlertResponder::reset();
+    EXPECT_NO_THROW(Item(40614 /* Save As TXT */)->perform());
+    WaitIdle();
+    CGlobalInstances::globalInstances()->setUiController(session->ui.get());
+    EXPECT_EQ(40614, VQDocumentSettings::instance()->intValueForKey(ExportFormat));
+    // A blank page has no text to export: the user is told so, nothing is written.
+    ASSERT_EQ(1u, NSAlertResponder::questions().size());
+    EXPECT_FALSE(std::filesystem::exists(target->path));
 }
 
 TEST_F(MainMenuTest, ACtrlKeyRotatesTheSelectedPage)
