@@ -74,6 +74,7 @@ public:
     void cancelFilePanel(NSSavePanel* panel) override;
     void pasteboardWritten(const PasteboardItems& items) override;
     bool pasteboardRead(PasteboardItems* items) override;
+    NSUInteger runDrag(NSWindow* window, const PasteboardItems& items, NSUInteger mask, NSPoint location) override;
 
     WindowPeer* peerOf(NSWindow* window);
     // The mark the menus show at the item of the title (tests): 0 none, 1 check, 2 mixed, −1 none such.
@@ -109,6 +110,8 @@ private:
     guint clipboardSource = 0;
 };
 
+// Runs the main context until the flag is set or the seconds pass; false when they passed.
+bool WaitForFlag(const bool& done, double seconds);
 // Input (GtkInput.cpp): the controllers that turn the user's input into events for the window.
 void AttachInput(WindowPeer& peer);
 // Lets go of what AttachInput made that outlives the widgets (the input method).

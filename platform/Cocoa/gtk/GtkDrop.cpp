@@ -14,6 +14,8 @@ namespace {
 
 // No drop carries more files than this.
 constexpr size_t MostFiles = 4096;
+// Nor more text than the clipboard takes from another program.
+constexpr size_t MostDroppedTextBytes = (size_t(1) << 28) + (1 << 20);
 
 bool IsLocal(GFile* file)
 {
@@ -86,14 +88,24 @@ NSPoint BasePoint(WindowPeer& peer, double x, double y)
     return NSMakePoint(x, peer.window->frame().size.height - y);
 }
 
-// What the layer learns of the drag: a pasteboard of the files (none yet: an empty one).
+// What the layer learns of the drag: a pasteboard of the files or of the text (none yet: an empty
+// one). Text larger than the clipboard takes is refused.
 NSRef<NSDraggingInfo> MakeInfo(WindowPeer& peer, const GValue* value, double x, double y, GdkDragAction actions)
 {
     NSRef<NSPasteboard> pasteboard = NSMake<NSPasteboard>();
-    NSRef<NSMutableArray> urls = NSMutableArray::array();
-    for (const std::string& path : DroppedPaths(value))
-        urls->addObject(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path.c_str())));
-    pasteboard->writeObjects(urls);
+    if (value && G_VALUE_HOLDS(value, G_TYPE_STRING)) {
+        const char* text = g_value_get_string(value);
+        const size_t length = text ? std::strlen(text) : 0;
+        if (length > MostDroppedTextBytes)
+            std::fprintf(stderr, "a drop of text larger than %zu bytes: refused\n", MostDroppedTextBytes);
+        else if (length > 0)
+            pasteboard->setData(NSData::dataWithBytes(text, length), NSPasteboardTypeString);
+    } else {
+        NSRef<NSMutableArray> urls = NSMutableArray::array();
+        for (const std::string& path : DroppedPaths(value))
+            urls->addObject(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path.c_str())));
+        pasteboard->writeObjects(urls);
+    }
     return NSMake<NSDraggingInfo>(pasteboard.get(), peer.window, BasePoint(peer, x, y), SourceMask(actions));
 }
 
@@ -160,14 +172,88 @@ gboolean DropReceived(GtkDropTarget* target, const GValue* value, double x, doub
 
 void AttachDropTarget(WindowPeer& peer)
 {
-    GtkDropTarget* target =
-        gtk_drop_target_new(GDK_TYPE_FILE_LIST, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+    GtkDropTarget* target = gtk_drop_target_new(G_TYPE_INVALID, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+    GType types[] = {GDK_TYPE_FILE_LIST, G_TYPE_STRING};  // files first: a file manager's drag also offers text
+    gtk_drop_target_set_gtypes(target, types, G_N_ELEMENTS(types));
     gtk_drop_target_set_preload(target, TRUE);  // the files are known while the drag moves
     g_signal_connect(target, "enter", G_CALLBACK(DragOverTarget), &peer);
     g_signal_connect(target, "motion", G_CALLBACK(DragOverTarget), &peer);
     g_signal_connect(target, "leave", G_CALLBACK(DragLeftTarget), &peer);
     g_signal_connect(target, "drop", G_CALLBACK(DropReceived), &peer);
     gtk_widget_add_controller(peer.canvas, GTK_EVENT_CONTROLLER(target));
+}
+
+// --- drags out of a window ------------------------------------------------------------------------
+
+namespace {
+
+struct DragRun {
+    bool done = false;
+    GdkDragAction action = GdkDragAction(0);
+};
+
+GdkContentProvider* ProviderOf(const NSDisplayBackend::PasteboardItems& items)
+{
+    std::vector<GdkContentProvider*> providers;
+    for (const auto& [type, bytes] : items) {
+        if (type == "public.utf8-plain-text") {
+            // As a string, which text widgets take, and as the bytes other programs ask for.
+            const std::string text(bytes.begin(), bytes.end());
+            providers.push_back(gdk_content_provider_new_typed(G_TYPE_STRING, text.c_str()));
+        } else if (type == "public.rtf") {
+            GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+            providers.push_back(gdk_content_provider_new_for_bytes("text/rtf", data));
+            g_bytes_unref(data);
+        }
+    }
+    if (providers.empty())
+        return nullptr;
+    return gdk_content_provider_new_union(providers.data(), providers.size());
+}
+
+}  // namespace
+
+NSUInteger Backend::runDrag(NSWindow* window, const PasteboardItems& items, NSUInteger mask, NSPoint location)
+{
+    WindowPeer* peer = peerOf(window);
+    GtkNative* native = peer && peer->canvas ? gtk_widget_get_native(peer->canvas) : nullptr;
+    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+    GdkSeat* seat = gdk_display_get_default_seat(gdkDisplay);
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    GdkContentProvider* content = ProviderOf(items);
+    const GdkDragAction actions = GdkDragAction(ActionOf(mask & (NSDragOperationCopy | NSDragOperationGeneric)) |
+                                                ((mask & NSDragOperationMove) ? GDK_ACTION_MOVE : 0));
+    if (!surface || !pointer || !content || actions == 0) {
+        if (content)
+            g_object_unref(content);
+        return 0;
+    }
+    // The start on the surface: the canvas point, through the toplevel, moved by the surface's frame.
+    double x = 0, y = 0, sx = 0, sy = 0;
+    gtk_widget_translate_coordinates(peer->canvas, GTK_WIDGET(native), location.x, window->frame().size.height - location.y, &x, &y);
+    gtk_native_get_surface_transform(native, &sx, &sy);
+    GdkDrag* drag = gdk_drag_begin(surface, pointer, content, actions, x + sx, y + sy);
+    g_object_unref(content);
+    if (!drag)
+        return 0;
+    DragRun run;
+    g_signal_connect(drag, "dnd-finished", G_CALLBACK(+[](GdkDrag* drag, gpointer data) {
+                         auto* run = static_cast<DragRun*>(data);
+                         run->action = gdk_drag_get_selected_action(drag);
+                         run->done = true;
+                     }),
+                     &run);
+    g_signal_connect(drag, "cancel", G_CALLBACK(+[](GdkDrag* drag, GdkDragCancelReason, gpointer data) {
+                         gdk_drag_drop_done(drag, FALSE);
+                         static_cast<DragRun*>(data)->done = true;
+                     }),
+                     &run);
+    // A drag nobody ends within a minute is given up.
+    if (!WaitForFlag(run.done, 60))
+        gdk_drag_drop_done(drag, FALSE);
+    g_signal_handlers_disconnect_matched(drag, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &run);
+    g_object_unref(drag);
+    return SourceMask(run.action);
 }
 
 }  // namespace CocoaGtk

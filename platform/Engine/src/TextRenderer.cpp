@@ -1008,7 +1008,9 @@ public:
     {
         return texts.empty() ? PObj::CPtr<IRenderedText>() : PObj::CPtr<IRenderedText>(texts.front().Ptr());
     }
-    PObj::CPtr<Image::IRegion> GetLayoutRegion() const override { return RegionOf(rect); }
+    // The block's area with the lines that begin in it (see laidOut).
+    PObj::CRect GetRect() const override { return laidOut(); }
+    PObj::CPtr<Image::IRegion> GetLayoutRegion() const override { return RegionOf(laidOut()); }
     PObj::CPtr<Image::IRegion> GetCurrentRegion() const override;
     uint32_t GetBackgroundColor() const override { return block->GetBackgroundColor(); }
     PObj::CPtr<IRenderedBorderMarkers> GetBorderMarkers() const override { return MarkersOf(rect); }
@@ -1018,6 +1020,9 @@ public:
 
     PObj::CPtr<IBlock> block;
     std::vector<PObj::CPtr<CRenderedText>> texts;
+
+private:
+    PObj::CRect laidOut() const;
 };
 
 // A table's grid, shared by table blocks and table page elements.
@@ -1255,9 +1260,27 @@ void Tell(Node* node, F call)
     static_cast<CNotifySourceImpl<Sink>*>(node)->ForEachSink(call);
 }
 
-PObj::CPtr<Image::IRegion> CRenderedTextBlock::GetCurrentRegion() const
+// The block's area with every line that begins in it whole: a line box is taller than the ink the
+// area was measured on, and its descent (descenders, spelling waves) must not be cut off. Lines run
+// on wholly below the area stay outside.
+PObj::CRect CRenderedTextBlock::laidOut() const
 {
     PObj::CRect all = rect;
+    for (const auto& text : texts)
+        for (int p = 0; p < text->GetParagraphsCount(); p++) {
+            PObj::CPtr<IRenderedParagraph> paragraph = text->GetParagraph(p);
+            for (int l = 0; l < paragraph->GetLinesCount(); l++) {
+                const PObj::CRect line = paragraph->GetLine(l)->GetRect();
+                if (line.left < rect.right && line.right > rect.left && line.top < rect.bottom && line.bottom > rect.top)
+                    all = Unite(all, line);
+            }
+        }
+    return all;
+}
+
+PObj::CPtr<Image::IRegion> CRenderedTextBlock::GetCurrentRegion() const
+{
+    PObj::CRect all = laidOut();
     for (const auto& text : texts)
         all = Unite(all, text->GetRect());
     return RegionOf(all);
@@ -2694,13 +2717,20 @@ void CRenderedText::InsertAbstractText(int position, const IAbstractText* text)
         return;
     }
     std::wstring chars;
+    PObj::CPtr<ICharParams> params;
     for (int i = 0; i < text->GetParagraphsCount(); i++) {
         if (i > 0)
             chars += L'\n';
-        PObj::CUnicodeString part = text->GetParagraph(i)->GetText();
+        IAbstractTextParagraph* paragraph = text->GetParagraph(i);
+        PObj::CUnicodeString part = paragraph->GetText();
         chars.append(part.Ptr(), static_cast<size_t>(part.Length()));
+        // The characters take the parameters of the text's first character.
+        if (!params && part.Length() > 0) {
+            params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+            paragraph->GetParams(0, params);
+        }
     }
-    InsertChars(position, PObj::CUnicodeString(chars.c_str(), static_cast<int>(chars.size())), nullptr);
+    InsertChars(position, PObj::CUnicodeString(chars.c_str(), static_cast<int>(chars.size())), params.Ptr());
 }
 
 void CRenderedText::DeleteRange(int start, int end)

@@ -18,34 +18,6 @@
 
 namespace {
 
-struct CCaretShown {
-    std::unique_ptr<CRenderSystemX> System;
-    PObj::CPtr<IEditorViewSettings> Settings;
-};
-
-CCaretShown showRead(IBatchPage* page, int mode)
-{
-    CCaretShown shown;
-    shown.Settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
-    shown.Settings->SetEditorMode(static_cast<TEditorViewMode>(mode));
-    shown.System = std::make_unique<CRenderSystemX>(shown.Settings);
-    shown.System->ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 0, 1240, 1754));
-    shown.System->SetPageLayout(page->GetLayout(), EngineTesting::CreateRendererTestLayout(page->GetLayout()), page->GetPageStructure());
-    shown.System->Create(page->GetTextStorage(), page->GetImage(), nullptr);
-    return shown;
-}
-
-CCaretShown ShowRead(IBatchPage* page, int mode)
-{
-    try {
-        return showRead(page, mode);
-    } catch (PObj::CException* e) {
-        const std::wstring text = EditorTesting::Wide(e->MessageText());
-        e->Delete();
-        throw std::runtime_error("showing the page: " + std::string(text.begin(), text.end()));
-    }
-}
-
 void ForEachParagraph(CEditorItem* item, const std::function<void(CEditorParagraph*)>& visit)
 {
     if (auto* paragraph = dynamic_cast<CEditorParagraph*>(item)) {
@@ -81,7 +53,7 @@ TEST(EditorCaretOnReadPage, EveryCaretIsItsOwnDocumentPositionInBothModes)
     IBatchPage* page = read->Page();
     for (int mode : {2, 1}) {
         SCOPED_TRACE(mode);
-        CCaretShown shown = ShowRead(page, mode);
+        EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, mode);
         CRenderSystemX* system = shown.System.get();
         ASSERT_NE(nullptr, system->Tree());
         int characters = 0;
@@ -110,7 +82,7 @@ TEST(EditorCaretOnReadPage, APointOfThePageImagePutsTheCaretOnItsCharacter)
     auto read = EditorPageTesting::ReadTitledPage();
     ASSERT_NE(nullptr, read);
     IBatchPage* page = read->Page();
-    CCaretShown shown = ShowRead(page, 2);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     // The read text blocks are recognised and shown.
     int blocks = 0;
@@ -161,7 +133,7 @@ TEST(EditorCaretOnReadPage, TextBlocksThatAreHiddenOrNotRecognised)
     auto read = EditorPageTesting::ReadTitledPage();
     ASSERT_NE(nullptr, read);
     IBatchPage* page = read->Page();
-    CCaretShown shown = ShowRead(page, 2);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     CEditorTextOrBarcodeBlock* blockItem = BlockItemOf(FirstParagraph(system->Tree(), [](CEditorParagraph*) { return true; }));
     ASSERT_NE(nullptr, blockItem);
@@ -217,7 +189,7 @@ TEST(EditorCaretOnReadPage, APositionInABlockThePageNoLongerHasResetsTheCursor)
     ASSERT_NE(nullptr, read);
     IBatchPage* page = read->Page();
     for (int mode : {2, 1}) {
-        CCaretShown shown = ShowRead(page, mode);
+        EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, mode);
         CEditorPosition gone;
         gone.IsSet = true;
         gone.BlockId = L"{01234567-89AB-CDEF-0123-456789ABCDEF}";
@@ -239,7 +211,7 @@ TEST(EditorCaretOnReadPage, ABlockWithoutTextTakesAPressAndShowsNoCaret)
     ASSERT_NE(nullptr, read);
     IBatchPage* page = read->Page();
     ::IBlock* empty = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(100, 1400, 600, 1500));
-    CCaretShown shown = ShowRead(page, 2);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     CEditorTextOrBarcodeBlock* blockItem = nullptr;
     std::function<void(CEditorItem*)> find = [&](CEditorItem* item) {
@@ -271,7 +243,7 @@ TEST(EditorCaretOnReadPage, SelectAllAndTheSelectionKeptInOnePartOfThePageStruct
     auto read = EditorPageTesting::ReadTitledPage();
     ASSERT_NE(nullptr, read);
     IBatchPage* page = read->Page();
-    CCaretShown shown = ShowRead(page, 1);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 1);
     CRenderSystemX* system = shown.System.get();
     auto* structure = dynamic_cast<CEditorPageStructure*>(system->Tree());
     ASSERT_NE(nullptr, structure);
@@ -325,7 +297,7 @@ TEST(EditorCaretOnReadPage, ActivationOutsideTheBlockAndBlocksOnlyOnTheExactPage
     auto read = EditorPageTesting::ReadTitledPage();
     ASSERT_NE(nullptr, read);
     IBatchPage* page = read->Page();
-    CCaretShown shown = ShowRead(page, 2);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     CEditorParagraph* paragraph = FirstParagraph(system->Tree(), [](CEditorParagraph* p) { return p->GetLinesCount() > 3; });
     ASSERT_NE(nullptr, paragraph);
@@ -343,7 +315,7 @@ TEST(EditorCaretOnReadPage, ActivationOutsideTheBlockAndBlocksOnlyOnTheExactPage
     EXPECT_TRUE(activate.Execute(system->Tree()));
     system->Delete();
     // In the page-structure view a block is not scrolled to: the command does nothing.
-    CCaretShown structure = ShowRead(page, 1);
+    EditorTesting::CShownPage structure = EditorTesting::ShowRead(page, 1);
     CActivateBlockCommand none(block, nullptr);
     EXPECT_TRUE(none.Execute(structure.System->Tree()));
     structure.System->Delete();
@@ -354,7 +326,7 @@ TEST(EditorCaretOnReadPage, TheCaretGoesToTheTopmostOrBottommostText)
     auto read = EditorPageTesting::ReadTitledPage();
     ASSERT_NE(nullptr, read);
     IBatchPage* page = read->Page();
-    CCaretShown shown = ShowRead(page, 2);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     // The texts with the smallest top and the greatest bottom.
     CEditorText* topmost = nullptr;

@@ -355,7 +355,7 @@ TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOne
     auto redOutside = [&](const Picture& picture) {
         return RedIn(picture, PObj::CRect(0, 0, int(picture.width), int(picture.height))) - RedIn(picture, word1) - RedIn(picture, word2);
     };
-    // Both words are marked (their waves are drawn below the baseline, under the characters).
+    // Both words are marked, their waves drawn under the characters.
     auto marked = [&] {
         std::vector<std::wstring> bad;
         const CParagraphWordSet& words = paragraph->ParagraphWordSet();
@@ -366,6 +366,8 @@ TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOne
     };
     EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), marked());
     const Picture waved = Captured();
+    EXPECT_GT(RedIn(waved, word1), 10u);
+    EXPECT_GT(RedIn(waved, word2), 10u);
     EXPECT_EQ(0u, redOutside(waved));
     ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-spelling-waves.png");
 
@@ -389,6 +391,7 @@ TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOne
     EXPECT_EQ(std::vector<std::wstring>{L"recieve"}, marked());
     const Picture one = Captured();
     EXPECT_EQ(0u, RedIn(one, word1));
+    EXPECT_GT(RedIn(one, word2), 10u);
     EXPECT_EQ(0u, redOutside(one));
 
     ASSERT_TRUE(stack->CanUndo());
@@ -397,6 +400,9 @@ TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOne
     EXPECT_FALSE(stack->CanUndo()) << "the suggestion was one step";
     EXPECT_EQ(read, Wide(engine->GetText()));
     EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), marked());
+    const Picture undone = Captured();
+    EXPECT_EQ(RedIn(waved, word1), RedIn(undone, word1));
+    EXPECT_EQ(RedIn(waved, word2), RedIn(undone, word2));
 }
 
 // The program as a user starts it: its screenshot is the page in the editor.
@@ -419,6 +425,72 @@ TEST(EditorViewerProgram, WritesTheEditorsSurfaceAfterTheFirstIdlePass)
         dark += (pixel & 0xFF) < 0x60 && ((pixel >> 8) & 0xFF) < 0x60 && ((pixel >> 16) & 0xFF) < 0x60;
     EXPECT_GT(dark, 500u) << "the page's text";
     EXPECT_EQ(2, Finish(Start({EDITOR_VIEWER_PROGRAM, "-mode", "7", image}), 30)) << "a bad mode is a usage error";
+}
+
+// Runs xclip on the desktop's clipboard while the viewer's loop runs (the viewer serves the
+// clipboard meanwhile); answers what xclip wrote.
+std::string Xclip(EditorViewerTesting::CEditorViewer& viewer, const std::vector<std::string>& arguments)
+{
+    const std::string output = ::testing::TempDir() + "editor-xclip.out";
+    std::vector<std::string> argv{"xclip", "-selection", "clipboard"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t pid = Start(argv, {}, output);
+    EXPECT_GT(pid, 0);
+    int status = -1;
+    for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; i++)
+        viewer.Run(0.01);
+    std::string read;
+    if (FILE* file = std::fopen(output.c_str(), "rb")) {
+        char chunk[4096];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            read.append(chunk, got);
+        std::fclose(file);
+    }
+    return read;
+}
+
+std::string Utf8(const std::wstring& text) { return PObj::CUnicodeString(text.c_str()).CreateString(PObj::CP_UTF8).Ptr(); }
+
+// Ctrl+A and Ctrl+C in the window put the page's text and RTF on the desktop's clipboard, where
+// xclip reads them; text xclip put there goes into the engine's paragraph at the caret with Ctrl+V,
+// one step that Ctrl+Z takes back.
+TEST_F(EditorViewerDisplay, CopiedTextReachesAnotherProgramAndItsTextIsPasted)
+{
+    const auto at = Middle();
+    Input({"mousemove", at.first, at.second, "click", "1", "key", "ctrl+a", "ctrl+c"});
+    CRenderSystemX* system = viewer->view()->RenderSystem();
+    ASSERT_FALSE(system->SelectionSystem()->Range().IsEmpty());
+    PObj::CUnicodeString expected;
+    std::string expectedRtf;
+    ASSERT_TRUE(system->DragDropSystem()->ExportSelection(expected, expectedRtf));
+    const std::string text = Xclip(*viewer, {"-o", "-t", "text/plain;charset=utf-8"});
+    EXPECT_EQ(text, Utf8(Wide(expected)));
+    const std::string rtf = Xclip(*viewer, {"-o", "-t", "text/rtf"});
+    EXPECT_EQ(rtf, expectedRtf);
+    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+    // The text holds the words the engine read.
+    std::vector<CEditorParagraph*> paragraphs;
+    Collect(system->Tree(), paragraphs);
+    ASSERT_FALSE(paragraphs.empty());
+    IAbstractTextParagraph* engine = paragraphs.front()->Paragraph()->GetSource();
+    ASSERT_NE(engine, nullptr);
+    const std::wstring before = Wide(engine->GetText());
+    ASSERT_FALSE(before.empty());
+    EXPECT_NE(text.find(Utf8(before.substr(0, std::min<size_t>(before.size(), 12)))), std::string::npos);
+
+    const std::string file = ::testing::TempDir() + "editor-xclip.in";
+    FILE* written = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(written, nullptr);
+    std::fputs("Pasted from xclip ", written);
+    std::fclose(written);
+    Xclip(*viewer, {"-i", file});
+    viewer->Run(0.3);
+    system->SelectionSystem()->Range().SetLocation(paragraphs.front(), 0, true, 3);
+    Input({"key", "ctrl+v"});
+    EXPECT_EQ(Wide(engine->GetText()), L"Pasted from xclip " + before);
+    EXPECT_EQ(system->SelectionSystem()->Range().Cursor().GetIndex(), 18) << "the caret after the pasted text";
+    Input({"key", "ctrl+z"});
+    EXPECT_EQ(Wide(engine->GetText()), before);
 }
 
 }  // namespace
