@@ -229,6 +229,8 @@ TEST_F(EditorClipboard, DropsAreTakenOnlyAsTextWithADropCaretAndOwnDragsMoveTheT
     const PObj::CRect line = System()->ScaleSystem()->RenderToVisible(target->GetRenderedRect());
     const PObj::CPoint over(line.left + 2, (line.top + line.bottom) / 2);
 
+    // The caret elsewhere: a drop caret on a selection end is refused.
+    Select(0, 0, 2, 0, 0, 2);
     EXPECT_FALSE(drops->OnDragOver(nullptr, 0, over));
     EXPECT_FALSE(drops->Feedback().IsSet());
     CDropData files;  // no text: refused without a drop caret
@@ -238,6 +240,10 @@ TEST_F(EditorClipboard, DropsAreTakenOnlyAsTextWithADropCaretAndOwnDragsMoveTheT
     CDropData text;
     text.HasText = true;
     text.Text = L"New ";
+    // On the caret itself a drop is refused.
+    Select(1, 0, 0, 1, 0, 0);
+    EXPECT_FALSE(drops->OnDragOver(&text, 0, over));
+    Select(0, 0, 2, 0, 0, 2);
     viewport->TakeInvalidated();
     ASSERT_TRUE(drops->OnDragOver(&text, 0, over));
     EXPECT_EQ(drops->Feedback().GetItem(), target);
@@ -313,6 +319,7 @@ TEST_F(EditorClipboard, TheWindowTakesTextDragsAndAPressMovedInTheSelectionDrags
     EXPECT_FALSE(System()->DragDropSystem()->Feedback().IsSet());
     NSRef<NSPasteboard> words = NSMake<NSPasteboard>();
     words->setString(NSStr("Dragged "), NSPasteboardTypeString);
+    Select(0, 0, 2, 0, 0, 2);
     NSRef<NSDraggingInfo> outside = infoAt(words.get(), target, NSDragOperationCopy | NSDragOperationMove);
     EXPECT_EQ(view->EditorFrame().DraggingUpdated(outside.get()), NSDragOperationCopy);
     EXPECT_TRUE(view->EditorFrame().PerformDragOperation(outside.get()));
