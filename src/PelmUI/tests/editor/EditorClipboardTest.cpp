@@ -7,6 +7,7 @@
 
 #include "Cocoa/NSPasteboard.h"
 #include "Cocoa/NSURL.h"
+#include "EditorGolden.h"
 #include "EditorTesting.h"
 #include "Engine/BinaryAttributes.h"
 #include "PelmUI/Editor/EditorBlocks.h"
@@ -259,6 +260,7 @@ TEST_F(EditorClipboard, DropsAreTakenOnlyAsTextWithADropCaretAndOwnDragsMoveTheT
     view->PaintOn(canvas.Context());
     const PObj::CRect bar = viewport->ViewToWindow(drops->Feedback().GetRect());
     EXPECT_EQ(canvas.At(bar.left, (bar.top + bar.bottom) / 2), GetSysColor(8) & 0xFFFFFF);
+    EXPECT_EQ(EditorTesting::CompareWithGoldenPicture(canvas, 600, 500, "drop-caret"), "");
 
     EXPECT_EQ(drops->OnDrop(&text, 0, over), CDragDropSystem::DE_Copy);
     EXPECT_EQ(EngineText(secondText), L"New Zeta eta theta.");
