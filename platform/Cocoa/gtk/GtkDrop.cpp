@@ -1,5 +1,6 @@
-// Files dropped from other programs (a file manager) onto views: GtkDropTarget of GdkFileList on the
-// canvas, the files as file URLs on a drag pasteboard, the layer's window finding the destination.
+// Files and text dropped from other programs onto views: GtkDropTarget of GdkFileList and strings on
+// the canvas, the files as file URLs or the text on a drag pasteboard, the layer's window finding the
+// destination; and drags out of a window through the canvas's drag source.
 // Only local files are taken; names are used as given, never through a shell.
 #include "GtkBackend.h"
 

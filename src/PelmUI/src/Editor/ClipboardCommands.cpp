@@ -99,11 +99,12 @@ bool CCopyCommand::textRule(CEditorText* text)
     TextRendering::IRenderedText* rendered = text->Text();
     const int paragraphs = rendered->GetParagraphsCount();
     // A run start is converted only where the page element it shows changes: the same element
-    // lies in the same block text.
+    // lies in the same block text. A flow that shows one engine text has one element throughout.
     DocumentProcessing::CPageElementId shown, element;
     TextRendering::CTextPos place;
     bool known = false;
-    for (int p = start.Paragraph; p <= end.Paragraph && p < paragraphs; p++) {
+    const int walked = rendered->GetSource() != nullptr ? start.Paragraph - 1 : end.Paragraph;
+    for (int p = start.Paragraph; p <= walked && p < paragraphs; p++) {
         PObj::CPtr<TextRendering::IRenderedParagraph> paragraph = rendered->GetParagraph(p);
         const int to = p == end.Paragraph ? end.Position : paragraph->GetLength();
         for (int run = p == start.Paragraph ? start.Position : 0; run < to;) {

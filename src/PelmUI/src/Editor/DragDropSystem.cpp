@@ -129,7 +129,7 @@ bool CDragDropSystem::dropAllowed(const CDropData*)
             return false;
     }
     if (static_cast<const CEditorCursor&>(feedback) == selection.Anchor() || static_cast<const CEditorCursor&>(feedback) == selection.Cursor())
-        return !insideDrag;
+        return false;
     // The caret must stand in text the user may edit.
     CEditorRange at(system->ScaleSystem());
     at.SetLocation(feedback.GetItem(), feedback.GetIndex(), true, 3);

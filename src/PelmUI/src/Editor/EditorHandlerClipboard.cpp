@@ -1,5 +1,5 @@
-// The editor view's clipboard operations, through the page's drag-and-drop system, and its
-// recognition-variant and running-title operations.
+// The editor view's clipboard operations and the drags over and out of its window, through the
+// page's drag-and-drop system; its recognition-variant and running-title operations.
 #include <cstdlib>
 #include <string>
 

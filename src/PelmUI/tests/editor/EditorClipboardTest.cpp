@@ -7,6 +7,7 @@
 
 #include "Cocoa/NSPasteboard.h"
 #include "Cocoa/NSURL.h"
+#include "EditorGolden.h"
 #include "EditorTesting.h"
 #include "Engine/BinaryAttributes.h"
 #include "PelmUI/Editor/EditorBlocks.h"
@@ -229,6 +230,8 @@ TEST_F(EditorClipboard, DropsAreTakenOnlyAsTextWithADropCaretAndOwnDragsMoveTheT
     const PObj::CRect line = System()->ScaleSystem()->RenderToVisible(target->GetRenderedRect());
     const PObj::CPoint over(line.left + 2, (line.top + line.bottom) / 2);
 
+    // The caret elsewhere: a drop caret on a selection end is refused.
+    Select(0, 0, 2, 0, 0, 2);
     EXPECT_FALSE(drops->OnDragOver(nullptr, 0, over));
     EXPECT_FALSE(drops->Feedback().IsSet());
     CDropData files;  // no text: refused without a drop caret
@@ -238,6 +241,10 @@ TEST_F(EditorClipboard, DropsAreTakenOnlyAsTextWithADropCaretAndOwnDragsMoveTheT
     CDropData text;
     text.HasText = true;
     text.Text = L"New ";
+    // On the caret itself a drop is refused.
+    Select(1, 0, 0, 1, 0, 0);
+    EXPECT_FALSE(drops->OnDragOver(&text, 0, over));
+    Select(0, 0, 2, 0, 0, 2);
     viewport->TakeInvalidated();
     ASSERT_TRUE(drops->OnDragOver(&text, 0, over));
     EXPECT_EQ(drops->Feedback().GetItem(), target);
@@ -253,6 +260,7 @@ TEST_F(EditorClipboard, DropsAreTakenOnlyAsTextWithADropCaretAndOwnDragsMoveTheT
     view->PaintOn(canvas.Context());
     const PObj::CRect bar = viewport->ViewToWindow(drops->Feedback().GetRect());
     EXPECT_EQ(canvas.At(bar.left, (bar.top + bar.bottom) / 2), GetSysColor(8) & 0xFFFFFF);
+    EXPECT_EQ(EditorTesting::CompareWithGoldenPicture(canvas, 600, 500, "drop-caret"), "");
 
     EXPECT_EQ(drops->OnDrop(&text, 0, over), CDragDropSystem::DE_Copy);
     EXPECT_EQ(EngineText(secondText), L"New Zeta eta theta.");
@@ -313,6 +321,7 @@ TEST_F(EditorClipboard, TheWindowTakesTextDragsAndAPressMovedInTheSelectionDrags
     EXPECT_FALSE(System()->DragDropSystem()->Feedback().IsSet());
     NSRef<NSPasteboard> words = NSMake<NSPasteboard>();
     words->setString(NSStr("Dragged "), NSPasteboardTypeString);
+    Select(0, 0, 2, 0, 0, 2);
     NSRef<NSDraggingInfo> outside = infoAt(words.get(), target, NSDragOperationCopy | NSDragOperationMove);
     EXPECT_EQ(view->EditorFrame().DraggingUpdated(outside.get()), NSDragOperationCopy);
     EXPECT_TRUE(view->EditorFrame().PerformDragOperation(outside.get()));

@@ -742,6 +742,8 @@ TEST_F(EditorViewerDisplay, TextIsDraggedBetweenTheEditorAndAnotherProgram)
     const std::wstring before = Wide(engine->GetText());
     IUndoStack* stack = viewer->view()->UndoStack();
     ASSERT_NE(stack, nullptr);
+    system->SelectionSystem()->Range().SetLocation(word.paragraph, word.first + 3, true, 3);  // the caret away from the drop
+    system->UpdateControllers(true);
     const auto target = ScreenPoint(PObj::CPoint(word.rect.left + 1, (word.rect.top + word.rect.bottom) / 2));
     drag({"780", "50"}, target);
     const std::wstring dropped = Wide(engine->GetText());
