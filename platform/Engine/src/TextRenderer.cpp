@@ -1039,18 +1039,31 @@ public:
     int GetVertSeparatorType(int x, int y) const override { return segment(vertTypes, x, y, static_cast<int>(lineY.size()) - 1); }
     int FindCellIndex(const PObj::CPoint& point) const override
     {
-        for (size_t i = 0; i < cells.size(); i++) {
+        const int columns = static_cast<int>(lineX.size()) - 1, rows = static_cast<int>(lineY.size()) - 1;
+        if (point.x < 0 || point.y < 0 || point.x >= columns || point.y >= rows ||
+            cellAtGrid.size() != static_cast<size_t>(columns) * static_cast<size_t>(rows))
+            return -1;
+        return cellAtGrid[static_cast<size_t>(point.y) * static_cast<size_t>(columns) + static_cast<size_t>(point.x)];
+    }
+    // The index of the cell at each grid point (row by row; -1 where none is), the first cell
+    // covering a point winning; made again whenever the cells change.
+    void indexCells()
+    {
+        const int columns = static_cast<int>(lineX.size()) - 1, rows = static_cast<int>(lineY.size()) - 1;
+        cellAtGrid.assign(columns > 0 && rows > 0 ? static_cast<size_t>(columns) * static_cast<size_t>(rows) : 0, -1);
+        for (size_t i = cells.size(); i-- > 0;) {
             const PObj::CRect grid = cells[i]->GetGridRect();
-            if (point.x >= grid.left && point.x < grid.right && point.y >= grid.top && point.y < grid.bottom)
-                return static_cast<int>(i);
+            for (int y = std::max(0, grid.top); y < std::min(rows, grid.bottom); y++)
+                for (int x = std::max(0, grid.left); x < std::min(columns, grid.right); x++)
+                    cellAtGrid[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] = static_cast<int>(i);
         }
-        return -1;
     }
 
     std::vector<int> lineX, lineY;
     // Per line, per segment.
     std::vector<std::vector<int>> horzTypes, vertTypes;
     std::vector<PObj::CPtr<IRenderedTableCell>> cells;
+    std::vector<int> cellAtGrid;
 
 private:
     static int at(const std::vector<int>& values, int index)
@@ -1552,6 +1565,7 @@ void CRenderer::fillTable(CTree& made, Table* node, ITableBlock* table, const PO
     node->vertTypes.assign(static_cast<size_t>(std::max(0, columns + 1)), std::vector<int>(static_cast<size_t>(std::max(0, rows)), 0));
     if (columns <= 0 || rows <= 0) {  // an empty table lays out as an empty area
         node->rect = area;
+        node->indexCells();
         return;
     }
     for (int y = 0; y <= rows; y++)
@@ -1640,6 +1654,7 @@ void CRenderer::fillTable(CTree& made, Table* node, ITableBlock* table, const PO
         }
     }
     node->rect = PObj::CRect(node->lineX.front(), node->lineY.front(), node->lineX.back(), node->lineY.back());
+    node->indexCells();
 }
 
 PObj::CPtr<IRenderedBlock> CRenderer::makeBlock(CTree& made, IBlock* block, const PObj::CRect& given)
@@ -2736,13 +2751,20 @@ void CRenderedText::InsertAbstractText(int position, const IAbstractText* text)
         return;
     }
     std::wstring chars;
+    PObj::CPtr<ICharParams> params;
     for (int i = 0; i < text->GetParagraphsCount(); i++) {
         if (i > 0)
             chars += L'\n';
-        PObj::CUnicodeString part = text->GetParagraph(i)->GetText();
+        IAbstractTextParagraph* paragraph = text->GetParagraph(i);
+        PObj::CUnicodeString part = paragraph->GetText();
         chars.append(part.Ptr(), static_cast<size_t>(part.Length()));
+        // The characters take the parameters of the text's first character.
+        if (!params && part.Length() > 0) {
+            params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+            paragraph->GetParams(0, params);
+        }
     }
-    InsertChars(position, PObj::CUnicodeString(chars.c_str(), static_cast<int>(chars.size())), nullptr);
+    InsertChars(position, PObj::CUnicodeString(chars.c_str(), static_cast<int>(chars.size())), params.Ptr());
 }
 
 void CRenderedText::DeleteRange(int start, int end)

@@ -3,6 +3,7 @@
 // served.
 #include <algorithm>
 
+#include "Cocoa/NSPasteboard.h"
 #include "PelmUI/Editor/EditorHandler.h"
 
 namespace {
@@ -46,6 +47,13 @@ void CEditorFrame::Create(CEditorHandler* handler, CCmdTarget* commandTarget, WE
         return;
     }
     view = handler;
+    // Plain text dragged over the window comes to the view.
+    if (CView* shown = GetNSView()) {
+        shown->registerForDraggedTypes(NSArray::arrayWithObjects({NSPasteboardTypeString}));
+        shown->setDraggingDestination(this);
+    }
+    // The view follows the pointer in and out, so that moves with the button held reach it.
+    PreprocessEvent(true);
 }
 
 void CEditorFrame::Delete()
@@ -55,11 +63,35 @@ void CEditorFrame::Delete()
         return;
     }
     target = nullptr;
+    PreprocessEvent(false);
+    if (CView* shown = GetNSView()) {
+        shown->setDraggingDestination(nullptr);
+        shown->unregisterDraggedTypes();
+    }
     if (view == nullptr) {
         POBJ_INTERNAL_ERROR();
         return;
     }
     view = nullptr;
+}
+
+NSDragOperation CEditorFrame::DraggingUpdated(NSDraggingInfo* info)
+{
+    NSDragOperation operation = NSDragOperationNone;
+    serve(view, [&](CEditorHandler* v) { operation = v->OnDragOver(info); });
+    return operation;
+}
+
+void CEditorFrame::DraggingExited(NSDraggingInfo*)
+{
+    serve(view, [](CEditorHandler* v) { v->OnDragLeave(); });
+}
+
+bool CEditorFrame::PerformDragOperation(NSDraggingInfo* info)
+{
+    bool taken = false;
+    serve(view, [&](CEditorHandler* v) { taken = v->OnDrop(info); });
+    return taken;
 }
 
 void CEditorFrame::OnPaint()

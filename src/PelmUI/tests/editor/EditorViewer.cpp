@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -257,11 +258,42 @@ void CEditorViewer::Run(double seconds)
         NSRef<NSEvent> event =
             NSApp->nextEventMatchingMask(NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.01).get(), NSDefaultRunLoopMode, true);
         if (event) {
-            NSApp->sendEvent(event);
+            if (!HostKey(event))
+                NSApp->sendEvent(event);
             continue;
         }
         IdlePass();
     }
+}
+
+// The host's menu keys: Ctrl+A select all, C copy, V paste, Z undo, Y redo, Q quit.
+bool CEditorViewer::HostKey(NSEvent* event)
+{
+    if (event->type() != NSKeyDown || (event->modifierFlags() & NSCommandKeyMask) == 0 || !handler->HasRenderTree())
+        return false;
+    const std::string key = event->charactersIgnoringModifiers() ? event->charactersIgnoringModifiers()->utf8() : "";
+    if (key.size() != 1 || std::string("acvzyqACVZYQ").find(key[0]) == std::string::npos)
+        return false;
+    try {
+        switch (std::tolower(static_cast<unsigned char>(key[0]))) {
+        case 'a': editor->SelectAll(); break;
+        case 'c': editor->CopySelectionToClipboard(); break;
+        case 'v': editor->PasteFromClipboard(); break;
+        case 'z':
+            if (IUndoStack* stack = editor->UndoStack(); stack && stack->CanUndo())
+                stack->Undo();
+            break;
+        case 'y':
+            if (IUndoStack* stack = editor->UndoStack(); stack && stack->CanRedo())
+                stack->Redo();
+            break;
+        case 'q': cocoa->close(); break;
+        }
+    } catch (PObj::CException* e) {
+        PObj::Warning(e);
+        e->Delete();
+    }
+    return true;
 }
 
 void CEditorViewer::RunUntilClosed()

@@ -598,4 +598,185 @@ TEST(EditorViewerProgram, WritesTheEditorsSurfaceAfterTheFirstIdlePass)
     EXPECT_EQ(2, Finish(Start({EDITOR_VIEWER_PROGRAM, "-mode", "7", image}), 30)) << "a bad mode is a usage error";
 }
 
+// Runs xclip on the desktop's clipboard while the viewer's loop runs (the viewer serves the
+// clipboard meanwhile); answers what xclip wrote.
+std::string Xclip(EditorViewerTesting::CEditorViewer& viewer, const std::vector<std::string>& arguments)
+{
+    const std::string output = ::testing::TempDir() + "editor-xclip.out";
+    std::vector<std::string> argv{"xclip", "-selection", "clipboard"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t pid = Start(argv, {}, output);
+    EXPECT_GT(pid, 0);
+    int status = -1;
+    for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; i++)
+        viewer.Run(0.01);
+    std::string read;
+    if (FILE* file = std::fopen(output.c_str(), "rb")) {
+        char chunk[4096];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            read.append(chunk, got);
+        std::fclose(file);
+    }
+    return read;
+}
+
+std::string Utf8(const std::wstring& text) { return PObj::CUnicodeString(text.c_str()).CreateString(PObj::CP_UTF8).Ptr(); }
+
+// Ctrl+A and Ctrl+C in the window put the page's text and RTF on the desktop's clipboard, where
+// xclip reads them; text xclip put there goes into the engine's paragraph at the caret with Ctrl+V,
+// one step that Ctrl+Z takes back.
+TEST_F(EditorViewerDisplay, CopiedTextReachesAnotherProgramAndItsTextIsPasted)
+{
+    const auto at = Middle();
+    Input({"mousemove", at.first, at.second, "click", "1", "key", "ctrl+a", "ctrl+c"});
+    CRenderSystemX* system = viewer->view()->RenderSystem();
+    ASSERT_FALSE(system->SelectionSystem()->Range().IsEmpty());
+    PObj::CUnicodeString expected;
+    std::string expectedRtf;
+    ASSERT_TRUE(system->DragDropSystem()->ExportSelection(expected, expectedRtf));
+    const std::string text = Xclip(*viewer, {"-o", "-t", "text/plain;charset=utf-8"});
+    EXPECT_EQ(text, Utf8(Wide(expected)));
+    const std::string rtf = Xclip(*viewer, {"-o", "-t", "text/rtf"});
+    EXPECT_EQ(rtf, expectedRtf);
+    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+    // The text holds the words the engine read.
+    std::vector<CEditorParagraph*> paragraphs;
+    Collect(system->Tree(), paragraphs);
+    ASSERT_FALSE(paragraphs.empty());
+    IAbstractTextParagraph* engine = paragraphs.front()->Paragraph()->GetSource();
+    ASSERT_NE(engine, nullptr);
+    const std::wstring before = Wide(engine->GetText());
+    ASSERT_FALSE(before.empty());
+    EXPECT_NE(text.find(Utf8(before.substr(0, std::min<size_t>(before.size(), 12)))), std::string::npos);
+
+    const std::string file = ::testing::TempDir() + "editor-xclip.in";
+    FILE* written = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(written, nullptr);
+    std::fputs("Pasted from xclip ", written);
+    std::fclose(written);
+    Xclip(*viewer, {"-i", file});
+    viewer->Run(0.3);
+    system->SelectionSystem()->Range().SetLocation(paragraphs.front(), 0, true, 3);
+    Input({"key", "ctrl+v"});
+    EXPECT_EQ(Wide(engine->GetText()), L"Pasted from xclip " + before);
+    EXPECT_EQ(system->SelectionSystem()->Range().Cursor().GetIndex(), 18) << "the caret after the pasted text";
+    Input({"key", "ctrl+z"});
+    EXPECT_EQ(Wide(engine->GetText()), before);
+}
+
+// Text dragged between the editor and another program's GtkTextView (EditorDragPeer) with the real
+// pointer: the peer's selected text dropped on a word of the editor lands in the engine's paragraph
+// at the drop caret, as one undo step; a word dragged out of the editor stays in the editor (other
+// programs get a copy).
+TEST_F(EditorViewerDisplay, TextIsDraggedBetweenTheEditorAndAnotherProgram)
+{
+    viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+    viewer->view()->ScrollToPageTopLeft();
+    viewer->Run(0.5);
+    CRenderSystemX* system = viewer->view()->RenderSystem();
+    const std::string peerText = ::testing::TempDir() + "editor-drag-peer.txt";
+    std::remove(peerText.c_str());
+    const pid_t peer = Start({EDITOR_DRAG_PEER, "pelmark-drag-peer", peerText, "peer words"}, {{"GDK_BACKEND", "x11"}});
+    ASSERT_GT(peer, 0);
+    auto readPeer = [&] {
+        std::string text;
+        if (FILE* file = std::fopen(peerText.c_str(), "rb")) {
+            char chunk[4096];
+            for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+                text.append(chunk, got);
+            std::fclose(file);
+        }
+        return text;
+    };
+    for (int i = 0; i < 500 && readPeer().empty(); i++)
+        viewer->Run(0.01);
+    ASSERT_EQ(readPeer(), "peer words");
+    Input({"search", "--sync", "--name", "pelmark-drag-peer", "windowmove", "720", "40"});
+    viewer->Run(0.5);
+
+    // A word of five letters on the screen: its paragraph, the index of its first letter and the
+    // window rectangle of its letters.
+    struct Word {
+        CEditorParagraph* paragraph = nullptr;
+        int first = -1;
+        PObj::CRect rect;
+    };
+    auto findWord = [&] {
+        Word word;
+        std::vector<CEditorParagraph*> paragraphs;
+        Collect(system->Tree(), paragraphs);
+        const PObj::CRect screen = viewer->view()->viewportSystem()->GetWindowScreenRect();
+        for (CEditorParagraph* p : paragraphs) {
+            const std::wstring text = Wide(p->Paragraph()->GetText());
+            for (int l = 0; l < p->GetLinesCount() && word.first < 0; l++) {
+                PObj::CPtr<TextRendering::IRenderedParagraphLine> rendered = p->GetLine(l);
+                const PObj::CRect shown = InWindow(rendered->GetRect());
+                if (shown.top < screen.top + 10 || shown.bottom > screen.bottom - 10 || shown.Height() < 8)
+                    continue;
+                int run = 0;
+                for (int i = rendered->GetFirst(); i < rendered->GetFirst() + rendered->GetCount() && i < int(text.size()); i++) {
+                    run = std::iswalpha(text[size_t(i)]) ? run + 1 : 0;
+                    if (run == 5) {
+                        word.paragraph = p, word.first = i - 4;
+                        word.rect = InWindow(CEditorParagraph::RunRect(rendered, word.first, 5));
+                        break;
+                    }
+                }
+            }
+            if (word.first >= 0)
+                break;
+        }
+        return word;
+    };
+    auto drag = [&](const std::pair<std::string, std::string>& from, const std::pair<std::string, std::string>& to) {
+        const std::string x = std::to_string(std::stoi(from.first) + 12), y = from.second;
+        // The pointer comes into the window from outside, as a hand moves it.
+        Input({"mousemove", "5", "5", "sleep", "0.2", "mousemove", from.first, from.second, "sleep", "0.2", "mousedown", "1", "sleep", "0.3", "mousemove", x, y, "sleep", "0.3",
+               "mousemove", to.first, to.second, "sleep", "0.3", "mousemove", std::to_string(std::stoi(to.first) + 3), to.second,
+               "sleep", "0.3", "mousemove", std::to_string(std::stoi(to.first) + 1), to.second, "sleep", "0.5", "mouseup", "1",
+               "sleep", "0.5"});
+        viewer->Run(0.5);
+    };
+
+    // In: the peer's text onto the start of the word.
+    Word word = findWord();
+    ASSERT_GE(word.first, 0) << "no word of five letters on the screen";
+    IAbstractTextParagraph* engine = word.paragraph->Paragraph()->GetSource();
+    const std::wstring before = Wide(engine->GetText());
+    IUndoStack* stack = viewer->view()->UndoStack();
+    ASSERT_NE(stack, nullptr);
+    const auto target = ScreenPoint(PObj::CPoint(word.rect.left + 1, (word.rect.top + word.rect.bottom) / 2));
+    drag({"780", "50"}, target);
+    const std::wstring dropped = Wide(engine->GetText());
+    const size_t at = dropped.find(L"peer words");
+    ASSERT_NE(at, std::wstring::npos) << Utf8(dropped);
+    EXPECT_NEAR(double(at), double(word.first), 1.0);
+    EXPECT_EQ(dropped.substr(0, at) + dropped.substr(at + 10), before);
+    EXPECT_FALSE(system->DragDropSystem()->Feedback().IsSet()) << "the drop caret went with the drop";
+    EXPECT_EQ(readPeer(), "peer words") << "the peer keeps its text: the editor took a copy";
+    stack->Undo();
+    viewer->Run(0.3);
+    EXPECT_EQ(Wide(engine->GetText()), before);
+
+    // Out: the word, selected, dragged from its middle over the peer's text. The drag runs through
+    // the desktop and ends; the editor keeps its text (other programs get a copy). (Under Xvfb
+    // without a window manager the desktop's drag finds no target over the peer and cancels, so
+    // what the peer receives is not checked here.)
+    word = findWord();
+    ASSERT_GE(word.first, 0);
+    const std::wstring letters = Wide(word.paragraph->Paragraph()->GetText()).substr(size_t(word.first), 5);
+    system->SelectionSystem()->Range().Anchor().SetLocation(word.paragraph, word.first);
+    system->SelectionSystem()->Range().Cursor().SetLocation(word.paragraph, word.first + 5);
+    system->UpdateControllers(true);
+    viewer->Run(0.3);
+    const auto middle = ScreenPoint(PObj::CPoint((word.rect.left + word.rect.right) / 2, (word.rect.top + word.rect.bottom) / 2));
+    drag(middle, {"900", "140"});
+    EXPECT_FALSE(viewer->view()->IsInsideDragDrop());
+    EXPECT_EQ(Wide(word.paragraph->Paragraph()->GetText()).substr(size_t(word.first), 5), letters) << "a copy left the editor";
+    EXPECT_FALSE(stack->CanUndo()) << "nothing changed in the editor";
+    kill(peer, SIGTERM);
+    int status = 0;
+    waitpid(peer, &status, 0);
+}
+
 }  // namespace
