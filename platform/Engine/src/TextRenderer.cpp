@@ -1278,13 +1278,19 @@ void Tell(Node* node, F call)
 // on wholly below the area stay outside.
 PObj::CRect CRenderedTextBlock::laidOut() const
 {
+    auto meets = [this](const PObj::CRect& r) { return r.left < rect.right && r.right > rect.left && r.top < rect.bottom && r.bottom > rect.top; };
     PObj::CRect all = rect;
     for (const auto& text : texts)
         for (int p = 0; p < text->GetParagraphsCount(); p++) {
             PObj::CPtr<IRenderedParagraph> paragraph = text->GetParagraph(p);
+            const PObj::CRect box = paragraph->GetRect();
+            if (text->GetDirection() == RTD_LeftToRight && box.top >= rect.bottom)
+                break;  // the paragraphs below the area
+            if (!meets(box))
+                continue;
             for (int l = 0; l < paragraph->GetLinesCount(); l++) {
                 const PObj::CRect line = paragraph->GetLine(l)->GetRect();
-                if (line.left < rect.right && line.right > rect.left && line.top < rect.bottom && line.bottom > rect.top)
+                if (meets(line))
                     all = Unite(all, line);
             }
         }
