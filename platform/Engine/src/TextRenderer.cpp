@@ -1278,13 +1278,19 @@ void Tell(Node* node, F call)
 // on wholly below the area stay outside.
 PObj::CRect CRenderedTextBlock::laidOut() const
 {
+    auto meets = [this](const PObj::CRect& r) { return r.left < rect.right && r.right > rect.left && r.top < rect.bottom && r.bottom > rect.top; };
     PObj::CRect all = rect;
     for (const auto& text : texts)
         for (int p = 0; p < text->GetParagraphsCount(); p++) {
             PObj::CPtr<IRenderedParagraph> paragraph = text->GetParagraph(p);
+            const PObj::CRect box = paragraph->GetRect();
+            if (text->GetDirection() == RTD_LeftToRight && box.top >= rect.bottom)
+                break;  // the paragraphs below the area
+            if (!meets(box))
+                continue;
             for (int l = 0; l < paragraph->GetLinesCount(); l++) {
                 const PObj::CRect line = paragraph->GetLine(l)->GetRect();
-                if (line.left < rect.right && line.right > rect.left && line.top < rect.bottom && line.bottom > rect.top)
+                if (meets(line))
                     all = Unite(all, line);
             }
         }
@@ -1417,6 +1423,10 @@ private:
     std::vector<PObj::CPtr<IPageElement>> elementsOf(const IBlock* block) const;
     // The text an element shows: its own, or for a barcode its decoded text as a read-only text.
     static PObj::CPtr<IText> textOf(IPageElement* element);
+    static bool showsText(const IPageElement* element)
+    {
+        return element->GetAsText() || (element->GetKind() == IPageElement::PEK_Barcode && dynamic_cast<const ITextBarcode*>(element));
+    }
     PObj::CPtr<IRenderedBlock> makeBlock(CTree& tree, IBlock* block, const PObj::CRect& area);
     void fillTextBlock(CTree& tree, CRenderedTextBlock* node, const PObj::CRect& area);
     template <typename Table>
@@ -1483,10 +1493,10 @@ std::vector<PObj::CPtr<IPageElement>> CRenderer::elementsOf(const IBlock* block)
     id.CreateFromString(block->GetId());
     if (const auto* list = storage->GetTextsOfTextBlock(id)) {
         for (int i = 0; i < list->Size(); i++)
-            if ((*list)[i] && textOf((*list)[i]))
+            if ((*list)[i] && showsText((*list)[i]))
                 out.push_back((*list)[i]);
     } else if (PObj::CPtr<IPageElement> element = storage->GetPageElementByBlock(id)) {
-        if (textOf(element))
+        if (showsText(element))
             out.push_back(element);
     }
     return out;
@@ -1496,9 +1506,9 @@ PObj::CPtr<IText> CRenderer::textOf(IPageElement* element)
 {
     if (IText* own = element->GetAsText())
         return PObj::CPtr<IText>(own);
-    auto* barcode = dynamic_cast<ITextBarcode*>(element);
-    if (element->GetKind() != IPageElement::PEK_Barcode || !barcode)
+    if (!showsText(element))
         return {};
+    auto* barcode = dynamic_cast<ITextBarcode*>(element);
     const PObj::CUnicodeString value = barcode->GetText();
     PObj::CPtr<EngineImpl::CText> shown(new EngineImpl::CText);
     EngineImpl::CParagraph* paragraph = shown->AppendQuietly();

@@ -466,6 +466,9 @@ TEST_F(EditorViewerSpelling, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOn
     EXPECT_EQ(ICharParams::CP_Uncertain | ICharParams::CP_Uncertain2, FlagsAt(engine, at1) & 0x30);
     EXPECT_EQ(ICharParams::CP_Uncertain, FlagsAt(engine, at1 + 1) & 0x30);
     EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), Marked(paragraph));
+    ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-spelling-undone.png");
+    const Picture undone = Captured();
+    EXPECT_EQ(RedIn(waved, word2), RedIn(undone, word2));
     stack->Undo();
     EXPECT_FALSE(stack->CanUndo());
 }
