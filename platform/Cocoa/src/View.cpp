@@ -443,7 +443,8 @@ void NSView::displayRect(NSRect rect)
         return;
     // Drawing starts at the nearest opaque view, so that what shows through is drawn first.
     const NSView* start = this;
-    NSRect area = NSIntersectionRect(rect, bounds());
+    // Only what shows of the view: a document view larger than its clip view draws nothing beyond it.
+    NSRect area = NSIntersectionRect(rect, visibleRect());
     while (!start->isOpaque() && start->parent) {
         area = Apply(area, start->transformToSuperview());
         start = start->parent;
