@@ -140,6 +140,8 @@ std::string StyleSheet()
     }
     css += "button.pelm-control > box { border-spacing: " + Px(ImageSpacing) + "; }\n";
     css += "dropdown.pelm-control > button > box { border-spacing: " + Px(ArrowSpacing) + "; }\n";
+    // A pop-up without a selected item shows no title (GTK's placeholder text stays unseen).
+    css += "dropdown.pelm-control > button > box > stack > label { opacity: 0; }\n";
     css += "dropdown.pelm-control arrow { min-width: " + Px(ArrowSize) + "; min-height: " + Px(ArrowSize) +
            "; margin: 0; padding: 0; }\n";
     css += "checkbutton.pelm-control { padding: 0; margin: 0; min-height: 0; outline: none; border-spacing: " +

@@ -378,7 +378,7 @@ void ExpectScreenShowsBlock(const DisplayTesting::Picture& screen, const std::ma
 }  // namespace
 
 // The editing window as the screen shows it equals the block drawn headless: as it opens, after a
-// click on the merge box, and re-stacked by the disclosure triangle.
+// click on the merge box, re-stacked by the disclosure triangle, and with exact copy chosen.
 TEST(ActionHostDisplay, EachCaptureEqualsTheHeadlessRender)
 {
     if (!std::getenv("DISPLAY"))
@@ -409,8 +409,35 @@ TEST(ActionHostDisplay, EachCaptureEqualsTheHeadlessRender)
         EXPECT_GT(block.view()->frame().size.height, shortHeight);
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         ExpectScreenShowsBlock(DisplayTesting::CaptureScreen(), Geometry(window), block, "advanced");
+        // Exact copy from the layout pop-up (its first item, with the keys): keep-page-breaks shows on
+        // and disabled.
+        NSPopUpButton* layout = nullptr;
+        NSButton* pageBreaks = nullptr;
+        for (const auto& view : format->view()->subviews()) {
+            auto* popUp = dynamic_cast<NSPopUpButton*>(view.get());
+            if (popUp && popUp->numberOfItems() > 0 && popUp->itemTitleAtIndex(0)->utf8() == "Exact copy")
+                layout = popUp;
+            auto* box = dynamic_cast<NSButton*>(view.get());
+            if (box && !popUp && box->title()->utf8() == "Keep page breaks")
+                pageBreaks = box;
+        }
+        ASSERT_TRUE(layout && pageBreaks);
+        const NSRect p = layout->convertRectToView(layout->bounds(), nullptr);
+        const double advancedHeight = block.view()->frame().size.height;
+        const auto grown = Geometry(window);
+        const int advancedTop = grown.at("Y") + grown.at("HEIGHT") - int(advancedHeight);
+        Click(left + int(p.origin.x + 40), advancedTop + int(advancedHeight - p.origin.y - p.size.height / 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        Xdotool({"key", "Home", "Return"});
+        layout->chooseItemAtIndex(0);
+        HeadlessBlock::settle();
+        EXPECT_EQ(pageBreaks->state(), NSOnState);
+        EXPECT_FALSE(pageBreaks->isEnabled());
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ExpectScreenShowsBlock(DisplayTesting::CaptureScreen(), Geometry(window), block, "exact-copy");
     }, true);
     EXPECT_EQ(status, 0);
     EXPECT_NE(written.find("<key>AVQMergeFiles</key>\n\t<true/>"), std::string::npos) << written;
     EXPECT_NE(written.find("<key>AVQKeyViewMode</key>\n\t<integer>1</integer>"), std::string::npos) << written;
+    EXPECT_NE(written.find("<key>exportDocXLayout</key>\n\t<integer>2</integer>"), std::string::npos) << written;
 }
