@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program if needed (optimised, in build-release) and runs it where it is called from.
 #
-#   ./run.sh                       recognises the sample page samples/sample.png and writes
+#   ./run.sh                       on a display (DISPLAY or WAYLAND_DISPLAY set): opens the main
+#                                  window; without one: recognises the sample page samples/sample.png and writes
 #                                  out/sample.docx, out/sample.pdf and out/sample.txt in the
 #                                  current folder
 #   ./run.sh ARGUMENTS...          runs build-release/bin/Pelmark with the arguments unchanged in
@@ -24,6 +25,10 @@ fi
 PELMARK="$BUILD/bin/Pelmark"
 if [ "$#" -gt 0 ]; then
   exec "$PELMARK" "$@"
+fi
+# On a desktop the program opens its main window.
+if { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; } && [ "${PELM_DISPLAY:-}" != "headless" ]; then
+  exec "$PELMARK"
 fi
 
 SAMPLE="$SOURCE/samples/sample.png"

@@ -77,6 +77,9 @@ void Backend::showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSU
     }
     gtk_box_append(GTK_BOX(column), buttons);
     gtk_window_set_child(toplevel, column);
+    // Return answers the default button: it has the focus, not the first button of the row.
+    if (GtkWidget* chosen = gtk_window_get_default_widget(toplevel))
+        gtk_window_set_focus(toplevel, chosen);
     gtk_window_present(toplevel);
 }
 

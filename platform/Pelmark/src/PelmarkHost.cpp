@@ -17,12 +17,16 @@
 
 #include "Cocoa/NSAlert.h"
 #include "Cocoa/NSBundle.h"
+#include "Cocoa/NSApplication.h"
 #include "Cocoa/NSDate.h"
+#include "Cocoa/NSDisplay.h"
+#include "Cocoa/NSEvent.h"
 #include "Cocoa/NSLog.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "Engine/Batch.h"
 #include "HostCommandLine.h"
+#include "MainWindow.h"
 #include "ImageCapture/ICDevice.h"
 #include "PObj/Object.h"
 #include "PObj/PortLayer.h"
@@ -275,6 +279,19 @@ FILE* DivertStandardError(int& terminal)
     return stream;
 }
 
+// A plain start opens the main window when a display can be connected.
+bool ConnectsDisplay()
+{
+    const char* display = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    if ((display == nullptr || *display == 0) && (wayland == nullptr || *wayland == 0))
+        return false;
+    const char* choice = getenv("PELM_DISPLAY");
+    if (choice != nullptr && std::strcmp(choice, "headless") == 0)
+        return false;
+    return NSConnectDisplay();
+}
+
 class CHostRun {
 public:
     CHostRun(const std::vector<PObj::CUnicodeString>& arguments) : arguments(arguments) {}
@@ -336,6 +353,7 @@ public:
         const bool switchedOff = StartSwitchedOff();
         if (!switchedOff)
             UseOwnTemporaryFolder();
+        const bool windowed = kind == RK_Plain && !switchedOff && ConnectsDisplay();
 
         // A processing run's standard error is the user's: progress, warnings and errors.
         if (kind == RK_Process && !switchedOff) {
@@ -348,6 +366,10 @@ public:
         }
         if (kind == RK_Process)
             ui->setJobStages(CTerminalUIController::ProcessingStages());
+        if (windowed) {
+            mainWindow = NSMake<CMainWindowController>();
+            windowUI = NSMake<CWindowUIController>(mainWindow.get());
+        }
         documentDelegate = NSMake<CTerminalDocumentDelegate>(ui.get());
         if (scanner) {
             acquisition = NSMake<CDeviceAcquisition>(scanner.get(), ui.get());
@@ -387,7 +409,8 @@ public:
             StatBeginImport(check.Scans ? 2 : 0);
         }
         try {
-            started = controller.start(ui.get(), EncodeArguments(arguments), true, nullptr);
+            started = windowed ? controller.start(windowUI.get(), EncodeArguments(arguments), false, nullptr)
+                               : controller.start(ui.get(), EncodeArguments(arguments), true, nullptr);
         } catch (PObj::CException* e) {
             // The terminal shows it as one line.
             const std::string reason = Utf8(e->MessageText());
@@ -501,6 +524,8 @@ private:
 
     int runUntilStopped()
     {
+        if (mainWindow)
+            return runWindow();
         ui->printLine("running without a window; press Ctrl-C to quit");
         // Scripts reach the program once the core is ready (the language enumeration needs it).
         CPelmarkScripting scripting(controller);
@@ -519,6 +544,49 @@ private:
         }
         scripting.stop();
         stopQuietly();
+        return ES_Done;
+    }
+
+    // The main window's run: the display's events are dispatched as they come, the window follows the
+    // core; Quit (after the close question), a signal or a display that goes away ends it.
+    int runWindow()
+    {
+        bool quit = false;
+        mainWindow->onQuit = [&quit] { quit = true; };
+        NSApp->setTerminationHandler([this, &quit] {
+            if (!quit)
+                mainWindow->saveLayout();
+            quit = true;
+        });
+        CPelmarkScripting scripting(controller);
+        scripting.scanThrough(documentDelegate.get(), ui.get());
+        bool scriptingTried = false;
+        mainWindow->showWindow();
+        while (stopSignal.load() == 0 && !quit) {
+            if (!scriptingTried && controller.isReady()) {
+                scriptingTried = true;
+                std::string failure;
+                if (!scripting.start(&failure))
+                    ui->printLine("no scripting: " + failure);
+            }
+            {
+                NSAutoreleasePool pool;
+                NSRef<NSEvent> event = NSApp->nextEventMatchingMask(
+                    NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.05).get(), NSDefaultRunLoopMode, true);
+                if (event)
+                    NSApp->sendEvent(event);
+            }
+            if (controller.isRunning()) {
+                documentDelegate->attachAndPoll();
+                mainWindow->refresh();
+            }
+        }
+        if (!quit)
+            mainWindow->saveLayout();
+        NSApp->setTerminationHandler(nullptr);
+        scripting.stop();
+        stopQuietly();
+        mainWindow->window()->orderOut();
         return ES_Done;
     }
 
@@ -572,6 +640,9 @@ private:
     }
 
     NSRef<CTerminalUIController> ui;
+    // A plain start on a display: the main window and the core's user-interface controller over it.
+    NSRef<CMainWindowController> mainWindow;
+    NSRef<CWindowUIController> windowUI;
     // The terminal's descriptor while standard error goes to the log file, else -1.
     int terminalDescriptor = -1;
     NSRef<CTerminalDocumentDelegate> documentDelegate;

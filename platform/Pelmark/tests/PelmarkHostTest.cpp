@@ -265,6 +265,20 @@ TEST_F(TemporaryFolderCleanUp, TheFolderIsEmptiedOnlyWhenEveryRegisteredProcessH
     EXPECT_EQ(std::vector<long long>{::getpid()}, Registered());
 }
 
+// The suite's shared per-user folder holds other programs' files: a start never empties it.
+TEST_F(TemporaryFolderCleanUp, TheSuitesSharedFolderIsNeverEmptied)
+{
+    const std::string shared = root.Path() + "/pelmark-" + std::to_string(::getuid());
+    std::filesystem::create_directories(shared + "/other");
+    std::filesystem::rename(folder + "/file.bin", shared + "/other/file.bin");
+    PObj::TempFile::SetTemporaryDir(W(shared));
+    folder = shared;
+    Register(EndedProcess());
+    VQSystemHelpers::instance()->tryClearTmpPath();
+    EXPECT_TRUE(std::filesystem::exists(shared + "/other/file.bin"));
+    EXPECT_EQ(std::vector<long long>{::getpid()}, Registered());
+}
+
 TEST_F(TemporaryFolderCleanUp, AFolderReachedThroughALinkIsNeverEmptied)
 {
     const std::string link = root.Path() + "/link";

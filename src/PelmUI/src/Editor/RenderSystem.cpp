@@ -446,7 +446,7 @@ bool CUpdateParagraphWordsCommand::AfterExecute(bool handled)
 // --- render system ----------------------------------------------------------------------------
 
 CRenderSystemX::CRenderSystemX(IEditorViewSettings* settings)
-    : settings(settings), staticConfig(new CEditorViewStaticConfig), viewport(this), selection(this), dragDrop(&scale)
+    : settings(settings), staticConfig(new CEditorViewStaticConfig), viewport(this), selection(this), dragDrop(this, &scale)
 {
     if (settings == nullptr)
         POBJ_INTERNAL_ERROR();

@@ -291,7 +291,8 @@ bool CRenderedParagraphWordSet::isHeldParagraph(TextRendering::IRenderedText* no
 {
     if (notified != text.Ptr())
         POBJ_INTERNAL_ERROR();
-    return text->GetParagraph(index).Ptr() == paragraph.Ptr();
+    // A change the renderer reports late may name a paragraph an undo already took away.
+    return index >= 0 && index < text->GetParagraphsCount() && text->GetParagraph(index).Ptr() == paragraph.Ptr();
 }
 
 void CRenderedParagraphWordSet::NotifyBeforeRenderedParagraphRangeReplace(TextRendering::IRenderedText* notified, int index,

@@ -27,22 +27,21 @@ std::string Utf8(const PObj::CUnicodeString& text)
     return std::string(PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr());
 }
 
+// A registered process id whose process is still there.
+bool IsRunningProcess(NSObject* entry)
+{
+    auto* number = dynamic_cast<NSNumber*>(entry);
+    const long long pid = number ? number->longLongValue() : 0;
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
 }  // namespace
 
 bool VQSystemHelpers::isSomeApplicationRunning(const NSArray* processIds) const
 {
-    if (processIds == nullptr)
-        return false;
-    for (NSUInteger i = 0; i < processIds->count(); i++) {
-        auto* number = dynamic_cast<NSNumber*>(processIds->objectAtIndex(i));
-        if (number == nullptr)
-            continue;
-        const long long pid = number->longLongValue();
-        if (pid <= 0)
-            continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
+    for (NSUInteger i = 0; processIds != nullptr && i < processIds->count(); i++)
+        if (IsRunningProcess(processIds->objectAtIndex(i)))
             return true;
-    }
     return false;
 }
 
@@ -58,7 +57,10 @@ void VQSystemHelpers::tryClearTmpPath()
     if (::access(registry.c_str(), F_OK) == 0) {
         stored = NSDictionary::dictionaryWithContentsOfFile(NSStr(registry).get());
         NSArray* list = stored ? dynamic_cast<NSArray*>(stored->objectForKey(NSStr(ApplicationListKey).get())) : nullptr;
-        if (!isSomeApplicationRunning(list)) {
+        // The per-user folder every program of the suite shares (the application takes a folder of
+        // its own inside it) is not one application's to empty: other programs' files live there.
+        const bool shared = std::filesystem::path(folder).filename() == "pelmark-" + std::to_string(::getuid());
+        if (!shared && !isSomeApplicationRunning(list)) {
             std::error_code error;
             for (const auto& entry : std::filesystem::directory_iterator(folder, error))
                 std::filesystem::remove_all(entry.path(), error);
@@ -68,7 +70,9 @@ void VQSystemHelpers::tryClearTmpPath()
     NSRef<NSMutableArray> list = NSMutableArray::array();
     if (stored) {
         if (auto* old = dynamic_cast<NSArray*>(stored->objectForKey(NSStr(ApplicationListKey).get())))
-            list->addObjectsFromArray(old);
+            for (NSUInteger i = 0; i < old->count(); i++)
+                if (IsRunningProcess(old->objectAtIndex(i)))  // ended processes leave the list
+                    list->addObject(old->objectAtIndex(i));
     }
     list->addObject(NSNumber::numberWithLongLong(static_cast<long long>(::getpid())).get());
     NSRef<NSMutableDictionary> dictionary = NSMutableDictionary::dictionary();

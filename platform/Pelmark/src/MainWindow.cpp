@@ -1,0 +1,848 @@
+#include "MainWindow.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "Cocoa/NSAlert.h"
+#include "Cocoa/NSApplication.h"
+#include "Cocoa/NSArray.h"
+#include "Cocoa/NSException.h"
+#include "Cocoa/NSGraphicsContext.h"
+#include "Cocoa/NSNumber.h"
+#include "Cocoa/NSPasteboard.h"
+#include "Cocoa/NSSavePanel.h"
+#include "Cocoa/NSUserDefaults.h"
+#include "CoreGraphics/CGContext.h"
+#include "CoreGraphics/CGText.h"
+#include "Engine/EngineTypes.h"
+#include "PObj/Object.h"
+#include "VQAppCore/DocumentSettings.h"
+#include "VQAppCore/ExportInfo.h"
+#include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/MainFrame.h"
+#include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/PacketDocCmdTarget.h"
+#include "VQAppCore/PageDelegate.h"
+#include "VQAppCore/PelmApp.h"
+#include "VQAppCore/VQController.h"
+#include "VQAppCore/VQDocument.h"
+#include "VQSharedLib/SharedNames.h"
+
+namespace PelmarkHost {
+
+NS_IMPLEMENT_CLASS(CPaneViewController, NSObject)
+NS_IMPLEMENT_CLASS(CPageListController, NSObject)
+NS_IMPLEMENT_CLASS(CMainWindowController, NSObject)
+NS_IMPLEMENT_CLASS(CWindowUIController, IUIController)
+
+namespace {
+
+std::string Utf8(const PObj::CUnicodeString& text)
+{
+    return std::string(PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr());
+}
+
+std::string Text(const NSString* text)
+{
+    return text ? text->utf8() : std::string();
+}
+
+// The names of the view controllers the core asks the window for.
+const char* const PaneNames[] = {"blocksEditorViewController", "zoomViewController", "imageEditorViewController",
+                                 "textEditorViewController"};
+
+// The user-defaults keys of the window's layout.
+const char* const FrameKey = "MainWindowFrame";
+const char* const DividersKey = "MainWindowDividers.";
+const char* const CollapsedKey = "MainWindowCollapsed.";
+
+// The split views of the window, by name: the process pane below the rest, the page list, the page
+// images and the text side by side, the overview, the zoom view and the image editor one above the
+// other.
+const char* const SplitNames[] = {"window", "main", "images"};
+
+std::string Join(const std::vector<double>& numbers)
+{
+    std::ostringstream out;
+    for (size_t i = 0; i < numbers.size(); i++)
+        out << (i ? " " : "") << std::lround(numbers[i]);
+    return out.str();
+}
+
+CGFloat Along(const NSSplitView* split, NSSize size)
+{
+    return split->isVertical() ? size.width : size.height;
+}
+
+// An item of the page list: the page's number and what the engine made of it.
+class CPageListItem : public CVQListViewItem {
+public:
+    std::string Line1, Line2;
+    void drawRect(NSRect dirty) override
+    {
+        CVQListViewItem::drawRect(dirty);
+        NSGraphicsContext* g = NSGraphicsContext::currentContext();
+        if (!g)
+            return;
+        const double ink = selected() ? 1.0 : 0.1;
+        CGTextAttributes attributes{nullptr, ink, ink, ink, 1};
+        CGContextDrawTextAtPoint(g->graphicsPort(), Line1.c_str(), CGPoint{12, 24}, &attributes, g->isFlipped());
+        const double grey = selected() ? 0.9 : 0.4;
+        CGTextAttributes small{nullptr, grey, grey, grey, 1};
+        CGContextDrawTextAtPoint(g->graphicsPort(), Line2.c_str(), CGPoint{12, 8}, &small, g->isFlipped());
+    }
+};
+
+CPacketWrapper* PageListOfFrame()
+{
+    CMainFrame* frame = HasPelmApp() ? GetMainFrame() : nullptr;
+    return frame ? frame->GetBatchView() : nullptr;
+}
+
+}  // namespace
+
+// --- the pane view controllers -------------------------------------------------------------------
+
+CPaneViewController::CPaneViewController(NSRect frame) : scroll(NSMake<NSScrollView>(frame)) {}
+
+bool CPaneViewController::answersSelector(SEL selector) const
+{
+    return sel_isEqual(selector, "setEditorView:") || sel_isEqual(selector, "setZoomView:") ||
+           sel_isEqual(selector, "setDelegate:") || NSObject::answersSelector(selector);
+}
+
+NSRef<NSObject> CPaneViewController::answerSelector(SEL selector, NSObject* argument)
+{
+    if (sel_isEqual(selector, "setDelegate:")) {
+        delegate = NSRef<NSObject>::retain(argument);
+        return nullptr;
+    }
+    if (!sel_isEqual(selector, "setEditorView:") && !sel_isEqual(selector, "setZoomView:"))
+        return NSObject::answerSelector(selector, argument);
+    shown = NSRef<NSView>::retain(dynamic_cast<NSView*>(argument));
+    scroll->setDocumentView(shown.get());
+    return nullptr;
+}
+
+// --- the page list -------------------------------------------------------------------------------
+
+CPageListController::CPageListController(NSRect frame)
+    : scroll(NSMake<NSScrollView>(frame)), list(NSMake<CVQListView>(NSMakeRect(0, 0, frame.size.width, frame.size.height)))
+{
+    scroll->setDocumentView(list.get());
+    list->setDataSource(this);
+    list->setDelegate(this);
+}
+
+bool CPageListController::answersSelector(SEL selector) const
+{
+    static const char* const answered[] = {"numberOfItemsInListView:",
+                                           "listView:itemAtIndex:",
+                                           "listViewHeightOfRow:",
+                                           "listViewSelectionDidChange:complete:",
+                                           "listView:removeItemsAtIndexes:",
+                                           "listView:didMoveItemsAtIndexes:toIndex:",
+                                           "draggedTypesForListView:",
+                                           "listView:draggingEntered:",
+                                           "listView:performDragOperation:"};
+    for (const char* name : answered)
+        if (sel_isEqual(selector, name))
+            return true;
+    return NSObject::answersSelector(selector);
+}
+
+NSUInteger CPageListController::numberOfItemsInListView(CVQListView*)
+{
+    CPacketWrapper* pages = PageListOfFrame();
+    return pages ? static_cast<NSUInteger>(pages->GetPagesCount()) : 0;
+}
+
+NSRef<CVQListViewItem> CPageListController::listViewItemAtIndex(CVQListView* listView, NSUInteger index)
+{
+    NSRef<CVQListViewItem> reused = listView->dequeueReusableItem();
+    NSRef<CPageListItem> item = reused ? NSDynamicCast<CPageListItem>(reused) : NSRef<CPageListItem>();
+    if (!item)
+        item = NSMake<CPageListItem>();
+    item->Line1.clear();
+    item->Line2.clear();
+    if (CPacketWrapper* pages = PageListOfFrame())
+        if (IBatchPage* page = pages->GetPageBySortIndex(static_cast<int>(index))) {
+            item->Line1 = "Page " + std::to_string(page->GetNumber());
+            int total = 0, uncertain = 0;
+            page->GetSymbolCounts(total, uncertain);
+            item->Line2 = !page->GetErrorText().IsEmpty() ? Utf8(page->GetErrorText())
+                          : total > 0                     ? std::to_string(total) + " characters"
+                          : page->HasBlocks()             ? "analysed"
+                                                          : "not read";
+        }
+    item->setNeedsDisplay(true);
+    return item;
+}
+
+// What the rows show, as one text: a change reloads them.
+std::string CPageListController::rowsKey() const
+{
+    std::string key;
+    CPacketWrapper* pages = PageListOfFrame();
+    for (int i = 0; pages && i < pages->GetPagesCount(); i++) {
+        IBatchPage* page = pages->GetPageBySortIndex(i);
+        int total = 0, uncertain = 0;
+        page->GetSymbolCounts(total, uncertain);
+        key += std::to_string(page->GetNumber()) + ":" + std::to_string(total) + (page->HasBlocks() ? "b" : "") +
+               (page->GetErrorText().IsEmpty() ? "" : "e") + ",";
+    }
+    return key;
+}
+
+void CPageListController::refresh()
+{
+    const std::string key = rowsKey();
+    if (key != shownKey) {
+        shownKey = key;
+        list->reloadData();
+    }
+    VQDocument* document = GetVQDocument();
+    const NSInteger highlighted = document ? document->highlightedPageIndex() : -1;
+    if (highlighted != shownHighlight && highlighted >= 0 && highlighted != static_cast<NSInteger>(NSNotFound)) {
+        shownHighlight = highlighted;
+        list->selectItemsAtIndexes(NSIndexSet::indexSetWithIndex(static_cast<NSUInteger>(highlighted)).get(), false);
+        list->scrollItemIndexToVisible(static_cast<NSUInteger>(highlighted), false);
+    }
+}
+
+void CPageListController::listViewSelectionDidChange(CVQListView* listView, bool complete)
+{
+    VQDocument* document = GetVQDocument();
+    if (!complete || !document)
+        return;
+    NSIndexSet* selected = listView->selectedIndexes();
+    document->selectPagesAtIndexes(selected);
+    // One page chosen: it opens in the page views.
+    if (selected && selected->count() == 1 && static_cast<NSInteger>(selected->firstIndex()) != document->highlightedPageIndex()) {
+        shownHighlight = static_cast<NSInteger>(selected->firstIndex());
+        document->setHighlightedPageIndex(shownHighlight);
+    }
+}
+
+void CPageListController::listViewRemoveItemsAtIndexes(CVQListView*, NSIndexSet* indexes)
+{
+    if (VQDocument* document = GetVQDocument()) {
+        document->selectPagesAtIndexes(indexes);
+        document->removePages();
+    }
+}
+
+void CPageListController::listViewDidMoveItemsAtIndexes(CVQListView*, NSIndexSet* indexes, NSUInteger toIndex)
+{
+    if (VQDocument* document = GetVQDocument())
+        document->movePagesAtIndexes(indexes, static_cast<NSInteger>(toIndex));
+    shownKey.clear();
+}
+
+NSRef<NSArray> CPageListController::draggedTypesForListView(CVQListView*)
+{
+    return NSArray::arrayWithObjects({NSFilenamesPboardType, NSPasteboardTypeFileURL});
+}
+
+NSDragOperation CPageListController::listViewDraggingEntered(CVQListView*, NSDraggingInfo* info)
+{
+    return DroppedFileURLs(info) ? NSDragOperationCopy : NSDragOperationNone;
+}
+
+bool CPageListController::listViewPerformDragOperation(CVQListView*, NSDraggingInfo* info)
+{
+    NSRef<NSArray> urls = DroppedFileURLs(info);
+    if (!urls || !onDropFiles)
+        return false;
+    onDropFiles(urls.get());
+    return true;
+}
+
+NSRef<NSArray> DroppedFileURLs(NSDraggingInfo* info)
+{
+    NSPasteboard* pasteboard = info ? info->draggingPasteboard() : nullptr;
+    if (!pasteboard)
+        return nullptr;
+    NSRef<NSArray> paths = NSDynamicCast<NSArray>(pasteboard->propertyListForType(NSFilenamesPboardType));
+    if (!paths || paths->count() == 0)
+        return nullptr;
+    NSRef<NSMutableArray> urls = NSMake<NSMutableArray>();
+    for (NSUInteger i = 0; i < paths->count(); i++)
+        if (auto* path = dynamic_cast<NSString*>(paths->objectAtIndex(i)); path && path->length() > 0)
+            urls->addObject(NSURL::fileURLWithPath(path).get());
+    return urls->count() > 0 ? NSRef<NSArray>(urls) : nullptr;
+}
+
+// --- the layout kept in the user defaults ---------------------------------------------------------
+
+bool CWindowLayout::ParseNumbers(const std::string& text, std::vector<double>& numbers)
+{
+    numbers.clear();
+    std::istringstream in(text);
+    double number = 0;
+    while (in >> number) {
+        if (!std::isfinite(number) || number < -100000 || number > 100000)
+            return false;
+        numbers.push_back(number);
+    }
+    return in.eof() && !numbers.empty();
+}
+
+CWindowLayout CWindowLayout::Load()
+{
+    CWindowLayout layout;
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    std::vector<double> numbers;
+    if (ParseNumbers(Text(defaults->stringForKey(NSStr(FrameKey).get()).get()), numbers) && numbers.size() == 4 &&
+        numbers[2] >= 200 && numbers[3] >= 150)
+        layout.Frame = NSMakeRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+    for (const char* name : SplitNames) {
+        if (ParseNumbers(Text(defaults->stringForKey(NSStr(std::string(DividersKey) + name).get()).get()), numbers))
+            layout.Dividers[name] = numbers;
+        if (ParseNumbers(Text(defaults->stringForKey(NSStr(std::string(CollapsedKey) + name).get()).get()), numbers)) {
+            std::vector<bool>& collapsed = layout.Collapsed[name];
+            for (double flag : numbers)
+                collapsed.push_back(flag != 0);
+        }
+    }
+    return layout;
+}
+
+void CWindowLayout::Save() const
+{
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObject(NSStr(Join({Frame.origin.x, Frame.origin.y, Frame.size.width, Frame.size.height})).get(),
+                        NSStr(FrameKey).get());
+    for (const auto& [name, dividers] : Dividers)
+        defaults->setObject(NSStr(Join(dividers)).get(), NSStr(std::string(DividersKey) + name).get());
+    for (const auto& [name, flags] : Collapsed) {
+        std::vector<double> numbers(flags.begin(), flags.end());
+        defaults->setObject(NSStr(Join(numbers)).get(), NSStr(std::string(CollapsedKey) + name).get());
+    }
+    defaults->synchronize();
+}
+
+// --- the main window -----------------------------------------------------------------------------
+
+namespace {
+
+// The window's content: files dropped anywhere on it become pages.
+class CDropContentView : public NSView {
+public:
+    explicit CDropContentView(NSRect frame) : NSView(frame) {}
+    std::function<void(const NSArray*)> onDropFiles;
+    NSDragOperation draggingEntered(NSDraggingInfo* info) override
+    {
+        return DroppedFileURLs(info) ? NSDragOperationCopy : NSDragOperationNone;
+    }
+    bool performDragOperation(NSDraggingInfo* info) override
+    {
+        NSRef<NSArray> urls = DroppedFileURLs(info);
+        if (!urls || !onDropFiles)
+            return false;
+        onDropFiles(urls.get());
+        return true;
+    }
+};
+
+// The main window: its close box asks the close question.
+class CMainWindow : public NSWindow {
+public:
+    using NSWindow::NSWindow;
+    std::function<bool()> shouldClose;
+    bool windowShouldClose(NSObject*) override { return shouldClose ? shouldClose() : true; }
+};
+
+NSRef<NSButton> MakeButton(const char* title, NSRect frame, NSObject* target, SEL action)
+{
+    NSRef<NSButton> button = NSMake<NSButton>(frame);
+    button->setTitle(NSStr(title).get());
+    button->setTarget(target);
+    button->setAction(action);
+    return button;
+}
+
+}  // namespace
+
+CMainWindowController::CMainWindowController()
+{
+    build();
+}
+
+CMainWindowController::~CMainWindowController() = default;
+
+void CMainWindowController::build()
+{
+    const double width = 1200, height = 800, processHeight = 120, toolbarHeight = 36;
+    NSRef<CMainWindow> window = NSMake<CMainWindow>(
+        NSMakeRect(80, 80, width, height), NSTitledWindowMask | NSClosableWindowMask | NSMiniaturizableWindowMask | NSResizableWindowMask,
+        NSBackingStoreBuffered, false);
+    window->shouldClose = [this] {
+        quit();
+        return false;
+    };
+    mainWindow = window;
+    mainWindow->setTitle(NSStr("Pelmark").get());
+    mainWindow->setMinSize(NSMakeSize(640, 420));
+    NSRef<CDropContentView> content = NSMake<CDropContentView>(NSMakeRect(0, 0, width, height));
+    content->onDropFiles = [this](const NSArray* urls) { importFiles(urls); };
+    content->registerForDraggedTypes(NSArray::arrayWithObjects({NSFilenamesPboardType, NSPasteboardTypeFileURL}).get());
+    mainWindow->setContentView(content.get());
+
+    // The toolbar strip along the top edge: the window's own first actions.
+    NSRef<NSView> toolbar = NSMake<NSView>(NSMakeRect(0, height - toolbarHeight, width, toolbarHeight));
+    toolbar->setAutoresizingMask(NSViewWidthSizable | NSViewMinYMargin);
+    double x = 6;
+    for (auto [title, action] : {std::pair{"Open", "openDocument:"}, std::pair{"Read All", "readAll:"},
+                                 std::pair{"Save As DOCX", "saveAsDocx:"}}) {
+        toolbar->addSubview(MakeButton(title, NSMakeRect(x, 4, 120, 28), this, action).get());
+        x += 126;
+    }
+    content->addSubview(toolbar.get());
+
+    // The process pane below everything else.
+    NSRef<CVQSplitView> outer = NSMake<CVQSplitView>(NSMakeRect(0, 0, width, height - toolbarHeight));
+    outer->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
+    outer->setVertical(false);
+    outer->setDelegate(this);
+    outer->setDividerThickness(5);
+    splits["window"] = outer;
+
+    NSRef<CVQSplitView> main = NSMake<CVQSplitView>(NSMakeRect(0, 0, width, height - toolbarHeight - processHeight));
+    main->setVertical(true);
+    main->setDelegate(this);
+    main->setDividerThickness(5);
+    splits["main"] = main;
+
+    pages = NSMake<CPageListController>(NSMakeRect(0, 0, 200, main->frame().size.height));
+    pages->onDropFiles = [this](const NSArray* urls) { importFiles(urls); };
+    main->addSubview(pages->scrollView());
+
+    NSRef<CVQSplitView> images = NSMake<CVQSplitView>(NSMakeRect(0, 0, 560, main->frame().size.height));
+    images->setVertical(false);
+    images->setDelegate(this);
+    images->setDividerThickness(5);
+    splits["images"] = images;
+    for (const char* name : PaneNames)
+        panes[name] = NSMake<CPaneViewController>(NSMakeRect(0, 0, 400, 300));
+    images->addSubview(panes["blocksEditorViewController"]->scrollView());
+    images->addSubview(panes["zoomViewController"]->scrollView());
+    images->addSubview(panes["imageEditorViewController"]->scrollView());
+    main->addSubview(images.get());
+    main->addSubview(panes["textEditorViewController"]->scrollView());
+    outer->addSubview(main.get());
+
+    processPane = NSMake<NSView>(NSMakeRect(0, 0, width, processHeight));
+    progress = NSMake<NSProgressIndicator>(NSMakeRect(8, processHeight - 30, 300, 20));
+    progress->setMinValue(0);
+    progress->setMaxValue(100);
+    progress->setAutoresizingMask(NSViewMinYMargin);
+    status = NSMake<NSTextField>(NSMakeRect(320, processHeight - 30, width - 440, 22));
+    status->setEditable(false);
+    status->setAutoresizingMask(NSViewWidthSizable | NSViewMinYMargin);
+    cancel = MakeButton("Cancel", NSMakeRect(width - 110, processHeight - 32, 100, 26), this, "cancelOperation:");
+    cancel->setAutoresizingMask(NSViewMinXMargin | NSViewMinYMargin);
+    cancel->setEnabled(false);
+    messages = NSMake<NSTextView>(NSMakeRect(8, 6, width - 16, processHeight - 44));
+    messages->setEditable(false);
+    messages->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
+    for (NSView* view : std::initializer_list<NSView*>{progress.get(), status.get(), cancel.get(), messages.get()})
+        processPane->addSubview(view);
+    outer->addSubview(processPane.get());
+    content->addSubview(outer.get());
+
+    // First sizes: page list, images, text; overview over zoom; the image editor shows on demand.
+    outer->adjustSubviews();
+    outer->setPositionOfDivider(height - toolbarHeight - processHeight, 0);
+    main->setPositionOfDivider(200, 0);
+    main->setPositionOfDivider(760, 1);
+    images->setPositionOfDivider(main->frame().size.height * 0.6, 0);
+    images->collapseSubview(panes["imageEditorViewController"]->scrollView(), false);
+    installMenu();
+}
+
+void CMainWindowController::installMenu()
+{
+    // The window's own menu of its first actions; the application's full menus take its place.
+    menu = NSMake<NSMenu>(NSStr("Pelmark").get());
+    NSRef<NSMenu> file = NSMake<NSMenu>(NSStr("File").get());
+    struct {
+        const char* title;
+        SEL action;
+        const char* key;
+    } items[] = {{"Open…", "openDocument:", "o"},
+                 {"Read All", "readAll:", "r"},
+                 {"Save As DOCX…", "saveAsDocx:", "S"},
+                 {"Quit", "terminate:", "q"}};
+    for (const auto& entry : items) {
+        NSRef<NSMenuItem> item = file->addItemWithTitle(NSStr(entry.title).get(), entry.action, NSStr(entry.key).get());
+        item->setTarget(this);
+    }
+    NSRef<NSMenuItem> fileItem = NSMake<NSMenuItem>(NSStr("File").get(), nullptr, NSStr("").get());
+    fileItem->setSubmenu(file.get());
+    menu->addItem(fileItem.get());
+    NSApp->setMainMenu(menu.get());
+}
+
+bool CMainWindowController::answersSelector(SEL selector) const
+{
+    for (const char* name : PaneNames)
+        if (sel_isEqual(selector, name))
+            return true;
+    for (const char* name : {"window", "openDocument:", "readAll:", "saveAsDocx:", "cancelOperation:", "terminate:",
+                             "splitView:constrainMinCoordinate:ofSubviewAt:", "splitView:constrainMaxCoordinate:ofSubviewAt:",
+                             "splitView:canCollapseSubview:"})
+        if (sel_isEqual(selector, name))
+            return true;
+    return NSObject::answersSelector(selector);
+}
+
+NSRef<NSObject> CMainWindowController::answerSelector(SEL selector, NSObject* argument)
+{
+    for (const char* name : PaneNames)
+        if (sel_isEqual(selector, name))
+            return NSRef<NSObject>::retain(panes.at(name).get());
+    if (sel_isEqual(selector, "window"))
+        return NSRef<NSObject>::retain(mainWindow.get());
+    if (sel_isEqual(selector, "openDocument:"))
+        openFiles();
+    else if (sel_isEqual(selector, "readAll:"))
+        readAll();
+    else if (sel_isEqual(selector, "saveAsDocx:"))
+        saveAs(Engine::BEF_DOCX);
+    else if (sel_isEqual(selector, "cancelOperation:"))
+        cancelOperation();
+    else if (sel_isEqual(selector, "terminate:"))
+        quit();
+    else
+        return NSObject::answerSelector(selector, argument);
+    return nullptr;
+}
+
+bool CMainWindowController::canCollapseSubview(NSSplitView* split, NSView* subview)
+{
+    // Every pane but the overview collapses.
+    return subview != panes.at("blocksEditorViewController")->scrollView() && split != nullptr;
+}
+
+CGFloat CMainWindowController::constrainMinCoordinate(NSSplitView*, CGFloat proposed, NSInteger)
+{
+    return std::max<CGFloat>(proposed, 60);
+}
+
+CGFloat CMainWindowController::constrainMaxCoordinate(NSSplitView* split, CGFloat proposed, NSInteger)
+{
+    return std::min<CGFloat>(proposed, Along(split, split->bounds().size) - 60);
+}
+
+CPaneViewController* CMainWindowController::paneController(const std::string& name) const
+{
+    auto found = panes.find(name);
+    return found == panes.end() ? nullptr : found->second.get();
+}
+
+CVQSplitView* CMainWindowController::splitView(const std::string& name) const
+{
+    auto found = splits.find(name);
+    return found == splits.end() ? nullptr : found->second.get();
+}
+
+void CMainWindowController::setImageEditorShown(bool shown)
+{
+    imageEditorShown = shown;
+    CVQSplitView* images = splits.at("images").get();
+    NSView* pane = panes.at("imageEditorViewController")->scrollView();
+    if (shown && images->isSubviewCollapsed(pane))
+        images->expandSubview(pane, false);
+    else if (!shown && !images->isSubviewCollapsed(pane))
+        images->collapseSubview(pane, false);
+    if (CMainFrame* frame = HasPelmApp() ? GetMainFrame() : nullptr)
+        frame->SetImageEditPaneVisible(shown);
+}
+
+bool CMainWindowController::isImageEditorShown() const
+{
+    return imageEditorShown;
+}
+
+void CMainWindowController::applyLayout(const CWindowLayout& layout)
+{
+    if (layout.Frame.size.width > 0)
+        mainWindow->setFrame(layout.Frame, true);
+    for (const char* name : SplitNames) {
+        CVQSplitView* split = splits.at(name).get();
+        split->adjustSubviews();
+        auto dividers = layout.Dividers.find(name);
+        if (dividers != layout.Dividers.end() && dividers->second.size() + 1 == split->subviews().size())
+            for (size_t i = 0; i < dividers->second.size(); i++)
+                split->setPositionOfDivider(dividers->second[i], static_cast<NSInteger>(i));
+        auto collapsed = layout.Collapsed.find(name);
+        if (collapsed == layout.Collapsed.end() || collapsed->second.size() != split->subviews().size())
+            continue;
+        for (size_t i = 0; i < collapsed->second.size(); i++) {
+            NSView* pane = split->subviewAtIndex(i);
+            if (collapsed->second[i] && !split->isSubviewCollapsed(pane) && canCollapseSubview(split, pane))
+                split->collapseSubview(pane, false);
+            else if (!collapsed->second[i] && split->isSubviewCollapsed(pane))
+                split->expandSubview(pane, false);
+        }
+    }
+    imageEditorShown = !splits.at("images")->isSubviewCollapsed(panes.at("imageEditorViewController")->scrollView());
+}
+
+void CMainWindowController::showWindow()
+{
+    mainWindow->makeKeyAndOrderFront();
+    applyLayout(CWindowLayout::Load());
+    refresh();
+}
+
+void CMainWindowController::saveLayout()
+{
+    CWindowLayout layout;
+    layout.Frame = mainWindow->frame();
+    for (const char* name : SplitNames) {
+        CVQSplitView* split = splits.at(name).get();
+        std::vector<double>& dividers = layout.Dividers[name];
+        std::vector<bool>& collapsed = layout.Collapsed[name];
+        const size_t count = split->subviews().size();
+        for (size_t i = 0; i < count; i++) {
+            NSView* pane = split->subviewAtIndex(i);
+            collapsed.push_back(split->isSubviewCollapsed(pane));
+            if (i + 1 < count) {
+                const NSRect divider = split->dividerRectAtIndex(i);
+                dividers.push_back(split->isVertical() ? divider.origin.x : divider.origin.y);
+            }
+        }
+    }
+    layout.Save();
+}
+
+void CMainWindowController::refresh()
+{
+    CMainFrame* frame = HasPelmApp() ? GetMainFrame() : nullptr;
+    // The core's title names no application ("Untitled [1] - "): the window adds its name.
+    std::string title = frame ? Utf8(frame->GetMainTitle()) : std::string();
+    if (title.empty() || (title.size() >= 3 && title.compare(title.size() - 3, 3, " - ") == 0))
+        title += "Pelmark";
+    if (title != shownTitle) {
+        shownTitle = title;
+        mainWindow->setTitle(NSStr(title).get());
+    }
+    pages->refresh();
+    VQDocument* document = HasPelmApp() ? GetVQDocument() : nullptr;
+    refreshProcessPane(document);
+    refreshMessages(document);
+}
+
+void CMainWindowController::refreshProcessPane(VQDocument* document)
+{
+    const bool running = document && document->isShowingProcess();
+    cancel->setEnabled(running && document->processState() == 1);
+    if (!running) {
+        if (progress->doubleValue() != 0)
+            progress->setDoubleValue(0);
+        if (status->stringValue() && status->stringValue()->length() > 0)
+            status->setStringValue(NSStr("").get());
+        return;
+    }
+    const double value = static_cast<double>(document->progress());
+    if (progress->doubleValue() != value)
+        progress->setDoubleValue(value);
+    std::string text = Text(document->sourceText());
+    const std::string comment = Text(document->commentString());
+    if (!comment.empty())
+        text += (text.empty() ? "" : " — ") + comment;
+    if (Text(status->stringValue()) != text)
+        status->setStringValue(NSStr(text).get());
+}
+
+void CMainWindowController::refreshMessages(VQDocument* document)
+{
+    std::string text;
+    for (int collection = 1; document && collection >= 0; collection--) {
+        NSMutableArray* list = document->messages(collection);
+        for (NSUInteger i = 0; list && i < list->count(); i++)
+            if (auto* message = dynamic_cast<CMessageDelegate*>(list->objectAtIndex(i)))
+                text += std::string(message->severity() >= 2 ? "Error: " : message->severity() == 1 ? "Warning: " : "") +
+                        Text(message->text()) + "\n";
+    }
+    if (text != shownMessages) {
+        shownMessages = text;
+        messages->setString(NSStr(text).get());
+    }
+}
+
+void CMainWindowController::guarded(const char* what, const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (PObj::CException* e) {
+        const std::string reason = Utf8(e->MessageText());
+        e->Delete();
+        fprintf(stderr, "Pelmark: %s: %s\n", what, reason.c_str());
+        NSRef<NSAlert> alert = NSMake<NSAlert>();
+        alert->setMessageText(NSStr(reason).get());
+        alert->runModal();
+    } catch (const NSException& e) {
+        const std::string reason = Text(e.reason());
+        fprintf(stderr, "Pelmark: %s: %s\n", what, reason.c_str());
+        NSRef<NSAlert> alert = NSMake<NSAlert>();
+        alert->setMessageText(NSStr(reason).get());
+        alert->runModal();
+    }
+}
+
+VQDocument* CMainWindowController::documentForImport()
+{
+    VQController* controller = VQController::instance();
+    if (!controller->isRunning())
+        return nullptr;
+    if (!controller->hasDocument())
+        controller->newDocument();
+    return GetVQDocument();
+}
+
+void CMainWindowController::openFiles()
+{
+    guarded("open", [this] {
+        NSRef<NSObject> indexes;
+        NSRef<NSArray> urls = CGlobalInstances::globalInstances()->uiController()->getImportFileURLsWithPagesIndexes(&indexes);
+        if (urls && urls->count() > 0)
+            importFiles(urls.get());
+    });
+}
+
+void CMainWindowController::importFiles(const NSArray* urls)
+{
+    guarded("import", [this, urls] {
+        if (VQDocument* document = documentForImport())
+            document->importFiles(urls, nullptr);
+        refresh();
+    });
+}
+
+void CMainWindowController::readAll()
+{
+    guarded("read", [] {
+        if (VQDocument* document = HasPelmApp() ? GetVQDocument() : nullptr)
+            document->recognizeAll();
+    });
+}
+
+void CMainWindowController::saveAs(int exportFormat)
+{
+    guarded("save as", [exportFormat] {
+        if (!HasPelmApp() || !GetPelmApp()->HasPacketDoc() || !GetPelmApp()->GetPacketDoc()->HasBatch())
+            return;
+        const int command = ExportInfo::GetBestCommand(ExportInfo::EO_SaveAs, static_cast<Engine::TBatchExportFormat>(exportFormat));
+        VQDocumentSettings::instance()->setValueForKey(NSNumber::numberWithInt(command).get(), ExportFormat);
+        GetPacketCmdTarget()->OnSaveAs();
+    });
+}
+
+void CMainWindowController::cancelOperation()
+{
+    if (VQDocument* document = HasPelmApp() ? GetVQDocument() : nullptr)
+        document->cancelCurrentOperation();
+}
+
+void CMainWindowController::quit()
+{
+    guarded("quit", [this] {
+        VQController* controller = VQController::instance();
+        if (controller->isRunning() && controller->hasDocument() && !controller->closeDocument())
+            return;
+        saveLayout();
+        if (onQuit)
+            onQuit();
+    });
+}
+
+// --- the user-interface controller --------------------------------------------------------------
+
+CWindowUIController::CWindowUIController(CMainWindowController* window) : window(NSRef<CMainWindowController>::retain(window)) {}
+
+NSRef<NSObject> CWindowUIController::mainWindowController()
+{
+    return NSRef<NSObject>::retain(window.get());
+}
+
+void CWindowUIController::showImageEditor()
+{
+    window->setImageEditorShown(true);
+}
+
+void CWindowUIController::hideImageEditor()
+{
+    window->setImageEditorShown(false);
+}
+
+bool CWindowUIController::isSheetWindowShow()
+{
+    return window->window()->attachedSheet() != nullptr;
+}
+
+NSRef<NSURL> CWindowUIController::getSaveDocumentURL()
+{
+    NSRef<NSSavePanel> panel = NSMake<NSSavePanel>();
+    panel->setTitle(NSStr("Save Document").get());
+    panel->setNameFieldStringValue(NSStr("Untitled").get());
+    panel->setCanCreateDirectories(true);
+    if (panel->runModal() != NSModalResponseOK)
+        return nullptr;
+    return NSRef<NSURL>::retain(panel->URL());
+}
+
+NSRef<NSArray> CWindowUIController::getImportFileURLsWithPagesIndexes(NSRef<NSObject>* pagesIndexes)
+{
+    if (pagesIndexes)
+        *pagesIndexes = nullptr;
+    NSRef<NSOpenPanel> panel = NSMake<NSOpenPanel>();
+    panel->setTitle(NSStr("Open").get());
+    panel->setAllowsMultipleSelection(true);
+    panel->setCanChooseDirectories(true);
+    NSRef<NSMutableArray> types = NSMake<NSMutableArray>();
+    for (const char* extension : {"tif", "tiff", "jpg", "jpeg", "png", "bmp", "pcx", "dcx", "gif", "pdf", "jp2", "j2k", "jb2", "jbig2"})
+        types->addObject(NSStr(extension).get());
+    panel->setAllowedFileTypes(types.get());
+    if (panel->runModal() != NSModalResponseOK)
+        return nullptr;
+    return panel->URLs();
+}
+
+NSRef<NSURL> CWindowUIController::getExportDocumentURLWithExportFormat(int exportCommand, NSUInteger,
+                                                                       const NSString* suggestedFileName)
+{
+    std::string extension;
+    if (exportCommand != ExportFormatImage && ExportInfo::IsExportCommand(exportCommand)) {
+        extension = Utf8(GetExtentionForFormat(ExportInfo::GetFormat(exportCommand)));
+    } else {
+        extension = Utf8(GetExtentionForFormat(
+            static_cast<TImageExportType>(VQDocumentSettings::instance()->intValueForKey(ExportImageFormat))));
+    }
+    NSRef<NSSavePanel> panel = NSMake<NSSavePanel>();
+    panel->setTitle(NSStr("Save As").get());
+    if (!extension.empty())
+        panel->setAllowedFileTypes(NSArray::arrayWithObjects({NSStr(extension).get()}).get());
+    panel->setCanCreateDirectories(true);
+    std::string name = suggestedFileName && suggestedFileName->length() > 0 ? Text(suggestedFileName) : std::string("Untitled");
+    panel->setNameFieldStringValue(NSStr(name + (extension.empty() ? "" : "." + extension)).get());
+    if (panel->runModal() != NSModalResponseOK)
+        return nullptr;
+    return NSRef<NSURL>::retain(panel->URL());
+}
+
+bool CWindowUIController::getPdfPassword(const NSString* fileName, NSRef<NSString>* password)
+{
+    NSRef<NSString> answer;
+    const NSInteger code = getPdfPasswordToString(fileName ? NSURL::fileURLWithPath(fileName).get() : nullptr, &answer);
+    if (code != 0)
+        return false;
+    if (password)
+        *password = answer;
+    return true;
+}
+
+}  // namespace PelmarkHost

@@ -1,0 +1,354 @@
+// The main window on a display (Xvfb), driven as a user drives it: real key presses and clicks
+// through xdotool, the desktop's file chooser typed into, the results read from the files written.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngineTesting.h"
+#include "ExportFixture.h"
+#include "PelmarkTesting.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using PelmarkTesting::CPelmarkProcess;
+using PelmarkTesting::CTempFolder;
+
+// Runs a tool (argument vector, no shell); answers its standard output.
+std::string Tool(const std::vector<std::string>& arguments, const std::string& scratch, int* status = nullptr)
+{
+    const int code = EngineTesting::RunTool(arguments, scratch);
+    if (status)
+        *status = code;
+    std::string text = EngineTesting::ReadFileBytes(scratch);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// The share of the expected words found, each occurrence counted once.
+double ShareOfWords(const std::vector<std::string>& expected, const std::vector<std::string>& words)
+{
+    std::map<std::string, int> found;
+    for (const std::string& word : words)
+        found[word]++;
+    int hits = 0;
+    for (const std::string& word : expected)
+        if (found[word]-- > 0)
+            hits++;
+    return expected.empty() ? 0 : static_cast<double>(hits) / static_cast<double>(expected.size());
+}
+
+class PelmarkWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, getenv("DISPLAY"));
+        scratch = root.Path() + "/scratch.txt";
+    }
+
+    std::string Xdo(const std::vector<std::string>& arguments, int* status = nullptr)
+    {
+        std::vector<std::string> command = {"xdotool"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return Tool(command, scratch, status);
+    }
+
+    // The first visible window whose name matches (of the process, when given), waiting up to the
+    // seconds; empty when none came.
+    std::string WaitForWindow(const std::string& pattern, double seconds, pid_t pid = -1)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < limit) {
+            std::vector<std::string> search = {"search", "--onlyvisible"};
+            if (pid > 0)
+                search.insert(search.end(), {"--pid", std::to_string(pid)});
+            search.insert(search.end(), {"--name", pattern});
+            const std::string found = Xdo(search);
+            if (!found.empty())
+                return found.substr(0, found.find('\n'));
+            std::this_thread::sleep_for(200ms);
+        }
+        return std::string();
+    }
+
+    // The process's visible windows.
+    size_t WindowCount(pid_t pid)
+    {
+        const std::string found = Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".*"});
+        size_t count = 0;
+        std::istringstream in(found);
+        for (std::string line; std::getline(in, line);)
+            count += line.empty() ? 0 : 1;
+        return count;
+    }
+
+    bool WaitForWindowCount(pid_t pid, size_t count, double seconds)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < limit) {
+            if (WindowCount(pid) >= count)
+                return true;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+
+    // Answers the questions the process shows (modal windows besides its main window) with their
+    // default button.
+    void AnswerQuestions(pid_t pid, double seconds)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < limit) {
+            if (WindowCount(pid) > 1) {
+                Xdo({"key", "Return"});
+                std::this_thread::sleep_for(700ms);
+            } else {
+                std::this_thread::sleep_for(200ms);
+            }
+        }
+    }
+
+    bool WaitForWindowGone(const std::string& pattern, double seconds)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < limit) {
+            if (Xdo({"search", "--onlyvisible", "--name", pattern}).empty())
+                return true;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+
+    std::string Title(const std::string& window) { return Xdo({"getwindowname", window}); }
+
+    // Waits until the window's title holds the text.
+    bool WaitForTitle(const std::string& window, const std::string& text, double seconds)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < limit) {
+            if (Title(window).find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+
+    void Keys(const std::string& window, const std::string& keys)
+    {
+        Xdo({"windowactivate", "--sync", window});
+        Xdo({"key", "--clearmodifiers", keys});
+    }
+
+    // Chooses the file in the desktop's file chooser that the window opened: its path typed in.
+    void ChooseInPanel(const std::string& title, const std::string& path, bool saving)
+    {
+        const std::string panel = WaitForWindow("^" + title + "$", 30);
+        ASSERT_FALSE(panel.empty()) << "no file chooser \"" << title << "\"";
+        Xdo({"windowactivate", "--sync", panel});
+        std::this_thread::sleep_for(500ms);
+        if (saving)
+            Xdo({"key", "ctrl+a"});
+        Xdo({"type", "--delay", "15", path});
+        std::this_thread::sleep_for(400ms);
+        Xdo({"key", "Return"});
+        if (!WaitForWindowGone("^" + title + "$", 5)) {
+            // The location entry took the first Return (completion): the second one chooses.
+            Xdo({"key", "Return"});
+            ASSERT_TRUE(WaitForWindowGone("^" + title + "$", 20)) << "the file chooser stays";
+        }
+    }
+
+    // Waits until standard error, from the offset on, shows the texts one after the other (an
+    // operation's progress lines: "Recogniz", then "100%"), and then nothing more for a while.
+    bool WaitForLines(CPelmarkProcess& process, size_t from, const std::vector<std::string>& texts, double seconds)
+    {
+        // An operation runs in steps, each with its progress: the texts must be followed by two
+        // seconds without a new line.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        std::string last;
+        auto since = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < limit) {
+            const std::string errors = process.ErrorsSoFar();
+            if (errors != last) {
+                last = errors;
+                since = std::chrono::steady_clock::now();
+            }
+            size_t at = from;
+            for (const std::string& text : texts)
+                if (at != std::string::npos)
+                    at = errors.find(text, at);
+            if (at != std::string::npos && std::chrono::steady_clock::now() - since > 2s)
+                return true;
+            std::this_thread::sleep_for(300ms);
+        }
+        return false;
+    }
+
+    // The mean colour saturation of the window's picture, and the picture kept as PNG.
+    double Saturation(const std::string& window, const std::string& png)
+    {
+        Xdo({"windowactivate", "--sync", window});
+        std::this_thread::sleep_for(500ms);
+        int status = -1;
+        Tool({"import", "-window", window, png}, scratch, &status);
+        if (status != 0)
+            return -1;
+        const std::string mean =
+            Tool({"convert", png, "-colorspace", "HSL", "-channel", "G", "-separate", "-format", "%[fx:mean]", "info:"}, scratch);
+        return std::atof(mean.c_str());
+    }
+
+    CTempFolder root;
+    std::string scratch;
+};
+
+TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
+{
+    const std::string pages = root.Path() + "/pages";
+    std::filesystem::create_directories(pages);
+    const std::vector<std::string> first = PelmarkTesting::WriteTextPage(pages + "/first.png", 11);
+    const std::vector<std::string> second = PelmarkTesting::WriteTextPage(pages + "/second.png", 12);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    CTempFolder home;
+    const std::string output = root.Path() + "/out/corrected.docx";
+    const std::string saved = root.Path() + "/out/Corrected document";
+    std::filesystem::create_directories(root.Path() + "/out");
+    std::string errors;
+    {
+        CPelmarkProcess process({}, home.Path());
+        ASSERT_TRUE(process.Start());
+        const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
+        ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
+
+        // File ▸ Open, twice: one page image each time, typed into the file chooser.
+        const double before = Saturation(window, root.Path() + "/before.png");
+        // Each page is read as it comes (the settings' mode for added pages).
+        for (const char* name : {"first.png", "second.png"}) {
+            const size_t offset = process.ErrorsSoFar().size();
+            Keys(window, "ctrl+o");
+            ChooseInPanel("Open", pages + "/" + name, false);
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240))
+                << process.ErrorsSoFar();
+            std::this_thread::sleep_for(1500ms);
+        }
+        EXPECT_TRUE(WaitForTitle(window, "Untitled [", 60)) << Title(window);
+
+        // Read all; the page view shows the blocks the reading found (coloured frames on a white page).
+        // The pages were read as they came (the settings' mode for added pages): Read All asks
+        // whether to read them again, and the default answer does.
+        std::this_thread::sleep_for(3s);
+        const size_t offset = process.ErrorsSoFar().size();
+        Keys(window, "ctrl+r");
+        AnswerQuestions(process.Pid(), 3);
+        ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
+        std::this_thread::sleep_for(1500ms);
+        const std::string screenshot = root.Path() + "/window.png";
+        const double after = Saturation(window, screenshot);
+        EXPECT_GT(after, before) << "no blocks shown";
+        // The picture README.md shows, when asked for: made smaller, in a palette of colours.
+        if (const char* keep = getenv("PELMARK_SCREENSHOT")) {
+            EXPECT_EQ(0, EngineTesting::RunTool({"convert", screenshot, "-resize", "60%", "-colors", "64", std::string("PNG8:") + keep},
+                                                scratch));
+        }
+
+        // A word typed into the text editor where it was clicked.
+        Xdo({"windowactivate", "--sync", window});
+        const std::string geometry = Xdo({"getwindowgeometry", "--shell", window});
+        int x = 0, y = 0, width = 0, height = 0;
+        std::istringstream in(geometry);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("X=", 0) == 0)
+                x = std::atoi(line.c_str() + 2);
+            else if (line.rfind("Y=", 0) == 0)
+                y = std::atoi(line.c_str() + 2);
+            else if (line.rfind("WIDTH=", 0) == 0)
+                width = std::atoi(line.c_str() + 6);
+            else if (line.rfind("HEIGHT=", 0) == 0)
+                height = std::atoi(line.c_str() + 7);
+        }
+        ASSERT_GT(width, 0);
+        const int clickX = x + width * 72 / 100, clickY = y + height * 10 / 100;
+        Xdo({"mousemove", "--sync", std::to_string(clickX), std::to_string(clickY)});
+        Xdo({"click", "1"});
+        std::this_thread::sleep_for(300ms);
+        Xdo({"type", "--delay", "30", "Zorblax "});
+        std::this_thread::sleep_for(500ms);
+
+        // Save As DOCX through the file chooser.
+        Keys(window, "ctrl+shift+s");
+        ChooseInPanel("Save As", output, true);
+        if (HasFatalFailure())
+            return;
+        const auto limit = std::chrono::steady_clock::now() + 120s;
+        while (!std::filesystem::exists(output) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(std::filesystem::exists(output)) << process.ErrorsSoFar();
+        std::this_thread::sleep_for(1s);
+
+        // Quit: the close question is answered with its default button, Save, and the document
+        // folder is named in the file chooser.
+        Keys(window, "ctrl+q");
+        ASSERT_TRUE(WaitForWindowCount(process.Pid(), 2, 30)) << "no close question";
+        std::this_thread::sleep_for(500ms);
+        Xdo({"key", "Return"});
+        ChooseInPanel("Save Document", saved, true);
+        if (HasFatalFailure())
+            return;
+        const PelmarkTesting::CRunResult result = process.Wait(120);
+        EXPECT_EQ(0, result.Status) << result.Errors;
+        for (const std::string& line : PelmarkTesting::HostLines(result.Errors))
+            if (line.find("dconf") == std::string::npos && line.find("Cursors") == std::string::npos && !line.empty())
+                errors += line + "\n";
+        EXPECT_TRUE(std::filesystem::is_directory(saved)) << result.Errors;
+    }
+
+    // The DOCX holds the correction and the other page's text.
+    ASSERT_EQ(0, EngineTesting::RunTool({"unzip", "-p", output, "word/document.xml"}, root.Path() + "/document.xml"));
+    EXPECT_EQ(0, EngineTesting::RunTool({"xmllint", "--noout", root.Path() + "/document.xml"}));
+    const std::string document = EngineTesting::ReadFileBytes(root.Path() + "/document.xml");
+    EXPECT_NE(std::string::npos, document.find("Zorblax"));
+    // Both pages' words (counted each time they occur), the tags aside.
+    std::string text;
+    bool inTag = false;
+    for (char c : document) {
+        if (c == '<' || c == '>')
+            inTag = c == '<', text += ' ';
+        else if (!inTag)
+            text += c;
+    }
+    std::vector<std::string> expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    const std::vector<std::string> words = EngineTesting::SplitWords(text);
+    EXPECT_GE(ShareOfWords(expected, words), 0.9) << words.size() << " words; first " << ShareOfWords(first, words)
+                                                  << ", second " << ShareOfWords(second, words) << "\n" << errors;
+
+    // Started again: the document was closed properly (no recovery question) and, with the
+    // settings' defaults ("OpenLastBatch" off, no untitled document made at start-up), the window
+    // opens without a document; the saved document is a document folder.
+    CPelmarkProcess again({}, home.Path());
+    ASSERT_TRUE(again.Start());
+    const std::string window = WaitForWindow("Pelmark$", 120, again.Pid());
+    ASSERT_FALSE(window.empty()) << again.ErrorsSoFar();
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ("Pelmark", Title(window));
+    EXPECT_EQ(std::string::npos, again.ErrorsSoFar().find("not closed properly"));
+    EXPECT_FALSE(PelmarkTesting::FilesIn(saved).empty());
+    again.Signal(SIGTERM);
+    again.Wait(60);
+}
+
+}  // namespace
