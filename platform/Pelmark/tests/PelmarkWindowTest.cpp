@@ -351,4 +351,56 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
     again.Wait(60);
 }
 
+// A page image dragged from another program (a GTK window standing in for a file manager) and
+// dropped on the page list becomes the document's last page.
+TEST_F(PelmarkWindow, AFileDroppedOnThePageListBecomesTheLastPage)
+{
+    const std::string pages = root.Path() + "/pages";
+    std::filesystem::create_directories(pages);
+    ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/first.png", 21).empty());
+    ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/dropped.png", 22).empty());
+    CTempFolder home;
+    CPelmarkProcess process({}, home.Path());
+    ASSERT_TRUE(process.Start());
+    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
+    ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
+    size_t offset = process.ErrorsSoFar().size();
+    Keys(window, "ctrl+o");
+    ChooseInPanel("Open", pages + "/first.png", false);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
+    ASSERT_TRUE(WaitForTitle(window, "Untitled [1]", 30)) << Title(window);
+
+    // The source window beside the main window.
+    const std::string sourceProgram = (std::filesystem::path(PelmarkTesting::PelmarkPath()).parent_path() / "FileDragSource").string();
+    FILE* source = popen((sourceProgram + " '" + pages + "/dropped.png' 2>/dev/null").c_str(), "r");
+    ASSERT_NE(nullptr, source);
+    const std::string sourceWindow = WaitForWindow("^FileDragSource$", 30);
+    ASSERT_FALSE(sourceWindow.empty());
+    Xdo({"windowmove", "--sync", sourceWindow, "1100", "820"});
+    Xdo({"windowmove", "--sync", window, "0", "0"});
+    std::this_thread::sleep_for(700ms);
+
+    // Pressed on the source, moved in steps onto the page list, released there.
+    offset = process.ErrorsSoFar().size();
+    Xdo({"mousemove", "--sync", "1220", "880"});
+    Xdo({"mousedown", "1"});
+    for (int step = 1; step <= 20; step++) {
+        const int x = 1220 + (90 - 1220) * step / 20, y = 880 + (300 - 880) * step / 20;
+        Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        std::this_thread::sleep_for(60ms);
+    }
+    std::this_thread::sleep_for(500ms);
+    Xdo({"mousemove", "--sync", "95", "305"});
+    std::this_thread::sleep_for(300ms);
+    Xdo({"mouseup", "1"});
+    EXPECT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
+    // The dropped page opens as page 2.
+    EXPECT_TRUE(WaitForTitle(window, "Untitled [2]", 30)) << Title(window);
+    pclose(source);
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
 }  // namespace
