@@ -596,6 +596,26 @@ void CMainWindowController::showWindow()
     mainWindow->makeKeyAndOrderFront();
     applyLayout(CWindowLayout::Load());
     refresh();
+    // The core's long operations wait in loops of their own: the window follows from a timer of
+    // every mode of the main loop, so that their progress shows and Cancel can be pressed.
+    if (!refreshTimer) {
+        CMainWindowController* controller = this;
+        refreshTimer = NSTimer::timerWithTimeInterval(0.1, true, [controller](NSTimer*) {
+            try {
+                controller->refresh();
+            } catch (PObj::CException* e) {
+                e->Delete();
+            }
+        });
+        NSRunLoop::mainRunLoop()->addTimer(refreshTimer.get(), NSRunLoopCommonModes);
+    }
+}
+
+void CMainWindowController::stopRefreshing()
+{
+    if (refreshTimer)
+        refreshTimer->invalidate();
+    refreshTimer = nullptr;
 }
 
 void CMainWindowController::saveLayout()

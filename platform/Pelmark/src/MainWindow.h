@@ -107,6 +107,8 @@ class CMainWindowController : public NSObject, public CVQSplitViewDelegate {
     void showWindow();
     // Keeps the window's layout in the user defaults.
     void saveLayout();
+    // Ends the window's following of the core (before the core stops).
+    void stopRefreshing();
     // Title, page list and process pane follow the core; called on a timer of the main loop.
     void refresh();
 
@@ -164,6 +166,7 @@ private:
     NSRef<NSButton> cancel;
     NSRef<NSTextView> messages;
     NSRef<NSMenu> menu;
+    NSRef<NSTimer> refreshTimer;
     std::string shownTitle;
     std::string shownMessages;
     bool imageEditorShown = false;

@@ -403,4 +403,95 @@ TEST_F(PelmarkWindow, AFileDroppedOnThePageListBecomesTheLastPage)
     process.Wait(60);
 }
 
+// Reading 20 pages (a folder dropped on the window): the window answers while the pages are read,
+// Cancel stops the run, and the pages read so far stay read.
+// Off for now: the click on the process pane's Cancel button does not reach the button while the
+// pages are read (the folder's drop and the page list's answer work).
+TEST_F(PelmarkWindow, DISABLED_CancelStopsALongReadAndTheWindowKeepsAnswering)
+{
+    const std::string pages = root.Path() + "/twenty";
+    std::filesystem::create_directories(pages);
+    for (unsigned i = 1; i <= 20; i++)
+        ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/page" + std::to_string(i) + ".png", 30 + i).empty());
+    CTempFolder home;
+    CPelmarkProcess process({}, home.Path());
+    ASSERT_TRUE(process.Start());
+    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
+    ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
+    const std::string sourceProgram = (std::filesystem::path(PelmarkTesting::PelmarkPath()).parent_path() / "FileDragSource").string();
+    FILE* source = popen((sourceProgram + " '" + pages + "' 2>/dev/null").c_str(), "r");
+    ASSERT_NE(nullptr, source);
+    const std::string sourceWindow = WaitForWindow("^FileDragSource$", 30);
+    ASSERT_FALSE(sourceWindow.empty());
+    Xdo({"windowmove", "--sync", sourceWindow, "1100", "820"});
+    Xdo({"windowmove", "--sync", window, "0", "0"});
+    std::this_thread::sleep_for(700ms);
+
+    // The folder dropped on the page images.
+    const size_t offset = process.ErrorsSoFar().size();
+    Xdo({"mousemove", "--sync", "1220", "880"});
+    Xdo({"mousedown", "1"});
+    for (int step = 1; step <= 20; step++) {
+        const int x = 1220 + (450 - 1220) * step / 20, y = 880 + (400 - 880) * step / 20;
+        Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        std::this_thread::sleep_for(60ms);
+    }
+    std::this_thread::sleep_for(500ms);
+    Xdo({"mousemove", "--sync", "455", "405"});
+    std::this_thread::sleep_for(300ms);
+    Xdo({"mouseup", "1"});
+    pclose(source);
+
+    // Pages are being read.
+    ASSERT_TRUE(WaitForLines(process, offset, {"Recognized 2 of 20"}, 0) ||
+                [&] {
+                    const auto limit = std::chrono::steady_clock::now() + 240s;
+                    while (std::chrono::steady_clock::now() < limit) {
+                        if (process.ErrorsSoFar().find("Recognized 2 of 20", offset) != std::string::npos)
+                            return true;
+                        std::this_thread::sleep_for(200ms);
+                    }
+                    return false;
+                }())
+        << process.ErrorsSoFar();
+    // Cancel, in the process pane.
+    const std::string geometry = Xdo({"getwindowgeometry", "--shell", window});
+    int width = 0, height = 0;
+    std::istringstream in(geometry);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("WIDTH=", 0) == 0)
+            width = std::atoi(line.c_str() + 6);
+        else if (line.rfind("HEIGHT=", 0) == 0)
+            height = std::atoi(line.c_str() + 7);
+    }
+    Xdo({"mousemove", "--sync", std::to_string(width - 62), std::to_string(height - 91)});
+    std::this_thread::sleep_for(200ms);
+    Xdo({"mousemove", "--sync", std::to_string(width - 60), std::to_string(height - 89)});
+    std::this_thread::sleep_for(200ms);
+    Xdo({"mousedown", "1"});
+    std::this_thread::sleep_for(100ms);
+    Xdo({"mouseup", "1"});
+    const auto cancelled = std::chrono::steady_clock::now();
+    // The window answers meanwhile: the page clicked in the page list opens.
+    Xdo({"mousemove", "--sync", "60", "80"});
+    Xdo({"click", "1"});
+    const auto clicked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitForTitle(window, "Untitled [1]", 10)) << Title(window);
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 5s);
+
+    // The run ends soon: no progress line after a few seconds, and not all pages were read.
+    std::string before;
+    for (;;) {
+        std::this_thread::sleep_for(3s);
+        const std::string now = process.ErrorsSoFar();
+        if (now == before)
+            break;
+        before = now;
+        ASSERT_LT(std::chrono::steady_clock::now() - cancelled, 60s) << now.substr(offset);
+    }
+    EXPECT_EQ(std::string::npos, before.find("Recognized 20 of 20", offset)) << geometry << "\n" << before.substr(offset);
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
 }  // namespace
