@@ -1,9 +1,10 @@
 // A 600-dpi colour scan of SANE's test device's whole bed (200 × 200 mm) written as a TIFF through the
-// capture layer, against a bare sane_read loop that drops the bytes (run in a child process, which
-// owns its own SANE). Target: the layer takes at most 1.5 times the bare loop's time, and the heap
+// capture layer, against a bare sane_read loop that drops the bytes (run in a new process of this
+// program, which owns its own SANE). Target: the layer takes at most 1.5 times the bare loop's time, and the heap
 // grows by less than a quarter of the frame while it scans. Also one step of the scan-area view's
 // marching ants against a full repaint of the view: at most a quarter of it.
 #include <malloc.h>
+#include <spawn.h>
 #include <sane/sane.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,52 +55,64 @@ int FindOption(SANE_Handle handle, const char* name)
     return -1;
 }
 
-// The bare loop, timed in a child process; answers the seconds, or a negative number on failure.
+// The bare loop (in a process of its own: "--bare"); answers the seconds, or a negative number on failure.
+double BareLoopSeconds()
+{
+    // SANE's test backend now and then stops for good in a fresh process: such a run is dropped.
+    alarm(30);
+    double seconds = -1;
+    SANE_Int version = 0;
+    SANE_Handle handle = nullptr;
+    if (sane_init(&version, nullptr) == SANE_STATUS_GOOD && sane_open("test:0", &handle) == SANE_STATUS_GOOD) {
+        char mode[16] = "Color";
+        sane_control_option(handle, FindOption(handle, "mode"), SANE_ACTION_SET_VALUE, mode, nullptr);
+        SANE_Word word = SANE_FIX(dpi);
+        sane_control_option(handle, FindOption(handle, "resolution"), SANE_ACTION_SET_VALUE, &word, nullptr);
+        for (const char* corner : {"br-x", "br-y"}) {
+            word = SANE_FIX(bedMillimetres);
+            sane_control_option(handle, FindOption(handle, corner), SANE_ACTION_SET_VALUE, &word, nullptr);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        if (sane_start(handle) == SANE_STATUS_GOOD) {
+            static SANE_Byte buffer[1 << 16];
+            SANE_Int length = 0;
+            long long total = 0;
+            while (sane_read(handle, buffer, sizeof buffer, &length) == SANE_STATUS_GOOD)
+                total += length;
+            if (getenv("CAPTURE_BENCHMARK_BYTES"))
+                fprintf(stderr, "bare bytes %lld\n", total);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        sane_cancel(handle);
+        sane_close(handle);
+    }
+    sane_exit();
+    return seconds;
+}
+
+// One bare run in a new process of this program (a clean SANE, not a fork of this threaded one).
 double BareReadSeconds()
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        // SANE's test backend now and then stops for good in a forked process: such a run is dropped.
-        alarm(30);
-        double seconds = -1;
-        SANE_Int version = 0;
-        SANE_Handle handle = nullptr;
-        if (sane_init(&version, nullptr) == SANE_STATUS_GOOD && sane_open("test:0", &handle) == SANE_STATUS_GOOD) {
-            char mode[16] = "Color";
-            sane_control_option(handle, FindOption(handle, "mode"), SANE_ACTION_SET_VALUE, mode, nullptr);
-            SANE_Word word = SANE_FIX(dpi);
-            sane_control_option(handle, FindOption(handle, "resolution"), SANE_ACTION_SET_VALUE, &word, nullptr);
-            for (const char* corner : {"br-x", "br-y"}) {
-                word = SANE_FIX(bedMillimetres);
-                sane_control_option(handle, FindOption(handle, corner), SANE_ACTION_SET_VALUE, &word, nullptr);
-            }
-            const auto start = std::chrono::steady_clock::now();
-            if (sane_start(handle) == SANE_STATUS_GOOD) {
-                static SANE_Byte buffer[1 << 16];
-                SANE_Int length = 0;
-                long long total = 0;
-                while (sane_read(handle, buffer, sizeof buffer, &length) == SANE_STATUS_GOOD)
-                    total += length;
-                if (getenv("CAPTURE_BENCHMARK_BYTES"))
-                    fprintf(stderr, "bare bytes %lld\n", total);
-                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            }
-            sane_cancel(handle);
-            sane_close(handle);
-        }
-        sane_exit();
-        (void)!write(pipeEnds[1], &seconds, sizeof seconds);
-        _exit(0);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    char self[] = "/proc/self/exe";
+    char bare[] = "--bare";
+    char* argv[] = {self, bare, nullptr};
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     double seconds = -1;
-    if (read(pipeEnds[0], &seconds, sizeof seconds) != sizeof seconds)
+    if (spawned != 0 || read(pipeEnds[0], &seconds, sizeof seconds) != sizeof seconds)
         seconds = -1;
     close(pipeEnds[0]);
-    waitpid(child, nullptr, 0);
+    if (spawned == 0)
+        waitpid(child, nullptr, 0);
     return seconds;
 }
 
@@ -123,30 +136,31 @@ struct LayerRun {
     double growthOfFrame = 0;
 };
 
-// Scans through the layer (open once, then the given number of scans); each file is removed.
-std::vector<LayerRun> LayerScans(int scans)
-{
-    std::vector<LayerRun> runs;
-    NSRef<ICScannerDevice> scanner;
-    for (const NSRef<ICDevice>& device : ICDeviceBrowser::currentDevices(ICDeviceTypeMaskScanner))
-        if (device->name()->utf8() == "test:0")
-            scanner = NSRef<ICScannerDevice>::retain(dynamic_cast<ICScannerDevice*>(device.get()));
-    if (!scanner)
-        return runs;
-    NSRef<Waiter> waiter = NSMake<Waiter>();
-    scanner->setDelegate(waiter);
-    scanner->setDownloadsDirectory(NSURL::fileURLWithPath(NSStr((Root() / "downloads").string()), true));
-    scanner->requestOpenSession();
-    NSRunLoop* loop = NSRunLoop::mainRunLoop();
-    while (!waiter->ready)
-        loop->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.01));
-    ICScannerFunctionalUnit* unit = scanner->selectedFunctionalUnit();
-    unit->setResolution(dpi);
-    unit->setPixelDataType(ICScannerPixelDataTypeRGB);
-    unit->setScanArea(NSMakeRect(0, 0, unit->physicalSize().width, unit->physicalSize().height));
-    const double side = dpi * bedMillimetres / 25.4;
-    const double frame = side * side * 3;
-    for (int i = 0; i < scans; i++) {
+// Scans through the layer: the scanner opened once, then one scan at a time; each file is removed.
+class LayerSession {
+public:
+    bool open()
+    {
+        for (const NSRef<ICDevice>& device : ICDeviceBrowser::currentDevices(ICDeviceTypeMaskScanner))
+            if (device->name()->utf8() == "test:0")
+                scanner = NSRef<ICScannerDevice>::retain(dynamic_cast<ICScannerDevice*>(device.get()));
+        if (!scanner)
+            return false;
+        scanner->setDelegate(waiter);
+        scanner->setDownloadsDirectory(NSURL::fileURLWithPath(NSStr((Root() / "downloads").string()), true));
+        scanner->requestOpenSession();
+        while (!waiter->ready)
+            loop->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.01));
+        ICScannerFunctionalUnit* unit = scanner->selectedFunctionalUnit();
+        unit->setResolution(dpi);
+        unit->setPixelDataType(ICScannerPixelDataTypeRGB);
+        unit->setScanArea(NSMakeRect(0, 0, unit->physicalSize().width, unit->physicalSize().height));
+        return true;
+    }
+    LayerRun scan()
+    {
+        const double side = dpi * bedMillimetres / 25.4;
+        const double frame = side * side * 3;
         waiter->done = false;
         const size_t base = HeapInUse();
         size_t peak = base;
@@ -159,15 +173,22 @@ std::vector<LayerRun> LayerScans(int scans)
         LayerRun run;
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         run.growthOfFrame = double(peak - base) / frame;
-        runs.push_back(run);
         fs::remove(waiter->file);
+        return run;
     }
-    scanner->requestCloseSession();
-    while (scanner->hasOpenSession())
-        loop->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.01));
-    scanner->setDelegate(nullptr);
-    return runs;
-}
+    void close()
+    {
+        scanner->requestCloseSession();
+        while (scanner->hasOpenSession())
+            loop->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.01));
+        scanner->setDelegate(nullptr);
+    }
+
+private:
+    NSRef<ICScannerDevice> scanner;
+    NSRef<Waiter> waiter = NSMake<Waiter>();
+    NSRunLoop* loop = NSRunLoop::mainRunLoop();
+};
 
 // One step of the marching ants against a full repaint of the scan-area view: a 1275 × 1754
 // overview (a 150-dpi letter page) in a 600 × 800 view, the area a little inside the page. Answers
@@ -207,23 +228,34 @@ double Median(std::vector<double> values)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) {
+        const double seconds = BareLoopSeconds();
+        return write(STDOUT_FILENO, &seconds, sizeof seconds) == sizeof seconds ? 0 : 1;
+    }
     Root();
-    // The bare loops first: the children fork before this process starts SANE's thread.
-    // Seven runs a side; the machine is shared, so the quickest run of each side (the one least
-    // disturbed) is compared, and the medians are shown beside them.
-    constexpr int runs = 7;
+    // Bare and layer runs take turns, so that both meet the same load of this shared machine; the
+    // quickest run of each side (the one least disturbed) is compared, the medians shown beside.
+    constexpr int runs = 9;
     std::vector<double> bare;
-    for (int i = 0; i < runs; i++)
-        if (const double seconds = BareReadSeconds(); seconds > 0)
-            bare.push_back(seconds);
     std::vector<double> layer;
     double growth = 0;
-    for (const LayerRun& run : LayerScans(runs)) {
-        layer.push_back(run.seconds);
+    LayerSession session;
+    if (!session.open()) {
+        std::printf("the scanner did not open\n");
+        return 1;
+    }
+    for (int i = 0; i < runs; i++) {
+        if (const double seconds = BareReadSeconds(); seconds > 0)
+            bare.push_back(seconds);
+        const LayerRun run = session.scan();
+        if (run.seconds > 0)
+            layer.push_back(run.seconds);
         growth = std::max(growth, run.growthOfFrame);
     }
+    session.close();
+    ICEndDeviceWork();
     fs::remove_all(Root());
     const double bareSeconds = bare.empty() ? -1 : *std::min_element(bare.begin(), bare.end());
     const double layerSeconds = layer.empty() ? -1 : *std::min_element(layer.begin(), layer.end());

@@ -33,6 +33,8 @@ PACKAGES+=(libsane-dev)
 PACKAGES+=(libgphoto2-dev libjpeg-dev)
 # A second hunspell dictionary, so that the editor's spelling is checked in two languages.
 PACKAGES+=(hunspell-de-de)
+# The other program on the clipboard in the editor's display tests.
+PACKAGES+=(xclip)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -25,6 +25,7 @@
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSMenu.h"
+#include "Cocoa/NSNotification.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSWindow.h"
 #include "Cocoa/NSPropertyList.h"
@@ -229,8 +230,22 @@ int Edit(const std::string& actionName, const std::string& parametersPath)
     close->setTarget(closer.get());
     menu->addItemWithTitle(NSStr("File").get(), nullptr, NSStr("").get())->setSubmenu(fileMenu.get());
     NSApp->setMainMenu(menu.get());
+    // The block finds its height once its panels are laid out (and again when the user re-stacks
+    // it): the window follows.
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    if (block) {
+        NSWindow* shown = window.get();
+        auto follow = [shown, block](NSNotification*) {
+            if (!CGSizeEqualToSize(block->frame().size, shown->frame().size))
+                shown->setContentSize(block->frame().size);
+        };
+        follow(nullptr);
+        block->setPostsFrameChangedNotifications(true);
+        center->addObserver(closer.get(), follow, NSViewFrameDidChangeNotification, block);
+    }
     window->makeKeyAndOrderFront();
     NSApp->runModalForWindow(window.get());
+    center->removeObserver(closer.get());
     if (!NSPropertyListWriteFile(action->parameters(), NSStr(parametersPath).get(), 0600)) {
         std::fprintf(stderr, "PelmActionHost: the parameters cannot be written to %s\n", parametersPath.c_str());
         return 1;

@@ -39,6 +39,14 @@ struct WindowPeer {
     std::string committed;        // what it committed during that look
     std::set<guint> keysComposed;  // hardware keys whose press the input method took
     NSRef<NSDraggingInfo> drag;         // a drag of files from another program over the window
+    // A drag out of the window the layer asked for: its content until the drag starts, and how it
+    // went.
+    struct DragOut {
+        GdkContentProvider* content = nullptr;
+        bool started = false;
+        bool ended = false;
+        GdkDragAction action = GdkDragAction(0);
+    } dragOut;
 };
 
 // What the backend keeps for one control shown as a widget.
@@ -74,6 +82,7 @@ public:
     void cancelFilePanel(NSSavePanel* panel) override;
     void pasteboardWritten(const PasteboardItems& items) override;
     bool pasteboardRead(PasteboardItems* items) override;
+    NSUInteger runDrag(NSWindow* window, const PasteboardItems& items, NSUInteger mask, NSPoint location) override;
 
     WindowPeer* peerOf(NSWindow* window);
     // The mark the menus show at the item of the title (tests): 0 none, 1 check, 2 mixed, −1 none such.
@@ -86,6 +95,8 @@ private:
     // Controls (GtkControls.cpp): widgets for the controls of a window's view tree.
     void attachControls(WindowPeer& peer, NSView* view);
     void placeControl(ControlPeer& control);
+    // Places every control of the window again (its height changed).
+    void placeControls(WindowPeer& peer);
     void removeControl(NSControl* control);
     void attachMenuBar(WindowPeer& peer);
     void refreshMenuStates();
@@ -109,12 +120,16 @@ private:
     guint clipboardSource = 0;
 };
 
+// Runs the main context until the flag is set or the seconds pass; false when they passed.
+bool WaitForFlag(const bool& done, double seconds);
 // Input (GtkInput.cpp): the controllers that turn the user's input into events for the window.
 void AttachInput(WindowPeer& peer);
 // Lets go of what AttachInput made that outlives the widgets (the input method).
 void DetachInput(WindowPeer& peer);
-// Drops (GtkDrop.cpp): the drop target of files on the canvas, and its steps.
+// Drops (GtkDrop.cpp): the drop target of files and text on the canvas, and its steps; the drag
+// source of the canvas (attached with the drop target).
 void AttachDropTarget(WindowPeer& peer);
+void AttachDragSource(WindowPeer& peer);
 // The local files of a drop (GdkFileList), at most a few thousand; others are left out with a line.
 std::vector<std::string> DroppedPaths(const GValue* value);
 GdkDragAction DragMoved(WindowPeer& peer, const GValue* value, double x, double y, GdkDragAction actions);

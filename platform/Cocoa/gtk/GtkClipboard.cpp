@@ -25,8 +25,10 @@ const TypeName Types[] = {
 // refuse larger ones), with room for its file's headers.
 constexpr gsize MostBytes = (gsize(1) << 26) * 4 + (1 << 20);
 
+}  // namespace
+
 // Runs the main context until the flag is set or the seconds pass.
-bool WaitFor(const bool& done, double seconds)
+bool WaitForFlag(const bool& done, double seconds)
 {
     bool late = false;
     GSource* timeout = g_timeout_source_new(static_cast<guint>(seconds * 1000));
@@ -40,6 +42,8 @@ bool WaitFor(const bool& done, double seconds)
     g_source_unref(timeout);
     return done;
 }
+
+namespace {
 
 struct Reading {
     bool done = false;
@@ -59,7 +63,7 @@ bool ReadType(GdkClipboard* clipboard, const char* mime, std::vector<uint8_t>* b
             reading->done = true;
         },
         &reading);
-    if (!WaitFor(reading.done, 2) || !reading.stream)
+    if (!WaitForFlag(reading.done, 2) || !reading.stream)
         return false;
     bytes->clear();
     bool fits = true;
@@ -141,7 +145,7 @@ bool Backend::pasteboardRead(PasteboardItems* items)
                                                 }),
                                                 &changed);
         if (gdk_content_formats_get_mime_types(gdk_clipboard_get_formats(clipboard), nullptr) == nullptr)
-            WaitFor(changed, 0.5);
+            WaitForFlag(changed, 0.5);
         g_signal_handler_disconnect(clipboard, handler);
     }
     GdkContentFormats* formats = gdk_clipboard_get_formats(clipboard);

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "../src/ControlLook.h"
 #include "Cocoa/NSControl.h"
 #include "Cocoa/NSMenu.h"
 
@@ -105,8 +107,149 @@ void TextChanged(GtkTextBuffer* buffer, gpointer data)
     g_free(text);
 }
 
+// The controls' look (ControlLook.h) as a style sheet for their widgets, so that the screen shows
+// what pictures of the views show; each widget keeps to its control's frame.
+std::string StyleSheet()
+{
+    using namespace ControlLook;
+    auto Colour = [](uint32_t rgb) {
+        char text[8];
+        std::snprintf(text, sizeof text, "#%06x", rgb & 0xFFFFFF);
+        return std::string(text);
+    };
+    auto Px = [](double points) { return std::to_string(static_cast<int>(points)) + "px"; };
+    const std::string frame = "border: " + Px(BorderWidth) + " solid " + Colour(Border) + "; border-radius: " + Px(Radius) +
+                              "; box-shadow: none; outline: none; background-image: none; text-shadow: none;"
+                              " -gtk-icon-shadow: none; transition: none; min-height: 0; min-width: 0;";
+    const std::string disabled = "background-color: " + Colour(DisabledFace) + "; border-color: " + Colour(DisabledBorder) +
+                                 "; color: " + Colour(DisabledText) + ";";
+    std::string css;
+    css += ".pelm-control { font-family: \"" + std::string(FontFamily) + "\"; font-size: " + Px(FontSize) +
+           "; color: " + Colour(ControlLook::Text) + "; text-shadow: none; }\n";
+    css += "label.pelm-control { padding: 0; margin: 0; min-height: 0; }\n";
+    css += "label.pelm-control:disabled { color: " + Colour(DisabledText) + "; }\n";
+    css += "entry.pelm-control { " + frame + " padding: 0 " + Px(FieldPadding) + "; background-color: " + Colour(Field) +
+           "; color: " + Colour(ControlLook::Text) + "; }\n";
+    css += "entry.pelm-control:disabled { " + disabled + " background-color: " + Colour(DisabledField) + "; }\n";
+    css += "entry.pelm-control text placeholder { color: " + Colour(Placeholder) + "; }\n";
+    for (const char* button : {"button.pelm-control", "dropdown.pelm-control > button"}) {
+        css += std::string(button) + ", " + button + ":hover, " + button + ":checked { " + frame + " padding: 0 " +
+               Px(ButtonPadding) + "; background-color: " + Colour(Face) + "; color: " + Colour(ControlLook::Text) + "; }\n";
+        css += std::string(button) + ":active { background-color: " + Colour(DisabledBorder) + "; }\n";
+        css += std::string(button) + ":disabled { " + disabled + " }\n";
+    }
+    css += "button.pelm-control > box { border-spacing: " + Px(ImageSpacing) + "; }\n";
+    css += "dropdown.pelm-control > button > box { border-spacing: " + Px(ArrowSpacing) + "; }\n";
+    css += "dropdown.pelm-control arrow { min-width: " + Px(ArrowSize) + "; min-height: " + Px(ArrowSize) +
+           "; margin: 0; padding: 0; }\n";
+    css += "checkbutton.pelm-control { padding: 0; margin: 0; min-height: 0; outline: none; border-spacing: " +
+           Px(CheckSpacing) + "; }\n";
+    css += "checkbutton.pelm-control:disabled { color: " + Colour(DisabledText) + "; }\n";
+    for (const char* box : {"check", "radio"}) {
+        const std::string radius = std::string(box) == "radio" ? Px(CheckSize / 2) : Px(CheckRadius);
+        const std::string base = "checkbutton.pelm-control " + std::string(box);
+        css += base + ", " + base + ":hover { " + frame + " border-radius: " + radius + "; margin: 0; padding: 0; min-width: " +
+               Px(CheckSize - 2 * BorderWidth) + "; min-height: " + Px(CheckSize - 2 * BorderWidth) + "; -gtk-icon-size: " +
+               Px(CheckSize - 2 * BorderWidth) + "; background-color: " + Colour(Field) + "; -gtk-icon-source: none; }\n";
+        css += base + ":disabled { border-color: " + Colour(DisabledBorder) + "; background-color: " + Colour(DisabledField) +
+               "; }\n";
+        css += base + ":checked, " + base + ":checked:hover, " + base + ":indeterminate { background-color: " +
+               Colour(CheckOn) + "; border-color: " + Colour(CheckOnBorder) + "; color: " + Colour(Mark) + "; }\n";
+        css += base + ":checked:disabled, " + base + ":indeterminate:disabled { background-color: " + Colour(DisabledCheckOn) +
+               "; border-color: " + Colour(DisabledCheckOn) + "; }\n";
+    }
+    css += "checkbutton.pelm-control check:checked { -gtk-icon-source: -gtk-icontheme(\"object-select-symbolic\"); }\n";
+    css += "checkbutton.pelm-control radio:checked { -gtk-icon-source: -gtk-icontheme(\"radio-checked-symbolic\"); }\n";
+    css += "checkbutton.pelm-control check:indeterminate, checkbutton.pelm-control radio:indeterminate"
+           " { -gtk-icon-source: -gtk-icontheme(\"list-remove-symbolic\"); }\n";
+    return css;
+}
+
+// Installs the style sheet on the display once.
+void UseStyleSheet()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    GtkCssProvider* provider = gtk_css_provider_new();
+    const std::string css = StyleSheet();
+    gtk_css_provider_load_from_data(provider, css.c_str(), static_cast<gssize>(css.size()));
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(provider),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
+// Draws a button's image at its size in points (the picture may have more pixels).
+void DrawImage(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data)
+{
+    auto* peer = static_cast<ControlPeer*>(data);
+    auto* button = dynamic_cast<NSButton*>(peer->control);
+    NSImage* image = button ? button->image() : nullptr;
+    NSBitmapPixels pixels;
+    if (!image || !NSReadCGImagePixels(image->CGImage(), pixels) || pixels.width == 0 || pixels.height == 0)
+        return;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pixels.width), int(pixels.height));
+    unsigned char* data_ = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (uint32_t y = 0; y < pixels.height; ++y)
+        for (uint32_t x = 0; x < pixels.width; ++x) {
+            const uint8_t* in = &pixels.rgba[(size_t(y) * pixels.width + x) * 4];
+            const uint32_t a = in[3];
+            auto premultiplied = [a](uint32_t value) { return (value * a + 127) / 255; };
+            *reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride + x * 4) =
+                (a << 24) | (premultiplied(in[0]) << 16) | (premultiplied(in[1]) << 8) | premultiplied(in[2]);
+        }
+    cairo_surface_mark_dirty(surface);
+    cairo_scale(cr, double(width) / pixels.width, double(height) / pixels.height);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_surface_destroy(surface);
+}
+
+// What a push button shows inside: its title, its image beside it (or alone), or nothing.
+void FillButton(ControlPeer& peer, NSButton* button)
+{
+    const bool image = button->showsImage(), title = button->showsTitle();
+    const NSSize size = image ? button->image()->size() : NSZeroSize;
+    const std::string key = std::to_string(button->imagePosition()) + "|" + (image ? std::to_string(long(size.width)) + "x" +
+                            std::to_string(long(size.height)) : std::string("-")) + "|" + (title ? Text(button->title()) : "");
+    const char* shown = static_cast<const char*>(g_object_get_data(G_OBJECT(peer.widget), "pelm-content"));
+    if (shown && key == shown) {
+        if (GtkWidget* picture = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(peer.widget), "pelm-picture")))
+            gtk_widget_queue_draw(picture);  // the same place, perhaps another picture
+        return;
+    }
+    g_object_set_data_full(G_OBJECT(peer.widget), "pelm-content", g_strdup(key.c_str()), g_free);
+    g_object_set_data(G_OBJECT(peer.widget), "pelm-picture", nullptr);
+    GtkWidget* label = title ? gtk_label_new(Text(button->title())) : nullptr;
+    GtkWidget* picture = nullptr;
+    if (image) {
+        picture = gtk_drawing_area_new();
+        gtk_widget_set_size_request(picture, int(std::lround(size.width)), int(std::lround(size.height)));
+        gtk_widget_set_halign(picture, GTK_ALIGN_CENTER);
+        gtk_widget_set_valign(picture, GTK_ALIGN_CENTER);
+        gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(picture), DrawImage, &peer, nullptr);
+        g_object_set_data(G_OBJECT(peer.widget), "pelm-picture", picture);
+    }
+    if (!label || !picture) {
+        gtk_button_set_child(GTK_BUTTON(peer.widget), label ? label : picture);
+        return;
+    }
+    const NSCellImagePosition position = button->imagePosition();
+    const bool across = position == NSImageLeft || position == NSImageRight;
+    GtkWidget* box = gtk_box_new(across ? GTK_ORIENTATION_HORIZONTAL : GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+    const bool imageFirst = position == NSImageLeft || position == NSImageAbove;
+    gtk_box_append(GTK_BOX(box), imageFirst ? picture : label);
+    gtk_box_append(GTK_BOX(box), imageFirst ? label : picture);
+    gtk_button_set_child(GTK_BUTTON(peer.widget), box);
+}
+
 // The widget of a control: the desktop's own kind for each.
-GtkWidget* MakeWidget(NSControl* control, ControlPeer* peer)
+GtkWidget* MakeBareWidget(NSControl* control, ControlPeer* peer)
 {
     GtkWidget* widget = nullptr;
     if (auto* field = dynamic_cast<NSTextField*>(control); field && field->isEditable()) {
@@ -143,6 +286,15 @@ GtkWidget* MakeWidget(NSControl* control, ControlPeer* peer)
         widget = gtk_button_new_with_label("");
         g_signal_connect(widget, "clicked", G_CALLBACK(ButtonClicked), peer);
     }
+    return widget;
+}
+
+// The widget of a control, in the controls' look.
+GtkWidget* MakeWidget(NSControl* control, ControlPeer* peer)
+{
+    UseStyleSheet();
+    GtkWidget* widget = MakeBareWidget(control, peer);
+    gtk_widget_add_css_class(widget, "pelm-control");
     return widget;
 }
 
@@ -230,6 +382,13 @@ void Backend::controlChanged(NSControl* control, bool gone)
     placeControl(*peer);
 }
 
+void Backend::placeControls(WindowPeer& window)
+{
+    for (const auto& [control, peer] : controls)
+        if (peer->window == &window && peer->control)
+            placeControl(*peer);
+}
+
 // The widget follows the control: text, enabled state, visibility and the frame in the window.
 void Backend::placeControl(ControlPeer& peer)
 {
@@ -308,8 +467,10 @@ void Backend::placeControl(ControlPeer& peer)
             gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(peer.widget), progress->isIndeterminate() ? 0 : progress->fraction());
         }
     } else if (GTK_IS_BUTTON(peer.widget)) {
-        auto* button = dynamic_cast<NSButton*>(control);
-        gtk_button_set_label(GTK_BUTTON(peer.widget), Text(button ? button->title() : control->stringValue()));
+        if (auto* button = dynamic_cast<NSButton*>(control))
+            FillButton(peer, button);
+        else
+            gtk_button_set_label(GTK_BUTTON(peer.widget), Text(control->stringValue()));
     }
     peer.applying = false;
     gtk_widget_set_sensitive(peer.widget, control->isEnabled());

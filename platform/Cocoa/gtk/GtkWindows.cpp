@@ -249,10 +249,19 @@ void Backend::windowChanged(NSWindow* window, NSDisplayWindowChange change)
             gtk_widget_set_visible(peer->toplevel, FALSE);
         }
         break;
-    case NSDisplayWindowChange::Frame:
+    case NSDisplayWindowChange::Frame: {
+        const bool resized = !CGSizeEqualToSize(window->frame().size, peer->shownFrame.size);
         if (!peer->applying)
             applyFrame(*peer);
+        if (resized) {
+            // The widgets stand at their distance to the window's top: every control is placed again
+            // (those the resize moves follow once more), and the new store is drawn.
+            placeControls(*peer);
+            if (NSView* content = window->contentView())
+                content->setNeedsDisplay(true);
+        }
         break;
+    }
     case NSDisplayWindowChange::Title:
         gtk_window_set_title(GTK_WINDOW(peer->toplevel), window->title() ? window->title()->UTF8String() : "");
         break;

@@ -55,6 +55,26 @@ NSRef<NSAlert> NSAlert::alertWithMessageText(const NSString* message, const NSSt
     return alert;
 }
 
+NSRef<NSAlert> NSAlert::alertWithError(const NSError* error)
+{
+    if (!error) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    NSRef<NSAlert> alert = NSMake<NSAlert>();
+    alert->setMessageText(error->localizedDescription());
+    alert->addButtonWithTitle(NSStr("OK"));
+    return alert;
+}
+
+bool NSApplication::presentError(const NSError* error)
+{
+    NSRef<NSAlert> alert = NSAlert::alertWithError(error);
+    if (alert)
+        alert->runModal();
+    return false;
+}
+
 void NSAlert::setMessageText(const NSString* text)
 {
     message = Retained(text);

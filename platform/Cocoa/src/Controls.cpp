@@ -31,9 +31,12 @@ NSControl::~NSControl()
 
 void NSControl::tellDisplay() const
 {
-    if (window())
-        if (NSDisplayBackend* display = NSCurrentDisplay())
-            display->controlChanged(const_cast<NSControl*>(this), false);
+    if (!window())
+        return;
+    if (NSDisplayBackend* display = NSCurrentDisplay())
+        display->controlChanged(const_cast<NSControl*>(this), false);
+    else
+        const_cast<NSControl*>(this)->setNeedsDisplay(true);  // it draws its own look
 }
 
 void NSControl::setStringValue(const NSString* text)
@@ -255,6 +258,12 @@ void NSBox::placeContent()
 void NSButton::setTitle(const NSString* title)
 {
     titleText = title ? NSString::stringWithString(title) : NSStr("");
+    tellDisplay();
+}
+
+void NSButton::setImage(NSImage* image)
+{
+    picture = NSRef<NSImage>::retain(image);
     tellDisplay();
 }
 

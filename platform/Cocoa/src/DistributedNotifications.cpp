@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -114,7 +116,14 @@ bool NSDistributedNotificationCenter::ensureReceiver()
     ::setsockopt(handle, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
     socketHandle = handle;
     socketPath = path;
-    std::thread([this] { receive(); }).detach();
+    std::thread([this] {
+        // The process's signals are not this thread's business (the program may wait for its stop
+        // signals on a thread of its own).
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        receive();
+    }).detach();
     return true;
 }
 

@@ -1,5 +1,8 @@
 // Drag destinations: views that take drops of registered pasteboard types, and the window that
-// finds the destination under a drag.
+// finds the destination under a drag; drag sources: views that drag a pasteboard's contents out.
+#include "Cocoa/NSApplication.h"
+#include "Cocoa/NSDisplay.h"
+#include "Cocoa/NSEvent.h"
 #include "Cocoa/NSPasteboard.h"
 #include "Cocoa/NSWindow.h"
 
@@ -104,6 +107,54 @@ bool NSWindow::dragDropped(NSDraggingInfo* info)
         return false;
     destination->concludeDragOperation(info);
     return true;
+}
+
+// --- drag sources --------------------------------------------------------------------------------
+
+namespace {
+
+std::function<NSDragOperation(NSView*, NSPasteboard*, NSDragOperation)>& DragRunner()
+{
+    static std::function<NSDragOperation(NSView*, NSPasteboard*, NSDragOperation)> runner;
+    return runner;
+}
+
+// What the pasteboard holds, as the display takes it (text as UTF-8).
+NSDisplayBackend::PasteboardItems ItemsOf(NSPasteboard* pasteboard)
+{
+    NSDisplayBackend::PasteboardItems items;
+    NSRef<NSArray> types = pasteboard->types();
+    for (NSUInteger i = 0; i < types->count(); ++i)
+        if (auto* type = dynamic_cast<NSString*>(types->objectAtIndex(i)))
+            if (NSRef<NSData> data = pasteboard->dataForType(type))
+                items.emplace_back(type->utf8(), data->byteVector());
+    return items;
+}
+
+}  // namespace
+
+void NSSetDragRunnerForTesting(std::function<NSDragOperation(NSView*, NSPasteboard*, NSDragOperation)> runner)
+{
+    DragRunner() = std::move(runner);
+}
+
+NSDragOperation NSView::dragPasteboard(NSPasteboard* pasteboard, NSPoint point, NSDragOperation mask)
+{
+    if (!pasteboard || mask == NSDragOperationNone)
+        return NSDragOperationNone;
+    const NSRef<NSView> hold = NSRef<NSView>::retain(this);
+    if (DragRunner())
+        return DragRunner()(this, pasteboard, mask);
+    NSWindow* shown = window();
+    NSDisplayBackend* display = NSCurrentDisplay();
+    if (!display || !shown)
+        return NSDragOperationNone;
+    const NSPoint base = convertPointToView(point, nullptr);
+    const NSDragOperation done = display->runDrag(shown, ItemsOf(pasteboard), mask, base) & mask;
+    // The drag took the button's release: the window hears it, so that a tracking loop ends.
+    NSRef<NSEvent> up = NSEvent::mouseEventWithType(NSLeftMouseUp, base, 0, 0, shown->windowNumber(), nullptr, 0, 1, 0);
+    NSApp->postEvent(up.get(), false);
+    return done;
 }
 
 // --- cursor rectangles ---------------------------------------------------------------------------

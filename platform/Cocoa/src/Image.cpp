@@ -22,13 +22,17 @@ NSImage* NSImage::initWithData(const NSData* data)
     NSBitmapPixels pixels;
     if (!decoded && data && NSReadTIFFPixels(data->bytes(), data->length(), pixels))
         decoded = NSCreateCGImageWithPixels(pixels);
+    NSSize size =
+        decoded ? NSMakeSize(static_cast<CGFloat>(CGImageGetWidth(decoded)), static_cast<CGFloat>(CGImageGetHeight(decoded)))
+                : NSZeroSize;
+    if (!decoded && data)
+        decoded = NSCreateCGImageWithPDFData(data->bytes(), data->length(), &size);
     if (!decoded)
         return nullptr;
     if (picture)
         CGImageRelease(picture);
     picture = decoded;
-    imageSize =
-        NSMakeSize(static_cast<CGFloat>(CGImageGetWidth(decoded)), static_cast<CGFloat>(CGImageGetHeight(decoded)));
+    imageSize = size;
     return this;
 }
 

@@ -1,5 +1,7 @@
 // User defaults persisted as an XML property list, and their shared controller.
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,7 +135,13 @@ private:
     DefaultsWatcher() : notify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         if (notify >= 0)
-            std::thread([this] { Run(); }).detach();
+            std::thread([this] {
+                // The process's signals are not this thread's business.
+                sigset_t all;
+                sigfillset(&all);
+                pthread_sigmask(SIG_BLOCK, &all, nullptr);
+                Run();
+            }).detach();
     }
 
     void Run()
@@ -205,15 +213,21 @@ void NSUserDefaults::load()
     registered = NSMutableDictionary::dictionary();
     NSRef<NSDictionary> stored = NSDictionary::dictionaryWithContentsOfFile(path);
     values = stored ? stored->mutableCopy() : NSMutableDictionary::dictionary();
-    // The folder must be there to be watched.
-    MakePrivateFolder(folder);
-    DefaultsWatcher::Get().Watch(path->utf8());
+    // Reading makes no folder: a folder that is not there yet is watched from the first write on.
+    struct stat info;
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        DefaultsWatcher::Get().Watch(path->utf8());
 }
 
 bool NSUserDefaults::write()
 {
     const std::string file = path->utf8();
-    MakePrivateFolder(std::filesystem::path(file).parent_path().string());
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    struct stat info;
+    const bool watched = ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    MakePrivateFolder(folder);
+    if (!watched)
+        DefaultsWatcher::Get().Watch(file);
     return NSPropertyListWriteFile(values, path, 0600);
 }
 

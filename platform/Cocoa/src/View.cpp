@@ -3,10 +3,12 @@
 #include <utility>
 #include <vector>
 
+#include "Cocoa/NSControl.h"
 #include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSNotification.h"
 #include "Cocoa/NSScrollView.h"
 #include "Cocoa/NSWindow.h"
+#include "ControlLook.h"
 #include "PObj/Base.h"
 
 NS_IMPLEMENT_CLASS(NSResponder, NSObject)
@@ -90,6 +92,9 @@ private:
     CGContextRef port;
 };
 
+// How many pictures of views are being drawn (displayRectIgnoringOpacity) on this thread.
+thread_local int picturesDrawing = 0;
+
 }  // namespace
 
 NSView::NSView(NSRect frame) : frameRect(frame) {}
@@ -103,12 +108,30 @@ NSView::~NSView()
     }
 }
 
+namespace {
+
+// Tells the display about the controls inside a view that moved, was shown or was hidden: their
+// widgets follow.
+void TellControls(NSView* view, NSDisplayBackend* display)
+{
+    if (auto* control = dynamic_cast<NSControl*>(view))
+        display->controlChanged(control, false);
+    for (const NSRef<NSView>& child : view->subviews())
+        TellControls(child.get(), display);
+}
+
+}  // namespace
+
 void NSView::setFrame(NSRect frame)
 {
-    const NSSize oldSize = frameRect.size;
+    const NSRect old = frameRect;
     frameRect = frame;
-    if (resizesSubviews && !CGSizeEqualToSize(oldSize, frame.size))
-        resizeSubviewsWithOldSize(oldSize);
+    if (resizesSubviews && !CGSizeEqualToSize(old.size, frame.size))
+        resizeSubviewsWithOldSize(old.size);
+    if (ownerWindow && !CGRectEqualToRect(old, frame))
+        if (NSDisplayBackend* display = NSCurrentDisplay())
+            for (const NSRef<NSView>& child : std::vector<NSRef<NSView>>(children))
+                TellControls(child.get(), display);
     postFrameChange();
 }
 
@@ -137,7 +160,17 @@ void NSView::setBoundsOrigin(NSPoint origin)
 
 void NSView::setHidden(bool value)
 {
+    if (hidden == value)
+        return;
     hidden = value;
+    if (!ownerWindow)
+        return;
+    if (parent)
+        parent->setNeedsDisplayInRect(frameRect);
+    if (!value)
+        setNeedsDisplay(true);
+    if (NSDisplayBackend* display = NSCurrentDisplay())
+        TellControls(this, display);
 }
 
 bool NSView::isHiddenOrHasHiddenAncestor() const
@@ -483,6 +516,10 @@ void NSView::displayRectIgnoringOpacity(NSRect rect, NSGraphicsContext* context)
         return;
     CGContextRef port = context->graphicsPort();
     GStateScope state(port);
+    struct Picture {
+        Picture() { ++picturesDrawing; }
+        ~Picture() { --picturesDrawing; }
+    } picture;
     const NSRect b = bounds();
     // The bounds fill the context from its origin, upright whichever way each is flipped.
     if (isFlipped() == context->isFlipped())
@@ -539,4 +576,9 @@ bool NSView::autoscroll(NSEvent* event)
         if (auto* clip = dynamic_cast<NSClipView*>(v))
             return clip->autoscroll(event);
     return false;
+}
+
+bool NSViewDrawsPicture()
+{
+    return picturesDrawing > 0;
 }

@@ -29,6 +29,7 @@ struct DrawState {
     Rgba shadow{0, 0, 0, 0};
     double shadowDx = 0, shadowDy = 0, shadowBlur = 0;
     double phaseX = 0, phaseY = 0;
+    int interpolation = 0;
 };
 }  // namespace
 
@@ -46,6 +47,14 @@ struct CGContext : CGObjectBase {
     CGRect imageable = CGRectZero;
     DrawState state;
     std::vector<DrawState> saved;
+    // A device-grey context draws into an RGB surface; its grey bytes (the caller's or its own) are
+    // made from the surface when they are read, and put back before the next drawing once handed out.
+    bool grey = false;
+    unsigned char* greyBytes = nullptr;
+    std::vector<unsigned char> greyOwned;
+    size_t greyStride = 0;
+    bool greyBytesNewer = false;
+    bool surfaceNewer = false;
 
     ~CGContext() override
     {
@@ -58,10 +67,57 @@ struct CGContext : CGObjectBase {
 
 namespace {
 
+void GreyPush(CGContextRef c)
+{
+    if (!c->grey || !c->greyBytesNewer)
+        return;
+    c->greyBytesNewer = false;
+    cairo_surface_flush(c->surface);
+    unsigned char* data = cairo_image_surface_get_data(c->surface);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(c->surface));
+    for (size_t y = 0; y < c->height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        const unsigned char* in = c->greyBytes + y * c->greyStride;
+        for (size_t x = 0; x < c->width; ++x)
+            row[x] = 0xFF000000u | (uint32_t(in[x]) << 16) | (uint32_t(in[x]) << 8) | in[x];
+    }
+    cairo_surface_mark_dirty(c->surface);
+}
+
+// The device grey of a colour: 0.299 R + 0.587 G + 0.114 B (the colour layer's formula).
+void GreyPull(CGContextRef c)
+{
+    if (!c->grey || !c->surfaceNewer)
+        return;
+    c->surfaceNewer = false;
+    cairo_surface_flush(c->surface);
+    const unsigned char* data = cairo_image_surface_get_data(c->surface);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(c->surface));
+    for (size_t y = 0; y < c->height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        unsigned char* out = c->greyBytes + y * c->greyStride;
+        for (size_t x = 0; x < c->width; ++x) {
+            const uint32_t p = row[x];
+            out[x] = static_cast<unsigned char>((299 * ((p >> 16) & 0xFF) + 587 * ((p >> 8) & 0xFF) + 114 * (p & 0xFF) + 500) / 1000);
+        }
+    }
+}
+
+// Every call may draw: a grey context's bytes handed out go back to the surface first.
+void WillDraw(CGContextRef c)
+{
+    if (!c->grey)
+        return;
+    GreyPush(c);
+    c->surfaceNewer = true;
+}
+
 bool Valid(CGContextRef c)
 {
-    if (c)
+    if (c) {
+        WillDraw(c);
         return true;
+    }
     POBJ_INTERNAL_ERROR();
     return false;
 }
@@ -179,6 +235,37 @@ CGContextRef Adopt(cairo_surface_t* surface, size_t width, size_t height, double
 
 }  // namespace
 
+namespace {
+
+CGContextRef CreateGreyContext(void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,
+                               CGBitmapInfo bitmapInfo)
+{
+    if (bytesPerRow == 0)
+        bytesPerRow = width;
+    if (bitsPerComponent != 8 || (bitmapInfo & kCGBitmapAlphaInfoMask) != kCGImageAlphaNone || width == 0 ||
+        height == 0 || width > 32767 || height > 32767 || bytesPerRow < width) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    CGContextRef c = Adopt(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height)),
+                           width, height, 1.0, static_cast<double>(height));
+    if (!c)
+        return nullptr;
+    c->grey = true;
+    c->greyStride = bytesPerRow;
+    if (data) {
+        c->greyBytes = static_cast<unsigned char*>(data);
+    } else {
+        c->greyOwned.assign(bytesPerRow * height, 0);
+        c->greyBytes = c->greyOwned.data();
+    }
+    // The caller's bytes are the picture to draw over.
+    c->greyBytesNewer = true;
+    return c;
+}
+
+}  // namespace
+
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
                                    size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo)
 {
@@ -191,7 +278,9 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
         format = CAIRO_FORMAT_RGB24;
     else
         format = CAIRO_FORMAT_INVALID;
-    // Grey and other layouts are not provided yet.
+    if (space && CGColorSpaceGetModel(space) == kCGColorSpaceModelMonochrome)
+        return CreateGreyContext(data, width, height, bitsPerComponent, bytesPerRow, bitmapInfo);
+    // Other layouts are not provided.
     if (format == CAIRO_FORMAT_INVALID || bitsPerComponent != 8 || width == 0 || height == 0 || width > 32767 ||
         height > 32767 || !space || CGColorSpaceGetModel(space) != kCGColorSpaceModelRGB) {
         POBJ_INTERNAL_ERROR();
@@ -310,6 +399,8 @@ size_t CGBitmapContextGetHeight(CGContextRef c) { return c ? c->height : 0; }
 
 size_t CGBitmapContextGetBytesPerRow(CGContextRef c)
 {
+    if (c && c->grey)
+        return c->greyStride;
     return HasPixels(c) ? static_cast<size_t>(cairo_image_surface_get_stride(c->surface)) : 0;
 }
 
@@ -317,6 +408,13 @@ void* CGBitmapContextGetData(CGContextRef c)
 {
     if (!HasPixels(c))
         return nullptr;
+    if (c->grey) {
+        GreyPush(c);
+        GreyPull(c);
+        // The caller may write into them.
+        c->greyBytesNewer = true;
+        return c->greyBytes;
+    }
     cairo_surface_flush(c->surface);
     return cairo_image_surface_get_data(c->surface);
 }
@@ -432,6 +530,17 @@ void CGContextSetLineDash(CGContextRef c, CGFloat phase, const CGFloat* lengths,
         cairo_set_dash(c->cr, nullptr, 0, 0);
     else
         cairo_set_dash(c->cr, lengths, static_cast<int>(count), phase);
+}
+
+void CGContextSetInterpolationQuality(CGContextRef c, CGInterpolationQuality quality)
+{
+    if (Valid(c) && quality >= kCGInterpolationDefault && quality <= kCGInterpolationMedium)
+        c->state.interpolation = quality;
+}
+
+CGInterpolationQuality CGContextGetInterpolationQuality(CGContextRef c)
+{
+    return c ? static_cast<CGInterpolationQuality>(c->state.interpolation) : kCGInterpolationDefault;
 }
 
 void CGContextSetShouldAntialias(CGContextRef c, bool shouldAntialias)
@@ -694,8 +803,20 @@ CGAffineTransform CGContextGetCTM(CGContextRef c)
 
 void CGContextFlush(CGContextRef c)
 {
-    if (Valid(c))
-        cairo_surface_flush(c->surface);
+    if (!Valid(c))
+        return;
+    cairo_surface_flush(c->surface);
+    GreyPull(c);
+}
+
+const unsigned char* CGContextGreyPixels(CGContextRef c, size_t* bytesPerRow)
+{
+    if (!c || !c->grey)
+        return nullptr;
+    GreyPush(c);
+    GreyPull(c);
+    *bytesPerRow = c->greyStride;
+    return c->greyBytes;
 }
 
 CGPixelRGBA CGBitmapContextGetPixel(CGContextRef c, size_t column, size_t row)
@@ -704,6 +825,11 @@ CGPixelRGBA CGBitmapContextGetPixel(CGContextRef c, size_t column, size_t row)
         if (c && !c->pdf)
             POBJ_INTERNAL_ERROR();
         return CGPixelRGBA{0, 0, 0, 0};
+    }
+    if (c->grey) {
+        GreyPull(c);
+        const unsigned char v = c->greyBytes[row * c->greyStride + column];
+        return CGPixelRGBA{v, v, v, 255};
     }
     cairo_surface_flush(c->surface);
     const unsigned char* data = cairo_image_surface_get_data(c->surface);
@@ -723,13 +849,22 @@ bool CGBitmapContextWritePNG(CGContextRef c, const char* path)
 {
     if (!Valid(c) || !HasPixels(c) || !path)
         return false;
+    if (c->grey) {
+        // The surface as the grey bytes read.
+        GreyPull(c);
+        c->greyBytesNewer = true;
+        GreyPush(c);
+    }
     cairo_surface_flush(c->surface);
     return cairo_surface_write_to_png(c->surface, path) == CAIRO_STATUS_SUCCESS;
 }
 
 cairo_t* CGContextGetCairo(CGContextRef c)
 {
-    return c ? c->cr : nullptr;
+    if (!c)
+        return nullptr;
+    WillDraw(c);
+    return c->cr;
 }
 
 // --- reading back the state (CGContextState.h) ---------------------------------------------------

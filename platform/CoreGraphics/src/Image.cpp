@@ -1,11 +1,15 @@
 // Images over cairo image surfaces.
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "CGObject.h"
 #include "CoreGraphics/CGContextState.h"
+#include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGImage.h"
+#include "CoreGraphics/CGImageFilters.h"
 #include "PObj/Base.h"
 
 struct CGImage : CGObjectBase {
@@ -26,8 +30,31 @@ CGImageRef Wrap(cairo_surface_t* surface)
 }
 }  // namespace
 
+CGImageRef CGImageCreateGrayRows(const unsigned char* bytes, size_t width, size_t height, size_t bytesPerRow)
+{
+    if (!bytes || width == 0 || height == 0 || width > 32768 || height > 32768 || bytesPerRow < width)
+        return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height));
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (size_t y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * static_cast<size_t>(stride));
+        const unsigned char* in = bytes + y * bytesPerRow;
+        for (size_t x = 0; x < width; ++x) {
+            const uint32_t v = in[x];
+            row[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return Wrap(s);
+}
+
 CGImageRef CGBitmapContextCreateImage(CGContextRef c)
 {
+    size_t greyStride = 0;
+    if (const unsigned char* grey = CGContextGreyPixels(c, &greyStride))
+        return CGImageCreateGrayRows(grey, CGBitmapContextGetWidth(c), CGBitmapContextGetHeight(c), greyStride);
     cairo_t* cr = CGContextGetCairo(c);
     if (!cr)
         return nullptr;
@@ -108,6 +135,9 @@ void drawImage(CGContextRef c, CGRect rect, CGImageRef image, cairo_operator_t o
     cairo_translate(cr, rect.origin.x, rect.origin.y + rect.size.height);
     cairo_scale(cr, rect.size.width / w, -rect.size.height / h);
     cairo_set_source_surface(cr, image->surface, 0, 0);
+    static const cairo_filter_t filters[] = {CAIRO_FILTER_GOOD, CAIRO_FILTER_NEAREST, CAIRO_FILTER_FAST,
+                                             CAIRO_FILTER_BEST, CAIRO_FILTER_GOOD};
+    cairo_pattern_set_filter(cairo_get_source(cr), filters[CGContextGetInterpolationQuality(c)]);
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_clip(cr);
     cairo_set_operator(cr, op);
@@ -145,4 +175,79 @@ bool CGImageCopyPNGData(CGImageRef image, std::vector<unsigned char>& bytes)
         return false;
     }
     return true;
+}
+
+// --- colour filters (CGImageFilters.h) ----------------------------------------------------------
+
+namespace {
+
+// A copy of the image in which the function changes each pixel's colour components (0 … 1, not
+// premultiplied); alpha stays.
+template <class F>
+CGImageRef MapColours(CGImageRef image, F change)
+{
+    if (!image)
+        return nullptr;
+    cairo_surface_t* source = image->surface;
+    cairo_surface_flush(source);
+    const cairo_format_t format = cairo_image_surface_get_format(source);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) {
+        POBJ_INTERNAL_ERROR();  // the layer's images are 32-bit pixels
+        return nullptr;
+    }
+    const int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
+    cairo_surface_t* out = cairo_image_surface_create(format, w, h);
+    cairo_surface_flush(out);
+    const unsigned char* from = cairo_image_surface_get_data(source);
+    unsigned char* to = cairo_image_surface_get_data(out);
+    const size_t inStride = static_cast<size_t>(cairo_image_surface_get_stride(source));
+    const size_t outStride = static_cast<size_t>(cairo_image_surface_get_stride(out));
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(from + static_cast<size_t>(y) * inStride);
+        auto* put = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * outStride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = in[x];
+            const uint32_t a = format == CAIRO_FORMAT_RGB24 ? 255 : p >> 24;
+            if (a == 0) {
+                put[x] = 0;
+                continue;
+            }
+            double c[3] = {double((p >> 16) & 0xFF) / a, double((p >> 8) & 0xFF) / a, double(p & 0xFF) / a};
+            change(c);
+            uint32_t q = a << 24;
+            for (int i = 0; i < 3; ++i)
+                q |= uint32_t(std::lround(std::clamp(c[i], 0.0, 1.0) * a)) << (16 - 8 * i);
+            put[x] = q;
+        }
+    }
+    cairo_surface_mark_dirty(out);
+    return Wrap(out);
+}
+
+}  // namespace
+
+CGImageRef CGImageCreateInverted(CGImageRef image)
+{
+    return MapColours(image, [](double* c) {
+        for (int i = 0; i < 3; ++i)
+            c[i] = 1 - c[i];
+    });
+}
+
+CGImageRef CGImageCreatePosterized(CGImageRef image, int levels)
+{
+    const double steps = std::max(levels, 2) - 1;
+    return MapColours(image, [steps](double* c) {
+        for (int i = 0; i < 3; ++i)
+            c[i] = std::round(c[i] * steps) / steps;
+    });
+}
+
+CGImageRef CGImageCreateWithColorControls(CGImageRef image, CGFloat saturation, CGFloat brightness, CGFloat contrast)
+{
+    return MapColours(image, [=](double* c) {
+        const double luminance = 0.2125 * c[0] + 0.7154 * c[1] + 0.0721 * c[2];
+        for (int i = 0; i < 3; ++i)
+            c[i] = ((luminance + saturation * (c[i] - luminance)) + brightness - 0.5) * contrast + 0.5;
+    });
 }

@@ -103,23 +103,7 @@ void CGContextSetBlendMode(CGContextRef c, CGBlendMode mode)
 
 CGImageRef CGImageCreateGray(const unsigned char* bytes, size_t width, size_t height)
 {
-    if (!bytes || width == 0 || height == 0 || width > 32768 || height > 32768)
-        return nullptr;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height));
-    cairo_surface_flush(s);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (size_t y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + y * static_cast<size_t>(stride));
-        for (size_t x = 0; x < width; ++x) {
-            const uint32_t v = bytes[y * width + x];
-            row[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
-        }
-    }
-    cairo_surface_mark_dirty(s);
-    auto* image = new CGImage;
-    image->surface = s;
-    return image;
+    return CGImageCreateGrayRows(bytes, width, height, width);
 }
 
 void CGContextDrawTiledImage(CGContextRef c, CGRect rect, CGImageRef image)

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "CoreGraphics/CGContext.h"
+#include "CoreGraphics/CGImageFilters.h"
 #include "PObjTesting.h"
 
 namespace {
@@ -184,8 +187,13 @@ TEST(CGContextCreation, UnsupportedLayoutsAreRefused)
 {
     CGColorSpaceRef gray = CGColorSpaceCreateDeviceGray();
     CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    // Grey: 8 bits, no alpha, rows at least the width.
     EXPECT_TRUE(PObjTesting::RaisesInternalError(
-        [&] { EXPECT_EQ(CGBitmapContextCreate(nullptr, 4, 4, 8, 4, gray, kCGImageAlphaNone), nullptr); }));
+        [&] { EXPECT_EQ(CGBitmapContextCreate(nullptr, 4, 4, 8, 3, gray, kCGImageAlphaNone), nullptr); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError(
+        [&] { EXPECT_EQ(CGBitmapContextCreate(nullptr, 4, 4, 8, 4, gray, kCGImageAlphaPremultipliedLast), nullptr); }));
+    EXPECT_TRUE(PObjTesting::RaisesInternalError(
+        [&] { EXPECT_EQ(CGBitmapContextCreate(nullptr, 4, 4, 16, 8, gray, kCGImageAlphaNone), nullptr); }));
     EXPECT_TRUE(PObjTesting::RaisesInternalError(
         [&] { EXPECT_EQ(CGBitmapContextCreate(nullptr, 4, 4, 16, 0, rgb, kCGImageAlphaPremultipliedLast), nullptr); }));
     uint32_t pixels[4 * 2] = {};
@@ -207,6 +215,106 @@ TEST(CGContextCreation, UnsupportedLayoutsAreRefused)
     CGContextRelease(wrapped);
     CGColorSpaceRelease(rgb);
     CGColorSpaceRelease(gray);
+}
+
+// A device-grey context: one byte a pixel, rows from the top, colours drawn as their grey, images grey.
+TEST(GreyContext, DrawsColoursAsTheirGreyInRowsOfTheWidth)
+{
+    CGColorSpaceRef gray = CGColorSpaceCreateDeviceGray();
+    CGContextRef c = CGBitmapContextCreate(nullptr, 5, 3, 8, 0, gray, kCGImageAlphaNone);
+    CGColorSpaceRelease(gray);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(5u, CGBitmapContextGetBytesPerRow(c));
+    CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, 5, 3));
+    CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, 2, 1));  // bottom row, two pixels
+    const auto* bytes = static_cast<const unsigned char*>(CGBitmapContextGetData(c));
+    ASSERT_NE(bytes, nullptr);
+    const std::vector<int> expected{255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 76, 76, 255, 255, 255};
+    EXPECT_EQ(expected, std::vector<int>(bytes, bytes + 15));
+
+    // The image of the context is grey, the same way up.
+    CGImageRef image = CGBitmapContextCreateImage(c);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(5u, CGImageGetWidth(image));
+    EXPECT_EQ(3u, CGImageGetHeight(image));
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGContextRef view = CGBitmapContextCreate(nullptr, 5, 3, 8, 0, rgb, kCGImageAlphaPremultipliedFirst);
+    CGColorSpaceRelease(rgb);
+    CGContextDrawImage(view, CGRectMake(0, 0, 5, 3), image);
+    EXPECT_EQ(76, CGBitmapContextGetPixel(view, 0, 2).red);
+    EXPECT_EQ(76, CGBitmapContextGetPixel(view, 1, 2).blue);
+    EXPECT_EQ(255, CGBitmapContextGetPixel(view, 2, 2).green);
+    EXPECT_EQ(255, CGBitmapContextGetPixel(view, 0, 0).red);
+    CGContextRelease(view);
+    CGImageRelease(image);
+    CGContextRelease(c);
+}
+
+TEST(GreyContext, KeepsTheCallersBytesAndWhatTheCallerWrites)
+{
+    // Rows of 8 bytes for a width of 3: the caller's picture is drawn over, the padding untouched.
+    std::vector<unsigned char> pixels(8 * 2, 200);
+    CGColorSpaceRef gray = CGColorSpaceCreateDeviceGray();
+    CGContextRef c = CGBitmapContextCreate(pixels.data(), 3, 2, 8, 8, gray, kCGImageAlphaNone);
+    CGColorSpaceRelease(gray);
+    ASSERT_NE(c, nullptr);
+    CGContextSetRGBFillColor(c, 0, 0, 0, 1);
+    CGContextFillRect(c, CGRectMake(2, 1, 1, 1));  // top right
+    CGContextFlush(c);
+    EXPECT_EQ(0, pixels[2]);
+    EXPECT_EQ(200, pixels[0]);
+    EXPECT_EQ(200, pixels[9]);
+    EXPECT_EQ(200, pixels[5]);  // padding
+    // A byte written after the data was asked for is part of the picture from then on.
+    static_cast<unsigned char*>(CGBitmapContextGetData(c))[8] = 10;
+    CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+    CGContextFillRect(c, CGRectMake(2, 0, 1, 1));
+    EXPECT_EQ(10, CGBitmapContextGetPixel(c, 0, 1).red);
+    EXPECT_EQ(255, CGBitmapContextGetPixel(c, 2, 1).red);
+    EXPECT_EQ(0, CGBitmapContextGetPixel(c, 2, 0).red);
+    CGContextRelease(c);
+}
+
+// The colour filters, pixel by pixel: each row gives a filter, the colour in and the colour out.
+TEST(ImageFilters, InvertPosterizeAndColorControls)
+{
+    struct Row {
+        const char* name;
+        std::function<CGImageRef(CGImageRef)> filter;
+        Color in, out;
+    };
+    const std::vector<Row> rows{
+        {"invert", [](CGImageRef i) { return CGImageCreateInverted(i); }, {255, 0, 51, 255}, {0, 255, 204, 255}},
+        {"posterize 2", [](CGImageRef i) { return CGImageCreatePosterized(i, 2); }, {200, 100, 128, 255}, {255, 0, 255, 255}},
+        {"posterize 3", [](CGImageRef i) { return CGImageCreatePosterized(i, 3); }, {160, 60, 128, 255}, {128, 0, 128, 255}},
+        {"saturation 0", [](CGImageRef i) { return CGImageCreateWithColorControls(i, 0, 0, 1); }, {255, 0, 0, 255}, {54, 54, 54, 255}},
+        {"contrast 4", [](CGImageRef i) { return CGImageCreateWithColorControls(i, 1, 0, 4); }, {140, 100, 255, 255}, {178, 17, 255, 255}},
+        {"brightness", [](CGImageRef i) { return CGImageCreateWithColorControls(i, 1, 0.5, 1); }, {0, 51, 200, 255}, {128, 179, 255, 255}},
+    };
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CGContextRef source = CGBitmapContextCreate(nullptr, 2, 1, 8, 0, rgb, kCGImageAlphaPremultipliedFirst);
+        CGContextSetRGBFillColor(source, row.in.r / 255.0, row.in.g / 255.0, row.in.b / 255.0, 1);
+        CGContextFillRect(source, CGRectMake(0, 0, 2, 1));
+        CGImageRef image = CGBitmapContextCreateImage(source);
+        CGImageRef filtered = row.filter(image);
+        ASSERT_NE(filtered, nullptr);
+        CGContextRef out = CGBitmapContextCreate(nullptr, 2, 1, 8, 0, rgb, kCGImageAlphaPremultipliedFirst);
+        CGContextDrawImage(out, CGRectMake(0, 0, 2, 1), filtered);
+        const CGPixelRGBA p = CGBitmapContextGetPixel(out, 1, 0);
+        EXPECT_NEAR(row.out.r, p.red, 1);
+        EXPECT_NEAR(row.out.g, p.green, 1);
+        EXPECT_NEAR(row.out.b, p.blue, 1);
+        CGImageRelease(filtered);
+        CGImageRelease(image);
+        CGContextRelease(out);
+        CGContextRelease(source);
+    }
+    CGColorSpaceRelease(rgb);
+    EXPECT_EQ(nullptr, CGImageCreateInverted(nullptr));
 }
 
 }  // namespace

@@ -1008,7 +1008,9 @@ public:
     {
         return texts.empty() ? PObj::CPtr<IRenderedText>() : PObj::CPtr<IRenderedText>(texts.front().Ptr());
     }
-    PObj::CPtr<Image::IRegion> GetLayoutRegion() const override { return RegionOf(rect); }
+    // The block's area with the lines that begin in it (see laidOut).
+    PObj::CRect GetRect() const override { return laidOut(); }
+    PObj::CPtr<Image::IRegion> GetLayoutRegion() const override { return RegionOf(laidOut()); }
     PObj::CPtr<Image::IRegion> GetCurrentRegion() const override;
     uint32_t GetBackgroundColor() const override { return block->GetBackgroundColor(); }
     PObj::CPtr<IRenderedBorderMarkers> GetBorderMarkers() const override { return MarkersOf(rect); }
@@ -1018,6 +1020,9 @@ public:
 
     PObj::CPtr<IBlock> block;
     std::vector<PObj::CPtr<CRenderedText>> texts;
+
+private:
+    PObj::CRect laidOut() const;
 };
 
 // A table's grid, shared by table blocks and table page elements.
@@ -1034,18 +1039,31 @@ public:
     int GetVertSeparatorType(int x, int y) const override { return segment(vertTypes, x, y, static_cast<int>(lineY.size()) - 1); }
     int FindCellIndex(const PObj::CPoint& point) const override
     {
-        for (size_t i = 0; i < cells.size(); i++) {
+        const int columns = static_cast<int>(lineX.size()) - 1, rows = static_cast<int>(lineY.size()) - 1;
+        if (point.x < 0 || point.y < 0 || point.x >= columns || point.y >= rows ||
+            cellAtGrid.size() != static_cast<size_t>(columns) * static_cast<size_t>(rows))
+            return -1;
+        return cellAtGrid[static_cast<size_t>(point.y) * static_cast<size_t>(columns) + static_cast<size_t>(point.x)];
+    }
+    // The index of the cell at each grid point (row by row; -1 where none is), the first cell
+    // covering a point winning; made again whenever the cells change.
+    void indexCells()
+    {
+        const int columns = static_cast<int>(lineX.size()) - 1, rows = static_cast<int>(lineY.size()) - 1;
+        cellAtGrid.assign(columns > 0 && rows > 0 ? static_cast<size_t>(columns) * static_cast<size_t>(rows) : 0, -1);
+        for (size_t i = cells.size(); i-- > 0;) {
             const PObj::CRect grid = cells[i]->GetGridRect();
-            if (point.x >= grid.left && point.x < grid.right && point.y >= grid.top && point.y < grid.bottom)
-                return static_cast<int>(i);
+            for (int y = std::max(0, grid.top); y < std::min(rows, grid.bottom); y++)
+                for (int x = std::max(0, grid.left); x < std::min(columns, grid.right); x++)
+                    cellAtGrid[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] = static_cast<int>(i);
         }
-        return -1;
     }
 
     std::vector<int> lineX, lineY;
     // Per line, per segment.
     std::vector<std::vector<int>> horzTypes, vertTypes;
     std::vector<PObj::CPtr<IRenderedTableCell>> cells;
+    std::vector<int> cellAtGrid;
 
 private:
     static int at(const std::vector<int>& values, int index)
@@ -1255,9 +1273,33 @@ void Tell(Node* node, F call)
     static_cast<CNotifySourceImpl<Sink>*>(node)->ForEachSink(call);
 }
 
+// The block's area with every line that begins in it whole: a line box is taller than the ink the
+// area was measured on, and its descent (descenders, spelling waves) must not be cut off. Lines run
+// on wholly below the area stay outside.
+PObj::CRect CRenderedTextBlock::laidOut() const
+{
+    auto meets = [this](const PObj::CRect& r) { return r.left < rect.right && r.right > rect.left && r.top < rect.bottom && r.bottom > rect.top; };
+    PObj::CRect all = rect;
+    for (const auto& text : texts)
+        for (int p = 0; p < text->GetParagraphsCount(); p++) {
+            PObj::CPtr<IRenderedParagraph> paragraph = text->GetParagraph(p);
+            const PObj::CRect box = paragraph->GetRect();
+            if (text->GetDirection() == RTD_LeftToRight && box.top >= rect.bottom)
+                break;  // the paragraphs below the area
+            if (!meets(box))
+                continue;
+            for (int l = 0; l < paragraph->GetLinesCount(); l++) {
+                const PObj::CRect line = paragraph->GetLine(l)->GetRect();
+                if (meets(line))
+                    all = Unite(all, line);
+            }
+        }
+    return all;
+}
+
 PObj::CPtr<Image::IRegion> CRenderedTextBlock::GetCurrentRegion() const
 {
-    PObj::CRect all = rect;
+    PObj::CRect all = laidOut();
     for (const auto& text : texts)
         all = Unite(all, text->GetRect());
     return RegionOf(all);
@@ -1379,6 +1421,12 @@ private:
     PObj::CPtr<CRenderedText> makeText(CTree& tree, IText* text, const PObj::CRect& area, IPageElement* element,
                                        const PObj::CUnicodeString& blockId);
     std::vector<PObj::CPtr<IPageElement>> elementsOf(const IBlock* block) const;
+    // The text an element shows: its own, or for a barcode its decoded text as a read-only text.
+    static PObj::CPtr<IText> textOf(IPageElement* element);
+    static bool showsText(const IPageElement* element)
+    {
+        return element->GetAsText() || (element->GetKind() == IPageElement::PEK_Barcode && dynamic_cast<const ITextBarcode*>(element));
+    }
     PObj::CPtr<IRenderedBlock> makeBlock(CTree& tree, IBlock* block, const PObj::CRect& area);
     void fillTextBlock(CTree& tree, CRenderedTextBlock* node, const PObj::CRect& area);
     template <typename Table>
@@ -1445,13 +1493,30 @@ std::vector<PObj::CPtr<IPageElement>> CRenderer::elementsOf(const IBlock* block)
     id.CreateFromString(block->GetId());
     if (const auto* list = storage->GetTextsOfTextBlock(id)) {
         for (int i = 0; i < list->Size(); i++)
-            if ((*list)[i] && (*list)[i]->GetAsText())
+            if ((*list)[i] && showsText((*list)[i]))
                 out.push_back((*list)[i]);
     } else if (PObj::CPtr<IPageElement> element = storage->GetPageElementByBlock(id)) {
-        if (element->GetAsText())
+        if (showsText(element))
             out.push_back(element);
     }
     return out;
+}
+
+PObj::CPtr<IText> CRenderer::textOf(IPageElement* element)
+{
+    if (IText* own = element->GetAsText())
+        return PObj::CPtr<IText>(own);
+    if (!showsText(element))
+        return {};
+    auto* barcode = dynamic_cast<ITextBarcode*>(element);
+    const PObj::CUnicodeString value = barcode->GetText();
+    PObj::CPtr<EngineImpl::CText> shown(new EngineImpl::CText);
+    EngineImpl::CParagraph* paragraph = shown->AppendQuietly();
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    for (int i = 0; i < value.Length(); i++)
+        paragraph->InsertChar(i, value.Ptr()[i], params);
+    shown->AssignQuietly(true, false, 0);
+    return PObj::CPtr<IText>(shown.Ptr());
 }
 
 void CRenderer::fillTextBlock(CTree& made, CRenderedTextBlock* node, const PObj::CRect& area)
@@ -1473,7 +1538,7 @@ void CRenderer::fillTextBlock(CTree& made, CRenderedTextBlock* node, const PObj:
     for (size_t i = 0; i < elements.size(); i++) {
         // Several texts of one block share its area one below the other.
         const PObj::CRect own = elements.size() == 1 ? area : PObj::CRect(area.left, top, area.right, i + 1 == elements.size() ? std::max(top, area.bottom) : top);
-        PObj::CPtr<CRenderedText> text = makeText(made, elements[i]->GetAsText(), own, elements[i], node->block->GetId());
+        PObj::CPtr<CRenderedText> text = makeText(made, textOf(elements[i]).Ptr(), own, elements[i], node->block->GetId());
         text->runningTitle = title;
         node->texts.push_back(text);
         node->children.push_back(text.Ptr());
@@ -1510,6 +1575,7 @@ void CRenderer::fillTable(CTree& made, Table* node, ITableBlock* table, const PO
     node->vertTypes.assign(static_cast<size_t>(std::max(0, columns + 1)), std::vector<int>(static_cast<size_t>(std::max(0, rows)), 0));
     if (columns <= 0 || rows <= 0) {  // an empty table lays out as an empty area
         node->rect = area;
+        node->indexCells();
         return;
     }
     for (int y = 0; y <= rows; y++)
@@ -1598,6 +1664,7 @@ void CRenderer::fillTable(CTree& made, Table* node, ITableBlock* table, const PO
         }
     }
     node->rect = PObj::CRect(node->lineX.front(), node->lineY.front(), node->lineX.back(), node->lineY.back());
+    node->indexCells();
 }
 
 PObj::CPtr<IRenderedBlock> CRenderer::makeBlock(CTree& made, IBlock* block, const PObj::CRect& given)
@@ -1642,7 +1709,7 @@ PObj::CPtr<IRenderedPageElement> CRenderer::makeElement(CTree& made, IBlock* blo
         const std::vector<PObj::CPtr<IPageElement>> elements = elementsOf(block);
         if (elements.empty())
             return {};
-        PObj::CPtr<CRenderedText> text = makeText(made, elements.front()->GetAsText(), area, elements.front(), block->GetId());
+        PObj::CPtr<CRenderedText> text = makeText(made, textOf(elements.front()).Ptr(), area, elements.front(), block->GetId());
         return text.Ptr();
     }
     case IBlock::BT_Picture: {
@@ -2324,7 +2391,7 @@ void CRenderer::buildPageStructure(CTree& made, CRenderedPageStructure* node)
             for (const auto& element : elementsOf(block)) {
                 PObj::CPtr<CRenderedTitleText> text = keep(made, new CRenderedTitleText);
                 const PObj::CRect area = exact() ? toTwips(bounds(block)) : PObj::CRect(0, top, width, top);
-                text->text = makeText(made, element->GetAsText(), area, element, block->GetId());
+                text->text = makeText(made, textOf(element).Ptr(), area, element, block->GetId());
                 text->text->runningTitle = true;
                 text->children.push_back(text->text.Ptr());
                 text->rect = text->text->GetRect();
@@ -2694,13 +2761,20 @@ void CRenderedText::InsertAbstractText(int position, const IAbstractText* text)
         return;
     }
     std::wstring chars;
+    PObj::CPtr<ICharParams> params;
     for (int i = 0; i < text->GetParagraphsCount(); i++) {
         if (i > 0)
             chars += L'\n';
-        PObj::CUnicodeString part = text->GetParagraph(i)->GetText();
+        IAbstractTextParagraph* paragraph = text->GetParagraph(i);
+        PObj::CUnicodeString part = paragraph->GetText();
         chars.append(part.Ptr(), static_cast<size_t>(part.Length()));
+        // The characters take the parameters of the text's first character.
+        if (!params && part.Length() > 0) {
+            params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+            paragraph->GetParams(0, params);
+        }
     }
-    InsertChars(position, PObj::CUnicodeString(chars.c_str(), static_cast<int>(chars.size())), nullptr);
+    InsertChars(position, PObj::CUnicodeString(chars.c_str(), static_cast<int>(chars.size())), params.Ptr());
 }
 
 void CRenderedText::DeleteRange(int start, int end)

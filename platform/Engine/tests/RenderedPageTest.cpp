@@ -586,3 +586,31 @@ TEST_F(RenderedPage, TextSupportDeletesRangesAndAPictureInOneStep)
 }
 
 }  // namespace RenderedPageTesting
+
+namespace RenderedPageTesting {
+
+// An exact text block's area is the ink the reader measured, lower than a line box: the block
+// takes a line that begins in its area whole (its descent is shown), in its rectangle and its layout
+// region; the lines run on below the area are left to the current region.
+TEST_F(RenderedPage, AnExactTextBlockHoldsTheLinesBeginningInItsAreaWhole)
+{
+    Text(PObj::CRect(100, 100, 900, 140), {Passage(52)});
+    Input();
+    renderer->GetSettings()->SetFlags(IRendererSettings::RF_Exact);
+    PObj::CPtr<IRenderedExactPage> exact = renderer->RenderExactPage(layout, page->GetTextStorage(), nullptr);
+    PObj::CPtr<IRenderedBlock> block = exact->GetLayout()->GetBlock(0);
+    PObj::CPtr<IRenderedParagraph> paragraph = block->GetRenderedText()->GetParagraph(0);
+    ASSERT_GT(paragraph->GetLinesCount(), 2);
+    const PObj::CRect area(480, 480, 4320, 672);  // the pixels in twips at 300 dpi
+    const PObj::CRect first = paragraph->GetLine(0)->GetRect(), second = paragraph->GetLine(1)->GetRect();
+    ASSERT_GT(first.bottom, area.bottom) << "the line box is taller than the area";
+    ASSERT_GE(second.top, area.bottom);
+    const PObj::CRect held(area.left, area.top, area.right, first.bottom);
+    EXPECT_EQ(held, block->GetRect());
+    EXPECT_EQ(held, block->GetLayoutRegion()->GetBoundingRect());
+    EXPECT_TRUE(block->GetLayoutRegion()->IsSingleRect());
+    const PObj::CRect current = block->GetCurrentRegion()->GetBoundingRect();
+    EXPECT_TRUE(current.IncludesRect(paragraph->GetLine(paragraph->GetLinesCount() - 1)->GetRect()));
+}
+
+}  // namespace RenderedPageTesting

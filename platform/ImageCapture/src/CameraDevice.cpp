@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "DeviceThread.h"
 #include "ImageCapture/ICCameraDevice.h"
 #include "Cocoa/NSKitSupport.h"
+#include "Cocoa/NSRunLoop.h"
 #include "PObj/Base.h"
 
 NS_IMPLEMENT_CLASS(ICCameraFile, NSObject)
@@ -159,19 +161,40 @@ NSRef<NSError> ICSaveDownloadedFile(const std::string& folder, const std::string
 
 std::vector<std::pair<std::string, std::string>> ICDetectCameras()
 {
+    // The camera drivers' abilities are loaded once (most of a look's time went into loading them
+    // again); the ports are listed afresh at every look, since cameras come and go. Callers are on
+    // the device thread, or the first one made the list before any other.
+    static CameraAbilitiesList* abilities = [] {
+        CameraAbilitiesList* loaded = nullptr;
+        GPContext* context = gp_context_new();
+        if (gp_abilities_list_new(&loaded) >= 0 && gp_abilities_list_load(loaded, context) < 0) {
+            gp_abilities_list_free(loaded);
+            loaded = nullptr;
+        }
+        gp_context_unref(context);
+        return loaded;
+    }();
     std::vector<std::pair<std::string, std::string>> found;
+    if (!abilities)
+        return found;
     GPContext* context = gp_context_new();
+    GPPortInfoList* ports = nullptr;
     CameraList* list = nullptr;
-    if (gp_list_new(&list) >= 0 && gp_camera_autodetect(list, context) >= 0) {
+    if (gp_port_info_list_new(&ports) >= 0 && gp_port_info_list_load(ports) >= 0 && gp_list_new(&list) >= 0 &&
+        gp_abilities_list_detect(abilities, ports, list, context) >= 0) {
         for (int i = 0; i < gp_list_count(list); i++) {
             const char* model = nullptr;
             const char* port = nullptr;
-            if (gp_list_get_name(list, i, &model) >= 0 && gp_list_get_value(list, i, &port) >= 0 && model && port)
+            // A bare "usb:" is the generic entry of a camera also listed with its bus address.
+            if (gp_list_get_name(list, i, &model) >= 0 && gp_list_get_value(list, i, &port) >= 0 && model && port &&
+                std::strcmp(port, "usb:") != 0)
                 found.emplace_back(model, port);
         }
     }
     if (list)
         gp_list_free(list);
+    if (ports)
+        gp_port_info_list_free(ports);
     gp_context_unref(context);
     return found;
 }
@@ -182,6 +205,10 @@ struct ICCameraDevice::Connection {
     GPContext* context = nullptr;
     // Set on the main thread when the session closes: the previews still queued are not fetched.
     std::atomic<bool> closed{false};
+    // The files last listed (folder, name); device thread only.
+    std::set<std::pair<std::string, std::string>> known;
+    // A look for changes is queued or running.
+    std::atomic<bool> looking{false};
     ~Connection()
     {
         if (camera) {
@@ -241,6 +268,48 @@ void ListFolder(Camera* camera, GPContext* context, const std::string& folder, s
     gp_list_free(folders);
 }
 
+// What changed on the camera since the last look: files added and files gone. A camera that reports
+// its events (libgphoto2's event queue) is listed again only after it reported a file or a folder;
+// one that cannot (a card folder, the folder driver) is listed afresh every time, its cached
+// listing dropped first. Device thread.
+void LookForChanges(Camera* camera, GPContext* context, std::set<std::pair<std::string, std::string>>& known,
+                    std::vector<ListedFile>& added, std::vector<std::pair<std::string, std::string>>& gone)
+{
+    bool relist = false;
+    for (int i = 0; i < 64; i++) {
+        CameraEventType type = GP_EVENT_UNKNOWN;
+        void* data = nullptr;
+        const int status = gp_camera_wait_for_event(camera, 0, &type, &data, context);
+        if (status < 0) {
+            if (status == GP_ERROR_NOT_SUPPORTED) {
+                gp_filesystem_reset(camera->fs);
+                relist = true;
+            }
+            break;
+        }
+        free(data);
+        if (type == GP_EVENT_FILE_ADDED || type == GP_EVENT_FOLDER_ADDED || type == GP_EVENT_FILE_CHANGED)
+            relist = true;
+        if (type == GP_EVENT_TIMEOUT)
+            break;
+    }
+    if (!relist)
+        return;
+    std::vector<ListedFile> listed;
+    ListFolder(camera, context, "/", listed, 0);
+    std::set<std::pair<std::string, std::string>> now;
+    for (ListedFile& entry : listed) {
+        auto key = std::make_pair(entry.folder, entry.name);
+        now.insert(key);
+        if (!known.count(key))
+            added.push_back(std::move(entry));
+    }
+    for (const auto& key : known)
+        if (!now.count(key))
+            gone.push_back(key);
+    known = std::move(now);
+}
+
 // The camera's preview of a file (encoded picture bytes); empty when it has none.
 std::string PreviewOf(Camera* camera, GPContext* context, const std::string& folder, const std::string& name)
 {
@@ -261,6 +330,7 @@ std::string PreviewOf(Camera* camera, GPContext* context, const std::string& fol
 
 ICCameraDevice::~ICCameraDevice()
 {
+    stopWatchingContents();
     if (connection) {
         std::shared_ptr<Connection> closing = std::move(connection);
         closing->closed = true;
@@ -319,10 +389,13 @@ void ICCameraDevice::requestOpenSession()
         if (status >= 0)
             status = gp_camera_init(opened->camera, opened->context);
         std::vector<ListedFile> listed;
-        if (status >= 0)
+        if (status >= 0) {
             ListFolder(opened->camera, opened->context, "/", listed, 0);
-        else
+            for (const ListedFile& entry : listed)
+                opened->known.emplace(entry.folder, entry.name);
+        } else {
             opened.reset();
+        }
         DeliverToMain([self, opened, status, listed] {
             if (!opened) {
                 if (ICDeviceDelegate* d = self->delegate())
@@ -346,14 +419,78 @@ void ICCameraDevice::requestOpenSession()
             // The previews follow one by one, after the catalogue: the camera is usable at once.
             for (const NSRef<ICCameraFile>& file : self->contents)
                 self->requestThumbnail(file);
+            self->startWatchingContents();
         });
     });
+}
+
+void ICCameraDevice::startWatchingContents()
+{
+    if (watchTimer)
+        return;
+    ICCameraDevice* camera = this;
+    watchTimer = NSTimer::scheduledTimerWithTimeInterval(contentsWatchInterval, true, [camera](NSTimer*) {
+        std::shared_ptr<Connection> open = camera->connection;
+        // One look at a time; none during a closed session.
+        if (!open || open->closed || open->looking.exchange(true))
+            return;
+        NSRef<ICCameraDevice> self = NSRef<ICCameraDevice>::retain(camera);
+        PostDeviceJob([self, open] {
+            std::vector<ListedFile> added;
+            std::vector<std::pair<std::string, std::string>> gone;
+            if (!open->closed)
+                LookForChanges(open->camera, open->context, open->known, added, gone);
+            DeliverToMain([self, open, added, gone] {
+                open->looking = false;
+                if (open != self->connection)
+                    return;
+                std::vector<NSRef<ICCameraFile>> fresh;
+                for (const ListedFile& entry : added)
+                    fresh.push_back(ICCameraFile::fileWithName(self, NSStr(entry.folder), NSStr(entry.name), entry.mime, entry.size));
+                self->applyChanges(fresh, gone);
+            });
+        });
+    });
+}
+
+void ICCameraDevice::stopWatchingContents()
+{
+    if (watchTimer)
+        watchTimer->invalidate();
+    watchTimer = nullptr;
+}
+
+void ICCameraDevice::applyChanges(const std::vector<NSRef<ICCameraFile>>& fresh,
+                                  const std::vector<std::pair<std::string, std::string>>& gone)
+{
+    std::vector<NSRef<ICCameraFile>> removed;
+    for (const auto& [folder, name] : gone) {
+        auto it = std::find_if(contents.begin(), contents.end(), [&](const NSRef<ICCameraFile>& f) {
+            return f->folder()->utf8() == folder && f->name()->utf8() == name;
+        });
+        if (it != contents.end()) {
+            removed.push_back(*it);
+            contents.erase(it);
+        }
+    }
+    contents.insert(contents.end(), fresh.begin(), fresh.end());
+    NSRef<ICCameraDevice> keep = NSRef<ICCameraDevice>::retain(this);
+    if (!removed.empty())
+        if (auto* camera = dynamic_cast<ICCameraDeviceDelegate*>(delegate()))
+            camera->cameraDeviceDidRemoveItems(this, removed);
+    if (!fresh.empty()) {
+        if (auto* camera = dynamic_cast<ICCameraDeviceDelegate*>(delegate()))
+            camera->cameraDeviceDidAddItems(this, fresh);
+        for (const NSRef<ICCameraFile>& file : fresh)
+            requestThumbnail(file);
+    }
 }
 
 void ICCameraDevice::requestCloseSession()
 {
     if (port.empty())
         POBJ_INTERNAL_ERROR();
+    stopWatchingContents();
     cancelDownload();
     std::shared_ptr<Connection> closing = std::move(connection);
     connection.reset();

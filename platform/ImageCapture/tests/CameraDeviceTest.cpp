@@ -16,21 +16,13 @@
 #include "ImageCapture/ICCameraDevice.h"
 #include "ImageCapture/ICDeviceBrowser.h"
 #include "PObjTesting.h"
+#include "RunLoopTesting.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool RunLoopUntil(const std::function<bool()>& done, double seconds = 20)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.02));
-    }
-    return true;
-}
+using SaneTesting::RunLoopUntil;
 
 std::string ReadAll(const fs::path& path)
 {
@@ -63,6 +55,16 @@ public:
     {
         events.push_back("catalogue");
         catalogue = true;
+    }
+    void cameraDeviceDidAddItems(ICCameraDevice*, const std::vector<NSRef<ICCameraFile>>& items) override
+    {
+        for (const NSRef<ICCameraFile>& item : items)
+            events.push_back("added " + item->name()->utf8());
+    }
+    void cameraDeviceDidRemoveItems(ICCameraDevice*, const std::vector<NSRef<ICCameraFile>>& items) override
+    {
+        for (const NSRef<ICCameraFile>& item : items)
+            events.push_back("removed " + item->name()->utf8());
     }
     void didDownloadFile(ICCameraFile*, NSError* error, const NSString* saved) override
     {
@@ -216,4 +218,28 @@ TEST(CameraFileSaving, NamesFromTheDeviceBecomeOnePlainNameInTheFolder)
     std::string saved;
     EXPECT_EQ(ICReturnWriteFailed, ICSaveDownloadedFile((folder / "missing").string(), "a.jpg", "x", 1, false, &saved)->code());
     fs::remove_all(folder);
+}
+
+// Pictures put on the card or taken off it while the session is open reach the delegate as added
+// and removed items, and the camera's list follows.
+TEST_F(FolderCameraTest, PicturesAddedAndRemovedWhileOpenAreReported)
+{
+    ICCameraDevice::setContentsWatchInterval(0.1);
+    Open();
+    listener->events.clear();
+    WriteFile(root / "card/DCIM/100TEST/IMG_0003.jpg", "\xff\xd8\xff\xe0 third picture");
+    ASSERT_TRUE(RunLoopUntil([&] { return !listener->events.empty(); }, 10));
+    EXPECT_EQ((std::vector<std::string>{"added IMG_0003.jpg"}), listener->events);
+    EXPECT_TRUE(Picture("IMG_0003.jpg"));
+    listener->events.clear();
+    fs::remove(root / "card/DCIM/100TEST/IMG_0001.jpg");
+    ASSERT_TRUE(RunLoopUntil([&] { return !listener->events.empty(); }, 10));
+    EXPECT_EQ((std::vector<std::string>{"removed IMG_0001.jpg"}), listener->events);
+    EXPECT_FALSE(Picture("IMG_0001.jpg"));
+    EXPECT_EQ(2u, camera->filesOfType(kUTTypeImage).size());
+    // Nothing changes: nothing is heard.
+    listener->events.clear();
+    RunLoopUntil([] { return false; }, 0.4);
+    EXPECT_TRUE(listener->events.empty());
+    ICCameraDevice::setContentsWatchInterval(2.0);
 }

@@ -17,12 +17,15 @@
 #include "ImageCapture/ICDeviceBrowser.h"
 #include "ImageCapture/ICScannerDevice.h"
 #include "PObjTesting.h"
+#include "RunLoopTesting.h"
 #include "SaneTestConfig.h"
 #include "TiffPageWriter.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using SaneTesting::RunLoopUntil;
 
 // SANE starts once per process: the configuration is in place before any test runs.
 class SaneEnvironment : public testing::Environment {
@@ -36,17 +39,6 @@ public:
     fs::path folder;
 };
 SaneEnvironment* environment = static_cast<SaneEnvironment*>(testing::AddGlobalTestEnvironment(new SaneEnvironment));
-
-bool RunUntil(const std::function<bool()>& done, double seconds = 20)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.02));
-    }
-    return true;
-}
 
 class Recorder : public ICScannerDeviceDelegate {
 public:
@@ -138,7 +130,7 @@ protected:
                 // The backend keeps its options for the next opening, whose units depend on them.
                 scanner->setBackendOption(NSStr("hand-scanner"), NSStr("false"));
                 scanner->requestCloseSession();
-                RunUntil([&] { return !scanner->hasOpenSession(); });
+                RunLoopUntil([&] { return !scanner->hasOpenSession(); });
             }
             scanner->setDelegate(nullptr);
         }
@@ -155,7 +147,7 @@ protected:
         scanner->setDelegate(recorder);
         scanner->setDownloadsDirectory(NSURL::fileURLWithPath(NSStr(downloads.string()), true));
         scanner->requestOpenSession();
-        ASSERT_TRUE(RunUntil([&] { return recorder->ready || recorder->openError; }));
+        ASSERT_TRUE(RunLoopUntil([&] { return recorder->ready || recorder->openError; }));
         ASSERT_TRUE(recorder->ready);
         // The backend keeps its options from one opening to the next.
         for (const char* option : {"read-delay", "hand-scanner"})
@@ -166,7 +158,7 @@ protected:
     {
         recorder->scanDone = false;
         scanner->requestScan();
-        ASSERT_TRUE(RunUntil([&] { return recorder->scanDone; }, 60));
+        ASSERT_TRUE(RunLoopUntil([&] { return recorder->scanDone; }, 60));
     }
     size_t FilesInDownloads() const
     {
@@ -175,7 +167,7 @@ protected:
     void Select(ICScannerFunctionalUnitType type)
     {
         scanner->requestSelectFunctionalUnit(type);
-        ASSERT_TRUE(RunUntil([&] { return scanner->selectedFunctionalUnit()->type() == type; }));
+        ASSERT_TRUE(RunLoopUntil([&] { return scanner->selectedFunctionalUnit()->type() == type; }));
     }
 
     static inline int counter = 0;
@@ -219,7 +211,7 @@ TEST(DeviceBrowser, TellsItsDelegateEachDeviceOnceAndTheEndOfTheFirstLook)
     browser->setDelegate(listener);
     browser->setRescanInterval(0.05);
     browser->start();
-    ASSERT_TRUE(RunUntil([&] { return !listener->events.empty() && listener->events.back() == "enumerated"; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return !listener->events.empty() && listener->events.back() == "enumerated"; }));
     // Later looks find the same devices: nothing more is told.
     NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.3));
     browser->stop();
@@ -256,7 +248,7 @@ TEST_F(ScannerTest, OpeningStatesTheUnitsAsTheBackendDoes)
     Select(ICScannerFunctionalUnitTypeDocumentFeeder);
     EXPECT_EQ("Automatic Document Feeder", scanner->selectedFunctionalUnit()->sourceName()->utf8());
     scanner->requestSelectFunctionalUnit(ICScannerFunctionalUnitTypeNegativeTransparency);
-    ASSERT_TRUE(RunUntil([&] { return recorder->events.back().rfind("select failed", 0) == 0; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return recorder->events.back().rfind("select failed", 0) == 0; }));
     EXPECT_EQ(ICScannerFunctionalUnitTypeDocumentFeeder, scanner->selectedFunctionalUnit()->type());
 }
 
@@ -371,9 +363,9 @@ TEST_F(ScannerTest, AStopDuringASlowScanEndsItCancelledWithoutAPage)
     ASSERT_TRUE(scanner->setBackendOption(NSStr("read-delay-duration"), NSStr("200000")));
     scanner->selectedFunctionalUnit()->setResolution(300);
     scanner->requestScan();
-    ASSERT_TRUE(RunUntil([&] { return scanner->selectedFunctionalUnit()->scanProgressPercentDone() > 0; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return scanner->selectedFunctionalUnit()->scanProgressPercentDone() > 0; }));
     scanner->cancelScan();
-    ASSERT_TRUE(RunUntil([&] { return recorder->scanDone; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return recorder->scanDone; }));
     ASSERT_TRUE(recorder->scanError);
     EXPECT_EQ(ICReturnCancelled, recorder->scanError->code());
     EXPECT_TRUE(recorder->files.empty());
@@ -406,7 +398,7 @@ TEST_F(ScannerTest, AnOverviewIsAPreviewOfTheWholeAreaKeptByTheUnit)
     recorder->scanDone = false;
     scanner->requestOverviewScan();
     EXPECT_TRUE(unit->overviewScanInProgress());
-    ASSERT_TRUE(RunUntil([&] { return recorder->scanDone; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return recorder->scanDone; }));
     EXPECT_EQ("overview done", recorder->events.back());
     EXPECT_FALSE(unit->overviewScanInProgress());
     ASSERT_NE(nullptr, unit->overviewImageData());
@@ -432,13 +424,13 @@ TEST_F(ScannerTest, ABusyDeviceIsTriedAgainUntilItIsFree)
     second->setDelegate(other);
     second->busyRetryInterval = 0.05;
     second->requestOpenSession();
-    ASSERT_TRUE(RunUntil([&] { return other->openError; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return other->openError; }));
     EXPECT_EQ(ICReturnDeviceIsBusy, other->openError->code());
     EXPECT_TRUE(second->isWaitingForAvailability());
-    RunUntil([] { return false; }, 0.3);
+    RunLoopUntil([] { return false; }, 0.3);
     EXPECT_FALSE(other->available) << "still in use";
     scanner->requestCloseSession();
-    ASSERT_TRUE(RunUntil([&] { return other->available; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return other->available; }));
     EXPECT_FALSE(second->isWaitingForAvailability());
     EXPECT_FALSE(second->hasOpenSession()) << "the owner opens it itself";
     second->setDelegate(nullptr);
@@ -495,13 +487,13 @@ TEST_F(ScannerTest, RequestsThatDoNotFitTheStateEndAtOnceWithAnError)
     NSRef<ICScannerDevice> closed = ICScannerDevice::scannerWithSaneDevice(NSStr("test:1"), nullptr, nullptr);
     closed->setDelegate(recorder);
     closed->requestScan();
-    ASSERT_TRUE(RunUntil([&] { return recorder->scanDone; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return recorder->scanDone; }));
     EXPECT_EQ(ICReturnInvalidState, recorder->scanError->code());
 
     NSRef<ICScannerDevice> missing = ICScannerDevice::scannerWithSaneDevice(NSStr("nosuch:0"), nullptr, nullptr);
     missing->setDelegate(recorder);
     missing->requestOpenSession();
-    ASSERT_TRUE(RunUntil([&] { return recorder->openError; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return recorder->openError; }));
     EXPECT_FALSE(missing->hasOpenSession());
     missing->setDelegate(nullptr);
     closed->setDelegate(nullptr);

@@ -300,8 +300,9 @@ TEST_F(PelmarkScripting, ConvertFromScannerScansTheNamedScanner)
     EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
 }
 
-// The DOCX workflow action run by its host against the program: the two pages are opened into the
-// document, read and exported into one file of the folder the parameters name.
+// The DOCX workflow action run by its host against the program started for automation: the two
+// pages are opened into the document, read and exported into one file of the folder the parameters
+// name.
 TEST_F(PelmarkScripting, TheDocxActionExportsThroughTheProgram)
 {
     CTempFolder home;
@@ -315,7 +316,7 @@ TEST_F(PelmarkScripting, TheDocxActionExportsThroughTheProgram)
                                  "<key>AVQKeySavePath</key><string>" << out << "</string>"
                                  "<key>AVQKeySaveFileName</key><string>book</string>"
                                  "<key>AVQMergeFiles</key><true/></dict></plist>\n";
-    CPelmarkProcess pelmark({}, home.Path());
+    CPelmarkProcess pelmark({"-Automation"}, home.Path());
     ASSERT_TRUE(pelmark.Start());
     ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
     // Reading imported pages on: the run switches it off and back.

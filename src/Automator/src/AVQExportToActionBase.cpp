@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -586,9 +587,13 @@ void AVQExportToActionBase::addSubviews()
         setView(NSMake<AVQMainActionView>(NSRect{{0, 0}, {500, 10}}).get());
     NSView* block = view();
     if (languageViewController && openSaveViewController && exportViewController) {
-        block->addSubview(languageViewController->view());
-        block->addSubview(openSaveViewController->view());
-        block->addSubview(exportViewController->view());
+        // The panels are stacked from the block's top and keep their place there when the block
+        // takes its height.
+        for (NSViewController* panel : std::initializer_list<NSViewController*>{
+                 languageViewController.get(), openSaveViewController.get(), exportViewController.get()}) {
+            panel->view()->setAutoresizingMask(panel->view()->autoresizingMask() | NSViewMinYMargin);
+            block->addSubview(panel->view());
+        }
         recalcViewMaxSize();
     } else {
         errorView = errorViewWithTitle(MSG_PELMARK_NOT_READY_ERROR_TITLE, MSG_PELMARK_NOT_READY_ERROR_BODY);

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "ActionKit/AVQAeteResourceController.h"
+#include "Cocoa/NSBundle.h"
 #include "Cocoa/NSGraphicsContext.h"
 #include "Cocoa/NSKeyValueObserving.h"
 #include "Cocoa/NSKitSupport.h"
@@ -15,6 +16,7 @@
 #include "Cocoa/NSWindow.h"
 #include "CoreGraphics/CGContext.h"
 #include "VQSharedLib/SharedNames.h"
+#include "VQUIKit/VQAppearance.h"
 
 NS_IMPLEMENT_CLASS(AVQControlBinding, NSObject)
 NS_IMPLEMENT_CLASS(AVQExportBaseViewController, CVQViewController)
@@ -429,6 +431,12 @@ NSRef<AVQLanguageSelectorViewController> AVQLanguageSelectorViewController::init
 void AVQLanguageSelectorViewController::prepareControls()
 {
     view();
+    if (languagesButton) {
+        const std::string& application = AVQAeteResourceController::instance()->pelmarkApplicationPath();
+        NSBundle* bundle = application.empty() ? nullptr : NSBundle::bundleWithPath(NSStr(application).get());
+        if (bundle)
+            languagesButton->setImage(NSImage_VQUIKit::imageNamed(NSStr("LanguageListArrowTemplate").get(), bundle).get());
+    }
     languagesPopover = NSMake<NSPopover>();
     languagesPopover->setBehavior(NSPopoverBehaviorTransient);
     languagesPopover->setDelegate(this);

@@ -45,6 +45,8 @@ struct Registration {
             auto panel = NSMake<ActionSubview>(NSRect{{0, 0}, {500, 34}});
             Label(panel.get(), NSRect{{10, 8}, {90, 20}}, "Languages:");
             auto button = NSMake<NSButton>(NSRect{{104, 6}, {380, 24}});
+            // The list arrow stands right of the chosen languages.
+            button->setImagePosition(NSImageRight);
             panel->addSubview(button.get());
             if (controller) {
                 controller->languagesButton = button.get();

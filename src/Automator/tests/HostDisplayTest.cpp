@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <functional>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "ActionKit/AVQAeteResourceController.h"
 #include "ActionTesting.h"
+#include "Automator/AMBundleAction.h"
+#include "Cocoa/NSDate.h"
+#include "Cocoa/NSPropertyList.h"
+#include "Cocoa/NSRunLoop.h"
+#include "Cocoa/NSWindow.h"
 #include "DisplayTesting.h"
 #include "ScriptedPelmark.h"
 
@@ -35,6 +42,63 @@ std::map<std::string, int> Geometry(const std::string& window)
             values[line.substr(0, line.find('='))] = std::atoi(line.substr(line.find('=') + 1).c_str());
     return values;
 }
+
+// The DOCX action's block as the host builds it from the parameters, made in this process without a
+// display (it asks the application on this process's bus, if any).
+struct HeadlessBlock {
+    NSRef<AVQExportToActionBase> action;
+    NSRef<NSWindow> window;
+
+    explicit HeadlessBlock(const std::string& parameters)
+    {
+        const std::string file = NewFolder("render") + "/parameters.plist";
+        WriteFile(file, parameters);
+        const NSRef<NSObject> plist = NSPropertyListReadFile(NSStr(file).get());
+        auto* read = dynamic_cast<NSDictionary*>(plist.get());
+        EXPECT_TRUE(read);
+        AVQAeteResourceController::instance()->setPelmarkApplicationPath(BinFolder());
+        void* handle = dlopen((BinFolder() + "/libDocxOutAction.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto factory = handle ? reinterpret_cast<AMBundleActionFactory>(dlsym(handle, AM_BUNDLE_ACTION_FACTORY_NAME)) : nullptr;
+        EXPECT_TRUE(factory) << dlerror();
+        if (factory && read) {
+            action = NSRef<AVQExportToActionBase>::adopt(dynamic_cast<AVQExportToActionBase*>(factory()));
+            auto definition = NSMutableDictionary::dictionary();
+            definition->setObject(read, NSStr("parameters").get());
+            action->initWithDefinition(definition.get(), true);
+            action->awakeFromBundle();
+        }
+        // In a window of its size, as the host shows it: there the block takes its height.
+        if (NSView* block = view()) {
+            window = NSMake<NSWindow>(NSRect{{200, 200}, block->frame().size}, NSTitledWindowMask | NSClosableWindowMask,
+                                      NSBackingStoreBuffered, false);
+            window->setContentView(block);
+        }
+        settle();
+    }
+    // Lets what the block queued on the main queue run, as the host's loop does.
+    static void settle() { NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.3).get()); }
+    NSView* view() const { return action ? action->view() : nullptr; }
+    int height() const { return view() ? int(view()->frame().size.height) : 0; }
+
+    // The block drawn as a picture (white where it draws nothing).
+    DisplayTesting::Picture render() const
+    {
+        NSView* block = view();
+        if (!block)
+            return {};
+        const NSSize size = block->bounds().size;
+        CGContextRef port = DisplayTesting::MakeWhiteContext(size_t(size.width), size_t(size.height));
+        NSRef<NSGraphicsContext> context = NSGraphicsContext::graphicsContextWithGraphicsPort(port, false);
+        block->displayRectIgnoringOpacity(block->bounds(), context.get());
+        DisplayTesting::Picture picture = DisplayTesting::FromContext(port);
+        if (const char* folder = std::getenv("PELM_KEEP_RENDERS")) {
+            static int count = 0;
+            CGBitmapContextWritePNG(port, (std::string(folder) + "/render-" + std::to_string(++count) + ".png").c_str());
+        }
+        CGContextRelease(port);
+        return picture;
+    }
+};
 
 // Edits the parameters file in the host's window: the input runs once the window shows (with the
 // window id and the top left of the block in screen pixels), then Ctrl+W closes the window. Answers
@@ -68,9 +132,8 @@ std::pair<int, std::string> Edit(const std::string& initial,
     if (!window.empty()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const auto geometry = Geometry(window);
-        // The block is 366 points high (language 34, output 76, the format panel's advanced height 250
-        // and the gaps); what the window has above it is its menu bar.
-        input(window, geometry.at("X"), geometry.at("Y") + geometry.at("HEIGHT") - 366);
+        // The block fills the window below its menu bar, as high as it is made from the parameters.
+        input(window, geometry.at("X"), geometry.at("Y") + geometry.at("HEIGHT") - HeadlessBlock(initial).height());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         Xdotool({"key", "--window", window, "ctrl+w"});
     }
@@ -289,4 +352,65 @@ TEST(ActionHostDisplay, ASixthLanguageGrowsThePopoverDownwards)
     EXPECT_EQ(int(golden.height), after.at("HEIGHT"));
     const DisplayTesting::Difference difference = DisplayTesting::Compare(screen, size_t(after.at("X")), size_t(after.at("Y")), golden, 24);
     EXPECT_LT(difference.share, 0.01) << "largest difference " << difference.largest;
+}
+
+namespace {
+
+// The block's part of the screen against its headless render: pixels more than a little off in a
+// colour channel (the glyphs' edges and the widgets' icons) stay few.
+void ExpectScreenShowsBlock(const DisplayTesting::Picture& screen, const std::map<std::string, int>& geometry,
+                            const HeadlessBlock& block, const char* what)
+{
+    const DisplayTesting::Picture drawn = block.render();
+    ASSERT_FALSE(drawn.pixels.empty()) << what;
+    ASSERT_FALSE(screen.pixels.empty()) << what;
+    const size_t left = size_t(geometry.at("X"));
+    const size_t top = size_t(geometry.at("Y") + geometry.at("HEIGHT")) - drawn.height;
+    const DisplayTesting::Difference difference = DisplayTesting::Compare(screen, left, top, drawn, 48);
+    EXPECT_LT(difference.share, 0.01) << what << ": largest difference " << difference.largest;
+    if (const char* folder = std::getenv("PELM_KEEP_RENDERS"))
+        RunProgram({"/usr/bin/import", "-window", "root", "-crop",
+                    std::to_string(drawn.width) + "x" + std::to_string(drawn.height) + "+" + std::to_string(left) + "+" +
+                        std::to_string(top),
+                    std::string(folder) + "/screen-" + what + ".png"});
+}
+
+}  // namespace
+
+// The editing window as the screen shows it equals the block drawn headless: as it opens, after a
+// click on the merge box, and re-stacked by the disclosure triangle.
+TEST(ActionHostDisplay, EachCaptureEqualsTheHeadlessRender)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
+    // Both this process and the host ask the scripted application, as it answers at first.
+    Application().setScript(ScriptedPelmarkScript());
+    const HeadlessBlock block(kCreatedBlock);
+    ASSERT_TRUE(block.view());
+    AVQOpenSaveViewController* output = block.action->outputPanel();
+    AVQExportBaseViewController* format = block.action->formatPanel();
+    ASSERT_TRUE(output && output->mergeAllFilesCheckBox && format && format->disclosureTriangle);
+    const auto [status, written] = Edit(kCreatedBlock, [&](const std::string& window, int left, int top) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        ExpectScreenShowsBlock(DisplayTesting::CaptureScreen(), Geometry(window), block, "opened");
+        Click(left + 113, top + 97);
+        output->mergeAllFilesCheckBox->performClick(nullptr);
+        HeadlessBlock::settle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ExpectScreenShowsBlock(DisplayTesting::CaptureScreen(), Geometry(window), block, "merged");
+        // The triangle, found from the block's top: the block re-stacks in advanced mode and the
+        // window grows with it.
+        NSButton* triangle = format->disclosureTriangle;
+        const NSRect r = triangle->convertRectToView(triangle->bounds(), nullptr);
+        const double shortHeight = block.view()->frame().size.height;
+        Click(left + int(r.origin.x + r.size.width / 2), top + int(shortHeight - r.origin.y - r.size.height / 2));
+        triangle->performClick(nullptr);
+        HeadlessBlock::settle();
+        EXPECT_GT(block.view()->frame().size.height, shortHeight);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ExpectScreenShowsBlock(DisplayTesting::CaptureScreen(), Geometry(window), block, "advanced");
+    }, true);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(written.find("<key>AVQMergeFiles</key>\n\t<true/>"), std::string::npos) << written;
+    EXPECT_NE(written.find("<key>AVQKeyViewMode</key>\n\t<integer>1</integer>"), std::string::npos) << written;
 }

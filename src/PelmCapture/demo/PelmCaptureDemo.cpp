@@ -5,6 +5,11 @@
 //                     for each file its delegate receives, and ends when the window closes. It also
 //                     prints where its controls are ("at NAME X Y", points from the window's top left)
 //                     and what it shows ("ready", "overview", "import enabled"), for the display tests.
+//   --render NAME PNG draws the sample view NAME in a window without a display and writes the window
+//                     as a PNG file; --show NAME shows the same view on the display, its content at
+//                     (100, 100) from the screen's top left, says "ready" and ends when it is closed
+//                     or stopped. Samples: "placeholder" (the camera pane's), "progress-bar" (the
+//                     overlay's bar at 50 %), "scan-area" (an overview in the scan-area view).
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -12,17 +17,22 @@
 
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSDisplay.h"
+#include "Cocoa/NSGraphicsContext.h"
 #include "Cocoa/NSRunLoop.h"
+#include "Cocoa/NSScreen.h"
 #include "ImageCapture/ICDeviceBrowser.h"
 #include "PObj/ModuleStartup.h"
+#include "CoreGraphics/CGContext.h"
+#include "PelmCapture/Overlay.h"
 #include "PelmCapture/ScannerViewController.h"
+#include "VQUIKit/VQAppearance.h"
 #include "PelmCapture/SourceWindowController.h"
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: PelmCaptureDemo --list | --downloads DIR\n");
+    std::fprintf(stderr, "usage: PelmCaptureDemo --list | --downloads DIR | --render NAME PNG | --show NAME\n");
     return 2;
 }
 
@@ -133,6 +143,110 @@ int ShowWindow(const std::string& downloads)
     return 0;
 }
 
+// A black ground, as the overlay's is behind its bar.
+class CBlackView : public NSView {
+public:
+    using NSView::NSView;
+    void drawRect(NSRect) override
+    {
+        CGContextRef c = NSGraphicsContext::currentContext()->graphicsPort();
+        CGContextSetGrayFillColor(c, 0, 1);
+        CGContextFillRect(c, bounds());
+    }
+};
+
+// An overview with something to see: grey bands and a dark block, 1275 × 1754 like a letter page.
+NSRef<NSImage> SampleOverview()
+{
+    NSRef<NSImage> image = NSMake<NSImage>();
+    image->initWithSize(NSMakeSize(1275, 1754));
+    image->lockFocus();
+    CGContextRef c = NSGraphicsContext::currentContext()->graphicsPort();
+    for (int band = 0; band < 8; band++) {
+        CGContextSetGrayFillColor(c, 0.3 + band * 0.08, 1);
+        CGContextFillRect(c, CGRectMake(0, band * 220, 1275, 110));
+    }
+    CGContextSetRGBFillColor(c, 0.2, 0.3, 0.6, 1);
+    CGContextFillRect(c, CGRectMake(300, 500, 600, 400));
+    image->unlockFocus();
+    return image;
+}
+
+// The sample views, each the whole content of its window; null for an unknown name.
+NSRef<NSView> SampleView(const std::string& name)
+{
+    if (name == "placeholder") {
+        NSRef<CPlaceholderView> view = NSMake<CPlaceholderView>(NSMakeRect(0, 0, 300, 200));
+        NSRef<CVQAppearance> look = NSMake<CVQAppearance>();
+        look->setBackgroundColor(NSColorWithCalibratedWhite(1, 1));
+        view->setVqAppearance(look);
+        view->setImage(NSImage_VQUIKit::imageNamed(NSStr("ImportNoPhotos"), CLocalizedMessages::FrameworkBundle()));
+        view->setText(NSStr("No Photos"));
+        return view;
+    }
+    if (name == "progress-bar") {
+        NSRef<CBlackView> black = NSMake<CBlackView>(NSMakeRect(0, 0, 120, 40));
+        NSRef<COverlayProgressIndicator> bar = NSMake<COverlayProgressIndicator>(NSMakeRect(10, 11, 100, 18));
+        bar->setProgress(50);
+        black->addSubview(bar);
+        return black;
+    }
+    if (name == "scan-area") {
+        NSRef<CImageView> view = NSMake<CImageView>(NSMakeRect(0, 0, 600, 800));
+        view->setImage(SampleOverview());
+        view->setSelectedArea(NSMakeRect(75, 75, 1125, 1600));
+        // The ants stand still, so that the picture does not change between two looks.
+        view->selectionFrame()->stopAnimation();
+        return view;
+    }
+    return nullptr;
+}
+
+NSRef<NSWindow> SampleWindow(NSView* view, bool onScreen)
+{
+    const NSSize size = view->frame().size;
+    const CGFloat screenHeight = onScreen ? NSScreen::mainScreen()->frame().size.height : size.height + 200;
+    NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(100, screenHeight - 100 - size.height, size.width, size.height),
+                                              NSTitledWindowMask | NSClosableWindowMask, NSBackingStoreBuffered, false);
+    window->setContentView(view);
+    return window;
+}
+
+int RenderSample(const std::string& name, const std::string& png)
+{
+    NSRef<NSView> view = SampleView(name);
+    if (!view)
+        return Usage();
+    NSRef<NSWindow> window = SampleWindow(view, false);
+    window->makeKeyAndOrderFront();
+    window->display();
+    return CGBitmapContextWritePNG(window->backingContext(), png.c_str()) ? 0 : 1;
+}
+
+int ShowSample(const std::string& name)
+{
+    NSRef<NSView> view = SampleView(name);
+    if (!view)
+        return Usage();
+    std::string reason;
+    if (!NSConnectDisplay(&reason)) {
+        std::fprintf(stderr, "PelmCaptureDemo: no display: %s\n", reason.c_str());
+        return 1;
+    }
+    NSRef<NSWindow> window = SampleWindow(view, true);
+    window->setTitle(NSStr("PelmCaptureDemo-" + name));
+    window->makeKeyAndOrderFront();
+    window->display();
+    NSRef<NSTimer> watch = NSTimer::scheduledTimerWithTimeInterval(0.1, true, [&](NSTimer*) {
+        if (!window->isVisible())
+            NSApp->stop(nullptr);
+    });
+    Say("ready");
+    NSApp->run();
+    watch->invalidate();
+    return 0;
+}
+
 }  // namespace
 
 int PelmMain(int argc, wchar_t** argv)
@@ -141,5 +255,9 @@ int PelmMain(int argc, wchar_t** argv)
         return List();
     if (argc == 3 && std::wcscmp(argv[1], L"--downloads") == 0)
         return ShowWindow(Narrow(argv[2]));
+    if (argc == 4 && std::wcscmp(argv[1], L"--render") == 0)
+        return RenderSample(Narrow(argv[2]), Narrow(argv[3]));
+    if (argc == 3 && std::wcscmp(argv[1], L"--show") == 0)
+        return ShowSample(Narrow(argv[2]));
     return Usage();
 }

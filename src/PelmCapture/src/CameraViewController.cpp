@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "Cocoa/NSApplication.h"
 #include "Cocoa/NSImage.h"
 #include "Cocoa/NSKeyValueObserving.h"
 #include "Cocoa/NSKitSupport.h"
-#include "Cocoa/NSLog.h"
 #include "Cocoa/NSNumber.h"
+#include "Cocoa/NSScrollView.h"
 #include "Cocoa/NSViewController.h"
 #include "CoreGraphics/CGColor.h"
 #include "CoreGraphics/CGContext.h"
@@ -28,6 +29,7 @@ NS_IMPLEMENT_CLASS(CCameraViewController, CDeviceViewController)
 namespace {
 
 char ImagesObservationContext;
+char SelectedImageIndexesObservationContext;
 
 // Passes the camera session's messages to the pane.
 class CCameraPaneSessionDelegate : public CCameraControllerDelegate {
@@ -65,11 +67,16 @@ void BuildCameraView(NSObject* owner)
     NSRef<CVQView> view = NSMake<CVQView>(NSMakeRect(0, 0, 640, 620));
     NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, 640, 620));
     content->setAutoresizingMask(18);
+    // The browser scrolls when its rows are higher than the pane.
+    NSRef<NSScrollView> scroller = NSMake<NSScrollView>(NSMakeRect(0, 0, 640, 620));
+    scroller->setAutoresizingMask(18);
     NSRef<CImageBrowserView> browser = NSMake<CImageBrowserView>(NSMakeRect(0, 0, 640, 620));
     browser->setAutoresizingMask(18);
-    content->addSubview(browser);
+    scroller->setDocumentView(browser);
+    content->addSubview(scroller);
     pane->setContentView(content);
     pane->setImagesListView(browser);
+    pane->setImagesArrayController(NSMake<NSArrayController>());
     NSRef<CCameraController> session = NSMake<CCameraController>();
     session->initWithDevice(nullptr);
     pane->setDeviceController(session);
@@ -104,8 +111,6 @@ void CImageBrowserView::mouseDown(NSEvent* event)
     if (!isEnabled)
         return;
     IKImageBrowserView::mouseDown(event);
-    if (onSelection)
-        onSelection();
 }
 
 // --- table rows ---
@@ -236,6 +241,12 @@ CCameraViewController::~CCameraViewController()
 {
     if (observing && observed)
         observed->removeObserver(this, NSStr("cameraImages"));
+    if (observing && arrayController)
+        arrayController->removeObserver(this, NSStr("selectionIndexes"));
+    if (browser) {
+        browser->unbind(NSStr("content"));
+        browser->unbind(NSStr("selectionIndexes"));
+    }
 }
 
 NSRef<CDeviceControllerDelegate> CCameraViewController::makeSessionDelegate()
@@ -246,23 +257,30 @@ NSRef<CDeviceControllerDelegate> CCameraViewController::makeSessionDelegate()
 void CCameraViewController::vqviewDidLoad()
 {
     CDeviceViewController::vqviewDidLoad();
+    if (!arrayController)
+        arrayController = NSMake<NSArrayController>();
     if (browser) {
-        browser->setDataSource(this);
-        browser->setSelectionHandler([this] { selectionDidChange(); });
+        browser->bind(NSStr("content"), arrayController, NSStr("arrangedObjects"), nullptr);
+        browser->bind(NSStr("selectionIndexes"), arrayController, NSStr("selectionIndexes"), nullptr);
     }
+    // Both run once at once (the initial option).
+    observing = true;
     if (CCameraController* session = cameraController()) {
         observed = NSRef<CCameraController>::retain(session);
-        session->addObserver(this, NSStr("cameraImages"), 0, &ImagesObservationContext);
-        observing = true;
+        session->addObserver(this, NSStr("cameraImages"), NSKeyValueObservingOptionInitial, &ImagesObservationContext);
+    } else {
+        imagesDidChange();
     }
-    imagesDidChange();
-    selectionDidChange();
+    arrayController->addObserver(this, NSStr("selectionIndexes"), NSKeyValueObservingOptionInitial,
+                                 &SelectedImageIndexesObservationContext);
 }
 
 void CCameraViewController::observeValueForKeyPath(const NSString*, NSObject*, const NSDictionary*, void* context)
 {
     if (context == &ImagesObservationContext)
         imagesDidChange();
+    else if (context == &SelectedImageIndexesObservationContext)
+        selectionDidChange();
 }
 
 CPlaceholderView* CCameraViewController::placeholderView()
@@ -289,8 +307,11 @@ void CCameraViewController::imagesDidChange()
             next.push_back(known != items.end() ? *known : CCameraImageItem::itemWithFile(file));
         }
     items = std::move(next);
-    if (browser)
-        browser->reloadData();
+    NSRef<NSMutableArray> list = NSMutableArray::array();
+    for (const NSRef<CCameraImageItem>& item : items)
+        list->addObject(item);
+    if (arrayController)
+        arrayController->setContent(list);
     NSView* pane = view();
     if (!pane || !content)
         return;
@@ -309,7 +330,7 @@ void CCameraViewController::imagesDidChange()
 
 void CCameraViewController::selectionDidChange()
 {
-    const bool chosen = browser && browser->selectionIndexes() && browser->selectionIndexes()->count() > 0;
+    const bool chosen = arrayController && arrayController->selectionIndexes()->count() > 0;
     if (chosen) {
         if (!importReady && delegateAnswers("deviceViewControllerDidBecomeReadyForImport:"))
             delegate()->deviceViewControllerDidBecomeReadyForImport(this);
@@ -323,19 +344,18 @@ void CCameraViewController::selectionDidChange()
 
 void CCameraViewController::setSelectionIndexes(const NSIndexSet* indexes)
 {
-    if (browser)
-        browser->setSelectionIndexes(indexes ? indexes : NSIndexSet::indexSet().get(), false);
-    selectionDidChange();
+    if (arrayController)
+        arrayController->setSelectionIndexes(indexes ? indexes : NSIndexSet::indexSet().get());
 }
 
 std::vector<NSRef<ICCameraFile>> CCameraViewController::selectedObjects() const
 {
     std::vector<NSRef<ICCameraFile>> out;
-    if (!browser || !browser->selectionIndexes())
+    if (!arrayController)
         return out;
-    for (NSUInteger i = 0; i < items.size(); i++)
-        if (browser->selectionIndexes()->containsIndex(i))
-            out.push_back(NSRef<ICCameraFile>::retain(items[i]->file()));
+    for (const NSRef<NSObject>& object : *arrayController->selectedObjects())
+        if (auto* item = dynamic_cast<CCameraImageItem*>(object.get()))
+            out.push_back(NSRef<ICCameraFile>::retain(item->file()));
     return out;
 }
 
@@ -377,10 +397,8 @@ void CCameraViewController::deviceDidBecomeReady(ICDevice*)
 
 void CCameraViewController::deviceDidEncounterError(ICDevice*, NSError* error)
 {
-    // Shown to the user: the window's error line reads it; the log keeps every one.
-    presented = NSRef<NSError>::retain(error);
-    presentedCount++;
-    NSLog("camera error: %s", error && error->localizedDescription() ? error->localizedDescription()->utf8().c_str() : "");
+    if (error)
+        NSApp->presentError(error);
 }
 
 void CCameraViewController::cameraWillBeginDownloadImages(ICCameraDevice*)
@@ -415,18 +433,6 @@ void CCameraViewController::cameraDidEndDownloadImagesCanceled(ICCameraDevice*, 
         delegate()->deviceViewControllerDidEndReceiveFiles(this);
     if (delegateAnswers("deviceViewControllerDidResignBusy:"))
         delegate()->deviceViewControllerDidResignBusy(this);
-}
-
-// --- the browser's data ---
-
-NSUInteger CCameraViewController::numberOfItemsInImageBrowser(IKImageBrowserView*)
-{
-    return items.size();
-}
-
-IKImageBrowserItem* CCameraViewController::itemAtIndex(IKImageBrowserView*, NSUInteger index)
-{
-    return index < items.size() ? items[index].get() : nullptr;
 }
 
 bool CCameraViewController::answersSelector(SEL selector) const

@@ -537,52 +537,53 @@ void CImageView::moveSelectedAreaBy(double dx, double dy)
         area.origin.y = 0;
 }
 
+namespace {
+
+// One side of the area moved along its axis: the near edge (origin) stops at 0, the far edge at the
+// image's extent, and the length never drops below the minimum (the moved edge gives way).
+void MoveNearEdge(CGFloat& origin, CGFloat& length, CGFloat minimum, double d)
+{
+    origin += d;
+    length -= d;
+    if (origin < 0) {
+        length += origin;
+        origin = 0;
+    }
+    if (length < minimum) {
+        origin += length - minimum;
+        length = minimum;
+    }
+}
+
+void MoveFarEdge(CGFloat origin, CGFloat& length, CGFloat extent, CGFloat minimum, double d)
+{
+    length += d;
+    if (origin + length > extent)
+        length = extent - origin;
+    if (length < minimum)
+        length = minimum;
+}
+
+}  // namespace
+
 void CImageView::resizeSelectedAreaTopBy(double d)
 {
-    area.origin.y += d;
-    area.size.height -= d;
-    if (area.origin.y < 0) {
-        area.size.height += area.origin.y;
-        area.origin.y = 0;
-    }
-    if (area.size.height < minSize.height) {
-        area.origin.y += area.size.height - minSize.height;
-        area.size.height = minSize.height;
-    }
+    MoveNearEdge(area.origin.y, area.size.height, minSize.height, d);
 }
 
 void CImageView::resizeSelectedAreaLeftBy(double d)
 {
-    area.origin.x += d;
-    area.size.width -= d;
-    if (area.origin.x < 0) {
-        area.size.width += area.origin.x;
-        area.origin.x = 0;
-    }
-    if (area.size.width < minSize.width) {
-        area.origin.x += area.size.width - minSize.width;
-        area.size.width = minSize.width;
-    }
+    MoveNearEdge(area.origin.x, area.size.width, minSize.width, d);
 }
 
 void CImageView::resizeSelectedAreaBottomBy(double d)
 {
-    const CGFloat ih = picture ? picture->size().height : 0;
-    area.size.height += d;
-    if (area.origin.y + area.size.height > ih)
-        area.size.height = ih - area.origin.y;
-    if (area.size.height < minSize.height)
-        area.size.height = minSize.height;
+    MoveFarEdge(area.origin.y, area.size.height, picture ? picture->size().height : 0, minSize.height, d);
 }
 
 void CImageView::resizeSelectedAreaRightBy(double d)
 {
-    const CGFloat iw = picture ? picture->size().width : 0;
-    area.size.width += d;
-    if (area.origin.x + area.size.width > iw)
-        area.size.width = iw - area.origin.x;
-    if (area.size.width < minSize.width)
-        area.size.width = minSize.width;
+    MoveFarEdge(area.origin.x, area.size.width, picture ? picture->size().width : 0, minSize.width, d);
 }
 
 void CImageView::keyDown(NSEvent* event)

@@ -7,6 +7,7 @@
 
 #include "Cocoa/NSBundle.h"
 #include "Cocoa/NSDictionary.h"
+#include "Cocoa/NSApplication.h"
 #include "Cocoa/NSImage.h"
 #include "Cocoa/NSKeyValueObserving.h"
 #include "Cocoa/NSLog.h"
@@ -101,29 +102,18 @@ double NumberIn(const NSDictionary* d, const char* key)
     return n ? n->doubleValue() : 0;
 }
 
-// The overview drawn through the colour mode's filter: 0 as scanned, 1 grey, 2 black and white
-// (grey, then posterized to two levels after a contrast of 4 around the middle).
-NSRef<NSImage> OverviewPicture(const NSData* tiff, int filter)
+// The overview (TIFF bytes of the unit) drawn through the colour mode's filter.
+NSRef<NSImage> OverviewPicture(const NSData* tiff, const CCGImageToNSImageTransformer* transformer)
 {
     if (!tiff)
         return nullptr;
     NSBitmapPixels pixels;
     if (!NSReadTIFFPixels(tiff->bytes(), tiff->length(), pixels))
         return nullptr;
-    if (filter == 1 || filter == 2) {
-        for (size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
-            const double y = 0.299 * pixels.rgba[i] + 0.587 * pixels.rgba[i + 1] + 0.114 * pixels.rgba[i + 2];
-            double v = y;
-            if (filter == 2)
-                v = std::clamp((y - 127.5) * 4 + 127.5, 0.0, 255.0) >= 127.5 ? 255 : 0;
-            pixels.rgba[i] = pixels.rgba[i + 1] = pixels.rgba[i + 2] = uint8_t(std::lround(v));
-        }
-    }
     CGImageRef picture = NSCreateCGImageWithPixels(pixels);
     if (!picture)
         return nullptr;
-    NSRef<NSImage> image = NSMake<NSImage>();
-    image->initWithCGImage(picture, NSMakeSize(pixels.width, pixels.height));
+    NSRef<NSImage> image = transformer->imageFromCGImage(picture);
     CGImageRelease(picture);
     return image;
 }
@@ -363,7 +353,7 @@ void CScannerViewController::deviceDidEncounterError(ICDevice* device, NSError* 
         watingScannerBecomeAvailable = true;
         return;
     }
-    // The application's error presentation is not part of this layer: the error stays in the log.
+    NSApp->presentError(error);
 }
 
 void CScannerViewController::deviceDidCloseSession(ICDevice* device)
@@ -431,7 +421,7 @@ void CScannerViewController::showOverview()
     CScannerController* session = deviceController();
     ICScannerDevice* scanner = session ? session->scanner() : nullptr;
     ICScannerFunctionalUnit* unit = scanner ? scanner->selectedFunctionalUnit() : nullptr;
-    image->setImage(unit ? OverviewPicture(unit->overviewImageData(), colorFilter).get() : nullptr);
+    image->setImage(unit ? OverviewPicture(unit->overviewImageData(), imageTransformer).get() : nullptr);
     // The drawn area is the session's again, now that the image limits it.
     image->setSelectedArea(scanArea());
 }
@@ -718,8 +708,8 @@ int CScannerViewController::colorMode() const
 void CScannerViewController::setColorMode(int mode)
 {
     const int filter = mode >= 0 && mode <= 2 ? mode : 0;
-    if (filter != colorFilter) {
-        colorFilter = filter;
+    if (filter != imageTransformer->colorFilter()) {
+        imageTransformer->setColorFilter(filter);
         if (image && image->image())
             showOverview();
     }

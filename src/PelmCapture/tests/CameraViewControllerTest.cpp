@@ -9,9 +9,11 @@
 #include <set>
 
 #include "CaptureViewTesting.h"
+#include "Cocoa/NSAlert.h"
 #include "Cocoa/NSNumber.h"
 #include "FakeCamera.h"
 #include "PelmCapture/CameraViewController.h"
+#include "PelmCapture/ImageTransformer.h"
 #include "PelmCapture/SourceWindowController.h"
 
 namespace {
@@ -124,8 +126,11 @@ TEST_F(CameraPane, PlaceholderListAndTheReadyForImportRule)
     EXPECT_TRUE(Shows(pane->contentView()));
     EXPECT_FALSE(pane->placeholderView()->superview());
     EXPECT_TRUE(pane->imagesListView()->enabled());
-    // Ready: the pane clears the selection and waits for the user's own choice.
-    EXPECT_EQ((std::vector<std::string>{"busy", "not busy", "not ready for import"}), listener->events);
+    // The array controller chose the first picture by itself while the list was filled; ready, the
+    // pane clears that choice and waits for the user's own.
+    EXPECT_EQ((std::vector<std::string>{"busy", "ready for import", "not busy", "not ready for import"}), listener->events);
+    EXPECT_EQ(0u, pane->imagesArrayController()->selectionIndexes()->count());
+    EXPECT_EQ(0u, pane->imagesListView()->selectionIndexes()->count());
 
     listener->events.clear();
     pane->setSelectionIndexes(Indexes({0}));
@@ -150,6 +155,8 @@ TEST_F(CameraPane, ARunShowsItsProgressAndReportsEachFileAndOneError)
     std::ofstream(Downloads() / "IMG_1.JPG") << "kept";
     pane->setSelectionIndexes(Indexes({0, 1, 2}));
     listener->events.clear();
+    NSAlertResponder::setEchoToStderr(false);
+    NSAlertResponder::reset();
     pane->startImportImages(nullptr);
     EXPECT_FALSE(pane->imagesListView()->enabled());
     camera->finish();
@@ -157,8 +164,10 @@ TEST_F(CameraPane, ARunShowsItsProgressAndReportsEachFileAndOneError)
     camera->finish();
     EXPECT_EQ((std::vector<std::string>{"busy", "will receive", "file IMG_1 2.JPG", "file IMG_3.JPG", "end", "not busy"}),
               listener->events);
-    EXPECT_EQ(1, pane->presentedErrorCount());
-    EXPECT_EQ(-9930, pane->lastPresentedError()->code());
+    // The failed file is shown to the user once, in an alert.
+    ASSERT_EQ(1u, NSAlertResponder::questions().size());
+    EXPECT_FALSE(NSAlertResponder::questions()[0].messageText.empty());
+    NSAlertResponder::reset();
     EXPECT_TRUE(pane->imagesListView()->enabled());
     EXPECT_EQ("kept", [] {
         std::ifstream in(Downloads() / "IMG_1.JPG");
@@ -205,6 +214,58 @@ TEST(CameraPaneParts, ZoomCellsAndItemIdentities)
     EXPECT_EQ(nullptr, CCameraImageItem::itemWithFile(damaged)->imageRepresentation());
 }
 
+// The colour filters of device pictures: each row a filter and what a red, a light grey and a dark
+// grey pixel become.
+TEST(CameraPaneParts, ColourFiltersOfDevicePictures)
+{
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGContextRef source = CGBitmapContextCreate(nullptr, 3, 1, 8, 0, rgb, kCGImageAlphaNoneSkipFirst);
+    const double colours[3][3] = {{1, 0, 0}, {200 / 255.0, 200 / 255.0, 200 / 255.0}, {60 / 255.0, 60 / 255.0, 60 / 255.0}};
+    for (int x = 0; x < 3; ++x) {
+        CGContextSetRGBFillColor(source, colours[x][0], colours[x][1], colours[x][2], 1);
+        CGContextFillRect(source, CGRectMake(x, 0, 1, 1));
+    }
+    CGImageRef picture = CGBitmapContextCreateImage(source);
+    NSRef<NSImage> holder = NSMake<NSImage>();
+    holder->initWithCGImage(picture, NSZeroSize);
+    struct Row {
+        int filter;
+        std::vector<int> red, grey;  // red channel of each pixel, and whether the pixels are grey
+    };
+    const Row rows[] = {
+        {0, {255, 200, 60}, {0, 1, 1}},
+        {1, {76, 200, 60}, {1, 1, 1}},
+        {2, {0, 255, 0}, {1, 1, 1}},
+    };
+    auto* registered = dynamic_cast<CCGImageToNSImageTransformer*>(NSValueTransformer::valueTransformerForName(NSStr("CGImageToNSImage")));
+    ASSERT_NE(nullptr, registered);
+    EXPECT_EQ(0, registered->colorFilter());
+    NSRef<CCGImageToNSImageTransformer> transformer = NSMake<CCGImageToNSImageTransformer>();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.filter);
+        transformer->setColorFilter(row.filter);
+        NSRef<NSImage> out = NSRef<NSImage>::retain(dynamic_cast<NSImage*>(transformer->transformedValue(holder).get()));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(3, out->size().width);
+        EXPECT_EQ(1, out->size().height);
+        CGContextRef view = CGBitmapContextCreate(nullptr, 3, 1, 8, 0, rgb, kCGImageAlphaNoneSkipFirst);
+        CGContextDrawImage(view, CGRectMake(0, 0, 3, 1), out->CGImage());
+        for (int x = 0; x < 3; ++x) {
+            const CGPixelRGBA p = CGBitmapContextGetPixel(view, x, 0);
+            EXPECT_NEAR(row.red[x], p.red, 1) << x;
+            EXPECT_EQ(row.grey[x] == 1, p.red == p.green && p.green == p.blue) << x;
+        }
+        CGContextRelease(view);
+    }
+    transformer->setColorFilter(3);
+    EXPECT_FALSE(transformer->transformedValue(holder));
+    transformer->setColorFilter(1);
+    EXPECT_FALSE(transformer->transformedValue(nullptr));
+    CGImageRelease(picture);
+    CGContextRelease(source);
+    CGColorSpaceRelease(rgb);
+}
+
 // The capture window with a camera: its pane opens (no "Unknown device"), two pictures chosen and
 // imported reach the window's delegate as two files.
 TEST_F(CameraPane, TheCaptureWindowImportsTwoChosenPictures)
@@ -248,10 +309,16 @@ TEST_F(CameraPane, TheCaptureWindowImportsFromALibgphoto2Camera)
     std::ofstream(card / "DCIM" / "notes.txt") << "not a picture";
     NSRef<ICCameraDevice> folderCamera = ICCameraDevice::cameraWithModel("Directory Browse", "disk:" + card.string());
     NSRef<CameraFileCollector> collector = NSMake<CameraFileCollector>();
+    ICCameraDevice::setContentsWatchInterval(0.2);
     NSRef<CSourceWindowController> window = ShowWindow(collector, folderCamera);
     auto* cameraPane = dynamic_cast<CCameraViewController*>(window->currentDeviceViewController());
     ASSERT_NE(nullptr, cameraPane);
     ASSERT_TRUE(RunRealUntil([&] { return cameraPane->images().size() == 3; }));
+    // A picture put on the card while the window shows it joins the list and the browser.
+    std::ofstream(card / "DCIM" / "D.jpg") << "picture D.jpg";
+    ASSERT_TRUE(RunRealUntil([&] { return cameraPane->images().size() == 4; }, 10));
+    EXPECT_EQ(4u, cameraPane->imagesListView()->numberOfItems());
+    ICCameraDevice::setContentsWatchInterval(2.0);
     cameraPane->setSelectionIndexes(Indexes({0, 1}));
     const std::string first = cameraPane->images()[0]->file()->name()->utf8();
     const std::string second = cameraPane->images()[1]->file()->name()->utf8();

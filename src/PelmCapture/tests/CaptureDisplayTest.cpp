@@ -194,3 +194,39 @@ TEST(CaptureDisplay, ScansTheDraggedAreaThroughTheImportButton)
     EXPECT_EQ(0, demo.close());
     fs::remove_all(root);
 }
+
+// The capture views on the display are what they render headless: each sample view drawn by the
+// demo without a display, and shown by it on the X server, whose capture holds the same pixels.
+TEST(CaptureDisplay, EachViewOnTheScreenIsItsHeadlessRender)
+{
+    const fs::path root = Root("renders");
+    fs::create_directories(root);
+    for (const char* name : {"placeholder", "progress-bar", "scan-area"}) {
+        SCOPED_TRACE(name);
+        const std::string png = (root / (std::string(name) + ".png")).string();
+        ASSERT_EQ(0, Finish(Start({Program(), "--render", name, png}, {{"DISPLAY", nullptr}}), 30));
+        const Picture rendered = FromPNG(png);
+        ASSERT_FALSE(rendered.pixels.empty());
+
+        const std::string output = (root / (std::string(name) + "-output.txt")).string();
+        const pid_t shown = Start({Program(), "--show", name}, {{"WAYLAND_DISPLAY", nullptr}}, output);
+        ASSERT_GT(shown, 0);
+        ASSERT_TRUE(PumpUntil([&] {
+            std::ifstream in(output);
+            for (std::string line; std::getline(in, line);)
+                if (line == "ready")
+                    return true;
+            return false;
+        }, 20));
+        Xdotool({"mousemove", "0", "0"});
+        Pump(0.8);  // mapped, placed and drawn
+        const Picture screen = CaptureScreen();
+        kill(shown, SIGTERM);
+        Finish(shown, 5);
+        ASSERT_FALSE(screen.pixels.empty());
+        const Difference difference = Compare(screen, 100, 100, rendered, 4);
+        EXPECT_LE(difference.largest, 4);
+        EXPECT_EQ(0, difference.share);
+    }
+    fs::remove_all(root);
+}

@@ -17,6 +17,7 @@
 #include "Cocoa/NSWindow.h"
 #include "CoreGraphics/CGContext.h"
 #include "ImageCapture/ICDeviceBrowser.h"
+#include "RunLoopTesting.h"
 #include "SaneTestConfig.h"
 
 class CScriptedDevice : public ICDevice {
@@ -65,13 +66,7 @@ inline void RunFor(VirtualClock& clock, double seconds, const NSString* mode = N
 // Runs the main loop until the condition holds or the seconds of real time pass; answers whether it held.
 inline bool RunRealUntil(const std::function<bool()>& done, double seconds = 30)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.02));
-    }
-    return true;
+    return SaneTesting::RunLoopUntil(done, seconds);
 }
 
 // The scanner of SANE's test backend of that name ("test:0"), or null.

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 
 #include "Cocoa/NSRunLoop.h"
 #include "PelmCapture/DeviceBrowser.h"
+#include "RunLoopTesting.h"
 #include "SaneTestConfig.h"
 
 namespace {
@@ -41,9 +41,7 @@ TEST(CaptureDeviceList, FindsTheTestScannersAndAnnouncesEachChange)
     EXPECT_TRUE(list->browser()->isBrowsing());
     NSRef<CChangeCounter> counter = NSMake<CChangeCounter>();
     list->addObserver(counter, NSStr("availableDevices"), 0, nullptr);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (list->availableDevices()->count() < 2 && std::chrono::steady_clock::now() < end)
-        NSRunLoop::mainRunLoop()->runMode(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.02));
+    SaneTesting::RunLoopUntil([&] { return list->availableDevices()->count() >= 2; }, 30);
     EXPECT_EQ((std::vector<std::string>{"test:0", "test:1"}), NamesOf(list->availableDevices()));
     EXPECT_EQ(2, counter->changes);
     NSRef<NSArray> byKey = NSRef<NSArray>::retain(static_cast<NSArray*>(list->valueForKey(NSStr("availableDevices")).get()));

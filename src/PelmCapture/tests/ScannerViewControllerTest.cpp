@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "CaptureViewTesting.h"
+#include "Cocoa/NSAlert.h"
 #include "Cocoa/NSException.h"
 #include "Cocoa/NSLog.h"
 #include "Cocoa/NSUserDefaults.h"
@@ -153,6 +154,25 @@ TEST_F(ScannerPane, ScansOneFileAndTellsTheWindow)
     ASSERT_EQ(1u, side->files.size());
     EXPECT_TRUE(fs::exists(side->files[0]));
     EXPECT_TRUE(pane->scannerOptionsEnabled());
+}
+
+// A busy scanner becomes the busy placeholder; any other device error is shown to the user once.
+TEST_F(ScannerPane, DeviceErrorsOtherThanBusyAreShownInAnAlert)
+{
+    NSAlertResponder::setEchoToStderr(false);
+    NSAlertResponder::reset();
+    auto error = [](NSInteger code, const char* text) {
+        NSRef<NSMutableDictionary> info = NSMutableDictionary::dictionary();
+        info->setObject(NSStr(text), NSLocalizedDescriptionKey);
+        return NSError::errorWithDomain(NSStr("test"), code, info);
+    };
+    pane->deviceDidEncounterError(device, error(-9925, "Device busy"));
+    EXPECT_TRUE(NSAlertResponder::questions().empty());
+    EXPECT_EQ("Device busy", pane->placeholderView()->text()->utf8());
+    pane->deviceDidEncounterError(device, error(-9923, "Error during device I/O"));
+    ASSERT_EQ(1u, NSAlertResponder::questions().size());
+    EXPECT_EQ("Error during device I/O", NSAlertResponder::questions()[0].messageText);
+    NSAlertResponder::reset();
 }
 
 TEST(ScannerPaneSupport, DocumentTypesAndNumberLimits)

@@ -53,6 +53,12 @@ public:
         Head(x0, y0, x1, y1);
         Head(x1, y1, x0, y0);
     }
+    // An arrow head at the end (x1, y1) only.
+    void SingleArrow(double x0, double y0, double x1, double y1)
+    {
+        Line(x0, y0, x1, y1);
+        Head(x1, y1, x0, y0);
+    }
     // The page description: white edges first, then the black lines and fills.
     std::string Content() const
     {
@@ -273,6 +279,25 @@ void Draw(const std::string& kind, Picture& p)
         p.Line(16, 6, 16, 26);
     } else if (base == "Redaction") {
         p.Fill({{6, 11}, {26, 11}, {26, 21}, {6, 21}});
+    } else if (base.rfind("Redaction", 0) == 0) {
+        // A small bar with the direction the redaction runs in.
+        p.Fill({{12, 12}, {20, 12}, {20, 20}, {12, 20}});
+        const std::string direction = base.substr(9);
+        if (direction == "LeftToRight")
+            p.SingleArrow(3, 26, 29, 26);
+        else if (direction == "RightToLeft")
+            p.SingleArrow(29, 26, 3, 26);
+        else if (direction == "TopToBottom")
+            p.SingleArrow(26, 3, 26, 29);
+        else if (direction == "BottomToTop")
+            p.SingleArrow(26, 29, 26, 3);
+        else {
+            std::cerr << "no drawing for " << kind << "\n";
+            std::exit(1);
+        }
+    } else if (base == "SelectLine") {
+        // The arrow of the left margin, pointing up and to the right.
+        p.Fill({{31, 1}, {31, 22}, {26, 17}, {22, 26}, {19, 25}, {23, 16}, {16, 16}});
     } else if (base == "OutOfRangeHorz") {
         p.Line(28, 4, 28, 28);
         p.DoubleArrow(4, 16, 24, 16);

@@ -14,6 +14,8 @@
 #include "PObj/Core.h"
 #include "PObj/PortSystem.h"
 #include "PelmUI/DebugOptions.h"
+#include "PelmUI/Editor/EditorDrawing.h"
+#include "Toolset/Drawing/GDISupport.h"
 #include "Wemu/Events.h"
 #include "Wemu/Gdi.h"
 
@@ -972,11 +974,27 @@ bool CImageView::CanDraw() const
     return picture && !isDrawing;
 }
 
-void CImageView::drawErrorMessage()
+void CImageView::fillBackground(CGContext* context) const
 {
-    // Drawing the text is not provided on this platform.
-    POBJ_INTERNAL_ERROR();
-    POBJ_INTERNAL_ERROR();
+    int color1 = 0, color2 = 0, color3 = 0, color4 = 0;
+    settings->GetFrameColors(color1, color2, color3, color4);
+    const COLORREF color = GetSysColor(color1);
+    const PObj::CRect client = GetClientRect();
+    CGContextSetRGBFillColor(context, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0, 1.0);
+    CGContextFillRect(context, CGRectMake(client.left, client.top, client.Width(), client.Height()));
+}
+
+void CImageView::drawErrorMessage(CGContext* context) const
+{
+    // The text in the middle of the visible part, words wrapped at its width, over the background.
+    fillBackground(context);
+    PObj::CRect visible = GetVisibleRect();
+    if (visible.IsRectEmpty())
+        visible = GetClientRect();
+    visible.DeflateRect(8, 8);
+    GDIObject* previous = SelectObject(context, PelmUIGDIStorage().Font(CPelmUIGDIStorage::F_Interface).Handle());
+    GDISupport::DrawGrayedText(context, errorMessage, visible, DT_CENTER | 0x4 | DT_WORDBREAK);
+    SelectObject(context, previous);
 }
 
 void CImageView::OnPaint()
@@ -1003,17 +1021,11 @@ void CImageView::OnPaint()
             }
             isDrawing = false;
         } else if (!errorMessage.IsEmpty()) {
-            drawErrorMessage();
+            drawErrorMessage(context);
         } else if (!picture && image) {
             // The picture is on its way.
         } else {
-            int color1 = 0, color2 = 0, color3 = 0, color4 = 0;
-            settings->GetFrameColors(color1, color2, color3, color4);
-            const COLORREF color = GetSysColor(color1);
-            const PObj::CRect client = GetClientRect();
-            CGContextSetRGBFillColor(context, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
-                                     GetBValue(color) / 255.0, 1.0);
-            CGContextFillRect(context, CGRectMake(client.left, client.top, client.Width(), client.Height()));
+            fillBackground(context);
         }
     } catch (...) {
         isDrawing = false;

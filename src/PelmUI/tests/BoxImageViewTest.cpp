@@ -23,6 +23,7 @@
 #include "Wemu/Cursors.h"
 #include "Wemu/Events.h"
 #include "PelmUI/BoxPresentation.h"
+#include "PelmUI/Editor/EditorDrawing.h"
 #include "PageInWindow.h"
 #include "PelmUITestImages.h"
 
@@ -899,6 +900,15 @@ TEST_F(BoxImageViewTest, NamedCursorsComeFromTheResourcesCachedByNameObjectAndTe
         WEMU::CCursor cursor;
         EXPECT_FALSE(PObjTesting::RaisesInternalError([&] { cursor.LoadCursorW(name); })) << PObj::WideToUtf8(name, static_cast<int>(std::wcslen(name))).Ptr();
         EXPECT_NE(cursor.Handle(), nullptr);
+    }
+    // The text editor's cursors are among them too.
+    {
+        const CPelmUIGDIStorage storage;
+        for (int i = 0; i < CPelmUIGDIStorage::C_Count; i++) {
+            const wchar_t* name = CPelmUIGDIStorage::CursorName(static_cast<CPelmUIGDIStorage::TCursor>(i));
+            EXPECT_NE(storage.Cursor(static_cast<CPelmUIGDIStorage::TCursor>(i)), nullptr)
+                << PObj::WideToUtf8(name, static_cast<int>(std::wcslen(name))).Ptr();
+        }
     }
     CBoxEditorTools& tools = view[0]->Tools();
     ASSERT_EQ(tools.CachedCursorCount(), 0);

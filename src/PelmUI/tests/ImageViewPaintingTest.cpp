@@ -145,7 +145,7 @@ TEST_F(ImageViewPainting, WithoutAPictureNothingIsPaintedAndWithoutAnImageTheBac
     EXPECT_EQ("ff0000", Pixel(150, 80));
 }
 
-TEST_F(ImageViewPainting, AnErrorTextIsKeptButNotDrawnHere)
+TEST_F(ImageViewPainting, AnErrorTextIsPaintedOnItsBackgroundUntilANewImage)
 {
     Show(200, 100);
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { view->SetErrorMessage(PObj::CUnicodeString()); }));
@@ -153,10 +153,19 @@ TEST_F(ImageViewPainting, AnErrorTextIsKeptButNotDrawnHere)
     CGContextRef backing = cocoa->backingContext();
     CGContextSetRGBFillColor(backing, 1, 0, 0, 1);
     CGContextFillRect(backing, CGRectMake(0, 0, 200, 100));
-    // Painting the text is not provided: the paint reports it and draws nothing, not even the
-    // background.
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { Draw(); }));
-    EXPECT_EQ("ff0000", Pixel(50, 50));
+    // The paint covers the whole view with the background and writes the text on it.
+    EXPECT_FALSE(PObjTesting::RaisesInternalError([&] { Draw(); }));
+    const std::string background = Pixel(2, 2);
+    EXPECT_NE("ff0000", background);
+    int textPixels = 0;
+    for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 200; x++) {
+            const std::string pixel = Pixel(x, y);
+            EXPECT_NE("ff0000", pixel) << x << "," << y;
+            if (pixel != background)
+                textPixels++;
+        }
+    EXPECT_GT(textPixels, 50);
     // A new image ends the error state.
     view->SetImage(PelmUITesting::MarkedImage(400, 200, 72));
     Draw();

@@ -2,6 +2,7 @@
 // shell-execute start, the temporary folder, the start log and the failure handling.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -245,7 +246,7 @@ TEST_F(AppStartupTest, AFailureAfterTheResourcesIsShownAsAWarningAndTheStartAnsw
 
 TEST_F(AppStartupTest, StartsWithoutMainWindowMakeNeitherDocumentNorFrame)
 {
-    for (const wchar_t* line : {L"Pelmark -Automation", L"Pelmark -Integration", L"Pelmark -ScanButton"}) {
+    for (const wchar_t* line : {L"Pelmark -Integration", L"Pelmark -ScanButton"}) {
         CTestApp& application = Start(line);
         EXPECT_FALSE(application.IsRunWithMainWindow()) << Narrow(line);
         EXPECT_FALSE(application.HasPacketDoc()) << Narrow(line);
@@ -253,6 +254,20 @@ TEST_F(AppStartupTest, StartsWithoutMainWindowMakeNeitherDocumentNorFrame)
         EXPECT_TRUE(application.HasShellSettings());
         Stop();
     }
+}
+
+// Scripts steer the document of an automation start: the document and the frame that carries out
+// its commands are there, nothing is opened, and no main window is shown.
+TEST_F(AppStartupTest, AnAutomationStartHasTheDocumentScriptsSteer)
+{
+    CTestApp& application = Start(L"Pelmark -Automation");
+    EXPECT_FALSE(application.IsRunWithMainWindow());
+    ASSERT_TRUE(application.HasPacketDoc());
+    EXPECT_FALSE(application.GetPacketDoc()->HasBatch());
+    ASSERT_NE(GetMainFrame(), nullptr);
+    const std::vector<std::string>& trace = application.GetStartupTrace();
+    EXPECT_EQ(std::find(trace.begin(), trace.end(), "initDDE"), trace.end());
+    Stop();
 }
 
 TEST_F(AppStartupTest, AScanButtonShutDownAnswersOneAndKeepsTheSettings)

@@ -82,8 +82,13 @@ TEST_F(StartupDocumentTest, TheStartUpDocumentFollowsTheCommandLineAndTheSetting
         }
         EXPECT_TRUE(boxes.warnings.empty()) << ::testing::PrintToString(boxes.warnings);
         if (!application.IsRunWithMainWindow()) {
-            // No document at all: none was made, none is opened, and the start is still recorded.
-            EXPECT_FALSE(application.HasPacketDoc());
+            // Nothing is opened and the start is still recorded. An automation start has the
+            // document that scripts steer, without a batch; the other modes have none at all.
+            const bool automation = c.arguments.find(L"-Automation") != std::wstring::npos;
+            ASSERT_EQ(application.HasPacketDoc(), automation);
+            if (automation) {
+                EXPECT_FALSE(application.GetPacketDoc()->HasBatch());
+            }
             EXPECT_TRUE(factory.recording.Runs.empty());
             EXPECT_FALSE(settings->IsFirstRun());
             Stop();

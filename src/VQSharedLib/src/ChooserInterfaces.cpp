@@ -153,7 +153,7 @@ struct Registration {
             header->addSubview(tokens.get());
             auto headerText = Label(header.get(), NSMakeRect(6, 4, 270, 22), "");
             auto recent = NSMake<NSButton>(NSMakeRect(284, 4, 30, 22));
-            recent->setTitle(NSStr("\xE2\x9F\xB2").get());
+            recent->setImagePosition(NSImageOnly);
             header->addSubview(recent.get());
             view->addSubview(header.get());
             auto border = NSMake<CVQView>(NSMakeRect(0, 312, 320, 1));

@@ -13,7 +13,9 @@
 #include "Cocoa/NSWindow.h"
 #include "PObj/Strings.h"
 #include "VQSharedLib/InterfaceStrings.h"
+#include "VQSharedLib/SdefXml.h"
 #include "VQSharedLib/SharedNames.h"
+#include "VQUIKit/VQAppearance.h"
 #include "VQUIKit/VQView.h"
 
 NS_IMPLEMENT_CLASS(CTableRowView, NSTableRowView)
@@ -24,6 +26,12 @@ NS_IMPLEMENT_CLASS(CLanguagesPopoverViewController, CLanguagesPreferencesViewCon
 const char* const RecentLanguagesSetsKey = "com.zarvo.recent-recognition-languages";
 
 namespace {
+
+// The recent-sets button's picture: a drawing of the library's own resources.
+NSRef<NSImage> HistoryImage(const char* name)
+{
+    return NSImage_VQUIKit::imageNamed(NSStr(name).get(), VQSharedLibBundle());
+}
 
 NSRef<NSString> SelectionKey()
 {
@@ -712,6 +720,7 @@ void CLanguagesPopoverViewController::vqviewDidLoad()
         headerTextField->setHidden(true);
     }
     if (recentLanguagesButton) {
+        recentLanguagesButton->setImage(HistoryImage("MainTBHistoryTemplate").get());
         recentLanguagesButton->setToolTip(MSG_COMMON_SHOW_RECENT_LANGUAGES);
     }
     if (tableView) {
@@ -770,6 +779,7 @@ void CLanguagesPopoverViewController::toggleRecentLanguages(NSObject*)
         if (headerTextField)
             headerTextField->setHidden(false);
         if (recentLanguagesButton) {
+            recentLanguagesButton->setImage(HistoryImage("MainTBHistoryHigh").get());
             recentLanguagesButton->setToolTip(MSG_COMMON_HIDE_RECENT_LANGUAGES);
         }
         if (w && tableView)
@@ -781,6 +791,7 @@ void CLanguagesPopoverViewController::toggleRecentLanguages(NSObject*)
         if (tokenField)
             tokenField->setHidden(false);
         if (recentLanguagesButton) {
+            recentLanguagesButton->setImage(HistoryImage("MainTBHistoryTemplate").get());
             recentLanguagesButton->setToolTip(MSG_COMMON_SHOW_RECENT_LANGUAGES);
         }
         if (w && tokenField)

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "Cocoa/NSGeometryStrings.h"
 #include "Cocoa/NSKeyValueObserving.h"
@@ -34,6 +37,33 @@ bool Equal(const NSString* a, const NSString* b)
 {
     return a == b || (a && b && a->isEqualToString(b));
 }
+
+// The action messages a class takes by name, each with the member that does it.
+template <typename T>
+class ActionTable {
+public:
+    using Action = void (T::*)(NSObject*);
+    ActionTable(std::initializer_list<std::pair<const char*, Action>> list) : actions(list) {}
+    // The member of the message, or null.
+    Action find(SEL selector) const
+    {
+        for (const auto& [name, action] : actions)
+            if (sel_isEqual(selector, name))
+                return action;
+        return nullptr;
+    }
+    // Does the message; false when the table has none of that name.
+    bool perform(T* self, SEL selector, NSObject* argument) const
+    {
+        const Action action = find(selector);
+        if (action)
+            (self->*action)(argument);
+        return action != nullptr;
+    }
+
+private:
+    std::vector<std::pair<const char*, Action>> actions;
+};
 
 const char* const MarginKeys[] = {"paperMarginTop", "paperMarginRight", "paperMarginBottom", "paperMarginLeft"};
 const char* const SizeKeys[] = {"paperSizeWidth", "paperSizeHeight"};
@@ -264,19 +294,22 @@ void CPaperSettingsWindowController::windowDidLoad()
     connectControls();
 }
 
+namespace {
+
+const ActionTable<CPaperSettingsWindowController> WindowActions = {
+    {"measurmentUnitChanged:", &CPaperSettingsWindowController::measurmentUnitChanged},
+    {"closeWindow:", &CPaperSettingsWindowController::closeWindow}};
+
+}  // namespace
+
 bool CPaperSettingsWindowController::answersSelector(SEL selector) const
 {
-    return sel_isEqual(selector, "measurmentUnitChanged:") || sel_isEqual(selector, "closeWindow:") ||
-           CVQWindowController::answersSelector(selector);
+    return WindowActions.find(selector) || CVQWindowController::answersSelector(selector);
 }
 
 NSRef<NSObject> CPaperSettingsWindowController::answerSelector(SEL selector, NSObject* argument)
 {
-    if (sel_isEqual(selector, "measurmentUnitChanged:"))
-        measurmentUnitChanged(argument);
-    else if (sel_isEqual(selector, "closeWindow:"))
-        closeWindow(argument);
-    else
+    if (!WindowActions.perform(this, selector, argument))
         return CVQWindowController::answerSelector(selector, argument);
     return nullptr;
 }
@@ -649,19 +682,22 @@ void CVQPaperSizePopUpButton::observeValueForKeyPath(const NSString*, NSObject* 
         setSelectedFormat(indexOfSelectedItem());
 }
 
+namespace {
+
+const ActionTable<CVQPaperSizePopUpButton> PopUpActions = {
+    {"paperFormatChanged:", &CVQPaperSizePopUpButton::paperFormatChanged},
+    {"defineCustomPaperSize:", &CVQPaperSizePopUpButton::defineCustomPaperSize}};
+
+}  // namespace
+
 bool CVQPaperSizePopUpButton::answersSelector(SEL selector) const
 {
-    return sel_isEqual(selector, "paperFormatChanged:") || sel_isEqual(selector, "defineCustomPaperSize:") ||
-           NSPopUpButton::answersSelector(selector);
+    return PopUpActions.find(selector) || NSPopUpButton::answersSelector(selector);
 }
 
 NSRef<NSObject> CVQPaperSizePopUpButton::answerSelector(SEL selector, NSObject* argument)
 {
-    if (sel_isEqual(selector, "paperFormatChanged:"))
-        paperFormatChanged(argument);
-    else if (sel_isEqual(selector, "defineCustomPaperSize:"))
-        defineCustomPaperSize(argument);
-    else
+    if (!PopUpActions.perform(this, selector, argument))
         return NSPopUpButton::answerSelector(selector, argument);
     return nullptr;
 }

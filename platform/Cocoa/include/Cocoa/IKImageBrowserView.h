@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Cocoa/NSArray.h"
 #include "Cocoa/NSIndexSet.h"
 #include "Cocoa/NSView.h"
 #include "CoreGraphics/CGImage.h"
@@ -45,8 +46,8 @@ class COCOA_API IKImageBrowserView : public NSView {
         source = value;
         reloadData();
     }
-    // Asks the data source again; the selection keeps the items (by UID) still there. The items
-    // are not retained: the data source keeps them until the next reload.
+    // Asks the data source again (or takes the bound content); the selection keeps the items (by
+    // UID) still there. The data source's items are not retained: it keeps them until the next reload.
     void reloadData();
     NSUInteger numberOfItems() const { return items.size(); }
     IKImageBrowserItem* itemAtIndex(NSUInteger index) const { return index < items.size() ? items[index] : nullptr; }
@@ -72,12 +73,32 @@ class COCOA_API IKImageBrowserView : public NSView {
     void setAllowsMultipleSelection(bool flag) { multiple = flag; }
 
     // A click selects the cell under it (Command adds or removes it when several may be selected);
-    // a click beside the cells clears the selection.
+    // a click beside the cells clears the selection. The user's selection goes to the object and
+    // key path the browser's "selectionIndexes" binding names (an array controller's selection).
     void mouseDown(NSEvent* event) override;
+    // Each item's thumbnail fitted into its cell, an empty frame while it has none; the chosen
+    // cells on a light blue ground.
     void drawRect(NSRect dirtyRect) override;
 
+    // The document view of a scroll view is as wide as its clip view and as high as its rows (at
+    // least the clip view's height), so that every row can be scrolled to.
+    void setFrame(NSRect frame) override;
+    // The height the rows of the items take at the width.
+    CGFloat heightOfRowsForWidth(CGFloat width) const;
+
+    // "content" (an array of items, which then stands for the data source; bound to an array
+    // controller's arranged objects) and "selectionIndexes" (bindings).
+    NSRef<NSObject> valueForKey(const NSString* key) const override;
+    void setValueForKey(NSObject* value, const NSString* key) override;
+
 private:
+    NSUInteger columnsForWidth(CGFloat width) const;
+    // Fits the frame to the clip view the browser is the document of.
+    void tile();
+    void publishSelection();
+
     IKImageBrowserDataSource* source = nullptr;
+    NSRef<NSArray> boundContent;
     std::vector<IKImageBrowserItem*> items;
     NSRef<NSIndexSet> selection = NSIndexSet::indexSet();
     std::vector<NSRef<NSString>> selectedUIDs;

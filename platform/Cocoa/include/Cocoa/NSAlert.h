@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Cocoa/NSApplication.h"
+#include "Cocoa/NSError.h"
 
 // Answers of alerts made with alertWithMessageText (legacy) ...
 enum : NSInteger {
@@ -39,6 +40,10 @@ class COCOA_API NSAlert : public NSObject {
     static NSRef<NSAlert> alertWithMessageText(const NSString* message, const NSString* defaultButton,
                                                const NSString* alternateButton, const NSString* otherButton,
                                                const NSString* informativeText);
+
+    // An alert telling the error: its localized description as the message and one button, "OK"
+    // (answering NSAlertFirstButtonReturn). A null error is an internal error (null).
+    static NSRef<NSAlert> alertWithError(const NSError* error);
 
     NSString* messageText() const { return message.get(); }
     void setMessageText(const NSString* text);

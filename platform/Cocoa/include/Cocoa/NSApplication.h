@@ -20,6 +20,8 @@ enum : NSModalResponse {
     NSModalResponseContinue = -1002,
 };
 
+class NSError;
+
 class COCOA_API NSApplication : public NSObject {
     NS_DECLARE_CLASS(NSApplication)
 
@@ -78,6 +80,11 @@ class COCOA_API NSApplication : public NSObject {
     // that is no sheet is left alone. endSheet: ends with NSModalResponseStop.
     void endSheet(NSWindow* sheet, NSInteger returnCode);
     void endSheet(NSWindow* sheet) { endSheet(sheet, NSModalResponseStop); }
+
+    // presentError: shows the error application-modally in an alert (NSAlert alertWithError:,
+    // answered by the user or the alert responder); answers whether the error was recovered from,
+    // which it never is here. A null error is an internal error. Main thread.
+    bool presentError(const NSError* error);
 
     NSWindow* mainWindow() const { return main.get(); }
     void setMainWindow(NSWindow* window) { main = NSRef<NSWindow>::retain(window); }

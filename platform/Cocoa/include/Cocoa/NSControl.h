@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Cocoa/NSFormatter.h"
+#include "Cocoa/NSImage.h"
 #include "Cocoa/NSMenu.h"
 #include "Cocoa/NSView.h"
 
@@ -50,6 +51,9 @@ class COCOA_API NSControl : public NSView {
 protected:
     // Tells the display the control changed (its widget follows).
     void tellDisplay() const;
+    // Whether the control draws its own look: in a picture of the view (displayRectIgnoringOpacity)
+    // and without a display; on a display its widget shows it instead.
+    bool drawsLook() const;
     // Sets a field the display shows and tells it.
     template <typename T, typename V>
     void update(T& field, V value)
@@ -78,6 +82,10 @@ enum : NSButtonType {
     NSMomentaryPushInButton = 7,
 };
 
+// Where a button's image stands against its title.
+typedef NSUInteger NSCellImagePosition;
+enum : NSCellImagePosition { NSNoImage = 0, NSImageOnly = 1, NSImageLeft = 2, NSImageRight = 3, NSImageBelow = 4, NSImageAbove = 5 };
+
 class COCOA_API NSButton : public NSControl {
     NS_DECLARE_CLASS(NSButton)
 
@@ -102,9 +110,22 @@ class COCOA_API NSButton : public NSControl {
     void performClick(NSObject* sender) override;
     NSRef<NSObject> valueForKey(const NSString* key) const override;
     void setValueForKey(NSObject* value, const NSString* key) override;
+    // The picture shown beside (or instead of) the title, at its own size (retained; null: none).
+    NSImage* image() const { return picture.get(); }
+    void setImage(NSImage* image);
+    // Where the image stands: NSNoImage (not shown, the default), NSImageOnly (the title is not
+    // shown), or left, right, above or below the title.
+    NSCellImagePosition imagePosition() const { return position; }
+    void setImagePosition(NSCellImagePosition value) { update(position, value); }
+    // Whether the image is shown, and the title.
+    bool showsImage() const { return picture && position != NSNoImage; }
+    bool showsTitle() const { return position != NSImageOnly && titleText->length() > 0; }
+    void drawRect(NSRect dirtyRect) override;
 
 private:
     NSRef<NSString> titleText = NSStr("");
+    NSRef<NSImage> picture;
+    NSCellImagePosition position = NSNoImage;
     NSButtonType type = NSMomentaryPushInButton;
     NSInteger buttonState = NSOffState;
     bool mixedAllowed = false;
@@ -140,6 +161,7 @@ class COCOA_API NSPopUpButton : public NSButton {
     void chooseItemAtIndex(NSInteger index);
     NSRef<NSObject> valueForKey(const NSString* key) const override;
     void setValueForKey(NSObject* value, const NSString* key) override;
+    void drawRect(NSRect dirtyRect) override;
 
 private:
     void itemsChanged();
@@ -224,6 +246,7 @@ class COCOA_API NSTextField : public NSControl {
     // The user's edit: the text becomes the value when the formatter lets it stand, else the
     // formatter's replacement, else the value stays.
     void textEdited(const NSString* text);
+    void drawRect(NSRect dirtyRect) override;
 
 private:
     bool editable = true;

@@ -81,6 +81,14 @@ public:
     // What another program put on the clipboard (the types the pasteboard knows); false when the
     // clipboard is the application's own or holds nothing it knows.
     virtual bool pasteboardRead(PasteboardItems* items) = 0;
+    // --- drag and drop ---
+    // Drags the items out of the window from the location (base coordinates) while the left button
+    // is held: runs the display's loop until the drag ends and answers the operation the
+    // destination chose among the mask's (NSDragOperation; 0 when nobody took it). No drag by default.
+    virtual NSUInteger runDrag(NSWindow* window, const PasteboardItems& items, NSUInteger mask, NSPoint location)
+    {
+        return 0;
+    }
 
     // --- alerts ---
     // Shows the alert, modal for the window (null: for the application); when the user presses a

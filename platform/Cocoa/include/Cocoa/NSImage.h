@@ -24,7 +24,8 @@ class COCOA_API NSImage : public NSObject {
     NSImage() = default;
     ~NSImage() override;
 
-    // initWithData: decodes the bytes (PNG, or TIFF in any form libtiff reads) into this image, sized one point per pixel. Answers this
+    // initWithData: decodes the bytes (PNG, or TIFF in any form libtiff reads) into this image, sized one point per pixel;
+    // a PDF document's first page is drawn at its size in points (with more pixels). Answers this
     // image, or null when the data holds no picture this layer reads; the image then stays empty.
     // The caller keeps its reference either way.
     NSImage* initWithData(const NSData* data);
@@ -75,6 +76,9 @@ struct NSBitmapPixels {
 // (uncompressed, PackBits, LZW, Deflate, JPEG, CCITT; 1 to 16 bits; grey, palette, RGB, alpha).
 // False, with empty pixels, for anything else and for pictures of more than 2^26 pixels.
 COCOA_API bool NSReadTIFFPixels(const void* bytes, size_t length, NSBitmapPixels& pixels);
+// The first page of PDF bytes as an image of Core Graphics (the caller releases it), with several
+// pixels a point, its size in points given back; null for anything else.
+COCOA_API CGImageRef NSCreateCGImageWithPDFData(const void* bytes, size_t length, NSSize* size);
 // The pixels as an image of Core Graphics (the caller releases it); null for empty pixels.
 COCOA_API CGImageRef NSCreateCGImageWithPixels(const NSBitmapPixels& pixels);
 // The straight RGBA pixels of an image of Core Graphics; false, with empty pixels, for a null image and

@@ -18,8 +18,7 @@ typedef NSInteger NSCellStateValue;
 // NSOffState and NSOnState come with the menus.
 typedef NSUInteger NSBezelStyle;
 enum : NSBezelStyle { NSRegularSquareBezelStyle = 2, NSShadowlessSquareBezelStyle = 6 };
-typedef NSUInteger NSCellImagePosition;
-enum : NSCellImagePosition { NSNoImage = 0, NSImageOnly = 1, NSImageLeft = 2, NSImageRight = 3, NSImageBelow = 4, NSImageAbove = 5 };
+// NSCellImagePosition comes with the buttons.
 typedef NSUInteger NSImageScaling;
 enum : NSImageScaling { NSImageScaleProportionallyDown = 0, NSImageScaleNone = 2, NSImageScaleProportionallyUpOrDown = 3 };
 typedef NSUInteger NSMatrixMode;

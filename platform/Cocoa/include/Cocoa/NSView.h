@@ -5,6 +5,7 @@
 // kept but neither drawing nor conversions rotate.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "Cocoa/NSCursor.h"
@@ -215,6 +216,14 @@ class COCOA_API NSView : public NSResponder {
     virtual bool performDragOperation(NSDraggingInfo* sender) { return false; }
     virtual void concludeDragOperation(NSDraggingInfo* sender) {}
 
+    // --- drag source ---
+    // Drags what the pasteboard holds out of the view from the point (own coordinates): runs until
+    // the drag is dropped or cancelled and answers what the destination did with it (none when
+    // nobody took it). The destination chooses among the operations of the mask. On a display the
+    // display runs the drag and the window then gets the button's release; headless nothing is
+    // dragged, unless a test runs drags (NSSetDragRunnerForTesting).
+    NSDragOperation dragPasteboard(NSPasteboard* pasteboard, NSPoint point, NSDragOperation mask);
+
     // --- scrolling ---
     // Scrolls the enclosing clip view so that the point (own coordinates) is its bounds origin.
     void scrollPoint(NSPoint point);
@@ -257,3 +266,7 @@ private:
     bool postsBounds = true;
     int focusDepth = 0;
 };
+
+// For tests without a display: the drags that views start run through the function (null: no drag
+// runs), which answers the operation done.
+COCOA_API void NSSetDragRunnerForTesting(std::function<NSDragOperation(NSView* source, NSPasteboard* pasteboard, NSDragOperation mask)> runner);

@@ -30,13 +30,19 @@ enum CGLineJoin { kCGLineJoinMiter, kCGLineJoinRound, kCGLineJoinBevel };
 // An RGB context of 8 bits per component with alpha (premultiplied first or last; either is held as
 // cairo's native 32-bit pixels) or without (skip first/last). With data null the context owns its
 // pixels; with data, bytesPerRow must be cairo's stride for the width and the byte order little.
+// A device-grey context (CGColorSpaceCreateDeviceGray) has 8 bits a pixel and no alpha
+// (kCGImageAlphaNone), rows of bytesPerRow bytes (0: the width; never less); colours drawn into it
+// become their grey 0.299 R + 0.587 G + 0.114 B. Its bytes are brought up to date by
+// CGBitmapContextGetData and CGContextFlush; what the caller writes into them is taken by the next
+// call on the context. Its images are grey.
 // Anything else answers null after an internal error.
 CG_API CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
                                           size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo);
 CG_API size_t CGBitmapContextGetWidth(CGContextRef c);
 CG_API size_t CGBitmapContextGetHeight(CGContextRef c);
 CG_API size_t CGBitmapContextGetBytesPerRow(CGContextRef c);
-// Rows from the top of the picture, each pixel 32 bits native-endian 0xAARRGGBB, premultiplied.
+// Rows from the top of the picture, each pixel 32 bits native-endian 0xAARRGGBB, premultiplied (a
+// grey context: one byte a pixel).
 CG_API void* CGBitmapContextGetData(CGContextRef c);
 // A PDF document context writing to the file: pages of the media box's size in points, a user
 // space of device dots at the resolution (dots per inch), origin at the bottom left. Drawing goes to
@@ -77,6 +83,17 @@ CG_API void CGContextSetLineJoin(CGContextRef c, CGLineJoin join);
 // count 0 (or lengths null) turns dashing off.
 CG_API void CGContextSetLineDash(CGContextRef c, CGFloat phase, const CGFloat* lengths, size_t count);
 CG_API void CGContextSetShouldAntialias(CGContextRef c, bool shouldAntialias);
+// How images are resampled when drawn scaled (kept with the state): none is the nearest pixel,
+// low a fast filter, default and medium a good one, high the best.
+enum CGInterpolationQuality {
+    kCGInterpolationDefault = 0,
+    kCGInterpolationNone = 1,
+    kCGInterpolationLow = 2,
+    kCGInterpolationHigh = 3,
+    kCGInterpolationMedium = 4,
+};
+CG_API void CGContextSetInterpolationQuality(CGContextRef c, CGInterpolationQuality quality);
+CG_API CGInterpolationQuality CGContextGetInterpolationQuality(CGContextRef c);
 
 // Paths: the current path is built in user space and consumed by filling, stroking or clipping.
 CG_API void CGContextBeginPath(CGContextRef c);

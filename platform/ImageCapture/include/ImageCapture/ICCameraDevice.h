@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Cocoa/NSData.h"
+#include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSURL.h"
 #include "ImageCapture/ICDevice.h"
 
@@ -117,17 +119,28 @@ class IMAGECAPTURE_API ICCameraDevice : public ICDevice {
 
     const std::string& portPath() const { return port; }
 
+    // While a session is open the camera is looked at every interval (seconds; 2 by default) for
+    // files added and removed, which the delegate hears as cameraDevice:didAddItems: and
+    // cameraDevice:didRemoveItems:.
+    static void setContentsWatchInterval(double seconds) { contentsWatchInterval = seconds; }
+
 protected:
     std::vector<NSRef<ICCameraFile>> contents;
 
 private:
     // Fetches the camera's preview of the file on the device thread; the delegate hears it arrive.
     void requestThumbnail(ICCameraFile* file);
+    void startWatchingContents();
+    void stopWatchingContents();
+    // The files a look found new, and the (folder, name) of those gone.
+    void applyChanges(const std::vector<NSRef<ICCameraFile>>& fresh, const std::vector<std::pair<std::string, std::string>>& gone);
 
     struct Connection;
     std::string port;
     std::shared_ptr<Connection> connection;
     std::shared_ptr<std::atomic<unsigned>> cancelGeneration = std::make_shared<std::atomic<unsigned>>(0);
+    NSRef<NSTimer> watchTimer;
+    static inline double contentsWatchInterval = 2.0;
 };
 
 // Saves bytes under a plain form of the name (no "/", "..", NUL or control characters) in the folder,

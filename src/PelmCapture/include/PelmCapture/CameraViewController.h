@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Cocoa/IKImageBrowserView.h"
+#include "Cocoa/NSArrayController.h"
 #include "PelmCapture/CameraController.h"
 #include "PelmCapture/DeviceViewController.h"
 #include "PelmCapture/Overlay.h"
@@ -24,14 +25,11 @@ class PELMCAPTURE_API CImageBrowserView : public IKImageBrowserView {
     bool enabled() const { return isEnabled; }
     void setEnabled(bool flag) { isEnabled = flag; }
     NSView* hitTest(NSPoint point) override;
-    // Told after a click changed the selection.
-    void setSelectionHandler(std::function<void()> handler) { onSelection = std::move(handler); }
     void mouseDown(NSEvent* event) override;
 
 private:
     float zoom = 0.5f;
     bool isEnabled = false;
-    std::function<void()> onSelection;
 };
 
 // The table's row height for a zoom z: (z − 0.1) × 68 ÷ 0.9 + 32 (32 at 0.1, 100 at 1), a float
@@ -63,7 +61,9 @@ private:
     mutable bool decoded = false;
 };
 
-class PELMCAPTURE_API CCameraViewController : public CDeviceViewController, public IKImageBrowserDataSource {
+// The pane: the array controller holds the pictures (as browser items) and the user's choice; the
+// browser shows them from it, bound to its arranged objects and selection.
+class PELMCAPTURE_API CCameraViewController : public CDeviceViewController {
     NS_DECLARE_CLASS(CCameraViewController)
 
     CCameraViewController() = default;
@@ -74,8 +74,10 @@ class PELMCAPTURE_API CCameraViewController : public CDeviceViewController, publ
     // The pictures shown, and the chosen ones.
     const std::vector<NSRef<CCameraImageItem>>& images() const { return items; }
     std::vector<NSRef<ICCameraFile>> selectedObjects() const;
-    // Chooses pictures by their place in the list (what a click does).
+    // Chooses pictures by their place in the list (what a click does), through the array controller.
     void setSelectionIndexes(const NSIndexSet* indexes);
+    NSArrayController* imagesArrayController() const { return arrayController.get(); }
+    void setImagesArrayController(NSArrayController* value) { arrayController = NSRef<NSArrayController>::retain(value); }
 
     // Downloads the chosen pictures.
     void startImportImages(NSObject* sender);
@@ -90,9 +92,6 @@ class PELMCAPTURE_API CCameraViewController : public CDeviceViewController, publ
     void setImagesListView(CImageBrowserView* value) { browser = value; }
     CPlaceholderView* placeholderView();
     bool readyForImport() const { return importReady; }
-    // The errors shown to the user so far (the last one).
-    NSError* lastPresentedError() const { return presented.get(); }
-    int presentedErrorCount() const { return presentedCount; }
 
     // The session's messages.
     void deviceWillBecomeReady(ICDevice* device);
@@ -102,10 +101,6 @@ class PELMCAPTURE_API CCameraViewController : public CDeviceViewController, publ
     void cameraDidReportProgress(ICCameraDevice* camera, double progress);
     void cameraDidDownloadImage(ICCameraDevice* camera, ICCameraFile* file, NSURL* savedURL);
     void cameraDidEndDownloadImagesCanceled(ICCameraDevice* camera, bool canceled);
-
-    // The browser's data.
-    NSUInteger numberOfItemsInImageBrowser(IKImageBrowserView* browser) override;
-    IKImageBrowserItem* itemAtIndex(IKImageBrowserView* browser, NSUInteger index) override;
 
     void vqviewDidLoad() override;
     void observeValueForKeyPath(const NSString* keyPath, NSObject* object, const NSDictionary* change, void* context) override;
@@ -122,10 +117,9 @@ private:
     NSRef<NSView> content;
     CImageBrowserView* browser = nullptr;
     NSRef<CPlaceholderView> placeholder;
+    NSRef<NSArrayController> arrayController;
     std::vector<NSRef<CCameraImageItem>> items;
     bool importReady = false;
     bool observing = false;
     NSRef<CCameraController> observed;
-    NSRef<NSError> presented;
-    int presentedCount = 0;
 };

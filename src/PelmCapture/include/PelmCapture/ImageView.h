@@ -11,7 +11,11 @@
 #include "Cocoa/NSView.h"
 #include "PelmCapture/LocalizedMessages.h"
 
+// PelmUI has a CImageView of its own, and the application loads both libraries: this one's names
+// carry a namespace of their own, so neither library's symbols stand in for the other's.
+inline namespace CaptureViews {
 class CImageView;
+}
 
 // The frame and knobs of the selected area, in view coordinates, with the ants' animation.
 class PELMCAPTURE_API CSelectionFrame : public NSObject {
@@ -83,6 +87,7 @@ private:
     int64_t unitValue = 0;
 };
 
+inline namespace CaptureViews {
 class PELMCAPTURE_API CImageView : public NSView {
     NS_DECLARE_CLASS(CImageView)
 
@@ -163,3 +168,4 @@ private:
     NSRect area = NSZeroRect;
     NSRef<NSMenu> contextMenu;
 };
+}  // namespace CaptureViews

@@ -9,6 +9,7 @@
 #include "Cocoa/NSControl.h"
 #include "Cocoa/NSTabView.h"
 #include "PelmCapture/DeviceViewController.h"
+#include "PelmCapture/ImageTransformer.h"
 #include "PelmCapture/ImageView.h"
 #include "PelmCapture/ScannerController.h"
 
@@ -96,7 +97,7 @@ class PELMCAPTURE_API CScannerViewController : public CDeviceViewController {
     static NSUInteger documentTypeFromName(const NSString* name);
     const std::vector<std::string>& paperSizeTypeNames() const { return paperNames; }
     NSDictionary* paperSizeEntry(NSInteger sizeType) const;
-    int previewColorFilter() const { return colorFilter; }
+    int previewColorFilter() const { return imageTransformer->colorFilter(); }
 
     // The interface's parts (made by the pane's interface builder).
     NSPopUpButton* functionalUnitPopUpButton = nullptr;
@@ -129,7 +130,7 @@ private:
     bool validateSide(NSRef<NSObject>* value, bool width) const;
 
     NSRef<CPixelsToMeasurmentUnitsTransformer> converter;
-    int colorFilter = 0;
+    NSRef<CCGImageToNSImageTransformer> imageTransformer = NSMake<CCGImageToNSImageTransformer>();
     NSRef<NSMutableDictionary> paperSizeTypes;
     std::vector<std::string> paperNames;
     bool watingScannerBecomeAvailable = false;

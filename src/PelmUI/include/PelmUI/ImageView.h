@@ -254,7 +254,8 @@ protected:
     bool isNeedReload() const;
     void orderReload();
     void releasePicture();
-    void drawErrorMessage();
+    void drawErrorMessage(CGContext* context) const;
+    void fillBackground(CGContext* context) const;
     // The bitmap rectangle a region picture covers.
     PObj::CRect regionBitmapRect() const;
 

@@ -109,7 +109,21 @@ void CTableSelectionIterator::StartIteration(CEditorItem* parent, const CEditorR
     else
         selection.UnionRect(a, b);
     closeSelection();
-    next = forward ? table->First() : table->Last();
+    std::vector<int> indexes;
+    for (int y = selection.top; y < selection.bottom; y++)
+        for (int x = selection.left; x < selection.right; x++) {
+            const int index = renderedTable->FindCellIndex(PObj::CPoint(x, y));
+            if (table->CellItem(index) != nullptr)
+                indexes.push_back(index);
+        }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    if (!forward)
+        std::reverse(indexes.begin(), indexes.end());
+    cells.clear();
+    for (int index : indexes)
+        cells.push_back(table->CellItem(index));
+    next = 0;
 }
 
 PObj::CRect CTableSelectionIterator::endRect(const CEditorCursor& end, CEditorItem* cell) const
@@ -152,7 +166,7 @@ bool CTableSelectionIterator::Iterate()
 {
     currentRange.Cursor().Reset();
     currentRange.Anchor().Reset();
-    currentItem = next;
+    currentItem = next < cells.size() ? cells[next] : nullptr;
     currentCell = nullptr;
     if (currentItem == nullptr)
         return false;
@@ -166,7 +180,7 @@ bool CTableSelectionIterator::Iterate()
             currentRange.Anchor().SetLocation(currentItem, CEditorCursor::End);
         }
     }
-    next = forward ? currentItem->Next() : currentItem->Prev();
+    next++;
     return true;
 }
 

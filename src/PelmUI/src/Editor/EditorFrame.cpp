@@ -3,6 +3,7 @@
 // served.
 #include <algorithm>
 
+#include "Cocoa/NSPasteboard.h"
 #include "PelmUI/Editor/EditorHandler.h"
 
 namespace {
@@ -46,6 +47,13 @@ void CEditorFrame::Create(CEditorHandler* handler, CCmdTarget* commandTarget, WE
         return;
     }
     view = handler;
+    // Plain text dragged over the window comes to the view.
+    if (CView* shown = GetNSView()) {
+        shown->registerForDraggedTypes(NSArray::arrayWithObjects({NSPasteboardTypeString}));
+        shown->setDraggingDestination(this);
+    }
+    // The view follows the pointer in and out, so that moves with the button held reach it.
+    PreprocessEvent(true);
 }
 
 void CEditorFrame::Delete()
@@ -55,11 +63,35 @@ void CEditorFrame::Delete()
         return;
     }
     target = nullptr;
+    PreprocessEvent(false);
+    if (CView* shown = GetNSView()) {
+        shown->setDraggingDestination(nullptr);
+        shown->unregisterDraggedTypes();
+    }
     if (view == nullptr) {
         POBJ_INTERNAL_ERROR();
         return;
     }
     view = nullptr;
+}
+
+NSDragOperation CEditorFrame::DraggingUpdated(NSDraggingInfo* info)
+{
+    NSDragOperation operation = NSDragOperationNone;
+    serve(view, [&](CEditorHandler* v) { operation = v->OnDragOver(info); });
+    return operation;
+}
+
+void CEditorFrame::DraggingExited(NSDraggingInfo*)
+{
+    serve(view, [](CEditorHandler* v) { v->OnDragLeave(); });
+}
+
+bool CEditorFrame::PerformDragOperation(NSDraggingInfo* info)
+{
+    bool taken = false;
+    serve(view, [&](CEditorHandler* v) { taken = v->OnDrop(info); });
+    return taken;
 }
 
 void CEditorFrame::OnPaint()
@@ -77,10 +109,10 @@ void CEditorFrame::OnLButtonUp(UINT flags, PObj::CPoint point)
     serve(view, [&](CEditorHandler* v) { v->OnLButtonUp(flags, point); });
 }
 
-void CEditorFrame::OnLButtonDblClk(UINT flags, PObj::CPoint point)
-{
-    serve(view, [&](CEditorHandler* v) { v->OnLButtonDblClk(flags, point); });
-}
+// The window layer delivers the second press of a double click as a press of its own, and the
+// double click after that press's release. The view counts presses itself (its double click is a
+// second press), so passing this on would make every double click a triple one.
+void CEditorFrame::OnLButtonDblClk(UINT, PObj::CPoint) {}
 
 void CEditorFrame::OnRButtonDown(UINT flags, PObj::CPoint point)
 {

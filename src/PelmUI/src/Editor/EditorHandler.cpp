@@ -231,11 +231,7 @@ void CEditorHandler::OnSatelliteActivated(bool activated, WEMU::CWindow* window)
         system->ViewportSystem()->OnSatelliteActivated(activated, window, satellites);
 }
 
-bool CEditorHandler::IsInsideDragDrop() const
-{
-    // Dragging text is not offered on this platform: no drag ever starts.
-    return false;
-}
+bool CEditorHandler::IsInsideDragDrop() const { return system && system->DragDropSystem()->IsInsideDragDrop(); }
 
 bool CEditorHandler::IsShowingFullScreenMessage() const
 {

@@ -50,10 +50,15 @@ void CEditorHandler::modifySelectedTables(int type)
 {
     if (!HasRenderTree())
         POBJ_INTERNAL_ERROR();
-    CSelectionUndoStackGroup group(system.get(), undoStack.Ptr());
-    CTableCellsModifyCommand command(&system->SelectionSystem()->Range(), type, system.get());
-    if (!command.Execute(system->Tree()))
-        POBJ_INTERNAL_ERROR();
+    {
+        CSelectionUndoStackGroup group(system.get(), undoStack.Ptr());
+        CTableCellsModifyCommand command(&system->SelectionSystem()->Range(), type, system.get());
+        if (!command.Execute(system->Tree()))
+            POBJ_INTERNAL_ERROR();
+    }
+    // The rebuilt table left the selection on its cells: the update brings it back into their text,
+    // where the host reads it.
+    system->UpdateControllers(true);
 }
 
 void CEditorHandler::SplitSelectedTablesCells() { modifySelectedTables(CTableCellsModifyCommand::TMT_SplitCells); }

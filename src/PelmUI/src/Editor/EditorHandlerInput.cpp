@@ -189,6 +189,8 @@ void CEditorHandler::OnLButtonDown(unsigned int flags, PObj::CPoint point)
 {
     if (!HasRenderTree())
         return;
+    if (beginDragPress(flags, point))
+        return;
     bool outside = false;
     system->RenderItemsNeedToRender();
     const PObj::CPoint render = renderPoint(point, &outside);
@@ -205,6 +207,8 @@ void CEditorHandler::OnLButtonDown(unsigned int flags, PObj::CPoint point)
 
 void CEditorHandler::OnLButtonUp(unsigned int flags, PObj::CPoint point)
 {
+    if (HasRenderTree())
+        endDragPress(flags, point);
     if (!HasRenderTree() || !system->IsInsideSelection())
         return;
     system->EndSelection(false);
@@ -230,6 +234,8 @@ void CEditorHandler::OnRButtonDown(unsigned int, PObj::CPoint point)
 void CEditorHandler::OnMouseMove(unsigned int flags, PObj::CPoint point)
 {
     if (!HasRenderTree())
+        return;
+    if (dragPressMoved(point))
         return;
     system->RenderItemsNeedToRender();
     const PObj::CPoint view = system->ViewportSystem()->WindowToView(point);
@@ -345,8 +351,10 @@ void CEditorHandler::PaintOn(CGContext* context)
         SelectObject(context, previous);
         return;
     }
-    if (system && !system->IsPrinting())
+    if (system && !system->IsPrinting()) {
         system->ViewportSystem()->OnPaint(context);
+        system->DragDropSystem()->DrawFeedback(context);
+    }
 }
 
 // --- cursor, focus, size, fonts -------------------------------------------------------------------------

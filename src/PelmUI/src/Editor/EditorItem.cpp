@@ -472,26 +472,35 @@ bool CEditorDefaultItem::SelectionCorrectRange(CEditorRange* range)
     return true;
 }
 
-bool CEditorDefaultItem::GetRange(CEditorRange* range)
+bool CEditorItem::childrenRange(CEditorRange* range, Image::IRegion* region, CSelectionIterator& iterator, bool changed,
+                                const std::function<PObj::CRect(CEditorItem*)>& wholeArea)
 {
-    PObj::CPtr<Image::IRegion> region = range->GetRangeRegion();
-    region->SetRect(PObj::CRect());
-    bool result = SelectionCorrectRange(&SelectionSystem()->Range());
     if (range->IsEmpty()) {
         if (CEditorItem* branch = GetItemBranch(range->Cursor().GetItem()))
-            result = branch->GetRange(range) || result;
-        return result;
+            changed = branch->GetRange(range) || changed;
+        return changed;
     }
-    CDefaultSelectionIterator iterator;
     iterator.StartIteration(this, range, false);
     while (iterator.Iterate()) {
         if (!iterator.IsCurrentItemSelected())
             continue;
         CEditorRange* part = iterator.CurrentRange();
-        result = iterator.CurrentItem()->GetRange(part) || result;
-        region->AddRegion(part->GetRangeRegion());
+        changed = iterator.CurrentItem()->GetRange(part) || changed;
+        if (wholeArea && iterator.IsCurrentItemWholeSelected())
+            region->AddRect(wholeArea(iterator.CurrentItem()));
+        else
+            region->AddRegion(part->GetRangeRegion());
     }
-    return result;
+    return changed;
+}
+
+bool CEditorDefaultItem::GetRange(CEditorRange* range)
+{
+    PObj::CPtr<Image::IRegion> region = range->GetRangeRegion();
+    region->SetRect(PObj::CRect());
+    const bool corrected = SelectionCorrectRange(&SelectionSystem()->Range());
+    CDefaultSelectionIterator iterator;
+    return childrenRange(range, region, iterator, corrected);
 }
 
 bool CEditorDefaultItem::GetCaret(CEditorRange* range)

@@ -63,6 +63,7 @@ void CEditorTable::Create()
             PObj::CPtr<TextRendering::IRenderedTableCell> cell = table->GetCell(i);
             PObjExt::CPtrOwner<CEditorTableCell> item(new CEditorTableCell(RenderSystem(), cell.Ptr()));
             item->Create();
+            cellItems.push_back(&*item);
             AddLast(item.Detach());
         }
         activeCell = nullptr;
@@ -78,6 +79,7 @@ void CEditorTable::Delete()
     DiscardAll();
     activeCell = nullptr;
     activeCellRect = PObj::CRect();
+    cellItems.clear();
     CListBase::DeleteAll();
 }
 
@@ -129,16 +131,16 @@ PObj::CRect CEditorTable::GridToRender(const PObj::CRect& grid) const
 
 CEditorItem* CEditorTable::FindChildByGridPoint(const PObj::CPoint& grid)
 {
-    const int index = Table()->FindCellIndex(grid);
-    if (index < 0 || index >= ChildrenCount())
+    CEditorItem* cell = cellAt(grid);
+    if (cell == nullptr)
         POBJ_INTERNAL_ERROR();
-    return Child(index);
+    return cell;
 }
 
 CEditorItem* CEditorTable::cellAt(const PObj::CPoint& grid)
 {
     const int index = Table()->FindCellIndex(grid);
-    return index >= 0 && index < ChildrenCount() ? Child(index) : nullptr;
+    return index >= 0 && index < static_cast<int>(cellItems.size()) ? cellItems[static_cast<size_t>(index)] : nullptr;
 }
 
 PObj::CRect CEditorTable::cellGrid(const CEditorItem* cell) const { return renderedCell(cell)->GetGridRect(); }
@@ -204,27 +206,12 @@ bool CEditorTable::GetRange(CEditorRange* range)
         POBJ_INTERNAL_ERROR();
     if (!IsRecognized())
         return CEditorFakeItem::GetRange(range);
-    Image::IRegion* region = range->GetRangeRegion();
+    PObj::CPtr<Image::IRegion> region = range->GetRangeRegion();
     region->SetRect(PObj::CRect());
-    bool changed = selection_CorrectBefore(&SelectionSystem()->Range());
-    if (range->IsEmpty()) {
-        if (CEditorItem* branch = GetItemBranch(range->Cursor().GetItem()))
-            changed = branch->GetRange(range) || changed;
-        return changed;
-    }
+    const bool corrected = selection_CorrectBefore(&SelectionSystem()->Range());
+    // A cell selected whole shows its grid rectangle.
     CTableSelectionIterator iterator;
-    iterator.StartIteration(this, range, false);
-    while (iterator.Iterate()) {
-        if (!iterator.IsCurrentItemSelected())
-            continue;
-        CEditorRange* part = iterator.CurrentRange();
-        changed = iterator.CurrentItem()->GetRange(part) || changed;
-        if (iterator.IsCurrentItemWholeSelected())
-            region->AddRect(GridToRender(cellGrid(iterator.CurrentItem())));
-        else
-            region->AddRegion(part->GetRangeRegion());
-    }
-    return changed;
+    return childrenRange(range, region, iterator, corrected, [this](CEditorItem* cell) { return GridToRender(cellGrid(cell)); });
 }
 
 bool CEditorTable::GetCaret(CEditorRange* range)

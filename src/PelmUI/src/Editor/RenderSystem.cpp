@@ -6,6 +6,7 @@
 #include "Engine/UndoStack.h"
 #include "PObj/ShellPortCalls.h"
 #include "PelmUI/Editor/EditorDrawing.h"
+#include "PelmUI/Editor/HyperlinkManager.h"
 #include "PelmUI/Editor/EditorLayout.h"
 #include "PelmUI/Editor/EditorPageStructure.h"
 #include "PelmUI/Editor/EditorParagraph.h"
@@ -445,7 +446,7 @@ bool CUpdateParagraphWordsCommand::AfterExecute(bool handled)
 // --- render system ----------------------------------------------------------------------------
 
 CRenderSystemX::CRenderSystemX(IEditorViewSettings* settings)
-    : settings(settings), staticConfig(new CEditorViewStaticConfig), viewport(this), selection(this), dragDrop(&scale)
+    : settings(settings), staticConfig(new CEditorViewStaticConfig), viewport(this), selection(this), dragDrop(this, &scale)
 {
     if (settings == nullptr)
         POBJ_INTERNAL_ERROR();
@@ -453,6 +454,8 @@ CRenderSystemX::CRenderSystemX(IEditorViewSettings* settings)
     scale.Create(this, 100);
     scroll.Create(this);
     selection.OnCurrentParamsChanged = [this] { DoNotifyEditorCurrentParamsChanged(); };
+    hyperlinks = std::make_unique<CHyperlinkManager>();
+    hyperlinks->Create(this);
 }
 
 CRenderSystemX::~CRenderSystemX()
@@ -465,6 +468,7 @@ CRenderSystemX::~CRenderSystemX()
         }
     }
     toolTips.Delete();
+    hyperlinks->Delete();
     viewport.Delete();
     scroll.Delete();
     scale.Delete();
@@ -613,6 +617,7 @@ void CRenderSystemX::Delete()
 {
     adviseSettings(false);
     toolTips.Delete();
+    hyperlinks->FillLinkData(CHyperlinkManagerParams());
     deleteTree();
     adviseDocuments(false);
     renderer = nullptr;
@@ -717,8 +722,12 @@ void CRenderSystemX::RenderItemsNeedToRender()
             OnPageError(message);
         throw;
     }
-    CUpdateParagraphWordsCommand words;
-    ExecuteCommand(words);
+    // The words follow the text only where word sets queued changes since the last walk.
+    if (CParagraphWordSet::ChangeStamp() != wordsStamp) {
+        CUpdateParagraphWordsCommand words;
+        ExecuteCommand(words);
+        wordsStamp = CParagraphWordSet::ChangeStamp();
+    }
     if (changed.IsRectEmpty())
         return;
     PObj::CRect visible = scale.RenderToVisible(changed);

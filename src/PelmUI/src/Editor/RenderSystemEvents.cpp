@@ -4,6 +4,7 @@
 #include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/EditorHandler.h"
 #include "PelmUI/Editor/EditorItem.h"
+#include "PelmUI/Editor/HyperlinkManager.h"
 #include "PelmUI/Editor/Layout/TRLayout.h"
 #include "Toolset/Interfaces/UndoImpl.h"
 #include "VQAppCore/SpellSettings.h"
@@ -27,6 +28,7 @@ void CRenderSystemX::Create(CEditorHandler* view, ::ILayout* pageLayout, ITextSt
     if (view->LanguageDatabase())
         SetLanguageDatabase(const_cast<ILanguageDatabase*>(view->LanguageDatabase()));
     SetUndoStack(view->UndoStack());
+    SetDocumentData(view->BatchDocumentData());
     SetCharRecognizer(recognizer);
     ownRendererLayout = new CTRLayout(pageLayout);
     SetPageLayout(pageLayout, ownRendererLayout.Ptr(), structure);
@@ -220,7 +222,14 @@ void CRenderSystemX::UpdateTipData(const PObj::CPoint& visible)
 
 void CRenderSystemX::updateLinkController()
 {
-    // The hyperlink manager follows the range once it is built; nothing holds link data yet.
+    if (!root || !selection.Range().IsSet()) {
+        hyperlinks->Invalidate();
+        return;
+    }
+    CHyperlinkManagerParams data;
+    CGetHyperlinkInfoCommand info(&selection.Range(), data);
+    ExecuteCommand(info);
+    hyperlinks->FillLinkData(data);
 }
 
 // --- current parameters -------------------------------------------------------------------------------

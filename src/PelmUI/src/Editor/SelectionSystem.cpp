@@ -287,7 +287,7 @@ void CSelectionSystem::DeleteSelection()
 
 void CSelectionSystem::DeleteRange()
 {
-    CDeleteRangeCommnand command(&range);
+    CDeleteRangeCommnand command(&range, true, system);
     system->ExecuteCommand(command);
 }
 

@@ -1,6 +1,7 @@
 // How a table draws itself: its cells, the grid segments by separator type, the active cell last
 // with its frame, and the grid or the message of a table that was not recognised.
 #include <algorithm>
+#include <cmath>
 
 #include "CoreGraphics/CGContext.h"
 #include "MessageFontScope.h"
@@ -64,7 +65,10 @@ void CEditorTable::drawChildren(CGContext* context, const PObj::CRect& clip, boo
     // What the context lets through (visible units): the grid edges of cells far from it change no
     // pixel, so a large table strokes only the segments that show.
     const CGRect shown = CGContextGetClipBoundingBox(context);
-    for (const CEditorItem* cell = First(); cell; cell = cell->Next()) {
+    const PObj::CRect shownPixels(static_cast<int>(std::floor(shown.origin.x)), static_cast<int>(std::floor(shown.origin.y)),
+                                  static_cast<int>(std::ceil(shown.origin.x + shown.size.width)),
+                                  static_cast<int>(std::ceil(shown.origin.y + shown.size.height)));
+    for (const CEditorItem* cell : cellsNear(clip, shownPixels)) {
         // On screen the active cell comes last, with its frame.
         if (layout && !printing && cell == activeCell)
             continue;
@@ -88,6 +92,50 @@ void CEditorTable::drawChildren(CGContext* context, const PObj::CRect& clip, boo
             edges.top <= shown.origin.y + shown.size.height)
             drawCellBorders(context, grid);
     }
+}
+
+// The cells whose area or grid edges may show through the clip (render units) or the context's
+// clip (visible units), in the rendered table's order: only the grid's columns and rows that reach
+// them are looked at.
+std::vector<const CEditorItem*> CEditorTable::cellsNear(const PObj::CRect& clip, const PObj::CRect& shown) const
+{
+    PObj::CRect visible = shown;
+    visible.InflateRect(4, 4);
+    PObj::CRect bounds = ScaleSystem()->VisibleToRender(visible);
+    bounds.UnionRect(bounds, clip);
+    const TextRendering::IRenderedTable* table = Table();
+    // The first and last of count intervals [line(i), line(i + 1)] that meet [from, to].
+    auto span = [](int count, int from, int to, auto line, int& first, int& last) {
+        int low = 0, high = count;  // the first interval whose end reaches from
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            if (line(middle + 1) < from)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        first = low;
+        last = first - 1;
+        while (last + 1 < count && line(last + 1) <= to)
+            last++;
+    };
+    int left = 0, right = -1, top = 0, bottom = -1;
+    span(table->GetVertLinesCount() - 1, bounds.left, bounds.right, [&](int i) { return table->GetLineX(i); }, left, right);
+    span(table->GetHorzLinesCount() - 1, bounds.top, bounds.bottom, [&](int i) { return table->GetLineY(i); }, top, bottom);
+    std::vector<int> indexes;
+    for (int y = top; y <= bottom; y++)
+        for (int x = left; x <= right; x++) {
+            const int index = table->FindCellIndex(PObj::CPoint(x, y));
+            if (index >= 0 && index < static_cast<int>(cellItems.size()))
+                indexes.push_back(index);
+        }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    std::vector<const CEditorItem*> cells;
+    cells.reserve(indexes.size());
+    for (int index : indexes)
+        cells.push_back(cellItems[static_cast<size_t>(index)]);
+    return cells;
 }
 
 void CEditorTable::drawCellBackground(CGContext* context, const PObj::CRect& cellRect, const CEditorItem* cell) const

@@ -354,9 +354,10 @@ void CViewportSystem::DrawPage(CGContext* context) const
         }
     } else if (CEditorItem* root = system->Tree()) {
         root->Draw(context, EDL_All, clip);
-        // The selection in the highlight colour, partly transparent.
+        // The selection in the highlight colour, partly transparent; an inactive view shows none
+        // (as the selection display leaves it while inactive, so that a partial paint matches).
         CEditorRange& range = system->SelectionSystem()->Range();
-        if (!range.IsEmpty() && range.GetRangeRegion() != nullptr) {
+        if (!IsInactive() && !range.IsEmpty() && range.GetRangeRegion() != nullptr) {
             PObj::CPtr<Image::IRegion> area = PObj::CreateObject<Image::IRegion>(L"Image.Region");
             area->CopyFrom(range.GetRangeRegion());
             system->ScaleSystem()->RenderToVisible(area.Ptr());

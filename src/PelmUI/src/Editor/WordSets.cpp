@@ -40,12 +40,19 @@ PObj::CUnicodeString CParagraphWord::GetText(const PObj::CUnicodeString& paragra
 
 // --- the word set -------------------------------------------------------------------------------
 
+namespace {
+unsigned changeStamp = 0;
+}  // namespace
+
+unsigned CParagraphWordSet::ChangeStamp() { return changeStamp; }
+
 CParagraphWordSet::CParagraphWordSet(CBaseToInternalLanguageNameCache* nameCache, const ILanguageDatabase* database)
     : nameCache(nameCache), database(database)
 {
     if (nameCache == nullptr || database == nullptr)
         POBJ_INTERNAL_ERROR();
     pending.Add(0);
+    changeStamp++;
 }
 
 CParagraphWord& CParagraphWordSet::GetWord(int index)
@@ -83,6 +90,7 @@ void CParagraphWordSet::InvalidateAllWords()
     words.DeleteAll();
     pending.DeleteAll();
     pending.Add(0);
+    changeStamp++;
 }
 
 void CParagraphWordSet::OnReplace(int start, int oldCount, int newCount) { onUpdate(start, oldCount, newCount - oldCount); }
@@ -116,6 +124,7 @@ void CParagraphWordSet::onUpdate(int start, int count, int delta)
     while (at < pending.Size() && pending[at] <= from)
         at++;
     pending.InsertAt(from, at);
+    changeStamp++;
 }
 
 bool CParagraphWordSet::UpdateWords(const PObj::CArray<PObj::CUnicodeString>& languageNames)
@@ -282,7 +291,8 @@ bool CRenderedParagraphWordSet::isHeldParagraph(TextRendering::IRenderedText* no
 {
     if (notified != text.Ptr())
         POBJ_INTERNAL_ERROR();
-    return text->GetParagraph(index).Ptr() == paragraph.Ptr();
+    // A change the renderer reports late may name a paragraph an undo already took away.
+    return index >= 0 && index < text->GetParagraphsCount() && text->GetParagraph(index).Ptr() == paragraph.Ptr();
 }
 
 void CRenderedParagraphWordSet::NotifyBeforeRenderedParagraphRangeReplace(TextRendering::IRenderedText* notified, int index,

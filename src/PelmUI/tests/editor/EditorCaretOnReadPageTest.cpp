@@ -18,34 +18,6 @@
 
 namespace {
 
-struct CCaretShown {
-    std::unique_ptr<CRenderSystemX> System;
-    PObj::CPtr<IEditorViewSettings> Settings;
-};
-
-CCaretShown showRead(IBatchPage* page, int mode)
-{
-    CCaretShown shown;
-    shown.Settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
-    shown.Settings->SetEditorMode(static_cast<TEditorViewMode>(mode));
-    shown.System = std::make_unique<CRenderSystemX>(shown.Settings);
-    shown.System->ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 0, 1240, 1754));
-    shown.System->SetPageLayout(page->GetLayout(), EngineTesting::CreateRendererTestLayout(page->GetLayout()), page->GetPageStructure());
-    shown.System->Create(page->GetTextStorage(), page->GetImage(), nullptr);
-    return shown;
-}
-
-CCaretShown ShowRead(IBatchPage* page, int mode)
-{
-    try {
-        return showRead(page, mode);
-    } catch (PObj::CException* e) {
-        const std::wstring text = EditorTesting::Wide(e->MessageText());
-        e->Delete();
-        throw std::runtime_error("showing the page: " + std::string(text.begin(), text.end()));
-    }
-}
-
 void ForEachParagraph(CEditorItem* item, const std::function<void(CEditorParagraph*)>& visit)
 {
     if (auto* paragraph = dynamic_cast<CEditorParagraph*>(item)) {
@@ -74,14 +46,24 @@ CEditorTextOrBarcodeBlock* BlockItemOf(CEditorParagraph* paragraph)
 
 }  // namespace
 
-TEST(EditorCaretOnReadPage, EveryCaretIsItsOwnDocumentPositionInBothModes)
+// The titled page read for each test; the page stays locked while the test runs.
+class EditorCaretOnReadPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        read = EditorPageTesting::ReadTitledPage();
+        ASSERT_NE(nullptr, read);
+        page = read->Page();
+    }
+    std::unique_ptr<EditorPageTesting::CTitledRead> read;
+    IBatchPage* page = nullptr;
+};
+
+TEST_F(EditorCaretOnReadPage, EveryCaretIsItsOwnDocumentPositionInBothModes)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
     for (int mode : {2, 1}) {
         SCOPED_TRACE(mode);
-        CCaretShown shown = ShowRead(page, mode);
+        EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, mode);
         CRenderSystemX* system = shown.System.get();
         ASSERT_NE(nullptr, system->Tree());
         int characters = 0;
@@ -105,12 +87,9 @@ TEST(EditorCaretOnReadPage, EveryCaretIsItsOwnDocumentPositionInBothModes)
     }
 }
 
-TEST(EditorCaretOnReadPage, APointOfThePageImagePutsTheCaretOnItsCharacter)
+TEST_F(EditorCaretOnReadPage, APointOfThePageImagePutsTheCaretOnItsCharacter)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
-    CCaretShown shown = ShowRead(page, 2);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     // The read text blocks are recognised and shown.
     int blocks = 0;
@@ -156,12 +135,9 @@ TEST(EditorCaretOnReadPage, APointOfThePageImagePutsTheCaretOnItsCharacter)
     system->Delete();
 }
 
-TEST(EditorCaretOnReadPage, TextBlocksThatAreHiddenOrNotRecognised)
+TEST_F(EditorCaretOnReadPage, TextBlocksThatAreHiddenOrNotRecognised)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
-    CCaretShown shown = ShowRead(page, 2);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     CEditorTextOrBarcodeBlock* blockItem = BlockItemOf(FirstParagraph(system->Tree(), [](CEditorParagraph*) { return true; }));
     ASSERT_NE(nullptr, blockItem);
@@ -211,13 +187,10 @@ TEST(EditorCaretOnReadPage, TextBlocksThatAreHiddenOrNotRecognised)
     system->Delete();
 }
 
-TEST(EditorCaretOnReadPage, APositionInABlockThePageNoLongerHasResetsTheCursor)
+TEST_F(EditorCaretOnReadPage, APositionInABlockThePageNoLongerHasResetsTheCursor)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
     for (int mode : {2, 1}) {
-        CCaretShown shown = ShowRead(page, mode);
+        EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, mode);
         CEditorPosition gone;
         gone.IsSet = true;
         gone.BlockId = L"{01234567-89AB-CDEF-0123-456789ABCDEF}";
@@ -233,13 +206,10 @@ TEST(EditorCaretOnReadPage, APositionInABlockThePageNoLongerHasResetsTheCursor)
     }
 }
 
-TEST(EditorCaretOnReadPage, ABlockWithoutTextTakesAPressAndShowsNoCaret)
+TEST_F(EditorCaretOnReadPage, ABlockWithoutTextTakesAPressAndShowsNoCaret)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
     ::IBlock* empty = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(100, 1400, 600, 1500));
-    CCaretShown shown = ShowRead(page, 2);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     CEditorTextOrBarcodeBlock* blockItem = nullptr;
     std::function<void(CEditorItem*)> find = [&](CEditorItem* item) {
@@ -266,12 +236,9 @@ TEST(EditorCaretOnReadPage, ABlockWithoutTextTakesAPressAndShowsNoCaret)
     system->Delete();
 }
 
-TEST(EditorCaretOnReadPage, SelectAllAndTheSelectionKeptInOnePartOfThePageStructure)
+TEST_F(EditorCaretOnReadPage, SelectAllAndTheSelectionKeptInOnePartOfThePageStructure)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
-    CCaretShown shown = ShowRead(page, 1);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 1);
     CRenderSystemX* system = shown.System.get();
     auto* structure = dynamic_cast<CEditorPageStructure*>(system->Tree());
     ASSERT_NE(nullptr, structure);
@@ -320,12 +287,9 @@ TEST(EditorCaretOnReadPage, SelectAllAndTheSelectionKeptInOnePartOfThePageStruct
     system->Delete();
 }
 
-TEST(EditorCaretOnReadPage, ActivationOutsideTheBlockAndBlocksOnlyOnTheExactPage)
+TEST_F(EditorCaretOnReadPage, ActivationOutsideTheBlockAndBlocksOnlyOnTheExactPage)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
-    CCaretShown shown = ShowRead(page, 2);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     CEditorParagraph* paragraph = FirstParagraph(system->Tree(), [](CEditorParagraph* p) { return p->GetLinesCount() > 3; });
     ASSERT_NE(nullptr, paragraph);
@@ -343,18 +307,15 @@ TEST(EditorCaretOnReadPage, ActivationOutsideTheBlockAndBlocksOnlyOnTheExactPage
     EXPECT_TRUE(activate.Execute(system->Tree()));
     system->Delete();
     // In the page-structure view a block is not scrolled to: the command does nothing.
-    CCaretShown structure = ShowRead(page, 1);
+    EditorTesting::CShownPage structure = EditorTesting::ShowRead(page, 1);
     CActivateBlockCommand none(block, nullptr);
     EXPECT_TRUE(none.Execute(structure.System->Tree()));
     structure.System->Delete();
 }
 
-TEST(EditorCaretOnReadPage, TheCaretGoesToTheTopmostOrBottommostText)
+TEST_F(EditorCaretOnReadPage, TheCaretGoesToTheTopmostOrBottommostText)
 {
-    auto read = EditorPageTesting::ReadTitledPage();
-    ASSERT_NE(nullptr, read);
-    IBatchPage* page = read->Page();
-    CCaretShown shown = ShowRead(page, 2);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     // The texts with the smallest top and the greatest bottom.
     CEditorText* topmost = nullptr;

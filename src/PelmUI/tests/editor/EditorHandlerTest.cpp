@@ -521,3 +521,42 @@ TEST_F(RenderSystemEvents, ATableCellsBlockMakesTheTableCurrentWithThatCell)
 }
 
 }  // namespace
+
+namespace {
+
+// The window layer's double click: press, release, press, release and then the double click; a
+// third press and release follow for a triple click. Two presses select the word, three the
+// paragraph (the double-click message is no press of its own).
+TEST_F(EditorHandler, TheWindowLayersDoubleClickSelectsTheWordAndATripleOneTheParagraph)
+{
+    settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+    Bind();
+    ShowPage();
+    CEditorItem* item = view->tree();
+    while (item && !dynamic_cast<CEditorParagraph*>(item))
+        item = item->First();
+    auto* paragraph = dynamic_cast<CEditorParagraph*>(item);
+    ASSERT_NE(nullptr, paragraph);
+    ASSERT_EQ(L"The first paragraph of the page.", EditorTesting::Wide(paragraph->Paragraph()->GetText()).substr(0, 32));
+    view->RenderSystem()->UpdateControllers(true);
+    const PObj::CRect letter = view->viewportSystem()->ViewToWindow(
+        view->scaleSystem()->RenderToVisible(CEditorParagraph::RunRect(paragraph->GetLine(0), 6, 1)));
+    const PObj::CPoint at = letter.CenterPoint();
+    CEditorParagraph::lastClickInfo = CEditorParagraph::CClickInfo();
+    CEditorFrame& frame = view->EditorFrame();
+    for (int press = 0; press < 2; press++) {
+        frame.OnLButtonDown(1, at);
+        frame.OnLButtonUp(0, at);
+    }
+    frame.OnLButtonDblClk(0, at);
+    const CEditorRange& range = view->selectionSystem()->Range();
+    EXPECT_EQ(paragraph, range.Anchor().GetItem());
+    EXPECT_EQ(4, std::min(range.Anchor().GetIndex(), range.Cursor().GetIndex()));
+    EXPECT_EQ(9, std::max(range.Anchor().GetIndex(), range.Cursor().GetIndex())) << "\"first\"";
+    frame.OnLButtonDown(1, at);
+    frame.OnLButtonUp(0, at);
+    EXPECT_EQ(0, std::min(range.Anchor().GetIndex(), range.Cursor().GetIndex()));
+    EXPECT_GE(std::max(range.Anchor().GetIndex(), range.Cursor().GetIndex()), 32) << "the paragraph";
+}
+
+}  // namespace

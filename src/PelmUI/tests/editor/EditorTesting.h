@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,31 @@ protected:
     PObj::CPtr<IEditorViewSettings> settings;
     std::unique_ptr<CRenderSystemX> system;
 };
+
+// A page the engine read, shown by the editor in the mode in a 1240 x 1754 view.
+struct CShownPage {
+    std::unique_ptr<CRenderSystemX> System;
+    PObj::CPtr<IEditorViewSettings> Settings;
+};
+
+// An exception of the showing becomes a readable failure of the test.
+inline CShownPage ShowRead(IBatchPage* page, int mode)
+{
+    CShownPage shown;
+    shown.Settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
+    shown.Settings->SetEditorMode(static_cast<TEditorViewMode>(mode));
+    shown.System = std::make_unique<CRenderSystemX>(shown.Settings);
+    shown.System->ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 0, 1240, 1754));
+    try {
+        shown.System->SetPageLayout(page->GetLayout(), EngineTesting::CreateRendererTestLayout(page->GetLayout()), page->GetPageStructure());
+        shown.System->Create(page->GetTextStorage(), page->GetImage(), nullptr);
+    } catch (PObj::CException* e) {
+        const std::wstring text = Wide(e->MessageText());
+        e->Delete();
+        throw std::runtime_error("showing the page: " + std::string(text.begin(), text.end()));
+    }
+    return shown;
+}
 
 // A bitmap context in visible coordinates (y down) over a white background.
 class CCanvas {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "EditorTesting.h"
+#include "ViewTesting.h"
 #include "Engine/BinaryAttributes.h"
 #include "PelmUI/Editor/CurrentParams.h"
 #include "PelmUI/Editor/EditorBlocks.h"
@@ -17,13 +18,11 @@ namespace {
 
 using EditorTesting::RaisesInternalError;
 
-class EditorViewEditing : public ::testing::Test {
+class EditorViewEditing : public EditorTesting::ViewFixture {
 protected:
     void SetUp() override
     {
-        batch = EngineTesting::CreateMemoryBatch();
-        page = EngineTesting::AddPage(batch);
-        batch->GetPages()->LockPage(page);
+        ViewFixture::SetUp();
         text = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(10, 10, 500, 90));
         EngineTesting::AddText(page, text, {L"The first paragraph of the page."});
         IBlock* table = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Table, PObj::CRect(10, 100, 500, 400));
@@ -32,28 +31,6 @@ protected:
         for (int i = 0; i < cells->Count(); i++)
             EngineTesting::AddText(page, cells->Item(i)->GetBlock(), {L"cell"});
         PObj::CheckCast<IBinaryAttributes>(table)->ChangeAttributes(0, 2);
-        stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(stack);
-        settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
-        settings->SetEditorMode(EVM_ExactPage);
-        settings->ApplyFlags(0x1);
-        config = PObj::CreateObject<IEditorViewStaticConfig>(L"PelmUI.EditorViewStaticConfig");
-        editor = PObj::CreateObject<IEditorView>(L"PelmUI.SpellerEditor");
-        view = dynamic_cast<CEditorHandler*>(editor.Ptr());
-        editor->Create(&target, nullptr, 0x56000000, 0, nullptr, settings, config, nullptr, nullptr, nullptr, nullptr);
-        view->EditorFrame().SetCGClientSize(CGSizeMake(400, 300));
-    }
-    void TearDown() override
-    {
-        editor->Delete();
-        editor = nullptr;
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
-        batch->GetPages()->UnlockPage(page);
-    }
-    void ShowPage()
-    {
-        editor->SetPageData(page->GetLayout(), page->GetTextStorage(), page->GetPageStructure(), page->GetImage(), nullptr, -1,
-                            batch->GetCharRecognizer());
     }
     template <class T>
     static T* find(CEditorItem* item)
@@ -65,18 +42,8 @@ protected:
                 return found;
         return nullptr;
     }
-    CEditorRange& Range() const { return view->RenderSystem()->SelectionSystem()->Range(); }
-
-    CCmdTarget target;
-    PObj::CPtr<IBatch> batch;
-    PObj::CPtr<IBatchPage> page;
     IBlock* text = nullptr;
     ITableCells* cells = nullptr;
-    PObj::CPtr<IUndoStack> stack;
-    PObj::CPtr<IEditorViewSettings> settings;
-    PObj::CPtr<IEditorViewStaticConfig> config;
-    PObj::CPtr<IEditorView> editor;
-    CEditorHandler* view = nullptr;
 };
 
 TEST_F(EditorViewEditing, MergingSelectedCellsChangesTheEngineTable)
@@ -91,9 +58,25 @@ TEST_F(EditorViewEditing, MergingSelectedCellsChangesTheEngineTable)
     view->RenderSystem()->RenderItemsNeedToRender();
     EXPECT_EQ(cells->Count(), 8);
     EXPECT_EQ(table->ChildrenCount(), 8);
-    // One undo step on the page's stack (undone here without the view: restoring the recorded
-    // selection needs positions turned back into a selection, which the view does not offer yet).
-    EXPECT_TRUE(stack->CanUndo());
+    // One undo step through the view's stack: the table has its cells again and the selection is
+    // back on the first two cells; redo merges again.
+    ASSERT_TRUE(editor->UndoStack()->CanUndo());
+    // The host reads the selection at once.
+    CEditorPosition start, end;
+    EXPECT_TRUE(editor->GetSelectedRange(start, end));
+    editor->UndoStack()->Undo();
+    view->RenderSystem()->UpdateControllers(true);
+    EXPECT_EQ(cells->Count(), 9);
+    table = find<CEditorTable>(view->RenderSystem()->Tree());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->ChildrenCount(), 9);
+    ASSERT_TRUE(Range().IsSet());
+    EXPECT_EQ(table->GetItemBranch(Range().Anchor().GetItem()), table->FindChildByGridPoint(PObj::CPoint(0, 0)));
+    EXPECT_EQ(table->GetItemBranch(Range().Cursor().GetItem()), table->FindChildByGridPoint(PObj::CPoint(1, 0)));
+    editor->UndoStack()->Redo();
+    view->RenderSystem()->UpdateControllers(true);
+    EXPECT_EQ(cells->Count(), 8);
+    EXPECT_FALSE(editor->UndoStack()->CanRedo());
     // Nothing of a table selected: the command handles nothing, which is a broken invariant.
     CEditorParagraph* paragraph = find<CEditorParagraph>(view->RenderSystem()->Tree());
     Range().SetLocation(paragraph, 1, true, 3);

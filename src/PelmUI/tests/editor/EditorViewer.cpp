@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -15,7 +16,7 @@
 #include "PelmUI/Scale.h"
 #include "Engine/Session.h"
 #include "Toolset/Interfaces/UndoImpl.h"
-#include "VQAppCore/SpellSettings.h"
+#include "SpellSettingsTesting.h"
 
 namespace EditorViewerTesting {
 
@@ -77,29 +78,14 @@ public:
 
 // The spelling options at the application settings' defaults: stop on suspected and non-lexical
 // words, not on compounds; numbers ignored; additions silent.
-class CDefaultSpellSettings : public ISpellSettings {
-public:
-    bool ForceScaleToGray() const override { return false; }
-    int AvoidPixelToPixelPercent() const override { return 0; }
-    uint32_t ErrorColor() const override { return 0; }
-    uint32_t CommentColor() const override { return 0; }
-    uint32_t LetterBoxColor() const override { return 0; }
-    uint32_t LetterBoxBackgroundColor() const override { return 0; }
-    int GetDefaultTextFontSize() const override { return 0; }
-    PObj::CUnicodeString GetDefaultTextFontName() const override { return PObj::CUnicodeString(); }
-    int GetDefaultTextFontFamily() const override { return 4; }
-    bool GetHighlightHyperlinks() const override { return false; }
-    uint32_t GetHighlightHyperlinkColor() const override { return 0; }
-    PObj::CUnicodeString SuggestListFontName() const override { return PObj::CUnicodeString(); }
-    bool StopOnSuspected() const override { return true; }
-    bool StopOnNonLexical() const override { return true; }
-    bool StopOnComposits() const override { return false; }
-    bool AddSilently() const override { return true; }
-    bool CorrectPunctuators() const override { return false; }
-    bool IgnoreNumbers() const override { return true; }
-    void NotifyEditorViewSettingsChanged(unsigned) override {}
-    void NotifyEditorViewModeChanged() override {}
-};
+PObj::CPtr<ISpellSettings> DefaultSpellSettings()
+{
+    SpellSettingsTesting::CChoices choices;
+    choices.StopOnSuspected = choices.StopOnNonLexical = true;
+    choices.AddSilently = choices.IgnoreNumbers = true;
+    choices.FontFamily = 4;
+    return PObj::CPtr<ISpellSettings>(new SpellSettingsTesting::CTestSpellSettings(choices));
+}
 
 }  // namespace
 
@@ -122,7 +108,7 @@ CEditorViewer::CEditorViewer(NSRect frame, int mode)
     cocoa->setContentView(scroll);
     PObj::CPtr<IUserSession> session = PObj::CreateObject<IUserSession>(L"Engine.UserSession");
     languages = PObj::CreateObject<ILanguageDatabase>(session->GetLanguageDatabaseClassName());
-    spelling = PObj::CPtr<ISpellSettings>(new CDefaultSpellSettings);
+    spelling = DefaultSpellSettings();
     ignored = PObj::CreateObject<ISpellingIgnoredWordsStorage>(L"PelmUI.SpellingIgnoredWordsStorage");
     editor->Create(&target, nullptr, 0x56000000, 0, nullptr, viewSettings, config, languages, spelling, ignored, nullptr);
     editor->SetHelperCallback(this);
@@ -272,11 +258,42 @@ void CEditorViewer::Run(double seconds)
         NSRef<NSEvent> event =
             NSApp->nextEventMatchingMask(NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.01).get(), NSDefaultRunLoopMode, true);
         if (event) {
-            NSApp->sendEvent(event);
+            if (!HostKey(event))
+                NSApp->sendEvent(event);
             continue;
         }
         IdlePass();
     }
+}
+
+// The host's menu keys: Ctrl+A select all, C copy, V paste, Z undo, Y redo, Q quit.
+bool CEditorViewer::HostKey(NSEvent* event)
+{
+    if (event->type() != NSKeyDown || (event->modifierFlags() & NSCommandKeyMask) == 0 || !handler->HasRenderTree())
+        return false;
+    const std::string key = event->charactersIgnoringModifiers() ? event->charactersIgnoringModifiers()->utf8() : "";
+    if (key.size() != 1 || std::string("acvzyqACVZYQ").find(key[0]) == std::string::npos)
+        return false;
+    try {
+        switch (std::tolower(static_cast<unsigned char>(key[0]))) {
+        case 'a': editor->SelectAll(); break;
+        case 'c': editor->CopySelectionToClipboard(); break;
+        case 'v': editor->PasteFromClipboard(); break;
+        case 'z':
+            if (IUndoStack* stack = editor->UndoStack(); stack && stack->CanUndo())
+                stack->Undo();
+            break;
+        case 'y':
+            if (IUndoStack* stack = editor->UndoStack(); stack && stack->CanRedo())
+                stack->Redo();
+            break;
+        case 'q': cocoa->close(); break;
+        }
+    } catch (PObj::CException* e) {
+        PObj::Warning(e);
+        e->Delete();
+    }
+    return true;
 }
 
 void CEditorViewer::RunUntilClosed()

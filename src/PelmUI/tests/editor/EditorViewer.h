@@ -57,6 +57,8 @@ private:
     void DoInterpageScrolling(unsigned int code, int) override;
     void PaintImageRegion(const Image::IRegion*, unsigned int) override {}
     void ExitRedactionMode() override {}
+    // A key of the host's menus; true when the host took it.
+    bool HostKey(NSEvent* event);
     void readPage(IBatchPage* page);
     void releasePage();
     void fitFrame();

@@ -5,19 +5,25 @@
 
 #include <cstdio>
 #include <cwctype>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "EditorViewer.h"
+#include "EditorTreeWalk.h"
 #include "Engine/BinaryAttributes.h"
 #include "Engine/UndoStack.h"
 #include "EngineTesting.h"
+#include "PObj/TempFile.h"
 #include "PageGenerator.h"
+#include "PelmUI/Services.h"
 #include "PelmUI/Editor/EditorParagraph.h"
 #include "PelmUI/Scale.h"
 #include "WindowOnScreen.h"
 
 namespace {
 
+using EditorTesting::Collect;
 using namespace DisplayTesting;
 
 constexpr int Left = 40, Top = 40, Width = 640, Height = 480;
@@ -204,14 +210,6 @@ TEST_F(EditorViewerDisplay, APageWithoutBlocksShowsTheMessageAndPageDownOpensThe
 
 std::wstring Wide(const PObj::CUnicodeString& text) { return std::wstring(text.Ptr(), static_cast<size_t>(text.Length())); }
 
-template <class T>
-void Collect(CEditorItem* item, std::vector<T*>& found)
-{
-    if (auto* match = dynamic_cast<T*>(item))
-        found.push_back(match);
-    for (CEditorItem* child = item->First(); child; child = child->Next())
-        Collect(child, found);
-}
 
 // A word of the read page clicked where the screen shows it, and a key typed: the letter goes into
 // the engine's paragraph at the caret as one undo step and the screen changes only on that line;
@@ -303,75 +301,127 @@ size_t RedIn(const Picture& picture, const PObj::CRect& area)
     return count;
 }
 
-// A page whose second paragraph misspells "receive" twice, read by the engine and shown in the
-// window: after the idle passes both words are marked and no red is drawn elsewhere; a click puts
-// the caret into the first, whose suggestions hold "receive"; applying it changes the engine's
-// paragraph as one undo step and leaves one mark; undo brings the word and its mark back.
-TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOneStep)
-{
-    const std::string misspelt = ::testing::TempDir() + "editor-viewer-spelling.png";
-    PageGenerator::CPage sheet;
-    PageGenerator::CText first;
-    first.Left = 100, first.Top = 200, first.Width = 1040, first.Points = 12;
-    first.Text = "The letters arrive at the office every morning.";
-    PageGenerator::CText second = first;
-    second.Top = 420;
-    second.Text = "We recieve mail, we recieve parcels.";
-    sheet.Texts = {first, second};
-    ASSERT_TRUE(PageGenerator::WritePng(sheet, misspelt));
-    ASSERT_NO_FATAL_FAILURE(Reopen({misspelt}));
-    viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 150).Ptr());
-    viewer->view()->ScrollToPageTopLeft();
-    viewer->Run(1.5);
-    viewer->IdlePass();
-    viewer->Run(0.5);
+size_t RedIn(const Picture& picture) { return RedIn(picture, PObj::CRect(0, 0, int(picture.width), int(picture.height))); }
 
-    std::vector<CEditorParagraph*> paragraphs;
-    Collect(viewer->view()->RenderSystem()->Tree(), paragraphs);
-    CEditorParagraph* paragraph = nullptr;
-    for (CEditorParagraph* p : paragraphs)
-        if (Wide(p->Paragraph()->GetText()).find(L"recieve") != std::wstring::npos)
-            paragraph = p;
-    ASSERT_NE(nullptr, paragraph) << "the engine did not read the misspelt words";
-    IAbstractTextParagraph* engine = paragraph->Paragraph()->GetSource();
-    const std::wstring read = Wide(engine->GetText());
-    const size_t at1 = read.find(L"recieve"), at2 = read.find(L"recieve", at1 + 1);
-    ASSERT_NE(std::wstring::npos, at2) << EngineTesting::Utf8Of(engine->GetText());
-    // The words' areas on the window, the band of the wave under them included.
-    auto wordArea = [&](size_t at) {
+// The editor's checking of spelling in the window: pages of paragraphs set at (100, Top), read by
+// the engine and shown at 150 %, the host's idle passes run.
+class EditorViewerSpelling : public EditorViewerDisplay {
+protected:
+    static PageGenerator::CText Paragraph(int top, const char* text)
+    {
+        PageGenerator::CText paragraph;
+        paragraph.Left = 100, paragraph.Top = top, paragraph.Width = 1040, paragraph.Points = 12;
+        paragraph.Text = text;
+        return paragraph;
+    }
+    // The paragraphs one right below the other (no gap: the reader keeps them in one block).
+    static std::vector<PageGenerator::CText> Stacked(std::vector<PageGenerator::CText> paragraphs)
+    {
+        for (size_t i = 1; i < paragraphs.size(); i++)
+            paragraphs[i].Top = paragraphs[i - 1].Top + PageGenerator::HeightOf(paragraphs[i - 1]);
+        return paragraphs;
+    }
+    static std::string Sheet(const std::vector<PageGenerator::CText>& texts, const std::string& name, int height = 1754)
+    {
+        PageGenerator::CPage sheet;
+        sheet.Height = height;
+        sheet.Texts = texts;
+        const std::string path = ::testing::TempDir() + name + ".png";
+        EXPECT_TRUE(PageGenerator::WritePng(sheet, path));
+        return path;
+    }
+    void Show(const std::vector<PageGenerator::CText>& texts, const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(Reopen({Sheet(texts, name)}));
+        viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 150).Ptr());
+        viewer->view()->ScrollToPageTopLeft();
+        Idle();
+    }
+    void Idle()
+    {
+        viewer->Run(1.0);
+        viewer->IdlePass();
+        viewer->Run(0.5);
+    }
+    std::vector<CEditorParagraph*> Paragraphs() const
+    {
+        std::vector<CEditorParagraph*> paragraphs;
+        Collect(viewer->view()->RenderSystem()->Tree(), paragraphs);
+        return paragraphs;
+    }
+    // The first paragraph item holding the text; null when none does.
+    CEditorParagraph* ParagraphWith(const wchar_t* text) const
+    {
+        for (CEditorParagraph* p : Paragraphs())
+            if (Wide(p->Paragraph()->GetText()).find(text) != std::wstring::npos)
+                return p;
+        return nullptr;
+    }
+    // The window area of the paragraph's characters, the band of a wave under them included.
+    PObj::CRect WordArea(CEditorParagraph* paragraph, size_t at, int length) const
+    {
         for (int l = 0; l < paragraph->GetLinesCount(); l++) {
             PObj::CPtr<TextRendering::IRenderedParagraphLine> line = paragraph->GetLine(l);
             if (int(at) >= line->GetFirst() && int(at) < line->GetFirst() + line->GetCount()) {
-                PObj::CRect r = InWindow(CEditorParagraph::RunRect(line, int(at), 7));
+                PObj::CRect r = InWindow(CEditorParagraph::RunRect(line, int(at), length));
                 r.InflateRect(2, 0, 2, 8);
                 return r;
             }
         }
         return PObj::CRect();
-    };
-    const PObj::CRect word1 = wordArea(at1), word2 = wordArea(at2);
-    ASSERT_FALSE(word1.IsRectEmpty());
-    ASSERT_FALSE(word2.IsRectEmpty());
-    auto redOutside = [&](const Picture& picture) {
-        return RedIn(picture, PObj::CRect(0, 0, int(picture.width), int(picture.height))) - RedIn(picture, word1) - RedIn(picture, word2);
-    };
-    // Both words are marked (their waves are drawn below the baseline, under the characters).
-    auto marked = [&] {
+    }
+    // The words of the paragraph that the checker marks.
+    static std::vector<std::wstring> Marked(CEditorParagraph* paragraph)
+    {
         std::vector<std::wstring> bad;
         const CParagraphWordSet& words = paragraph->ParagraphWordSet();
         for (int i = 0; i < words.Count(); i++)
             if (CInlineSpellingChecker::IsWordSpelledAsBad(words.GetWord(i)))
                 bad.push_back(Wide(words.GetWordText(i)));
         return bad;
-    };
-    EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), marked());
+    }
+    static uint32_t FlagsAt(IAbstractTextParagraph* paragraph, size_t at)
+    {
+        PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+        paragraph->GetParams(int(at), params);
+        return params->GetFlags();
+    }
+    const CEditorRange& Selection() const { return viewer->view()->RenderSystem()->SelectionSystem()->Range(); }
+};
+
+// A page whose paragraph misspells "receive" twice: after the idle passes both words are marked,
+// their waves drawn under them and no red elsewhere; a double click selects the first, whose
+// suggestions hold "receive"; applying it changes the engine's paragraph as one undo step, in the
+// old formatting without the recognition marks, and leaves one mark; undo brings the word, its
+// marks and its wave back.
+TEST_F(EditorViewerSpelling, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOneStep)
+{
+    ASSERT_NO_FATAL_FAILURE(Show({Paragraph(200, "The letters arrive at the office every morning."),
+                                  Paragraph(420, "We recieve mail, we recieve parcels.")},
+                                 "editor-viewer-spelling"));
+    CEditorParagraph* paragraph = ParagraphWith(L"recieve");
+    ASSERT_NE(nullptr, paragraph) << "the engine did not read the misspelt words";
+    IAbstractTextParagraph* engine = paragraph->Paragraph()->GetSource();
+    const std::wstring read = Wide(engine->GetText());
+    const size_t at1 = read.find(L"recieve"), at2 = read.find(L"recieve", at1 + 1);
+    ASSERT_NE(std::wstring::npos, at2) << EngineTesting::Utf8Of(engine->GetText());
+    const PObj::CRect word1 = WordArea(paragraph, at1, 7), word2 = WordArea(paragraph, at2, 7);
+    ASSERT_FALSE(word1.IsRectEmpty());
+    ASSERT_FALSE(word2.IsRectEmpty());
+    auto redOutside = [&](const Picture& picture) { return RedIn(picture) - RedIn(picture, word1) - RedIn(picture, word2); };
+    EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), Marked(paragraph));
     const Picture waved = Captured();
+    EXPECT_GT(RedIn(waved, word1), 10u);
+    EXPECT_GT(RedIn(waved, word2), 10u);
     EXPECT_EQ(0u, redOutside(waved));
     ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-spelling-waves.png");
 
     const PObj::CPoint centre = word1.CenterPoint();
     const auto click = ScreenPoint(PObj::CPoint(centre.x, word1.top + (word1.Height() - 8) / 2));
-    Input({"mousemove", click.first, click.second, "click", "1"});
+    Input({"mousemove", click.first, click.second, "click", "--repeat", "2", "--delay", "80", "1"});
+    EXPECT_EQ(paragraph, Selection().Cursor().GetItem());
+    EXPECT_EQ(int(at1), std::min(Selection().Anchor().GetIndex(), Selection().Cursor().GetIndex()));
+    EXPECT_EQ(int(at1 + 7), std::max(Selection().Anchor().GetIndex(), Selection().Cursor().GetIndex())) << "the double click selects the word";
     CEditorStringArray suggestions;
     viewer->view()->GetSuggestions(suggestions, 5);
     bool receive = false;
@@ -381,22 +431,149 @@ TEST_F(EditorViewerDisplay, MisspeltWordsAreMarkedAndASuggestionReplacesOneInOne
     IUndoStack* stack = viewer->view()->UndoStack();
     EXPECT_FALSE(stack->CanUndo());
 
+    // The reader's marks on the word: every letter suspicious, the first one proofed (the word is
+    // still not proofed as a whole), as one step of their own.
+    PObj::CPtr<ICharParams> marks = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    marks->ChangeFlags(ICharParams::CP_Uncertain | ICharParams::CP_Uncertain2, ICharParams::CP_Uncertain | ICharParams::CP_Uncertain2);
+    stack->BeginGroup();
+    engine->ApplyParams(int(at1), 7, marks, ICharParams::CP_Uncertain, 0, 1);
+    engine->ApplyParams(int(at1), 1, marks, ICharParams::CP_Uncertain2, 0, 1);
+    stack->EndGroup();
+    viewer->Run(0.5);
+    PObj::CPtr<ICharParams> before = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    engine->GetParams(int(at1), before);
+
     viewer->view()->ApplySuggestion(L"receive");
     viewer->Run(1.0);
     std::wstring fixed = read;
     fixed.replace(at1, 7, L"receive");
     EXPECT_EQ(fixed, Wide(engine->GetText()));
-    EXPECT_EQ(std::vector<std::wstring>{L"recieve"}, marked());
+    PObj::CPtr<ICharParams> after = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    for (size_t i = at1; i < at1 + 7; i++) {
+        engine->GetParams(int(i), after);
+        EXPECT_EQ(0u, after->GetFlags() & (ICharParams::CP_Uncertain | ICharParams::CP_Uncertain2)) << i;
+        EXPECT_TRUE(before->GetFontFormatting()->IsEqual(after->GetFontFormatting(), 0xFFFFFFFF)) << "the old formatting at " << i;
+    }
+    EXPECT_EQ(std::vector<std::wstring>{L"recieve"}, Marked(paragraph));
     const Picture one = Captured();
     EXPECT_EQ(0u, RedIn(one, word1));
+    EXPECT_GT(RedIn(one, word2), 10u);
     EXPECT_EQ(0u, redOutside(one));
 
-    ASSERT_TRUE(stack->CanUndo());
     stack->Undo();
     viewer->Run(1.0);
-    EXPECT_FALSE(stack->CanUndo()) << "the suggestion was one step";
-    EXPECT_EQ(read, Wide(engine->GetText()));
-    EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), marked());
+    EXPECT_EQ(read, Wide(engine->GetText())) << "the suggestion was one step";
+    EXPECT_EQ(ICharParams::CP_Uncertain | ICharParams::CP_Uncertain2, FlagsAt(engine, at1) & 0x30);
+    EXPECT_EQ(ICharParams::CP_Uncertain, FlagsAt(engine, at1 + 1) & 0x30);
+    EXPECT_EQ((std::vector<std::wstring>{L"recieve", L"recieve"}), Marked(paragraph));
+    ExpectScreenShowsWindow(viewer->window(), Left, Top, "editor-spelling-undone.png");
+    const Picture undone = Captured();
+    EXPECT_EQ(RedIn(waved, word2), RedIn(undone, word2));
+    stack->Undo();
+    EXPECT_FALSE(stack->CanUndo());
+}
+
+// A word typed into the page is marked; added to the dictionary it loses its mark here, lands in the
+// engine's user dictionary file, and a new viewer process with that folder leaves it unmarked where
+// one with an empty folder marks it.
+TEST_F(EditorViewerSpelling, AWordAddedToTheDictionaryStaysUnmarkedInANewProcess)
+{
+    CTempFolder dictionaries(PObj::TempFile::GetTemporaryDir()), empty(PObj::TempFile::GetTemporaryDir());
+    CMorphologyHolder* holder = PelmUI::GetMorphologyHolder();
+    const PObj::CUnicodeString previous = holder->GetUserDictionariesFolder();
+    holder->SetUserDictionariesFolder(dictionaries.GetName());
+    struct CRestore {
+        CMorphologyHolder* holder;
+        PObj::CUnicodeString folder;
+        ~CRestore() { holder->SetUserDictionariesFolder(folder); }
+    } restore{holder, previous};
+
+    ASSERT_NO_FATAL_FAILURE(Show({Paragraph(200, "The letters arrive at the office every morning.")}, "editor-viewer-typing"));
+    CEditorParagraph* paragraph = ParagraphWith(L"letters");
+    ASSERT_NE(nullptr, paragraph);
+    IAbstractTextParagraph* engine = paragraph->Paragraph()->GetSource();
+    ASSERT_TRUE(Marked(paragraph).empty());
+    // A click after the paragraph's last character, and the word typed.
+    PObj::CPtr<TextRendering::IRenderedParagraphLine> last = paragraph->GetLine(paragraph->GetLinesCount() - 1);
+    const PObj::CRect end = InWindow(CEditorParagraph::RunRect(last, last->GetFirst() + last->GetCount() - 2, 1));
+    const auto at = ScreenPoint(PObj::CPoint(end.right + 4, (end.top + end.bottom) / 2));
+    Input({"mousemove", at.first, at.second, "click", "1"});
+    Input({"type", " Zarvoscan"});
+    viewer->IdlePass();
+    viewer->Run(0.5);
+    paragraph = ParagraphWith(L"Zarvoscan");
+    ASSERT_NE(nullptr, paragraph) << EngineTesting::Utf8Of(engine->GetText());
+    EXPECT_EQ(std::vector<std::wstring>{L"Zarvoscan"}, Marked(paragraph));
+    const size_t typed = Wide(paragraph->Paragraph()->GetText()).find(L"Zarvoscan");
+    EXPECT_GT(RedIn(Captured(), WordArea(paragraph, typed, 9)), 10u);
+
+    Input({"key", "Left"});
+    viewer->view()->AddToDictionary();
+    viewer->IdlePass();
+    viewer->Run(0.5);
+    EXPECT_TRUE(Marked(paragraph).empty());
+    EXPECT_EQ(0u, RedIn(Captured()));
+    bool kept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(EngineTesting::Utf8Of(dictionaries.GetName()))) {
+        std::ifstream file(entry.path());
+        const std::string words((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        kept = kept || words.find("Zarvoscan") != std::string::npos;
+    }
+    EXPECT_TRUE(kept) << "the word is in the engine's user dictionary file";
+
+    // A new process on a page that holds the word.
+    const std::string page = Sheet({Paragraph(150, "The Zarvoscan reads the letters.")}, "editor-viewer-zarvoscan", 600);
+    auto redOfANewViewer = [&](const CTempFolder& folder, const char* shot) {
+        const std::string path = ::testing::TempDir() + shot;
+        std::remove(path.c_str());
+        const pid_t pid = Start({EDITOR_VIEWER_PROGRAM, "-mode", "2", "-dictionaries", EngineTesting::Utf8Of(folder.GetName()),
+                                 "-screenshot", path, page});
+        EXPECT_EQ(0, Finish(pid, 300));
+        return RedIn(FromPNG(path));
+    };
+    EXPECT_GT(redOfANewViewer(empty, "editor-viewer-zarvoscan-marked.png"), 10u) << "without the word in its dictionary";
+    EXPECT_EQ(0u, redOfANewViewer(dictionaries, "editor-viewer-zarvoscan-added.png"));
+}
+
+// Delete at the end of a paragraph joins the next one to it in the engine's text; undoing the join
+// brings the paragraphs back and the caret to where Delete was pressed.
+TEST_F(EditorViewerSpelling, DeleteAtAParagraphsEndJoinsTheNextAndUndoBringsTheCaretBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Show(Stacked({Paragraph(200, "The letters arrive at the office every morning, and the clerk sorts them by their senders."),
+                                          Paragraph(0, "We receive mail, we receive parcels, and each of them waits on the table.")}),
+                                 "editor-viewer-join"));
+    CEditorParagraph* first = ParagraphWith(L"letters");
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, ParagraphWith(L"parcels"));
+    ASSERT_EQ(first->Parent(), ParagraphWith(L"parcels")->Parent()) << "the reader made one text of both";
+    IAbstractTextParagraph* engine = first->Paragraph()->GetSource();
+    const std::wstring text1 = Wide(engine->GetText()), text2 = Wide(ParagraphWith(L"parcels")->Paragraph()->GetSource()->GetText());
+    const int end1 = first->GetLength() - 1;  // before the paragraph mark
+    // A click on the first paragraph's last line after its text (the window layer gives End no
+    // key of its own), then Delete.
+    PObj::CPtr<TextRendering::IRenderedParagraphLine> last = first->GetLine(first->GetLinesCount() - 1);
+    const PObj::CRect letter = InWindow(CEditorParagraph::RunRect(last, last->GetFirst() + last->GetCount() - 2, 1));
+    const auto at = ScreenPoint(PObj::CPoint(letter.right + 4, (letter.top + letter.bottom) / 2));
+    Input({"mousemove", at.first, at.second, "click", "1"});
+    ASSERT_EQ(first, Selection().Cursor().GetItem());
+    ASSERT_EQ(end1, Selection().Cursor().GetIndex());
+    IUndoStack* stack = viewer->view()->UndoStack();
+    EXPECT_FALSE(stack->CanUndo());
+    Input({"key", "Delete"});
+    const std::wstring joined = Wide(engine->GetText());
+    EXPECT_EQ(text1 + text2, joined) << "the second paragraph joined to the first";
+    EXPECT_EQ(ParagraphWith(L"letters"), ParagraphWith(L"parcels"));
+
+    stack->Undo();
+    viewer->Run(1.0);
+    EXPECT_FALSE(stack->CanUndo()) << "the join was one step";
+    first = ParagraphWith(L"letters");
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(text1, Wide(first->Paragraph()->GetSource()->GetText()));
+    EXPECT_NE(first, ParagraphWith(L"parcels"));
+    EXPECT_EQ(first, Selection().Cursor().GetItem());
+    EXPECT_EQ(end1, Selection().Cursor().GetIndex()) << "the caret back where Delete was pressed";
+    EXPECT_TRUE(Selection().IsEmpty());
 }
 
 // The program as a user starts it: its screenshot is the page in the editor.
@@ -419,6 +596,189 @@ TEST(EditorViewerProgram, WritesTheEditorsSurfaceAfterTheFirstIdlePass)
         dark += (pixel & 0xFF) < 0x60 && ((pixel >> 8) & 0xFF) < 0x60 && ((pixel >> 16) & 0xFF) < 0x60;
     EXPECT_GT(dark, 500u) << "the page's text";
     EXPECT_EQ(2, Finish(Start({EDITOR_VIEWER_PROGRAM, "-mode", "7", image}), 30)) << "a bad mode is a usage error";
+}
+
+// Runs xclip on the desktop's clipboard while the viewer's loop runs (the viewer serves the
+// clipboard meanwhile); answers what xclip wrote.
+std::string Xclip(EditorViewerTesting::CEditorViewer& viewer, const std::vector<std::string>& arguments)
+{
+    const std::string output = ::testing::TempDir() + "editor-xclip.out";
+    std::vector<std::string> argv{"xclip", "-selection", "clipboard"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t pid = Start(argv, {}, output);
+    EXPECT_GT(pid, 0);
+    int status = -1;
+    for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; i++)
+        viewer.Run(0.01);
+    std::string read;
+    if (FILE* file = std::fopen(output.c_str(), "rb")) {
+        char chunk[4096];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            read.append(chunk, got);
+        std::fclose(file);
+    }
+    return read;
+}
+
+std::string Utf8(const std::wstring& text) { return PObj::CUnicodeString(text.c_str()).CreateString(PObj::CP_UTF8).Ptr(); }
+
+// Ctrl+A and Ctrl+C in the window put the page's text and RTF on the desktop's clipboard, where
+// xclip reads them; text xclip put there goes into the engine's paragraph at the caret with Ctrl+V,
+// one step that Ctrl+Z takes back.
+TEST_F(EditorViewerDisplay, CopiedTextReachesAnotherProgramAndItsTextIsPasted)
+{
+    const auto at = Middle();
+    Input({"mousemove", at.first, at.second, "click", "1", "key", "ctrl+a", "ctrl+c"});
+    CRenderSystemX* system = viewer->view()->RenderSystem();
+    ASSERT_FALSE(system->SelectionSystem()->Range().IsEmpty());
+    PObj::CUnicodeString expected;
+    std::string expectedRtf;
+    ASSERT_TRUE(system->DragDropSystem()->ExportSelection(expected, expectedRtf));
+    const std::string text = Xclip(*viewer, {"-o", "-t", "text/plain;charset=utf-8"});
+    EXPECT_EQ(text, Utf8(Wide(expected)));
+    const std::string rtf = Xclip(*viewer, {"-o", "-t", "text/rtf"});
+    EXPECT_EQ(rtf, expectedRtf);
+    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+    // The text holds the words the engine read.
+    std::vector<CEditorParagraph*> paragraphs;
+    Collect(system->Tree(), paragraphs);
+    ASSERT_FALSE(paragraphs.empty());
+    IAbstractTextParagraph* engine = paragraphs.front()->Paragraph()->GetSource();
+    ASSERT_NE(engine, nullptr);
+    const std::wstring before = Wide(engine->GetText());
+    ASSERT_FALSE(before.empty());
+    EXPECT_NE(text.find(Utf8(before.substr(0, std::min<size_t>(before.size(), 12)))), std::string::npos);
+
+    const std::string file = ::testing::TempDir() + "editor-xclip.in";
+    FILE* written = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(written, nullptr);
+    std::fputs("Pasted from xclip ", written);
+    std::fclose(written);
+    Xclip(*viewer, {"-i", file});
+    viewer->Run(0.3);
+    system->SelectionSystem()->Range().SetLocation(paragraphs.front(), 0, true, 3);
+    Input({"key", "ctrl+v"});
+    EXPECT_EQ(Wide(engine->GetText()), L"Pasted from xclip " + before);
+    EXPECT_EQ(system->SelectionSystem()->Range().Cursor().GetIndex(), 18) << "the caret after the pasted text";
+    Input({"key", "ctrl+z"});
+    EXPECT_EQ(Wide(engine->GetText()), before);
+}
+
+// Text dragged between the editor and another program's GtkTextView (EditorDragPeer) with the real
+// pointer: the peer's selected text dropped on a word of the editor lands in the engine's paragraph
+// at the drop caret, as one undo step; a word dragged out of the editor stays in the editor (other
+// programs get a copy).
+TEST_F(EditorViewerDisplay, TextIsDraggedBetweenTheEditorAndAnotherProgram)
+{
+    viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+    viewer->view()->ScrollToPageTopLeft();
+    viewer->Run(0.5);
+    CRenderSystemX* system = viewer->view()->RenderSystem();
+    const std::string peerText = ::testing::TempDir() + "editor-drag-peer.txt";
+    std::remove(peerText.c_str());
+    const pid_t peer = Start({EDITOR_DRAG_PEER, "pelmark-drag-peer", peerText, "peer words"}, {{"GDK_BACKEND", "x11"}});
+    ASSERT_GT(peer, 0);
+    auto readPeer = [&] {
+        std::string text;
+        if (FILE* file = std::fopen(peerText.c_str(), "rb")) {
+            char chunk[4096];
+            for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+                text.append(chunk, got);
+            std::fclose(file);
+        }
+        return text;
+    };
+    for (int i = 0; i < 500 && readPeer().empty(); i++)
+        viewer->Run(0.01);
+    ASSERT_EQ(readPeer(), "peer words");
+    Input({"search", "--sync", "--name", "pelmark-drag-peer", "windowmove", "720", "40"});
+    viewer->Run(0.5);
+
+    // A word of five letters on the screen: its paragraph, the index of its first letter and the
+    // window rectangle of its letters.
+    struct Word {
+        CEditorParagraph* paragraph = nullptr;
+        int first = -1;
+        PObj::CRect rect;
+    };
+    auto findWord = [&] {
+        Word word;
+        std::vector<CEditorParagraph*> paragraphs;
+        Collect(system->Tree(), paragraphs);
+        const PObj::CRect screen = viewer->view()->viewportSystem()->GetWindowScreenRect();
+        for (CEditorParagraph* p : paragraphs) {
+            const std::wstring text = Wide(p->Paragraph()->GetText());
+            for (int l = 0; l < p->GetLinesCount() && word.first < 0; l++) {
+                PObj::CPtr<TextRendering::IRenderedParagraphLine> rendered = p->GetLine(l);
+                const PObj::CRect shown = InWindow(rendered->GetRect());
+                if (shown.top < screen.top + 10 || shown.bottom > screen.bottom - 10 || shown.Height() < 8)
+                    continue;
+                int run = 0;
+                for (int i = rendered->GetFirst(); i < rendered->GetFirst() + rendered->GetCount() && i < int(text.size()); i++) {
+                    run = std::iswalpha(text[size_t(i)]) ? run + 1 : 0;
+                    if (run == 5) {
+                        word.paragraph = p, word.first = i - 4;
+                        word.rect = InWindow(CEditorParagraph::RunRect(rendered, word.first, 5));
+                        break;
+                    }
+                }
+            }
+            if (word.first >= 0)
+                break;
+        }
+        return word;
+    };
+    auto drag = [&](const std::pair<std::string, std::string>& from, const std::pair<std::string, std::string>& to) {
+        const std::string x = std::to_string(std::stoi(from.first) + 12), y = from.second;
+        // The pointer comes into the window from outside, as a hand moves it.
+        Input({"mousemove", "5", "5", "sleep", "0.2", "mousemove", from.first, from.second, "sleep", "0.2", "mousedown", "1", "sleep", "0.3", "mousemove", x, y, "sleep", "0.3",
+               "mousemove", to.first, to.second, "sleep", "0.3", "mousemove", std::to_string(std::stoi(to.first) + 3), to.second,
+               "sleep", "0.3", "mousemove", std::to_string(std::stoi(to.first) + 1), to.second, "sleep", "0.5", "mouseup", "1",
+               "sleep", "0.5"});
+        viewer->Run(0.5);
+    };
+
+    // In: the peer's text onto the start of the word.
+    Word word = findWord();
+    ASSERT_GE(word.first, 0) << "no word of five letters on the screen";
+    IAbstractTextParagraph* engine = word.paragraph->Paragraph()->GetSource();
+    const std::wstring before = Wide(engine->GetText());
+    IUndoStack* stack = viewer->view()->UndoStack();
+    ASSERT_NE(stack, nullptr);
+    system->SelectionSystem()->Range().SetLocation(word.paragraph, word.first + 3, true, 3);  // the caret away from the drop
+    system->UpdateControllers(true);
+    const auto target = ScreenPoint(PObj::CPoint(word.rect.left + 1, (word.rect.top + word.rect.bottom) / 2));
+    drag({"780", "50"}, target);
+    const std::wstring dropped = Wide(engine->GetText());
+    const size_t at = dropped.find(L"peer words");
+    ASSERT_NE(at, std::wstring::npos) << Utf8(dropped);
+    EXPECT_NEAR(double(at), double(word.first), 1.0);
+    EXPECT_EQ(dropped.substr(0, at) + dropped.substr(at + 10), before);
+    EXPECT_FALSE(system->DragDropSystem()->Feedback().IsSet()) << "the drop caret went with the drop";
+    EXPECT_EQ(readPeer(), "peer words") << "the peer keeps its text: the editor took a copy";
+    stack->Undo();
+    viewer->Run(0.3);
+    EXPECT_EQ(Wide(engine->GetText()), before);
+
+    // Out: the word, selected, dragged from its middle over the peer's text. The drag runs through
+    // the desktop and ends; the editor keeps its text (other programs get a copy). (Under Xvfb
+    // without a window manager the desktop's drag finds no target over the peer and cancels, so
+    // what the peer receives is not checked here.)
+    word = findWord();
+    ASSERT_GE(word.first, 0);
+    const std::wstring letters = Wide(word.paragraph->Paragraph()->GetText()).substr(size_t(word.first), 5);
+    system->SelectionSystem()->Range().Anchor().SetLocation(word.paragraph, word.first);
+    system->SelectionSystem()->Range().Cursor().SetLocation(word.paragraph, word.first + 5);
+    system->UpdateControllers(true);
+    viewer->Run(0.3);
+    const auto middle = ScreenPoint(PObj::CPoint((word.rect.left + word.rect.right) / 2, (word.rect.top + word.rect.bottom) / 2));
+    drag(middle, {"900", "140"});
+    EXPECT_FALSE(viewer->view()->IsInsideDragDrop());
+    EXPECT_EQ(Wide(word.paragraph->Paragraph()->GetText()).substr(size_t(word.first), 5), letters) << "a copy left the editor";
+    EXPECT_FALSE(stack->CanUndo()) << "nothing changed in the editor";
+    kill(peer, SIGTERM);
+    int status = 0;
+    waitpid(peer, &status, 0);
 }
 
 }  // namespace

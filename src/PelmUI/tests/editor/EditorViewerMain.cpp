@@ -1,6 +1,7 @@
-// EditorViewer [-mode 0|1|2] [-screenshot FILE] IMAGE...|FOLDER: page 1 of the images, read by the
-// engine, in the text editor in a window. With -screenshot the window's surface is written as PNG
-// after the first idle pass, and the program ends. A test program, not the product.
+// EditorViewer [-mode 0|1|2] [-dictionaries FOLDER] [-screenshot FILE] IMAGE...|FOLDER: page 1 of the
+// images, read by the engine, in the text editor in a window. -dictionaries names the folder of the
+// user dictionaries, as the application's settings do. With -screenshot the window's surface is
+// written as PNG after the first idle pass, and the program ends. A test program, not the product.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "Cocoa/NSDisplay.h"
 #include "EditorViewer.h"
 #include "PObj/ModuleStartup.h"
+#include "PelmUI/Services.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ std::string Narrow(const wchar_t* text)
 
 int Usage()
 {
-    std::fputs("usage: EditorViewer [-mode 0|1|2] [-screenshot FILE] IMAGE...|FOLDER\n", stderr);
+    std::fputs("usage: EditorViewer [-mode 0|1|2] [-dictionaries FOLDER] [-screenshot FILE] IMAGE...|FOLDER\n", stderr);
     return 2;
 }
 
@@ -28,7 +30,7 @@ int Usage()
 int PelmMain(int argc, wchar_t** argv)
 {
     int mode = -1;
-    std::string screenshot;
+    std::string screenshot, dictionaries;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; i++) {
         const std::string argument = Narrow(argv[i]);
@@ -37,6 +39,8 @@ int PelmMain(int argc, wchar_t** argv)
             if (value != "0" && value != "1" && value != "2")
                 return Usage();
             mode = value[0] - '0';
+        } else if (argument == "-dictionaries" && i + 1 < argc) {
+            dictionaries = Narrow(argv[++i]);
         } else if (argument == "-screenshot" && i + 1 < argc) {
             screenshot = Narrow(argv[++i]);
         } else if (!argument.empty() && argument[0] == '-') {
@@ -53,6 +57,9 @@ int PelmMain(int argc, wchar_t** argv)
         return 1;
     }
     NSAutoreleasePool pool;
+    if (!dictionaries.empty())
+        PelmUI::GetMorphologyHolder()->SetUserDictionariesFolder(
+            PObj::CUnicodeString(dictionaries.data(), static_cast<int>(dictionaries.size()), PObj::CP_UTF8));
     EditorViewerTesting::CEditorViewer viewer(NSMakeRect(80, 80, 800, 600), mode);
     std::string error;
     if (!viewer.Open(inputs, error)) {

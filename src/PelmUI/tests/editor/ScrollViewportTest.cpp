@@ -422,3 +422,47 @@ TEST_F(Viewport, TheCursorFollowsTheSelectionTheMarginAndTheRedactionMode)
 }
 
 }  // namespace ScrollViewportTesting
+
+namespace ScrollViewportTesting {
+
+// The paint shows the selection highlight while the view is active and none while it is inactive,
+// as the selection display (which repaints changes only while active) leaves it: a partial paint
+// then matches a whole one.
+TEST_F(ViewportPaint, TheSelectionIsHighlightedOnlyWhileTheViewIsActive)
+{
+    Open(320, 240, false);
+    system->SetRenderingPageSize(PObj::CSize(4000, 3000));
+    system->SetPageLayout(page->GetLayout(), nullptr, nullptr);
+    Show({L"A paragraph of the page shown at its size."}, 4000);
+    PObj::CPtr<IScale> normal = PObj::CreateObject<IScale>(L"PulmUI.Scale");
+    normal->SetScale(100);
+    settings->SetScale(normal);
+    system->UpdateControllers(false);
+    auto paint = [&](bool active, bool selected) {
+        if (active)
+            viewport->OnSetFocus(0);
+        else
+            viewport->OnKillFocus(0);
+        Place(P(0), 2);
+        if (selected)
+            Range().SetLocation(P(0), 11, false, 3);
+        Range().Invalidate();
+        system->UpdateControllers(false);
+        auto canvas = std::make_unique<EditorTesting::CCanvas>(320, 240);
+        viewport->OnPaint(canvas->Context());
+        return canvas;
+    };
+    const PObj::CRect word = viewport->ViewToWindow(system->ScaleSystem()->RenderToVisible(CEditorParagraph::RunRect(P(0)->GetLine(0), 2, 9)));
+    auto differing = [&](const EditorTesting::CCanvas& a, const EditorTesting::CCanvas& b) {
+        int count = 0;
+        for (int y = word.top; y < word.bottom; y++)
+            for (int x = word.left + 1; x < word.right; x++)  // the caret stands at the left edge
+                count += a.At(x, y) != b.At(x, y) ? 1 : 0;
+        return count;
+    };
+    const auto plain = paint(false, false), inactive = paint(false, true), active = paint(true, true);
+    EXPECT_EQ(0, differing(*plain, *inactive));
+    EXPECT_GT(differing(*plain, *active), word.Width() * word.Height() / 2);
+}
+
+}  // namespace ScrollViewportTesting

@@ -298,3 +298,22 @@ TEST_F(TextFlow, TheAnchorGoesToItsLinesStartOrEnd)
         EXPECT_EQ(toBegin ? first : first + count, Range().Anchor().GetIndex()) << toBegin;
     }
 }
+
+// Home and End from every line's first position and from inside it keep to that line.
+TEST_F(TextFlow, HomeAndEndKeepToTheCaretsLine)
+{
+    Show({L"one two three four five six seven eight nine ten eleven twelve thirteen"}, 1500);
+    ASSERT_GT(P(0)->GetLinesCount(), 2);
+    for (int l = 0; l < P(0)->GetLinesCount(); l++) {
+        PObj::CPtr<TextRendering::IRenderedParagraphLine> line = P(0)->GetLine(l);
+        for (int offset : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "line " << l << " offset " << offset);
+            Place(P(0), line->GetFirst() + offset);
+            EXPECT_TRUE(Key(35));
+            EXPECT_EQ(P(0)->GetLastAcceptableCursorPositionInLine(l), Range().Cursor().GetIndex());
+            Place(P(0), line->GetFirst() + offset);
+            EXPECT_TRUE(Key(36));
+            EXPECT_EQ(line->GetFirst(), Range().Cursor().GetIndex());
+        }
+    }
+}

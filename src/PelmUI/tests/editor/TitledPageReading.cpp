@@ -22,17 +22,19 @@ PObj::CRect BoundsOf(const ::IBlock* block)
     return r;
 }
 
-class CReader : public ReadingTesting::CReadingFixture, public CTitledRead {
+// Reads one page image into a batch of its own and keeps the page locked.
+template <class TRead>
+class CPageReader : public ReadingTesting::CReadingFixture, public TRead {
 public:
     void TestBody() override {}
-    bool Read()
+    // Takes the image; false when the page could not be read or has no blocks.
+    bool ReadImage(Pix* pix, const std::string& name, bool barcodes)
     {
         SetUp();
-        titled = PageGenerator::TitledTwoColumnPage();
-        Pix* pix = PageGenerator::RenderTitled(titled);
         if (!pix)
             return false;
-        page = AddImage(pix, "titled");
+        batch->GetOptions()->OCROptions()->SetAttribute(Engine::OOA_SeekBarcodes, barcodes);
+        page = AddImage(pix, name);
         pixDestroy(&pix);
         if (!page)
             return false;
@@ -41,10 +43,9 @@ public:
             return false;
         batch->GetPages()->LockPage(page);
         locked = true;
-        structure();
-        return !header.IsRectEmpty() && !footer.IsRectEmpty();
+        return true;
     }
-    ~CReader() override
+    ~CPageReader() override
     {
         if (locked)
             batch->GetPages()->UnlockPage(page);
@@ -53,6 +54,22 @@ public:
     }
     IBatch* Batch() const override { return batch.Ptr(); }
     IBatchPage* Page() const override { return page.Ptr(); }
+
+protected:
+    PObj::CPtr<IBatchPage> page;
+    bool locked = false;
+};
+
+class CReader : public CPageReader<CTitledRead> {
+public:
+    bool Read()
+    {
+        titled = PageGenerator::TitledTwoColumnPage();
+        if (!ReadImage(PageGenerator::RenderTitled(titled), "titled", false))
+            return false;
+        structure();
+        return !header.IsRectEmpty() && !footer.IsRectEmpty();
+    }
     PObj::CRect Rule() const override { return rule; }
     PObj::CRect Header() const override { return header; }
     PObj::CRect Footer() const override { return footer; }
@@ -100,12 +117,18 @@ private:
     }
 
     PageGenerator::CTitledPage titled;
-    PObj::CPtr<IBatchPage> page;
-    bool locked = false;
     PObj::CRect rule, header, footer;
 };
 
 }  // namespace
+
+std::unique_ptr<CSheetRead> ReadSheet(PageGenerator::CPage sheet, bool barcodes)
+{
+    auto reader = std::make_unique<CPageReader<CSheetRead>>();
+    if (!reader->ReadImage(PageGenerator::Render(sheet), "sheet", barcodes))
+        return nullptr;
+    return reader;
+}
 
 std::unique_ptr<CTitledRead> ReadTitledPage()
 {

@@ -9,6 +9,7 @@
 #include "Engine/Batch.h"
 #include "Engine/Layout.h"
 #include "Engine/Text.h"
+#include "PageGenerator.h"
 #include "PObj/Geometry.h"
 #include "PObj/Ptr.h"
 
@@ -26,11 +27,20 @@ inline CPageStructureItem StructureItem(int kind, const PObj::CRect& rect, ::IBl
     return value;
 }
 
-class CTitledRead {
+// A page read by the engine, locked while the object lives.
+class CSheetRead {
 public:
-    virtual ~CTitledRead() {}
+    virtual ~CSheetRead() {}
     virtual IBatch* Batch() const = 0;
     virtual IBatchPage* Page() const = 0;
+};
+
+// The generated sheet read by the engine (with Tesseract; barcodes sought when asked). Null (after
+// a test failure) when the page cannot be read or has no blocks.
+std::unique_ptr<CSheetRead> ReadSheet(PageGenerator::CPage sheet, bool barcodes = false);
+
+class CTitledRead : public CSheetRead {
+public:
     // Image pixels.
     virtual PObj::CRect Rule() const = 0;
     virtual PObj::CRect Header() const = 0;

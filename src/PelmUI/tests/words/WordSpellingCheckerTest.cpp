@@ -11,6 +11,7 @@
 
 #include "EditorTesting.h"
 #include "EngineTesting.h"
+#include "SpellSettingsTesting.h"
 #include "PelmUI/SpellAndFind/ParagraphWordSet.h"
 #include "PelmUI/SpellAndFind/WordSpellingChecker.h"
 #include "VQAppCore/SpellSettings.h"
@@ -91,34 +92,15 @@ public:
     int requests = 0;
 };
 
-class CFakeSettings : public ISpellSettings {
-public:
-    CFakeSettings(bool nonLexical, bool composits, bool numbers)
-        : nonLexical(nonLexical), composits(composits), numbers(numbers)
-    {
-    }
-    bool ForceScaleToGray() const override { return false; }
-    int AvoidPixelToPixelPercent() const override { return 0; }
-    uint32_t ErrorColor() const override { return 0; }
-    uint32_t CommentColor() const override { return 0; }
-    uint32_t LetterBoxColor() const override { return 0; }
-    uint32_t LetterBoxBackgroundColor() const override { return 0; }
-    int GetDefaultTextFontSize() const override { return 0; }
-    PObj::CUnicodeString GetDefaultTextFontName() const override { return PObj::CUnicodeString(); }
-    int GetDefaultTextFontFamily() const override { return 0; }
-    bool GetHighlightHyperlinks() const override { return false; }
-    uint32_t GetHighlightHyperlinkColor() const override { return 0; }
-    PObj::CUnicodeString SuggestListFontName() const override { return PObj::CUnicodeString(); }
-    bool StopOnSuspected() const override { return false; }
-    bool StopOnNonLexical() const override { return nonLexical; }
-    bool StopOnComposits() const override { return composits; }
-    bool AddSilently() const override { return false; }
-    bool CorrectPunctuators() const override { return false; }
-    bool IgnoreNumbers() const override { return numbers; }
-    void NotifyEditorViewSettingsChanged(unsigned) override {}
-    void NotifyEditorViewModeChanged() override {}
-    bool nonLexical, composits, numbers;
-};
+// The options the cases vary: non-lexical words, compounds, numbers.
+PObj::CPtr<ISpellSettings> Settings(bool nonLexical, bool composits, bool numbers)
+{
+    SpellSettingsTesting::CChoices choices;
+    choices.StopOnNonLexical = nonLexical;
+    choices.StopOnComposits = composits;
+    choices.IgnoreNumbers = numbers;
+    return PObj::CPtr<ISpellSettings>(new SpellSettingsTesting::CTestSpellSettings(choices));
+}
 
 CParagraphWord Word(const wchar_t* language = L"Test", uint16_t id = 0x0409)
 {
@@ -176,9 +158,9 @@ TEST(WordSpellingChecker, DecisionTableOfOptionsAndProcessorAnswers)
         PObj::CPtr<CFakeDatabase> database(new CFakeDatabase);
         for (TAnswer answer : c.answers)
             database->processors.push_back(Processor(answer));
-        PObj::CPtr<CFakeSettings> settings;
+        PObj::CPtr<ISpellSettings> settings;
         if (c.options != None)
-            settings = new CFakeSettings(c.options != Off, c.options == Composits, c.options == Numbers);
+            settings = Settings(c.options != Off, c.options == Composits, c.options == Numbers);
         CWordSpellingChecker checker(settings.Ptr(), database.Ptr());
         EXPECT_EQ(c.correct, checker.CheckWord(Word(), L"word")) << "case " << k;
         for (size_t i = 0; i < c.checks.size(); i++)
@@ -301,7 +283,7 @@ protected:
 TEST_F(HunspellSpelling, CompoundsUnderTheOptionsSuggestionsAndTheUserDictionary)
 {
     const CParagraphWord german = Word(L"German", 0x0407);
-    PObj::CPtr<CFakeSettings> plain(new CFakeSettings(true, false, false)), composits(new CFakeSettings(true, true, false));
+    PObj::CPtr<ISpellSettings> plain = Settings(true, false, false), composits = Settings(true, true, false);
     CWordSpellingChecker checker(plain.Ptr(), database.Ptr());
     EXPECT_TRUE(checker.CheckWord(german, L"Straße"));
     EXPECT_TRUE(checker.CheckWord(german, L"haustür"));

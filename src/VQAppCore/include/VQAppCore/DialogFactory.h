@@ -36,7 +36,6 @@ class IEditorViewSettings;
 class IFontStylesEditDialogHolder;
 class IGlobalStyleStorage;
 class IHTMLExportOptions;
-class IInsertSymbolDialogCallback;
 class ILanguageDatabase;
 class IPaneDialog;
 class IPDFAExportOptions;
@@ -47,6 +46,13 @@ class ICSVExportOptions;
 class ITextExportOptions;
 class IXLExportOptions;
 class IXMLExportOptions;
+
+// Told by the symbol dialog which character the user chose, in which font.
+class VQAPPCORE_API IInsertSymbolDialogCallback : public virtual PObj::IObject {
+public:
+    ~IInsertSymbolDialogCallback() override {}
+    virtual void NotifySymbolSelect(wchar_t character, const PObj::CUnicodeString& fontName) = 0;
+};
 
 // The dialogs of the core and the engine. The Cocoa application shows every dialog but the password
 // question itself: the other requests are internal errors (and, should they return, empty), which is

@@ -15,6 +15,7 @@ class CCmdUI;
 class CShellEditorView;
 class IBatchPage;
 class IExportOptions;
+class IInsertSymbolDialogCallback;
 class ISpellSettings;
 
 // The editor's commands of the core, reached by id: one dispatch over the ids below and the update
@@ -46,6 +47,11 @@ public:
         IdIgnoreAll = 41215,
         IdDeletePicture = 41216,
         IdInsertSymbol = 41217,
+        // The position indicator of the status bar: an update, no command.
+        IdIndicatorPos = 41218,
+        // The spelling suggestions for the word under the caret, in the order the editor gives them.
+        FirstSuggestionId = 41401,
+        LastSuggestionId = 41410,
         // The languages of the word under the caret and the recognition variants of its letter.
         FirstLanguageId = 40147,
         LastLanguageId = 40156,
@@ -83,6 +89,10 @@ public:
     void OnScale(unsigned id);
     void OnHideShowRunningTitles();
     void OnInsertSymbol();
+    void OnSuggestion(unsigned id);
+
+    // What the symbol dialog calls with the chosen character.
+    IInsertSymbolDialogCallback* InsertSymbolCallback() const { return symbolCallback.Ptr(); }
 
 private:
     bool hasEditor() const;
@@ -93,6 +103,7 @@ private:
     void update(CCmdUI* ui);
 
     CShellEditorView* host = nullptr;
+    PObj::CPtr<IInsertSymbolDialogCallback> symbolCallback;
 };
 
 // Keeps the caret in view across a zoom change: scrolls to it at the end when it was visible at the

@@ -346,32 +346,36 @@ bool ImageEditorViewControllerDelegate::setCropRect(const CGRect& rect)
     return imageView->SetCropRect(CRectFromCGRect(pixels), true);
 }
 
+namespace {
+
+// The rectangle with one of its numbers changed.
+template <typename Change>
+CGRect changed(CGRect rect, Change change)
+{
+    change(rect);
+    return rect;
+}
+
+}  // namespace
+
 void ImageEditorViewControllerDelegate::setCropFrameWidth(double value)
 {
-    CGRect rect = cropRect();
-    rect.size.width = value;
-    setCropRect(rect);
+    setCropRect(changed(cropRect(), [value](CGRect& rect) { rect.size.width = value; }));
 }
 
 void ImageEditorViewControllerDelegate::setCropFrameHeight(double value)
 {
-    CGRect rect = cropRect();
-    rect.size.height = value;
-    setCropRect(rect);
+    setCropRect(changed(cropRect(), [value](CGRect& rect) { rect.size.height = value; }));
 }
 
 void ImageEditorViewControllerDelegate::setCropFramePositionX(double value)
 {
-    CGRect rect = cropRect();
-    rect.origin.x = value;
-    setCropRect(rect);
+    setCropRect(changed(cropRect(), [value](CGRect& rect) { rect.origin.x = value; }));
 }
 
 void ImageEditorViewControllerDelegate::setCropFramePositionY(double value)
 {
-    CGRect rect = cropRect();
-    rect.origin.y = value;
-    setCropRect(rect);
+    setCropRect(changed(cropRect(), [value](CGRect& rect) { rect.origin.y = value; }));
 }
 
 void ImageEditorViewControllerDelegate::setImageSize(const CGSize& value)

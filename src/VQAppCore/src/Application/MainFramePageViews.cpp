@@ -17,6 +17,7 @@
 #include "VQAppCore/UIController.h"
 #include "VQAppCore/VQDocument.h"
 #include "VQAppCore/ViewLayoutWindows.h"
+#include "VQAppCore/ViewObjects.h"
 
 namespace {
 
@@ -175,11 +176,19 @@ void CMainFrame::createPageViews()
     editorWindow->Create(nullptr);
     editorWindow->GetRoutingChild()->SetViewName(L"Text editor");
 
-    // The overview and the image editor share one cache of the page's bitmap.
+    // The overview and the image editor share one cache of the page's bitmap. Each keeps its own
+    // zoom: the cache carries the other view's scale, which would leave the overview at the image
+    // editor's percentage instead of the whole page of the settings.
     if (IImageView* modify = GetModifyView())
         if (PObj::CPtr<const PObj::IObject> bitmaps = modify->GetBitmapDataObject()) {
-            GetOverImageView()->SetBitmapDataObject(bitmaps);
-            modify->SetBitmapDataObject(GetOverImageView()->GetBitmapDataObject());
+            IImageView* over = GetOverImageView();
+            const PObj::CPtr<IScale> overScale = CreateScale(over->GetScale()->GetType(), over->GetScale()->GetValue());
+            const PObj::CPtr<IScale> modifyScale =
+                CreateScale(modify->GetScale()->GetType(), modify->GetScale()->GetValue());
+            over->SetBitmapDataObject(bitmaps);
+            modify->SetBitmapDataObject(over->GetBitmapDataObject());
+            over->SetScale(overScale);
+            modify->SetScale(modifyScale);
         }
 }
 

@@ -219,6 +219,10 @@ void CPelmApp::runStartupSteps()
     if (IsRunWithMainWindow()) {
         trace("initDDE");
         initDDE();
+    }
+    // Scripts steer the document of an automation start (they create, fill, export and close it):
+    // it is made, with the frame that carries out its commands, though nothing is opened at start.
+    if (IsRunWithMainWindow() || commandLine.IsValidAutomationMode()) {
         createMainDoc();
         createMainFrame();
     }

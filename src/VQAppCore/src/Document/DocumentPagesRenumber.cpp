@@ -17,6 +17,24 @@ void batchPages(const CPacketWrapper* wrapper, const NSIndexSet* positions, CBat
         wrapper->ToBatchPages(positions, pages);
 }
 
+// Whether the renumbering can take the pages at the list positions.
+bool check(const CPacketWrapper* wrapper, const CPagesRenumberer& renumberer, const NSIndexSet* positions,
+           bool (CPagesRenumberer::*can)(const CBatchPagesArray&) const)
+{
+    CBatchPagesArray pages;
+    batchPages(wrapper, positions, pages);
+    return (renumberer.*can)(pages);
+}
+
+// Renumbers the pages at the list positions.
+void renumber(const CPacketWrapper* wrapper, CPagesRenumberer& renumberer, const NSIndexSet* positions,
+              void (CPagesRenumberer::*change)(const CBatchPagesArray&))
+{
+    CBatchPagesArray pages;
+    batchPages(wrapper, positions, pages);
+    (renumberer.*change)(pages);
+}
+
 // The document object that owns the page list.
 VQDocument* owner()
 {
@@ -51,9 +69,7 @@ void CDocumentPagesRenumber::sortPages() const
 
 bool CDocumentPagesRenumber::canDoMoveRenumber(const NSIndexSet* positions) const
 {
-    CBatchPagesArray pages;
-    batchPages(wrapper, positions, pages);
-    return renumberer->CanDoMoveRenumber(pages);
+    return check(wrapper, *renumberer, positions, &CPagesRenumberer::CanDoMoveRenumber);
 }
 
 void CDocumentPagesRenumber::doMoveRenumber(const NSIndexSet* positions, NSInteger newNumber)
@@ -74,46 +90,34 @@ void CDocumentPagesRenumber::doMoveRenumber(const NSIndexSet* positions, NSInteg
 
 bool CDocumentPagesRenumber::canDoBookRenumber(const NSIndexSet* positions) const
 {
-    CBatchPagesArray pages;
-    batchPages(wrapper, positions, pages);
-    return renumberer->CanDoBookRenumber(pages);
+    return check(wrapper, *renumberer, positions, &CPagesRenumberer::CanDoBookRenumber);
 }
 
 void CDocumentPagesRenumber::doBookRenumber(const NSIndexSet* positions)
 {
-    CBatchPagesArray pages;
-    batchPages(wrapper, positions, pages);
-    renumberer->DoBookRenumber(pages);
+    renumber(wrapper, *renumberer, positions, &CPagesRenumberer::DoBookRenumber);
     sortPages();
 }
 
 bool CDocumentPagesRenumber::canDoBookReverseRenumber(const NSIndexSet* positions) const
 {
-    CBatchPagesArray pages;
-    batchPages(wrapper, positions, pages);
-    return renumberer->CanDoBookReverseRenumber(pages);
+    return check(wrapper, *renumberer, positions, &CPagesRenumberer::CanDoBookReverseRenumber);
 }
 
 void CDocumentPagesRenumber::doBookReverseRenumber(const NSIndexSet* positions)
 {
-    CBatchPagesArray pages;
-    batchPages(wrapper, positions, pages);
-    renumberer->DoBookReverseRenumber(pages);
+    renumber(wrapper, *renumberer, positions, &CPagesRenumberer::DoBookReverseRenumber);
     sortPages();
 }
 
 bool CDocumentPagesRenumber::canDoSwapRenumber(const NSIndexSet* positions) const
 {
-    CBatchPagesArray pages;
-    batchPages(wrapper, positions, pages);
-    return renumberer->CanDoSwapRenumber(pages);
+    return check(wrapper, *renumberer, positions, &CPagesRenumberer::CanDoSwapRenumber);
 }
 
 void CDocumentPagesRenumber::doSwapRenumber(const NSIndexSet* positions)
 {
-    CBatchPagesArray pages;
-    batchPages(wrapper, positions, pages);
-    renumberer->DoSwapRenumber(pages);
+    renumber(wrapper, *renumberer, positions, &CPagesRenumberer::DoSwapRenumber);
     sortPages();
 }
 

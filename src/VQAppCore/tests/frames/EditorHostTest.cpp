@@ -7,6 +7,7 @@
 #include "PelmUI/Editor/EditorView.h"
 #include "PelmUI/EditorViewSettings.h"
 #include "PelmUI/Scale.h"
+#include "VQAppCore/DialogFactory.h"
 #include "VQAppCore/EditorViewLayoutWindow.h"
 #include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/PageMediator.h"
@@ -218,6 +219,28 @@ TEST_F(EditorHostTest, CommandsById)
     EXPECT_FALSE(Settings()->IsShowUncertainSymbols() || Settings()->IsShowCheckSpelling());
     Commands().OnCommand(CEditorCmdTarget::IdMarkErroneous);
     EXPECT_TRUE(Settings()->IsShowUncertainSymbols() && Settings()->IsShowCheckSpelling());
+}
+
+TEST_F(EditorHostTest, SuggestionsIndicatorAndSymbolsAreRefusedAtTheBoundary)
+{
+    // The suggestion ids are the editor's, but the suggestions are not offered through them: the
+    // command's error stays at the boundary and the items stay disabled.
+    for (unsigned id : {unsigned(CEditorCmdTarget::FirstSuggestionId), unsigned(CEditorCmdTarget::LastSuggestionId)}) {
+        EXPECT_TRUE(Commands().OnCommand(id)) << id;
+        EXPECT_FALSE(Update(id).enabled) << id;
+    }
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { Commands().OnSuggestion(CEditorCmdTarget::FirstSuggestionId); }));
+    EXPECT_FALSE(Commands().OnCommand(CEditorCmdTarget::FirstSuggestionId - 1));
+    // The position indicator is updated (and disabled), never run.
+    EXPECT_FALSE(Update(CEditorCmdTarget::IdIndicatorPos).enabled);
+    EXPECT_FALSE(Commands().OnCommand(CEditorCmdTarget::IdIndicatorPos));
+
+    // A symbol chosen while the editor shows a message (it cannot take one) changes nothing.
+    IInsertSymbolDialogCallback* symbols = Commands().InsertSymbolCallback();
+    ASSERT_NE(nullptr, symbols);
+    ASSERT_FALSE(Editor()->CanInsertCharacter());
+    EXPECT_FALSE(PObjTesting::RaisesInternalError([&] { symbols->NotifySymbolSelect(L'x', L"Serif"); }));
+    EXPECT_FALSE(Update(CEditorCmdTarget::IdInsertSymbol).enabled);
 }
 
 TEST_F(EditorHostTest, PageMovesWaitForTheIdlePass)

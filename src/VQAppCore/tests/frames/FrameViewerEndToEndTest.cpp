@@ -82,10 +82,11 @@ TEST(FrameViewerEndToEnd, TheTextEditorShowsTheReadTextAndTakesItsCommands)
         const std::string& shown = editor[page - 1];
         SCOPED_TRACE(shown.substr(0, 200));
         // A page the engine read is shown in its save format (not a message), selected whole and
-        // copied, and the 175 % command zoomed the editor.
+        // copied, the 175 % command zoomed the editor, and a symbol chosen for it is refused (no
+        // symbol dialog here) rather than typed.
         EXPECT_EQ(0u, shown.find("editor " + std::to_string(page) + ": mode="));
         EXPECT_EQ(std::string::npos, shown.find("mode=0 "));
-        EXPECT_NE(std::string::npos, shown.find(" copy=on zoom=175 text="));
+        EXPECT_NE(std::string::npos, shown.find(" copy=on zoom=175 symbol=refused text="));
         const std::vector<std::string> words = LongWords(page);
         ASSERT_FALSE(words.empty());
         size_t found = 0;

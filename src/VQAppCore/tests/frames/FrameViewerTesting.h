@@ -16,15 +16,16 @@ inline std::string viewer()
     return (std::filesystem::path(PELM_BINARY_DIR) / "FrameViewer").string();
 }
 
-// Three sample pages as PNG files in a new folder.
-inline std::string PagesFolder()
+// Three sample pages as PNG files in a new folder (with a table and a picture below the text when
+// asked).
+inline std::string PagesFolder(bool tableAndPicture = false)
 {
     char pattern[] = "/tmp/pelm-viewer-XXXXXX";
     if (!mkdtemp(pattern))
         return std::string();
     const std::string folder = pattern;
     for (unsigned seed = 1; seed <= 3; seed++) {
-        PageGenerator::CPage page = PageGenerator::TwoColumnPage(seed, 40, false);
+        PageGenerator::CPage page = PageGenerator::TwoColumnPage(seed, 40, tableAndPicture);
         PageGenerator::WritePng(page, folder + "/page" + std::to_string(seed) + ".png");
     }
     return folder;

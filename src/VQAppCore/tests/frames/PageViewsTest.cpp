@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/NSGraphicsContext.h"
+#include "CoreGraphics/CGContext.h"
 #include "Engine/BinaryAttributes.h"
 #include "Engine/Text.h"
 #include "PObjTesting.h"
@@ -107,6 +109,29 @@ protected:
         std::filesystem::remove(images[number - 1]);
     }
     PageViewsTesting::CTestMainWindowController* Main() const { return ui->Main(); }
+    // Renders the view alone on white: the count of its pixels darker than any background, that is
+    // of what it painted as content or text.
+    static size_t DarkPixelsOf(NSView* view)
+    {
+        const NSSize size = view->bounds().size;
+        CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+        CGContextRef port = CGBitmapContextCreate(nullptr, size.width, size.height, 8, 0, space,
+                                                  kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+        CGColorSpaceRelease(space);
+        CGContextSetRGBFillColor(port, 1, 1, 1, 1);
+        CGContextFillRect(port, CGRectMake(0, 0, size.width, size.height));
+        NSRef<NSGraphicsContext> context = NSGraphicsContext::graphicsContextWithGraphicsPort(port, false);
+        view->displayRectIgnoringOpacity(view->bounds(), context.get());
+        const auto* bytes = static_cast<const unsigned char*>(CGBitmapContextGetData(port));
+        size_t dark = 0;
+        for (size_t y = 0; y < CGBitmapContextGetHeight(port); y++)
+            for (size_t x = 0; x < CGBitmapContextGetWidth(port); x++) {
+                const unsigned char* pixel = bytes + y * CGBitmapContextGetBytesPerRow(port) + 4 * x;
+                dark += pixel[0] < 160 && pixel[1] < 160 && pixel[2] < 160;
+            }
+        CGContextRelease(port);
+        return dark;
+    }
 
     std::unique_ptr<PObj::CClassRegistrar<CTextKeeping<COverView>>> over;
     std::unique_ptr<PObj::CClassRegistrar<CTextKeeping<CZoomView>>> zoom;
@@ -124,6 +149,10 @@ TEST_F(PageViewsTest, ViewsFollowTheOpenedPageInTheirOrder)
     EXPECT_TRUE(ShowsPage(frame.GetOverView()) && ShowsPage(frame.GetZoomView()));
     EXPECT_TRUE(ImageEditor()->HasImageDocument());
     EXPECT_EQ(0, frame.GetBatchView()->GetHilightedPageIndex());
+    // Sharing the bitmap cache with the image editor leaves the overview and the zoom view at the
+    // zoom of the settings.
+    EXPECT_EQ(ST_Whole, PObj::CheckCast<IImageView>(frame.GetOverView())->GetScale()->GetType());
+    EXPECT_EQ(ST_Width, PObj::CheckCast<IImageView>(frame.GetZoomView())->GetScale()->GetType());
 
     Mediator()->ClearTrace();
     document->OpenPage(Page(2), 2);
@@ -164,6 +193,9 @@ TEST_F(PageViewsTest, AMissingImageShowsItsTextInEveryViewAndTheNextPageOpens)
     EXPECT_EQ(text, ErrorOf(frame.GetZoomView()));
     EXPECT_EQ(text, EditorError());
     EXPECT_EQ(1, frame.GetBatchView()->GetHilightedPageIndex());
+    // The text is painted where the page was: a blank page's views paint no darker pixel.
+    for (WEMU::CWindow* view : {frame.GetOverViewWindow(), frame.GetModifyImageViewWindow()})
+        EXPECT_GT(DarkPixelsOf(view->GetNSView()), 200u) << (view == frame.GetOverViewWindow() ? "overview" : "image editor");
 
     document->OpenPage(Page(3), 2);
     EXPECT_FALSE(Mediator()->IsErrorPage());

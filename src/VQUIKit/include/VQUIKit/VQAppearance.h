@@ -113,7 +113,7 @@ struct VQUIKIT_API NSColor_VQUIKit {
 };
 
 struct VQUIKIT_API NSImage_VQUIKit {
-    // With a bundle its image resource of the name ("png", then "tiff"); without, the named image of
+    // With a bundle its image resource of the name ("png", then "tiff", then a "pdf" drawing); without, the named image of
     // the main bundle.
     static NSRef<NSImage> imageNamed(const NSString* name, NSBundle* bundle);
     static void drawCenteredinRect(const NSImage* image, NSRect rect, NSCompositingOperation operation, float fraction);

@@ -297,7 +297,7 @@ NSRef<NSImage> NSImage_VQUIKit::imageNamed(const NSString* name, NSBundle* bundl
     if (!name)
         return nullptr;
     NSBundle* from = bundle ? bundle : NSBundle::mainBundle();
-    for (const char* type : {"png", "tiff", "tif"}) {
+    for (const char* type : {"png", "tiff", "tif", "pdf"}) {
         NSRef<NSString> path = from->pathForResource(name, NSStr(type));
         if (!path)
             continue;

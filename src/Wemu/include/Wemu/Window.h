@@ -31,6 +31,16 @@ public:
     virtual void preprocessEvent(NSEvent* event) {}
 };
 
+// What takes the drags that reach a CView: the view hands them on (the operation the drop would
+// do; the drop itself). A view without one takes no drags.
+class WEMU_API IDraggingDestination {
+public:
+    virtual ~IDraggingDestination() = default;
+    virtual NSDragOperation DraggingUpdated(NSDraggingInfo* info) = 0;
+    virtual void DraggingExited(NSDraggingInfo* info) = 0;
+    virtual bool PerformDragOperation(NSDraggingInfo* info) = 0;
+};
+
 // The view of a WEMU::CWindow: flipped, opaque, takes the first responder, and hands painting and
 // events to its window. A disabled view hands nothing to its window.
 class WEMU_API CView : public NSView, public IView {
@@ -71,6 +81,20 @@ class WEMU_API CView : public NSView, public IView {
     void setStopAutoScroll(bool value) { noAutoScroll = value; }
     NSUInteger modifierFlags() const { return modifiers; }
     void setModifierFlags(NSUInteger value) { modifiers = value; }
+
+    // Not retained; null: no drags are taken.
+    void setDraggingDestination(IDraggingDestination* value) { dropDestination = value; }
+    NSDragOperation draggingEntered(NSDraggingInfo* info) override { return draggingUpdated(info); }
+    NSDragOperation draggingUpdated(NSDraggingInfo* info) override
+    {
+        return dropDestination ? dropDestination->DraggingUpdated(info) : NSDragOperationNone;
+    }
+    void draggingExited(NSDraggingInfo* info) override
+    {
+        if (dropDestination)
+            dropDestination->DraggingExited(info);
+    }
+    bool performDragOperation(NSDraggingInfo* info) override { return dropDestination && dropDestination->PerformDragOperation(info); }
 
     bool isFlipped() const override { return true; }
     bool isOpaque() const override { return true; }
@@ -133,6 +157,7 @@ private:
     NSRef<NSString> name;
     NSObject* preprocessMonitor = nullptr;
     NSObject* controllerObject = nullptr;
+    IDraggingDestination* dropDestination = nullptr;
     NSRect drawing = NSZeroRect;
     NSUInteger modifiers = 0;
     bool enabled = true;

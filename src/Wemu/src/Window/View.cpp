@@ -42,9 +42,10 @@ void CView::viewDidMoveToSuperview()
                         scroll);
     const NSSize size = scroll ? scroll->contentView()->frame().size : NSZeroSize;
     setFrame(NSRect{frame().origin, size});
-    // The window lays itself out in its new place.
+    // The window lays itself out in its new place, also while disabled: a disabled window takes no
+    // input and paints nothing, but keeps its size right for when it is enabled again.
     if (scroll)
-        if (WEMU::CWindow* w = userData())
+        if (WEMU::CWindow* w = attachedWindow())
             w->OnSize(0, static_cast<int32_t>(size.width), static_cast<int32_t>(size.height));
 }
 

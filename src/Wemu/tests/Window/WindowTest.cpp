@@ -144,6 +144,13 @@ TEST_F(Window, DisabledWindowIsNotPaintedAndItsHandleLeadsNowhere)
     window->Invalidate(false);
     EXPECT_EQ(window->paints, 0);
     EXPECT_EQ(WEMU::CWindow::FromHandle(window->Handle()), nullptr);
+    // Put into a scroll view again while disabled, it is still told its new size (so that it can
+    // size itself back to its document and scroll once enabled).
+    window->log.clear();
+    scroll->setDocumentView(nullptr);
+    scroll->setDocumentView(window->GetNSView());
+    EXPECT_EQ(window->Only("OnSize"), std::vector<std::string>{"OnSize 0 100x80"});
+    window->SetScrollTotalSize(PObj::CSize(200, 300));
     window->EnableWindow(true);
     window->Invalidate(false);  // at once, as with true
     EXPECT_EQ(window->paints, 1);

@@ -2,6 +2,8 @@
 // item class by the kind of a rendered node.
 #pragma once
 
+#include <vector>
+
 #include "PelmUI/Editor/EditorParagraph.h"
 
 class ITableBlock;
@@ -155,6 +157,11 @@ public:
     PObj::CRect ActiveCellRect() const;
     const PObj::CPoint& CurrentGridPoint() const { return currentGridPoint; }
     const CEditorItem* ActiveCell() const { return activeCell; }
+    // The cell item of the rendered table's cell index; null outside.
+    CEditorItem* CellItem(int index) const
+    {
+        return index >= 0 && index < static_cast<int>(cellItems.size()) ? cellItems[static_cast<size_t>(index)] : nullptr;
+    }
 
 private:
     // The cell at a grid point; null where a damaged grid has none (input then declines).
@@ -184,6 +191,7 @@ private:
 
     // Drawing.
     void drawChildren(CGContext* context, const PObj::CRect& clip, bool layout) const;
+    std::vector<const CEditorItem*> cellsNear(const PObj::CRect& clip, const PObj::CRect& shown) const;
     void drawCellBackground(CGContext* context, const PObj::CRect& cellRect, const CEditorItem* cell) const;
     void drawCellBorders(CGContext* context, const PObj::CRect& grid) const;
     void drawTableBorder(CGContext* context) const;
@@ -206,6 +214,8 @@ private:
     PObj::CRect activeCellRect;
     PObj::CPoint savedAnchorGridPoint{-1, -1};
     PObj::CPoint savedCursorGridPoint{-1, -1};
+    // The cell items in the rendered table's order, for lookups by the renderer's cell index.
+    std::vector<CEditorItem*> cellItems;
 };
 
 class PELM_EXPORT CEditorBlockCreator {

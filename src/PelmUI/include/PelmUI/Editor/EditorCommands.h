@@ -13,12 +13,15 @@
 #include <vector>
 
 class CEditorText;
+class CEditorTable;
+class CEditorPicture;
 class CFeedbackCursor;
 class IAbstractText;
 class IPageElement;
 class IParagraphParams;
 class IFontFormatting;
 class CEditorParagraph;
+struct CHyperlinkManagerParams;
 class ITableCell;
 class ITableBlock;
 
@@ -230,13 +233,15 @@ private:
 
 // --- drag and drop -------------------------------------------------------------------------------------
 
-// The drop caret under a point (render coordinates).
+// The drop caret under a point (render coordinates): the paragraph position under it and the caret
+// bar there (visible units). False when no paragraph lies under the point.
 class PELM_EXPORT CUpdateFeedbackCursorCommand : public CDefaultEditorCommand {
 public:
-    CUpdateFeedbackCursorCommand(const PObj::CPoint& point, CFeedbackCursor* caret, const CScaleSystemX* scale)
-        : CDefaultEditorCommand(DM_Point, point), caret(caret), scale(scale)
-    {
-    }
+    // A missing caret or scale system is an internal error.
+    CUpdateFeedbackCursorCommand(const PObj::CPoint& point, CFeedbackCursor* caret, const CScaleSystemX* scale);
+
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
 
 private:
     CFeedbackCursor* caret;
@@ -245,16 +250,33 @@ private:
 
 // --- copy, paste and delete ------------------------------------------------------------------------
 
-// The selection as parts of document blocks to copy.
+// The selection as parts of document blocks to copy: stretches of block texts, and for a selection of
+// several table cells the table block with the cells' grid rectangle. Changes nothing.
 class PELM_EXPORT CCopyCommand : public CDefaultEditorCommand {
 public:
     CCopyCommand(const CEditorRange* range, const ITextStorage* storage) : CDefaultEditorCommand(DM_LocalSelection, range), storage(storage) {}
+    const PObj::CArray<Export::CBlockPartForExport>& GetParts() const { return parts; }
+
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
 
 private:
+    bool textRule(CEditorText* text);
+    bool tableRule(CEditorTable* table);
+    // The document position of a place of the text (false when it has none).
+    bool convert(CEditorText* text, const TextRendering::CTextPos& place, CEditorPosition& position) const;
+    // Adds the part from start to the end of start's text.
+    void closeAtTextEnd(const CEditorPosition& start);
+    void addPart(const CEditorPosition& start, const CEditorPosition& end);
+
     const ITextStorage* storage;
+    PObj::CArray<Export::CBlockPartForExport> parts;
 };
 
-// Inserts a text at the caret, adapting it to the paragraph when asked.
+// Inserts a text at the caret, adapting it to the paragraph when asked: the paragraph's parameters
+// and style, the character parameters at the caret without recognition marks.
 class PELM_EXPORT CPasteTextCommand : public CDefaultEditorCommand {
 public:
     CPasteTextCommand(const CEditorRange* range, const IAbstractText* text, bool adapt)
@@ -262,15 +284,41 @@ public:
     {
     }
 
+protected:
+    bool ExecuteOnItem(CEditorItem* item) override;
+
 private:
+    bool paragraphRule(CEditorParagraph* paragraph);
+
     const IAbstractText* text;
     bool adapt;
 };
 
-// Deletes the selected text and pictures and places the caret.
+// Deletes the selected text of every editable text flow (and the selected pictures outside table
+// cells when asked) in one step of the renderer's text support, then puts the caret where the
+// deletion began.
 class PELM_EXPORT CDeleteRangeCommnand : public CDefaultEditorCommand {
 public:
-    explicit CDeleteRangeCommnand(const CEditorRange* range) : CDefaultEditorCommand(DM_LocalSelection, range) {}
+    // A null render system is an internal error. The range is collapsed afterwards.
+    CDeleteRangeCommnand(CEditorRange* range, bool includePictures, CRenderSystemX* system);
+
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+    bool AfterExecute(bool handled) override;
+
+private:
+    bool textRule(CEditorText* text);
+    bool pictureRule(CEditorPicture* picture);
+    // A caret past the end of what stayed is clamped to the last paragraph and its length.
+    void correctCaret();
+
+    bool includePictures;
+    CEditorRange* range;
+    CRenderSystemX* system;
+    PObj::CArray<TextRendering::CTextDeleteRange> texts;
+    PObj::CArray<PObj::CPtr<TextRendering::IRenderedPicture>> pictures;
+    CEditorPosition caret;
 };
 
 // --- formatting ------------------------------------------------------------------------------------
@@ -585,12 +633,26 @@ private:
 
 // --- hyperlinks, tool tips and styles ------------------------------------------------------------
 
+// The hyperlink at the selection, into the caller's record (given empty): a caret gives the link
+// there or else its word; a link the range touches widens it to the whole link; a second link or a
+// second paragraph makes the data invalid.
 class PELM_EXPORT CGetHyperlinkInfoCommand : public CDefaultEditorCommand {
 public:
-    explicit CGetHyperlinkInfoCommand(const CEditorRange* range) : CDefaultEditorCommand(DM_LocalSelection, range) {}
+    CGetHyperlinkInfoCommand(const CEditorRange* range, CHyperlinkManagerParams& data)
+        : CDefaultEditorCommand(DM_LocalSelection, range), data(data)
+    {
+    }
     bool IsFound() const { return found; }
 
+protected:
+    bool BeforeExecute(CEditorItem* start) override;
+    bool ExecuteOnItem(CEditorItem* item) override;
+
 private:
+    void getHyperlinkBounds(CEditorParagraph* paragraph, int& start, int& count) const;
+    void fillHyperlinkParams(CEditorParagraph* paragraph, int start, int count);
+
+    CHyperlinkManagerParams& data;
     bool found = false;
 };
 

@@ -36,7 +36,7 @@ protected:
 
 // The editor view's window. Bound to its view and the host's command target between the view's
 // Create and Delete; every event goes to the view's handler of the same name.
-class PELM_EXPORT CEditorFrame : public WEMU::CFrameWindow {
+class PELM_EXPORT CEditorFrame : public WEMU::CFrameWindow, public IDraggingDestination {
 public:
     CEditorFrame() = default;
     // A frame still bound is reported as a warning.
@@ -71,6 +71,10 @@ public:
     void OnDestroy() override;
     void OnFontChange() override;
     void OnCancelRedaction();
+    // Plain text dragged over the window and dropped (registered in Create, revoked in Delete).
+    NSDragOperation DraggingUpdated(NSDraggingInfo* info) override;
+    void DraggingExited(NSDraggingInfo* info) override;
+    bool PerformDragOperation(NSDraggingInfo* info) override;
     // Scroll-bar events are not handled.
     virtual void OnScroll(unsigned int, unsigned int, unsigned int, int, bool) {}
 
@@ -197,6 +201,11 @@ public:
     void OnFontChange();
     void OnDestroy();
     void CancelRedactionMode();
+    // Drags over the window: text from other programs or from this view's own drag; the operation
+    // a drop there would do, the drop itself.
+    NSDragOperation OnDragOver(NSDraggingInfo* info);
+    void OnDragLeave();
+    bool OnDrop(NSDraggingInfo* info);
     bool CanVScroll(unsigned int code, int thumb) const;
     bool OnVScroll(unsigned int code, int thumb);
     bool CanHScroll(unsigned int code, int thumb) const;
@@ -230,6 +239,17 @@ private:
     // A scroll-bar request; true when the screen position changed.
     bool scrollBar(bool vertical, unsigned int code, int thumb);
     void controllerUpdate() { system->UpdateControllers(true); }
+    // A press inside the selection waits: moved past the drag distance it drags the selection, let
+    // go it places the caret as a click.
+    bool beginDragPress(unsigned int flags, const PObj::CPoint& point);
+    bool dragPressMoved(const PObj::CPoint& point);
+    bool endDragPress(unsigned int flags, const PObj::CPoint& point);
+    // The point of a drag over the window, in view coordinates.
+    PObj::CPoint dragViewPoint(NSDraggingInfo* info) const;
+    bool dragPending = false;
+    bool replayingPress = false;
+    unsigned int dragPressFlags = 0;
+    PObj::CPoint dragPress;
     // The window point, in view coordinates and render units; outside the screen area x is 0.
     PObj::CPoint renderPoint(const PObj::CPoint& window, bool* outside) const;
     template <typename F>

@@ -4,8 +4,12 @@
 // when the caller is to try the neighbouring item.
 #pragma once
 
+#include <functional>
+
 #include "PObj/List.h"
 #include "PelmUI/Editor/RenderSystem.h"
+
+class CSelectionIterator;
 
 struct CGContext;
 
@@ -88,6 +92,12 @@ public:
     void DrawRect(CGContext* context, int penStyle, int width, uint32_t color) const;
 
 protected:
+    // The range's region (emptied by the caller, the range corrected) from the children: a caret
+    // asks the child on its branch; otherwise every child the iterator selects computes its part,
+    // whose region is added, or the rectangle wholeArea gives when the child is selected whole.
+    // True when a child's range changed or changed is true already.
+    bool childrenRange(CEditorRange* range, Image::IRegion* region, CSelectionIterator& iterator, bool changed,
+                       const std::function<PObj::CRect(CEditorItem*)>& wholeArea = nullptr);
     // Binds the node; its rendered-item face is looked up once here (drawing asks for it per child).
     void SetRenderedItem(PObj::IObject* rendered)
     {

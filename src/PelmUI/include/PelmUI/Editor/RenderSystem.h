@@ -30,6 +30,7 @@ class CViewportSystem;
 class CScrollSystemX;
 class CSelectionSystem;
 class CDragDropSystem;
+class CHyperlinkManager;
 class CEditorHandler;
 class IRenderSystemNotification;
 class IBatchCharRecognizer;
@@ -573,14 +574,101 @@ private:
     CEditorSelectionCurrentParams selectionParams;
 };
 
-class PELM_EXPORT CDragDropSystem {
+// The drop caret: a place in the tree and the bar it occupies on screen (visible units).
+class PELM_EXPORT CFeedbackCursor : public CEditorCursor {
 public:
-    explicit CDragDropSystem(const CScaleSystemX* scale) : dropped(scale) {}
-    // The range the last drop inserted.
-    CEditorRange& DroppedRange() { return dropped; }
+    void Reset()
+    {
+        CEditorCursor::Reset();
+        rect = PObj::CRect();
+    }
+    const PObj::CRect& GetRect() const { return rect; }
+    void SetRect(const PObj::CRect& value) { rect = value; }
+    bool operator==(const CFeedbackCursor& other) const { return CEditorCursor::operator==(other) && rect == other.rect; }
+    bool operator!=(const CFeedbackCursor& other) const { return !(*this == other); }
 
 private:
+    PObj::CRect rect;
+};
+
+// What a drag brings over the editor: the plain text it carries (none: nothing the editor takes),
+// and whether it comes from this editor's own drag.
+struct CDropData {
+    bool HasText = false;
+    PObj::CUnicodeString Text;
+};
+
+// Text dragged out of and dropped into the editor, the drop caret, and the clipboard operations of
+// the view. Plain text is the only thing taken from a drag or the clipboard; it is cleaned first
+// (CleanOutsideText).
+class PELM_EXPORT CDragDropSystem {
+public:
+    // Drop effects.
+    enum TDropEffect : int { DE_None = 0, DE_Copy = 1, DE_Move = 2 };
+    // Key state bits of a drag (Win32 mouse flags): Control copies instead of moving.
+    enum : unsigned { KS_Control = 8 };
+
+    CDragDropSystem(CRenderSystemX* system, const CScaleSystemX* scale);
+    ~CDragDropSystem();
+    CDragDropSystem(const CDragDropSystem&) = delete;
+    CDragDropSystem& operator=(const CDragDropSystem&) = delete;
+
+    // The range the last drop inserted.
+    CEditorRange& DroppedRange() { return dropped; }
+    const CFeedbackCursor& Feedback() const { return feedback; }
+    bool IsInsideDragDrop() const { return insideDrag; }
+    const PObj::CUnicodeString& SourceIdentifier() const { return sourceId; }
+
+    // A drag over the point (visible units, view coordinates): the drop caret is placed and redrawn;
+    // true when a drop there is allowed.
+    bool OnDragEnter(const CDropData* data, unsigned keys, const PObj::CPoint& point) { return OnDragOver(data, keys, point); }
+    bool OnDragOver(const CDropData* data, unsigned keys, const PObj::CPoint& point);
+    // Ends the drag feedback.
+    void OnDragLeave();
+    // Inserts the dropped text at the drop caret (one undo step; a move out of this editor's own
+    // selection deletes it in the same step). Answers the effect done.
+    int OnDrop(const CDropData* data, unsigned keys, const PObj::CPoint& point);
+    // The drop caret drawn on a paint of the view (a bar in the window-text colour).
+    void DrawFeedback(CGContext* context) const;
+
+    // Starts a drag of the selection: the text and RTF of the selection go to the starter, which
+    // runs the drag to its end and answers the effect; a move that ended elsewhere than in this
+    // editor leaves the text where it is (other programs get a copy). False when nothing started.
+    using TDragStarter = std::function<int(const PObj::CUnicodeString& text, const std::string& rtf)>;
+    bool DoDragDrop(const TDragStarter& starter);
+
+    // The selection as document parts, with their text and RTF made by the engine's clipboard
+    // exporter. False when the selection holds nothing to copy.
+    bool ExportSelection(PObj::CUnicodeString& text, std::string& rtf) const;
+    // The selection to the general pasteboard, as text and RTF.
+    void CopySelectionToClipboard() const;
+    // The pasteboard's plain text at the caret, a selection deleted first; one undo step.
+    void PasteFromClipboard();
+    bool CanPasteFromClipboard() const;
+    // Inserts a text of another program at the caret (the selection deleted first), adapted to the
+    // paragraph; the caret goes after it. Answers the inserted range's start and end through the
+    // dropped range. False when nothing was inserted.
+    bool InsertText(const PObj::CUnicodeString& text);
+
+    // Text from another program as the editor takes it: invalid characters replaced, NUL and
+    // control characters other than tab and line breaks dropped.
+    static PObj::CUnicodeString CleanOutsideText(const PObj::CUnicodeString& text);
+    // UTF-8 bytes of another program, cleaned; what is no UTF-8 becomes U+FFFD.
+    static PObj::CUnicodeString TextFromOutside(const std::string& utf8);
+    // The text as an engine text: CR LF, CR and LF break paragraphs.
+    static PObj::CPtr<IAbstractText> MakeAbstractText(const PObj::CUnicodeString& text);
+
+private:
+    bool dropAllowed(const CDropData* data);
+    void redrawFeedback();
+    bool insertAt(CEditorItem* paragraph, int position, const PObj::CUnicodeString& text);
+
+    CRenderSystemX* system;
     CEditorRange dropped;
+    CFeedbackCursor feedback, previousFeedback;
+    bool insideDrag = false;
+    bool movedInside = false;  // the own drag ended with a move inside this editor
+    PObj::CUnicodeString sourceId;
 };
 
 // How a command walks the item tree from the item it visits.
@@ -792,6 +880,8 @@ public:
     CDragDropSystem* DragDropSystem() { return &dragDrop; }
     CToolTipManager* ToolTipManager() { return &toolTips; }
     const CToolTipManager* ToolTipManager() const { return &toolTips; }
+    CHyperlinkManager* HyperlinkManager() { return hyperlinks.get(); }
+    const CHyperlinkManager* HyperlinkManager() const { return hyperlinks.get(); }
     IEditorViewSettings* EditorSettings() const { return settings.Ptr(); }
     // The static configuration of the view (by default the one of a new configuration object).
     const IEditorViewStaticConfig* EditorStaticConfig() const { return staticConfig.Ptr(); }
@@ -816,6 +906,11 @@ public:
     void SetLanguageDatabase(ILanguageDatabase* value);
     // The internal names of the base languages characters carry, over the language database.
     CBaseToInternalLanguageNameCache* LanguageNameCache() const;
+
+    // The document's shared data, whose paragraph styles a style change at a caret reads (may be
+    // null).
+    void SetDocumentData(const IBatchDocumentData* data) { documentData = data; }
+    const IBatchDocumentData* DocumentData() const { return documentData.Ptr(); }
 
     // The undo stack edits are grouped on (may be null).
     void SetUndoStack(IUndoStack* stack) { undoStack = stack; }
@@ -966,4 +1061,8 @@ private:
     PObj::CRect lastLetterRect;
     PObj::CPtr<TextRendering::ILayout> ownRendererLayout;
     std::unique_ptr<IEditorViewCurrentParams> currentParams;
+    std::unique_ptr<CHyperlinkManager> hyperlinks;
+    PObj::CPtr<const IBatchDocumentData> documentData;
+    // The word sets' change count the paragraphs' words were last brought up to date at.
+    unsigned wordsStamp = ~0u;
 };

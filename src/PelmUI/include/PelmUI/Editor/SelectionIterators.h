@@ -1,7 +1,9 @@
 // Selection iterators: they walk the children of one item and tell, for each child, which part of a
 // range lies inside it. The default iterator follows document order; the table iterator selects the
-// closed block of grid cells between the range's two cells.
+// closed block of grid cells between the range's two cells and walks the cells of that block only.
 #pragma once
+
+#include <vector>
 
 #include "PelmUI/Editor/RenderSystem.h"
 
@@ -68,7 +70,10 @@ private:
     CEditorTable* table = nullptr;
     TextRendering::IRenderedTable* renderedTable = nullptr;
     const CEditorRange* range = nullptr;
-    CEditorItem* next = nullptr;
+    // The cells the selected block meets, in walking order; the others hold no part of the range
+    // and are not visited.
+    std::vector<CEditorItem*> cells;
+    size_t next = 0;
     PObj::CRect selection;
     TextRendering::IRenderedTableCell* currentCell = nullptr;
     bool sameCell = false;

@@ -52,6 +52,9 @@ public:
     bool UpdateWords(const PObj::CArray<PObj::CUnicodeString>& languageNames);
     // Whether changes wait for UpdateWords.
     bool HasChanges() const { return pending.Size() > 0; }
+    // Counts every change queued by any word set of the process: while it stays the same, no set
+    // has gained changes.
+    static unsigned ChangeStamp();
     // GetAllBaseLanguages, kept until the text changes.
     const PObj::CArray<PObj::CUnicodeString>& BaseLanguages() const;
     // Drops every word and queues the whole paragraph.

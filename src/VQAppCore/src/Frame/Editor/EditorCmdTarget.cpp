@@ -3,7 +3,9 @@
 #include "Engine/UndoStack.h"
 #include "PObj/Base.h"
 #include "Toolset/Interfaces/UndoImpl.h"
+#include "VQAppCore/DialogFactory.h"
 #include "VQAppCore/ExportInfo.h"
+#include "VQAppCore/MainFrame.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/PacketOptions.h"
@@ -77,9 +79,23 @@ IExportOptions* documentExportOptions()
     return GetPacketDoc()->PacketOptions()->BatchOptions()->ExportOptions();
 }
 
+// Inserts the character the symbol dialog chose into the main frame's editor.
+class CInsertSymbolDialogCallback : public IInsertSymbolDialogCallback {
+public:
+    void NotifySymbolSelect(wchar_t, const PObj::CUnicodeString&) override
+    {
+        CMainFrame* frame = GetMainFrame();
+        IEditorView* editor = frame ? frame->GetEditorView() : nullptr;
+        if (!editor || !editor->CanInsertCharacter())
+            return;
+        // No symbol dialog is shown on this platform, so none can have chosen a character.
+        POBJ_INTERNAL_ERROR();
+    }
+};
+
 }  // namespace
 
-CEditorCmdTarget::CEditorCmdTarget() = default;
+CEditorCmdTarget::CEditorCmdTarget() : symbolCallback(new CInsertSymbolDialogCallback) {}
 
 CEditorCmdTarget::~CEditorCmdTarget()
 {
@@ -266,6 +282,12 @@ void CEditorCmdTarget::OnInsertSymbol()
     POBJ_INTERNAL_ERROR();
 }
 
+void CEditorCmdTarget::OnSuggestion(unsigned)
+{
+    // The suggestions are offered by the Cocoa side's own menu, never through these ids.
+    POBJ_INTERNAL_ERROR();
+}
+
 // --- by id ----------------------------------------------------------------------------------------------
 
 bool CEditorCmdTarget::OnCommand(unsigned id)
@@ -305,6 +327,10 @@ bool CEditorCmdTarget::OnCommand(unsigned id)
             case IdIgnoreAll:
             case IdDeletePicture: POBJ_INTERNAL_ERROR(); break;
             default:
+                if (inRange(id, FirstSuggestionId, LastSuggestionId)) {
+                    OnSuggestion(id);
+                    break;
+                }
                 if (!inRange(id, FirstLanguageId, LastLanguageId) && !inRange(id, FirstVariantId, LastVariantId))
                     return false;
                 POBJ_INTERNAL_ERROR();
@@ -319,8 +345,9 @@ bool CEditorCmdTarget::OnUpdateCommand(CCmdUI* ui)
     return CommandBoundary::Update(ui, [&] {
         const unsigned id = ui->GetId();
         const bool known = findId(fontAttributes, id) || findId(alignments, id) || findId(scales, id) ||
-                           isZoomStep(id) || inRange(id, IdShowSpecials, IdInsertSymbol) ||
+                           isZoomStep(id) || inRange(id, IdShowSpecials, IdIndicatorPos) ||
                            inRange(id, FirstLanguageId, LastLanguageId) || inRange(id, FirstVariantId, LastVariantId) ||
+                           inRange(id, FirstSuggestionId, LastSuggestionId) ||
                            id == IdEditCopy || id == IdEditCut || id == IdEditPaste || id == IdEditClear ||
                            id == IdSelectAll;
         if (!known)
@@ -340,7 +367,8 @@ void CEditorCmdTarget::update(CCmdUI* ui)
         ui->Enable(ExportInfo::IsKeepRunningTitlesOption(saveFormat(), documentExportOptions()));
         return;
     }
-    if (id == IdShowSpecials || id == IdMarkErroneous || id == IdAddToDictionary || id == IdIgnoreAll)
+    if (id == IdShowSpecials || id == IdMarkErroneous || id == IdAddToDictionary || id == IdIgnoreAll ||
+        id == IdIndicatorPos || inRange(id, FirstSuggestionId, LastSuggestionId))
         POBJ_INTERNAL_ERROR();
     if (!hasEditor())
         return;

@@ -1,0 +1,940 @@
+// The main menu and the toolbar: the items, their key equivalents and the router that sends each
+// command id to the target that owns it.
+#include "MainMenu.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Cocoa/Dispatch.h"
+#include "Cocoa/NSAlert.h"
+#include "Cocoa/NSException.h"
+#include "Cocoa/NSApplication.h"
+#include "Cocoa/NSControl.h"
+#include "Cocoa/NSNumber.h"
+#include "Cocoa/NSPrintOperation.h"
+#include "Cocoa/NSRunLoop.h"
+#include "Cocoa/NSSavePanel.h"
+#include "Cocoa/NSURL.h"
+#include "Cocoa/NSWindow.h"
+#include "PObj/MemoryTools.h"
+#include "PObj/Object.h"
+#include "PelmCapture/SourceWindowController.h"
+#include "PelmUI/Editor/EditorView.h"
+#include "VQAppCore/DocumentSettings.h"
+#include "VQAppCore/ExportInfo.h"
+#include "VQAppCore/GlobalInstances.h"
+#include "VQAppCore/ImageEditorViewControllerDelegate.h"
+#include "VQAppCore/ImageViewCmdTargets.h"
+#include "VQAppCore/MainFrame.h"
+#include "VQAppCore/OverViewCmdTargets.h"
+#include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/PacketDocCmdTarget.h"
+#include "VQAppCore/PacketViewCmdTarget.h"
+#include "VQAppCore/ShellEditorView.h"
+#include "VQAppCore/VQController.h"
+#include "VQAppCore/VQDocument.h"
+#include "VQAppCore/ViewLayoutWindows.h"
+#include "VQSharedLib/SharedNames.h"
+#include "Wemu/CocoaMessageBox.h"
+
+namespace PelmarkApp {
+
+namespace {
+
+CCommandRouter* installedRouter = nullptr;
+
+// --- the block view's commands that the targets do not number ---
+enum : unsigned {
+    IdBlockDelete = 41620,
+    IdBlockSelectAll = 41621,
+    IdBlockRead = 41622,
+    IdBlockReadAndCopy = 41623,
+    IdBlockAnalyse = 41624,
+    IdBlockAnalyseTable = 41625,
+    IdBlockZoomTo = 41626,
+    IdBlockSplit = 41627,
+    IdBlockMerge = 41628,
+    // The tools of the block view: the first id plus the tool's number.
+    IdToolFirst = 41600,
+    IdToolLast = 41619,
+    IdApplyCorrection = 41630,
+    IdRotateRight = 40062,
+    IdRotateLeft = 40063,
+    IdRotate180 = 40064,
+    IdDeskew = 41053,
+    IdOverZoomIn = 40469,
+    IdOverZoomOut = 40470,
+    IdEditCopy = CEditorCmdTarget::IdEditCopy,
+    IdEditCut = CEditorCmdTarget::IdEditCut,
+    IdEditPaste = CEditorCmdTarget::IdEditPaste,
+    IdEditSelectAll = CEditorCmdTarget::IdSelectAll,
+    IdSavePageImages = 40720,
+};
+
+// The image editor's tool of each correction (the editor's own numbering).
+int editorToolOf(unsigned id)
+{
+    switch (id) {
+    case IdCrop: return 6;
+    case IdSplitPages: return 5;
+    case IdPerspective: return 3;
+    case IdBrightnessContrast: return 7;
+    default: return -1;
+    }
+}
+
+CPacketDoc* packetDoc()
+{
+    return GetPacketDoc();
+}
+
+IPacketDocCmdTarget* docTarget()
+{
+    return GetPacketCmdTarget();
+}
+
+bool hasBatch()
+{
+    CPacketDoc* doc = packetDoc();
+    return doc && doc->HasBatch();
+}
+
+// Shows an error of a command to the user as the document shows its own, and lets it go.
+void showError(PObj::CException* e)
+{
+    PObj::CMessageHandlerSwitcher switcher(GetCocoaMessageHandler());
+    GetCocoaMessageHandler()->ShowWarning(e);
+    e->Delete();
+}
+
+// Shows a Cocoa exception that ended a command (the export commands turn the document's errors into
+// them) and lets it go, so that the application goes on with the next event.
+void showException(const NSException& exception)
+{
+    NSRef<NSAlert> alert = NSMake<NSAlert>();
+    alert->setMessageText(exception.reason() ? exception.reason() : NSStr("The command could not be completed.").get());
+    alert->addButtonWithTitle(NSStr("OK").get());
+    alert->runModal();
+}
+
+// Runs an update operation of a target; an update that raises leaves the item disabled.
+template <typename F>
+void guardedUpdate(CCmdUI* ui, F&& update)
+{
+    try {
+        update();
+    } catch (PObj::CException* e) {
+        ui->Enable(false);
+        PObj::Trace((L"Menu update failed: " + std::wstring(e->MessageText().Ptr()) + L"\n").c_str());
+        e->Delete();
+    }
+}
+
+ImageEditorViewControllerDelegate* imageEditor(CMainFrame* frame)
+{
+    CModifyViewCmdTarget* target = frame ? frame->GetModifyViewCmdTarget() : nullptr;
+    if (!target || !target->HasModifyView())
+        return nullptr;
+    auto* wrapper = dynamic_cast<CImageEditorViewControllerDelegate*>(target->CocoaCmdDelegateWrapper());
+    return wrapper ? wrapper->GetDelegate() : nullptr;
+}
+
+COverViewCmdTarget* blockTarget(CMainFrame* frame)
+{
+    COverViewCmdTarget* target = frame ? frame->GetOverViewCmdTarget() : nullptr;
+    return target && target->HasBoxImageView() && !frame->IsImageEditPaneVisible() ? target : nullptr;
+}
+
+CEditorCmdTarget* editorTarget(CMainFrame* frame)
+{
+    CShellEditorView* host = frame ? frame->GetShellEditorView() : nullptr;
+    return host && host->GetEditor() && host->CmdTarget().IsAttached() ? &host->CmdTarget() : nullptr;
+}
+
+bool isSaveAsCommand(unsigned id)
+{
+    return ExportInfo::IsExportCommand(static_cast<int>(id)) &&
+           ExportInfo::GetOperation(static_cast<int>(id)) == ExportInfo::EO_SaveAs;
+}
+
+bool isSendToCommand(unsigned id)
+{
+    return ExportInfo::IsSendDestination(static_cast<int>(id)) && id >= 40521 && id <= 40530;
+}
+
+bool isMailCommand(unsigned id)
+{
+    return ExportInfo::IsExportCommand(static_cast<int>(id)) &&
+           ExportInfo::GetOperation(static_cast<int>(id)) == ExportInfo::EO_Mail;
+}
+
+NSRef<NSString> text(const PObj::CUnicodeString& value)
+{
+    return NSString::stringWithUnicodeString(value);
+}
+
+// --- the road of a scan: the capture window's files go to the document as a device import ---
+
+// The document's import from a device runs while its scan session waits for the device's pages:
+// beginLongImportOperationFromDevice: returns only once endLongImportOperation has ended it. So the
+// first file starts the import from the main queue, the files are handed over inside it, and the
+// window's closing ends it.
+class CCaptureImport : public CSourceWindowControllerDelegate {
+public:
+    bool answersSelector(SEL selector) const override
+    {
+        return sel_isEqual(selector, "sourceWindowController:didReceiveFile:") ||
+               CSourceWindowControllerDelegate::answersSelector(selector);
+    }
+    void sourceWindowControllerDidReceiveFile(CSourceWindowController* window, NSURL* url) override
+    {
+        if (!url)
+            return;
+        pending.push_back(NSRef<NSURL>::retain(url));
+        if (state == Running) {
+            handOver();
+            return;
+        }
+        if (state != Idle)
+            return;
+        state = Starting;
+        NSRef<CCaptureImport> self = NSRef<CCaptureImport>::retain(this);
+        NSRef<ICDevice> device = NSRef<ICDevice>::retain(window->device());
+        dispatch_async(dispatch_get_main_queue(), [self, device] {
+            VQDocument* document = GetVQDocument();
+            if (self->state != Starting || !document) {
+                self->state = Idle;
+                self->handOver();
+                return;
+            }
+            self->state = Running;
+            // The files so far are handed over from inside the import.
+            dispatch_async(dispatch_get_main_queue(), [self] { self->handOver(); });
+            document->beginLongImportOperationFromDevice(device.get());
+        });
+    }
+    // The window closed: the import ends with the pages it brought. Answers whether the downloaded
+    // files are no longer needed.
+    bool finish()
+    {
+        if (state == Running) {
+            handOver();
+            state = Idle;
+            if (VQDocument* document = GetVQDocument())
+                document->endLongImportOperation();
+            return true;
+        }
+        if (state == Starting) {
+            state = Idle;  // the import never began: the files come in as plain ones
+            return false;
+        }
+        return pending.empty();
+    }
+
+private:
+    enum { Idle, Starting, Running };
+    void handOver()
+    {
+        VQDocument* document = GetVQDocument();
+        if (pending.empty() || !document)
+            return;
+        NSRef<NSMutableArray> urls = NSMutableArray::array();
+        for (const NSRef<NSURL>& url : pending)
+            urls->addObject(url.get());
+        const std::vector<NSRef<NSURL>> handed = std::move(pending);
+        pending.clear();
+        document->importFiles(urls.get(), nullptr);
+        // Inside the import the scan session has taken the pages: their files go.
+        if (state == Running)
+            for (const NSRef<NSURL>& url : handed) {
+                std::error_code ignored;
+                std::filesystem::remove(url->path()->utf8(), ignored);
+            }
+    }
+
+    int state = Idle;
+    std::vector<NSRef<NSURL>> pending;
+};
+
+struct CCaptureSession {
+    NSRef<CSourceWindowController> controller;
+    NSRef<CCaptureImport> import;
+    NSRef<NSTimer> watch;
+    std::string downloads;  // the window's own folder for the files it receives
+
+    // The window is gone: the import ends, and the folder goes once nothing needs its files.
+    void end()
+    {
+        if (import && import->finish() && !downloads.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(downloads, ignored);
+            downloads.clear();
+        }
+    }
+};
+CCaptureSession capture;
+
+// --- the file panels ---
+
+void openImages()
+{
+    NSRef<NSOpenPanel> panel = NSOpenPanel::openPanel();
+    panel->setAllowsMultipleSelection(true);
+    panel->setCanChooseDirectories(true);
+    NSRef<NSMutableArray> types = NSMutableArray::array();
+    for (const char* type : {"png", "jpg", "jpeg", "tif", "tiff", "bmp", "gif", "pdf", "pbm", "pgm", "ppm", "jp2", "djvu"})
+        types->addObject(NSStr(type).get());
+    panel->setAllowedFileTypes(types.get());
+    if (panel->runModal() != NSModalResponseOK)
+        return;
+    NSRef<NSArray> urls = panel->URLs();
+    if (!urls || urls->count() == 0)
+        return;
+    // Without a document the images go to a new one, as New makes it.
+    if (!hasBatch())
+        docTarget()->OnBatchNew();
+    if (VQDocument* document = GetVQDocument())
+        document->importFiles(urls.get(), nullptr);
+}
+
+// Prints the text the editor shows; this platform prints into a PDF or PostScript file.
+void printText(CMainFrame* frame)
+{
+    CShellEditorView* host = frame->GetShellEditorView();
+    IEditorView* editor = host ? host->GetEditor() : nullptr;
+    if (!editor)
+        POBJ_INTERNAL_ERROR();
+    NSRef<NSSavePanel> panel = NSSavePanel::savePanel();
+    NSRef<NSMutableArray> types = NSMutableArray::array();
+    types->addObject(NSStr("pdf").get());
+    types->addObject(NSStr("ps").get());
+    panel->setAllowedFileTypes(types.get());
+    panel->setNameFieldStringValue(NSStr("Printed page.pdf"));
+    if (panel->runModal() != NSModalResponseOK || !panel->URL())
+        return;
+    NSRef<NSPrintInfo> paper = NSMake<NSPrintInfo>();
+    paper->setJobName(NSStr("Pelmark"));
+    paper->setSavingPath(panel->URL()->path());
+    TPrintLargePageBehaviour behaviour = PLPB_Print;
+    NSRef<NSPrintOperation> job = NSPrintOperation::printOperation(
+        paper.get(), 1, [&](CGContextRef context, NSInteger) { editor->Print(context, behaviour); });
+    if (!job->runOperation())
+        fprintf(stderr, "Pelmark: the page could not be printed to %s\n", panel->URL()->path()->UTF8String());
+}
+
+// Closes the document with the save question; true when it is closed (or there was none).
+bool closeDocument()
+{
+    if (!hasBatch())
+        return true;
+    VQController* controller = VQController::instance();
+    if (controller && controller->isRunning())
+        return controller->closeDocument();
+    docTarget()->OnBatchClose(false);
+    return !hasBatch();
+}
+
+}  // namespace
+
+// --- the router ------------------------------------------------------------------------------------
+
+CCommandRouter::CCommandRouter(CMainFrame* frame, MainMenuActions actions) : frame(frame), actions(std::move(actions)) {}
+
+bool CCommandRouter::Update(CCmdUI* ui)
+{
+    const unsigned id = ui->GetId();
+    IPacketDocCmdTarget* doc = docTarget();
+    // The text editor and the block view number their own commands.
+    if (id == IdEditCopy || id == IdEditCut || id == IdEditPaste || id == IdEditSelectAll ||
+        (id >= 41201 && id <= 41217)) {
+        if (CEditorCmdTarget* editor = hasBatch() ? editorTarget(frame) : nullptr)
+            guardedUpdate(ui, [&] { editor->OnUpdateCommand(ui); });
+        if (!ui->enabled && id == IdEditCopy)
+            if (COverViewCmdTarget* blocks = blockTarget(frame))
+                guardedUpdate(ui, [&] { blocks->OnUpdateHasSelectedBlockForRead(ui); });
+        return true;
+    }
+    if (id >= IdToolFirst && id <= IdToolLast) {
+        if (COverViewCmdTarget* blocks = blockTarget(frame))
+            guardedUpdate(ui, [&] { blocks->OnUpdateToolCommand(static_cast<TBoxEditorToolId>(id - IdToolFirst), ui); });
+        return true;
+    }
+    if (id >= IdBlockDelete && id <= IdBlockMerge) {
+        COverViewCmdTarget* blocks = blockTarget(frame);
+        if (!blocks)
+            return true;
+        guardedUpdate(ui, [&] {
+            switch (id) {
+            case IdBlockDelete: blocks->OnUpdateDeleteBlock(ui); break;
+            case IdBlockSelectAll: blocks->OnUpdateSelectAll(ui); break;
+            case IdBlockRead:
+            case IdBlockReadAndCopy: blocks->OnUpdateHasSelectedBlockForRead(ui); break;
+            case IdBlockAnalyse: blocks->OnUpdateHasOneSelectedBlockForAnalysis(ui); break;
+            case IdBlockAnalyseTable: blocks->OnUpdateHasOneSelectedTableBlock(ui); break;
+            case IdBlockZoomTo: blocks->OnUpdateScaleToBlock(ui); break;
+            case IdBlockSplit: blocks->OnUpdateSplit(ui); break;
+            case IdBlockMerge: blocks->OnUpdateMerge(ui); break;
+            }
+        });
+        return true;
+    }
+    if (COverViewCmdTarget* blocks = blockTarget(frame)) {
+        bool owned = false;
+        guardedUpdate(ui, [&] { owned = blocks->OnUpdateCommand(ui); });
+        if (owned)
+            return true;
+    }
+    if (id == IdOverZoomIn || id == IdOverZoomOut) {
+        if (CViewLayoutWindow* layout = frame ? frame->GetOverViewLayoutWindow() : nullptr)
+            if (layout->GetImageView())
+                layout->OnUpdateCommand(ui);
+        return true;
+    }
+    // The document's commands, each with the update operation that decides it.
+    if (!doc) {
+        // Without the core's document only quitting and the preferences are offered.
+        ui->Enable(id == IdAppExit || id == IdPreferences || id == IdLanguages || id == IdDocumentSettings);
+        return true;
+    }
+    guardedUpdate(ui, [&] {
+        switch (id) {
+        case IdFileNew:
+        case IdFileOpen:
+        case IdAppExit: doc->OnUpdateAllways(ui); break;
+        case IdScan: doc->OnUpdateAllways(ui); break;
+        case IdPreferences:
+        case IdLanguages:
+        case IdDocumentSettings: doc->OnUpdateAllways(ui); break;
+        case IdFileClose:
+        case IdFileSave: doc->OnUpdateHasBatch(ui); break;
+        case IdFilePrint:
+            doc->OnUpdatePrintText(ui);
+            if (ui->enabled) {
+                CShellEditorView* host = frame->GetShellEditorView();
+                ui->Enable(host && host->GetEditor() && host->GetEditor()->HasPageData());
+            }
+            break;
+        case IdEditUndo: doc->OnUpdateUndo(ui); break;
+        case IdEditRedo: doc->OnUpdateRedo(ui); break;
+        case IdReadPage:
+        case IdReadAll:
+        case IdAnalysePage:
+        case IdAnalyseAll:
+        case IdRotateRight:
+        case IdRotateLeft:
+        case IdRotate180:
+        case IdDeskew:
+            doc->OnUpdateHasPages(ui);
+            if (ui->enabled)
+                ui->Enable(!packetDoc()->IsScenarioExecute() && GetVQDocument());
+            break;
+        case IdImageEditor:
+            doc->OnUpdateHasOpenPage(ui);
+            ui->SetCheck(frame->IsImageEditPaneVisible());
+            break;
+        case IdCrop:
+        case IdSplitPages:
+        case IdPerspective:
+        case IdBrightnessContrast: {
+            doc->OnUpdateHasOpenPage(ui);
+            ImageEditorViewControllerDelegate* editor = imageEditor(frame);
+            ui->SetCheck(ui->enabled && editor && frame->IsImageEditPaneVisible() &&
+                         editor->currentTool() == editorToolOf(id));
+            break;
+        }
+        case IdApplyCorrection: {
+            ImageEditorViewControllerDelegate* editor = imageEditor(frame);
+            ui->Enable(editor && frame->IsImageEditPaneVisible() && packetDoc()->HasCurrentPage());
+            break;
+        }
+        case IdCancelOperation: {
+            VQDocument* document = GetVQDocument();
+            ui->Enable(document && document->batchProcess() != nullptr);
+            break;
+        }
+        case IdNextPage: doc->OnUpdateNextPage(ui); break;
+        case IdPrevPage: doc->OnUpdatePrevPage(ui); break;
+        case IdDeletePages:
+            doc->OnUpdateHasPages(ui);
+            if (ui->enabled)
+                ui->Enable(packetDoc()->HasSelection() || packetDoc()->HasCurrentPage());
+            break;
+        case IdSavePageImages: doc->OnUpdateSaveImage(ui); break;
+        default:
+            if (isSaveAsCommand(id) || isSendToCommand(id) || isMailCommand(id)) {
+                doc->OnUpdateHasPages(ui);
+                if (ui->enabled && isSaveAsCommand(id))
+                    ui->Enable(ExportInfo::IsExportFormatSupported(ExportInfo::GetFormat(static_cast<int>(id))));
+            }
+            break;
+        }
+    });
+    return true;
+}
+
+std::wstring CCommandRouter::Title(unsigned id) const
+{
+    // Read and Analyse name the pages the page list's selection gives them.
+    if (id != IdReadPage && id != IdAnalysePage)
+        return {};
+    CPacketViewCmdTarget* list = frame ? frame->GetBatchViewController() : nullptr;
+    const int kind = list && hasBatch() ? list->GetSelectionType() : PSK_None;
+    const bool several = kind == PSK_Other || kind == PSK_All || kind == PSK_AllOdd || kind == PSK_AllEven;
+    if (id == IdReadPage)
+        return several ? L"Read Selected Pages" : L"Read Page";
+    return several ? L"Analyse Selected Pages" : L"Analyse Page";
+}
+
+bool CCommandRouter::Run(unsigned id)
+{
+    CCmdUI ui;
+    ui.id = id;
+    Update(&ui);
+    if (!ui.enabled)
+        return false;
+    try {
+        IPacketDocCmdTarget* doc = docTarget();
+        if (id == IdEditCopy || id == IdEditCut || id == IdEditPaste || id == IdEditSelectAll ||
+            (id >= 41201 && id <= 41217)) {
+            CEditorCmdTarget* editor = editorTarget(frame);
+            CCmdUI state;
+            state.id = id;
+            if (editor)
+                editor->OnUpdateCommand(&state);
+            if (editor && state.enabled)
+                editor->OnCommand(id);
+            else if (id == IdEditCopy)
+                if (VQDocument* document = GetVQDocument())
+                    document->exportSelectedBlocksToPasteboard();
+            return true;
+        }
+        if (id >= IdToolFirst && id <= IdToolLast) {
+            blockTarget(frame)->OnToolCommand(static_cast<TBoxEditorToolId>(id - IdToolFirst));
+            return true;
+        }
+        if (id >= IdBlockDelete && id <= IdBlockMerge) {
+            COverViewCmdTarget* blocks = blockTarget(frame);
+            switch (id) {
+            case IdBlockDelete: blocks->OnDeleteBlock(); break;
+            case IdBlockSelectAll: blocks->OnSelectAll(); break;
+            case IdBlockRead: blocks->OnReadBlock(); break;
+            case IdBlockReadAndCopy: blocks->OnReadAndCopyBlock(); break;
+            case IdBlockAnalyse: blocks->OnAnalyzeBlock(); break;
+            case IdBlockAnalyseTable: blocks->OnAnalyzeTable(); break;
+            case IdBlockZoomTo: blocks->OnScaleToBlock(); break;
+            case IdBlockSplit: blocks->OnSplit(); break;
+            case IdBlockMerge: blocks->OnMerge(); break;
+            }
+            return true;
+        }
+        if (COverViewCmdTarget* blocks = blockTarget(frame))
+            if (blocks->OnCommand(id))
+                return true;
+        if (id == IdOverZoomIn || id == IdOverZoomOut)
+            return frame->GetOverViewLayoutWindow()->OnCommand(id);
+        VQDocument* document = GetVQDocument();
+        switch (id) {
+        case IdFileNew: doc->OnBatchNew(); break;
+        case IdFileOpen: openImages(); break;
+        case IdFileClose: closeDocument(); break;
+        case IdFileSave: doc->OnBatchSaveAs(); break;
+        case IdFilePrint: printText(frame); break;
+        case IdAppExit:
+            if (!closeDocument())
+                break;
+            if (actions.quit)
+                actions.quit();
+            else
+                NSApp->terminate(nullptr);
+            break;
+        case IdScan:
+            if (actions.showCapture) {
+                actions.showCapture();
+                break;
+            }
+            if (!hasBatch())
+                doc->OnBatchNew();
+            ShowCaptureWindow();
+            break;
+        case IdPreferences:
+        case IdDocumentSettings:
+            if (actions.showPreferences)
+                actions.showPreferences();
+            else
+                ShowPreferencesWindow();
+            break;
+        case IdLanguages:
+            if (actions.showLanguages)
+                actions.showLanguages();
+            else if (actions.showPreferences)
+                actions.showPreferences();
+            else
+                ShowPreferencesWindow();
+            break;
+        case IdEditUndo: doc->OnUndo(); break;
+        case IdEditRedo: doc->OnRedo(); break;
+        case IdReadPage: document->recognizeSelectedPages(); break;
+        case IdReadAll: document->recognizeAll(); break;
+        case IdAnalysePage: document->analyzeSelectedPages(); break;
+        case IdAnalyseAll: document->analyzeAll(); break;
+        case IdRotateRight: document->rotateImage(0); break;
+        case IdRotateLeft: document->rotateImage(1); break;
+        case IdRotate180: document->rotateImage(2); break;
+        case IdDeskew: doc->OnProcessImage(static_cast<int>(IdDeskew)); break;
+        case IdImageEditor:
+            if (frame->IsImageEditPaneVisible())
+                frame->HideImageEditPane();
+            else
+                frame->ShowImageEditPane();
+            break;
+        case IdCrop:
+        case IdSplitPages:
+        case IdPerspective:
+        case IdBrightnessContrast:
+            if (!frame->IsImageEditPaneVisible())
+                frame->ShowImageEditPane();
+            if (ImageEditorViewControllerDelegate* editor = imageEditor(frame))
+                editor->selectTool(editorToolOf(id));
+            break;
+        case IdApplyCorrection: {
+            ImageEditorViewControllerDelegate* editor = imageEditor(frame);
+            switch (editor->currentTool()) {
+            case 6: editor->applyCrop(); break;
+            case 5: editor->applySplitAutomatically(false); break;
+            case 3: editor->applyPerspectiveCorrection(); break;
+            default: editor->applyGammaAdjustment(); break;
+            }
+            break;
+        }
+        case IdCancelOperation: document->cancelCurrentOperation(); break;
+        case IdNextPage: doc->OnNextPage(); break;
+        case IdPrevPage: doc->OnPrevPage(); break;
+        case IdDeletePages: doc->OnDeletePage(); break;
+        case IdSavePageImages: doc->OnSaveImage(); break;
+        default:
+            if (isSaveAsCommand(id)) {
+                // The export commands take their format from the document settings.
+                VQDocumentSettings::instance()->setValueForKey(NSNumber::numberWithInt(static_cast<int>(id)).get(),
+                                                               ExportFormat);
+                document->exportAll();
+            } else if (isSendToCommand(id)) {
+                doc->OnSendTo(static_cast<int>(id));
+            } else if (isMailCommand(id)) {
+                doc->OnEMail(static_cast<int>(id));
+            } else {
+                return false;
+            }
+        }
+    } catch (PObj::CException* e) {
+        showError(e);
+    } catch (const NSException& exception) {
+        showException(exception);
+    }
+    return true;
+}
+
+// --- the menus ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The object the items send their action to and ask whether they are enabled.
+class CMenuCommandTarget : public NSObject, public NSMenuItemValidation {
+public:
+    explicit CMenuCommandTarget(CCommandRouter* router) : router(router) {}
+    CCommandRouter* Router() const { return router.get(); }
+
+    bool answersSelector(SEL selector) const override
+    {
+        return sel_isEqual(selector, "runCommand:") || NSObject::answersSelector(selector);
+    }
+    bool validateMenuItem(NSMenuItem* item) override
+    {
+        CCmdUI ui;
+        ui.id = static_cast<unsigned>(item->tag());
+        router->Update(&ui);
+        item->setState(ui.check ? NSOnState : NSOffState);
+        const std::wstring title = router->Title(ui.id);
+        if (!title.empty()) {
+            NSRef<NSString> shown = text(PObj::CUnicodeString(title.c_str()));
+            if (!item->title() || !item->title()->isEqual(shown.get()))
+                item->setTitle(shown.get());
+        }
+        return ui.enabled;
+    }
+
+protected:
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override
+    {
+        if (!sel_isEqual(selector, "runCommand:"))
+            return NSObject::answerSelector(selector, argument);
+        NSInteger tag = 0;
+        if (auto* item = dynamic_cast<NSMenuItem*>(argument))
+            tag = item->tag();
+        else if (auto* control = dynamic_cast<NSControl*>(argument))
+            tag = control->tag();
+        router->Run(static_cast<unsigned>(tag));
+        return nullptr;
+    }
+
+private:
+    std::unique_ptr<CCommandRouter> router;
+};
+
+NSRef<CMenuCommandTarget> menuTarget;
+
+struct CItem {
+    unsigned id;  // 0: a separator
+    const char* title;
+    const char* key = "";
+    NSUInteger mask = NSCommandKeyMask;
+};
+
+void addItems(NSMenu* menu, const std::vector<CItem>& items)
+{
+    for (const CItem& spec : items) {
+        if (spec.id == 0) {
+            menu->addItem(NSMenuItem::separatorItem().get());
+            continue;
+        }
+        NSRef<NSMenuItem> item = NSMake<NSMenuItem>(NSStr(spec.title).get(), "runCommand:", NSStr(spec.key).get());
+        item->setKeyEquivalentModifierMask(spec.mask);
+        item->setTag(static_cast<NSInteger>(spec.id));
+        item->setTarget(menuTarget.get());
+        // Items do not retain their target: each keeps it alive through its represented object, so
+        // a menu outliving a newer one still reaches its router.
+        item->setRepresentedObject(menuTarget.get());
+        menu->addItem(item.get());
+    }
+}
+
+NSRef<NSMenu> submenu(NSMenu* bar, const char* title)
+{
+    NSRef<NSMenu> menu = NSMake<NSMenu>(NSStr(title).get());
+    NSRef<NSMenuItem> holder = NSMake<NSMenuItem>(NSStr(title).get(), nullptr, NSStr("").get());
+    holder->setSubmenu(menu.get());
+    bar->addItem(holder.get());
+    return menu;
+}
+
+// The items of an export operation's commands, with their labels from the export table.
+void addExportItems(NSMenu* menu, int operation, bool (*accepts)(unsigned))
+{
+    PObj::CArray<ExportInfo::CExportItem> commands;
+    ExportInfo::GetCommandsInfo(operation, commands);
+    for (int i = 0; i < commands.Size(); i++) {
+        const unsigned id = static_cast<unsigned>(commands[i].Command);
+        if (!accepts(id))
+            continue;
+        NSRef<NSString> label = text(commands[i].Text);
+        addItems(menu, {{id, label->UTF8String()}});
+    }
+}
+
+}  // namespace
+
+CSourceWindowController* ShowCaptureWindow()
+{
+    if (capture.controller && capture.controller->window()->isVisible()) {
+        capture.controller->window()->makeKeyAndOrderFront(nullptr);
+        return capture.controller.get();
+    }
+    capture.end();
+    capture.controller = NSMake<CSourceWindowController>();
+    capture.import = NSMake<CCaptureImport>();
+    capture.controller->setDelegate(capture.import.get());
+    std::string folder = (std::filesystem::temp_directory_path() / "pelmark-capture-XXXXXX").string();
+    if (mkdtemp(folder.data())) {
+        capture.downloads = folder;
+        capture.controller->setDownloadsURL(NSURL::fileURLWithPath(NSStr(folder), true));
+    }
+    capture.controller->showWindow(nullptr);
+    // When the window goes, the import ends with the pages it brought.
+    if (capture.watch)
+        capture.watch->invalidate();
+    capture.watch = NSTimer::scheduledTimerWithTimeInterval(0.2, true, [](NSTimer* timer) {
+        if (capture.controller && capture.controller->window()->isVisible())
+            return;
+        capture.end();
+        timer->invalidate();
+    });
+    return capture.controller.get();
+}
+
+CCommandRouter* MainMenuRouter()
+{
+    return installedRouter;
+}
+
+NSRef<NSMenu> InstallMainMenu(NSWindow* window, CMainFrame* frame, MainMenuActions actions)
+{
+    (void)window;
+    menuTarget = NSMake<CMenuCommandTarget>(new CCommandRouter(frame, std::move(actions)));
+    installedRouter = menuTarget->Router();
+    const NSUInteger shift = NSCommandKeyMask | NSShiftKeyMask;
+
+    NSRef<NSMenu> bar = NSMake<NSMenu>(NSStr("Main").get());
+    NSRef<NSMenu> file = submenu(bar.get(), "File");
+    addItems(file.get(), {{IdFileNew, "New Document", "n"},
+                          {IdFileOpen, "Open Images or PDF…", "o"},
+                          {IdScan, "Scan…", "k"},
+                          {0, ""},
+                          {IdFileSave, "Save Document…", "s"}});
+    NSRef<NSMenu> saveAs = submenu(file.get(), "Save As");
+    addExportItems(saveAs.get(), ExportInfo::EO_SaveAs, isSaveAsCommand);
+    addItems(saveAs.get(), {{0, ""}, {IdSavePageImages, "Page Images…"}});
+    NSRef<NSMenu> sendTo = submenu(file.get(), "Send To");
+    addExportItems(sendTo.get(), ExportInfo::EO_SendToWholeDocument, isSendToCommand);
+    NSRef<NSMenu> mail = submenu(file.get(), "Mail As");
+    addExportItems(mail.get(), ExportInfo::EO_Mail, isMailCommand);
+    addItems(file.get(), {{0, ""},
+                          {IdFilePrint, "Print…", "p"},
+                          {0, ""},
+                          {IdFileClose, "Close Document", "w"},
+                          {IdAppExit, "Quit", "q"}});
+
+    NSRef<NSMenu> edit = submenu(bar.get(), "Edit");
+    addItems(edit.get(), {{IdEditUndo, "Undo", "z"},
+                          {IdEditRedo, "Redo", "Z", shift},
+                          {0, ""},
+                          {IdEditCut, "Cut", "x"},
+                          {IdEditCopy, "Copy", "c"},
+                          {IdEditPaste, "Paste", "v"},
+                          {IdEditSelectAll, "Select All", "a"},
+                          {0, ""},
+                          {IdLanguages, "Recognition Languages…", "l"},
+                          {IdPreferences, "Preferences…"}});
+
+    NSRef<NSMenu> document = submenu(bar.get(), "Document");
+    addItems(document.get(), {{IdReadPage, "Read Page", "r"},
+                              {IdReadAll, "Read All Pages", "R", shift},
+                              {IdAnalysePage, "Analyse Page", "e"},
+                              {IdAnalyseAll, "Analyse All Pages", "E", shift},
+                              {IdCancelOperation, "Cancel"},
+                              {0, ""},
+                              {IdPrevPage, "Previous Page", ""},
+                              {IdNextPage, "Next Page", ""},
+                              {IdDeletePages, "Delete Pages"}});
+
+    NSRef<NSMenu> image = submenu(bar.get(), "Image");
+    addItems(image.get(), {{IdRotateRight, "Rotate Right", "t"},
+                           {IdRotateLeft, "Rotate Left", "T", shift},
+                           {IdRotate180, "Rotate 180°"},
+                           {IdDeskew, "Deskew", "d"},
+                           {0, ""},
+                           {IdImageEditor, "Image Editor", "i"},
+                           {IdCrop, "Crop"},
+                           {IdSplitPages, "Split Pages"},
+                           {IdPerspective, "Correct Perspective"},
+                           {IdBrightnessContrast, "Brightness and Contrast"},
+                           {IdApplyCorrection, "Apply Correction", ""}});
+
+    NSRef<NSMenu> blocks = submenu(bar.get(), "Areas");
+    addItems(blocks.get(), {{IdToolFirst + 1, "Recognition Area Tool"},
+                            {IdToolFirst + 2, "Text Area Tool"},
+                            {IdToolFirst + 3, "Table Area Tool"},
+                            {IdToolFirst + 4, "Picture Area Tool"},
+                            {IdToolFirst + 21, "Background Picture Tool"},
+                            {IdToolFirst + 12, "Order Tool"},
+                            {0, ""},
+                            {40012, "Text Area"},
+                            {40013, "Table Area"},
+                            {40014, "Picture Area"},
+                            {40018, "Background Picture Area"},
+                            {40168, "Barcode Area"},
+                            {40164, "Recognition Area"},
+                            {0, ""},
+                            {IdBlockRead, "Read Areas"},
+                            {IdBlockReadAndCopy, "Read and Copy Areas"},
+                            {IdBlockAnalyse, "Analyse Area"},
+                            {IdBlockAnalyseTable, "Analyse Table"},
+                            {IdBlockZoomTo, "Zoom to Areas"},
+                            {IdBlockMerge, "Merge Areas"},
+                            {IdBlockSplit, "Split Area"},
+                            {IdBlockSelectAll, "Select All Areas"},
+                            {IdBlockDelete, "Delete Areas", ""}});
+
+    NSRef<NSMenu> view = submenu(bar.get(), "View");
+    addItems(view.get(), {{IdOverZoomIn, "Zoom In", ""}, {IdOverZoomOut, "Zoom Out", ""}});
+
+    NSRef<NSMenu> textMenu = submenu(bar.get(), "Text");
+    addItems(textMenu.get(), {{CEditorCmdTarget::IdIncreaseFontSize, "Bigger Font"},
+                              {CEditorCmdTarget::IdDecreaseFontSize, "Smaller Font"},
+                              {CEditorCmdTarget::IdHideShowRunningTitles, "Running Titles"}});
+
+    NSApp->setMainMenu(bar.get());
+    return bar;
+}
+
+// --- the toolbar ------------------------------------------------------------------------------------
+
+namespace {
+
+// Keeps the toolbar's buttons enabled as their targets say, while the strip lives; it holds the
+// buttons' target (controls do not retain theirs).
+class CToolbarView : public NSView {
+public:
+    explicit CToolbarView(NSRect frame) : NSView(frame) {}
+    ~CToolbarView() override
+    {
+        if (timer)
+            timer->invalidate();
+    }
+    void Start(CMenuCommandTarget* commands)
+    {
+        target = NSRef<CMenuCommandTarget>::retain(commands);
+        CToolbarView* self = this;
+        timer = NSTimer::scheduledTimerWithTimeInterval(0.25, true, [self](NSTimer*) { self->Validate(); });
+        Validate();
+    }
+    void Validate()
+    {
+        for (const NSRef<NSView>& child : subviews())
+            if (auto* button = dynamic_cast<NSButton*>(child.get())) {
+                CCmdUI ui;
+                ui.id = static_cast<unsigned>(button->tag());
+                target->Router()->Update(&ui);
+                if (button->isEnabled() != ui.enabled)
+                    button->setEnabled(ui.enabled);
+            }
+    }
+
+private:
+    NSRef<CMenuCommandTarget> target;
+    NSRef<NSTimer> timer;
+};
+
+}  // namespace
+
+NSRef<NSView> MakeToolbar(NSWindow* window, CMainFrame* frame, double width)
+{
+    if (!menuTarget)
+        InstallMainMenu(window, frame);
+    const double height = 32, gap = 4;
+    NSRef<CToolbarView> strip = NSMake<CToolbarView>(NSMakeRect(0, 0, width, height));
+    strip->setAutoresizingMask(NSViewWidthSizable);
+    const std::vector<std::pair<unsigned, const char*>> buttons = {
+        {IdFileOpen, "Open"},        {IdScan, "Scan"},          {IdReadAll, "Read"},
+        {40619, "Save as DOCX"},     {40612, "Save as PDF"},     {IdRotateLeft, "Rotate Left"},
+        {IdRotateRight, "Rotate Right"}, {IdOverZoomIn, "Zoom In"}, {IdOverZoomOut, "Zoom Out"},
+        {IdEditUndo, "Undo"}};
+    double x = gap;
+    for (const auto& [id, title] : buttons) {
+        const double w = 12 + 7.0 * static_cast<double>(std::string(title).size());
+        NSRef<NSButton> button = NSMake<NSButton>(NSMakeRect(x, 2, w, height - 4));
+        button->setTitle(NSStr(title).get());
+        button->setTag(static_cast<NSInteger>(id));
+        button->setTarget(menuTarget.get());
+        button->setAction("runCommand:");
+        strip->addSubview(button.get());
+        x += w + gap;
+    }
+    strip->Start(menuTarget.get());
+    return strip;
+}
+
+}  // namespace PelmarkApp

@@ -1,0 +1,115 @@
+// The main menu on a display: the window's menu bar and its key equivalents under real input
+// (xdotool) run the document's commands on a real page.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DisplayTesting.h"
+#include "EngineTesting.h"
+#include "FrameSession.h"
+#include "MainMenu.h"
+
+namespace {
+
+using namespace DisplayTesting;
+using PageViewsTesting::CFrameSession;
+
+// The window's place: 60 points from the screen's left and top edges.
+constexpr int Left = 60, Top = 60;
+
+std::string Pixel(double points)
+{
+    return std::to_string(static_cast<int>(std::lround(points * NSScreen::mainScreen()->backingScaleFactor())));
+}
+
+class MainMenuDisplay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { connected = NSConnectDisplay(&reason); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(connected) << reason;
+        CPacketWrapper::SetMakesDocumentObjects(true);
+        session = std::make_unique<CFrameSession>();
+        ASSERT_TRUE(session->Started());
+        session->AddBlankPages(1, 800, 1000);
+        page = session->Page(0);
+        session->document->OpenPage(page, 2);
+        CBatchPagesArray one;
+        one.Add(PObj::CPtr<IBatchPage>(page));
+        session->frame.GetBatchView()->SetSelection(one);
+        session->frame.GetBatchView()->SelectionChanged();
+        NSWindow* window = session->Main()->Window();
+        const NSRect screen = NSScreen::mainScreen()->frame();
+        const NSSize size = window->frame().size;
+        window->setFrame(NSMakeRect(Left, screen.size.height - Top - size.height, size.width, size.height), true);
+        window->setTitle(NSStr("Pelmark menus"));
+        menu = PelmarkApp::InstallMainMenu(window, &session->frame);
+        window->makeKeyAndOrderFront();
+        NSApp->setMainWindow(window);
+        Pump(0.8);  // mapped, placed, with its menu bar
+        // The pointer rests inside the window, below the menu bar, and the window has the focus.
+        Xdotool({"mousemove", Pixel(Left + 600), Pixel(Top + 400), "click", "1"});
+    }
+    void TearDown() override
+    {
+        NSApp->setMainMenu(nullptr);
+        if (session) {
+            session->Main()->Window()->orderOut();
+            NSApp->setMainWindow(nullptr);
+            Pump(0.05);
+            if (session->document->HasBatch())
+                session->document->CloseBatch(false);
+        }
+        menu = nullptr;
+        session.reset();
+        CPacketWrapper::SetMakesDocumentObjects(false);
+    }
+    // The page image's width and height, "WxH".
+    std::string ImageSize() const
+    {
+        EngineTesting::CPageLocked lock(page);
+        const PObj::CRect rect = page->GetImage()->GetImage()->GetRect();
+        return std::to_string(rect.Width()) + "x" + std::to_string(rect.Height());
+    }
+
+    static inline bool connected = false;
+    static inline std::string reason;
+    std::unique_ptr<CFrameSession> session;
+    NSRef<NSMenu> menu;
+    IBatchPage* page = nullptr;
+};
+
+// Ctrl+T is the key equivalent of Rotate Right; a click on the menu bar's first menu and the arrow
+// keys reach Image ▸ Rotate Right, which turns the page a second quarter.
+TEST_F(MainMenuDisplay, AKeyAndAMenuClickRotateThePage)
+{
+    ASSERT_EQ("800x1000", ImageSize());
+    Xdotool({"key", "ctrl+t"});
+    EXPECT_TRUE(PumpUntil([&] { return ImageSize() == "1000x800"; }, 10)) << ImageSize();
+
+    // The menu bar sits on the window's content: a click on "Image" opens it, a click on its first
+    // item, Rotate Right, runs it.
+    Xdotool({"mousemove", Pixel(Left + 191), Pixel(Top - 12), "click", "1"});
+    Pump(0.4);
+    Xdotool({"mousemove", Pixel(Left + 215), Pixel(Top + 19), "click", "1"});
+    EXPECT_TRUE(PumpUntil([&] { return ImageSize() == "800x1000"; }, 10)) << ImageSize();
+}
+
+// Without a document Read Page is disabled, and its key does nothing.
+TEST_F(MainMenuDisplay, ADisabledItemsKeyDoesNothing)
+{
+    session->document->CloseBatch(false);
+    Pump(0.2);
+    NSMenuItem* read = nullptr;
+    for (const NSRef<NSMenuItem>& top : menu->itemArray())
+        if (top->submenu())
+            if (NSMenuItem* found = top->submenu()->itemWithTag(PelmarkApp::IdReadPage))
+                read = found;
+    ASSERT_NE(nullptr, read);
+    EXPECT_FALSE(read->isEnabled());
+    Xdotool({"key", "ctrl+r"});
+    Pump(0.3);
+    EXPECT_FALSE(session->document->HasBatch());
+}
+
+}  // namespace

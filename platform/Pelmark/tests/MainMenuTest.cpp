@@ -1,0 +1,426 @@
+// The main menu over the real main frame and document: items are enabled, checked and titled by the
+// command targets when they are looked at, and a key equivalent runs its command.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Cocoa/NSApplication.h"
+#include "Cocoa/NSEvent.h"
+#include "Cocoa/NSAlert.h"
+#include "Cocoa/NSControl.h"
+#include "Cocoa/NSRunLoop.h"
+#include "Cocoa/NSSavePanel.h"
+#include "PageGenerator.h"
+#include "PelmCapture/SourceWindowController.h"
+#include "SaneTestConfig.h"
+#include "VQAppCore/DocumentSettings.h"
+#include "VQAppCore/VQDocument.h"
+#include "VQSharedLib/SharedNames.h"
+#include "EngineTesting.h"
+#include "FrameSession.h"
+#include "MainMenu.h"
+#include "PelmUI/BoxImageView.h"
+#include "VQAppCore/PacketDocCmdTarget.h"
+
+namespace {
+
+using PageViewsTesting::CFrameSession;
+
+// SANE's test scanners alone, set before anything in the process starts SANE.
+const std::string saneConfig = SaneTesting::InstallPrivateConfig(
+    std::filesystem::temp_directory_path() / ("pelmark-menu-sane-" + std::to_string(getpid())));
+
+// The test window's controller, answering the export target with a file of the test.
+class CExportTarget : public PageViewsTesting::CTestUIController {
+public:
+    std::string path;
+    std::vector<int> commands;
+    NSRef<NSURL> getExportDocumentURLWithExportFormat(int command, NSUInteger, const NSString*) override
+    {
+        commands.push_back(command);
+        return NSURL::fileURLWithPath(NSStr(path).get(), false);
+    }
+};
+
+// Every item of the menu and its submenus, depth first.
+void collect(NSMenu* menu, std::vector<NSMenuItem*>& items)
+{
+    for (const NSRef<NSMenuItem>& item : menu->itemArray()) {
+        if (item->submenu())
+            collect(item->submenu(), items);
+        else if (!item->isSeparatorItem())
+            items.push_back(item.get());
+    }
+}
+
+class MainMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        NSFilePanelResponder::reset();
+        NSAlertResponder::reset();
+        NSAlertResponder::setEchoToStderr(false);
+        // The page list makes the document object of each batch, as in the application.
+        CPacketWrapper::SetMakesDocumentObjects(true);
+        session = std::make_unique<CFrameSession>();
+        ASSERT_TRUE(session->Started());
+        menu = PelmarkApp::InstallMainMenu(session->Main()->Window(), &session->frame);
+        collect(menu.get(), items);
+    }
+    void TearDown() override
+    {
+        NSFilePanelResponder::reset();
+        NSAlertResponder::reset();
+        NSApp->setMainMenu(nullptr);
+        session.reset();
+        CPacketWrapper::SetMakesDocumentObjects(false);
+    }
+
+    NSMenuItem* Item(unsigned id) const
+    {
+        for (NSMenuItem* item : items)
+            if (item->tag() == static_cast<NSInteger>(id))
+                return item;
+        ADD_FAILURE() << "no item " << id;
+        return nullptr;
+    }
+    bool Enabled(unsigned id) const
+    {
+        NSMenuItem* item = Item(id);
+        return item && item->isEnabled();
+    }
+    // A page of the size with a text block and a picture block, opened in the page views.
+    IBatchPage* OpenPageWithBlocks()
+    {
+        EngineTesting::CPageFixture fixture;
+        fixture.Width = 1200;
+        fixture.Height = 1600;
+        PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(session->document->Batch(), fixture);
+        {
+            EngineTesting::CPageLocked lock(page.Ptr());
+            IBlock* root = page->GetLayout()->GetBlock();
+            // Both on the main layer, where the engine's analysis puts them.
+            EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(100, 100, 600, 400))->SetLayer(1);
+            EngineTesting::AddBlock(root, Engine::BT_Picture, PObj::CRect(100, 500, 600, 900))->SetLayer(1);
+        }
+        session->document->Batch()->GetPages()->Commit();
+        session->document->OpenPage(page.Ptr(), 2);
+        return page.Ptr();
+    }
+    void Pump(double seconds)
+    {
+        NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(seconds).get());
+    }
+    // Runs the loop until the document's task has ended.
+    void WaitIdle()
+    {
+        for (int i = 0; i < 400 && session->document->IsScenarioExecute(); i++)
+            Pump(0.05);
+        Pump(0.1);
+    }
+    int PageCount() const { return session->document->HasBatch() ? session->frame.GetBatchView()->GetPagesCount() : -1; }
+    // A generated page image in the session's folder.
+    std::string PageFile(const std::string& name, unsigned seed) const
+    {
+        const std::string path = session->folder + "/" + name;
+        PageGenerator::CPage page = PageGenerator::TwoColumnPage(seed, 40, false);
+        PageGenerator::WritePng(page, path);
+        return path;
+    }
+
+    NSAutoreleasePool pool;  // as the application's loop has around each event
+    std::unique_ptr<CFrameSession> session;
+    NSRef<NSMenu> menu;
+    std::vector<NSMenuItem*> items;
+};
+
+TEST_F(MainMenuTest, WithoutADocumentOnlyTheDocumentlessCommandsAreEnabled)
+{
+    ASSERT_TRUE(session->document->CloseBatch(false));
+    ASSERT_FALSE(session->document->HasBatch());
+    struct Case {
+        unsigned id;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {PelmarkApp::IdFileNew, true},    {PelmarkApp::IdFileOpen, true},   {PelmarkApp::IdAppExit, true},
+        {PelmarkApp::IdReadPage, false},  {PelmarkApp::IdReadAll, false},   {PelmarkApp::IdAnalyseAll, false},
+        {40619 /* Save As DOCX */, false}, {40612 /* Save As PDF */, false}, {PelmarkApp::IdFileSave, false},
+        {PelmarkApp::IdFileClose, false}, {PelmarkApp::IdFilePrint, false}, {PelmarkApp::IdEditUndo, false},
+        {40062 /* rotate */, false},      {40529 /* send to the clipboard */, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.enabled, Enabled(c.id)) << c.id;
+}
+
+TEST_F(MainMenuTest, SaveAsOffersEveryExportFormatOnceAndFollowsThePages)
+{
+    std::vector<NSInteger> saveAs;
+    for (NSMenuItem* item : items)
+        if (item->tag() >= 40610 && item->tag() <= 40626)
+            saveAs.push_back(item->tag());
+    EXPECT_GE(saveAs.size(), 10u);
+    std::sort(saveAs.begin(), saveAs.end());
+    EXPECT_EQ(saveAs.end(), std::adjacent_find(saveAs.begin(), saveAs.end()));
+    // An empty document has nothing to save; a page makes the formats and Read available.
+    EXPECT_FALSE(Enabled(40619));
+    EXPECT_FALSE(Enabled(PelmarkApp::IdReadAll));
+    session->AddBlankPages(1, 800, 1000);
+    EXPECT_TRUE(Enabled(40619));
+    EXPECT_TRUE(Enabled(PelmarkApp::IdReadAll));
+    EXPECT_TRUE(Enabled(PelmarkApp::IdFileSave));
+}
+
+TEST_F(MainMenuTest, TheBlockCommandsFollowTheSelectedBlocks)
+{
+    OpenPageWithBlocks();
+    Pump(0.1);
+    IBoxImageView* blocks = session->frame.GetOverBoxImageView();
+    ASSERT_NE(nullptr, blocks);
+    const unsigned deleteBlocks = 41620, readBlocks = 41622, textType = 40012, pictureType = 40014;
+    // Nothing selected: the commands on blocks are off.
+    blocks->SetSelectedBlocks(PObj::CArray<const IBlock*>());
+    for (unsigned id : {deleteBlocks, readBlocks, textType, pictureType})
+        EXPECT_FALSE(Enabled(id)) << id;
+
+    PObj::CArray<const IBlock*> selected;
+    IBlock* root = session->document->GetCurrentPage()->GetLayout()->GetBlock();
+    IBlocks* children = PObj::CheckCast<IContainerBlock>(root)->GetBlocks();
+    ASSERT_EQ(2, children->Count());
+    selected.Add(children->Item(0));
+    blocks->SetSelectedBlocks(selected);
+    for (unsigned id : {deleteBlocks, readBlocks, textType, pictureType})
+        EXPECT_TRUE(Enabled(id)) << id;
+    // The type of the selected block is the one marked in its radio group.
+    Item(textType)->isEnabled();
+    Item(pictureType)->isEnabled();
+    EXPECT_EQ(NSOnState, Item(textType)->state());
+    EXPECT_EQ(NSOffState, Item(pictureType)->state());
+}
+
+TEST_F(MainMenuTest, TheAreaToolsShowOneCheck)
+{
+    OpenPageWithBlocks();
+    Pump(0.1);
+    int checked = 0, enabled = 0;
+    for (NSMenuItem* item : items)
+        if (item->tag() > 41600 && item->tag() < 41620) {
+            enabled += item->isEnabled() ? 1 : 0;
+            checked += item->state() == NSOnState ? 1 : 0;
+        }
+    EXPECT_GE(enabled, 2);
+    EXPECT_EQ(1, checked);
+    // Choosing another tool moves the check.
+    NSMenuItem* table = Item(41603);
+    ASSERT_TRUE(table->isEnabled());
+    ASSERT_TRUE(table->perform());
+    checked = 0;
+    for (NSMenuItem* item : items)
+        if (item->tag() > 41600 && item->tag() < 41620) {
+            item->isEnabled();
+            checked += item->state() == NSOnState ? 1 : 0;
+        }
+    EXPECT_EQ(1, checked);
+    EXPECT_EQ(NSOnState, table->state());
+}
+
+TEST_F(MainMenuTest, ReadIsTitledByTheSelectionAndUndoFollowsTheDocument)
+{
+    session->AddBlankPages(3, 800, 1000);
+    EXPECT_TRUE(Enabled(PelmarkApp::IdReadPage));
+    EXPECT_EQ("Read Page", Item(PelmarkApp::IdReadPage)->title()->utf8());
+    CBatchPagesArray all;
+    session->frame.GetBatchView()->GetAllPages(all);
+    session->frame.GetBatchView()->SetSelection(all);
+    session->frame.GetBatchView()->SelectionChanged();
+    Item(PelmarkApp::IdReadPage)->isEnabled();
+    EXPECT_EQ("Read Selected Pages", Item(PelmarkApp::IdReadPage)->title()->utf8());
+    EXPECT_FALSE(Enabled(PelmarkApp::IdEditUndo));
+}
+
+TEST_F(MainMenuTest, OpenAddsTheImagesChosenInTheFilePanelToANewDocument)
+{
+    ASSERT_TRUE(session->document->CloseBatch(false));
+    NSFilePanelResponder::scriptChoice({PageFile("one.png", 1), PageFile("two.png", 2)});
+    ASSERT_TRUE(Item(PelmarkApp::IdFileOpen)->perform());
+    WaitIdle();
+    EXPECT_EQ(2, PageCount());
+    ASSERT_EQ(1u, NSFilePanelResponder::questions().size());
+}
+
+TEST_F(MainMenuTest, ADamagedFileGivesTheDocumentsMessageAndAddsNothing)
+{
+    session->AddBlankPages(1, 800, 1000);
+    const std::string damaged = session->folder + "/damaged.png";
+    FILE* file = fopen(damaged.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    fputs("\x89PNG but nothing more", file);
+    fclose(file);
+    NSFilePanelResponder::scriptChoice({damaged});
+    ASSERT_TRUE(Item(PelmarkApp::IdFileOpen)->perform());
+    WaitIdle();
+    EXPECT_EQ(1, PageCount());
+    VQDocument* document = GetVQDocument();
+    ASSERT_NE(nullptr, document);
+    EXPECT_GT(document->messages(1)->count(), 0u);
+}
+
+TEST_F(MainMenuTest, QuitAsksTheSaveQuestionAndStaysWhenTheUserCancels)
+{
+    int quits = 0;
+    NSApp->setMainMenu(nullptr);
+    items.clear();
+    PelmarkApp::MainMenuActions actions;
+    actions.quit = [&] { quits++; };
+    menu = PelmarkApp::InstallMainMenu(session->Main()->Window(), &session->frame, actions);
+    collect(menu.get(), items);
+    session->AddBlankPages(1, 800, 1000);
+    NSAlertResponder::scriptButton(2);  // Cancel
+    ASSERT_TRUE(Item(PelmarkApp::IdAppExit)->perform());
+    EXPECT_EQ(0, quits);
+    EXPECT_TRUE(session->document->HasBatch());
+    NSAlertResponder::scriptButton(1);  // Don't Save
+    ASSERT_TRUE(Item(PelmarkApp::IdAppExit)->perform());
+    EXPECT_EQ(1, quits);
+    EXPECT_FALSE(session->document->HasBatch());
+    EXPECT_EQ(2u, NSAlertResponder::questions().size());
+}
+
+TEST_F(MainMenuTest, TheToolbarsButtonsFollowTheTargetsAndRunTheirCommands)
+{
+    NSRef<NSView> toolbar = PelmarkApp::MakeToolbar(session->Main()->Window(), &session->frame, 800);
+    auto button = [&](unsigned id) -> NSButton* {
+        for (const NSRef<NSView>& child : toolbar->subviews())
+            if (auto* found = dynamic_cast<NSButton*>(child.get()); found && found->tag() == static_cast<NSInteger>(id))
+                return found;
+        return nullptr;
+    };
+    NSButton* read = button(PelmarkApp::IdReadAll);
+    NSButton* rotate = button(40062);
+    ASSERT_TRUE(read && rotate);
+    Pump(0.3);
+    EXPECT_FALSE(read->isEnabled());
+    EXPECT_TRUE(button(PelmarkApp::IdFileOpen)->isEnabled());
+    session->AddBlankPages(1, 800, 1000);
+    IBatchPage* page = session->Page(0);
+    session->document->OpenPage(page, 2);
+    Pump(0.3);
+    EXPECT_TRUE(read->isEnabled());
+    ASSERT_TRUE(rotate->isEnabled());
+    rotate->performClick(nullptr);
+    WaitIdle();
+    EngineTesting::CPageLocked lock(page);
+    EXPECT_EQ(1000, page->GetImage()->GetImage()->GetRect().Width());
+}
+
+TEST_F(MainMenuTest, PreferencesSetTheDocumentSettingsTheExportCommandsTake)
+{
+    ASSERT_TRUE(Item(PelmarkApp::IdPreferences)->perform());
+    NSWindow* window = PelmarkApp::ShowPreferencesWindow();
+    ASSERT_NE(nullptr, window);
+    EXPECT_TRUE(window->isVisible());
+    std::vector<NSPopUpButton*> popUps;
+    int panes = 0;
+    for (const NSRef<NSView>& child : window->contentView()->subviews())
+        if (auto* popUp = dynamic_cast<NSPopUpButton*>(child.get()))
+            popUps.push_back(popUp);
+        else
+            panes++;
+    ASSERT_EQ(2u, popUps.size());
+    EXPECT_EQ(1, panes);  // the recognition languages
+    NSPopUpButton* format = popUps[0];
+    const NSInteger docx = format->indexOfItemWithTag(40619);
+    ASSERT_GE(docx, 0);
+    format->chooseItemAtIndex(docx);
+    EXPECT_EQ(40619, VQDocumentSettings::instance()->intValueForKey(ExportFormat));
+    NSPopUpButton* mode = popUps[1];
+    mode->chooseItemAtIndex(mode->indexOfItemWithTag(1));
+    EXPECT_EQ(1, VQDocumentSettings::instance()->exportMode());
+    window->orderOut();
+}
+
+TEST_F(MainMenuTest, ScanOpensTheCaptureWindowWhosePagesComeInAsADeviceImport)
+{
+    ASSERT_TRUE(Item(PelmarkApp::IdScan)->perform());
+    CSourceWindowController* capture = PelmarkApp::ShowCaptureWindow();
+    ASSERT_NE(nullptr, capture);
+    auto until = [&](const std::function<bool()>& done, double seconds) {
+        for (int i = 0; i < seconds * 20 && !done(); i++)
+            Pump(0.05);
+        return done();
+    };
+    ASSERT_TRUE(until([&] { return capture->deviceBrowser()->availableDevices()->count() >= 1; }, 20));
+    capture->availableDevicesButton->chooseItemAtIndex(0);
+    // The scanner's overview shown, the import button takes the whole bed.
+    ASSERT_TRUE(until([&] { return capture->currentDeviceViewController() && capture->importButton->isEnabled(); }, 30));
+    // The import runs inside the document's wait for the device's pages, as the user meets it: a
+    // timer plays the user who closes the window once the scanned page is in the document.
+    VQDocument* document = GetVQDocument();
+    ASSERT_NE(nullptr, document);
+    bool sawScanning = false;
+    NSRef<NSTimer> user = NSTimer::scheduledTimerWithTimeInterval(0.1, true, [&](NSTimer* timer) {
+        sawScanning = sawScanning || document->isScanning();
+        if (PageCount() == 1 && capture->importButton->isEnabled()) {
+            capture->closeWithReturnCode(0);
+            timer->invalidate();
+        }
+    });
+    const std::string downloads = capture->downloadsURL()->path()->utf8();
+    capture->importButton->performClick(nullptr);
+    EXPECT_TRUE(until([&] { return PageCount() == 1 && !capture->window()->isVisible(); }, 90)) << PageCount();
+    user->invalidate();
+    EXPECT_TRUE(until([&] { return !document->isScanning(); }, 10));
+    WaitIdle();
+    EXPECT_TRUE(sawScanning);
+    EXPECT_EQ(1, PageCount());
+    // The scanned file was the document's page: the window's download folder goes with it.
+    EXPECT_TRUE(until([&] { return !std::filesystem::exists(downloads); }, 2)) << downloads;
+}
+
+// Save As in a format writes its export command into the document settings for the export command;
+// an export the document refuses (no text on the read pages) is told to the user, and the
+// application goes on.
+TEST_F(MainMenuTest, SaveAsTakesItsFormatFromTheItemAndReportsARefusedExport)
+{
+    NSRef<CExportTarget> target = NSMake<CExportTarget>();
+    target->path = session->folder + "/page.txt";
+    CGlobalInstances::globalInstances()->setUiController(target.get());
+    session->AddBlankPages(1, 800, 1000);
+    ASSERT_TRUE(Item(PelmarkApp::IdReadAll)->perform());
+    WaitIdle();
+    ASSERT_TRUE(session->Page(0)->IsPageRecognized());
+    NSAlertResponder::reset();
+    EXPECT_NO_THROW(Item(40614 /* Save As TXT */)->perform());
+    WaitIdle();
+    CGlobalInstances::globalInstances()->setUiController(session->ui.get());
+    EXPECT_EQ(40614, VQDocumentSettings::instance()->intValueForKey(ExportFormat));
+    // A blank page has no text to export: the user is told so, nothing is written.
+    ASSERT_EQ(1u, NSAlertResponder::questions().size());
+    EXPECT_FALSE(std::filesystem::exists(target->path));
+}
+
+TEST_F(MainMenuTest, ACtrlKeyRotatesTheSelectedPage)
+{
+    session->AddBlankPages(1, 800, 1000);
+    IBatchPage* page = session->Page(0);
+    session->document->OpenPage(page, 2);
+    Pump(0.1);
+    CBatchPagesArray one;
+    one.Add(PObj::CPtr<IBatchPage>(page));
+    session->frame.GetBatchView()->SetSelection(one);
+    session->frame.GetBatchView()->SelectionChanged();
+    ASSERT_TRUE(Enabled(40062));
+    NSRef<NSEvent> key = NSEvent::keyEventWithType(NSKeyDown, NSZeroPoint, NSCommandKeyMask, 0, 0, nullptr,
+                                                   NSStr("t").get(), NSStr("t").get(), false, 17);
+    ASSERT_TRUE(menu->performKeyEquivalent(key.get()));
+    for (int i = 0; i < 100 && session->document->IsScenarioExecute(); i++)
+        Pump(0.05);
+    Pump(0.1);
+    EngineTesting::CPageLocked lock(page);
+    const PObj::CRect rect = page->GetImage()->GetImage()->GetRect();
+    EXPECT_EQ(1000, rect.Width());
+    EXPECT_EQ(800, rect.Height());
+}
+
+}  // namespace

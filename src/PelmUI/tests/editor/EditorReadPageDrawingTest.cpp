@@ -1,0 +1,168 @@
+// What the editor draws over pages the engine read (Tesseract, zbar), headless: the spelling waves
+// under misspelt words together with the words' descenders, a barcode block with its text, and
+// hidden running titles on screen and in print.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EditorGolden.h"
+#include "EditorTesting.h"
+#include "EditorTreeWalk.h"
+#include "PelmUI/Editor/EditorBlocks.h"
+#include "TitledPageReading.h"
+
+namespace {
+
+using EditorTesting::CCanvas;
+using EditorTesting::Collect;
+
+// The page image at 150 dpi: half its pixels.
+constexpr int HalfScale = 15000;
+
+// The pixels of the rectangle that the test accepts.
+int Count(const CCanvas& canvas, const PObj::CRect& r, bool (*accept)(uint32_t))
+{
+    int count = 0;
+    for (int y = r.top; y < r.bottom; y++)
+        for (int x = r.left; x < r.right; x++)
+            count += accept(canvas.At(x, y)) ? 1 : 0;
+    return count;
+}
+
+bool IsRed(uint32_t rgb) { return ((rgb >> 16) & 0xFF) > 0xC0 && ((rgb >> 8) & 0xFF) < 0x60 && (rgb & 0xFF) < 0x60; }
+bool IsDark(uint32_t rgb) { return ((rgb >> 16) & 0xFF) < 0x80 && ((rgb >> 8) & 0xFF) < 0x80 && (rgb & 0xFF) < 0x80; }
+
+}  // namespace
+
+// The block's clip holds its lines whole: the waves under both misspelt words and the descender of
+// the "p" below them are drawn.
+TEST(EditorReadPageDrawing, MisspeltWordsAreWavedAndTheirLineKeepsItsDescenders)
+{
+    PageGenerator::CPage sheet;
+    sheet.Height = 800;
+    PageGenerator::CText line;
+    line.Left = 100, line.Top = 200, line.Width = 1040;
+    line.Text = "We recieve mail, we recieve parcels.";
+    sheet.Texts = {line};
+    auto read = EditorPageTesting::ReadSheet(sheet);
+    ASSERT_NE(nullptr, read);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(read->Page(), 2);
+    CRenderSystemX* system = shown.System.get();
+    system->ScaleSystem()->SetScale(HalfScale);
+    system->SetLanguageDatabase(EngineTesting::CreateLanguageDatabase());
+    system->SetSpellSettings(shown.Settings);
+    shown.Settings->SetShowCheckSpelling(true);
+    while (system->IdleCheckSpelling()) {
+    }
+    std::vector<CEditorParagraph*> paragraphs;
+    Collect(system->Tree(), paragraphs);
+    CEditorParagraph* paragraph = nullptr;
+    for (CEditorParagraph* p : paragraphs)
+        if (EditorTesting::Wide(p->Paragraph()->GetText()).find(L"recieve") != std::wstring::npos)
+            paragraph = p;
+    ASSERT_NE(nullptr, paragraph) << "the engine did not read the misspelt words";
+    const std::wstring text = EditorTesting::Wide(paragraph->Paragraph()->GetText());
+    ASSERT_EQ(1, paragraph->GetLinesCount()) << "the line is wrapped";
+    PObj::CPtr<TextRendering::IRenderedParagraphLine> rendered = paragraph->GetLine(0);
+
+    CCanvas canvas(620, 400);
+    system->Tree()->Draw(canvas.Context(), EDL_All, PObj::CRect(0, 0, 1 << 20, 1 << 20));
+    const PObj::CRect shownLine = system->ScaleSystem()->RenderToVisible(rendered->GetRect());
+    PObj::CPoint baseline;
+    TextRendering::CRenderedGlyphGroupHeight height;
+    int direction = 0;
+    rendered->GetCaretInfo(0, baseline, height, direction);
+    const int base = system->ScaleSystem()->RenderToVisible(baseline).y;
+    // Below the baseline of each word: the wave under the misspelt ones, nothing red elsewhere.
+    auto under = [&](size_t at, size_t length) {
+        PObj::CRect r = system->ScaleSystem()->RenderToVisible(CEditorParagraph::RunRect(rendered, int(at), int(length)));
+        return PObj::CRect(r.left - 1, base, r.right + 2, shownLine.bottom + 1);  // a zigzag's last step may pass the end
+    };
+    const size_t first = text.find(L"recieve"), second = text.find(L"recieve", first + 1), parcels = text.find(L"parcels");
+    ASSERT_NE(std::wstring::npos, second);
+    EXPECT_GT(Count(canvas, under(first, 7), IsRed), 10);
+    EXPECT_GT(Count(canvas, under(second, 7), IsRed), 10);
+    EXPECT_EQ(Count(canvas, PObj::CRect(0, 0, 620, 400), IsRed),
+              Count(canvas, under(first, 7), IsRed) + Count(canvas, under(second, 7), IsRed));
+    ASSERT_NE(std::wstring::npos, parcels);
+    const PObj::CRect descender = under(parcels, 1);
+    EXPECT_GT(Count(canvas, PObj::CRect(descender.left, base + 2, descender.right, descender.bottom), IsDark), 4)
+        << "the descender of the p";
+    system->Delete();
+}
+
+// A barcode read by zbar is a block of its own: shown with its decoded text, recognised, and never
+// hidden (the hidden-text attribute is a text block's only).
+TEST(EditorReadPageDrawing, ABarcodeBlockShowsItsTextAndIsNeverHidden)
+{
+    const std::string digits = "400638133393";
+    PageGenerator::CPage sheet;
+    sheet.Height = 700;
+    sheet.Barcodes.push_back(PageGenerator::CBarcode{PageGenerator::BK_Ean13, digits, 120, 200, 4});
+    auto read = EditorPageTesting::ReadSheet(sheet, true);
+    ASSERT_NE(nullptr, read);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(read->Page(), 2);
+    CRenderSystemX* system = shown.System.get();
+    system->ScaleSystem()->SetScale(HalfScale);
+    std::vector<CEditorTextOrBarcodeBlock*> blocks;
+    Collect(system->Tree(), blocks);
+    CEditorTextOrBarcodeBlock* barcode = nullptr;
+    for (CEditorTextOrBarcodeBlock* block : blocks)
+        if (block->Block()->GetBlock()->GetType() == TextRendering::IBlock::BT_Barcode)
+            barcode = block;
+    ASSERT_NE(nullptr, barcode) << "zbar found no barcode";
+    EXPECT_TRUE(barcode->IsRecognized());
+    EXPECT_FALSE(barcode->IsHidden());
+    std::vector<CEditorParagraph*> paragraphs;
+    Collect(barcode, paragraphs);
+    ASSERT_EQ(1u, paragraphs.size());
+    const std::wstring text = EditorTesting::Wide(paragraphs[0]->Paragraph()->GetText());
+    EXPECT_EQ(0u, text.find(std::wstring(digits.begin(), digits.end()))) << "the EAN-13 digits and their check digit";
+
+    PObj::CRect area = system->ScaleSystem()->RenderToVisible(barcode->GetRenderedRect());
+    area.InflateRect(8, 8);
+    CCanvas canvas(area.Width(), area.Height());
+    CGContextTranslateCTM(canvas.Context(), -area.left, -area.top);
+    system->Tree()->Draw(canvas.Context(), EDL_All, PObj::CRect(0, 0, 1 << 20, 1 << 20));
+    EXPECT_EQ("", EditorTesting::CompareWithGoldenPicture(canvas, area.Width(), area.Height(), "barcode-block"));
+    EXPECT_GT(Count(canvas, PObj::CRect(0, 0, area.Width(), area.Height()), IsDark), 20) << "its text is drawn";
+
+    ::IBlock* block = system->GetBlockById(barcode->Block()->GetBlock()->GetId());
+    ASSERT_NE(nullptr, block);
+    PObj::CheckCast<IBinaryAttributes>(block)->ChangeAttributes(0, 16);
+    EXPECT_FALSE(barcode->IsHidden());
+    PObj::CheckCast<IBinaryAttributes>(block)->ChangeAttributes(16, 0);
+    system->Delete();
+}
+
+// Running titles the settings hide are washed in the title colours with their word on screen, and
+// not drawn at all while printing.
+TEST(EditorReadPageDrawing, HiddenRunningTitlesAreWashedOnScreenAndNotPrinted)
+{
+    auto read = EditorPageTesting::ReadTitledPage();
+    ASSERT_NE(nullptr, read);
+    EditorTesting::CShownPage shown = EditorTesting::ShowRead(read->Page(), 2);
+    CRenderSystemX* system = shown.System.get();
+    system->ScaleSystem()->SetScale(HalfScale);
+    shown.Settings->SetFlags(EVF_HideRunningTitles, true);
+    system->NotifyEditorViewSettingsChanged(EVF_HideRunningTitles);
+    system->RenderItemsNeedToRender();
+    // The header's area on the page image at half its pixels, a margin around it.
+    const PObj::CRect header = read->Header();
+    const PObj::CRect area(header.left / 2 - 10, header.top / 2 - 10, header.right / 2 + 10, header.bottom / 2 + 10);
+    auto drawn = [&](bool printing) {
+        auto canvas = std::make_unique<CCanvas>(area.Width(), area.Height());
+        CGContextTranslateCTM(canvas->Context(), -area.left, -area.top);
+        system->SetPrinting(printing);
+        system->Tree()->Draw(canvas->Context(), EDL_All, PObj::CRect(0, 0, 1 << 20, 1 << 20));
+        system->SetPrinting(false);
+        return canvas;
+    };
+    auto wash = [](uint32_t rgb) { return rgb == 0xF1F4F1; };
+    const auto screen = drawn(false);
+    EXPECT_GT(Count(*screen, PObj::CRect(0, 0, area.Width(), area.Height()), wash), area.Width() * area.Height() / 4) << "the title's wash";
+    const auto printed = drawn(true);
+    EXPECT_EQ(0, Count(*printed, PObj::CRect(0, 0, area.Width(), area.Height()), wash));
+    EXPECT_EQ(0, Count(*printed, PObj::CRect(0, 0, area.Width(), area.Height()), IsDark)) << "no title, no word";
+    system->Delete();
+}
