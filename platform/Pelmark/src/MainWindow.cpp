@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "MainMenu.h"
 
 #include <cmath>
 #include <cstdio>
@@ -400,6 +401,7 @@ void CMainWindowController::build()
         x += 126;
     }
     content->addSubview(toolbar.get());
+    toolbarStrip = toolbar;
 
     // The process pane below everything else.
     NSRef<CVQSplitView> outer = NSMake<CVQSplitView>(NSMakeRect(0, 0, width, height - toolbarHeight));
@@ -591,8 +593,31 @@ void CMainWindowController::applyLayout(const CWindowLayout& layout)
     imageEditorShown = !splits.at("images")->isSubviewCollapsed(panes.at("imageEditorViewController")->scrollView());
 }
 
+void CMainWindowController::installApplicationMenus()
+{
+    CMainFrame* frame = HasPelmApp() ? GetMainFrame() : nullptr;
+    if (!frame || applicationMenus)
+        return;
+    // The application's menus and toolbar take the place of the window's own first actions.
+    PelmarkApp::MainMenuActions actions;
+    actions.quit = [this] {
+        saveLayout();
+        if (onQuit)
+            onQuit();
+    };
+    menu = PelmarkApp::InstallMainMenu(mainWindow.get(), frame, std::move(actions));
+    const std::vector<NSRef<NSView>> own = toolbarStrip->subviews();
+    for (const NSRef<NSView>& view : own)
+        view->removeFromSuperview();
+    NSRef<NSView> strip = PelmarkApp::MakeToolbar(mainWindow.get(), frame, toolbarStrip->bounds().size.width);
+    strip->setFrameOrigin(NSMakePoint(0, 2));
+    toolbarStrip->addSubview(strip.get());
+    applicationMenus = true;
+}
+
 void CMainWindowController::showWindow()
 {
+    installApplicationMenus();
     mainWindow->makeKeyAndOrderFront();
     applyLayout(CWindowLayout::Load());
     refresh();

@@ -149,6 +149,8 @@ protected:
 private:
     void build();
     void installMenu();
+    // Once the core runs: the application's main menu and toolbar over the main frame.
+    void installApplicationMenus();
     void refreshProcessPane(VQDocument* document);
     void refreshMessages(VQDocument* document);
     void applyLayout(const CWindowLayout& layout);
@@ -167,6 +169,8 @@ private:
     NSRef<NSTextView> messages;
     NSRef<NSMenu> menu;
     NSRef<NSTimer> refreshTimer;
+    NSRef<NSView> toolbarStrip;
+    bool applicationMenus = false;
     std::string shownTitle;
     std::string shownMessages;
     bool imageEditorShown = false;

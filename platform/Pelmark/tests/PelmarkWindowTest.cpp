@@ -297,7 +297,7 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         // whether to read them again, and the default answer does.
         std::this_thread::sleep_for(3s);
         const size_t offset = process.ErrorsSoFar().size();
-        Keys(window, "ctrl+r");
+        Keys(window, "ctrl+shift+r");
         AnswerQuestions(process.Pid(), 3);
         ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
         std::this_thread::sleep_for(1500ms);
@@ -322,8 +322,10 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         Xdo({"type", "--delay", "30", "Zorblax "});
         std::this_thread::sleep_for(500ms);
 
-        // Save As DOCX through the file chooser.
-        Keys(window, "ctrl+shift+s");
+        // Save as DOCX (the toolbar's button) through the file chooser.
+        Xdo({"mousemove", "--sync", std::to_string(x + 184), std::to_string(y + 42)});
+        std::this_thread::sleep_for(200ms);
+        Xdo({"click", "1"});
         ChooseInPanel("Save As", output, true);
         if (HasFatalFailure())
             return;
