@@ -387,7 +387,7 @@ void CMainWindowController::build()
     mainWindow->setTitle(NSStr("Pelmark").get());
     mainWindow->setMinSize(NSMakeSize(640, 420));
     NSRef<CDropContentView> content = NSMake<CDropContentView>(NSMakeRect(0, 0, width, height));
-    content->onDropFiles = [this](const NSArray* urls) { importFiles(urls); };
+    content->onDropFiles = [this](const NSArray* urls) { importDroppedFiles(urls); };
     content->registerForDraggedTypes(NSArray::arrayWithObjects({NSFilenamesPboardType, NSPasteboardTypeFileURL}).get());
     mainWindow->setContentView(content.get());
 
@@ -418,7 +418,7 @@ void CMainWindowController::build()
     splits["main"] = main;
 
     pages = NSMake<CPageListController>(NSMakeRect(0, 0, 200, main->frame().size.height));
-    pages->onDropFiles = [this](const NSArray* urls) { importFiles(urls); };
+    pages->onDropFiles = [this](const NSArray* urls) { importDroppedFiles(urls); };
     main->addSubview(pages->scrollView());
 
     NSRef<CVQSplitView> images = NSMake<CVQSplitView>(NSMakeRect(0, 0, 560, main->frame().size.height));
@@ -766,6 +766,16 @@ void CMainWindowController::importFiles(const NSArray* urls)
             document->importFiles(urls, nullptr);
         refresh();
     });
+}
+
+void CMainWindowController::importDroppedFiles(const NSArray* urls)
+{
+    // The drop is told from inside the display's own dispatch, where the display takes no input:
+    // the import (and the reading of the pages it adds) runs from the main loop once the drop ended,
+    // so that the window answers meanwhile.
+    NSRef<NSArray> held = NSRef<NSArray>::retain(const_cast<NSArray*>(urls));
+    NSRef<CMainWindowController> self = NSRef<CMainWindowController>::retain(this);
+    NSRunLoop::mainRunLoop()->performBlock([self, held] { self->importFiles(held.get()); });
 }
 
 void CMainWindowController::readAll()

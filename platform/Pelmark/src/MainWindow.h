@@ -122,6 +122,8 @@ class CMainWindowController : public NSObject, public CVQSplitViewDelegate {
     // Adds the files or folders as pages through the document's import (a new document when none
     // is open); a damaged file gives the document's message and changes nothing else.
     void importFiles(const NSArray* urls);
+    // The same for files dropped on the window: the import runs once the drop has ended.
+    void importDroppedFiles(const NSArray* urls);
     void readAll();
     // Save As in the export format (an engine export format) through the file panel.
     void saveAs(int exportFormat);

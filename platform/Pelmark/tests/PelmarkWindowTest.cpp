@@ -420,9 +420,7 @@ TEST_F(PelmarkWindow, AFileDroppedOnThePageListBecomesTheLastPage)
 
 // Reading 20 pages (a folder dropped on the window): the window answers while the pages are read,
 // Cancel stops the run, and the pages read so far stay read.
-// Off for now: the click on the process pane's Cancel button does not reach the button while the
-// pages are read (the folder's drop and the page list's answer work).
-TEST_F(PelmarkWindow, DISABLED_CancelStopsALongReadAndTheWindowKeepsAnswering)
+TEST_F(PelmarkWindow, CancelStopsALongReadAndTheWindowKeepsAnswering)
 {
     const std::string pages = root.Path() + "/twenty";
     std::filesystem::create_directories(pages);
@@ -451,10 +449,10 @@ TEST_F(PelmarkWindow, DISABLED_CancelStopsALongReadAndTheWindowKeepsAnswering)
         << process.ErrorsSoFar();
     // Cancel, in the process pane.
     const CFrame frame = Frame(window);
-    const int width = frame.Width, height = frame.Height;
-    Xdo({"mousemove", "--sync", std::to_string(width - 62), std::to_string(height - 91)});
+    const int right = frame.X + frame.Width, bottom = frame.Y + frame.Height;
+    Xdo({"mousemove", "--sync", std::to_string(right - 62), std::to_string(bottom - 91)});
     std::this_thread::sleep_for(200ms);
-    Xdo({"mousemove", "--sync", std::to_string(width - 60), std::to_string(height - 89)});
+    Xdo({"mousemove", "--sync", std::to_string(right - 60), std::to_string(bottom - 89)});
     std::this_thread::sleep_for(200ms);
     Xdo({"mousedown", "1"});
     std::this_thread::sleep_for(100ms);
