@@ -152,6 +152,26 @@ TEST_F(AppKit, RendersAViewTreeWithFlippedAndScrolledViewsIntoThePng)
     EXPECT_TRUE(NSEqualRects(document->drawn.back(), NSMakeRect(0, 0, 100, 80)));  // only the visible part
 }
 
+// An opaque document view larger than its scroll view, asked to draw itself (as a view does when it
+// changes), paints only what shows inside the clip view: the window around the scroll view stays.
+TEST_F(AppKit, AViewDrawnByItselfStaysInsideItsClipView)
+{
+    NSRef<NSWindow> window = MakeWindow(100, 80);
+    NSRef<PaintedView> root = NSMake<PaintedView>(NSMakeRect(0, 0, 100, 80), white, white, false);
+    window->setContentView(root);
+    NSRef<NSScrollView> scroll = NSMake<NSScrollView>(NSMakeRect(20, 20, 40, 40));
+    NSRef<PaintedView> document = NSMake<PaintedView>(NSMakeRect(0, 0, 300, 300), blue, blue, true);
+    scroll->setDocumentView(document);
+    root->addSubview(scroll);
+    window->display();
+    document->display();
+    document->displayRect(document->bounds());
+    CGContextRef pixels = window->backingContext();
+    EXPECT_EQ(PixelAt(pixels, 40, 40), "001");  // inside the scroll view
+    for (auto [x, row] : {std::pair{10, 10}, std::pair{70, 40}, std::pair{40, 70}, std::pair{90, 5}})
+        EXPECT_EQ(PixelAt(pixels, x, row), "111") << x << "," << row;
+}
+
 // Draws its marker through lockFocus from inside its own drawRect.
 class RefocusingView : public NSView {
 public:

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "MainMenu.h"
 
 #include <cmath>
 #include <cstdio>
@@ -386,7 +387,7 @@ void CMainWindowController::build()
     mainWindow->setTitle(NSStr("Pelmark").get());
     mainWindow->setMinSize(NSMakeSize(640, 420));
     NSRef<CDropContentView> content = NSMake<CDropContentView>(NSMakeRect(0, 0, width, height));
-    content->onDropFiles = [this](const NSArray* urls) { importFiles(urls); };
+    content->onDropFiles = [this](const NSArray* urls) { importDroppedFiles(urls); };
     content->registerForDraggedTypes(NSArray::arrayWithObjects({NSFilenamesPboardType, NSPasteboardTypeFileURL}).get());
     mainWindow->setContentView(content.get());
 
@@ -400,6 +401,7 @@ void CMainWindowController::build()
         x += 126;
     }
     content->addSubview(toolbar.get());
+    toolbarStrip = toolbar;
 
     // The process pane below everything else.
     NSRef<CVQSplitView> outer = NSMake<CVQSplitView>(NSMakeRect(0, 0, width, height - toolbarHeight));
@@ -416,7 +418,7 @@ void CMainWindowController::build()
     splits["main"] = main;
 
     pages = NSMake<CPageListController>(NSMakeRect(0, 0, 200, main->frame().size.height));
-    pages->onDropFiles = [this](const NSArray* urls) { importFiles(urls); };
+    pages->onDropFiles = [this](const NSArray* urls) { importDroppedFiles(urls); };
     main->addSubview(pages->scrollView());
 
     NSRef<CVQSplitView> images = NSMake<CVQSplitView>(NSMakeRect(0, 0, 560, main->frame().size.height));
@@ -591,11 +593,54 @@ void CMainWindowController::applyLayout(const CWindowLayout& layout)
     imageEditorShown = !splits.at("images")->isSubviewCollapsed(panes.at("imageEditorViewController")->scrollView());
 }
 
+void CMainWindowController::installApplicationMenus()
+{
+    CMainFrame* frame = HasPelmApp() ? GetMainFrame() : nullptr;
+    if (!frame || applicationMenus)
+        return;
+    // The application's menus and toolbar take the place of the window's own first actions.
+    PelmarkApp::MainMenuActions actions;
+    actions.quit = [this] {
+        saveLayout();
+        if (onQuit)
+            onQuit();
+    };
+    menu = PelmarkApp::InstallMainMenu(mainWindow.get(), frame, std::move(actions));
+    const std::vector<NSRef<NSView>> own = toolbarStrip->subviews();
+    for (const NSRef<NSView>& view : own)
+        view->removeFromSuperview();
+    NSRef<NSView> strip = PelmarkApp::MakeToolbar(mainWindow.get(), frame, toolbarStrip->bounds().size.width);
+    strip->setFrameOrigin(NSMakePoint(0, 2));
+    toolbarStrip->addSubview(strip.get());
+    applicationMenus = true;
+}
+
 void CMainWindowController::showWindow()
 {
+    installApplicationMenus();
     mainWindow->makeKeyAndOrderFront();
     applyLayout(CWindowLayout::Load());
     refresh();
+    // The core's long operations wait in loops of their own: the window follows from a timer of
+    // every mode of the main loop, so that their progress shows and Cancel can be pressed.
+    if (!refreshTimer) {
+        CMainWindowController* controller = this;
+        refreshTimer = NSTimer::timerWithTimeInterval(0.1, true, [controller](NSTimer*) {
+            try {
+                controller->refresh();
+            } catch (PObj::CException* e) {
+                e->Delete();
+            }
+        });
+        NSRunLoop::mainRunLoop()->addTimer(refreshTimer.get(), NSRunLoopCommonModes);
+    }
+}
+
+void CMainWindowController::stopRefreshing()
+{
+    if (refreshTimer)
+        refreshTimer->invalidate();
+    refreshTimer = nullptr;
 }
 
 void CMainWindowController::saveLayout()
@@ -721,6 +766,16 @@ void CMainWindowController::importFiles(const NSArray* urls)
             document->importFiles(urls, nullptr);
         refresh();
     });
+}
+
+void CMainWindowController::importDroppedFiles(const NSArray* urls)
+{
+    // The drop is told from inside the display's own dispatch, where the display takes no input:
+    // the import (and the reading of the pages it adds) runs from the main loop once the drop ended,
+    // so that the window answers meanwhile.
+    NSRef<NSArray> held = NSRef<NSArray>::retain(const_cast<NSArray*>(urls));
+    NSRef<CMainWindowController> self = NSRef<CMainWindowController>::retain(this);
+    NSRunLoop::mainRunLoop()->performBlock([self, held] { self->importFiles(held.get()); });
 }
 
 void CMainWindowController::readAll()

@@ -107,6 +107,8 @@ class CMainWindowController : public NSObject, public CVQSplitViewDelegate {
     void showWindow();
     // Keeps the window's layout in the user defaults.
     void saveLayout();
+    // Ends the window's following of the core (before the core stops).
+    void stopRefreshing();
     // Title, page list and process pane follow the core; called on a timer of the main loop.
     void refresh();
 
@@ -120,6 +122,8 @@ class CMainWindowController : public NSObject, public CVQSplitViewDelegate {
     // Adds the files or folders as pages through the document's import (a new document when none
     // is open); a damaged file gives the document's message and changes nothing else.
     void importFiles(const NSArray* urls);
+    // The same for files dropped on the window: the import runs once the drop has ended.
+    void importDroppedFiles(const NSArray* urls);
     void readAll();
     // Save As in the export format (an engine export format) through the file panel.
     void saveAs(int exportFormat);
@@ -147,6 +151,8 @@ protected:
 private:
     void build();
     void installMenu();
+    // Once the core runs: the application's main menu and toolbar over the main frame.
+    void installApplicationMenus();
     void refreshProcessPane(VQDocument* document);
     void refreshMessages(VQDocument* document);
     void applyLayout(const CWindowLayout& layout);
@@ -164,6 +170,9 @@ private:
     NSRef<NSButton> cancel;
     NSRef<NSTextView> messages;
     NSRef<NSMenu> menu;
+    NSRef<NSTimer> refreshTimer;
+    NSRef<NSView> toolbarStrip;
+    bool applicationMenus = false;
     std::string shownTitle;
     std::string shownMessages;
     bool imageEditorShown = false;

@@ -576,14 +576,13 @@ private:
                 if (event)
                     NSApp->sendEvent(event);
             }
-            if (controller.isRunning()) {
+            if (controller.isRunning())
                 documentDelegate->attachAndPoll();
-                mainWindow->refresh();
-            }
         }
         if (!quit)
             mainWindow->saveLayout();
         NSApp->setTerminationHandler(nullptr);
+        mainWindow->stopRefreshing();
         scripting.stop();
         stopQuietly();
         mainWindow->window()->orderOut();

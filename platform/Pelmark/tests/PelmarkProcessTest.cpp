@@ -19,19 +19,6 @@
 
 namespace {
 
-// The share of the expected words (counted with repeats) that the words hold.
-double ShareOfWords(const std::vector<std::string>& expected, const std::vector<std::string>& words)
-{
-    std::map<std::string, int> found;
-    for (const std::string& word : words)
-        found[word]++;
-    int hits = 0;
-    for (const std::string& word : expected)
-        if (found[word]-- > 0)
-            hits++;
-    return expected.empty() ? 0 : static_cast<double>(hits) / static_cast<double>(expected.size());
-}
-
 class PelmarkProcess : public testing::Test {
 protected:
     void SetUp() override
@@ -95,12 +82,12 @@ TEST_F(PelmarkProcess, TwoPagesBecomeDocxPdfAndTxtHoldingTheirWords)
     EXPECT_EQ((std::vector<std::string>{"two pages.docx", "two pages.pdf", "two pages.txt"}), files);
 
     const std::vector<std::string> text = EngineTesting::SplitWords(EngineTesting::FileBytes(out + "/two pages.txt"));
-    EXPECT_GE(ShareOfWords(expected, text), 0.95);
+    EXPECT_GE(PelmarkTesting::ShareOfWords(expected, text), 0.95);
 
     ASSERT_EQ(0, EngineTesting::RunTool({"pdftotext", out + "/two pages.pdf", root.Path() + "/pdf.txt"}));
     const std::vector<std::string> pdf = EngineTesting::SplitWords(EngineTesting::FileBytes(root.Path() + "/pdf.txt"));
-    EXPECT_GE(ShareOfWords(expected, pdf), 0.95);
-    EXPECT_GE(ShareOfWords(text, pdf), 0.95);
+    EXPECT_GE(PelmarkTesting::ShareOfWords(expected, pdf), 0.95);
+    EXPECT_GE(PelmarkTesting::ShareOfWords(text, pdf), 0.95);
 
     ASSERT_EQ(0, EngineTesting::RunTool({"unzip", "-p", out + "/two pages.docx", "word/document.xml"},
                                         root.Path() + "/document.xml"));
@@ -217,7 +204,7 @@ TEST_F(PelmarkProcess, AFileNameThatIsNotUtf8OpensAsGiven)
     // The first page's words: nearly every word read is one of the pages'.
     const std::vector<std::string> text = EngineTesting::SplitWords(EngineTesting::FileBytes(output));
     EXPECT_GT(text.size(), 20u);
-    EXPECT_GE(ShareOfWords(text, expected), 0.9);
+    EXPECT_GE(PelmarkTesting::ShareOfWords(text, expected), 0.9);
 
     PelmarkTesting::CTempFolder home2;
     result = PelmarkTesting::RunPelmark({"-file", root.Path() + "/gone\xFF.png", "-out", root.Path() + "/out/x.txt"},

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -176,6 +177,18 @@ std::vector<std::string> WriteTextPage(const std::string& path, unsigned seed)
     for (const std::string& word : EngineTesting::SplitWords(page.Texts[1].Text))
         words.push_back(word);
     return words;
+}
+
+double ShareOfWords(const std::vector<std::string>& expected, const std::vector<std::string>& words)
+{
+    std::map<std::string, int> found;
+    for (const std::string& word : words)
+        found[word]++;
+    int hits = 0;
+    for (const std::string& word : expected)
+        if (found[word]-- > 0)
+            hits++;
+    return expected.empty() ? 0 : static_cast<double>(hits) / static_cast<double>(expected.size());
 }
 
 std::vector<std::string> HostLines(const std::string& errors)

@@ -68,6 +68,9 @@ CRunResult RunPelmark(const std::vector<std::string>& arguments, const std::stri
 // words in reading order.
 std::vector<std::string> WriteTextPage(const std::string& path, unsigned seed);
 
+// The share of the expected words found among the words, each occurrence counted once.
+double ShareOfWords(const std::vector<std::string>& expected, const std::vector<std::string>& words);
+
 // The lines of standard error without the system log's lines ("<date> <time> <program>[<pid>:<tid>] ..."),
 // which go to standard error on this platform.
 std::vector<std::string> HostLines(const std::string& errors);

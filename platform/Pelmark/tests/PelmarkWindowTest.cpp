@@ -36,19 +36,6 @@ std::string Tool(const std::vector<std::string>& arguments, const std::string& s
     return text;
 }
 
-// The share of the expected words found, each occurrence counted once.
-double ShareOfWords(const std::vector<std::string>& expected, const std::vector<std::string>& words)
-{
-    std::map<std::string, int> found;
-    for (const std::string& word : words)
-        found[word]++;
-    int hits = 0;
-    for (const std::string& word : expected)
-        if (found[word]-- > 0)
-            hits++;
-    return expected.empty() ? 0 : static_cast<double>(hits) / static_cast<double>(expected.size());
-}
-
 class PelmarkWindow : public testing::Test {
 protected:
     void SetUp() override
@@ -195,6 +182,64 @@ protected:
         return false;
     }
 
+    // Drags the file from a window of the drag-source program (standing in for a file manager) to
+    // the point of the main window, which is moved to the screen's corner; true when the source
+    // came up and the drag ended.
+    bool DragFile(const std::string& file, const std::string& window, int x, int y)
+    {
+        const std::string program =
+            (std::filesystem::path(PelmarkTesting::PelmarkPath()).parent_path() / "FileDragSource").string();
+        FILE* source = popen((program + " '" + file + "' 2>/dev/null").c_str(), "r");
+        if (!source)
+            return false;
+        const std::string sourceWindow = WaitForWindow("^FileDragSource$", 30);
+        if (sourceWindow.empty()) {
+            pclose(source);
+            return false;
+        }
+        Xdo({"windowmove", "--sync", sourceWindow, "1100", "820"});
+        Xdo({"windowmove", "--sync", window, "0", "0"});
+        std::this_thread::sleep_for(700ms);
+        Xdo({"mousemove", "--sync", "1220", "880"});
+        Xdo({"mousedown", "1"});
+        for (int step = 1; step <= 20; step++) {
+            Xdo({"mousemove", "--sync", std::to_string(1220 + (x - 5 - 1220) * step / 20),
+                 std::to_string(880 + (y - 5 - 880) * step / 20)});
+            std::this_thread::sleep_for(60ms);
+        }
+        std::this_thread::sleep_for(500ms);
+        Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        std::this_thread::sleep_for(300ms);
+        Xdo({"mouseup", "1"});
+        return pclose(source) == 0;
+    }
+
+    // The window's place and size on the screen (origin top left).
+    struct CFrame {
+        int X = 0, Y = 0, Width = 0, Height = 0;
+    };
+    CFrame Frame(const std::string& window)
+    {
+        CFrame frame;
+        std::istringstream in(Xdo({"getwindowgeometry", "--shell", window}));
+        for (std::string line; std::getline(in, line);) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos)
+                continue;
+            const std::string name = line.substr(0, equals);
+            const int value = std::atoi(line.c_str() + equals + 1);
+            if (name == "X")
+                frame.X = value;
+            else if (name == "Y")
+                frame.Y = value;
+            else if (name == "WIDTH")
+                frame.Width = value;
+            else if (name == "HEIGHT")
+                frame.Height = value;
+        }
+        return frame;
+    }
+
     // The mean colour saturation of the window's picture, and the picture kept as PNG.
     double Saturation(const std::string& window, const std::string& png)
     {
@@ -252,7 +297,7 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         // whether to read them again, and the default answer does.
         std::this_thread::sleep_for(3s);
         const size_t offset = process.ErrorsSoFar().size();
-        Keys(window, "ctrl+r");
+        Keys(window, "ctrl+shift+r");
         AnswerQuestions(process.Pid(), 3);
         ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
         std::this_thread::sleep_for(1500ms);
@@ -267,19 +312,8 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
 
         // A word typed into the text editor where it was clicked.
         Xdo({"windowactivate", "--sync", window});
-        const std::string geometry = Xdo({"getwindowgeometry", "--shell", window});
-        int x = 0, y = 0, width = 0, height = 0;
-        std::istringstream in(geometry);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("X=", 0) == 0)
-                x = std::atoi(line.c_str() + 2);
-            else if (line.rfind("Y=", 0) == 0)
-                y = std::atoi(line.c_str() + 2);
-            else if (line.rfind("WIDTH=", 0) == 0)
-                width = std::atoi(line.c_str() + 6);
-            else if (line.rfind("HEIGHT=", 0) == 0)
-                height = std::atoi(line.c_str() + 7);
-        }
+        const CFrame frame = Frame(window);
+        const int x = frame.X, y = frame.Y, width = frame.Width, height = frame.Height;
         ASSERT_GT(width, 0);
         const int clickX = x + width * 72 / 100, clickY = y + height * 10 / 100;
         Xdo({"mousemove", "--sync", std::to_string(clickX), std::to_string(clickY)});
@@ -288,8 +322,10 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         Xdo({"type", "--delay", "30", "Zorblax "});
         std::this_thread::sleep_for(500ms);
 
-        // Save As DOCX through the file chooser.
-        Keys(window, "ctrl+shift+s");
+        // Save as DOCX (the toolbar's button) through the file chooser.
+        Xdo({"mousemove", "--sync", std::to_string(x + 184), std::to_string(y + 42)});
+        std::this_thread::sleep_for(200ms);
+        Xdo({"click", "1"});
         ChooseInPanel("Save As", output, true);
         if (HasFatalFailure())
             return;
@@ -333,8 +369,8 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
     std::vector<std::string> expected = first;
     expected.insert(expected.end(), second.begin(), second.end());
     const std::vector<std::string> words = EngineTesting::SplitWords(text);
-    EXPECT_GE(ShareOfWords(expected, words), 0.9) << words.size() << " words; first " << ShareOfWords(first, words)
-                                                  << ", second " << ShareOfWords(second, words) << "\n" << errors;
+    EXPECT_GE(PelmarkTesting::ShareOfWords(expected, words), 0.9) << words.size() << " words; first " << PelmarkTesting::ShareOfWords(first, words)
+                                                  << ", second " << PelmarkTesting::ShareOfWords(second, words) << "\n" << errors;
 
     // Started again: the document was closed properly (no recovery question) and, with the
     // settings' defaults ("OpenLastBatch" off, no untitled document made at start-up), the window
@@ -349,6 +385,99 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
     EXPECT_FALSE(PelmarkTesting::FilesIn(saved).empty());
     again.Signal(SIGTERM);
     again.Wait(60);
+}
+
+// A page image dragged from another program (a GTK window standing in for a file manager) and
+// dropped on the page list becomes the document's last page.
+TEST_F(PelmarkWindow, AFileDroppedOnThePageListBecomesTheLastPage)
+{
+    const std::string pages = root.Path() + "/pages";
+    std::filesystem::create_directories(pages);
+    ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/first.png", 21).empty());
+    ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/dropped.png", 22).empty());
+    CTempFolder home;
+    CPelmarkProcess process({}, home.Path());
+    ASSERT_TRUE(process.Start());
+    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
+    ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
+    size_t offset = process.ErrorsSoFar().size();
+    Keys(window, "ctrl+o");
+    ChooseInPanel("Open", pages + "/first.png", false);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
+    ASSERT_TRUE(WaitForTitle(window, "Untitled [1]", 30)) << Title(window);
+
+    // Pressed on the source, moved in steps onto the page list, released there.
+    offset = process.ErrorsSoFar().size();
+    ASSERT_TRUE(DragFile(pages + "/dropped.png", window, 95, 305));
+    EXPECT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
+    // The dropped page opens as page 2.
+    EXPECT_TRUE(WaitForTitle(window, "Untitled [2]", 30)) << Title(window);
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// Reading 20 pages (a folder dropped on the window): the window answers while the pages are read,
+// Cancel stops the run, and the pages read so far stay read.
+TEST_F(PelmarkWindow, CancelStopsALongReadAndTheWindowKeepsAnswering)
+{
+    const std::string pages = root.Path() + "/twenty";
+    std::filesystem::create_directories(pages);
+    for (unsigned i = 1; i <= 20; i++)
+        ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/page" + std::to_string(i) + ".png", 30 + i).empty());
+    CTempFolder home;
+    CPelmarkProcess process({}, home.Path());
+    ASSERT_TRUE(process.Start());
+    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
+    ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
+    // The folder dropped on the page images.
+    const size_t offset = process.ErrorsSoFar().size();
+    ASSERT_TRUE(DragFile(pages, window, 455, 405));
+
+    // Pages are being read.
+    ASSERT_TRUE(WaitForLines(process, offset, {"Recognized 2 of 20"}, 0) ||
+                [&] {
+                    const auto limit = std::chrono::steady_clock::now() + 240s;
+                    while (std::chrono::steady_clock::now() < limit) {
+                        if (process.ErrorsSoFar().find("Recognized 2 of 20", offset) != std::string::npos)
+                            return true;
+                        std::this_thread::sleep_for(200ms);
+                    }
+                    return false;
+                }())
+        << process.ErrorsSoFar();
+    // Cancel, in the process pane.
+    const CFrame frame = Frame(window);
+    const int right = frame.X + frame.Width, bottom = frame.Y + frame.Height;
+    Xdo({"mousemove", "--sync", std::to_string(right - 62), std::to_string(bottom - 91)});
+    std::this_thread::sleep_for(200ms);
+    Xdo({"mousemove", "--sync", std::to_string(right - 60), std::to_string(bottom - 89)});
+    std::this_thread::sleep_for(200ms);
+    Xdo({"mousedown", "1"});
+    std::this_thread::sleep_for(100ms);
+    Xdo({"mouseup", "1"});
+    const auto cancelled = std::chrono::steady_clock::now();
+    // The window answers meanwhile: the page clicked in the page list opens.
+    Xdo({"mousemove", "--sync", "60", "80"});
+    Xdo({"click", "1"});
+    const auto clicked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitForTitle(window, "Untitled [1]", 10)) << Title(window);
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 5s);
+
+    // The run ends soon: no progress line after a few seconds, and not all pages were read.
+    std::string before;
+    for (;;) {
+        std::this_thread::sleep_for(3s);
+        const std::string now = process.ErrorsSoFar();
+        if (now == before)
+            break;
+        before = now;
+        ASSERT_LT(std::chrono::steady_clock::now() - cancelled, 60s) << now.substr(offset);
+    }
+    EXPECT_EQ(std::string::npos, before.find("Recognized 20 of 20", offset)) << before.substr(offset);
+    process.Signal(SIGTERM);
+    process.Wait(60);
 }
 
 }  // namespace
