@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -515,6 +516,59 @@ TEST_F(Display, ControlsAndMenusAnswerTheUser)
     EXPECT_EQ(receiver.count("run:"), 1);
     EXPECT_EQ(receiver.count("pressed:"), 1);
     NSApp->setMainMenu(nullptr);
+}
+
+// A button whose action turns the run loop until another button is pressed (as a long command
+// that shows its progress and offers Cancel): the other button takes the user's click meanwhile.
+class LongAction : public NSObject {
+public:
+    bool answersSelector(SEL selector) const override
+    {
+        return sel_isEqual(selector, "long:") || sel_isEqual(selector, "stop:") || NSObject::answersSelector(selector);
+    }
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override
+    {
+        if (sel_isEqual(selector, "stop:")) {
+            stopped = true;
+            stoppedInside = stoppedInside || running;
+        } else if (sel_isEqual(selector, "long:")) {
+            running = true;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!stopped && std::chrono::steady_clock::now() < end)
+                Pump(0.02);
+            running = false;
+            finished = true;
+        } else {
+            return NSObject::answerSelector(selector, argument);
+        }
+        return nullptr;
+    }
+    bool running = false, stopped = false, stoppedInside = false, finished = false;
+};
+
+TEST_F(Display, AButtonsLongActionLeavesTheOtherControlsToTheUser)
+{
+    LongAction& target = *new LongAction;  // controls keep their target unretained
+    NSRef<NSButton> start = NSMake<NSButton>(NSMakeRect(20, 20, 100, 30));
+    start->setTitle(NSStr("Read"));
+    start->setTarget(&target);
+    start->setAction("long:");
+    NSRef<NSButton> stop = NSMake<NSButton>(NSMakeRect(20, 70, 100, 30));
+    stop->setTitle(NSStr("Cancel"));
+    stop->setTarget(&target);
+    stop->setAction("stop:");
+    view->addSubview(start);
+    view->addSubview(stop);
+    Pump(0.5);
+    // One run of xdotool plays both clicks: the second comes while the first button's action runs.
+    const pid_t user = Start({"xdotool", "mousemove", X(70), Y(35), "click", "1", "sleep", "1", "mousemove", X(70),
+                              Y(85), "click", "1"});
+    ASSERT_GT(user, 0);
+    EXPECT_TRUE(PumpUntil([&] { return target.finished; }, 20));
+    EXPECT_EQ(0, Finish(user));
+    EXPECT_TRUE(target.stoppedInside);
+    start->removeFromSuperview();
+    stop->removeFromSuperview();
 }
 
 // Plays a user while a modal run goes on: finds the window of the title, moves the pointer to the
