@@ -519,7 +519,20 @@ TEST_F(Display, ControlsAndMenusAnswerTheUser)
 }
 
 // A button whose action turns the run loop until another button is pressed (as a long command
-// that shows its progress and offers Cancel): the other button takes the user's click meanwhile.
+// that shows its progress and offers Cancel): what the action draws meanwhile reaches the screen,
+// and the other button takes the user's click.
+class ColourView : public NSView {
+public:
+    using NSView::NSView;
+    void drawRect(NSRect) override
+    {
+        CGContextRef port = NSGraphicsContext::currentContext()->graphicsPort();
+        CGContextSetRGBFillColor(port, red ? 1 : 0, 0, red ? 0 : 1, 1);
+        CGContextFillRect(port, bounds());
+    }
+    bool red = false;
+};
+
 class LongAction : public NSObject {
 public:
     bool answersSelector(SEL selector) const override
@@ -533,9 +546,18 @@ public:
             stoppedInside = stoppedInside || running;
         } else if (sel_isEqual(selector, "long:")) {
             running = true;
+            progress->red = true;
+            progress->setNeedsDisplay(true);
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!stopped && std::chrono::steady_clock::now() < end)
-                Pump(0.02);
+            while (!stopped && std::chrono::steady_clock::now() < end) {
+                DisplayTesting::Pump(0.02);
+                if (!screenChecked && std::chrono::steady_clock::now() > end - std::chrono::milliseconds(9300)) {
+                    screenChecked = true;
+                    const DisplayTesting::Picture screen = DisplayTesting::CaptureScreen();
+                    shownRed = screen.width > pixelX && screen.height > pixelY &&
+                               (screen.at(pixelX, pixelY) & 0xFFFFFF) == 0xFF0000;
+                }
+            }
             running = false;
             finished = true;
         } else {
@@ -543,10 +565,13 @@ public:
         }
         return nullptr;
     }
-    bool running = false, stopped = false, stoppedInside = false, finished = false;
+    ColourView* progress = nullptr;
+    size_t pixelX = 0, pixelY = 0;
+    bool running = false, stopped = false, stoppedInside = false, finished = false, screenChecked = false,
+         shownRed = false;
 };
 
-TEST_F(Display, AButtonsLongActionLeavesTheOtherControlsToTheUser)
+TEST_F(Display, AButtonsLongActionShowsItsDrawingAndLeavesTheOtherControlsToTheUser)
 {
     LongAction& target = *new LongAction;  // controls keep their target unretained
     NSRef<NSButton> start = NSMake<NSButton>(NSMakeRect(20, 20, 100, 30));
@@ -557,18 +582,25 @@ TEST_F(Display, AButtonsLongActionLeavesTheOtherControlsToTheUser)
     stop->setTitle(NSStr("Cancel"));
     stop->setTarget(&target);
     stop->setAction("stop:");
+    NSRef<ColourView> progress = NSMake<ColourView>(NSMakeRect(150, 20, 60, 60));
+    target.progress = progress.get();
+    target.pixelX = std::stoul(X(180));
+    target.pixelY = std::stoul(Y(50));
     view->addSubview(start);
     view->addSubview(stop);
+    view->addSubview(progress);
     Pump(0.5);
     // One run of xdotool plays both clicks: the second comes while the first button's action runs.
-    const pid_t user = Start({"xdotool", "mousemove", X(70), Y(35), "click", "1", "sleep", "1", "mousemove", X(70),
+    const pid_t user = Start({"xdotool", "mousemove", X(70), Y(35), "click", "1", "sleep", "1.5", "mousemove", X(70),
                               Y(85), "click", "1"});
     ASSERT_GT(user, 0);
     EXPECT_TRUE(PumpUntil([&] { return target.finished; }, 20));
     EXPECT_EQ(0, Finish(user));
+    EXPECT_TRUE(target.screenChecked);
+    EXPECT_TRUE(target.shownRed);
     EXPECT_TRUE(target.stoppedInside);
-    start->removeFromSuperview();
-    stop->removeFromSuperview();
+    for (NSView* added : {static_cast<NSView*>(start.get()), static_cast<NSView*>(stop.get()), static_cast<NSView*>(progress.get())})
+        added->removeFromSuperview();
 }
 
 // Plays a user while a modal run goes on: finds the window of the title, moves the pointer to the
