@@ -23,11 +23,8 @@ void ButtonClicked(GtkButton*, gpointer data)
     auto* peer = static_cast<ControlPeer*>(data);
     if (!peer->control)
         return;
-    // The action runs once the click has ended: GTK holds the pointer for the button until its
-    // handler returns, so a long action run inside it (one that turns the run loop) would leave the
-    // rest of the window deaf to the pointer until it ended.
     NSRef<NSControl> hold = NSRef<NSControl>::retain(peer->control);
-    NSRunLoop::mainRunLoop()->performBlock([hold] { hold->performClick(nullptr); });
+    hold->performClick(nullptr);
 }
 
 void EntryChanged(GtkEditable* editable, gpointer data)
