@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "../src/ControlLook.h"
-#include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSControl.h"
 #include "Cocoa/NSMenu.h"
 
