@@ -171,9 +171,11 @@ TEST(ControlLook, TheDisclosureTrianglePointsRightWhenOffAndDownWhenOn)
     };
     const Case cases[] = {
         // Right: the broad left edge, the point at the middle of the right side.
-        {NSOffState, {{4, 3, true}, {9, 6, true}, {3, 9, true}, {9, 3, false}, {9, 9, false}, {6, 12, false}, {0, 0, false}, {12, 12, false}}},
+        {NSOffState,
+         {{4, 3, true}, {9, 6, true}, {3, 9, true}, {9, 3, false}, {9, 9, false}, {6, 12, false}, {0, 0, false}, {12, 12, false}}},
         // Down: the broad top edge, the point at the middle of the bottom.
-        {NSOnState, {{3, 4, true}, {9, 4, true}, {9, 3, true}, {6, 8, true}, {3, 9, false}, {9, 9, false}, {9, 6, false}, {0, 0, false}}},
+        {NSOnState,
+         {{3, 4, true}, {9, 4, true}, {9, 3, true}, {6, 8, true}, {3, 9, false}, {9, 9, false}, {9, 6, false}, {0, 0, false}}},
         {NSOffState, {{9, 6, true}, {3, 9, true}, {9, 3, false}}},
     };
     for (const Case& c : cases) {
