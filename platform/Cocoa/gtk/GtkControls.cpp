@@ -138,6 +138,11 @@ std::string StyleSheet()
         css += std::string(button) + ":active { background-color: " + Colour(DisabledBorder) + "; }\n";
         css += std::string(button) + ":disabled { " + disabled + " }\n";
     }
+    // The disclosure triangle: no frame, no face, in every state; the triangle is drawn.
+    for (const char* state : {"", ":hover", ":checked", ":active", ":disabled"})
+        css += std::string("button.pelm-control.pelm-disclosure") + state +
+               " { border: none; background: none; box-shadow: none; outline: none; padding: 0; margin: 0; min-width: 0;"
+               " min-height: 0; }\n";
     css += "button.pelm-control > box { border-spacing: " + Px(ImageSpacing) + "; }\n";
     css += "dropdown.pelm-control > button > box { border-spacing: " + Px(ArrowSpacing) + "; }\n";
     // A pop-up without a selected item shows no title (GTK's placeholder text stays unseen).
@@ -210,13 +215,39 @@ void DrawImage(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer dat
     cairo_surface_destroy(surface);
 }
 
-// What a push button shows inside: its title, its image beside it (or alone), or nothing.
+// Draws the disclosure triangle of a button, by its state, as its headless look does.
+void DrawDisclosure(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data)
+{
+    auto* peer = static_cast<ControlPeer*>(data);
+    auto* button = dynamic_cast<NSButton*>(peer->control);
+    if (!button)
+        return;
+    const ControlLook::Triangle t = ControlLook::DisclosureTriangle(width, height, button->state() != NSOffState);
+    const uint32_t rgb = button->isEnabled() ? ControlLook::Text : ControlLook::DisabledText;
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+    cairo_move_to(cr, t.corners[0].x, t.corners[0].y);
+    cairo_line_to(cr, t.corners[1].x, t.corners[1].y);
+    cairo_line_to(cr, t.corners[2].x, t.corners[2].y);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+// What a push button shows inside: its title, its image beside it (or alone), or nothing; a
+// disclosure button only its triangle, without a frame.
 void FillButton(ControlPeer& peer, NSButton* button)
 {
-    const bool image = button->showsImage(), title = button->showsTitle();
+    const bool disclosure = button->isDisclosure();
+    if (disclosure)
+        gtk_widget_add_css_class(peer.widget, "pelm-disclosure");
+    else
+        gtk_widget_remove_css_class(peer.widget, "pelm-disclosure");
+    const bool image = !disclosure && button->showsImage(), title = !disclosure && button->showsTitle();
     const NSSize size = image ? button->image()->size() : NSZeroSize;
-    const std::string key = std::to_string(button->imagePosition()) + "|" + (image ? std::to_string(long(size.width)) + "x" +
-                            std::to_string(long(size.height)) : std::string("-")) + "|" + (title ? Text(button->title()) : "");
+    const std::string key = disclosure ? std::string("disclosure")
+                                       : std::to_string(button->imagePosition()) + "|" +
+                                             (image ? std::to_string(long(size.width)) + "x" + std::to_string(long(size.height))
+                                                    : std::string("-")) +
+                                             "|" + (title ? Text(button->title()) : "");
     const char* shown = static_cast<const char*>(g_object_get_data(G_OBJECT(peer.widget), "pelm-content"));
     if (shown && key == shown) {
         if (GtkWidget* picture = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(peer.widget), "pelm-picture")))
@@ -225,6 +256,15 @@ void FillButton(ControlPeer& peer, NSButton* button)
     }
     g_object_set_data_full(G_OBJECT(peer.widget), "pelm-content", g_strdup(key.c_str()), g_free);
     g_object_set_data(G_OBJECT(peer.widget), "pelm-picture", nullptr);
+    if (disclosure) {
+        GtkWidget* triangle = gtk_drawing_area_new();
+        gtk_widget_set_hexpand(triangle, TRUE);
+        gtk_widget_set_vexpand(triangle, TRUE);
+        gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(triangle), DrawDisclosure, &peer, nullptr);
+        g_object_set_data(G_OBJECT(peer.widget), "pelm-picture", triangle);
+        gtk_button_set_child(GTK_BUTTON(peer.widget), triangle);
+        return;
+    }
     GtkWidget* label = title ? gtk_label_new(Text(button->title())) : nullptr;
     GtkWidget* picture = nullptr;
     if (image) {

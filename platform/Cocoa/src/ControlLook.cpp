@@ -209,6 +209,18 @@ void NSButton::drawRect(NSRect)
         return;
     }
     const bool enabled = isEnabled();
+    if (isDisclosure()) {
+        const CGRect b = p.bounds();
+        const Triangle t = DisclosureTriangle(b.size.width, b.size.height, state() != NSOffState);
+        p.fill(enabled ? Text : DisabledText);
+        CGContextBeginPath(p.port);
+        CGContextMoveToPoint(p.port, b.origin.x + t.corners[0].x, b.origin.y + t.corners[0].y);
+        for (const Point& corner : {t.corners[1], t.corners[2]})
+            CGContextAddLineToPoint(p.port, b.origin.x + corner.x, b.origin.y + corner.y);
+        CGContextClosePath(p.port);
+        CGContextFillPath(p.port);
+        return;
+    }
     const CGRect b = p.bounds();
     p.frame(b, Radius, enabled ? Border : DisabledBorder, enabled ? Face : DisabledFace);
     DrawButtonContent(p, this, CGRectInset(b, BorderWidth + ButtonPadding, BorderWidth), enabled ? Text : DisabledText);

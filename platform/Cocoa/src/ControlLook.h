@@ -40,6 +40,29 @@ constexpr double ImageSpacing = 4;
 // The pop-up's arrow: its square, and the room between the title and it.
 constexpr double ArrowSize = 16;
 constexpr double ArrowSpacing = 4;
+// The disclosure triangle fills this square, centred in its button (13 points: the button's size).
+constexpr double DisclosureSize = 13;
+
+struct Point {
+    double x, y;
+};
+// The corners of the disclosure triangle in a button of the size, y down from the top: pointing
+// right while closed, down while open.
+struct Triangle {
+    Point corners[3];
+};
+inline Triangle DisclosureTriangle(double width, double height, bool open)
+{
+    const double left = (width - DisclosureSize) / 2, top = (height - DisclosureSize) / 2;
+    const Triangle closed{{{3, 2}, {10.5, 6.5}, {3, 11}}};
+    const Triangle opened{{{2, 3}, {11, 3}, {6.5, 10.5}}};
+    Triangle t = open ? opened : closed;
+    for (Point& p : t.corners) {
+        p.x += left;
+        p.y += top;
+    }
+    return t;
+}
 
 }  // namespace ControlLook
 

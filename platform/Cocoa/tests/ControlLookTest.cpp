@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Cocoa/NSControl.h"
 #include "Cocoa/NSGraphicsContext.h"
@@ -151,6 +152,44 @@ TEST(ControlLook, CheckBoxesFieldsAndPopUpsShowTheirValues)
     const auto titled = Picture(popUp.get()).box(Ink);
     EXPECT_GT(arrowOnly[0], 150) << "only the arrow at the right";
     EXPECT_LT(titled[0], 20) << "the title at the left";
+}
+
+TEST(ControlLook, TheDisclosureTrianglePointsRightWhenOffAndDownWhenOn)
+{
+    // A 13 × 13 on/off button with the disclosure bezel: no frame, only the dark triangle; a click
+    // turns it on and the triangle points down, another turns it back.
+    NSRef<NSButton> triangle = NSMake<NSButton>(NSMakeRect(0, 0, 13, 13));
+    triangle->setButtonType(NSPushOnPushOffButton);
+    triangle->setBezelStyle(NSDisclosureBezelStyle);
+    struct Pixel {
+        size_t x, row;
+        bool dark;
+    };
+    struct Case {
+        NSInteger state;
+        std::vector<Pixel> pixels;
+    };
+    const Case cases[] = {
+        // Right: the broad left edge, the point at the middle of the right side.
+        {NSOffState,
+         {{4, 3, true}, {9, 6, true}, {3, 9, true}, {9, 3, false}, {9, 9, false}, {6, 12, false}, {0, 0, false}, {12, 12, false}}},
+        // Down: the broad top edge, the point at the middle of the bottom.
+        {NSOnState,
+         {{3, 4, true}, {9, 4, true}, {9, 3, true}, {6, 8, true}, {3, 9, false}, {9, 9, false}, {9, 6, false}, {0, 0, false}}},
+        {NSOffState, {{9, 6, true}, {3, 9, true}, {9, 3, false}}},
+    };
+    for (const Case& c : cases) {
+        if (triangle->state() != c.state)
+            triangle->performClick(nullptr);
+        ASSERT_EQ(triangle->state(), c.state) << "a click toggles it";
+        const Picture picture(triangle.get());
+        for (const Pixel& pixel : c.pixels)
+            EXPECT_EQ(Ink(picture.at(pixel.x, pixel.row)), pixel.dark)
+                << "state " << c.state << ", pixel " << pixel.x << "," << pixel.row;
+    }
+    // The same button without the bezel keeps a push button's frame.
+    triangle->setBezelStyle(NSRegularSquareBezelStyle);
+    EXPECT_LT(Picture(triangle.get()).at(6, 0).red, 200);
 }
 
 TEST(ControlLook, ControlsLeaveTheWindowStoreToTheDisplaysWidgets)

@@ -414,6 +414,7 @@ NSRef<NSButton> Triangle(NSView* parent, double y, NSAutoresizingMaskOptions mas
 {
     auto triangle = NSMake<NSButton>(NSRect{{4, y}, {13, 13}});
     triangle->setButtonType(NSPushOnPushOffButton);
+    triangle->setBezelStyle(NSDisclosureBezelStyle);
     triangle->setAutoresizingMask(mask);
     parent->addSubview(triangle.get());
     return triangle;

@@ -86,6 +86,11 @@ enum : NSButtonType {
 typedef NSUInteger NSCellImagePosition;
 enum : NSCellImagePosition { NSNoImage = 0, NSImageOnly = 1, NSImageLeft = 2, NSImageRight = 3, NSImageBelow = 4, NSImageAbove = 5 };
 
+// The frame a button (or a button cell) draws around its content. A button with the disclosure
+// bezel is a small triangle without a frame: pointing right while off, down while on.
+typedef NSUInteger NSBezelStyle;
+enum : NSBezelStyle { NSRegularSquareBezelStyle = 2, NSDisclosureBezelStyle = 5, NSShadowlessSquareBezelStyle = 6 };
+
 class COCOA_API NSButton : public NSControl {
     NS_DECLARE_CLASS(NSButton)
 
@@ -120,12 +125,18 @@ class COCOA_API NSButton : public NSControl {
     // Whether the image is shown, and the title.
     bool showsImage() const { return picture && position != NSNoImage; }
     bool showsTitle() const { return position != NSImageOnly && titleText->length() > 0; }
+    // The bezel: a push button's frame (NSRegularSquareBezelStyle, the default) or the disclosure
+    // triangle (NSDisclosureBezelStyle).
+    NSBezelStyle bezelStyle() const { return bezel; }
+    void setBezelStyle(NSBezelStyle value) { update(bezel, value); }
+    bool isDisclosure() const { return bezel == NSDisclosureBezelStyle && !isCheckBox() && !isRadio(); }
     void drawRect(NSRect dirtyRect) override;
 
 private:
     NSRef<NSString> titleText = NSStr("");
     NSRef<NSImage> picture;
     NSCellImagePosition position = NSNoImage;
+    NSBezelStyle bezel = NSRegularSquareBezelStyle;
     NSButtonType type = NSMomentaryPushInButton;
     NSInteger buttonState = NSOffState;
     bool mixedAllowed = false;

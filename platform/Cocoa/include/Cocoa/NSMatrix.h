@@ -16,9 +16,7 @@ COCOA_API void NSViewSetIdentifier(NSView* view, const NSString* identifier);
 
 typedef NSInteger NSCellStateValue;
 // NSOffState and NSOnState come with the menus.
-typedef NSUInteger NSBezelStyle;
-enum : NSBezelStyle { NSRegularSquareBezelStyle = 2, NSShadowlessSquareBezelStyle = 6 };
-// NSCellImagePosition comes with the buttons.
+// NSBezelStyle and NSCellImagePosition come with the buttons.
 typedef NSUInteger NSImageScaling;
 enum : NSImageScaling { NSImageScaleProportionallyDown = 0, NSImageScaleNone = 2, NSImageScaleProportionallyUpOrDown = 3 };
 typedef NSUInteger NSMatrixMode;
