@@ -233,13 +233,11 @@ void CEditorHandler::OnSatelliteActivated(bool activated, WEMU::CWindow* window)
 
 bool CEditorHandler::IsInsideDragDrop() const { return system && system->DragDropSystem()->IsInsideDragDrop(); }
 
-// What the paint shows: a page error text with or without a page (it is drawn instead of the page),
-// else the render system's own message.
 bool CEditorHandler::IsShowingFullScreenMessage() const
 {
-    if (!pageError.IsEmpty())
-        return true;
-    return system && system->IsFullScreenMessage();
+    if (!system)
+        return false;
+    return system->IsFullScreenMessage() || !pageError.IsEmpty();
 }
 
 IEditorViewCurrentParams* CEditorHandler::GetCurrentParams() { return system ? system->CurrentParams() : nullptr; }

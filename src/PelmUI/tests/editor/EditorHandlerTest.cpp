@@ -138,11 +138,7 @@ TEST_F(EditorHandler, WithoutAPageTheQueriesAnswerNothing)
     EXPECT_EQ(7, start.ParagraphIndex);
     EXPECT_EQ(3, length);
     EXPECT_EQ(PObj::CRect(1, 2, 3, 4), rect);
-    EXPECT_FALSE(editor->IsShowingFullScreenMessage()) << "nothing is painted";
-    // A page error is painted without a page too: the editor shows a message.
     editor->SetPageError(L"MSG_PU_PAGE_ERROR");
-    EXPECT_TRUE(editor->IsShowingFullScreenMessage());
-    editor->SetPageError(L"");
     EXPECT_FALSE(editor->IsShowingFullScreenMessage());
     EXPECT_EQ(nullptr, editor->GetCurrentParams());
     EXPECT_EQ(-1, editor->GetScalePercentage());

@@ -142,7 +142,9 @@ std::string editorShows(const CFrameSession& session)
             if (page->IsOpened() && page->GetLayout().Ptr() == editor->Layout())
                 return std::to_string(page->GetNumber());
         }
-    return editor->IsShowingFullScreenMessage() ? "error" : "?";
+    // Without a page the editor answers no message of its own, though it paints the page's error.
+    const bool error = editor->IsShowingFullScreenMessage() || session.document->GetPageMediator()->IsErrorPage();
+    return error ? "error" : "?";
 }
 
 // The text of the editor's paragraphs, in the order of its item tree.

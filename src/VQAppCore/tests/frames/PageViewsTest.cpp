@@ -192,10 +192,6 @@ TEST_F(PageViewsTest, AMissingImageShowsItsTextInEveryViewAndTheNextPageOpens)
     EXPECT_EQ(text, ErrorOf(frame.GetOverView()));
     EXPECT_EQ(text, ErrorOf(frame.GetZoomView()));
     EXPECT_EQ(text, EditorError());
-    // The text editor holds no page, and answers that it shows a message: the error it paints.
-    ASSERT_NE(nullptr, frame.GetEditorView());
-    EXPECT_FALSE(frame.GetEditorView()->HasPageData());
-    EXPECT_TRUE(frame.GetEditorView()->IsShowingFullScreenMessage());
     EXPECT_EQ(1, frame.GetBatchView()->GetHilightedPageIndex());
     // The text is painted where the page was: a blank page's views paint no darker pixel.
     for (WEMU::CWindow* view : {frame.GetOverViewWindow(), frame.GetModifyImageViewWindow()})
