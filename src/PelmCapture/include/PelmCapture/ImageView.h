@@ -11,6 +11,10 @@
 #include "Cocoa/NSView.h"
 #include "PelmCapture/LocalizedMessages.h"
 
+// In a namespace of the library: the page views of the recognition side have a class of the same
+// name, and both libraries live in one process.
+namespace PelmCaptureViews {
+
 class CImageView;
 
 // The frame and knobs of the selected area, in view coordinates, with the ants' animation.
@@ -163,3 +167,10 @@ private:
     NSRect area = NSZeroRect;
     NSRef<NSMenu> contextMenu;
 };
+
+}  // namespace PelmCaptureViews
+
+using PelmCaptureViews::CImageView;
+using PelmCaptureViews::CPixelsToMeasurmentUnitsTransformer;
+using PelmCaptureViews::CSelectionFrame;
+using PelmCaptureViews::CSelectionSizeTooltip;
