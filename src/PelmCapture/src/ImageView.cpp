@@ -12,6 +12,8 @@
 #include "VQUIKit/VQAppearance.h"
 #include "VQUIKit/VQView.h"
 
+namespace PelmCaptureViews {
+
 NS_IMPLEMENT_CLASS(CSelectionFrame, NSObject)
 NS_IMPLEMENT_CLASS(CSelectionSizeTooltip, NSObject)
 NS_IMPLEMENT_CLASS(CPixelsToMeasurmentUnitsTransformer, NSValueTransformer)
@@ -630,3 +632,5 @@ void CImageView::resetCursorRects()
         addCursorRect(frameDrawer->rectForKnob(knob), cursorForDragType(KnobDragTypes[knob]));
     addCursorRect(frameDrawer->frame(), NSCursor::openHandCursor());
 }
+
+}  // namespace PelmCaptureViews

@@ -11,11 +11,11 @@
 #include "Cocoa/NSView.h"
 #include "PelmCapture/LocalizedMessages.h"
 
-// PelmUI has a CImageView of its own, and the application loads both libraries: this one's names
-// carry a namespace of their own, so neither library's symbols stand in for the other's.
-inline namespace CaptureViews {
+// In a namespace of the library: the page views of the recognition side have a class of the same
+// name, and both libraries live in one process.
+namespace PelmCaptureViews {
+
 class CImageView;
-}
 
 // The frame and knobs of the selected area, in view coordinates, with the ants' animation.
 class PELMCAPTURE_API CSelectionFrame : public NSObject {
@@ -87,7 +87,6 @@ private:
     int64_t unitValue = 0;
 };
 
-inline namespace CaptureViews {
 class PELMCAPTURE_API CImageView : public NSView {
     NS_DECLARE_CLASS(CImageView)
 
@@ -168,4 +167,10 @@ private:
     NSRect area = NSZeroRect;
     NSRef<NSMenu> contextMenu;
 };
-}  // namespace CaptureViews
+
+}  // namespace PelmCaptureViews
+
+using PelmCaptureViews::CImageView;
+using PelmCaptureViews::CPixelsToMeasurmentUnitsTransformer;
+using PelmCaptureViews::CSelectionFrame;
+using PelmCaptureViews::CSelectionSizeTooltip;
