@@ -55,9 +55,13 @@ struct CGContext : CGObjectBase {
     size_t greyStride = 0;
     bool greyBytesNewer = false;
     bool surfaceNewer = false;
+    // A context over someone else's cairo context gives its state back.
+    bool borrowed = false;
 
     ~CGContext() override
     {
+        if (borrowed)
+            cairo_restore(cr);
         if (cr)
             cairo_destroy(cr);
         if (surface)
@@ -350,6 +354,8 @@ CGContextRef CGContextCreateWithCairoPage(cairo_t* cr, CGSize pageSize, CGFloat 
     c->height = static_cast<size_t>(std::lround(pageSize.height * dotsPerInch / 72.0));
     c->dotsPerInch = dotsPerInch;
     c->pdf = true;
+    c->borrowed = true;
+    cairo_save(cr);
     // Dots with y up, on top of the owner's transform (a printer's device scale and offsets).
     cairo_matrix_t owner, page, base;
     cairo_get_matrix(cr, &owner);

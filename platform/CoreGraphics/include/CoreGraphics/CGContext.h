@@ -53,8 +53,8 @@ CG_API CGContextRef CGPDFContextCreateWithPath(const char* path, CGRect mediaBox
 CG_API CGContextRef CGPSContextCreateWithPath(const char* path, CGRect mediaBox, CGFloat dotsPerInch);
 // A page context drawing through a cairo context of someone else's (a print dialog's page) whose
 // user space is in points with the origin at the page's top left: the user space of a PDF context
-// of the page's size at the resolution. The context holds a reference to the cairo context; drawing
-// changes its state (the caller saves and restores it around); the page calls above do not apply.
+// of the page's size at the resolution. The context holds a reference to the cairo context, whose
+// state goes back to what it was once the context is released; the page calls above do not apply.
 // A null cairo context, an empty page or a resolution below 1 answers null after an internal error.
 CG_API CGContextRef CGContextCreateWithCairoPage(cairo_t* cr, CGSize pageSize, CGFloat dotsPerInch);
 CG_API void CGPDFContextBeginPage(CGContextRef c);
