@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "DisplayTesting.h"
 #include "ServerCursor.h"
@@ -770,6 +771,19 @@ TEST_F(Display, PrintJobsGoThroughThePrintDialog)
     Pump(0.5);
     EXPECT_TRUE(drawn.empty());
     EXPECT_FALSE(std::filesystem::exists(cancelled));
+
+    // A drawing that raises stops the job; its exception reaches the caller of the run.
+    NSRef<NSPrintOperation> failing = NSPrintOperation::printOperation(info, 3, [&](CGContextRef, NSInteger page) {
+        drawn.push_back(page);
+        if (page == 1)
+            throw std::runtime_error("the drawing failed");
+    });
+    info->setPrintSetting("output-uri", "file://" + folder + "/failed.pdf");
+    {
+        ModalPlayer player("^Print$", Middle, {"sleep", "1.5", "key", "Return"});
+        EXPECT_THROW(failing->runOperation(), std::runtime_error);
+    }
+    EXPECT_EQ(drawn, (std::vector<NSInteger>{0, 1}));
 }
 
 // Marks its right half for the I-beam.
