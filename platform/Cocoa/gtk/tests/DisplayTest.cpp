@@ -784,6 +784,8 @@ TEST_F(Display, PrintJobsGoThroughThePrintDialog)
         EXPECT_THROW(failing->runOperation(), std::runtime_error);
     }
     EXPECT_EQ(drawn, (std::vector<NSInteger>{0, 1}));
+    Pump(0.5);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/failed.pdf"));
 }
 
 // Marks its right half for the I-beam.
