@@ -83,6 +83,7 @@ public:
     void pasteboardWritten(const PasteboardItems& items) override;
     bool pasteboardRead(PasteboardItems* items) override;
     NSUInteger runDrag(NSWindow* window, const PasteboardItems& items, NSUInteger mask, NSPoint location) override;
+    void showPrintDialog(NSPrintOperation* operation, PrintAnswer answered) override;
 
     WindowPeer* peerOf(NSWindow* window);
     // The mark the menus show at the item of the title (tests): 0 none, 1 check, 2 mixed, −1 none such.

@@ -1,8 +1,15 @@
-// Print jobs saved to a PDF or PostScript file.
+// Print jobs saved to a PDF or PostScript file, or printed through the display's print dialog.
 #include "Cocoa/NSPrintOperation.h"
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
+
+#include "Cocoa/NSDate.h"
+#include "Cocoa/NSDisplay.h"
+#include "Cocoa/NSRunLoop.h"
+#include "PObj/Base.h"
 
 NS_IMPLEMENT_CLASS(NSPrintInfo, NSObject)
 NS_IMPLEMENT_CLASS(NSPrintOperation, NSObject)
@@ -16,6 +23,14 @@ void NSPrintInfo::setJobName(const NSString* value) { name = value ? NSString::s
 
 void NSPrintInfo::setSavingPath(const NSString* value) { path = value ? NSString::stringWithString(value) : nullptr; }
 
+void NSPrintInfo::setPrintSetting(const std::string& key, const std::string& value)
+{
+    if (value.empty())
+        settings.erase(key);
+    else
+        settings[key] = value;
+}
+
 NSRef<NSPrintOperation> NSPrintOperation::printOperation(NSPrintInfo* info, NSInteger pages, DrawingBlock draw)
 {
     NSRef<NSPrintOperation> operation = NSMake<NSPrintOperation>();
@@ -25,10 +40,56 @@ NSRef<NSPrintOperation> NSPrintOperation::printOperation(NSPrintInfo* info, NSIn
     return operation;
 }
 
+void NSPrintOperation::drawPage(CGContextRef context, NSInteger index)
+{
+    CGContextSaveGState(context);
+    draw(context, index);
+    CGContextRestoreGState(context);
+}
+
+void NSPrintOperation::drawPageThroughCairo(cairo_t* cr, NSSize page, NSInteger index)
+{
+    if (!draw || !info) {
+        POBJ_INTERNAL_ERROR();
+        return;
+    }
+    // The dialog's context goes back as it came, whatever the drawing did.
+    struct Page {
+        CGContextRef context;
+        ~Page()
+        {
+            if (context)
+                CGContextRelease(context);
+        }
+    } wrapped{CGContextCreateWithCairoPage(cr, page, dotsPerInch)};
+    if (!wrapped.context)
+        return;
+    CGContextSetImageableArea(wrapped.context, info->imageablePageBounds());
+    drawPage(wrapped.context, index);
+}
+
+bool NSPrintOperation::runDialog()
+{
+    if (!NSRunLoop::isMainThread())
+        POBJ_INTERNAL_ERROR();  // the dialog runs on the main thread
+    NSRef<NSPrintOperation> self = NSRef<NSPrintOperation>::retain(this);
+    auto result = std::make_shared<std::optional<std::pair<bool, std::exception_ptr>>>();
+    NSCurrentDisplay()->showPrintDialog(this, [result](bool printed, std::exception_ptr raised) {
+        *result = std::make_pair(printed, raised);
+    });
+    while (!*result)
+        NSRunLoop::mainRunLoop()->runMode(NSModalPanelRunLoopMode, NSDate::distantFuture());
+    if ((*result)->second)
+        std::rethrow_exception((*result)->second);
+    return (*result)->first;
+}
+
 bool NSPrintOperation::runOperation()
 {
-    if (!info || !info->savingPath() || !draw)
+    if (!info || !draw)
         return false;
+    if (!info->savingPath())
+        return NSCurrentDisplay() && pages > 0 && runDialog();
     const std::string file = info->savingPath()->UTF8String();
     auto endsWith = [&](const char* suffix) {
         const std::string end(suffix);
@@ -60,9 +121,7 @@ bool NSPrintOperation::runOperation()
         for (NSInteger page = 0; page < pages; page++) {
             if (page > 0)
                 CGPDFContextBeginPage(context);
-            CGContextSaveGState(context);
-            draw(context, page);
-            CGContextRestoreGState(context);
+            drawPage(context, page);
             CGPDFContextEndPage(context);
         }
     } catch (...) {

@@ -55,9 +55,13 @@ struct CGContext : CGObjectBase {
     size_t greyStride = 0;
     bool greyBytesNewer = false;
     bool surfaceNewer = false;
+    // A context over someone else's cairo context gives its state back.
+    bool borrowed = false;
 
     ~CGContext() override
     {
+        if (borrowed)
+            cairo_restore(cr);
         if (cr)
             cairo_destroy(cr);
         if (surface)
@@ -334,6 +338,36 @@ CGContextRef CGPDFContextCreateWithPath(const char* path, CGRect mediaBox, CGFlo
 CGContextRef CGPSContextCreateWithPath(const char* path, CGRect mediaBox, CGFloat dotsPerInch)
 {
     return CreateDocumentContext(path, mediaBox, dotsPerInch, true);
+}
+
+CGContextRef CGContextCreateWithCairoPage(cairo_t* cr, CGSize pageSize, CGFloat dotsPerInch)
+{
+    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || !(dotsPerInch >= 1) || !(pageSize.width > 0) ||
+        !(pageSize.height > 0)) {
+        POBJ_INTERNAL_ERROR();
+        return nullptr;
+    }
+    auto* c = new CGContext;
+    c->surface = cairo_surface_reference(cairo_get_target(cr));
+    c->cr = cairo_reference(cr);
+    c->width = static_cast<size_t>(std::lround(pageSize.width * dotsPerInch / 72.0));
+    c->height = static_cast<size_t>(std::lround(pageSize.height * dotsPerInch / 72.0));
+    c->dotsPerInch = dotsPerInch;
+    c->pdf = true;
+    c->borrowed = true;
+    cairo_save(cr);
+    // Dots with y up, on top of the owner's transform (a printer's device scale and offsets).
+    cairo_matrix_t owner, page, base;
+    cairo_get_matrix(cr, &owner);
+    const double scale = 72.0 / dotsPerInch;
+    cairo_matrix_init(&page, scale, 0, 0, -scale, 0, pageSize.height);
+    cairo_matrix_multiply(&base, &page, &owner);
+    cairo_set_matrix(cr, &base);
+    c->baseInverse = base;
+    cairo_matrix_invert(&c->baseInverse);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_line_width(cr, 1.0);
+    return c;
 }
 
 void CGPDFContextBeginPage(CGContextRef c)

@@ -317,4 +317,38 @@ TEST(ImageFilters, InvertPosterizeAndColorControls)
     EXPECT_EQ(nullptr, CGImageCreateInverted(nullptr));
 }
 
+// A page drawn through a print dialog's cairo context: dots at the resolution, y up from the page's
+// bottom, on top of the owner's device transform (here twice the points, 10 pixels in).
+TEST(CairoPage, DrawsDotsUprightThroughTheOwnersTransform)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 220);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_translate(cr, 10, 10);
+    cairo_scale(cr, 2, 2);
+    CGContextRef page = CGContextCreateWithCairoPage(cr, CGSizeMake(50, 100), 144);  // 2 dots a point
+    ASSERT_NE(page, nullptr);
+    const CGSize size = CGContextGetPageSize(page);
+    EXPECT_DOUBLE_EQ(size.width, 50);
+    EXPECT_DOUBLE_EQ(size.height, 100);
+    EXPECT_DOUBLE_EQ(CGContextGetDotsPerInch(page), 144);
+    CGContextSetRGBFillColor(page, 1, 0, 0, 1);
+    CGContextFillRect(page, CGRectMake(0, 0, 20, 20));  // the page's bottom left 10 × 10 points
+    CGContextRelease(page);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const auto pixel = [&](int x, int y) {
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        return *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface) + x * 4) & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixel(11, 208), 0xFF0000u);  // device: 10 + 2 × (0…10) across, 10 + 2 × (90…100) down
+    EXPECT_EQ(pixel(29, 191), 0xFF0000u);
+    EXPECT_EQ(pixel(31, 208), 0xFFFFFFu);
+    EXPECT_EQ(pixel(11, 189), 0xFFFFFFu);
+    cairo_surface_destroy(surface);
+
+    EXPECT_TRUE(PObjTesting::RaisesInternalError([] { CGContextCreateWithCairoPage(nullptr, CGSizeMake(50, 100), 144); }));
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Cocoa/NSException.h"
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSControl.h"
+#include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSPrintOperation.h"
 #include "Cocoa/NSRunLoop.h"
@@ -302,29 +303,42 @@ void openImages()
         document->importFiles(urls.get(), nullptr);
 }
 
-// Prints the text the editor shows; this platform prints into a PDF or PostScript file.
+// Prints the text the editor shows: through the desktop's print dialog on a display (which keeps the
+// user's choices for the next job), into a PDF or PostScript file the user names otherwise.
 void printText(CMainFrame* frame)
 {
     CShellEditorView* host = frame->GetShellEditorView();
     IEditorView* editor = host ? host->GetEditor() : nullptr;
     if (!editor)
         POBJ_INTERNAL_ERROR();
-    NSRef<NSSavePanel> panel = NSSavePanel::savePanel();
-    NSRef<NSMutableArray> types = NSMutableArray::array();
-    types->addObject(NSStr("pdf").get());
-    types->addObject(NSStr("ps").get());
-    panel->setAllowedFileTypes(types.get());
-    panel->setNameFieldStringValue(NSStr("Printed page.pdf"));
-    if (panel->runModal() != NSModalResponseOK || !panel->URL())
-        return;
+    static auto* dialogSettings = new std::map<std::string, std::string>;
     NSRef<NSPrintInfo> paper = NSMake<NSPrintInfo>();
     paper->setJobName(NSStr("Pelmark"));
-    paper->setSavingPath(panel->URL()->path());
+    NSRef<NSSavePanel> panel;
+    if (NSCurrentDisplay()) {
+        paper->setPrintSettings(*dialogSettings);
+    } else {
+        panel = NSSavePanel::savePanel();
+        NSRef<NSMutableArray> types = NSMutableArray::array();
+        types->addObject(NSStr("pdf").get());
+        types->addObject(NSStr("ps").get());
+        panel->setAllowedFileTypes(types.get());
+        panel->setNameFieldStringValue(NSStr("Printed page.pdf"));
+        if (panel->runModal() != NSModalResponseOK || !panel->URL())
+            return;
+        paper->setSavingPath(panel->URL()->path());
+    }
     TPrintLargePageBehaviour behaviour = PLPB_Print;
     NSRef<NSPrintOperation> job = NSPrintOperation::printOperation(
         paper.get(), 1, [&](CGContextRef context, NSInteger) { editor->Print(context, behaviour); });
-    if (!job->runOperation())
+    const bool printed = job->runOperation();
+    if (!panel) {
+        // A cancelled dialog is no failure; the display tells a failed job.
+        if (printed)
+            *dialogSettings = paper->printSettings();
+    } else if (!printed) {
         fprintf(stderr, "Pelmark: the page could not be printed to %s\n", panel->URL()->path()->UTF8String());
+    }
 }
 
 // Closes the document with the save question; true when it is closed (or there was none).

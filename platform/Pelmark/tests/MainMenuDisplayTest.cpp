@@ -2,6 +2,8 @@
 // (xdotool) run the document's commands on a real page.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "DisplayTesting.h"
@@ -110,6 +112,43 @@ TEST_F(MainMenuDisplay, ADisabledItemsKeyDoesNothing)
     Xdotool({"key", "ctrl+r"});
     Pump(0.3);
     EXPECT_FALSE(session->document->HasBatch());
+}
+
+// File ▸ Print… (Ctrl+P) on a display shows the print dialog; the user's Print there prints the
+// editor's page: here to GTK's file printer, which writes a one-page PDF.
+TEST_F(MainMenuDisplay, PrintGoesThroughThePrintDialog)
+{
+    // GTK's file printer writes "output.pdf" in the working folder: the session's.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(session->folder);
+    // The user picks the file printer in the dialog's list (its first row) and presses Print (Alt+P).
+    // The key equivalent's run of the dialog lasts until then: the user is another process.
+    const pid_t player = Start({"xdotool", "search", "--sync", "--name", "^Print$", "windowfocus", "--sync", "sleep",
+                                "1.5", "mousemove", "--window", "%1", "90", "90", "click", "1", "sleep", "0.5", "key",
+                                "alt+p"});
+    ASSERT_GT(player, 0);
+    Xdotool({"key", "ctrl+p"});
+    EXPECT_EQ(Finish(player, 30), 0);
+    std::string printed;
+    const auto find = [&] {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(session->folder))
+            if (entry.path().extension() == ".pdf")
+                printed = entry.path().string();
+        return !printed.empty();
+    };
+    const bool found = PumpUntil(find, 15);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(found);
+    Pump(0.5);
+    const std::string about = ::testing::TempDir() + "menu-print-info.txt";
+    const pid_t info = Start({"pdfinfo", printed}, {}, about);
+    ASSERT_EQ(Finish(info), 0);
+    std::ifstream in(about);
+    std::string line, pages;
+    while (std::getline(in, line))
+        if (line.rfind("Pages:", 0) == 0)
+            pages = line.substr(line.find_last_of(' ') + 1);
+    EXPECT_EQ("1", pages) << printed;
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "DisplayTesting.h"
 #include "ServerCursor.h"
 #include "Cocoa/NSNotification.h"
+#include "Cocoa/NSPrintOperation.h"
 #include "../../tests/DigitsFormatter.h"
 
 using namespace DisplayTesting;
@@ -789,6 +791,87 @@ TEST_F(Display, FilePanelsAreTheDesktopsChooser)
     ASSERT_EQ(open->URLs()->count(), 1u);
     EXPECT_EQ(open->URL()->path()->utf8(), folder + "/Seite zwei.png");
     EXPECT_EQ(NSFilePanelResponder::questions().size(), 2u);
+}
+
+// What a program prints (never through a shell), or "".
+std::string OutputOf(const std::vector<std::string>& command)
+{
+    const std::string file = ::testing::TempDir() + "display-output.txt";
+    const pid_t pid = Start(command, {}, file);
+    if (pid <= 0 || Finish(pid) != 0)
+        return "";
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A job without a file goes through GTK's print dialog: the user's Print (here to GTK's file printer,
+// preset through the job's settings) writes every page as drawn, and keeps the dialog's choices for
+// the next job; Escape cancels: false, and nothing written.
+TEST_F(Display, PrintJobsGoThroughThePrintDialog)
+{
+    const std::string folder = ::testing::TempDir() + "print-dialog";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    NSRef<NSPrintInfo> info = NSMake<NSPrintInfo>();
+    info->setJobName(NSStr("Seiten"));
+    info->setPrintSetting("printer", "Print to File");
+    info->setPrintSetting("output-file-format", "pdf");
+    std::vector<NSInteger> drawn;
+    NSRef<NSPrintOperation> job = NSPrintOperation::printOperation(info, 2, [&](CGContextRef context, NSInteger page) {
+        drawn.push_back(page);
+        CGTextAttributes text{nullptr, 0, 0, 0, 1};
+        const std::string line = "Gedruckte Seite " + std::to_string(page + 1);
+        CGContextScaleCTM(context, 300.0 / 72, 300.0 / 72);  // points
+        CGContextDrawTextAtPoint(context, line.c_str(), CGPointMake(72, 700), &text, false);
+    });
+    const std::string printed = folder + "/printed.pdf";
+    info->setPrintSetting("output-uri", "file://" + printed);
+    {
+        ModalPlayer player("^Print$", Middle, {"sleep", "1.5", "key", "Return"});
+        EXPECT_TRUE(job->runOperation());
+    }
+    EXPECT_EQ(drawn, (std::vector<NSInteger>{0, 1}));
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(printed); }, 10));
+    Pump(0.5);
+    const std::string about = OutputOf({"pdfinfo", printed});
+    int pages = 0;
+    if (const size_t at = about.find("Pages:"); at != std::string::npos)
+        pages = std::atoi(about.c_str() + at + 6);
+    EXPECT_EQ(pages, 2) << about;
+    EXPECT_NE(about.find("(A4)"), std::string::npos) << about;  // the job's paper
+    const std::string text = OutputOf({"pdftotext", printed, "-"});
+    EXPECT_NE(text.find("Gedruckte Seite 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Gedruckte Seite 2"), std::string::npos) << text;
+    EXPECT_EQ(info->printSettings().at("printer"), "Print to File");
+
+    const std::string cancelled = folder + "/cancelled.pdf";
+    info->setPrintSetting("output-uri", "file://" + cancelled);
+    drawn.clear();
+    {
+        ModalPlayer player("^Print$", Middle, {"sleep", "1.5", "key", "Escape"});
+        EXPECT_FALSE(job->runOperation());
+        EXPECT_TRUE(player.clicked || PumpUntil([&] { return player.clicked; }));
+    }
+    Pump(0.5);
+    EXPECT_TRUE(drawn.empty());
+    EXPECT_FALSE(std::filesystem::exists(cancelled));
+
+    // A drawing that raises stops the job; its exception reaches the caller of the run.
+    NSRef<NSPrintOperation> failing = NSPrintOperation::printOperation(info, 3, [&](CGContextRef, NSInteger page) {
+        drawn.push_back(page);
+        if (page == 1)
+            throw std::runtime_error("the drawing failed");
+    });
+    info->setPrintSetting("output-uri", "file://" + folder + "/failed.pdf");
+    {
+        ModalPlayer player("^Print$", Middle, {"sleep", "1.5", "key", "Return"});
+        EXPECT_THROW(failing->runOperation(), std::runtime_error);
+    }
+    EXPECT_EQ(drawn, (std::vector<NSInteger>{0, 1}));
+    Pump(0.5);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/failed.pdf"));
 }
 
 // Marks its right half for the I-beam.

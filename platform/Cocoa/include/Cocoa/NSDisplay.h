@@ -4,6 +4,7 @@
 // events on the application's queue and owns the wait of the main run loop.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@ class NSEvent;
 class NSView;
 class NSAlert;
 class NSSavePanel;
+class NSPrintOperation;
 
 // What changed about a window, as the display learns it.
 enum class NSDisplayWindowChange {
@@ -102,6 +104,14 @@ public:
     using FilePanelAnswer = std::function<void(bool chosen, std::vector<std::string> paths)>;
     virtual void showFilePanel(NSSavePanel* panel, NSWindow* window, FilePanelAnswer answered) = 0;
     virtual void cancelFilePanel(NSSavePanel* panel) = 0;
+    // --- printing ---
+    // Shows the desktop's print dialog for the job (its paper, pages and settings), modal for the key
+    // window; the pages the user prints or exports are drawn by the operation. When it is over,
+    // 'answered' gets whether the job was printed or exported (false: cancelled or failed) and what
+    // a page's drawing raised (the job stopped there). Without a dialog it answers at once: nothing
+    // printed.
+    using PrintAnswer = std::function<void(bool printed, std::exception_ptr raised)>;
+    virtual void showPrintDialog(NSPrintOperation* operation, PrintAnswer answered) { answered(false, nullptr); }
     // Rings the display's bell.
     virtual void beep() {}
 };

@@ -1,9 +1,11 @@
 // Printing: the paper of a job (NSPrintInfo) and the job that hands each page's Core Graphics
-// context to a drawing block (NSPrintOperation). Without a display a job is saved to its file, in the
-// format its extension names (".pdf" or ".ps").
+// context to a drawing block (NSPrintOperation). A job with a file is saved to it, in the format its
+// extension names (".pdf" or ".ps"); without one it goes through the display's print dialog.
 #pragma once
 
 #include <functional>
+#include <map>
+#include <string>
 
 #include "Cocoa/NSGeometry.h"
 #include "Cocoa/NSObject.h"
@@ -33,12 +35,19 @@ class COCOA_API NSPrintInfo : public NSObject {
     // The file a saved job is written to; null for none.
     NSString* savingPath() const { return path.get(); }
     void setSavingPath(const NSString* value);
+    // The print dialog's settings by the desktop's keys ("printer", "output-uri",
+    // "output-file-format"…): the dialog starts from them, and a job printed through it leaves the
+    // user's choices here for the next. An empty value removes the key.
+    const std::map<std::string, std::string>& printSettings() const { return settings; }
+    void setPrintSetting(const std::string& key, const std::string& value);
+    void setPrintSettings(std::map<std::string, std::string> values) { settings = std::move(values); }
 
 private:
     NSSize paper = NSMakeSize(595, 842);
     CGFloat left = 72, right = 72, top = 90, bottom = 90;
     NSRef<NSString> name;
     NSRef<NSString> path;
+    std::map<std::string, std::string> settings;
 };
 
 class COCOA_API NSPrintOperation : public NSObject {
@@ -55,12 +64,22 @@ class COCOA_API NSPrintOperation : public NSObject {
     // Dots per inch of the pages' contexts (300 by default).
     CGFloat resolution() const { return dotsPerInch; }
     void setResolution(CGFloat value) { dotsPerInch = value; }
-    // Saves the pages to the info's file. False, with no file left behind, when there is no file or
-    // it cannot be written, or its extension names no format this layer writes; a drawing block
-    // that raises leaves no file either, and its exception passes on.
+    // Saves the pages to the info's file. False, with no file left behind, when it cannot be
+    // written or its extension names no format this layer writes; a drawing block that raises
+    // leaves no file either, and its exception passes on.
+    // Without a file, on a display: shows the print dialog (an application-modal run on the main
+    // thread) and prints the pages as the user chooses there; true when the job was printed or
+    // exported, false when the user cancelled or it failed; a drawing block's exception stops the
+    // job and passes on. Without a file and without a display, or without pages: false.
     bool runOperation();
+    // For the display's print dialog: draws the page through the dialog's cairo context, whose user
+    // space is in points with the origin at the top left of a page of the size given.
+    void drawPageThroughCairo(cairo_t* cr, NSSize page, NSInteger index);
 
 private:
+    bool runDialog();
+    void drawPage(CGContextRef context, NSInteger index);
+
     NSRef<NSPrintInfo> info;
     NSInteger pages = 0;
     DrawingBlock draw;

@@ -51,6 +51,12 @@ CG_API void* CGBitmapContextGetData(CGContextRef c);
 CG_API CGContextRef CGPDFContextCreateWithPath(const char* path, CGRect mediaBox, CGFloat dotsPerInch);
 // The same as a PostScript document; its pages take the PDF context calls below.
 CG_API CGContextRef CGPSContextCreateWithPath(const char* path, CGRect mediaBox, CGFloat dotsPerInch);
+// A page context drawing through a cairo context of someone else's (a print dialog's page) whose
+// user space is in points with the origin at the page's top left: the user space of a PDF context
+// of the page's size at the resolution. The context holds a reference to the cairo context, whose
+// state goes back to what it was once the context is released; the page calls above do not apply.
+// A null cairo context, an empty page or a resolution below 1 answers null after an internal error.
+CG_API CGContextRef CGContextCreateWithCairoPage(cairo_t* cr, CGSize pageSize, CGFloat dotsPerInch);
 CG_API void CGPDFContextBeginPage(CGContextRef c);
 CG_API void CGPDFContextEndPage(CGContextRef c);
 CG_API void CGPDFContextClose(CGContextRef c);
