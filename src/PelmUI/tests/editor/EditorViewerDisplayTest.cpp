@@ -898,10 +898,13 @@ TEST_F(EditorViewerDisplay, TextIsDraggedBetweenTheEditorAndAnotherProgram)
     viewer->Run(0.3);
     EXPECT_EQ(Wide(engine->GetText()), before);
 
-    // Out: the word, selected, dragged from its middle over the peer's text. The drag runs through
-    // the desktop and ends; the editor keeps its text (other programs get a copy). (Under Xvfb
-    // without a window manager the desktop's drag finds no target over the peer and cancels, so
-    // what the peer receives is not checked here.)
+    // Out: the word, selected, dragged from its middle onto the peer's text view below its text.
+    // The peer's selection goes first: a text view takes nothing dropped onto its own selection, and
+    // below its text is the selection's end. (The peer's first click after its own drag only ends
+    // that drag, so the caret is moved with Ctrl+End.) The peer inserts the word at its end; the
+    // editor keeps its text (other programs get a copy).
+    Input({"mousemove", "900", "140", "click", "1", "sleep", "0.3", "key", "ctrl+End", "sleep", "0.3"});
+    viewer->Run(0.3);
     word = findWord();
     ASSERT_GE(word.first, 0);
     const std::wstring letters = Wide(word.paragraph->Paragraph()->GetText()).substr(size_t(word.first), 5);
@@ -911,6 +914,10 @@ TEST_F(EditorViewerDisplay, TextIsDraggedBetweenTheEditorAndAnotherProgram)
     viewer->Run(0.3);
     const auto middle = ScreenPoint(PObj::CPoint((word.rect.left + word.rect.right) / 2, (word.rect.top + word.rect.bottom) / 2));
     drag(middle, {"900", "140"});
+    const std::string received = "peer words" + Utf8(letters);
+    for (int i = 0; i < 300 && readPeer() != received; i++)
+        viewer->Run(0.01);
+    EXPECT_EQ(readPeer(), received) << "the peer got the word at its text's end";
     EXPECT_FALSE(viewer->view()->IsInsideDragDrop());
     EXPECT_EQ(Wide(word.paragraph->Paragraph()->GetText()).substr(size_t(word.first), 5), letters) << "a copy left the editor";
     EXPECT_FALSE(stack->CanUndo()) << "nothing changed in the editor";
