@@ -7,14 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include "PObj/Base.h"
+#include "Runtime.h"
 
 NS_IMPLEMENT_CLASS(NSDistributedNotificationCenter, NSObject)
 
@@ -117,11 +116,7 @@ bool NSDistributedNotificationCenter::ensureReceiver()
     socketHandle = handle;
     socketPath = path;
     std::thread([this] {
-        // The process's signals are not this thread's business (the program may wait for its stop
-        // signals on a thread of its own).
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        CocoaBlockSignalsOfThisThread();
         receive();
     }).detach();
     return true;

@@ -1,4 +1,6 @@
 // Class registry, NSObject and autorelease pools.
+#include <pthread.h>
+#include <signal.h>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -94,6 +96,13 @@ NSObject::~NSObject()
         NotificationsForget(this);
         AssociationsForget(this);
     }
+}
+
+void CocoaBlockSignalsOfThisThread()
+{
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
 void CocoaRuntimeTrack(const NSObject* object)

@@ -11,3 +11,7 @@ void KeyValueForget(const NSObject* object);
 void NotificationsForget(const NSObject* object);
 // Dropping an ending object's associated objects, and weak associations to it.
 void AssociationsForget(const NSObject* object);
+
+// Called first on a thread the library starts for itself (a socket reader, a file watcher): the
+// process's signals are not its business, so the program may wait for them on a thread of its own.
+void CocoaBlockSignalsOfThisThread();

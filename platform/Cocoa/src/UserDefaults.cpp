@@ -1,7 +1,5 @@
 // User defaults persisted as an XML property list, and their shared controller.
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +20,7 @@
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "PObj/Base.h"
+#include "Runtime.h"
 
 NS_IMPLEMENT_CLASS(NSUserDefaults, NSObject)
 NS_IMPLEMENT_CLASS(NSUserDefaultsController, NSObject)
@@ -136,10 +135,7 @@ private:
     {
         if (notify >= 0)
             std::thread([this] {
-                // The process's signals are not this thread's business.
-                sigset_t all;
-                sigfillset(&all);
-                pthread_sigmask(SIG_BLOCK, &all, nullptr);
+                CocoaBlockSignalsOfThisThread();
                 Run();
             }).detach();
     }

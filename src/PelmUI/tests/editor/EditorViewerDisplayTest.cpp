@@ -60,6 +60,16 @@ protected:
         viewer.reset();
         Pump(0.2);
     }
+    // The page at 100 % from its top left, its paragraphs as the render tree holds them.
+    std::vector<CEditorParagraph*> ShowAtNormalScale()
+    {
+        viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+        viewer->view()->ScrollToPageTopLeft();
+        viewer->Run(0.5);
+        std::vector<CEditorParagraph*> paragraphs;
+        Collect(viewer->view()->RenderSystem()->Tree(), paragraphs);
+        return paragraphs;
+    }
     // A new viewer in place of the fixture's, on the images.
     void Reopen(const std::vector<std::string>& images)
     {
@@ -220,12 +230,8 @@ std::wstring Wide(const PObj::CUnicodeString& text) { return std::wstring(text.P
 // undo gives the text and the picture back.
 TEST_F(EditorViewerDisplay, AKeyTypedAtAClickedWordGoesIntoTheEngineTextAndUndoRestoresIt)
 {
-    viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
-    viewer->view()->ScrollToPageTopLeft();
-    viewer->Run(0.5);
+    const std::vector<CEditorParagraph*> paragraphs = ShowAtNormalScale();
     CRenderSystemX* system = viewer->view()->RenderSystem();
-    std::vector<CEditorParagraph*> paragraphs;
-    Collect(system->Tree(), paragraphs);
     // The first line on the screen with a word of five letters or more; the click goes a quarter
     // into its third letter.
     CEditorParagraph* paragraph = nullptr;
@@ -298,12 +304,8 @@ TEST_F(EditorViewerDisplay, AKeyTypedAtAClickedWordGoesIntoTheEngineTextAndUndoR
 // first on PATH) with the address alone, and one undo takes the link away.
 TEST_F(EditorViewerDisplay, ALinkMadeThroughTheDialogOpensWithCtrlClickAndUndoesInOneStep)
 {
-    viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
-    viewer->view()->ScrollToPageTopLeft();
-    viewer->Run(0.5);
+    const std::vector<CEditorParagraph*> paragraphs = ShowAtNormalScale();
     CRenderSystemX* system = viewer->view()->RenderSystem();
-    std::vector<CEditorParagraph*> paragraphs;
-    Collect(system->Tree(), paragraphs);
     const PObj::CRect screen = viewer->view()->viewportSystem()->GetWindowScreenRect();
     CEditorParagraph* paragraph = nullptr;
     int start = -1, length = 0;
@@ -808,9 +810,7 @@ TEST_F(EditorViewerDisplay, CopiedTextReachesAnotherProgramAndItsTextIsPasted)
 // programs get a copy).
 TEST_F(EditorViewerDisplay, TextIsDraggedBetweenTheEditorAndAnotherProgram)
 {
-    viewer->settings()->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
-    viewer->view()->ScrollToPageTopLeft();
-    viewer->Run(0.5);
+    ShowAtNormalScale();
     CRenderSystemX* system = viewer->view()->RenderSystem();
     const std::string peerText = ::testing::TempDir() + "editor-drag-peer.txt";
     std::remove(peerText.c_str());
