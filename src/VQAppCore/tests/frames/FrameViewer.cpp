@@ -419,7 +419,8 @@ int PelmMain(int argc, wchar_t** argv)
         dispatch_source_set_timer(timer, dispatch_time(DISPATCH_TIME_NOW, 50 * NSEC_PER_MSEC), 50 * NSEC_PER_MSEC, 0);
         // With -shots the surface of each state is written once the views had a second to paint.
         NSTimeInterval shotDue = NSCurrentClock().now() + 1;
-        std::string selected;
+        std::string selected, pending;
+        int steadyTicks = 0;
         dispatch_source_set_event_handler(timer, [&] {
             IBatchPage* now = session.document->GetPageMediator()->GetCurrentOpenedPage();
             if (now != shown) {
@@ -427,8 +428,13 @@ int PelmMain(int argc, wchar_t** argv)
                 printState(session, ++step);
                 shotDue = NSCurrentClock().now() + 1;
             }
+            // A click selects on the press and moves the zoom view on the release: the selection is
+            // printed once it stayed the same for four ticks, so a line never shows the state between.
             const std::string selection = selectedBlock(session);
-            if (selection != selected) {
+            if (selection != pending) {
+                pending = selection;
+                steadyTicks = 0;
+            } else if (++steadyTicks == 4 && selection != selected) {
                 selected = selection;
                 if (!selected.empty())
                     printf("%s\n", selected.c_str());
