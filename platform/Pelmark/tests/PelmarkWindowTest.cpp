@@ -36,6 +36,22 @@ std::string Tool(const std::vector<std::string>& arguments, const std::string& s
     return text;
 }
 
+// The grey pixels (neither white paper, nor the flat placeholder, nor a row's colours) in the page
+// list's picture column of a picture of the window: the print and frames of the rows' thumbnails.
+int ThumbnailPixels(const std::string& png, const std::string& scratch)
+{
+    const int height = std::atoi(Tool({"identify", "-format", "%h", png}, scratch).c_str());
+    if (height <= 0)
+        return -1;
+    // The column beside the rows' texts, from below the toolbar to above the process pane.
+    const std::string column = "36x" + std::to_string(height * 68 / 100) + "+10+" + std::to_string(height * 12 / 100);
+    return std::atoi(Tool({"convert", png, "-crop", column, "+repage", "-fx",
+                           "(saturation<0.15 && lightness>0.15 && lightness<0.85) ? 1 : 0", "-format",
+                           "%[fx:round(mean*w*h)]", "info:"},
+                          scratch)
+                         .c_str());
+}
+
 class PelmarkWindow : public testing::Test {
 protected:
     void SetUp() override
@@ -304,6 +320,8 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         const std::string screenshot = root.Path() + "/window.png";
         const double after = Saturation(window, screenshot);
         EXPECT_GT(after, before) << "no blocks shown";
+        // The page list's rows show their pages' thumbnails, made in the background.
+        EXPECT_GT(ThumbnailPixels(screenshot, scratch), 100) << "no thumbnails in the page list";
         // The picture README.md shows, when asked for: made smaller, in a palette of colours.
         if (const char* keep = getenv("PELMARK_SCREENSHOT")) {
             EXPECT_EQ(0, EngineTesting::RunTool({"convert", screenshot, "-resize", "60%", "-colors", "64", std::string("PNG8:") + keep},
