@@ -204,7 +204,17 @@ struct CThumbnailCache::CShared {
         uses.splice(uses.begin(), uses, entry.Use);
     }
 
-    // Main thread: the thumbnails made take their places; the oldest leave beyond the capacity.
+    // The files asked for longest ago leave beyond the capacity.
+    void trim()
+    {
+        while (entries.size() > capacity && !uses.empty()) {
+            entries.erase(uses.back());
+            uses.pop_back();
+        }
+    }
+
+    // Main thread: the thumbnails made take the places of their files (a file that left meanwhile
+    // comes back as the one asked for longest ago).
     void deliver()
     {
         std::vector<CMade> arrived;
@@ -223,19 +233,15 @@ struct CThumbnailCache::CShared {
             const std::string path = m.Stamp.Path;
             auto found = entries.find(path);
             if (found == entries.end()) {
-                uses.push_front(path);
-                entries.emplace(path, CEntry{std::move(m.Stamp), image, uses.begin()});
+                uses.push_back(path);
+                entries.emplace(path, CEntry{std::move(m.Stamp), image, std::prev(uses.end())});
             } else {
                 found->second.Stamp = std::move(m.Stamp);
                 found->second.Image = image;
-                touch(found->second);
             }
             ready.push_back(path);
         }
-        while (entries.size() > capacity && !uses.empty()) {
-            entries.erase(uses.back());
-            uses.pop_back();
-        }
+        trim();
         for (const std::string& path : ready)
             if (onReady && *onReady)
                 (*onReady)(path);
@@ -276,9 +282,15 @@ NSImage* CThumbnailCache::thumbnail(const std::string& path)
         shared->touch(found->second);
         if (found->second.Stamp == stamp)
             return found->second.Image.get();
+        shared->request(stamp);
+        return found->second.Image.get();
     }
+    // Asked for now: its place in the cache is kept for the thumbnail to come.
+    shared->uses.push_front(path);
+    shared->entries.emplace(path, CShared::CEntry{CImageFileStamp(), nullptr, shared->uses.begin()});
+    shared->trim();
     shared->request(stamp);
-    return found != shared->entries.end() ? found->second.Image.get() : nullptr;
+    return nullptr;
 }
 
 void CThumbnailCache::showIn(CVQTitledListViewItem* item, const std::string& path)
