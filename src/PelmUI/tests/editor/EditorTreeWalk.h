@@ -16,13 +16,13 @@ void Collect(CEditorItem* item, std::vector<T*>& found)
         Collect(child, found);
 }
 
-// The first item of the kind in the subtree in tree order, or null.
+// The first item of the kind in the subtree in tree order, or null (also for no subtree).
 template <class T>
 T* FindFirst(CEditorItem* item)
 {
     if (auto* match = dynamic_cast<T*>(item))
         return match;
-    for (CEditorItem* child = item->First(); child; child = child->Next())
+    for (CEditorItem* child = item ? item->First() : nullptr; child; child = child->Next())
         if (T* match = FindFirst<T>(child))
             return match;
     return nullptr;
