@@ -209,18 +209,10 @@ int DarkInRow(const CCanvas& canvas, int y, int x0, int x1)
 
 // --- doubles of a section's streams ---------------------------------------------------------------
 
-template <class TFace>
-class CNodeFace : public TFace {
-public:
-    bool IsValid() const override { return true; }
-    PObj::CRect GetRect() const override { return rect; }
-    int GetChildrenCount() const override { return 0; }
-    PObj::CPtr<TextRendering::IRenderedItem> GetChild(int) const override { return {}; }
-    PObj::CRect rect;
-};
+using EditorTesting::CItemFace;
 
 // A column or an incut without elements; an incut's region is its rectangle.
-class CStream : public CNodeFace<TextRendering::IRenderedIncut>, public CNotifySourceImpl<TextRendering::IRenderedPageStreamNotification> {
+class CStream : public CItemFace<TextRendering::IRenderedIncut>, public CNotifySourceImpl<TextRendering::IRenderedPageStreamNotification> {
 public:
     explicit CStream(const PObj::CRect& r) { rect = r; }
     int GetElementsCount() const override { return 0; }
@@ -237,14 +229,14 @@ public:
 };
 
 // A plain column: a stream that is no incut.
-class CColumn : public CNodeFace<TextRendering::IRenderedPageStream>, public CNotifySourceImpl<TextRendering::IRenderedPageStreamNotification> {
+class CColumn : public CItemFace<TextRendering::IRenderedPageStream>, public CNotifySourceImpl<TextRendering::IRenderedPageStreamNotification> {
 public:
     explicit CColumn(const PObj::CRect& r) { rect = r; }
     int GetElementsCount() const override { return 0; }
     PObj::CPtr<TextRendering::IRenderedPageElement> GetElement(int) const override { return {}; }
 };
 
-class CMain : public CNodeFace<TextRendering::IRenderedMainText> {
+class CMain : public CItemFace<TextRendering::IRenderedMainText> {
 public:
     int GetColumnsCount() const override { return static_cast<int>(columns.size()); }
     PObj::CPtr<TextRendering::IRenderedPageStream> GetColumn(int index) const override { return columns.at(static_cast<size_t>(index)); }
@@ -253,7 +245,7 @@ public:
     bool rtl = false;
 };
 
-class CSection : public CNodeFace<TextRendering::IRenderedPageSection>, public CNotifySourceImpl<TextRendering::IRenderedPageSectionNotification> {
+class CSection : public CItemFace<TextRendering::IRenderedPageSection>, public CNotifySourceImpl<TextRendering::IRenderedPageSectionNotification> {
 public:
     PObj::CPtr<TextRendering::IRenderedMainText> GetMainText() const override { return main; }
     int GetStreamsCount() const override { return static_cast<int>(streams.size()); }
