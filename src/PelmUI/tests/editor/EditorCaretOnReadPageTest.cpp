@@ -193,12 +193,7 @@ TEST_F(EditorCaretOnReadPage, APositionInABlockThePageNoLongerHasResetsTheCursor
 {
     for (int mode : {2, 1}) {
         EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, mode);
-        CEditorPosition gone;
-        gone.IsSet = true;
-        gone.BlockId = L"{01234567-89AB-CDEF-0123-456789ABCDEF}";
-        gone.PageElementIndex = 0;
-        gone.ParagraphIndex = 0;
-        gone.CharIndex = 0;
+        const CEditorPosition gone = EditorTesting::PositionIn(L"{01234567-89AB-CDEF-0123-456789ABCDEF}", 0, 0);
         CEditorCursor cursor;
         ForEachParagraph(shown.System->Tree(), [&](CEditorParagraph* paragraph) { cursor.SetLocation(paragraph, 0); });
         CSetCursorPositionCommand set(gone, &cursor, page->GetTextStorage());
