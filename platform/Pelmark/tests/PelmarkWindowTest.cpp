@@ -186,6 +186,32 @@ protected:
         }
     }
 
+    // Starts the program (a fresh home) and opens the page image through File ▸ Open; answers the
+    // window once the page was read as it came (the settings' mode for added pages), empty after a
+    // failure.
+    std::string StartAndOpen(CPelmarkProcess& process, const std::string& image)
+    {
+        if (!process.Start()) {
+            ADD_FAILURE() << "Pelmark does not start";
+            return std::string();
+        }
+        const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
+        if (window.empty()) {
+            ADD_FAILURE() << "no window: " << process.ErrorsSoFar();
+            return std::string();
+        }
+        const size_t offset = process.ErrorsSoFar().size();
+        Keys(window, "ctrl+o");
+        ChooseInPanel("Open", image, false);
+        if (HasFatalFailure())
+            return std::string();
+        if (!WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) {
+            ADD_FAILURE() << "the page is not read: " << process.ErrorsSoFar();
+            return std::string();
+        }
+        return window;
+    }
+
     // Waits until standard error, from the offset on, shows the texts one after the other (an
     // operation's progress lines: "Recogniz", then "100%"), and then nothing more for a while.
     bool WaitForLines(CPelmarkProcess& process, size_t from, const std::vector<std::string>& texts, double seconds)
@@ -297,15 +323,8 @@ TEST_F(PelmarkWindow, ATurnedPageGetsAFreshThumbnail)
     ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/upright.png", 41).empty());
     CTempFolder home;
     CPelmarkProcess process({}, home.Path());
-    ASSERT_TRUE(process.Start());
-    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
-    ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
-    const size_t offset = process.ErrorsSoFar().size();
-    Keys(window, "ctrl+o");
-    ChooseInPanel("Open", pages + "/upright.png", false);
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
+    const std::string window = StartAndOpen(process, pages + "/upright.png");
+    ASSERT_FALSE(window.empty());
     const std::string upright = root.Path() + "/upright-window.png";
     Saturation(window, upright);
     const auto [width, height] = ThumbnailSize(upright, scratch);
@@ -469,19 +488,12 @@ TEST_F(PelmarkWindow, AFileDroppedOnThePageListBecomesTheLastPage)
     ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/dropped.png", 22).empty());
     CTempFolder home;
     CPelmarkProcess process({}, home.Path());
-    ASSERT_TRUE(process.Start());
-    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
-    ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
-    size_t offset = process.ErrorsSoFar().size();
-    Keys(window, "ctrl+o");
-    ChooseInPanel("Open", pages + "/first.png", false);
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
+    const std::string window = StartAndOpen(process, pages + "/first.png");
+    ASSERT_FALSE(window.empty());
     ASSERT_TRUE(WaitForTitle(window, "Untitled [1]", 30)) << Title(window);
 
     // Pressed on the source, moved in steps onto the page list, released there.
-    offset = process.ErrorsSoFar().size();
+    const size_t offset = process.ErrorsSoFar().size();
     ASSERT_TRUE(DragFile(pages + "/dropped.png", window, 95, 305));
     EXPECT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
     // The dropped page opens as page 2.
