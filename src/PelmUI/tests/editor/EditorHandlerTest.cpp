@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EditorTesting.h"
+#include "EditorTreeWalk.h"
 #include "ViewTesting.h"
 #include "PelmUI/Editor/EditorHandler.h"
 #include "PelmUI/Scale.h"
@@ -492,10 +493,7 @@ TEST_F(EditorHandler, TheWindowLayersDoubleClickSelectsTheWordAndATripleOneThePa
     settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
     Bind();
     ShowPage();
-    CEditorItem* item = view->tree();
-    while (item && !dynamic_cast<CEditorParagraph*>(item))
-        item = item->First();
-    auto* paragraph = dynamic_cast<CEditorParagraph*>(item);
+    auto* paragraph = EditorTesting::FindFirst<CEditorParagraph>(view->tree());
     ASSERT_NE(nullptr, paragraph);
     ASSERT_EQ(L"The first paragraph of the page.", EditorTesting::Wide(paragraph->Paragraph()->GetText()).substr(0, 32));
     view->RenderSystem()->UpdateControllers(true);
