@@ -37,7 +37,9 @@ int64_t rowBytes(const PageFormat& format)
 // and gives the block back. After a failed write the blocks still sent are dropped.
 class TiffPageWriter::BlockWriter {
 public:
-    BlockWriter(tiff* file, size_t size, int count) : file(file), memory(std::make_unique_for_overwrite<uint8_t[]>(size * size_t(count)))
+    // A page of unknown height gives the rows of its strips (0 otherwise).
+    BlockWriter(tiff* file, size_t size, int count, uint32_t growingRowsPerStrip)
+        : file(file), growingRowsPerStrip(growingRowsPerStrip), memory(std::make_unique_for_overwrite<uint8_t[]>(size * size_t(count)))
     {
         for (int i = 0; i < count; i++)
             unused.push_back(memory.get() + size * size_t(i));
@@ -127,6 +129,12 @@ private:
             }
             int code = 0;
             if (!dropped) {
+                // libtiff keeps room for as many strips as there are samples in a page of unknown
+                // height, and takes more only for a page whose height covers them.
+                uint16_t samples = 1;
+                TIFFGetFieldDefaulted(file, TIFFTAG_SAMPLESPERPIXEL, &samples);
+                if (growingRowsPerStrip != 0 && job.strip >= samples)
+                    TIFFSetField(file, TIFFTAG_IMAGELENGTH, (job.strip + 1) * growingRowsPerStrip);
                 errno = 0;
                 if (TIFFWriteRawStrip(file, job.strip, job.bytes, tmsize_t(job.length)) != tmsize_t(job.length))
                     code = errno != 0 ? errno : EIO;
@@ -142,6 +150,7 @@ private:
     }
 
     tiff* const file;
+    const uint32_t growingRowsPerStrip;
     std::unique_ptr<uint8_t[]> memory;
     std::mutex mutex;
     std::condition_variable work;
@@ -227,7 +236,8 @@ bool TiffPageWriter::Create(const std::string& folder, const std::string& base, 
         if (int64_t(format.bytesPerLine) == rowBytes(format)) {
             rowsPerStrip = perStrip;
             blockRows = std::clamp<int64_t>(blockBytes / format.bytesPerLine, 1, perStrip);
-            blocks = std::make_unique<BlockWriter>(file, size_t(blockRows * format.bytesPerLine), blockCount);
+            blocks = std::make_unique<BlockWriter>(file, size_t(blockRows * format.bytesPerLine), blockCount,
+                                                   format.lines > 0 ? 0 : uint32_t(perStrip));
             block = blocks->take();
         }
     }
