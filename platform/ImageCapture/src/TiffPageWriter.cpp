@@ -21,10 +21,10 @@ namespace {
 // The largest page taken: 2^31 bytes of rows and 2^20 pixels a side.
 constexpr int64_t maxPageBytes = int64_t(1) << 31;
 constexpr int maxSide = 1 << 20;
-// Blocks of rows handed to the writing thread: about this many bytes each, this many at most in
-// memory (being filled, waiting or being written).
-constexpr int64_t blockBytes = int64_t(256) << 10;
-constexpr int blockCount = 8;
+// Blocks of rows handed to the writing thread: about this many bytes each (a strip), this many
+// at most in memory (being filled, waiting or being written).
+constexpr int64_t blockBytes = int64_t(1) << 20;
+constexpr int blockCount = 3;
 
 int64_t rowBytes(const PageFormat& format)
 {

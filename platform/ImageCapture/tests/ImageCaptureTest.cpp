@@ -582,8 +582,8 @@ protected:
 };
 
 // Blocks of rows go to the file on the page's own thread while the device goes on; the file is
-// the one libtiff writes row by row: strips that end inside a block, rows beyond the announced
-// ones dropped, a page of unknown height ending in part of a row.
+// the one libtiff writes row by row: reads that end inside rows and blocks, rows beyond the
+// announced ones dropped, a page of unknown height ending in part of a row.
 TEST_F(PageWriting, TheFileIsLibtiffsOwnHoweverTheBlocksFall)
 {
     using ImageCaptureImpl::PageFormat;
