@@ -43,7 +43,8 @@ public:
     {
         for (int i = 0; i < count; i++)
             unused.push_back(memory.get() + size * size_t(i));
-        // The thread takes no signal of the process's (a file size limit then fails the write, too).
+        // The thread takes none of the process's signals (past a file size limit its write fails
+        // instead of the signal ending the process).
         sigset_t all, previous;
         sigfillset(&all);
         pthread_sigmask(SIG_BLOCK, &all, &previous);
