@@ -418,7 +418,8 @@ struct ICScannerAccess {
         bool started = false;
         for (;;) {
             SANE_Int length = 0;
-            // Straight into the block of rows bound for the file where rows are kept as they come; else through the buffer.
+            // Straight into the block of rows bound for the file where rows are kept as they come;
+            // else through the buffer.
             size_t room = 0;
             uint8_t* direct = writer.Space(room);
             SANE_Byte* into = direct ? direct : buffer.data();

@@ -21,10 +21,10 @@ namespace {
 // The largest page taken: 2^31 bytes of rows and 2^20 pixels a side.
 constexpr int64_t maxPageBytes = int64_t(1) << 31;
 constexpr int maxSide = 1 << 20;
-// Blocks of rows handed to the writing thread: about this many bytes each, this many at most in
-// memory (being filled, waiting or being written).
-constexpr int64_t blockBytes = int64_t(256) << 10;
-constexpr int blockCount = 8;
+// Blocks of rows handed to the writing thread: about this many bytes each (a strip), this many
+// at most in memory (being filled, waiting or being written).
+constexpr int64_t blockBytes = int64_t(1) << 20;
+constexpr int blockCount = 3;
 
 int64_t rowBytes(const PageFormat& format)
 {
@@ -37,11 +37,14 @@ int64_t rowBytes(const PageFormat& format)
 // and gives the block back. After a failed write the blocks still sent are dropped.
 class TiffPageWriter::BlockWriter {
 public:
-    BlockWriter(tiff* file, size_t size, int count) : file(file), memory(std::make_unique_for_overwrite<uint8_t[]>(size * size_t(count)))
+    // A page of unknown height gives the rows of its strips (0 otherwise).
+    BlockWriter(tiff* file, size_t size, int count, uint32_t growingRowsPerStrip)
+        : file(file), growingRowsPerStrip(growingRowsPerStrip), memory(std::make_unique_for_overwrite<uint8_t[]>(size * size_t(count)))
     {
         for (int i = 0; i < count; i++)
             unused.push_back(memory.get() + size * size_t(i));
-        // The thread takes no signal of the process's (a file size limit then fails the write, too).
+        // The thread takes none of the process's signals (past a file size limit its write fails
+        // instead of the signal ending the process).
         sigset_t all, previous;
         sigfillset(&all);
         pthread_sigmask(SIG_BLOCK, &all, &previous);
@@ -127,6 +130,12 @@ private:
             }
             int code = 0;
             if (!dropped) {
+                // libtiff keeps room for as many strips as there are samples in a page of unknown
+                // height, and takes more only for a page whose height covers them.
+                uint16_t samples = 1;
+                TIFFGetFieldDefaulted(file, TIFFTAG_SAMPLESPERPIXEL, &samples);
+                if (growingRowsPerStrip != 0 && job.strip >= samples)
+                    TIFFSetField(file, TIFFTAG_IMAGELENGTH, (job.strip + 1) * growingRowsPerStrip);
                 errno = 0;
                 if (TIFFWriteRawStrip(file, job.strip, job.bytes, tmsize_t(job.length)) != tmsize_t(job.length))
                     code = errno != 0 ? errno : EIO;
@@ -142,6 +151,7 @@ private:
     }
 
     tiff* const file;
+    const uint32_t growingRowsPerStrip;
     std::unique_ptr<uint8_t[]> memory;
     std::mutex mutex;
     std::condition_variable work;
@@ -227,7 +237,8 @@ bool TiffPageWriter::Create(const std::string& folder, const std::string& base, 
         if (int64_t(format.bytesPerLine) == rowBytes(format)) {
             rowsPerStrip = perStrip;
             blockRows = std::clamp<int64_t>(blockBytes / format.bytesPerLine, 1, perStrip);
-            blocks = std::make_unique<BlockWriter>(file, size_t(blockRows * format.bytesPerLine), blockCount);
+            blocks = std::make_unique<BlockWriter>(file, size_t(blockRows * format.bytesPerLine), blockCount,
+                                                   format.lines > 0 ? 0 : uint32_t(perStrip));
             block = blocks->take();
         }
     }

@@ -1,9 +1,10 @@
 // The capture window as a user meets it, on a real X server (Xvfb) with real input through xdotool
 // and SANE's test backend: with no device the pop-up says so; with the test scanners a click on the
-// pop-up and on "test:0..." opens its pane and shows the overview, a drag of the bottom-right knob
-// makes the size type custom, and the import button scans one TIFF of the dragged area at the
-// chosen resolution, which reaches the window's delegate and which the engine's folder batch adds
-// as a page of that resolution; the button then reads "Scan" again.
+// pop-up and on "test:0..." opens its pane and shows the overview, 200 dpi is chosen in the
+// resolution menu, a drag of the bottom-right knob makes the size type custom, and the import
+// button scans one TIFF of the dragged area at the chosen resolution, which reaches the window's
+// delegate and which the engine's folder batch adds as a page of that resolution; the button then
+// reads "Scan" again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
