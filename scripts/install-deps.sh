@@ -15,6 +15,8 @@ PACKAGES+=(libzip-dev unzip libxml2-utils epubcheck poppler-utils
 PACKAGES+=(libqpdf-dev liblcms2-dev djvulibre-bin)
 # The display backend (GTK 4) and what its tests drive and capture the X server with.
 PACKAGES+=(libgtk-4-dev xvfb xauth xdotool imagemagick libxfixes-dev)
+# The window benchmark presses keys through XTest.
+PACKAGES+=(libxtst-dev)
 # The send-to library: GIO's default applications, xdg-email and the MIME database.
 PACKAGES+=(libglib2.0-dev xdg-utils shared-mime-info)
 # The HTTP client of the web services (libcurl) and the certificate tool of its tests.

@@ -4,6 +4,7 @@
 #include <gdk/x11/gdkx.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,20 +19,22 @@ Backend* Backend::self = nullptr;
 
 namespace {
 
-// The application quits as the user would make it (terminate: — its observers keep what the user
-// made), then the process ends. Whatever touches the lost display meanwhile comes back here and
-// ends the process at once.
-[[noreturn]] void DisplayLost()
+// Set when the display's connection is gone; read by the main loop's wait.
+std::atomic<bool> displayGone{false};
+
+// Xlib reports a lost connection to the IO error handler and then to the display's exit handler;
+// both only note it and return (libX11 1.7 on lets the exit handler return: the call that found the
+// connection gone returns, and later calls on it do nothing). The application learns it from the
+// main loop, outside the library's calls.
+int ConnectionLost(Display*)
 {
-    static bool quitting = false;
-    if (!quitting) {
-        quitting = true;
-        std::fprintf(stderr, "the display closed: quitting\n");
-        std::fflush(nullptr);
-        NSApp->terminate(nullptr);
-    }
-    std::fflush(nullptr);
-    std::_Exit(0);
+    displayGone = true;
+    return 0;
+}
+
+void ConnectionLostExit(Display*, void*)
+{
+    displayGone = true;
 }
 
 }  // namespace
@@ -40,17 +43,28 @@ Backend::Backend()
 {
     self = this;
     gdkDisplay = gdk_display_get_default();
-    // A display that goes away ends the application as a quit does: nothing is left half done on
-    // a connection that no longer exists, and no core is dumped.
-    g_signal_connect(gdkDisplay, "closed", G_CALLBACK(+[](GdkDisplay*, gboolean, gpointer) { DisplayLost(); }),
+    // A display that goes away ends the application as a quit does (displayLost).
+    g_signal_connect(gdkDisplay, "closed", G_CALLBACK(+[](GdkDisplay*, gboolean, gpointer) { displayGone = true; }),
                      nullptr);
-    // On X a lost connection is reported to Xlib's handler, which would end the process with a
-    // failure.
-    if (GDK_IS_X11_DISPLAY(gdkDisplay))
-        XSetIOErrorHandler([](Display*) -> int {
-            DisplayLost();
-            return 0;
-        });
+    if (GDK_IS_X11_DISPLAY(gdkDisplay)) {
+        XSetIOErrorHandler(ConnectionLost);
+        XSetIOErrorExitHandler(gdk_x11_display_get_xdisplay(gdkDisplay), ConnectionLostExit, nullptr);
+    }
+}
+
+// The layer goes on headless, so that nothing reaches the lost connection any more, and the
+// application quits as the user would make it (terminate: — its observers keep what the user made).
+void Backend::displayLost()
+{
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    std::fprintf(stderr, "the display closed: quitting\n");
+    std::fflush(stderr);
+    if (NSCurrentDisplay() == this)
+        NSSetCurrentDisplay(nullptr);
+    NSApp->terminate(nullptr);
 }
 
 Backend::~Backend()
@@ -62,6 +76,10 @@ Backend::~Backend()
 // the timeout, so an idle application uses no processor time.
 void Backend::waitForInput(NSTimeInterval seconds)
 {
+    if (displayGone) {
+        displayLost();
+        return;
+    }
     GMainContext* context = g_main_context_default();
     refreshMenuStates();
     if (!(seconds > 0)) {
@@ -80,6 +98,8 @@ void Backend::waitForInput(NSTimeInterval seconds)
         g_source_destroy(timeout);
         g_source_unref(timeout);
     }
+    if (displayGone)
+        displayLost();
 }
 
 void Backend::wake()

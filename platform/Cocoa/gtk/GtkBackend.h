@@ -92,6 +92,8 @@ public:
     static Backend* instance() { return self; }
 
 private:
+    // The display went away: the layer goes on without it and the application quits.
+    void displayLost();
     WindowPeer& makePeer(NSWindow* window);
     // Controls (GtkControls.cpp): widgets for the controls of a window's view tree.
     void attachControls(WindowPeer& peer, NSView* view);

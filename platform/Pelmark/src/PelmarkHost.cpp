@@ -552,11 +552,16 @@ private:
     int runWindow()
     {
         bool quit = false;
+        bool displayGone = false;
         mainWindow->onQuit = [&quit] { quit = true; };
-        NSApp->setTerminationHandler([this, &quit] {
+        // terminate: comes when the display went away: the run ends as Quit ends it, without the
+        // close question nobody could answer; a running operation is stopped as Quit stops it.
+        NSApp->setTerminationHandler([this, &quit, &displayGone] {
             if (!quit)
                 mainWindow->saveLayout();
             quit = true;
+            displayGone = true;
+            StopScenario();
         });
         CPelmarkScripting scripting(controller);
         scripting.scanThrough(documentDelegate.get(), ui.get());
@@ -584,9 +589,28 @@ private:
         NSApp->setTerminationHandler(nullptr);
         mainWindow->stopRefreshing();
         scripting.stop();
+        if (displayGone)
+            closeKeepingWork();
         stopQuietly();
         mainWindow->window()->orderOut();
         return ES_Done;
+    }
+
+    // The display went away: the operation winds down, then the document closes as on Quit, and
+    // an untitled document keeps its folder, which the next start offers to recover.
+    void closeKeepingWork()
+    {
+        NSRef<NSDate> limit = NSDate::dateWithTimeIntervalSinceNow(30);
+        while (ScenarioRunning() && NSDate::date()->timeIntervalSinceDate(limit.get()) < 0)
+            pass(0.05);
+        if (!controller.isRunning() || !GetPelmApp()->HasPacketDoc() || !GetPelmApp()->GetPacketDoc()->HasBatch())
+            return;
+        try {
+            GetPelmApp()->GetPacketDoc()->CloseBatchKeepingUntitled();
+        } catch (PObj::CException* e) {
+            ui->printLine("while closing the document: " + Utf8(e->MessageText()));
+            e->Delete();
+        }
     }
 
     // Stops the scenario and its workers, the core, and removes what the run had begun to write.

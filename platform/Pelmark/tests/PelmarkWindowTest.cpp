@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "EngineTesting.h"
 #include "ExportFixture.h"
 #include "PelmarkTesting.h"
@@ -310,6 +314,35 @@ protected:
         return std::atof(mean.c_str());
     }
 
+    // Whether a page file (".xml") below the folder holds the text.
+    static bool PageFilesHold(const std::string& folder, const std::string& text)
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+            if (entry.path().extension() == ".xml" && entry.path().parent_path().filename() == "pages" &&
+                EngineTesting::ReadFileBytes(entry.path().string()).find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // Sets a boolean in the user defaults the program wrote into the home's configuration folder.
+    static bool SetUserDefault(const std::string& home, const std::string& key, bool value)
+    {
+        const std::string path = home + "/config/Pelmark/com.zarvo.Pelmark.plist";
+        std::string text = EngineTesting::ReadFileBytes(path);
+        const std::string name = "<key>" + key + "</key>";
+        const size_t at = text.find(name);
+        if (at == std::string::npos)
+            return false;
+        const size_t begin = text.find('<', at + name.size());
+        const size_t end = text.find('>', begin);
+        if (begin == std::string::npos || end == std::string::npos)
+            return false;
+        text.replace(begin, end + 1 - begin, value ? "<true/>" : "<false/>");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        return true;
+    }
+
     CTempFolder root;
     std::string scratch;
 };
@@ -463,19 +496,22 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
     EXPECT_GE(PelmarkTesting::ShareOfWords(expected, words), 0.9) << words.size() << " words; first " << PelmarkTesting::ShareOfWords(first, words)
                                                   << ", second " << PelmarkTesting::ShareOfWords(second, words) << "\n" << errors;
 
-    // Started again: the document was closed properly (no recovery question) and, with the
-    // settings' defaults ("OpenLastBatch" off, no untitled document made at start-up), the window
-    // opens without a document; the saved document is a document folder.
+    // The correction reached the saved document's pages.
+    EXPECT_TRUE(PageFilesHold(saved, "Zorblax")) << "the saved document lacks the correction";
+
+    // Started again with "OpenLastBatch" switched on in the user's settings: the document saved on
+    // Quit (the last opened one) reopens, and nothing asks about a document not closed properly.
+    ASSERT_TRUE(SetUserDefault(home.Path(), "OpenLastBatch", true));
     CPelmarkProcess again({}, home.Path());
     ASSERT_TRUE(again.Start());
     const std::string window = WaitForWindow("Pelmark$", 120, again.Pid());
     ASSERT_FALSE(window.empty()) << again.ErrorsSoFar();
-    std::this_thread::sleep_for(3s);
-    EXPECT_EQ("Pelmark", Title(window));
+    EXPECT_TRUE(WaitForTitle(window, "Corrected document [", 60)) << Title(window) << "\n" << again.ErrorsSoFar();
     EXPECT_EQ(std::string::npos, again.ErrorsSoFar().find("not closed properly"));
-    EXPECT_FALSE(PelmarkTesting::FilesIn(saved).empty());
     again.Signal(SIGTERM);
     again.Wait(60);
+    // Closed again as it was opened: the document folder stays.
+    EXPECT_TRUE(PageFilesHold(saved, "Zorblax"));
 }
 
 // A page image dragged from another program (a GTK window standing in for a file manager) and
@@ -562,6 +598,120 @@ TEST_F(PelmarkWindow, CancelStopsALongReadAndTheWindowKeepsAnswering)
     EXPECT_EQ(std::string::npos, before.find("Recognized 20 of 20", offset)) << before.substr(offset);
     process.Signal(SIGTERM);
     process.Wait(60);
+}
+
+// An X server of the test's own, which the test can take away: the first free display number from
+// 150 on; the test's processes (xdotool, the program) use it while it stands.
+class CPrivateDisplay {
+public:
+    CPrivateDisplay()
+    {
+        const char* before = getenv("DISPLAY");
+        previous = before ? before : "";
+        for (int n = 150 + getpid() % 40; n < 250 && number < 0; n++)
+            if (!std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") &&
+                !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+                number = n;
+    }
+    ~CPrivateDisplay()
+    {
+        Stop();
+        setenv("DISPLAY", previous.c_str(), 1);
+    }
+    CPrivateDisplay(const CPrivateDisplay&) = delete;
+    CPrivateDisplay& operator=(const CPrivateDisplay&) = delete;
+
+    bool Start()
+    {
+        if (number < 0)
+            return false;
+        const std::string name = ":" + std::to_string(number);
+        server = fork();
+        if (server == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1400x1000x24", "-nolisten", "tcp", nullptr);
+            _exit(127);
+        }
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        for (int i = 0; i < 100 && !std::filesystem::exists(socket); i++)
+            std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(300ms);
+        setenv("DISPLAY", name.c_str(), 1);
+        return server > 0 && std::filesystem::exists(socket);
+    }
+    // Takes the display away (the server ends).
+    void Stop()
+    {
+        if (server <= 0)
+            return;
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+        server = -1;
+    }
+
+private:
+    int number = -1;
+    pid_t server = -1;
+    std::string previous;
+};
+
+// The display goes away while a document with a correction is open: the program ends as Quit ends
+// it, with status 0 and without a question; the untitled document keeps its folder with the page and
+// the correction, and the next start offers it back (the recovery question) with its page.
+TEST_F(PelmarkWindow, ADisplayThatGoesAwayEndsTheRunAndTheDocumentComesBack)
+{
+    const std::string page = root.Path() + "/page.png";
+    ASSERT_FALSE(PelmarkTesting::WriteTextPage(page, 41).empty());
+    CTempFolder home;
+    CPrivateDisplay display;
+    ASSERT_TRUE(display.Start());
+    CPelmarkProcess process({}, home.Path());
+    ASSERT_TRUE(process.Start());
+    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
+    ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
+    const size_t offset = process.ErrorsSoFar().size();
+    Keys(window, "ctrl+o");
+    ChooseInPanel("Open", page, false);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
+    ASSERT_TRUE(WaitForTitle(window, "Untitled [1]", 30)) << Title(window);
+    // A correction typed into the text editor.
+    const CFrame frame = Frame(window);
+    Xdo({"mousemove", "--sync", std::to_string(frame.X + frame.Width * 72 / 100),
+         std::to_string(frame.Y + frame.Height * 10 / 100)});
+    Xdo({"click", "1"});
+    std::this_thread::sleep_for(300ms);
+    Xdo({"type", "--delay", "30", "Quuxine "});
+    std::this_thread::sleep_for(1s);
+
+    display.Stop();
+    const auto lost = std::chrono::steady_clock::now();
+    const PelmarkTesting::CRunResult result = process.Wait(60);
+    EXPECT_LT(std::chrono::steady_clock::now() - lost, 15s);
+    EXPECT_FALSE(result.TimedOut);
+    EXPECT_EQ(0, result.Status) << result.Errors;
+    EXPECT_NE(std::string::npos, result.Errors.find("the display closed: quitting")) << result.Errors;
+    // The untitled document's folder stays, with the page and the correction.
+    const std::string untitled = home.Path() + "/home/.local/state/Pelmark/untitled";
+    EXPECT_TRUE(PageFilesHold(untitled, "Quuxine")) << result.Errors;
+
+    // The next start offers the document back; recovered, it shows its page.
+    ASSERT_TRUE(display.Start());
+    CPelmarkProcess again({}, home.Path());
+    ASSERT_TRUE(again.Start());
+    // The question comes during the start, before the main window shows; its default button recovers.
+    const std::string question = WaitForWindow("not closed properly", 120, again.Pid());
+    ASSERT_FALSE(question.empty()) << again.ErrorsSoFar();
+    std::this_thread::sleep_for(1s);
+    Xdo({"key", "Return"});
+    const std::string reopened = WaitForWindow("Pelmark$", 120, again.Pid());
+    ASSERT_FALSE(reopened.empty()) << again.ErrorsSoFar();
+    EXPECT_TRUE(WaitForTitle(reopened, "Untitled (Recovered) [1]", 60)) << Title(reopened) << "\n" << again.ErrorsSoFar();
+    again.Signal(SIGTERM);
+    again.Wait(60);
 }
 
 }  // namespace

@@ -98,6 +98,10 @@ public:
     void CreateSpecialUntitledBatch(const PObj::CUnicodeString& optionsFile);
     bool OpenLastUntitledBatch();
     bool CloseBatch(bool ask);
+    // Closes without questions when nobody can answer them (the display went away): a document
+    // folder as CloseBatch does; an untitled document keeps its folder, which the next start
+    // offers to recover.
+    bool CloseBatchKeepingUntitled();
     bool CloseBatchTA(CTABatchCallbacks* callbacks, bool force);
     bool DeleteBatch(bool ask);
     bool DoCopyBatchTo(const PObj::CUnicodeString& folder);

@@ -377,6 +377,20 @@ bool CPacketDoc::CloseBatch(bool ask)
     return !HasBatch();
 }
 
+bool CPacketDoc::CloseBatchKeepingUntitled()
+{
+    if (!HasBatch())
+        POBJ_INTERNAL_ERROR();
+    // A memory batch has no folder to keep.
+    if (!IsUntitledBatch() || !batchHolder->IsFolderHooked())
+        return CloseBatch(false);
+    closeProgressWindow();
+    beforeCloseBatch();
+    batchHolder->CloseUntitledBatch();
+    afterCloseBatch();
+    return !HasBatch();
+}
+
 bool CPacketDoc::CloseBatchTA(CTABatchCallbacks* callbacks, bool force)
 {
     DebugTools::CFunctionLogger logger(L"CPacketDoc::CloseBatchTA", L"PacketDoc.cpp", __LINE__, L"");

@@ -1,0 +1,481 @@
+// The main window of Pelmark against the program's other roads, as a user meets them on a display
+// (run it on one: xvfb-run -a -s "-screen 0 1400x1000x24" env GDK_BACKEND=x11 GSK_RENDERER=cairo ...):
+//
+// - opening a 200-page document folder given on the command line: from the start of the process to
+//   the window shown with the document's first page ("<name> [1]" in its title), against the
+//   terminal run of the same command line to its "running without a window" line (target: 1.5 times
+//   at most);
+// - typing into the text editor while the document's 20 pages are read, against typing into the
+//   same document once the reading ended: from a key pressed (XTest) to the editor's picture
+//   changing around the caret, median of the keys (target: 2 times at most).
+//
+// A plain program next to Pelmark; each run of Pelmark gets a fresh home. Build with the release
+// preset and run from build-release/bin.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <limits.h>
+#include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "EngineTesting.h"
+#include "PageGenerator.h"
+
+// Last: Xlib's macros (None, Status, True) would clash with the engine's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point begin)
+{
+    return std::chrono::duration<double>(Clock::now() - begin).count();
+}
+
+std::string Folder()
+{
+    static std::string folder;
+    if (folder.empty()) {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/pelmark-window-bench-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            folder = pattern;
+    }
+    return folder;
+}
+
+std::string PelmarkPath()
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    std::string self(buffer, static_cast<size_t>(length > 0 ? length : 0));
+    return self.substr(0, self.rfind('/') + 1) + "Pelmark";
+}
+
+// Pelmark running with a home of its own; its standard error is collected by a thread.
+class CPelmark {
+public:
+    CPelmark(const std::vector<std::string>& arguments, bool headless)
+    {
+        static int runs = 0;
+        home = Folder() + "/home" + std::to_string(++runs);
+        for (const char* sub : {"/home", "/config", "/data", "/cache", "/runtime", "/tmp"})
+            std::filesystem::create_directories(home + sub);
+        ::chmod((home + "/runtime").c_str(), 0700);
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; entry++) {
+            std::string text(*entry);
+            if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_", 0) != 0 && text.rfind("TMPDIR=", 0) != 0 &&
+                text.rfind("PELM_DISPLAY=", 0) != 0)
+                environment.push_back(text);
+        }
+        environment.insert(environment.end(),
+                           {"HOME=" + home + "/home", "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
+                            "XDG_CACHE_HOME=" + home + "/cache", "XDG_RUNTIME_DIR=" + home + "/runtime", "TMPDIR=" + home + "/tmp"});
+        if (headless)
+            environment.push_back("PELM_DISPLAY=headless");
+        std::vector<std::string> argv = {PelmarkPath()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args, envp;
+        for (std::string& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        int channel[2];
+        if (::pipe2(channel, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, channel[1], 2);
+        Started = Clock::now();
+        if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(channel[1]);
+        reader = std::thread([this, input = channel[0]] {
+            char buffer[4096];
+            for (ssize_t got; (got = ::read(input, buffer, sizeof(buffer))) != 0;) {
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0)
+                    break;
+                std::lock_guard<std::mutex> lock(mutex);
+                errors.append(buffer, static_cast<size_t>(got));
+            }
+            ::close(input);
+        });
+    }
+    ~CPelmark()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            // Closing a large document takes its time; a run that hangs is ended.
+            const auto limit = Clock::now() + std::chrono::seconds(60);
+            int status = 0;
+            while (::waitpid(pid, &status, WNOHANG) == 0) {
+                if (Clock::now() > limit) {
+                    ::kill(pid, SIGKILL);
+                    ::waitpid(pid, &status, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        if (reader.joinable())
+            reader.join();
+        std::error_code error;
+        std::filesystem::remove_all(home, error);
+    }
+    CPelmark(const CPelmark&) = delete;
+    CPelmark& operator=(const CPelmark&) = delete;
+
+    pid_t Pid() const { return pid; }
+    std::string Errors()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return errors;
+    }
+    // Waits until standard error holds the text (from the offset on); false after the seconds.
+    bool WaitFor(const std::string& text, double seconds, size_t from = 0)
+    {
+        const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < limit) {
+            if (Errors().find(text, from) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    Clock::time_point Started;
+
+private:
+    std::string home;
+    pid_t pid = -1;
+    std::thread reader;
+    std::mutex mutex;
+    std::string errors;
+};
+
+// The display's top-level windows and their names.
+class CScreen {
+public:
+    CScreen() : display(XOpenDisplay(nullptr)) {}
+    ~CScreen()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    CScreen(const CScreen&) = delete;
+    CScreen& operator=(const CScreen&) = delete;
+    bool Open() const { return display != nullptr; }
+
+    // A shown top-level window whose name holds the text, else 0.
+    Window Find(const std::string& text)
+    {
+        Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (!XQueryTree(display, root, &root, &parent, &children, &count))
+            return 0;
+        for (unsigned i = 0; i < count && !found; i++) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            if (Name(children[i]).find(text) != std::string::npos)
+                found = children[i];
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    Window WaitFor(const std::string& text, double seconds)
+    {
+        const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < limit) {
+            if (Window window = Find(text))
+                return window;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 0;
+    }
+
+    // The window's place on the screen and size.
+    bool Frame(Window window, int& x, int& y, int& width, int& height)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes))
+            return false;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        width = attributes.width;
+        height = attributes.height;
+        return true;
+    }
+
+    void Click(int x, int y)
+    {
+        XTestFakeMotionEvent(display, -1, x, y, 0);
+        XFlush(display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        XTestFakeButtonEvent(display, 1, True, 0);
+        XFlush(display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XTestFakeButtonEvent(display, 1, False, 0);
+        XFlush(display);
+    }
+
+    // The key pressed and released (with Ctrl and Shift held: the command's shortcut).
+    void Key(KeySym symbol, bool command = false)
+    {
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        const KeyCode control = XKeysymToKeycode(display, XK_Control_L), shift = XKeysymToKeycode(display, XK_Shift_L);
+        if (command) {
+            XTestFakeKeyEvent(display, control, True, 0);
+            XTestFakeKeyEvent(display, shift, True, 0);
+        }
+        XTestFakeKeyEvent(display, code, True, 0);
+        XTestFakeKeyEvent(display, code, False, 0);
+        if (command) {
+            XTestFakeKeyEvent(display, shift, False, 0);
+            XTestFakeKeyEvent(display, control, False, 0);
+        }
+        XFlush(display);
+    }
+
+    // The pixels of a rectangle of the screen.
+    std::vector<unsigned long> Pixels(int x, int y, int width, int height)
+    {
+        std::vector<unsigned long> pixels;
+        XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (!image)
+            return pixels;
+        pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int j = 0; j < height; j++)
+            for (int i = 0; i < width; i++)
+                pixels.push_back(XGetPixel(image, i, j));
+        XDestroyImage(image);
+        return pixels;
+    }
+
+private:
+    std::string Name(Window window)
+    {
+        Atom utf8 = XInternAtom(display, "UTF8_STRING", False), name = XInternAtom(display, "_NET_WM_NAME", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, rest = 0;
+        unsigned char* data = nullptr;
+        std::string text;
+        if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &items, &rest, &data) == Success &&
+            data) {
+            text.assign(reinterpret_cast<char*>(data), items);
+            XFree(data);
+        }
+        return text;
+    }
+
+    Display* display;
+};
+
+size_t Differences(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); i++)
+        count += a[i] != b[i] ? 1 : 0;
+    return count;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// --- opening a 200-page document ------------------------------------------------------------------
+
+// A document folder of the pages (page images of a scanned page's size), made once.
+std::string DocumentOf(int pages)
+{
+    const std::string folder = Folder() + "/Document of " + std::to_string(pages) + " pages";
+    if (std::filesystem::exists(folder))
+        return folder;
+    PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(PObj::CUnicodeString(folder.c_str(), PObj::CP_UTF8));
+    EngineTesting::CPageFixture fixture;
+    for (int i = 0; i < pages; i++)
+        EngineTesting::AddPage(batch.Ptr(), fixture);
+    batch->GetPages()->Commit();
+    batch->Close();
+    return folder;
+}
+
+void OpeningADocument(int pages, int runs)
+{
+    const std::string folder = DocumentOf(pages);
+    const std::string name = std::filesystem::path(folder).filename().string();
+    CScreen screen;
+    std::vector<double> terminal, window;
+    for (int run = 0; run < runs; run++) {
+        {
+            CPelmark pelmark({folder}, true);
+            if (!pelmark.WaitFor("running without a window", 300)) {
+                fprintf(stderr, "the terminal run did not start:\n%s\n", pelmark.Errors().c_str());
+                return;
+            }
+            terminal.push_back(Since(pelmark.Started));
+        }
+        {
+            CPelmark pelmark({folder}, false);
+            if (!screen.WaitFor(name + " [1]", 300)) {
+                fprintf(stderr, "the window did not show the document:\n%s\n", pelmark.Errors().c_str());
+                return;
+            }
+            window.push_back(Since(pelmark.Started));
+        }
+    }
+    const double t = Median(terminal), w = Median(window);
+    printf("opening %d pages: terminal %.3f s, window %.3f s (median of %d), ratio %.2f (target <= 1.5)\n", pages, t, w,
+           runs, w / t);
+}
+
+// --- typing while the document is read ------------------------------------------------------------
+
+// Milliseconds from each key to the editor's picture changing around the caret.
+// Keys whose picture did not change within 3 s are counted in 'missed'.
+std::vector<double> TypingLatencies(CScreen& screen, int x, int y, int keys, const std::function<bool()>& goOn,
+                                    int& missed)
+{
+    missed = 0;
+    std::vector<double> latencies;
+    const int left = x - 150, top = y - 20, width = 400, height = 40;
+    for (int i = 0; i < keys && goOn(); i++) {
+        const std::vector<unsigned long> before = screen.Pixels(left, top, width, height);
+        const auto pressed = Clock::now();
+        screen.Key(XK_m);
+        // A typed glyph and the text it moves change far more pixels than the caret's blink.
+        bool shown = false;
+        while (!shown && Since(pressed) < 3) {
+            if (Differences(before, screen.Pixels(left, top, width, height)) > 60) {
+                latencies.push_back(Since(pressed) * 1000);
+                shown = true;
+            }
+        }
+        if (!shown)
+            missed++;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return latencies;
+}
+
+void TypingWhileReading(int pages, int keys)
+{
+    std::vector<std::string> images;
+    for (int n = 1; n <= pages; n++) {
+        const std::string path = Folder() + "/page" + std::to_string(n) + ".png";
+        if (!std::filesystem::exists(path)) {
+            PageGenerator::CPage page = PageGenerator::TwoColumnPage(static_cast<unsigned>(n), 400, false);
+            PageGenerator::WritePng(page, path);
+        }
+        images.push_back(path);
+    }
+    CScreen screen;
+    // The images given on the command line go into a new document, each read as it comes.
+    CPelmark pelmark(images, false);
+    const Window window = screen.WaitFor("Pelmark", 300);
+    if (!window || !pelmark.WaitFor("Recognized 1 of", 300)) {
+        fprintf(stderr, "the reading did not start:\n%s\n", pelmark.Errors().c_str());
+        return;
+    }
+    // Page 1 opened from the page list, the caret placed in its text.
+    int x = 0, y = 0, width = 0, height = 0;
+    screen.Frame(window, x, y, width, height);
+    for (int tries = 0; tries < 20 && !screen.Find("[1]"); tries++) {
+        screen.Click(x + 60, y + 75);
+        screen.WaitFor("[1]", 2);
+    }
+    if (!screen.Find("[1]")) {
+        fprintf(stderr, "page 1 did not open:\n%s\n", pelmark.Errors().c_str());
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int caretX = x + width * 72 / 100, caretY = y + height * 10 / 100;
+    screen.Click(caretX, caretY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Idle: the document read, nothing running.
+    const std::string last = "Recognized " + std::to_string(pages) + " of " + std::to_string(pages);
+    if (!pelmark.WaitFor(last, 900)) {
+        fprintf(stderr, "the reading did not end:\n%s\n", pelmark.Errors().c_str());
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    int idleMissed = 0, readingMissed = 0;
+    const std::vector<double> idle = TypingLatencies(screen, caretX, caretY, keys, [] { return true; }, idleMissed);
+    // Read All (its question whether to read the pages again answered with its default), then typing
+    // while the pages are read.
+    const size_t offset = pelmark.Errors().size();
+    screen.Key(XK_r, true);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    screen.Key(XK_Return);
+    if (!pelmark.WaitFor("Recognized 1 of", 300, offset)) {
+        fprintf(stderr, "Read All did not start:\n%s\n", pelmark.Errors().substr(offset).c_str());
+        return;
+    }
+    screen.Click(caretX, caretY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<double> reading = TypingLatencies(
+        screen, caretX, caretY, keys, [&] { return pelmark.Errors().find(last, offset) == std::string::npos; },
+        readingMissed);
+    const bool readingEnded = pelmark.Errors().find(last, offset) != std::string::npos;
+    const double r = Median(reading), i = Median(idle);
+    printf("typing: while reading %.1f ms (median of %zu keys, %d not shown within 3 s%s), idle %.1f ms (median of %zu "
+           "keys, %d not shown), ratio %.2f (target <= 2)\n",
+           r, reading.size(), readingMissed, readingEnded ? ", the reading ended before the last key" : "", i, idle.size(),
+           idleMissed, i > 0 ? r / i : 0.0);
+    if (getenv("PELM_BENCH_VERBOSE"))
+        for (double v : reading)
+            fprintf(stderr, "reading: %.1f ms\n", v);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!getenv("DISPLAY")) {
+        fprintf(stderr, "run on a display (xvfb-run)\n");
+        return 2;
+    }
+    const std::string which = argc > 1 ? argv[1] : "all";
+    if (which == "all" || which == "open")
+        OpeningADocument(200, 3);
+    if (which == "all" || which == "typing")
+        TypingWhileReading(20, 25);
+    std::error_code error;
+    std::filesystem::remove_all(Folder(), error);
+    return 0;
+}
