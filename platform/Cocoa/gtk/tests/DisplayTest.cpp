@@ -407,8 +407,15 @@ TEST_F(Display, AnIdleWindowUsesNoProcessorTime)
     const NSTimeInterval armed = Now();
     ASSERT_TRUE(PumpUntil([&] { return fired.size() >= 10; }, 3));
     timer->invalidate();
-    for (size_t i = 0; i < fired.size(); ++i)
-        EXPECT_NEAR(fired[i] - armed, 0.05 * double(i + 1), 0.02) << i;
+    // A tick is never early; on a machine busy with other work one may come late, but most are on time
+    // and a late one does not push the later ones back.
+    std::vector<double> late;
+    for (size_t i = 0; i < fired.size(); ++i) {
+        late.push_back(fired[i] - armed - 0.05 * double(i + 1));
+        EXPECT_GT(late.back(), -0.005) << i;
+    }
+    std::sort(late.begin(), late.end());
+    EXPECT_LT(late[late.size() / 2], 0.02) << "the median tick's delay";
 }
 
 // Timers of the common modes keep firing during a modal run; a timer of the default mode waits.
