@@ -104,6 +104,7 @@ private:
     void attachMenuBar(WindowPeer& peer);
     void refreshMenuStates();
     void forgetActions(const char* prefix);
+    void buildMenuBar(NSMenu* menu);
     void destroyPeer(NSWindow* window);
     void applyFrame(WindowPeer& peer);
     void applyCursor(WindowPeer& peer);

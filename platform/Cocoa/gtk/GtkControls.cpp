@@ -581,6 +581,8 @@ GMenu* BuildModel(NSMenu* menu, GSimpleActionGroup* group, std::map<std::string,
         }
         const std::string name = prefix + std::to_string(items.size());
         items[name] = item;
+        // Asked first: the answer may set the item's state.
+        const bool enabled = item->isEnabled();
         // An item that is on shows a check mark (a stateful action of a boolean); a mixed one a dot
         // (GTK's radio mark: the action's state equals the item's target).
         GSimpleAction* action = nullptr;
@@ -591,7 +593,7 @@ GMenu* BuildModel(NSMenu* menu, GSimpleActionGroup* group, std::map<std::string,
         else
             action = g_simple_action_new(name.c_str(), nullptr);
         g_object_set_data(G_OBJECT(action), "pelm-item", item.get());
-        g_simple_action_set_enabled(action, item->isEnabled());
+        g_simple_action_set_enabled(action, enabled);
         g_signal_connect(action, "activate", G_CALLBACK(ActionActivated), nullptr);
         g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(action));
         g_object_unref(action);
@@ -625,7 +627,40 @@ void Backend::forgetActions(const char* prefix)
     std::erase_if(menuItems, [&](const auto& entry) { return entry.first.rfind(start, 0) == 0; });
 }
 
+namespace {
+
+// Building the menu bar asks every item whether it is enabled; the answer may change an item's
+// state or title, which asks for the bar again while it is being built. That request is kept and
+// carried out once the build in progress has ended, so the bar shows the states the items ended with.
+bool buildingMenuBar = false;
+bool menuBarAskedAgain = false;
+NSRef<NSMenu> menuBarAsked;
+
+}  // namespace
+
 void Backend::mainMenuChanged(NSMenu* menu)
+{
+    menuBarAsked = NSRef<NSMenu>::retain(menu);
+    if (buildingMenuBar) {
+        menuBarAskedAgain = true;
+        return;
+    }
+    buildingMenuBar = true;
+    struct Done {
+        ~Done() { buildingMenuBar = false; }
+    } done;
+    // Validation settles after a pass or two; a bar that never settles is left after a few.
+    for (int pass = 0; pass < 4; pass++) {
+        menuBarAskedAgain = false;
+        const NSRef<NSMenu> asked = menuBarAsked;
+        buildMenuBar(asked.get());
+        if (!menuBarAskedAgain)
+            break;
+    }
+    menuBarAsked = nullptr;
+}
+
+void Backend::buildMenuBar(NSMenu* menu)
 {
     for (auto& [window, peer] : peers)
         if (peer->menuBar) {

@@ -3,6 +3,7 @@
 // top edge.
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -49,6 +50,9 @@ std::string Substitute(const std::string& family)
     return SubstituteName(family.c_str());
 }
 
+// The largest glyphs the font engine is asked to make, in pixels.
+constexpr double LargestGlyphPixels = 16384;
+
 CTFontRef MakeFont(const std::string& family, CGFloat size)
 {
     auto* font = new __CTFont;
@@ -56,7 +60,11 @@ CTFontRef MakeFont(const std::string& family, CGFloat size)
     font->size = size;
     font->description = pango_font_description_new();
     pango_font_description_set_family(font->description, Substitute(family).c_str());
-    const CGFloat magnitude = size == 0 ? DefaultTextSize : std::fabs(size);
+    // Glyphs larger than the font engine makes would put the family's shared font face into an
+    // error state, after which no text of that family is drawn anywhere in the process (a size
+    // gone wrong, e.g. at the scale of a page without size, would blank every window): such a size
+    // is made as the largest the engine makes.
+    const CGFloat magnitude = std::min<CGFloat>(size == 0 ? DefaultTextSize : std::fabs(size), LargestGlyphPixels);
     // Points are user-space units here, as in Core Graphics.
     pango_font_description_set_absolute_size(font->description, magnitude * PANGO_SCALE);
     return font;
@@ -113,12 +121,28 @@ void Wrap(PangoLayout* layout, CGFloat width)
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
 }
 
+// Whether the layout's glyphs can be made at their size on the device (the font's size through the
+// context's scale; see MakeFont).
+bool ShowsOnDevice(cairo_t* cr, PangoLayout* layout)
+{
+    const PangoFontDescription* font = pango_layout_get_font_description(layout);
+    if (!font)
+        return true;
+    double dx = 0, dy = 1;
+    cairo_user_to_device_distance(cr, &dx, &dy);
+    const double size = static_cast<double>(pango_font_description_get_size(font)) / PANGO_SCALE;
+    return size * std::hypot(dx, dy) <= LargestGlyphPixels;
+}
+
 // A layout for drawing on the cairo context; the layout holds the pango context.
 PangoLayout* MakeDrawingLayout(cairo_t* cr, const char* utf8, const CGTextAttributes* attributes)
 {
     PangoContext* context = pango_cairo_create_context(cr);
     SetOptions(context);
     PangoLayout* layout = MakeLayout(context, utf8, attributes);
+    // Too large on the device to be shown: measured in user space alone, and not drawn.
+    if (!ShowsOnDevice(cr, layout))
+        pango_context_set_matrix(context, nullptr);
     g_object_unref(context);
     return layout;
 }
@@ -144,9 +168,11 @@ void Show(CGContextRef c, cairo_t* cr, PangoLayout* layout, CGFloat x, CGFloat t
         cairo_set_source_rgba(cr, attributes->red, attributes->green, attributes->blue, attributes->alpha * alpha);
     else
         cairo_set_source_rgba(cr, 0, 0, 0, alpha);
-    pango_cairo_update_layout(cr, layout);
-    cairo_move_to(cr, 0, 0);
-    pango_cairo_show_layout(cr, layout);
+    if (ShowsOnDevice(cr, layout)) {
+        pango_cairo_update_layout(cr, layout);
+        cairo_move_to(cr, 0, 0);
+        pango_cairo_show_layout(cr, layout);
+    }
     cairo_restore(cr);
     cairo_new_path(cr);
     if (kept->status == CAIRO_STATUS_SUCCESS)

@@ -76,6 +76,40 @@ TEST(CGAdditions, UnflippedTextStandsAboveItsPoint)
     CGContextRelease(c);
 }
 
+// Text of a size far beyond any screen (a font made at such a size, or a scale that blows a normal
+// one up) draws nothing visible, but the family's other text still draws afterwards, in the same
+// context and in others.
+TEST(CGAdditions, OversizedTextLeavesTheOtherTextDrawn)
+{
+    const auto inked = [](CGContextRef c, size_t w, size_t h) {
+        size_t dark = 0;
+        for (size_t y = 0; y < h; y++)
+            for (size_t x = 0; x < w; x++)
+                dark += CGBitmapContextGetPixel(c, x, y).red < 128 ? 1 : 0;
+        return dark;
+    };
+    CTFontRef huge = CTFontCreateWithName("Helvetica", 102000);
+    const CGTextAttributes hugeText{huge, 0, 0, 0, 1};
+    const CGTextAttributes plain{nullptr, 0, 0, 0, 1};
+    CGContextRef c = WhiteContext(80, 40);
+    EXPECT_GT(CGTextGetSize("Wg", &hugeText).height, 0);
+    CGContextDrawTextAtPoint(c, "Wg", CGPointMake(5, 10), &hugeText, false);
+    CGContextSaveGState(c);
+    CGContextScaleCTM(c, 20000, 20000);
+    CGContextDrawTextAtPoint(c, "Wg", CGPointMake(0, 0), &plain, false);
+    CGContextRestoreGState(c);
+    CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, 80, 40));
+    CGContextDrawTextAtPoint(c, "Wg", CGPointMake(5, 10), &plain, false);
+    EXPECT_GT(inked(c, 80, 40), 10u);
+    CGContextRef other = WhiteContext(80, 40);
+    CGContextDrawTextAtPoint(other, "Wg", CGPointMake(5, 10), &plain, false);
+    EXPECT_GT(inked(other, 80, 40), 10u);
+    CGContextRelease(other);
+    CGContextRelease(c);
+    CTFontRelease(huge);
+}
+
 TEST(CGAdditions, ImagesAndXorStrokes)
 {
     CGContextRef c = WhiteContext(20, 20);

@@ -114,6 +114,53 @@ TEST_F(MainMenuDisplay, ADisabledItemsKeyDoesNothing)
     EXPECT_FALSE(session->document->HasBatch());
 }
 
+// The menu bar shows the block tools as one radio group: exactly one tool carries the mark, and
+// choosing another moves it there; the selected area's type is marked among the area types.
+TEST_F(MainMenuDisplay, TheMenuBarMarksOneAreaToolAndTheSelectedAreasType)
+{
+    using TMark = int (*)(const char*);
+    auto mark = reinterpret_cast<TMark>(BackendEntry("PelmCocoaGtkMenuMarkForTesting"));
+    ASSERT_TRUE(mark);
+    const std::vector<std::string> tools = {"Recognition Area Tool", "Text Area Tool", "Table Area Tool",
+                                            "Picture Area Tool", "Background Picture Tool", "Order Tool"};
+    const auto marked = [&] {
+        std::vector<std::string> on;
+        for (const std::string& tool : tools)
+            if (mark(tool.c_str()) == 1)
+                on.push_back(tool);
+        return on;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return marked().size() == 1; }, 5)) << marked().size();
+    NSMenuItem* table = nullptr;
+    for (const NSRef<NSMenuItem>& top : menu->itemArray())
+        if (top->submenu())
+            if (NSMenuItem* found = top->submenu()->itemWithTag(41603))
+                table = found;
+    ASSERT_NE(nullptr, table);
+    ASSERT_TRUE(table->isEnabled());
+    ASSERT_TRUE(table->perform());
+    EXPECT_TRUE(PumpUntil([&] { return marked() == std::vector<std::string>{"Table Area Tool"}; }, 5));
+
+    // A text area, selected: the block commands are offered and its type carries the mark.
+    NSAutoreleasePool pool;  // as the application's loop has around each event
+    {
+        EngineTesting::CPageLocked lock(page);
+        EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(100, 100, 600, 400))->SetLayer(1);
+    }
+    session->document->Batch()->GetPages()->Commit();
+    session->document->OpenPage(page, 2);
+    Pump(0.3);
+    IBoxImageView* blocks = session->frame.GetOverBoxImageView();
+    ASSERT_NE(nullptr, blocks);
+    IBlocks* children = PObj::CheckCast<IContainerBlock>(page->GetLayout()->GetBlock())->GetBlocks();
+    ASSERT_EQ(1, children->Count());
+    PObj::CArray<const IBlock*> selected;
+    selected.Add(children->Item(0));
+    blocks->SetSelectedBlocks(selected);
+    EXPECT_TRUE(PumpUntil([&] { return mark("Text Area") == 1 && mark("Picture Area") == 0; }, 5))
+        << mark("Text Area") << " " << mark("Picture Area");
+}
+
 // File ▸ Print… (Ctrl+P) on a display shows the print dialog; the user's Print there prints the
 // editor's page. This machine has no printer: the dialog starts on GTK's file printer, which writes
 // a one-page PDF in the user's folder (the session's home) at once.

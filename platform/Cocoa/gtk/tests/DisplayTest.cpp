@@ -969,20 +969,6 @@ TEST_F(Display, ImageCursorsReachTheServerWithTheirHotSpot)
     EXPECT_TRUE(PumpUntil([&] { return ReadServerCursor(&shown) && !(shown.width == 16 && shown.xhot == 3 && shown.yhot == 5); }));
 }
 
-// An entry of the display backend that only tests use.
-void* BackendEntry(const char* name)
-{
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&NSConnectDisplay), &info))
-        return nullptr;
-    std::string module = info.dli_fname;
-    module = module.substr(0, module.rfind('/')) + "/libCocoaGtk.so";
-    void* backend = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    void* entry = backend ? dlsym(backend, name) : nullptr;
-    if (backend)
-        dlclose(backend);  // the loader keeps it
-    return entry;
-}
 
 // Takes dropped files and records their paths.
 class FileTaker : public NSView {

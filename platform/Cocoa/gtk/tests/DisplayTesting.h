@@ -2,6 +2,7 @@
 // the X server through ImageMagick's import, and picture comparison.
 #pragma once
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,6 +29,21 @@
 extern char** environ;
 
 namespace DisplayTesting {
+
+// An entry of the display backend that only tests use (null before the display is connected).
+inline void* BackendEntry(const char* name)
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&NSConnectDisplay), &info))
+        return nullptr;
+    std::string module = info.dli_fname;
+    module = module.substr(0, module.rfind('/')) + "/libCocoaGtk.so";
+    void* backend = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* entry = backend ? dlsym(backend, name) : nullptr;
+    if (backend)
+        dlclose(backend);  // the loader keeps it
+    return entry;
+}
 
 inline NSTimeInterval Now()
 {

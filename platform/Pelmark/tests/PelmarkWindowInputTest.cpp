@@ -1,0 +1,289 @@
+// The main window under what a user does to it while it works or with bad input: a read started
+// from the toolbar, and a damaged file opened or dropped. Real program, real input (xdotool); what
+// the window shows is read from its picture with the reader's own command-line program.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngineTesting.h"
+#include "ExportFixture.h"
+#include "PelmarkTesting.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using PelmarkTesting::CPelmarkProcess;
+using PelmarkTesting::CTempFolder;
+
+class PelmarkWindowInput : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, getenv("DISPLAY"));
+        scratch = root.Path() + "/scratch.txt";
+        // Added pages wait for the user's Read.
+        std::filesystem::create_directories(home.Path() + "/config/Pelmark");
+        std::ofstream(home.Path() + "/config/Pelmark/com.zarvo.Pelmark.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>ImportReadImportedPages</key><false/></dict></plist>\n";
+    }
+
+    std::string Xdo(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> command = {"xdotool"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        EngineTesting::RunTool(command, scratch);
+        std::string text = EngineTesting::ReadFileBytes(scratch);
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    }
+
+    // Polls the condition every 200 ms until it holds or the seconds pass.
+    template <typename F>
+    static bool Within(double seconds, F&& condition)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(200ms);
+        }
+        return true;
+    }
+
+    std::string WaitForWindow(const std::string& pattern, double seconds, pid_t pid = -1)
+    {
+        std::string found;
+        Within(seconds, [&] {
+            std::vector<std::string> search = {"search", "--onlyvisible"};
+            if (pid > 0)
+                search.insert(search.end(), {"--pid", std::to_string(pid)});
+            search.insert(search.end(), {"--name", pattern});
+            found = Xdo(search);
+            found = found.substr(0, found.find('\n'));
+            return !found.empty();
+        });
+        return found;
+    }
+
+    // The path typed into the desktop's file chooser of the title.
+    void ChooseInPanel(const std::string& title, const std::string& path)
+    {
+        const std::string panel = WaitForWindow("^" + title + "$", 30);
+        ASSERT_FALSE(panel.empty()) << "no file chooser \"" << title << "\"";
+        Xdo({"windowactivate", "--sync", panel});
+        std::this_thread::sleep_for(500ms);
+        Xdo({"type", "--delay", "15", path});
+        std::this_thread::sleep_for(400ms);
+        Xdo({"key", "Return"});
+        const auto gone = [&] { return Xdo({"search", "--onlyvisible", "--name", "^" + title + "$"}).empty(); };
+        if (!Within(5, gone)) {
+            Xdo({"key", "Return"});  // the first one completed the location
+            ASSERT_TRUE(Within(20, gone)) << "the file chooser stays";
+        }
+    }
+
+    // Waits until standard error, from the offset on, holds the text.
+    bool WaitForLine(CPelmarkProcess& process, size_t from, const std::string& text, double seconds)
+    {
+        return Within(seconds, [&] { return process.ErrorsSoFar().find(text, from) != std::string::npos; });
+    }
+
+    // Waits until standard error has not grown for the seconds.
+    void WaitForQuiet(CPelmarkProcess& process, double quiet, double seconds)
+    {
+        std::string last;
+        auto since = std::chrono::steady_clock::now();
+        Within(seconds, [&] {
+            const std::string now = process.ErrorsSoFar();
+            if (now != last) {
+                last = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since > std::chrono::duration<double>(quiet);
+        });
+    }
+
+    // The text the window shows, read from its picture.
+    std::string ShownText(const std::string& window)
+    {
+        const std::string picture = root.Path() + "/window.png";
+        if (EngineTesting::RunTool({"import", "-window", window, picture}, scratch) != 0)
+            return "<no picture>";
+        EngineTesting::RunTool({"tesseract", picture, root.Path() + "/window", "-l", "eng"}, scratch);
+        return EngineTesting::ReadFileBytes(root.Path() + "/window.txt");
+    }
+
+    // The window's place on the screen (origin top left), and its size.
+    struct CFrame {
+        int X = 0, Y = 0, Width = 0, Height = 0;
+    };
+    CFrame Frame(const std::string& window)
+    {
+        CFrame frame;
+        std::istringstream in(Xdo({"getwindowgeometry", "--shell", window}));
+        for (std::string line; std::getline(in, line);) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos)
+                continue;
+            const std::string name = line.substr(0, equals);
+            const int value = std::atoi(line.c_str() + equals + 1);
+            for (auto [field, into] : {std::pair{"X", &frame.X}, {"Y", &frame.Y}, {"WIDTH", &frame.Width}, {"HEIGHT", &frame.Height}})
+                if (name == field)
+                    *into = value;
+        }
+        return frame;
+    }
+
+    void Click(int x, int y)
+    {
+        Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        std::this_thread::sleep_for(200ms);
+        Xdo({"click", "1"});
+    }
+
+    // Opens the file through File ▸ Open (Ctrl+O) and its file chooser.
+    void Open(const std::string& window, const std::string& path)
+    {
+        Xdo({"windowactivate", "--sync", window});
+        Xdo({"key", "--clearmodifiers", "ctrl+o"});
+        ChooseInPanel("Open", path);
+    }
+
+    // Drags the file from the drag-source program (standing in for a file manager) onto the point of
+    // the main window, which is moved to the screen's corner.
+    bool Drop(const std::string& file, const std::string& window, int x, int y)
+    {
+        const std::string program =
+            (std::filesystem::path(PelmarkTesting::PelmarkPath()).parent_path() / "FileDragSource").string();
+        FILE* source = popen((program + " '" + file + "' 2>/dev/null").c_str(), "r");
+        if (!source)
+            return false;
+        const std::string sourceWindow = WaitForWindow("^FileDragSource$", 30);
+        if (sourceWindow.empty()) {
+            pclose(source);
+            return false;
+        }
+        Xdo({"windowmove", "--sync", sourceWindow, "1100", "820"});
+        Xdo({"windowmove", "--sync", window, "0", "0"});
+        std::this_thread::sleep_for(700ms);
+        Xdo({"mousemove", "--sync", "1220", "880"});
+        Xdo({"mousedown", "1"});
+        for (int step = 1; step <= 20; step++) {
+            Xdo({"mousemove", "--sync", std::to_string(1220 + (x - 5 - 1220) * step / 20),
+                 std::to_string(880 + (y - 5 - 880) * step / 20)});
+            std::this_thread::sleep_for(60ms);
+        }
+        std::this_thread::sleep_for(500ms);
+        Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        std::this_thread::sleep_for(300ms);
+        Xdo({"mouseup", "1"});
+        return pclose(source) == 0;
+    }
+
+    static size_t Count(const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            count++;
+        return count;
+    }
+
+    CTempFolder root, home;
+    std::string scratch;
+};
+
+// Pages not read yet, read from the toolbar's Read: the window keeps drawing itself while the pages
+// are read (the text editor's note on a page being read once took every window's text with it),
+// and Cancel in the process pane stops the run.
+TEST_F(PelmarkWindowInput, AReadFromTheToolbarLeavesTheWindowDrawnAndCancelWorks)
+{
+    const std::string pages = root.Path() + "/pages";
+    std::filesystem::create_directories(pages);
+    for (unsigned i = 1; i <= 8; i++)
+        ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/page" + std::to_string(i) + ".png", 60 + i).empty());
+    CPelmarkProcess process({}, home.Path());
+    ASSERT_TRUE(process.Start());
+    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
+    ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
+    size_t offset = process.ErrorsSoFar().size();
+    ASSERT_TRUE(Drop(pages, window, 455, 405));
+    ASSERT_TRUE(WaitForLine(process, offset, "Imported pages: 8 of 8", 120)) << process.ErrorsSoFar().substr(offset);
+    WaitForQuiet(process, 3, 120);
+    EXPECT_EQ(std::string::npos, process.ErrorsSoFar().find("Recogniz", offset)) << "the pages were read as they came";
+
+    // The toolbar's Read (its third button).
+    offset = process.ErrorsSoFar().size();
+    const CFrame frame = Frame(window);
+    Click(frame.X + 112, frame.Y + 42);
+    ASSERT_TRUE(WaitForLine(process, offset, "Recognized 2 of 8", 120)) << process.ErrorsSoFar().substr(offset);
+    const std::string shown = ShownText(window);
+    EXPECT_NE(std::string::npos, shown.find("Rotate")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("Recogniz")) << shown;  // the process pane's progress
+
+    // Cancel, in the process pane: the run ends before the last page.
+    Click(frame.X + frame.Width - 60, frame.Y + frame.Height - 89);
+    WaitForQuiet(process, 3, 60);
+    const std::string run = process.ErrorsSoFar().substr(offset);
+    EXPECT_EQ(std::string::npos, run.find("Recognized 8 of 8")) << run;
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// A damaged file chosen in Open, and then dropped on the page list: the message pane shows the
+// document's message each time, and the document keeps its one page.
+TEST_F(PelmarkWindowInput, ADamagedFileOpenedOrDroppedShowsItsMessageAndChangesNothing)
+{
+    const std::string pages = root.Path() + "/pages";
+    std::filesystem::create_directories(pages);
+    ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/good.png", 71).empty());
+    const std::string damaged = pages + "/damaged.png";
+    std::ofstream(damaged) << "\x89PNG but nothing more";
+    CPelmarkProcess process({}, home.Path());
+    ASSERT_TRUE(process.Start());
+    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
+    ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
+    Open(window, pages + "/good.png");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Within(60, [&] { return Xdo({"getwindowname", window}) == "Untitled [1] - Pelmark"; }))
+        << Xdo({"getwindowname", window});
+    WaitForQuiet(process, 2, 60);
+
+    size_t offset = process.ErrorsSoFar().size();
+    Open(window, damaged);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitForLine(process, offset, "cannot be read", 60)) << process.ErrorsSoFar().substr(offset);
+    WaitForQuiet(process, 2, 60);
+    std::string shown = ShownText(window);
+    EXPECT_EQ(1u, Count(shown, "cannot be read")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("damaged.png")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("Page 2")) << shown;
+    EXPECT_EQ("Untitled [1] - Pelmark", Xdo({"getwindowname", window}));
+
+    // The terminal's copy of the messages tells each text once: the drop is seen by its import.
+    offset = process.ErrorsSoFar().size();
+    ASSERT_TRUE(Drop(damaged, window, 95, 305));
+    ASSERT_TRUE(WaitForLine(process, offset, "Importing images", 60)) << process.ErrorsSoFar().substr(offset);
+    WaitForQuiet(process, 3, 60);
+    shown = ShownText(window);
+    EXPECT_NE(std::string::npos, shown.find("damaged.png")) << shown;
+    EXPECT_GE(Count(shown, "cannot be read"), 1u) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("Page 2")) << shown;
+    EXPECT_EQ("Untitled [1] - Pelmark", Xdo({"getwindowname", window}));
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+}  // namespace
