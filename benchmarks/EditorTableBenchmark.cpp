@@ -1,7 +1,10 @@
 // Tab in a table of the editor: a 40 x 50 table against a 4 x 5 table on an exact page of the same
 // size, each cell holding a word. One step is a Tab through the render system's key entry (the cell
 // selected whole, the selection brought up to date) and the viewport's paint of what it invalidated
-// in an 800 x 600 window over the table; the two tables take their steps in turn. A plain program printing the median times and the ratio (target: at most 1.5).
+// into an 800 x 600 surface over the table; the two tables take their steps in turn. A plain program
+// printing the median times and the ratio (target: at most 1.5). The window system's part of a
+// key (dispatching the event, showing the surface) costs the same for both tables and is left out,
+// which makes the ratio stricter, not looser.
 // Run from build-release/bin with FONTCONFIG_FILE set to the Engine tests' DejaVu configuration.
 #include <algorithm>
 #include <chrono>
@@ -112,7 +115,7 @@ int PelmMain(int, wchar_t**)
     PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
     CTableOnPage small(batch, 4, 5), large(batch, 40, 50);
     // The two tables take their Tabs in turn, so that both meet the same load of the machine.
-    for (int round = 0; round < 30; round++) {
+    for (int round = 0; round < 200; round++) {
         small.Step();
         large.Step();
     }
