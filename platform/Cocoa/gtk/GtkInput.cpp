@@ -237,29 +237,29 @@ gboolean PointerEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data)
 
 // The pointer coming onto the canvas and leaving it. GTK hands crossings to the widgets' crossing
 // handlers, never to a legacy controller's events: a motion controller brings them.
+void PostCrossing(GtkEventControllerMotion* motion, NSEventType type, const NSPoint& location, WindowPeer& peer)
+{
+    NSEvent::Fields fields;
+    fields.type = type;
+    fields.modifierFlags = ModifierFlags(gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(motion)));
+    fields.location = location;
+    Post(fields, peer);
+}
+
 void PointerEntered(GtkEventControllerMotion* motion, double x, double y, gpointer data)
 {
     auto& peer = *static_cast<WindowPeer*>(data);
     if (!peer.window)
         return;
-    NSEvent::Fields fields;
-    fields.type = NSMouseEntered;
-    fields.modifierFlags = ModifierFlags(gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(motion)));
-    fields.location = NSMakePoint(x, peer.window->frame().size.height - y);
-    peer.lastPointer = fields.location;
-    Post(fields, peer);
+    peer.lastPointer = NSMakePoint(x, peer.window->frame().size.height - y);
+    PostCrossing(motion, NSMouseEntered, peer.lastPointer, peer);
 }
 
 void PointerLeft(GtkEventControllerMotion* motion, gpointer data)
 {
     auto& peer = *static_cast<WindowPeer*>(data);
-    if (!peer.window)
-        return;
-    NSEvent::Fields fields;
-    fields.type = NSMouseExited;
-    fields.modifierFlags = ModifierFlags(gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(motion)));
-    fields.location = peer.lastPointer;
-    Post(fields, peer);
+    if (peer.window)
+        PostCrossing(motion, NSMouseExited, peer.lastPointer, peer);
 }
 
 gboolean KeyEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data)
