@@ -254,13 +254,15 @@ CEditorItem* CEditorTable::ActiveChild()
 
 void CEditorTable::UpdateActiveArea()
 {
-    CEditorItem* active = ActiveChild();
-    if (active != activeCell) {
-        command_ActivateItem_Update(active);
-        command_ActivateItem_Update(activeCell);
-    }
-    activeCell = active;
+    CEditorItem* previous = activeCell;
+    activeCell = ActiveChild();
     activeCellRect = ActiveCellRect();
+    // The new state first: a window repaints an invalidated area at once, and that paint brings the
+    // selection up to date again, which must find nothing left to change.
+    if (activeCell != previous) {
+        command_ActivateItem_Update(activeCell);
+        command_ActivateItem_Update(previous);
+    }
 }
 
 PObj::CRect CEditorTable::ActiveCellRect() const

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Cocoa/AppKit.h"
 #include "EditorTesting.h"
 #include "ViewTesting.h"
 #include "Engine/BinaryAttributes.h"
@@ -81,6 +82,30 @@ TEST_F(EditorViewEditing, MergingSelectedCellsChangesTheEngineTable)
     CEditorParagraph* paragraph = find<CEditorParagraph>(view->RenderSystem()->Tree());
     Range().SetLocation(paragraph, 1, true, 3);
     EXPECT_TRUE(RaisesInternalError([&] { editor->MergeSelectedTableRows(); }));
+}
+
+// In a window, which repaints an invalidated area at once, a Tab sent through the application
+// selects the next cell: the table's active-cell update repaints, the paint brings the selection up
+// to date again and must find nothing left to change (it once did so without end).
+TEST_F(EditorViewEditing, ATabInAWindowSelectsTheNextCell)
+{
+    NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(0, 0, 400, 300), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    NSRef<NSScrollView> scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 400, 300));
+    window->setContentView(scroll);
+    scroll->setDocumentView(view->EditorFrame().GetNSView());
+    ShowPage();
+    window->makeFirstResponder(view->EditorFrame().GetNSView());
+    CEditorTable* table = find<CEditorTable>(view->RenderSystem()->Tree());
+    ASSERT_NE(table, nullptr);
+    Range().SetLocation(find<CEditorParagraph>(table->FindChildByGridPoint(PObj::CPoint(0, 0))), 0, true, 3);
+    view->RenderSystem()->UpdateControllers(true);
+    EXPECT_EQ(table->ActiveCell(), table->FindChildByGridPoint(PObj::CPoint(0, 0)));
+    NSRef<NSString> tab = NSString::stringWithUTF8String("\t");
+    NSApp->sendEvent(NSEvent::keyEventWithType(NSKeyDown, NSMakePoint(1, 1), 0, 0, window->windowNumber(), nullptr, tab, tab, false, 48));
+    EXPECT_EQ(table->ActiveCell(), table->FindChildByGridPoint(PObj::CPoint(1, 0)));
+    EXPECT_EQ(table->GetItemBranch(Range().Cursor().GetItem()), table->FindChildByGridPoint(PObj::CPoint(1, 0)));
+    EXPECT_FALSE(Range().IsEmpty()) << "the cell is selected whole";
+    scroll->setDocumentView(nullptr);
 }
 
 TEST_F(EditorViewEditing, DeleteAtACaretAndSelectAll)
