@@ -43,8 +43,33 @@ protected:
                 return found;
         return nullptr;
     }
+    // The page in the view inside a window, which repaints an invalidated area at once.
+    void ShowInWindow()
+    {
+        window = NSMake<NSWindow>(NSMakeRect(0, 0, 400, 300), NSTitledWindowMask, NSBackingStoreBuffered, false);
+        scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 400, 300));
+        window->setContentView(scroll);
+        scroll->setDocumentView(view->EditorFrame().GetNSView());
+        ShowPage();
+        window->makeFirstResponder(view->EditorFrame().GetNSView());
+    }
+    void TearDown() override
+    {
+        if (scroll)
+            scroll->setDocumentView(nullptr);
+        ViewFixture::TearDown();
+    }
+    // A key press of the layer's key code and characters sent through the application.
+    void Press(unsigned short code, const char* characters, NSUInteger modifiers = 0)
+    {
+        NSRef<NSString> typed = NSString::stringWithUTF8String(characters);
+        NSApp->sendEvent(NSEvent::keyEventWithType(NSKeyDown, NSMakePoint(1, 1), modifiers, 0, window->windowNumber(), nullptr, typed,
+                                                   typed, false, code));
+    }
     IBlock* text = nullptr;
     ITableCells* cells = nullptr;
+    NSRef<NSWindow> window;
+    NSRef<NSScrollView> scroll;
 };
 
 TEST_F(EditorViewEditing, MergingSelectedCellsChangesTheEngineTable)
@@ -89,23 +114,40 @@ TEST_F(EditorViewEditing, MergingSelectedCellsChangesTheEngineTable)
 // to date again and must find nothing left to change (it once did so without end).
 TEST_F(EditorViewEditing, ATabInAWindowSelectsTheNextCell)
 {
-    NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(0, 0, 400, 300), NSTitledWindowMask, NSBackingStoreBuffered, false);
-    NSRef<NSScrollView> scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 400, 300));
-    window->setContentView(scroll);
-    scroll->setDocumentView(view->EditorFrame().GetNSView());
-    ShowPage();
-    window->makeFirstResponder(view->EditorFrame().GetNSView());
+    ShowInWindow();
     CEditorTable* table = find<CEditorTable>(view->RenderSystem()->Tree());
     ASSERT_NE(table, nullptr);
     Range().SetLocation(find<CEditorParagraph>(table->FindChildByGridPoint(PObj::CPoint(0, 0))), 0, true, 3);
     view->RenderSystem()->UpdateControllers(true);
     EXPECT_EQ(table->ActiveCell(), table->FindChildByGridPoint(PObj::CPoint(0, 0)));
-    NSRef<NSString> tab = NSString::stringWithUTF8String("\t");
-    NSApp->sendEvent(NSEvent::keyEventWithType(NSKeyDown, NSMakePoint(1, 1), 0, 0, window->windowNumber(), nullptr, tab, tab, false, 48));
+    Press(48, "\t");
     EXPECT_EQ(table->ActiveCell(), table->FindChildByGridPoint(PObj::CPoint(1, 0)));
     EXPECT_EQ(table->GetItemBranch(Range().Cursor().GetItem()), table->FindChildByGridPoint(PObj::CPoint(1, 0)));
     EXPECT_FALSE(Range().IsEmpty()) << "the cell is selected whole";
-    scroll->setDocumentView(nullptr);
+}
+
+// A PC keyboard's Ctrl comes as the command key: with it Right moves by a word, as with Control.
+TEST_F(EditorViewEditing, CtrlWithAnArrowMovesByWordsWhicheverKeyGivesIt)
+{
+    ShowInWindow();
+    CEditorParagraph* first = find<CEditorParagraph>(view->RenderSystem()->Tree());
+    ASSERT_NE(first, nullptr);
+    const struct {
+        const char* what;
+        NSUInteger modifiers;
+        int after;
+    } rows[] = {
+        {"plain", 0, 1},
+        {"Control", NSControlKeyMask, 4},
+        {"command key", NSCommandKeyMask, 4},
+    };
+    for (const auto& row : rows) {
+        Range().SetLocation(first, 0, true, 3);
+        view->RenderSystem()->UpdateControllers(true);
+        Press(124, "\xEF\x9C\x83", row.modifiers);
+        EXPECT_EQ(Range().Cursor().GetItem(), first) << row.what;
+        EXPECT_EQ(Range().Cursor().GetIndex(), row.after) << row.what;
+    }
 }
 
 TEST_F(EditorViewEditing, DeleteAtACaretAndSelectAll)
