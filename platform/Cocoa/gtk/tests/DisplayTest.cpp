@@ -187,6 +187,23 @@ TEST_F(Display, ThePointerEntersMovesAndLeaves)
     EXPECT_EQ(view->of(NSMouseEntered).size(), 1u);
 }
 
+// A window shown under the pointer is entered once the pointer moves, before the move arrives.
+TEST_F(Display, AWindowShownUnderThePointerIsEnteredByTheFirstMove)
+{
+    window->setAcceptsMouseMovedEvents(true);
+    window->orderOut();
+    Pump(0.2);
+    Xdotool({"mousemove", X(50), Y(60)});
+    view->events.clear();
+    window->makeKeyAndOrderFront();
+    Pump(0.5);
+    Xdotool({"mousemove", X(55), Y(60)});
+    ASSERT_TRUE(PumpUntil([&] { return !view->of(NSMouseMoved).empty(); }));
+    const auto entries = view->of(NSMouseEntered);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(view->events.front()->type(), NSMouseEntered) << "the entry comes first";
+}
+
 TEST_F(Display, DragsGoToTheViewThatGotThePress)
 {
     Xdotool({"mousemove", X(20), Y(20), "mousedown", "1", "mousemove", X(80), Y(90), "mouseup", "1"});
