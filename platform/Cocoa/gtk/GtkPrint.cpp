@@ -2,8 +2,11 @@
 // start the dialog, its pages are drawn on the dialog's cairo context by the operation.
 #include "GtkBackend.h"
 
+#include <gtk/gtkunixprint.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Cocoa/NSPrintOperation.h"
 
@@ -88,6 +91,47 @@ GtkPaperSize* PaperOfSize(NSSize size)
     return found ? found : gtk_paper_size_new_custom("custom", "Custom", size.width, size.height, GTK_UNIT_POINTS);
 }
 
+// Whether one of the printers GTK lists is the system's default one.
+bool HasDefaultPrinter()
+{
+    bool found = false;
+    gtk_enumerate_printers(
+        [](GtkPrinter* printer, gpointer data) -> gboolean {
+            if (!gtk_printer_is_default(printer))
+                return FALSE;
+            *static_cast<bool*>(data) = true;
+            return TRUE;
+        },
+        &found, nullptr, TRUE);
+    return found;
+}
+
+// A job that names no printer, on a system without a default one, starts on GTK's file printer
+// with a PDF named after the job in the user's documents folder, so that Print prints at once.
+void StartOnTheFilePrinter(GtkPrintSettings* settings, NSString* jobName)
+{
+    if (gtk_print_settings_get_printer(settings) || HasDefaultPrinter())
+        return;
+    // The documents folder the user set up, else the home folder the process has now.
+    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    const char* home = getenv("HOME");
+    if (!documents)
+        documents = home && *home ? home : g_get_home_dir();
+    std::string name = jobName && jobName->length() > 0 ? jobName->utf8() : std::string("Printed");
+    for (char& c : name)
+        if (c == '/')
+            c = '-';
+    gchar* path = g_build_filename(documents, (name + ".pdf").c_str(), nullptr);
+    gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
+    // The file printer's own name, as GTK's file back end calls it.
+    gtk_print_settings_set_printer(settings, g_dgettext("gtk40", "Print to File"));
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    if (uri)
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    g_free(path);
+}
+
 }  // namespace
 
 void Backend::showPrintDialog(NSPrintOperation* operation, PrintAnswer answered)
@@ -115,6 +159,7 @@ void Backend::showPrintDialog(NSPrintOperation* operation, PrintAnswer answered)
     GtkPrintSettings* settings = gtk_print_settings_new();
     for (const auto& [key, value] : info->printSettings())
         gtk_print_settings_set(settings, key.c_str(), value.c_str());
+    StartOnTheFilePrinter(settings, info->jobName());
     gtk_print_operation_set_print_settings(print, settings);
     g_object_unref(settings);
 

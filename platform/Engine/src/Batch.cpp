@@ -144,7 +144,7 @@ bool PageIdOf(const PObj::CUnicodeString& text, COM::CGuid& id)
 }  // namespace
 
 class CBatchPage : public IBatchPage, public CUndoableImpl, public IBatchPageEditor, public IProcessorPage,
-                   public IBatchPageXml {
+                   public IBatchPageXml, public IBatchPageImageFile {
 public:
     CBatchPage(CBatchPages* pages, int number, const CNewPageSpec& spec)
         : pages(pages), number(number), spec(spec), layout(new CLayout(this)), storage(new CTextStorage(this))
@@ -309,6 +309,7 @@ public:
     }
 
     PObj::CUnicodeString GetPageXml() const override { return ToXml(); }
+    PObj::CUnicodeString GetImageFilePath() const override;
     CTextStorage* Storage() const { return storage.Ptr(); }
     // An edit of the page's texts: the first sets the edited event.
     void noteEdit();
@@ -766,6 +767,13 @@ void CBatchPage::ReplacePixels(const CPixelsPtr& pixels, const CBytes* png)
     storeImage(next, png);
     image->Replace(next);
     image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyAfterImageDocumentReplaced(image.Ptr()); });
+}
+
+PObj::CUnicodeString CBatchPage::GetImageFilePath() const
+{
+    if (!pages || !pages->batch->IsFolder() || damaged || deleted)
+        return PObj::CUnicodeString();
+    return pages->batch->PageFile(this, L".png");
 }
 
 void CBatchPage::storeImage(const PObj::CPtr<const Image::IImage>& next, const CBytes* png)

@@ -404,23 +404,33 @@ struct ICScannerAccess {
         if ((p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB) || !p.last_frame ||
             !TiffPageWriter::IsWritable(format))
             return ErrorWithCode(ICReturnDeviceFailed, "The device sends a picture of a form or size that cannot be taken.");
+        const auto writeError = [] {
+            return ErrorWithCode(ICReturnWriteFailed, std::string("The scanned page cannot be written: ") + std::strerror(errno));
+        };
         TiffPageWriter writer;
         if (!writer.Create(request.folder, request.base, format))
-            return ErrorWithCode(ICReturnWriteFailed, std::string("The scanned page cannot be written: ") + std::strerror(errno));
+            return writeError();
         const double total = p.lines > 0 ? double(p.lines) * p.bytes_per_line : 0;
         std::vector<SANE_Byte> buffer(size_t(1) << 16);
         double received = 0;
         int shown = -1;
         NSRef<NSError> error;
+        bool started = false;
         for (;;) {
             SANE_Int length = 0;
-            // Straight into the file's strip where the rows are kept as they come; else through the buffer.
+            // Straight into the block of rows bound for the file where rows are kept as they come;
+            // else through the buffer.
             size_t room = 0;
             uint8_t* direct = writer.Space(room);
             SANE_Byte* into = direct ? direct : buffer.data();
             const size_t want = direct ? std::min<size_t>(room, size_t(1) << 20) : buffer.size();
             const SANE_Status status = sane_read(handle, into, SANE_Int(want), &length);
-            signalHandlers.restore();
+            // A backend's reader resets the stop signals' handlers as it starts, before its first
+            // bytes: once they came the handlers stay (a look costs two system calls a read).
+            if (!started) {
+                signalHandlers.restore();
+                started = length > 0;
+            }
             if (sane->cancelRequested) {
                 error = ErrorOfSaneStatus(SANE_STATUS_CANCELLED);
                 break;
@@ -436,7 +446,7 @@ struct ICScannerAccess {
                 break;
             }
             if (!(direct ? writer.Commit(size_t(length)) : writer.Append(buffer.data(), size_t(length)))) {
-                error = ErrorWithCode(ICReturnWriteFailed, std::string("The scanned page cannot be written: ") + std::strerror(errno));
+                error = writeError();
                 break;
             }
             received += length;
@@ -451,7 +461,8 @@ struct ICScannerAccess {
             return error;
         }
         if (!writer.Finish())
-            return ErrorWithCode(ICReturnDeviceFailed, "The device ended the page before all its rows were sent.");
+            return writer.WriteFailed() ? writeError()
+                                        : ErrorWithCode(ICReturnDeviceFailed, "The device ended the page before all its rows were sent.");
         if (request.overview) {
             // The preview stays with the unit; its file goes.
             NSRef<NSData> data = NSData::dataWithContentsOfFile(NSStr(writer.Path()));

@@ -1,10 +1,12 @@
 // Writes one scanned page as a TIFF file, row by row as the rows arrive: 8-bit RGB and grey (and
 // 16-bit as the device sends them), 1-bit black-and-white compressed with CCITT G4, the resolution
 // in the tags. The file is created exclusively (0600) under a new name in the folder and removed
-// again when the page is not finished.
+// again when the page is not finished. Uncompressed rows the device sends without padding are
+// written by a thread of the page while the device goes on reading (a few blocks of rows at a time).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ struct PageFormat {
 
 class TiffPageWriter {
 public:
-    TiffPageWriter() = default;
+    TiffPageWriter();
     ~TiffPageWriter();
     TiffPageWriter(const TiffPageWriter&) = delete;
     TiffPageWriter& operator=(const TiffPageWriter&) = delete;
@@ -36,21 +38,30 @@ public:
     const std::string& Path() const { return path; }
     // Takes the device's bytes as they come; rows are written once complete. False on a write error.
     bool Append(const uint8_t* bytes, size_t length);
-    // For uncompressed rows without padding the device can read straight into the strip being
-    // filled: the room left in it (null when the format is written row by row), and the bytes put
-    // there, after which a full strip is written as it stands. False on a write error.
+    // For uncompressed rows without padding the device can read straight into the block of rows
+    // being filled: the room left in it (null when the format is written row by row), and the bytes
+    // put there, after which a full block goes to the file as it stands. False (errno set) once a
+    // write failed.
     uint8_t* Space(size_t& available);
     bool Commit(size_t length);
     // Ends the page; false when the file could not be completed (it is removed then).
     bool Finish();
+    // Whether the page failed because the file could not be written (not for missing rows).
+    bool WriteFailed() const { return failed; }
     // Drops the page and removes its file.
     void Discard();
     int64_t RowsWritten() const { return row; }
 
 private:
+    class BlockWriter;
+
     bool writeRow(const uint8_t* bytes);
-    // Writes the whole rows of the strip buffer as the next strip.
-    bool flushStrip();
+    // Hands the whole rows of the block being filled to the writing thread and starts the next block.
+    bool sendBlock();
+    // The room of the next block: whole rows up to the end of its strip.
+    size_t nextBlockSize() const;
+    // Marks the page failed with the writing thread's errno; answers false.
+    bool writeFailure();
 
     tiff* file = nullptr;
     std::string path;
@@ -58,9 +69,15 @@ private:
     std::vector<uint8_t> pending;
     int64_t row = 0;
     bool failed = false;
-    // Strip mode: whole strips collected here and written without another copy.
-    std::vector<uint8_t> strip;
+    // Block mode: rows collected in blocks that never cross a strip and written by a thread of the
+    // page in order; a strip is written in one or more blocks.
+    std::unique_ptr<BlockWriter> blocks;
+    uint8_t* block = nullptr;
+    size_t blockSize = 0;
     size_t filled = 0;
+    int64_t rowsPerStrip = 0;
+    int64_t blockRows = 0;
+    int64_t rowInStrip = 0;
     uint32_t stripIndex = 0;
 };
 

@@ -6,6 +6,8 @@
 
 #include <csignal>
 
+#include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -373,19 +375,33 @@ TEST_F(ScannerTest, AStopDuringASlowScanEndsItCancelledWithoutAPage)
     EXPECT_FALSE(scanner->isScanning());
 }
 
+// Small pages and pages of more strips than samples a pixel (which libtiff keeps room for).
 TEST_F(ScannerTest, APageOfUnknownHeightStillGivesACorrectTiff)
 {
     Open();
     ASSERT_TRUE(scanner->setBackendOption(NSStr("hand-scanner"), NSStr("true")));
-    scanner->selectedFunctionalUnit()->setResolution(100);
-    scanner->selectedFunctionalUnit()->setPixelDataType(ICScannerPixelDataTypeGray);
-    Scan();
-    EXPECT_FALSE(recorder->scanError);
-    ASSERT_EQ(1u, recorder->files.size());
-    const TiffFacts facts = ReadTiff(recorder->files[0]);
-    EXPECT_GT(facts.width, 0u);
-    EXPECT_GT(facts.height, 0u);
-    EXPECT_EQ(100.0f, facts.xdpi);
+    const struct {
+        NSUInteger dpi;
+        ICScannerPixelDataType type;
+        uint16_t samples;
+    } cases[] = {{100, ICScannerPixelDataTypeGray, 1}, {300, ICScannerPixelDataTypeGray, 1}, {300, ICScannerPixelDataTypeRGB, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi, samples " + std::to_string(c.samples));
+        scanner->selectedFunctionalUnit()->setResolution(c.dpi);
+        scanner->selectedFunctionalUnit()->setPixelDataType(c.type);
+        recorder->files.clear();
+        Scan();
+        EXPECT_FALSE(recorder->scanError) << recorder->scanError->localizedDescription()->utf8();
+        ASSERT_EQ(1u, recorder->files.size());
+        const TiffFacts facts = ReadTiff(recorder->files[0]);
+        EXPECT_GT(facts.width, 0u);
+        EXPECT_GT(facts.height, 0u);
+        EXPECT_EQ(c.samples, facts.samples);
+        if (c.dpi == 300) {  // strips of 1 MiB
+            EXPECT_GT(uint64_t(facts.width) * facts.height * c.samples, uint64_t(c.samples) << 20) << "more strips than samples";
+        }
+        EXPECT_EQ(float(c.dpi), facts.xdpi);
+    }
 }
 
 TEST_F(ScannerTest, AnOverviewIsAPreviewOfTheWholeAreaKeptByTheUnit)
@@ -480,6 +496,155 @@ TEST(TiffPageWriter, FramesOfUnknownDepthOrOverflowingSizeAreRefused)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.writable, ImageCaptureImpl::TiffPageWriter::IsWritable(c.format)) << c.what;
+}
+
+// A page's bytes as the device sends them: rows of a pattern that differs by row and column.
+std::vector<uint8_t> PageBytes(size_t rowBytes, size_t rows)
+{
+    std::vector<uint8_t> bytes(rowBytes * rows);
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = uint8_t(i / rowBytes * 7 + i % rowBytes * 13);
+    return bytes;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The rows written by libtiff itself, row by row, with the tags of the given file: what the page
+// writer gives, byte for byte, however its blocks fall.
+std::string LibtiffsOwnFile(const std::string& like, const std::vector<uint8_t>& bytes, const std::string& path)
+{
+    TIFF* in = TIFFOpen(like.c_str(), "r");
+    TIFF* out = TIFFOpen(path.c_str(), "w");
+    if (!in || !out)
+        return "";
+    uint32_t width = 0, length = 0, rowsPerStrip = 0;
+    uint16_t samples = 0, bits = 0, photometric = 0, unit = 0;
+    float xdpi = 0, ydpi = 0;
+    TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(in, TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetField(in, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    TIFFGetField(in, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(in, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(in, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetField(in, TIFFTAG_XRESOLUTION, &xdpi);
+    TIFFGetField(in, TIFFTAG_YRESOLUTION, &ydpi);
+    TIFFGetField(in, TIFFTAG_RESOLUTIONUNIT, &unit);
+    const size_t rowBytes = size_t(TIFFScanlineSize(in));
+    TIFFClose(in);
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, length);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(out, TIFFTAG_XRESOLUTION, xdpi);
+    TIFFSetField(out, TIFFTAG_YRESOLUTION, ydpi);
+    TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, unit);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    for (uint32_t row = 0; row < length; row++)
+        TIFFWriteScanline(out, const_cast<uint8_t*>(bytes.data() + row * rowBytes), row, 0);
+    TIFFClose(out);
+    return FileBytes(path);
+}
+
+class PageWriting : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = environment->folder / ("pages-" + std::to_string(counter++));
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    // Hands the bytes over as the scan does: read straight into the writer's room, at most
+    // `piece` bytes a read; false once the writer refused them.
+    static bool Feed(ImageCaptureImpl::TiffPageWriter& writer, const std::vector<uint8_t>& bytes, size_t piece)
+    {
+        for (size_t at = 0; at < bytes.size();) {
+            size_t room = 0;
+            uint8_t* into = writer.Space(room);
+            if (!into)
+                return writer.Append(bytes.data() + at, bytes.size() - at);
+            const size_t length = std::min({room, piece, bytes.size() - at});
+            std::memcpy(into, bytes.data() + at, length);
+            if (!writer.Commit(length))
+                return false;
+            at += length;
+        }
+        return true;
+    }
+    static inline int counter = 0;
+    fs::path folder;
+};
+
+// Blocks of rows go to the file on the page's own thread while the device goes on; the file is
+// the one libtiff writes row by row: reads that end inside rows and blocks, rows beyond the
+// announced ones dropped, a page of unknown height ending in part of a row.
+TEST_F(PageWriting, TheFileIsLibtiffsOwnHoweverTheBlocksFall)
+{
+    using ImageCaptureImpl::PageFormat;
+    struct Case {
+        const char* what;
+        PageFormat format;
+        size_t rowsSent;
+        size_t extraBytes;
+        size_t piece;
+        int64_t rowsKept;
+    };
+    const Case cases[] = {
+        {"RGB, rows beyond the announced ones", {true, 8, 700, 2100, 1200, 300}, 1203, 0, 1000, 1200},
+        {"grey of unknown height ending in half a row", {false, 8, 3001, 3001, -1, 200}, 900, 1500, 65536, 900},
+        {"16-bit grey in one piece", {false, 16, 64, 128, 10, 100}, 10, 0, size_t(1) << 20, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = PageBytes(size_t(c.format.bytesPerLine), c.rowsSent);
+        bytes.resize(bytes.size() + c.extraBytes, 0x5A);
+        ImageCaptureImpl::TiffPageWriter writer;
+        ASSERT_TRUE(writer.Create(folder.string(), "Page", c.format));
+        ASSERT_TRUE(Feed(writer, bytes, c.piece));
+        ASSERT_TRUE(writer.Finish());
+        EXPECT_EQ(c.rowsKept, writer.RowsWritten());
+        const std::string written = FileBytes(writer.Path());
+        const std::string own = LibtiffsOwnFile(writer.Path(), bytes, (folder / "own.tif").string());
+        EXPECT_EQ(ReadTiff(writer.Path()).height, uint32_t(c.rowsKept));
+        EXPECT_TRUE(written == own) << written.size() << " bytes against " << own.size();
+    }
+}
+
+// The disk fills up (a file size limit stands in for it) early in a page and in its last block:
+// the writer says so with the write's errno and leaves no file.
+TEST_F(PageWriting, AFailedWriteIsReportedAndLeavesNoFile)
+{
+    const ImageCaptureImpl::PageFormat format{true, 8, 1000, 3000, 1000, 300};  // 3 MB in strips of 349 rows
+    const std::vector<uint8_t> bytes = PageBytes(3000, 1000);
+    struct rlimit before;
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    for (const rlim_t limit : {rlim_t(256) << 10, rlim_t(bytes.size() - 1000)}) {
+        SCOPED_TRACE(limit);
+        ImageCaptureImpl::TiffPageWriter writer;
+        ASSERT_TRUE(writer.Create(folder.string(), "Page", format));
+        const std::string path = writer.Path();
+        struct rlimit limited = before;
+        limited.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        const bool fed = Feed(writer, bytes, 65536);
+        const bool finished = fed && writer.Finish();
+        const int code = errno;
+        setrlimit(RLIMIT_FSIZE, &before);
+        EXPECT_FALSE(finished);
+        EXPECT_TRUE(writer.WriteFailed());
+        EXPECT_EQ(EFBIG, code);
+        if (!fed)
+            writer.Discard();
+        EXPECT_FALSE(fs::exists(path));
+    }
+    std::signal(SIGXFSZ, previous);
 }
 
 TEST_F(ScannerTest, RequestsThatDoNotFitTheStateEndAtOnceWithAnError)

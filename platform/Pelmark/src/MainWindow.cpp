@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "MainMenu.h"
+#include "PageThumbnails.h"
 
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGText.h"
 #include "Engine/EngineTypes.h"
+#include "Engine/PageEditing.h"
 #include "PObj/Object.h"
 #include "VQAppCore/DocumentSettings.h"
 #include "VQAppCore/ExportInfo.h"
@@ -76,24 +78,18 @@ CGFloat Along(const NSSplitView* split, NSSize size)
     return split->isVertical() ? size.width : size.height;
 }
 
-// An item of the page list: the page's number and what the engine made of it.
-class CPageListItem : public CVQListViewItem {
+// A row of the page list: the page's thumbnail, its number and what the engine made of it.
+class CPageListItem : public CVQTitledListViewItem {
 public:
-    std::string Line1, Line2;
-    void drawRect(NSRect dirty) override
-    {
-        CVQListViewItem::drawRect(dirty);
-        NSGraphicsContext* g = NSGraphicsContext::currentContext();
-        if (!g)
-            return;
-        const double ink = selected() ? 1.0 : 0.1;
-        CGTextAttributes attributes{nullptr, ink, ink, ink, 1};
-        CGContextDrawTextAtPoint(g->graphicsPort(), Line1.c_str(), CGPoint{12, 24}, &attributes, g->isFlipped());
-        const double grey = selected() ? 0.9 : 0.4;
-        CGTextAttributes small{nullptr, grey, grey, grey, 1};
-        CGContextDrawTextAtPoint(g->graphicsPort(), Line2.c_str(), CGPoint{12, 8}, &small, g->isFlipped());
-    }
+    std::string ImageFile;  // whose thumbnail the row shows
 };
+
+// The file of the page's image in the document's folder; empty when the page has none.
+std::string PageImageFile(const IBatchPage* page)
+{
+    const auto* file = dynamic_cast<const IBatchPageImageFile*>(page);
+    return file ? Utf8(file->GetImageFilePath()) : std::string();
+}
 
 CPacketWrapper* PageListOfFrame()
 {
@@ -134,7 +130,17 @@ CPageListController::CPageListController(NSRect frame)
     scroll->setDocumentView(list.get());
     list->setDataSource(this);
     list->setDelegate(this);
+    thumbnails = std::make_unique<CThumbnailCache>(NSMakeSize(40, 56));
+    // A thumbnail made in the background: the rows that show its page take it.
+    thumbnails->onReady = [this](const std::string& path) {
+        for (const NSRef<CVQListViewItem>& shown : list->visibleItems())
+            if (auto* item = dynamic_cast<CPageListItem*>(shown.get()); item && item->ImageFile == path)
+                thumbnails->showIn(item, path);
+    };
 }
+
+CPageListController::CPageListController() = default;
+CPageListController::~CPageListController() = default;
 
 bool CPageListController::answersSelector(SEL selector) const
 {
@@ -165,18 +171,23 @@ NSRef<CVQListViewItem> CPageListController::listViewItemAtIndex(CVQListView* lis
     NSRef<CPageListItem> item = reused ? NSDynamicCast<CPageListItem>(reused) : NSRef<CPageListItem>();
     if (!item)
         item = NSMake<CPageListItem>();
-    item->Line1.clear();
-    item->Line2.clear();
+    std::string title, subtitle;
+    item->ImageFile.clear();
     if (CPacketWrapper* pages = PageListOfFrame())
         if (IBatchPage* page = pages->GetPageBySortIndex(static_cast<int>(index))) {
-            item->Line1 = "Page " + std::to_string(page->GetNumber());
+            title = "Page " + std::to_string(page->GetNumber());
             int total = 0, uncertain = 0;
             page->GetSymbolCounts(total, uncertain);
-            item->Line2 = !page->GetErrorText().IsEmpty() ? Utf8(page->GetErrorText())
-                          : total > 0                     ? std::to_string(total) + " characters"
-                          : page->HasBlocks()             ? "analysed"
-                                                          : "not read";
+            subtitle = !page->GetErrorText().IsEmpty() ? Utf8(page->GetErrorText())
+                       : total > 0                     ? std::to_string(total) + " characters"
+                       : page->HasBlocks()             ? "analysed"
+                                                       : "not read";
+            item->ImageFile = PageImageFile(page);
         }
+    item->setTitle(title);
+    item->setSubtitle(subtitle);
+    if (thumbnails)
+        thumbnails->showIn(item.get(), item->ImageFile);
     item->setNeedsDisplay(true);
     return item;
 }
@@ -190,8 +201,11 @@ std::string CPageListController::rowsKey() const
         IBatchPage* page = pages->GetPageBySortIndex(i);
         int total = 0, uncertain = 0;
         page->GetSymbolCounts(total, uncertain);
+        // A page image changed (rotated, corrected) or written at last: its row takes the new thumbnail.
+        const CImageFileStamp image = CImageFileStamp::Of(PageImageFile(page));
         key += std::to_string(page->GetNumber()) + ":" + std::to_string(total) + (page->HasBlocks() ? "b" : "") +
-               (page->GetErrorText().IsEmpty() ? "" : "e") + ",";
+               (page->GetErrorText().IsEmpty() ? "" : "e") + ":" + std::to_string(image.Inode) + "." +
+               std::to_string(image.ModifiedNs) + ",";
     }
     return key;
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,13 +46,17 @@ private:
     NSRef<NSObject> delegate;
 };
 
-// The window's page list: one row per page of the main frame's page list (its number, whether it
-// is read, its messages), selection, drag reordering, delete, and files dropped from outside.
+class CThumbnailCache;
+
+// The window's page list: one row per page of the main frame's page list (the thumbnail of its
+// image, made in the background, its number, whether it is read, its messages), selection, drag
+// reordering, delete, and files dropped from outside.
 class CPageListController : public NSObject, public CVQListViewDataSource, public CVQListViewDelegate {
     NS_DECLARE_CLASS(CPageListController)
 
-    CPageListController() = default;
+    CPageListController();
     explicit CPageListController(NSRect frame);
+    ~CPageListController() override;
     NSScrollView* scrollView() const { return scroll.get(); }
     CVQListView* listView() const { return list.get(); }
     // Reloads the rows when the page list or a page's state changed; follows the highlighted page.
@@ -60,7 +65,7 @@ class CPageListController : public NSObject, public CVQListViewDataSource, publi
     bool answersSelector(SEL selector) const override;
     NSUInteger numberOfItemsInListView(CVQListView* listView) override;
     NSRef<CVQListViewItem> listViewItemAtIndex(CVQListView* listView, NSUInteger index) override;
-    double listViewHeightOfRow(CVQListView* listView) override { return 44; }
+    double listViewHeightOfRow(CVQListView* listView) override { return 64; }
     void listViewSelectionDidChange(CVQListView* listView, bool complete) override;
     void listViewRemoveItemsAtIndexes(CVQListView* listView, NSIndexSet* indexes) override;
     void listViewDidMoveItemsAtIndexes(CVQListView* listView, NSIndexSet* indexes, NSUInteger toIndex) override;
@@ -76,6 +81,7 @@ private:
 
     NSRef<NSScrollView> scroll;
     NSRef<CVQListView> list;
+    std::unique_ptr<CThumbnailCache> thumbnails;
     std::string shownKey;
     NSInteger shownHighlight = -1;
 };

@@ -115,30 +115,26 @@ TEST_F(MainMenuDisplay, ADisabledItemsKeyDoesNothing)
 }
 
 // File ▸ Print… (Ctrl+P) on a display shows the print dialog; the user's Print there prints the
-// editor's page: here to GTK's file printer, which writes a one-page PDF.
+// editor's page. This machine has no printer: the dialog starts on GTK's file printer, which writes
+// a one-page PDF in the user's folder (the session's home) at once.
 TEST_F(MainMenuDisplay, PrintGoesThroughThePrintDialog)
 {
-    // GTK's file printer writes "output.pdf" in the working folder: the session's.
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(session->folder);
-    // The user picks the file printer in the dialog's list (its first row) and presses Print (Alt+P).
-    // The key equivalent's run of the dialog lasts until then: the user is another process.
+    // The user presses Print (Alt+P) in the dialog. The key equivalent's run of the dialog lasts
+    // until then: the user is another process.
     const pid_t player = Start({"xdotool", "search", "--sync", "--name", "^Print$", "windowfocus", "--sync", "sleep",
-                                "1.5", "mousemove", "--window", "%1", "90", "90", "click", "1", "sleep", "0.5", "key",
-                                "alt+p"});
+                                "1.5", "key", "alt+p"});
     ASSERT_GT(player, 0);
     Xdotool({"key", "ctrl+p"});
     EXPECT_EQ(Finish(player, 30), 0);
+    const std::filesystem::path home = getenv("HOME");
     std::string printed;
     const auto find = [&] {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(session->folder))
+        for (const auto& entry : std::filesystem::directory_iterator(home))
             if (entry.path().extension() == ".pdf")
                 printed = entry.path().string();
         return !printed.empty();
     };
-    const bool found = PumpUntil(find, 15);
-    std::filesystem::current_path(before);
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(PumpUntil(find, 15)) << home;
     Pump(0.5);
     const std::string about = ::testing::TempDir() + "menu-print-info.txt";
     const pid_t info = Start({"pdfinfo", printed}, {}, about);

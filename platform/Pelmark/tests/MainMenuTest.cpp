@@ -2,6 +2,8 @@
 // command targets when they are looked at, and a key equivalent runs its command.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -421,6 +423,72 @@ TEST_F(MainMenuTest, ACtrlKeyRotatesTheSelectedPage)
     const PObj::CRect rect = page->GetImage()->GetImage()->GetRect();
     EXPECT_EQ(1000, rect.Width());
     EXPECT_EQ(800, rect.Height());
+}
+
+}  // namespace
+
+namespace {
+
+// Save As writes its file beside the target under another name and renames it into place: an
+// existing file is replaced whole; an export that cannot end leaves the target as it was and no
+// partial file.
+TEST_F(MainMenuTest, SaveAsReplacesTheTargetWholeOrLeavesItAsItWas)
+{
+    NSRef<CExportTarget> target = NSMake<CExportTarget>();
+    CGlobalInstances::globalInstances()->setUiController(target.get());
+    // A read page with a paragraph of text, selected.
+    EngineTesting::CPageFixture fixture;
+    fixture.Events = {{IBatchPageEditor::E_Recognized, L"r", L"", L""}, {IBatchPageEditor::E_Structure, L"s", L"", L""}};
+    fixture.Symbols = 24;
+    PObj::CPtr<IBatchPage> page = EngineTesting::AddPage(session->document->Batch(), fixture);
+    {
+        EngineTesting::CPageLocked lock(page.Ptr());
+        IBlock* block = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(100, 100, 900, 400));
+        block->SetLayer(1);
+        EngineTesting::AddText(page.Ptr(), block, {L"the new text of the page"});
+    }
+    session->document->Batch()->GetPages()->Commit();
+    CBatchPagesArray all;
+    session->frame.GetBatchView()->GetAllPages(all);
+    session->frame.GetBatchView()->SetSelection(all);
+    session->frame.GetBatchView()->SelectionChanged();
+    const std::string out = session->folder + "/out";
+    std::filesystem::create_directories(out);
+    const auto partials = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
+            if (entry.path().filename().string().find(".part-") != std::string::npos)
+                found.push_back(entry.path().string());
+        return found;
+    };
+
+    // An existing file: replaced by the whole export.
+    target->path = out + "/page.txt";
+    std::ofstream(target->path) << "the old text";
+    NSAlertResponder::reset();
+    EXPECT_NO_THROW(Item(40614 /* Save As TXT */)->perform());
+    WaitIdle();
+    for (const NSAlertResponder::Question& question : NSAlertResponder::questions())
+        ADD_FAILURE() << question.messageText;
+    const std::string written = EngineTesting::ReadFileBytes(target->path);
+    EXPECT_EQ(std::string::npos, written.find("the old text"));
+    EXPECT_NE(std::string::npos, written.find("the new text of the page")) << written;
+    EXPECT_TRUE(partials().empty());
+
+    // An export that cannot write its file (a folder stands where its temporary sibling goes):
+    // the existing file keeps its bytes, nothing else is left, the user is told.
+    const std::string blocker = target->path + ".part-" + std::to_string(getpid()) + "-1";
+    std::filesystem::create_directories(blocker + "/inside");
+    const std::vector<std::string> before = partials();
+    NSAlertResponder::reset();
+    EXPECT_NO_THROW(Item(40614)->perform());
+    WaitIdle();
+    CGlobalInstances::globalInstances()->setUiController(session->ui.get());
+    EXPECT_EQ(written, EngineTesting::ReadFileBytes(target->path));
+    EXPECT_EQ(before, partials());
+    VQDocument* document = GetVQDocument();
+    ASSERT_NE(nullptr, document);
+    EXPECT_GT(NSAlertResponder::questions().size() + document->messages(1)->count(), 0u);
 }
 
 }  // namespace

@@ -36,6 +36,36 @@ std::string Tool(const std::vector<std::string>& arguments, const std::string& s
     return text;
 }
 
+// What ImageMagick's format tells of the grey pixels (neither white paper, nor the flat
+// placeholder, nor a row's colours) in the page list's picture column of a picture of the window:
+// the print and frames of the rows' thumbnails.
+std::string ThumbnailColumn(const std::string& png, const std::string& format, const std::string& scratch)
+{
+    const int height = std::atoi(Tool({"identify", "-format", "%h", png}, scratch).c_str());
+    if (height <= 0)
+        return std::string();
+    // The column left of the rows' texts, from below the toolbar to above the process pane.
+    const std::string column = "48x" + std::to_string(height * 72 / 100) + "+4+" + std::to_string(height * 8 / 100);
+    return Tool({"convert", png, "-crop", column, "+repage", "-fx",
+                 "(saturation<0.15 && lightness>0.15 && lightness<0.85) ? 1 : 0", "-format", format, "info:"},
+                scratch);
+}
+
+int ThumbnailPixels(const std::string& png, const std::string& scratch)
+{
+    return std::atoi(ThumbnailColumn(png, "%[fx:round(mean*w*h)]", scratch).c_str());
+}
+
+// The width and height the thumbnails take in the column (a single page: its thumbnail's).
+std::pair<int, int> ThumbnailSize(const std::string& png, const std::string& scratch)
+{
+    const std::string box = ThumbnailColumn(png, "%@", scratch);
+    int width = 0, height = 0;
+    if (std::sscanf(box.c_str(), "%dx%d", &width, &height) != 2)
+        return {0, 0};
+    return {width, height};
+}
+
 class PelmarkWindow : public testing::Test {
 protected:
     void SetUp() override
@@ -156,6 +186,32 @@ protected:
         }
     }
 
+    // Starts the program (a fresh home) and opens the page image through File ▸ Open; answers the
+    // window once the page was read as it came (the settings' mode for added pages), empty after a
+    // failure.
+    std::string StartAndOpen(CPelmarkProcess& process, const std::string& image)
+    {
+        if (!process.Start()) {
+            ADD_FAILURE() << "Pelmark does not start";
+            return std::string();
+        }
+        const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
+        if (window.empty()) {
+            ADD_FAILURE() << "no window: " << process.ErrorsSoFar();
+            return std::string();
+        }
+        const size_t offset = process.ErrorsSoFar().size();
+        Keys(window, "ctrl+o");
+        ChooseInPanel("Open", image, false);
+        if (HasFatalFailure())
+            return std::string();
+        if (!WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) {
+            ADD_FAILURE() << "the page is not read: " << process.ErrorsSoFar();
+            return std::string();
+        }
+        return window;
+    }
+
     // Waits until standard error, from the offset on, shows the texts one after the other (an
     // operation's progress lines: "Recogniz", then "100%"), and then nothing more for a while.
     bool WaitForLines(CPelmarkProcess& process, size_t from, const std::vector<std::string>& texts, double seconds)
@@ -258,6 +314,39 @@ protected:
     std::string scratch;
 };
 
+// A page turned a quarter: its row in the page list shows a fresh thumbnail, made from the page's
+// new image.
+TEST_F(PelmarkWindow, ATurnedPageGetsAFreshThumbnail)
+{
+    const std::string pages = root.Path() + "/pages";
+    std::filesystem::create_directories(pages);
+    ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/upright.png", 41).empty());
+    CTempFolder home;
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartAndOpen(process, pages + "/upright.png");
+    ASSERT_FALSE(window.empty());
+    const std::string upright = root.Path() + "/upright-window.png";
+    Saturation(window, upright);
+    const auto [width, height] = ThumbnailSize(upright, scratch);
+    EXPECT_GT(height, width) << "no upright thumbnail in the page list";
+
+    // Image ▸ Rotate Right; a question about the page's text is answered with its default.
+    Keys(window, "ctrl+t");
+    AnswerQuestions(process.Pid(), 3);
+    const std::string turned = root.Path() + "/turned-window.png";
+    std::pair<int, int> size;
+    for (int attempt = 0; attempt < 20; attempt++) {
+        Saturation(window, turned);
+        size = ThumbnailSize(turned, scratch);
+        if (size.first > size.second)
+            break;
+        std::this_thread::sleep_for(500ms);
+    }
+    EXPECT_GT(size.first, size.second) << "the thumbnail stays upright: " << size.first << "x" << size.second;
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
 TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
 {
     const std::string pages = root.Path() + "/pages";
@@ -304,6 +393,8 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         const std::string screenshot = root.Path() + "/window.png";
         const double after = Saturation(window, screenshot);
         EXPECT_GT(after, before) << "no blocks shown";
+        // The page list's rows show their pages' thumbnails, made in the background.
+        EXPECT_GT(ThumbnailPixels(screenshot, scratch), 100) << "no thumbnails in the page list";
         // The picture README.md shows, when asked for: made smaller, in a palette of colours.
         if (const char* keep = getenv("PELMARK_SCREENSHOT")) {
             EXPECT_EQ(0, EngineTesting::RunTool({"convert", screenshot, "-resize", "60%", "-colors", "64", std::string("PNG8:") + keep},
@@ -397,19 +488,12 @@ TEST_F(PelmarkWindow, AFileDroppedOnThePageListBecomesTheLastPage)
     ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/dropped.png", 22).empty());
     CTempFolder home;
     CPelmarkProcess process({}, home.Path());
-    ASSERT_TRUE(process.Start());
-    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
-    ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
-    size_t offset = process.ErrorsSoFar().size();
-    Keys(window, "ctrl+o");
-    ChooseInPanel("Open", pages + "/first.png", false);
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
+    const std::string window = StartAndOpen(process, pages + "/first.png");
+    ASSERT_FALSE(window.empty());
     ASSERT_TRUE(WaitForTitle(window, "Untitled [1]", 30)) << Title(window);
 
     // Pressed on the source, moved in steps onto the page list, released there.
-    offset = process.ErrorsSoFar().size();
+    const size_t offset = process.ErrorsSoFar().size();
     ASSERT_TRUE(DragFile(pages + "/dropped.png", window, 95, 305));
     EXPECT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
     // The dropped page opens as page 2.

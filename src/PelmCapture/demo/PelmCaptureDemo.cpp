@@ -107,6 +107,7 @@ int ShowWindow(const std::string& downloads)
     std::string shown;
     bool overviewTold = false;
     std::string lastState;
+    NSUInteger lastResolution = 0;
     NSRef<NSTimer> watch = NSTimer::scheduledTimerWithTimeInterval(0.1, true, [&](NSTimer*) {
         std::string now = "devices";
         for (NSInteger i = 0; i < devices->numberOfItems(); i++)
@@ -121,6 +122,9 @@ int ShowWindow(const std::string& downloads)
             CImageView* view = pane->imageView();
             SayWhere("knob", view, NSMakePoint(CGRectGetMidX(view->selectionFrame()->rectForKnob(5)),
                                                CGRectGetMidY(view->selectionFrame()->rectForKnob(5))));
+            NSPopUpButton* resolutions = pane->scanResolutionPopUpButton;
+            SayWhere("resolution", resolutions,
+                     NSMakePoint(resolutions->bounds().size.width / 2, resolutions->bounds().size.height / 2));
             const NSRect a = pane->scanArea();
             Say("overview " + std::to_string(int(a.size.width)) + " " + std::to_string(int(a.size.height)) + " ratio " +
                 std::to_string(view->ratio()));
@@ -131,6 +135,10 @@ int ShowWindow(const std::string& downloads)
             if (state != lastState)
                 Say(state);
             lastState = state;
+            const NSUInteger resolution = pane->deviceController() ? pane->deviceController()->scannerScanResolution() : 0;
+            if (resolution != lastResolution && resolution != 0)
+                Say("resolution " + std::to_string(resolution));
+            lastResolution = resolution;
         }
         overviewTold = overview;
         if (!controller->window()->isVisible())

@@ -162,14 +162,16 @@ void BuildScannerView(NSObject* owner)
         SEL action;
     };
     const Row rows[] = {
-        {&pane->functionalUnitPopUpButton, NSMakeRect(20, 130, 190, 26), nullptr},
-        {&pane->colorModePopUpButton, NSMakeRect(220, 130, 190, 26), nullptr},
-        {&pane->scanResolutionPopUpButton, NSMakeRect(420, 130, 190, 26), nullptr},
-        {&pane->scanAreaPopUpButton, NSMakeRect(20, 95, 390, 26), nullptr},
-        {&pane->measurmentUnitPopUpButton, NSMakeRect(420, 95, 190, 26), nullptr},
+        {&pane->functionalUnitPopUpButton, NSMakeRect(20, 130, 190, 26), "chooseSetting:"},
+        {&pane->colorModePopUpButton, NSMakeRect(220, 130, 190, 26), "chooseSetting:"},
+        {&pane->scanResolutionPopUpButton, NSMakeRect(420, 130, 190, 26), "chooseSetting:"},
+        {&pane->scanAreaPopUpButton, NSMakeRect(20, 95, 390, 26), "chooseSetting:"},
+        {&pane->measurmentUnitPopUpButton, NSMakeRect(420, 95, 190, 26), "chooseSetting:"},
     };
     for (const Row& row : rows) {
         NSRef<NSPopUpButton> popUp = NSMake<NSPopUpButton>(row.frame, false);
+        popUp->setTarget(pane);
+        popUp->setAction(row.action);
         view->addSubview(popUp);
         *row.slot = popUp.get();
     }
@@ -828,6 +830,18 @@ void CScannerViewController::stopScan(NSObject*)
         session->stopScan();
 }
 
+void CScannerViewController::chooseSetting(NSObject* sender)
+{
+    auto* popUp = dynamic_cast<NSPopUpButton*>(sender);
+    if (!popUp || !popUp->selectedItem())
+        return;
+    NSRef<NSDictionary> info = popUp->infoForBinding(NSStr("selectedTag"));
+    NSObject* setting = info ? info->objectForKey(NSObservedObjectKey) : nullptr;
+    auto* keyPath = info ? dynamic_cast<NSString*>(info->objectForKey(NSObservedKeyPathKey)) : nullptr;
+    if (setting && keyPath)
+        setting->setValueForKeyPath(NSNumber::numberWithInteger(popUp->selectedTag()), keyPath);
+}
+
 void CScannerViewController::resetSettings(NSObject*)
 {
     setScannerOptionsEnabled(false);
@@ -837,7 +851,7 @@ void CScannerViewController::resetSettings(NSObject*)
 
 bool CScannerViewController::answersSelector(SEL selector) const
 {
-    for (SEL known : {"startOverviewScan:", "stopOverviewScan:", "startScan:", "stopScan:", "resetSettings:"})
+    for (SEL known : {"startOverviewScan:", "stopOverviewScan:", "startScan:", "stopScan:", "resetSettings:", "chooseSetting:"})
         if (sel_isEqual(selector, known))
             return true;
     return CDeviceViewController::answersSelector(selector);
@@ -855,6 +869,8 @@ NSRef<NSObject> CScannerViewController::answerSelector(SEL selector, NSObject* a
         stopScan(argument);
     else if (sel_isEqual(selector, "resetSettings:"))
         resetSettings(argument);
+    else if (sel_isEqual(selector, "chooseSetting:"))
+        chooseSetting(argument);
     else
         return CDeviceViewController::answerSelector(selector, argument);
     return nullptr;

@@ -1,8 +1,10 @@
 // The capture window as a user meets it, on a real X server (Xvfb) with real input through xdotool
 // and SANE's test backend: with no device the pop-up says so; with the test scanners a click on the
-// pop-up and on "test:0..." opens its pane and shows the overview, a drag of the bottom-right knob
-// makes the size type custom, and the import button scans one TIFF of the dragged area at the
-// chosen resolution, which reaches the window's delegate; the button then reads "Scan" again.
+// pop-up and on "test:0..." opens its pane and shows the overview, 200 dpi is chosen in the
+// resolution menu, a drag of the bottom-right knob makes the size type custom, and the import
+// button scans one TIFF of the dragged area at the chosen resolution, which reaches the window's
+// delegate and which the engine's folder batch adds as a page of that resolution; the button then
+// reads "Scan" again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include "Cocoa/NSImage.h"
 #include "DisplayTesting.h"
+#include "EngineTesting.h"
 #include "PelmCapture/LocalizedMessages.h"
 
 using namespace DisplayTesting;
@@ -120,6 +123,43 @@ public:
     fs::path downloads;
 };
 
+PObj::CUnicodeString Wide(const std::string& text)
+{
+    return PObj::CUnicodeString(text.data(), static_cast<int>(text.size()), PObj::CP_UTF8);
+}
+
+// What the engine's folder batch made of an image file: its pages and the image of the one added.
+struct BatchPage {
+    int pages = 0;
+    int added = 0;
+    int width = 0, height = 0, xResolution = 0, yResolution = 0;
+    std::string source;
+};
+
+BatchPage AddToFolderBatch(const std::string& file, const fs::path& folder)
+{
+    PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+    batch->Create(Wide(folder.string()));
+    PObj::CArray<PObj::CUnicodeString> paths;
+    paths.Add(Wide(file));
+    CBatchPagesArray added;
+    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, added);
+    BatchPage page;
+    page.pages = batch->GetPages()->GetCount();
+    page.added = added.Size();
+    if (added.Size() == 1) {
+        EngineTesting::CPageLocked locked(added[0]);
+        PObj::CPtr<const Image::IImage> image = added[0]->GetImage()->GetImage();
+        page.width = image->GetWidth();
+        page.height = image->GetHeight();
+        page.xResolution = image->GetXResolution();
+        page.yResolution = image->GetYResolution();
+        page.source = EngineTesting::Utf8Of(added[0]->GetImageSource().Path);
+    }
+    batch->Close();
+    return page;
+}
+
 fs::path Root(const char* name)
 {
     const fs::path root = fs::path(::testing::TempDir()) / (std::string("capture-display-") + name + "-" + std::to_string(getpid()));
@@ -159,6 +199,15 @@ TEST(CaptureDisplay, ScansTheDraggedAreaThroughTheImportButton)
         in >> w >> h >> word >> ratio;
         EXPECT_NEAR(1181, w, 2);  // the test bed's 200 mm at 150 dpi
     }
+    // Another resolution: the pop-up's list opens below the button with the row above the shown
+    // one (200 dpi above 300) first.
+    const std::string startResolution = demo.Find(Demo::StartsWith("resolution "));
+    ASSERT_EQ("resolution 300", startResolution);
+    const auto [rx, ry] = demo.where("resolution");
+    demo.click(rx, ry);
+    Pump(1.0);
+    demo.click(rx, ry + 44);
+    ASSERT_TRUE(demo.WaitFor([](const std::string& l) { return l == "resolution 200"; }));
     // The bottom-right knob dragged up and left: the size type becomes custom.
     demo.drag(demo.where("knob"), -150, -100);
     ASSERT_TRUE(demo.WaitFor(Demo::StartsWith("state size-type 0 import Scan enabled")));
@@ -190,6 +239,15 @@ TEST(CaptureDisplay, ScansTheDraggedAreaThroughTheImportButton)
     const double pixelsPerMillimetre = dpi / 25.4;
     EXPECT_NEAR(areaW * dpi / overviewDpi, pixels.width, pixelsPerMillimetre + 1);
     EXPECT_NEAR(areaH * dpi / overviewDpi, pixels.height, pixelsPerMillimetre + 1);
+    // The engine's folder batch takes the file as one page of the scan's size and resolution.
+    const BatchPage page = AddToFolderBatch(files[0], root / "batch");
+    EXPECT_EQ(1, page.added);
+    EXPECT_EQ(1, page.pages);
+    EXPECT_EQ(files[0], page.source);
+    EXPECT_EQ(int(pixels.width), page.width);
+    EXPECT_EQ(int(pixels.height), page.height);
+    EXPECT_EQ(dpi, page.xResolution);
+    EXPECT_EQ(dpi, page.yResolution);
     ASSERT_TRUE(demo.WaitFor([](const std::string& l) { return l == "state size-type 0 import Scan enabled"; }));
     EXPECT_EQ(0, demo.close());
     fs::remove_all(root);

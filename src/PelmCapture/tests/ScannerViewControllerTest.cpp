@@ -143,6 +143,40 @@ TEST_F(ScannerPane, OpensRunsTheOverviewAndFillsTheMenus)
               pane->scanAreaPopUpButton->itemAtIndex(index)->title()->utf8());
 }
 
+// What the user chooses in a menu becomes the setting the menu shows, as the display's widget
+// chooses (a flatbed scan of the bed's area: the paper sizes that fit it).
+TEST_F(ScannerPane, AChoiceInAMenuBecomesItsSetting)
+{
+    OpenWithOverview();
+    struct Case {
+        const char* menu;
+        NSPopUpButton* button;
+        NSInteger tag;
+        std::function<NSInteger()> setting;
+    };
+    const std::vector<std::string>& names = pane->paperSizeTypeNames();
+    const NSInteger a6 = NSInteger(2 + (std::find(names.begin(), names.end(), "A6") - names.begin()));
+    const Case cases[] = {
+        {"resolution", pane->scanResolutionPopUpButton, 200,
+         [&] { return NSInteger(pane->deviceController()->scannerScanResolution()); }},
+        {"colour mode", pane->colorModePopUpButton, 1, [&] { return NSInteger(pane->colorMode()); }},
+        {"measurement unit", pane->measurmentUnitPopUpButton, 0, [&] { return pane->measurmentUnit(); }},
+        {"scan area", pane->scanAreaPopUpButton, a6, [&] { return pane->scanAreaSizeType(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ASSERT_NE(c.tag, c.setting()) << "the case changes nothing";
+        const NSInteger index = c.button->indexOfItemWithTag(c.tag);
+        ASSERT_GE(index, 0);
+        c.button->chooseItemAtIndex(index);
+        EXPECT_EQ(c.tag, c.setting());
+        EXPECT_EQ(c.tag, c.button->selectedTag());
+    }
+    // The feeder is selected on the device, then shown.
+    pane->functionalUnitPopUpButton->chooseItemAtIndex(pane->functionalUnitPopUpButton->indexOfItemWithTag(3));
+    EXPECT_TRUE(RunRealUntil([&] { return pane->deviceController()->scannerFunctionalUnitType() == 3; }));
+}
+
 TEST_F(ScannerPane, ScansOneFileAndTellsTheWindow)
 {
     OpenWithOverview();

@@ -14,6 +14,7 @@
 #include "CmdTargetTesting.h"
 #include "Engine/Options.h"
 #include "PObjTesting.h"
+#include "SettingsTesting.h"
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/ShellSettings.h"
@@ -228,12 +229,12 @@ TEST_F(PacketDocCmdTargetExportTest, SaveAsReplacesWhatTheLocationNamesWithoutFo
     ASSERT_EQ(1u, opened.size());
     EXPECT_NE(std::string::npos, opened[0].find("/linked")) << opened[0];
 
-    // One file: an existing file is replaced; the export opens it.
+    // One file: an existing file stays until the export's finished file replaces it; the export opens it.
     std::ofstream(folder + "/one.rtf") << "old";
     SetDocumentSetting(L"exportSaveOption", 0);
     AnswerWith("one.rtf");
     target->OnSaveAs();
-    EXPECT_FALSE(std::filesystem::exists(folder + "/one.rtf"));
+    EXPECT_EQ("old", SettingsTesting::ReadFile(folder + "/one.rtf"));
     EXPECT_TRUE(SettingsOf<CTAExport>(1).openAfterExport);
     EXPECT_EQ(1u, opened.size());
 }

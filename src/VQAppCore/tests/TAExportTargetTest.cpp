@@ -46,6 +46,7 @@ TEST_F(TAExportTarget, PrepareDirectoryRemovesWhatIsThereAndMakesTheFolderOfAMan
     SettingsTesting::WriteFile(out + "/old folder/inner/f.txt", "x");
     SettingsTesting::WriteFile(out + "/kept.txt", "kept");
     fs::create_symlink(out + "/kept.txt", out + "/link.txt");
+    fs::create_directories(out + "/a folder.txt/inner");
 
     VQSystemHelpers* helpers = VQSystemHelpers::instance();
     const struct {
@@ -58,15 +59,18 @@ TEST_F(TAExportTarget, PrepareDirectoryRemovesWhatIsThereAndMakesTheFolderOfAMan
         {"old folder", false, "old folder/old folder", true},
         {"new.rtf", false, "new.rtf/new.rtf", true},
         {"link.txt", true, "link.txt", false},
+        {"a folder.txt", true, "a folder.txt", false},  // a folder where one file goes is removed
     };
     for (const auto& c : cases) {
         NSRef<NSURL> answer = helpers->prepareDirectory(Url(out + "/" + c.name).get(), c.single);
         EXPECT_EQ(out + "/" + c.answer, PathOf(answer.get())) << c.name;
         EXPECT_EQ(c.folderMade, fs::is_directory(out + "/" + c.name)) << c.name;
-        EXPECT_FALSE(fs::exists(out + "/" + c.answer) && c.single) << c.name << ": the item is removed";
     }
+    // A file or link in the place of one file stays until the export's finished file replaces it.
+    EXPECT_EQ("old", SettingsTesting::ReadFile(out + "/old.txt"));
+    EXPECT_TRUE(fs::is_symlink(out + "/link.txt"));
     EXPECT_FALSE(fs::exists(out + "/old folder/inner"));
-    EXPECT_EQ("kept", SettingsTesting::ReadFile(out + "/kept.txt")) << "a link goes, not what it points to";
+    EXPECT_EQ("kept", SettingsTesting::ReadFile(out + "/kept.txt"));
     EXPECT_TRUE(NSAlertResponder::questions().empty());
 
     // A folder that cannot be made: the alert shows why and nothing is answered.

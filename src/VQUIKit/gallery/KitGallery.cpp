@@ -35,38 +35,6 @@ std::string Text(const NSIndexSet* s)
     return NSIndexSet_VQUIKit::indexesString(s)->UTF8String();
 }
 
-// An item that shows its number.
-class CGalleryItem : public CVQListViewItem {
-public:
-    int number = 0;
-    void drawRect(NSRect dirty) override
-    {
-        CVQListViewItem::drawRect(dirty);
-        NSGraphicsContext* g = NSGraphicsContext::currentContext();
-        if (!g)
-            return;
-        const double ink = selected() ? 1.0 : 0.1;
-        CGTextAttributes attributes{nullptr, ink, ink, ink, 1};
-        CGContextDrawTextAtPoint(g->graphicsPort(), ("Item " + std::to_string(number)).c_str(), CGPoint{12, 14},
-                                 &attributes, g->isFlipped());
-    }
-    NSRef<NSImage> draggingImage() const override
-    {
-        NSRef<NSImage> image = NSMake<NSImage>();
-        image->initWithSize(frame().size);
-        image->lockFocus();
-        if (NSGraphicsContext* g = NSGraphicsContext::currentContext()) {
-            CGContextSetRGBFillColor(g->graphicsPort(), 0.85, 0.9, 1.0, 0.9);
-            CGContextFillRect(g->graphicsPort(), CGRectMake(0, 0, frame().size.width, frame().size.height));
-            CGTextAttributes attributes{nullptr, 0.1, 0.1, 0.1, 1};
-            CGContextDrawTextAtPoint(g->graphicsPort(), ("Item " + std::to_string(number)).c_str(), CGPoint{12, 14},
-                                     &attributes, false);
-        }
-        image->unlockFocus();
-        return image;
-    }
-};
-
 class CGalleryList : public NSObject, public CVQListViewDataSource, public CVQListViewDelegate {
 public:
     std::vector<int> numbers;
@@ -84,8 +52,9 @@ public:
     NSRef<CVQListViewItem> listViewItemAtIndex(CVQListView* list, NSUInteger index) override
     {
         NSRef<CVQListViewItem> reused = list->dequeueReusableItem();
-        NSRef<CGalleryItem> item = reused ? NSDynamicCast<CGalleryItem>(reused) : NSMake<CGalleryItem>();
-        item->number = numbers[index];
+        NSRef<CVQTitledListViewItem> item =
+            reused ? NSDynamicCast<CVQTitledListViewItem>(reused) : NSMake<CVQTitledListViewItem>();
+        item->setTitle("Item " + std::to_string(numbers[index]));
         NSViewSetAlphaValue(item, 1.0);
         item->setNeedsDisplay(true);
         return item;

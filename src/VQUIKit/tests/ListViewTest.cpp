@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KitTestSupport.h"
+#include "Cocoa/NSGraphicsContext.h"
 #include "Cocoa/NSKitSupport.h"
 #include "Cocoa/NSPasteboard.h"
 
@@ -340,4 +341,57 @@ TEST_F(ListView, OutsideDropsOfTheDelegatesTypes)
     w.list->setDelegate(w.model);  // the types go with the delegate
     EXPECT_EQ(w.list->registeredDraggedTypes()->count(), 0u);
     EXPECT_FALSE(w.window->dragDropped(drag));
+}
+
+// A titled row: the picture fitted into its box at the left, proportions kept and centred; a
+// placeholder while the box has none; the texts beside the box (or at the left edge without one).
+TEST_F(ListView, TitledRowsFitTheirPictureIntoTheBox)
+{
+    struct {
+        NSSize box, picture;
+        NSRect expected;  // in the row's own coordinates (y up)
+    } cases[] = {
+        {NSMakeSize(40, 56), NSMakeSize(400, 560), NSMakeRect(8, 4, 40, 56)},
+        {NSMakeSize(40, 56), NSMakeSize(560, 400), NSMakeRect(8, 17, 40, 29)},
+        {NSMakeSize(40, 56), NSMakeSize(100, 100), NSMakeRect(8, 12, 40, 40)},
+        {NSMakeSize(40, 56), NSMakeSize(10, 14), NSMakeRect(8, 4, 40, 56)},
+        {NSZeroSize, NSMakeSize(100, 100), NSZeroRect},
+    };
+    for (const auto& c : cases) {
+        NSRef<CVQTitledListViewItem> row = NSMake<CVQTitledListViewItem>(NSMakeRect(0, 0, 200, 64));
+        row->setImageBoxSize(c.box);
+        NSRef<NSImage> picture = NSMake<NSImage>();
+        picture->initWithSize(c.picture);
+        row->setImage(picture.get());
+        EXPECT_TRUE(CGRectEqualToRect(c.expected, row->imageRect()))
+            << c.picture.width << "x" << c.picture.height << " in " << c.box.width << "x" << c.box.height;
+    }
+
+    // Drawn: black picture in the box, the light placeholder without it, the title beside the box.
+    NSRef<CVQTitledListViewItem> row = NSMake<CVQTitledListViewItem>(NSMakeRect(0, 0, 200, 64));
+    row->setTitle("Page 1");
+    row->setSubtitle("not read");
+    row->setImageBoxSize(NSMakeSize(40, 56));
+    NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(0, 0, 200, 64), NSTitledWindowMask, NSBackingStoreBuffered, false);
+    window->setContentView(row);
+    window->display();
+    const CGPixelRGBA placeholder = CGBitmapContextGetPixel(window->backingContext(), 28, 32);
+    EXPECT_EQ(placeholder.red, placeholder.blue);
+    EXPECT_GT(placeholder.red, 200);
+    EXPECT_LT(placeholder.red, 250);
+    NSRef<NSImage> black = NSMake<NSImage>();
+    black->initWithSize(NSMakeSize(40, 56));
+    black->lockFocus();
+    CGContextSetRGBFillColor(NSGraphicsContext::currentContext()->graphicsPort(), 0, 0, 0, 1);
+    CGContextFillRect(NSGraphicsContext::currentContext()->graphicsPort(), CGRectMake(0, 0, 40, 56));
+    black->unlockFocus();
+    row->setImage(black.get());
+    window->display();
+    EXPECT_EQ(0, CGBitmapContextGetPixel(window->backingContext(), 28, 32).red);
+    // The texts start right of the box.
+    int ink = 0;
+    for (size_t x = 56; x < 120; x++)
+        for (size_t y = 0; y < 64; y++)
+            ink += CGBitmapContextGetPixel(window->backingContext(), x, y).red < 128 ? 1 : 0;
+    EXPECT_GT(ink, 20);
 }

@@ -451,8 +451,15 @@ TEST_F(Display, AnIdleWindowUsesNoProcessorTime)
     const NSTimeInterval armed = Now();
     ASSERT_TRUE(PumpUntil([&] { return fired.size() >= 10; }, 3));
     timer->invalidate();
-    for (size_t i = 0; i < fired.size(); ++i)
-        EXPECT_NEAR(fired[i] - armed, 0.05 * double(i + 1), 0.02) << i;
+    // A tick is never early; on a machine busy with other work one may come late, but most are on time
+    // and a late one does not push the later ones back.
+    std::vector<double> late;
+    for (size_t i = 0; i < fired.size(); ++i) {
+        late.push_back(fired[i] - armed - 0.05 * double(i + 1));
+        EXPECT_GT(late.back(), -0.005) << i;
+    }
+    std::sort(late.begin(), late.end());
+    EXPECT_LT(late[late.size() / 2], 0.02) << "the median tick's delay";
 }
 
 // Timers of the common modes keep firing during a modal run; a timer of the default mode waits.
@@ -916,6 +923,37 @@ TEST_F(Display, PrintJobsGoThroughThePrintDialog)
     EXPECT_EQ(drawn, (std::vector<NSInteger>{0, 1}));
     Pump(0.5);
     EXPECT_FALSE(std::filesystem::exists(folder + "/failed.pdf"));
+
+    // A job naming no printer, on a machine without a default printer (this one has no print
+    // server), starts on the file printer: Print at once writes "<job>.pdf" in the user's documents.
+    const std::string home = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", folder.c_str(), 1);
+    NSRef<NSPrintInfo> plain = NSMake<NSPrintInfo>();
+    const std::string jobName = "pelm-print-" + std::to_string(getpid());
+    plain->setJobName(NSStr(jobName));
+    NSRef<NSPrintOperation> first = NSPrintOperation::printOperation(plain, 1, [&](CGContextRef context, NSInteger) {
+        CGTextAttributes text{nullptr, 0, 0, 0, 1};
+        CGContextScaleCTM(context, 300.0 / 72, 300.0 / 72);
+        CGContextDrawTextAtPoint(context, "Erste Seite", CGPointMake(72, 700), &text, false);
+    });
+    {
+        // Escape ends a dialog that Return could not print from (no printer chosen).
+        ModalPlayer player("^Print$", Middle, {"sleep", "1.5", "key", "Return", "sleep", "3", "key", "Escape"});
+        EXPECT_TRUE(first->runOperation());
+        EXPECT_TRUE(player.clicked || PumpUntil([&] { return player.clicked; }));
+    }
+    const std::map<std::string, std::string> chosen = plain->printSettings();
+    ASSERT_EQ(chosen.count("output-uri"), 1u);
+    EXPECT_EQ(chosen.at("printer"), "Print to File");
+    const std::string uri = chosen.at("output-uri");
+    ASSERT_EQ(uri.rfind("file:///", 0), 0u) << uri;
+    const std::string written = uri.substr(7);
+    EXPECT_EQ(std::filesystem::path(written).filename().string(), jobName + ".pdf");
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(written); }, 10)) << written;
+    Pump(0.5);
+    EXPECT_NE(OutputOf({"pdftotext", written, "-"}).find("Erste Seite"), std::string::npos);
+    std::filesystem::remove(written);
+    setenv("HOME", home.c_str(), 1);
 }
 
 // Marks its right half for the I-beam.

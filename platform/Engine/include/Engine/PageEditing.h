@@ -41,6 +41,16 @@ public:
     ~IBatchPageXml() override {}
 };
 
+// The file that holds a page's image in a batch folder (pages of the engine's batches): empty for a
+// page of a memory batch and for a damaged or deleted page. The file may not exist yet (a new page
+// before its image is written). It is replaced as a whole (written beside it and renamed) whenever
+// the image changes, so a reader on any thread sees one whole image, the old or the new.
+class PELM_EXPORT IBatchPageImageFile : public virtual PObj::IObject {
+public:
+    virtual PObj::CUnicodeString GetImageFilePath() const = 0;
+    ~IBatchPageImageFile() override {}
+};
+
 // The character recogniser of the test reader (the batch's, while the debug attribute 0x1000 is
 // set): it answers the variants a test queued, in order (none when the queue is empty), and
 // records each call as "languages|height|mode|width x height of the image".

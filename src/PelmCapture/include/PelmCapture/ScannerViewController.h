@@ -90,6 +90,9 @@ class PELMCAPTURE_API CScannerViewController : public CDeviceViewController {
     void startScan(NSObject* sender);
     void stopScan(NSObject* sender);
     void resetSettings(NSObject* sender);
+    // A choice in one of the settings menus: the chosen item's tag goes to the setting the menu's
+    // "selectedTag" is bound to, as a binding takes a user's choice.
+    void chooseSetting(NSObject* sender);
 
     // --- support ---
     static NSRef<NSNumber> validateNumber(NSNumber* number, float minValue, float maxValue);

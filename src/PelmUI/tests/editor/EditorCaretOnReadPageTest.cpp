@@ -8,8 +8,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "EditorTesting.h"
+#include "EditorTreeWalk.h"
 #include "PelmUI/Editor/EditorBlocks.h"
 #include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/EditorPageStructure.h"
@@ -42,6 +44,21 @@ CEditorParagraph* FirstParagraph(CEditorItem* tree, const std::function<bool(CEd
 CEditorTextOrBarcodeBlock* BlockItemOf(CEditorParagraph* paragraph)
 {
     return paragraph ? dynamic_cast<CEditorTextOrBarcodeBlock*>(paragraph->Parent()->Parent()) : nullptr;
+}
+
+// A press on the item of a block without a readable text places the range on the block and goes
+// no further; its caret is empty and makes the block current.
+void ExpectAPressPlacesAnEmptyCaret(CRenderSystemX* system, CEditorTextOrBarcodeBlock* blockItem, ::IBlock* block)
+{
+    const PObj::CRect r = blockItem->GetRenderedRect();
+    EXPECT_FALSE(blockItem->OnLButton(r.CenterPoint(), 0, true, false));
+    EXPECT_EQ(blockItem, system->SelectionSystem()->Range().Cursor().GetItem());
+    EXPECT_EQ(0, system->SelectionSystem()->Range().Cursor().GetIndex());
+    CEditorRange caret;
+    caret.SetCaretRect(PObj::CRect(1, 1, 5, 5));
+    EXPECT_TRUE(blockItem->GetCaret(&caret));
+    EXPECT_TRUE(caret.GetCaretRect().IsRectNull());
+    EXPECT_EQ(block->GetId(), system->GetCurrentBlock());
 }
 
 }  // namespace
@@ -92,19 +109,14 @@ TEST_F(EditorCaretOnReadPage, APointOfThePageImagePutsTheCaretOnItsCharacter)
     EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     // The read text blocks are recognised and shown.
-    int blocks = 0;
-    std::function<void(CEditorItem*)> visitBlocks = [&](CEditorItem* item) {
-        if (auto* block = dynamic_cast<CEditorTextOrBarcodeBlock*>(item)) {
-            EXPECT_TRUE(block->IsRecognized());
-            EXPECT_FALSE(block->IsHidden());
-            EXPECT_FALSE(block->IsFake());
-            blocks++;
-        }
-        for (CEditorItem* child = item->First(); child; child = child->Next())
-            visitBlocks(child);
-    };
-    visitBlocks(system->Tree());
-    EXPECT_GT(blocks, 2);
+    std::vector<CEditorTextOrBarcodeBlock*> blocks;
+    EditorTesting::Collect(system->Tree(), blocks);
+    for (CEditorTextOrBarcodeBlock* block : blocks) {
+        EXPECT_TRUE(block->IsRecognized());
+        EXPECT_FALSE(block->IsHidden());
+        EXPECT_FALSE(block->IsFake());
+    }
+    EXPECT_GT(blocks.size(), 2u);
     int placed = 0;
     ForEachParagraph(system->Tree(), [&](CEditorParagraph* paragraph) {
         if (placed >= 5)
@@ -163,17 +175,7 @@ TEST_F(EditorCaretOnReadPage, TextBlocksThatAreHiddenOrNotRecognised)
         EXPECT_EQ(c.recognized, blockItem->IsRecognized());
         EXPECT_EQ(c.hidden || !c.recognized, blockItem->IsFake());
         if (!c.recognized) {
-            // A press on an unread block places the range on the block and goes no further; its
-            // caret is empty and makes the block current.
-            const PObj::CRect r = blockItem->GetRenderedRect();
-            EXPECT_FALSE(blockItem->OnLButton(r.CenterPoint(), 0, true, false));
-            EXPECT_EQ(blockItem, system->SelectionSystem()->Range().Cursor().GetItem());
-            EXPECT_EQ(0, system->SelectionSystem()->Range().Cursor().GetIndex());
-            CEditorRange caret;
-            caret.SetCaretRect(PObj::CRect(1, 1, 5, 5));
-            EXPECT_TRUE(blockItem->GetCaret(&caret));
-            EXPECT_TRUE(caret.GetCaretRect().IsRectNull());
-            EXPECT_EQ(block->GetId(), system->GetCurrentBlock());
+            ExpectAPressPlacesAnEmptyCaret(system, blockItem, block);
         }
         c.undo();
     }
@@ -191,12 +193,7 @@ TEST_F(EditorCaretOnReadPage, APositionInABlockThePageNoLongerHasResetsTheCursor
 {
     for (int mode : {2, 1}) {
         EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, mode);
-        CEditorPosition gone;
-        gone.IsSet = true;
-        gone.BlockId = L"{01234567-89AB-CDEF-0123-456789ABCDEF}";
-        gone.PageElementIndex = 0;
-        gone.ParagraphIndex = 0;
-        gone.CharIndex = 0;
+        const CEditorPosition gone = EditorTesting::PositionIn(L"{01234567-89AB-CDEF-0123-456789ABCDEF}", 0, 0);
         CEditorCursor cursor;
         ForEachParagraph(shown.System->Tree(), [&](CEditorParagraph* paragraph) { cursor.SetLocation(paragraph, 0); });
         CSetCursorPositionCommand set(gone, &cursor, page->GetTextStorage());
@@ -212,27 +209,15 @@ TEST_F(EditorCaretOnReadPage, ABlockWithoutTextTakesAPressAndShowsNoCaret)
     EditorTesting::CShownPage shown = EditorTesting::ShowRead(page, 2);
     CRenderSystemX* system = shown.System.get();
     CEditorTextOrBarcodeBlock* blockItem = nullptr;
-    std::function<void(CEditorItem*)> find = [&](CEditorItem* item) {
-        if (auto* block = dynamic_cast<CEditorTextOrBarcodeBlock*>(item); block && block->Block()->GetBlock()->GetId() == empty->GetId())
-            blockItem = block;
-        for (CEditorItem* child = item->First(); child; child = child->Next())
-            find(child);
-    };
-    find(system->Tree());
+    std::vector<CEditorTextOrBarcodeBlock*> blockItems;
+    EditorTesting::Collect(system->Tree(), blockItems);
+    for (CEditorTextOrBarcodeBlock* item : blockItems)
+        if (item->Block()->GetBlock()->GetId() == empty->GetId())
+            blockItem = item;
     ASSERT_NE(nullptr, blockItem);
     EXPECT_FALSE(blockItem->IsRecognized());
     EXPECT_TRUE(blockItem->IsFake());
-    // A press places the range on the block and goes no further; the caret is empty and makes the
-    // block current.
-    const PObj::CRect r = blockItem->GetRenderedRect();
-    EXPECT_FALSE(blockItem->OnLButton(r.CenterPoint(), 0, true, false));
-    EXPECT_EQ(blockItem, system->SelectionSystem()->Range().Cursor().GetItem());
-    EXPECT_EQ(0, system->SelectionSystem()->Range().Cursor().GetIndex());
-    CEditorRange caret;
-    caret.SetCaretRect(PObj::CRect(1, 1, 5, 5));
-    EXPECT_TRUE(blockItem->GetCaret(&caret));
-    EXPECT_TRUE(caret.GetCaretRect().IsRectNull());
-    EXPECT_EQ(empty->GetId(), system->GetCurrentBlock());
+    ExpectAPressPlacesAnEmptyCaret(system, blockItem, empty);
     system->Delete();
 }
 

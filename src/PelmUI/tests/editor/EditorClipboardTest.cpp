@@ -9,70 +9,35 @@
 #include "Cocoa/NSURL.h"
 #include "EditorGolden.h"
 #include "EditorTesting.h"
-#include "Engine/BinaryAttributes.h"
+#include "EditorTreeWalk.h"
 #include "PelmUI/Editor/EditorBlocks.h"
 #include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/EditorHandler.h"
-#include "Wemu/Shells.h"
+#include "ViewTesting.h"
 
 namespace {
 
 using EditorTesting::Wide;
 
-class EditorClipboard : public ::testing::Test {
+class EditorClipboard : public EditorTesting::ViewTest {
 protected:
     void SetUp() override
     {
-        batch = EngineTesting::CreateMemoryBatch();
-        page = EngineTesting::AddPage(batch);
-        batch->GetPages()->LockPage(page);
-        IBlock* root = page->GetLayout()->GetBlock();
-        first = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(10, 10, 900, 90));
-        firstText = EngineTesting::AddText(page, first, {L"Alpha beta gamma.", L"Delta epsilon."});
-        second = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(10, 100, 900, 180));
-        secondText = EngineTesting::AddText(page, second, {L"Zeta eta theta."});
-        IBlock* table = EngineTesting::AddBlock(root, Engine::BT_Table, PObj::CRect(10, 200, 900, 400));
-        EngineTesting::SetTableGrid(table, 2, 2);
-        ITableCells* cells = PObj::CheckCast<ITableBlock>(table)->Cells();
-        const wchar_t* texts[] = {L"one", L"two", L"three", L"four"};
-        for (int i = 0; i < cells->Count(); i++)
-            EngineTesting::AddText(page, cells->Item(i)->GetBlock(), {texts[i]});
-        PObj::CheckCast<IBinaryAttributes>(table)->ChangeAttributes(0, 2);
-        stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(stack);
-        settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
-        settings->SetEditorMode(EVM_ExactPage);
-        config = PObj::CreateObject<IEditorViewStaticConfig>(L"PelmUI.EditorViewStaticConfig");
-        editor = PObj::CreateObject<IEditorView>(L"PelmUI.SpellerEditor");
-        view = dynamic_cast<CEditorHandler*>(editor.Ptr());
-        editor->Create(&target, nullptr, 0x56000000, 0, nullptr, settings, config, nullptr, nullptr, nullptr, nullptr);
-        view->EditorFrame().SetCGClientSize(CGSizeMake(600, 500));
-        editor->SetPageData(page->GetLayout(), page->GetTextStorage(), page->GetPageStructure(), page->GetImage(), nullptr, -1,
-                            batch->GetCharRecognizer());
-        view->RenderSystem()->RenderItemsNeedToRender();
+        OpenPage();
+        firstText = AddTextBlock(PObj::CRect(10, 10, 900, 90), {L"Alpha beta gamma.", L"Delta epsilon."});
+        secondText = AddTextBlock(PObj::CRect(10, 100, 900, 180), {L"Zeta eta theta."});
+        AddTable(PObj::CRect(10, 200, 900, 400), 2, 2, {L"one", L"two", L"three", L"four"});
+        CreateView();
+        Bind();
+        ShowPage(600, 500);
+        System()->RenderItemsNeedToRender();
     }
-    void TearDown() override
-    {
-        editor->Delete();
-        editor = nullptr;
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
-        batch->GetPages()->UnlockPage(page);
-    }
-    CRenderSystemX* System() const { return view->RenderSystem(); }
-    CEditorRange& Range() const { return System()->SelectionSystem()->Range(); }
     // The text items in tree order: the two blocks' texts, then the four cells'.
     std::vector<CEditorText*> Texts() const
     {
         std::vector<CEditorText*> found;
-        collect(System()->Tree(), found);
+        EditorTesting::Collect(System()->Tree(), found);
         return found;
-    }
-    static void collect(CEditorItem* item, std::vector<CEditorText*>& found)
-    {
-        if (auto* text = dynamic_cast<CEditorText*>(item))
-            found.push_back(text);
-        for (CEditorItem* child = item->First(); child; child = child->Next())
-            collect(child, found);
     }
     CEditorParagraph* Paragraph(int text, int paragraph) const { return Texts().at(static_cast<size_t>(text))->ParagraphItem(paragraph); }
     void Select(int anchorText, int anchorParagraph, int anchorAt, int text, int paragraph, int at) const
@@ -101,18 +66,8 @@ protected:
             pasteboard->setData(NSData::dataWithBytes(utf8.data(), utf8.size()), NSPasteboardTypeString);
     }
 
-    CCmdTarget target;
-    PObj::CPtr<IBatch> batch;
-    PObj::CPtr<IBatchPage> page;
-    IBlock* first = nullptr;
-    IBlock* second = nullptr;
     IText* firstText = nullptr;
     IText* secondText = nullptr;
-    PObj::CPtr<IUndoStack> stack;
-    PObj::CPtr<IEditorViewSettings> settings;
-    PObj::CPtr<IEditorViewStaticConfig> config;
-    PObj::CPtr<IEditorView> editor;
-    CEditorHandler* view = nullptr;
 };
 
 TEST_F(EditorClipboard, CopyMakesOnePartPerBlockTextAndTheExportersTextAndRtfReachThePasteboard)

@@ -22,12 +22,7 @@ TEST_F(EditorCommandsOnText, PositionsToCursorsOnAText)
 {
     Show({L"First paragraph here.", L"", L"Second one."});
     ITextStorage* storage = page->GetTextStorage();
-    CEditorPosition at;
-    at.IsSet = true;
-    at.BlockId = block->GetId();
-    at.PageElementIndex = 0;
-    at.ParagraphIndex = 0;
-    at.CharIndex = 6;
+    const CEditorPosition at = EditorTesting::PositionIn(block->GetId(), 0, 6);
     CEditorCursor placed;
     CSetCursorPositionCommand set(at, &placed, storage);
     EXPECT_TRUE(set.Execute(Root()));
@@ -44,12 +39,7 @@ TEST_F(EditorCommandsOnText, PositionsToCursorsOnAText)
     EXPECT_TRUE(reset.Execute(Root()));
     EXPECT_EQ(nullptr, cursor.GetItem());
     // A character index at the paragraph's length is its end; a paragraph the text lacks is no place.
-    CEditorPosition far;
-    far.IsSet = true;
-    far.BlockId = block->GetId();
-    far.PageElementIndex = 0;
-    far.ParagraphIndex = 2;
-    far.CharIndex = P(2)->GetLength();
+    CEditorPosition far = EditorTesting::PositionIn(block->GetId(), 2, P(2)->GetLength());
     CSetCursorPositionCommand atEnd(far, &cursor, storage);
     EXPECT_TRUE(atEnd.Execute(Root()));
     EXPECT_EQ(CEditorCursor::End, cursor.GetIndex());

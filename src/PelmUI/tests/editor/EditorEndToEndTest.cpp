@@ -53,14 +53,11 @@ TEST(EditorEndToEnd, TypingIntoARecognisedTextReachesThePageAndUndoRestoresIt)
     ASSERT_TRUE(read);
     IBatch* batch = read->Batch();
     IBatchPage* page = read->Page();
-    batch->GetPages()->LockPage(page);
+    IUndoStack* stack = read->Edit();
     IText* text = BlockViewTesting::FirstReadText(page);
     ASSERT_NE(nullptr, text);
     const std::wstring before = EditorTesting::Wide(text->GetParagraph(0)->GetText());
 
-    PObj::CPtr<IUndoStack> stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
-    PObj::CheckCast<IUndoable>(page)->AttachUndoStack(nullptr);
-    PObj::CheckCast<IUndoable>(page)->AttachUndoStack(stack);
     PObj::CPtr<IEditorViewSettings> settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
     settings->SetEditorMode(EVM_ExactPage);
     auto system = std::make_unique<CRenderSystemX>(settings);
@@ -106,8 +103,7 @@ TEST(EditorEndToEnd, TypingIntoARecognisedTextReachesThePageAndUndoRestoresIt)
     EXPECT_EQ(word + before, EditorTesting::Wide(text->GetParagraph(0)->GetText()));
     system->Delete();
     system.reset();
-    PObj::CheckCast<IUndoable>(page)->AttachUndoStack(nullptr);
-    batch->GetPages()->UnlockPage(page);
+    read->EndEdit();
     const std::string files = FilesText(EngineTesting::Utf8Of(batch->GetPath()));
     EXPECT_NE(std::string::npos, files.find("Zebra"));
 }

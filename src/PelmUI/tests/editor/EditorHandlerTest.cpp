@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "EditorTesting.h"
+#include "EditorTreeWalk.h"
+#include "ViewTesting.h"
 #include "PelmUI/Editor/EditorHandler.h"
 #include "PelmUI/Scale.h"
 #include "Toolset/Interfaces/UndoImpl.h"
@@ -38,36 +40,14 @@ public:
     std::vector<std::string> log;
 };
 
-class EditorHandler : public ::testing::Test {
+// The view over a page with a text block of two paragraphs, not yet bound to a window.
+class EditorHandler : public EditorTesting::ViewTest {
 protected:
     void SetUp() override
     {
-        batch = EngineTesting::CreateMemoryBatch();
-        page = EngineTesting::AddPage(batch);
-        batch->GetPages()->LockPage(page);
-        IBlock* block = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(10, 10, 500, 300));
-        EngineTesting::AddText(page, block, {L"The first paragraph of the page.", L"A second one."});
-        stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(stack);
-        settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
-        settings->SetEditorMode(EVM_ExactPage);
-        config = PObj::CreateObject<IEditorViewStaticConfig>(L"PelmUI.EditorViewStaticConfig");
-        editor = PObj::CreateObject<IEditorView>(L"PelmUI.SpellerEditor");
-        view = dynamic_cast<CEditorHandler*>(editor.Ptr());
-        ASSERT_NE(nullptr, view);
-    }
-    void TearDown() override
-    {
-        if (view->EditorFrame().handler() != nullptr)
-            editor->Delete();
-        editor = nullptr;
-        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
-        batch->GetPages()->UnlockPage(page);
-    }
-    void Bind()
-    {
-        editor->Create(&target, nullptr, 0x56000000, 0, nullptr, settings, config, nullptr, nullptr, nullptr, nullptr);
-        view->EditorFrame().SetCGClientSize(CGSizeMake(400, 300));
+        OpenPage();
+        AddTextBlock(PObj::CRect(10, 10, 500, 300), {L"The first paragraph of the page.", L"A second one."});
+        CreateView();
     }
     // A text of one paragraph in a new block shown as a text flow at 100 % (the page layout not
     // kept), its root checked.
@@ -76,28 +56,22 @@ protected:
         settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
         settings->SetFlags(EVF_KeepBlockStructure | EVF_KeepPageStructure, false);
         Bind();
-        IBlock* block = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(10, 400, 500, 600));
-        IText* shown = EngineTesting::AddText(page, block, {paragraph});
-        editor->SetPageData(page->GetLayout(), page->GetTextStorage(), page->GetPageStructure(), page->GetImage(), shown, -1,
-                            batch->GetCharRecognizer());
+        IText* shown = AddTextBlock(PObj::CRect(10, 400, 500, 600), {paragraph});
+        ShowPage(400, 300, shown);
         root = dynamic_cast<CEditorText*>(view->tree());
         EXPECT_NE(nullptr, root);
         return shown;
     }
-    void ShowPage()
+    // The page at 100 % in a window lower than it: room to scroll both ways.
+    void ShowPageInALowWindow()
     {
-        editor->SetPageData(page->GetLayout(), page->GetTextStorage(), page->GetPageStructure(), page->GetImage(), nullptr, -1,
-                            batch->GetCharRecognizer());
+        Bind();
+        settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
+        ShowPage();
+        view->EditorFrame().SetCGClientSize(CGSizeMake(400, 120));
+        view->EditorFrame().OnSize(0, 400, 120);
     }
 
-    CCmdTarget target;
-    PObj::CPtr<IBatch> batch;
-    PObj::CPtr<IBatchPage> page;
-    PObj::CPtr<IUndoStack> stack;
-    PObj::CPtr<IEditorViewSettings> settings;
-    PObj::CPtr<IEditorViewStaticConfig> config;
-    PObj::CPtr<IEditorView> editor;
-    CEditorHandler* view = nullptr;
     CEditorText* root = nullptr;
 };
 
@@ -235,12 +209,7 @@ TEST_F(EditorHandler, NotificationsReachTheSinksByPriorityWithTheFrame)
 
 TEST_F(EditorHandler, TheWheelScrollsATenthOfTheScreenOrAsksTheHostToZoom)
 {
-    Bind();
-    settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
-    ShowPage();
-    // A low window over the page: room to scroll both ways.
-    view->EditorFrame().SetCGClientSize(CGSizeMake(400, 120));
-    view->EditorFrame().OnSize(0, 400, 120);
+    ShowPageInALowWindow();
     CRecordingHost host;
     CScrollSystemX* scroll = view->scrollSystem();
     struct CRow {
@@ -309,11 +278,7 @@ TEST_F(EditorHandler, FocusMovingWithinTheFrameDoesNotReachTheView)
 
 TEST_F(EditorHandler, AFontChangeLaysThePageOutAgainInPlace)
 {
-    Bind();
-    settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
-    ShowPage();
-    view->EditorFrame().SetCGClientSize(CGSizeMake(400, 120));
-    view->EditorFrame().OnSize(0, 400, 120);
+    ShowPageInALowWindow();
     view->scrollSystem()->SetScreenPosition(PObj::CPoint(0, 60));
     view->scrollSystem()->Update();
     view->viewportSystem()->TakeInvalidated();
@@ -345,11 +310,7 @@ TEST_F(EditorHandler, ReadOnlyDropsEditingKeysAndCharacters)
 
 TEST_F(EditorHandler, PagingKeysAtAnEndAskTheHostForTheNeighbouringPageUnlessShiftIsHeld)
 {
-    Bind();
-    settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
-    ShowPage();
-    view->EditorFrame().SetCGClientSize(CGSizeMake(400, 120));
-    view->EditorFrame().OnSize(0, 400, 120);
+    ShowPageInALowWindow();
     CRecordingHost host;
     editor->SetHelperCallback(&host);
     CScrollSystemX* scroll = view->scrollSystem();
@@ -532,10 +493,7 @@ TEST_F(EditorHandler, TheWindowLayersDoubleClickSelectsTheWordAndATripleOneThePa
     settings->SetScale(PelmUI::CreateScale(ST_Normal, 100).Ptr());
     Bind();
     ShowPage();
-    CEditorItem* item = view->tree();
-    while (item && !dynamic_cast<CEditorParagraph*>(item))
-        item = item->First();
-    auto* paragraph = dynamic_cast<CEditorParagraph*>(item);
+    auto* paragraph = EditorTesting::FindFirst<CEditorParagraph>(view->tree());
     ASSERT_NE(nullptr, paragraph);
     ASSERT_EQ(L"The first paragraph of the page.", EditorTesting::Wide(paragraph->Paragraph()->GetText()).substr(0, 32));
     view->RenderSystem()->UpdateControllers(true);

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Cocoa/NSPrintOperation.h"
 #include "EditorTesting.h"
@@ -61,6 +62,28 @@ int DarkIn(const CCanvas& canvas, const PObj::CRect& r, uint32_t below = 0x60)
         for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(Width, static_cast<int>(r.right)); x++)
             dark += (canvas.At(x, y) & 0xFF) < below ? 1 : 0;
     return dark;
+}
+
+// The words of four or more ASCII letters in the texts of the exact page's blocks, and how many
+// of them the printed text holds: {found, words}.
+std::pair<int, int> WordsPrinted(CEditorItem* tree, const std::string& printed)
+{
+    int found = 0, words = 0;
+    for (CEditorItem* child = dynamic_cast<CEditorExactPage*>(tree)->GetLayoutChildItem()->First(); child; child = child->Next()) {
+        auto* block = dynamic_cast<CEditorTextOrBarcodeBlock*>(child);
+        auto* flow = block ? dynamic_cast<CEditorText*>(block->First()) : nullptr;
+        if (!flow)
+            continue;
+        std::wistringstream split(EditorTesting::Wide(flow->RenderedText()->GetText()));
+        std::wstring word;
+        while (split >> word) {
+            if (word.size() < 4 || !std::all_of(word.begin(), word.end(), [](wchar_t c) { return iswalpha(c) && c < 128; }))
+                continue;
+            words++;
+            found += printed.find(std::string(word.begin(), word.end())) != std::string::npos ? 1 : 0;
+        }
+    }
+    return {found, words};
 }
 
 }  // namespace EditorPageEndToEndTesting
@@ -188,21 +211,7 @@ TEST(EditorPageEndToEnd, AReadPagePrintsPaintsOutTextUnderPicturesAndReadsAChara
     ASSERT_EQ(0, std::system(("pdftotext '" + pdf + "' '" + text + "'").c_str()));
     std::ifstream in(text);
     const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int found = 0, words = 0;
-    for (CEditorItem* child = dynamic_cast<CEditorExactPage*>(tree)->GetLayoutChildItem()->First(); child; child = child->Next()) {
-        auto* block = dynamic_cast<CEditorTextOrBarcodeBlock*>(child);
-        auto* flow = block ? dynamic_cast<CEditorText*>(block->First()) : nullptr;
-        if (!flow)
-            continue;
-        std::wistringstream split(EditorTesting::Wide(flow->RenderedText()->GetText()));
-        std::wstring word;
-        while (split >> word) {
-            if (word.size() < 4 || !std::all_of(word.begin(), word.end(), [](wchar_t c) { return iswalpha(c) && c < 128; }))
-                continue;
-            words++;
-            found += printed.find(std::string(word.begin(), word.end())) != std::string::npos ? 1 : 0;
-        }
-    }
+    const auto [found, words] = WordsPrinted(tree, printed);
     EXPECT_GT(words, 20);
     EXPECT_GE(found, words * 9 / 10) << printed;
 
@@ -283,21 +292,7 @@ TEST(EditorPageEndToEnd, TheEditorPrintsAReadPageIntoAPdfFile)
     EXPECT_NE(std::string::npos, info.find("Pages:           1")) << info;
     EXPECT_NE(std::string::npos, info.find("Page size:       595 x 842 pts (A4)")) << info;
     const std::string printed = run("pdftotext '" + pdf + "' -");
-    int found = 0, words = 0;
-    for (CEditorItem* child = dynamic_cast<CEditorExactPage*>(tree)->GetLayoutChildItem()->First(); child; child = child->Next()) {
-        auto* block = dynamic_cast<CEditorTextOrBarcodeBlock*>(child);
-        auto* flow = block ? dynamic_cast<CEditorText*>(block->First()) : nullptr;
-        if (!flow)
-            continue;
-        std::wistringstream split(EditorTesting::Wide(flow->RenderedText()->GetText()));
-        std::wstring word;
-        while (split >> word) {
-            if (word.size() < 4 || !std::all_of(word.begin(), word.end(), [](wchar_t c) { return iswalpha(c) && c < 128; }))
-                continue;
-            words++;
-            found += printed.find(std::string(word.begin(), word.end())) != std::string::npos ? 1 : 0;
-        }
-    }
+    const auto [found, words] = WordsPrinted(tree, printed);
     EXPECT_GT(words, 20);
     EXPECT_GE(found * 100, words * 95) << printed;
     shown.System->Delete();

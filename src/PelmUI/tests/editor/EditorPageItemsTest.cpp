@@ -115,24 +115,12 @@ std::vector<int> Order(CEditorItem* layout, const std::vector<PObj::CPtr<TextRen
 // --- a page of the engine shown by the render system --------------------------------------------
 
 // A 300 dpi page of 1000 x 1400 pixels; at scale 30000 one visible pixel is one image pixel.
-class PageItems : public ::testing::Test {
+class PageItems : public EditorTesting::PageFixture {
 protected:
     void SetUp() override
     {
-        batch = EngineTesting::CreateMemoryBatch();
-        page = EngineTesting::AddPage(batch);
-        batch->GetPages()->LockPage(page);
+        PageFixture::SetUp();
         root = page->GetLayout()->GetBlock();
-        settings = PObj::CreateObject<IEditorViewSettings>(L"PelmUI.EditorViewSettings");
-        system = std::make_unique<CRenderSystemX>(settings);
-        system->ScaleSystem()->SetScale(30000);
-        system->ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 0, 1000, 1400));
-    }
-    void TearDown() override
-    {
-        system->Delete();
-        system.reset();
-        batch->GetPages()->UnlockPage(page);
     }
     ::IBlock* Text(const PObj::CRect& rect, const std::vector<std::wstring>& paragraphs, int role = 0)
     {
@@ -142,13 +130,6 @@ protected:
         return block;
     }
     ::IBlock* Picture(const PObj::CRect& rect) { return EngineTesting::AddBlock(root, Engine::BT_Picture, rect); }
-    void Show(int mode, uint32_t flags)
-    {
-        settings->SetEditorMode(static_cast<TEditorViewMode>(mode));
-        settings->ApplyFlags(flags);
-        system->SetPageLayout(page->GetLayout(), EngineTesting::CreateRendererTestLayout(page->GetLayout()), page->GetPageStructure());
-        system->Create(page->GetTextStorage(), page->GetImage(), nullptr);
-    }
     // The page: a header and a footer title, a section of two columns, an incut.
     void StructuredPage()
     {
@@ -170,7 +151,7 @@ protected:
     CEditorPageStructure* ShowStructured()
     {
         StructuredPage();
-        Show(EVM_PageStructure, 0x1000);
+        ShowPage(EVM_PageStructure, 0x1000);
         return dynamic_cast<CEditorPageStructure*>(system->Tree());
     }
     // Whether drawing the item with one layer raises an internal error.
@@ -184,13 +165,9 @@ protected:
     PObj::CRect Visible(const PObj::CRect& render) const { return system->ScaleSystem()->RenderToVisible(render); }
     void DrawTree(CCanvas& canvas) const { system->Tree()->Draw(canvas.Context(), EDL_All, PObj::CRect(0, 0, 1 << 20, 1 << 20)); }
 
-    PObj::CPtr<IBatch> batch;
-    PObj::CPtr<IBatchPage> page;
     ::IBlock* root = nullptr;
     ::IBlock* header = nullptr;
     ::IBlock* footer = nullptr;
-    PObj::CPtr<IEditorViewSettings> settings;
-    std::unique_ptr<CRenderSystemX> system;
 };
 
 // Items that record the order they are drawn in.
@@ -232,18 +209,10 @@ int DarkInRow(const CCanvas& canvas, int y, int x0, int x1)
 
 // --- doubles of a section's streams ---------------------------------------------------------------
 
-template <class TFace>
-class CNodeFace : public TFace {
-public:
-    bool IsValid() const override { return true; }
-    PObj::CRect GetRect() const override { return rect; }
-    int GetChildrenCount() const override { return 0; }
-    PObj::CPtr<TextRendering::IRenderedItem> GetChild(int) const override { return {}; }
-    PObj::CRect rect;
-};
+using EditorTesting::CItemFace;
 
 // A column or an incut without elements; an incut's region is its rectangle.
-class CStream : public CNodeFace<TextRendering::IRenderedIncut>, public CNotifySourceImpl<TextRendering::IRenderedPageStreamNotification> {
+class CStream : public CItemFace<TextRendering::IRenderedIncut>, public CNotifySourceImpl<TextRendering::IRenderedPageStreamNotification> {
 public:
     explicit CStream(const PObj::CRect& r) { rect = r; }
     int GetElementsCount() const override { return 0; }
@@ -260,14 +229,14 @@ public:
 };
 
 // A plain column: a stream that is no incut.
-class CColumn : public CNodeFace<TextRendering::IRenderedPageStream>, public CNotifySourceImpl<TextRendering::IRenderedPageStreamNotification> {
+class CColumn : public CItemFace<TextRendering::IRenderedPageStream>, public CNotifySourceImpl<TextRendering::IRenderedPageStreamNotification> {
 public:
     explicit CColumn(const PObj::CRect& r) { rect = r; }
     int GetElementsCount() const override { return 0; }
     PObj::CPtr<TextRendering::IRenderedPageElement> GetElement(int) const override { return {}; }
 };
 
-class CMain : public CNodeFace<TextRendering::IRenderedMainText> {
+class CMain : public CItemFace<TextRendering::IRenderedMainText> {
 public:
     int GetColumnsCount() const override { return static_cast<int>(columns.size()); }
     PObj::CPtr<TextRendering::IRenderedPageStream> GetColumn(int index) const override { return columns.at(static_cast<size_t>(index)); }
@@ -276,7 +245,7 @@ public:
     bool rtl = false;
 };
 
-class CSection : public CNodeFace<TextRendering::IRenderedPageSection>, public CNotifySourceImpl<TextRendering::IRenderedPageSectionNotification> {
+class CSection : public CItemFace<TextRendering::IRenderedPageSection>, public CNotifySourceImpl<TextRendering::IRenderedPageSectionNotification> {
 public:
     PObj::CPtr<TextRendering::IRenderedMainText> GetMainText() const override { return main; }
     int GetStreamsCount() const override { return static_cast<int>(streams.size()); }
@@ -298,7 +267,7 @@ using namespace EditorPageItemsTesting;
 TEST_F(PageItems, LayoutNotificationsKeepTheChildrenInTheLayoutsOrder)
 {
     Text(PObj::CRect(10, 10, 50, 50), {L"Anchor"});
-    Show(EVM_Message, 0);
+    ShowPage(EVM_Message, 0);
     PObj::CPtr<CLayout> layout(new CLayout);
     std::vector<PObj::CPtr<TextRendering::IRenderedBlock>> all;
     for (int i = 0; i < 5; i++)
@@ -336,7 +305,7 @@ TEST_F(PageItems, LayoutNotificationsKeepTheChildrenInTheLayoutsOrder)
 
 TEST_F(PageItems, LayoutHitSearchPrefersForegroundRegionsAndSmallerBlocks)
 {
-    Show(EVM_Message, 0x1);
+    ShowPage(EVM_Message, 0x1);
     PObj::CPtr<CLayout> layout(new CLayout);
     // 0: a background picture over everything; 1: an L-shaped text whose bounds cover (500, 500)
     // but not its region; 2: a large text holding (500, 500) in its region; 3 and 4: two equal
@@ -382,7 +351,7 @@ TEST_F(PageItems, LayoutDrawsPicturesThenUnrecognisedThenTextsThenOthersAndTheAc
     ::IBlock* recognised = Text(PObj::CRect(10, 10, 50, 50), {L"Recognised words"});
     ::IBlock* bare = EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(60, 10, 90, 50));
     PObj::CheckCast<IBinaryAttributes>(recognised)->ChangeAttributes(0, ::IBlock::F_Recognized);
-    Show(EVM_Message, 0x1);
+    ShowPage(EVM_Message, 0x1);
     PObj::CPtr<CLayout> layout(new CLayout);
     CEditorLayout item(system.get(), layout);
     item.Create();
@@ -418,7 +387,7 @@ TEST_F(PageItems, PlainTextSeparatorsLieAtTheIntegerMidlineAndNeverPrint)
     Text(PObj::CRect(100, 100, 900, 300), {L"Upper block of words."});
     Text(PObj::CRect(100, 351, 900, 500), {L"Lower block of prose."});
     Text(PObj::CRect(100, 480, 900, 700), {L"Overlapping third block."});
-    Show(EVM_ExactPage, 0);
+    ShowPage(EVM_ExactPage, 0);
     auto* exact = dynamic_cast<CEditorExactPage*>(system->Tree());
     ASSERT_NE(nullptr, exact);
     CEditorLayout* layout = exact->GetLayoutChildItem();
@@ -448,7 +417,7 @@ TEST_F(PageItems, APageWithoutBlocksShowsBlankPageGreyAndCentred)
 {
     for (int mode : {EVM_ExactPage, EVM_PageStructure}) {
         SCOPED_TRACE(mode);
-        Show(mode, mode == EVM_PageStructure ? 0x1000 : 0x1);
+        ShowPage(mode, mode == EVM_PageStructure ? 0x1000 : 0x1);
         ASSERT_NE(nullptr, system->Tree());
         EXPECT_TRUE(system->IsFullScreenMessage());
         if (auto* exact = dynamic_cast<CEditorExactPage*>(system->Tree())) {
@@ -482,7 +451,7 @@ TEST_F(PageItems, APageWithoutBlocksShowsBlankPageGreyAndCentred)
 TEST_F(PageItems, APressOutsideEveryBlockResetsTheSelectionExceptInRedactionMode)
 {
     Text(PObj::CRect(100, 100, 500, 300), {L"Words to place the caret in."});
-    Show(EVM_ExactPage, 0x1);
+    ShowPage(EVM_ExactPage, 0x1);
     auto* exact = dynamic_cast<CEditorExactPage*>(system->Tree());
     ASSERT_NE(nullptr, exact);
     CEditorItem* text = exact->GetLayoutChildItem()->Child(0);
@@ -506,7 +475,7 @@ TEST_F(PageItems, BlackSeparatorsLieUnderTheBlocksAndOnlyTheirFlagRebuildsThem)
     Text(PObj::CRect(100, 100, 480, 500), {L"Left column of the page."});
     Picture(PObj::CRect(495, 100, 503, 500));  // a rule between the columns
     Text(PObj::CRect(520, 100, 900, 500), {L"Right column of the page."});
-    Show(EVM_ExactPage, 0x1 | 0x10000);
+    ShowPage(EVM_ExactPage, 0x1 | 0x10000);
     auto* exact = dynamic_cast<CEditorExactPage*>(system->Tree());
     ASSERT_NE(nullptr, exact);
     ASSERT_EQ(2, exact->ChildrenCount());
@@ -753,7 +722,7 @@ TEST_F(PageItems, ActiveAreasInvalidateOnceAndTheActiveTitleTextLiesAboveTheVeil
 TEST_F(PageItems, SectionEdgeCases)
 {
     Text(PObj::CRect(10, 10, 50, 50), {L"Anchor words"});
-    Show(EVM_Message, 0x1000);
+    ShowPage(EVM_Message, 0x1000);
     // Columns give their gutters to the column before them, whichever way they run.
     for (bool rtl : {false, true}) {
         SCOPED_TRACE(rtl);
@@ -832,7 +801,7 @@ TEST_F(PageItems, SectionEdgeCases)
 TEST_F(PageItems, BlocksAreFoundByIdWhileTheLayoutChanges)
 {
     ::IBlock* first = Text(PObj::CRect(10, 10, 50, 50), {L"First block"});
-    Show(EVM_ExactPage, 0x1);
+    ShowPage(EVM_ExactPage, 0x1);
     EXPECT_EQ(first, system->GetBlockById(first->GetId()));
     // A block added later is found; one removed from the layout is not.
     ::IBlock* second = Text(PObj::CRect(60, 10, 90, 50), {L"Second block"});

@@ -1,11 +1,12 @@
 // What the line painter and the hidden-item drawer paint, against checked-in pictures (DejaVu
 // faces, the tests' fixed scale, a white background) within a small tolerance per pixel, and the
 // geometry of the spelling wave. PELM_REWRITE_GOLDEN=1 rewrites the pictures instead of comparing.
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "EditorGolden.h"
 #include "EditorTesting.h"
+#include "EditorTreeWalk.h"
 #include "PelmUI/Editor/EditorBlocks.h"
 
 using EditorTesting::CCanvas;
@@ -240,13 +241,7 @@ TEST_F(EditorPageMessages, AnUnreadBlockShowsAreaNotRecognizedGreyAndCentred)
     EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(40, 40, 1000, 160));
     ShowPage(2, EVF_Default);
     std::vector<CEditorTextOrBarcodeBlock*> blocks;
-    std::function<void(CEditorItem*)> find = [&](CEditorItem* item) {
-        if (auto* block = dynamic_cast<CEditorTextOrBarcodeBlock*>(item))
-            blocks.push_back(block);
-        for (CEditorItem* child = item->First(); child; child = child->Next())
-            find(child);
-    };
-    find(system->Tree());
+    EditorTesting::Collect(system->Tree(), blocks);
     ASSERT_EQ(1u, blocks.size());
     EXPECT_FALSE(blocks[0]->IsRecognized());
     constexpr int W = 1040, H = 200;

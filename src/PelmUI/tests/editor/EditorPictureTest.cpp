@@ -3,13 +3,13 @@
 #include <leptonica/allheaders.h>
 
 #include <cstdio>
-#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "CoreGraphics/CGImage.h"
 #include "EditorTesting.h"
+#include "EditorTreeWalk.h"
 #include "Engine/BinaryAttributes.h"
 #include "Engine/PageEditing.h"
 #include "Image/ImagePix.h"
@@ -23,6 +23,8 @@
 #include "Wemu/Gdi.h"
 
 using EditorTesting::CCanvas;
+using EditorTesting::Collect;
+using EditorTesting::FindFirst;
 using EditorTesting::RaisesInternalError;
 
 namespace EditorPictureTesting {
@@ -62,18 +64,6 @@ bool Near(uint32_t a, uint32_t b)
         if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
             return false;
     return true;
-}
-
-// The first item of the class in the tree.
-template <typename T>
-T* Find(CEditorItem* item)
-{
-    if (auto* found = dynamic_cast<T*>(item))
-        return found;
-    for (CEditorItem* child = item->First(); child; child = child->Next())
-        if (T* found = Find<T>(child))
-            return found;
-    return nullptr;
 }
 
 // A 300 dpi colour page with a picture block and a text block whose recognised characters stand on
@@ -138,7 +128,7 @@ protected:
         EngineTesting::AddBlock(root, Engine::BT_Picture, PictureRect);
         AddRecognizedText();
         Show(flags);
-        return Find<CEditorPicture>(system->Tree());
+        return FindFirst<CEditorPicture>(system->Tree());
     }
     void Draw(const CEditorItem* item, CCanvas& canvas, unsigned layers = EDL_All) const
     {
@@ -420,7 +410,7 @@ TEST_F(Pictures, APictureOutsideTheImageLoadsAndPrintsNothing)
 {
     EngineTesting::AddBlock(root, Engine::BT_Picture, PObj::CRect(1200, 1500, 1400, 1700));
     Show(0x10011);
-    CEditorPicture* picture = Find<CEditorPicture>(system->Tree());
+    CEditorPicture* picture = FindFirst<CEditorPicture>(system->Tree());
     ASSERT_NE(nullptr, picture);
     CGetPictureParams params;
     bool large = false;
@@ -514,7 +504,7 @@ TEST_F(Pictures, ReRecognitionCutsTheCharactersUprightAndPassesTheReadersArgumen
         text->SetOrientation(c.orientation);
         system->Delete();
         Show(0x11);
-        CEditorParagraph* paragraph = Find<CEditorParagraph>(system->Tree());
+        CEditorParagraph* paragraph = FindFirst<CEditorParagraph>(system->Tree());
         ASSERT_NE(nullptr, paragraph);
         script->Reset();
         PObj::CArray<PObj::CUnicodeString> queued, variants;
@@ -559,7 +549,7 @@ TEST_F(Pictures, ThePreviewKeepsItsMarginsAcrossTheTurnAndScalesByTheShorterLimi
         text->SetOrientation(c.orientation);
         system->Delete();
         Show(0x11);
-        CCharRecognizer recognizer(Find<CEditorParagraph>(system->Tree()), reader);
+        CCharRecognizer recognizer(FindFirst<CEditorParagraph>(system->Tree()), reader);
         CEditorSymbolImageInfo info;
         info.Margins = c.margins;
         info.ShortSideLimit = c.shortLimit;
@@ -572,13 +562,7 @@ TEST_F(Pictures, ThePreviewKeepsItsMarginsAcrossTheTurnAndScalesByTheShorterLimi
     // Characters without rectangles give no variants and no preview, and no error.
     CEditorParagraph* plain = nullptr;
     std::vector<CEditorParagraph*> all;
-    std::function<void(CEditorItem*)> walk = [&](CEditorItem* item) {
-        if (auto* p = dynamic_cast<CEditorParagraph*>(item))
-            all.push_back(p);
-        for (CEditorItem* child = item->First(); child; child = child->Next())
-            walk(child);
-    };
-    walk(system->Tree());
+    Collect(system->Tree(), all);
     for (CEditorParagraph* p : all)
         if (EditorTesting::Wide(p->Paragraph()->GetText()).rfind(L"typed", 0) == 0)
             plain = p;
@@ -597,7 +581,7 @@ TEST_F(Pictures, ThePreviewKeepsItsMarginsAcrossTheTurnAndScalesByTheShorterLimi
     system->Delete();
     system->SetRenderingPageSize(PObj::CSize(6000, 0));
     system->Create(page->GetTextStorage(), page->GetImage(), text);
-    CCharRecognizer alone(Find<CEditorParagraph>(system->Tree()), reader);
+    CCharRecognizer alone(FindFirst<CEditorParagraph>(system->Tree()), reader);
     variants.Add(L"stale");
     alone.RecognizeChar(CInterval(0, 1), variants);
     EXPECT_EQ(0, variants.Size());
@@ -694,7 +678,7 @@ TEST_F(LargePictures, DoublingTheScaleSwitchesFromTheWholePictureToTheVisiblePar
 {
     EngineTesting::AddBlock(root, Engine::BT_Picture, PObj::CRect(0, 0, width, height));
     Show(0x10011);
-    CEditorPicture* picture = Find<CEditorPicture>(system->Tree());
+    CEditorPicture* picture = FindFirst<CEditorPicture>(system->Tree());
     ASSERT_NE(nullptr, picture);
     // 1.6 visible pixels an image pixel: the whole picture loads (3968 x 5613 grey bytes fit the
     // budget of a machine of 128 MiB or more).
@@ -748,13 +732,7 @@ TEST_F(Pictures, APageStructureGivesCaptionedPicturesTheirCaptionsBelowAndInside
     system->SetPageLayout(page->GetLayout(), EngineTesting::CreateRendererTestLayout(page->GetLayout()), page->GetPageStructure());
     system->Create(page->GetTextStorage(), page->GetImage(), nullptr);
     std::vector<CEditorCaptionedItem*> captioned;
-    std::function<void(CEditorItem*)> walk = [&](CEditorItem* node) {
-        if (auto* found = dynamic_cast<CEditorCaptionedItem*>(node))
-            captioned.push_back(found);
-        for (CEditorItem* child = node->First(); child; child = child->Next())
-            walk(child);
-    };
-    walk(system->Tree());
+    Collect(system->Tree(), captioned);
     ASSERT_EQ(2u, captioned.size());
     EXPECT_EQ(std::vector<std::string>({"main", "1"}), Children(captioned[0]));
     EXPECT_EQ(std::vector<std::string>({"main", "4"}), Children(captioned[1]));

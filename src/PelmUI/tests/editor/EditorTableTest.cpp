@@ -42,17 +42,8 @@ protected:
         if (recognized)
             PObj::CheckCast<IBinaryAttributes>(tableBlock)->ChangeAttributes(0, 2);
         ShowPage(EVM_ExactPage, flags);
-        table = find(system->Tree());
+        table = EditorTesting::FindFirst<CEditorTable>(system->Tree());
         return table;
-    }
-    static CEditorTable* find(CEditorItem* item)
-    {
-        if (auto* found = dynamic_cast<CEditorTable*>(item))
-            return found;
-        for (CEditorItem* child = item ? item->First() : nullptr; child; child = child->Next())
-            if (CEditorTable* found = find(child))
-                return found;
-        return nullptr;
     }
     // The cell item whose grid rectangle starts at the column and row.
     CEditorTableCell* Cell(int column, int row) const

@@ -17,6 +17,7 @@
 #include "RendererTestLayout.h"
 #include "PelmUI/Editor/EditorDrawing.h"
 #include "PelmUI/Editor/EditorParagraph.h"
+#include "PelmUI/Editor/EditorPosition.h"
 #include "PelmUI/EditorViewSettings.h"
 
 namespace EditorTesting {
@@ -37,6 +38,18 @@ bool Raises(const std::function<void()>& action)
 inline bool RaisesInternalError(const std::function<void()>& action) { return Raises<PObj::CInternalError>(action); }
 
 inline std::wstring Wide(const PObj::CUnicodeString& text) { return std::wstring(text.Ptr(), static_cast<size_t>(text.Length())); }
+
+// A set position in the block's first text.
+inline CEditorPosition PositionIn(const PObj::CUnicodeString& blockId, int paragraph, int character)
+{
+    CEditorPosition position;
+    position.IsSet = true;
+    position.BlockId = blockId;
+    position.PageElementIndex = 0;
+    position.ParagraphIndex = paragraph;
+    position.CharIndex = character;
+    return position;
+}
 
 // What every rendered node of the tests' doubles answers alike: valid, a rectangle, no children.
 template <class TFace>

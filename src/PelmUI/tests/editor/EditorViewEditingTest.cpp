@@ -3,20 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Cocoa/AppKit.h"
 #include "EditorTesting.h"
-#include "ViewTesting.h"
-#include "Engine/BinaryAttributes.h"
+#include "EditorTreeWalk.h"
 #include "PelmUI/Editor/CurrentParams.h"
 #include "PelmUI/Editor/EditorBlocks.h"
 #include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/EditorHandler.h"
 #include "Toolset/Interfaces/UndoImpl.h"
+#include "ViewTesting.h"
 #include "Wemu/Shells.h"
 
 namespace {
 
+using EditorTesting::FindFirst;
 using EditorTesting::RaisesInternalError;
 
 class EditorViewEditing : public EditorTesting::ViewFixture {
@@ -24,24 +26,8 @@ protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
-        text = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(10, 10, 500, 90));
-        EngineTesting::AddText(page, text, {L"The first paragraph of the page."});
-        IBlock* table = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Table, PObj::CRect(10, 100, 500, 400));
-        EngineTesting::SetTableGrid(table, 3, 3);
-        cells = PObj::CheckCast<ITableBlock>(table)->Cells();
-        for (int i = 0; i < cells->Count(); i++)
-            EngineTesting::AddText(page, cells->Item(i)->GetBlock(), {L"cell"});
-        PObj::CheckCast<IBinaryAttributes>(table)->ChangeAttributes(0, 2);
-    }
-    template <class T>
-    static T* find(CEditorItem* item)
-    {
-        if (auto* found = dynamic_cast<T*>(item))
-            return found;
-        for (CEditorItem* child = item->First(); child; child = child->Next())
-            if (T* found = find<T>(child))
-                return found;
-        return nullptr;
+        AddTextBlock(PObj::CRect(10, 10, 500, 90), {L"The first paragraph of the page."});
+        cells = AddTable(PObj::CRect(10, 100, 500, 400), 3, 3, std::vector<std::wstring>(9, L"cell"));
     }
     // The page in the view inside a window, which repaints an invalidated area at once.
     void ShowInWindow()
@@ -66,7 +52,6 @@ protected:
         NSApp->sendEvent(NSEvent::keyEventWithType(NSKeyDown, NSMakePoint(1, 1), modifiers, 0, window->windowNumber(), nullptr, typed,
                                                    typed, false, code));
     }
-    IBlock* text = nullptr;
     ITableCells* cells = nullptr;
     NSRef<NSWindow> window;
     NSRef<NSScrollView> scroll;
@@ -76,10 +61,10 @@ TEST_F(EditorViewEditing, MergingSelectedCellsChangesTheEngineTable)
 {
     EXPECT_TRUE(RaisesInternalError([&] { editor->MergeSelectedTableCells(); }));
     ShowPage();
-    CEditorTable* table = find<CEditorTable>(view->RenderSystem()->Tree());
+    CEditorTable* table = FindFirst<CEditorTable>(view->RenderSystem()->Tree());
     ASSERT_NE(table, nullptr);
-    Range().Anchor().SetLocation(find<CEditorParagraph>(table->FindChildByGridPoint(PObj::CPoint(0, 0))), 0);
-    Range().Cursor().SetLocation(find<CEditorParagraph>(table->FindChildByGridPoint(PObj::CPoint(1, 0))), 1);
+    Range().Anchor().SetLocation(FindFirst<CEditorParagraph>(table->FindChildByGridPoint(PObj::CPoint(0, 0))), 0);
+    Range().Cursor().SetLocation(FindFirst<CEditorParagraph>(table->FindChildByGridPoint(PObj::CPoint(1, 0))), 1);
     editor->MergeSelectedTableCells();
     view->RenderSystem()->RenderItemsNeedToRender();
     EXPECT_EQ(cells->Count(), 8);
@@ -93,7 +78,7 @@ TEST_F(EditorViewEditing, MergingSelectedCellsChangesTheEngineTable)
     editor->UndoStack()->Undo();
     view->RenderSystem()->UpdateControllers(true);
     EXPECT_EQ(cells->Count(), 9);
-    table = find<CEditorTable>(view->RenderSystem()->Tree());
+    table = FindFirst<CEditorTable>(view->RenderSystem()->Tree());
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->ChildrenCount(), 9);
     ASSERT_TRUE(Range().IsSet());
@@ -104,7 +89,7 @@ TEST_F(EditorViewEditing, MergingSelectedCellsChangesTheEngineTable)
     EXPECT_EQ(cells->Count(), 8);
     EXPECT_FALSE(editor->UndoStack()->CanRedo());
     // Nothing of a table selected: the command handles nothing, which is a broken invariant.
-    CEditorParagraph* paragraph = find<CEditorParagraph>(view->RenderSystem()->Tree());
+    CEditorParagraph* paragraph = FindFirst<CEditorParagraph>(view->RenderSystem()->Tree());
     Range().SetLocation(paragraph, 1, true, 3);
     EXPECT_TRUE(RaisesInternalError([&] { editor->MergeSelectedTableRows(); }));
 }
@@ -115,9 +100,9 @@ TEST_F(EditorViewEditing, MergingSelectedCellsChangesTheEngineTable)
 TEST_F(EditorViewEditing, ATabInAWindowSelectsTheNextCell)
 {
     ShowInWindow();
-    CEditorTable* table = find<CEditorTable>(view->RenderSystem()->Tree());
+    CEditorTable* table = FindFirst<CEditorTable>(view->RenderSystem()->Tree());
     ASSERT_NE(table, nullptr);
-    Range().SetLocation(find<CEditorParagraph>(table->FindChildByGridPoint(PObj::CPoint(0, 0))), 0, true, 3);
+    Range().SetLocation(FindFirst<CEditorParagraph>(table->FindChildByGridPoint(PObj::CPoint(0, 0))), 0, true, 3);
     view->RenderSystem()->UpdateControllers(true);
     EXPECT_EQ(table->ActiveCell(), table->FindChildByGridPoint(PObj::CPoint(0, 0)));
     Press(48, "\t");
@@ -130,7 +115,7 @@ TEST_F(EditorViewEditing, ATabInAWindowSelectsTheNextCell)
 TEST_F(EditorViewEditing, CtrlWithAnArrowMovesByWordsWhicheverKeyGivesIt)
 {
     ShowInWindow();
-    CEditorParagraph* first = find<CEditorParagraph>(view->RenderSystem()->Tree());
+    CEditorParagraph* first = FindFirst<CEditorParagraph>(view->RenderSystem()->Tree());
     ASSERT_NE(first, nullptr);
     const struct {
         const char* what;
@@ -155,12 +140,12 @@ TEST_F(EditorViewEditing, DeleteAtACaretAndSelectAll)
     EXPECT_TRUE(RaisesInternalError([&] { editor->SelectAll(); }));
     EXPECT_TRUE(editor->GetStatusBarText().IsEmpty());
     ShowPage();
-    CEditorParagraph* paragraph = find<CEditorParagraph>(view->RenderSystem()->Tree());
+    CEditorParagraph* paragraph = FindFirst<CEditorParagraph>(view->RenderSystem()->Tree());
     ASSERT_NE(paragraph, nullptr);
     const std::wstring before = EditorTesting::Wide(paragraph->Paragraph()->GetText());
     Range().SetLocation(paragraph, 0, true, 3);
     editor->DeleteSelection();
-    paragraph = find<CEditorParagraph>(view->RenderSystem()->Tree());
+    paragraph = FindFirst<CEditorParagraph>(view->RenderSystem()->Tree());
     EXPECT_EQ(EditorTesting::Wide(paragraph->Paragraph()->GetText()), before.substr(1));
     EXPECT_TRUE(stack->CanUndo());
     editor->SelectAll();

@@ -309,12 +309,7 @@ TEST_F(SelectionByPosition, WithoutATreeNothingIsSelectedOrEditable)
     text = EngineTesting::AddText(page, block, {L"Some text."});
     system->Create(page->GetTextStorage(), page->GetImage(), text);
     CSelectionSystem* selection = system->SelectionSystem();
-    CEditorPosition place;
-    place.IsSet = true;
-    place.BlockId = block->GetId();
-    place.PageElementIndex = 0;
-    place.ParagraphIndex = 0;
-    place.CharIndex = 2;
+    const CEditorPosition place = EditorTesting::PositionIn(block->GetId(), 0, 2);
     selection->SelectRange(place, place);
     EXPECT_FALSE(selection->Range().IsSet());
     EXPECT_FALSE(selection->IsCursorInEditableText());
@@ -363,13 +358,7 @@ protected:
     }
     CEditorPosition At(int paragraph, int character) const
     {
-        CEditorPosition at;
-        at.IsSet = true;
-        at.BlockId = block->GetId();
-        at.PageElementIndex = 0;
-        at.ParagraphIndex = paragraph;
-        at.CharIndex = character;
-        return at;
+        return EditorTesting::PositionIn(block->GetId(), paragraph, character);
     }
     CSelectionSystem* Selection() const { return system->SelectionSystem(); }
 };

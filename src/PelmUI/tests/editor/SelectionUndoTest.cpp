@@ -10,13 +10,7 @@ namespace SelectionUndoTesting {
 
 CEditorPosition At(int paragraph, int character)
 {
-    CEditorPosition position;
-    position.IsSet = true;
-    position.BlockId = L"{block}";
-    position.PageElementIndex = 0;
-    position.ParagraphIndex = paragraph;
-    position.CharIndex = character;
-    return position;
+    return EditorTesting::PositionIn(L"{block}", paragraph, character);
 }
 
 // A view that records its selection undo events on the stack and the ranges it is asked to select.

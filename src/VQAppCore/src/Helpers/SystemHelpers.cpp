@@ -36,7 +36,12 @@ NSRef<NSURL> VQSystemHelpers::prepareDirectory(const NSURL* url, bool isSinglePa
     }
     const std::filesystem::path path(url->path()->utf8());
     std::error_code error;
-    if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found && !error) {
+    const std::filesystem::file_type type = std::filesystem::symlink_status(path, error).type();
+    // One file takes the place of a file (or link) there when the export renames its finished
+    // file into place: until then the old one stays, and stays when the export fails.
+    if (isSinglePage && !error && type != std::filesystem::file_type::directory)
+        return NSRef<NSURL>::retain(const_cast<NSURL*>(url));
+    if (type != std::filesystem::file_type::not_found && !error) {
         std::filesystem::remove_all(path, error);
         if (error) {
             showError("The item \"" + path.string() + "\" could not be removed.", error);

@@ -3,6 +3,8 @@
 // band; reordering by dragging; drops from outside handed to the delegate.
 #pragma once
 
+#include <string>
+
 #include "Cocoa/NSImage.h"
 #include "Cocoa/NSIndexSet.h"
 #include "Cocoa/NSMenu.h"
@@ -35,6 +37,41 @@ class VQUIKIT_API CVQListViewItem : public NSView {
 private:
     bool isSelected = false;
     NSUInteger itemIndex = 0;
+};
+
+// A row with a title line, an optional second line below it and an optional picture at the left.
+// With a picture box, the box keeps its place while the row has no picture yet (a light
+// placeholder is drawn in it); the picture is fitted into the box, its proportions kept.
+class VQUIKIT_API CVQTitledListViewItem : public CVQListViewItem {
+    NS_DECLARE_CLASS(CVQTitledListViewItem)
+
+    CVQTitledListViewItem() = default;
+    explicit CVQTitledListViewItem(NSRect frame) : CVQListViewItem(frame) {}
+
+    const std::string& title() const { return titleText; }
+    void setTitle(const std::string& value);
+    const std::string& subtitle() const { return subtitleText; }
+    void setSubtitle(const std::string& value);
+    NSImage* image() const { return picture.get(); }
+    void setImage(NSImage* value);
+    // The size of the picture's box (zero: the row has no picture column).
+    NSSize imageBoxSize() const { return boxSize; }
+    void setImageBoxSize(NSSize value);
+    // Where the box lies in the item (the picture is fitted into it); zero without a box.
+    NSRect imageBoxRect() const;
+    // Where the picture is drawn: fitted into the box, centred; zero without a picture.
+    NSRect imageRect() const;
+    void drawRect(NSRect dirtyRect) override;
+    // Title, second line and picture drawn on a light ground, for a drag.
+    NSRef<NSImage> draggingImage() const override;
+
+private:
+    // The lines and the picture; the ground is the caller's.
+    void drawContent(CGContextRef port, bool flipped, bool highlighted) const;
+
+    std::string titleText, subtitleText;
+    NSRef<NSImage> picture;
+    NSSize boxSize = NSZeroSize;
 };
 
 // Both protocols' methods are optional: the list view asks respondsToSelector with the selector

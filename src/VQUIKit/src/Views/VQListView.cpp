@@ -14,6 +14,7 @@
 #include "PObj/Base.h"
 
 NS_IMPLEMENT_CLASS(CVQListViewItem, NSView)
+NS_IMPLEMENT_CLASS(CVQTitledListViewItem, CVQListViewItem)
 NS_IMPLEMENT_CLASS(CVQDraggingPlaceholder, NSView)
 NS_IMPLEMENT_CLASS(CVQListView, NSView)
 
@@ -53,6 +54,112 @@ void CVQListViewItem::prepareForReuse()
 {
     setFrame(NSZeroRect);
     setSelected(false, false);
+}
+
+// --- titled rows ----------------------------------------------------------------------------------
+
+namespace {
+constexpr double TextInset = 12;
+constexpr double BoxInset = 8;
+}  // namespace
+
+void CVQTitledListViewItem::setTitle(const std::string& value)
+{
+    if (value != titleText) {
+        titleText = value;
+        setNeedsDisplay(true);
+    }
+}
+
+void CVQTitledListViewItem::setSubtitle(const std::string& value)
+{
+    if (value != subtitleText) {
+        subtitleText = value;
+        setNeedsDisplay(true);
+    }
+}
+
+void CVQTitledListViewItem::setImage(NSImage* value)
+{
+    if (value != picture.get()) {
+        picture = NSRef<NSImage>::retain(value);
+        setNeedsDisplay(true);
+    }
+}
+
+void CVQTitledListViewItem::setImageBoxSize(NSSize value)
+{
+    boxSize = NSMakeSize(std::max(0.0, static_cast<double>(value.width)), std::max(0.0, static_cast<double>(value.height)));
+    setNeedsDisplay(true);
+}
+
+NSRect CVQTitledListViewItem::imageBoxRect() const
+{
+    if (boxSize.width <= 0 || boxSize.height <= 0)
+        return NSZeroRect;
+    return NSMakeRect(BoxInset, std::floor((bounds().size.height - boxSize.height) / 2), boxSize.width, boxSize.height);
+}
+
+NSRect CVQTitledListViewItem::imageRect() const
+{
+    const NSRect box = imageBoxRect();
+    const NSSize size = picture ? picture->size() : NSZeroSize;
+    if (box.size.width <= 0 || size.width <= 0 || size.height <= 0)
+        return NSZeroRect;
+    const double scale = std::min(box.size.width / size.width, box.size.height / size.height);
+    const double width = std::round(size.width * scale), height = std::round(size.height * scale);
+    return NSMakeRect(box.origin.x + std::floor((box.size.width - width) / 2),
+                      box.origin.y + std::floor((box.size.height - height) / 2), width, height);
+}
+
+void CVQTitledListViewItem::drawContent(CGContextRef port, bool flipped, bool highlighted) const
+{
+    const NSRect box = imageBoxRect();
+    if (box.size.width > 0) {
+        if (const NSRect place = imageRect(); place.size.width > 0) {
+            picture->drawInRect(place, NSZeroRect, NSCompositingOperationSourceOver, 1, true, nullptr);
+            CGContextSetRGBStrokeColor(port, 0.6, 0.6, 0.6, 1);
+            CGContextSetLineWidth(port, 1);
+            CGContextStrokeRect(port, CGRectInset(place, -0.5, -0.5));
+        } else {
+            CGContextSetRGBFillColor(port, 0.9, 0.9, 0.9, 1);
+            CGContextFillRect(port, box);
+        }
+    }
+    // One line is centred; two lines share the height.
+    const double x = box.size.width > 0 ? box.origin.x + box.size.width + BoxInset : TextInset;
+    const double height = bounds().size.height;
+    const double ink = highlighted ? 1.0 : 0.1;
+    const CGTextAttributes attributes{nullptr, ink, ink, ink, 1};
+    if (subtitleText.empty()) {
+        CGContextDrawTextAtPoint(port, titleText.c_str(), CGPoint{x, (height - 12) / 2}, &attributes, flipped);
+        return;
+    }
+    CGContextDrawTextAtPoint(port, titleText.c_str(), CGPoint{x, height / 2 + 2}, &attributes, flipped);
+    const double grey = highlighted ? 0.9 : 0.4;
+    const CGTextAttributes small{nullptr, grey, grey, grey, 1};
+    CGContextDrawTextAtPoint(port, subtitleText.c_str(), CGPoint{x, height / 2 - 14}, &small, flipped);
+}
+
+void CVQTitledListViewItem::drawRect(NSRect dirtyRect)
+{
+    CVQListViewItem::drawRect(dirtyRect);
+    if (NSGraphicsContext* g = NSGraphicsContext::currentContext())
+        drawContent(g->graphicsPort(), g->isFlipped(), selected());
+}
+
+NSRef<NSImage> CVQTitledListViewItem::draggingImage() const
+{
+    NSRef<NSImage> image = NSMake<NSImage>();
+    image->initWithSize(frame().size);
+    image->lockFocus();
+    if (NSGraphicsContext* g = NSGraphicsContext::currentContext()) {
+        CGContextSetRGBFillColor(g->graphicsPort(), 0.85, 0.9, 1.0, 0.9);
+        CGContextFillRect(g->graphicsPort(), CGRectMake(0, 0, frame().size.width, frame().size.height));
+        drawContent(g->graphicsPort(), false, false);
+    }
+    image->unlockFocus();
+    return image;
 }
 
 // --- the placeholder ------------------------------------------------------------------------------
