@@ -187,10 +187,6 @@ gboolean PointerEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data)
         else
             return FALSE;
         break;
-    case GDK_ENTER_NOTIFY:
-    case GDK_LEAVE_NOTIFY:
-        fields.type = type == GDK_ENTER_NOTIFY ? NSMouseEntered : NSMouseExited;
-        break;
     case GDK_SCROLL: {
         // Lines: one per wheel notch, upwards positive; precise deltas of a touchpad likewise.
         double dx = 0, dy = 0;
@@ -237,6 +233,33 @@ gboolean PointerEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data)
     }
     Post(fields, peer);
     return TRUE;
+}
+
+// The pointer coming onto the canvas and leaving it. GTK hands crossings to the widgets' crossing
+// handlers, never to a legacy controller's events: a motion controller brings them.
+void PostCrossing(GtkEventControllerMotion* motion, NSEventType type, const NSPoint& location, WindowPeer& peer)
+{
+    NSEvent::Fields fields;
+    fields.type = type;
+    fields.modifierFlags = ModifierFlags(gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(motion)));
+    fields.location = location;
+    Post(fields, peer);
+}
+
+void PointerEntered(GtkEventControllerMotion* motion, double x, double y, gpointer data)
+{
+    auto& peer = *static_cast<WindowPeer*>(data);
+    if (!peer.window)
+        return;
+    peer.lastPointer = NSMakePoint(x, peer.window->frame().size.height - y);
+    PostCrossing(motion, NSMouseEntered, peer.lastPointer, peer);
+}
+
+void PointerLeft(GtkEventControllerMotion* motion, gpointer data)
+{
+    auto& peer = *static_cast<WindowPeer*>(data);
+    if (peer.window)
+        PostCrossing(motion, NSMouseExited, peer.lastPointer, peer);
 }
 
 gboolean KeyEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data)
@@ -406,6 +429,10 @@ void AttachInput(WindowPeer& peer)
     GtkEventController* pointer = gtk_event_controller_legacy_new();
     g_signal_connect(pointer, "event", G_CALLBACK(PointerEvent), &peer);
     gtk_widget_add_controller(peer.canvas, pointer);
+    GtkEventController* crossing = gtk_event_controller_motion_new();
+    g_signal_connect(crossing, "enter", G_CALLBACK(PointerEntered), &peer);
+    g_signal_connect(crossing, "leave", G_CALLBACK(PointerLeft), &peer);
+    gtk_widget_add_controller(peer.canvas, crossing);
     // Keys bubble from the focused widget: the canvas, or a control that left them alone.
     GtkEventController* keys = gtk_event_controller_legacy_new();
     g_signal_connect(keys, "event", G_CALLBACK(KeyEvent), &peer);

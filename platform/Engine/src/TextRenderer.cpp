@@ -891,6 +891,9 @@ private:
     void frameAfter(int bottom);
 
     std::vector<PObj::CPtr<CRenderedParagraph>> paragraphs;
+    // Queues a change for the next layout and tells the renderer.
+    void wait(const CChange& change);
+
     std::vector<CChange> waiting;
     PObj::CRect unreported;
     PObj::CRect placed;
@@ -1336,6 +1339,8 @@ public:
     bool IsUpToDate() const override;
     PObj::CRect RenderWaiting() override;
     void InvalidateAll() override { invalid = true; }
+    // A text of the tree has changes to lay out or an area to report.
+    void NoteTextWaiting() { textsWaiting = true; }
 
     // The input's notifications: queued for the next RenderWaiting.
     void NotifyBlocksAdded(ILayout*, const PObj::CArray<int>& indices) override
@@ -1469,6 +1474,9 @@ private:
     std::vector<CEvent> events;
     bool invalid = false;
     int laidOut = 0;  // the settings' generation of the tree
+    // Set whenever a text may have something waiting; RenderWaiting then walks the texts (a large
+    // table's thousands of texts are walked only after a change, not on every call).
+    bool textsWaiting = true;
 };
 
 PObj::CPtr<CRenderedText> CRenderer::makeText(CTree& made, IText* text, const PObj::CRect& area, IPageElement* element,
@@ -2034,6 +2042,8 @@ bool CRenderer::IsUpToDate() const
         return true;
     if (invalid || laidOut != settings->Generation() || !events.empty())
         return false;
+    if (!textsWaiting)
+        return true;
     for (const auto& text : tree.Texts)
         if (text->HasWaiting())
             return false;
@@ -2059,9 +2069,13 @@ PObj::CRect CRenderer::RenderWaiting()
     } else if (all && pageStructure) {
         events = {CEvent{CEvent::PageStructure, {}, {}}};
     }
-    if (!events.empty())
+    const bool applied = !events.empty();
+    if (applied)
         changed = Unite(changed, applyEvents());
-    for (auto& text : tree.Texts) {
+    // Only after a change may a text have something waiting.
+    const bool walk = all || applied || textsWaiting;
+    for (size_t i = 0; walk && i < tree.Texts.size(); i++) {
+        CRenderedText* text = tree.Texts[i].Ptr();
         if (all) {
             changed = Unite(changed, text->GetRect());
             text->LayoutAll();
@@ -2070,6 +2084,8 @@ PObj::CRect CRenderer::RenderWaiting()
             changed = Unite(changed, text->LayoutWaiting());
         }
     }
+    if (walk && !all)
+        textsWaiting = false;
     if (!exact() && !changed.IsRectEmpty()) {
         // Flowing: what follows a text that grew or shrank moves.
         IRenderedItem* root = exactPage ? static_cast<IRenderedItem*>(exactPage->layout.Ptr())
@@ -2862,7 +2878,7 @@ void CRenderedText::NotifyAfterParagraphsInsert(IAbstractText*, int index, int c
     }
     for (int i = 0; i < count; i++)
         paragraphs.insert(paragraphs.begin() + at + i, new CRenderedParagraph(this, source->GetParagraph(index + i)));
-    waiting.push_back({CChange::Insert, at, count, 0, 0});
+    wait({CChange::Insert, at, count, 0, 0});
 }
 
 void CRenderedText::NotifyAfterParagraphsDelete(IAbstractText*, int index, int count)
@@ -2884,7 +2900,7 @@ void CRenderedText::NotifyAfterParagraphsDelete(IAbstractText*, int index, int c
     for (int i = 0; i < shown; i++)
         paragraphs[static_cast<size_t>(at + i)]->owner = nullptr;
     paragraphs.erase(paragraphs.begin() + at, paragraphs.begin() + at + shown);
-    waiting.push_back({CChange::Delete, at, shown, 0, 0});
+    wait({CChange::Delete, at, shown, 0, 0});
 }
 
 void CRenderedText::NotifyAfterParagraphRangeReplace(IAbstractText*, int engineParagraph, int start, int oldEnd, int newEnd)
@@ -2906,7 +2922,7 @@ void CRenderedText::NotifyAfterParagraphRangeReplace(IAbstractText*, int engineP
             }
         }
     }
-    waiting.push_back({CChange::Replace, paragraph, start, oldEnd, newEnd});
+    wait({CChange::Replace, paragraph, start, oldEnd, newEnd});
 }
 
 void CRenderedText::NotifyAfterParagraphRangeChange(IAbstractText*, int engineParagraph, int start, int end)
@@ -2914,7 +2930,7 @@ void CRenderedText::NotifyAfterParagraphRangeChange(IAbstractText*, int enginePa
     const int paragraph = shownIndex(engineParagraph);
     if (paragraph < 0)
         return;
-    waiting.push_back({CChange::Change, paragraph, start, end, 0});
+    wait({CChange::Change, paragraph, start, end, 0});
 }
 
 void CRenderedText::send(const CChange& change, bool before)
@@ -2949,7 +2965,19 @@ PObj::CRect CRenderedText::LayoutWaiting()
     return Unite(earlier, layoutWaiting());
 }
 
-void CRenderedText::layoutNow() { unreported = Unite(unreported, layoutWaiting()); }
+void CRenderedText::layoutNow()
+{
+    unreported = Unite(unreported, layoutWaiting());
+    if (renderer && !unreported.IsRectEmpty())
+        renderer->NoteTextWaiting();
+}
+
+void CRenderedText::wait(const CChange& change)
+{
+    waiting.push_back(change);
+    if (renderer)
+        renderer->NoteTextWaiting();
+}
 
 PObj::CRect CRenderedText::layoutWaiting()
 {
@@ -2962,6 +2990,7 @@ PObj::CRect CRenderedText::layoutWaiting()
     } catch (...) {
         // The tree stays as it is and the changes wait for the next call.
         waiting.insert(waiting.begin(), changes.begin(), changes.end());
+        renderer->NoteTextWaiting();
         throw;
     }
 }

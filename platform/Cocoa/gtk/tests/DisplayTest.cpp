@@ -50,6 +50,9 @@ public:
     void mouseDown(NSEvent* e) override { record(e); }
     void mouseUp(NSEvent* e) override { record(e); }
     void mouseDragged(NSEvent* e) override { record(e); }
+    void mouseMoved(NSEvent* e) override { record(e); }
+    void mouseEntered(NSEvent* e) override { record(e); }
+    void mouseExited(NSEvent* e) override { record(e); }
     void rightMouseDown(NSEvent* e) override { record(e); }
     void rightMouseUp(NSEvent* e) override { record(e); }
     void keyDown(NSEvent* e) override { record(e); }
@@ -158,6 +161,47 @@ TEST_F(Display, ClicksArriveAtTheFlippedViewPointWithTheirCount)
     Xdotool({"mousemove", X(60), Y(60), "click", "3"});
     ASSERT_TRUE(PumpUntil([&] { return view->of(NSRightMouseUp).size() == 1; }));
     EXPECT_EQ(view->of(NSRightMouseDown).size(), 1u);
+}
+
+// The pointer coming in, moving and going out: an entry where it came in, moves where it went (the
+// window asks for moves), an exit once it left.
+TEST_F(Display, ThePointerEntersMovesAndLeaves)
+{
+    window->setAcceptsMouseMovedEvents(true);
+    Xdotool({"mousemove", X(-40), Y(30)});
+    Pump(0.2);
+    view->events.clear();
+    Xdotool({"mousemove", X(60), Y(40), "sleep", "0.1", "mousemove", X(90), Y(70)});
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto moves = view->of(NSMouseMoved);
+        return !moves.empty() && std::lround(InView(view, moves.back()).x) == 90;
+    }));
+    const auto entries = view->of(NSMouseEntered);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NEAR(InView(view, entries[0]).x, 60, 0.5);
+    EXPECT_NEAR(InView(view, entries[0]).y, 40, 0.5);
+    EXPECT_NEAR(InView(view, view->of(NSMouseMoved).back()).y, 70, 0.5);
+    EXPECT_TRUE(view->of(NSMouseExited).empty());
+    Xdotool({"mousemove", X(Width + 40), Y(70)});
+    ASSERT_TRUE(PumpUntil([&] { return view->of(NSMouseExited).size() == 1; }));
+    EXPECT_EQ(view->of(NSMouseEntered).size(), 1u);
+}
+
+// A window shown under the pointer is entered once the pointer moves, before the move arrives.
+TEST_F(Display, AWindowShownUnderThePointerIsEnteredByTheFirstMove)
+{
+    window->setAcceptsMouseMovedEvents(true);
+    window->orderOut();
+    Pump(0.2);
+    Xdotool({"mousemove", X(50), Y(60)});
+    view->events.clear();
+    window->makeKeyAndOrderFront();
+    Pump(0.5);
+    Xdotool({"mousemove", X(55), Y(60)});
+    ASSERT_TRUE(PumpUntil([&] { return !view->of(NSMouseMoved).empty(); }));
+    const auto entries = view->of(NSMouseEntered);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(view->events.front()->type(), NSMouseEntered) << "the entry comes first";
 }
 
 TEST_F(Display, DragsGoToTheViewThatGotThePress)

@@ -8,6 +8,10 @@
 
 namespace {
 
+// Mouse flags with Ctrl as the user holds it: on this platform a PC keyboard's Ctrl key is the
+// command key, which the window layer leaves out of the flags.
+UINT withControl(UINT flags) { return CViewportSystem::IsControlDown() ? flags | MK_CONTROL : flags; }
+
 template <typename F>
 void serve(CEditorHandler* view, F&& handler)
 {
@@ -101,12 +105,12 @@ void CEditorFrame::OnPaint()
 
 void CEditorFrame::OnLButtonDown(UINT flags, PObj::CPoint point)
 {
-    serve(view, [&](CEditorHandler* v) { v->OnLButtonDown(flags, point); });
+    serve(view, [&](CEditorHandler* v) { v->OnLButtonDown(withControl(flags), point); });
 }
 
 void CEditorFrame::OnLButtonUp(UINT flags, PObj::CPoint point)
 {
-    serve(view, [&](CEditorHandler* v) { v->OnLButtonUp(flags, point); });
+    serve(view, [&](CEditorHandler* v) { v->OnLButtonUp(withControl(flags), point); });
 }
 
 // The window layer delivers the second press of a double click as a press of its own, and the
@@ -116,12 +120,18 @@ void CEditorFrame::OnLButtonDblClk(UINT, PObj::CPoint) {}
 
 void CEditorFrame::OnRButtonDown(UINT flags, PObj::CPoint point)
 {
-    serve(view, [&](CEditorHandler* v) { v->OnRButtonDown(flags, point); });
+    serve(view, [&](CEditorHandler* v) { v->OnRButtonDown(withControl(flags), point); });
 }
 
 void CEditorFrame::OnMouseMove(UINT flags, PObj::CPoint point)
 {
-    serve(view, [&](CEditorHandler* v) { v->OnMouseMove(flags, point); });
+    serve(view, [&](CEditorHandler* v) {
+        v->OnMouseMove(withControl(flags), point);
+        // The window layer has no set-cursor message: the cursor follows each move (also the move
+        // a modifier key repeats, so that Ctrl over a link shows the hand at once).
+        if (::GetCapture() == nullptr)
+            v->OnSetCursor();
+    });
 }
 
 void CEditorFrame::OnKeyUp(UINT key, UINT, UINT)

@@ -69,7 +69,7 @@ void CEditorHandler::OnKeyDown(unsigned int key)
         return;
     CSelectionUndoStackGroup group(system.get(), undoStack.Ptr());
     const bool shift = GetKeyState(KeyShift) < 0;
-    const bool control = GetKeyState(KeyControl) < 0;
+    const bool control = CViewportSystem::IsControlDown();
     CScrollSystemX* scroll = system->ScrollSystem();
     CEditorRange& range = system->SelectionSystem()->Range();
     const PObj::CPoint position = scroll->ScreenPosition();

@@ -76,6 +76,19 @@ void CEditorItem::SetAttributeUp(uint32_t flag, bool set)
         item->SetAttribute(flag, set);
 }
 
+CEditorItem* CEditorItem::ActiveChild()
+{
+    CEditorItem* found = nullptr;
+    for (CEditorItem* child = First(); child; child = child->Next()) {
+        if (!child->IsActive())
+            continue;
+        if (found)
+            POBJ_INTERNAL_ERROR();  // two active children
+        found = child;
+    }
+    return found;
+}
+
 int CEditorItem::ChildrenCount() const
 {
     int count = 0;

@@ -48,7 +48,7 @@ CEditorParagraph::CClickInfo CEditorParagraph::lastClickInfo;
 
 CEditorParagraph::CEditorParagraph(CRenderSystemX* system, TextRendering::IRenderedText* text,
                                    TextRendering::IRenderedParagraph* paragraph)
-    : CEditorDefaultItem(system), text(text), words(system->LanguageNameCache(), system->LanguageDatabase())
+    : CEditorDefaultItem(system), rendered(paragraph), text(text), words(system->LanguageNameCache(), system->LanguageDatabase())
 {
     SetRenderedItem(paragraph);
     words.SetParagraph(text, paragraph);
@@ -76,10 +76,7 @@ void CEditorParagraph::Delete()
     CEditorDefaultItem::Delete();
 }
 
-TextRendering::IRenderedParagraph* CEditorParagraph::Paragraph() const
-{
-    return dynamic_cast<TextRendering::IRenderedParagraph*>(RenderedNode());
-}
+TextRendering::IRenderedParagraph* CEditorParagraph::Paragraph() const { return rendered; }
 
 PObj::CRect CEditorParagraph::GetRenderedRect() const { return Paragraph()->GetRect(); }
 

@@ -35,7 +35,7 @@ const TextRendering::IRenderedTableCell* renderedCell(const CEditorItem* cell)
 
 // --- table: life ----------------------------------------------------------------------------------
 
-CEditorTable::CEditorTable(CRenderSystemX* system, TextRendering::IRenderedTable* table) : CEditorFakeItem(system)
+CEditorTable::CEditorTable(CRenderSystemX* system, TextRendering::IRenderedTable* table) : CEditorFakeItem(system), rendered(table)
 {
     SetRenderedItem(table);
     if (auto* source = dynamic_cast<INotifySource<TextRendering::IRenderedTableNotification>*>(table))
@@ -83,7 +83,12 @@ void CEditorTable::Delete()
     CListBase::DeleteAll();
 }
 
-TextRendering::IRenderedTable* CEditorTable::Table() const { return PObj::CheckCast<TextRendering::IRenderedTable>(RenderedNode()); }
+TextRendering::IRenderedTable* CEditorTable::Table() const
+{
+    if (rendered == nullptr)
+        POBJ_INTERNAL_ERROR();
+    return rendered;
+}
 
 ITableBlock* CEditorTable::GetTableBlock() const
 {
@@ -237,21 +242,27 @@ bool CEditorTable::GetCaret(CEditorRange* range)
     return true;
 }
 
+// The items activate cells along the cursor's branch: the cell that was active or the cursor's
+// cell answers without a walk over a table of thousands of cells; otherwise the cells are looked at.
+CEditorItem* CEditorTable::ActiveChild()
+{
+    for (CEditorItem* candidate : {activeCell, GetItemBranch(SelectionSystem()->Range().Cursor().GetItem())})
+        if (candidate && candidate->IsActive())
+            return candidate;
+    return CEditorItem::ActiveChild();
+}
+
 void CEditorTable::UpdateActiveArea()
 {
-    CEditorItem* active = nullptr;
-    for (CEditorItem* child = First(); child; child = child->Next())
-        if (child->IsActive()) {
-            if (active)
-                POBJ_INTERNAL_ERROR();
-            active = child;
-        }
-    if (active != activeCell) {
-        command_ActivateItem_Update(active);
-        command_ActivateItem_Update(activeCell);
-    }
-    activeCell = active;
+    CEditorItem* previous = activeCell;
+    activeCell = ActiveChild();
     activeCellRect = ActiveCellRect();
+    // The new state first: a window repaints an invalidated area at once, and that paint brings the
+    // selection up to date again, which must find nothing left to change.
+    if (activeCell != previous) {
+        command_ActivateItem_Update(activeCell);
+        command_ActivateItem_Update(previous);
+    }
 }
 
 PObj::CRect CEditorTable::ActiveCellRect() const

@@ -341,14 +341,7 @@ namespace {
 // The deepest active item under the item (the item itself when no child is active).
 CEditorItem* deepestActive(CEditorItem* item)
 {
-    CEditorItem* found = nullptr;
-    for (CEditorItem* child = item->First(); child; child = child->Next()) {
-        if (!child->IsActive())
-            continue;
-        if (found)
-            POBJ_INTERNAL_ERROR();  // two active children
-        found = child;
-    }
+    CEditorItem* found = item->ActiveChild();
     return found ? deepestActive(found) : item;
 }
 

@@ -42,18 +42,21 @@ void CEditorTable::Draw(CGContext* context, unsigned layers, const PObj::CRect& 
     // Cells outside what the context lets through change no pixel: a repaint of a small area of a
     // large table draws only the cells there.
     PObj::CRect shown = clip;
+    // What the context lets through, in render units (the grid's edges are looked at only there).
+    PObj::CRect reach = GetRenderedRect();
     const CGRect box = CGContextGetClipBoundingBox(context);
     if (!CGRectIsNull(box)) {
         const PObj::CRect visible(static_cast<int>(box.origin.x) - 2, static_cast<int>(box.origin.y) - 2,
                                   static_cast<int>(box.origin.x + box.size.width) + 2, static_cast<int>(box.origin.y + box.size.height) + 2);
-        shown.IntersectRect(clip, ScaleSystem()->VisibleToRender(visible));
+        reach = ScaleSystem()->VisibleToRender(visible);
+        shown.IntersectRect(clip, reach);
     }
     if (!drawingRecognized) {
         layout ? drawNotRecognized(context) : drawNotRecognizedMessage(context);
         return;
     }
     drawChildren(context, shown, layout);
-    drawTableBorder(context);
+    drawTableBorder(context, reach);
     if (layout && !RenderSystem()->IsPrinting())
         drawActiveCell(context, shown);
 }
@@ -77,9 +80,15 @@ void CEditorTable::drawChildren(CGContext* context, const PObj::CRect& clip, boo
         PObj::CRect part;
         if (part.IntersectRect(area, clip)) {
             if (layout) {
-                CRegionClipSwitcher clipTo(context, part, RenderSystem(), 0, 0);
-                drawCellBackground(context, area, cell);
-                cell->Draw(context, EDL_All, part);
+                // Drawn clipped to its part: a part the context's clip does not reach changes no
+                // pixel (a neighbour looked at only for its grid edges).
+                const PObj::CRect pixels = ScaleSystem()->RenderToVisible(part);
+                if (pixels.right > shown.origin.x && pixels.left < shown.origin.x + shown.size.width && pixels.bottom > shown.origin.y &&
+                    pixels.top < shown.origin.y + shown.size.height) {
+                    CRegionClipSwitcher clipTo(context, part, RenderSystem(), 0, 0);
+                    drawCellBackground(context, area, cell);
+                    cell->Draw(context, EDL_All, part);
+                }
             } else {
                 if (backgrounds)
                     drawCellBackground(context, area, cell);
@@ -104,6 +113,26 @@ std::vector<const CEditorItem*> CEditorTable::cellsNear(const PObj::CRect& clip,
     PObj::CRect bounds = ScaleSystem()->VisibleToRender(visible);
     bounds.UnionRect(bounds, clip);
     const TextRendering::IRenderedTable* table = Table();
+    const PObj::CRect span = gridSpan(bounds);
+    std::vector<int> indexes;
+    for (int y = span.top; y <= span.bottom; y++)
+        for (int x = span.left; x <= span.right; x++) {
+            const int index = table->FindCellIndex(PObj::CPoint(x, y));
+            if (index >= 0 && index < static_cast<int>(cellItems.size()))
+                indexes.push_back(index);
+        }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    std::vector<const CEditorItem*> cells;
+    cells.reserve(indexes.size());
+    for (int index : indexes)
+        cells.push_back(cellItems[static_cast<size_t>(index)]);
+    return cells;
+}
+
+PObj::CRect CEditorTable::gridSpan(const PObj::CRect& bounds) const
+{
+    const TextRendering::IRenderedTable* table = Table();
     // The first and last of count intervals [line(i), line(i + 1)] that meet [from, to].
     auto span = [](int count, int from, int to, auto line, int& first, int& last) {
         int low = 0, high = count;  // the first interval whose end reaches from
@@ -119,23 +148,10 @@ std::vector<const CEditorItem*> CEditorTable::cellsNear(const PObj::CRect& clip,
         while (last + 1 < count && line(last + 1) <= to)
             last++;
     };
-    int left = 0, right = -1, top = 0, bottom = -1;
-    span(table->GetVertLinesCount() - 1, bounds.left, bounds.right, [&](int i) { return table->GetLineX(i); }, left, right);
-    span(table->GetHorzLinesCount() - 1, bounds.top, bounds.bottom, [&](int i) { return table->GetLineY(i); }, top, bottom);
-    std::vector<int> indexes;
-    for (int y = top; y <= bottom; y++)
-        for (int x = left; x <= right; x++) {
-            const int index = table->FindCellIndex(PObj::CPoint(x, y));
-            if (index >= 0 && index < static_cast<int>(cellItems.size()))
-                indexes.push_back(index);
-        }
-    std::sort(indexes.begin(), indexes.end());
-    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-    std::vector<const CEditorItem*> cells;
-    cells.reserve(indexes.size());
-    for (int index : indexes)
-        cells.push_back(cellItems[static_cast<size_t>(index)]);
-    return cells;
+    PObj::CRect found(0, 0, -1, -1);
+    span(table->GetVertLinesCount() - 1, bounds.left, bounds.right, [&](int i) { return table->GetLineX(i); }, found.left, found.right);
+    span(table->GetHorzLinesCount() - 1, bounds.top, bounds.bottom, [&](int i) { return table->GetLineY(i); }, found.top, found.bottom);
+    return found;
 }
 
 void CEditorTable::drawCellBackground(CGContext* context, const PObj::CRect& cellRect, const CEditorItem* cell) const
@@ -158,13 +174,19 @@ void CEditorTable::drawCellBorders(CGContext* context, const PObj::CRect& grid) 
         drawSeparator(context, PObj::CPoint(grid.left, y), false);
 }
 
-void CEditorTable::drawTableBorder(CGContext* context) const
+// The right and bottom edges of the grid; only their segments near the rectangle the context lets
+// through (render units) can change a pixel.
+void CEditorTable::drawTableBorder(CGContext* context, const PObj::CRect& shown) const
 {
     const TextRendering::IRenderedTable* table = Table();
     const int H = table->GetHorzLinesCount(), V = table->GetVertLinesCount();
-    for (int y = 0; y <= H - 2; y++)
+    PObj::CRect near = shown;
+    const int pixels = ScaleSystem()->VisibleToRender(4);
+    near.InflateRect(pixels, pixels);
+    const PObj::CRect span = gridSpan(near);
+    for (int y = std::max(0, span.top); y <= std::min(H - 2, span.bottom); y++)
         drawSeparator(context, PObj::CPoint(V - 1, y), false);
-    for (int x = 0; x <= V - 2; x++)
+    for (int x = std::max(0, span.left); x <= std::min(V - 2, span.right); x++)
         drawSeparator(context, PObj::CPoint(x, H - 1), true);
 }
 
@@ -222,7 +244,7 @@ void CEditorTable::drawNotRecognized(CGContext* context) const
     const TextRendering::IRenderedTable* table = Table();
     for (int i = 0; i < table->GetCellsCount(); i++)
         drawCellBorders(context, table->GetCell(i)->GetGridRect());
-    drawTableBorder(context);
+    drawTableBorder(context, GetRenderedRect());
 }
 
 void CEditorTable::drawNotRecognizedMessage(CGContext* context) const

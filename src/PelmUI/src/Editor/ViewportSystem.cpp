@@ -218,6 +218,8 @@ HCURSOR CViewportSystem::GetDefaultCursor() const
     return standardArrow();
 }
 
+bool CViewportSystem::IsControlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_RWIN) & 0x8000); }
+
 HCURSOR CViewportSystem::ChooseCursor(const PObj::CPoint& point)
 {
     const HCURSOR arrow = standardArrow();
@@ -226,7 +228,7 @@ HCURSOR CViewportSystem::ChooseCursor(const PObj::CPoint& point)
         const PObj::CPoint view = WindowToView(point);
         system->UpdateControllers(false);
         // Ctrl + click follows the tip's link.
-        if ((GetKeyState(VK_CONTROL) & 0x8000) && system->ToolTipManager()->CanGoToTipLink())
+        if (IsControlDown() && system->ToolTipManager()->CanGoToTipLink())
             return standardHand();
         CEditorItem* root = system->Tree();
         if (root == nullptr)

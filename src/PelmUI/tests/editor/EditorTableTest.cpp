@@ -182,6 +182,47 @@ TEST_F(EditorTables, TabSelectsTheNeighbouringCellWhole)
     }
 }
 
+// The active cell follows the caret as the render system updates the selection, one cell at a
+// time, and goes when the caret leaves the table; a cell activated directly is found too.
+TEST_F(EditorTables, TheActiveCellFollowsTheCaretAndGoesWithIt)
+{
+    ::IBlock* after = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, CRect(100, 800, 900, 900));
+    EngineTesting::AddText(page, after, {L"after the table"});
+    ASSERT_NE(ShowTable(3, 3), nullptr);
+    auto activeCells = [&] {
+        int count = 0;
+        for (CEditorItem* cell = table->First(); cell; cell = cell->Next())
+            count += cell->IsActive() ? 1 : 0;
+        return count;
+    };
+    PlaceIn(0, 0, 0);
+    system->UpdateControllers(true);
+    EXPECT_EQ(table->ActiveCell(), Cell(0, 0));
+    system->OnKeyDown(Tab, false, false);
+    EXPECT_EQ(table->ActiveCell(), Cell(1, 0));
+    EXPECT_EQ(activeCells(), 1);
+    system->OnKeyDown(Tab, false, false);
+    EXPECT_EQ(table->ActiveCell(), Cell(2, 0));
+    EXPECT_EQ(activeCells(), 1);
+
+    std::vector<CEditorParagraph*> paragraphs;
+    EditorTesting::Collect(system->Tree(), paragraphs);
+    CEditorParagraph* outside = nullptr;
+    for (CEditorParagraph* paragraph : paragraphs)
+        if (!table->IsItemInside(paragraph))
+            outside = paragraph;
+    ASSERT_NE(outside, nullptr);
+    Range().SetLocation(outside, 0, true, 3);
+    system->UpdateControllers(true);
+    EXPECT_EQ(table->ActiveCell(), nullptr);
+    EXPECT_EQ(activeCells(), 0);
+    EXPECT_FALSE(table->IsActive());
+
+    Cell(1, 1)->Activate(true);
+    table->UpdateActiveArea();
+    EXPECT_EQ(table->ActiveCell(), Cell(1, 1));
+}
+
 TEST_F(EditorTables, ShiftArrowsGrowTheSelectionCellByCell)
 {
     ASSERT_NE(ShowTable(3, 3), nullptr);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/AppKit.h"
 #include "EditorTesting.h"
 #include "EditorTreeWalk.h"
 #include "PelmUI/Editor/CurrentParams.h"
@@ -28,7 +29,32 @@ protected:
         AddTextBlock(PObj::CRect(10, 10, 500, 90), {L"The first paragraph of the page."});
         cells = AddTable(PObj::CRect(10, 100, 500, 400), 3, 3, std::vector<std::wstring>(9, L"cell"));
     }
+    // The page in the view inside a window, which repaints an invalidated area at once.
+    void ShowInWindow()
+    {
+        window = NSMake<NSWindow>(NSMakeRect(0, 0, 400, 300), NSTitledWindowMask, NSBackingStoreBuffered, false);
+        scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 400, 300));
+        window->setContentView(scroll);
+        scroll->setDocumentView(view->EditorFrame().GetNSView());
+        ShowPage();
+        window->makeFirstResponder(view->EditorFrame().GetNSView());
+    }
+    void TearDown() override
+    {
+        if (scroll)
+            scroll->setDocumentView(nullptr);
+        ViewFixture::TearDown();
+    }
+    // A key press of the layer's key code and characters sent through the application.
+    void Press(unsigned short code, const char* characters, NSUInteger modifiers = 0)
+    {
+        NSRef<NSString> typed = NSString::stringWithUTF8String(characters);
+        NSApp->sendEvent(NSEvent::keyEventWithType(NSKeyDown, NSMakePoint(1, 1), modifiers, 0, window->windowNumber(), nullptr, typed,
+                                                   typed, false, code));
+    }
     ITableCells* cells = nullptr;
+    NSRef<NSWindow> window;
+    NSRef<NSScrollView> scroll;
 };
 
 TEST_F(EditorViewEditing, MergingSelectedCellsChangesTheEngineTable)
@@ -66,6 +92,47 @@ TEST_F(EditorViewEditing, MergingSelectedCellsChangesTheEngineTable)
     CEditorParagraph* paragraph = FindFirst<CEditorParagraph>(view->RenderSystem()->Tree());
     Range().SetLocation(paragraph, 1, true, 3);
     EXPECT_TRUE(RaisesInternalError([&] { editor->MergeSelectedTableRows(); }));
+}
+
+// In a window, which repaints an invalidated area at once, a Tab sent through the application
+// selects the next cell: the table's active-cell update repaints, the paint brings the selection up
+// to date again and must find nothing left to change (it once did so without end).
+TEST_F(EditorViewEditing, ATabInAWindowSelectsTheNextCell)
+{
+    ShowInWindow();
+    CEditorTable* table = FindFirst<CEditorTable>(view->RenderSystem()->Tree());
+    ASSERT_NE(table, nullptr);
+    Range().SetLocation(FindFirst<CEditorParagraph>(table->FindChildByGridPoint(PObj::CPoint(0, 0))), 0, true, 3);
+    view->RenderSystem()->UpdateControllers(true);
+    EXPECT_EQ(table->ActiveCell(), table->FindChildByGridPoint(PObj::CPoint(0, 0)));
+    Press(48, "\t");
+    EXPECT_EQ(table->ActiveCell(), table->FindChildByGridPoint(PObj::CPoint(1, 0)));
+    EXPECT_EQ(table->GetItemBranch(Range().Cursor().GetItem()), table->FindChildByGridPoint(PObj::CPoint(1, 0)));
+    EXPECT_FALSE(Range().IsEmpty()) << "the cell is selected whole";
+}
+
+// A PC keyboard's Ctrl comes as the command key: with it Right moves by a word, as with Control.
+TEST_F(EditorViewEditing, CtrlWithAnArrowMovesByWordsWhicheverKeyGivesIt)
+{
+    ShowInWindow();
+    CEditorParagraph* first = FindFirst<CEditorParagraph>(view->RenderSystem()->Tree());
+    ASSERT_NE(first, nullptr);
+    const struct {
+        const char* what;
+        NSUInteger modifiers;
+        int after;
+    } rows[] = {
+        {"plain", 0, 1},
+        {"Control", NSControlKeyMask, 4},
+        {"command key", NSCommandKeyMask, 4},
+    };
+    for (const auto& row : rows) {
+        Range().SetLocation(first, 0, true, 3);
+        view->RenderSystem()->UpdateControllers(true);
+        Press(124, "\xEF\x9C\x83", row.modifiers);
+        EXPECT_EQ(Range().Cursor().GetItem(), first) << row.what;
+        EXPECT_EQ(Range().Cursor().GetIndex(), row.after) << row.what;
+    }
 }
 
 TEST_F(EditorViewEditing, DeleteAtACaretAndSelectAll)

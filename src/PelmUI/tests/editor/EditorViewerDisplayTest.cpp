@@ -397,16 +397,20 @@ TEST_F(EditorViewerDisplay, ALinkMadeThroughTheDialogOpensWithCtrlClickAndUndoes
     }
     const std::string path = getenv("PATH") ? getenv("PATH") : "";
     setenv("PATH", (folder + ":" + path).c_str(), 1);
-    // The pointer over the link shows its tip; Ctrl+click starts the browser with the address
-    // alone. Both through the frame's entries: the display backend brings neither the pointer's
-    // moves nor Control with a click to the editor's view in this window.
-    const PObj::CPoint over((letter.left + letter.right) / 2, (letter.top + letter.bottom) / 2);
-    viewer->view()->OnMouseMove(0, over);
+    // The real pointer: away from the link no tip; over it the tip with the address and the hint;
+    // Ctrl held there shows the hand, and Ctrl+click starts the browser with the address alone.
+    const auto away = ScreenPoint(PObj::CPoint(screen.left + 2, screen.top + 2));
+    Input({"mousemove", away.first, away.second});
+    EXPECT_TRUE(system->ToolTipManager()->TipText().IsEmpty());
+    const auto over = ScreenPoint(PObj::CPoint((letter.left + letter.right) / 2, (letter.top + letter.bottom) / 2));
+    Input({"mousemove", over.first, over.second});
     const std::wstring tip = Wide(system->ToolTipManager()->TipText());
     EXPECT_EQ(0u, tip.find(std::wstring(address.begin(), address.end()))) << std::string(tip.begin(), tip.end());
     EXPECT_NE(std::wstring::npos, tip.find(L"(Ctrl + click to follow link)"));
-    viewer->view()->OnLButtonDown(MK_LBUTTON | MK_CONTROL, over);
-    viewer->view()->OnLButtonUp(MK_LBUTTON | MK_CONTROL, over);
+    EXPECT_NE(NSCursor::pointingHandCursor(), NSCursor::currentCursor()) << "the hand only with Ctrl";
+    Input({"keydown", "ctrl"});
+    EXPECT_EQ(NSCursor::pointingHandCursor(), NSCursor::currentCursor()) << "Ctrl over the link shows the hand";
+    Input({"click", "1", "keyup", "ctrl"});
     std::string opened;
     for (int i = 0; i < 50 && opened.empty(); i++) {
         viewer->Run(0.1);

@@ -139,17 +139,20 @@ TEST_F(TipCursor, CtrlOverAWebLinkShowsTheHand)
     const struct {
         const char* name;
         const wchar_t* link;
-        bool control;
+        uint64_t modifiers;
         bool showsHand;
     } rows[] = {
-        {"web link, Ctrl", L"https://example.com/", true, true},
-        {"web link, no Ctrl", L"https://example.com/", false, false},
-        {"mail link, Ctrl", L"mailto:someone@example.com", true, false},
-        {"internal link, Ctrl", L"", true, false},
+        {"web link, Ctrl", L"https://example.com/", NSControlKeyMask, true},
+        // A PC keyboard's Ctrl key comes as the command key.
+        {"web link, command key", L"https://example.com/", NSCommandKeyMask, true},
+        {"web link, no Ctrl", L"https://example.com/", 0, false},
+        {"web link, Shift", L"https://example.com/", NSShiftKeyMask, false},
+        {"mail link, Ctrl", L"mailto:someone@example.com", NSCommandKeyMask, false},
+        {"internal link, Ctrl", L"", NSControlKeyMask, false},
     };
     for (const auto& row : rows) {
         system->ToolTipManager()->FillTipData(L"the tip", row.link, PObj::CRect(over, PObj::CSize(40, 10)));
-        WEMU::SetCurrentFlags(row.control ? uint64_t(NSControlKeyMask) : uint64_t(0));
+        WEMU::SetCurrentFlags(row.modifiers);
         SetCursor(viewport->ChooseCursor(over));
         EXPECT_EQ(row.showsHand, NSCursor::currentCursor() == NSCursor::pointingHandCursor()) << row.name;
     }

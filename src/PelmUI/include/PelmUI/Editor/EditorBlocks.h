@@ -134,6 +134,7 @@ public:
     bool GetCaret(CEditorRange* range) override;
     bool OnMouseMove(PObj::CPoint point, unsigned flags) override;
     void UpdateActiveArea() override;
+    CEditorItem* ActiveChild() override;
     CEditorItem* FindItemByPoint(const PObj::CPoint& point) override;
     void NotifyBeforeTableStructureChange(TextRendering::IRenderedTable* table) override;
     void NotifyAfterTableStructureChange(TextRendering::IRenderedTable* table) override;
@@ -194,7 +195,10 @@ private:
     std::vector<const CEditorItem*> cellsNear(const PObj::CRect& clip, const PObj::CRect& shown) const;
     void drawCellBackground(CGContext* context, const PObj::CRect& cellRect, const CEditorItem* cell) const;
     void drawCellBorders(CGContext* context, const PObj::CRect& grid) const;
-    void drawTableBorder(CGContext* context) const;
+    void drawTableBorder(CGContext* context, const PObj::CRect& shown) const;
+    // The columns and rows of the grid (left..right, top..bottom, inclusive) whose intervals meet
+    // the rectangle (render units).
+    PObj::CRect gridSpan(const PObj::CRect& bounds) const;
     void drawSeparator(CGContext* context, const PObj::CPoint& segment, bool horizontal) const;
     void drawActiveCell(CGContext* context, const PObj::CRect& clip) const;
     void drawActiveCellBorder(CGContext* context, const PObj::CRect& rect) const;
@@ -216,6 +220,8 @@ private:
     PObj::CPoint savedCursorGridPoint{-1, -1};
     // The cell items in the rendered table's order, for lookups by the renderer's cell index.
     std::vector<CEditorItem*> cellItems;
+    // The rendered table, looked up once (drawing asks for it for every grid segment).
+    TextRendering::IRenderedTable* rendered = nullptr;
 };
 
 class PELM_EXPORT CEditorBlockCreator {

@@ -44,6 +44,8 @@ public:
     virtual bool GetCaret(CEditorRange* range) = 0;
     virtual bool OnMouseMove(PObj::CPoint point, unsigned flags) = 0;
     virtual void UpdateActiveArea() {}
+    // The child marked active, null when none (two are a broken invariant).
+    virtual CEditorItem* ActiveChild();
     virtual CEditorItem* FindItemByPoint(const PObj::CPoint& point);
     virtual void HandleEditorSettingsChanged(unsigned changedFlags);
     const CEditorItem* FindItemByPoint(const PObj::CPoint& point) const

@@ -212,6 +212,8 @@ public:
     static PObj::CRect RunRect(const TextRendering::IRenderedParagraphLine* line, int start, int count);
 
 private:
+    // The rendered paragraph, looked up once (drawing and hit tests ask for it very often).
+    TextRendering::IRenderedParagraph* rendered = nullptr;
     // Keys.
     bool keydownLeftRight(bool right, bool shift, bool ctrl, CEditorRange* range);
     bool keydownUpDown(bool down, bool shift, bool ctrl, CEditorRange* range);

@@ -423,6 +423,9 @@ public:
     // area the one the tree chooses, in the left margin field the select-line cursor (not in
     // redaction mode), elsewhere the arrow. Brings the controllers up to date first.
     HCURSOR ChooseCursor(const PObj::CPoint& window);
+    // The user holds Ctrl: the Control key, or the command key, which a PC keyboard's Ctrl key is
+    // on this platform (as of the event being handled).
+    static bool IsControlDown();
     // Shows the cursor for the mouse's place.
     void OnSetCursor();
     // As OnSetCursor, unless the mouse is captured or outside the client area.
