@@ -938,7 +938,8 @@ TEST_F(Display, PrintJobsGoThroughThePrintDialog)
     });
     {
         // Escape ends a dialog that Return could not print from (no printer chosen).
-        ModalPlayer player("^Print$", Middle, {"sleep", "1.5", "key", "Return", "sleep", "3", "key", "Escape"});
+        // The dialog finds its printers in the background: Return waits until the file printer can be listed.
+        ModalPlayer player("^Print$", Middle, {"sleep", "3", "key", "Return", "sleep", "4", "key", "Escape"});
         EXPECT_TRUE(first->runOperation());
         EXPECT_TRUE(player.clicked || PumpUntil([&] { return player.clicked; }));
     }
