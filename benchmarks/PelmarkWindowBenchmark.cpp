@@ -5,9 +5,11 @@
 //   the window shown with the document's first page ("<name> [1]" in its title), against the
 //   terminal run of the same command line to its "running without a window" line (target: 1.5 times
 //   at most);
-// - typing into the text editor while the document's 20 pages are read, against typing into the
-//   same document once the reading ended: from a key pressed (XTest) to the editor's picture
-//   changing around the caret, median of the keys (target: 2 times at most).
+// - typing into the text editor while the document's 20 pages are read (Read All), against typing
+//   into the same document when nothing runs: from a key pressed (XTest) to the editor's picture
+//   changing around the caret, median of the keys shown within 3 s, and how many were not (target:
+//   2 times at most). A page of the running read shows "This page is being read." in the editor
+//   until the run ends, so most keys typed into it are not shown at all.
 //
 // A plain program next to Pelmark; each run of Pelmark gets a fresh home. Build with the release
 // preset and run from build-release/bin.
@@ -373,7 +375,9 @@ std::vector<double> TypingLatencies(CScreen& screen, int x, int y, int keys, con
 {
     missed = 0;
     std::vector<double> latencies;
-    const int left = x - 150, top = y - 20, width = 400, height = 40;
+    // From left of the caret to the editor's right side, the caret's line and the next: the typed text
+    // moves right and wraps.
+    const int left = x - 150, top = y - 20, width = 520, height = 70;
     for (int i = 0; i < keys && goOn(); i++) {
         const std::vector<unsigned long> before = screen.Pixels(left, top, width, height);
         const auto pressed = Clock::now();
@@ -408,10 +412,12 @@ void TypingWhileReading(int pages, int keys)
     // The images given on the command line go into a new document, each read as it comes.
     CPelmark pelmark(images, false);
     const Window window = screen.WaitFor("Pelmark", 300);
-    if (!window || !pelmark.WaitFor("Recognized 1 of", 300)) {
-        fprintf(stderr, "the reading did not start:\n%s\n", pelmark.Errors().c_str());
+    const std::string last = "Recognized " + std::to_string(pages) + " of " + std::to_string(pages);
+    if (!window || !pelmark.WaitFor(last, 900)) {
+        fprintf(stderr, "the pages were not read:\n%s\n", pelmark.Errors().c_str());
         return;
     }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     // Page 1 opened from the page list, the caret placed in its text.
     int x = 0, y = 0, width = 0, height = 0;
     screen.Frame(window, x, y, width, height);
@@ -428,12 +434,6 @@ void TypingWhileReading(int pages, int keys)
     screen.Click(caretX, caretY);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // Idle: the document read, nothing running.
-    const std::string last = "Recognized " + std::to_string(pages) + " of " + std::to_string(pages);
-    if (!pelmark.WaitFor(last, 900)) {
-        fprintf(stderr, "the reading did not end:\n%s\n", pelmark.Errors().c_str());
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(5));
     int idleMissed = 0, readingMissed = 0;
     const std::vector<double> idle = TypingLatencies(screen, caretX, caretY, keys, [] { return true; }, idleMissed);
     // Read All (its question whether to read the pages again answered with its default), then typing
