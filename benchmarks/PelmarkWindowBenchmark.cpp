@@ -5,9 +5,11 @@
 //   the window shown with the document's first page ("<name> [1]" in its title), against the
 //   terminal run of the same command line to its "running without a window" line (target: 1.5 times
 //   at most);
-// - typing into the text editor while the document's 20 pages are read, against typing into the
-//   same document once the reading ended: from a key pressed (XTest) to the editor's picture
-//   changing around the caret, median of the keys (target: 2 times at most).
+// - typing into the text editor's page 1 while the document's other 20 pages are read (selected in
+//   the page list, Read), against typing into it when nothing runs: from a key pressed (XTest) to the
+//   editor's picture changing around the caret, median of the keys shown within 3 s, and how many
+//   were not (target: 2 times at most). The typed page is a finished one: a page of the running read
+//   shows "This page is being read." in the editor until the run ends.
 //
 // A plain program next to Pelmark; each run of Pelmark gets a fresh home. Build with the release
 // preset and run from build-release/bin.
@@ -247,21 +249,60 @@ public:
         XFlush(display);
     }
 
-    // The key pressed and released (with Ctrl and Shift held: the command's shortcut).
-    void Key(KeySym symbol, bool command = false)
+    // Mouse wheel steps over the point (up or down).
+    void Wheel(int x, int y, int steps, bool down)
+    {
+        XTestFakeMotionEvent(display, -1, x, y, 0);
+        for (int i = 0; i < steps; i++) {
+            XTestFakeButtonEvent(display, down ? 5 : 4, True, 0);
+            XTestFakeButtonEvent(display, down ? 5 : 4, False, 0);
+        }
+        XFlush(display);
+    }
+
+    // A click with Shift held.
+    void ShiftClick(int x, int y)
+    {
+        const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+        XTestFakeKeyEvent(display, shift, True, 0);
+        Click(x, y);
+        XTestFakeKeyEvent(display, shift, False, 0);
+        XFlush(display);
+    }
+
+    // The shown top-level windows.
+    int Count()
+    {
+        Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        int shown = 0;
+        if (!XQueryTree(display, root, &root, &parent, &children, &count))
+            return 0;
+        for (unsigned i = 0; i < count; i++) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                shown++;
+        }
+        if (children)
+            XFree(children);
+        return shown;
+    }
+
+    // The key pressed and released, with Shift and Ctrl held when asked (a command's shortcut).
+    void Key(KeySym symbol, bool withShift = false, bool withControl = false)
     {
         const KeyCode code = XKeysymToKeycode(display, symbol);
         const KeyCode control = XKeysymToKeycode(display, XK_Control_L), shift = XKeysymToKeycode(display, XK_Shift_L);
-        if (command) {
+        if (withControl)
             XTestFakeKeyEvent(display, control, True, 0);
+        if (withShift)
             XTestFakeKeyEvent(display, shift, True, 0);
-        }
         XTestFakeKeyEvent(display, code, True, 0);
         XTestFakeKeyEvent(display, code, False, 0);
-        if (command) {
+        if (withShift)
             XTestFakeKeyEvent(display, shift, False, 0);
+        if (withControl)
             XTestFakeKeyEvent(display, control, False, 0);
-        }
         XFlush(display);
     }
 
@@ -373,7 +414,9 @@ std::vector<double> TypingLatencies(CScreen& screen, int x, int y, int keys, con
 {
     missed = 0;
     std::vector<double> latencies;
-    const int left = x - 150, top = y - 20, width = 400, height = 40;
+    // From left of the caret to the editor's right side, the caret's line and the next: the typed text
+    // moves right and wraps.
+    const int left = x - 150, top = y - 20, width = 520, height = 70;
     for (int i = 0; i < keys && goOn(); i++) {
         const std::vector<unsigned long> before = screen.Pixels(left, top, width, height);
         const auto pressed = Clock::now();
@@ -408,10 +451,12 @@ void TypingWhileReading(int pages, int keys)
     // The images given on the command line go into a new document, each read as it comes.
     CPelmark pelmark(images, false);
     const Window window = screen.WaitFor("Pelmark", 300);
-    if (!window || !pelmark.WaitFor("Recognized 1 of", 300)) {
-        fprintf(stderr, "the reading did not start:\n%s\n", pelmark.Errors().c_str());
+    const std::string last = "Recognized " + std::to_string(pages) + " of " + std::to_string(pages);
+    if (!window || !pelmark.WaitFor(last, 900)) {
+        fprintf(stderr, "the pages were not read:\n%s\n", pelmark.Errors().c_str());
         return;
     }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     // Page 1 opened from the page list, the caret placed in its text.
     int x = 0, y = 0, width = 0, height = 0;
     screen.Frame(window, x, y, width, height);
@@ -428,30 +473,42 @@ void TypingWhileReading(int pages, int keys)
     screen.Click(caretX, caretY);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // Idle: the document read, nothing running.
-    const std::string last = "Recognized " + std::to_string(pages) + " of " + std::to_string(pages);
-    if (!pelmark.WaitFor(last, 900)) {
-        fprintf(stderr, "the reading did not end:\n%s\n", pelmark.Errors().c_str());
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(5));
     int idleMissed = 0, readingMissed = 0;
     const std::vector<double> idle = TypingLatencies(screen, caretX, caretY, keys, [] { return true; }, idleMissed);
-    // Read All (its question whether to read the pages again answered with its default), then typing
-    // while the pages are read.
+    // Pages 2 to the last selected in the page list (the list scrolled to its end for the last) and read
+    // again (the question whether to read them again answered with its default); page 1 opened again
+    // and typed into while they are read.
+    const int rowX = x + 60, firstRowY = y + 75, rowHeight = 54;
+    screen.Click(rowX, firstRowY + rowHeight);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screen.Wheel(rowX, firstRowY + 200, 60, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    screen.ShiftClick(rowX, y + height * 80 / 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const size_t offset = pelmark.Errors().size();
-    screen.Key(XK_r, true);
+    const int windows = screen.Count();
+    screen.Key(XK_r, false, true);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    screen.Key(XK_Return);
-    if (!pelmark.WaitFor("Recognized 1 of", 300, offset)) {
-        fprintf(stderr, "Read All did not start:\n%s\n", pelmark.Errors().substr(offset).c_str());
+    if (screen.Count() > windows)
+        screen.Key(XK_Return);
+    const std::string of = " of " + std::to_string(pages - 1) + " pages";
+    if (!pelmark.WaitFor("Recognized 1" + of, 300, offset)) {
+        fprintf(stderr, "the selected pages were not read:\n%s\n", pelmark.Errors().substr(offset).c_str());
         return;
+    }
+    screen.Wheel(rowX, firstRowY + 200, 60, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int tries = 0; tries < 10 && !screen.Find("[1]"); tries++) {
+        screen.Click(rowX, firstRowY);
+        screen.WaitFor("[1]", 2);
     }
     screen.Click(caretX, caretY);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string done = "Recognized " + std::to_string(pages - 1) + of;
     const std::vector<double> reading = TypingLatencies(
-        screen, caretX, caretY, keys, [&] { return pelmark.Errors().find(last, offset) == std::string::npos; },
+        screen, caretX, caretY, keys, [&] { return pelmark.Errors().find(done, offset) == std::string::npos; },
         readingMissed);
-    const bool readingEnded = pelmark.Errors().find(last, offset) != std::string::npos;
+    const bool readingEnded = pelmark.Errors().find(done, offset) != std::string::npos;
     const double r = Median(reading), i = Median(idle);
     printf("typing: while reading %.1f ms (median of %zu keys, %d not shown within 3 s%s), idle %.1f ms (median of %zu "
            "keys, %d not shown), ratio %.2f (target <= 2)\n",
@@ -474,7 +531,7 @@ int main(int argc, char** argv)
     if (which == "all" || which == "open")
         OpeningADocument(200, 3);
     if (which == "all" || which == "typing")
-        TypingWhileReading(20, 25);
+        TypingWhileReading(21, 25);
     std::error_code error;
     std::filesystem::remove_all(Folder(), error);
     return 0;
