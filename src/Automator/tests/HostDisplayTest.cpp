@@ -266,8 +266,7 @@ TEST(ActionHostDisplay, TheCustomSizeWindowTakesMillimetresAndStoresInches)
             Xdotool({"type", "--delay", "50", text});
         };
         auto Unit = [&](bool inches) {
-            Click(x + 180, bottom - 82);
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            OpenPopUpList(editing, x + 180, bottom - 82);
             Xdotool({"key", "Home"});
             if (inches)
                 Xdotool({"key", "Down"});
