@@ -164,13 +164,36 @@ void Click(int x, int y)
 const char* const kAdvancedBlock = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/>"
                                    "<key>AVQKeyViewMode</key><integer>1</integer></dict></plist>";
 
+// The host's shown windows other than the editing window: a pop-up's open list, a pop-over.
+std::vector<std::string> OtherShownWindows(const std::string& editing)
+{
+    std::vector<std::string> others;
+    std::istringstream windows(Xdotool({"search", "--onlyvisible", "--class", "PelmActionHost"}));
+    std::string line;
+    while (std::getline(windows, line))
+        if (!line.empty() && line != editing)
+            others.push_back(line);
+    return others;
+}
+
+// Clicks a pop-up button and waits until its list shows: keys sent before would go to the closed
+// button (the list opens slowly on a loaded machine).
+void OpenPopUpList(const std::string& editing, int x, int y)
+{
+    const size_t before = OtherShownWindows(editing).size();
+    Click(x, y);
+    for (int i = 0; i < 200 && OtherShownWindows(editing).size() <= before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GT(OtherShownWindows(editing).size(), before) << "the pop-up's list did not show";
+    // Lets the shown list take its first frame before the keys arrive.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
 // Chooses the item of the paper-size pop-up (248 points below the block's top in advanced mode)
 // by its index, with the keys.
-void ChoosePaperItem(int left, int top, int index)
+void ChoosePaperItem(const std::string& editing, int left, int top, int index)
 {
-    Click(left + 229, top + 248);
-    // The list opens slowly on a loaded machine.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    OpenPopUpList(editing, left + 229, top + 248);
     Xdotool({"key", "Home"});
     for (int i = 0; i < index; ++i)
         Xdotool({"key", "Down"});
@@ -196,9 +219,8 @@ TEST(ActionHostDisplay, ExactCopyFromTheLayoutMenuIsStored)
         GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
     // The layout pop-up tops the format panel in short mode: 132 points below the block's top; its
     // first item is "Exact copy".
-    const auto [status, written] = Edit(kCreatedBlock, [](const std::string&, int left, int top) {
-        Click(left + 229, top + 132);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto [status, written] = Edit(kCreatedBlock, [](const std::string& editing, int left, int top) {
+        OpenPopUpList(editing, left + 229, top + 132);
         Xdotool({"key", "Home", "Return"});
     });
     EXPECT_EQ(status, 0);
@@ -211,7 +233,9 @@ TEST(ActionHostDisplay, ChoosingA5WritesItsSizeAndTheNormalMargins)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
     // A5 is the pop-up's ninth item (Automatic, Custom size..., the separator, then A0 to A5).
-    const auto [status, written] = Edit(kAdvancedBlock, [](const std::string&, int left, int top) { ChoosePaperItem(left, top, 8); });
+    const auto [status, written] = Edit(kAdvancedBlock, [](const std::string& editing, int left, int top) {
+        ChoosePaperItem(editing, left, top, 8);
+    });
     EXPECT_EQ(status, 0);
     EXPECT_NE(written.find("<key>exportDocXPaperSize</key>\n\t<string>{5.83, 8.27}</string>"), std::string::npos) << written;
     EXPECT_NE(written.find("<key>exportDocXPaperMargins</key>\n\t<string>exportNormalMargins</string>"), std::string::npos)
@@ -222,9 +246,9 @@ TEST(ActionHostDisplay, TheCustomSizeWindowTakesMillimetresAndStoresInches)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
-    const auto [status, written] = Edit(kAdvancedBlock, [](const std::string&, int left, int top) {
+    const auto [status, written] = Edit(kAdvancedBlock, [](const std::string& editing, int left, int top) {
         // "Custom size..." is the pop-up's second item.
-        ChoosePaperItem(left, top, 1);
+        ChoosePaperItem(editing, left, top, 1);
         std::string window;
         for (int i = 0; i < 150 && window.empty(); ++i) {
             window = Xdotool({"search", "--name", "^Custom Size$"});
@@ -242,8 +266,7 @@ TEST(ActionHostDisplay, TheCustomSizeWindowTakesMillimetresAndStoresInches)
             Xdotool({"type", "--delay", "50", text});
         };
         auto Unit = [&](bool inches) {
-            Click(x + 180, bottom - 82);
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            OpenPopUpList(editing, x + 180, bottom - 82);
             Xdotool({"key", "Home"});
             if (inches)
                 Xdotool({"key", "Down"});

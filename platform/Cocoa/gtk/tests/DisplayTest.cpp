@@ -15,6 +15,7 @@
 
 #include "DisplayTesting.h"
 #include "ServerCursor.h"
+#include "ServerKeymap.h"
 #include "Cocoa/NSNotification.h"
 #include "Cocoa/NSPrintOperation.h"
 #include "../../tests/DigitsFormatter.h"
@@ -556,6 +557,7 @@ TEST_F(Display, ControlsAndMenusAnswerTheUser)
     ASSERT_TRUE(PumpUntil([&] { return receiver.count("pressed:") == 1; }));
 
     Xdotool({"mousemove", X(120), Y(85), "click", "1"});
+    const ServerKeys umlauts({"udiaeresis", "ssharp"});
     Xdotool({"type", "--delay", "50", "Grüße"});
     ASSERT_TRUE(PumpUntil([&] { return field->stringValue()->utf8() == "Grüße"; })) << field->stringValue()->utf8();
     Xdotool({"key", "Return"});
@@ -1114,6 +1116,7 @@ TEST_F(Display, ControlsOfEveryKindAnswerTheUser)
     Xdotool({"mousemove", X(60), Y(175), "click", "1"});
     Xdotool({"type", "--delay", "50", "Zeile eins"});
     Xdotool({"key", "Return"});
+    const ServerKeys umlauts({"udiaeresis", "ssharp"});
     Xdotool({"type", "--delay", "50", "Grüße"});
     EXPECT_TRUE(PumpUntil([&] { return note->string()->utf8() == "Zeile eins\nGrüße"; })) << note->string()->utf8();
 
