@@ -17,6 +17,11 @@ namespace ImageCaptureImpl {
 
 namespace {
 
+// Set once the device thread's object is destroyed with the process's statics: a device released by
+// a later static destructor posts its closing job, which is dropped (the object, its lock and its
+// queue are gone). Constant-initialised and never destroyed itself.
+std::atomic<bool> threadDestroyed{false};
+
 class DeviceThread {
 public:
     static DeviceThread& shared()
@@ -61,7 +66,11 @@ public:
 
     // At the process's exit SANE's backends may already be destroyed: the thread ends without
     // closing SANE (the program that wanted it closed has called end()).
-    ~DeviceThread() { finish(false); }
+    ~DeviceThread()
+    {
+        finish(false);
+        threadDestroyed = true;
+    }
 
 private:
     void finish(bool closeSane)
@@ -116,11 +125,15 @@ std::atomic<int> runningScans{0};
 
 void PostDeviceJob(std::function<void()> job)
 {
+    if (threadDestroyed)
+        return;
     DeviceThread::shared().post(std::move(job));
 }
 
 void RunDeviceJob(const std::function<void()>& job)
 {
+    if (threadDestroyed)
+        return;
     DeviceThread& thread = DeviceThread::shared();
     if (thread.isCurrent()) {
         job();

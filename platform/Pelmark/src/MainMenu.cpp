@@ -779,6 +779,18 @@ CSourceWindowController* ShowCaptureWindow()
     return capture.controller.get();
 }
 
+void CloseCaptureWindow()
+{
+    if (capture.watch)
+        capture.watch->invalidate();
+    capture.watch = nullptr;
+    if (capture.controller && capture.controller->window()->isVisible())
+        capture.controller->closeWithReturnCode(0);
+    capture.end();
+    capture.controller = nullptr;
+    capture.import = nullptr;
+}
+
 CCommandRouter* MainMenuRouter()
 {
     return installedRouter;

@@ -95,6 +95,10 @@ NSRef<NSView> MakeToolbar(NSWindow* window, CMainFrame* frame, double width);
 // from its device. One window at a time; answers it.
 CSourceWindowController* ShowCaptureWindow();
 
+// Closes the capture window if it is open (its device session and a running scan end, the import
+// ends with the pages it brought) and lets it go: for the program's end, before the device work ends.
+void CloseCaptureWindow();
+
 // Shows the preferences window (made on the first call): the document settings the export commands
 // take (save format, one file or a file a page) and the recognition languages pane. Preferences,
 // Recognition Languages and Document Settings open it unless the window's controller has its own.

@@ -13,6 +13,7 @@
 #include "Cocoa/NSControl.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSSavePanel.h"
+#include "Cocoa/NSWorkspace.h"
 #include "PageGenerator.h"
 #include "PelmCapture/SourceWindowController.h"
 #include "SaneTestConfig.h"
@@ -63,6 +64,11 @@ protected:
         NSFilePanelResponder::reset();
         NSAlertResponder::reset();
         NSAlertResponder::setEchoToStderr(false);
+        // Nothing is opened on the desktop: what the workspace would open is only noted.
+        previousLauncher = NSWorkspace::setLauncher([this](const std::vector<std::string>& argv) {
+            opened.push_back(argv.empty() ? std::string() : argv.back());
+            return true;
+        });
         // The page list makes the document object of each batch, as in the application.
         CPacketWrapper::SetMakesDocumentObjects(true);
         session = std::make_unique<CFrameSession>();
@@ -72,6 +78,10 @@ protected:
     }
     void TearDown() override
     {
+        // A capture window left open (a failed scan) ends with the test, its device session with it.
+        PelmarkApp::CloseCaptureWindow();
+        Pump(0.2);
+        NSWorkspace::setLauncher(previousLauncher);
         NSFilePanelResponder::reset();
         NSAlertResponder::reset();
         NSApp->setMainMenu(nullptr);
@@ -132,6 +142,8 @@ protected:
     }
 
     NSAutoreleasePool pool;  // as the application's loop has around each event
+    NSWorkspace::Launcher previousLauncher;
+    std::vector<std::string> opened;  // what the workspace was asked to open
     std::unique_ptr<CFrameSession> session;
     NSRef<NSMenu> menu;
     std::vector<NSMenuItem*> items;

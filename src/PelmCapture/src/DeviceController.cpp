@@ -25,10 +25,15 @@ std::string descriptionOf(const NSError* error)
 
 CDeviceController::~CDeviceController()
 {
-    if (currentDevice && sessionState != S_Closing) {
+    if (!currentDevice)
+        return;
+    if (sessionState != S_Closing) {
         // The close request still goes out; its answer no longer reaches this object.
         currentDevice->setDelegate(nullptr);
         closeSession();
+        currentDevice->setDelegate(nullptr);
+    } else if (currentDevice->delegate() == static_cast<ICDeviceDelegate*>(this)) {
+        // A close under way goes on without this object: its answer comes after it is gone.
         currentDevice->setDelegate(nullptr);
     }
 }

@@ -328,14 +328,22 @@ void CScannerViewController::deviceWillBecomeReady(ICDevice* device)
     showMessage(MSG_SCAN_WAITING_FOR_DEVICE, COverlay::PS_Spinner);
     hidePlaceholder();
     watingScannerBecomeAvailable = false;
+    readyWhenOverviewEnds = false;
     tell("deviceViewControllerDidBecomeBusy:", [this](auto* d) { d->deviceViewControllerDidBecomeBusy(this); });
 }
 
 void CScannerViewController::deviceDidBecomeReady(ICDevice* device)
 {
     NSLog("deviceDidBecomeReady: %s ", NameOf(device));
-    hideMessage();
     fillFunctionalUnits();
+    // The overview the selected unit began is still running (the device reports ready after it
+    // selected its unit): its message stays, and the window becomes ready when it ends. A scan
+    // asked for meanwhile would be refused by the busy device.
+    if (overviewRunning) {
+        readyWhenOverviewEnds = true;
+        return;
+    }
+    hideMessage();
     tell("deviceViewControllerDidResignBusy:", [this](auto* d) { d->deviceViewControllerDidResignBusy(this); });
     tell("deviceViewControllerDidBecomeReadyForImport:",
          [this](auto* d) { d->deviceViewControllerDidBecomeReadyForImport(this); });
@@ -407,6 +415,7 @@ void CScannerViewController::scannerDidSelectFunctionalUnit(ICScannerDevice* sca
 void CScannerViewController::scannerWillBeginOverviewScan(ICScannerDevice* scanner)
 {
     NSLog("scannerWillBeginOverviewScan:%s", NameOf(scanner));
+    overviewRunning = true;
     tell("deviceViewControllerDidBecomeBusy:", [this](auto* d) { d->deviceViewControllerDidBecomeBusy(this); });
     hidePlaceholder();
     showMessage(MSG_SCAN_OVERVIEW_IN_PROGRESS, COverlay::PS_Spinner);
@@ -444,7 +453,13 @@ void CScannerViewController::scannerDidEndOverviewScanCanceled(ICScannerDevice* 
         overviewButton->setAction("startOverviewScan:");
         overviewButton->setEnabled(true);
     }
+    overviewRunning = false;
     tell("deviceViewControllerDidResignBusy:", [this](auto* d) { d->deviceViewControllerDidResignBusy(this); });
+    if (readyWhenOverviewEnds) {
+        readyWhenOverviewEnds = false;
+        tell("deviceViewControllerDidBecomeReadyForImport:",
+             [this](auto* d) { d->deviceViewControllerDidBecomeReadyForImport(this); });
+    }
 }
 
 void CScannerViewController::scannerWillBeginScan(ICScannerDevice* scanner)

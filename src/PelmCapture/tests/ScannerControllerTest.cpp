@@ -199,6 +199,23 @@ TEST_F(ScannerSession, AStoppedOverviewEndsCancelledWithoutAnError)
     EXPECT_EQ((std::vector<std::string>{"overview", "overview cancelled"}), events->heard);
 }
 
+// A session let go while its close is still under way: the device's answer comes after the session
+// is gone and reaches nobody.
+TEST_F(ScannerSession, ASessionReleasedWhileClosingHearsNothingAfterwards)
+{
+    Open();
+    ICScannerDevice* scanner = session->scanner();
+    session->closeSession();
+    ASSERT_EQ(CDeviceController::S_Closing, session->state());
+    session->setDelegate(nullptr);
+    session = nullptr;
+    EXPECT_EQ(nullptr, scanner->delegate());
+    ASSERT_TRUE(RunRealUntil([&] { return !scanner->hasOpenSession(); }));
+    // The fixture's own session, for its tear-down.
+    session = NSMake<CScannerController>();
+    session->initWithDevice(device);
+}
+
 TEST_F(ScannerSession, ChangingTheDeviceSavesTheOldDevicesOptionsFirst)
 {
     Open();

@@ -103,8 +103,10 @@ TEST_F(ScannerPane, OpensRunsTheOverviewAndFillsTheMenus)
     EXPECT_EQ(1, pane->scanAreaPopUpButton->selectedTag());
     EXPECT_TRUE(pane->scannerOptionsEnabled());
     EXPECT_TRUE(pane->imageView()->enabled());
-    // The unit is selected (and the overview started) while the device gets ready.
-    EXPECT_EQ((std::vector<std::string>{"busy", "busy", "free", "ready", "free"}), side->heard);
+    // The unit is selected (and the overview started) while the device gets ready: the window stays
+    // busy, with no import offered, until the overview has ended (a scan asked for meanwhile would
+    // be refused by the busy device).
+    EXPECT_EQ((std::vector<std::string>{"busy", "busy", "free", "ready"}), side->heard);
 
     // Paper sizes: tags are 2 + the place in the whole sorted list, offered only when they fit the bed.
     const std::vector<std::string>& names = pane->paperSizeTypeNames();

@@ -137,6 +137,9 @@ private:
     NSRef<NSMutableDictionary> paperSizeTypes;
     std::vector<std::string> paperNames;
     bool watingScannerBecomeAvailable = false;
+    // An overview runs: the window stays busy (no import) until it ends, even once the device is ready.
+    bool overviewRunning = false;
+    bool readyWhenOverviewEnds = false;
     NSRef<CPlaceholderView> placeholder;
     bool optionsEnabled = false;
     bool sizeChangeable = true;
