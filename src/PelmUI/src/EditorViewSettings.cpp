@@ -1,6 +1,7 @@
 // The text editor's view settings: the setters announce changes to the sinks, change groups gather
 // them into one announcement, and the archive reads every older version of the record.
 #include "PelmUI/EditorViewSettings.h"
+#include "PelmUI/Editor/EditorViewConfig.h"
 
 #include "PObj/Archive.h"
 #include "PObj/Base.h"

@@ -1,6 +1,6 @@
 // The editor's fixed configuration and its zoom steps.
 #include "PObj/Base.h"
-#include "PelmUI/Editor/EditorView.h"
+#include "PelmUI/Editor/EditorViewConfig.h"
 
 // --- static configuration ---------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // The render system of the text editor and its subsystems.
 #include "PelmUI/Editor/RenderSystem.h"
+#include "PelmUI/Editor/EditorViewConfig.h"
 
 #include <algorithm>
 
