@@ -13,8 +13,9 @@
 
 namespace ImageCaptureImpl {
 
-// Queues a job for the device thread; jobs run one after another in the order they came.
-void PostDeviceJob(std::function<void()> job);
+// Queues a job for the device thread; jobs run one after another in the order they came (seen by the
+// layer's tests, which hold the thread to queue requests behind a job of their own).
+__attribute__((visibility("default"))) void PostDeviceJob(std::function<void()> job);
 // Once the device work has ended (ICEndDeviceWork) jobs are dropped: neither function runs them.
 // Runs the job on the device thread and waits for it (not from the device thread).
 void RunDeviceJob(const std::function<void()>& job);

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Cocoa/NSRunLoop.h"
+#include "DeviceThread.h"
 #include "ImageCapture/ICCameraDevice.h"
 #include "ImageCapture/ICDeviceBrowser.h"
 #include "PObjTesting.h"
@@ -183,9 +185,14 @@ TEST_F(FolderCameraTest, ACancelledDownloadEndsWithItsCodeAndWritesNothing)
     Open();
     ICDownloadOptions options;
     options.downloadsDirectoryURL = NSURL::fileURLWithPath(NSStr((root / "downloads").string()), true);
+    // The device thread is held, so both requests wait behind the cancel as a busy camera's would.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    ImageCaptureImpl::PostDeviceJob([held] { held.wait(); });
     camera->requestDownloadFile(Picture("IMG_0001.jpg"), options, listener);
     camera->requestDownloadFile(Picture("IMG_0002.png"), options, listener);
     camera->cancelDownload();
+    release.set_value();
     ASSERT_TRUE(RunLoopUntil([&] { return listener->downloads.size() == 2; }));
     EXPECT_EQ(ICReturnDownloadCanceled, listener->downloads[0].second);
     EXPECT_EQ(ICReturnDownloadCanceled, listener->downloads[1].second);
