@@ -282,7 +282,14 @@ TEST(ActionHostDisplay, TheCustomSizeWindowTakesMillimetresAndStoresInches)
         Type(x + 140, bottom - 223, "210");
         Type(x + 300, bottom - 223, "297");
         Click(x + 319, bottom - 30);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Until the size window is gone the editing window takes no keys (slow on a loaded machine).
+        bool closed = false;
+        for (int i = 0; i < 200 && !closed; ++i) {
+            closed = Xdotool({"search", "--onlyvisible", "--name", "^Custom Size$"}).empty();
+            if (!closed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(closed) << "the custom size window stayed open";
         // The editing window takes the keys again: Ctrl+W to the focused window closes it.
         Click(left + 40, top + 16);
         Xdotool({"key", "ctrl+w"});
