@@ -329,7 +329,16 @@ std::string OpenLanguagePopover(const std::string& editing, int left, int top)
         if (popover.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Shown, it may still be placed and sized: it is ready once its geometry holds still.
+    std::map<std::string, int> last;
+    for (int i = 0; i < 50 && !popover.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto now = Geometry(popover);
+        if (now == last)
+            break;
+        last = now;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return popover;
 }
 
@@ -353,7 +362,13 @@ TEST(ActionHostDisplay, ASixthLanguageGrowsThePopoverDownwards)
         // 316 points, its group row and each language row are 20 points high.
         const int contentTop = before.at("Y") + before.at("HEIGHT") - 316;
         Click(before.at("X") + 40, contentTop + 43 + 20 * 6 + 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        // The warning grows the pop-over: waits for it (slow on a loaded machine) before the capture.
+        after = Geometry(popover);
+        for (int i = 0; i < 100 && (!after.count("HEIGHT") || after.at("HEIGHT") == before.at("HEIGHT")); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            after = Geometry(popover);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         after = Geometry(popover);
         screen = DisplayTesting::CaptureScreen();
         // PELM_WRITE_GOLDEN=<file> writes the pop-over's part of the screen as the new golden picture.
