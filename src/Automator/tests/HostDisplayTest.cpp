@@ -130,7 +130,16 @@ std::pair<int, std::string> Edit(const std::string& initial,
     }
     window = window.substr(0, window.find('\n'));
     if (!window.empty()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Found, the window may still be shown and sized: it is ready once its geometry holds still.
+        std::map<std::string, int> last;
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const auto now = Geometry(window);
+            if (now == last && !Xdotool({"search", "--onlyvisible", "--name", "^DocxOutAction$"}).empty())
+                break;
+            last = now;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const auto geometry = Geometry(window);
         // The block fills the window below its menu bar, as high as it is made from the parameters.
         input(window, geometry.at("X"), geometry.at("Y") + geometry.at("HEIGHT") - HeadlessBlock(initial).height());
