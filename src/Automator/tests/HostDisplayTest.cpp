@@ -130,7 +130,16 @@ std::pair<int, std::string> Edit(const std::string& initial,
     }
     window = window.substr(0, window.find('\n'));
     if (!window.empty()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Found, the window may still be shown and sized: it is ready once its geometry holds still.
+        std::map<std::string, int> last;
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const auto now = Geometry(window);
+            if (now == last && !Xdotool({"search", "--onlyvisible", "--name", "^DocxOutAction$"}).empty())
+                break;
+            last = now;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const auto geometry = Geometry(window);
         // The block fills the window below its menu bar, as high as it is made from the parameters.
         input(window, geometry.at("X"), geometry.at("Y") + geometry.at("HEIGHT") - HeadlessBlock(initial).height());
@@ -282,7 +291,14 @@ TEST(ActionHostDisplay, TheCustomSizeWindowTakesMillimetresAndStoresInches)
         Type(x + 140, bottom - 223, "210");
         Type(x + 300, bottom - 223, "297");
         Click(x + 319, bottom - 30);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Until the size window is gone the editing window takes no keys (slow on a loaded machine).
+        bool closed = false;
+        for (int i = 0; i < 200 && !closed; ++i) {
+            closed = Xdotool({"search", "--onlyvisible", "--name", "^Custom Size$"}).empty();
+            if (!closed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(closed) << "the custom size window stayed open";
         // The editing window takes the keys again: Ctrl+W to the focused window closes it.
         Click(left + 40, top + 16);
         Xdotool({"key", "ctrl+w"});
@@ -322,7 +338,16 @@ std::string OpenLanguagePopover(const std::string& editing, int left, int top)
         if (popover.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Shown, it may still be placed and sized: it is ready once its geometry holds still.
+    std::map<std::string, int> last;
+    for (int i = 0; i < 50 && !popover.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto now = Geometry(popover);
+        if (now == last)
+            break;
+        last = now;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return popover;
 }
 
@@ -346,7 +371,13 @@ TEST(ActionHostDisplay, ASixthLanguageGrowsThePopoverDownwards)
         // 316 points, its group row and each language row are 20 points high.
         const int contentTop = before.at("Y") + before.at("HEIGHT") - 316;
         Click(before.at("X") + 40, contentTop + 43 + 20 * 6 + 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        // The warning grows the pop-over: waits for it (slow on a loaded machine) before the capture.
+        after = Geometry(popover);
+        for (int i = 0; i < 100 && (!after.count("HEIGHT") || after.at("HEIGHT") == before.at("HEIGHT")); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            after = Geometry(popover);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         after = Geometry(popover);
         screen = DisplayTesting::CaptureScreen();
         // PELM_WRITE_GOLDEN=<file> writes the pop-over's part of the screen as the new golden picture.
