@@ -26,6 +26,7 @@
 #include "Cocoa/NSUserDefaults.h"
 #include "Engine/Batch.h"
 #include "HostCommandLine.h"
+#include "MainMenu.h"
 #include "MainWindow.h"
 #include "ImageCapture/ICDevice.h"
 #include "PObj/Object.h"
@@ -589,6 +590,8 @@ private:
         NSApp->setTerminationHandler(nullptr);
         mainWindow->stopRefreshing();
         scripting.stop();
+        // The scan window and its device session end while the document they import into still stands.
+        PelmarkApp::CloseCaptureWindow();
         if (displayGone)
             closeKeepingWork();
         stopQuietly();
