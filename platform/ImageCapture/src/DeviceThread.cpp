@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 #include "Cocoa/NSDictionary.h"
@@ -21,6 +22,22 @@ namespace {
 // a later static destructor posts its closing job, which is dropped (the object, its lock and its
 // queue are gone). Constant-initialised and never destroyed itself.
 std::atomic<bool> threadDestroyed{false};
+
+// SANE backends that read through a thread of their own (sanei_thread) let it be cancelled
+// asynchronously, also while it ends itself with pthread_exit. The C library loads its unwinder on the
+// first thread exit or cancel of the process, under the dynamic loader's lock; a reader cancelled
+// inside that load dies holding the lock, and every later dlclose (sane_exit) and the process's exit
+// wait for it for ever. A thread ended once with pthread_exit before any backend runs leaves the
+// unwinder loaded, so no backend thread takes that lock when it ends or is cancelled.
+void LoadThreadUnwinder()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, [](void*) -> void* { pthread_exit(nullptr); }, nullptr) == 0)
+            pthread_join(thread, nullptr);
+    });
+}
 
 class DeviceThread {
 public:
@@ -49,6 +66,7 @@ public:
     {
         if (!saneTried) {
             saneTried = true;
+            LoadThreadUnwinder();
             SANE_Int version = 0;
             saneRunning = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
         }
