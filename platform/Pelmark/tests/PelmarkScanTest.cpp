@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,32 @@ TEST_F(PelmarkScan, AScannerErrorEndsTheImportWithOneLineAndNoFile)
         << result.Errors;
     EXPECT_FALSE(fs::exists(output));
     EXPECT_TRUE(ScannedFiles(home.Path()).empty());
+}
+
+// The jammed device stops its reader thread at the moment the thread ends itself; on a busy machine
+// that once left the dynamic loader locked and the program hung in SANE's exit. Several processes at
+// once make it likely: every one ends, with the jam's line.
+TEST_F(PelmarkScan, JammedScansInParallelProcessesEachEnd)
+{
+    SaneTesting::InstallPrivateConfig(root.Path() + "/jammed", true, "read-status-code \"SANE_STATUS_JAMMED\"\n");
+    const unsigned processes = std::max(8u, 2 * std::thread::hardware_concurrency());
+    for (int round = 0; round < 2; round++) {
+        std::vector<std::unique_ptr<PelmarkTesting::CTempFolder>> homes;
+        std::vector<std::unique_ptr<PelmarkTesting::CPelmarkProcess>> running;
+        for (unsigned i = 0; i < processes; i++) {
+            homes.push_back(std::make_unique<PelmarkTesting::CTempFolder>());
+            running.push_back(std::make_unique<PelmarkTesting::CPelmarkProcess>(
+                std::vector<std::string>{"-scan", "test:0", "-out", homes.back()->Path() + "/jammed.pdf"},
+                homes.back()->Path()));
+            ASSERT_TRUE(running.back()->Start());
+        }
+        for (auto& process : running) {
+            const PelmarkTesting::CRunResult result = process->Wait(120);
+            ASSERT_FALSE(result.TimedOut) << result.Errors;
+            EXPECT_EQ(1, result.Status) << result.Errors;
+            EXPECT_NE(std::string::npos, result.Errors.find("Document feeder jammed")) << result.Errors;
+        }
+    }
 }
 
 // Ctrl-C (or SIGTERM) while the scanner is still sending the page: the program stops itself (the
