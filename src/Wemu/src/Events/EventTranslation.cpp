@@ -158,17 +158,27 @@ void CWindow::translate(NSEvent* given)
         processKeyCode(event);
         OnKeyDown(lastKeyCode, repeatCount, flags);
         // Then what the key typed, one character at a time; the function keys' private-use codes
-        // type nothing.
+        // type nothing. With Ctrl held (a PC keyboard's Ctrl arrives as Command) a letter types its
+        // control character and any other key nothing, as on a PC; with Option too (AltGr) the
+        // character is typed.
         NSString* typed = nullptr;
         try {
             typed = event->characters();
         } catch (const NSException&) {
             typed = nullptr;
         }
+        const NSUInteger modifiers = event->modifierFlags();
+        const bool control = (modifiers & (NSCommandKeyMask | NSControlKeyMask)) != 0 && (modifiers & NSAlternateKeyMask) == 0;
         for (NSUInteger i = 0; typed && i < typed->length(); i++) {
-            const unichar c = typed->characterAtIndex(i);
-            if (c < 0xF700 || c > 0xF8FF)
-                OnChar(c, static_cast<UINT>(std::max(1, repeatCount)), flags);
+            unichar c = typed->characterAtIndex(i);
+            if (c >= 0xF700 && c <= 0xF8FF)
+                continue;
+            if (control) {
+                if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+                    continue;
+                c = static_cast<unichar>(c & 0x1F);
+            }
+            OnChar(c, static_cast<UINT>(std::max(1, repeatCount)), flags);
         }
         break;
     }

@@ -254,7 +254,7 @@ TEST_F(Events, AKeyPressTypesItsCharactersAfterItsKeyDownAndFunctionKeysTypeNone
 {
     const NSInteger number = cocoa->windowNumber();
     const unichar typed[] = {u'a', u'\u00e9'};
-    const unichar arrow = 0xF700;
+    const unichar arrow = 0xF700, letterB = u'b', digit1 = u'1', at = u'@';
     struct Case {
         const char* what;
         NSRef<NSEvent> event;
@@ -266,6 +266,15 @@ TEST_F(Events, AKeyPressTypesItsCharactersAfterItsKeyDownAndFunctionKeysTypeNone
         {"an arrow key", NSEvent::keyEventWithType(NSKeyDown, NSZeroPoint, 0, -1, number, nullptr,
                                                    NSString::stringWithCharacters(&arrow, 1), nullptr, false, 126),
          {"OnKeyDown 38 1 0"}},
+        {"Ctrl with a letter types its control character", NSEvent::keyEventWithType(NSKeyDown, NSZeroPoint, NSCommandKeyMask, -1, number, nullptr,
+                                                                NSString::stringWithCharacters(&letterB, 1), nullptr, false, 11),
+         {"OnKeyDown 0 1 0", "OnChar 2 1 0"}},
+        {"Ctrl with a digit types nothing", NSEvent::keyEventWithType(NSKeyDown, NSZeroPoint, NSControlKeyMask, -1, number, nullptr,
+                                                                NSString::stringWithCharacters(&digit1, 1), nullptr, false, 18),
+         {"OnKeyDown 0 1 8"}},
+        {"Ctrl with Option (AltGr) types the character", NSEvent::keyEventWithType(NSKeyDown, NSZeroPoint, NSCommandKeyMask | NSAlternateKeyMask, -1, number, nullptr,
+                                                                NSString::stringWithCharacters(&at, 1), nullptr, false, 12),
+         {"OnKeyDown 0 1 0", "OnChar 64 1 0"}},
         {"a release types nothing", NSEvent::keyEventWithType(NSKeyUp, NSZeroPoint, 0, -1, number, nullptr,
                                                               NSString::stringWithCharacters(typed, 1), nullptr, false, 0),
          {"OnKeyUp 0 1 0"}},
