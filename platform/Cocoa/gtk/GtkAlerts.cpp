@@ -20,10 +20,22 @@ void ButtonPressed(GtkButton* button, gpointer data)
     if (answer->done)
         return;
     answer->done = true;
+    Backend::instance()->questionAnswered(answer);
     const auto index = static_cast<NSUInteger>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(button), "pelm-index")));
     std::function<void(NSUInteger)> answered = std::move(answer->answered);
     gtk_window_destroy(GTK_WINDOW(answer->window));  // may free the answer
     answered(index);
+}
+
+// The button a user who cancels presses: the one titled "Cancel" (Cocoa gives it Escape), else the
+// last one (of a single button, that one).
+NSUInteger CancelButton(const NSAlert* alert)
+{
+    const NSUInteger count = alert->buttonCount();
+    for (NSUInteger i = 0; i < count; ++i)
+        if (const NSString* title = alert->buttonTitleAtIndex(i); title && title->utf8() == "Cancel")
+            return i;
+    return count > 0 ? count - 1 : 0;
 }
 
 }  // namespace
@@ -81,6 +93,14 @@ void Backend::showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSU
     if (GtkWidget* chosen = gtk_window_get_default_widget(toplevel))
         gtk_window_set_focus(toplevel, chosen);
     gtk_window_present(toplevel);
+    // Without the display the alert is answered as the user's Cancel; its window is left alone.
+    questionAsked(answer, [answer, cancel = CancelButton(alert)] {
+        if (answer->done)
+            return;
+        answer->done = true;
+        std::function<void(NSUInteger)> answered = std::move(answer->answered);
+        answered(cancel);
+    });
 }
 
 }  // namespace CocoaGtk

@@ -49,6 +49,7 @@ void Finish(GtkPrintOperation* print, GtkPrintOperationResult result, PrintJob* 
     if (job->finished)
         return;
     job->finished = true;
+    Backend::instance()->questionAnswered(job);
     if (result == GTK_PRINT_OPERATION_RESULT_ERROR) {
         GError* error = nullptr;
         if (!runError)
@@ -172,8 +173,18 @@ void Backend::showPrintDialog(NSPrintOperation* operation, PrintAnswer answered)
     GError* error = nullptr;
     const GtkPrintOperationResult result = gtk_print_operation_run(
         print, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, parent ? GTK_WINDOW(parent->toplevel) : nullptr, &error);
-    if (result != GTK_PRINT_OPERATION_RESULT_IN_PROGRESS)
+    if (result != GTK_PRINT_OPERATION_RESULT_IN_PROGRESS) {
         Finish(print, result, job, error);
+    } else if (!job->finished) {
+        // Without the display the job ends as the user's Cancel: nothing printed; the dialog and
+        // the operation are left alone.
+        questionAsked(job, [job] {
+            if (job->finished)
+                return;
+            job->finished = true;
+            job->answered(false, job->raised);
+        });
+    }
     g_clear_error(&error);
 }
 
