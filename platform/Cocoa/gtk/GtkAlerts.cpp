@@ -45,8 +45,10 @@ void Backend::showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSU
     auto* answer = new AlertAnswer{std::move(answered)};
     GtkWidget* dialog = gtk_window_new();
     answer->window = dialog;
-    g_object_set_data_full(G_OBJECT(dialog), "pelm-answer", answer,
-                           [](gpointer data) { delete static_cast<AlertAnswer*>(data); });
+    g_object_set_data_full(G_OBJECT(dialog), "pelm-answer", answer, [](gpointer data) {
+        Backend::instance()->questionAnswered(data);
+        delete static_cast<AlertAnswer*>(data);
+    });
     GtkWindow* toplevel = GTK_WINDOW(dialog);
     gtk_window_set_modal(toplevel, TRUE);
     gtk_window_set_deletable(toplevel, FALSE);

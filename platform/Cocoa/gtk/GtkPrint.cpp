@@ -165,7 +165,10 @@ void Backend::showPrintDialog(NSPrintOperation* operation, PrintAnswer answered)
     g_object_unref(settings);
 
     auto* job = new PrintJob{NSRef<NSPrintOperation>::retain(operation), std::move(answered), nullptr, false};
-    g_object_set_data_full(G_OBJECT(print), "pelm-print-job", job, [](gpointer data) { delete static_cast<PrintJob*>(data); });
+    g_object_set_data_full(G_OBJECT(print), "pelm-print-job", job, [](gpointer data) {
+        Backend::instance()->questionAnswered(data);
+        delete static_cast<PrintJob*>(data);
+    });
     g_signal_connect(print, "draw-page", G_CALLBACK(DrawPage), job);
     g_signal_connect(print, "done", G_CALLBACK(Done), job);
     NSWindow* over = NSApp->keyWindow();

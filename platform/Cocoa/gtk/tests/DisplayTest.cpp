@@ -1334,7 +1334,12 @@ LostDisplayRun RunUntilTheDisplayGoes(const std::string& filter, const char* var
                                       const std::string& shownTitle)
 {
     LostDisplayRun run;
-    const std::string display = ":" + std::to_string(60 + getpid() % 30);
+    // The first display number from 60 on that no X server holds.
+    int number = 60 + getpid() % 30;
+    while (number < 140 && (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
+                            std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))))
+        ++number;
+    const std::string display = ":" + std::to_string(number);
     const pid_t server = Start({"Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
     EXPECT_GT(server, 0);
     if (server <= 0)
