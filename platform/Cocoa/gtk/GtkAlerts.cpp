@@ -20,10 +20,22 @@ void ButtonPressed(GtkButton* button, gpointer data)
     if (answer->done)
         return;
     answer->done = true;
+    Backend::instance()->questionAnswered(answer);
     const auto index = static_cast<NSUInteger>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(button), "pelm-index")));
     std::function<void(NSUInteger)> answered = std::move(answer->answered);
     gtk_window_destroy(GTK_WINDOW(answer->window));  // may free the answer
     answered(index);
+}
+
+// The button a user who cancels presses: the one titled "Cancel" (Cocoa gives it Escape), else the
+// last one (of a single button, that one).
+NSUInteger CancelButton(const NSAlert* alert)
+{
+    const NSUInteger count = alert->buttonCount();
+    for (NSUInteger i = 0; i < count; ++i)
+        if (const NSString* title = alert->buttonTitleAtIndex(i); title && title->utf8() == "Cancel")
+            return i;
+    return count > 0 ? count - 1 : 0;
 }
 
 }  // namespace
@@ -33,8 +45,10 @@ void Backend::showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSU
     auto* answer = new AlertAnswer{std::move(answered)};
     GtkWidget* dialog = gtk_window_new();
     answer->window = dialog;
-    g_object_set_data_full(G_OBJECT(dialog), "pelm-answer", answer,
-                           [](gpointer data) { delete static_cast<AlertAnswer*>(data); });
+    g_object_set_data_full(G_OBJECT(dialog), "pelm-answer", answer, [](gpointer data) {
+        Backend::instance()->questionAnswered(data);
+        delete static_cast<AlertAnswer*>(data);
+    });
     GtkWindow* toplevel = GTK_WINDOW(dialog);
     gtk_window_set_modal(toplevel, TRUE);
     gtk_window_set_deletable(toplevel, FALSE);
@@ -81,6 +95,14 @@ void Backend::showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSU
     if (GtkWidget* chosen = gtk_window_get_default_widget(toplevel))
         gtk_window_set_focus(toplevel, chosen);
     gtk_window_present(toplevel);
+    // Without the display the alert is answered as the user's Cancel; its window is left alone.
+    questionAsked(answer, [answer, cancel = CancelButton(alert)] {
+        if (answer->done)
+            return;
+        answer->done = true;
+        std::function<void(NSUInteger)> answered = std::move(answer->answered);
+        answered(cancel);
+    });
 }
 
 }  // namespace CocoaGtk

@@ -52,8 +52,11 @@ Backend::Backend()
     }
 }
 
-// The layer goes on headless, so that nothing reaches the lost connection any more, and the
-// application quits as the user would make it (terminate: — its observers keep what the user made).
+// The layer goes on headless, so that nothing reaches the lost connection any more. Nobody can
+// answer what the display showed: every open question ends as the user's Cancel, and every modal
+// run stops, so that the loops waiting for them return. Then the application quits as the user
+// would make it (terminate: — its observers keep what the user made; an application that handles
+// the quit itself goes on from those loops to its own end).
 void Backend::displayLost()
 {
     static bool told = false;
@@ -64,7 +67,27 @@ void Backend::displayLost()
     std::fflush(stderr);
     if (NSCurrentDisplay() == this)
         NSSetCurrentDisplay(nullptr);
+    std::map<const void*, std::function<void()>> questions;
+    questions.swap(openQuestions);
+    for (auto& [question, cancel] : questions)
+        cancel();
+    NSApp->abortModalSessions();
     NSApp->terminate(nullptr);
+}
+
+void Backend::questionAsked(const void* question, std::function<void()> cancel)
+{
+    openQuestions[question] = std::move(cancel);
+}
+
+void Backend::questionAnswered(const void* question)
+{
+    openQuestions.erase(question);
+}
+
+bool Backend::connectionLost()
+{
+    return displayGone;
 }
 
 Backend::~Backend()

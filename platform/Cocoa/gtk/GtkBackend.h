@@ -85,6 +85,14 @@ public:
     NSUInteger runDrag(NSWindow* window, const PasteboardItems& items, NSUInteger mask, NSPoint location) override;
     void showPrintDialog(NSPrintOperation* operation, PrintAnswer answered) override;
 
+    // Questions on the display that wait for the user (alerts, file panels, print dialogs), each
+    // with how it ends as the user's Cancel would end it, without a call on the display: when the
+    // display goes away, every one of them ends so (displayLost).
+    void questionAsked(const void* question, std::function<void()> cancel);
+    void questionAnswered(const void* question);
+    // Whether the display's connection is gone (its loops stop waiting for the user).
+    static bool connectionLost();
+
     WindowPeer* peerOf(NSWindow* window);
     // The mark the menus show at the item of the title (tests): 0 none, 1 check, 2 mixed, −1 none such.
     int menuMark(const char* title);
@@ -92,7 +100,8 @@ public:
     static Backend* instance() { return self; }
 
 private:
-    // The display went away: the layer goes on without it and the application quits.
+    // The display went away: the layer goes on without it, what waited for the user ends as a
+    // cancel, and the application quits.
     void displayLost();
     WindowPeer& makePeer(NSWindow* window);
     // Controls (GtkControls.cpp): widgets for the controls of a window's view tree.
@@ -120,6 +129,7 @@ private:
     GMenu* menuModel = nullptr;              // the main menu as GTK shows it
     GSimpleActionGroup* menuActions = nullptr;
     std::map<std::string, NSRef<NSMenuItem>> menuItems;  // action name → item
+    std::map<const void*, std::function<void()>> openQuestions;
     PasteboardItems pendingClipboard;  // written, offered at the next pass of the loop
     guint clipboardSource = 0;
 };

@@ -251,9 +251,11 @@ NSUInteger Backend::runDrag(NSWindow* window, const PasteboardItems& items, NSUI
     peer->dragOut.content = ProviderOf(items);
     if (!peer->dragOut.content)
         return 0;
-    // Until the drag ends, or the button is let go before it started; a minute at most.
+    // Until the drag ends, or the button is let go before it started, or the display goes away; a
+    // minute at most.
     const gint64 until = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
-    while (!peer->dragOut.ended && (peer->dragOut.started || (peer->buttons & GDK_BUTTON1_MASK)) && g_get_monotonic_time() < until)
+    while (!peer->dragOut.ended && (peer->dragOut.started || (peer->buttons & GDK_BUTTON1_MASK)) &&
+           !connectionLost() && g_get_monotonic_time() < until)
         g_main_context_iteration(nullptr, TRUE);
     g_clear_object(&peer->dragOut.content);
     const GdkDragAction action = peer->dragOut.ended ? peer->dragOut.action : GdkDragAction(0);

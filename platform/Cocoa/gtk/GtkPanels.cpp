@@ -43,6 +43,7 @@ void Responded(GtkNativeDialog* dialog, int response, gpointer data)
         g_object_unref(files);
     }
     Questions().erase(question->panel);
+    Backend::instance()->questionAnswered(question);
     g_signal_handlers_disconnect_by_data(question->chooser, question);
     NSDisplayBackend::FilePanelAnswer answered = std::move(question->answered);
     g_object_unref(question->chooser);
@@ -108,6 +109,13 @@ void Backend::showFilePanel(NSSavePanel* panel, NSWindow* window, FilePanelAnswe
     Questions()[panel] = question;
     g_signal_connect(chooser, "response", G_CALLBACK(Responded), question);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    // Without the display the panel is answered as the user's Cancel; its chooser is left alone.
+    questionAsked(question, [question] {
+        Questions().erase(question->panel);
+        NSDisplayBackend::FilePanelAnswer answered = std::move(question->answered);
+        delete question;
+        answered(false, {});
+    });
 }
 
 void Backend::cancelFilePanel(NSSavePanel* panel)

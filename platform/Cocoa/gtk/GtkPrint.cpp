@@ -49,6 +49,7 @@ void Finish(GtkPrintOperation* print, GtkPrintOperationResult result, PrintJob* 
     if (job->finished)
         return;
     job->finished = true;
+    Backend::instance()->questionAnswered(job);
     if (result == GTK_PRINT_OPERATION_RESULT_ERROR) {
         GError* error = nullptr;
         if (!runError)
@@ -164,7 +165,10 @@ void Backend::showPrintDialog(NSPrintOperation* operation, PrintAnswer answered)
     g_object_unref(settings);
 
     auto* job = new PrintJob{NSRef<NSPrintOperation>::retain(operation), std::move(answered), nullptr, false};
-    g_object_set_data_full(G_OBJECT(print), "pelm-print-job", job, [](gpointer data) { delete static_cast<PrintJob*>(data); });
+    g_object_set_data_full(G_OBJECT(print), "pelm-print-job", job, [](gpointer data) {
+        Backend::instance()->questionAnswered(data);
+        delete static_cast<PrintJob*>(data);
+    });
     g_signal_connect(print, "draw-page", G_CALLBACK(DrawPage), job);
     g_signal_connect(print, "done", G_CALLBACK(Done), job);
     NSWindow* over = NSApp->keyWindow();
@@ -172,8 +176,18 @@ void Backend::showPrintDialog(NSPrintOperation* operation, PrintAnswer answered)
     GError* error = nullptr;
     const GtkPrintOperationResult result = gtk_print_operation_run(
         print, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, parent ? GTK_WINDOW(parent->toplevel) : nullptr, &error);
-    if (result != GTK_PRINT_OPERATION_RESULT_IN_PROGRESS)
+    if (result != GTK_PRINT_OPERATION_RESULT_IN_PROGRESS) {
         Finish(print, result, job, error);
+    } else if (!job->finished) {
+        // Without the display the job ends as the user's Cancel: nothing printed; the dialog and
+        // the operation are left alone.
+        questionAsked(job, [job] {
+            if (job->finished)
+                return;
+            job->finished = true;
+            job->answered(false, job->raised);
+        });
+    }
     g_clear_error(&error);
 }
 

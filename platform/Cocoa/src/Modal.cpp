@@ -107,6 +107,13 @@ void NSApplication::stopModalWithCode(NSModalResponse code)
         sessions.back()->stopCode = code;
 }
 
+void NSApplication::abortModalSessions()
+{
+    for (NSModalSessionState* session : sessions)
+        if (session->stopCode == NSModalResponseContinue)
+            session->stopCode = NSModalResponseAbort;
+}
+
 NSWindow* NSApplication::modalWindow() const
 {
     return sessions.empty() ? nullptr : sessions.back()->window.get();

@@ -63,11 +63,13 @@ void NSClipView::drawRect(NSRect dirtyRect)
     NSGraphicsContext* context = NSGraphicsContext::currentContext();
     if (!context || !context->graphicsPort())
         return;
-    // Only what the document view leaves uncovered; the document draws the rest itself.
+    // An opaque document draws every point it covers: only what it leaves uncovered is filled. A
+    // document that is not opaque may leave any part of itself undrawn (the gaps between a list's
+    // rows): the background goes under all of it, or what the window showed there before stays.
     CGContextRef port = context->graphicsPort();
     CGContextSetRGBFillColor(port, 1, 1, 1, 1);
     NSView* document = documentView();
-    if (!document) {
+    if (!document || !document->isOpaque() || document->isHidden()) {
         CGContextFillRect(port, dirtyRect);
         return;
     }

@@ -277,6 +277,41 @@ TEST_F(AppKit, DrawsOnlyWhatIsMarkedAndOnlyOnce)
     CGContextRelease(bitmap);
 }
 
+// Red rows 30 points high with 10-point gaps that it leaves undrawn, as a list draws its rows.
+class RowsView : public NSView {
+public:
+    using NSView::NSView;
+    bool isFlipped() const override { return true; }
+    void drawRect(NSRect) override
+    {
+        CGContextRef port = NSGraphicsContext::currentContext()->graphicsPort();
+        CGContextSetRGBFillColor(port, 1, 0, 0, 1);
+        for (CGFloat y = 10; y < bounds().size.height; y += 40)
+            CGContextFillRect(port, NSMakeRect(0, y, bounds().size.width, 30));
+    }
+};
+
+// What a document view that is not opaque leaves undrawn shows the clip view's white, before and
+// after a scroll: nothing the window showed there before stays (the clip view is opaque, so a
+// scroll draws from it).
+TEST_F(AppKit, TheGapsOfADocumentThatIsNotOpaqueShowTheClipViewAfterAScroll)
+{
+    NSRef<NSWindow> window = MakeWindow(100, 100);
+    NSRef<NSScrollView> scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 100, 100));
+    window->setContentView(scroll);
+    NSRef<RowsView> rows = NSMake<RowsView>(NSMakeRect(0, 0, 100, 400));
+    scroll->setDocumentView(rows);
+    window->display();
+    CGContextRef pixels = window->backingContext();
+    EXPECT_EQ(PixelAt(pixels, 50, 5), "111");   // the margin above the first row
+    EXPECT_EQ(PixelAt(pixels, 50, 25), "100");  // the first row
+    // Two lines of the wheel: 20 points down, half a row and its gap.
+    scroll->scrollWheel(NSEvent::scrollWheelEvent(NSMakePoint(10, 10), 0, window->windowNumber(), 0, -2));
+    window->displayIfNeeded();
+    for (auto [row, shown] : {std::pair{5, "100"}, std::pair{25, "111"}, std::pair{45, "100"}, std::pair{65, "111"}})
+        EXPECT_EQ(PixelAt(pixels, 50, row), shown) << "row " << row;
+}
+
 TEST_F(AppKit, ScrollViewsSizeTheirContentAndKeepTheClipInsideTheDocument)
 {
     struct Case {

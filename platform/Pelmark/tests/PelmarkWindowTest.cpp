@@ -657,61 +657,72 @@ private:
     std::string previous;
 };
 
-// The display goes away while a document with a correction is open: the program ends as Quit ends
-// it, with status 0 and without a question; the untitled document keeps its folder with the page and
-// the correction, and the next start offers it back (the recovery question) with its page.
+// The display goes away while a document with a correction is open, with the window idle or with
+// the close question of Quit waiting for the user: the program ends as Quit ends it, with status 0
+// and without a question (one that was up ends as its Cancel); the untitled document keeps its
+// folder with the page and the correction, and the next start offers it back (the recovery
+// question) with its page.
 TEST_F(PelmarkWindow, ADisplayThatGoesAwayEndsTheRunAndTheDocumentComesBack)
 {
     const std::string page = root.Path() + "/page.png";
     ASSERT_FALSE(PelmarkTesting::WriteTextPage(page, 41).empty());
-    CTempFolder home;
-    CPrivateDisplay display;
-    ASSERT_TRUE(display.Start());
-    CPelmarkProcess process({}, home.Path());
-    ASSERT_TRUE(process.Start());
-    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
-    ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
-    const size_t offset = process.ErrorsSoFar().size();
-    Keys(window, "ctrl+o");
-    ChooseInPanel("Open", page, false);
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
-    ASSERT_TRUE(WaitForTitle(window, "Untitled [1]", 30)) << Title(window);
-    // A correction typed into the text editor.
-    const CFrame frame = Frame(window);
-    Xdo({"mousemove", "--sync", std::to_string(frame.X + frame.Width * 72 / 100),
-         std::to_string(frame.Y + frame.Height * 10 / 100)});
-    Xdo({"click", "1"});
-    std::this_thread::sleep_for(300ms);
-    Xdo({"type", "--delay", "30", "Quuxine "});
-    std::this_thread::sleep_for(1s);
+    for (const bool quitAsked : {false, true}) {
+        SCOPED_TRACE(quitAsked ? "the close question up" : "the window idle");
+        CTempFolder home;
+        CPrivateDisplay display;
+        ASSERT_TRUE(display.Start());
+        CPelmarkProcess process({}, home.Path());
+        ASSERT_TRUE(process.Start());
+        const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
+        ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
+        const size_t offset = process.ErrorsSoFar().size();
+        Keys(window, "ctrl+o");
+        ChooseInPanel("Open", page, false);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
+        ASSERT_TRUE(WaitForTitle(window, "Untitled [1]", 30)) << Title(window);
+        // A correction typed into the text editor.
+        const CFrame frame = Frame(window);
+        Xdo({"mousemove", "--sync", std::to_string(frame.X + frame.Width * 72 / 100),
+             std::to_string(frame.Y + frame.Height * 10 / 100)});
+        Xdo({"click", "1"});
+        std::this_thread::sleep_for(300ms);
+        Xdo({"type", "--delay", "30", "Quuxine "});
+        std::this_thread::sleep_for(1s);
+        if (quitAsked) {
+            Keys(window, "ctrl+q");
+            ASSERT_FALSE(WaitForWindow("^Do you want to save the changes", 30, process.Pid()).empty())
+                << "no close question\n" << process.ErrorsSoFar();
+            std::this_thread::sleep_for(500ms);
+        }
 
-    display.Stop();
-    const auto lost = std::chrono::steady_clock::now();
-    const PelmarkTesting::CRunResult result = process.Wait(60);
-    EXPECT_LT(std::chrono::steady_clock::now() - lost, 15s);
-    EXPECT_FALSE(result.TimedOut);
-    EXPECT_EQ(0, result.Status) << result.Errors;
-    EXPECT_NE(std::string::npos, result.Errors.find("the display closed: quitting")) << result.Errors;
-    // The untitled document's folder stays, with the page and the correction.
-    const std::string untitled = home.Path() + "/home/.local/state/Pelmark/untitled";
-    EXPECT_TRUE(PageFilesHold(untitled, "Quuxine")) << result.Errors;
+        display.Stop();
+        const auto lost = std::chrono::steady_clock::now();
+        const PelmarkTesting::CRunResult result = process.Wait(60);
+        EXPECT_LT(std::chrono::steady_clock::now() - lost, 15s);
+        EXPECT_FALSE(result.TimedOut);
+        EXPECT_EQ(0, result.Status) << result.Errors;
+        EXPECT_NE(std::string::npos, result.Errors.find("the display closed: quitting")) << result.Errors;
+        // The untitled document's folder stays, with the page and the correction.
+        const std::string untitled = home.Path() + "/home/.local/state/Pelmark/untitled";
+        EXPECT_TRUE(PageFilesHold(untitled, "Quuxine")) << result.Errors;
 
-    // The next start offers the document back; recovered, it shows its page.
-    ASSERT_TRUE(display.Start());
-    CPelmarkProcess again({}, home.Path());
-    ASSERT_TRUE(again.Start());
-    // The question comes during the start, before the main window shows; its default button recovers.
-    const std::string question = WaitForWindow("not closed properly", 120, again.Pid());
-    ASSERT_FALSE(question.empty()) << again.ErrorsSoFar();
-    std::this_thread::sleep_for(1s);
-    Xdo({"key", "Return"});
-    const std::string reopened = WaitForWindow("Pelmark$", 120, again.Pid());
-    ASSERT_FALSE(reopened.empty()) << again.ErrorsSoFar();
-    EXPECT_TRUE(WaitForTitle(reopened, "Untitled (Recovered) [1]", 60)) << Title(reopened) << "\n" << again.ErrorsSoFar();
-    again.Signal(SIGTERM);
-    again.Wait(60);
+        // The next start offers the document back; recovered, it shows its page.
+        ASSERT_TRUE(display.Start());
+        CPelmarkProcess again({}, home.Path());
+        ASSERT_TRUE(again.Start());
+        // The question comes during the start, before the main window shows; its default button recovers.
+        const std::string question = WaitForWindow("not closed properly", 120, again.Pid());
+        ASSERT_FALSE(question.empty()) << again.ErrorsSoFar();
+        std::this_thread::sleep_for(1s);
+        Xdo({"key", "Return"});
+        const std::string reopened = WaitForWindow("Pelmark$", 120, again.Pid());
+        ASSERT_FALSE(reopened.empty()) << again.ErrorsSoFar();
+        EXPECT_TRUE(WaitForTitle(reopened, "Untitled (Recovered) [1]", 60)) << Title(reopened) << "\n" << again.ErrorsSoFar();
+        again.Signal(SIGTERM);
+        again.Wait(60);
+    }
 }
 
 }  // namespace

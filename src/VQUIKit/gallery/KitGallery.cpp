@@ -7,7 +7,11 @@
 //   KitGallery --render FILE      renders the window headless into a PNG file and ends
 //   KitGallery --select I,J,...   selects the items first (for renders of a state)
 //   KitGallery --order I,J,...    shows the items in that order first
+//   KitGallery --scroll Y         scrolls the list Y points down first
+//
+// Every scroll of the list is told as "scrolled to Y" (the top of the part shown).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +19,8 @@
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSGraphicsContext.h"
+#include "Cocoa/NSNotification.h"
+#include "Cocoa/NSScrollView.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "CoreGraphics/CGText.h"
 #include "VQUIKit/VQAccordion.h"
@@ -248,11 +254,14 @@ int PelmMain(int argc, wchar_t** wideArguments)
     const char* render = nullptr;
     std::vector<NSUInteger> select;
     std::vector<NSUInteger> order;
+    double scrolled = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--render"))
             render = argv[i + 1];
         else if (!std::strcmp(argv[i], "--select"))
             select = ReadList(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--scroll"))
+            scrolled = std::strtod(argv[i + 1], nullptr);
         else if (!std::strcmp(argv[i], "--order")) {
             order.clear();
             for (const char* p = argv[i + 1]; *p;) {
@@ -323,6 +332,12 @@ int PelmMain(int argc, wchar_t** wideArguments)
             s->addIndex(i);
         list->selectItemsAtIndexes(s, false);
     }
+    NSClipView* clip = scroll->contentView();
+    if (scrolled > 0)
+        clip->scrollToPoint(NSMakePoint(0, scrolled));
+    NSNotificationCenter::defaultCenter()->addObserver(
+        model, [clip](NSNotification*) { Say("scrolled to " + std::to_string(static_cast<int>(clip->bounds().origin.y))); },
+        NSViewBoundsDidChangeNotification, clip);
 
     window->makeKeyAndOrderFront();
     window->makeMainWindow();

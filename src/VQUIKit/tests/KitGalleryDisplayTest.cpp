@@ -43,13 +43,13 @@ public:
                 all.push_back(line);
         return all;
     }
-    // The lines after "ready" that tell what happened.
+    // The lines after "ready" that tell what happened (scrolls aside).
     std::vector<std::string> events() const
     {
         std::vector<std::string> all = lines(), out;
         bool after = false;
         for (const std::string& l : all) {
-            if (after && l.rfind("at ", 0) != 0)
+            if (after && l.rfind("at ", 0) != 0 && l.rfind("scrolled ", 0) != 0)
                 out.push_back(l);
             after = after || l == "ready";
         }
@@ -324,4 +324,23 @@ TEST_F(GalleryOnDisplay, ADragHeldBelowTheListAutoscrollsAndDropsUnderThePointer
         if (IsSelectionBlue(shown.at(20, y)) && !IsSelectionBlue(shown.at(20, y - 1)))
             blueRows += " from " + std::to_string(y);
     EXPECT_TRUE(selectedUnderPointer(shown)) << "selection shown" << blueRows;
+}
+
+// The wheel scrolls the list by lines of 10 points, a part of a row's height: every row and gap is
+// drawn again at its new place, and nothing the rows showed before stays behind (in the gaps between
+// them, which the list itself does not draw).
+TEST_F(GalleryOnDisplay, TheWheelScrollsTheListWithoutLeavingOldRowsBehind)
+{
+    Gallery g(config);
+    g.click(150, Gallery::row(0));
+    g.click(150, Gallery::row(5), "shift");
+    ASSERT_TRUE(g.WaitFor("selection {0-5} complete"));
+    Pump(0.3);
+    for (const char* notches : {"3", "4"}) {
+        Xdotool({"click", "--repeat", notches, "--delay", "60", "5"});
+        Pump(0.3);
+    }
+    ASSERT_TRUE(g.WaitFor("scrolled to 70")) << ::testing::PrintToString(g.lines());
+    Pump(0.5);
+    ExpectListLike(g.capture(), {"--select", "0,1,2,3,4,5", "--scroll", "70"});
 }

@@ -1321,6 +1321,61 @@ TEST(Clipboard, TextCrossesToAndFromAnotherProgram)
     EXPECT_EQ(Finish(writer), 0);
 }
 
+namespace {
+
+// This test program run as a child on an X server of its own, which is taken away once the window
+// titled so shows there; the child's output, and its exit status (-1: killed after 10 seconds).
+struct LostDisplayRun {
+    std::string output;
+    int status = -1;
+};
+
+LostDisplayRun RunUntilTheDisplayGoes(const std::string& filter, const char* variable, const char* value,
+                                      const std::string& shownTitle)
+{
+    LostDisplayRun run;
+    // The first display number from 60 on that no X server holds.
+    int number = 60 + getpid() % 30;
+    while (number < 140 && (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
+                            std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))))
+        ++number;
+    const std::string display = ":" + std::to_string(number);
+    const pid_t server = Start({"Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+    EXPECT_GT(server, 0);
+    if (server <= 0)
+        return run;
+    Pump(1.0);
+    char self[4096] = {};
+    EXPECT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string output = ::testing::TempDir() + "lost-display.txt";
+    const pid_t child = Start({self, "--gtest_filter=" + filter},
+                              {{variable, value}, {"DISPLAY", display.c_str()}, {"WAYLAND_DISPLAY", nullptr}}, output);
+    EXPECT_GT(child, 0);
+    // Once the window shows (a program started now may take its time to get there).
+    const pid_t search = Start({"xdotool", "search", "--sync", "--onlyvisible", "--name", shownTitle},
+                               {{"DISPLAY", display.c_str()}}, ::testing::TempDir() + "lost-display-search.txt");
+    EXPECT_EQ(Finish(search, 30), 0) << shownTitle;
+    Pump(1.0);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    int status = 0;
+    const NSTimeInterval until = Now() + 10;
+    pid_t done = 0;
+    while (child > 0 && (done = waitpid(child, &status, WNOHANG)) == 0 && Now() < until)
+        usleep(50000);
+    if (child > 0 && done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    } else if (WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    }
+    std::ifstream file(output);
+    run.output.assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return run;
+}
+
+}  // namespace
+
 // A display that goes away while the application runs ends it as a quit does: a message, exit
 // status 0, no core dump (the X server here is one of the test's own).
 TEST(LostDisplay, EndsTheApplicationLikeAQuit)
@@ -1328,6 +1383,7 @@ TEST(LostDisplay, EndsTheApplicationLikeAQuit)
     if (std::getenv("PELM_LOST_DISPLAY_CHILD")) {
         ASSERT_TRUE(NSConnectDisplay());
         NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(10, 10, 100, 80), NSTitledWindowMask, NSBackingStoreBuffered, false);
+        window->setTitle(NSStr("Lost display"));
         window->orderFront();
         NSNotificationCenter::defaultCenter()->addObserverForName(NSApplicationWillTerminateNotification, nullptr,
                                                                   [](NSNotification*) { std::printf("kept the user's work\n"); });
@@ -1337,34 +1393,91 @@ TEST(LostDisplay, EndsTheApplicationLikeAQuit)
         std::printf("still running\n");
         return;
     }
-    const std::string display = ":" + std::to_string(60 + getpid() % 30);
-    const pid_t server = Start({"Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-    ASSERT_GT(server, 0);
-    Pump(1.0);
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const std::string output = ::testing::TempDir() + "lost-display.txt";
-    const pid_t child = Start({self, "--gtest_filter=LostDisplay.*"},
-                              {{"PELM_LOST_DISPLAY_CHILD", "1"}, {"DISPLAY", display.c_str()}, {"WAYLAND_DISPLAY", nullptr}},
-                              output);
-    ASSERT_GT(child, 0);
-    Pump(2.0);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    int status = 0;
-    const NSTimeInterval until = Now() + 10;
-    pid_t done = 0;
-    while ((done = waitpid(child, &status, WNOHANG)) == 0 && Now() < until)
-        usleep(50000);
-    if (done == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    std::ifstream file(output);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const LostDisplayRun run = RunUntilTheDisplayGoes("LostDisplay.EndsTheApplicationLikeAQuit", "PELM_LOST_DISPLAY_CHILD",
+                                                      "1", "^Lost display$");
+    const std::string& text = run.output;
     EXPECT_NE(text.find("shown"), std::string::npos) << text;
     EXPECT_EQ(text.find("still running"), std::string::npos) << text;
     EXPECT_NE(text.find("the display closed: quitting\n"), std::string::npos) << text;
     EXPECT_NE(text.find("kept the user's work"), std::string::npos) << text;  // the quit's announcement ran
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    EXPECT_EQ(run.status, 0) << text;
+}
+
+// A display that goes away while a question waits for the user (an alert, a file panel, a print
+// dialog, a modal window; run modally or as a sheet) ends the question as the user's Cancel, so
+// that an application which handles the quit itself comes back from its modal loop and ends as it
+// ends a quit.
+TEST(LostDisplay, EndsTheQuestionOnScreenAsACancel)
+{
+    if (const char* asked = std::getenv("PELM_LOST_DISPLAY_QUESTION")) {
+        ASSERT_TRUE(NSConnectDisplay());
+        NSRef<NSWindow> window = NSMake<NSWindow>(NSMakeRect(10, 200, 300, 200), NSTitledWindowMask, NSBackingStoreBuffered, false);
+        window->setTitle(NSStr("Lost display"));
+        window->makeKeyAndOrderFront();
+        Pump(0.3);
+        NSApp->setTerminationHandler([] {
+            std::printf("quit asked\n");
+            std::fflush(stdout);
+        });
+        const std::string question = asked;
+        constexpr NSInteger unanswered = 12345;
+        NSInteger answer = unanswered;
+        const auto sheetEnded = [&] { return PumpUntil([&] { return answer != unanswered; }, 30); };
+        if (question == "alert") {
+            NSRef<NSAlert> alert = NSMake<NSAlert>();
+            alert->setMessageText(NSStr("Save the pages?"));
+            for (const char* title : {"Save", "Discard", "Cancel"})
+                alert->addButtonWithTitle(NSStr(title));
+            answer = alert->runModal();
+        } else if (question == "alert sheet") {
+            NSRef<NSAlert> alert = NSAlert::alertWithMessageText(NSStr("Replace the file?"), NSStr("Replace"),
+                                                                 NSStr("Keep"), nullptr, NSStr("A file of that name exists."));
+            alert->beginSheetModalForWindow(window, [&](NSAlert*, NSInteger code, void*) { answer = code; }, nullptr);
+            sheetEnded();
+        } else if (question == "open panel") {
+            NSRef<NSOpenPanel> panel = NSOpenPanel::openPanel();
+            panel->setTitle(NSStr("Open the pages"));
+            answer = panel->runModal();
+        } else if (question == "save sheet") {
+            NSRef<NSSavePanel> panel = NSSavePanel::savePanel();
+            panel->setTitle(NSStr("Export the page"));
+            panel->beginSheetModalForWindow(window, [&](NSModalResponse code) { answer = code; });
+            sheetEnded();
+        } else if (question == "print") {
+            NSRef<NSPrintInfo> info = NSMake<NSPrintInfo>();
+            NSRef<NSPrintOperation> job = NSPrintOperation::printOperation(info, 1, [](CGContextRef, NSInteger) {});
+            answer = job->runOperation() ? 1 : 0;
+        } else if (question == "modal window") {
+            NSRef<NSWindow> modal = NSMake<NSWindow>(NSMakeRect(40, 100, 200, 100), NSTitledWindowMask, NSBackingStoreBuffered, false);
+            modal->setTitle(NSStr("Modal question"));
+            answer = NSApp->runModalForWindow(modal);
+        }
+        std::printf("answer=%ld\n", static_cast<long>(answer));
+        std::fflush(stdout);
+        NSApp->setTerminationHandler(nullptr);
+        return;
+    }
+    struct Case {
+        const char* question;
+        const char* title;   // of the question's window
+        NSInteger answer;
+    };
+    const Case cases[] = {
+        {"alert", "^Save the pages\\?$", NSAlertThirdButtonReturn},  // its button "Cancel"
+        {"alert sheet", "^Replace the file\\?$", NSAlertAlternateReturn},  // no "Cancel": the last button
+        {"open panel", "^Open the pages$", NSModalResponseCancel},
+        {"save sheet", "^Export the page$", NSModalResponseCancel},
+        {"print", "^Print$", 0},  // nothing printed
+        {"modal window", "^Modal question$", NSModalResponseAbort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        const LostDisplayRun run =
+            RunUntilTheDisplayGoes("LostDisplay.EndsTheQuestionOnScreenAsACancel", "PELM_LOST_DISPLAY_QUESTION", c.question, c.title);
+        const std::string& text = run.output;
+        EXPECT_NE(text.find("the display closed: quitting\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("quit asked\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("answer=" + std::to_string(c.answer) + "\n"), std::string::npos) << text;
+        EXPECT_EQ(run.status, 0) << text;
+    }
 }

@@ -112,6 +112,9 @@ class COCOA_API NSApplication : public NSObject {
     void stopModal() { stopModalWithCode(NSModalResponseStop); }
     void stopModalWithCode(NSModalResponse code);
     void abortModal() { stopModalWithCode(NSModalResponseAbort); }
+    // Stops every session that runs with NSModalResponseAbort (the display went away: nobody is
+    // left to end them).
+    void abortModalSessions();
     // The window of the innermost session, or null.
     NSWindow* modalWindow() const;
     NSUInteger modalSessionCount() const { return sessions.size(); }

@@ -35,7 +35,8 @@ class COCOA_API NSClipView : public NSView {
     // Flipped like its document view.
     bool isFlipped() const override;
     bool isOpaque() const override { return true; }
-    // Opaque: what the document view leaves uncovered shows the clip view's white background.
+    // Opaque: what the document view leaves uncovered, and all that a document view which is not
+    // opaque leaves undrawn, shows the clip view's white background.
     void drawRect(NSRect dirtyRect) override;
     // The bounds origin moved to the point as far as the document allows.
     void scrollToPoint(NSPoint point);
