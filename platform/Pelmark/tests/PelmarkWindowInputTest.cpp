@@ -191,6 +191,23 @@ protected:
         return pclose(source) == 0;
     }
 
+    // The program started and eight pages of text (of the seed) dropped on its window, where they
+    // wait unread; the offset of standard error after their import.
+    void StartWithPagesDropped(CPelmarkProcess& process, unsigned seed, std::string& window, size_t& offset)
+    {
+        const std::string pages = root.Path() + "/pages";
+        std::filesystem::create_directories(pages);
+        for (unsigned i = 1; i <= 8; i++)
+            ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/page" + std::to_string(i) + ".png", seed + i).empty());
+        ASSERT_TRUE(process.Start());
+        window = WaitForWindow("Pelmark$", 120, process.Pid());
+        ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
+        offset = process.ErrorsSoFar().size();
+        ASSERT_TRUE(Drop(pages, window, 455, 405));
+        ASSERT_TRUE(WaitForLine(process, offset, "Imported pages: 8 of 8", 120)) << process.ErrorsSoFar().substr(offset);
+        WaitForQuiet(process, 3, 120);
+    }
+
     static size_t Count(const std::string& text, const std::string& part)
     {
         size_t count = 0;
@@ -208,18 +225,12 @@ protected:
 // and Cancel in the process pane stops the run.
 TEST_F(PelmarkWindowInput, AReadFromTheToolbarLeavesTheWindowDrawnAndCancelWorks)
 {
-    const std::string pages = root.Path() + "/pages";
-    std::filesystem::create_directories(pages);
-    for (unsigned i = 1; i <= 8; i++)
-        ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/page" + std::to_string(i) + ".png", 60 + i).empty());
     CPelmarkProcess process({}, home.Path());
-    ASSERT_TRUE(process.Start());
-    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
-    ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
-    size_t offset = process.ErrorsSoFar().size();
-    ASSERT_TRUE(Drop(pages, window, 455, 405));
-    ASSERT_TRUE(WaitForLine(process, offset, "Imported pages: 8 of 8", 120)) << process.ErrorsSoFar().substr(offset);
-    WaitForQuiet(process, 3, 120);
+    std::string window;
+    size_t offset = 0;
+    StartWithPagesDropped(process, 60, window, offset);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(std::string::npos, process.ErrorsSoFar().find("Recogniz", offset)) << "the pages were read as they came";
 
     // The toolbar's Read (its third button).
@@ -236,6 +247,44 @@ TEST_F(PelmarkWindowInput, AReadFromTheToolbarLeavesTheWindowDrawnAndCancelWorks
     WaitForQuiet(process, 3, 60);
     const std::string run = process.ErrorsSoFar().substr(offset);
     EXPECT_EQ(std::string::npos, run.find("Recognized 8 of 8")) << run;
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// A page of a running read opened from the page list: the text editor shows its note at the
+// screen's size (a fit to the page it does not have once blew it up beyond drawing), and keys typed
+// at the note, some held while the read ends, are not typed into the page's text.
+TEST_F(PelmarkWindowInput, APageOfARunningReadShowsItsNoteAndTakesNoKeys)
+{
+    CPelmarkProcess process({}, home.Path());
+    std::string window;
+    size_t offset = 0;
+    StartWithPagesDropped(process, 80, window, offset);
+    if (HasFatalFailure())
+        return;
+
+    // Read (the toolbar's third button); page 6 opened from the page list while the first are read.
+    offset = process.ErrorsSoFar().size();
+    const CFrame frame = Frame(window);
+    Click(frame.X + 112, frame.Y + 42);
+    ASSERT_TRUE(WaitForLine(process, offset, "Recognized 1 of 8", 120)) << process.ErrorsSoFar().substr(offset);
+    Click(frame.X + 90, frame.Y + 99 + 5 * 74);
+    std::this_thread::sleep_for(1500ms);
+    const std::string shown = ShownText(window);
+    EXPECT_NE(std::string::npos, shown.find("This page is being read")) << shown;
+
+    // Keys typed at the note until the read is ending: the last wait in the queue while it ends.
+    Click(frame.X + frame.Width * 3 / 4, frame.Y + frame.Height / 3);
+    const auto ending = [&] { return process.ErrorsSoFar().find("90%", offset) != std::string::npos; };
+    for (int i = 0; i < 600 && !ending(); i++) {
+        Xdo({"type", "--delay", "0", "q"});
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(WaitForLine(process, offset, "100%", 120)) << process.ErrorsSoFar().substr(offset);
+    WaitForQuiet(process, 3, 60);
+    const std::string read = ShownText(window);
+    EXPECT_EQ(std::string::npos, read.find("This page is being read")) << read;
+    EXPECT_EQ(std::string::npos, read.find("qq")) << read;
     process.Signal(SIGTERM);
     process.Wait(60);
 }

@@ -1,5 +1,8 @@
 // The editor view's window events: keys, characters, mouse, wheel, the selection timer, idle
 // updates, paint, cursor, focus, size, font change and destruction.
+#include "Cocoa/NSApplication.h"
+#include "Cocoa/NSClock.h"
+#include "Cocoa/NSEvent.h"
 #include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/EditorDrawing.h"
 #include "PelmUI/Editor/EditorHandler.h"
@@ -44,7 +47,35 @@ bool isOnlyPictureSelected(CRenderSystemX* system)
 // Deletes a non-empty selection as one edit.
 void deleteSelection(CRenderSystemX* system) { system->SelectionSystem()->DeleteSelection(); }
 
+// A key handled this long after it was posted waited in the queue while the application was busy
+// (a person cannot answer a picture faster either).
+constexpr NSTimeInterval HeldKeySeconds = 0.2;
+
 }  // namespace
+
+bool CEditorHandler::isKeyTypedAtMessage()
+{
+    if (!HasRenderTree() || IsShowingFullScreenMessage())
+        return false;
+    if (messageShown) {
+        messageShown = false;
+        keysGuarded = true;
+        heldKeysUntil = -NSTimeNever;
+    }
+    NSEvent* event = keysGuarded ? NSApp->currentEvent() : nullptr;
+    if (!event || event->type() != NSKeyDown)
+        return false;
+    const NSTimeInterval posted = event->timestamp(), now = NSCurrentClock().now();
+    if (posted < heldKeysUntil)
+        return true;
+    if (now - posted > HeldKeySeconds) {
+        heldKeysUntil = now;
+        return true;
+    }
+    // A key typed at the page: from here on the keys are the page's.
+    keysGuarded = false;
+    return false;
+}
 
 PObj::CPoint CEditorHandler::renderPoint(const PObj::CPoint& window, bool* outside) const
 {
@@ -62,7 +93,7 @@ PObj::CPoint CEditorHandler::renderPoint(const PObj::CPoint& window, bool* outsi
 
 void CEditorHandler::OnKeyDown(unsigned int key)
 {
-    if (!HasRenderTree())
+    if (!HasRenderTree() || isKeyTypedAtMessage())
         return;
     system->RenderItemsNeedToRender();
     if (staticConfig->IsInReadOnlyMode() && isDroppedWhenReadOnly(key))
@@ -178,7 +209,8 @@ void CEditorHandler::OnKeyUp(unsigned int key)
 
 void CEditorHandler::OnChar(unsigned int character)
 {
-    if (!HasRenderTree() || character < 32 || (character >= 127 && character <= 159) || staticConfig->IsInReadOnlyMode())
+    if (!HasRenderTree() || character < 32 || (character >= 127 && character <= 159) || staticConfig->IsInReadOnlyMode() ||
+        isKeyTypedAtMessage())
         return;
     InsertCharacter(static_cast<wchar_t>(character), PObj::CUnicodeString(), static_cast<TFontFamily>(4));
 }
@@ -343,6 +375,8 @@ void CEditorHandler::OnPaint()
 
 void CEditorHandler::PaintOn(CGContext* context)
 {
+    if (IsShowingFullScreenMessage() || !pageError.IsEmpty())
+        messageShown = true;
     if (!pageError.IsEmpty()) {
         const PObj::CRect client = frame.GetClientRect();
         WEMU::FillSolidRect(context, client, GetSysColor(5));

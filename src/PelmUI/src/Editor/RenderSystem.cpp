@@ -222,6 +222,12 @@ void CScaleSystemX::RecalcScale(const PObj::CSize& pageSize)
         POBJ_INTERNAL_ERROR();
         return;
     }
+    // A message shows no page: the rendering page is a stand-in of one twip, and a fit over it
+    // would blow the message up beyond any screen. The message is shown at the screen's own size.
+    if (type != ST_Normal && settings->GetEditorMode() == EVM_Message) {
+        SetScale(convertor.InchesToPixels(100));
+        return;
+    }
     int value = 0;
     switch (type) {
     case ST_Normal:

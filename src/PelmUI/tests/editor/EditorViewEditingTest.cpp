@@ -45,12 +45,13 @@ protected:
             scroll->setDocumentView(nullptr);
         ViewFixture::TearDown();
     }
-    // A key press of the layer's key code and characters sent through the application.
-    void Press(unsigned short code, const char* characters, NSUInteger modifiers = 0)
+    // A key press of the layer's key code and characters sent through the application; posted at
+    // the time given.
+    void Press(unsigned short code, const char* characters, NSUInteger modifiers = 0, NSTimeInterval posted = 0)
     {
         NSRef<NSString> typed = NSString::stringWithUTF8String(characters);
-        NSApp->sendEvent(NSEvent::keyEventWithType(NSKeyDown, NSMakePoint(1, 1), modifiers, 0, window->windowNumber(), nullptr, typed,
-                                                   typed, false, code));
+        NSApp->sendEvent(NSEvent::keyEventWithType(NSKeyDown, NSMakePoint(1, 1), modifiers, posted, window->windowNumber(), nullptr,
+                                                   typed, typed, false, code));
     }
     ITableCells* cells = nullptr;
     NSRef<NSWindow> window;
@@ -132,6 +133,47 @@ TEST_F(EditorViewEditing, CtrlWithAnArrowMovesByWordsWhicheverKeyGivesIt)
         Press(124, "\xEF\x9C\x83", row.modifiers);
         EXPECT_EQ(Range().Cursor().GetItem(), first) << row.what;
         EXPECT_EQ(Range().Cursor().GetIndex(), row.after) << row.what;
+    }
+}
+
+// Keys typed at the view's message (the page being read) wait in the queue while the application
+// is busy ending the read, and come only after the view has turned to the page's text: they are
+// not typed into it (they once were, at the caret's place in the new text). Keys typed at the page
+// are, also when they wait.
+TEST_F(EditorViewEditing, KeysTypedAtTheMessageAndHeldTillThePageCameAreNotTyped)
+{
+    VirtualClock clock(1000.0);
+    settings->SetEditorMode(EVM_Message);
+    settings->SetEditorMessage(L"This page is being read.");
+    ShowInWindow();
+    EditorTesting::CCanvas canvas(400, 300);
+    view->PaintOn(canvas.Context());  // the message is seen
+    // The read ends 1.5 s later: the view shows the page's text, the caret at its start.
+    clock.advance(1.5);
+    settings->SetEditorMode(EVM_ExactPage);
+    ASSERT_FALSE(editor->IsShowingFullScreenMessage());
+    CEditorParagraph* first = FindFirst<CEditorParagraph>(view->RenderSystem()->Tree());
+    ASSERT_NE(first, nullptr);
+    Range().SetLocation(first, 0, true, 3);
+    view->RenderSystem()->UpdateControllers(true);
+    const std::wstring read = EditorTesting::Wide(first->Paragraph()->GetText());
+    const struct {
+        const char* what;
+        double posted;  // seconds before it is handled
+        bool typed;
+    } rows[] = {
+        {"typed at the message", 1.2, false},
+        {"typed at the message later, held with the first", 0.1, false},
+        {"typed at the page", 0.0, true},
+        {"typed at the page, waiting for the busy view", 0.8, true},
+    };
+    std::wstring expected = read;
+    for (const auto& row : rows) {
+        Press(12, "q", 0, clock.now() - row.posted);
+        clock.advance(0.01);
+        if (row.typed)
+            expected.insert(expected.size() - read.size(), L"q");
+        EXPECT_EQ(expected, EditorTesting::Wide(first->Paragraph()->GetText())) << row.what;
     }
 }
 

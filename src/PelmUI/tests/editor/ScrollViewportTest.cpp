@@ -341,6 +341,44 @@ TEST_F(ViewportPaint, AMessageOnlyViewShowsTheMessageCentredOverTheBackground)
     EXPECT_EQ(background, canvas.At(25, 235));
 }
 
+// A message shows no page, so a fit has nothing to fit: whatever the zoom kind, the message is
+// painted at the screen's size (once a fit over the one-twip stand-in page made its font some
+// hundred thousand pixels high, too large to draw) and its text fills a line of a few pixels.
+TEST_F(ViewportPaint, AMessageIsPaintedAtTheScreensSizeUnderEveryFit)
+{
+    Open(320, 240, true);
+    settings->SetEditorMode(EVM_Message);
+    settings->SetEditorMessage(L"This page is being read.");
+    text = EngineTesting::AddText(page, block, {L"Text."});
+    system->Create(page->GetTextStorage(), page->GetImage(), text);
+    const uint32_t background = Rgb(settings->GetBackgroundColor());
+    for (TScaleType type : {ST_Width, ST_Height, ST_Whole}) {
+        settings->SetScale(PelmUI::CreateScale(type));
+        system->UpdateControllers(false);
+        EXPECT_EQ(100, system->ScaleSystem()->GetScalePercentage()) << type;
+        EditorTesting::CCanvas canvas(320, 240);
+        viewport->OnPaint(canvas.Context());
+        int top = 240, bottom = -1, left = 320, right = -1;
+        for (int y = 0; y < 240; y++)
+            for (int x = 0; x < 320; x++)
+                if (canvas.At(x, y) != background) {
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    left = std::min(left, x), right = std::max(right, x);
+                }
+        ASSERT_GE(bottom, 0) << "no message drawn, fit " << type;
+        // 10 points at 96 pixels an inch: a line of some 13 pixels round the middle.
+        EXPECT_LE(bottom - top + 1, 20) << type;
+        EXPECT_GE(bottom - top + 1, 8) << type;
+        EXPECT_NEAR(120, (top + bottom) / 2, 12) << type;
+        EXPECT_NEAR(160, (left + right) / 2, 12) << type;
+        EXPECT_GT(right - left, 80) << type;
+    }
+    // A percentage is the user's zoom: the message follows it.
+    settings->SetScale(PelmUI::CreateScale(ST_Normal, 200));
+    system->UpdateControllers(false);
+    EXPECT_EQ(200, system->ScaleSystem()->GetScalePercentage());
+}
+
 }  // namespace ScrollViewportTesting
 
 namespace ScrollViewportTesting {

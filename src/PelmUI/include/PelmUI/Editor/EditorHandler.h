@@ -252,6 +252,16 @@ private:
     PObj::CPoint dragPress;
     // The window point, in view coordinates and render units; outside the screen area x is 0.
     PObj::CPoint renderPoint(const PObj::CPoint& window, bool* outside) const;
+    // Keys typed at a message the view showed (a page being read) wait in the queue while the
+    // application is busy and may come after the view has turned to the page's text, which they
+    // were not typed into: true for the key being handled when it is one of them.
+    bool isKeyTypedAtMessage();
+    // A message was painted, and no key has reached a page since.
+    bool messageShown = false;
+    // From a message to a page, until a key typed at the page: the keys are checked; those posted
+    // before the first held one was handled were held with it.
+    bool keysGuarded = false;
+    double heldKeysUntil = 0;
     template <typename F>
     void relay(F&& call)
     {
