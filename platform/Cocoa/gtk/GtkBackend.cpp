@@ -255,7 +255,7 @@ namespace {
 bool OpenDisplay()
 {
     const char* renderer = std::getenv("GSK_RENDERER");
-    if (renderer == nullptr || std::strcmp(renderer, "cairo") != 0)
+    if (renderer == nullptr || g_ascii_strcasecmp(renderer, "cairo") != 0)
         return gtk_init_check();
     const char* flags = std::getenv("GDK_DEBUG");
     const std::string before = flags ? flags : "";
