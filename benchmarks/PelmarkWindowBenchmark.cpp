@@ -220,7 +220,8 @@ public:
         while (Clock::now() < limit) {
             if (Window window = Find(text))
                 return window;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // As often as the terminal run's lines are looked at.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return 0;
     }
