@@ -2,9 +2,10 @@
 // (run it on one: xvfb-run -a -s "-screen 0 1400x1000x24" env GDK_BACKEND=x11 GSK_RENDERER=cairo ...):
 //
 // - opening a 200-page document folder given on the command line: from the start of the process to
-//   the window shown with the document's first page ("<name> [1]" in its title), against the
-//   terminal run of the same command line to its "running without a window" line (target: 1.5 times
-//   at most);
+//   the window shown with the document's first page ("<name> [1]" in its title, and the window drawn:
+//   a window is mapped before it paints, and the page image pane shows the unpainted screen until
+//   then), against the terminal run of the same command line to its "running without a window" line
+//   (target: 1.5 times at most);
 // - typing into the text editor's page 1 while the document's other 20 pages are read (selected in
 //   the page list, Read), against typing into it when nothing runs: from a key pressed (XTest) to the
 //   editor's picture changing around the caret, median of the keys shown within 3 s, and how many
@@ -219,7 +220,8 @@ public:
         while (Clock::now() < limit) {
             if (Window window = Find(text))
                 return window;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // As often as the terminal run's lines are looked at.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return 0;
     }
@@ -304,6 +306,24 @@ public:
         if (withControl)
             XTestFakeKeyEvent(display, control, False, 0);
         XFlush(display);
+    }
+
+    // Waits until the point of the window shows more than the unpainted (black) screen; false after
+    // the seconds.
+    bool WaitForPainted(Window window, double xFraction, double yFraction, double seconds)
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+        if (!Frame(window, x, y, width, height))
+            return false;
+        const int left = x + static_cast<int>(width * xFraction), top = y + static_cast<int>(height * yFraction);
+        const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < limit) {
+            const std::vector<unsigned long> block = Pixels(left, top, 8, 8);
+            if (std::any_of(block.begin(), block.end(), [](unsigned long pixel) { return pixel != 0; }))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
 
     // The pixels of a rectangle of the screen.
@@ -393,7 +413,9 @@ void OpeningADocument(int pages, int runs)
         }
         {
             CPelmark pelmark({folder}, false);
-            if (!screen.WaitFor(name + " [1]", 300)) {
+            // The page's overview: the left of the page image pane, the upper part of the window.
+            const Window shown = screen.WaitFor(name + " [1]", 300);
+            if (!shown || !screen.WaitForPainted(shown, 0.35, 0.3, 60)) {
                 fprintf(stderr, "the window did not show the document:\n%s\n", pelmark.Errors().c_str());
                 return;
             }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Cocoa/NSImage.h"
 #include "CoreGraphics/CGContext.h"
@@ -269,6 +270,29 @@ void Backend::applyCursor(WindowPeer& peer)
         gtk_widget_set_cursor(peer.canvas, cursor);
 }
 
+namespace {
+
+// Opens the display. When the cairo renderer draws (GSK_RENDERER=cairo) nothing goes through OpenGL,
+// and on X11 the opening would otherwise load the whole GL stack to choose its visual: it leaves GL
+// out. GDK reads its debug flags as the display opens; the environment is put back afterwards.
+bool OpenDisplay()
+{
+    const char* renderer = std::getenv("GSK_RENDERER");
+    if (renderer == nullptr || g_ascii_strcasecmp(renderer, "cairo") != 0)
+        return gtk_init_check();
+    const char* flags = std::getenv("GDK_DEBUG");
+    const std::string before = flags ? flags : "";
+    ::setenv("GDK_DEBUG", (before.empty() ? std::string("gl-disable") : before + ",gl-disable").c_str(), 1);
+    const bool opened = gtk_init_check();
+    if (flags)
+        ::setenv("GDK_DEBUG", before.c_str(), 1);
+    else
+        ::unsetenv("GDK_DEBUG");
+    return opened;
+}
+
+}  // namespace
+
 }  // namespace CocoaGtk
 
 // The entry libCocoa looks for: opens the display, or answers null with the reason.
@@ -277,7 +301,7 @@ extern "C" __attribute__((visibility("default"))) NSDisplayBackend* PelmCocoaGtk
     // The desktop knows the program by its name (recent files, window classes).
     if (!g_get_prgname())
         g_set_prgname(program_invocation_short_name);
-    if (!gtk_init_check()) {
+    if (!CocoaGtk::OpenDisplay()) {
         const char* name = std::getenv("DISPLAY");
         std::snprintf(reason, size, "cannot open the display %s", name && *name ? name : "(Wayland)");
         return nullptr;

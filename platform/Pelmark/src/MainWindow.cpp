@@ -475,6 +475,9 @@ void CMainWindowController::build()
     main->setPositionOfDivider(760, 1);
     images->setPositionOfDivider(main->frame().size.height * 0.6, 0);
     images->collapseSubview(panes["imageEditorViewController"]->scrollView(), false);
+    // Every pane at the size it shows: the core's page views take their pictures at that size.
+    for (const char* name : SplitNames)
+        splits.at(name)->adjustSubviews();
     installMenu();
 }
 

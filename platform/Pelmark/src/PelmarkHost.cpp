@@ -567,9 +567,13 @@ private:
         CPelmarkScripting scripting(controller);
         scripting.scanThrough(documentDelegate.get(), ui.get());
         bool scriptingTried = false;
+        // Scripts reach the program once the loop has twice found nothing to do for a slice: the
+        // window has drawn the document by then, and the session bus's connection (or a failed search
+        // for one, which starts a program) stays out of its first drawing.
+        int idleSlices = 0;
         mainWindow->showWindow();
         while (stopSignal.load() == 0 && !quit) {
-            if (!scriptingTried && controller.isReady()) {
+            if (!scriptingTried && idleSlices >= 2 && controller.isReady()) {
                 scriptingTried = true;
                 std::string failure;
                 if (!scripting.start(&failure))
@@ -581,6 +585,8 @@ private:
                     NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.05).get(), NSDefaultRunLoopMode, true);
                 if (event)
                     NSApp->sendEvent(event);
+                else
+                    idleSlices++;
             }
             if (controller.isRunning())
                 documentDelegate->attachAndPoll();

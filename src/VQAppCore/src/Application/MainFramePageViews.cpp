@@ -217,10 +217,6 @@ void CMainFrame::OpenPageViews(int viewMode)
         createPageViews();
     if (viewsAttached)
         return;
-    // Every attachment advises the mediator again: a document closed and opened again keeps its
-    // views following each other.
-    advisePageViews(true);
-
     NSObject* document = GetBatchView()->GetDocumentDelegate();
     VQDocument* cocoaDocument = dynamic_cast<VQDocument*>(document);
     NSRef<NSObject> blocksController = viewController("blocksEditorViewController");
@@ -248,6 +244,10 @@ void CMainFrame::OpenPageViews(int viewMode)
     SendIfAnswered(textController.get(), "setEditorView:", editorView);
     if (NSScrollView* area = editorWindow->GetRoutingChild()->GetScrollView())
         editorWindow->FollowArea(area);
+    // Every attachment advises the mediator again: a document closed and opened again keeps its
+    // views following each other. The views take their page once they stand in the window's panes,
+    // at the size they show it.
+    advisePageViews(true);
     viewsAttached = true;
 }
 
