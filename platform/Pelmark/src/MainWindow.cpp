@@ -11,6 +11,7 @@
 #include "Cocoa/NSArray.h"
 #include "Cocoa/NSException.h"
 #include "Cocoa/NSGraphicsContext.h"
+#include "Cocoa/NSKitSupport.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSPasteboard.h"
 #include "Cocoa/NSSavePanel.h"
@@ -90,6 +91,37 @@ std::string PageImageFile(const IBatchPage* page)
     const auto* file = dynamic_cast<const IBatchPageImageFile*>(page);
     return file ? Utf8(file->GetImageFilePath()) : std::string();
 }
+
+// What a row shows of its page. A page in work carries its progress mark (0 to 99) until the
+// operation ends with it; a page read without finding any text is read all the same.
+struct CPageRow {
+    std::string Title, State, ImageFile;
+
+    static CPageRow Of(const CPacketWrapper* pages, const IBatchPage* page)
+    {
+        CPageRow row;
+        row.Title = "Page " + std::to_string(page->GetNumber());
+        int total = 0, uncertain = 0;
+        page->GetSymbolCounts(total, uncertain);
+        const int mark = pages->GetPageProgressPos(page);
+        row.State = mark >= 0 && mark < 100            ? "processing"
+                    : !page->GetErrorText().IsEmpty() ? Utf8(page->GetErrorText())
+                    : total > 0                       ? std::to_string(total) + " characters"
+                    : page->IsRecognized()            ? "read, no text"
+                    : page->HasBlocks()               ? "analysed"
+                                                      : "not read";
+        row.ImageFile = PageImageFile(page);
+        return row;
+    }
+    // The row as one text: a change shows it again. A page image changed (rotated, corrected) or
+    // written at last gives its row the new thumbnail.
+    std::string Key() const
+    {
+        const CImageFileStamp image = CImageFileStamp::Of(ImageFile);
+        return Title + "\n" + State + "\n" + ImageFile + "\n" + std::to_string(image.Inode) + "." +
+               std::to_string(image.ModifiedNs);
+    }
+};
 
 CPacketWrapper* PageListOfFrame()
 {
@@ -171,58 +203,61 @@ NSRef<CVQListViewItem> CPageListController::listViewItemAtIndex(CVQListView* lis
     NSRef<CPageListItem> item = reused ? NSDynamicCast<CPageListItem>(reused) : NSRef<CPageListItem>();
     if (!item)
         item = NSMake<CPageListItem>();
-    std::string title, subtitle;
-    item->ImageFile.clear();
+    CPageRow row;
     if (CPacketWrapper* pages = PageListOfFrame())
-        if (IBatchPage* page = pages->GetPageBySortIndex(static_cast<int>(index))) {
-            title = "Page " + std::to_string(page->GetNumber());
-            int total = 0, uncertain = 0;
-            page->GetSymbolCounts(total, uncertain);
-            subtitle = !page->GetErrorText().IsEmpty() ? Utf8(page->GetErrorText())
-                       : total > 0                     ? std::to_string(total) + " characters"
-                       : page->HasBlocks()             ? "analysed"
-                                                       : "not read";
-            item->ImageFile = PageImageFile(page);
-        }
-    item->setTitle(title);
-    item->setSubtitle(subtitle);
+        if (IBatchPage* page = pages->GetPageBySortIndex(static_cast<int>(index)))
+            row = CPageRow::Of(pages, page);
+    // A reused row may have faded out with a deleted page.
+    NSViewSetAlphaValue(item.get(), 1.0);
+    item->setTitle(row.Title);
+    item->setSubtitle(row.State);
+    item->ImageFile = row.ImageFile;
     if (thumbnails)
         thumbnails->showIn(item.get(), item->ImageFile);
     item->setNeedsDisplay(true);
     return item;
 }
 
-// What the rows show, as one text: a change reloads them.
-std::string CPageListController::rowsKey() const
+std::vector<std::string> CPageListController::rowKeys() const
 {
-    std::string key;
+    std::vector<std::string> keys;
     CPacketWrapper* pages = PageListOfFrame();
-    for (int i = 0; pages && i < pages->GetPagesCount(); i++) {
-        IBatchPage* page = pages->GetPageBySortIndex(i);
-        int total = 0, uncertain = 0;
-        page->GetSymbolCounts(total, uncertain);
-        // A page image changed (rotated, corrected) or written at last: its row takes the new thumbnail.
-        const CImageFileStamp image = CImageFileStamp::Of(PageImageFile(page));
-        key += std::to_string(page->GetNumber()) + ":" + std::to_string(total) + (page->HasBlocks() ? "b" : "") +
-               (page->GetErrorText().IsEmpty() ? "" : "e") + ":" + std::to_string(image.Inode) + "." +
-               std::to_string(image.ModifiedNs) + ",";
-    }
-    return key;
+    for (int i = 0; pages && i < pages->GetPagesCount(); i++)
+        if (IBatchPage* page = pages->GetPageBySortIndex(i))
+            keys.push_back(CPageRow::Of(pages, page).Key());
+    return keys;
 }
 
 void CPageListController::refresh()
 {
-    const std::string key = rowsKey();
-    if (key != shownKey) {
-        shownKey = key;
+    std::vector<std::string> keys = rowKeys();
+    bool reloaded = false;
+    if (keys.size() != shownRows.size()) {
+        // Pages came or went: every row again.
         list->reloadData();
+        reloaded = true;
+    } else {
+        // The same pages: only the rows whose pages changed are given again; the selection stays.
+        NSRef<NSMutableIndexSet> changed = NSMutableIndexSet::indexSet();
+        for (size_t i = 0; i < keys.size(); i++)
+            if (keys[i] != shownRows[i])
+                changed->addIndex(i);
+        if (changed->count() > 0)
+            list->reloadItemsAtIndexes(changed.get());
     }
+    shownRows = std::move(keys);
     VQDocument* document = GetVQDocument();
     const NSInteger highlighted = document ? document->highlightedPageIndex() : -1;
-    if (highlighted != shownHighlight && highlighted >= 0 && highlighted != static_cast<NSInteger>(NSNotFound)) {
+    if (highlighted < 0 || highlighted == static_cast<NSInteger>(NSNotFound))
+        return;
+    const NSRef<NSIndexSet> shown = NSIndexSet::indexSetWithIndex(static_cast<NSUInteger>(highlighted));
+    if (highlighted != shownHighlight) {
         shownHighlight = highlighted;
-        list->selectItemsAtIndexes(NSIndexSet::indexSetWithIndex(static_cast<NSUInteger>(highlighted)).get(), false);
+        list->selectItemsAtIndexes(shown.get(), false);
         list->scrollItemIndexToVisible(static_cast<NSUInteger>(highlighted), false);
+    } else if (reloaded) {
+        // The list's selection went with its rows: the page shown stays selected, where it is.
+        list->selectItemsAtIndexes(shown.get(), false);
     }
 }
 
@@ -252,7 +287,7 @@ void CPageListController::listViewDidMoveItemsAtIndexes(CVQListView*, NSIndexSet
 {
     if (VQDocument* document = GetVQDocument())
         document->movePagesAtIndexes(indexes, static_cast<NSInteger>(toIndex));
-    shownKey.clear();
+    shownRows.clear();
 }
 
 NSRef<NSArray> CPageListController::draggedTypesForListView(CVQListView*)

@@ -59,7 +59,8 @@ class CPageListController : public NSObject, public CVQListViewDataSource, publi
     ~CPageListController() override;
     NSScrollView* scrollView() const { return scroll.get(); }
     CVQListView* listView() const { return list.get(); }
-    // Reloads the rows when the page list or a page's state changed; follows the highlighted page.
+    // Shows the page list: every row again when pages came or went, else the rows whose page changed
+    // (its state, its number or its image); follows the highlighted page.
     void refresh();
 
     bool answersSelector(SEL selector) const override;
@@ -77,12 +78,13 @@ class CPageListController : public NSObject, public CVQListViewDataSource, publi
     std::function<void(const NSArray* urls)> onDropFiles;
 
 private:
-    std::string rowsKey() const;
+    // What each row shows, as one text a row (in list order).
+    std::vector<std::string> rowKeys() const;
 
     NSRef<NSScrollView> scroll;
     NSRef<CVQListView> list;
     std::unique_ptr<CThumbnailCache> thumbnails;
-    std::string shownKey;
+    std::vector<std::string> shownRows;
     NSInteger shownHighlight = -1;
 };
 

@@ -17,6 +17,7 @@
 #include "EngineTesting.h"
 #include "ExportFixture.h"
 #include "PelmarkTesting.h"
+#include "PelmarkWindowTesting.h"
 
 namespace {
 
@@ -24,28 +25,18 @@ using namespace std::chrono_literals;
 using PelmarkTesting::CPelmarkProcess;
 using PelmarkTesting::CTempFolder;
 
-class PelmarkWindowInput : public testing::Test {
+class PelmarkWindowInput : public PelmarkTesting::CWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(nullptr, getenv("DISPLAY"));
-        scratch = root.Path() + "/scratch.txt";
+        CWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // Added pages wait for the user's Read.
         std::filesystem::create_directories(home.Path() + "/config/Pelmark");
         std::ofstream(home.Path() + "/config/Pelmark/com.zarvo.Pelmark.plist")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                "<key>ImportReadImportedPages</key><false/></dict></plist>\n";
-    }
-
-    std::string Xdo(const std::vector<std::string>& arguments)
-    {
-        std::vector<std::string> command = {"xdotool"};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        EngineTesting::RunTool(command, scratch);
-        std::string text = EngineTesting::ReadFileBytes(scratch);
-        while (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        return text;
     }
 
     // Polls the condition every 200 ms until it holds or the seconds pass.
@@ -59,38 +50,6 @@ protected:
             std::this_thread::sleep_for(200ms);
         }
         return true;
-    }
-
-    std::string WaitForWindow(const std::string& pattern, double seconds, pid_t pid = -1)
-    {
-        std::string found;
-        Within(seconds, [&] {
-            std::vector<std::string> search = {"search", "--onlyvisible"};
-            if (pid > 0)
-                search.insert(search.end(), {"--pid", std::to_string(pid)});
-            search.insert(search.end(), {"--name", pattern});
-            found = Xdo(search);
-            found = found.substr(0, found.find('\n'));
-            return !found.empty();
-        });
-        return found;
-    }
-
-    // The path typed into the desktop's file chooser of the title.
-    void ChooseInPanel(const std::string& title, const std::string& path)
-    {
-        const std::string panel = WaitForWindow("^" + title + "$", 30);
-        ASSERT_FALSE(panel.empty()) << "no file chooser \"" << title << "\"";
-        Xdo({"windowactivate", "--sync", panel});
-        std::this_thread::sleep_for(500ms);
-        Xdo({"type", "--delay", "15", path});
-        std::this_thread::sleep_for(400ms);
-        Xdo({"key", "Return"});
-        const auto gone = [&] { return Xdo({"search", "--onlyvisible", "--name", "^" + title + "$"}).empty(); };
-        if (!Within(5, gone)) {
-            Xdo({"key", "Return"});  // the first one completed the location
-            ASSERT_TRUE(Within(20, gone)) << "the file chooser stays";
-        }
     }
 
     // Waits until standard error, from the offset on, holds the text.
@@ -124,71 +83,11 @@ protected:
         return EngineTesting::ReadFileBytes(root.Path() + "/window.txt");
     }
 
-    // The window's place on the screen (origin top left), and its size.
-    struct CFrame {
-        int X = 0, Y = 0, Width = 0, Height = 0;
-    };
-    CFrame Frame(const std::string& window)
-    {
-        CFrame frame;
-        std::istringstream in(Xdo({"getwindowgeometry", "--shell", window}));
-        for (std::string line; std::getline(in, line);) {
-            const size_t equals = line.find('=');
-            if (equals == std::string::npos)
-                continue;
-            const std::string name = line.substr(0, equals);
-            const int value = std::atoi(line.c_str() + equals + 1);
-            for (auto [field, into] : {std::pair{"X", &frame.X}, {"Y", &frame.Y}, {"WIDTH", &frame.Width}, {"HEIGHT", &frame.Height}})
-                if (name == field)
-                    *into = value;
-        }
-        return frame;
-    }
-
     void Click(int x, int y)
     {
         Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
         std::this_thread::sleep_for(200ms);
         Xdo({"click", "1"});
-    }
-
-    // Opens the file through File ▸ Open (Ctrl+O) and its file chooser.
-    void Open(const std::string& window, const std::string& path)
-    {
-        Xdo({"windowactivate", "--sync", window});
-        Xdo({"key", "--clearmodifiers", "ctrl+o"});
-        ChooseInPanel("Open", path);
-    }
-
-    // Drags the file from the drag-source program (standing in for a file manager) onto the point of
-    // the main window, which is moved to the screen's corner.
-    bool Drop(const std::string& file, const std::string& window, int x, int y)
-    {
-        const std::string program =
-            (std::filesystem::path(PelmarkTesting::PelmarkPath()).parent_path() / "FileDragSource").string();
-        FILE* source = popen((program + " '" + file + "' 2>/dev/null").c_str(), "r");
-        if (!source)
-            return false;
-        const std::string sourceWindow = WaitForWindow("^FileDragSource$", 30);
-        if (sourceWindow.empty()) {
-            pclose(source);
-            return false;
-        }
-        Xdo({"windowmove", "--sync", sourceWindow, "1100", "820"});
-        Xdo({"windowmove", "--sync", window, "0", "0"});
-        std::this_thread::sleep_for(700ms);
-        Xdo({"mousemove", "--sync", "1220", "880"});
-        Xdo({"mousedown", "1"});
-        for (int step = 1; step <= 20; step++) {
-            Xdo({"mousemove", "--sync", std::to_string(1220 + (x - 5 - 1220) * step / 20),
-                 std::to_string(880 + (y - 5 - 880) * step / 20)});
-            std::this_thread::sleep_for(60ms);
-        }
-        std::this_thread::sleep_for(500ms);
-        Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
-        std::this_thread::sleep_for(300ms);
-        Xdo({"mouseup", "1"});
-        return pclose(source) == 0;
     }
 
     // The program started and eight pages of text (of the seed) dropped on its window, where they
@@ -203,7 +102,7 @@ protected:
         window = WaitForWindow("Pelmark$", 120, process.Pid());
         ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
         offset = process.ErrorsSoFar().size();
-        ASSERT_TRUE(Drop(pages, window, 455, 405));
+        ASSERT_TRUE(DragFile(pages, window, 455, 405));
         ASSERT_TRUE(WaitForLine(process, offset, "Imported pages: 8 of 8", 120)) << process.ErrorsSoFar().substr(offset);
         WaitForQuiet(process, 3, 120);
     }
@@ -216,8 +115,7 @@ protected:
         return count;
     }
 
-    CTempFolder root, home;
-    std::string scratch;
+    CTempFolder home;
 };
 
 // Pages not read yet, read from the toolbar's Read: the window keeps drawing itself while the pages
@@ -323,7 +221,7 @@ TEST_F(PelmarkWindowInput, ADamagedFileOpenedOrDroppedShowsItsMessageAndChangesN
 
     // The terminal's copy of the messages tells each text once: the drop is seen by its import.
     offset = process.ErrorsSoFar().size();
-    ASSERT_TRUE(Drop(damaged, window, 95, 305));
+    ASSERT_TRUE(DragFile(damaged, window, 95, 305));
     ASSERT_TRUE(WaitForLine(process, offset, "Importing images", 60)) << process.ErrorsSoFar().substr(offset);
     WaitForQuiet(process, 3, 60);
     shown = ShownText(window);

@@ -21,38 +21,28 @@
 #include "EngineTesting.h"
 #include "ExportFixture.h"
 #include "PelmarkTesting.h"
+#include "PelmarkWindowTesting.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using PelmarkTesting::CPelmarkProcess;
 using PelmarkTesting::CTempFolder;
-
-// Runs a tool (argument vector, no shell); answers its standard output.
-std::string Tool(const std::vector<std::string>& arguments, const std::string& scratch, int* status = nullptr)
-{
-    const int code = EngineTesting::RunTool(arguments, scratch);
-    if (status)
-        *status = code;
-    std::string text = EngineTesting::ReadFileBytes(scratch);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
+using PelmarkTesting::ToolOutput;
 
 // What ImageMagick's format tells of the grey pixels (neither white paper, nor the flat
 // placeholder, nor a row's colours) in the page list's picture column of a picture of the window:
 // the print and frames of the rows' thumbnails.
 std::string ThumbnailColumn(const std::string& png, const std::string& format, const std::string& scratch)
 {
-    const int height = std::atoi(Tool({"identify", "-format", "%h", png}, scratch).c_str());
+    const int height = std::atoi(ToolOutput({"identify", "-format", "%h", png}, scratch).c_str());
     if (height <= 0)
         return std::string();
     // The column left of the rows' texts, from below the toolbar to above the process pane.
     const std::string column = "48x" + std::to_string(height * 72 / 100) + "+4+" + std::to_string(height * 8 / 100);
-    return Tool({"convert", png, "-crop", column, "+repage", "-fx",
-                 "(saturation<0.15 && lightness>0.15 && lightness<0.85) ? 1 : 0", "-format", format, "info:"},
-                scratch);
+    return ToolOutput({"convert", png, "-crop", column, "+repage", "-fx",
+                       "(saturation<0.15 && lightness>0.15 && lightness<0.85) ? 1 : 0", "-format", format, "info:"},
+                      scratch);
 }
 
 int ThumbnailPixels(const std::string& png, const std::string& scratch)
@@ -70,39 +60,8 @@ std::pair<int, int> ThumbnailSize(const std::string& png, const std::string& scr
     return {width, height};
 }
 
-class PelmarkWindow : public testing::Test {
+class PelmarkWindow : public PelmarkTesting::CWindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(nullptr, getenv("DISPLAY"));
-        scratch = root.Path() + "/scratch.txt";
-    }
-
-    std::string Xdo(const std::vector<std::string>& arguments, int* status = nullptr)
-    {
-        std::vector<std::string> command = {"xdotool"};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        return Tool(command, scratch, status);
-    }
-
-    // The first visible window whose name matches (of the process, when given), waiting up to the
-    // seconds; empty when none came.
-    std::string WaitForWindow(const std::string& pattern, double seconds, pid_t pid = -1)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < limit) {
-            std::vector<std::string> search = {"search", "--onlyvisible"};
-            if (pid > 0)
-                search.insert(search.end(), {"--pid", std::to_string(pid)});
-            search.insert(search.end(), {"--name", pattern});
-            const std::string found = Xdo(search);
-            if (!found.empty())
-                return found.substr(0, found.find('\n'));
-            std::this_thread::sleep_for(200ms);
-        }
-        return std::string();
-    }
-
     // The process's visible windows.
     size_t WindowCount(pid_t pid)
     {
@@ -140,17 +99,6 @@ protected:
         }
     }
 
-    bool WaitForWindowGone(const std::string& pattern, double seconds)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < limit) {
-            if (Xdo({"search", "--onlyvisible", "--name", pattern}).empty())
-                return true;
-            std::this_thread::sleep_for(200ms);
-        }
-        return false;
-    }
-
     std::string Title(const std::string& window) { return Xdo({"getwindowname", window}); }
 
     // Waits until the window's title holds the text.
@@ -171,25 +119,6 @@ protected:
         Xdo({"key", "--clearmodifiers", keys});
     }
 
-    // Chooses the file in the desktop's file chooser that the window opened: its path typed in.
-    void ChooseInPanel(const std::string& title, const std::string& path, bool saving)
-    {
-        const std::string panel = WaitForWindow("^" + title + "$", 30);
-        ASSERT_FALSE(panel.empty()) << "no file chooser \"" << title << "\"";
-        Xdo({"windowactivate", "--sync", panel});
-        std::this_thread::sleep_for(500ms);
-        if (saving)
-            Xdo({"key", "ctrl+a"});
-        Xdo({"type", "--delay", "15", path});
-        std::this_thread::sleep_for(400ms);
-        Xdo({"key", "Return"});
-        if (!WaitForWindowGone("^" + title + "$", 5)) {
-            // The location entry took the first Return (completion): the second one chooses.
-            Xdo({"key", "Return"});
-            ASSERT_TRUE(WaitForWindowGone("^" + title + "$", 20)) << "the file chooser stays";
-        }
-    }
-
     // Starts the program (a fresh home) and opens the page image through File ▸ Open; answers the
     // window once the page was read as it came (the settings' mode for added pages), empty after a
     // failure.
@@ -205,8 +134,7 @@ protected:
             return std::string();
         }
         const size_t offset = process.ErrorsSoFar().size();
-        Keys(window, "ctrl+o");
-        ChooseInPanel("Open", image, false);
+        Open(window, image);
         if (HasFatalFailure())
             return std::string();
         if (!WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) {
@@ -242,75 +170,17 @@ protected:
         return false;
     }
 
-    // Drags the file from a window of the drag-source program (standing in for a file manager) to
-    // the point of the main window, which is moved to the screen's corner; true when the source
-    // came up and the drag ended.
-    bool DragFile(const std::string& file, const std::string& window, int x, int y)
-    {
-        const std::string program =
-            (std::filesystem::path(PelmarkTesting::PelmarkPath()).parent_path() / "FileDragSource").string();
-        FILE* source = popen((program + " '" + file + "' 2>/dev/null").c_str(), "r");
-        if (!source)
-            return false;
-        const std::string sourceWindow = WaitForWindow("^FileDragSource$", 30);
-        if (sourceWindow.empty()) {
-            pclose(source);
-            return false;
-        }
-        Xdo({"windowmove", "--sync", sourceWindow, "1100", "820"});
-        Xdo({"windowmove", "--sync", window, "0", "0"});
-        std::this_thread::sleep_for(700ms);
-        Xdo({"mousemove", "--sync", "1220", "880"});
-        Xdo({"mousedown", "1"});
-        for (int step = 1; step <= 20; step++) {
-            Xdo({"mousemove", "--sync", std::to_string(1220 + (x - 5 - 1220) * step / 20),
-                 std::to_string(880 + (y - 5 - 880) * step / 20)});
-            std::this_thread::sleep_for(60ms);
-        }
-        std::this_thread::sleep_for(500ms);
-        Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
-        std::this_thread::sleep_for(300ms);
-        Xdo({"mouseup", "1"});
-        return pclose(source) == 0;
-    }
-
-    // The window's place and size on the screen (origin top left).
-    struct CFrame {
-        int X = 0, Y = 0, Width = 0, Height = 0;
-    };
-    CFrame Frame(const std::string& window)
-    {
-        CFrame frame;
-        std::istringstream in(Xdo({"getwindowgeometry", "--shell", window}));
-        for (std::string line; std::getline(in, line);) {
-            const size_t equals = line.find('=');
-            if (equals == std::string::npos)
-                continue;
-            const std::string name = line.substr(0, equals);
-            const int value = std::atoi(line.c_str() + equals + 1);
-            if (name == "X")
-                frame.X = value;
-            else if (name == "Y")
-                frame.Y = value;
-            else if (name == "WIDTH")
-                frame.Width = value;
-            else if (name == "HEIGHT")
-                frame.Height = value;
-        }
-        return frame;
-    }
-
     // The mean colour saturation of the window's picture, and the picture kept as PNG.
     double Saturation(const std::string& window, const std::string& png)
     {
         Xdo({"windowactivate", "--sync", window});
         std::this_thread::sleep_for(500ms);
         int status = -1;
-        Tool({"import", "-window", window, png}, scratch, &status);
+        ToolOutput({"import", "-window", window, png}, scratch, &status);
         if (status != 0)
             return -1;
         const std::string mean =
-            Tool({"convert", png, "-colorspace", "HSL", "-channel", "G", "-separate", "-format", "%[fx:mean]", "info:"}, scratch);
+            ToolOutput({"convert", png, "-colorspace", "HSL", "-channel", "G", "-separate", "-format", "%[fx:mean]", "info:"}, scratch);
         return std::atof(mean.c_str());
     }
 
@@ -342,9 +212,6 @@ protected:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         return true;
     }
-
-    CTempFolder root;
-    std::string scratch;
 };
 
 // A page turned a quarter: its row in the page list shows a fresh thumbnail, made from the page's
@@ -404,8 +271,7 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         // Each page is read as it comes (the settings' mode for added pages).
         for (const char* name : {"first.png", "second.png"}) {
             const size_t offset = process.ErrorsSoFar().size();
-            Keys(window, "ctrl+o");
-            ChooseInPanel("Open", pages + "/" + name, false);
+            Open(window, pages + "/" + name);
             if (HasFatalFailure())
                 return;
             ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240))
@@ -676,8 +542,7 @@ TEST_F(PelmarkWindow, ADisplayThatGoesAwayEndsTheRunAndTheDocumentComesBack)
         const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
         ASSERT_FALSE(window.empty()) << process.ErrorsSoFar();
         const size_t offset = process.ErrorsSoFar().size();
-        Keys(window, "ctrl+o");
-        ChooseInPanel("Open", page, false);
+        Open(window, page);
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();

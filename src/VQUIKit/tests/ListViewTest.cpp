@@ -95,6 +95,30 @@ TEST_F(ListView, ScrollingToAnItem)
     EXPECT_EQ(w.list->scrollerFlashCount(), 1u);
 }
 
+// Rows the data source gives again (reused items, filled while they had no size) are drawn in
+// their places: reloaded whole, one by one, and when scrolled in.
+TEST_F(ListView, RowsGivenAgainAreDrawnInTheirPlaces)
+{
+    ListWindow w(20);
+    auto unmarked = [&] {
+        std::vector<NSUInteger> rows;
+        for (const NSRef<CVQListViewItem>& item : w.list->visibleItems())
+            if (!item->needsDisplay())
+                rows.push_back(item->index());
+        return rows;
+    };
+    const std::vector<NSUInteger> none;
+    w.window->displayIfNeeded();
+    w.list->reloadData();
+    EXPECT_EQ(unmarked(), none);
+    w.window->displayIfNeeded();
+    w.list->reloadItemsAtIndexes(NSIndexSet::indexSetWithIndex(2));
+    EXPECT_TRUE(w.list->itemAtIndex(2, false)->needsDisplay());
+    w.window->displayIfNeeded();
+    w.scroll->contentView()->scrollToPoint(NSMakePoint(0, 60));
+    EXPECT_TRUE(w.list->itemAtIndex(8, false)->needsDisplay());
+}
+
 TEST_F(ListView, ClickShiftAndCommandSequences)
 {
     struct Step {

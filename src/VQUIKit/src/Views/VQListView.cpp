@@ -427,6 +427,9 @@ void CVQListView::reloadItemsAtIndexes(const NSIndexSet* indexes)
             addSubview(fresh, NSWindowBelow, placeholder);
         else
             addSubview(fresh, NSWindowBelow, nullptr);
+        // The data source filled the item while it had no size and no window (a reused item's frame
+        // is emptied): its marks covered nothing, so it is marked whole now that it has its place.
+        fresh->setNeedsDisplay(true);
         if (selection->containsIndex(i))
             fresh->setSelected(true, false);
     }

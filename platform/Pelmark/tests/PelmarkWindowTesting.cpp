@@ -1,0 +1,140 @@
+#include "PelmarkWindowTesting.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "EngineTesting.h"
+#include "ExportFixture.h"
+
+namespace PelmarkTesting {
+
+using namespace std::chrono_literals;
+
+std::string ToolOutput(const std::vector<std::string>& arguments, const std::string& scratch, int* status)
+{
+    const int code = EngineTesting::RunTool(arguments, scratch);
+    if (status)
+        *status = code;
+    std::string text = EngineTesting::ReadFileBytes(scratch);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+void CWindowTest::SetUp()
+{
+    ASSERT_NE(nullptr, getenv("DISPLAY"));
+    scratch = root.Path() + "/scratch.txt";
+}
+
+std::string CWindowTest::Xdo(const std::vector<std::string>& arguments, int* status)
+{
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return ToolOutput(command, scratch, status);
+}
+
+std::string CWindowTest::WaitForWindow(const std::string& pattern, double seconds, pid_t pid)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        std::vector<std::string> search = {"search", "--onlyvisible"};
+        if (pid > 0)
+            search.insert(search.end(), {"--pid", std::to_string(pid)});
+        search.insert(search.end(), {"--name", pattern});
+        const std::string found = Xdo(search);
+        if (!found.empty())
+            return found.substr(0, found.find('\n'));
+        if (std::chrono::steady_clock::now() > limit)
+            return std::string();
+        std::this_thread::sleep_for(200ms);
+    }
+}
+
+bool CWindowTest::WaitForWindowGone(const std::string& pattern, double seconds)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!Xdo({"search", "--onlyvisible", "--name", pattern}).empty()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(200ms);
+    }
+    return true;
+}
+
+CWindowTest::CFrame CWindowTest::Frame(const std::string& window)
+{
+    CFrame frame;
+    std::istringstream in(Xdo({"getwindowgeometry", "--shell", window}));
+    for (std::string line; std::getline(in, line);) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string name = line.substr(0, equals);
+        const int value = std::atoi(line.c_str() + equals + 1);
+        for (auto [field, into] : {std::pair{"X", &frame.X}, {"Y", &frame.Y}, {"WIDTH", &frame.Width}, {"HEIGHT", &frame.Height}})
+            if (name == field)
+                *into = value;
+    }
+    return frame;
+}
+
+void CWindowTest::ChooseInPanel(const std::string& title, const std::string& path, bool saving)
+{
+    const std::string panel = WaitForWindow("^" + title + "$", 30);
+    ASSERT_FALSE(panel.empty()) << "no file chooser \"" << title << "\"";
+    Xdo({"windowactivate", "--sync", panel});
+    std::this_thread::sleep_for(500ms);
+    if (saving)
+        Xdo({"key", "ctrl+a"});
+    Xdo({"type", "--delay", "15", path});
+    std::this_thread::sleep_for(400ms);
+    Xdo({"key", "Return"});
+    if (!WaitForWindowGone("^" + title + "$", 5)) {
+        // The location entry took the first Return (completion): the second one chooses.
+        Xdo({"key", "Return"});
+        ASSERT_TRUE(WaitForWindowGone("^" + title + "$", 20)) << "the file chooser stays";
+    }
+}
+
+void CWindowTest::Open(const std::string& window, const std::string& path)
+{
+    Xdo({"windowactivate", "--sync", window});
+    Xdo({"key", "--clearmodifiers", "ctrl+o"});
+    ChooseInPanel("Open", path);
+}
+
+bool CWindowTest::DragFile(const std::string& file, const std::string& window, int x, int y)
+{
+    const std::string program = (std::filesystem::path(PelmarkPath()).parent_path() / "FileDragSource").string();
+    FILE* source = popen((program + " '" + file + "' 2>/dev/null").c_str(), "r");
+    if (!source)
+        return false;
+    const std::string sourceWindow = WaitForWindow("^FileDragSource$", 30);
+    if (sourceWindow.empty()) {
+        pclose(source);
+        return false;
+    }
+    Xdo({"windowmove", "--sync", sourceWindow, "1100", "820"});
+    Xdo({"windowmove", "--sync", window, "0", "0"});
+    std::this_thread::sleep_for(700ms);
+    // Pressed on the source, moved in steps onto the point, released there.
+    Xdo({"mousemove", "--sync", "1220", "880"});
+    Xdo({"mousedown", "1"});
+    for (int step = 1; step <= 20; step++) {
+        Xdo({"mousemove", "--sync", std::to_string(1220 + (x - 5 - 1220) * step / 20),
+             std::to_string(880 + (y - 5 - 880) * step / 20)});
+        std::this_thread::sleep_for(60ms);
+    }
+    std::this_thread::sleep_for(500ms);
+    Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    std::this_thread::sleep_for(300ms);
+    Xdo({"mouseup", "1"});
+    return pclose(source) == 0;
+}
+
+}  // namespace PelmarkTesting

@@ -1,0 +1,50 @@
+// What the main window's display tests share: a test of the program's windows on the display
+// (Xvfb), driven as a user drives them through xdotool: windows waited for, the desktop's file
+// chooser typed into, files dragged in from another program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "PelmarkTesting.h"
+
+namespace PelmarkTesting {
+
+// Runs a tool (argument vector, no shell) with its output in the scratch file; answers its standard
+// output without the line ends at its end.
+std::string ToolOutput(const std::vector<std::string>& arguments, const std::string& scratch, int* status = nullptr);
+
+class CWindowTest : public testing::Test {
+protected:
+    void SetUp() override;
+
+    std::string Xdo(const std::vector<std::string>& arguments, int* status = nullptr);
+    // The first visible window whose name matches (of the process, when given), waiting up to the
+    // seconds; empty when none came.
+    std::string WaitForWindow(const std::string& pattern, double seconds, pid_t pid = -1);
+    bool WaitForWindowGone(const std::string& pattern, double seconds);
+
+    // The window's place and size on the screen (origin top left).
+    struct CFrame {
+        int X = 0, Y = 0, Width = 0, Height = 0;
+    };
+    CFrame Frame(const std::string& window);
+
+    // Chooses the path in the desktop's file chooser of the title that the window opened: typed in
+    // (over the suggested name when saving). A fatal failure when the chooser does not come or stays.
+    void ChooseInPanel(const std::string& title, const std::string& path, bool saving = false);
+    // Opens the file through File ▸ Open (Ctrl+O) and its file chooser.
+    void Open(const std::string& window, const std::string& path);
+    // Drags the file (or folder) from a window of the drag-source program (standing in for a file
+    // manager) to the point of the main window, which is moved to the screen's corner; true when the
+    // source came up and the drag ended.
+    bool DragFile(const std::string& file, const std::string& window, int x, int y);
+
+    CTempFolder root;
+    std::string scratch;
+};
+
+}  // namespace PelmarkTesting
