@@ -12,8 +12,10 @@
 //   were not (target: 2 times at most). The typed page is a finished one: a page of the running read
 //   shows "This page is being read." in the editor until the run ends.
 //
-// A plain program next to Pelmark; each run of Pelmark gets a fresh home. Build with the release
-// preset and run from build-release/bin.
+// A plain program next to Pelmark; each run of Pelmark gets a fresh home. Both roads run on one
+// private session bus that the benchmark starts (a desktop always has one: without it the first GTK
+// window spends its time failing to launch one for the accessibility bus, which no user meets).
+// Build with the release preset and run from build-release/bin.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -36,6 +38,7 @@
 
 #include "EngineTesting.h"
 #include "PageGenerator.h"
+#include "PrivateSessionBus.h"
 
 // Last: Xlib's macros (None, Status, True) would clash with the engine's names.
 #include <X11/Xlib.h>
@@ -549,11 +552,17 @@ int main(int argc, char** argv)
         fprintf(stderr, "run on a display (xvfb-run)\n");
         return 2;
     }
+    pid_t bus = 0;
+    if (!ScriptingTesting::StartPrivateSessionBus(&bus)) {
+        fprintf(stderr, "no session bus (dbus-daemon)\n");
+        return 2;
+    }
     const std::string which = argc > 1 ? argv[1] : "all";
     if (which == "all" || which == "open")
         OpeningADocument(200, 3);
     if (which == "all" || which == "typing")
         TypingWhileReading(21, 25);
+    ScriptingTesting::StopPrivateSessionBus(&bus);
     std::error_code error;
     std::filesystem::remove_all(Folder(), error);
     return 0;

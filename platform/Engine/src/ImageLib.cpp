@@ -183,18 +183,22 @@ NSBITMAP* BitmapOf(Pix* pix)
     const size_t stride = CGBitmapContextGetBytesPerRow(context);
     const int wpl = pixGetWpl(pix);
     const l_uint32* data = pixGetData(pix);
+    // One loop per depth, without a call per pixel: a page's picture is millions of them.
+    const auto grey = [](uint32_t v) { return 0xFF000000u | v << 16 | v << 8 | v; };
     for (int y = 0; y < height; y++) {
         const l_uint32* line = data + static_cast<ptrdiff_t>(y) * wpl;
         auto* out = reinterpret_cast<uint32_t*>(rows + stride * static_cast<size_t>(y));
-        for (int x = 0; x < width; x++) {
-            l_int32 r = 0, g = 0, b = 0;
-            if (depth == 1)
-                r = g = b = GET_DATA_BIT(line, x) ? 0 : 255;
-            else if (depth == 8)
-                r = g = b = GET_DATA_BYTE(line, x);
-            else
-                extractRGBValues(line[x], &r, &g, &b);
-            out[x] = 0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+        if (depth == 1) {
+            for (int x = 0; x < width; x++)
+                out[x] = GET_DATA_BIT(line, x) ? 0xFF000000u : 0xFFFFFFFFu;
+        } else if (depth == 8) {
+            for (int x = 0; x < width; x++)
+                out[x] = grey(GET_DATA_BYTE(line, x));
+        } else {
+            // Leptonica's 32-bit pixel is red, green, blue, then a spare byte.
+            static_assert(L_RED_SHIFT == 24 && L_GREEN_SHIFT == 16 && L_BLUE_SHIFT == 8);
+            for (int x = 0; x < width; x++)
+                out[x] = 0xFF000000u | line[x] >> 8;
         }
     }
     CGImageRef picture = CGBitmapContextCreateImage(context);

@@ -669,7 +669,6 @@ void CMainWindowController::installApplicationMenus()
 
 void CMainWindowController::showWindow()
 {
-    installApplicationMenus();
     mainWindow->makeKeyAndOrderFront();
     applyLayout(CWindowLayout::Load());
     refresh();

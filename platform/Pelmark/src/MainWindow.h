@@ -111,8 +111,12 @@ class CMainWindowController : public NSObject, public CVQSplitViewDelegate {
     ~CMainWindowController() override;
 
     NSWindow* window() const { return mainWindow.get(); }
-    // Shows the window with the layout kept from the last run.
+    // Shows the window with the layout kept from the last run, with its own first actions.
     void showWindow();
+    // Once the core runs: the application's main menu and toolbar over the main frame take the place
+    // of the window's own first actions (the menu bar is a good part of a window's making: the host
+    // calls this once the window has drawn its first page).
+    void installApplicationMenus();
     // Keeps the window's layout in the user defaults.
     void saveLayout();
     // Ends the window's following of the core (before the core stops).
@@ -159,8 +163,6 @@ protected:
 private:
     void build();
     void installMenu();
-    // Once the core runs: the application's main menu and toolbar over the main frame.
-    void installApplicationMenus();
     void refreshProcessPane(VQDocument* document);
     void refreshMessages(VQDocument* document);
     void applyLayout(const CWindowLayout& layout);

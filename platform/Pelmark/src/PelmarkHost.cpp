@@ -3,6 +3,7 @@
 #include "Scripting/ScriptingBus.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -572,7 +573,15 @@ private:
         // for one, which starts a program) stays out of its first drawing.
         int idleSlices = 0;
         mainWindow->showWindow();
+        // The application's menus follow the window's first drawing: on the first pass that finds
+        // nothing to do, or after half a second of a busy loop.
+        const auto shown = std::chrono::steady_clock::now();
+        bool menus = false;
         while (stopSignal.load() == 0 && !quit) {
+            if (!menus && (idleSlices >= 1 || std::chrono::steady_clock::now() - shown > std::chrono::milliseconds(500))) {
+                menus = true;
+                mainWindow->installApplicationMenus();
+            }
             if (!scriptingTried && idleSlices >= 2 && controller.isReady()) {
                 scriptingTried = true;
                 std::string failure;
