@@ -300,7 +300,9 @@ TEST_F(GalleryOnDisplay, ADragHeldBelowTheListAutoscrollsAndDropsUnderThePointer
     g.move(161, 501);
     Pump(0.2);
     Xdotool({"mouseup", "1"});
-    Pump(1.0);
+    // The drop and its selection are reported once the gallery has handled the release: on a loaded
+    // machine that can take a while.
+    PumpUntil([&] { return g.events().size() >= 2; }, 10);
     const std::vector<std::string> events = g.events();
     ASSERT_GE(events.size(), 2u);
     ASSERT_EQ(events[0].rfind("moved {1} to ", 0), 0u) << events[0];
