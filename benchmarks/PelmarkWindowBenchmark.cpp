@@ -516,11 +516,19 @@ void TypingWhileReading(int pages, int keys)
     std::this_thread::sleep_for(std::chrono::seconds(2));
     if (screen.Count() > windows)
         screen.Key(XK_Return);
-    const std::string of = " of " + std::to_string(pages - 1) + " pages";
-    if (!pelmark.WaitFor("Recognized 1" + of, 300, offset)) {
+    // The run names how many pages it reads (the shift-click selects the pages shown down to it).
+    if (!pelmark.WaitFor("Recognized 1 of ", 300, offset)) {
         fprintf(stderr, "the selected pages were not read:\n%s\n", pelmark.Errors().substr(offset).c_str());
         return;
     }
+    const std::string progress = pelmark.Errors();
+    const size_t named = progress.find("Recognized 1 of ", offset) + 16;
+    const int selected = std::atoi(progress.c_str() + named);
+    if (selected < pages / 2) {
+        fprintf(stderr, "only %d pages were selected for the reading\n", selected);
+        return;
+    }
+    const std::string of = " of " + std::to_string(selected) + " pages";
     screen.Wheel(rowX, firstRowY + 200, 60, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     for (int tries = 0; tries < 10 && !screen.Find("[1]"); tries++) {
@@ -529,7 +537,7 @@ void TypingWhileReading(int pages, int keys)
     }
     screen.Click(caretX, caretY);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::string done = "Recognized " + std::to_string(pages - 1) + of;
+    const std::string done = "Recognized " + std::to_string(selected) + of;
     const std::vector<double> reading = TypingLatencies(
         screen, caretX, caretY, keys, [&] { return pelmark.Errors().find(done, offset) == std::string::npos; },
         readingMissed);
