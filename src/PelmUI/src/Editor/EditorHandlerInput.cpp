@@ -47,31 +47,23 @@ bool isOnlyPictureSelected(CRenderSystemX* system)
 // Deletes a non-empty selection as one edit.
 void deleteSelection(CRenderSystemX* system) { system->SelectionSystem()->DeleteSelection(); }
 
-// A key handled this long after it was posted waited in the queue while the application was busy
-// (a person cannot answer a picture faster either).
-constexpr NSTimeInterval HeldKeySeconds = 0.2;
-
 }  // namespace
 
 bool CEditorHandler::isKeyTypedAtMessage()
 {
     if (!HasRenderTree() || IsShowingFullScreenMessage())
         return false;
-    if (messageShown) {
-        messageShown = false;
-        keysGuarded = true;
-        heldKeysUntil = -NSTimeNever;
-    }
-    NSEvent* event = keysGuarded ? NSApp->currentEvent() : nullptr;
+    NSEvent* event = NSApp->currentEvent();
     if (!event || event->type() != NSKeyDown)
         return false;
-    const NSTimeInterval posted = event->timestamp(), now = NSCurrentClock().now();
-    if (posted < heldKeysUntil)
+    // The page's text is not on the screen yet: the key was typed at the message still shown.
+    if (messageShown)
         return true;
-    if (now - posted > HeldKeySeconds) {
-        heldKeysUntil = now;
+    if (!keysGuarded)
+        return false;
+    // Posted before the page's text was first drawn: typed at the message, held in the queue.
+    if (event->timestamp() < textShownAt)
         return true;
-    }
     // A key typed at the page: from here on the keys are the page's.
     keysGuarded = false;
     return false;
@@ -375,8 +367,14 @@ void CEditorHandler::OnPaint()
 
 void CEditorHandler::PaintOn(CGContext* context)
 {
-    if (IsShowingFullScreenMessage() || !pageError.IsEmpty())
+    if (IsShowingFullScreenMessage() || !pageError.IsEmpty()) {
         messageShown = true;
+    } else if (messageShown) {
+        // The page's text replaces the message on the screen from now on.
+        messageShown = false;
+        keysGuarded = true;
+        textShownAt = NSCurrentClock().now();
+    }
     if (!pageError.IsEmpty()) {
         const PObj::CRect client = frame.GetClientRect();
         WEMU::FillSolidRect(context, client, GetSysColor(5));

@@ -256,12 +256,12 @@ private:
     // application is busy and may come after the view has turned to the page's text, which they
     // were not typed into: true for the key being handled when it is one of them.
     bool isKeyTypedAtMessage();
-    // A message was painted, and no key has reached a page since.
+    // A message was painted, and the page's text has not been painted since.
     bool messageShown = false;
-    // From a message to a page, until a key typed at the page: the keys are checked; those posted
-    // before the first held one was handled were held with it.
+    // From a message to a page, until a key typed at the page: keys posted before the page's text
+    // was first painted (at textShownAt) were typed at the message.
     bool keysGuarded = false;
-    double heldKeysUntil = 0;
+    double textShownAt = 0;
     template <typename F>
     void relay(F&& call)
     {
