@@ -503,7 +503,8 @@ void TypingWhileReading(int pages, int keys)
     // Pages 2 to the last selected in the page list (the list scrolled to its end for the last) and read
     // again (the question whether to read them again answered with its default); page 1 opened again
     // and typed into while they are read.
-    const int rowX = x + 60, firstRowY = y + 75, rowHeight = 54;
+    // The page list's rows: 64 pixels high with 10 between, the first 60 pixels below the window's top.
+    const int rowX = x + 60, firstRowY = y + 92, rowHeight = 74;
     screen.Click(rowX, firstRowY + rowHeight);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screen.Wheel(rowX, firstRowY + 200, 60, true);
