@@ -56,9 +56,16 @@ double Since(Clock::time_point begin)
     return std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
+// The benchmark's files, removed at its end; PELM_BENCH_FOLDER names a folder that keeps them (the
+// documents made once), to look at a run of Pelmark on them outside the benchmark.
 std::string Folder()
 {
     static std::string folder;
+    if (folder.empty() && getenv("PELM_BENCH_FOLDER")) {
+        folder = getenv("PELM_BENCH_FOLDER");
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+    }
     if (folder.empty()) {
         std::string pattern = std::filesystem::temp_directory_path().string() + "/pelmark-window-bench-XXXXXX";
         if (::mkdtemp(pattern.data()))
@@ -573,6 +580,7 @@ int main(int argc, char** argv)
         TypingWhileReading(21, 25);
     ScriptingTesting::StopPrivateSessionBus(&bus);
     std::error_code error;
-    std::filesystem::remove_all(Folder(), error);
+    if (!getenv("PELM_BENCH_FOLDER"))
+        std::filesystem::remove_all(Folder(), error);
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <leptonica/allheaders.h>
@@ -62,6 +64,53 @@ Pix* SquarePixels(Pix* pix, bool shared)
     pixDestroy(&pix);
     pixSetResolution(scaled, target, target);
     return scaled;
+}
+
+Pix* ScaledToSize(Pix* pix, int width, int height)
+{
+    // pixScaleToSize's factors and pixScale's choice of method for them.
+    const int w = pixGetWidth(pix), h = pixGetHeight(pix);
+    const float sx = static_cast<float>(width) / static_cast<float>(w), sy = static_cast<float>(height) / static_cast<float>(h);
+    const float larger = std::max(sx, sy), smaller = std::min(sx, sy);
+    // Sharpened area mapping; unsharpened it is quick, and below a megapixel the threads would cost
+    // about what they save.
+    const bool areaMapped = larger < 0.7f && smaller >= 0.02f, sharpened = larger > 0.2f;
+    if (!areaMapped || !sharpened || pixGetDepth(pix) != 32 || pixGetSpp(pix) != 3 || pixGetColormap(pix) != nullptr ||
+        static_cast<int64_t>(w) * h < 1000000 || width <= 0 || height <= 0)
+        return Made(pixScaleToSize(pix, width, height));
+    const l_int32 channels[3] = {COLOR_RED, COLOR_GREEN, COLOR_BLUE};
+    Pix* scaled[3] = {nullptr, nullptr, nullptr};
+    auto scale = [&](int i) {
+        Pix* channel = pixGetRGBComponent(pix, channels[i]);
+        if (!channel)
+            return;
+        Pix* mapped = pixScaleAreaMap(channel, sx, sy);
+        pixDestroy(&channel);
+        if (mapped)
+            scaled[i] = pixUnsharpMasking(mapped, 1, 0.2f);
+        pixDestroy(&mapped);
+    };
+    // Green and blue on threads of their own; a channel no thread could be started for is scaled here.
+    std::vector<std::thread> helpers;
+    try {
+        for (int i = 1; i < 3; i++)
+            helpers.emplace_back(scale, i);
+    } catch (const std::system_error&) {
+    }
+    for (int i = static_cast<int>(helpers.size()) + 1; i < 3; i++)
+        scale(i);
+    scale(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    Pix* result = scaled[0] && scaled[1] && scaled[2] ? pixCreateRGBImage(scaled[0], scaled[1], scaled[2]) : nullptr;
+    for (Pix*& channel : scaled)
+        pixDestroy(&channel);
+    Made(result);
+    pixCopyResolution(result, pix);
+    pixScaleResolution(result, sx, sy);
+    pixCopyText(result, pix);
+    pixCopyInputFormat(result, pix);
+    return result;
 }
 
 PObj::CPtr<Image::IImage> ImageOf(Pix* pix, const Image::IImage* model)

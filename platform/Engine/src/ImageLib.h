@@ -43,6 +43,11 @@ Image::CColorValue MedianColor(Pix* pix, Pix* mask);
 
 // A new platform bitmap (a Core Graphics image over cairo) of the pixels, owned by the caller.
 NSBITMAP* BitmapOf(Pix* pix);
+// The pixels scaled to the size, the same pixels as Leptonica's pixScaleToSize makes (the reference
+// stays the caller's). Where that scaling treats a colour image's channels apart and takes its time
+// (area mapping and sharpening, between 0.2 and 0.7), a large image's three channels are scaled side
+// by side.
+PELM_EXPORT Pix* ScaledToSize(Pix* pix, int width, int height);
 
 // A step of a transformation: point' = (point * scale rotated by quarter turns or flipped) + offset.
 PObj::CPtr<Image::ICoordinatesConverter> MakeOffsetConverter(int dx, int dy);

@@ -192,12 +192,23 @@ NSBITMAP* CPictureServices::RenderImageRegion(const IImage* image, const PObj::C
     EngineImpl::CheckResultSize(width, height);
     EngineImpl::CPixelsPtr pixels = EngineImpl::PixelsOf(image);
     Pix* source = pixels->Get();
-    BOX* box = boxCreate(part.left, part.top, part.Width(), part.Height());
-    Pix* clipped = EngineImpl::Made(pixClipRectangle(source, box, nullptr));
-    boxDestroy(&box);
+    // The whole image is not copied to be clipped.
+    Pix* clipped = nullptr;
+    if (part.left == 0 && part.top == 0 && part.Width() == pixGetWidth(source) && part.Height() == pixGetHeight(source)) {
+        clipped = pixClone(source);
+    } else {
+        BOX* box = boxCreate(part.left, part.top, part.Width(), part.Height());
+        clipped = EngineImpl::Made(pixClipRectangle(source, box, nullptr));
+        boxDestroy(&box);
+    }
     Pix* scaled = clipped;
     if (width != part.Width() || height != part.Height()) {
-        scaled = EngineImpl::Made(pixScaleToSize(clipped, static_cast<l_int32>(width), static_cast<l_int32>(height)));
+        try {
+            scaled = EngineImpl::ScaledToSize(clipped, static_cast<int>(width), static_cast<int>(height));
+        } catch (...) {
+            pixDestroy(&clipped);
+            throw;
+        }
         pixDestroy(&clipped);
     }
     NSBITMAP* bitmap = nullptr;

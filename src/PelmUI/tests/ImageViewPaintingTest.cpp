@@ -145,6 +145,28 @@ TEST_F(ImageViewPainting, WithoutAPictureNothingIsPaintedAndWithoutAnImageTheBac
     EXPECT_EQ("ff0000", Pixel(150, 80));
 }
 
+TEST_F(ImageViewPainting, AViewThatShowsNothingTakesItsPictureOnceItIsShown)
+{
+    Show(300, 200);
+    // A collapsed pane: the view's scroll view has no height and is hidden.
+    scroll->setHidden(true);
+    scroll->setFrameSize(NSMakeSize(300, 0));
+    view->SetImage(PelmUITesting::MarkedImage(1200, 400, 144));
+    EXPECT_EQ(nullptr, view->Picture());
+    RunMs(500);
+    EXPECT_EQ(nullptr, view->Picture());
+    // The pane opens: painted, the view orders its picture, which the manager's next pass brings.
+    scroll->setHidden(false);
+    scroll->setFrameSize(NSMakeSize(300, 200));
+    Draw();
+    RunMs(500);
+    ASSERT_NE(nullptr, view->Picture());
+    EXPECT_EQ(600, view->Picture()->size().width);
+    Draw();
+    EXPECT_EQ("b", Pixel(10, 10));
+    EXPECT_EQ("w", Pixel(160, 10));
+}
+
 TEST_F(ImageViewPainting, AnErrorTextIsPaintedOnItsBackgroundUntilANewImage)
 {
     Show(200, 100);
