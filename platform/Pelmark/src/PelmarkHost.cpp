@@ -568,9 +568,10 @@ private:
         CPelmarkScripting scripting(controller);
         scripting.scanThrough(documentDelegate.get(), ui.get());
         bool scriptingTried = false;
-        // Scripts reach the program once the loop has twice found nothing to do for a slice: the
-        // window has drawn the document by then, and the session bus's connection (or a failed search
-        // for one, which starts a program) stays out of its first drawing.
+        // Scripts reach the program once the loop has twice found nothing to do for a slice, or after
+        // two seconds of a loop that is never idle: the window has drawn the document by then, and
+        // the session bus's connection (or a failed search for one, which starts a program) stays out
+        // of its first drawing.
         int idleSlices = 0;
         mainWindow->showWindow();
         // The application's menus follow the window's first drawing: on the first pass that finds
@@ -582,7 +583,8 @@ private:
                 menus = true;
                 mainWindow->installApplicationMenus();
             }
-            if (!scriptingTried && idleSlices >= 2 && controller.isReady()) {
+            if (!scriptingTried && (idleSlices >= 2 || std::chrono::steady_clock::now() - shown > std::chrono::seconds(2)) &&
+                controller.isReady()) {
                 scriptingTried = true;
                 std::string failure;
                 if (!scripting.start(&failure))
