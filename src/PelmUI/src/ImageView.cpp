@@ -860,9 +860,9 @@ bool CImageView::IsNeedToLoadPicture() const
 {
     if (!IsWindowVisible() && reloadOrderedOnPaint)
         return false;
-    // A view of a window that shows none of it (a collapsed pane) takes its picture when it is
-    // painted: a page's full-size picture is not made for nobody.
-    if (GetNSView() && GetNSView()->window() && !IsWindowVisible())
+    // A view of a window that shows none of it (a collapsed pane) or paints nothing (disabled) takes
+    // its picture when it is painted: a page's picture is not made for nobody.
+    if (GetNSView() && GetNSView()->window() && (!IsWindowVisible() || !IsWindowEnabled()))
         return false;
     return !picture || isNeedReload();
 }

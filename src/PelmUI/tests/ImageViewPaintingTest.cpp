@@ -145,26 +145,40 @@ TEST_F(ImageViewPainting, WithoutAPictureNothingIsPaintedAndWithoutAnImageTheBac
     EXPECT_EQ("ff0000", Pixel(150, 80));
 }
 
-TEST_F(ImageViewPainting, AViewThatShowsNothingTakesItsPictureOnceItIsShown)
+TEST_F(ImageViewPainting, AViewThatShowsOrPaintsNothingTakesItsPictureOnceItIsPainted)
 {
-    Show(300, 200);
-    // A collapsed pane: the view's scroll view has no height and is hidden.
-    scroll->setHidden(true);
-    scroll->setFrameSize(NSMakeSize(300, 0));
-    view->SetImage(PelmUITesting::MarkedImage(1200, 400, 144));
-    EXPECT_EQ(nullptr, view->Picture());
-    RunMs(500);
-    EXPECT_EQ(nullptr, view->Picture());
-    // The pane opens: painted, the view orders its picture, which the manager's next pass brings.
-    scroll->setHidden(false);
-    scroll->setFrameSize(NSMakeSize(300, 200));
-    Draw();
-    RunMs(500);
-    ASSERT_NE(nullptr, view->Picture());
-    EXPECT_EQ(600, view->Picture()->size().width);
-    Draw();
-    EXPECT_EQ("b", Pixel(10, 10));
-    EXPECT_EQ("w", Pixel(160, 10));
+    // A collapsed pane (the view's scroll view hidden, without height), and a disabled view (it paints
+    // nothing): no picture is made for them; shown, or enabled, and painted, the view orders its
+    // picture and the manager's next pass brings it.
+    for (const bool collapsed : {true, false}) {
+        SCOPED_TRACE(collapsed ? "collapsed" : "disabled");
+        Show(300, 200);
+        if (collapsed) {
+            scroll->setHidden(true);
+            scroll->setFrameSize(NSMakeSize(300, 0));
+        } else {
+            view->EnableWindow(false);
+        }
+        view->SetImage(PelmUITesting::MarkedImage(1200, 400, 144));
+        EXPECT_EQ(nullptr, view->Picture());
+        RunMs(500);
+        EXPECT_EQ(nullptr, view->Picture());
+        if (collapsed) {
+            scroll->setHidden(false);
+            scroll->setFrameSize(NSMakeSize(300, 200));
+        } else {
+            view->EnableWindow(true);
+        }
+        Draw();
+        RunMs(500);
+        ASSERT_NE(nullptr, view->Picture());
+        EXPECT_EQ(600, view->Picture()->size().width);
+        Draw();
+        EXPECT_EQ("b", Pixel(10, 10));
+        EXPECT_EQ("w", Pixel(160, 10));
+        view.reset();
+        RunMs(200);
+    }
 }
 
 TEST_F(ImageViewPainting, AnErrorTextIsPaintedOnItsBackgroundUntilANewImage)

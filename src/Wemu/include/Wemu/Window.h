@@ -275,6 +275,8 @@ public:
     bool IsActive() const;
     bool IsResizing() const;
     bool IsWindowVisible() const;
+    // Whether the window takes input and paints (EnableWindow).
+    bool IsWindowEnabled() const;
     int Lock() { return ++lockCount; }
     void UnLock();
     bool CanRedraw() const { return lockCount == 0; }

@@ -224,6 +224,11 @@ bool CWindow::IsWindowVisible() const
     return view && !NSIsEmptyRect(view->visibleRect()) && !view->isHidden();
 }
 
+bool CWindow::IsWindowEnabled() const
+{
+    return view && view->isEnable();
+}
+
 void CWindow::UnLock()
 {
     if (--lockCount < 0)
