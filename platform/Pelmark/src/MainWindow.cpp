@@ -267,6 +267,11 @@ void CPageListController::listViewSelectionDidChange(CVQListView* listView, bool
     if (!complete || !document)
         return;
     NSIndexSet* selected = listView->selectedIndexes();
+    // The list selects the pages it has just moved: they are the document's selection already, and
+    // the page shown stays the one shown.
+    const NSRef<NSIndexSet> moved = std::move(movedTo);
+    if (moved && selected && selected->isEqualToIndexSet(moved.get()))
+        return;
     document->selectPagesAtIndexes(selected);
     // One page chosen: it opens in the page views.
     if (selected && selected->count() == 1 && static_cast<NSInteger>(selected->firstIndex()) != document->highlightedPageIndex()) {
@@ -285,9 +290,23 @@ void CPageListController::listViewRemoveItemsAtIndexes(CVQListView*, NSIndexSet*
 
 void CPageListController::listViewDidMoveItemsAtIndexes(CVQListView*, NSIndexSet* indexes, NSUInteger toIndex)
 {
-    if (VQDocument* document = GetVQDocument())
-        document->movePagesAtIndexes(indexes, static_cast<NSInteger>(toIndex));
+    // Should the move fail, the next refresh gives every row again.
     shownRows.clear();
+    movedTo = nullptr;
+    VQDocument* document = GetVQDocument();
+    CPacketWrapper* pages = PageListOfFrame();
+    if (!document || !pages)
+        return;
+    CBatchPagesArray moved;
+    pages->ToBatchPages(indexes, moved);
+    document->movePagesAtIndexes(indexes, static_cast<NSInteger>(toIndex));
+    // The moved pages stay selected at their new places; the page shown stays shown where it went.
+    // The list gives every row again and selects the moved ones when told of the move: the refresh
+    // after it finds the rows as they are and leaves the selection alone.
+    movedTo = pages->ToViewPageIndexes(moved);
+    document->selectPagesAtIndexes(movedTo.get());
+    shownRows = rowKeys();
+    shownHighlight = document->highlightedPageIndex();
 }
 
 NSRef<NSArray> CPageListController::draggedTypesForListView(CVQListView*)

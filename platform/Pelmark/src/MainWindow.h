@@ -86,6 +86,8 @@ private:
     std::unique_ptr<CThumbnailCache> thumbnails;
     std::vector<std::string> shownRows;
     NSInteger shownHighlight = -1;
+    // Where the pages of the last move went, until the list's selection next changes.
+    NSRef<NSIndexSet> movedTo;
 };
 
 // The file URLs a drag carries (local files only), or null.

@@ -1,6 +1,7 @@
 // The window's page list over the real main frame and document, headless: while pages are read
 // each row shows its page's state (in work, read with its characters, read without text, failed)
-// from the refresh after the change on, drawn in the window, and the page shown stays selected.
+// from the refresh after the change on, drawn in the window, and the page shown stays selected;
+// pages dragged to another place keep their selection there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/NSApplication.h"
 #include "Cocoa/NSKitSupport.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSWindow.h"
@@ -101,8 +103,12 @@ protected:
             auto* now = dynamic_cast<CVQTitledListViewItem*>(fresh.get());
             if (now->subtitle() != row->subtitle() || now->title() != row->title())
                 stale[index]++;
-            // The window shows the row as it is: its picture drawn alone is the one in the window.
+            // The window shows the row as it is: its picture drawn alone is the one in the window
+            // (the part of the row inside the window).
             const NSRect place = row->convertRectToView(row->bounds(), nullptr);
+            const NSRect inside = CGRectIntersection(place, window->contentView()->frame());
+            if (CGRectIsEmpty(inside))
+                continue;
             NSRef<CVQTitledListViewItem> alone = NSMake<CVQTitledListViewItem>(row->bounds());
             alone->setTitle(row->title());
             alone->setSubtitle(row->subtitle());
@@ -112,7 +118,7 @@ protected:
             NSRef<NSWindow> probe = NSMake<NSWindow>(row->bounds(), NSTitledWindowMask, NSBackingStoreBuffered, false);
             probe->setContentView(alone.get());
             probe->display();
-            if (Pixels(window.get(), place) != Pixels(probe.get(), alone->bounds()))
+            if (Pixels(window.get(), inside) != Pixels(probe.get(), CGRectOffset(inside, -place.origin.x, -place.origin.y)))
                 undrawn[index]++;
         }
     }
@@ -130,6 +136,42 @@ protected:
         while (session->document->IsScenarioExecute() && NSDate::date()->timeIntervalSinceDate(limit.get()) < 0);
         // A few refreshes after the end.
         NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.5).get());
+    }
+
+    // A mouse event at the point of the list (list coordinates).
+    void Mouse(NSEventType type, NSPoint inList, NSUInteger flags = 0)
+    {
+        CVQListView* list = pages->listView();
+        NSApp->sendEvent(NSEvent::mouseEventWithType(type, list->convertPointToView(inList, nullptr), flags, -1,
+                                                     window->windowNumber(), nullptr, 0, 1, 1));
+    }
+    NSPoint Middle(NSUInteger row) const
+    {
+        const NSRect r = pages->listView()->rectForItemAtIndex(row);
+        return NSMakePoint(CGRectGetMidX(r), CGRectGetMidY(r));
+    }
+    void Click(NSUInteger row, NSUInteger flags = 0)
+    {
+        Mouse(NSLeftMouseDown, Middle(row), flags);
+        Mouse(NSLeftMouseUp, Middle(row), flags);
+        RunUntilIdle();
+    }
+    // The row pressed, dragged in steps to the height and let go there.
+    void Drag(NSUInteger row, double dropY)
+    {
+        NSPoint p = Middle(row);
+        const double step = (dropY - p.y) / 10;
+        Mouse(NSLeftMouseDown, p);
+        for (int i = 0; i < 10; i++) {
+            p.y += step;
+            p.x += 1;
+            Mouse(NSLeftMouseDragged, p);
+            NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.02).get());
+        }
+        ASSERT_TRUE(pages->listView()->isDragging());
+        Mouse(NSLeftMouseUp, p);
+        RunUntilIdle();
+        ASSERT_FALSE(pages->listView()->isDragging());
     }
 
     NSAutoreleasePool pool;
@@ -235,6 +277,88 @@ TEST_F(PageList, RowsAfterADeletedPageShowWhole)
         EXPECT_EQ(1.0, NSViewAlphaValue(row.get())) << "row " << row->index();
     for (NSUInteger row = 0; row < 2; row++)
         EXPECT_EQ(0, undrawn[row]) << "row " << row;
+}
+
+// Pages dragged to another place in the list stay selected at their new places, in the list and in
+// the document, and the page shown stays the one shown wherever it went: a selection of two with
+// the page shown among them, a single page dragged from outside the selection, and a selected one.
+TEST_F(PageList, MovedPagesStaySelectedAndThePageShownStaysShown)
+{
+    NSRef<NSMutableArray> files = NSMutableArray::array();
+    for (int i = 0; i < 6; i++)
+        files->addObject(PageFile("p" + std::to_string(i) + ".png", "text 100 100 900 300\n> Page\n").get());
+    VQDocument* document = GetVQDocument();
+    document->importFiles(files.get(), nullptr);
+    RunUntilIdle();
+    CPacketWrapper* list = session->frame.GetBatchView();
+    ASSERT_EQ(6, list->GetPagesCount());
+    std::vector<IBatchPage*> original;
+    for (int i = 0; i < 6; i++)
+        original.push_back(list->GetPageBySortIndex(i));
+    // The original places of the pages in list order, and of a set of places.
+    const auto order = [&] {
+        std::vector<int> places;
+        for (int i = 0; i < list->GetPagesCount(); i++)
+            places.push_back(static_cast<int>(std::find(original.begin(), original.end(), list->GetPageBySortIndex(i)) - original.begin()));
+        return places;
+    };
+    const auto indexes = [](const NSIndexSet* set) {
+        std::vector<NSUInteger> all;
+        for (NSUInteger i : set->allIndexes())
+            all.push_back(i);
+        return all;
+    };
+    // The second page shown, the third selected with it.
+    Click(1);
+    ASSERT_EQ(1, document->highlightedPageIndex());
+    Click(2, NSShiftKeyMask);
+    ASSERT_EQ((std::vector<NSUInteger>{1, 2}), indexes(pages->listView()->selectedIndexes()));
+    CPageDelegate* shown = document->highlightedPage();
+    ASSERT_NE(nullptr, shown);
+
+    const double step = 74;  // a row and the gap below it
+    struct Case {
+        NSUInteger grab;
+        double dropY;  // where the row is let go, in list coordinates
+        std::vector<int> order;
+        std::vector<NSUInteger> selected;
+        NSInteger highlighted;
+    };
+    const Case cases[] = {
+        // The two selected pages to the end, the page shown among them.
+        {1, 4 * step + 45, {0, 3, 4, 5, 1, 2}, {4, 5}, 4},
+        // A page outside the selection to the front: it alone is selected, the page shown stays.
+        {1, 20, {3, 0, 4, 5, 1, 2}, {0}, 4},
+        // The selected page to the end: the page shown comes a place nearer the front.
+        {0, 5 * step + 20, {0, 4, 5, 1, 2, 3}, {5}, 3},
+    };
+    for (const Case& c : cases) {
+        const IBatchPage* grabbed = list->GetPageBySortIndex(static_cast<int>(c.grab));
+        Drag(c.grab, c.dropY);
+        ASSERT_EQ(c.order, order()) << "row " << c.grab;
+        EXPECT_EQ(c.selected, indexes(pages->listView()->selectedIndexes())) << "row " << c.grab;
+        EXPECT_EQ(c.selected, indexes(document->selectedPageIndexes())) << "row " << c.grab;
+        CBatchPagesArray chosen;
+        list->GetSelection(chosen);
+        std::vector<NSUInteger> chosenPlaces;
+        for (int i = 0; i < chosen.Size(); i++)
+            chosenPlaces.push_back(static_cast<NSUInteger>(list->GetSortIndexByPage(chosen[i].Ptr())));
+        std::sort(chosenPlaces.begin(), chosenPlaces.end());
+        EXPECT_EQ(c.selected, chosenPlaces) << "row " << c.grab;
+        EXPECT_EQ(grabbed, list->GetPageBySortIndex(static_cast<int>(c.selected.front())));
+        EXPECT_EQ(shown, document->highlightedPage()) << "row " << c.grab;
+        EXPECT_EQ(c.highlighted, document->highlightedPageIndex()) << "row " << c.grab;
+        // Every row shows its page, marked as selected or not as the list has it, and drawn so.
+        stale.clear();
+        undrawn.clear();
+        look();
+        ASSERT_FALSE(pages->listView()->visibleItems().empty());
+        for (const NSRef<CVQListViewItem>& row : pages->listView()->visibleItems()) {
+            EXPECT_EQ(0, stale[row->index()]) << "row " << row->index();
+            EXPECT_EQ(0, undrawn[row->index()]) << "row " << row->index();
+            EXPECT_EQ(pages->listView()->selectedIndexes()->containsIndex(row->index()), row->selected()) << "row " << row->index();
+        }
+    }
 }
 
 }  // namespace
