@@ -249,6 +249,7 @@ private:
     std::vector<ToolTipRect> toolTipRectList;
     void clearDirty(NSRect drawn);
     void tellDisplayNeeded() const;
+    void markPlaceInSuperview();
     void displayIfNeededIn(NSRect rect, bool limited);
 
     NSRect frameRect = NSZeroRect;
