@@ -100,7 +100,8 @@ class COCOA_API NSWindow : public NSResponder {
     NSRef<NSEvent> nextEventMatchingMask(NSEventMask mask, const NSDate* expiration, const NSString* mode,
                                          bool dequeue);
 
-    // Draws the whole content view, or what is marked as needing display.
+    // Draws the whole content view, or what is marked as needing display. A backing store whose
+    // context has failed is made again first, and all of the content is drawn into it.
     void display();
     void displayIfNeeded();
     void flushWindow() {}
