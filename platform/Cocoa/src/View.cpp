@@ -526,6 +526,14 @@ void NSView::displayIfNeededIn(NSRect rect, bool limited)
         const NSRect area = NSIntersectionRect(dirty, rect);
         if (!NSIsEmptyRect(area))
             displayRect(area);
+        // Marks beyond what shows (a document view past its clip view) would have every later pass
+        // draw the part that shows again: they go once that part is drawn. Whatever brings them into
+        // view (a scroll, a move, a resize) marks them then.
+        if (needsDisplay()) {
+            const NSRect shown = NSIntersectionRect(dirty, visibleRect());
+            if (NSIsEmptyRect(shown) || CGRectContainsRect(rect, shown))
+                dirty = NSZeroRect;
+        }
     }
     const std::vector<NSRef<NSView>> list = children;
     for (const NSRef<NSView>& child : list)

@@ -350,6 +350,24 @@ TEST_F(AppKit, AViewWhoseFrameChangesHasItsOldAndNewPlacesDrawn)
     loose->addSubview(child);
     child->setFrame(NSMakeRect(20, 20, 10, 10));
     EXPECT_FALSE(loose->needsDisplay());
+
+    // A row of a scrolled list moving past the clip view: what shows is drawn once, and the marks
+    // beyond it do not have every later pass draw it again.
+    NSRef<NSScrollView> scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 100, 100));
+    window->setContentView(scroll);
+    NSRef<PaintedView> list = NSMake<PaintedView>(NSMakeRect(0, 0, 100, 400), white, white, true);
+    scroll->setDocumentView(list);
+    NSRef<PaintedView> moving = NSMake<PaintedView>(NSMakeRect(0, 80, 100, 40), blue, blue, true);
+    list->addSubview(moving);
+    window->display();
+    list->drawn.clear();
+    moving->setFrameOrigin(NSMakePoint(0, 300));
+    window->displayIfNeeded();
+    ASSERT_EQ(list->drawn.size(), 1u);
+    EXPECT_TRUE(NSEqualRects(list->drawn[0], NSMakeRect(0, 80, 100, 20)));
+    EXPECT_FALSE(list->needsDisplay());
+    window->displayIfNeeded();
+    EXPECT_EQ(list->drawn.size(), 1u);
 }
 
 // A view taken out of its superview leaves its place to be drawn again; one put in (above or below
