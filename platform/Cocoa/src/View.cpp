@@ -128,10 +128,14 @@ void NSView::setFrame(NSRect frame)
     frameRect = frame;
     if (resizesSubviews && !CGSizeEqualToSize(old.size, frame.size))
         resizeSubviewsWithOldSize(old.size);
-    if (ownerWindow && !CGRectEqualToRect(old, frame))
+    if (ownerWindow && !CGRectEqualToRect(old, frame)) {
+        // The place the view leaves and the one it takes are drawn at the next pass.
+        if (parent && !hidden)
+            parent->setNeedsDisplayInRect(NSUnionRect(old, frame));
         if (NSDisplayBackend* display = NSCurrentDisplay())
             for (const NSRef<NSView>& child : std::vector<NSRef<NSView>>(children))
                 TellControls(child.get(), display);
+    }
     postFrameChange();
 }
 
@@ -296,6 +300,7 @@ void NSView::addSubview(NSView* view, NSWindowOrderingMode place, NSView* otherV
     view->parent = this;
     view->setNextResponder(this);
     view->setWindowRecursively(ownerWindow);
+    view->markPlaceInSuperview();
     view->viewDidMoveToSuperview();
     didAddSubview(view);
 }
@@ -308,11 +313,19 @@ void NSView::removeFromSuperview()
     NSRef<NSView> hold = NSRef<NSView>::retain(this);
     from->willRemoveSubview(this);
     viewWillMoveToSuperview(nullptr);
+    markPlaceInSuperview();
     setWindowRecursively(nullptr);
     std::erase_if(from->children, [this](const NSRef<NSView>& c) { return c == this; });
     parent = nullptr;
     setNextResponder(nullptr);
     viewDidMoveToSuperview();
+}
+
+// A view put in or taken out: what the superview shows at its place changes.
+void NSView::markPlaceInSuperview()
+{
+    if (parent && ownerWindow && !hidden)
+        parent->setNeedsDisplayInRect(frameRect);
 }
 
 bool NSView::isDescendantOf(const NSView* view) const
@@ -439,7 +452,10 @@ void NSView::display()
 
 void NSView::displayRect(NSRect rect)
 {
-    if (!ownerWindow || !ownerWindow->backingContext() || isHiddenOrHasHiddenAncestor())
+    if (!ownerWindow || isHiddenOrHasHiddenAncestor())
+        return;
+    ownerWindow->renewFailedBackingStore(false);
+    if (!ownerWindow->backingContext())
         return;
     // Drawing starts at the nearest opaque view, so that what shows through is drawn first.
     const NSView* start = this;
@@ -473,6 +489,12 @@ void NSView::displayRect(NSRect rect)
         const NSWindow* value;
         ~Restore() { slot = value; }
     } restore{drawing, outer};
+    // The backing store is not renewed while this draw uses it.
+    struct StoreInUse {
+        NSRef<NSWindow> window;
+        explicit StoreInUse(NSWindow* window) : window(NSRef<NSWindow>::retain(window)) { window->beginDrawing(); }
+        ~StoreInUse() { window->endDrawing(); }
+    } use(ownerWindow);
     CGContextRef port = ownerWindow->backingContext();
     GStateScope state(port);
     CGContextConcatCTM(port, start->transformToBase());
@@ -504,6 +526,14 @@ void NSView::displayIfNeededIn(NSRect rect, bool limited)
         const NSRect area = NSIntersectionRect(dirty, rect);
         if (!NSIsEmptyRect(area))
             displayRect(area);
+        // Marks beyond what shows (a document view past its clip view) would have every later pass
+        // draw the part that shows again: they go once that part is drawn. Whatever brings them into
+        // view (a scroll, a move, a resize) marks them then.
+        if (needsDisplay()) {
+            const NSRect shown = NSIntersectionRect(dirty, visibleRect());
+            if (NSIsEmptyRect(shown) || CGRectContainsRect(rect, shown))
+                dirty = NSZeroRect;
+        }
     }
     const std::vector<NSRef<NSView>> list = children;
     for (const NSRef<NSView>& child : list)
@@ -531,8 +561,12 @@ void NSView::displayRectIgnoringOpacity(NSRect rect, NSGraphicsContext* context)
 
 bool NSView::lockFocusIfCanDraw()
 {
-    if (!ownerWindow || !ownerWindow->backingContext() || isHiddenOrHasHiddenAncestor())
+    if (!ownerWindow || isHiddenOrHasHiddenAncestor())
         return false;
+    ownerWindow->renewFailedBackingStore(false);
+    if (!ownerWindow->backingContext())
+        return false;
+    ownerWindow->beginDrawing();
     CGContextRef port = ownerWindow->backingContext();
     NSGraphicsContext::saveGraphicsState();
     CGContextSaveGState(port);
@@ -556,6 +590,8 @@ void NSView::unlockFocus()
     --focusDepth;
     CGContextRestoreGState(NSGraphicsContext::currentContext()->graphicsPort());
     NSGraphicsContext::restoreGraphicsState();
+    if (ownerWindow)
+        ownerWindow->endDrawing();
 }
 
 // --- scrolling ---

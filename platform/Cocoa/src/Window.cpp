@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSDisplay.h"
@@ -145,6 +146,34 @@ void NSWindow::makeBackingStore()
     tellDisplay(static_cast<int>(NSDisplayWindowChange::BackingStore));
 }
 
+void NSWindow::renewFailedBackingStore(bool drawsAtOnce)
+{
+    if (!CGContextHasFailed(backingContext()))
+        return;
+    if (drawsUsingStore > 0) {
+        renewAfterDrawing = true;
+        return;
+    }
+    makeBackingStore();
+    if (!content)
+        return;
+    // The draw that follows takes the marks: telling the display would only bring another pass.
+    if (drawsAtOnce)
+        content->dirty = content->bounds();
+    else
+        content->setNeedsDisplay(true);
+}
+
+void NSWindow::endDrawing()
+{
+    if (drawsUsingStore == 0) {
+        POBJ_INTERNAL_ERROR();  // more ends than begins
+        return;
+    }
+    if (--drawsUsingStore == 0 && std::exchange(renewAfterDrawing, false))
+        renewFailedBackingStore(false);
+}
+
 void NSWindow::setFrame(NSRect frame, bool display)
 {
     const bool resized = !CGSizeEqualToSize(frame.size, frameRect.size);
@@ -185,6 +214,9 @@ void NSWindow::setContentView(NSView* view)
     content->setFrame(NSMakeRect(0, 0, frameRect.size.width, frameRect.size.height));
     content->setNextResponder(this);
     content->setWindowRecursively(this);
+    // What the window showed was the previous content's.
+    if (!content->isHidden())
+        content->setNeedsDisplay(true);
 }
 
 bool NSWindow::makeFirstResponder(NSResponder* responder)
@@ -304,12 +336,14 @@ NSRef<NSEvent> NSWindow::nextEventMatchingMask(NSEventMask mask, const NSDate* e
 
 void NSWindow::display()
 {
+    renewFailedBackingStore(true);
     if (content)
         content->displayRect(content->bounds());
 }
 
 void NSWindow::displayIfNeeded()
 {
+    renewFailedBackingStore(true);
     if (content)
         content->displayIfNeeded();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,7 @@ TEST_F(AppKit, DrawsOnlyWhatIsMarkedAndOnlyOnce)
     NSRef<NSWindow> window = MakeWindow(100, 100);
     NSRef<PaintedView> view = NSMake<PaintedView>(NSMakeRect(0, 0, 100, 100), white, white, true);
     window->setContentView(view);
+    window->displayIfNeeded();  // a new content view is drawn whole first
     view->drawn.clear();
 
     view->setNeedsDisplayInRect(NSMakeRect(10, 10, 10, 10));
@@ -310,6 +312,180 @@ TEST_F(AppKit, TheGapsOfADocumentThatIsNotOpaqueShowTheClipViewAfterAScroll)
     window->displayIfNeeded();
     for (auto [row, shown] : {std::pair{5, "100"}, std::pair{25, "111"}, std::pair{45, "100"}, std::pair{65, "111"}})
         EXPECT_EQ(PixelAt(pixels, 50, row), shown) << "row " << row;
+}
+
+// A view that moves or changes size (as the rows of a list do in each step of an animation) has the
+// place it left and the one it took drawn at the next pass, once however often it moved. A view
+// that stays, a hidden one or one outside a window marks nothing.
+TEST_F(AppKit, AViewWhoseFrameChangesHasItsOldAndNewPlacesDrawn)
+{
+    NSRef<NSWindow> window = MakeWindow(100, 100);
+    NSRef<PaintedView> root = NSMake<PaintedView>(NSMakeRect(0, 0, 100, 100), white, white, false);
+    window->setContentView(root);
+    NSRef<PaintedView> row = NSMake<PaintedView>(NSMakeRect(10, 10, 20, 20), blue, blue, false);
+    root->addSubview(row);
+    window->display();
+    CGContextRef pixels = window->backingContext();
+    EXPECT_EQ(PixelAt(pixels, 15, 85), "001");  // rows count from the top
+    root->drawn.clear();
+
+    row->setFrame(row->frame());
+    EXPECT_FALSE(root->needsDisplay());
+    for (CGFloat x : {20, 40, 60})
+        row->setFrameOrigin(NSMakePoint(x, 60));
+    row->setFrameSize(NSMakeSize(30, 30));
+    window->displayIfNeeded();
+    ASSERT_EQ(root->drawn.size(), 1u);
+    EXPECT_TRUE(NSEqualRects(root->drawn[0], NSMakeRect(10, 10, 80, 80)));  // every place it passed
+    EXPECT_EQ(PixelAt(pixels, 15, 85), "111");  // the old place shows the superview again
+    EXPECT_EQ(PixelAt(pixels, 85, 15), "001");  // the new one shows the view
+
+    row->setHidden(true);
+    window->displayIfNeeded();
+    row->setFrameOrigin(NSMakePoint(0, 0));
+    EXPECT_FALSE(root->needsDisplay());
+
+    NSRef<PaintedView> loose = NSMake<PaintedView>(NSMakeRect(0, 0, 50, 50), white, white, false);
+    NSRef<PaintedView> child = NSMake<PaintedView>(NSMakeRect(0, 0, 10, 10), blue, blue, false);
+    loose->addSubview(child);
+    child->setFrame(NSMakeRect(20, 20, 10, 10));
+    EXPECT_FALSE(loose->needsDisplay());
+
+    // A row of a scrolled list moving past the clip view: what shows is drawn once, and the marks
+    // beyond it do not have every later pass draw it again.
+    NSRef<NSScrollView> scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 100, 100));
+    window->setContentView(scroll);
+    NSRef<PaintedView> list = NSMake<PaintedView>(NSMakeRect(0, 0, 100, 400), white, white, true);
+    scroll->setDocumentView(list);
+    NSRef<PaintedView> moving = NSMake<PaintedView>(NSMakeRect(0, 80, 100, 40), blue, blue, true);
+    list->addSubview(moving);
+    window->display();
+    list->drawn.clear();
+    moving->setFrameOrigin(NSMakePoint(0, 300));
+    window->displayIfNeeded();
+    ASSERT_EQ(list->drawn.size(), 1u);
+    EXPECT_TRUE(NSEqualRects(list->drawn[0], NSMakeRect(0, 80, 100, 20)));
+    EXPECT_FALSE(list->needsDisplay());
+    window->displayIfNeeded();
+    EXPECT_EQ(list->drawn.size(), 1u);
+}
+
+// A view taken out of its superview leaves its place to be drawn again; one put in (above or below
+// another, into another superview, or as the window's content) is drawn at its place. Hidden views
+// mark nothing.
+TEST_F(AppKit, AddingAndRemovingViewsHasTheirPlacesDrawn)
+{
+    NSRef<NSWindow> window = MakeWindow(100, 100);
+    NSRef<PaintedView> root = NSMake<PaintedView>(NSMakeRect(0, 0, 100, 100), white, white, false);
+    window->setContentView(root);
+    NSRef<PaintedView> view = NSMake<PaintedView>(NSMakeRect(10, 10, 30, 30), blue, blue, false);
+    root->addSubview(view);
+    window->display();
+    CGContextRef pixels = window->backingContext();
+
+    view->removeFromSuperview();
+    window->displayIfNeeded();
+    EXPECT_EQ(PixelAt(pixels, 15, 85), "111");
+
+    NSRef<PaintedView> cover = NSMake<PaintedView>(NSMakeRect(20, 20, 30, 30), red, red, false);
+    root->addSubview(cover);
+    root->addSubview(view, NSWindowBelow, cover);
+    window->displayIfNeeded();
+    EXPECT_EQ(PixelAt(pixels, 15, 85), "001");
+    EXPECT_EQ(PixelAt(pixels, 25, 75), "100");  // the cover stays above
+
+    NSRef<PaintedView> box = NSMake<PaintedView>(NSMakeRect(50, 50, 40, 40), green, green, false);
+    root->addSubview(box);
+    window->displayIfNeeded();
+    box->addSubview(view);  // at 60…90 in the window
+    window->displayIfNeeded();
+    EXPECT_EQ(PixelAt(pixels, 15, 85), "111");
+    EXPECT_EQ(PixelAt(pixels, 75, 25), "001");
+
+    NSRef<PaintedView> ghost = NSMake<PaintedView>(NSMakeRect(0, 0, 10, 10), red, red, false);
+    ghost->setHidden(true);
+    root->addSubview(ghost);
+    EXPECT_FALSE(root->needsDisplay());
+    ghost->removeFromSuperview();
+    EXPECT_FALSE(root->needsDisplay());
+
+    NSRef<PaintedView> other = NSMake<PaintedView>(NSMakeRect(0, 0, 100, 100), green, green, false);
+    window->setContentView(other);
+    window->displayIfNeeded();
+    EXPECT_EQ(PixelAt(pixels, 50, 50), "010");
+}
+
+// Draws like a painted view; when asked, it puts the window's context into an error as it draws and
+// has the window draw again from inside its drawing.
+class FailingView : public PaintedView {
+public:
+    using PaintedView::PaintedView;
+    void drawRect(NSRect dirty) override
+    {
+        PaintedView::drawRect(dirty);
+        if (!failing)
+            return;
+        failing = false;
+        CGContextRef port = window()->backingContext();
+        CGContextScaleCTM(port, 0, 0);
+        window()->display();
+        storeKeptWhileDrawing = window()->backingContext() == port && CGContextHasFailed(port);
+    }
+    bool failing = false;
+    bool storeKeptWhileDrawing = false;
+};
+
+// A backing store whose context went into an error (drawing into it does nothing from then on) is
+// made again before the window draws, and the whole window is drawn into the new one; never while a
+// draw is using it: then the next pass does it.
+TEST_F(AppKit, AWindowWhoseBackingStoreFailedDrawsIntoAFreshOne)
+{
+    NSRef<NSWindow> window = MakeWindow(100, 80);
+    NSRef<FailingView> root = NSMake<FailingView>(NSMakeRect(0, 0, 100, 80), white, white, false);
+    window->setContentView(root);
+    window->display();
+
+    struct Road {
+        const char* name;
+        std::function<void()> draw;
+        Color fill;
+        const char* shown;
+    } roads[] = {
+        {"window display", [&] { window->display(); }, blue, "001"},
+        {"window displayIfNeeded", [&] { root->setNeedsDisplayInRect(NSMakeRect(0, 0, 10, 10)); window->displayIfNeeded(); }, red, "100"},
+        {"view display", [&] { root->display(); }, green, "010"},
+    };
+    for (const Road& road : roads) {
+        CGContextScaleCTM(window->backingContext(), 0, 0);  // a singular transform, as a zoom to nothing
+        ASSERT_TRUE(CGContextHasFailed(window->backingContext()));
+        root->fill = road.fill;
+        road.draw();
+        CGContextRef pixels = window->backingContext();
+        EXPECT_FALSE(CGContextHasFailed(pixels)) << road.name;
+        EXPECT_EQ(CGBitmapContextGetWidth(pixels), 100u) << road.name;
+        EXPECT_EQ(PixelAt(pixels, 50, 40), road.shown) << road.name;  // the whole window, not just the mark
+        EXPECT_FALSE(root->needsDisplay()) << road.name;
+    }
+
+    // Failing inside a draw: the store stays until the draw ends.
+    root->fill = white;
+    root->failing = true;
+    window->display();
+    EXPECT_TRUE(root->storeKeptWhileDrawing);
+    EXPECT_FALSE(CGContextHasFailed(window->backingContext()));
+    EXPECT_TRUE(root->needsDisplay());
+    window->displayIfNeeded();
+    EXPECT_EQ(PixelAt(window->backingContext(), 50, 40), "111");
+
+    // Or while a view has the focus.
+    ASSERT_TRUE(root->lockFocusIfCanDraw());
+    CGContextRef focused = window->backingContext();
+    CGContextScaleCTM(focused, 0, 0);
+    window->display();
+    EXPECT_EQ(window->backingContext(), focused);
+    root->unlockFocus();
+    EXPECT_FALSE(CGContextHasFailed(window->backingContext()));
+    EXPECT_TRUE(root->needsDisplay());
 }
 
 TEST_F(AppKit, ScrollViewsSizeTheirContentAndKeepTheClipInsideTheDocument)

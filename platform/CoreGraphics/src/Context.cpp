@@ -901,6 +901,11 @@ cairo_t* CGContextGetCairo(CGContextRef c)
     return c->cr;
 }
 
+bool CGContextHasFailed(CGContextRef c)
+{
+    return c && (cairo_status(c->cr) != CAIRO_STATUS_SUCCESS || cairo_surface_status(c->surface) != CAIRO_STATUS_SUCCESS);
+}
+
 // --- reading back the state (CGContextState.h) ---------------------------------------------------
 
 #include "CoreGraphics/CGContextState.h"

@@ -162,6 +162,36 @@ TEST_F(Drawing, TransformsScaleTranslateAndFlip)
     expectAt(0, 0, White);
 }
 
+// The ways a context goes into an error; it stays there, and nothing more is drawn into it.
+TEST(FailedContext, ReportsTheErrorOfItsCairoContext)
+{
+    const std::function<void(CGContextRef)> failures[] = {
+        [](CGContextRef c) { CGContextScaleCTM(c, 0, 0); },
+        [](CGContextRef c) { cairo_restore(CGContextGetCairo(c)); },
+        [](CGContextRef c) {
+            cairo_pattern_t* bad = cairo_pattern_create_for_surface(nullptr);  // a pattern in an error
+            cairo_set_source(CGContextGetCairo(c), bad);
+            cairo_pattern_destroy(bad);
+        },
+    };
+    EXPECT_FALSE(CGContextHasFailed(nullptr));
+    for (size_t i = 0; i < std::size(failures); ++i) {
+        CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+        CGContextRef c = CGBitmapContextCreate(nullptr, 4, 4, 8, 0, rgb, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+        CGColorSpaceRelease(rgb);
+        EXPECT_FALSE(CGContextHasFailed(c)) << i;
+        failures[i](c);
+        EXPECT_TRUE(CGContextHasFailed(c)) << i;
+        CGContextSaveGState(c);
+        CGContextRestoreGState(c);
+        CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+        CGContextFillRect(c, CGRectMake(0, 0, 4, 4));
+        EXPECT_TRUE(CGContextHasFailed(c)) << i;
+        EXPECT_EQ(CGBitmapContextGetPixel(c, 1, 1).red, 0) << i;
+        CGContextRelease(c);
+    }
+}
+
 TEST_F(Drawing, AlphaAndHairlines)
 {
     CGContextSetAlpha(c, 0.5);

@@ -85,7 +85,8 @@ class COCOA_API NSView : public NSResponder {
 
     // --- geometry ---
     NSRect frame() const { return frameRect; }
-    // Posts NSViewFrameDidChangeNotification; subviews follow their autoresizing masks.
+    // Posts NSViewFrameDidChangeNotification; subviews follow their autoresizing masks. In a window
+    // the superview marks the old and the new frame as needing display.
     virtual void setFrame(NSRect frame);
     void setFrameOrigin(NSPoint origin);
     void setFrameSize(NSSize size);
@@ -130,7 +131,8 @@ class COCOA_API NSView : public NSResponder {
     NSView* superview() const { return parent; }
     const std::vector<NSRef<NSView>>& subviews() const { return children; }
     NSWindow* window() const { return ownerWindow; }
-    // Adds the view on top of the others (retained); it leaves its previous superview first.
+    // Adds the view on top of the others (retained); it leaves its previous superview first. In a
+    // window the superview marks the frame of a view it gains or loses (unless hidden).
     void addSubview(NSView* view);
     void addSubview(NSView* view, NSWindowOrderingMode place, NSView* otherView);
     void removeFromSuperview();
@@ -249,6 +251,7 @@ private:
     std::vector<ToolTipRect> toolTipRectList;
     void clearDirty(NSRect drawn);
     void tellDisplayNeeded() const;
+    void markPlaceInSuperview();
     void displayIfNeededIn(NSRect rect, bool limited);
 
     NSRect frameRect = NSZeroRect;

@@ -100,7 +100,8 @@ class COCOA_API NSWindow : public NSResponder {
     NSRef<NSEvent> nextEventMatchingMask(NSEventMask mask, const NSDate* expiration, const NSString* mode,
                                          bool dequeue);
 
-    // Draws the whole content view, or what is marked as needing display.
+    // Draws the whole content view, or what is marked as needing display. A backing store whose
+    // context has failed is made again first, and all of the content is drawn into it.
     void display();
     void displayIfNeeded();
     void flushWindow() {}
@@ -169,6 +170,14 @@ class COCOA_API NSWindow : public NSResponder {
 private:
     friend class NSView;
     void makeBackingStore();
+    // Before a draw: a backing store whose context has gone into an error (every later drawing
+    // into it would do nothing) gives way to a fresh one of the window's size, the whole content
+    // marked (telling the display, unless the caller draws everything at once). While a draw uses
+    // the store, that waits until the last one has ended.
+    void renewFailedBackingStore(bool drawsAtOnce);
+    // A view's draw into the backing store (displayRect, lockFocus) begins or ends.
+    void beginDrawing() { ++drawsUsingStore; }
+    void endDrawing();
     void tellDisplay(int change) const;
     friend class NSApplication;
     // Attaches the sheet; 'ended' runs once when it ends (with the return code).
@@ -184,6 +193,8 @@ private:
     NSRef<NSView> mouseDownView;
     NSRef<NSView> rightDownView;
     NSRef<NSGraphicsContext> context;
+    int drawsUsingStore = 0;
+    bool renewAfterDrawing = false;
     CGFloat alpha = 1.0;
     CGFloat scale = 1.0;
     NSSize minimumSize = NSZeroSize;

@@ -155,3 +155,7 @@ CG_API CGPixelRGBA CGBitmapContextGetPixel(CGContextRef c, size_t column, size_t
 CG_API bool CGBitmapContextWritePNG(CGContextRef c, const char* path);
 // The cairo context behind a context, for the layers that draw text and images.
 CG_API cairo_t* CGContextGetCairo(CGContextRef c);
+// Whether the context has gone into an error (a singular transform, a bad pattern, more restores
+// than saves on its cairo context): such errors stay, and every later drawing call into it does
+// nothing. A null context answers false.
+CG_API bool CGContextHasFailed(CGContextRef c);
