@@ -185,9 +185,12 @@ void NSWindow::setFrame(NSRect frame, bool display)
             child->setFrame(CGRectOffset(child->frameRect, moved.x, moved.y), false);
     tellDisplay(static_cast<int>(NSDisplayWindowChange::Frame));
     if (resized) {
+        // The new store is blank: the whole content is drawn into it.
         makeBackingStore();
-        if (content)
+        if (content) {
             content->setFrame(NSMakeRect(0, 0, frame.size.width, frame.size.height));
+            content->setNeedsDisplay(true);
+        }
     }
     if (display)
         this->display();

@@ -488,6 +488,24 @@ TEST_F(AppKit, AWindowWhoseBackingStoreFailedDrawsIntoAFreshOne)
     EXPECT_TRUE(root->needsDisplay());
 }
 
+// A window resized without drawing at once (setContentSize) has a new, blank backing store: its
+// next pass draws the whole content into it.
+TEST_F(AppKit, AWindowResizedDrawsItsWholeContentOnItsNextPass)
+{
+    NSRef<NSWindow> window = MakeWindow(100, 80);
+    NSRef<PaintedView> root = NSMake<PaintedView>(NSMakeRect(0, 0, 100, 80), green, green, false);
+    root->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
+    window->setContentView(root);
+    window->display();
+    window->setContentSize(NSMakeSize(140, 90));
+    EXPECT_TRUE(root->needsDisplay());
+    window->displayIfNeeded();
+    CGContextRef pixels = window->backingContext();
+    ASSERT_EQ(CGBitmapContextGetWidth(pixels), 140u);
+    EXPECT_EQ(PixelAt(pixels, 10, 10), "010");
+    EXPECT_EQ(PixelAt(pixels, 130, 85), "010");
+}
+
 TEST_F(AppKit, ScrollViewsSizeTheirContentAndKeepTheClipInsideTheDocument)
 {
     struct Case {
