@@ -45,31 +45,51 @@ bool WaitForFlag(const bool& done, double seconds)
 
 namespace {
 
+// One read of the clipboard. It lives on the heap: a read given up (its owner too slow to answer)
+// is cancelled, and its answer, which still comes later, is dropped by its callback, which frees it.
 struct Reading {
     bool done = false;
+    bool abandoned = false;
     GInputStream* stream = nullptr;
+    GCancellable* cancellable = g_cancellable_new();
+    ~Reading()
+    {
+        if (stream)
+            g_object_unref(stream);
+        g_object_unref(cancellable);
+    }
 };
 
 // The bytes of one MIME type of the clipboard; false when it cannot be read in time or is too big.
 bool ReadType(GdkClipboard* clipboard, const char* mime, std::vector<uint8_t>* bytes)
 {
-    Reading reading;
+    auto* reading = new Reading;
     const char* mimes[] = {mime, nullptr};
     gdk_clipboard_read_async(
-        clipboard, mimes, G_PRIORITY_DEFAULT, nullptr,
+        clipboard, mimes, G_PRIORITY_DEFAULT, reading->cancellable,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* reading = static_cast<Reading*>(data);
             reading->stream = gdk_clipboard_read_finish(GDK_CLIPBOARD(source), result, nullptr, nullptr);
             reading->done = true;
+            if (reading->abandoned)
+                delete reading;
         },
-        &reading);
-    if (!WaitForFlag(reading.done, 2) || !reading.stream)
+        reading);
+    if (!WaitForFlag(reading->done, 2)) {
+        reading->abandoned = true;
+        g_cancellable_cancel(reading->cancellable);
+        return false;
+    }
+    GInputStream* stream = reading->stream;
+    reading->stream = nullptr;
+    delete reading;
+    if (!stream)
         return false;
     bytes->clear();
     bool fits = true;
     guint8 chunk[65536];
     for (;;) {
-        const gssize got = g_input_stream_read(reading.stream, chunk, sizeof chunk, nullptr, nullptr);
+        const gssize got = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
         if (got <= 0)
             break;
         if (bytes->size() + static_cast<gsize>(got) > MostBytes) {
@@ -78,8 +98,8 @@ bool ReadType(GdkClipboard* clipboard, const char* mime, std::vector<uint8_t>* b
         }
         bytes->insert(bytes->end(), chunk, chunk + got);
     }
-    g_input_stream_close(reading.stream, nullptr, nullptr);
-    g_object_unref(reading.stream);
+    g_input_stream_close(stream, nullptr, nullptr);
+    g_object_unref(stream);
     if (!fits)
         std::fprintf(stderr, "the clipboard's %s is larger than %zu bytes: refused\n", mime, static_cast<size_t>(MostBytes));
     return fits;
@@ -148,7 +168,8 @@ bool Backend::pasteboardRead(PasteboardItems* items)
             WaitForFlag(changed, 0.5);
         g_signal_handler_disconnect(clipboard, handler);
     }
-    GdkContentFormats* formats = gdk_clipboard_get_formats(clipboard);
+    // The formats are held: the clipboard may change while a type is read.
+    GdkContentFormats* formats = gdk_content_formats_ref(gdk_clipboard_get_formats(clipboard));
     items->clear();
     for (const TypeName& name : Types) {
         if (!gdk_content_formats_contain_mime_type(formats, name.mime))
@@ -157,6 +178,7 @@ bool Backend::pasteboardRead(PasteboardItems* items)
         if (ReadType(clipboard, name.mime, &bytes))
             items->emplace_back(name.pasteboard, std::move(bytes));
     }
+    gdk_content_formats_unref(formats);
     return !items->empty();
 }
 

@@ -1317,6 +1317,15 @@ TEST(Clipboard, TextCrossesToAndFromAnotherProgram)
         },
         25))
         << (read ? read->utf8() : "(nothing)");
+    // An owner that does not answer in time: the read gives up and keeps what was read last; the
+    // answer that comes once the owner runs again is dropped, and the next read is answered.
+    kill(writer, SIGSTOP);
+    read = pasteboard->stringForType(NSPasteboardTypeString);
+    EXPECT_EQ(read ? read->utf8() : "(nothing)", "Grüße aus dem anderen Programm");
+    kill(writer, SIGCONT);
+    Pump(1.0);
+    read = pasteboard->stringForType(NSPasteboardTypeString);
+    EXPECT_EQ(read ? read->utf8() : "(nothing)", "Grüße aus dem anderen Programm");
     std::ofstream(readMark) << "read\n";
     EXPECT_EQ(Finish(writer), 0);
 }
