@@ -1,11 +1,11 @@
 // The main window of Pelmark against the program's other roads, as a user meets them on a display
 // (run it on one: xvfb-run -a -s "-screen 0 1400x1000x24" env GDK_BACKEND=x11 GSK_RENDERER=cairo ...):
 //
-// - opening a 200-page document folder given on the command line: from the start of the process to
-//   the window shown with the document's first page ("<name> [1]" in its title, and the window drawn:
-//   a window is mapped before it paints, and the page image pane shows the unpainted screen until
-//   then), against the terminal run of the same command line to its "running without a window" line
-//   (target: 1.5 times at most);
+// - opening a 200-page document folder given on the command line (scanned pages of text, 300 dpi):
+//   from the start of the process to the window shown with the document's first page ("<name> [1]"
+//   in its title, and the page's text in the page image pane: a window is mapped before it paints,
+//   and the pane shows its background, then the page), against the terminal run of the same command
+//   line to its "running without a window" line (target: 1.5 times at most);
 // - typing into the text editor's page 1 while the document's other 20 pages are read (selected in
 //   the page list, Read), against typing into it when nothing runs: from a key pressed (XTest) to the
 //   editor's picture changing around the caret, median of the keys shown within 3 s, and how many
@@ -320,16 +320,21 @@ public:
 
     // Waits until the point of the window shows more than the unpainted (black) screen; false after
     // the seconds.
-    bool WaitForPainted(Window window, double xFraction, double yFraction, double seconds)
+    // Until the page image pane (the middle of the window's upper part) shows text: dark pixels of
+    // the page, which neither the pane's background nor a blank page has.
+    bool WaitForPage(Window window, double seconds)
     {
-        int x = 0, y = 0, width = 0, height = 0;
-        if (!Frame(window, x, y, width, height))
-            return false;
-        const int left = x + static_cast<int>(width * xFraction), top = y + static_cast<int>(height * yFraction);
         const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
         while (Clock::now() < limit) {
-            const std::vector<unsigned long> block = Pixels(left, top, 8, 8);
-            if (std::any_of(block.begin(), block.end(), [](unsigned long pixel) { return pixel != 0; }))
+            int x = 0, y = 0, width = 0, height = 0;
+            if (!Frame(window, x, y, width, height))
+                return false;
+            const int left = x + width * 20 / 100, top = y + height * 9 / 100;
+            const std::vector<unsigned long> pane = Pixels(left, top, width * 40 / 100, height * 25 / 100);
+            const auto dark = std::count_if(pane.begin(), pane.end(), [](unsigned long pixel) {
+                return ((pixel >> 16 & 0xff) + (pixel >> 8 & 0xff) + (pixel & 0xff)) < 3 * 160 && pixel != 0;
+            });
+            if (dark >= 40)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -390,17 +395,30 @@ double Median(std::vector<double> values)
 
 // --- opening a 200-page document ------------------------------------------------------------------
 
-// A document folder of the pages (page images of a scanned page's size), made once.
+// Page n (from 1) of the benchmark: two columns of English text at 300 dpi, written once.
+std::string PagePath(int n)
+{
+    const std::string path = Folder() + "/page" + std::to_string(n) + ".png";
+    if (!std::filesystem::exists(path)) {
+        PageGenerator::CPage page = PageGenerator::TwoColumnPage(static_cast<unsigned>(n), 400, false);
+        PageGenerator::WritePng(page, path);
+    }
+    return path;
+}
+
+// A document folder of the pages, scanned pages of text (ten pages over and over), made once.
 std::string DocumentOf(int pages)
 {
-    const std::string folder = Folder() + "/Document of " + std::to_string(pages) + " pages";
+    const std::string folder = Folder() + "/Document of " + std::to_string(pages) + " text pages";
     if (std::filesystem::exists(folder))
         return folder;
     PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
     batch->Create(PObj::CUnicodeString(folder.c_str(), PObj::CP_UTF8));
-    EngineTesting::CPageFixture fixture;
-    for (int i = 0; i < pages; i++)
-        EngineTesting::AddPage(batch.Ptr(), fixture);
+    PObj::CArray<PObj::CUnicodeString> paths;
+    for (int n = 0; n < pages; n++)
+        paths.Add(PObj::CUnicodeString(PagePath(n % 10 + 1).c_str(), PObj::CP_UTF8));
+    CBatchPagesArray added;
+    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, added);
     batch->GetPages()->Commit();
     batch->Close();
     return folder;
@@ -425,7 +443,7 @@ void OpeningADocument(int pages, int runs)
             CPelmark pelmark({folder}, false);
             // The page's overview: the left of the page image pane, the upper part of the window.
             const Window shown = screen.WaitFor(name + " [1]", 300);
-            if (!shown || !screen.WaitForPainted(shown, 0.35, 0.3, 60)) {
+            if (!shown || !screen.WaitForPage(shown, 60)) {
                 fprintf(stderr, "the window did not show the document:\n%s\n", pelmark.Errors().c_str());
                 return;
             }
@@ -471,14 +489,8 @@ std::vector<double> TypingLatencies(CScreen& screen, int x, int y, int keys, con
 void TypingWhileReading(int pages, int keys)
 {
     std::vector<std::string> images;
-    for (int n = 1; n <= pages; n++) {
-        const std::string path = Folder() + "/page" + std::to_string(n) + ".png";
-        if (!std::filesystem::exists(path)) {
-            PageGenerator::CPage page = PageGenerator::TwoColumnPage(static_cast<unsigned>(n), 400, false);
-            PageGenerator::WritePng(page, path);
-        }
-        images.push_back(path);
-    }
+    for (int n = 1; n <= pages; n++)
+        images.push_back(PagePath(n));
     CScreen screen;
     // The images given on the command line go into a new document, each read as it comes.
     CPelmark pelmark(images, false);
