@@ -2,10 +2,14 @@
 // 1/4 applied by ReadRectsModified to a 2480 x 3508 colour page, against Leptonica's own
 // pixClipRectangle then pixScale of the same page. Target: ReadRectsModified at most 1.5 times the
 // plain Leptonica calls.
+// Opening a page: its PNG file (1000 x 1400 colour, as the batch writes it) decoded by DecodeImage's
+// quick path against Leptonica's decoding of the same file; a text page and a photo-like one.
 #include <benchmark/benchmark.h>
 
 #include <leptonica/allheaders.h>
 
+#include "../platform/Engine/src/ImageFiles.h"
+#include "../platform/Engine/src/PngDecode.h"
 #include "Image/ImagePix.h"
 #include "Image/ImageServices.h"
 #include "PObj/Core.h"
@@ -73,8 +77,69 @@ void LeptonicaClipThenScale(benchmark::State& state)
     boxDestroy(&box);
 }
 
+// The PNG file of a 1000 x 1400 colour page at 300 dpi, written as the batch writes its pages: text
+// lines of dark blocks on white, or (photo) smooth shading with a little noise everywhere.
+EngineImpl::CBytes PagePng(bool photo)
+{
+    const int width = 1000, height = 1400;
+    Pix* pix = pixCreate(width, height, 32);
+    pixSetResolution(pix, 300, 300);
+    l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            l_uint32 value = 0;
+            if (photo) {
+                const int noise = static_cast<int>((static_cast<unsigned>(x * 7919 + y * 104729) * 2654435761u) >> 29);
+                composeRGBPixel((x / 5 + noise) & 0xFF, (y / 7 + noise) & 0xFF, ((x + y) / 11) & 0xFF, &value);
+            } else {
+                const bool ink = (y / 40) % 2 == 0 && (y % 40) > 8 && (x / 12) % 4 != 0 && x > 100 && x < width - 100;
+                composeRGBPixel(ink ? 20 : 255, ink ? 20 : 255, ink ? 30 : 255, &value);
+            }
+            data[static_cast<ptrdiff_t>(y) * wpl + x] = value;
+        }
+    l_uint8* bytes = nullptr;
+    size_t size = 0;
+    pixWriteMem(&bytes, &size, pix, IFF_PNG);
+    EngineImpl::CBytes file(bytes, bytes + size);
+    lept_free(bytes);
+    pixDestroy(&pix);
+    return file;
+}
+
+const EngineImpl::CBytes& PageFile(bool photo)
+{
+    static const EngineImpl::CBytes text = PagePng(false), picture = PagePng(true);
+    return photo ? picture : text;
+}
+
+void DecodePageQuickly(benchmark::State& state)
+{
+    const EngineImpl::CBytes& file = PageFile(state.range(0) != 0);
+    if (!EngineImpl::DecodePlainPng(file))
+        state.SkipWithError("the quick path refused the page");
+    for (auto _ : state) {
+        EngineImpl::CPixelsPtr pixels = EngineImpl::DecodeImage(file, L"page.png");
+        benchmark::DoNotOptimize(pixels.get());
+    }
+    state.counters["file KB"] = static_cast<double>(file.size()) / 1024;
+}
+
+void DecodePageByLeptonica(benchmark::State& state)
+{
+    const EngineImpl::CBytes& file = PageFile(state.range(0) != 0);
+    for (auto _ : state) {
+        EngineImpl::CPixelsPtr pixels = EngineImpl::DecodeImageByLeptonica(file, L"page.png");
+        benchmark::DoNotOptimize(pixels.get());
+    }
+    state.counters["file KB"] = static_cast<double>(file.size()) / 1024;
+}
+
 BENCHMARK(LeptonicaClipThenScale)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadRectsModifiedClipAndQuarter)->Unit(benchmark::kMillisecond);
+// Argument 0: the text page; 1: the photo-like page.
+BENCHMARK(DecodePageByLeptonica)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodePageQuickly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -348,6 +348,30 @@ size_t IndexOf(const std::vector<CChunk>& chunks, const char* type)
     return chunks.size();
 }
 
+// The chunks passed over change no pixel even when their values are ones libpng warns about.
+TEST(PngDecode, ChunksPassedOverChangeNothingWhateverTheirValues)
+{
+    CPngSpec spec;
+    spec.width = 61;
+    spec.height = 47;
+    const std::string plain = WritePng(spec);
+    const struct {
+        const char* type;
+        std::string data;
+    } chunks[] = {
+        {"gAMA", Big32Bytes(0)},
+        {"gAMA", Big32Bytes(0xFFFFFFFFu)},
+        {"cHRM", std::string(32, '\0')},
+        {"sRGB", std::string(1, '\x09')},
+        {"tIME", std::string("\xFF\xFF\x0D\x20\x30\x40\x50", 7)},
+    };
+    for (const auto& c : chunks)
+        for (size_t at : {size_t(1), size_t(2)})  // before the image data; after it
+            EXPECT_EQ("", QuickDifference(WithChunks(plain, [&](std::vector<CChunk>& list) {
+                          list.insert(at == 1 ? list.begin() + 1 : list.end() - 1, CChunk{c.type, c.data});
+                      }))) << c.type << (at == 1 ? " before" : " after");
+}
+
 // What a decoding ends in: the check error's id, or the pixels.
 struct COutcome {
     std::wstring error;
