@@ -136,6 +136,14 @@ bool ReadPlainChunks(const CBytes& b, CPlainPngFile& file)
     return false;  // no IEND
 }
 
+// The loops over whole rows are compiled twice, for AVX2 too, chosen when the library loads:
+// spreading RGB samples into words needs byte shuffles the baseline instruction set lacks.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PELM_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define PELM_ROW_LOOP
+#endif
+
 // The row filters of PNG, undone in place.
 void UnfilterSub(unsigned char* __restrict row, size_t size, size_t bpp)
 {
@@ -143,7 +151,7 @@ void UnfilterSub(unsigned char* __restrict row, size_t size, size_t bpp)
         row[i] = static_cast<unsigned char>(row[i] + row[i - bpp]);
 }
 
-void UnfilterUp(unsigned char* __restrict row, const unsigned char* __restrict above, size_t size)
+PELM_ROW_LOOP void UnfilterUp(unsigned char* __restrict row, const unsigned char* __restrict above, size_t size)
 {
     for (size_t i = 0; i < size; i++)
         row[i] = static_cast<unsigned char>(row[i] + above[i]);
@@ -202,8 +210,24 @@ bool Unfilter(unsigned char* rows, size_t rowBytes, uint32_t height, size_t bpp)
     return true;
 }
 
-// The rows into the pixels as Leptonica's decoder lays them out: each word's first byte the
-// highest; 1-bit rows inverted (1 black); RGB samples as 0xRRGGBB00; bits past the width zero.
+// A row of RGB samples as Leptonica's words, 0xRRGGBB00.
+PELM_ROW_LOOP void FillColourLine(l_uint32* __restrict line, const unsigned char* __restrict s, size_t width)
+{
+    for (size_t x = 0; x < width; x++)
+        line[x] = static_cast<l_uint32>(s[3 * x]) << 24 | static_cast<l_uint32>(s[3 * x + 1]) << 16 |
+                  static_cast<l_uint32>(s[3 * x + 2]) << 8;
+}
+
+// A row of grey bytes (1 or 8 bits a pixel) as whole words, the first byte the highest; flipped
+// (1-bit rows: Leptonica's 1 is black).
+PELM_ROW_LOOP void FillGreyWords(l_uint32* __restrict line, const unsigned char* __restrict s, size_t words, unsigned char flip)
+{
+    for (size_t k = 0; k < words; k++)
+        line[k] = static_cast<l_uint32>(s[4 * k] ^ flip) << 24 | static_cast<l_uint32>(s[4 * k + 1] ^ flip) << 16 |
+                  static_cast<l_uint32>(s[4 * k + 2] ^ flip) << 8 | static_cast<l_uint32>(s[4 * k + 3] ^ flip);
+}
+
+// The rows into the pixels as Leptonica's decoder lays them out, bits past the width zero.
 void FillPixels(Pix* pix, const unsigned char* rows, size_t rowBytes, const CPlainPngFile& file)
 {
     l_uint32* data = pixGetData(pix);
@@ -216,15 +240,11 @@ void FillPixels(Pix* pix, const unsigned char* rows, size_t rowBytes, const CPla
         const unsigned char* s = rows + y * (rowBytes + 1) + 1;
         l_uint32* line = data + y * wpl;
         if (file.Channels == 3) {
-            for (size_t x = 0; x < width; x++)
-                line[x] = static_cast<l_uint32>(s[3 * x]) << 24 | static_cast<l_uint32>(s[3 * x + 1]) << 16 |
-                          static_cast<l_uint32>(s[3 * x + 2]) << 8;
+            FillColourLine(line, s, width);
             continue;
         }
         const size_t whole = rowBytes / 4;
-        for (size_t k = 0; k < whole; k++)
-            line[k] = static_cast<l_uint32>(s[4 * k] ^ flip) << 24 | static_cast<l_uint32>(s[4 * k + 1] ^ flip) << 16 |
-                      static_cast<l_uint32>(s[4 * k + 2] ^ flip) << 8 | static_cast<l_uint32>(s[4 * k + 3] ^ flip);
+        FillGreyWords(line, s, whole, flip);
         if (whole < wpl) {
             l_uint32 last = 0;
             for (size_t i = 4 * whole; i < rowBytes; i++)
@@ -287,13 +307,7 @@ CPixelsPtr DecodePlainPng(const CBytes& bytes)
     pixSetYRes(pix, PngDotsPerInch(file.YPerMetre));
     if (file.HasText)
         pixSetText(pix, file.Text.c_str());
-    try {
-        pix = SquarePixels(pix);
-    } catch (...) {
-        pixDestroy(&pix);
-        throw;
-    }
-    return std::make_shared<CPixels>(pix);
+    return std::make_shared<CPixels>(SquarePixels(pix));
 }
 
 }  // namespace EngineImpl

@@ -248,6 +248,23 @@ TEST(PngDecode, ResolutionsTextsAndHarmlessChunksAreLeptonicas)
         }
 }
 
+// A plain file whose unequal resolutions would square past the pixel limit is refused alike.
+TEST(PngDecode, APageSquaredPastThePixelLimitIsRefusedAlike)
+{
+    CPngSpec spec;
+    spec.colorType = PNG_COLOR_TYPE_GRAY;
+    spec.width = 50000;
+    spec.height = 2;
+    spec.unit = PNG_RESOLUTION_METER;
+    spec.xDensity = 394;  // 10 dpi
+    spec.yDensity = 11811;
+    const EngineImpl::CBytes bytes = BytesOf(WritePng(spec));
+    EXPECT_EQ(L"ERR_EN_IMAGE_TOO_LARGE", PObjTesting::CheckErrorOf([&] { EngineImpl::DecodePlainPng(bytes); }));
+    EXPECT_EQ(L"ERR_EN_IMAGE_TOO_LARGE", PObjTesting::CheckErrorOf([&] { EngineImpl::DecodeImage(bytes, L"page.png"); }));
+    EXPECT_EQ(L"ERR_EN_IMAGE_TOO_LARGE",
+              PObjTesting::CheckErrorOf([&] { EngineImpl::DecodeImageByLeptonica(bytes, L"page.png"); }));
+}
+
 // --- files left to Leptonica -------------------------------------------------------------------
 
 struct CChunk {
