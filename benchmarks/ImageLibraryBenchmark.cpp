@@ -116,8 +116,11 @@ const EngineImpl::CBytes& PageFile(bool photo)
 void DecodePageQuickly(benchmark::State& state)
 {
     const EngineImpl::CBytes& file = PageFile(state.range(0) != 0);
-    if (!EngineImpl::DecodePlainPng(file))
-        state.SkipWithError("the quick path refused the page");
+    EngineImpl::CPixelsPtr quick = EngineImpl::DecodePlainPng(file);
+    EngineImpl::CPixelsPtr leptonica = EngineImpl::DecodeImageByLeptonica(file, L"page.png");
+    l_int32 same = 0;
+    if (!quick || pixEqual(quick->Get(), leptonica->Get(), &same) != 0 || !same)
+        state.SkipWithError("the quick path refused the page or decoded it otherwise");
     for (auto _ : state) {
         EngineImpl::CPixelsPtr pixels = EngineImpl::DecodeImage(file, L"page.png");
         benchmark::DoNotOptimize(pixels.get());
