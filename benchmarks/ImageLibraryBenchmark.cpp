@@ -18,22 +18,32 @@ namespace {
 
 const PObj::CRect Clip(200, 300, 2200, 3300);
 
-// A colour A4 page at 300 dpi with coloured bands and text-like dark blocks.
-Pix* MakePage()
+// A colour page of the size at 300 dpi, each pixel's red, green and blue given by colour(x, y, rgb).
+template <typename F>
+Pix* ColourPage(int width, int height, F colour)
 {
-    const int width = 2480, height = 3508;
     Pix* pix = pixCreate(width, height, 32);
     pixSetResolution(pix, 300, 300);
     l_uint32* data = pixGetData(pix);
     const int wpl = pixGetWpl(pix);
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++) {
-            const bool ink = (y / 40) % 2 == 0 && (x / 24) % 3 != 0 && x > 150 && x < width - 150;
-            l_uint32 value = 0;
-            composeRGBPixel(ink ? 30 : 250 - (y / 300), ink ? 30 : 245, ink ? 60 : 235 + (x / 400), &value);
-            data[static_cast<ptrdiff_t>(y) * wpl + x] = value;
+            int rgb[3] = {0, 0, 0};
+            colour(x, y, rgb);
+            composeRGBPixel(rgb[0], rgb[1], rgb[2], &data[static_cast<ptrdiff_t>(y) * wpl + x]);
         }
     return pix;
+}
+
+// A colour A4 page at 300 dpi with coloured bands and text-like dark blocks.
+Pix* MakePage()
+{
+    return ColourPage(2480, 3508, [](int x, int y, int* rgb) {
+        const bool ink = (y / 40) % 2 == 0 && (x / 24) % 3 != 0 && x > 150 && x < 2480 - 150;
+        rgb[0] = ink ? 30 : 250 - (y / 300);
+        rgb[1] = ink ? 30 : 245;
+        rgb[2] = ink ? 60 : 235 + (x / 400);
+    });
 }
 
 struct CPage {
@@ -81,23 +91,18 @@ void LeptonicaClipThenScale(benchmark::State& state)
 // lines of dark blocks on white, or (photo) smooth shading with a little noise everywhere.
 EngineImpl::CBytes PagePng(bool photo)
 {
-    const int width = 1000, height = 1400;
-    Pix* pix = pixCreate(width, height, 32);
-    pixSetResolution(pix, 300, 300);
-    l_uint32* data = pixGetData(pix);
-    const int wpl = pixGetWpl(pix);
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) {
-            l_uint32 value = 0;
-            if (photo) {
-                const int noise = static_cast<int>((static_cast<unsigned>(x * 7919 + y * 104729) * 2654435761u) >> 29);
-                composeRGBPixel((x / 5 + noise) & 0xFF, (y / 7 + noise) & 0xFF, ((x + y) / 11) & 0xFF, &value);
-            } else {
-                const bool ink = (y / 40) % 2 == 0 && (y % 40) > 8 && (x / 12) % 4 != 0 && x > 100 && x < width - 100;
-                composeRGBPixel(ink ? 20 : 255, ink ? 20 : 255, ink ? 30 : 255, &value);
-            }
-            data[static_cast<ptrdiff_t>(y) * wpl + x] = value;
+    Pix* pix = ColourPage(1000, 1400, [photo](int x, int y, int* rgb) {
+        if (photo) {
+            const int noise = static_cast<int>((static_cast<unsigned>(x * 7919 + y * 104729) * 2654435761u) >> 29);
+            rgb[0] = (x / 5 + noise) & 0xFF;
+            rgb[1] = (y / 7 + noise) & 0xFF;
+            rgb[2] = ((x + y) / 11) & 0xFF;
+        } else {
+            const bool ink = (y / 40) % 2 == 0 && (y % 40) > 8 && (x / 12) % 4 != 0 && x > 100 && x < 900;
+            rgb[0] = rgb[1] = ink ? 20 : 255;
+            rgb[2] = ink ? 30 : 255;
         }
+    });
     l_uint8* bytes = nullptr;
     size_t size = 0;
     pixWriteMem(&bytes, &size, pix, IFF_PNG);
