@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(cmake ninja-build g++ ccache pkg-config googletest libgtest-dev libbenchmark-dev uuid-dev
   libxerces-c-dev libcairo2-dev libfontconfig-dev libfreetype-dev
   libpango1.0-dev fonts-dejavu-core libtiff-dev
-  libleptonica-dev libpng-dev mold time
+  libleptonica-dev libpng-dev libdeflate-dev mold time
   libpoppler-cpp-dev qpdf
   libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-osd libzint-dev fonts-dejavu-extra
   libzbar-dev libhunspell-dev hunspell-en-us)

@@ -3,6 +3,7 @@
 #include "ImageFiles.h"
 #include "ImageLib.h"
 #include "ImageOperations.h"
+#include "PngDecode.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -291,7 +292,11 @@ bool AreImageLengthsSound(const CBytes& bytes)
 }
 
 
-CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name)
+namespace {
+
+// What DecodeImage refuses before any decoder sees the bytes: unsound lengths, and an image past
+// the pixel limit, from its header.
+void CheckImageBytes(const CBytes& bytes, const PObj::CUnicodeString& name)
 {
     if (!AreImageLengthsSound(bytes))
         PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
@@ -305,12 +310,32 @@ CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name)
             !IsImageSizeAllowed(w, h))
             PObj::GenerateCheck(ERR_EN_IMAGE_TOO_LARGE, name);
     }
+}
+
+CPixelsPtr DecodeChecked(const CBytes& bytes, const PObj::CUnicodeString& name)
+{
     Pix* pix = bytes.empty() ? nullptr : pixReadMem(bytes.data(), bytes.size());
     if (pix)
         pix = Normalised(pix);
     if (!pix)
         PObj::GenerateCheck(ERR_EN_BAD_IMAGE_FILE, name);
     return std::make_shared<CPixels>(SquarePixels(pix));
+}
+
+}  // namespace
+
+CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name)
+{
+    CheckImageBytes(bytes, name);
+    if (CPixelsPtr plain = DecodePlainPng(bytes))
+        return plain;
+    return DecodeChecked(bytes, name);
+}
+
+CPixelsPtr DecodeImageByLeptonica(const CBytes& bytes, const PObj::CUnicodeString& name)
+{
+    CheckImageBytes(bytes, name);
+    return DecodeChecked(bytes, name);
 }
 
 CDeferredPixels::CDeferredPixels(CBytes bytes, const PObj::CUnicodeString& name)
@@ -402,12 +427,6 @@ bool ReadPngRows(png_structp png, png_infop info, unsigned char* row, size_t row
     return true;
 }
 
-// Pixels per metre as the decoder turns them into dots per inch.
-int DotsPerInch(png_uint_32 perMetre)
-{
-    return static_cast<int>(static_cast<float>(perMetre) / 39.37 + 0.5);
-}
-
 }  // namespace
 
 bool ReadPlainPng(const CBytes& bytes, CPlainPng& facts)
@@ -441,8 +460,8 @@ bool ReadPlainPng(const CBytes& bytes, CPlainPng& facts)
         // The decoded image's resolution as the decoder reads it (pHYs in metres, none otherwise):
         // 300 dpi when there is none, kept when it is valid and the same both ways; anything else
         // is resampled or replaced when decoded, so it is no plain file.
-        const int x = DotsPerInch(png_get_x_pixels_per_meter(png, info));
-        const int y = DotsPerInch(png_get_y_pixels_per_meter(png, info));
+        const int x = PngDotsPerInch(png_get_x_pixels_per_meter(png, info));
+        const int y = PngDotsPerInch(png_get_y_pixels_per_meter(png, info));
         plain = x == y && x >= 0 && x <= 100000;
         facts.Width = static_cast<int>(width);
         facts.Height = static_cast<int>(height);

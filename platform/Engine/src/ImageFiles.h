@@ -48,8 +48,12 @@ typedef std::shared_ptr<CPixels> CPixelsPtr;
 PELM_EXPORT bool AreImageLengthsSound(const CBytes& bytes);
 
 // Decodes the bytes of an image file (the first page of a multi-page one); bytes Leptonica cannot
-// read, or whose lengths are not sound, raise ERR_EN_BAD_IMAGE_FILE naming the file.
+// read, or whose lengths are not sound, raise ERR_EN_BAD_IMAGE_FILE naming the file. Plain PNG
+// files (the batch's own pages) go through the quick decoder of PngDecode.h, every other file
+// through Leptonica.
 PELM_EXPORT CPixelsPtr DecodeImage(const CBytes& bytes, const PObj::CUnicodeString& name);
+// The same through Leptonica alone, whatever the file: what the quick decoder is held to.
+PELM_EXPORT CPixelsPtr DecodeImageByLeptonica(const CBytes& bytes, const PObj::CUnicodeString& name);
 // PNG bytes of the pixels.
 CBytes EncodePng(const CPixels& pixels);
 

@@ -55,12 +55,19 @@ Pix* SquarePixels(Pix* pix, bool shared)
         }
         return pix;
     }
-    // The lower resolution is resampled up to the higher one.
+    // The lower resolution is resampled up to the higher one; a refused result gives the
+    // reference back too.
     const int target = std::max(x, y);
     const double sx = static_cast<double>(target) / x, sy = static_cast<double>(target) / y;
-    CheckResultSize(static_cast<int64_t>(std::lround(pixGetWidth(pix) * sx)),
-                    static_cast<int64_t>(std::lround(pixGetHeight(pix) * sy)));
-    Pix* scaled = Made(pixScale(pix, static_cast<float>(sx), static_cast<float>(sy)));
+    Pix* scaled = nullptr;
+    try {
+        CheckResultSize(static_cast<int64_t>(std::lround(pixGetWidth(pix) * sx)),
+                        static_cast<int64_t>(std::lround(pixGetHeight(pix) * sy)));
+        scaled = Made(pixScale(pix, static_cast<float>(sx), static_cast<float>(sy)));
+    } catch (...) {
+        pixDestroy(&pix);
+        throw;
+    }
     pixDestroy(&pix);
     pixSetResolution(scaled, target, target);
     return scaled;

@@ -25,7 +25,8 @@ void CheckResultSize(int64_t width, int64_t height);
 // The pixels Leptonica made; null (its allocation failed) raises the memory exception.
 Pix* Made(Pix* pix);
 // Pixels with equal resolutions: an unequal pair is resampled to the higher one (an unset one takes
-// the other, both unset 300 dpi). Takes the reference and answers the one to keep;
+// the other, both unset 300 dpi). Takes the reference and answers the one to keep (a result
+// past the pixel limit raises ERR_EN_IMAGE_TOO_LARGE and gives the reference back);
 // shared pixels are never changed.
 Pix* SquarePixels(Pix* pix, bool shared = false);
 // A new image of the pixels (the reference is taken) with the metadata of the model image.

@@ -190,6 +190,17 @@ TEST(Transformers, ResultsAboveThePixelLimitAreRefusedBeforeAllocation)
         EXPECT_EQ(L"ERR_EN_IMAGE_TOO_LARGE", PObjTesting::CheckErrorOf(c.run)) << c.name;
 }
 
+// Pixels whose unequal resolutions would square past the pixel limit are refused, and the image
+// made of them keeps no reference to them.
+TEST(Transformers, PixelsSquaredPastThePixelLimitAreRefusedAndLetGo)
+{
+    Pix* pix = pixCreate(50000, 2, 8);
+    pixSetResolution(pix, 10, 300);
+    EXPECT_EQ(L"ERR_EN_IMAGE_TOO_LARGE", PObjTesting::CheckErrorOf([&] { Image::ImageFromPix(pix); }));
+    EXPECT_EQ(1, pixGetRefcount(pix));
+    pixDestroy(&pix);
+}
+
 // Pixel data allocation fails while it is set.
 void* FailingPixAllocation(size_t)
 {

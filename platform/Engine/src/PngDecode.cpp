@@ -1,0 +1,313 @@
+// The quick decoder of plain PNG files: the chunks checked as libpng checks them (or more
+// strictly), the image data inflated by libdeflate in one call, the rows unfiltered in place and
+// copied into the pixels in the layout Leptonica's decoder gives them.
+#include "PngDecode.h"
+#include "ImageLib.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <leptonica/allheaders.h>
+#include <libdeflate.h>
+
+namespace EngineImpl {
+
+namespace {
+
+// libpng refuses (or drops) longer chunks: its default limit on what it allocates for one.
+const uint32_t MaxPlainChunk = 8000000;
+// Text chunks libpng keeps: far fewer than its cache of 1000, so none is dropped.
+const int MaxPlainTexts = 16;
+
+constexpr uint32_t ChunkType(const char (&name)[5])
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(name[0])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(name[1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(name[2])) << 8 | static_cast<unsigned char>(name[3]);
+}
+
+uint32_t PngWord(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// What the chunks of a plain file say.
+struct CPlainPngFile {
+    uint32_t Width = 0, Height = 0;
+    int Depth = 0, Channels = 0;
+    uint32_t XPerMetre = 0, YPerMetre = 0;  // 0 without pHYs in metres (libpng's answer)
+    bool HasText = false;
+    std::string Text;  // of the first text chunk, as Leptonica keeps it
+    std::vector<const unsigned char*> Data;  // the IDAT chunks' data, in order
+    std::vector<uint32_t> DataSizes;
+};
+
+// The header and every chunk up to IEND; false for anything but a plain file whose chunks are
+// all whole, in order and of sound checksums. Besides the image's own chunks, only pHYs and
+// tEXt are read; gAMA, cHRM, sRGB and tIME are passed over (libpng changes no pixel for them
+// unless asked to); any other chunk makes the file another decoder's.
+bool ReadPlainChunks(const CBytes& b, CPlainPngFile& file)
+{
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b.size() < 8 + 25 || std::memcmp(b.data(), signature, 8) != 0)
+        return false;
+    enum { BeforeData, InData, AfterData } stage = BeforeData;
+    bool density = false;
+    int texts = 0;
+    for (size_t at = 8; b.size() - at >= 12;) {
+        const uint32_t length = PngWord(&b[at]);
+        if (length > MaxPlainChunk || length > b.size() - at - 12)
+            return false;
+        const uint32_t type = PngWord(&b[at + 4]);
+        const unsigned char* data = &b[at + 8];
+        const uint32_t crc = libdeflate_crc32(0, &b[at + 4], static_cast<size_t>(length) + 4);
+        // IHDR first, and only there.
+        if (crc != PngWord(data + length) || (at == 8) != (type == ChunkType("IHDR")))
+            return false;
+        at += 12 + static_cast<size_t>(length);
+        if (type == ChunkType("IDAT")) {
+            if (stage == AfterData)
+                return false;
+            stage = InData;
+            file.Data.push_back(data);
+            file.DataSizes.push_back(length);
+            continue;
+        }
+        if (stage == InData)
+            stage = AfterData;
+        switch (type) {
+        case ChunkType("IHDR"): {
+            if (length != 13)
+                return false;
+            file.Width = PngWord(data);
+            file.Height = PngWord(data + 4);
+            file.Depth = data[8];
+            const int colour = data[9];
+            file.Channels = colour == 2 ? 3 : 1;
+            const bool kind = (colour == 0 && (file.Depth == 8 || file.Depth == 1)) || (colour == 2 && file.Depth == 8);
+            // No compression, filter method or interlacing but the plain ones; sizes within the
+            // pixel limit (and so within libpng's own).
+            if (!kind || data[10] != 0 || data[11] != 0 || data[12] != 0 ||
+                !IsImageSizeAllowed(file.Width, file.Height))
+                return false;
+            break;
+        }
+        case ChunkType("IEND"):
+            return length == 0 && stage == AfterData;
+        case ChunkType("pHYs"):
+            // libpng ignores one after the image data or a second one: such files go to it.
+            if (length != 9 || density || stage != BeforeData)
+                return false;
+            density = true;
+            if (data[8] == 1) {  // metres; libpng answers 0 for any other unit
+                file.XPerMetre = PngWord(data);
+                file.YPerMetre = PngWord(data + 4);
+            }
+            break;
+        case ChunkType("tEXt"): {
+            // A keyword of 1 to 79 bytes, its zero, and text without zeros.
+            const auto* zero = static_cast<const unsigned char*>(std::memchr(data, 0, length));
+            if (++texts > MaxPlainTexts || !zero || zero == data || zero - data > 79 ||
+                std::memchr(zero + 1, 0, static_cast<size_t>(data + length - zero - 1)))
+                return false;
+            if (!file.HasText) {
+                file.HasText = true;
+                file.Text.assign(reinterpret_cast<const char*>(zero + 1), data + length - zero - 1);
+            }
+            break;
+        }
+        case ChunkType("gAMA"):
+        case ChunkType("cHRM"):
+        case ChunkType("sRGB"):
+        case ChunkType("tIME"): {
+            const uint32_t expected = type == ChunkType("gAMA") ? 4 : type == ChunkType("cHRM") ? 32
+                                    : type == ChunkType("sRGB") ? 1 : 7;
+            if (length != expected)
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return false;  // no IEND
+}
+
+// The loops over whole rows are compiled twice, for AVX2 too, chosen when the library loads:
+// spreading RGB samples into words needs byte shuffles the baseline instruction set lacks.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PELM_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define PELM_ROW_LOOP
+#endif
+
+// The row filters of PNG, undone in place.
+void UnfilterSub(unsigned char* __restrict row, size_t size, size_t bpp)
+{
+    for (size_t i = bpp; i < size; i++)
+        row[i] = static_cast<unsigned char>(row[i] + row[i - bpp]);
+}
+
+PELM_ROW_LOOP void UnfilterUp(unsigned char* __restrict row, const unsigned char* __restrict above, size_t size)
+{
+    for (size_t i = 0; i < size; i++)
+        row[i] = static_cast<unsigned char>(row[i] + above[i]);
+}
+
+void UnfilterAverage(unsigned char* __restrict row, const unsigned char* __restrict above, size_t size, size_t bpp)
+{
+    for (size_t i = 0; i < bpp && i < size; i++)
+        row[i] = static_cast<unsigned char>(row[i] + (above[i] >> 1));
+    for (size_t i = bpp; i < size; i++)
+        row[i] = static_cast<unsigned char>(row[i] + ((row[i - bpp] + above[i]) >> 1));
+}
+
+void UnfilterPaeth(unsigned char* __restrict row, const unsigned char* __restrict above, size_t size, size_t bpp)
+{
+    for (size_t i = 0; i < bpp && i < size; i++)
+        row[i] = static_cast<unsigned char>(row[i] + above[i]);
+    for (size_t i = bpp; i < size; i++) {
+        const int a = row[i - bpp], b = above[i], c = above[i - bpp];
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        row[i] = static_cast<unsigned char>(row[i] + predicted);
+    }
+}
+
+// Every row's filter undone in place, each row after its filter byte; the row above the first is
+// zeros. False for a filter byte PNG does not define.
+bool Unfilter(unsigned char* rows, size_t rowBytes, uint32_t height, size_t bpp)
+{
+    const std::vector<unsigned char> zeros(rowBytes, 0);
+    const unsigned char* above = zeros.data();
+    for (uint32_t y = 0; y < height; y++) {
+        unsigned char* row = rows + static_cast<size_t>(y) * (rowBytes + 1);
+        const unsigned char filter = row[0];
+        row++;
+        switch (filter) {
+        case 0:
+            break;
+        case 1:
+            UnfilterSub(row, rowBytes, bpp);
+            break;
+        case 2:
+            UnfilterUp(row, above, rowBytes);
+            break;
+        case 3:
+            UnfilterAverage(row, above, rowBytes, bpp);
+            break;
+        case 4:
+            UnfilterPaeth(row, above, rowBytes, bpp);
+            break;
+        default:
+            return false;
+        }
+        above = row;
+    }
+    return true;
+}
+
+// A row of RGB samples as Leptonica's words, 0xRRGGBB00.
+PELM_ROW_LOOP void FillColourLine(l_uint32* __restrict line, const unsigned char* __restrict s, size_t width)
+{
+    for (size_t x = 0; x < width; x++)
+        line[x] = static_cast<l_uint32>(s[3 * x]) << 24 | static_cast<l_uint32>(s[3 * x + 1]) << 16 |
+                  static_cast<l_uint32>(s[3 * x + 2]) << 8;
+}
+
+// A row of grey bytes (1 or 8 bits a pixel) as whole words, the first byte the highest; flipped
+// (1-bit rows: Leptonica's 1 is black).
+PELM_ROW_LOOP void FillGreyWords(l_uint32* __restrict line, const unsigned char* __restrict s, size_t words, unsigned char flip)
+{
+    for (size_t k = 0; k < words; k++)
+        line[k] = static_cast<l_uint32>(s[4 * k] ^ flip) << 24 | static_cast<l_uint32>(s[4 * k + 1] ^ flip) << 16 |
+                  static_cast<l_uint32>(s[4 * k + 2] ^ flip) << 8 | static_cast<l_uint32>(s[4 * k + 3] ^ flip);
+}
+
+// The rows into the pixels as Leptonica's decoder lays them out, bits past the width zero.
+void FillPixels(Pix* pix, const unsigned char* rows, size_t rowBytes, const CPlainPngFile& file)
+{
+    l_uint32* data = pixGetData(pix);
+    const size_t wpl = static_cast<size_t>(pixGetWpl(pix));
+    const size_t width = file.Width;
+    const size_t bits = width * static_cast<size_t>(pixGetDepth(pix)) % 32;
+    const l_uint32 lastMask = bits ? ~static_cast<l_uint32>(0) << (32 - bits) : ~static_cast<l_uint32>(0);
+    const unsigned char flip = file.Depth == 1 ? 0xFF : 0;
+    for (size_t y = 0; y < file.Height; y++) {
+        const unsigned char* s = rows + y * (rowBytes + 1) + 1;
+        l_uint32* line = data + y * wpl;
+        if (file.Channels == 3) {
+            FillColourLine(line, s, width);
+            continue;
+        }
+        const size_t whole = rowBytes / 4;
+        FillGreyWords(line, s, whole, flip);
+        if (whole < wpl) {
+            l_uint32 last = 0;
+            for (size_t i = 4 * whole; i < rowBytes; i++)
+                last |= static_cast<l_uint32>(s[i] ^ flip) << (24 - 8 * (i - 4 * whole));
+            line[whole] = last;
+        }
+        line[wpl - 1] &= lastMask;
+    }
+}
+
+}  // namespace
+
+int PngDotsPerInch(uint32_t perMetre)
+{
+    return static_cast<int>(static_cast<float>(perMetre) / 39.37 + 0.5);
+}
+
+CPixelsPtr DecodePlainPng(const CBytes& bytes)
+{
+    CPlainPngFile file;
+    if (!ReadPlainChunks(bytes, file))
+        return CPixelsPtr();
+    // The image data in one piece.
+    std::vector<unsigned char> joined;
+    const unsigned char* packed = file.Data[0];
+    size_t packedSize = file.DataSizes[0];
+    if (file.Data.size() > 1) {
+        for (size_t i = 0; i < file.Data.size(); i++)
+            joined.insert(joined.end(), file.Data[i], file.Data[i] + file.DataSizes[i]);
+        packed = joined.data();
+        packedSize = joined.size();
+    }
+    const size_t rowBytes = (static_cast<size_t>(file.Width) * file.Channels * file.Depth + 7) / 8;
+    const size_t rawSize = (rowBytes + 1) * file.Height;
+    // zlib honours a window smaller than 32 KB that the stream declares, libdeflate does not: such
+    // a stream is taken only when its data fits the window, so no distance can reach past it.
+    if (packedSize < 2 || ((packed[0] >> 4) < 7 && rawSize > static_cast<size_t>(1) << ((packed[0] >> 4) + 8)))
+        return CPixelsPtr();
+    std::unique_ptr<unsigned char[]> rows(new (std::nothrow) unsigned char[rawSize]);
+    libdeflate_decompressor* inflater = rows ? libdeflate_alloc_decompressor() : nullptr;
+    if (!inflater)
+        return CPixelsPtr();
+    size_t used = 0;
+    const libdeflate_result result =
+        libdeflate_zlib_decompress_ex(inflater, packed, packedSize, rows.get(), rawSize, &used, nullptr);
+    libdeflate_free_decompressor(inflater);
+    // Exactly the rows, in exactly the data: anything short, long or left over is libpng's to judge.
+    if (result != LIBDEFLATE_SUCCESS || used != packedSize ||
+        !Unfilter(rows.get(), rowBytes, file.Height, static_cast<size_t>(file.Channels)))
+        return CPixelsPtr();
+    Pix* pix = pixCreateNoInit(static_cast<l_int32>(file.Width), static_cast<l_int32>(file.Height),
+                               file.Channels == 3 ? 32 : file.Depth);
+    if (!pix)
+        return CPixelsPtr();
+    FillPixels(pix, rows.get(), rowBytes, file);
+    rows.reset();
+    pixSetSpp(pix, file.Channels);
+    pixSetInputFormat(pix, IFF_PNG);
+    pixSetXRes(pix, PngDotsPerInch(file.XPerMetre));
+    pixSetYRes(pix, PngDotsPerInch(file.YPerMetre));
+    if (file.HasText)
+        pixSetText(pix, file.Text.c_str());
+    return std::make_shared<CPixels>(SquarePixels(pix));
+}
+
+}  // namespace EngineImpl

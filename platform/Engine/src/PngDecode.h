@@ -1,0 +1,23 @@
+// The quick decoder of the plain PNG files the batch writes: 8-bit grey, 1-bit grey and 8-bit RGB,
+// not interlaced, without palette or transparency. It inflates the image data in one call and
+// fills the pixels as Leptonica's decoder and DecodeImage's own steps leave them; any other file,
+// and any file it has the least doubt about, is left to Leptonica.
+#pragma once
+
+#include <cstdint>
+
+#include "ImageFiles.h"
+
+namespace EngineImpl {
+
+// The pixels of a plain PNG file, exactly as DecodeImageByLeptonica gives them (depth, samples,
+// words, resolution, input format, text); null when the file is not one this decoder takes
+// whole: another kind, another depth, a chunk it does not know, a wrong checksum or length,
+// compressed data that is not exactly the image's rows. Raises only what squaring unequal
+// resolutions raises.
+PELM_EXPORT CPixelsPtr DecodePlainPng(const CBytes& bytes);
+
+// Pixels per metre as libpng and Leptonica give them in dots per inch.
+int PngDotsPerInch(uint32_t perMetre);
+
+}  // namespace EngineImpl

@@ -1,0 +1,576 @@
+// The quick decoder of plain PNG files against Leptonica's: the same pixels and facts for every
+// kind, width, row filter, resolution and text libpng writes; every other or damaged file left to
+// Leptonica, so that it gives what it always gave; the batch's own page files decoded quickly.
+// The test writes its PNGs with libpng.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <leptonica/allheaders.h>
+#include <png.h>
+#include <zlib.h>
+
+#include "../src/ImageFiles.h"
+#include "../src/PngDecode.h"
+#include "EngineTesting.h"
+#include "PObj/FileSystem.h"
+#include "PObj/TempFile.h"
+#include "PObjTesting.h"
+#include "Toolset/Tools/TempFolder.h"
+
+namespace PngDecodeTesting {
+
+EngineImpl::CBytes BytesOf(const std::string& text)
+{
+    return EngineImpl::CBytes(text.begin(), text.end());
+}
+
+// What libpng is asked to write.
+struct CPngSpec {
+    int colorType = PNG_COLOR_TYPE_RGB;
+    int depth = 8;
+    int width = 9, height = 6;
+    int filters = -1;  // png_set_filter's; -1 libpng's own choice
+    int unit = -1;     // pHYs's unit; -1 none
+    png_uint_32 xDensity = 0, yDensity = 0;
+    const char* text = nullptr;
+    bool interlaced = false;
+    std::function<void(png_structp, png_infop)> more;  // further chunks or settings
+};
+
+void AppendWritten(png_structp png, png_bytep data, size_t size)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+void NoFlush(png_structp) {}
+
+// Samples with flat runs, ramps and noise, so that every filter has work.
+int SampleAt(int x, int y, int c)
+{
+    if (x % 11 < 4)
+        return 250 - c;
+    if (y % 3 == 0)
+        return (x * 5 + y * 3 + c * 70) & 0xFF;
+    return static_cast<int>((static_cast<unsigned>(x * 7919 + y * 104729 + c * 13) * 2654435761u) >> 24);
+}
+
+std::string WritePng(const CPngSpec& spec)
+{
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    const int channels = spec.colorType == PNG_COLOR_TYPE_RGB ? 3 : spec.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    const size_t rowBytes = (static_cast<size_t>(spec.width) * channels * spec.depth + 7) / 8;
+    std::vector<std::vector<png_byte>> rows(spec.height, std::vector<png_byte>(rowBytes, 0));
+    for (int y = 0; y < spec.height; y++)
+        for (int x = 0; x < spec.width; x++)
+            for (int c = 0; c < channels; c++) {
+                const size_t bit = static_cast<size_t>(x * channels + c) * spec.depth;
+                const int value = spec.colorType == PNG_COLOR_TYPE_PALETTE ? (x + y) % 3
+                                  : spec.depth == 1                       ? (x * x + y * 3) % 5 != 0
+                                                                          : SampleAt(x, y, c);
+                if (spec.depth == 16)
+                    rows[y][bit / 8] = rows[y][bit / 8 + 1] = static_cast<png_byte>(value);
+                else
+                    rows[y][bit / 8] |= static_cast<png_byte>(value << (8 - spec.depth - bit % 8));
+            }
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows)
+        pointers.push_back(row.data());
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng refused to write";
+        return std::string();
+    }
+    png_set_write_fn(png, &out, AppendWritten, NoFlush);
+    if (spec.filters >= 0)
+        png_set_filter(png, 0, spec.filters);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (spec.unit >= 0)
+        png_set_pHYs(png, info, spec.xDensity, spec.yDensity, spec.unit);
+    png_text text{};
+    if (spec.text) {
+        text.compression = PNG_TEXT_COMPRESSION_NONE;
+        text.key = const_cast<char*>("Comment");
+        text.text = const_cast<char*>(spec.text);
+        png_set_text(png, info, &text, 1);
+    }
+    if (spec.more)
+        spec.more(png, info);
+    png_set_rows(png, info, pointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Every difference between two decodings: sizes, depth, samples, words per line, resolutions,
+// input format, colour map, text, and every word of the pixels (padding included); empty when
+// there is none.
+std::string DifferenceOf(Pix* got, Pix* want)
+{
+    std::string difference;
+    auto compare = [&](const char* what, long long a, long long b) {
+        if (a != b)
+            difference += std::string(what) + " " + std::to_string(a) + " not " + std::to_string(b) + "; ";
+    };
+    compare("width", pixGetWidth(got), pixGetWidth(want));
+    compare("height", pixGetHeight(got), pixGetHeight(want));
+    compare("depth", pixGetDepth(got), pixGetDepth(want));
+    compare("samples", pixGetSpp(got), pixGetSpp(want));
+    compare("words per line", pixGetWpl(got), pixGetWpl(want));
+    compare("x resolution", pixGetXRes(got), pixGetXRes(want));
+    compare("y resolution", pixGetYRes(got), pixGetYRes(want));
+    compare("input format", pixGetInputFormat(got), pixGetInputFormat(want));
+    compare("colour map", pixGetColormap(got) != nullptr, pixGetColormap(want) != nullptr);
+    const char* gotText = pixGetText(got);
+    const char* wantText = pixGetText(want);
+    if ((gotText == nullptr) != (wantText == nullptr) || (gotText && std::strcmp(gotText, wantText) != 0))
+        difference += std::string("text \"") + (gotText ? gotText : "(none)") + "\" not \"" +
+                      (wantText ? wantText : "(none)") + "\"; ";
+    if (!difference.empty())
+        return difference;
+    const size_t words = static_cast<size_t>(pixGetWpl(got)) * static_cast<size_t>(pixGetHeight(got));
+    l_int32 same = 0;
+    if (pixEqual(got, want, &same) != 0 || !same ||
+        std::memcmp(pixGetData(got), pixGetData(want), words * sizeof(l_uint32)) != 0)
+        difference += "pixels; ";
+    return difference;
+}
+
+// The quick decoder takes the file, and gives what Leptonica gives; empty when it does.
+std::string QuickDifference(const std::string& file)
+{
+    const EngineImpl::CBytes bytes = BytesOf(file);
+    EngineImpl::CPixelsPtr quick = EngineImpl::DecodePlainPng(bytes);
+    if (!quick)
+        return "not taken";
+    EngineImpl::CPixelsPtr leptonica = EngineImpl::DecodeImageByLeptonica(bytes, L"page.png");
+    std::string difference = DifferenceOf(quick->Get(), leptonica->Get());
+    // DecodeImage goes the quick way too.
+    EngineImpl::CPixelsPtr decoded = EngineImpl::DecodeImage(bytes, L"page.png");
+    if (difference.empty())
+        difference = DifferenceOf(decoded->Get(), leptonica->Get());
+    return difference;
+}
+
+TEST(PngDecode, EveryKindWidthAndFilterGivesLeptonicasPixels)
+{
+    const struct {
+        const char* name;
+        int colorType, depth;
+    } kinds[] = {{"grey", PNG_COLOR_TYPE_GRAY, 8}, {"bw", PNG_COLOR_TYPE_GRAY, 1}, {"rgb", PNG_COLOR_TYPE_RGB, 8}};
+    const struct {
+        const char* name;
+        int filters;
+    } filters[] = {{"none", PNG_FILTER_NONE}, {"sub", PNG_FILTER_SUB},     {"up", PNG_FILTER_UP},
+                   {"avg", PNG_FILTER_AVG},   {"paeth", PNG_FILTER_PAETH}, {"adaptive", -1}};
+    for (const auto& kind : kinds)
+        for (int width : {1, 7, 8, 9, 33, 1001})
+            for (const auto& filter : filters) {
+                CPngSpec spec;
+                spec.colorType = kind.colorType;
+                spec.depth = kind.depth;
+                spec.width = width;
+                spec.height = width == 1001 ? 5 : 13;
+                spec.filters = filter.filters;
+                spec.unit = PNG_RESOLUTION_METER;
+                spec.xDensity = spec.yDensity = 11811;
+                EXPECT_EQ("", QuickDifference(WritePng(spec))) << kind.name << " " << width << " " << filter.name;
+            }
+}
+
+// The resolutions, texts and chunks that change nothing, each in every kind.
+TEST(PngDecode, ResolutionsTextsAndHarmlessChunksAreLeptonicas)
+{
+    const struct {
+        const char* name;
+        int unit;
+        png_uint_32 x, y;
+        const char* text;
+        std::function<void(png_structp, png_infop)> more;
+    } cases[] = {
+        {"no density", -1, 0, 0, nullptr, nullptr},
+        {"300 dpi", PNG_RESOLUTION_METER, 11811, 11811, nullptr, nullptr},
+        {"72 dpi", PNG_RESOLUTION_METER, 2835, 2835, nullptr, nullptr},
+        {"200 by 100 dpi, resampled", PNG_RESOLUTION_METER, 7874, 3937, nullptr, nullptr},
+        {"only y", PNG_RESOLUTION_METER, 0, 7874, nullptr, nullptr},
+        {"unit unknown", PNG_RESOLUTION_UNKNOWN, 5000, 5000, nullptr, nullptr},
+        {"beyond range", PNG_RESOLUTION_METER, 4000000000u, 4000000000u, nullptr, nullptr},
+        {"a comment", PNG_RESOLUTION_METER, 11811, 11811, "scanned by the night shift", nullptr},
+        {"an empty comment", -1, 0, 0, "", nullptr},
+        {"two texts, after the data too", -1, 0, 0, "first",
+         [](png_structp png, png_infop info) {
+             png_text second{};
+             second.compression = PNG_TEXT_COMPRESSION_NONE;
+             second.key = const_cast<char*>("Title");
+             second.text = const_cast<char*>("second");
+             png_set_text(png, info, &second, 1);
+         }},
+        {"gamma, chromaticities, time", PNG_RESOLUTION_METER, 11811, 11811, nullptr,
+         [](png_structp png, png_infop info) {
+             png_set_gAMA(png, info, 1 / 2.2);
+             png_set_cHRM(png, info, 0.3127, 0.329, 0.64, 0.33, 0.3, 0.6, 0.15, 0.06);
+             png_time time{2024, 5, 6, 7, 8, 9};
+             png_set_tIME(png, info, &time);
+         }},
+        {"sRGB", -1, 0, 0, nullptr, [](png_structp png, png_infop info) { png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL); }},
+        {"many small IDATs, stored", -1, 0, 0, nullptr,
+         [](png_structp png, png_infop) {
+             png_set_compression_buffer_size(png, 64);
+             png_set_compression_level(png, 0);
+         }},
+        {"best compression", -1, 0, 0, nullptr, [](png_structp png, png_infop) { png_set_compression_level(png, 9); }},
+    };
+    for (int colorType : {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_RGB})
+        for (int depth : {1, 8}) {
+            if (colorType == PNG_COLOR_TYPE_RGB && depth == 1)
+                continue;
+            for (const auto& c : cases) {
+                CPngSpec spec;
+                spec.colorType = colorType;
+                spec.depth = depth;
+                spec.width = 61;
+                spec.height = 47;
+                spec.unit = c.unit;
+                spec.xDensity = c.x;
+                spec.yDensity = c.y;
+                spec.text = c.text;
+                spec.more = c.more;
+                EXPECT_EQ("", QuickDifference(WritePng(spec))) << c.name << ", type " << colorType << " depth " << depth;
+            }
+        }
+}
+
+// A plain file whose unequal resolutions would square past the pixel limit is refused alike.
+TEST(PngDecode, APageSquaredPastThePixelLimitIsRefusedAlike)
+{
+    CPngSpec spec;
+    spec.colorType = PNG_COLOR_TYPE_GRAY;
+    spec.width = 50000;
+    spec.height = 2;
+    spec.unit = PNG_RESOLUTION_METER;
+    spec.xDensity = 394;  // 10 dpi
+    spec.yDensity = 11811;
+    const EngineImpl::CBytes bytes = BytesOf(WritePng(spec));
+    EXPECT_EQ(L"ERR_EN_IMAGE_TOO_LARGE", PObjTesting::CheckErrorOf([&] { EngineImpl::DecodePlainPng(bytes); }));
+    EXPECT_EQ(L"ERR_EN_IMAGE_TOO_LARGE", PObjTesting::CheckErrorOf([&] { EngineImpl::DecodeImage(bytes, L"page.png"); }));
+    EXPECT_EQ(L"ERR_EN_IMAGE_TOO_LARGE",
+              PObjTesting::CheckErrorOf([&] { EngineImpl::DecodeImageByLeptonica(bytes, L"page.png"); }));
+}
+
+// --- files left to Leptonica -------------------------------------------------------------------
+
+struct CChunk {
+    std::string type, data;
+};
+
+uint32_t Big32(const std::string& b, size_t at)
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 | static_cast<unsigned char>(b[at + 3]);
+}
+
+std::string Big32Bytes(uint32_t value)
+{
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+std::vector<CChunk> ChunksOf(const std::string& png)
+{
+    std::vector<CChunk> chunks;
+    for (size_t at = 8; at + 12 <= png.size(); at += 12 + Big32(png, at))
+        chunks.push_back({png.substr(at + 4, 4), png.substr(at + 8, Big32(png, at))});
+    return chunks;
+}
+
+// The file of the chunks, each with its right checksum.
+std::string FileOf(const std::vector<CChunk>& chunks)
+{
+    std::string png = "\x89PNG\r\n\x1a\n";
+    for (const CChunk& chunk : chunks) {
+        const std::string typed = chunk.type + chunk.data;
+        png += Big32Bytes(static_cast<uint32_t>(chunk.data.size())) + typed +
+               Big32Bytes(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                                                      static_cast<uInt>(typed.size()))));
+    }
+    return png;
+}
+
+// The file with its image data (all its IDAT chunks) made one chunk of the changed rows,
+// compressed again with the window.
+std::string WithRows(const std::string& png, const std::function<void(std::string& rows)>& change, int windowBits = 15)
+{
+    std::vector<CChunk> chunks = ChunksOf(png);
+    std::string packed;
+    for (const CChunk& chunk : chunks)
+        if (chunk.type == "IDAT")
+            packed += chunk.data;
+    std::string rows(1 << 20, '\0');
+    uLongf size = static_cast<uLongf>(rows.size());
+    EXPECT_EQ(Z_OK, uncompress(reinterpret_cast<Bytef*>(&rows[0]), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                               static_cast<uLong>(packed.size())));
+    rows.resize(size);
+    change(rows);
+    z_stream stream{};
+    EXPECT_EQ(Z_OK, deflateInit2(&stream, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY));
+    std::string repacked(deflateBound(&stream, static_cast<uLong>(rows.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(&rows[0]);
+    stream.avail_in = static_cast<uInt>(rows.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&repacked[0]);
+    stream.avail_out = static_cast<uInt>(repacked.size());
+    EXPECT_EQ(Z_STREAM_END, deflate(&stream, Z_FINISH));
+    repacked.resize(stream.total_out);
+    deflateEnd(&stream);
+    std::vector<CChunk> changed;
+    for (const CChunk& chunk : chunks)
+        if (chunk.type != "IDAT")
+            changed.push_back(chunk);
+        else if (changed.back().type != "IDAT")
+            changed.push_back({"IDAT", repacked});
+    return FileOf(changed);
+}
+
+// The file with the chunk's checksum (the first of the type) wrong.
+std::string WithBadChecksum(std::string png, const char* type)
+{
+    for (size_t at = 8; at + 12 <= png.size(); at += 12 + Big32(png, at))
+        if (png.compare(at + 4, 4, type) == 0) {
+            png[at + 8 + Big32(png, at) + 3] ^= 0x01;
+            break;
+        }
+    return png;
+}
+
+std::string WithChunks(const std::string& png, const std::function<void(std::vector<CChunk>&)>& change)
+{
+    std::vector<CChunk> chunks = ChunksOf(png);
+    change(chunks);
+    return FileOf(chunks);
+}
+
+size_t IndexOf(const std::vector<CChunk>& chunks, const char* type)
+{
+    for (size_t i = 0; i < chunks.size(); i++)
+        if (chunks[i].type == type)
+            return i;
+    return chunks.size();
+}
+
+// The chunks passed over change no pixel even when their values are ones libpng warns about.
+TEST(PngDecode, ChunksPassedOverChangeNothingWhateverTheirValues)
+{
+    CPngSpec spec;
+    spec.width = 61;
+    spec.height = 47;
+    const std::string plain = WritePng(spec);
+    const struct {
+        const char* type;
+        std::string data;
+    } chunks[] = {
+        {"gAMA", Big32Bytes(0)},
+        {"gAMA", Big32Bytes(0xFFFFFFFFu)},
+        {"cHRM", std::string(32, '\0')},
+        {"sRGB", std::string(1, '\x09')},
+        {"tIME", std::string("\xFF\xFF\x0D\x20\x30\x40\x50", 7)},
+    };
+    for (const auto& c : chunks)
+        for (size_t at : {size_t(1), size_t(2)})  // before the image data; after it
+            EXPECT_EQ("", QuickDifference(WithChunks(plain, [&](std::vector<CChunk>& list) {
+                          list.insert(at == 1 ? list.begin() + 1 : list.end() - 1, CChunk{c.type, c.data});
+                      }))) << c.type << (at == 1 ? " before" : " after");
+}
+
+// What a decoding ends in: the check error's id, or the pixels.
+struct COutcome {
+    std::wstring error;
+    EngineImpl::CPixelsPtr pixels;
+};
+
+COutcome Outcome(const std::function<EngineImpl::CPixelsPtr()>& decode)
+{
+    COutcome outcome;
+    outcome.error = PObjTesting::CheckErrorOf([&] { outcome.pixels = decode(); });
+    return outcome;
+}
+
+TEST(PngDecode, OtherAndDamagedFilesGiveWhatLeptonicaGives)
+{
+    CPngSpec plain;
+    plain.width = 61;
+    plain.height = 47;
+    plain.unit = PNG_RESOLUTION_METER;
+    plain.xDensity = plain.yDensity = 11811;
+    plain.text = "kept";
+    const std::string good = WritePng(plain);
+    CPngSpec bwSpec = plain;
+    bwSpec.colorType = PNG_COLOR_TYPE_GRAY;
+    bwSpec.depth = 1;
+    const std::string bw = WritePng(bwSpec);
+    const size_t rowBytes = 61 * 3 + 1;
+    auto spec = [&](const std::function<void(CPngSpec&)>& change) {
+        CPngSpec s = plain;
+        change(s);
+        return WritePng(s);
+    };
+    const struct {
+        const char* name;
+        std::string file;
+        const wchar_t* error;  // what Leptonica's decoding raises ("" it decodes)
+    } cases[] = {
+        {"bad IDAT checksum", WithBadChecksum(good, "IDAT"), L"ERR_EN_BAD_IMAGE_FILE"},
+        {"bad IHDR checksum", WithBadChecksum(bw, "IHDR"), L"ERR_EN_BAD_IMAGE_FILE"},
+        {"bad tEXt checksum: the text dropped", WithBadChecksum(good, "tEXt"), L""},
+        {"bad pHYs checksum: the density dropped", WithBadChecksum(bw, "pHYs"), L""},
+        {"cut inside the image data", good.substr(0, good.size() - 40), L"ERR_EN_BAD_IMAGE_FILE"},
+        {"no IEND", good.substr(0, good.size() - 12), L"ERR_EN_BAD_IMAGE_FILE"},
+        {"a row short", WithRows(good, [&](std::string& rows) { rows.resize(rows.size() - rowBytes); }),
+         L"ERR_EN_BAD_IMAGE_FILE"},
+        {"a row too many", WithRows(good, [&](std::string& rows) { rows += rows.substr(0, rowBytes); }), L""},
+        {"filter byte 5", WithRows(good, [&](std::string& rows) { rows[rowBytes * 3] = 5; }), L"ERR_EN_BAD_IMAGE_FILE"},
+        {"filter byte 5, 1-bit", WithRows(bw, [&](std::string& rows) { rows[0] = 5; }), L"ERR_EN_BAD_IMAGE_FILE"},
+        {"bad adler32", WithChunks(good, [](std::vector<CChunk>& c) { c[IndexOf(c, "IDAT")].data.back() ^= 0x10; }),
+         L"ERR_EN_BAD_IMAGE_FILE"},
+        {"bytes after the stream",
+         WithChunks(WithRows(good, [](std::string&) {}), [](std::vector<CChunk>& c) { c[IndexOf(c, "IDAT")].data += "xyz"; }),
+         L""},
+        {"a 512-byte window", WithRows(good, [](std::string&) {}, 9), L""},
+        {"interlaced", spec([](CPngSpec& s) { s.interlaced = true; }), L""},
+        {"16-bit grey", spec([](CPngSpec& s) { s.colorType = PNG_COLOR_TYPE_GRAY;
+            s.depth = 16; }), L""},
+        {"16-bit RGB", spec([](CPngSpec& s) { s.depth = 16; }), L""},
+        {"4-bit grey", spec([](CPngSpec& s) { s.colorType = PNG_COLOR_TYPE_GRAY;
+            s.depth = 4; }), L""},
+        {"grey and alpha", spec([](CPngSpec& s) { s.colorType = PNG_COLOR_TYPE_GRAY_ALPHA; }), L""},
+        {"palette",
+         spec([](CPngSpec& s) {
+             s.colorType = PNG_COLOR_TYPE_PALETTE;
+             s.more = [](png_structp png, png_infop info) {
+                 png_color colours[3] = {{255, 255, 255}, {0, 0, 0}, {200, 30, 40}};
+                 png_set_PLTE(png, info, colours, 3);
+             };
+         }),
+         L""},
+        {"RGB with a suggested palette",
+         spec([](CPngSpec& s) {
+             s.more = [](png_structp png, png_infop info) {
+                 png_color colours[2] = {{255, 255, 255}, {0, 0, 0}};
+                 png_set_PLTE(png, info, colours, 2);
+             };
+         }),
+         L""},
+        {"grey with a transparent colour",
+         spec([](CPngSpec& s) {
+             s.colorType = PNG_COLOR_TYPE_GRAY;
+             s.more = [](png_structp png, png_infop info) {
+                 png_color_16 colour{};
+                 png_set_tRNS(png, info, nullptr, 0, &colour);
+             };
+         }),
+         L""},
+        {"a private ancillary chunk",
+         WithChunks(good, [](std::vector<CChunk>& c) { c.insert(c.begin() + 1, CChunk{"prVt", "whatever"}); }), L""},
+        {"an unknown critical chunk",
+         WithChunks(good, [](std::vector<CChunk>& c) { c.insert(c.begin() + 1, CChunk{"CRIt", "whatever"}); }),
+         L"ERR_EN_BAD_IMAGE_FILE"},
+        {"pHYs after the image data: ignored",
+         WithChunks(bw,
+                    [](std::vector<CChunk>& c) {
+                        const CChunk density = c[IndexOf(c, "pHYs")];
+                        c.erase(c.begin() + static_cast<long>(IndexOf(c, "pHYs")));
+                        c.insert(c.end() - 1, density);
+                    }),
+         L""},
+        {"a compressed comment",
+         WithChunks(good,
+                    [](std::vector<CChunk>& c) {
+                        c.erase(c.begin() + static_cast<long>(IndexOf(c, "tEXt")));
+                        std::string packed(64, '\0');
+                        uLongf size = 64;
+                        compress(reinterpret_cast<Bytef*>(&packed[0]), &size, reinterpret_cast<const Bytef*>("zipped"), 6);
+                        packed.resize(size);
+                        c.insert(c.begin() + 1, CChunk{"zTXt", std::string("Comment\0\0", 9) + packed});
+                    }),
+         L""},
+        {"200000 pixels a side",
+         WithChunks(good, [](std::vector<CChunk>& c) { c[0].data.replace(0, 8, Big32Bytes(200000) + Big32Bytes(200000)); }),
+         L"ERR_EN_IMAGE_TOO_LARGE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EngineImpl::CBytes bytes = BytesOf(c.file);
+        EXPECT_FALSE(EngineImpl::DecodePlainPng(bytes));
+        const COutcome leptonica = Outcome([&] { return EngineImpl::DecodeImageByLeptonica(bytes, L"page.png"); });
+        const COutcome decoded = Outcome([&] { return EngineImpl::DecodeImage(bytes, L"page.png"); });
+        EXPECT_EQ(c.error, leptonica.error);
+        EXPECT_EQ(leptonica.error, decoded.error);
+        ASSERT_EQ(leptonica.error.empty(), leptonica.pixels != nullptr);
+        if (leptonica.pixels && decoded.pixels) {
+            EXPECT_EQ("", DifferenceOf(decoded.pixels->Get(), leptonica.pixels->Get()));
+        }
+    }
+}
+
+// The pages a batch writes (of colour, grey and black-and-white files it converted, and of its
+// fixtures' blank pages) are files the quick decoder takes, to Leptonica's pixels.
+TEST(PngDecode, TheBatchsOwnPageFilesDecodeQuickly)
+{
+    CTempFolder folder{PObj::TempFile::GetTemporaryDir()};
+    const std::string root = EngineTesting::Utf8Of(folder.GetName());
+    PObj::CArray<PObj::CUnicodeString> paths;
+    const struct {
+        const char* name;
+        int depth, format;
+    } files[] = {{"colour.jpg", 32, IFF_JFIF_JPEG}, {"grey.tif", 8, IFF_TIFF_ZIP}, {"bw.tif", 1, IFF_TIFF_G4}};
+    for (const auto& file : files) {
+        Pix* pix = pixCreate(1000, 1400, file.depth);
+        for (int y = 0; y < 1400; y++)
+            for (int x = 0; x < 1000; x++) {
+                const bool ink = (y / 30) % 2 == 0 && (x / 17) % 3 != 0 && x > 80 && x < 920;
+                const l_uint32 value = file.depth == 1 ? ink
+                                       : file.depth == 8 ? (ink ? 20 : 255 - y / 20)
+                                                         : (ink ? 0x20204000u : (0xF0E0D000u - (static_cast<l_uint32>(x / 8) << 8)));
+                pixSetPixel(pix, x, y, value);
+            }
+        pixSetResolution(pix, 300, 300);
+        const std::string path = root + "/" + file.name;
+        ASSERT_EQ(0, pixWrite(path.c_str(), pix, file.format));
+        pixDestroy(&pix);
+        paths.Add(PObj::CUnicodeString(path.c_str()));
+    }
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    CBatchPagesArray added;
+    batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, added);
+    ASSERT_EQ(3, added.Size());
+    for (Image::TImageInternalFormat format : {Image::IIF_Color, Image::IIF_Gray, Image::IIF_BlackWhite}) {
+        EngineTesting::CPageFixture blank;
+        blank.ColorType = format;
+        EngineTesting::AddPage(batch, blank);
+    }
+    batch->GetPages()->Commit();
+
+    const std::string pages = EngineTesting::Utf8Of(batch->GetPath()) + "/pages/";
+    int checked = 0;
+    DIR* dir = opendir(pages.c_str());
+    while (dirent* entry = dir ? readdir(dir) : nullptr) {
+        const std::string name = entry->d_name;
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0)
+            continue;
+        EXPECT_EQ("", QuickDifference(EngineTesting::ReadFileBytes(pages + name))) << name;
+        checked++;
+    }
+    if (dir)
+        closedir(dir);
+    EXPECT_EQ(6, checked);
+    batch->Close();
+}
+
+}  // namespace PngDecodeTesting
