@@ -4,11 +4,17 @@
 #include "PngDecode.h"
 #include "ImageLib.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <leptonica/allheaders.h>
 #include <libdeflate.h>
@@ -227,6 +233,42 @@ PELM_ROW_LOOP void FillGreyWords(l_uint32* __restrict line, const unsigned char*
                   static_cast<l_uint32>(s[4 * k + 2] ^ flip) << 8 | static_cast<l_uint32>(s[4 * k + 3] ^ flip);
 }
 
+// The pages of a new buffer made present at once (a large one a quarter each by three threads and
+// this one): faulting them in one by one, as the decoder first writes them, costs more than the
+// inflating. Only where the system can; the contents are kept either way.
+void MakePresent(void* buffer, size_t size)
+{
+    constexpr size_t LargeBuffer = 8 << 20;
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(page - 1);
+    if (end <= begin)
+        return;
+    const uintptr_t quarter = ((end - begin) / 4 + page - 1) & ~(page - 1);
+    auto populate = [=](int i) {
+        const uintptr_t from = begin + quarter * static_cast<uintptr_t>(i);
+        const uintptr_t to = std::min(end, from + quarter);
+        if (from < to)
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (int i = 1; i < 4 && size >= LargeBuffer; i++)
+            helpers.emplace_back(populate, i);
+    } catch (const std::system_error&) {
+    }
+    for (int i = static_cast<int>(helpers.size()) + 1; i < 4; i++)
+        populate(i);
+    populate(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+#else
+    (void)buffer;
+    (void)size;
+#endif
+}
+
 // The rows into the pixels as Leptonica's decoder lays them out, bits past the width zero.
 void FillPixels(Pix* pix, const unsigned char* rows, size_t rowBytes, const CPlainPngFile& file)
 {
@@ -236,10 +278,18 @@ void FillPixels(Pix* pix, const unsigned char* rows, size_t rowBytes, const CPla
     const size_t bits = width * static_cast<size_t>(pixGetDepth(pix)) % 32;
     const l_uint32 lastMask = bits ? ~static_cast<l_uint32>(0) << (32 - bits) : ~static_cast<l_uint32>(0);
     const unsigned char flip = file.Depth == 1 ? 0xFF : 0;
+    // Colour rows may lie in the pixels' own buffer, behind the words they become (see
+    // DecodePlainPng): a row whose samples the words it becomes would reach is copied aside first.
+    std::vector<unsigned char> aside;
     for (size_t y = 0; y < file.Height; y++) {
         const unsigned char* s = rows + y * (rowBytes + 1) + 1;
         l_uint32* line = data + y * wpl;
         if (file.Channels == 3) {
+            const auto* lineEnd = reinterpret_cast<const unsigned char*>(line + width);
+            if (s < lineEnd && reinterpret_cast<const unsigned char*>(line) < s + rowBytes) {
+                aside.assign(s, s + rowBytes);
+                s = aside.data();
+            }
             FillColourLine(line, s, width);
             continue;
         }
@@ -283,24 +333,43 @@ CPixelsPtr DecodePlainPng(const CBytes& bytes)
     // a stream is taken only when its data fits the window, so no distance can reach past it.
     if (packedSize < 2 || ((packed[0] >> 4) < 7 && rawSize > static_cast<size_t>(1) << ((packed[0] >> 4) + 8)))
         return CPixelsPtr();
-    std::unique_ptr<unsigned char[]> rows(new (std::nothrow) unsigned char[rawSize]);
-    libdeflate_decompressor* inflater = rows ? libdeflate_alloc_decompressor() : nullptr;
-    if (!inflater)
-        return CPixelsPtr();
-    size_t used = 0;
-    const libdeflate_result result =
-        libdeflate_zlib_decompress_ex(inflater, packed, packedSize, rows.get(), rawSize, &used, nullptr);
-    libdeflate_free_decompressor(inflater);
-    // Exactly the rows, in exactly the data: anything short, long or left over is libpng's to judge.
-    if (result != LIBDEFLATE_SUCCESS || used != packedSize ||
-        !Unfilter(rows.get(), rowBytes, file.Height, static_cast<size_t>(file.Channels)))
-        return CPixelsPtr();
     Pix* pix = pixCreateNoInit(static_cast<l_int32>(file.Width), static_cast<l_int32>(file.Height),
                                file.Channels == 3 ? 32 : file.Depth);
     if (!pix)
         return CPixelsPtr();
-    FillPixels(pix, rows.get(), rowBytes, file);
-    rows.reset();
+    // A colour image's rows (3 bytes a pixel and a filter byte a row) are inflated into the end of
+    // its pixels' buffer (4 bytes a pixel) and spread into words from the first row on: row y's
+    // words end before row y + 1's samples begin, so no sample is overwritten before it is read.
+    // Grey rows have a buffer of their own.
+    const size_t pixBytes = static_cast<size_t>(pixGetWpl(pix)) * 4 * file.Height;
+    unsigned char* rows = nullptr;
+    std::unique_ptr<unsigned char[]> own;
+    MakePresent(pixGetData(pix), pixBytes);
+    if (file.Channels == 3) {
+        rows = reinterpret_cast<unsigned char*>(pixGetData(pix)) + (pixBytes - rawSize);
+    } else {
+        own.reset(new (std::nothrow) unsigned char[rawSize]);
+        rows = own.get();
+        if (rows)
+            MakePresent(rows, rawSize);
+    }
+    libdeflate_decompressor* inflater = rows ? libdeflate_alloc_decompressor() : nullptr;
+    if (!inflater) {
+        pixDestroy(&pix);
+        return CPixelsPtr();
+    }
+    size_t used = 0;
+    const libdeflate_result result =
+        libdeflate_zlib_decompress_ex(inflater, packed, packedSize, rows, rawSize, &used, nullptr);
+    libdeflate_free_decompressor(inflater);
+    // Exactly the rows, in exactly the data: anything short, long or left over is libpng's to judge.
+    if (result != LIBDEFLATE_SUCCESS || used != packedSize ||
+        !Unfilter(rows, rowBytes, file.Height, static_cast<size_t>(file.Channels))) {
+        pixDestroy(&pix);
+        return CPixelsPtr();
+    }
+    FillPixels(pix, rows, rowBytes, file);
+    own.reset();
     pixSetSpp(pix, file.Channels);
     pixSetInputFormat(pix, IFF_PNG);
     pixSetXRes(pix, PngDotsPerInch(file.XPerMetre));

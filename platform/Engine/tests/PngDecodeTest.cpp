@@ -186,6 +186,26 @@ TEST(PngDecode, EveryKindWidthAndFilterGivesLeptonicasPixels)
             }
 }
 
+// Pages of a scan's size: their pixels' buffers are made present by several threads, and a colour
+// page's rows are inflated into its own pixels' buffer.
+TEST(PngDecode, LargePagesGiveLeptonicasPixels)
+{
+    const struct {
+        const char* name;
+        int colorType, depth, width, height;
+    } pages[] = {{"colour", PNG_COLOR_TYPE_RGB, 8, 2480, 1100},
+                 {"grey", PNG_COLOR_TYPE_GRAY, 8, 2480, 3508},
+                 {"bw", PNG_COLOR_TYPE_GRAY, 1, 2479, 3508}};
+    for (const auto& page : pages) {
+        CPngSpec spec;
+        spec.colorType = page.colorType;
+        spec.depth = page.depth;
+        spec.width = page.width;
+        spec.height = page.height;
+        EXPECT_EQ("", QuickDifference(WritePng(spec))) << page.name;
+    }
+}
+
 // The resolutions, texts and chunks that change nothing, each in every kind.
 TEST(PngDecode, ResolutionsTextsAndHarmlessChunksAreLeptonicas)
 {
