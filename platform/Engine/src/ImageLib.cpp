@@ -73,6 +73,22 @@ Pix* SquarePixels(Pix* pix, bool shared)
     return scaled;
 }
 
+void SideBySide(int parts, const std::function<void(int)>& part)
+{
+    // Parts 1 and on on threads of their own; a part no thread could be started for runs here.
+    std::vector<std::thread> helpers;
+    try {
+        for (int i = 1; i < parts; i++)
+            helpers.emplace_back(part, i);
+    } catch (const std::system_error&) {
+    }
+    for (int i = static_cast<int>(helpers.size()) + 1; i < parts; i++)
+        part(i);
+    part(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 Pix* ScaledToSize(Pix* pix, int width, int height)
 {
     // pixScaleToSize's factors and pixScale's choice of method for them.
@@ -97,18 +113,7 @@ Pix* ScaledToSize(Pix* pix, int width, int height)
             scaled[i] = pixUnsharpMasking(mapped, 1, 0.2f);
         pixDestroy(&mapped);
     };
-    // Green and blue on threads of their own; a channel no thread could be started for is scaled here.
-    std::vector<std::thread> helpers;
-    try {
-        for (int i = 1; i < 3; i++)
-            helpers.emplace_back(scale, i);
-    } catch (const std::system_error&) {
-    }
-    for (int i = static_cast<int>(helpers.size()) + 1; i < 3; i++)
-        scale(i);
-    scale(0);
-    for (std::thread& helper : helpers)
-        helper.join();
+    SideBySide(3, scale);
     Pix* result = scaled[0] && scaled[1] && scaled[2] ? pixCreateRGBImage(scaled[0], scaled[1], scaled[2]) : nullptr;
     for (Pix*& channel : scaled)
         pixDestroy(&channel);

@@ -50,6 +50,10 @@ NSBITMAP* BitmapOf(Pix* pix);
 // by side.
 PELM_EXPORT Pix* ScaledToSize(Pix* pix, int width, int height);
 
+// part(0) ... part(parts - 1), side by side: part 0 on the calling thread, the others on threads of
+// their own (or here, when no thread can be started); returns when all have ended.
+void SideBySide(int parts, const std::function<void(int)>& part);
+
 // A step of a transformation: point' = (point * scale rotated by quarter turns or flipped) + offset.
 PObj::CPtr<Image::ICoordinatesConverter> MakeOffsetConverter(int dx, int dy);
 PObj::CPtr<Image::ICoordinatesConverter> MakeScaleConverter(double sx, double sy);

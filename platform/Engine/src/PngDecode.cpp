@@ -9,8 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -238,31 +236,22 @@ PELM_ROW_LOOP void FillGreyWords(l_uint32* __restrict line, const unsigned char*
 // inflating. Only where the system can; the contents are kept either way.
 void MakePresent(void* buffer, size_t size)
 {
-    constexpr size_t LargeBuffer = 8 << 20;
 #ifdef MADV_POPULATE_WRITE
+    constexpr size_t LargeBuffer = 8 << 20;
     const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(page - 1);
     if (end <= begin)
         return;
-    const uintptr_t quarter = ((end - begin) / 4 + page - 1) & ~(page - 1);
+    const int parts = size >= LargeBuffer ? 4 : 1;
+    const uintptr_t share = ((end - begin) / static_cast<uintptr_t>(parts) + page - 1) & ~(page - 1);
     auto populate = [=](int i) {
-        const uintptr_t from = begin + quarter * static_cast<uintptr_t>(i);
-        const uintptr_t to = std::min(end, from + quarter);
+        const uintptr_t from = begin + share * static_cast<uintptr_t>(i);
+        const uintptr_t to = std::min(end, from + share);
         if (from < to)
             ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
     };
-    std::vector<std::thread> helpers;
-    try {
-        for (int i = 1; i < 4 && size >= LargeBuffer; i++)
-            helpers.emplace_back(populate, i);
-    } catch (const std::system_error&) {
-    }
-    for (int i = static_cast<int>(helpers.size()) + 1; i < 4; i++)
-        populate(i);
-    populate(0);
-    for (std::thread& helper : helpers)
-        helper.join();
+    SideBySide(parts, populate);
 #else
     (void)buffer;
     (void)size;
