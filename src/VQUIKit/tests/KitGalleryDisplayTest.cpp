@@ -99,6 +99,16 @@ public:
         }
         return {};
     }
+    // A plain click that the gallery answers with the line, repeated as clickOpening's is.
+    bool clickAnswered(int x, int y, const std::string& line)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            click(x, y);
+            if (WaitFor(line, 3))
+                return true;
+        }
+        return false;
+    }
     void move(int x, int y) { Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)}); }
     void click(int x, int y, const std::string& modifier = "")
     {
@@ -163,7 +173,7 @@ protected:
 TEST_F(GalleryOnDisplay, ClicksWithShiftAndCtrlAndArrows)
 {
     Gallery g(config);
-    g.click(150, Gallery::row(3));
+    ASSERT_TRUE(g.clickAnswered(150, Gallery::row(3), "selection {3} complete"));
     g.click(150, Gallery::row(6), "shift");
     g.click(150, Gallery::row(5), "ctrl");
     Xdotool({"key", "Down"});
@@ -258,8 +268,7 @@ int SelectedIndexOf(const std::string& line)
 TEST_F(GalleryOnDisplay, AHeldArrowKeyRepeatsAndScrollsTheSelectionIntoView)
 {
     Gallery g(config);
-    g.click(150, Gallery::row(3));
-    ASSERT_TRUE(g.WaitFor("selection {3} complete"));
+    ASSERT_TRUE(g.clickAnswered(150, Gallery::row(3), "selection {3} complete"));
     Xdotool({"keydown", "Down"});
     Pump(1.5);
     Xdotool({"keyup", "Down"});
@@ -334,7 +343,7 @@ TEST_F(GalleryOnDisplay, ADragHeldBelowTheListAutoscrollsAndDropsUnderThePointer
 TEST_F(GalleryOnDisplay, TheWheelScrollsTheListWithoutLeavingOldRowsBehind)
 {
     Gallery g(config);
-    g.click(150, Gallery::row(0));
+    ASSERT_TRUE(g.clickAnswered(150, Gallery::row(0), "selection {0} complete"));
     g.click(150, Gallery::row(5), "shift");
     ASSERT_TRUE(g.WaitFor("selection {0-5} complete"));
     Pump(0.3);
