@@ -23,6 +23,16 @@ namespace {
 // queue are gone). Constant-initialised and never destroyed itself.
 std::atomic<bool> threadDestroyed{false};
 
+}  // namespace
+
+std::atomic<bool>& ScanEndedMidPage()
+{
+    static std::atomic<bool> ended{false};
+    return ended;
+}
+
+namespace {
+
 // SANE backends that read through a thread of their own (sanei_thread) let it be cancelled
 // asynchronously, also while it ends itself with pthread_exit. The C library loads its unwinder on the
 // first thread exit or cancel of the process, under the dynamic loader's lock; a reader cancelled
@@ -240,4 +250,9 @@ NSRef<NSError> ErrorOfSaneStatus(SANE_Status status)
 void ICEndDeviceWork()
 {
     ImageCaptureImpl::DeviceThread::shared().end();
+}
+
+bool ICScanEndedMidPage()
+{
+    return ImageCaptureImpl::ScanEndedMidPage().load();
 }

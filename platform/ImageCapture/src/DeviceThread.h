@@ -5,6 +5,7 @@
 #include <sane/sane.h>
 #include <signal.h>
 
+#include <atomic>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -23,6 +24,8 @@ void RunDeviceJob(const std::function<void()>& job);
 void DeliverToMain(std::function<void()> block);
 // On the device thread: SANE is running (initialised at the first call); false when it failed.
 bool SaneStarted();
+// Set when a scan ends in the middle of its page (ICScanEndedMidPage).
+std::atomic<bool>& ScanEndedMidPage();
 
 // The process's handlers of the signals that stop a program (SIGINT, SIGTERM), kept over a scan.
 // Some backends' reader threads set them back to the default when they start (SANE's test backend does

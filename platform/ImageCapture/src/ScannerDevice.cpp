@@ -432,12 +432,14 @@ struct ICScannerAccess {
                 started = length > 0;
             }
             if (sane->cancelRequested) {
+                ScanEndedMidPage() = true;
                 error = ErrorOfSaneStatus(SANE_STATUS_CANCELLED);
                 break;
             }
             if (status == SANE_STATUS_EOF)
                 break;
             if (status != SANE_STATUS_GOOD) {
+                ScanEndedMidPage() = true;
                 error = ErrorOfSaneStatus(status);
                 // Backends that read through a thread of their own stop it on sane_cancel; one that
                 // is stopped while it is still starting can leave the process's allocator locked. A
@@ -736,8 +738,10 @@ void ICScannerDevice::cancelScan()
         return;
     sane->cancelRequested = true;
     std::lock_guard<std::mutex> lock(sane->readMutex);
-    if (sane->reading)
+    if (sane->reading) {
+        ScanEndedMidPage() = true;
         sane_cancel(sane->reading);
+    }
 }
 
 bool ICScannerDevice::setBackendOption(const NSString* name, const NSString* value)

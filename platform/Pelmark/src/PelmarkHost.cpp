@@ -732,6 +732,13 @@ int Run(const std::vector<PObj::CUnicodeString>& arguments)
     // SANE is closed while the backends it loaded still stand: their static data is gone by the
     // time the process's static destructors run.
     ICEndDeviceWork();
+    // After a scan stopped in the middle of its page the libraries' finalizers may wait for ever on
+    // a lock the backend's stopped reader left held (ICScanEndedMidPage): everything of the run is
+    // written and closed by now, so the program ends without them.
+    if (ICScanEndedMidPage()) {
+        std::fflush(nullptr);
+        _exit(status);
+    }
     return status;
 }
 

@@ -44,6 +44,12 @@ enum : NSInteger {
 // backends SANE loads keep static data of their own, which is gone by the time the process's
 // static destructors run, so SANE cannot be closed from there. Devices are not served afterwards.
 IMAGECAPTURE_API void ICEndDeviceWork();
+// True once a scan ended in the middle of its page (the device's error, or a cancel). A backend
+// that reads through a thread of its own stops it then, and a thread stopped inside the C library
+// can leave one of its locks held for good (the locale's, as the thread formats an error text):
+// other libraries' finalizers that take it would wait for ever as the process exits, so such a
+// program ends without them (the host does, after ICEndDeviceWork).
+IMAGECAPTURE_API bool ICScanEndedMidPage();
 extern IMAGECAPTURE_API NSString* const ICErrorDomain;
 
 class ICDevice;
