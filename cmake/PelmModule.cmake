@@ -54,13 +54,14 @@ function(pelm_precompile_module target)
   endif()
 endfunction()
 
-# pelm_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABEL <label>] [NO_PCH])
+# pelm_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABEL <label>] [NO_PCH] [SHARDS <n>])
 #
 # A GoogleTest program built as a module of its own, so that it starts like every program. Its
 # sources are compiled as a unity build over the shared precompiled header; NO_PCH leaves the header
 # out, for programs built with other code-generation flags (sanitizers), which could not use it.
+# SHARDS n deals its cases out over n tests that run side by side (see pelm_register_test).
 function(pelm_add_test name)
-  cmake_parse_arguments(ARG "NO_PCH" "LABEL" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH" "LABEL;SHARDS" "SOURCES;LINKS" ${ARGN})
   pelm_add_module(${name} EXECUTABLE SOURCES ${ARG_SOURCES} $<TARGET_OBJECTS:PelmTestMain>
                   LINKS GTest::gtest ${ARG_LINKS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/PelmObjects/testing)
@@ -71,10 +72,7 @@ function(pelm_add_test name)
       target_precompile_headers(${name} REUSE_FROM PelmTestPch)
     endif()
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  if(ARG_LABEL)
-    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL})
-  endif()
+  pelm_register_test(${name} SHARDS ${ARG_SHARDS} LABELS ${ARG_LABEL} COMMAND ${name})
 endfunction()
 
 # pelm_add_asan_test(<name> <pelm_add_test arguments>): the same tests again under AddressSanitizer
@@ -88,4 +86,54 @@ function(pelm_add_asan_test name)
   pelm_add_test(${name} NO_PCH ${ARGN})
   target_compile_options(${name} PRIVATE -fsanitize=address -fno-omit-frame-pointer)
   target_link_options(${name} PRIVATE -fsanitize=address)
+endfunction()
+
+# pelm_register_test(<name> [SHARDS <n>] [LABELS <labels...>] [TIMEOUT <seconds>] COMMAND <command...>)
+#
+# Registers a GoogleTest program with CTest. With SHARDS n > 1 the program's cases are dealt out
+# over n tests named <name>_1 ... <name>_n (PELM_TEST_SHARD, read by the test programs' main), which
+# run side by side.
+function(pelm_register_test name)
+  cmake_parse_arguments(ARG "" "SHARDS;TIMEOUT" "LABELS;COMMAND" ${ARGN})
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+    set(tests ${name})
+  else()
+    set(tests)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      add_test(NAME ${name}_${number} COMMAND ${ARG_COMMAND})
+      set_tests_properties(${name}_${number} PROPERTIES
+                           ENVIRONMENT "PELM_TEST_SHARD=${number}/${ARG_SHARDS}")
+      list(APPEND tests ${name}_${number})
+    endforeach()
+  endif()
+  if(ARG_LABELS)
+    set_tests_properties(${tests} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_TIMEOUT)
+    set_tests_properties(${tests} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
+endfunction()
+
+# pelm_add_display_test(<name> COMMAND <program> [arguments...] [SCREEN <WxHxD>] [ENV <VAR=value...>]
+#                       [SHARDS <n>] [TIMEOUT <seconds>] [LABELS <more labels...>])
+#
+# A test program that needs a display: it runs on an X server of its own (scripts/display-test.sh:
+# a private Xvfb, session bus, home and XDG folders), so display tests run side by side with each
+# other and with the rest of the suite. Label "display".
+set(PELM_DISPLAY_TEST_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../scripts/display-test.sh)
+function(pelm_add_display_test name)
+  cmake_parse_arguments(ARG "" "SCREEN;SHARDS;TIMEOUT" "COMMAND;ENV;LABELS" ${ARGN})
+  if(NOT ARG_SCREEN)
+    set(ARG_SCREEN 1280x1024x24)
+  endif()
+  set(command ${PELM_DISPLAY_TEST_SCRIPT} -s ${ARG_SCREEN} --)
+  if(ARG_ENV)
+    list(APPEND command env ${ARG_ENV})
+  endif()
+  list(APPEND command ${ARG_COMMAND})
+  pelm_register_test(${name} SHARDS ${ARG_SHARDS} TIMEOUT ${ARG_TIMEOUT} LABELS display ${ARG_LABELS}
+                     COMMAND ${command})
 endfunction()

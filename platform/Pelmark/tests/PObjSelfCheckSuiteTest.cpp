@@ -210,13 +210,55 @@ protected:
     std::string tests, report, scratch;
 };
 
-TEST_F(PObjSelfCheckSuite, EverySelfCheckPassesAndReportsItsProgress)
+// The suite in a few runs that can go side by side, each through the whole road with the self-checks
+// it selects ("checks"): the custom scenarios alone (they take the longest), the others in two halves.
+struct SuitePart {
+    const char* name;
+    std::vector<std::string> checks;
+};
+
+std::string Joined(const std::vector<std::string>& names)
+{
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ",") + name;
+    return joined;
+}
+
+std::vector<SuitePart> SuiteParts()
+{
+    const auto middle = suiteEntries.begin() + static_cast<std::ptrdiff_t>(suiteEntries.size() / 2);
+    return {{"CustomScenarios", {suiteEntries.front()}},
+            {"FirstHalf", std::vector<std::string>(suiteEntries.begin() + 1, middle)},
+            {"SecondHalf", std::vector<std::string>(middle, suiteEntries.end())}};
+}
+
+class PObjSelfCheckSuitePart : public PObjSelfCheckSuite, public testing::WithParamInterface<SuitePart> {
+protected:
+    bool Runs(const std::string& check) const
+    {
+        const std::vector<std::string>& checks = GetParam().checks;
+        return std::find(checks.begin(), checks.end(), check) != checks.end();
+    }
+};
+
+TEST(PObjSelfCheckSuiteParts, TogetherTheyRunEverySelfCheckOnce)
+{
+    std::vector<std::string> all;
+    for (const SuitePart& part : SuiteParts())
+        all.insert(all.end(), part.checks.begin(), part.checks.end());
+    EXPECT_EQ(suiteEntries, all);
+}
+
+TEST_P(PObjSelfCheckSuitePart, EverySelfCheckPassesAndReportsItsProgress)
 {
     // The suite, then a short second suite run whose program Pelmark starts after the first has
     // changed its environment: that program is given Pelmark's environment as it then stands.
+    const std::vector<std::string>& checks = GetParam().checks;
     const std::string folder = PelmarkTesting::PelmarkPath().substr(0, PelmarkTesting::PelmarkPath().rfind('/'));
-    WriteTests("", "  <test class=\"PObjSelfCheck.Suite\" tag=\"environment\" dll=\"PObjSelfCheckRunner.dll\" "
-                   "library=\"" + folder + "/libPObjSelfCheckFailing.so\"/>\n");
+    WriteTests(" checks=\"" + Joined(checks) + "\"",
+               "  <test class=\"PObjSelfCheck.Suite\" tag=\"environment\" dll=\"PObjSelfCheckRunner.dll\" "
+               "library=\"" + folder + "/libPObjSelfCheckFailing.so\"/>\n");
     PelmarkTesting::CPelmarkProcess pelmark({"-Test", tests, report, "0"}, process.Path(), WorkingFolder());
     ASSERT_TRUE(pelmark.Start());
     const std::map<int, std::string> environments = WatchSuitePrograms(pelmark.Pid());
@@ -226,8 +268,9 @@ TEST_F(PObjSelfCheckSuite, EverySelfCheckPassesAndReportsItsProgress)
     ASSERT_EQ(0, EngineTesting::RunTool({"xmllint", "--noout", report})) << EngineTesting::FileBytes(report);
     EXPECT_EQ("ok", Text("string(//testReport[@tag='object library']/@result)")) << EngineTesting::FileBytes(report);
     const std::string suite = "//testReport[@tag='object library']";
-    EXPECT_EQ(suiteEntries, AttributeValues(report, suite + "//selfCheck/@name", scratch));
-    EXPECT_EQ(std::vector<std::string>(suiteEntries.size(), "ok"),
+    // Only the selected self-checks are reported, in the suite's order.
+    EXPECT_EQ(checks, AttributeValues(report, suite + "//selfCheck/@name", scratch));
+    EXPECT_EQ(std::vector<std::string>(checks.size(), "ok"),
               AttributeValues(report, suite + "//selfCheck/@result", scratch));
     // The environment the suite changed stayed in its own program: neither the suite's program nor
     // the one started after it got any of its variables from Pelmark.
@@ -252,15 +295,30 @@ TEST_F(PObjSelfCheckSuite, EverySelfCheckPassesAndReportsItsProgress)
             EXPECT_TRUE(isdigit(static_cast<unsigned char>(text[i]))) << text;
         plain.push_back(text.substr(11));
     }
-    for (const char* expected : {"Testing objects...", "Testing CopyOnWritePtr", "&#9;DoTest from PelmObjTest shared library is disabled",
-                                 "Errors testing is disabled"})
-        EXPECT_NE(plain.end(), std::find(plain.begin(), plain.end(), expected)) << expected;
+    const std::pair<const char*, const char*> shownBy[] = {
+        {"testCustomScenarios", "Testing custom scenarios.."},
+        {"testObject", "Testing objects..."},
+        {"testCopyOnWritePtr", "Testing CopyOnWritePtr"},
+        {"testObject", "&#9;DoTest from PelmObjTest shared library is disabled"},
+        {"testErrors", "Errors testing is disabled"},
+    };
+    for (const auto& [check, expected] : shownBy) {
+        if (Runs(check)) {
+            EXPECT_NE(plain.end(), std::find(plain.begin(), plain.end(), expected)) << expected;
+        }
+    }
     ASSERT_FALSE(plain.empty());
     EXPECT_EQ("Test successfully completed.", plain.back());
-    EXPECT_EQ("Testing objects...", Text("string(//selfCheck[@name='testObject']/message[1]/@text)").substr(11));
+    if (Runs("testObject")) {
+        EXPECT_EQ("Testing objects...", Text("string(//selfCheck[@name='testObject']/message[1]/@text)").substr(11));
+    }
     // The map self-check shows the texts of the hash set self-checks it runs.
-    EXPECT_EQ("3", Text("count(//selfCheck[@name='testMap']/message[contains(@text, 'CHashTable')])"));
-    EXPECT_EQ("Testing sort...", Text("string(//selfCheck[@name='testSort']/message[1]/@text)").substr(11));
+    if (Runs("testMap")) {
+        EXPECT_EQ("3", Text("count(//selfCheck[@name='testMap']/message[contains(@text, 'CHashTable')])"));
+    }
+    if (Runs("testSort")) {
+        EXPECT_EQ("Testing sort...", Text("string(//selfCheck[@name='testSort']/message[1]/@text)").substr(11));
+    }
     EXPECT_EQ("0", Text("count(" + suite + "//selfCheck//message[@severity!='info'])"));
     EXPECT_TRUE(WorkFoldersLeft().empty());
 
@@ -277,6 +335,9 @@ TEST_F(PObjSelfCheckSuite, EverySelfCheckPassesAndReportsItsProgress)
     }
     EXPECT_EQ(std::vector<std::string>(), ProcessesIn(process.Path()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, PObjSelfCheckSuitePart, testing::ValuesIn(SuiteParts()),
+                         [](const testing::TestParamInfo<SuitePart>& info) { return std::string(info.param.name); });
 
 TEST_F(PObjSelfCheckSuite, BrokenExpectationsAndAnExceptionFailTheirSelfCheckAndStopTheRun)
 {
@@ -302,18 +363,17 @@ TEST_F(PObjSelfCheckSuite, BrokenExpectationsAndAnExceptionFailTheirSelfCheckAnd
 
 TEST_F(PObjSelfCheckSuite, AResourcesFolderWithoutTheProbeFailsTheObjectSelfCheck)
 {
+    // A few self-checks before and after the object self-check stand for the whole suite.
     const std::string resources = job.Path() + "/resources";
     std::filesystem::create_directories(resources);
-    PelmarkTesting::CRunResult result = Run(" resources=\"" + resources + "\"");
+    const std::vector<std::string> checks = {"testAlloc", "testDll", "testObject", "testPagedBitSet", "testVerInfo"};
+    PelmarkTesting::CRunResult result = Run(" resources=\"" + resources + "\" checks=\"" + Joined(checks) + "\"");
     ASSERT_FALSE(result.TimedOut) << result.Errors;
     EXPECT_EQ(0, result.Status) << result.Errors;
     EXPECT_EQ("failed", Text("string(//testReport[@tag='object library']/@result)")) << EngineTesting::FileBytes(report);
-    std::vector<std::string> results(suiteEntries.size(), "ok");
-    const size_t object = std::find(suiteEntries.begin(), suiteEntries.end(), "testObject") - suiteEntries.begin();
-    results[object] = "failed";
-    for (size_t i = object + 1; i < results.size(); i++)
-        results[i] = "notRun";
-    EXPECT_EQ(results, AttributeValues(report, "//selfCheck/@result", scratch));
+    EXPECT_EQ(checks, AttributeValues(report, "//selfCheck/@name", scratch));
+    EXPECT_EQ((std::vector<std::string>{"ok", "ok", "failed", "notRun", "notRun"}),
+              AttributeValues(report, "//selfCheck/@result", scratch));
     // The object library could not load the probe and said so, naming the file; the creation then gave
     // no object, which are broken expectations, and the suite's program died on the missing object:
     // the item names the self-check that was running.

@@ -22,6 +22,7 @@
 #include "ExportFixture.h"
 #include "PelmarkTesting.h"
 #include "PelmarkWindowTesting.h"
+#include "PrivateXServer.h"
 
 namespace {
 
@@ -466,18 +467,14 @@ TEST_F(PelmarkWindow, CancelStopsALongReadAndTheWindowKeepsAnswering)
     process.Wait(60);
 }
 
-// An X server of the test's own, which the test can take away: the first free display number from
-// 150 on; the test's processes (xdotool, the program) use it while it stands.
+// An X server of the test's own, which the test can take away; the test's processes (xdotool, the
+// program) use it while it stands.
 class CPrivateDisplay {
 public:
     CPrivateDisplay()
     {
         const char* before = getenv("DISPLAY");
         previous = before ? before : "";
-        for (int n = 150 + getpid() % 40; n < 250 && number < 0; n++)
-            if (!std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") &&
-                !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                number = n;
     }
     ~CPrivateDisplay()
     {
@@ -489,37 +486,16 @@ public:
 
     bool Start()
     {
-        if (number < 0)
+        if (!server.Start())
             return false;
-        const std::string name = ":" + std::to_string(number);
-        server = fork();
-        if (server == 0) {
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1400x1000x24", "-nolisten", "tcp", nullptr);
-            _exit(127);
-        }
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        for (int i = 0; i < 100 && !std::filesystem::exists(socket); i++)
-            std::this_thread::sleep_for(100ms);
-        std::this_thread::sleep_for(300ms);
-        setenv("DISPLAY", name.c_str(), 1);
-        return server > 0 && std::filesystem::exists(socket);
+        setenv("DISPLAY", server.Display().c_str(), 1);
+        return true;
     }
     // Takes the display away (the server ends).
-    void Stop()
-    {
-        if (server <= 0)
-            return;
-        kill(server, SIGTERM);
-        waitpid(server, nullptr, 0);
-        server = -1;
-    }
+    void Stop() { server.Stop(); }
 
 private:
-    int number = -1;
-    pid_t server = -1;
+    CPrivateXServer server{"1400x1000x24"};
     std::string previous;
 };
 

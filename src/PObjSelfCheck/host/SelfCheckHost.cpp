@@ -1,4 +1,7 @@
 // PObjSelfCheckHost <scratch folder> <result file> [-library <path>] [-resources <folder>]
+//                   [-checks <name>,<name>...]
+//
+// -checks runs only the named self-checks (in the suite's own order) and passes over the others.
 //
 // Runs the object library's self-check suite in a scratch folder. The suite makes, overwrites and
 // deletes fixed names in the current folder, the home folder and the temporary folder, so the host
@@ -40,6 +43,13 @@ using PObj::CUnicodeString;
 namespace {
 
 int resultFd = -1;
+// The self-checks to run, "," before and after each name; empty: every one.
+std::string selection;
+
+bool selected(const char* name)
+{
+    return selection.empty() || selection.find("," + std::string(name) + ",") != std::string::npos;
+}
 
 std::string utf8(const CUnicodeString& text)
 {
@@ -80,9 +90,12 @@ void observeInternalError(const PObj::CInternalErrorInfo& info, void*)
                             std::to_string(info.line) + "\t" + std::to_string(info.systemCode));
 }
 
-void observeEntry(const char* name)
+bool observeEntry(const char* name)
 {
+    if (!selected(name))
+        return false;
     writeLine("entry", escaped(name));
+    return true;
 }
 
 // Progress texts and warnings of the suite become lines of the result file.
@@ -181,7 +194,8 @@ void runSuite(const std::string& library)
         return;
     }
     for (const char* const* name = getEntries(); *name != nullptr; name++)
-        writeLine("table", escaped(*name));
+        if (selected(*name))
+            writeLine("table", escaped(*name));
     setHook(&observeEntry);
     bool finished = false;
     try {
@@ -224,10 +238,10 @@ void runSuite(const std::string& library)
 
 int PelmMain(int argc, wchar_t** argv)
 {
-    std::string arguments[8];
-    if (argc < 3 || argc > 7 || argc % 2 == 0)
+    std::string arguments[10];
+    if (argc < 3 || argc > 9 || argc % 2 == 0)
         return refuse("usage: PObjSelfCheckHost <scratch folder> <result file> [-library <path>] "
-                      "[-resources <folder>]");
+                      "[-resources <folder>] [-checks <name>,<name>...]");
     for (int i = 1; i < argc; i++)
         arguments[i] = utf8(CUnicodeString(argv[i]));
     std::string scratch = arguments[1];
@@ -239,6 +253,8 @@ int PelmMain(int argc, wchar_t** argv)
             library = arguments[i + 1];
         else if (arguments[i] == "-resources")
             resources = arguments[i + 1];
+        else if (arguments[i] == "-checks")
+            selection = "," + arguments[i + 1] + ",";
         else
             return refuse("unknown option " + arguments[i]);
     }

@@ -2,9 +2,10 @@
 // program of its own (PObjSelfCheckHost) inside a private scratch folder, and reports one "selfCheck"
 // element per self-check of the suite, in the order they ran.
 //
-// Parameters (attributes of the test): "timeLimit" seconds (default 1800); for the tests of this
-// runner, "library" (another suite library to load) and "resources" (the folder the suite finds its
-// modules in).
+// Parameters (attributes of the test): "timeLimit" seconds (default 1800); "checks", the names of
+// the self-checks to run, separated by commas (default: every one; the others are not reported); for
+// the tests of this runner, "library" (another suite library to load) and "resources" (the folder the
+// suite finds its modules in).
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -175,6 +176,7 @@ public:
         XMLDDX_Attribute(ddx, L"timeLimit", timeLimit);
         XMLDDX_Attribute(ddx, L"library", library);
         XMLDDX_Attribute(ddx, L"resources", resources);
+        XMLDDX_Attribute(ddx, L"checks", checks);
     }
 
     void Run(IUnitTestCallback* callback, DOMElement* node) override
@@ -236,6 +238,10 @@ private:
         if (!resources.IsEmpty()) {
             arguments.push_back(L"-resources");
             arguments.push_back(resources);
+        }
+        if (!checks.IsEmpty()) {
+            arguments.push_back(L"-checks");
+            arguments.push_back(checks);
         }
         CUnicodeString commandLine;
         for (const CUnicodeString& argument : arguments) {
@@ -312,6 +318,7 @@ private:
     int timeLimit = 1800;
     CUnicodeString library;
     CUnicodeString resources;
+    CUnicodeString checks;
 };
 
 PObj::CClassRegistrar<CSelfCheckSuite> suiteRegistrar(L"PObjSelfCheck.Suite");

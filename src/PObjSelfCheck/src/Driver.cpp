@@ -138,11 +138,9 @@ void AddProgressMessage(PObj::CException* exception)
 void TestAll(bool flag)
 {
     (void)flag;  // the object self-check takes it and does not use it
-    for (const CEntry& entry : entries) {
-        if (entryHook != nullptr)
-            entryHook(entry.name);
-        entry.run();
-    }
+    for (const CEntry& entry : entries)
+        if (entryHook == nullptr || entryHook(entry.name))
+            entry.run();
 }
 
 void testVerInfo()

@@ -13,10 +13,11 @@ namespace {
 TSelfCheckEntryHook entryHook = nullptr;
 const char* const names[] = {"testFirst", "testBroken", "testLater", nullptr};
 
+// The stand-in runs its self-checks whatever the host selects.
 void enter(const char* name)
 {
     if (entryHook != nullptr)
-        entryHook(name);
+        (void)entryHook(name);
 }
 
 class CFailingTestObject : public ITestObject {

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "DisplayTesting.h"
+#include "PrivateXServer.h"
 #include "ServerCursor.h"
 #include "ServerKeymap.h"
 #include "Cocoa/NSNotification.h"
@@ -1333,27 +1334,21 @@ TEST(Clipboard, TextCrossesToAndFromAnotherProgram)
 namespace {
 
 // This test program run as a child on an X server of its own, which is taken away once the window
-// titled so shows there; the child's output, and its exit status (-1: killed after 10 seconds).
+// titled so shows there; the child's output, and its exit status (-1: killed after two minutes).
 struct LostDisplayRun {
     std::string output;
     int status = -1;
 };
 
 LostDisplayRun RunUntilTheDisplayGoes(const std::string& filter, const char* variable, const char* value,
-                                      const std::string& shownTitle)
+                                      const std::string& shownTitle, const std::string& readyLine = std::string())
 {
     LostDisplayRun run;
-    // The first display number from 60 on that no X server holds.
-    int number = 60 + getpid() % 30;
-    while (number < 140 && (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
-                            std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))))
-        ++number;
-    const std::string display = ":" + std::to_string(number);
-    const pid_t server = Start({"Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-    EXPECT_GT(server, 0);
-    if (server <= 0)
+    CPrivateXServer server;
+    EXPECT_TRUE(server.Start());
+    if (server.Pid() <= 0)
         return run;
-    Pump(1.0);
+    const std::string display = server.Display();
     char self[4096] = {};
     EXPECT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string output = ::testing::TempDir() + "lost-display.txt";
@@ -1363,12 +1358,19 @@ LostDisplayRun RunUntilTheDisplayGoes(const std::string& filter, const char* var
     // Once the window shows (a program started now may take its time to get there).
     const pid_t search = Start({"xdotool", "search", "--sync", "--onlyvisible", "--name", shownTitle},
                                {{"DISPLAY", display.c_str()}}, ::testing::TempDir() + "lost-display-search.txt");
-    EXPECT_EQ(Finish(search, 30), 0) << shownTitle;
-    Pump(1.0);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    EXPECT_EQ(Finish(search, 120), 0) << shownTitle;
+    // A child that says when it is ready has said so.
+    const NSTimeInterval readyBy = Now() + 120;
+    while (!readyLine.empty() && Now() < readyBy) {
+        std::ifstream said(output);
+        const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+        if (text.find(readyLine + "\n") != std::string::npos)
+            break;
+        usleep(20000);
+    }
+    server.Stop();
     int status = 0;
-    const NSTimeInterval until = Now() + 10;
+    const NSTimeInterval until = Now() + 120;
     pid_t done = 0;
     while (child > 0 && (done = waitpid(child, &status, WNOHANG)) == 0 && Now() < until)
         usleep(50000);
@@ -1403,7 +1405,7 @@ TEST(LostDisplay, EndsTheApplicationLikeAQuit)
         return;
     }
     const LostDisplayRun run = RunUntilTheDisplayGoes("LostDisplay.EndsTheApplicationLikeAQuit", "PELM_LOST_DISPLAY_CHILD",
-                                                      "1", "^Lost display$");
+                                                      "1", "^Lost display$", "shown");
     const std::string& text = run.output;
     EXPECT_NE(text.find("shown"), std::string::npos) << text;
     EXPECT_EQ(text.find("still running"), std::string::npos) << text;

@@ -38,8 +38,9 @@ public:
 extern "C" {
 typedef bool (*TSelfCheckInit)();
 typedef void (*TSelfCheckStep)();
-// Called with the name of each self-check just before it runs.
-typedef void (*TSelfCheckEntryHook)(const char* name);
+// Called with the name of each self-check just before it runs; a self-check for which it answers
+// false is passed over.
+typedef bool (*TSelfCheckEntryHook)(const char* name);
 typedef void (*TSetSelfCheckEntryHook)(TSelfCheckEntryHook hook);
 // The names of the self-checks in the order they run, ended by a null pointer.
 typedef const char* const* (*TGetSelfCheckEntries)();
