@@ -100,6 +100,20 @@ struct HeadlessBlock {
     }
 };
 
+// Asks `done` every 50 ms until it answers true or `seconds` have passed (which only a hang
+// reaches); answers whether it came true.
+bool WaitUntil(const std::function<bool()>& done, double seconds = 120)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 // Edits the parameters file in the host's window: the input runs once the window shows (with the
 // window id and the top left of the block in screen pixels), then Ctrl+W closes the window. Answers
 // the host's exit status and the file as written.
@@ -123,11 +137,7 @@ std::pair<int, std::string> Edit(const std::string& initial,
         _exit(127);
     }
     std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-        window = Xdotool({"search", "--name", "^DocxOutAction$"});
-        if (window.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    WaitUntil([&] { return !(window = Xdotool({"search", "--name", "^DocxOutAction$"})).empty(); });
     window = window.substr(0, window.find('\n'));
     if (!window.empty()) {
         // Found, the window may still be shown and sized: it is ready once its geometry holds still.
@@ -147,13 +157,8 @@ std::pair<int, std::string> Edit(const std::string& initial,
         Xdotool({"key", "--window", window, "ctrl+w"});
     }
     int status = -1;
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(host, &status, WNOHANG) == host)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!WaitUntil([&] { return waitpid(host, &status, WNOHANG) == host; })) {
         status = -1;
-    }
-    if (status == -1) {
         kill(host, SIGKILL);
         waitpid(host, nullptr, 0);
     }
@@ -190,10 +195,12 @@ std::vector<std::string> OtherShownWindows(const std::string& editing)
 void OpenPopUpList(const std::string& editing, int x, int y)
 {
     const size_t before = OtherShownWindows(editing).size();
+    const auto shown = [&] { return OtherShownWindows(editing).size() > before; };
     Click(x, y);
-    for (int i = 0; i < 200 && OtherShownWindows(editing).size() <= before; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_GT(OtherShownWindows(editing).size(), before) << "the pop-up's list did not show";
+    // A click on a window that has only just been shown is now and then lost: once more then.
+    if (!WaitUntil(shown, 10))
+        Click(x, y);
+    EXPECT_TRUE(WaitUntil(shown)) << "the pop-up's list did not show";
     // Lets the shown list take its first frame before the keys arrive.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
@@ -259,11 +266,7 @@ TEST(ActionHostDisplay, TheCustomSizeWindowTakesMillimetresAndStoresInches)
         // "Custom size..." is the pop-up's second item.
         ChoosePaperItem(editing, left, top, 1);
         std::string window;
-        for (int i = 0; i < 150 && window.empty(); ++i) {
-            window = Xdotool({"search", "--name", "^Custom Size$"});
-            if (window.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        WaitUntil([&] { return !(window = Xdotool({"search", "--name", "^Custom Size$"})).empty(); });
         window = window.substr(0, window.find('\n'));
         ASSERT_FALSE(window.empty());
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -292,12 +295,7 @@ TEST(ActionHostDisplay, TheCustomSizeWindowTakesMillimetresAndStoresInches)
         Type(x + 300, bottom - 223, "297");
         Click(x + 319, bottom - 30);
         // Until the size window is gone the editing window takes no keys (slow on a loaded machine).
-        bool closed = false;
-        for (int i = 0; i < 200 && !closed; ++i) {
-            closed = Xdotool({"search", "--onlyvisible", "--name", "^Custom Size$"}).empty();
-            if (!closed)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        const bool closed = WaitUntil([] { return Xdotool({"search", "--onlyvisible", "--name", "^Custom Size$"}).empty(); });
         EXPECT_TRUE(closed) << "the custom size window stayed open";
         // The editing window takes the keys again: Ctrl+W to the focused window closes it.
         Click(left + 40, top + 16);
@@ -329,15 +327,12 @@ std::string OpenLanguagePopover(const std::string& editing, int left, int top)
 {
     Click(left + 294, top + 16);
     std::string popover;
-    for (int i = 0; i < 100 && popover.empty(); ++i) {
-        std::istringstream windows(Xdotool({"search", "--onlyvisible", "--class", "PelmActionHost"}));
-        std::string line;
-        while (std::getline(windows, line))
-            if (!line.empty() && line != editing)
-                popover = line;
-        if (popover.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    WaitUntil([&] {
+        const std::vector<std::string> others = OtherShownWindows(editing);
+        if (!others.empty())
+            popover = others.back();
+        return !popover.empty();
+    });
     // Shown, it may still be placed and sized: it is ready once its geometry holds still.
     std::map<std::string, int> last;
     for (int i = 0; i < 50 && !popover.empty(); ++i) {
@@ -373,10 +368,10 @@ TEST(ActionHostDisplay, ASixthLanguageGrowsThePopoverDownwards)
         Click(before.at("X") + 40, contentTop + 43 + 20 * 6 + 10);
         // The warning grows the pop-over: waits for it (slow on a loaded machine) before the capture.
         after = Geometry(popover);
-        for (int i = 0; i < 100 && (!after.count("HEIGHT") || after.at("HEIGHT") == before.at("HEIGHT")); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WaitUntil([&] {
             after = Geometry(popover);
-        }
+            return after.count("HEIGHT") && after.at("HEIGHT") != before.at("HEIGHT");
+        }, 60);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         after = Geometry(popover);
         screen = DisplayTesting::CaptureScreen();

@@ -279,6 +279,9 @@ int PelmMain(int argc, wchar_t** argv)
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // The suite's named mutexes and events too stay its own: another run of the suite at the same
+    // time (or what a killed run left) never holds them.
+    setenv("PELM_OBJECT_SESSION", ("selfcheck-" + std::to_string(getpid())).c_str(), 1);
     if (!resources.empty())
         PObj::FileSystem::SetResourcesDir(CUnicodeString(resources.c_str()));
     if (library.empty())

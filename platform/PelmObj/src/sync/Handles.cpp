@@ -1,6 +1,7 @@
 // Handles of kernel objects, names of named objects, shared segments and the wait calls.
 #include <atomic>
 #include <cerrno>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -437,7 +438,8 @@ void Segment::Detach()
         if (known != registry.byName.end() && known->second == memory)
             registry.byName.erase(known);
     }
-    munmap(memory, size);
+    if (!keepMapped)
+        munmap(memory, size);
     memory = nullptr;
 }
 
@@ -457,7 +459,16 @@ namespace PortLayer {
 void MakeKernelObjectName(char kind, const wchar_t* name, char* buffer, size_t bufferSize)
 {
     static const char hex[] = "0123456789ABCDEF";
-    std::string result = "/pelm-" + std::to_string(geteuid()) + "-" + kind + "-";
+    std::string result = "/pelm-" + std::to_string(geteuid()) + "-";
+    if (const char* session = getenv("PELM_OBJECT_SESSION")) {
+        const size_t length = strlen(session);
+        bool plain = length >= 1 && length <= 32;
+        for (const char* p = session; plain && *p; p++)
+            plain = isalnum(static_cast<unsigned char>(*p)) || *p == '.' || *p == '_' || *p == '-';
+        if (plain)
+            result += std::string(session) + "-";
+    }
+    result += std::string(1, kind) + "-";
     PObj::CString utf8 = PObj::WideToUtf8(name ? name : L"", name ? static_cast<int>(wcslen(name)) : 0);
     std::string escaped;
     for (const char* p = utf8.Ptr(); *p; p++) {

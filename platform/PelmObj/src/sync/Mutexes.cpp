@@ -49,6 +49,13 @@ bool InitMutex(void* memory, const void* context)
 class Mutex : public KernelObject {
 public:
     Segment segment;
+    // The last handle closed by the owner leaves the mutex owned, as it is; its memory must then stay
+    // mapped, since the owning thread's list of held robust mutexes points into it.
+    ~Mutex() override
+    {
+        if (State() != nullptr && State()->ownerThread.load() == CurrentThreadId())
+            segment.KeepMappedAfterDetach();
+    }
     MutexState* State() const { return segment.As<MutexState>(); }
     pthread_mutex_t* Owner() const { return &State()->owner; }
 

@@ -93,6 +93,10 @@ public:
     // A segment of this process only.
     bool AttachPrivate(size_t size, bool (*init)(void*, const void*), const void* context);
     void Detach();
+    // The mapping outlives the detach (until the process ends): a robust mutex in it that a thread
+    // of this process still holds stays on that thread's list of held mutexes, which the system
+    // walks when the thread takes another one or ends.
+    void KeepMappedAfterDetach() { keepMapped = true; }
     template <typename T>
     T* As() const
     {
@@ -108,6 +112,7 @@ private:
     void* memory;
     size_t size;
     bool isShared;
+    bool keepMapped = false;
     std::string name;
 };
 

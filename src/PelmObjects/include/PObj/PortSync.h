@@ -121,7 +121,10 @@ constexpr DWORD MaximumWaitHandles = 128;
 // The system-wide name under which a named kernel object of the kind ('e' event, 'm' mutex,
 // 's' semaphore) lives: "/pelm-<uid>-<kind>-" followed by the caller's name in UTF-8, with every
 // byte other than letters, digits, '.', '_' and '-' written as "%XX"; a name too long for the
-// system keeps its start and ends in a hash of the whole.
+// system keeps its start and ends in a hash of the whole. A process whose environment names a
+// session of its own (PELM_OBJECT_SESSION: 1 to 32 letters, digits, '.', '_' or '-'; anything else
+// is not taken) keeps its named objects, and those of the children that inherit it, apart from
+// every other session's: "/pelm-<uid>-<session>-<kind>-...".
 POBJ_API void MakeKernelObjectName(char kind, const wchar_t* name, char* buffer, size_t bufferSize);
 // Installed by the layer that owns the application's event queue: whether the queue holds input of
 // the kinds in the wake mask. Null removes it.

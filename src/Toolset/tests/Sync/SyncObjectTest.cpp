@@ -218,6 +218,47 @@ TEST(PortSync, KernelObjectNamesArePrivateEscapedAndBounded)
     EXPECT_NE(0, stat((std::string("/dev/shm") + buffer).c_str(), &st));
 }
 
+// A session named in the environment keeps the named objects apart; a name that is not plain
+// (a path, too long, empty) is not taken.
+TEST(PortSync, ASessionInTheEnvironmentKeepsNamedObjectsApart)
+{
+    const std::string user = "/pelm-" + std::to_string(geteuid()) + "-";
+    const std::pair<const char*, std::string> cases[] = {
+        {"selfcheck-4711", user + "selfcheck-4711-m-same"},
+        {"a.b_c-D9", user + "a.b_c-D9-m-same"},
+        {"../x", user + "m-same"},
+        {"", user + "m-same"},
+        {"0123456789012345678901234567890123", user + "m-same"},
+    };
+    char buffer[256];
+    for (const auto& [session, expected] : cases) {
+        setenv("PELM_OBJECT_SESSION", session, 1);
+        PortLayer::MakeKernelObjectName('m', L"same", buffer, sizeof buffer);
+        EXPECT_EQ(expected, buffer) << session;
+    }
+    // The same name in two sessions is two mutexes: one owned in the first does not hold the second.
+    PObj::CUnicodeString name = UniqueName("session");
+    setenv("PELM_OBJECT_SESSION", "first", 1);
+    HANDLE first = CreateMutexW(nullptr, TRUE, name.Ptr());
+    setenv("PELM_OBJECT_SESSION", "second", 1);
+    HANDLE second = CreateMutexW(nullptr, FALSE, name.Ptr());
+    unsetenv("PELM_OBJECT_SESSION");
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(ERROR_SUCCESS, GetLastError()) << "the second session's mutex is a new one";
+    std::thread other([&] {
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(second, 0));
+        EXPECT_TRUE(ReleaseMutex(second));
+    });
+    other.join();
+    // The owner closes the last handle of the mutex it holds (it stays held), then takes another:
+    // that used to crash, the first mutex's memory gone from under the thread's list of held mutexes.
+    EXPECT_TRUE(CloseHandle(first));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(second, 0));
+    EXPECT_TRUE(ReleaseMutex(second));
+    EXPECT_TRUE(CloseHandle(second));
+}
+
 TEST(CPUCores, CountsProcessorsAndFallsBackToOne)
 {
     CPU::CCPUCoreDetector detector;
