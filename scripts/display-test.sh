@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs one display test program on an X server of its own, so that display tests can run side by
 # side: a private Xvfb on a display number the server picks itself (-displayfd, no race between
-# tests choosing numbers), a private session bus, and a home (with the settings, data, cache and
-# state folders inside it), runtime and temporary folder of the run's own, removed afterwards.
+# tests choosing numbers), no session bus (a test that needs one starts its own), and a home (with
+# the settings, data, cache and state folders inside it), runtime and temporary folder of the run's
+# own, removed afterwards.
 #
 #   display-test.sh [-s WIDTHxHEIGHTxDEPTH] [--] PROGRAM [ARGUMENTS...]
 #
@@ -61,6 +62,9 @@ export HOME="$run/home" XDG_RUNTIME_DIR="$run/runtime" TMPDIR="$run/tmp"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 # No accessibility bus: it would be a second bus the program waits for.
 export NO_AT_BRIDGE=1 GTK_A11Y=none
+# The desktop's session bus is not this run's: the program gets none, as on a machine without a
+# desktop, and tests that talk over a bus start a private one.
+unset DBUS_SESSION_BUS_ADDRESS
 status=0
-dbus-run-session -- "$@" || status=$?
+"$@" || status=$?
 exit "$status"
