@@ -90,6 +90,17 @@ protected:
         Xdo({"click", "1"});
     }
 
+    // The toolbar's Read (its third button), until the read has begun: a click on a window that has
+    // only just been drawn is now and then lost.
+    void ClickRead(CPelmarkProcess& process, const CFrame& frame, size_t offset)
+    {
+        for (int attempt = 0; attempt < 3; attempt++) {
+            Click(frame.X + 112, frame.Y + 42);
+            if (WaitForLine(process, offset, "Recogniz", 30))
+                return;
+        }
+    }
+
     // The program started and eight pages of text (of the seed) dropped on its window, where they
     // wait unread; the offset of standard error after their import.
     void StartWithPagesDropped(CPelmarkProcess& process, unsigned seed, std::string& window, size_t& offset)
@@ -134,7 +145,7 @@ TEST_F(PelmarkWindowInput, AReadFromTheToolbarLeavesTheWindowDrawnAndCancelWorks
     // The toolbar's Read (its third button).
     offset = process.ErrorsSoFar().size();
     const CFrame frame = Frame(window);
-    Click(frame.X + 112, frame.Y + 42);
+    ClickRead(process, frame, offset);
     ASSERT_TRUE(WaitForLine(process, offset, "Recognized 2 of 8", 120)) << process.ErrorsSoFar().substr(offset);
     const std::string shown = ShownText(window);
     EXPECT_NE(std::string::npos, shown.find("Rotate")) << shown;
@@ -164,7 +175,7 @@ TEST_F(PelmarkWindowInput, APageOfARunningReadShowsItsNoteAndTakesNoKeys)
     // Read (the toolbar's third button); page 6 opened from the page list while the first are read.
     offset = process.ErrorsSoFar().size();
     const CFrame frame = Frame(window);
-    Click(frame.X + 112, frame.Y + 42);
+    ClickRead(process, frame, offset);
     ASSERT_TRUE(WaitForLine(process, offset, "Recognized 1 of 8", 120)) << process.ErrorsSoFar().substr(offset);
     Click(frame.X + 90, frame.Y + 99 + 5 * 74);
     std::this_thread::sleep_for(1500ms);

@@ -85,19 +85,26 @@ protected:
         return false;
     }
 
-    // Answers the questions the process shows (modal windows besides its main window) with their
-    // default button.
-    void AnswerQuestions(pid_t pid, double seconds)
+    // Waits for the question the process shows (a modal window besides its main window) and answers
+    // it with its default button; answers once the question has gone.
+    bool AnswerQuestion(pid_t pid)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < limit) {
-            if (WindowCount(pid) > 1) {
-                Xdo({"key", "Return"});
-                std::this_thread::sleep_for(700ms);
-            } else {
+        if (!WaitForWindowCount(pid, 2, 120)) {
+            ADD_FAILURE() << "no question";
+            return false;
+        }
+        // A key that reaches the question before it takes the focus is lost: Return again then.
+        for (int attempt = 0; attempt < 12; attempt++) {
+            Xdo({"key", "Return"});
+            const auto limit = std::chrono::steady_clock::now() + 10s;
+            while (std::chrono::steady_clock::now() < limit) {
+                if (WindowCount(pid) < 2)
+                    return true;
                 std::this_thread::sleep_for(200ms);
             }
         }
+        ADD_FAILURE() << "the question stays";
+        return false;
     }
 
     std::string Title(const std::string& window) { return Xdo({"getwindowname", window}); }
@@ -233,10 +240,11 @@ TEST_F(PelmarkWindow, ATurnedPageGetsAFreshThumbnail)
 
     // Image ▸ Rotate Right; a question about the page's text is answered with its default.
     Keys(window, "ctrl+t");
-    AnswerQuestions(process.Pid(), 3);
+    AnswerQuestion(process.Pid());
     const std::string turned = root.Path() + "/turned-window.png";
     std::pair<int, int> size;
-    for (int attempt = 0; attempt < 20; attempt++) {
+    const auto limit = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < limit) {
         Saturation(window, turned);
         size = ThumbnailSize(turned, scratch);
         if (size.first > size.second)
@@ -287,7 +295,7 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         std::this_thread::sleep_for(3s);
         const size_t offset = process.ErrorsSoFar().size();
         Keys(window, "ctrl+shift+r");
-        AnswerQuestions(process.Pid(), 3);
+        AnswerQuestion(process.Pid());
         ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
         std::this_thread::sleep_for(1500ms);
         const std::string screenshot = root.Path() + "/window.png";

@@ -137,7 +137,7 @@ std::pair<int, std::string> Edit(const std::string& initial,
         _exit(127);
     }
     std::string window;
-    WaitUntil([&] { return !(window = Xdotool({"search", "--name", "^DocxOutAction$"})).empty(); });
+    WaitUntil([&] { return !(window = Xdotool({"search", "--onlyvisible", "--name", "^DocxOutAction$"})).empty(); });
     window = window.substr(0, window.find('\n'));
     if (!window.empty()) {
         // Found, the window may still be shown and sized: it is ready once its geometry holds still.
