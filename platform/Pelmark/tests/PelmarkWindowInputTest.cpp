@@ -178,9 +178,9 @@ TEST_F(PelmarkWindowInput, APageOfARunningReadShowsItsNoteAndTakesNoKeys)
     ClickRead(process, frame, offset);
     ASSERT_TRUE(WaitForLine(process, offset, "Recognized 1 of 8", 120)) << process.ErrorsSoFar().substr(offset);
     Click(frame.X + 90, frame.Y + 99 + 5 * 74);
-    std::this_thread::sleep_for(1500ms);
-    const std::string shown = ShownText(window);
-    EXPECT_NE(std::string::npos, shown.find("This page is being read")) << shown;
+    std::string shown;
+    EXPECT_TRUE(Within(60, [&] { return (shown = ShownText(window)).find("This page is being read") != std::string::npos; }))
+        << shown;
 
     // Keys typed at the note until the read is ending: the last wait in the queue while it ends.
     Click(frame.X + frame.Width * 3 / 4, frame.Y + frame.Height / 3);

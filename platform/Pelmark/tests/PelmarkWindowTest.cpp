@@ -63,14 +63,24 @@ std::pair<int, int> ThumbnailSize(const std::string& png, const std::string& scr
 
 class PelmarkWindow : public PelmarkTesting::CWindowTest {
 protected:
-    // The process's visible windows.
+    // The process's visible windows that a user sees: the search also answers the root window and
+    // the toolkit's 1 x 1 helper window, which are left out.
     size_t WindowCount(pid_t pid)
     {
         const std::string found = Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".*"});
+        std::istringstream screen(Xdo({"getdisplaygeometry"}));
+        int screenWidth = 0, screenHeight = 0;
+        screen >> screenWidth >> screenHeight;
         size_t count = 0;
         std::istringstream in(found);
-        for (std::string line; std::getline(in, line);)
-            count += line.empty() ? 0 : 1;
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty())
+                continue;
+            const CFrame frame = Frame(line);
+            const bool root = frame.X == 0 && frame.Y == 0 && frame.Width == screenWidth && frame.Height == screenHeight;
+            if (!root && frame.Width > 8 && frame.Height > 8)
+                count++;
+        }
         return count;
     }
 
@@ -85,8 +95,27 @@ protected:
         return false;
     }
 
-    // Waits for the question the process shows (a modal window besides its main window) and answers
-    // it with its default button; answers once the question has gone.
+    // Presses the keys in the window until the process shows a question (a modal window besides its
+    // main window) or `done` answers true: keys sent to a window that does not have the focus yet
+    // are lost on a loaded machine. Answers the question, if one came, with its default button, and
+    // returns once it has gone.
+    template <typename F>
+    bool KeysAndAnswer(const std::string& window, pid_t pid, const std::string& keys, F&& done)
+    {
+        bool asked = false;
+        for (int attempt = 0; attempt < 4 && !asked; attempt++) {
+            Keys(window, keys);
+            const auto limit = std::chrono::steady_clock::now() + 30s;
+            while (!(asked = WindowCount(pid) > 1) && !done() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(200ms);
+            if (!asked && done())
+                return true;
+        }
+        return asked && AnswerQuestion(pid);
+    }
+
+    // Answers the question the process shows (a modal window besides its main window) with its
+    // default button; returns once the question has gone.
     bool AnswerQuestion(pid_t pid)
     {
         if (!WaitForWindowCount(pid, 2, 120)) {
@@ -239,10 +268,14 @@ TEST_F(PelmarkWindow, ATurnedPageGetsAFreshThumbnail)
     EXPECT_GT(height, width) << "no upright thumbnail in the page list";
 
     // Image ▸ Rotate Right; a question about the page's text is answered with its default.
-    Keys(window, "ctrl+t");
-    AnswerQuestion(process.Pid());
     const std::string turned = root.Path() + "/turned-window.png";
     std::pair<int, int> size;
+    const auto thumbnailTurned = [&] {
+        Saturation(window, turned);
+        size = ThumbnailSize(turned, scratch);
+        return size.first > size.second;
+    };
+    EXPECT_TRUE(KeysAndAnswer(window, process.Pid(), "ctrl+t", thumbnailTurned));
     const auto limit = std::chrono::steady_clock::now() + 120s;
     while (std::chrono::steady_clock::now() < limit) {
         Saturation(window, turned);
@@ -294,8 +327,8 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         // whether to read them again, and the default answer does.
         std::this_thread::sleep_for(3s);
         const size_t offset = process.ErrorsSoFar().size();
-        Keys(window, "ctrl+shift+r");
-        AnswerQuestion(process.Pid());
+        EXPECT_TRUE(KeysAndAnswer(window, process.Pid(), "ctrl+shift+r",
+                                  [&] { return process.ErrorsSoFar().find("Recogniz", offset) != std::string::npos; }));
         ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
         std::this_thread::sleep_for(1500ms);
         const std::string screenshot = root.Path() + "/window.png";

@@ -91,6 +91,29 @@ public:
         std::getline(in, id);
         return id;
     }
+    // The program's shown windows (its window, and a pop-up's list while it is open).
+    size_t shownWindows() const
+    {
+        const std::string path = ::testing::TempDir() + "capture-shown-windows.txt";
+        const pid_t p = Start({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".*"}, {}, path);
+        Finish(p, 60);
+        std::ifstream in(path);
+        size_t count = 0;
+        for (std::string line; std::getline(in, line);)
+            count += line.empty() ? 0 : 1;
+        return count;
+    }
+    // Clicks a pop-up button and waits until its list shows (a click on a window only just drawn is
+    // now and then lost: once more then).
+    void openPopUp(int x, int y)
+    {
+        const size_t before = shownWindows();
+        click(x, y);
+        if (!PumpUntil([&] { return shownWindows() > before; }, 10))
+            click(x, y);
+        EXPECT_TRUE(PumpUntil([&] { return shownWindows() > before; }, 120)) << "the pop-up's list did not show";
+        Pump(0.3);  // its first frame drawn before the row is clicked
+    }
     void click(int x, int y)
     {
         Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
@@ -186,8 +209,7 @@ TEST(CaptureDisplay, ScansTheDraggedAreaThroughTheImportButton)
     ASSERT_TRUE(demo.WaitFor([](const std::string& l) { return l == "devices test:0... test:1..."; }));
     // The pop-up's list opens above the button; "test:0..." is its first row.
     const auto [px, py] = demo.where("devices");
-    demo.click(px, py);
-    Pump(1.0);
+    demo.openPopUp(px, py);
     demo.click(px, py - 62);
     ASSERT_TRUE(demo.WaitFor(Demo::StartsWith("overview "), 30)) << "the pane did not show the overview";
     ASSERT_TRUE(demo.WaitFor(Demo::StartsWith("state size-type 1 import Scan enabled")));
@@ -204,8 +226,7 @@ TEST(CaptureDisplay, ScansTheDraggedAreaThroughTheImportButton)
     const std::string startResolution = demo.Find(Demo::StartsWith("resolution "));
     ASSERT_EQ("resolution 300", startResolution);
     const auto [rx, ry] = demo.where("resolution");
-    demo.click(rx, ry);
-    Pump(1.0);
+    demo.openPopUp(rx, ry);
     demo.click(rx, ry + 44);
     ASSERT_TRUE(demo.WaitFor([](const std::string& l) { return l == "resolution 200"; }));
     // The bottom-right knob dragged up and left: the size type becomes custom.
