@@ -521,6 +521,34 @@ std::vector<std::vector<double>> LayerHeights(const std::vector<std::vector<CLay
     return out;
 }
 
+// Where each word of a layer line is set across the line, at the line's size: on its box, but
+// with at least a quarter of the size between one word's end and the next one's start. Text
+// readers find word breaks from these gaps (some from nothing else), and the boxes of a line read
+// from a page can touch or overlap: the word before a short gap ends early (keeping at least half
+// its width), and the next one starts late where that is not enough.
+struct CLayerSpan {
+    double Left = 0, Right = 0;
+};
+
+std::vector<CLayerSpan> LayerSpans(const CLayerLine& line, double size)
+{
+    const double gap = 0.25 * size;
+    std::vector<CLayerSpan> spans(line.Words.size());
+    for (size_t w = 0; w < line.Words.size(); w++) {
+        const PObj::CRect& box = line.Words[w]->Box;
+        CLayerSpan& span = spans[w];
+        span.Left = box.left;
+        if (w > 0)
+            span.Left = std::max(span.Left, spans[w - 1].Right + gap);
+        span.Right = std::max(span.Left + 1, static_cast<double>(box.right));
+        if (w + 1 < line.Words.size()) {
+            const double keep = std::max(1.0, (box.right - box.left) / 2.0);
+            span.Right = std::max(span.Left + keep, std::min(span.Right, line.Words[w + 1]->Box.left - gap));
+        }
+    }
+    return spans;
+}
+
 // --- images -----------------------------------------------------------------------------------
 
 // A Leptonica image of the same pixels that owns a reference count of its own, for a callee that
@@ -981,30 +1009,6 @@ private:
     PObj::CException* error = nullptr;
 };
 
-// Text that is never drawn needs no glyphs: the fonts of a document whose text is all invisible
-// keep their names, widths and text mapping (what finding and selecting text use) and lose their
-// embedded programs, which weigh more than a page's text. PDF/A allows that for text of rendering
-// mode 3. A font named as a subset ("ABCDEF+Name") is named by its family's name once it is no
-// longer embedded.
-void DropFontPrograms(QPDF& pdf)
-{
-    auto untagged = [](QPDFObjectHandle name) {
-        const std::string text = name.isName() ? name.getName() : std::string();
-        return text.size() > 8 && text[7] == '+' ? QPDFObjectHandle::newName("/" + text.substr(8)) : name;
-    };
-    for (QPDFObjectHandle& object : pdf.getAllObjects()) {
-        if (!object.isDictionary() || object.isStream())
-            continue;
-        if (object.getKey("/Type").isNameAndEquals("/FontDescriptor")) {
-            for (const char* key : {"/FontFile", "/FontFile2", "/FontFile3"})
-                object.removeKey(key);
-            object.replaceKey("/FontName", untagged(object.getKey("/FontName")));
-        } else if (object.getKey("/Type").isNameAndEquals("/Font") && object.hasKey("/BaseFont")) {
-            object.replaceKey("/BaseFont", untagged(object.getKey("/BaseFont")));
-        }
-    }
-}
-
 // The second step, on the document cairo made (in memory, or in the draft file), written into the
 // file: the text layer made invisible, PDF/A metadata and output intent, or the encryption.
 void Finalize(const CBytes* document, const std::string& draft, const CPdfSettings& settings, PObj::CFile& out)
@@ -1023,9 +1027,12 @@ void Finalize(const CBytes* document, const std::string& draft, const CPdfSettin
             QPDFObjectHandle invisible = QPDFObjectHandle::newStream(&pdf, "3 Tr\n");
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages())
                 page.addPageContents(invisible, true);
-            DropFontPrograms(pdf);
         }
         if (settings.PdfA) {
+            // cairo gives every page a transparency group; nothing on these pages is transparent
+            // (images are opaque, no soft masks or constant alpha below 1), and PDF/A wants none.
+            for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages())
+                page.getObjectHandle().removeKey("/Group");
             const std::string producer = "Pelmark (cairo, qpdf)";
             QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
             auto text = [&](const char* key, const std::wstring& value) {
@@ -1437,18 +1444,24 @@ private:
                 const CLayerLine& line = lines[a][l];
                 // The words reach from the band's top to the line's height below it.
                 const double size = heights[a][l] / (ascent + descent);
-                for (const CLaidWord* word : line.Words) {
+                const std::vector<CLayerSpan> spans = LayerSpans(line, size);
+                for (size_t w = 0; w < line.Words.size(); w++) {
+                    const CLaidWord* word = line.Words[w];
                     std::string utf8;
                     for (const CPiece& piece : word->Pieces)
                         utf8 += piece.Utf8;
-                    const double width = word->Box.right - word->Box.left;
+                    const double width = spans[w].Right - spans[w].Left;
                     const double advance = measure.Advance(utf8, false, false);
                     if (width <= 0 || advance <= 0)
                         continue;
+                    // A blank after each word but the line's last: readers that take word breaks
+                    // from the text find them there (it lies past the word's end, never drawn).
+                    if (w + 1 < line.Words.size())
+                        utf8 += ' ';
                     cairo_matrix_t matrix;
                     cairo_matrix_init(&matrix, width * UnitSize / advance, 0, 0, size, 0, 0);
                     cairo_set_font_matrix(cr, &matrix);
-                    cairo_move_to(cr, word->Box.left, line.TopAt(Middle(word->Box, false)) + ascent * size);
+                    cairo_move_to(cr, spans[w].Left, line.TopAt(Middle(word->Box, false)) + ascent * size);
                     cairo_show_text(cr, utf8.c_str());
                 }
             }

@@ -396,7 +396,8 @@ TEST_F(ExportKeepsPage, EbooksSayTheLanguageTitleAndDate)
 // A grey and a black-and-white page: the PDF page is no larger than Tesseract's PDF of the same
 // image (which keeps the image lossless), the black-and-white image is one bit deep in CCITT G4
 // and shows black on white; DjVu encodes a page of text as black and white. A page with its
-// invisible text layer carries no font program, so it is no larger either, and its words are found.
+// invisible text layer embeds the subset of the face its words use (Tesseract's carries a font
+// without glyphs): it is larger by that subset at most, a few kilobytes, and its words are found.
 TEST_F(ExportKeepsPage, PageImagesAreNoLargerThanNeeded)
 {
     PageGenerator::CPage generated = PageGenerator::ProseColumnsPage(3, false);
@@ -430,7 +431,8 @@ TEST_F(ExportKeepsPage, PageImagesAreNoLargerThanNeeded)
         if (FileBytes(theirs + ".pdf").empty()) {
             ASSERT_EQ(0, RunTool({"tesseract", root + "/" + c.stem + ".png", theirs, "pdf"}));
         }
-        EXPECT_LE(FileBytes(pdf).size(), FileBytes(theirs + ".pdf").size()) << c.stem << " mode " << c.mode;
+        const size_t subset = c.mode == Engine::PEM_TextUnderImage ? 16 * 1024 : 0;
+        EXPECT_LE(FileBytes(pdf).size(), FileBytes(theirs + ".pdf").size() + subset) << c.stem << " mode " << c.mode;
         const std::vector<std::string> images = PdfImages(pdf);
         ASSERT_EQ(1u, images.size()) << c.stem;
         EXPECT_TRUE(std::regex_search(images[0], std::regex(std::string("\\s") + c.bits + "\\s+" + c.encoding + "\\s")))
