@@ -205,6 +205,7 @@ CExportPage ReadBlocks(IBatchPage* page, bool withPictures, int pictureResolutio
     out.Width = image->GetWidth();
     out.Height = image->GetHeight();
     out.Resolution = image->GetXResolution() > 0 ? image->GetXResolution() : 300;
+    out.OwnContent = OwnContentFileOf(page);
     PObj::CPtr<ILayout> layout = page->GetLayout();
     PObj::CPtr<ITextStorage> storage = page->GetTextStorage();
     PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");

@@ -62,6 +62,7 @@ struct CExportPage {
     int Width = 0, Height = 0, Resolution = 300;
     std::vector<CExportBlock> Blocks;  // reading order
     PObj::CUnicodeString Source;       // the page's source image, when it has one
+    PObj::CUnicodeString OwnContent;   // the page alone as a PDF when it had text of its own
     // Pixels to twips (1/1440 inch) at the page's resolution.
     int Twips(int pixels) const;
 };

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -1011,7 +1012,15 @@ private:
 
 // The second step, on the document cairo made (in memory, or in the draft file), written into the
 // file: the text layer made invisible, PDF/A metadata and output intent, or the encryption.
-void Finalize(const CBytes* document, const std::string& draft, const CPdfSettings& settings, PObj::CFile& out)
+// A page of the document that takes the content of a page of its own (0-based; the file holds
+// that page alone).
+struct COwnPage {
+    size_t Index = 0;
+    std::string File;
+};
+
+void Finalize(const CBytes* document, const std::string& draft, const CPdfSettings& settings,
+              const std::vector<COwnPage>& ownPages, PObj::CFile& out)
 {
     CFilePipeline output(out);
     try {
@@ -1021,18 +1030,43 @@ void Finalize(const CBytes* document, const std::string& draft, const CPdfSettin
             pdf.processMemoryFile("export.pdf", reinterpret_cast<const char*>(document->data()), document->size());
         else
             pdf.processFile(draft.c_str());
+        // Pages with text of their own are their own content, resources and fonts as they stand
+        // (the sources stay open until the document is written).
+        std::vector<std::unique_ptr<QPDF>> sources;
+        std::set<QPDFObjGen> own;
+        {
+            QPDFPageDocumentHelper pages(pdf);
+            const std::vector<QPDFPageObjectHelper> all = pages.getAllPages();
+            for (const COwnPage& page : ownPages) {
+                if (page.Index >= all.size())
+                    continue;
+                auto source = std::make_unique<QPDF>();
+                source->setSuppressWarnings(true);
+                source->processFile(page.File.c_str());
+                const std::vector<QPDFPageObjectHelper> theirs = QPDFPageDocumentHelper(*source).getAllPages();
+                if (theirs.empty())
+                    continue;
+                QPDFObjectHandle copied = pdf.copyForeignObject(theirs.front().getObjectHandle());
+                pages.addPageAt(QPDFPageObjectHelper(copied), true, all[page.Index]);
+                pages.removePage(all[page.Index]);
+                own.insert(copied.getObjGen());
+                sources.push_back(std::move(source));
+            }
+        }
         if (settings.Mode == Engine::PEM_TextUnderImage) {
             // The text of such a page is its text layer alone: the rendering mode, set before the
             // page's own content, holds for all of it (cairo never sets one).
             QPDFObjectHandle invisible = QPDFObjectHandle::newStream(&pdf, "3 Tr\n");
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages())
-                page.addPageContents(invisible, true);
+                if (!own.count(page.getObjectHandle().getObjGen()))
+                    page.addPageContents(invisible, true);
         }
         if (settings.PdfA) {
             // cairo gives every page a transparency group; nothing on these pages is transparent
             // (images are opaque, no soft masks or constant alpha below 1), and PDF/A wants none.
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages())
-                page.getObjectHandle().removeKey("/Group");
+                if (!own.count(page.getObjectHandle().getObjGen()))
+                    page.getObjectHandle().removeKey("/Group");
             const std::string producer = "Pelmark (cairo, qpdf)";
             QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
             auto text = [&](const char* key, const std::wstring& value) {
@@ -1129,6 +1163,7 @@ public:
     CPdfWriter(const CPdfWriter&) = delete;
     CPdfWriter& operator=(const CPdfWriter&) = delete;
 
+    void ExpectOwnContent() override { ownContent = true; }
     bool NeedsImage() const override { return settings.Mode != Engine::PEM_TextAndPictures; }
     bool NeedsPictures() const override { return settings.Mode == Engine::PEM_TextAndPictures && settings.KeepPictures; }
 
@@ -1139,6 +1174,8 @@ public:
     std::unique_ptr<CPreparedPage> Prepare(const CExportPage& page, const CPixels* image) const override
     {
         auto prepared = std::make_unique<CPdfPrepared>();
+        if (!page.OwnContent.IsEmpty())
+            return prepared;  // the page's own content stands for it
         if (settings.Mode == Engine::PEM_TextAndPictures) {
             prepared->Pictures.reserve(page.Blocks.size());
             for (const CExportBlock& block : page.Blocks)
@@ -1169,9 +1206,11 @@ public:
         cairo_translate(cr, placement.Left, placement.Top);
         cairo_scale(cr, placement.Scale * 72 / dpi, placement.Scale * 72 / dpi);
         std::vector<CLaidArea> areas;
-        if (settings.Mode != Engine::PEM_ImageOnly)
+        if (settings.Mode != Engine::PEM_ImageOnly && page.OwnContent.IsEmpty())
             areas = LayOutPage(page, measure);
-        switch (settings.Mode) {
+        if (!page.OwnContent.IsEmpty())
+            ownPages.push_back({static_cast<size_t>(pages), PObj::WideToUtf8(page.OwnContent.Ptr(), page.OwnContent.Length()).Ptr()});
+        switch (page.OwnContent.IsEmpty() ? settings.Mode : -1) {
         case Engine::PEM_TextAndPictures:
             drawPictures(page, *prepared);
             drawRules(page);
@@ -1213,7 +1252,7 @@ public:
     {
         file = std::make_unique<PObj::CFile>(path, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
         inMemory = settings.PdfA || settings.Security.Enabled;
-        if (!inMemory && settings.Mode == Engine::PEM_TextUnderImage) {
+        if (!inMemory && (settings.Mode == Engine::PEM_TextUnderImage || ownContent)) {
             const PObj::CUnicodeString draftName = path + L".draft";
             draftPath = PObj::WideToUtf8(draftName.Ptr(), draftName.Length()).Ptr();
             draft = std::make_unique<PObj::CFile>(draftName, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
@@ -1236,11 +1275,11 @@ public:
         if (status != CAIRO_STATUS_SUCCESS)
             PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, PObj::CUnicodeString(cairo_status_to_string(status)));
         if (inMemory) {
-            Finalize(&bytes, std::string(), settings, *file);
+            Finalize(&bytes, std::string(), settings, ownPages, *file);
         } else if (draft) {
             draft->Flush();
             draft->Close();
-            Finalize(nullptr, draftPath, settings, *file);
+            Finalize(nullptr, draftPath, settings, ownPages, *file);
             removeDraft();
         }
         file->Flush();
@@ -1480,6 +1519,8 @@ private:
     PObj::CException* writeError = nullptr;
     CBytes bytes;
     int pages = 0;
+    bool ownContent = false;         // some page keeps its own content: the second step replaces it
+    std::vector<COwnPage> ownPages;  // those pages
 };
 
 CPdfSettings SettingsOf(const IBatchOptions* options, bool pdfa)

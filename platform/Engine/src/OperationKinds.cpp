@@ -218,9 +218,10 @@ protected:
             ReadableBlocks(page->GetLayout()->GetBlock(), job.Blocks);
         else
             job.AnalysisAreas = AnalysisAreasOf(page);
+        job.OwnContent = OwnContentFileOf(page);
         // Only the reader of page images finds blocks on the image: the tests' reader places its
         // blocks on the image as it was given.
-        if (PageImageReaderInUse())
+        if (PageImageReaderInUse() && job.OwnContent.IsEmpty())
             job.ImageParams.PreprocessAttributes =
                 job.Snapshot.PreprocessAttributes & (Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages);
         return true;
@@ -228,8 +229,17 @@ protected:
     bool ReadsPages() const override { return true; }
     void Work(CPageJob& job, IPageReader& reader) override
     {
-        job.ReaderName = reader.Name();
         job.Snapshot.ReadingFollows = true;
+        // A page with text of its own is read from it, as it came.
+        if (!job.OwnContent.IsEmpty()) {
+            std::unique_ptr<IPageReader> own = CreateOwnTextReader(job.OwnContent);
+            job.ReaderName = own->Name();
+            if (!job.HasBlocks)
+                FindInAreas(job, *own);
+            ReadBlocks(job, *own, job.HasBlocks ? job.Blocks : job.Found);
+            return;
+        }
+        job.ReaderName = reader.Name();
         if (!job.HasBlocks) {
             PrepareForLayout(job);
             FindInAreas(job, reader);

@@ -106,6 +106,8 @@ public:
 std::unique_ptr<IPageReader> CreateTestPageReader();
 // The reader of page images (ReadingTesseract.cpp).
 std::unique_ptr<IPageReader> CreateTesseractPageReader();
+// The reader of a PDF page's own text (PdfText.cpp), from the page alone as a PDF file.
+std::unique_ptr<IPageReader> CreateOwnTextReader(const PObj::CUnicodeString& file);
 // The reader the debug-support word chooses: the test reader under DEA_TestReader, else the
 // reader of page images.
 std::unique_ptr<IPageReader> CreatePageReader();
