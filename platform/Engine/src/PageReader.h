@@ -63,6 +63,9 @@ struct CReaderText {
     // justified) and the lengths of its lines (a line's separating blank counts with it).
     std::vector<int> Alignments;
     std::vector<std::vector<int>> LineLengths;
+    // Per paragraph, when known: its size in twips (0: not told) and whether it is bold.
+    std::vector<int> Sizes;
+    std::vector<bool> Bold;
     PObj::CUnicodeString Language;  // internal name
     uint16_t LanguageId = 255;      // none
 };
