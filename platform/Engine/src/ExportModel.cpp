@@ -362,6 +362,30 @@ std::vector<CColumnBand> EditableBandsOf(const CExportPage& page, bool runningTi
     return bands;
 }
 
+int PictureAlignment(const CExportPage& page, const CExportBlock& picture)
+{
+    const PObj::CRect& box = picture.Box;
+    int left = box.left, right = box.right, pageLeft = box.left, pageRight = box.right;
+    for (const CExportBlock& block : page.Blocks) {
+        if (block.RunningTitle || block.Box.right <= block.Box.left)
+            continue;
+        pageLeft = std::min(pageLeft, static_cast<int>(block.Box.left));
+        pageRight = std::max(pageRight, static_cast<int>(block.Box.right));
+        if (block.Box.left < box.right && box.left < block.Box.right) {
+            left = std::min(left, static_cast<int>(block.Box.left));
+            right = std::max(right, static_cast<int>(block.Box.right));
+        }
+    }
+    if (left == box.left && right == box.right) {
+        left = pageLeft;
+        right = pageRight;
+    }
+    const int before = box.left - left, after = right - box.right;
+    if (std::abs(before - after) <= (right - left) / 10)
+        return 1;
+    return after < before ? 2 : 0;
+}
+
 CExportPage ReadPage(IBatchPage* page, bool withPictures, int pictureResolution)
 {
     return ReadBlocks(page, withPictures, pictureResolution, true);

@@ -81,6 +81,13 @@ struct CColumnBand {
 // most 8 pixels, do not count); in a band, blocks whose widths overlap share a column.
 // Neighbouring bands of one column are joined, and a single-column band keeps the reading order.
 PELM_EXPORT std::vector<CColumnBand> ColumnBandsOf(const CExportPage& page, const std::vector<bool>& shown = {});
+// How a picture block stands across the text around it, for the formats that set it in the flow
+// of a page (IParagraphParams alignment: 0 left, 1 centred, 2 right): within a tenth of the
+// width of the same margin on both sides it is centred, else it keeps to the nearer side. The text
+// around it is the blocks beside it in its column (overlapping its width; running titles left out),
+// or the page's blocks when none is wider than the picture.
+PELM_EXPORT int PictureAlignment(const CExportPage& page, const CExportBlock& picture);
+
 // The bands of what a word processor's editable copy writes of the page: running titles and
 // pictures only when they are kept. A page with nothing to write gives one empty band.
 std::vector<CColumnBand> EditableBandsOf(const CExportPage& page, bool runningTitles, bool pictures);

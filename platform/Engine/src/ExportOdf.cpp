@@ -348,8 +348,9 @@ private:
             case CExportBlock::K_Picture:
                 if (!pictures)
                     break;
-                out += "<text:p text:style-name=\"" + (pending.empty() ? std::string("P") : pending) + "0\">" +
-                       pictureFrame(page, block, "as-char", "Inline") + "</text:p>";
+                // In the flow the picture stands where the page has it across the text.
+                out += "<text:p text:style-name=\"" + (pending.empty() ? std::string("P") : pending) +
+                       N(PictureAlignment(page, block)) + "\">" + pictureFrame(page, block, "as-char", "Inline") + "</text:p>";
                 pending.clear();
                 break;
             }

@@ -279,7 +279,9 @@ private:
     {
         static const char hex[] = "0123456789abcdef";
         const int width = block.Box.Width(), height = block.Box.Height();
-        out += "\\pard\\plain" + frame(page, block) + "{\\pict\\pngblip\\picw" + Number(width) + "\\pich" +
+        // In the flow the picture stands where the page has it across the text.
+        const std::string place = format == Engine::RPF_Exact ? std::string() : alignment(PictureAlignment(page, block));
+        out += "\\pard\\plain" + frame(page, block) + place + "{\\pict\\pngblip\\picw" + Number(width) + "\\pich" +
                Number(height) + "\\picwgoal" + Number(page.Twips(width)) + "\\pichgoal" + Number(page.Twips(height)) +
                "\r\n";
         for (size_t i = 0; i < block.Png.size(); i++) {

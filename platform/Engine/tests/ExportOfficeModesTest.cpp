@@ -327,5 +327,59 @@ TEST_F(ExportOfficeModes, BoldAndUncertainRunsFollowThePageFormat)
     }
 }
 
+TEST_F(ExportOfficeModes, APictureInTheFlowStandsWhereThePageHasItAcrossTheText)
+{
+    // A paragraph across the page, and under it a picture centred, at the right or at the left.
+    const struct {
+        const char* what;
+        PObj::CRect picture;
+        const char *docx, *odt, *rtf;
+    } places[] = {
+        {"centred", PObj::CRect(160, 300, 360, 450), "center", "P1", "\\qc{\\pict"},
+        {"right", PObj::CRect(300, 300, 500, 450), "right", "P2", "\\qr{\\pict"},
+        {"left", PObj::CRect(20, 300, 220, 450), "left", "P0", "\\ql{\\pict"},
+    };
+    const std::string folder = Folder("pictures");
+    int number = 0;
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+        PObj::CPtr<IBatchPage> page = Page(batch, L"/in/picture.png", {});
+        {
+            EngineTesting::CPageLocked locked(page);
+            IBlock* block = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(20, 20, 500, 200));
+            EngineTesting::AddText(page, block, {L"The harbour light stands on the northern pier."});
+            EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Picture, place.picture);
+        }
+        CBatchPagesArray pages;
+        pages.Add(page);
+        for (const int pageFormat : {Engine::RPF_Formatted, Engine::RPF_Editable}) {
+            PObj::CPtr<IBatchOptions> options = PObj::DuplicateObject(batch->GetOptions());
+            options->ExportOptions()->RTFExportOptions()->SetPageFormat(pageFormat);
+            options->ExportOptions()->RTFExportOptions()->ChangeAttributes(0, 0x100000);  // pictures
+            const struct {
+                Engine::TBatchExportFormat format;
+                const char* part;
+                std::string wanted;
+            } writers[] = {
+                {Engine::BEF_DOCX, "word/document.xml",
+                 std::string("<w:jc w:val=\"") + place.docx + "\"/></w:pPr><w:r><w:drawing>"},
+                {Engine::BEF_ODT, "content.xml", std::string("<text:p text:style-name=\"") + place.odt + "\"><draw:frame"},
+                {Engine::BEF_RTF, nullptr, place.rtf},
+            };
+            for (const auto& writer : writers) {
+                const std::string file = folder + "/case" + std::to_string(++number);
+                ASSERT_EQ(0u, batch->GetExporter()->Export(writer.format, Engine::FEM_SingleFile, pages, WideOf(file),
+                                                           nullptr, options));
+                if (writer.part) {
+                    ASSERT_EQ(0, RunTool({"unzip", "-p", file, writer.part}, file + ".part"));
+                }
+                const std::string part = FileBytes(writer.part ? file + ".part" : file);
+                EXPECT_NE(std::string::npos, part.find(writer.wanted)) << writer.wanted << "\n" << part.substr(0, 4000);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ExportOfficeModesTesting
