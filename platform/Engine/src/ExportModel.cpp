@@ -362,6 +362,31 @@ std::vector<CColumnBand> EditableBandsOf(const CExportPage& page, bool runningTi
     return bands;
 }
 
+int SpaceBeforeTwips(const CExportPage& page, const CExportBlock& block)
+{
+    if (block.Kind != CExportBlock::K_Text || block.RunningTitle)
+        return 0;
+    const PObj::CRect& box = block.Box;
+    int above = -1;
+    for (const CExportBlock& other : page.Blocks) {
+        if (&other == &block || other.RunningTitle || other.Box.bottom > box.top || other.Box.right <= box.left ||
+            box.right <= other.Box.left)
+            continue;
+        above = std::max(above, static_cast<int>(other.Box.bottom));
+    }
+    if (above < 0)
+        return 0;
+    int size = 240;  // twips
+    for (const CExportParagraph& paragraph : block.Paragraphs)
+        for (const CTextRun& run : paragraph.Runs)
+            if (size == 240 && run.SizeTwips > 0)
+                size = run.SizeTwips;
+    const int dpi = page.Resolution > 0 ? page.Resolution : 300;
+    const double sizePixels = size / 1440.0 * dpi;
+    const double space = box.top - above - 0.3 * sizePixels;
+    return space > 0.1 * sizePixels ? page.Twips(static_cast<int>(std::lround(space))) : 0;
+}
+
 int PictureAlignment(const CExportPage& page, const CExportBlock& picture)
 {
     const PObj::CRect& box = picture.Box;

@@ -88,6 +88,12 @@ PELM_EXPORT std::vector<CColumnBand> ColumnBandsOf(const CExportPage& page, cons
 // or the page's blocks when none is wider than the picture.
 PELM_EXPORT int PictureAlignment(const CExportPage& page, const CExportBlock& picture);
 
+// The space a text block's first paragraph leaves above it in the flow, in twips: the gap between
+// its text and the block's above it in its column (overlapping its width; running titles left
+// out), less what lines one under the other leave between them (0.3 of its size, 12 points when
+// not known); 0 when nothing stands above it or the gap is no wider.
+PELM_EXPORT int SpaceBeforeTwips(const CExportPage& page, const CExportBlock& block);
+
 // The bands of what a word processor's editable copy writes of the page: running titles and
 // pictures only when they are kept. A page with nothing to write gives one empty band.
 std::vector<CColumnBand> EditableBandsOf(const CExportPage& page, bool runningTitles, bool pictures);

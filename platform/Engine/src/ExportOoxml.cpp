@@ -377,8 +377,12 @@ private:
         switch (block.Kind) {
         case CExportBlock::K_Text: {
             const std::string properties = (block.RunningTitle ? "<w:pStyle w:val=\"Header\"/>" : "") + frame(page, block);
-            for (const CExportParagraph& p : block.Paragraphs)
-                out += paragraph(p, properties);
+            // In the flow the block keeps the space the page leaves above it.
+            const int space = format == Engine::RPF_Formatted || format == Engine::RPF_Editable ? SpaceBeforeTwips(page, block) : 0;
+            for (size_t i = 0; i < block.Paragraphs.size(); i++)
+                out += paragraph(block.Paragraphs[i], i == 0 && space > 0
+                                                          ? properties + "<w:spacing w:before=\"" + N(space) + "\"/>"
+                                                          : properties);
             break;
         }
         case CExportBlock::K_Table:
