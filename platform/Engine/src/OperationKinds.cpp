@@ -186,6 +186,11 @@ void PrepareForLayout(CPageJob& job)
     if (!read)
         return;
     CPixelsPtr prepared = even ? Prepared(page->Get(), steps) : read;
+    if (!prepared) {
+        // The page cannot be taken through the steps: it is read as it came.
+        job.Snapshot.Pixels = even;
+        return;
+    }
     job.ImageParams.DetectedTurn = turn;
     job.Images.assign(1, prepared);
     // The page's file is written with zlib's fastest level: a tenth of a page's reading saved for

@@ -13,6 +13,7 @@
 #include "ExportFixture.h"
 #include "ProsePages.h"
 #include "ReadingTesting.h"
+#include "TurnedPages.h"
 
 namespace {
 
@@ -145,6 +146,38 @@ TEST_F(ReadingPhotographed, UnevenlyLitPagesReadAsWellAsTheyLookAndNoWorseThanTe
         }
         batch->GetPages()->DeletePages(added);
     }
+}
+
+// A photograph taken with the page turned by a quarter: told upright and levelled on its evenly
+// lit copy, the page's own image (in colour, as it came) takes the same steps and reads as well.
+TEST_F(ReadingPhotographed, APageTurnedByAQuarterIsSetUprightOnItsOwnImage)
+{
+    std::vector<CProsePage> table = PageGenerator::ProsePageTable({PageGenerator::PK_Plain}, 1);
+    Pix* drawn = PageGenerator::Render(table[0].Layout);
+    ASSERT_NE(nullptr, drawn);
+    Pix* photo = PageGenerator::Photographed(drawn, {0.5, true, 0.6, 55}, 3);
+    pixDestroy(&drawn);
+    ASSERT_NE(nullptr, photo);
+    const int width = pixGetWidth(photo), height = pixGetHeight(photo);
+    Pix* turned = PageGenerator::Turned(photo, 1, 0.0);
+    pixDestroy(&photo);
+    ASSERT_NE(nullptr, turned);
+    ASSERT_EQ(height, pixGetWidth(turned));
+    const std::string file = root + "/turned.jpg";
+    ASSERT_EQ(0, pixWrite(file.c_str(), turned, IFF_JFIF_JPEG));
+    pixDestroy(&turned);
+    batch->GetOptions()->ImagePreprocessOptions()->SetAttribute(Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages,
+                                                                true);
+    PObj::CPtr<IBatchPage> page = AddFile(file);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(page));
+    CLocked locked(batch, page);
+    PObj::CPtr<const Image::IImage> image = page->GetImage()->GetImage();
+    EXPECT_EQ(width, image->GetWidth());
+    EXPECT_EQ(height, image->GetHeight());
+    EXPECT_EQ(Image::IIF_Color, image->GetInternalFormat());  // its own image, not the grey copy read
+    const std::string text = ReadingTesting::PageText(page);
+    EXPECT_GE(PageGenerator::WordAccuracy(PageGenerator::ProseWords(table[0]), PageGenerator::WordsOf(text)), 0.95) << text;
 }
 
 }  // namespace
