@@ -457,4 +457,46 @@ Pix* Photographed(Pix* drawn, const CPhotoLook& look, unsigned seed)
     return photo;
 }
 
+CPage HeadedColumnsPage()
+{
+    CPage page;
+    page.Width = 2480;
+    page.Height = 3508;
+    const int margin = 200, gap = 80, column = (page.Width - 2 * margin - gap) / 2;
+    CText heading;
+    heading.Left = margin;
+    heading.Top = margin;
+    heading.Width = page.Width - 2 * margin;
+    heading.Text = "Notes from a Journey along the Northern Coast";
+    heading.Font = "DejaVu Serif Bold";
+    heading.Points = 16;
+    heading.Alignment = TA_Centre;
+    page.Texts.push_back(heading);
+    const int top = margin + HeightOf(heading) + 120;
+    int bottom = top;
+    for (int c = 0; c < 2; c++) {
+        int y = top;
+        for (int p = 0; p < 2; p++) {
+            CText paragraph;
+            paragraph.Left = margin + c * (column + gap);
+            paragraph.Top = y;
+            paragraph.Width = column;
+            paragraph.Text = ProsePassage(static_cast<size_t>(5 + 2 * c + p));
+            paragraph.Points = 11;
+            paragraph.Alignment = TA_Justified;
+            y += HeightOf(paragraph) + 70;
+            page.Texts.push_back(paragraph);
+        }
+        bottom = std::max(bottom, y);
+    }
+    CText small;
+    small.Left = margin;
+    small.Top = bottom + 60;
+    small.Width = page.Width - 2 * margin;
+    small.Text = ProsePassage(12);
+    small.Points = 9;
+    page.Texts.push_back(small);
+    return page;
+}
+
 }  // namespace PageGenerator

@@ -57,6 +57,11 @@ Pix* Spoiled(Pix* drawn, TProseKind kind, unsigned seed);
 // Every word of the page in reading order.
 std::vector<std::string> ProseWords(const CProsePage& page);
 
+// An A4 page at 300 dpi set as a magazine sets it: a 16-point bold heading centred over two columns
+// of 11-point justified paragraphs (passages 5 and 6 on the left, 7 and 8 on the right), and a
+// 9-point paragraph flush left across the page under them (passage 12). Texts in that order.
+CPage HeadedColumnsPage();
+
 // How a page is photographed: lit from one side, the light falling off by the share across the
 // page in a warm tint; the edge away from the light in the shadow of the book or hand when asked;
 // tilted by the degrees; softly blurred, grainy and saved as JPEG of the quality.

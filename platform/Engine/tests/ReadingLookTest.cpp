@@ -9,6 +9,7 @@
 #include "ExportFixture.h"
 #include "PageGenerator.h"
 #include "Prose.h"
+#include "ProsePages.h"
 #include "ReadingTesting.h"
 
 namespace {
@@ -48,44 +49,7 @@ TEST_F(ReadingLook, ParagraphsKeepTheirSizeWeightAndAlignment)
 {
     // A 16-point bold heading centred over two columns of 11-point justified paragraphs, and a
     // 9-point paragraph set flush left under them.
-    PageGenerator::CPage page;
-    page.Width = 2480;
-    page.Height = 3508;
-    const int margin = 200, gap = 80, column = (page.Width - 2 * margin - gap) / 2;
-    PageGenerator::CText heading;
-    heading.Left = margin;
-    heading.Top = margin;
-    heading.Width = page.Width - 2 * margin;
-    heading.Text = "Notes from a Journey along the Northern Coast";
-    heading.Font = "DejaVu Serif Bold";
-    heading.Points = 16;
-    heading.Alignment = PageGenerator::TA_Centre;
-    page.Texts.push_back(heading);
-    const int top = margin + PageGenerator::HeightOf(heading) + 120;
-    int bottom = top;
-    for (int c = 0; c < 2; c++) {
-        int y = top;
-        for (int p = 0; p < 2; p++) {
-            PageGenerator::CText paragraph;
-            paragraph.Left = margin + c * (column + gap);
-            paragraph.Top = y;
-            paragraph.Width = column;
-            paragraph.Text = PageGenerator::ProsePassage(static_cast<size_t>(5 + 2 * c + p));
-            paragraph.Points = 11;
-            paragraph.Alignment = PageGenerator::TA_Justified;
-            y += PageGenerator::HeightOf(paragraph) + 70;
-            page.Texts.push_back(paragraph);
-        }
-        bottom = std::max(bottom, y);
-    }
-    PageGenerator::CText small;
-    small.Left = margin;
-    small.Top = bottom + 60;
-    small.Width = page.Width - 2 * margin;
-    small.Text = PageGenerator::ProsePassage(12);
-    small.Points = 9;
-    page.Texts.push_back(small);
-
+    PageGenerator::CPage page = PageGenerator::HeadedColumnsPage();
     PObj::CPtr<IBatchPage> added = AddPage(page, "look");
     ASSERT_TRUE(added);
     ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(added));
