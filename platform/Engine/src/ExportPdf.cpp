@@ -1010,14 +1010,42 @@ private:
     PObj::CException* error = nullptr;
 };
 
-// The second step, on the document cairo made (in memory, or in the draft file), written into the
-// file: the text layer made invisible, PDF/A metadata and output intent, or the encryption.
 // A page of the document that takes the content of a page of its own (0-based; the file holds
 // that page alone).
 struct COwnPage {
     size_t Index = 0;
     std::string File;
 };
+
+// Links to pages that were replaced (the outline's destinations, as cairo writes them: /Dest or a
+// GoTo action's /D, an array that starts with the page) lead to the pages that took their place.
+void RelinkReplacedPages(QPDF& pdf, const std::map<QPDFObjGen, QPDFObjectHandle>& replaced)
+{
+    if (replaced.empty())
+        return;
+    auto relink = [&](QPDFObjectHandle destination) {
+        if (!destination.isArray() || destination.getArrayNItems() < 1)
+            return;
+        QPDFObjectHandle target = destination.getArrayItem(0);
+        if (!target.isIndirect())
+            return;
+        const auto at = replaced.find(target.getObjGen());
+        if (at != replaced.end())
+            destination.setArrayItem(0, at->second);
+    };
+    for (QPDFObjectHandle& object : pdf.getAllObjects()) {
+        if (!object.isDictionary() || object.isStream())
+            continue;
+        relink(object.getKey("/Dest"));
+        QPDFObjectHandle action = object.getKey("/A");
+        if (action.isDictionary())
+            relink(action.getKey("/D"));
+    }
+}
+
+// The second step, on the document cairo made (in memory, or in the draft file), written into the
+// file: pages of their own put in, the text layer made invisible, PDF/A metadata and output
+// intent, or the encryption.
 
 void Finalize(const CBytes* document, const std::string& draft, const CPdfSettings& settings,
               const std::vector<COwnPage>& ownPages, PObj::CFile& out)
@@ -1034,6 +1062,7 @@ void Finalize(const CBytes* document, const std::string& draft, const CPdfSettin
         // (the sources stay open until the document is written).
         std::vector<std::unique_ptr<QPDF>> sources;
         std::set<QPDFObjGen> own;
+        std::map<QPDFObjGen, QPDFObjectHandle> replaced;
         {
             QPDFPageDocumentHelper pages(pdf);
             const std::vector<QPDFPageObjectHelper> all = pages.getAllPages();
@@ -1050,9 +1079,11 @@ void Finalize(const CBytes* document, const std::string& draft, const CPdfSettin
                 pages.addPageAt(QPDFPageObjectHelper(copied), true, all[page.Index]);
                 pages.removePage(all[page.Index]);
                 own.insert(copied.getObjGen());
+                replaced[all[page.Index].getObjectHandle().getObjGen()] = copied;
                 sources.push_back(std::move(source));
             }
         }
+        RelinkReplacedPages(pdf, replaced);
         if (settings.Mode == Engine::PEM_TextUnderImage) {
             // The text of such a page is its text layer alone: the rendering mode, set before the
             // page's own content, holds for all of it (cairo never sets one).

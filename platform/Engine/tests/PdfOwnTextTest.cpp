@@ -139,8 +139,14 @@ TEST_F(PdfOwnText, APageWithTextKeepsItAndItsContentAndAScannedPageIsRead)
     ASSERT_EQ(2, pages.Size());
     EXPECT_EQ(mixed + ": page 1 has text of its own; kept\n", told);
     ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), Recognize(pages));
+    batch->GetOptions()->ExportOptions()->PDFExportOptions()->SetOutline(1);
     const std::string pdf = Export(Engine::BEF_PDF, pages, "mixed-out.pdf");
     EXPECT_EQ(original, Text(pdf, 1));
+    // The outline's entries lead to both pages, the kept one too.
+    ASSERT_EQ(0, RunTool({"qpdf", "--json=2", "--json-key=outlines", pdf}, root + "/outlines.json"));
+    const std::string outlines = FileBytes(root + "/outlines.json");
+    EXPECT_NE(std::string::npos, outlines.find("\"destpageposfrom1\": 1")) << outlines;
+    EXPECT_NE(std::string::npos, outlines.find("\"destpageposfrom1\": 2")) << outlines;
     const std::vector<std::string> expected = PageGenerator::ProseWords(table[0]);
     EXPECT_GE(PageGenerator::WordAccuracy(expected, PageGenerator::WordsOf(Text(pdf, 2))), 0.95) << Text(pdf, 2);
     CBatchPagesArray second;
