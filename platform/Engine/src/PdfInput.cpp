@@ -212,10 +212,13 @@ bool CPdfInput::HasOwnText(int index) const
 CBytes CPdfInput::PageAlone(int index) const
 {
     try {
-        QPDF source;
-        source.setSuppressWarnings(true);
-        source.processMemoryFile("page.pdf", reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(source).getAllPages();
+        if (!source) {
+            auto read = std::make_unique<QPDF>();
+            read->setSuppressWarnings(true);
+            read->processMemoryFile("page.pdf", reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            source = std::move(read);
+        }
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*source).getAllPages();
         if (index < 0 || static_cast<size_t>(index) >= pages.size())
             return CBytes();
         QPDF alone;

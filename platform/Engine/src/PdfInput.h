@@ -11,6 +11,7 @@
 namespace poppler {
 class document;
 }
+class QPDF;
 
 namespace EngineImpl {
 
@@ -49,6 +50,7 @@ private:
     CBytes bytes;  // Poppler reads them for the document's life
     PObj::CUnicodeString name;
     std::unique_ptr<poppler::document> document;
+    mutable std::unique_ptr<QPDF> source;  // the file as qpdf reads it, for cutting pages out
 };
 
 // A word of a PDF page's own text: its characters, each with its box, in pixels at the
