@@ -131,6 +131,18 @@ TEST_F(PdfOwnText, APageWithTextKeepsItAndItsContentAndAScannedPageIsRead)
         EXPECT_EQ(embedded, ours);
         EXPECT_LE(FileBytes(pdf).size(), 2 * FileBytes(letter).size());
     }
+    // Once its image changes (turned upside down here), the page is a page image like any other:
+    // the export shows that image, no longer the content it came with.
+    {
+        PObj::CPtr<ReadingTesting::CCallbacks> callbacks{new ReadingTesting::CCallbacks};
+        PObj::CPtr<IBatchOperation> turn = batch->GetProcessor()->CreateImageOperation(Engine::IO_RotateUpsideDown, nullptr);
+        Run(turn, pages, *callbacks);
+        const std::string pdf = Export(Engine::BEF_PDF, pages, "turned-out.pdf");
+        ASSERT_EQ(0, RunTool({"pdfimages", "-list", pdf}, root + "/images.txt"));
+        EXPECT_NE(std::string::npos, FileBytes(root + "/images.txt").find(" image ")) << FileBytes(root + "/images.txt");
+        bool all = false;
+        EXPECT_NE(fonts, Fonts(pdf, all));
+    }
     batch->GetPages()->DeletePages(pages);
 
     // The text page and the scanned page in one file: the first kept, the second read.
