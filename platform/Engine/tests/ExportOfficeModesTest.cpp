@@ -382,6 +382,41 @@ TEST_F(ExportOfficeModes, APictureInTheFlowStandsWhereThePageHasItAcrossTheText)
     }
 }
 
+TEST_F(ExportOfficeModes, PicturesKeepTheResolutionTheirQualitySettingAsks)
+{
+    // A picture 200 pixels wide on a page of 200 dpi: high quality keeps the page's resolution,
+    // balanced 150 dpi and low 96 dpi.
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    CBatchPagesArray pages;
+    pages.Add(Page(batch, L"/in/quality.png", {L"Hello world"}));
+    const struct {
+        const char* what;
+        Engine::CExportFormatPictureOptions options;
+        unsigned width;
+    } qualities[] = {
+        {"high", Engine::CExportFormatPictureOptions(4, -1, 80, true), 200},
+        {"balanced", Engine::CExportFormatPictureOptions(4, 150, 80, true), 150},
+        {"low", Engine::CExportFormatPictureOptions(4, 96, 50, true), 96},
+    };
+    const std::string folder = Folder("qualities");
+    int number = 0;
+    for (const auto& quality : qualities) {
+        SCOPED_TRACE(quality.what);
+        PObj::CPtr<IBatchOptions> options = PObj::DuplicateObject(batch->GetOptions());
+        options->ExportOptions()->RTFExportOptions()->ChangeAttributes(0, 0x100000);  // pictures
+        options->ExportOptions()->RTFExportOptions()->SetPictureOptions(quality.options);
+        const std::string file = folder + "/case" + std::to_string(++number) + ".docx";
+        ASSERT_EQ(0u, batch->GetExporter()->Export(Engine::BEF_DOCX, Engine::FEM_SingleFile, pages, WideOf(file), nullptr,
+                                                   options));
+        ASSERT_EQ(0, RunTool({"unzip", "-p", file, "word/media/image1.png"}, file + ".png"));
+        const std::string png = FileBytes(file + ".png");
+        ASSERT_GT(png.size(), 24u);
+        const auto byte = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(png[i])); };
+        const unsigned width = byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19);
+        EXPECT_NEAR(quality.width, width, 1);
+    }
+}
+
 TEST_F(ExportOfficeModes, ABlockInTheFlowKeepsTheSpaceThePageLeavesAboveIt)
 {
     // Two paragraphs one under the other, 100 pixels apart at 200 dpi: less the gap of lines set
