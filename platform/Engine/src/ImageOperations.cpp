@@ -662,6 +662,9 @@ CPixelsPtr EvenlyLit(Pix* source)
     const int wplIn = pixGetWpl(grey.get()), wplOut = pixGetWpl(even.get());
     const l_uint32* in = pixGetData(grey.get());
     l_uint32* out = pixGetData(even.get());
+    // Pixels far brighter than the paper found are no ink on paper but light text on a dark
+    // ground, which the division would wash out: such a page stays as it is.
+    int64_t brighter = 0;
     for (int y = 0; y < height; y++) {
         const l_uint32* lineIn = in + static_cast<ptrdiff_t>(y) * wplIn;
         l_uint32* lineOut = out + static_cast<ptrdiff_t>(y) * wplOut;
@@ -669,9 +672,12 @@ CPixelsPtr EvenlyLit(Pix* source)
         for (int x = 0; x < width; x++) {
             const double light = std::max(1.0, acrossAt[static_cast<size_t>(x)] * rowLight);
             const long value = std::lround(GET_DATA_BYTE(lineIn, x) * 250.0 / light);
+            brighter += value > 330;
             SET_DATA_BYTE(lineOut, x, static_cast<l_uint32>(std::clamp(value, 0L, 255L)));
         }
     }
+    if (brighter * 200 > static_cast<int64_t>(width) * height)
+        return CPixelsPtr();
     return Finished(even.release(), source);
 }
 

@@ -52,10 +52,37 @@ TEST(EvenLight, PhotographedPagesLoseTheirLightAndOtherPagesAreLeft)
     Pix* shaded = pixCopy(nullptr, clean);
     PageGenerator::ShadeInHalftone(shaded, 100, pixGetHeight(shaded) / 3, pixGetWidth(shaded) - 100,
                                    pixGetHeight(shaded) * 2 / 3);
-    for (Pix* even : {clean, scanned, boxed, shaded}) {
+    // and a few lines of light text on a ground that darkens across the page (a poster).
+    PageGenerator::CPage lines;
+    lines.Width = 2480;
+    lines.Height = 3508;
+    for (int i = 0; i < 3; i++) {
+        PageGenerator::CText line;
+        line.Left = 300;
+        line.Top = 600 + 900 * i;
+        line.Text = "Harbour festival on the northern pier";
+        line.Points = 28;
+        lines.Texts.push_back(line);
+    }
+    Pix* poster = PageGenerator::Render(lines);
+    ASSERT_NE(nullptr, poster);
+    pixInvert(poster, poster);
+    for (int y = 0; y < pixGetHeight(poster); y++)
+        for (int x = 0; x < pixGetWidth(poster); x++) {
+            l_uint32 value = 0;
+            pixGetPixel(poster, x, y, &value);
+            l_int32 r = 0, g = 0, b = 0;
+            extractRGBValues(value, &r, &g, &b);
+            const int ground = 120 - 90 * x / pixGetWidth(poster);
+            auto lit = [&](int v) { return std::max(ground, v); };
+            composeRGBPixel(lit(r), lit(g), lit(b), &value);
+            pixSetPixel(poster, x, y, value);
+        }
+    for (Pix* even : {clean, scanned, boxed, shaded, poster}) {
         ASSERT_NE(nullptr, even);
         EXPECT_FALSE(EngineImpl::EvenlyLit(even));
     }
+    pixDestroy(&poster);
     pixDestroy(&scanned);
     pixDestroy(&boxed);
     pixDestroy(&shaded);
