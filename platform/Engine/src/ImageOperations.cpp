@@ -597,14 +597,21 @@ CPixelsPtr EvenlyLit(Pix* source)
     const int width = pixGetWidth(source), height = pixGetHeight(source);
     const int dpi = pixGetXRes(source) > 0 ? pixGetXRes(source) : 300;
     // Cells of a fifteenth of an inch: most hold some paper between the strokes and lines.
-    const int cell = std::max(8, dpi / 15);
+    const int step = std::max(4, dpi / 30), cell = 2 * step;
     const int columns = width / cell, rows = height / cell;
     if (columns < 8 || rows < 8)
         return CPixelsPtr();
-    CPixHolder grey(Grey(source));
-    // The paper of each cell: its brightest pixel once grain is smoothed away.
-    CPixHolder smooth(Made(pixBlockconv(grey.get(), 2, 2)));
-    CPixHolder paper(Made(pixScaleGrayMinMax(smooth.get(), cell, cell, L_CHOOSE_MAX)));
+    // The paper of each cell: its brightest pixel once grain is smoothed away (on the page halved,
+    // each pixel the mean of four: the look at the light costs a twentieth of a page's reading).
+    CPixHolder half;
+    if (pixGetDepth(source) == 32) {
+        half.reset(Made(pixScaleRGBToGray2(source, 0.299f, 0.587f, 0.114f)));
+    } else {
+        CPixHolder grey(Grey(source));
+        half.reset(Made(pixScaleAreaMap2(grey.get())));
+    }
+    CPixHolder smooth(Made(pixBlockconv(half.get(), 1, 1)));
+    CPixHolder paper(Made(pixScaleGrayMinMax(smooth.get(), step, step, L_CHOOSE_MAX)));
     const int pw = std::min(columns, static_cast<int>(pixGetWidth(paper.get())));
     const int ph = std::min(rows, static_cast<int>(pixGetHeight(paper.get())));
     auto paperAt = [&](int x, int y) {
@@ -653,6 +660,7 @@ CPixelsPtr EvenlyLit(Pix* source)
         return CPixelsPtr();
     // Each pixel over the light that reached it: the paper white, the ink as dark as where the
     // light was brightest.
+    CPixHolder grey(Grey(source));
     std::vector<double> acrossAt(static_cast<size_t>(width)), downAt(static_cast<size_t>(height));
     for (int x = 0; x < width; x++)
         acrossAt[static_cast<size_t>(x)] = ProfileAt(across, x, cell);
