@@ -1205,7 +1205,7 @@ public:
     std::unique_ptr<CPreparedPage> Prepare(const CExportPage& page, const CPixels* image) const override
     {
         auto prepared = std::make_unique<CPdfPrepared>();
-        if (!page.OwnContent.IsEmpty())
+        if (keepsOwn(page))
             return prepared;  // the page's own content stands for it
         if (settings.Mode == Engine::PEM_TextAndPictures) {
             prepared->Pictures.reserve(page.Blocks.size());
@@ -1237,11 +1237,12 @@ public:
         cairo_translate(cr, placement.Left, placement.Top);
         cairo_scale(cr, placement.Scale * 72 / dpi, placement.Scale * 72 / dpi);
         std::vector<CLaidArea> areas;
-        if (settings.Mode != Engine::PEM_ImageOnly && page.OwnContent.IsEmpty())
+        const bool kept = keepsOwn(page);
+        if (settings.Mode != Engine::PEM_ImageOnly && !kept)
             areas = LayOutPage(page, measure);
-        if (!page.OwnContent.IsEmpty())
+        if (kept)
             ownPages.push_back({static_cast<size_t>(pages), PObj::WideToUtf8(page.OwnContent.Ptr(), page.OwnContent.Length()).Ptr()});
-        switch (page.OwnContent.IsEmpty() ? settings.Mode : -1) {
+        switch (kept ? -1 : settings.Mode) {
         case Engine::PEM_TextAndPictures:
             drawPictures(page, *prepared);
             drawRules(page);
@@ -1362,6 +1363,9 @@ private:
         if (status != CAIRO_STATUS_SUCCESS)
             PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, PObj::CUnicodeString(cairo_status_to_string(status)));
     }
+
+    // Whether the page is its own content: documents do that, pages saved as images do not.
+    bool keepsOwn(const CExportPage& page) const { return ownContent && !page.OwnContent.IsEmpty(); }
 
     // PDF/A forbids image interpolation.
     cairo_filter_t filter() const { return settings.PdfA ? CAIRO_FILTER_FAST : CAIRO_FILTER_GOOD; }

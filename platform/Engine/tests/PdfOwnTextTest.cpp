@@ -131,6 +131,13 @@ TEST_F(PdfOwnText, APageWithTextKeepsItAndItsContentAndAScannedPageIsRead)
         EXPECT_EQ(embedded, ours);
         EXPECT_LE(FileBytes(pdf).size(), 2 * FileBytes(letter).size());
     }
+    // Saved as a page image, it is its image.
+    {
+        const std::string saved = root + "/saved.pdf";
+        ASSERT_EQ(0u, batch->GetExporter()->SaveImages(Engine::SISF_Pdf, pages, ReadingTesting::WideOf(saved), 0, nullptr));
+        ASSERT_EQ(0, RunTool({"pdfimages", "-list", saved}, root + "/images.txt"));
+        EXPECT_NE(std::string::npos, FileBytes(root + "/images.txt").find(" image ")) << FileBytes(root + "/images.txt");
+    }
     // Once its image changes (turned upside down here), the page is a page image like any other:
     // the export shows that image, no longer the content it came with.
     {
