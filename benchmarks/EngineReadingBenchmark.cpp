@@ -4,7 +4,9 @@
 // the engine's pool against one thread (target: at least 0.7 times the pool size times the
 // one-thread rate); and pages scanned turned by quarter turns or skewed by a few degrees, read
 // with orientation detection and image enhancement on, against the same pages upright read with
-// both off (target: at most 1.3 times). Tesseract's OpenMP threads are limited to one before anything loads them: the
+// both off (target: at most 1.3 times), and the same pages photographed under a desk lamp (light
+// falling off across them, a shadowed edge, a tilt under a degree, blur, grain, JPEG) read with
+// both on (target: at most 1.3 times the upright pages). Tesseract's OpenMP threads are limited to one before anything loads them: the
 // program starts itself again with the variable set when it is missing.
 #include <benchmark/benchmark.h>
 
@@ -24,6 +26,7 @@
 #include "PObj/FileSystem.h"
 #include "PObj/TempFile.h"
 #include "PageGenerator.h"
+#include "ProsePages.h"
 #include "Toolset/Tools/TempFolder.h"
 #include "TurnedPages.h"
 
@@ -163,13 +166,17 @@ double ProcessSeconds()
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Six prose pages, upright or as scanned askew: turned by a quarter, a half and three quarters,
-// skewed by 3 and -6 degrees, then turned by a quarter and skewed by 1 degree; written once.
-const std::vector<std::string>& ProsePaths(bool askew)
+// Six prose pages, upright, as scanned askew (turned by a quarter, a half and three quarters,
+// skewed by 3 and -6 degrees, then turned by a quarter and skewed by 1 degree) or photographed
+// (the light falling off by 40 to 60 %, every other one with a shadowed edge, tilted by up to
+// 0.8 degrees, as JPEG of quality 50 to 60); written once.
+enum TProseScan { PS_Upright, PS_Askew, PS_Photographed };
+
+const std::vector<std::string>& ProsePaths(TProseScan scan)
 {
     static CTempFolder folder(PObj::TempFile::GetTemporaryDir());
-    static std::vector<std::string> paths[2];
-    std::vector<std::string>& made = paths[askew ? 1 : 0];
+    static std::vector<std::string> paths[3];
+    std::vector<std::string>& made = paths[scan];
     if (!made.empty())
         return made;
     const struct {
@@ -179,11 +186,23 @@ const std::vector<std::string>& ProsePaths(bool askew)
     for (size_t i = 0; i < sizeof scans / sizeof scans[0]; i++) {
         PageGenerator::CPage page = PageGenerator::ProsePage(i + 20);
         Pix* upright = PageGenerator::Render(page);
-        Pix* pix = askew ? PageGenerator::Turned(upright, scans[i].Turns, scans[i].Degrees) : pixClone(upright);
-        const std::string name = std::string(askew ? "askew" : "upright") + std::to_string(i) + ".png";
+        Pix* pix = nullptr;
+        if (scan == PS_Photographed) {
+            const PageGenerator::CPhotoLook look{0.4 + 0.04 * static_cast<double>(i), i % 2 == 1,
+                                                 (i % 2 ? -0.8 : 0.6) + 0.05 * static_cast<double>(i),
+                                                 50 + 2 * static_cast<int>(i)};
+            pix = PageGenerator::Photographed(upright, look, static_cast<unsigned>(i) + 1);
+        } else {
+            pix = scan == PS_Askew ? PageGenerator::Turned(upright, scans[i].Turns, scans[i].Degrees) : pixClone(upright);
+        }
+        static const char* const stems[] = {"upright", "askew", "photo"};
+        const std::string name = stems[scan] + std::to_string(i) + (scan == PS_Photographed ? ".jpg" : ".png");
         PObj::CString bytes = PObj::FileSystem::Merge(folder.GetName(), PObj::CUnicodeString(name.c_str())).CreateString(PObj::CP_UTF8);
         made.emplace_back(bytes.Ptr(), static_cast<size_t>(bytes.Length()));
-        PageGenerator::WritePng(pix, made.back());
+        if (scan == PS_Photographed)
+            pixWrite(made.back().c_str(), pix, IFF_JFIF_JPEG);
+        else
+            PageGenerator::WritePng(pix, made.back());
         pixDestroy(&pix);
         pixDestroy(&upright);
     }
@@ -191,13 +210,14 @@ const std::vector<std::string>& ProsePaths(bool askew)
 }
 
 // Argument 0: the upright pages with orientation detection and enhancement off; 1: the askew
-// pages with both on. Each run reads new pages, whose layout is still to be found (and the askew
-// ones set upright and level first).
+// pages with both on; 2: the photographed pages with both on. Each run reads new pages, whose
+// layout is still to be found (and the askew ones set upright and level first).
 void BM_ProsePagesOnOneThread(benchmark::State& state)
 {
-    const bool askew = state.range(0) != 0;
+    const auto scan = static_cast<TProseScan>(state.range(0));
+    const bool askew = scan != PS_Upright;
     CPoolSize pool(1);
-    const std::vector<std::string>& paths = ProsePaths(askew);
+    const std::vector<std::string>& paths = ProsePaths(scan);
     auto read = [&] {
         PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
         batch->GetOptions()->ImagePreprocessOptions()->SetAttribute(Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages,
@@ -234,7 +254,7 @@ void BM_ProsePagesOnOneThread(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ProsePagesOnOneThread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ProsePagesOnOneThread)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlainTesseractReadsOnePage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_EngineReadsOnePage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_EightPagesOnThePool)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -338,8 +338,22 @@ private:
         const int count = pdf.PageCount();
         if (count <= 0)
             PObj::GenerateCheck(ERR_EN_NO_PAGES, path);
-        return addPages(pagesToOpen(count, password), Image::IFF_PDF,
-                        [&](int index, CNewPageSpec&) { return CNewPageImage{pdf.RenderPage(index)}; });
+        // A page with text of its own keeps it (and its content, alone as a PDF of its own) and is
+        // not read again; the user hears of it once for the file.
+        CBytes own;
+        std::vector<int> kept;
+        const bool added = addPages(pagesToOpen(count, password), Image::IFF_PDF, [&](int index, CNewPageSpec&) {
+            CNewPageImage image{pdf.RenderPage(index)};
+            own = pdf.HasOwnText(index) ? pdf.PageAlone(index) : CBytes();
+            if (!own.empty()) {
+                image.OwnContent = &own;
+                kept.push_back(index + 1);
+            }
+            return image;
+        });
+        if (!kept.empty())
+            std::fprintf(stderr, "%s: %s\n", PObj::WideToUtf8(path.Ptr(), path.Length()).Ptr(), KeptPagesText(kept).c_str());
+        return added;
     }
 
     bool photo;
@@ -358,6 +372,18 @@ private:
 };
 
 }  // namespace
+
+std::string KeptPagesText(const std::vector<int>& numbers)
+{
+    std::string list;
+    for (size_t i = 0; i < numbers.size(); i++) {
+        if (i > 0)
+            list += i + 1 == numbers.size() ? " and " : ", ";
+        list += std::to_string(numbers[i]);
+    }
+    return numbers.size() == 1 ? "page " + list + " has text of its own; kept"
+                               : "pages " + list + " have text of their own; kept";
+}
 
 const PObj::CError ERR_EN_NO_PAGES = RegisteredAddError(L"ERR_EN_NO_PAGES", L"The file %0 holds no pages.");
 const PObj::CError ERR_EN_WRONG_PASSWORD =

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "EngineInternal.h"
 #include "ImageFiles.h"
@@ -11,11 +13,18 @@ namespace EngineImpl {
 extern const PObj::CError ERR_EN_NO_PAGES;
 extern const PObj::CError ERR_EN_WRONG_PASSWORD;
 
+// What the standard error says of the pages (numbers from 1) of a PDF file that kept their own
+// text: "page 2 has text of its own; kept".
+PELM_EXPORT std::string KeptPagesText(const std::vector<int>& numbers);
+
 // The image of a new page: its decoded pixels, or the bytes of a PNG file that decodes to them as it
 // stands (ReadPlainPng), whose size, resolution and colour type are then in the page's description.
 struct CNewPageImage {
     CPixelsPtr Pixels;
     const CBytes* Png = nullptr;
+    // A PDF page with text of its own: the page alone as a PDF file, which the page keeps beside
+    // its image (OwnContentFileOf) while its image stays as it came.
+    const CBytes* OwnContent = nullptr;
 };
 
 // Makes one page of the image (the new page's description with its image source and preprocessing

@@ -390,7 +390,7 @@ public:
     // batch's page may be given the bytes of its PNG file in place of pixels (ReadPlainPng): they
     // are its image file as they stand, and the new page's size, resolution and colour type are theirs.
     PObj::CPtr<IBatchPage> addPage(const CNewPageSpec& spec, CPixelsPtr pixels, int index = -1, bool notify = true,
-                                   const CBytes* png = nullptr);
+                                   const CBytes* png = nullptr, const CBytes* ownContent = nullptr);
     // The index of a page of this collection; another batch's page is a check error.
     int indexOf(IBatchPage* page) const
     {
@@ -769,6 +769,18 @@ void CBatchPage::ReplacePixels(const CPixelsPtr& pixels, const CBytes* png)
     image->ForEachSink([&](Image::IUndoableImageDocumentNotification* sink) { sink->NotifyAfterImageDocumentReplaced(image.Ptr()); });
 }
 
+PObj::CUnicodeString OwnContentFileOf(const IBatchPage* page)
+{
+    const auto* own = dynamic_cast<const CBatchPage*>(page);
+    if (!own)
+        return PObj::CUnicodeString();
+    const PObj::CUnicodeString image = own->GetImageFilePath();
+    if (image.IsEmpty())
+        return image;
+    const PObj::CUnicodeString file = image.Left(image.Length() - 4) + L".pdf";
+    return PObj::FileSystem::AccessFile(file, 0) ? file : PObj::CUnicodeString();
+}
+
 PObj::CUnicodeString CBatchPage::GetImageFilePath() const
 {
     if (!pages || !pages->batch->IsFolder() || damaged || deleted)
@@ -782,8 +794,11 @@ void CBatchPage::storeImage(const PObj::CPtr<const Image::IImage>& next, const C
         POBJ_INTERNAL_ERROR();
         return;
     }
-    if (pages && pages->batch->IsFolder() && !damaged && !deleted)
+    if (pages && pages->batch->IsFolder() && !damaged && !deleted) {
         WriteFileReplacing(pages->batch->PageFile(this, L".png"), png ? *png : EncodePng(*PixelsOf(next)));
+        // The page's own content showed the image as it came.
+        std::remove(Utf8(pages->batch->PageFile(this, L".pdf")).c_str());
+    }
     spec.Width = next->GetWidth();
     spec.Height = next->GetHeight();
     spec.Resolution = next->GetXResolution();
@@ -1236,6 +1251,7 @@ void CBatchPages::DeletePages(const CBatchPagesArray& deleted)
         if (batch->IsFolder()) {
             files.push_back(batch->PageFile(page, L".xml"));
             files.push_back(batch->PageFile(page, L".png"));
+            files.push_back(batch->PageFile(page, L".pdf"));
         }
     CBatchPagesArray told;
     takeOutDeleted(checked, told);
@@ -1269,7 +1285,7 @@ void CBatchPages::TakeDeletionOfOthers(const std::vector<CBatchPage*>& list)
 {
     // A file this process wrote again meanwhile (a page unlocked here) goes as the others did.
     for (CBatchPage* page : list)
-        for (const wchar_t* extension : {L".xml", L".png"})
+        for (const wchar_t* extension : {L".xml", L".png", L".pdf"})
             std::remove(Utf8(batch->PageFile(page, extension)).c_str());
     CBatchPagesArray told;
     takeOutDeleted(list, told);
@@ -1327,7 +1343,7 @@ void CBatchPages::MarkVerified(const CBatchPagesArray& verified, bool value)
 }
 
 PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPtr pixels, int index, bool notify,
-                                            const CBytes* png)
+                                            const CBytes* png, const CBytes* ownContent)
 {
     if (png && (pixels || !batch->IsFolder()))
         POBJ_INTERNAL_ERROR();
@@ -1352,6 +1368,8 @@ PObj::CPtr<IBatchPage> CBatchPages::addPage(const CNewPageSpec& given, CPixelsPt
             WriteFileReplacing(batch->PageFile(page, L".png"),
                                EncodePng(pixels ? *pixels
                                                 : *BlankPixels(spec.Width, spec.Height, spec.ColorType, spec.Resolution)));
+        if (ownContent)
+            WriteFileReplacing(batch->PageFile(page, L".pdf"), *ownContent);
         SavePage(page);
         pages.insert(pages.begin() + static_cast<ptrdiff_t>(at), page);
         try {
@@ -1405,7 +1423,7 @@ void CBatchProcessor::AddImages(const PObj::CArray<PObj::CUnicodeString>& paths,
         AddImageFiles(
             paths, forceAsPhoto, preprocess, callback, addCallback,
             [&](const CNewPageSpec& spec, const CNewPageImage& image) {
-                return pages->addPage(spec, image.Pixels, index++, false, image.Png);
+                return pages->addPage(spec, image.Pixels, index++, false, image.Png, image.OwnContent);
             },
             added, pages->batch->IsFolder());
     } catch (PObj::CException*) {
@@ -1726,6 +1744,11 @@ void CBatch::copyPages(const PObj::CUnicodeString& folder, const std::vector<CBa
             CBytes image = folderBatch ? ReadWholeFile(PageFile(page, L".png"))
                                        : EncodePng(*PixelsOf(page->Document()->GetImage()));
             WriteFileReplacing(target->PageFile(copy, L".png"), image);
+            if (folderBatch) {
+                const PObj::CUnicodeString own = PageFile(page, L".pdf");
+                if (PObj::FileSystem::AccessFile(own, 0))
+                    WriteFileReplacing(target->PageFile(copy, L".pdf"), ReadWholeFile(own));
+            }
             const PObj::CUnicodeString text = page->ToXml();
             XML::CXmlDocument document;
             document.LoadFromString(text);

@@ -97,4 +97,9 @@ void FillArray(PObj::CArray<T>& array, const std::vector<T>& values)
 }
 PObj::CUnicodeString Wide(const std::string& text);
 
+// The file of a page of a PDF with text of its own: the page alone as a PDF, kept while the page's
+// image stays as it came (its text is taken from it, and PDF exports keep its content). Empty for
+// other pages.
+PObj::CUnicodeString OwnContentFileOf(const IBatchPage* page);
+
 }  // namespace EngineImpl

@@ -566,6 +566,11 @@ private:
                 continue;
             }
             std::unique_ptr<Exporting::CPagedWriter> writer = Exporting::NewPagedWriter(format, options, batch);
+            for (IBatchPage* page : file.Pages)
+                if (!OwnContentFileOf(page).IsEmpty()) {
+                    writer->ExpectOwnContent();
+                    break;
+                }
             writer->Start(files.Reserve(file.Path));
             if (!writePaged(*writer, file.Pages, progress))
                 return false;

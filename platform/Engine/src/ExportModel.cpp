@@ -205,6 +205,7 @@ CExportPage ReadBlocks(IBatchPage* page, bool withPictures, int pictureResolutio
     out.Width = image->GetWidth();
     out.Height = image->GetHeight();
     out.Resolution = image->GetXResolution() > 0 ? image->GetXResolution() : 300;
+    out.OwnContent = OwnContentFileOf(page);
     PObj::CPtr<ILayout> layout = page->GetLayout();
     PObj::CPtr<ITextStorage> storage = page->GetTextStorage();
     PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
@@ -359,6 +360,55 @@ std::vector<CColumnBand> EditableBandsOf(const CExportPage& page, bool runningTi
         bands.back().Columns.emplace_back();
     }
     return bands;
+}
+
+int SpaceBeforeTwips(const CExportPage& page, const CExportBlock& block)
+{
+    if (block.Kind != CExportBlock::K_Text || block.RunningTitle)
+        return 0;
+    const PObj::CRect& box = block.Box;
+    int above = -1;
+    for (const CExportBlock& other : page.Blocks) {
+        if (&other == &block || other.RunningTitle || other.Box.bottom > box.top || other.Box.right <= box.left ||
+            box.right <= other.Box.left)
+            continue;
+        above = std::max(above, static_cast<int>(other.Box.bottom));
+    }
+    if (above < 0)
+        return 0;
+    int size = 240;  // twips
+    for (const CExportParagraph& paragraph : block.Paragraphs)
+        for (const CTextRun& run : paragraph.Runs)
+            if (size == 240 && run.SizeTwips > 0)
+                size = run.SizeTwips;
+    const int dpi = page.Resolution > 0 ? page.Resolution : 300;
+    const double sizePixels = size / 1440.0 * dpi;
+    const double space = box.top - above - 0.3 * sizePixels;
+    return space > 0.1 * sizePixels ? page.Twips(static_cast<int>(std::lround(space))) : 0;
+}
+
+int PictureAlignment(const CExportPage& page, const CExportBlock& picture)
+{
+    const PObj::CRect& box = picture.Box;
+    int left = box.left, right = box.right, pageLeft = box.left, pageRight = box.right;
+    for (const CExportBlock& block : page.Blocks) {
+        if (block.RunningTitle || block.Box.right <= block.Box.left)
+            continue;
+        pageLeft = std::min(pageLeft, static_cast<int>(block.Box.left));
+        pageRight = std::max(pageRight, static_cast<int>(block.Box.right));
+        if (block.Box.left < box.right && box.left < block.Box.right) {
+            left = std::min(left, static_cast<int>(block.Box.left));
+            right = std::max(right, static_cast<int>(block.Box.right));
+        }
+    }
+    if (left == box.left && right == box.right) {
+        left = pageLeft;
+        right = pageRight;
+    }
+    const int before = box.left - left, after = right - box.right;
+    if (std::abs(before - after) <= (right - left) / 10)
+        return 1;
+    return after < before ? 2 : 0;
 }
 
 CExportPage ReadPage(IBatchPage* page, bool withPictures, int pictureResolution)

@@ -62,6 +62,7 @@ struct CExportPage {
     int Width = 0, Height = 0, Resolution = 300;
     std::vector<CExportBlock> Blocks;  // reading order
     PObj::CUnicodeString Source;       // the page's source image, when it has one
+    PObj::CUnicodeString OwnContent;   // the page alone as a PDF when it had text of its own
     // Pixels to twips (1/1440 inch) at the page's resolution.
     int Twips(int pixels) const;
 };
@@ -80,6 +81,19 @@ struct CColumnBand {
 // most 8 pixels, do not count); in a band, blocks whose widths overlap share a column.
 // Neighbouring bands of one column are joined, and a single-column band keeps the reading order.
 PELM_EXPORT std::vector<CColumnBand> ColumnBandsOf(const CExportPage& page, const std::vector<bool>& shown = {});
+// How a picture block stands across the text around it, for the formats that set it in the flow
+// of a page (IParagraphParams alignment: 0 left, 1 centred, 2 right): within a tenth of the
+// width of the same margin on both sides it is centred, else it keeps to the nearer side. The text
+// around it is the blocks beside it in its column (overlapping its width; running titles left out),
+// or the page's blocks when none is wider than the picture.
+PELM_EXPORT int PictureAlignment(const CExportPage& page, const CExportBlock& picture);
+
+// The space a text block's first paragraph leaves above it in the flow, in twips: the gap between
+// its text and the block's above it in its column (overlapping its width; running titles left
+// out), less what lines one under the other leave between them (0.3 of its size, 12 points when
+// not known); 0 when nothing stands above it or the gap is no wider.
+PELM_EXPORT int SpaceBeforeTwips(const CExportPage& page, const CExportBlock& block);
+
 // The bands of what a word processor's editable copy writes of the page: running titles and
 // pictures only when they are kept. A page with nothing to write gives one empty band.
 std::vector<CColumnBand> EditableBandsOf(const CExportPage& page, bool runningTitles, bool pictures);

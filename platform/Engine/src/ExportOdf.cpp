@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -275,13 +276,26 @@ private:
         return paragraph(p, std::string(breakBefore ? "PB" : ""), style);
     }
 
-    // A paragraph; a break kind ("PB" a page, "CB" a column) starts it after that break.
-    std::string paragraph(const CExportParagraph& p, const std::string& breakKind, const char* style)
+    // A paragraph; a break kind ("PB" a page, "CB" a column) starts it after that break; a space
+    // before it (twips) gives it a style of its own with that margin.
+    std::string paragraph(const CExportParagraph& p, const std::string& breakKind, const char* style, int spaceBefore = 0)
     {
         const int align = p.Alignment >= 0 && p.Alignment <= 3 ? p.Alignment : 0;
-        std::string out = "<text:p text:style-name=\"" +
-                          (style && breakKind.empty() ? std::string(style) : (breakKind.empty() ? "P" : breakKind) + N(align)) +
-                          "\">";
+        std::string name =
+            style && breakKind.empty() ? std::string(style) : (breakKind.empty() ? "P" : breakKind) + N(align);
+        if (spaceBefore > 0 && !(style && breakKind.empty())) {
+            const std::string spaced = name + "S" + N(spaceBefore);
+            if (spacedStyles.insert(spaced).second) {
+                static const char* const aligns[] = {"start", "center", "end", "justify"};
+                const char* breaks = breakKind == "PB" ? " fo:break-before=\"page\"" : breakKind == "CB" ? " fo:break-before=\"column\"" : "";
+                sectionStyles += "<style:style style:name=\"" + spaced +
+                                 "\" style:family=\"paragraph\" style:parent-style-name=\"Standard\"><style:paragraph-properties "
+                                 "fo:text-align=\"" + aligns[align] + "\"" + breaks + " fo:margin-top=\"" +
+                                 Inches(spaceBefore / 1440.0) + "\"/></style:style>";
+            }
+            name = spaced;
+        }
+        std::string out = "<text:p text:style-name=\"" + name + "\">";
         const bool keepLineBreaks = (bits & RTF_KeepLineBreaks) != 0;
         bool afterBlank = true;  // a leading blank is kept too
         for (const CTextRun& run : p.Runs) {
@@ -332,12 +346,15 @@ private:
             if (block.RunningTitle && !(bits & RTF_RunningTitles))
                 continue;
             switch (block.Kind) {
-            case CExportBlock::K_Text:
-                for (const CExportParagraph& p : block.Paragraphs) {
-                    out += paragraph(p, pending, block.RunningTitle ? "Header" : nullptr);
+            case CExportBlock::K_Text: {
+                // In the flow the block keeps the space the page leaves above it.
+                const int space = format == Engine::RPF_Formatted || format == Engine::RPF_Editable ? SpaceBeforeTwips(page, block) : 0;
+                for (size_t i = 0; i < block.Paragraphs.size(); i++) {
+                    out += paragraph(block.Paragraphs[i], pending, block.RunningTitle ? "Header" : nullptr, i == 0 ? space : 0);
                     pending.clear();
                 }
                 break;
+            }
             case CExportBlock::K_Table:
                 if (!pending.empty()) {
                     out += "<text:p text:style-name=\"" + pending + "0\"/>";
@@ -348,8 +365,9 @@ private:
             case CExportBlock::K_Picture:
                 if (!pictures)
                     break;
-                out += "<text:p text:style-name=\"" + (pending.empty() ? std::string("P") : pending) + "0\">" +
-                       pictureFrame(page, block, "as-char", "Inline") + "</text:p>";
+                // In the flow the picture stands where the page has it across the text.
+                out += "<text:p text:style-name=\"" + (pending.empty() ? std::string("P") : pending) +
+                       N(PictureAlignment(page, block)) + "\">" + pictureFrame(page, block, "as-char", "Inline") + "</text:p>";
                 pending.clear();
                 break;
             }
@@ -521,7 +539,8 @@ private:
     std::vector<const CBytes*> media;
     int frameCount = 0;
     int sectionCount = 0;
-    std::string sectionStyles;  // automatic styles of the sections made
+    std::string sectionStyles;  // automatic styles of the sections and spaced paragraphs made
+    std::set<std::string> spacedStyles;
 };
 
 }  // namespace

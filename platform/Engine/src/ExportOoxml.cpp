@@ -377,8 +377,12 @@ private:
         switch (block.Kind) {
         case CExportBlock::K_Text: {
             const std::string properties = (block.RunningTitle ? "<w:pStyle w:val=\"Header\"/>" : "") + frame(page, block);
-            for (const CExportParagraph& p : block.Paragraphs)
-                out += paragraph(p, properties);
+            // In the flow the block keeps the space the page leaves above it.
+            const int space = format == Engine::RPF_Formatted || format == Engine::RPF_Editable ? SpaceBeforeTwips(page, block) : 0;
+            for (size_t i = 0; i < block.Paragraphs.size(); i++)
+                out += paragraph(block.Paragraphs[i], i == 0 && space > 0
+                                                          ? properties + "<w:spacing w:before=\"" + N(space) + "\"/>"
+                                                          : properties);
             break;
         }
         case CExportBlock::K_Table:
@@ -457,7 +461,12 @@ private:
         media.push_back(&block.Png);
         const int id = static_cast<int>(media.size());
         const int64_t cx = Emu(page, block.Box.Width()), cy = Emu(page, block.Box.Height());
-        out += "<w:p><w:pPr>" + frame(page, block) + "</w:pPr><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">";
+        // In the flow the picture stands where the page has it across the text.
+        const std::string place =
+            format == Engine::RPF_Exact ? std::string()
+                                        : std::string("<w:jc w:val=\"") + justification(PictureAlignment(page, block)) + "\"/>";
+        out += "<w:p><w:pPr>" + frame(page, block) + place +
+               "</w:pPr><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">";
         out += "<wp:extent cx=\"" + N(cx) + "\" cy=\"" + N(cy) + "\"/><wp:docPr id=\"" + N(id) + "\" name=\"Picture " + N(id) + "\"/>";
         out += PictureGraphic(id, "rIdImage" + N(id), cx, cy);
         out += "</wp:inline></w:drawing></w:r></w:p>";

@@ -26,6 +26,8 @@ public:
     // Whether the pages need their image, and picture blocks cut from it.
     virtual bool NeedsImage() const = 0;
     virtual bool NeedsPictures() const = 0;
+    // Told before Start when some page of the file keeps its own content (CExportPage::OwnContent).
+    virtual void ExpectOwnContent() {}
     // Starts the document in the file (a temporary one that the exporter puts in place or removes).
     virtual void Start(const PObj::CUnicodeString& path) = 0;
     // The next page; the image is null when it is not needed.

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -521,6 +522,34 @@ std::vector<std::vector<double>> LayerHeights(const std::vector<std::vector<CLay
     return out;
 }
 
+// Where each word of a layer line is set across the line, at the line's size: on its box, but
+// with at least a quarter of the size between one word's end and the next one's start. Text
+// readers find word breaks from these gaps (some from nothing else), and the boxes of a line read
+// from a page can touch or overlap: the word before a short gap ends early (keeping at least half
+// its width), and the next one starts late where that is not enough.
+struct CLayerSpan {
+    double Left = 0, Right = 0;
+};
+
+std::vector<CLayerSpan> LayerSpans(const CLayerLine& line, double size)
+{
+    const double gap = 0.25 * size;
+    std::vector<CLayerSpan> spans(line.Words.size());
+    for (size_t w = 0; w < line.Words.size(); w++) {
+        const PObj::CRect& box = line.Words[w]->Box;
+        CLayerSpan& span = spans[w];
+        span.Left = box.left;
+        if (w > 0)
+            span.Left = std::max(span.Left, spans[w - 1].Right + gap);
+        span.Right = std::max(span.Left + 1, static_cast<double>(box.right));
+        if (w + 1 < line.Words.size()) {
+            const double keep = std::max(1.0, (box.right - box.left) / 2.0);
+            span.Right = std::max(span.Left + keep, std::min(span.Right, line.Words[w + 1]->Box.left - gap));
+        }
+    }
+    return spans;
+}
+
 // --- images -----------------------------------------------------------------------------------
 
 // A Leptonica image of the same pixels that owns a reference count of its own, for a callee that
@@ -981,33 +1010,45 @@ private:
     PObj::CException* error = nullptr;
 };
 
-// Text that is never drawn needs no glyphs: the fonts of a document whose text is all invisible
-// keep their names, widths and text mapping (what finding and selecting text use) and lose their
-// embedded programs, which weigh more than a page's text. PDF/A allows that for text of rendering
-// mode 3. A font named as a subset ("ABCDEF+Name") is named by its family's name once it is no
-// longer embedded.
-void DropFontPrograms(QPDF& pdf)
+// A page of the document that takes the content of a page of its own (0-based; the file holds
+// that page alone).
+struct COwnPage {
+    size_t Index = 0;
+    std::string File;
+};
+
+// Links to pages that were replaced (the outline's destinations, as cairo writes them: /Dest or a
+// GoTo action's /D, an array that starts with the page) lead to the pages that took their place.
+void RelinkReplacedPages(QPDF& pdf, const std::map<QPDFObjGen, QPDFObjectHandle>& replaced)
 {
-    auto untagged = [](QPDFObjectHandle name) {
-        const std::string text = name.isName() ? name.getName() : std::string();
-        return text.size() > 8 && text[7] == '+' ? QPDFObjectHandle::newName("/" + text.substr(8)) : name;
+    if (replaced.empty())
+        return;
+    auto relink = [&](QPDFObjectHandle destination) {
+        if (!destination.isArray() || destination.getArrayNItems() < 1)
+            return;
+        QPDFObjectHandle target = destination.getArrayItem(0);
+        if (!target.isIndirect())
+            return;
+        const auto at = replaced.find(target.getObjGen());
+        if (at != replaced.end())
+            destination.setArrayItem(0, at->second);
     };
     for (QPDFObjectHandle& object : pdf.getAllObjects()) {
         if (!object.isDictionary() || object.isStream())
             continue;
-        if (object.getKey("/Type").isNameAndEquals("/FontDescriptor")) {
-            for (const char* key : {"/FontFile", "/FontFile2", "/FontFile3"})
-                object.removeKey(key);
-            object.replaceKey("/FontName", untagged(object.getKey("/FontName")));
-        } else if (object.getKey("/Type").isNameAndEquals("/Font") && object.hasKey("/BaseFont")) {
-            object.replaceKey("/BaseFont", untagged(object.getKey("/BaseFont")));
-        }
+        relink(object.getKey("/Dest"));
+        QPDFObjectHandle action = object.getKey("/A");
+        if (action.isDictionary())
+            relink(action.getKey("/D"));
     }
 }
 
 // The second step, on the document cairo made (in memory, or in the draft file), written into the
-// file: the text layer made invisible, PDF/A metadata and output intent, or the encryption.
-void Finalize(const CBytes* document, const std::string& draft, const CPdfSettings& settings, PObj::CFile& out)
+// file: pages of their own put in, the text layer made invisible, PDF/A metadata and output
+// intent, or the encryption.
+
+void Finalize(const CBytes* document, const std::string& draft, const CPdfSettings& settings,
+              const std::vector<COwnPage>& ownPages, PObj::CFile& out)
 {
     CFilePipeline output(out);
     try {
@@ -1017,15 +1058,46 @@ void Finalize(const CBytes* document, const std::string& draft, const CPdfSettin
             pdf.processMemoryFile("export.pdf", reinterpret_cast<const char*>(document->data()), document->size());
         else
             pdf.processFile(draft.c_str());
+        // Pages with text of their own are their own content, resources and fonts as they stand
+        // (the sources stay open until the document is written).
+        std::vector<std::unique_ptr<QPDF>> sources;
+        std::set<QPDFObjGen> own;
+        std::map<QPDFObjGen, QPDFObjectHandle> replaced;
+        {
+            QPDFPageDocumentHelper pages(pdf);
+            const std::vector<QPDFPageObjectHelper> all = pages.getAllPages();
+            for (const COwnPage& page : ownPages) {
+                if (page.Index >= all.size())
+                    continue;
+                auto source = std::make_unique<QPDF>();
+                source->setSuppressWarnings(true);
+                source->processFile(page.File.c_str());
+                const std::vector<QPDFPageObjectHelper> theirs = QPDFPageDocumentHelper(*source).getAllPages();
+                if (theirs.empty())
+                    continue;
+                QPDFObjectHandle copied = pdf.copyForeignObject(theirs.front().getObjectHandle());
+                pages.addPageAt(QPDFPageObjectHelper(copied), true, all[page.Index]);
+                pages.removePage(all[page.Index]);
+                own.insert(copied.getObjGen());
+                replaced[all[page.Index].getObjectHandle().getObjGen()] = copied;
+                sources.push_back(std::move(source));
+            }
+        }
+        RelinkReplacedPages(pdf, replaced);
         if (settings.Mode == Engine::PEM_TextUnderImage) {
             // The text of such a page is its text layer alone: the rendering mode, set before the
             // page's own content, holds for all of it (cairo never sets one).
             QPDFObjectHandle invisible = QPDFObjectHandle::newStream(&pdf, "3 Tr\n");
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages())
-                page.addPageContents(invisible, true);
-            DropFontPrograms(pdf);
+                if (!own.count(page.getObjectHandle().getObjGen()))
+                    page.addPageContents(invisible, true);
         }
         if (settings.PdfA) {
+            // cairo gives every page a transparency group; nothing on these pages is transparent
+            // (images are opaque, no soft masks or constant alpha below 1), and PDF/A wants none.
+            for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages())
+                if (!own.count(page.getObjectHandle().getObjGen()))
+                    page.getObjectHandle().removeKey("/Group");
             const std::string producer = "Pelmark (cairo, qpdf)";
             QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
             auto text = [&](const char* key, const std::wstring& value) {
@@ -1122,6 +1194,7 @@ public:
     CPdfWriter(const CPdfWriter&) = delete;
     CPdfWriter& operator=(const CPdfWriter&) = delete;
 
+    void ExpectOwnContent() override { ownContent = true; }
     bool NeedsImage() const override { return settings.Mode != Engine::PEM_TextAndPictures; }
     bool NeedsPictures() const override { return settings.Mode == Engine::PEM_TextAndPictures && settings.KeepPictures; }
 
@@ -1132,6 +1205,8 @@ public:
     std::unique_ptr<CPreparedPage> Prepare(const CExportPage& page, const CPixels* image) const override
     {
         auto prepared = std::make_unique<CPdfPrepared>();
+        if (keepsOwn(page))
+            return prepared;  // the page's own content stands for it
         if (settings.Mode == Engine::PEM_TextAndPictures) {
             prepared->Pictures.reserve(page.Blocks.size());
             for (const CExportBlock& block : page.Blocks)
@@ -1162,9 +1237,12 @@ public:
         cairo_translate(cr, placement.Left, placement.Top);
         cairo_scale(cr, placement.Scale * 72 / dpi, placement.Scale * 72 / dpi);
         std::vector<CLaidArea> areas;
-        if (settings.Mode != Engine::PEM_ImageOnly)
+        const bool kept = keepsOwn(page);
+        if (settings.Mode != Engine::PEM_ImageOnly && !kept)
             areas = LayOutPage(page, measure);
-        switch (settings.Mode) {
+        if (kept)
+            ownPages.push_back({static_cast<size_t>(pages), PObj::WideToUtf8(page.OwnContent.Ptr(), page.OwnContent.Length()).Ptr()});
+        switch (kept ? -1 : settings.Mode) {
         case Engine::PEM_TextAndPictures:
             drawPictures(page, *prepared);
             drawRules(page);
@@ -1206,7 +1284,7 @@ public:
     {
         file = std::make_unique<PObj::CFile>(path, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
         inMemory = settings.PdfA || settings.Security.Enabled;
-        if (!inMemory && settings.Mode == Engine::PEM_TextUnderImage) {
+        if (!inMemory && (settings.Mode == Engine::PEM_TextUnderImage || ownContent)) {
             const PObj::CUnicodeString draftName = path + L".draft";
             draftPath = PObj::WideToUtf8(draftName.Ptr(), draftName.Length()).Ptr();
             draft = std::make_unique<PObj::CFile>(draftName, PObj::CFile::modeWrite | PObj::CFile::modeCreate);
@@ -1229,11 +1307,11 @@ public:
         if (status != CAIRO_STATUS_SUCCESS)
             PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, PObj::CUnicodeString(cairo_status_to_string(status)));
         if (inMemory) {
-            Finalize(&bytes, std::string(), settings, *file);
+            Finalize(&bytes, std::string(), settings, ownPages, *file);
         } else if (draft) {
             draft->Flush();
             draft->Close();
-            Finalize(nullptr, draftPath, settings, *file);
+            Finalize(nullptr, draftPath, settings, ownPages, *file);
             removeDraft();
         }
         file->Flush();
@@ -1285,6 +1363,9 @@ private:
         if (status != CAIRO_STATUS_SUCCESS)
             PObj::GenerateCheck(ERR_EN_PDF_WRITE_FAILED, PObj::CUnicodeString(cairo_status_to_string(status)));
     }
+
+    // Whether the page is its own content: documents do that, pages saved as images do not.
+    bool keepsOwn(const CExportPage& page) const { return ownContent && !page.OwnContent.IsEmpty(); }
 
     // PDF/A forbids image interpolation.
     cairo_filter_t filter() const { return settings.PdfA ? CAIRO_FILTER_FAST : CAIRO_FILTER_GOOD; }
@@ -1437,18 +1518,24 @@ private:
                 const CLayerLine& line = lines[a][l];
                 // The words reach from the band's top to the line's height below it.
                 const double size = heights[a][l] / (ascent + descent);
-                for (const CLaidWord* word : line.Words) {
+                const std::vector<CLayerSpan> spans = LayerSpans(line, size);
+                for (size_t w = 0; w < line.Words.size(); w++) {
+                    const CLaidWord* word = line.Words[w];
                     std::string utf8;
                     for (const CPiece& piece : word->Pieces)
                         utf8 += piece.Utf8;
-                    const double width = word->Box.right - word->Box.left;
+                    const double width = spans[w].Right - spans[w].Left;
                     const double advance = measure.Advance(utf8, false, false);
                     if (width <= 0 || advance <= 0)
                         continue;
+                    // A blank after each word but the line's last: readers that take word breaks
+                    // from the text find them there (it lies past the word's end, never drawn).
+                    if (w + 1 < line.Words.size())
+                        utf8 += ' ';
                     cairo_matrix_t matrix;
                     cairo_matrix_init(&matrix, width * UnitSize / advance, 0, 0, size, 0, 0);
                     cairo_set_font_matrix(cr, &matrix);
-                    cairo_move_to(cr, word->Box.left, line.TopAt(Middle(word->Box, false)) + ascent * size);
+                    cairo_move_to(cr, spans[w].Left, line.TopAt(Middle(word->Box, false)) + ascent * size);
                     cairo_show_text(cr, utf8.c_str());
                 }
             }
@@ -1467,6 +1554,8 @@ private:
     PObj::CException* writeError = nullptr;
     CBytes bytes;
     int pages = 0;
+    bool ownContent = false;         // some page keeps its own content: the second step replaces it
+    std::vector<COwnPage> ownPages;  // those pages
 };
 
 CPdfSettings SettingsOf(const IBatchOptions* options, bool pdfa)

@@ -227,11 +227,16 @@ private:
     void block(const CExportPage& page, const CExportBlock& block, std::string& out)
     {
         switch (block.Kind) {
-        case CExportBlock::K_Text:
-            for (const CExportParagraph& paragraph : block.Paragraphs)
-                out += "\\pard\\plain" + frame(page, block) + alignment(paragraph.Alignment) + " " + runs(paragraph) +
-                       "\\par\r\n";
+        case CExportBlock::K_Text: {
+            // In the flow the block keeps the space the page leaves above it.
+            const int space = format == Engine::RPF_Formatted || format == Engine::RPF_Editable ? SpaceBeforeTwips(page, block) : 0;
+            for (size_t i = 0; i < block.Paragraphs.size(); i++) {
+                const CExportParagraph& paragraph = block.Paragraphs[i];
+                out += "\\pard\\plain" + frame(page, block) + alignment(paragraph.Alignment) +
+                       (i == 0 && space > 0 ? "\\sb" + Number(space) : std::string()) + " " + runs(paragraph) + "\\par\r\n";
+            }
             break;
+        }
         case CExportBlock::K_Table:
             table(page, block.Table, out);
             break;
@@ -279,7 +284,9 @@ private:
     {
         static const char hex[] = "0123456789abcdef";
         const int width = block.Box.Width(), height = block.Box.Height();
-        out += "\\pard\\plain" + frame(page, block) + "{\\pict\\pngblip\\picw" + Number(width) + "\\pich" +
+        // In the flow the picture stands where the page has it across the text.
+        const std::string place = format == Engine::RPF_Exact ? std::string() : alignment(PictureAlignment(page, block));
+        out += "\\pard\\plain" + frame(page, block) + place + "{\\pict\\pngblip\\picw" + Number(width) + "\\pich" +
                Number(height) + "\\picwgoal" + Number(page.Twips(width)) + "\\pichgoal" + Number(page.Twips(height)) +
                "\r\n";
         for (size_t i = 0; i < block.Png.size(); i++) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -490,35 +491,202 @@ bool MeasureSkew(Pix* source, float& degrees)
     return true;
 }
 
-CPixelsPtr PreparedForReading(Pix* source, uint32_t attributes, TOrientationCorrection& turn)
+CPixelsPtr PreparedForReading(Pix* source, uint32_t attributes, TOrientationCorrection& turn, CPreparationSteps* steps)
 {
     turn = OC_None;
     if (!source) {
         POBJ_INTERNAL_ERROR();
         return CPixelsPtr();
     }
+    CPreparationSteps made;
     const bool enhance = (attributes & Engine::IPA_EnhanceImages) != 0;
     // Levelled, when its lines run across it (upright or upside down); null when already level.
-    auto levelled = [enhance](Pix* at) {
+    auto levelled = [enhance](Pix* at, float& turnedBy) {
         float skew = 0;
         CPixelsPtr level;
         if (enhance && MeasureSkew(at, skew))
             level = TurnedBy(at, -skew);
+        if (level)
+            turnedBy = -skew;
         return level;
+    };
+    auto done = [&](CPixelsPtr result) {
+        made.Turn = turn;
+        if (steps)
+            *steps = made;
+        return result;
     };
     // Level first: the orientation is told best on level lines. A page turned by a quarter had its
     // lines running down it, so its skew is measured again once it is upright.
-    CPixelsPtr current = levelled(source);
+    CPixelsPtr current = levelled(source, made.FirstLevelling);
     if (!(attributes & Engine::IPA_DetectOrientation))
-        return current;
+        return done(current);
     turn = DetectOrientation(current ? current->Get() : source);
     if (turn == OC_None)
-        return current;
+        return done(current);
     if (turn == OC_UpsideDown)
-        return Rotated(current ? current->Get() : source, turn);
+        return done(Rotated(current ? current->Get() : source, turn));
+    made.FirstLevelling = 0;  // the turn starts from the page as it came
     CPixelsPtr upright = Rotated(source, turn);
-    CPixelsPtr level = levelled(upright->Get());
-    return level ? level : upright;
+    CPixelsPtr level = levelled(upright->Get(), made.SecondLevelling);
+    return done(level ? level : upright);
+}
+
+CPixelsPtr Prepared(Pix* source, const CPreparationSteps& steps)
+{
+    if (!source) {
+        POBJ_INTERNAL_ERROR();
+        return CPixelsPtr();
+    }
+    CPixelsPtr current;
+    auto at = [&] { return current ? current->Get() : source; };
+    if (steps.FirstLevelling != 0)
+        if (CPixelsPtr level = TurnedBy(at(), steps.FirstLevelling))
+            current = level;
+    if (steps.Turn != OC_None)
+        current = Rotated(at(), steps.Turn);
+    if (steps.SecondLevelling != 0)
+        if (CPixelsPtr level = TurnedBy(at(), steps.SecondLevelling))
+            current = level;
+    return current;
+}
+
+namespace {
+
+// The median of the values (which it reorders); 0 for none.
+double PaperMedian(std::vector<double>& values)
+{
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + static_cast<ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// A running mean over the values, the window reaching this far either way.
+std::vector<double> Smoothed(const std::vector<double>& values, int reach)
+{
+    std::vector<double> out(values.size());
+    const int n = static_cast<int>(values.size());
+    for (int i = 0; i < n; i++) {
+        double sum = 0;
+        int count = 0;
+        for (int j = std::max(0, i - reach); j <= std::min(n - 1, i + reach); j++, count++)
+            sum += values[static_cast<size_t>(j)];
+        out[static_cast<size_t>(i)] = sum / count;
+    }
+    return out;
+}
+
+// The value of a profile of cells at a pixel's place, between the middles of the cells around it.
+double ProfileAt(const std::vector<double>& profile, int pixel, int cell)
+{
+    const double at = (pixel + 0.5) / cell - 0.5;
+    const int below = std::clamp(static_cast<int>(std::floor(at)), 0, static_cast<int>(profile.size()) - 1);
+    const int above = std::min(below + 1, static_cast<int>(profile.size()) - 1);
+    const double share = std::clamp(at - below, 0.0, 1.0);
+    return profile[static_cast<size_t>(below)] * (1 - share) + profile[static_cast<size_t>(above)] * share;
+}
+
+}  // namespace
+
+CPixelsPtr EvenlyLit(Pix* source)
+{
+    if (!source || pixGetDepth(source) == 1)
+        return CPixelsPtr();
+    const int width = pixGetWidth(source), height = pixGetHeight(source);
+    const int dpi = pixGetXRes(source) > 0 ? pixGetXRes(source) : 300;
+    // Cells of a fifteenth of an inch: most hold some paper between the strokes and lines.
+    const int step = std::max(4, dpi / 30), cell = 2 * step;
+    const int columns = width / cell, rows = height / cell;
+    if (columns < 8 || rows < 8)
+        return CPixelsPtr();
+    // The paper of each cell: its brightest pixel once grain is smoothed away (on the page halved,
+    // each pixel the mean of four: the look at the light costs a twentieth of a page's reading).
+    CPixHolder half;
+    if (pixGetDepth(source) == 32) {
+        half.reset(Made(pixScaleRGBToGray2(source, 0.299f, 0.587f, 0.114f)));
+    } else {
+        CPixHolder grey(Grey(source));
+        half.reset(Made(pixScaleAreaMap2(grey.get())));
+    }
+    CPixHolder smooth(Made(pixBlockconv(half.get(), 1, 1)));
+    CPixHolder paper(Made(pixScaleGrayMinMax(smooth.get(), step, step, L_CHOOSE_MAX)));
+    const int pw = std::min(columns, static_cast<int>(pixGetWidth(paper.get())));
+    const int ph = std::min(rows, static_cast<int>(pixGetHeight(paper.get())));
+    auto paperAt = [&](int x, int y) {
+        l_uint32 value = 0;
+        pixGetPixel(paper.get(), x, y, &value);
+        return std::max(1.0, static_cast<double>(value));
+    };
+    // The light as a profile across the page times one down it: light that falls off toward a
+    // side or an edge in shadow has that shape, and the median of each column or row of cells is
+    // its paper even where a picture or a dark box covers some of them.
+    std::vector<double> across(static_cast<size_t>(pw)), down(static_cast<size_t>(ph));
+    std::vector<double> values;
+    for (int x = 0; x < pw; x++) {
+        values.clear();
+        for (int y = 0; y < ph; y++)
+            values.push_back(paperAt(x, y));
+        across[static_cast<size_t>(x)] = PaperMedian(values);
+    }
+    // Light changes gently, even into a shadow; a profile that steps from one cell to the next is
+    // the page's own content (a shaded box, a band of colour), which stays as it is.
+    auto light = [](std::vector<double> profile, double flat) {
+        const double top = *std::max_element(profile.begin(), profile.end());
+        for (size_t i = 1; i < profile.size(); i++)
+            if (std::fabs(profile[i] - profile[i - 1]) > 0.1 * top)
+                return std::vector<double>(profile.size(), flat);
+        return Smoothed(profile, 1);
+    };
+    std::vector<double> sorted = across;
+    across = light(across, PaperMedian(sorted));
+    for (int y = 0; y < ph; y++) {
+        values.clear();
+        for (int x = 0; x < pw; x++)
+            values.push_back(paperAt(x, y) / across[static_cast<size_t>(x)]);
+        down[static_cast<size_t>(y)] = PaperMedian(values);
+    }
+    down = light(down, 1.0);
+    // Evenly lit: the darkest paper is within a quarter of the brightest (a scan's grey, uneven
+    // ground stays as it is).
+    double darkest = HUGE_VAL, brightest = 0;
+    for (double a : across)
+        for (double d : {*std::min_element(down.begin(), down.end()), *std::max_element(down.begin(), down.end())}) {
+            darkest = std::min(darkest, a * d);
+            brightest = std::max(brightest, a * d);
+        }
+    if (brightest <= 0 || darkest >= 0.75 * brightest)
+        return CPixelsPtr();
+    // Each pixel over the light that reached it: the paper white, the ink as dark as where the
+    // light was brightest.
+    CPixHolder grey(Grey(source));
+    std::vector<double> acrossAt(static_cast<size_t>(width)), downAt(static_cast<size_t>(height));
+    for (int x = 0; x < width; x++)
+        acrossAt[static_cast<size_t>(x)] = ProfileAt(across, x, cell);
+    for (int y = 0; y < height; y++)
+        downAt[static_cast<size_t>(y)] = ProfileAt(down, y, cell);
+    CPixHolder even(Made(pixCreate(width, height, 8)));
+    const int wplIn = pixGetWpl(grey.get()), wplOut = pixGetWpl(even.get());
+    const l_uint32* in = pixGetData(grey.get());
+    l_uint32* out = pixGetData(even.get());
+    // Pixels far brighter than the paper found are no ink on paper but light text on a dark
+    // ground, which the division would wash out: such a page stays as it is.
+    int64_t brighter = 0;
+    for (int y = 0; y < height; y++) {
+        const l_uint32* lineIn = in + static_cast<ptrdiff_t>(y) * wplIn;
+        l_uint32* lineOut = out + static_cast<ptrdiff_t>(y) * wplOut;
+        const double rowLight = downAt[static_cast<size_t>(y)];
+        for (int x = 0; x < width; x++) {
+            const double light = std::max(1.0, acrossAt[static_cast<size_t>(x)] * rowLight);
+            const long value = std::lround(GET_DATA_BYTE(lineIn, x) * 250.0 / light);
+            brighter += value > 330;
+            SET_DATA_BYTE(lineOut, x, static_cast<l_uint32>(std::clamp(value, 0L, 255L)));
+        }
+    }
+    if (brighter * 200 > static_cast<int64_t>(width) * height)
+        return CPixelsPtr();
+    return Finished(even.release(), source);
 }
 
 PObj::CRect ClipToImage(const PObj::CRect& rect, Pix* source)

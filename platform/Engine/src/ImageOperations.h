@@ -108,11 +108,31 @@ constexpr float MinSkewConfidence = 3.0f;
 // counterclockwise); false when the image has too few lines to tell.
 PELM_EXPORT bool MeasureSkew(Pix* source, float& degrees);
 
+// What preparing a page for reading did to it, in order: levelled (degrees clockwise, 0 for
+// not), turned by quarter turns, levelled again once upright.
+struct CPreparationSteps {
+    float FirstLevelling = 0;
+    TOrientationCorrection Turn = OC_None;
+    float SecondLevelling = 0;
+};
+
 // The page made ready for layout analysis as the preprocessing bits ask: levelled with any bit of
 // Engine::IPA_EnhanceImages and turned upright by quarter turns with Engine::IPA_DetectOrientation
-// (the turn made in `turn`). Null when the page is upright and level already. Raises
-// CPageReadFailure* when orientation is asked and the reader cannot be loaded.
-PELM_EXPORT CPixelsPtr PreparedForReading(Pix* source, uint32_t attributes, TOrientationCorrection& turn);
+// (the turn made in `turn`, every step in `steps` when given). Null when the page is upright and
+// level already. Raises CPageReadFailure* when orientation is asked and the reader cannot be
+// loaded.
+PELM_EXPORT CPixelsPtr PreparedForReading(Pix* source, uint32_t attributes, TOrientationCorrection& turn,
+                                          CPreparationSteps* steps = nullptr);
+
+// The image taken through the same steps (another copy of the page of the same size); null when
+// the steps change nothing.
+PELM_EXPORT CPixelsPtr Prepared(Pix* source, const CPreparationSteps& steps);
+
+// An 8-bit copy of a page photographed in uneven light (falling off toward a side, an edge in
+// shadow) with the light taken out: its paper white all over, its ink dark all over. Null when
+// the page is lit evenly (its paper nowhere darker than three quarters of its brightest) or is
+// black and white.
+PELM_EXPORT CPixelsPtr EvenlyLit(Pix* source);
 
 // The turn that sets the text upright, told by the page-image reader (ReadingOrientation.cpp);
 // OC_None when it cannot tell. Raises CPageReadFailure* when the reader cannot be loaded.

@@ -32,6 +32,7 @@ struct CPageJob {
     std::vector<CReaderBlock> Blocks;
     bool HasArea = false;
     bool HasBlocks = false;  // read the page's own blocks rather than find new ones
+    PObj::CUnicodeString OwnContent;  // the page's own PDF, whose text is read in place of its image
     PObj::CRect Area;
     std::vector<PObj::CRect> AnalysisAreas;  // where to find blocks (none: the whole page)
     CPageImageParams ImageParams;

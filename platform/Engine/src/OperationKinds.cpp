@@ -154,17 +154,43 @@ void ReplacePageImage(IBatchPage* page, const CPixelsPtr& after, const CBytes* p
 // thread to put into the page, and the blocks are found on it. A page with analysis areas keeps its
 // image: the areas were placed on it as it is.
 // The bits to act on were chosen in Prepare (ImageParams.PreprocessAttributes).
+// A page photographed in uneven light is read from its copy with the light taken out (EvenlyLit):
+// the job's snapshot holds that copy from then on, the page keeps its own image. Only the reader
+// of page images looks at the pixels. Null when the page is read as it is.
+CPixelsPtr ReadEvenlyLit(CPageJob& job)
+{
+    CPixelsPtr even;
+    if (job.Snapshot.Pixels && PageImageReaderInUse())
+        even = EvenlyLit(job.Snapshot.Pixels->Get());
+    if (even)
+        job.Snapshot.Pixels = even;
+    return even;
+}
+
+// The skew and orientation of a page read from its evenly lit copy are told on that copy, and the
+// page's own image is taken through the same steps.
 void PrepareForLayout(CPageJob& job)
 {
+    if (!job.Snapshot.Pixels)
+        return;
+    CPixelsPtr page = job.Snapshot.Pixels;
+    CPixelsPtr even = ReadEvenlyLit(job);
     const uint32_t asked = job.ImageParams.PreprocessAttributes;
-    if (!asked || !job.AnalysisAreas.empty() || !job.Snapshot.Pixels)
+    if (!asked || !job.AnalysisAreas.empty())
         return;
     TOrientationCorrection turn = OC_None;
-    CPixelsPtr prepared = PreparedForReading(job.Snapshot.Pixels->Get(), asked, turn);
+    CPreparationSteps steps;
+    CPixelsPtr read = PreparedForReading(job.Snapshot.Pixels->Get(), asked, turn, &steps);
     // Upright now: the layout has no orientation to seek.
     job.Snapshot.PreprocessAttributes &= ~static_cast<uint32_t>(Engine::IPA_DetectOrientation);
-    if (!prepared)
+    if (!read)
         return;
+    CPixelsPtr prepared = even ? Prepared(page->Get(), steps) : read;
+    if (!prepared) {
+        // The page cannot be taken through the steps: it is read as it came.
+        job.Snapshot.Pixels = even;
+        return;
+    }
     job.ImageParams.DetectedTurn = turn;
     job.Images.assign(1, prepared);
     // The page's file is written with zlib's fastest level: a tenth of a page's reading saved for
@@ -172,9 +198,9 @@ void PrepareForLayout(CPageJob& job)
     pixSetZlibCompression(prepared->Get(), 1);
     job.EncodedImages.assign(1, EncodePng(*prepared));
     pixSetSpecial(prepared->Get(), 0);
-    job.Snapshot.Pixels = prepared;
-    job.Snapshot.Width = pixGetWidth(prepared->Get());
-    job.Snapshot.Height = pixGetHeight(prepared->Get());
+    job.Snapshot.Pixels = read;
+    job.Snapshot.Width = pixGetWidth(read->Get());
+    job.Snapshot.Height = pixGetHeight(read->Get());
 }
 
 class CRecognitionOperation : public COperation {
@@ -197,9 +223,10 @@ protected:
             ReadableBlocks(page->GetLayout()->GetBlock(), job.Blocks);
         else
             job.AnalysisAreas = AnalysisAreasOf(page);
+        job.OwnContent = OwnContentFileOf(page);
         // Only the reader of page images finds blocks on the image: the tests' reader places its
         // blocks on the image as it was given.
-        if (PageImageReaderInUse())
+        if (PageImageReaderInUse() && job.OwnContent.IsEmpty())
             job.ImageParams.PreprocessAttributes =
                 job.Snapshot.PreprocessAttributes & (Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages);
         return true;
@@ -207,11 +234,22 @@ protected:
     bool ReadsPages() const override { return true; }
     void Work(CPageJob& job, IPageReader& reader) override
     {
-        job.ReaderName = reader.Name();
         job.Snapshot.ReadingFollows = true;
+        // A page with text of its own is read from it, as it came.
+        if (!job.OwnContent.IsEmpty()) {
+            std::unique_ptr<IPageReader> own = CreateOwnTextReader(job.OwnContent);
+            job.ReaderName = own->Name();
+            if (!job.HasBlocks)
+                FindInAreas(job, *own);
+            ReadBlocks(job, *own, job.HasBlocks ? job.Blocks : job.Found);
+            return;
+        }
+        job.ReaderName = reader.Name();
         if (!job.HasBlocks) {
             PrepareForLayout(job);
             FindInAreas(job, reader);
+        } else {
+            ReadEvenlyLit(job);
         }
         ReadBlocks(job, reader, job.HasBlocks ? job.Blocks : job.Found);
     }
@@ -302,7 +340,11 @@ protected:
         return true;
     }
     bool ReadsPages() const override { return true; }
-    void Work(CPageJob& job, IPageReader& reader) override { FindInAreas(job, reader); }
+    void Work(CPageJob& job, IPageReader& reader) override
+    {
+        ReadEvenlyLit(job);
+        FindInAreas(job, reader);
+    }
     void Apply(CPageJob& job) override
     {
         IBatchPage* page = job.Page;

@@ -143,8 +143,24 @@ void SetBlockText(IBatchPage* page, IBlock* block, const CReaderText& read)
         IAbstractTextParagraph* paragraph = abstract->InsertParagraph(abstract->GetParagraphsCount());
         if (p < read.Alignments.size() && read.Alignments[p] >= 0)
             paragraph->GetParagraphParams()->SetAlignment(read.Alignments[p]);
+        // The paragraph's size and weight as read.
+        const int size = p < read.Sizes.size() ? read.Sizes[p] : 0;
+        const bool bold = p < read.Bold.size() && read.Bold[p];
+        PObj::CPtr<ICharParams> sure = certain, unsure = uncertain;
+        if (size > 0 || bold) {
+            sure = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+            unsure = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+            sure->CopyFrom(certain, ICharParams::CP_All, IFontFormatting::F_All);
+            unsure->CopyFrom(uncertain, ICharParams::CP_All, IFontFormatting::F_All);
+            for (ICharParams* params : {sure.Ptr(), unsure.Ptr()}) {
+                if (size > 0)
+                    params->GetFontFormatting()->SetSize(size, 3);
+                if (bold)
+                    params->GetFontFormatting()->SetBold(true, 3);
+            }
+        }
         for (size_t i = 0; i < chars.size(); i++) {
-            paragraph->InsertChar(static_cast<int>(i), chars[i].Char, chars[i].Uncertain ? uncertain : certain);
+            paragraph->InsertChar(static_cast<int>(i), chars[i].Char, chars[i].Uncertain ? unsure : sure);
             recognized->SetRect(chars[i].Box);
             paragraph->SetRecognizedParams(static_cast<int>(i), recognized);
         }

@@ -63,6 +63,9 @@ struct CReaderText {
     // justified) and the lengths of its lines (a line's separating blank counts with it).
     std::vector<int> Alignments;
     std::vector<std::vector<int>> LineLengths;
+    // Per paragraph, when known: its size in twips (0: not told) and whether it is bold.
+    std::vector<int> Sizes;
+    std::vector<bool> Bold;
     PObj::CUnicodeString Language;  // internal name
     uint16_t LanguageId = 255;      // none
 };
@@ -106,6 +109,8 @@ public:
 std::unique_ptr<IPageReader> CreateTestPageReader();
 // The reader of page images (ReadingTesseract.cpp).
 std::unique_ptr<IPageReader> CreateTesseractPageReader();
+// The reader of a PDF page's own text (PdfText.cpp), from the page alone as a PDF file.
+std::unique_ptr<IPageReader> CreateOwnTextReader(const PObj::CUnicodeString& file);
 // The reader the debug-support word chooses: the test reader under DEA_TestReader, else the
 // reader of page images.
 std::unique_ptr<IPageReader> CreatePageReader();

@@ -11,6 +11,12 @@
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
+// qpdf's smart pointers are the standard ones.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include "ImageOperations.h"
 
@@ -129,6 +135,116 @@ CPixelsPtr CPdfInput::RenderPage(int index, int resolution) const
     }
     pixSetResolution(pix, resolution, resolution);
     return std::make_shared<CPixels>(pix);
+}
+
+namespace {
+
+// A character a word is made of: anything but blanks and controls.
+bool IsWordChar(wchar_t c)
+{
+    return c > L' ' && c != 0x7F && c != 0xA0 && c != 0xFEFF && !(c >= 0x2000 && c <= 0x200B) && c != 0x2028 &&
+           c != 0x2029;
+}
+
+std::wstring WideOf(const poppler::ustring& text)
+{
+    std::wstring out;
+    for (size_t i = 0; i < text.size(); i++) {
+        const uint32_t unit = text[i];
+        // UTF-16 pairs are joined.
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            const uint32_t code = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            i++;
+            if constexpr (sizeof(wchar_t) >= 4)
+                out.push_back(static_cast<wchar_t>(code));
+            continue;
+        }
+        out.push_back(static_cast<wchar_t>(unit));
+    }
+    return out;
+}
+
+std::vector<CPdfWord> WordsOf(poppler::page& page, int resolution)
+{
+    std::vector<CPdfWord> words;
+    const double scale = resolution / 72.0;
+    auto pixels = [scale](const poppler::rectf& r) {
+        return PObj::CRect(static_cast<int>(std::floor(r.left() * scale)), static_cast<int>(std::floor(r.top() * scale)),
+                           static_cast<int>(std::ceil(r.right() * scale)), static_cast<int>(std::ceil(r.bottom() * scale)));
+    };
+    for (const poppler::text_box& box : page.text_list()) {
+        const std::wstring text = WideOf(box.text());
+        CPdfWord word;
+        const PObj::CRect whole = pixels(box.bbox());
+        for (size_t i = 0; i < text.size(); i++) {
+            if (!IsWordChar(text[i]))
+                continue;
+            PObj::CRect glyph = pixels(box.char_bbox(i));
+            if (glyph.right <= glyph.left || glyph.bottom <= glyph.top)
+                glyph = whole;
+            word.Text.push_back(text[i]);
+            word.Boxes.push_back(glyph);
+        }
+        if (word.Text.empty() || whole.right <= whole.left || whole.bottom <= whole.top)
+            continue;
+        word.Box = whole;
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+}  // namespace
+
+bool CPdfInput::HasOwnText(int index) const
+{
+    if (index < 0 || index >= PageCount()) {
+        POBJ_INTERNAL_ERROR();
+        return false;
+    }
+    if (document->is_encrypted())
+        return false;
+    std::unique_ptr<poppler::page> page(document->create_page(index));
+    if (!page || page->orientation() != poppler::page::portrait)
+        return false;
+    return !WordsOf(*page, kPdfResolution).empty();
+}
+
+CBytes CPdfInput::PageAlone(int index) const
+{
+    try {
+        if (!source) {
+            auto read = std::make_unique<QPDF>();
+            read->setSuppressWarnings(true);
+            read->processMemoryFile("page.pdf", reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            source = std::move(read);
+        }
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*source).getAllPages();
+        if (index < 0 || static_cast<size_t>(index) >= pages.size())
+            return CBytes();
+        QPDF alone;
+        alone.emptyPDF();
+        QPDFPageDocumentHelper(alone).addPage(pages[static_cast<size_t>(index)], false);
+        QPDFWriter writer(alone);
+        writer.setOutputMemory();
+        writer.setDeterministicID(true);
+        writer.setObjectStreamMode(qpdf_o_generate);
+        writer.write();
+        std::unique_ptr<Buffer> buffer(writer.getBuffer());
+        return CBytes(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
+    } catch (std::exception&) {
+        return CBytes();
+    }
+}
+
+std::vector<CPdfWord> PdfPageWords(const PObj::CUnicodeString& file, int resolution)
+{
+    (void)quietPoppler;
+    const PObj::CString path = file.CreateString(PObj::CP_UTF8);
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(std::string(path.Ptr(), path.Length())));
+    if (!document || document->is_locked() || document->pages() < 1)
+        return {};
+    std::unique_ptr<poppler::page> page(document->create_page(0));
+    return page ? WordsOf(*page, resolution) : std::vector<CPdfWord>();
 }
 
 }  // namespace EngineImpl

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ImageFiles.h"
 
 namespace poppler {
 class document;
 }
+class QPDF;
 
 namespace EngineImpl {
 
@@ -36,11 +39,30 @@ public:
     // before it is rendered: a page above the pixel limit raises ERR_EN_IMAGE_TOO_LARGE, a page
     // that does not render ERR_EN_BAD_IMAGE_FILE.
     CPixelsPtr RenderPage(int index, int resolution = kPdfResolution) const;
+    // Whether the page (0-based) holds text of its own that the page can keep: words, on a page
+    // that is not turned, in a file without a password.
+    bool HasOwnText(int index) const;
+    // The page alone as a PDF file (its content, resources and fonts as they stand); empty when it
+    // cannot be cut out.
+    CBytes PageAlone(int index) const;
 
 private:
     CBytes bytes;  // Poppler reads them for the document's life
     PObj::CUnicodeString name;
     std::unique_ptr<poppler::document> document;
+    mutable std::unique_ptr<QPDF> source;  // the file as qpdf reads it, for cutting pages out
 };
+
+// A word of a PDF page's own text: its characters, each with its box, in pixels at the
+// resolution from the page's top left corner.
+struct CPdfWord {
+    std::wstring Text;
+    std::vector<PObj::CRect> Boxes;  // per character
+    PObj::CRect Box;                 // the whole word
+};
+
+// The words of the first page of the PDF file in the order its text gives them; none when the
+// file cannot be read.
+std::vector<CPdfWord> PdfPageWords(const PObj::CUnicodeString& file, int resolution = kPdfResolution);
 
 }  // namespace EngineImpl

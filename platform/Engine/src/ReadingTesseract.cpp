@@ -22,6 +22,7 @@
 #include "ReadingCells.h"
 #include "ReadingLanguages.h"
 #include "ReadingLayout.h"
+#include "ReadingLook.h"
 
 namespace EngineImpl {
 
@@ -505,7 +506,10 @@ public:
             reader->Read(pix, page.Resolution, BoxOf(rect), false,
                          (page.OcrAttributes & Engine::OOA_OneLineInTableCell) && block.Cell, paragraphs);
         }
-        Convert(paragraphs, asked, text);
+        std::vector<CParagraphLook> looks;
+        for (const EngineTesseract::CParagraph& paragraph : paragraphs)
+            looks.push_back(LookOf(paragraph, pix, page.Resolution));
+        Convert(paragraphs, looks, asked, text);
     }
 
     PObj::CUnicodeString Name() const override
@@ -596,10 +600,13 @@ private:
     // The reader's paragraphs as the text of a block: words parted by blanks, lines by a blank
     // counted with the line before it; uncertain characters marked.
     static void Convert(const std::vector<EngineTesseract::CParagraph>& paragraphs,
-                        const std::vector<PObj::CUnicodeString>& asked, CReaderText& text)
+                        const std::vector<CParagraphLook>& looks, const std::vector<PObj::CUnicodeString>& asked,
+                        CReaderText& text)
     {
         std::string firstLanguage;
-        for (const EngineTesseract::CParagraph& paragraph : paragraphs) {
+        for (size_t at = 0; at < paragraphs.size(); at++) {
+            const EngineTesseract::CParagraph& paragraph = paragraphs[at];
+            const CParagraphLook look = at < looks.size() ? looks[at] : CParagraphLook();
             std::vector<CReaderChar> chars;
             std::vector<int> lines;
             for (size_t l = 0; l < paragraph.Lines.size(); l++) {
@@ -643,10 +650,14 @@ private:
                 continue;
             text.Paragraphs.push_back(chars);
             text.LineLengths.push_back(lines);
-            text.Alignments.push_back(paragraph.Justification == EngineTesseract::J_Centre  ? 1
-                                      : paragraph.Justification == EngineTesseract::J_Right ? 2
-                                      : paragraph.Justification == EngineTesseract::J_Left  ? 0
-                                                                                           : -1);
+            // The lines' edges tell the alignment better than the reader's guess, where they tell it.
+            text.Alignments.push_back(look.Alignment >= 0                                   ? look.Alignment
+                                      : paragraph.Justification == EngineTesseract::J_Centre ? 1
+                                      : paragraph.Justification == EngineTesseract::J_Right  ? 2
+                                      : paragraph.Justification == EngineTesseract::J_Left   ? 0
+                                                                                            : -1);
+            text.Sizes.push_back(look.SizeTwips);
+            text.Bold.push_back(look.Bold);
         }
         // The language that read it, when the page reads with several.
         if (!firstLanguage.empty() && asked.size() > 1) {

@@ -34,6 +34,10 @@ int DrawText(cairo_t* cr, const CText& item)
     PangoLayout* layout = LayoutFor(cr, item.Font, item.Points, item.Width);
     const std::string& text = item.Text;
     const int left = item.Left, top = item.Top;
+    if (item.Width > 0 && item.Alignment == TA_Centre)
+        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    if (item.Width > 0 && item.Alignment == TA_Justified)
+        pango_layout_set_justify(layout, TRUE);
     pango_layout_set_text(layout, text.c_str(), -1);
     cairo_set_source_rgb(cr, item.Gray, item.Gray, item.Gray);
     cairo_move_to(cr, left, top);

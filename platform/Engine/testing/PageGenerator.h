@@ -11,13 +11,16 @@ namespace PageGenerator {
 
 const int Dpi = 300;
 
-// Text set in a box: wrapped to its width, flush left.
+enum TTextAlignment { TA_Left, TA_Centre, TA_Justified };
+
+// Text set in a box: wrapped to its width, flush left unless aligned otherwise.
 struct CText {
     int Left = 0, Top = 0, Width = 0;
     std::string Text;
     std::string Font = "DejaVu Serif";
     double Points = 12;
     double Gray = 0;  // the ink: 0 black to 1 white
+    TTextAlignment Alignment = TA_Left;  // centred and justified text needs a width
     // Set after drawing: the bottom of the text.
     int Bottom = 0;
 };

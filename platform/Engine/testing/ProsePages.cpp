@@ -406,4 +406,97 @@ bool DrawCode128(Pix* pix, const std::string& data, int left, int top, int scale
     return true;
 }
 
+Pix* Photographed(Pix* drawn, const CPhotoLook& look, unsigned seed)
+{
+    if (!drawn || pixGetDepth(drawn) != 32)
+        return nullptr;
+    const float radians = static_cast<float>(look.Tilt * M_PI / 180.0);
+    Pix* tilted = std::fabs(look.Tilt) > 0 ? pixRotate(drawn, radians, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0)
+                                           : pixCopy(nullptr, drawn);
+    if (!tilted)
+        return nullptr;
+    // The lamp stands left of the page: the paper and the ink take the light that reaches them, in
+    // a warm tint (blue falls off most); the shadow darkens the right edge further.
+    const int w = pixGetWidth(tilted), h = pixGetHeight(tilted), wpl = pixGetWpl(tilted);
+    l_uint32* data = pixGetData(tilted);
+    CRandom random{seed};
+    for (int y = 0; y < h; y++) {
+        l_uint32* line = data + y * wpl;
+        for (int x = 0; x < w; x++) {
+            double light = 1.0 - look.LightFalloff * std::pow(static_cast<double>(x) / w, 1.3);
+            light *= 1.0 - 0.06 * std::sin(3.0 * y / h);
+            if (look.ShadowedEdge) {
+                const double far = static_cast<double>(w - x) / (0.09 * w);
+                light *= 1.0 - 0.6 * std::exp(-far * far);
+            }
+            l_int32 r = 0, g = 0, b = 0;
+            extractRGBValues(line[x], &r, &g, &b);
+            const int grain = static_cast<int>(random.Next(25)) - 12;
+            auto lit = [&](int value, double paper, double tint) {
+                const double ink = value / 255.0;
+                const double seen = (paper * ink + 38 * (1 - ink)) * light * tint;
+                return std::clamp(static_cast<int>(seen) + grain, 0, 255);
+            };
+            composeRGBPixel(lit(r, 238, 1.0), lit(g, 232, 0.95), lit(b, 220, 0.82), &line[x]);
+        }
+    }
+    Pix* soft = pixBlockconv(tilted, 1, 1);
+    pixDestroy(&tilted);
+    if (!soft)
+        return nullptr;
+    l_uint8* bytes = nullptr;
+    size_t size = 0;
+    Pix* photo = nullptr;
+    if (pixWriteMemJpeg(&bytes, &size, soft, look.JpegQuality, 0) == 0) {
+        photo = pixReadMemJpeg(bytes, size, 0, 1, nullptr, 0);
+        lept_free(bytes);
+    }
+    pixDestroy(&soft);
+    if (photo)
+        pixSetResolution(photo, Dpi, Dpi);
+    return photo;
+}
+
+CPage HeadedColumnsPage()
+{
+    CPage page;
+    page.Width = 2480;
+    page.Height = 3508;
+    const int margin = 200, gap = 80, column = (page.Width - 2 * margin - gap) / 2;
+    CText heading;
+    heading.Left = margin;
+    heading.Top = margin;
+    heading.Width = page.Width - 2 * margin;
+    heading.Text = "Notes from a Journey along the Northern Coast";
+    heading.Font = "DejaVu Serif Bold";
+    heading.Points = 16;
+    heading.Alignment = TA_Centre;
+    page.Texts.push_back(heading);
+    const int top = margin + HeightOf(heading) + 120;
+    int bottom = top;
+    for (int c = 0; c < 2; c++) {
+        int y = top;
+        for (int p = 0; p < 2; p++) {
+            CText paragraph;
+            paragraph.Left = margin + c * (column + gap);
+            paragraph.Top = y;
+            paragraph.Width = column;
+            paragraph.Text = ProsePassage(static_cast<size_t>(5 + 2 * c + p));
+            paragraph.Points = 11;
+            paragraph.Alignment = TA_Justified;
+            y += HeightOf(paragraph) + 70;
+            page.Texts.push_back(paragraph);
+        }
+        bottom = std::max(bottom, y);
+    }
+    CText small;
+    small.Left = margin;
+    small.Top = bottom + 60;
+    small.Width = page.Width - 2 * margin;
+    small.Text = ProsePassage(12);
+    small.Points = 9;
+    page.Texts.push_back(small);
+    return page;
+}
+
 }  // namespace PageGenerator

@@ -57,6 +57,25 @@ Pix* Spoiled(Pix* drawn, TProseKind kind, unsigned seed);
 // Every word of the page in reading order.
 std::vector<std::string> ProseWords(const CProsePage& page);
 
+// An A4 page at 300 dpi set as a magazine sets it: a 16-point bold heading centred over two columns
+// of 11-point justified paragraphs (passages 5 and 6 on the left, 7 and 8 on the right), and a
+// 9-point paragraph flush left across the page under them (passage 12). Texts in that order.
+CPage HeadedColumnsPage();
+
+// How a page is photographed: lit from one side, the light falling off by the share across the
+// page in a warm tint; the edge away from the light in the shadow of the book or hand when asked;
+// tilted by the degrees; softly blurred, grainy and saved as JPEG of the quality.
+struct CPhotoLook {
+    double LightFalloff = 0.5;  // 0.4 to 0.6: how much darker the far side is
+    bool ShadowedEdge = false;
+    double Tilt = 0.6;  // degrees clockwise
+    int JpegQuality = 55;
+};
+
+// A 32-bit page image at 300 dpi photographed as the look says: a 32-bit colour image of the same
+// size and resolution (the caller destroys it); null when it cannot be made.
+Pix* Photographed(Pix* drawn, const CPhotoLook& look, unsigned seed);
+
 // Darkens the box of a 32-bit image in a fine halftone of two greys (a shaded box of a leaflet):
 // the ink stays on it.
 void ShadeInHalftone(Pix* pix, int left, int top, int right, int bottom);

@@ -14,6 +14,8 @@
 #include "../src/ExportModel.h"
 #include "ExportFixture.h"
 #include "ExportPages.h"
+#include "Prose.h"
+#include "ProsePages.h"
 #include "ReadingTesting.h"
 
 namespace {
@@ -354,6 +356,117 @@ TEST_F(ExportKeepsPage, FlowingFormatsKeepPagesColumnsAndThePicture)
 
 // The e-books' language follows the recognition languages, their title the first page's file
 // when the document has none, and their date is the export's.
+// A line of pdftotext's layout listing: its box (points) and words.
+struct CListedLine {
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+    std::vector<std::string> Words;
+};
+
+std::vector<CListedLine> ListedLines(const std::string& html)
+{
+    std::vector<CListedLine> lines;
+    const std::regex line("<line xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">");
+    const std::regex word("<word[^>]*>([^<]*)</word>");
+    auto at = html.cbegin();
+    std::smatch m;
+    while (std::regex_search(at, html.cend(), m, line)) {
+        CListedLine listed{std::atof(m[1].str().c_str()), std::atof(m[2].str().c_str()), std::atof(m[3].str().c_str()),
+                           std::atof(m[4].str().c_str()), {}};
+        const auto end = html.cbegin() + (m[0].second - html.cbegin()) +
+                         static_cast<ptrdiff_t>(html.find("</line>", static_cast<size_t>(m[0].second - html.cbegin())) -
+                                                static_cast<size_t>(m[0].second - html.cbegin()));
+        for (auto w = std::sregex_iterator(m[0].second, end, word); w != std::sregex_iterator(); ++w)
+            listed.Words.push_back((*w)[1]);
+        lines.push_back(listed);
+        at = end;
+    }
+    return lines;
+}
+
+// The heading over two columns of justified paragraphs, read and exported to DOCX, ODT and RTF in
+// the formatted and the editable copy, shown by LibreOffice: the heading larger than the body and
+// above both columns, the body within a point of its size on the page, its paragraphs justified.
+TEST_F(ExportKeepsPage, FormattedCopiesKeepThePagesType)
+{
+    PageGenerator::CPage generated = PageGenerator::HeadedColumnsPage();
+    CBatchPagesArray pages;
+    AddAndRead({PageGenerator::Render(generated)}, {"magazine"}, pages);
+    ASSERT_EQ(1, pages.Size());
+    std::vector<std::string> files;
+    for (const int format : {Engine::RPF_Formatted, Engine::RPF_Editable}) {
+        batch->GetOptions()->ExportOptions()->RTFExportOptions()->SetPageFormat(format);
+        const std::string stem = format == Engine::RPF_Formatted ? "formatted" : "editable";
+        files.push_back(Export(Engine::BEF_DOCX, pages, stem + "_docx.docx"));
+        files.push_back(Export(Engine::BEF_ODT, pages, stem + "_odt.odt"));
+        files.push_back(Export(Engine::BEF_RTF, pages, stem + "_rtf.rtf"));
+    }
+    const std::string shown = root + "/shown";
+    ConvertToPdf(files, shown);
+    // The first words of a paragraph of each column, and the last words of the left one's first.
+    const std::vector<std::string> left = SplitWords(PageGenerator::ProsePassage(5)),
+                                   right = SplitWords(PageGenerator::ProsePassage(7));
+    for (const std::string& file : files) {
+        std::string name = file.substr(file.rfind('/') + 1);
+        name = name.substr(0, name.rfind('.'));
+        SCOPED_TRACE(name);
+        const std::string pdf = shown + "/" + name + ".pdf";
+        ASSERT_EQ(0, RunTool({"pdftotext", "-f", "1", "-l", "1", "-bbox-layout", pdf, root + "/layout.html"}));
+        const std::vector<CListedLine> lines = ListedLines(FileBytes(root + "/layout.html"));
+        auto starting = [&](const std::vector<std::string>& words) -> int {
+            for (size_t i = 0; i < lines.size(); i++)
+                if (lines[i].Words.size() >= 2 && SplitWords(lines[i].Words[0] + " " + lines[i].Words[1]) ==
+                                                      std::vector<std::string>{words[0], words[1]})
+                    return static_cast<int>(i);
+            return -1;
+        };
+        int heading = -1;
+        for (size_t i = 0; i < lines.size() && heading < 0; i++)
+            for (const std::string& word : lines[i].Words)
+                if (word == "Journey")
+                    heading = static_cast<int>(i);
+        const int first = starting(left), other = starting(right);
+        ASSERT_GE(heading, 0);
+        ASSERT_GE(first, 0);
+        ASSERT_GE(other, 0);
+        // The paragraph's lines: from its first to the one with its last word.
+        std::vector<CListedLine> paragraph;
+        for (size_t i = static_cast<size_t>(first); i < lines.size(); i++) {
+            paragraph.push_back(lines[i]);
+            if (!lines[i].Words.empty() && SplitWords(lines[i].Words.back()) == std::vector<std::string>{left.back()})
+                break;
+        }
+        ASSERT_GE(paragraph.size(), 4u);
+        std::vector<double> heights;
+        for (const CListedLine& line : paragraph)
+            heights.push_back(line.Bottom - line.Top);
+        std::sort(heights.begin(), heights.end());
+        const double body = heights[heights.size() / 2];
+        const CListedLine& title = lines[static_cast<size_t>(heading)];
+        EXPECT_GT(title.Bottom - title.Top, 1.25 * body);
+        // LibreOffice sets the text in DejaVu Serif, whose line boxes pdftotext makes 1.3 times the
+        // size.
+        EXPECT_NEAR(11.0, body / 1.3, 1.0);
+        EXPECT_LT(title.Bottom, lines[static_cast<size_t>(first)].Top);
+        EXPECT_LT(title.Bottom, lines[static_cast<size_t>(other)].Top);
+        // Justified: every line but the last of each of the passage's paragraphs ends at the same
+        // place.
+        std::vector<std::string> lastWords;
+        for (const std::string& piece : PageGenerator::ParagraphsOf(PageGenerator::ProsePassage(5)))
+            if (!SplitWords(piece).empty())
+                lastWords.push_back(SplitWords(piece).back());
+        double widest = 0;
+        for (const CListedLine& line : paragraph)
+            widest = std::max(widest, line.Right);
+        for (size_t i = 0; i < paragraph.size(); i++) {
+            const std::vector<std::string> words = SplitWords(paragraph[i].Words.back());
+            const bool ends = !words.empty() && std::find(lastWords.begin(), lastWords.end(), words.back()) != lastWords.end();
+            if (!ends) {
+                EXPECT_NEAR(widest, paragraph[i].Right, 1.5) << "line " << i;
+            }
+        }
+    }
+}
+
 TEST_F(ExportKeepsPage, EbooksSayTheLanguageTitleAndDate)
 {
     PageGenerator::CPage generated = PageGenerator::ProseColumnsPage(24, false);
@@ -396,7 +509,8 @@ TEST_F(ExportKeepsPage, EbooksSayTheLanguageTitleAndDate)
 // A grey and a black-and-white page: the PDF page is no larger than Tesseract's PDF of the same
 // image (which keeps the image lossless), the black-and-white image is one bit deep in CCITT G4
 // and shows black on white; DjVu encodes a page of text as black and white. A page with its
-// invisible text layer carries no font program, so it is no larger either, and its words are found.
+// invisible text layer embeds the subset of the face its words use (Tesseract's carries a font
+// without glyphs): it is larger by that subset at most, a few kilobytes, and its words are found.
 TEST_F(ExportKeepsPage, PageImagesAreNoLargerThanNeeded)
 {
     PageGenerator::CPage generated = PageGenerator::ProseColumnsPage(3, false);
@@ -430,7 +544,8 @@ TEST_F(ExportKeepsPage, PageImagesAreNoLargerThanNeeded)
         if (FileBytes(theirs + ".pdf").empty()) {
             ASSERT_EQ(0, RunTool({"tesseract", root + "/" + c.stem + ".png", theirs, "pdf"}));
         }
-        EXPECT_LE(FileBytes(pdf).size(), FileBytes(theirs + ".pdf").size()) << c.stem << " mode " << c.mode;
+        const size_t subset = c.mode == Engine::PEM_TextUnderImage ? 16 * 1024 : 0;
+        EXPECT_LE(FileBytes(pdf).size(), FileBytes(theirs + ".pdf").size() + subset) << c.stem << " mode " << c.mode;
         const std::vector<std::string> images = PdfImages(pdf);
         ASSERT_EQ(1u, images.size()) << c.stem;
         EXPECT_TRUE(std::regex_search(images[0], std::regex(std::string("\\s") + c.bits + "\\s+" + c.encoding + "\\s")))

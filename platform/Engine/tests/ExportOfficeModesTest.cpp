@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,154 @@ TEST_F(ExportOfficeModes, BoldAndUncertainRunsFollowThePageFormat)
             EXPECT_NE(std::string::npos, part.find(text)) << text << "\n" << part;
         for (const std::string& text : c.absent)
             EXPECT_EQ(std::string::npos, part.find(text)) << text;
+    }
+}
+
+TEST_F(ExportOfficeModes, APictureInTheFlowStandsWhereThePageHasItAcrossTheText)
+{
+    // A paragraph across the page, and under it a picture centred, at the right or at the left.
+    const struct {
+        const char* what;
+        PObj::CRect picture;
+        const char *docx, *odt, *rtf;
+    } places[] = {
+        {"centred", PObj::CRect(160, 300, 360, 450), "center", "P1", "\\qc{\\pict"},
+        {"right", PObj::CRect(300, 300, 500, 450), "right", "P2", "\\qr{\\pict"},
+        {"left", PObj::CRect(20, 300, 220, 450), "left", "P0", "\\ql{\\pict"},
+    };
+    const std::string folder = Folder("pictures");
+    int number = 0;
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+        PObj::CPtr<IBatchPage> page = Page(batch, L"/in/picture.png", {});
+        {
+            EngineTesting::CPageLocked locked(page);
+            IBlock* block = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(20, 20, 500, 200));
+            EngineTesting::AddText(page, block, {L"The harbour light stands on the northern pier."});
+            EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Picture, place.picture);
+        }
+        CBatchPagesArray pages;
+        pages.Add(page);
+        for (const int pageFormat : {Engine::RPF_Formatted, Engine::RPF_Editable}) {
+            PObj::CPtr<IBatchOptions> options = PObj::DuplicateObject(batch->GetOptions());
+            options->ExportOptions()->RTFExportOptions()->SetPageFormat(pageFormat);
+            options->ExportOptions()->RTFExportOptions()->ChangeAttributes(0, 0x100000);  // pictures
+            const struct {
+                Engine::TBatchExportFormat format;
+                const char* part;
+                std::string wanted;
+            } writers[] = {
+                {Engine::BEF_DOCX, "word/document.xml",
+                 std::string("<w:jc w:val=\"") + place.docx + "\"/></w:pPr><w:r><w:drawing>"},
+                {Engine::BEF_ODT, "content.xml", std::string("<text:p text:style-name=\"") + place.odt + "\"><draw:frame"},
+                {Engine::BEF_RTF, nullptr, place.rtf},
+            };
+            for (const auto& writer : writers) {
+                const std::string file = folder + "/case" + std::to_string(++number);
+                ASSERT_EQ(0u, batch->GetExporter()->Export(writer.format, Engine::FEM_SingleFile, pages, WideOf(file),
+                                                           nullptr, options));
+                if (writer.part) {
+                    ASSERT_EQ(0, RunTool({"unzip", "-p", file, writer.part}, file + ".part"));
+                }
+                const std::string part = FileBytes(writer.part ? file + ".part" : file);
+                EXPECT_NE(std::string::npos, part.find(writer.wanted)) << writer.wanted << "\n" << part.substr(0, 4000);
+            }
+        }
+    }
+}
+
+TEST_F(ExportOfficeModes, PicturesKeepTheResolutionTheirQualitySettingAsks)
+{
+    // A picture 200 pixels wide on a page of 200 dpi: high quality keeps the page's resolution,
+    // balanced 150 dpi and low 96 dpi.
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    CBatchPagesArray pages;
+    pages.Add(Page(batch, L"/in/quality.png", {L"Hello world"}));
+    const struct {
+        const char* what;
+        Engine::CExportFormatPictureOptions options;
+        unsigned width;
+    } qualities[] = {
+        {"high", Engine::CExportFormatPictureOptions(4, -1, 80, true), 200},
+        {"balanced", Engine::CExportFormatPictureOptions(4, 150, 80, true), 150},
+        {"low", Engine::CExportFormatPictureOptions(4, 96, 50, true), 96},
+    };
+    const std::string folder = Folder("qualities");
+    int number = 0;
+    for (const auto& quality : qualities) {
+        SCOPED_TRACE(quality.what);
+        PObj::CPtr<IBatchOptions> options = PObj::DuplicateObject(batch->GetOptions());
+        options->ExportOptions()->RTFExportOptions()->ChangeAttributes(0, 0x100000);  // pictures
+        options->ExportOptions()->RTFExportOptions()->SetPictureOptions(quality.options);
+        const std::string file = folder + "/case" + std::to_string(++number) + ".docx";
+        ASSERT_EQ(0u, batch->GetExporter()->Export(Engine::BEF_DOCX, Engine::FEM_SingleFile, pages, WideOf(file), nullptr,
+                                                   options));
+        ASSERT_EQ(0, RunTool({"unzip", "-p", file, "word/media/image1.png"}, file + ".png"));
+        const std::string png = FileBytes(file + ".png");
+        ASSERT_GT(png.size(), 24u);
+        const auto byte = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(png[i])); };
+        const unsigned width = byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19);
+        EXPECT_NEAR(quality.width, width, 1);
+    }
+}
+
+TEST_F(ExportOfficeModes, ABlockInTheFlowKeepsTheSpaceThePageLeavesAboveIt)
+{
+    // Two paragraphs one under the other, 100 pixels apart at 200 dpi: less the gap of lines set
+    // one under the other (0.3 of 12 points, 10 pixels), 90 pixels are 648 twips. The first has
+    // nothing above it.
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    PObj::CPtr<IBatchPage> page = Page(batch, L"/in/spaced.png", {});
+    {
+        EngineTesting::CPageLocked locked(page);
+        IBlock* first = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(20, 20, 500, 100));
+        EngineTesting::AddText(page, first, {L"The harbour light stands on the northern pier."});
+        IBlock* second = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(20, 200, 500, 300));
+        EngineTesting::AddText(page, second, {L"Its keeper writes down every passing ship."});
+    }
+    CBatchPagesArray pages;
+    pages.Add(page);
+    const struct {
+        Engine::TBatchExportFormat format;
+        const char* part;
+        const char* spaced;
+        const char* anySpace;
+    } writers[] = {
+        {Engine::BEF_DOCX, "word/document.xml", "<w:spacing w:before=\"648\"/>", "<w:spacing"},
+        {Engine::BEF_ODT, "content.xml", "<text:p text:style-name=\"P0S648\">", "S[0-9]+\">"},
+        {Engine::BEF_RTF, nullptr, "\\sb648 ", "\\\\sb[0-9]"},
+    };
+    const std::string folder = Folder("spacing");
+    int number = 0;
+    for (const int pageFormat : {Engine::RPF_Formatted, Engine::RPF_Editable, Engine::RPF_Plain}) {
+        PObj::CPtr<IBatchOptions> options = PObj::DuplicateObject(batch->GetOptions());
+        options->ExportOptions()->RTFExportOptions()->SetPageFormat(pageFormat);
+        for (const auto& writer : writers) {
+            SCOPED_TRACE(std::to_string(pageFormat) + " " + writer.spaced);
+            const std::string file = folder + "/case" + std::to_string(++number);
+            ASSERT_EQ(0u, batch->GetExporter()->Export(writer.format, Engine::FEM_SingleFile, pages, WideOf(file), nullptr,
+                                                       options));
+            if (writer.part) {
+                ASSERT_EQ(0, RunTool({"unzip", "-p", file, writer.part}, file + ".part"));
+            }
+            const std::string part = FileBytes(writer.part ? file + ".part" : file);
+            const size_t at = part.find(writer.spaced);
+            const std::regex any(writer.anySpace);
+            const auto spaces = std::distance(std::sregex_iterator(part.begin(), part.end(), any), std::sregex_iterator());
+            if (pageFormat == Engine::RPF_Plain) {
+                EXPECT_EQ(0, spaces);  // plain text keeps no layout
+                continue;
+            }
+            ASSERT_NE(std::string::npos, at) << part.substr(0, 4000);
+            EXPECT_EQ(1, spaces) << "only the second paragraph is spaced";
+            EXPECT_LT(part.find("harbour light"), at);
+            EXPECT_LT(at, part.find("passing ship"));
+            if (writer.format == Engine::BEF_ODT) {
+                EXPECT_NE(std::string::npos, part.find("style:name=\"P0S648\"")) << part.substr(0, 4000);
+                EXPECT_NE(std::string::npos, part.find("fo:margin-top=\"0.4500in\""));
+            }
+        }
     }
 }
 

@@ -399,6 +399,16 @@ TEST_F(ExportPdf, PdfAHoldsItsIdentificationMetadataAndOutputIntent)
     EXPECT_NE(std::string::npos, bytes.find("/GTS_PDFA1"));
     EXPECT_NE(std::string::npos, bytes.find("/DestOutputProfile"));
     EXPECT_NE(std::string::npos, bytes.find("sRGB IEC61966-2.1"));
+    // Nothing PDF/A forbids: neither transparency nor encryption; every font embedded.
+    for (const char* forbidden : {"/Transparency", "/SMask", "/Encrypt", "/Interpolate true", "/JavaScript"})
+        EXPECT_EQ(std::string::npos, bytes.find(forbidden)) << forbidden;
+    const std::string fonts = Run({"pdffonts", pdf});
+    EXPECT_GE(CountLines(fonts), 3) << fonts;
+    const size_t embedded = fonts.find("emb");
+    ASSERT_NE(std::string::npos, embedded) << fonts;
+    for (size_t line = fonts.find('\n', fonts.find('\n') + 1); line != std::string::npos && line + 1 < fonts.size();
+         line = fonts.find('\n', line + 1))
+        EXPECT_EQ("yes", fonts.substr(line + 1 + embedded, 3)) << fonts;
     std::string missing;
     EXPECT_TRUE(EngineTesting::WordsInOrder(CExportFixture::Words(), EngineTesting::SplitWords(Text(pdf)), &missing))
         << missing;

@@ -1,0 +1,165 @@
+// The look of paragraphs read from a page image.
+#include "ReadingLook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <leptonica/allheaders.h>
+
+namespace EngineImpl {
+
+namespace {
+
+// Letters that reach the ascenders' height (about 0.77 of the size, as boxes of read letters
+// come out in the usual faces), the cap height (0.74) and the x-height alone (0.53).
+bool IsAscending(const std::string& s)
+{
+    return s.size() == 1 && std::strchr("bdhkl", s[0]) != nullptr;
+}
+bool IsCapital(const std::string& s)
+{
+    return s.size() == 1 && std::strchr("ABCDEFGHIKLMNOPRSTUVWXYZ", s[0]) != nullptr;
+}
+bool IsShort(const std::string& s)
+{
+    return s.size() == 1 && std::strchr("acemnorsuvwxz", s[0]) != nullptr;
+}
+// Letters whose middle row crosses upright stems only.
+bool HasStems(const std::string& s)
+{
+    return s.size() == 1 && std::strchr("mnuhHIilNU", s[0]) != nullptr;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + static_cast<ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// The widths of the dark runs across the middle row of the box.
+void StemWidths(Pix* pix, const EngineTesseract::CBox& box, std::vector<double>& widths)
+{
+    const int w = static_cast<int>(pixGetWidth(pix)), h = static_cast<int>(pixGetHeight(pix));
+    const int y = (box.Top + box.Bottom) / 2;
+    if (y < 0 || y >= h)
+        return;
+    const int depth = pixGetDepth(pix);
+    auto dark = [&](int x) {
+        l_uint32 value = 0;
+        pixGetPixel(pix, x, y, &value);
+        if (depth == 1)
+            return value != 0;
+        if (depth == 32) {
+            l_int32 r = 0, g = 0, b = 0;
+            extractRGBValues(value, &r, &g, &b);
+            return (r + g + b) / 3 < 128;
+        }
+        return depth == 8 && value < 128;
+    };
+    int run = 0;
+    for (int x = std::max(0, box.Left); x <= std::min(w - 1, box.Right); x++) {
+        if (x < box.Right && dark(x)) {
+            run++;
+        } else if (run > 0) {
+            widths.push_back(run);
+            run = 0;
+        }
+    }
+}
+
+EngineTesseract::CBox LineBox(const EngineTesseract::CLine& line)
+{
+    EngineTesseract::CBox box{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+    for (const EngineTesseract::CWord& word : line.Words)
+        for (const EngineTesseract::CSymbol& symbol : word.Symbols) {
+            box.Left = std::min(box.Left, symbol.Box.Left);
+            box.Top = std::min(box.Top, symbol.Box.Top);
+            box.Right = std::max(box.Right, symbol.Box.Right);
+            box.Bottom = std::max(box.Bottom, symbol.Box.Bottom);
+        }
+    return box;
+}
+
+}  // namespace
+
+CParagraphLook LookOf(const EngineTesseract::CParagraph& paragraph, Pix* pix, int resolution)
+{
+    CParagraphLook look;
+    const double dpi = resolution > 0 ? resolution : 300;
+    std::vector<double> tall, capitals, low, stems;
+    for (const EngineTesseract::CLine& line : paragraph.Lines)
+        for (const EngineTesseract::CWord& word : line.Words)
+            for (const EngineTesseract::CSymbol& symbol : word.Symbols) {
+                const double height = symbol.Box.Bottom - symbol.Box.Top;
+                if (height <= 0)
+                    continue;
+                if (IsAscending(symbol.Utf8))
+                    tall.push_back(height);
+                else if (IsCapital(symbol.Utf8))
+                    capitals.push_back(height);
+                else if (IsShort(symbol.Utf8))
+                    low.push_back(height);
+                if (pix && HasStems(symbol.Utf8))
+                    StemWidths(pix, symbol.Box, stems);
+            }
+    // The size in pixels, from the ascending letters when there are a few, else from the capitals
+    // or the short letters.
+    double size = 0;
+    if (tall.size() >= 3)
+        size = Median(tall) / 0.77;
+    else if (capitals.size() >= 3)
+        size = Median(capitals) / 0.74;
+    else if (low.size() >= 3)
+        size = Median(low) / 0.53;
+    if (size > 0) {
+        const double points = std::round(size * 72 / dpi * 2) / 2;  // to half a point
+        look.SizeTwips = static_cast<int>(points * 20);
+        // Bold strokes are about a seventh of the size wide, regular ones a tenth or less.
+        if (stems.size() >= 4)
+            look.Bold = Median(stems) > 0.125 * size;
+    }
+    // The alignment where the lines tell it: three lines at least (four for justified text: a few
+    // ragged lines may end together), their edges within a third of the size.
+    if (paragraph.Lines.size() >= 3 && size > 0) {
+        std::vector<EngineTesseract::CBox> boxes;
+        for (const EngineTesseract::CLine& line : paragraph.Lines)
+            if (!line.Words.empty())
+                boxes.push_back(LineBox(line));
+        if (boxes.size() >= 3) {
+            const double slack = size / 3;
+            int left = boxes[0].Left, right = boxes[0].Right;
+            for (const auto& box : boxes) {
+                left = std::min(left, box.Left);
+                right = std::max(right, box.Right);
+            }
+            bool lefts = true, rights = true, rightsButLast = true, centres = true;
+            const double middle = (left + right) / 2.0;
+            for (size_t i = 0; i < boxes.size(); i++) {
+                const bool last = i + 1 == boxes.size();
+                // The first line may be indented.
+                lefts = lefts && (boxes[i].Left - left <= slack || (i == 0 && boxes[i].Left - left <= 4 * size));
+                const bool reaches = right - boxes[i].Right <= slack;
+                rights = rights && reaches;
+                if (!last)
+                    rightsButLast = rightsButLast && reaches;
+                centres = centres && std::fabs((boxes[i].Left + boxes[i].Right) / 2.0 - middle) <= slack;
+            }
+            if (lefts && rightsButLast && boxes.size() >= 4)
+                look.Alignment = 3;
+            else if (lefts)
+                look.Alignment = 0;
+            else if (rights)
+                look.Alignment = 2;
+            else if (centres)
+                look.Alignment = 1;
+        }
+    }
+    return look;
+}
+
+}  // namespace EngineImpl

@@ -1,0 +1,107 @@
+// The look of the text read from a page: each paragraph's size from its letters, its weight from
+// its strokes and its alignment from its lines' edges, kept by the formatted exports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ExportFixture.h"
+#include "PageGenerator.h"
+#include "Prose.h"
+#include "ProsePages.h"
+#include "ReadingTesting.h"
+
+namespace {
+
+using ReadingTesting::CLocked;
+
+// The size (points), weight and alignment of the first paragraph of the block.
+struct CLook {
+    double Points = 0;
+    bool Bold = false;
+    int Alignment = -1;
+    std::string Text;
+};
+
+CLook LookOfBlock(IBatchPage* page, IBlock* block)
+{
+    CLook look;
+    DocumentProcessing::CBlockId id;
+    id.CreateFromString(block->GetId());
+    const auto* texts = page->GetTextStorage()->GetTextsOfTextBlock(id);
+    IText* text = texts && texts->Size() ? (*texts)[0]->GetAsText() : nullptr;
+    if (!text || text->GetParagraphsCount() == 0)
+        return look;
+    IAbstractTextParagraph* paragraph = text->GetParagraph(0);
+    look.Alignment = paragraph->GetParagraphParams()->GetAlignment();
+    PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+    paragraph->GetParams(0, params);
+    look.Points = params->GetFontFormatting()->GetSize(3) / 20.0;
+    look.Bold = params->GetFontFormatting()->IsBold();
+    look.Text = EngineTesting::Utf8Of(paragraph->GetText());
+    return look;
+}
+
+class ReadingLook : public ReadingTesting::CReadingFixture {};
+
+TEST_F(ReadingLook, ParagraphsKeepTheirSizeWeightAndAlignment)
+{
+    // A 16-point bold heading centred over two columns of 11-point justified paragraphs, and a
+    // 9-point paragraph set flush left under them.
+    PageGenerator::CPage page = PageGenerator::HeadedColumnsPage();
+    PObj::CPtr<IBatchPage> added = AddPage(page, "look");
+    ASSERT_TRUE(added);
+    ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(added));
+    CLocked locked(batch, added);
+    // Each block by the text it starts with.
+    struct CWanted {
+        std::string Start;
+        double Points;
+        bool Bold;
+        int Alignment;  // -1: any
+    } wanted[] = {
+        {"Notes from", 16, true, -1},
+        {PageGenerator::ProsePassage(5).substr(0, 12), 11, false, 3},
+        {PageGenerator::ProsePassage(7).substr(0, 12), 11, false, 3},
+        {PageGenerator::ProsePassage(12).substr(0, 12), 9, false, 0},
+    };
+    std::vector<CLook> looks;
+    for (IBlock* block : ReadingTesting::BlocksOf(added, Engine::BS_AllTextBlocks))
+        if (block->GetType() == Engine::BT_Text)
+            looks.push_back(LookOfBlock(added, block));
+    for (const CWanted& w : wanted) {
+        SCOPED_TRACE(w.Start);
+        const CLook* found = nullptr;
+        for (const CLook& look : looks)
+            if (!found && look.Text.rfind(w.Start, 0) == 0)
+                found = &look;
+        ASSERT_NE(nullptr, found);
+        EXPECT_NEAR(w.Points, found->Points, 1.0);
+        EXPECT_EQ(w.Bold, found->Bold);
+        if (w.Alignment >= 0) {
+            EXPECT_EQ(w.Alignment, found->Alignment);
+        }
+    }
+
+    // The formatted exports write them: DOCX sizes in half points, bold and justification.
+    batch->GetOptions()->ExportOptions()->RTFExportOptions()->SetPageFormat(0);
+    CBatchPagesArray pages;
+    pages.Add(added);
+    const std::string docx = root + "/look.docx";
+    ASSERT_EQ(0u, batch->GetExporter()->Export(Engine::BEF_DOCX, Engine::FEM_SingleFile, pages,
+                                               ReadingTesting::WideOf(docx), nullptr, nullptr));
+    ASSERT_EQ(0, EngineTesting::RunTool({"unzip", "-p", docx, "word/document.xml"}, root + "/document.xml"));
+    const std::string document = EngineTesting::FileBytes(root + "/document.xml");
+    EXPECT_NE(std::string::npos, document.find("<w:b/>")) << document.substr(0, 2000);
+    EXPECT_NE(std::string::npos, document.find("w:jc w:val=\"both\""));
+    bool heading16 = false, body11 = false;
+    for (const char* size : {"<w:sz w:val=\"31\"/>", "<w:sz w:val=\"32\"/>", "<w:sz w:val=\"33\"/>"})
+        heading16 = heading16 || document.find(size) != std::string::npos;
+    for (const char* size : {"<w:sz w:val=\"21\"/>", "<w:sz w:val=\"22\"/>", "<w:sz w:val=\"23\"/>"})
+        body11 = body11 || document.find(size) != std::string::npos;
+    EXPECT_TRUE(heading16) << document.substr(0, 3000);
+    EXPECT_TRUE(body11);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// Pages of prose photographed under a desk lamp (light falling off across the page, a shadowed
+// edge, a slight tilt, blur, grain, JPEG) and read through the recognition operation: the engine
+// reads nearly all their words in order, and never fewer than the tesseract program reads from
+// the same file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <leptonica/allheaders.h>
+
+#include "../src/ImageOperations.h"
+#include "ExportFixture.h"
+#include "ProsePages.h"
+#include "ReadingTesting.h"
+#include "TurnedPages.h"
+
+namespace {
+
+using PageGenerator::CProsePage;
+using ReadingTesting::CLocked;
+
+// The paper of a strip of an 8-bit image down the page (from and to, shares of its width): the
+// brightness of its brightest twentieth.
+double PaperOf(Pix* grey, double from, double to)
+{
+    const int w = pixGetWidth(grey), h = pixGetHeight(grey);
+    Box* strip = boxCreate(static_cast<int>(from * w), h / 10, static_cast<int>((to - from) * w), h * 8 / 10);
+    Pix* part = pixClipRectangle(grey, strip, nullptr);
+    boxDestroy(&strip);
+    Numa* histogram = part ? pixGetGrayHistogram(part, 1) : nullptr;
+    l_float32 value = 0;
+    if (histogram)
+        numaHistogramGetValFromRank(histogram, 0.95f, &value);
+    numaDestroy(&histogram);
+    pixDestroy(&part);
+    return value;
+}
+
+TEST(EvenLight, PhotographedPagesLoseTheirLightAndOtherPagesAreLeft)
+{
+    std::vector<CProsePage> table = PageGenerator::ProsePageTable({PageGenerator::PK_Plain, PageGenerator::PK_Grey}, 1);
+    Pix* clean = PageGenerator::Render(table[0].Layout);
+    ASSERT_NE(nullptr, clean);
+    // Pages lit evenly: a clean page, a scan's grey uneven ground, a page with a dark picture...
+    Pix* scanned = PageGenerator::RenderProsePage(table[1]);
+    Pix* boxed = pixCopy(nullptr, clean);
+    Box* dark = boxCreate(pixGetWidth(boxed) / 3, pixGetHeight(boxed) / 4, pixGetWidth(boxed) / 2, pixGetHeight(boxed) / 3);
+    pixSetInRectArbitrary(boxed, dark, 0x30303000);
+    boxDestroy(&dark);
+    // and a page whose paragraphs lie on a box shaded in halftone across the page.
+    Pix* shaded = pixCopy(nullptr, clean);
+    PageGenerator::ShadeInHalftone(shaded, 100, pixGetHeight(shaded) / 3, pixGetWidth(shaded) - 100,
+                                   pixGetHeight(shaded) * 2 / 3);
+    // and a few lines of light text on a ground that darkens across the page (a poster).
+    PageGenerator::CPage lines;
+    lines.Width = 2480;
+    lines.Height = 3508;
+    for (int i = 0; i < 3; i++) {
+        PageGenerator::CText line;
+        line.Left = 300;
+        line.Top = 600 + 900 * i;
+        line.Text = "Harbour festival on the northern pier";
+        line.Points = 28;
+        lines.Texts.push_back(line);
+    }
+    Pix* poster = PageGenerator::Render(lines);
+    ASSERT_NE(nullptr, poster);
+    pixInvert(poster, poster);
+    for (int y = 0; y < pixGetHeight(poster); y++)
+        for (int x = 0; x < pixGetWidth(poster); x++) {
+            l_uint32 value = 0;
+            pixGetPixel(poster, x, y, &value);
+            l_int32 r = 0, g = 0, b = 0;
+            extractRGBValues(value, &r, &g, &b);
+            const int ground = 120 - 90 * x / pixGetWidth(poster);
+            auto lit = [&](int v) { return std::max(ground, v); };
+            composeRGBPixel(lit(r), lit(g), lit(b), &value);
+            pixSetPixel(poster, x, y, value);
+        }
+    for (Pix* even : {clean, scanned, boxed, shaded, poster}) {
+        ASSERT_NE(nullptr, even);
+        EXPECT_FALSE(EngineImpl::EvenlyLit(even));
+    }
+    pixDestroy(&poster);
+    pixDestroy(&scanned);
+    pixDestroy(&boxed);
+    pixDestroy(&shaded);
+    // Photographed ones: the far side's paper as bright as the near side's, within a tenth.
+    const PageGenerator::CPhotoLook looks[] = {{0.4, false, 0.6, 55}, {0.6, false, -0.8, 50}, {0.5, true, 0.4, 60}};
+    for (const PageGenerator::CPhotoLook& look : looks) {
+        SCOPED_TRACE(std::to_string(look.LightFalloff) + (look.ShadowedEdge ? " shadowed" : ""));
+        Pix* photo = PageGenerator::Photographed(clean, look, 5);
+        ASSERT_NE(nullptr, photo);
+        Pix* grey = pixConvertRGBToLuminance(photo);
+        EXPECT_LT(PaperOf(grey, 0.8, 0.9), 0.8 * PaperOf(grey, 0.05, 0.15));
+        EngineImpl::CPixelsPtr even = EngineImpl::EvenlyLit(photo);
+        ASSERT_TRUE(even);
+        ASSERT_EQ(8, pixGetDepth(even->Get()));
+        EXPECT_EQ(pixGetWidth(photo), pixGetWidth(even->Get()));
+        EXPECT_EQ(pixGetHeight(photo), pixGetHeight(even->Get()));
+        const double near = PaperOf(even->Get(), 0.05, 0.15), far = PaperOf(even->Get(), 0.8, 0.9);
+        EXPECT_GT(near, 230);
+        EXPECT_NEAR(near, far, 0.1 * near);
+        if (look.ShadowedEdge) {
+            EXPECT_NEAR(near, PaperOf(even->Get(), 0.93, 0.98), 0.1 * near);
+        }
+        pixDestroy(&grey);
+        pixDestroy(&photo);
+    }
+    pixDestroy(&clean);
+}
+
+class ReadingPhotographed : public ReadingTesting::CReadingFixture {};
+
+TEST_F(ReadingPhotographed, UnevenlyLitPagesReadAsWellAsTheyLookAndNoWorseThanTesseract)
+{
+    struct CCase {
+        const char* Name;
+        PageGenerator::TProseKind Kind;
+        PageGenerator::CPhotoLook Look;
+    };
+    const CCase cases[] = {
+        {"half the light across one column", PageGenerator::PK_Plain, {0.5, false, 0.6, 55}},
+        {"light falling off by 60 % over two columns", PageGenerator::PK_TwoColumns, {0.6, false, -0.8, 50}},
+        {"a shadowed edge over one column", PageGenerator::PK_Plain, {0.4, true, 0.6, 60}},
+        {"a shadowed edge over two columns", PageGenerator::PK_TwoColumns, {0.5, true, -0.4, 55}},
+    };
+    std::vector<CProsePage> table = PageGenerator::ProsePageTable({PageGenerator::PK_Plain, PageGenerator::PK_TwoColumns}, 2);
+    std::vector<CProsePage> pages;
+    size_t plainAt = 0, columnsAt = 2;
+    for (const CCase& c : cases)
+        pages.push_back(table[c.Kind == PageGenerator::PK_Plain ? plainAt++ : columnsAt++]);
+
+    // Each photograph as a JPEG file, and what the tesseract program reads from it.
+    std::vector<std::string> files;
+    std::vector<double> theirs;
+    for (size_t i = 0; i < pages.size(); i++) {
+        Pix* drawn = PageGenerator::Render(pages[i].Layout);
+        ASSERT_NE(nullptr, drawn);
+        Pix* photo = PageGenerator::Photographed(drawn, cases[i].Look, 17u + static_cast<unsigned>(i));
+        pixDestroy(&drawn);
+        ASSERT_NE(nullptr, photo);
+        const std::string file = root + "/photo" + std::to_string(i) + ".jpg";
+        ASSERT_EQ(0, pixWrite(file.c_str(), photo, IFF_JFIF_JPEG));
+        pixDestroy(&photo);
+        files.push_back(file);
+        const std::string base = root + "/tesseract" + std::to_string(i);
+        ASSERT_EQ(0, EngineTesting::RunTool({"tesseract", file, base}));
+        theirs.push_back(100 * PageGenerator::WordAccuracy(PageGenerator::ProseWords(pages[i]),
+                                                           PageGenerator::WordsOf(EngineTesting::FileBytes(base + ".txt"))));
+    }
+
+    // Read as they come, and with orientation detection and image enhancement on.
+    for (const uint32_t preprocess : {0u, static_cast<uint32_t>(Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages)}) {
+        SCOPED_TRACE(preprocess ? "enhanced" : "as they come");
+        batch->GetOptions()->ImagePreprocessOptions()->SetAttribute(Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages,
+                                                                    false);
+        if (preprocess)
+            batch->GetOptions()->ImagePreprocessOptions()->SetAttribute(preprocess, true);
+        CBatchPagesArray added;
+        for (const std::string& file : files)
+            added.Add(AddFile(file));
+        ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), Recognize(added));
+        for (size_t i = 0; i < pages.size(); i++) {
+            SCOPED_TRACE(cases[i].Name);
+            CLocked locked(batch, added[static_cast<int>(i)]);
+            const std::string text = ReadingTesting::PageText(added[static_cast<int>(i)]);
+            const double ours =
+                100 * PageGenerator::WordAccuracy(PageGenerator::ProseWords(pages[i]), PageGenerator::WordsOf(text));
+            EXPECT_GE(ours, 95.0) << "tesseract: " << theirs[i] << " %\n" << text;
+            EXPECT_GE(ours, theirs[i] - 0.5) << text;
+        }
+        batch->GetPages()->DeletePages(added);
+    }
+}
+
+// A photograph taken with the page turned by a quarter: told upright and levelled on its evenly
+// lit copy, the page's own image (in colour, as it came) takes the same steps and reads as well.
+TEST_F(ReadingPhotographed, APageTurnedByAQuarterIsSetUprightOnItsOwnImage)
+{
+    std::vector<CProsePage> table = PageGenerator::ProsePageTable({PageGenerator::PK_Plain}, 1);
+    Pix* drawn = PageGenerator::Render(table[0].Layout);
+    ASSERT_NE(nullptr, drawn);
+    Pix* photo = PageGenerator::Photographed(drawn, {0.5, true, 0.6, 55}, 3);
+    pixDestroy(&drawn);
+    ASSERT_NE(nullptr, photo);
+    const int width = pixGetWidth(photo), height = pixGetHeight(photo);
+    Pix* turned = PageGenerator::Turned(photo, 1, 0.0);
+    pixDestroy(&photo);
+    ASSERT_NE(nullptr, turned);
+    ASSERT_EQ(height, pixGetWidth(turned));
+    const std::string file = root + "/turned.jpg";
+    ASSERT_EQ(0, pixWrite(file.c_str(), turned, IFF_JFIF_JPEG));
+    pixDestroy(&turned);
+    batch->GetOptions()->ImagePreprocessOptions()->SetAttribute(Engine::IPA_DetectOrientation | Engine::IPA_EnhanceImages,
+                                                                true);
+    PObj::CPtr<IBatchPage> page = AddFile(file);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(page));
+    CLocked locked(batch, page);
+    PObj::CPtr<const Image::IImage> image = page->GetImage()->GetImage();
+    EXPECT_EQ(width, image->GetWidth());
+    EXPECT_EQ(height, image->GetHeight());
+    EXPECT_EQ(Image::IIF_Color, image->GetInternalFormat());  // its own image, not the grey copy read
+    const std::string text = ReadingTesting::PageText(page);
+    EXPECT_GE(PageGenerator::WordAccuracy(PageGenerator::ProseWords(table[0]), PageGenerator::WordsOf(text)), 0.95) << text;
+}
+
+}  // namespace
