@@ -1,0 +1,123 @@
+// Correcting a read page in the main window as a user does it on a display (Xvfb): real key presses
+// and clicks through xdotool; the editor's text is read back through the desktop's clipboard, what
+// the window shows from its picture.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngineTesting.h"
+#include "PageGenerator.h"
+#include "PelmarkTesting.h"
+#include "PelmarkWindowTesting.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using PelmarkTesting::CPelmarkProcess;
+using PelmarkTesting::CTempFolder;
+using PelmarkTesting::ToolOutput;
+
+// Lines of ordinary words, large enough to be read without a fault, one paragraph each.
+const std::vector<std::string> PageLines = {"Morning light falls on the harbour", "Sailors mend their nets by the water",
+                                            "Children carry bread to the market"};
+
+class PelmarkEditing : public PelmarkTesting::CWindowTest {
+protected:
+    // Writes the page of the lines, starts the program and reads the page; empty after a failure.
+    std::string StartOnPage(CPelmarkProcess& process)
+    {
+        PageGenerator::CPage page;
+        PageGenerator::CText text;
+        text.Left = 150;
+        text.Top = 200;
+        text.Width = 1000;
+        text.Points = 20;
+        for (const std::string& line : PageLines)
+            text.Text += line + "\n";
+        text.Text.pop_back();
+        page.Texts.push_back(text);
+        const std::string image = root.Path() + "/lines.png";
+        if (!PageGenerator::WritePng(page, image)) {
+            ADD_FAILURE() << "no page image";
+            return std::string();
+        }
+        const std::string window = StartAndOpen(process, image);
+        if (!window.empty())
+            Xdo({"windowmove", "--sync", window, "0", "0"});
+        return window;
+    }
+
+    // A point of the window as a fraction of its size, on the screen.
+    std::pair<int, int> At(const std::string& window, double x, double y)
+    {
+        const CFrame frame = Frame(window);
+        return {frame.X + static_cast<int>(frame.Width * x), frame.Y + static_cast<int>(frame.Height * y)};
+    }
+
+    void Click(const std::pair<int, int>& point, const char* button = "1")
+    {
+        Xdo({"mousemove", "--sync", std::to_string(point.first), std::to_string(point.second)});
+        Xdo({"click", button});
+    }
+
+    // The text the clipboard holds (empty when nothing offers text).
+    std::string Clipboard() { return ToolOutput({"xclip", "-selection", "clipboard", "-o"}, scratch); }
+
+    // The editor's whole text, selected and copied (the selection is then undone by a click at the
+    // point), its lines ended by LF; waits until the clipboard holds something other than the marker put there before.
+    std::string EditorText(const std::pair<int, int>& point)
+    {
+        ToolOutput({"sh", "-c", "printf '<none>' | xclip -selection clipboard -i"}, scratch);
+        Xdo({"key", "--clearmodifiers", "ctrl+a"});
+        Xdo({"key", "--clearmodifiers", "ctrl+c"});
+        std::string text;
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while ((text = Clipboard()) == "<none>" && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(200ms);
+        Click(point);
+        // The editor copies its paragraphs' ends as CR LF.
+        std::erase(text, '\r');
+        return text;
+    }
+
+    void Screenshot(const std::string& name)
+    {
+        if (const char* folder = getenv("PELMARK_EDITING_PICTURES"))
+            ToolOutput({"import", "-window", "root", std::string(folder) + "/" + name + ".png"}, scratch);
+    }
+
+    CTempFolder home;
+};
+
+// The keys of a Linux text field: Home and End go to the line's start and end, Ctrl+Home and
+// Ctrl+End to the text's, BackSpace deletes the character before the caret, Delete the one after.
+TEST_F(PelmarkEditing, KeysEditAsInALinuxTextField)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    // In the editor (the right pane), on the second line, in the middle of "their".
+    const auto secondLine = At(window, 0.72, 0.105);
+    const auto below = At(window, 0.8, 0.6);
+    Click(secondLine);
+    ASSERT_EQ(EditorText(below), PageLines[0] + "\n" + PageLines[1] + "\n" + PageLines[2]) << process.ErrorsSoFar();
+    Click(secondLine);
+    for (const char* keys : {"Home", "T", "w", "o", "space", "End", "BackSpace", "BackSpace", "c", "h",
+                             "ctrl+Home", "Delete", "W", "ctrl+End", "s"}) {
+        Xdo({"key", "--clearmodifiers", keys});
+    }
+    Screenshot("keys");
+    EXPECT_EQ(EditorText(below), "Worning light falls on the harbour\n"
+                                 "Two Sailors mend their nets by the watch\n"
+                                 "Children carry bread to the markets");
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+}  // namespace
