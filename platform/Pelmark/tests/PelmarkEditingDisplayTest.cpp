@@ -24,13 +24,17 @@ using PelmarkTesting::CTempFolder;
 using PelmarkTesting::ToolOutput;
 
 // Lines of ordinary words, large enough to be read without a fault, one paragraph each.
-const std::vector<std::string> PageLines = {"Morning light falls on the harbour", "Sailors mend their nets by the water",
+const std::vector<std::string> PageLines = {"Morning light falls on the river", "Sailors mend their nets by the water",
                                             "Children carry bread to the market"};
+
+// The editor's lines in the window (pixels from its top): the first line's band, the second one's,
+// each with the band of its marks below the letters.
+const int FirstLine = 62, SecondLine = 81, LineHeight = 19;
 
 class PelmarkEditing : public PelmarkTesting::CWindowTest {
 protected:
     // Writes the page of the lines, starts the program and reads the page; empty after a failure.
-    std::string StartOnPage(CPelmarkProcess& process)
+    std::string StartOnPage(CPelmarkProcess& process, const std::vector<std::string>& lines = PageLines)
     {
         PageGenerator::CPage page;
         PageGenerator::CText text;
@@ -38,7 +42,7 @@ protected:
         text.Top = 200;
         text.Width = 1000;
         text.Points = 20;
-        for (const std::string& line : PageLines)
+        for (const std::string& line : lines)
             text.Text += line + "\n";
         text.Text.pop_back();
         page.Texts.push_back(text);
@@ -86,6 +90,34 @@ protected:
         return text;
     }
 
+    // The pixels of a spelling mark's red in the band of the editor's text lines (pixels from the
+    // window's top, and the band's height), on the screen now.
+    int RedInEditor(const std::string& window, int top, int height)
+    {
+        const CFrame frame = Frame(window);
+        const std::string png = root.Path() + "/red.png";
+        if (ToolOutput({"import", "-window", "root", png}, scratch).find("error") != std::string::npos)
+            return -1;
+        const std::string area = std::to_string(frame.Width * 35 / 100) + "x" + std::to_string(height) + "+" +
+                                 std::to_string(frame.X + frame.Width * 64 / 100) + "+" + std::to_string(frame.Y + top);
+        return std::atoi(ToolOutput({"convert", png, "-crop", area, "+repage", "-fx", "(r>0.75 && r-g>0.25 && r-b>0.25) ? 1 : 0",
+                                     "-format", "%[fx:round(mean*w*h)]", "info:"},
+                                    scratch)
+                             .c_str());
+    }
+
+    // Waits until the editor's band of lines shows a spelling mark (more than a few red pixels).
+    bool WaitForMark(const std::string& window, int top, int height, double seconds = 20)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (RedInEditor(window, top, height) < 15) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
     void Screenshot(const std::string& name)
     {
         if (const char* folder = getenv("PELMARK_EDITING_PICTURES"))
@@ -113,9 +145,32 @@ TEST_F(PelmarkEditing, KeysEditAsInALinuxTextField)
         Xdo({"key", "--clearmodifiers", keys});
     }
     Screenshot("keys");
-    EXPECT_EQ(EditorText(below), "Worning light falls on the harbour\n"
+    EXPECT_EQ(EditorText(below), "Worning light falls on the river\n"
                                  "Two Sailors mend their nets by the watch\n"
                                  "Children carry bread to the markets");
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// The editor checks the spelling while the window is idle: a misspelt word the page was read with
+// is marked without any input, and so is a misspelt word typed.
+TEST_F(PelmarkEditing, MisspeltWordsGetTheirMarks)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process, {"Morning light falls on the river", "Sailors mend thier nets by the water"});
+    ASSERT_FALSE(window.empty());
+    // The first line has no mark; the second one, read with "thier", has one.
+    EXPECT_TRUE(WaitForMark(window, SecondLine, LineHeight)) << process.ErrorsSoFar();
+    EXPECT_LT(RedInEditor(window, FirstLine, LineHeight), 15);
+    Screenshot("read-marks");
+
+    // A misspelt word typed at the first line's end.
+    Click(At(window, 0.72, 0.083));
+    for (const char* keys : {"End", "space", "T", "u", "e", "s", "d", "y", "a", "space"})
+        Xdo({"key", "--clearmodifiers", keys});
+    EXPECT_TRUE(WaitForMark(window, FirstLine, LineHeight)) << process.ErrorsSoFar();
+    Screenshot("typed-mark");
+    EXPECT_EQ(process.ErrorsSoFar().find("Error unknown value for key"), std::string::npos) << process.ErrorsSoFar();
     process.Signal(SIGTERM);
     process.Wait(60);
 }
