@@ -175,4 +175,71 @@ TEST_F(PelmarkEditing, MisspeltWordsGetTheirMarks)
     process.Wait(60);
 }
 
+// A ruled table the page was read with is edited in its cells, and the edits reach the exports.
+TEST_F(PelmarkEditing, ATableCellEditedReachesTheExports)
+{
+    PageGenerator::CPage page;
+    PageGenerator::CTable table;
+    table.Left = 120;
+    table.Top = 150;
+    table.ColumnWidths = {340, 320, 320};
+    table.Cells = {{"Name", "Count", "Price"}, {"river", "12", "4.50"}, {"garden", "305", "17.25"}};
+    page.Tables.push_back(table);
+    const std::string image = root.Path() + "/table.png";
+    ASSERT_TRUE(PageGenerator::WritePng(page, image));
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartAndOpen(process, image);
+    ASSERT_FALSE(window.empty());
+    Xdo({"windowmove", "--sync", window, "0", "0"});
+    // In the editor: "garden" (third row, first column) becomes "gardens", and "305" (the cell to
+    // its right) "3059".
+    Click({860, 127});
+    Xdo({"key", "--clearmodifiers", "End"});
+    Xdo({"type", "s"});
+    Click({1000, 127});
+    Xdo({"key", "--clearmodifiers", "End"});
+    Xdo({"type", "9"});
+    Screenshot("table-edited");
+
+    // File ▸ Save As ▸ the format's item, then its file chooser.
+    const auto saveAs = [&](int itemY, const std::string& path) {
+        Click({18, 10});
+        Click({45, 177});
+        Click({361, itemY});
+        ChooseInPanel("Save As", path, true);
+        if (HasFatalFailure())
+            return;
+        const auto limit = std::chrono::steady_clock::now() + 120s;
+        while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(std::filesystem::exists(path)) << process.ErrorsSoFar();
+    };
+    const std::string docx = root.Path() + "/table.docx", xlsx = root.Path() + "/table.xlsx";
+    saveAs(213, docx);
+    if (HasFatalFailure())
+        return;
+    saveAs(303, xlsx);
+    if (HasFatalFailure())
+        return;
+    // The exports are read once their files are complete archives.
+    const auto unzipped = [&](const std::string& archive, const std::vector<std::string>& members) {
+        int status = -1;
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        while ((ToolOutput({"unzip", "-tq", archive}, scratch, &status), status != 0) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(200ms);
+        std::string text;
+        for (const std::string& member : members)
+            text += ToolOutput({"unzip", "-p", archive, member}, scratch);
+        return text;
+    };
+    const std::string document = unzipped(docx, {"word/document.xml"});
+    EXPECT_NE(document.find(">gardens<"), std::string::npos) << document;
+    EXPECT_NE(document.find(">3059<"), std::string::npos) << document;
+    const std::string sheet = unzipped(xlsx, {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"});
+    EXPECT_NE(sheet.find(">gardens<"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("3059"), std::string::npos) << sheet;
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
 }  // namespace
