@@ -26,6 +26,7 @@
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "Engine/Batch.h"
+#include "EditorContextMenu.h"
 #include "HostCommandLine.h"
 #include "MainMenu.h"
 #include "MainWindow.h"
@@ -642,6 +643,10 @@ private:
                     NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(idleWorkLeft ? 0 : 0.05).get(), NSDefaultRunLoopMode, true);
                 if (event) {
                     NSApp->sendEvent(event);
+                    // A right click in the text editor, which has put its caret there, opens the
+                    // editor's menu.
+                    if (event->type() == NSRightMouseDown)
+                        PelmarkApp::ShowEditorContextMenu(event.get());
                     eventsSinceIdle = true;
                 } else {
                     idleSlices++;

@@ -53,8 +53,30 @@ protected:
         }
         const std::string window = StartAndOpen(process, image);
         if (!window.empty())
-            Xdo({"windowmove", "--sync", window, "0", "0"});
-        return window;
+            MoveToCorner(window);
+        return HasFatalFailure() ? std::string() : window;
+    }
+
+    // Moves the window to the screen's top left corner, where the tests' points are; a fatal
+    // failure when it does not go there.
+    void MoveToCorner(const std::string& window)
+    {
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        for (;;) {
+            const CFrame frame = Frame(window);
+            if (frame.X == 0 && frame.Y == 0)
+                return;
+            ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the window stays at " << frame.X << "," << frame.Y;
+            Xdo({"windowmove", window, "0", "0"});
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+
+    // A point of the window (pixels from its top left corner), on the screen where the window is now.
+    std::pair<int, int> Pt(const std::string& window, int x, int y)
+    {
+        const CFrame frame = Frame(window);
+        return {frame.X + x, frame.Y + y};
     }
 
     // A point of the window as a fraction of its size, on the screen.
@@ -66,16 +88,20 @@ protected:
 
     void Click(const std::pair<int, int>& point, const char* button = "1")
     {
-        Xdo({"mousemove", "--sync", std::to_string(point.first), std::to_string(point.second)});
+        // A synchronous move waits for the pointer to move: none where it stands already.
+        const std::string at = "X=" + std::to_string(point.first) + "\nY=" + std::to_string(point.second) + "\n";
+        if (Xdo({"getmouselocation", "--shell"}).rfind(at, 0) != 0)
+            Xdo({"mousemove", "--sync", std::to_string(point.first), std::to_string(point.second)});
         Xdo({"click", button});
     }
 
     // The text the clipboard holds (empty when nothing offers text).
     std::string Clipboard() { return ToolOutput({"xclip", "-selection", "clipboard", "-o"}, scratch); }
 
-    // The editor's whole text, selected and copied (the selection is then undone by a click at the
-    // point), its lines ended by LF; waits until the clipboard holds something other than the marker put there before.
-    std::string EditorText(const std::pair<int, int>& point)
+    // The editor's whole text, selected and copied (the selection is then undone by a click in the
+    // editor below the text), its lines ended by LF; waits until the clipboard holds something
+    // other than the marker put there before.
+    std::string EditorText(const std::string& window)
     {
         ToolOutput({"sh", "-c", "printf '<none>' | xclip -selection clipboard -i"}, scratch);
         Xdo({"key", "--clearmodifiers", "ctrl+a"});
@@ -84,7 +110,7 @@ protected:
         const auto limit = std::chrono::steady_clock::now() + 20s;
         while ((text = Clipboard()) == "<none>" && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(200ms);
-        Click(point);
+        Click(At(window, 0.8, 0.6));
         // The editor copies its paragraphs' ends as CR LF.
         std::erase(text, '\r');
         return text;
@@ -118,6 +144,19 @@ protected:
         return true;
     }
 
+    // Waits until the editor's whole text is the text (a menu's choice is carried out once the menu
+    // has gone).
+    bool WaitForText(const std::string& window, const std::string& text, double seconds = 20)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (EditorText(window) != text) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
     void Screenshot(const std::string& name)
     {
         if (const char* folder = getenv("PELMARK_EDITING_PICTURES"))
@@ -136,16 +175,15 @@ TEST_F(PelmarkEditing, KeysEditAsInALinuxTextField)
     ASSERT_FALSE(window.empty());
     // In the editor (the right pane), on the second line, in the middle of "their".
     const auto secondLine = At(window, 0.72, 0.105);
-    const auto below = At(window, 0.8, 0.6);
     Click(secondLine);
-    ASSERT_EQ(EditorText(below), PageLines[0] + "\n" + PageLines[1] + "\n" + PageLines[2]) << process.ErrorsSoFar();
+    ASSERT_EQ(EditorText(window), PageLines[0] + "\n" + PageLines[1] + "\n" + PageLines[2]) << process.ErrorsSoFar();
     Click(secondLine);
     for (const char* keys : {"Home", "T", "w", "o", "space", "End", "BackSpace", "BackSpace", "c", "h",
                              "ctrl+Home", "Delete", "W", "ctrl+End", "s"}) {
         Xdo({"key", "--clearmodifiers", keys});
     }
     Screenshot("keys");
-    EXPECT_EQ(EditorText(below), "Worning light falls on the river\n"
+    EXPECT_EQ(EditorText(window), "Worning light falls on the river\n"
                                  "Two Sailors mend their nets by the watch\n"
                                  "Children carry bread to the markets");
     process.Signal(SIGTERM);
@@ -190,22 +228,31 @@ TEST_F(PelmarkEditing, ATableCellEditedReachesTheExports)
     CPelmarkProcess process({}, home.Path());
     const std::string window = StartAndOpen(process, image);
     ASSERT_FALSE(window.empty());
-    Xdo({"windowmove", "--sync", window, "0", "0"});
+    MoveToCorner(window);
+    ASSERT_FALSE(HasFatalFailure());
     // In the editor: "garden" (third row, first column) becomes "gardens", and "305" (the cell to
     // its right) "3059".
-    Click({860, 127});
+    Click(Pt(window, 860, 127));
     Xdo({"key", "--clearmodifiers", "End"});
     Xdo({"type", "s"});
-    Click({1000, 127});
+    Click(Pt(window, 1000, 127));
     Xdo({"key", "--clearmodifiers", "End"});
     Xdo({"type", "9"});
     Screenshot("table-edited");
 
     // File ▸ Save As ▸ the format's item, then its file chooser.
     const auto saveAs = [&](int itemY, const std::string& path) {
-        Click({18, 10});
-        Click({45, 177});
-        Click({361, itemY});
+        // A click that comes before its menu is up misses: the menus are opened again then.
+        for (int attempt = 0; attempt < 4 && WaitForWindow("^Save As$", 0).empty(); attempt++) {
+            Xdo({"key", "Escape"});
+            Xdo({"key", "Escape"});
+            Click(Pt(window, 18, 10));
+            std::this_thread::sleep_for(300ms);
+            Click(Pt(window, 45, 177));
+            std::this_thread::sleep_for(300ms);
+            Click(Pt(window, 361, itemY));
+            WaitForWindow("^Save As$", 5);
+        }
         ChooseInPanel("Save As", path, true);
         if (HasFatalFailure())
             return;
@@ -238,6 +285,76 @@ TEST_F(PelmarkEditing, ATableCellEditedReachesTheExports)
     const std::string sheet = unzipped(xlsx, {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"});
     EXPECT_NE(sheet.find(">gardens<"), std::string::npos) << sheet;
     EXPECT_NE(sheet.find("3059"), std::string::npos) << sheet;
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// A right click on a marked word offers the word list's suggestions: the one chosen takes the
+// word's place, and Ctrl+Z brings the word back in one step.
+TEST_F(PelmarkEditing, ARightClickOffersTheSuggestionsOfAMarkedWord)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process, {"Morning light falls on the river", "Sailors mend their nets by the water"});
+    ASSERT_FALSE(window.empty());
+    Click(At(window, 0.72, 0.083));
+    for (const char* keys : {"End", "space", "T", "u", "e", "s", "d", "y", "a"})
+        Xdo({"key", "--clearmodifiers", keys});
+    ASSERT_TRUE(WaitForMark(window, FirstLine, LineHeight)) << process.ErrorsSoFar();
+    // The menu hangs below the pointer: the word list's suggestions first ("Tuesday", "Tues"), then
+    // Ignore Word and Add to Dictionary, then the marks' switches.
+    Click(Pt(window, 1045, 70), "3");
+    std::this_thread::sleep_for(700ms);
+    Screenshot("context");
+    Click(Pt(window, 995, 90));
+    const std::string misspelt = "Morning light falls on the river Tuesdya\nSailors mend their nets by the water";
+    const std::string corrected = "Morning light falls on the river Tuesday\nSailors mend their nets by the water";
+    EXPECT_TRUE(WaitForText(window, corrected)) << EditorText(window);
+    // The mark went with the word.
+    EXPECT_LT(RedInEditor(window, FirstLine, LineHeight), 15);
+    // One Ctrl+Z brings the misspelt word back, Ctrl+Shift+Z the suggestion again.
+    Xdo({"key", "--clearmodifiers", "ctrl+z"});
+    EXPECT_TRUE(WaitForText(window, misspelt)) << EditorText(window);
+    Xdo({"key", "--clearmodifiers", "ctrl+shift+z"});
+    EXPECT_TRUE(WaitForText(window, corrected)) << EditorText(window);
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// Text ▸ Show Spelling Errors hides the marks and shows them again; so does the same item of the
+// editor's menu, and Ignore Word takes the word's mark away.
+TEST_F(PelmarkEditing, TheMarksAreSwitchedAndAWordIgnored)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process, {"Morning light falls on the river", "Sailors mend thier nets by the water"});
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitForMark(window, SecondLine, LineHeight)) << process.ErrorsSoFar();
+    const auto hidden = [&] {
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (RedInEditor(window, SecondLine, LineHeight) >= 15 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(100ms);
+        return RedInEditor(window, SecondLine, LineHeight) < 15;
+    };
+    // Text ▸ Show Spelling Errors.
+    const auto textMenuItem = [&] {
+        Click(Pt(window, 342, 11));
+        std::this_thread::sleep_for(500ms);
+        Click(Pt(window, 425, 147));
+    };
+    textMenuItem();
+    EXPECT_TRUE(hidden()) << "the marks stay";
+    textMenuItem();
+    EXPECT_TRUE(WaitForMark(window, SecondLine, LineHeight)) << "the marks do not come back";
+    // A right click on "thier" (in the middle of the second line): Ignore Word, chosen with the keys
+    // from the menu's end (Show Uncertain Characters, Show Spelling Errors, Add to Dictionary,
+    // Ignore Word), whatever the number of suggestions above.
+    Click(Pt(window, 905, 89), "3");
+    std::this_thread::sleep_for(700ms);
+    for (const char* keys : {"End", "Up", "Up", "Up"})
+        Xdo({"key", keys});
+    Screenshot("ignore");
+    Xdo({"key", "Return"});
+    EXPECT_TRUE(hidden()) << "the ignored word keeps its mark";
+    EXPECT_EQ(EditorText(window), "Morning light falls on the river\nSailors mend thier nets by the water");
     process.Signal(SIGTERM);
     process.Wait(60);
 }
