@@ -213,6 +213,28 @@ TEST_F(PelmarkEditing, MisspeltWordsGetTheirMarks)
     process.Wait(60);
 }
 
+// Each key is one step of Ctrl+Z, and the caret goes back to where it stood before the step: what
+// is typed after the undo goes on from there.
+TEST_F(PelmarkEditing, UndoPutsTheCaretBackWhereTheStepBegan)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    // The second line's end: "water" becomes "waterfall", then two undos take "ll" away.
+    Click(At(window, 0.72, 0.105));
+    for (const char* keys : {"End", "f", "a", "l", "l", "ctrl+z", "ctrl+z", "t", "ctrl+Home", "ctrl+z", "s"})
+        Xdo({"key", "--clearmodifiers", keys});
+    EXPECT_TRUE(WaitForText(window, PageLines[0] + "\n" + PageLines[1] + "fas\n" + PageLines[2])) << EditorText(window);
+    // A click into the first line, a word typed there and undone at once: the caret stays at the
+    // click, where the next word goes.
+    Click(At(window, 0.72, 0.083));
+    for (const char* keys : {"Home", "B", "i", "g", "space", "ctrl+z", "ctrl+z", "ctrl+z", "ctrl+z", "O", "l", "d", "space"})
+        Xdo({"key", "--clearmodifiers", keys});
+    EXPECT_TRUE(WaitForText(window, "Old " + PageLines[0] + "\n" + PageLines[1] + "fas\n" + PageLines[2])) << EditorText(window);
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
 // A ruled table the page was read with is edited in its cells, and the edits reach the exports.
 TEST_F(PelmarkEditing, ATableCellEditedReachesTheExports)
 {
