@@ -157,6 +157,31 @@ protected:
         return true;
     }
 
+    // The pixels of a text block's green in the page image pane (the blocks shown over the page).
+    int GreenInPageImage(const std::string& window)
+    {
+        const CFrame frame = Frame(window);
+        const std::string png = root.Path() + "/green.png";
+        ToolOutput({"import", "-window", "root", png}, scratch);
+        const std::string area = "500x210+" + std::to_string(frame.X + 205) + "+" + std::to_string(frame.Y + 65);
+        return std::atoi(ToolOutput({"convert", png, "-crop", area, "+repage", "-fx", "(g-r>0.15 && g-b>0.15) ? 1 : 0",
+                                     "-format", "%[fx:round(mean*w*h)]", "info:"},
+                                    scratch)
+                             .c_str());
+    }
+
+    // Waits until the page image pane shows blocks (more than a few green pixels) or none.
+    bool WaitForBlocks(const std::string& window, bool shown, double seconds = 20)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while ((GreenInPageImage(window) > 200) != shown) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
     void Screenshot(const std::string& name)
     {
         if (const char* folder = getenv("PELMARK_EDITING_PICTURES"))
@@ -231,6 +256,23 @@ TEST_F(PelmarkEditing, UndoPutsTheCaretBackWhereTheStepBegan)
     for (const char* keys : {"Home", "B", "i", "g", "space", "ctrl+z", "ctrl+z", "ctrl+z", "ctrl+z", "O", "l", "d", "space"})
         Xdo({"key", "--clearmodifiers", keys});
     EXPECT_TRUE(WaitForText(window, "Old " + PageLines[0] + "\n" + PageLines[1] + "fas\n" + PageLines[2])) << EditorText(window);
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// In the page image: a block clicked is selected, Delete removes it, Ctrl+Z brings it back.
+TEST_F(PelmarkEditing, DeleteRemovesTheSelectedBlockAndUndoBringsItBack)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitForBlocks(window, true)) << "no block shown";
+    Click(Pt(window, 290, 110));
+    Xdo({"key", "--clearmodifiers", "Delete"});
+    EXPECT_TRUE(WaitForBlocks(window, false)) << "the block stays";
+    Screenshot("deleted");
+    Xdo({"key", "--clearmodifiers", "ctrl+z"});
+    EXPECT_TRUE(WaitForBlocks(window, true)) << "the block does not come back";
     process.Signal(SIGTERM);
     process.Wait(60);
 }
