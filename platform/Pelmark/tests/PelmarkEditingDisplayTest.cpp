@@ -260,8 +260,11 @@ TEST_F(PelmarkEditing, UndoPutsTheCaretBackWhereTheStepBegan)
     process.Wait(60);
 }
 
+// The page image's blocks and the tables' cells: a test program of their own (another filter).
+class PelmarkAreas : public PelmarkEditing {};
+
 // In the page image: a block clicked is selected, Delete removes it, Ctrl+Z brings it back.
-TEST_F(PelmarkEditing, DeleteRemovesTheSelectedBlockAndUndoBringsItBack)
+TEST_F(PelmarkAreas, DeleteRemovesTheSelectedBlockAndUndoBringsItBack)
 {
     CPelmarkProcess process({}, home.Path());
     const std::string window = StartOnPage(process);
@@ -277,8 +280,34 @@ TEST_F(PelmarkEditing, DeleteRemovesTheSelectedBlockAndUndoBringsItBack)
     process.Wait(60);
 }
 
+// Areas ▸ Picture Area turns the selected text block into a picture; one Ctrl+Z makes it a text
+// block again.
+TEST_F(PelmarkAreas, OneUndoTakesATypeChangeBack)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitForBlocks(window, true)) << "no block shown";
+    Click(Pt(window, 290, 110));
+    // Areas ▸ Picture Area; a click before the menu is up misses, and the menu is opened again.
+    for (int attempt = 0; attempt < 4 && !WaitForBlocks(window, false, 0); attempt++) {
+        Xdo({"key", "Escape"});
+        Click(Pt(window, 245, 11));
+        std::this_thread::sleep_for(300ms);
+        Click(Pt(window, 296, 297));
+        WaitForBlocks(window, false, 5);
+    }
+    EXPECT_TRUE(WaitForBlocks(window, false)) << "the block stays a text block";
+    Screenshot("picture");
+    Xdo({"key", "--clearmodifiers", "ctrl+z"});
+    EXPECT_TRUE(WaitForBlocks(window, true)) << "the block does not become a text block again";
+    Screenshot("type-undone");
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
 // A ruled table the page was read with is edited in its cells, and the edits reach the exports.
-TEST_F(PelmarkEditing, ATableCellEditedReachesTheExports)
+TEST_F(PelmarkAreas, ATableCellEditedReachesTheExports)
 {
     PageGenerator::CPage page;
     PageGenerator::CTable table;
