@@ -95,6 +95,9 @@ void InsertFound(IBatchPage* page, IBlocks* container, int index, const std::vec
                 if (at < next + cells && at < texts->size())
                     SetBlockText(page, tableCells->Item(i)->GetBlock(), (*texts)[at]);
             }
+            // The table was read with its cells: the editor shows and edits them.
+            if (cells > 0)
+                MarkRecognized(block);
             next += cells;
         }
     }
@@ -259,8 +262,12 @@ protected:
         uint32_t flags = Engine::PSF_TextChanged | Engine::PSF_StatisticsStale;
         if (job.HasBlocks) {
             for (size_t i = 0; i < job.Blocks.size() && i < job.Texts.size(); i++)
-                if (IBlock* block = FindBlock(page, job.Blocks[i].Id))
+                if (IBlock* block = FindBlock(page, job.Blocks[i].Id)) {
                     SetBlockText(page, block, job.Texts[i]);
+                    // A cell read makes its table a read one.
+                    if (IBlock* owner = block->GetOwnerBlock(); owner && owner->GetType() == Engine::BT_Table)
+                        MarkRecognized(owner);
+                }
         } else {
             if (!job.Images.empty()) {
                 ReplacePageImage(page, job.Images[0], &job.EncodedImages[0], job.ImageParams.DetectedTurn);

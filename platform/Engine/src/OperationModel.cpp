@@ -105,14 +105,11 @@ IBlock* InsertBlock(IBlocks* container, int index, const CReaderBlock& read)
     return block.Ptr();
 }
 
-namespace {
-// A block the reader gave its text is recognised (flag 2).
-void markRecognized(IBlock* block)
+void MarkRecognized(IBlock* block)
 {
     if (auto* attributes = dynamic_cast<IBinaryAttributes*>(block))
         attributes->ChangeAttributes(0, IBlock::F_Recognized);
 }
-}  // namespace
 
 void SetBlockText(IBatchPage* page, IBlock* block, const CReaderText& read)
 {
@@ -179,7 +176,7 @@ void SetBlockText(IBatchPage* page, IBlock* block, const CReaderText& read)
     if (!lines.IsEmpty())
         if (auto* recognizedText = dynamic_cast<IRecognizedText*>(text))
             recognizedText->SetLines(lines);
-    markRecognized(block);
+    MarkRecognized(block);
 }
 
 void SetBarcodeText(IBatchPage* page, IBlock* block, const CReaderBlock& read)
@@ -190,7 +187,7 @@ void SetBarcodeText(IBatchPage* page, IBlock* block, const CReaderBlock& read)
     PObj::CPtr<IPageElement> element = storage->AddPageElement(BlockIdOf(block), IPageElement::PEK_Barcode);
     if (auto* own = dynamic_cast<CPageElement*>(element.Ptr()))
         own->barcodeText = read.BarcodeText;
-    markRecognized(block);
+    MarkRecognized(block);
 }
 
 void CountSymbols(IBatchPage* page, int& total, int& uncertain)

@@ -22,6 +22,9 @@ void ClearTexts(IBatchPage* page);
 IBlock* InsertBlock(IBlocks* container, int index, const CReaderBlock& block);
 // Puts the text into the block's first text element (made when it has none), emptying it first.
 void SetBlockText(IBatchPage* page, IBlock* block, const CReaderText& text);
+// A block the reader gave its text is recognised (flag 2): a text or barcode block with its text,
+// a table whose cells were read.
+void MarkRecognized(IBlock* block);
 // Gives a barcode block its kind and a barcode element with the decoded text.
 void SetBarcodeText(IBatchPage* page, IBlock* block, const CReaderBlock& read);
 // Characters of the page's texts, blanks apart, and the uncertain ones.

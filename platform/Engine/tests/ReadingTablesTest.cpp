@@ -105,7 +105,26 @@ TEST_F(ReadingTables, GridsComeFromRulesAndFromGapsWhereRulesAreMissing)
                      cells[static_cast<size_t>(at.top)][static_cast<size_t>(at.left)];
         }
         EXPECT_GE(exact, 11);
+        // Read through its cells, the table is a read block: the editor shows and edits its cells.
+        EXPECT_TRUE(PObj::CheckCast<IBinaryAttributes>(block)->HasAttribute(IBlock::F_Recognized));
     }
+}
+
+// A page read whole: the tables found on it are read blocks, as its text blocks are.
+TEST_F(ReadingTables, TablesFoundOnAReadPageAreReadBlocks)
+{
+    PageGenerator::CPage generated = PageGenerator::TwoColumnPage(7, 30, true);
+    PObj::CPtr<IBatchPage> page = AddPage(generated, "page with a table");
+    ASSERT_EQ(0u, RunOn(page, batch->GetProcessor()->CreateRecognitionOperation(0)) & ~Engine::PPR_DocumentSynthesysNeeded);
+    CLocked locked(batch, page);
+    const std::vector<IBlock*> tables = ReadingTesting::BlocksOf(page, Engine::BS_Tables);
+    ASSERT_FALSE(tables.empty()) << "no table found";
+    for (IBlock* table : tables)
+        EXPECT_TRUE(PObj::CheckCast<IBinaryAttributes>(table)->HasAttribute(IBlock::F_Recognized));
+    int texts = 0;
+    for (IBlock* text : ReadingTesting::BlocksOf(page, Engine::BS_AllTextBlocks))
+        texts += text->GetType() == Engine::BT_Text && PObj::CheckCast<IBinaryAttributes>(text)->HasAttribute(IBlock::F_Recognized);
+    EXPECT_GT(texts, 0);
 }
 
 }  // namespace

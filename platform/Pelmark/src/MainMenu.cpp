@@ -1,6 +1,7 @@
 // The main menu and the toolbar: the items, their key equivalents and the router that sends each
 // command id to the target that owns it.
 #include "MainMenu.h"
+#include "EditorContextMenu.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -373,6 +374,11 @@ bool CCommandRouter::Update(CCmdUI* ui)
                 guardedUpdate(ui, [&] { blocks->OnUpdateHasSelectedBlockForRead(ui); });
         return true;
     }
+    if (id == IdShowSpellingMarks || id == IdShowUncertainMarks) {
+        ui->Enable(true);
+        ui->SetCheck(IsShowingEditorMarks(id == IdShowSpellingMarks ? EM_Spelling : EM_Uncertain));
+        return true;
+    }
     if (id >= IdToolFirst && id <= IdToolLast) {
         if (COverViewCmdTarget* blocks = blockTarget(frame))
             guardedUpdate(ui, [&] { blocks->OnUpdateToolCommand(static_cast<TBoxEditorToolId>(id - IdToolFirst), ui); });
@@ -525,6 +531,10 @@ bool CCommandRouter::Run(unsigned id)
             else if (id == IdEditCopy)
                 if (VQDocument* document = GetVQDocument())
                     document->exportSelectedBlocksToPasteboard();
+            return true;
+        }
+        if (id == IdShowSpellingMarks || id == IdShowUncertainMarks) {
+            SwitchEditorMarks(id == IdShowSpellingMarks ? EM_Spelling : EM_Uncertain);
             return true;
         }
         if (id >= IdToolFirst && id <= IdToolLast) {
@@ -890,7 +900,10 @@ NSRef<NSMenu> InstallMainMenu(NSWindow* window, CMainFrame* frame, MainMenuActio
     NSRef<NSMenu> textMenu = submenu(bar.get(), "Text");
     addItems(textMenu.get(), {{CEditorCmdTarget::IdIncreaseFontSize, "Bigger Font"},
                               {CEditorCmdTarget::IdDecreaseFontSize, "Smaller Font"},
-                              {CEditorCmdTarget::IdHideShowRunningTitles, "Running Titles"}});
+                              {CEditorCmdTarget::IdHideShowRunningTitles, "Running Titles"},
+                              {0, ""},
+                              {IdShowSpellingMarks, "Show Spelling Errors"},
+                              {IdShowUncertainMarks, "Show Uncertain Characters"}});
 
     NSApp->setMainMenu(bar.get());
     return bar;

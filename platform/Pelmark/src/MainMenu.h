@@ -48,6 +48,10 @@ enum : unsigned {
     IdNextPage = 40109,
     IdPrevPage = 40110,
     IdDeletePages = 40111,
+    // The text editor's marks, switched on and off (Text ▸ Show Spelling Errors, Show Uncertain
+    // Characters).
+    IdShowSpellingMarks = 40112,
+    IdShowUncertainMarks = 40113,
     // Save As, Send To and Mail As items carry the export commands' own ids (40610 DOCX is 40619,
     // PDF 40612, ...), the block view's items their block-type, orientation and direction ids.
 };

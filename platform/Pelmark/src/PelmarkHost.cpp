@@ -26,6 +26,7 @@
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "Engine/Batch.h"
+#include "EditorContextMenu.h"
 #include "HostCommandLine.h"
 #include "MainMenu.h"
 #include "MainWindow.h"
@@ -34,8 +35,10 @@
 #include "PObj/PortLayer.h"
 #include "PObj/ShellPortCalls.h"
 #include "PObj/TempFile.h"
+#include "PelmUI/Editor/EditorView.h"
 #include "TerminalDocumentDelegate.h"
 #include "TerminalUIController.h"
+#include "VQAppCore/EditorViewLayoutWindow.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/MainFrame.h"
 #include "VQAppCore/PacketDoc.h"
@@ -179,6 +182,26 @@ bool CloseApplicationIfIdle()
         return true;
     CMainFrame* frame = GetMainFrame();
     return frame == nullptr || frame->CloseApplicationIfIdle();
+}
+
+// The main window's idle work, once the display's events are handled: the editor pane's idle
+// updates (a page its keys asked for; rendering, caret and repaint brought up to date), then one
+// step of the editor's inline spelling check. True while the check has more words to do.
+bool WindowIdlePass()
+{
+    if (!HasPelmApp())
+        return false;
+    CMainFrame* frame = GetMainFrame();
+    if (frame == nullptr)
+        return false;
+    if (CEditorViewLayoutWindow* layout = frame->GetEditorViewLayoutWindow())
+        layout->OnIdleUpdate();
+    IEditorView* editor = frame->GetEditorView();
+    if (editor == nullptr)
+        return false;
+    if (WEMU::CFrameWindow* window = editor->GetWindow())
+        window->OnIdleUpdate();
+    return editor->OnIdleAction();
 }
 
 bool ScenarioRunning()
@@ -549,6 +572,27 @@ private:
         return ES_Done;
     }
 
+    // The window's idle pass: a failure is told once on standard error and the window goes on
+    // (the next pass tries again).
+    bool idle()
+    {
+        try {
+            return WindowIdlePass();
+        } catch (PObj::CException* e) {
+            const std::string message = Utf8(e->MessageText());
+            e->Delete();
+            if (message != lastIdleFailure)
+                ui->printLine("idle work: " + message);
+            lastIdleFailure = message;
+        } catch (const std::exception& e) {
+            if (lastIdleFailure != e.what())
+                ui->printLine(std::string("idle work: ") + e.what());
+            lastIdleFailure = e.what();
+        }
+        return false;
+    }
+    std::string lastIdleFailure;
+
     // The main window's run: the display's events are dispatched as they come, the window follows the
     // core; Quit (after the close question), a signal or a display that goes away ends it.
     int runWindow()
@@ -578,6 +622,8 @@ private:
         // nothing to do, or after half a second of a busy loop.
         const auto shown = std::chrono::steady_clock::now();
         bool menus = false;
+        bool eventsSinceIdle = true, idleWorkLeft = false;
+        auto lastIdle = shown;
         while (stopSignal.load() == 0 && !quit) {
             if (!menus && (idleSlices >= 1 || std::chrono::steady_clock::now() - shown > std::chrono::milliseconds(500))) {
                 menus = true;
@@ -592,12 +638,27 @@ private:
             }
             {
                 NSAutoreleasePool pool;
+                // While the spelling check has words left, the loop only looks for events.
                 NSRef<NSEvent> event = NSApp->nextEventMatchingMask(
-                    NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.05).get(), NSDefaultRunLoopMode, true);
-                if (event)
+                    NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(idleWorkLeft ? 0 : 0.05).get(), NSDefaultRunLoopMode, true);
+                if (event) {
                     NSApp->sendEvent(event);
-                else
+                    // A right click in the text editor, which has put its caret there, opens the
+                    // editor's menu.
+                    if (event->type() == NSRightMouseDown)
+                        PelmarkApp::ShowEditorContextMenu(event.get());
+                    eventsSinceIdle = true;
+                } else {
                     idleSlices++;
+                    // The idle work follows the events handled, and runs now and then besides
+                    // (a page the core showed on its timer).
+                    const auto now = std::chrono::steady_clock::now();
+                    if (eventsSinceIdle || idleWorkLeft || now - lastIdle > std::chrono::milliseconds(500)) {
+                        eventsSinceIdle = false;
+                        lastIdle = now;
+                        idleWorkLeft = idle();
+                    }
+                }
             }
             if (controller.isRunning())
                 documentDelegate->attachAndPoll();

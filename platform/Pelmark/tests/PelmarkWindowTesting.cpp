@@ -137,4 +137,50 @@ bool CWindowTest::DragFile(const std::string& file, const std::string& window, i
     return pclose(source) == 0;
 }
 
+std::string CWindowTest::StartAndOpen(CPelmarkProcess& process, const std::string& image)
+{
+    if (!process.Start()) {
+        ADD_FAILURE() << "Pelmark does not start";
+        return std::string();
+    }
+    const std::string window = WaitForWindow("Pelmark$", 120, process.Pid());
+    if (window.empty()) {
+        ADD_FAILURE() << "no window: " << process.ErrorsSoFar();
+        return std::string();
+    }
+    const size_t offset = process.ErrorsSoFar().size();
+    Open(window, image);
+    if (HasFatalFailure())
+        return std::string();
+    if (!WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) {
+        ADD_FAILURE() << "the page is not read: " << process.ErrorsSoFar();
+        return std::string();
+    }
+    return window;
+}
+
+bool CWindowTest::WaitForLines(CPelmarkProcess& process, size_t from, const std::vector<std::string>& texts, double seconds)
+{
+    // An operation runs in steps, each with its progress: the texts must be followed by two
+    // seconds without a new line.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::string last;
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < limit) {
+        const std::string errors = process.ErrorsSoFar();
+        if (errors != last) {
+            last = errors;
+            since = std::chrono::steady_clock::now();
+        }
+        size_t at = from;
+        for (const std::string& text : texts)
+            if (at != std::string::npos)
+                at = errors.find(text, at);
+        if (at != std::string::npos && std::chrono::steady_clock::now() - since > 2s)
+            return true;
+        std::this_thread::sleep_for(300ms);
+    }
+    return false;
+}
+
 }  // namespace PelmarkTesting

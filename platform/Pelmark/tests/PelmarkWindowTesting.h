@@ -43,6 +43,14 @@ protected:
     // source came up and the drag ended.
     bool DragFile(const std::string& file, const std::string& window, int x, int y);
 
+    // Starts the program (a fresh home) and opens the page image through File ▸ Open; answers the
+    // window once the page was read as it came (the settings' mode for added pages), empty after a
+    // failure.
+    std::string StartAndOpen(CPelmarkProcess& process, const std::string& image);
+    // Waits until standard error, from the offset on, shows the texts one after the other (an
+    // operation's progress lines: "Recogniz", then "100%"), and then nothing more for two seconds.
+    bool WaitForLines(CPelmarkProcess& process, size_t from, const std::vector<std::string>& texts, double seconds);
+
     CTempFolder root;
     std::string scratch;
 };

@@ -40,6 +40,13 @@ static_assert(sizeof(keyMacToWinTable) / sizeof(keyMacToWinTable[0]) == 41);
 const PObjExt::CEnumConvertor<int, int> keyMacToWin(keyMacToWinTable,
                                                     sizeof(keyMacToWinTable) / sizeof(keyMacToWinTable[0]));
 
+// The keys of a PC keyboard that the table above reads as a Mac keyboard's: the key above Return
+// (code 51) is Backspace and deletes backwards, as Delete (117) deletes forwards; Home (115) and
+// End (119) go to the line's start and end (with Ctrl to the text's). These come first.
+const PObjExt::CEnumConversionPair<int, int> pcKeysTable[] = {{51, 8}, {115, 36}, {119, 35}};
+
+const PObjExt::CEnumConvertor<int, int> pcKeys(pcKeysTable, sizeof(pcKeysTable) / sizeof(pcKeysTable[0]));
+
 }  // namespace
 
 // --- key state ----------------------------------------------------------------------------------------
@@ -224,12 +231,15 @@ void CWindow::processKeyCode(NSEvent* event)
         Log("Error processKeyCode can't work with non key Events:%s", event->description()->UTF8String());
         return;
     }
-    if (!keyMacToWin.CanConvert(code)) {
+    if (pcKeys.CanConvert(code)) {
+        code = pcKeys.Convert(code);
+    } else if (keyMacToWin.CanConvert(code)) {
+        code = keyMacToWin.Convert(code);
+    } else {
         PObj::DebugTrace(L"Error processKeyCode can't work with non key Events:%i", code);
         lastKeyCode = 0;
         return;
     }
-    code = keyMacToWin.Convert(code);
     // A fresh press counts 1; each auto-repeat of the same key adds 2.
     repeatCount = (repeat && code == lastKeyCode) ? repeatCount + 1 : 0;
     ++repeatCount;

@@ -83,9 +83,11 @@ TEST_F(Events, KeysBecomeVirtualKeysWithRepeatCounts)
         {36, true, "OnKeyDown 13 3 0"},   // each auto-repeat adds 2
         {36, true, "OnKeyDown 13 5 0"},
         {0, false, "OnKeyDown 0 5 0"},    // A has no virtual key; the count stays
-        {51, false, "OnKeyDown 46 1 0"},  // backspace is Delete
-        {51, true, "OnKeyDown 46 3 0"},
-        {117, true, "OnKeyDown 46 5 0"},  // a repeat of another Mac key with the same virtual key
+        {51, false, "OnKeyDown 8 1 0"},   // a PC keyboard's Backspace deletes backwards
+        {51, true, "OnKeyDown 8 3 0"},
+        {117, true, "OnKeyDown 46 1 0"},  // Delete deletes forwards: another key, counted anew
+        {115, false, "OnKeyDown 36 1 0"}, // Home
+        {119, false, "OnKeyDown 35 1 0"}, // End
         {122, true, "OnKeyDown 112 1 0"}, // a repeat of another key starts anew
         {90, false, "OnKeyDown 131 1 0"}, // F20
         {61, false, "OnKeyDown 165 1 0"}, // right option

@@ -1,4 +1,7 @@
+#include <memory>
+
 #include "Engine/Layout.h"
+#include "Toolset/Interfaces/UndoImpl.h"
 #include "CommandBoundary.h"
 #include "VQAppCore/ImageViewCmdTargets.h"
 #include "VQAppCore/PacketDocCmdTarget.h"
@@ -270,6 +273,10 @@ void CBoxImageViewCmdTarget::OnCopy()
 bool CBoxImageViewCmdTarget::OnBlockType(unsigned id)
 {
     const Engine::TBlockType type = BoxCommandIds::blockTypeFromID(id);
+    // The new type and a picture's layer are one step of the undo.
+    std::unique_ptr<CUndoStackGroup> group;
+    if (ILayout* layout = BoxImageView()->GetLayout())
+        group = std::make_unique<CUndoStackGroup>(layout);
     BoxImageView()->SetSelectedBlocksType(type);
     if (id == PictureId)
         BoxImageView()->MovePictureToBackground(false);

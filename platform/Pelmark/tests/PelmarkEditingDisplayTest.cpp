@@ -1,0 +1,455 @@
+// Correcting a read page in the main window as a user does it on a display (Xvfb): real key presses
+// and clicks through xdotool; the editor's text is read back through the desktop's clipboard, what
+// the window shows from its picture.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngineTesting.h"
+#include "PageGenerator.h"
+#include "PelmarkTesting.h"
+#include "PelmarkWindowTesting.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using PelmarkTesting::CPelmarkProcess;
+using PelmarkTesting::CTempFolder;
+using PelmarkTesting::ToolOutput;
+
+// Lines of ordinary words, large enough to be read without a fault, one paragraph each.
+const std::vector<std::string> PageLines = {"Morning light falls on the river", "Sailors mend their nets by the water",
+                                            "Children carry bread to the market"};
+
+// The editor's lines in the window (pixels from its top): the first line's band, the second one's,
+// each with the band of its marks below the letters.
+const int FirstLine = 62, SecondLine = 81, LineHeight = 19;
+
+class PelmarkEditing : public PelmarkTesting::CWindowTest {
+protected:
+    // Writes the page of the lines, starts the program and reads the page; empty after a failure.
+    std::string StartOnPage(CPelmarkProcess& process, const std::vector<std::string>& lines = PageLines)
+    {
+        PageGenerator::CPage page;
+        PageGenerator::CText text;
+        text.Left = 150;
+        text.Top = 200;
+        text.Width = 1000;
+        text.Points = 20;
+        for (const std::string& line : lines)
+            text.Text += line + "\n";
+        text.Text.pop_back();
+        page.Texts.push_back(text);
+        const std::string image = root.Path() + "/lines.png";
+        if (!PageGenerator::WritePng(page, image)) {
+            ADD_FAILURE() << "no page image";
+            return std::string();
+        }
+        const std::string window = StartAndOpen(process, image);
+        if (!window.empty())
+            MoveToCorner(window);
+        return HasFatalFailure() ? std::string() : window;
+    }
+
+    // Moves the window to the screen's top left corner, where the tests' points are; a fatal
+    // failure when it does not go there.
+    void MoveToCorner(const std::string& window)
+    {
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        for (;;) {
+            const CFrame frame = Frame(window);
+            if (frame.X == 0 && frame.Y == 0)
+                return;
+            ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the window stays at " << frame.X << "," << frame.Y;
+            Xdo({"windowmove", window, "0", "0"});
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+
+    // A point of the window (pixels from its top left corner), on the screen where the window is now.
+    std::pair<int, int> Pt(const std::string& window, int x, int y)
+    {
+        const CFrame frame = Frame(window);
+        return {frame.X + x, frame.Y + y};
+    }
+
+    // A point of the window as a fraction of its size, on the screen.
+    std::pair<int, int> At(const std::string& window, double x, double y)
+    {
+        const CFrame frame = Frame(window);
+        return {frame.X + static_cast<int>(frame.Width * x), frame.Y + static_cast<int>(frame.Height * y)};
+    }
+
+    void Click(const std::pair<int, int>& point, const char* button = "1")
+    {
+        // A synchronous move waits for the pointer to move: none where it stands already.
+        const std::string at = "X=" + std::to_string(point.first) + "\nY=" + std::to_string(point.second) + "\n";
+        if (Xdo({"getmouselocation", "--shell"}).rfind(at, 0) != 0)
+            Xdo({"mousemove", "--sync", std::to_string(point.first), std::to_string(point.second)});
+        Xdo({"click", button});
+    }
+
+    // The text the clipboard holds (empty when nothing offers text).
+    std::string Clipboard() { return ToolOutput({"xclip", "-selection", "clipboard", "-o"}, scratch); }
+
+    // The editor's whole text, selected and copied (the selection is then undone by a click in the
+    // editor below the text), its lines ended by LF; waits until the clipboard holds something
+    // other than the marker put there before.
+    std::string EditorText(const std::string& window)
+    {
+        ToolOutput({"sh", "-c", "printf '<none>' | xclip -selection clipboard -i"}, scratch);
+        Xdo({"key", "--clearmodifiers", "ctrl+a"});
+        Xdo({"key", "--clearmodifiers", "ctrl+c"});
+        std::string text;
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while ((text = Clipboard()) == "<none>" && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(200ms);
+        Click(At(window, 0.8, 0.6));
+        // The editor copies its paragraphs' ends as CR LF.
+        std::erase(text, '\r');
+        return text;
+    }
+
+    // The pixels of a spelling mark's red in the band of the editor's text lines (pixels from the
+    // window's top, and the band's height), on the screen now.
+    int RedInEditor(const std::string& window, int top, int height)
+    {
+        const CFrame frame = Frame(window);
+        const std::string png = root.Path() + "/red.png";
+        if (ToolOutput({"import", "-window", "root", png}, scratch).find("error") != std::string::npos)
+            return -1;
+        const std::string area = std::to_string(frame.Width * 35 / 100) + "x" + std::to_string(height) + "+" +
+                                 std::to_string(frame.X + frame.Width * 64 / 100) + "+" + std::to_string(frame.Y + top);
+        return std::atoi(ToolOutput({"convert", png, "-crop", area, "+repage", "-fx", "(r>0.75 && r-g>0.25 && r-b>0.25) ? 1 : 0",
+                                     "-format", "%[fx:round(mean*w*h)]", "info:"},
+                                    scratch)
+                             .c_str());
+    }
+
+    // Waits until the editor's band of lines shows a spelling mark (more than a few red pixels).
+    bool WaitForMark(const std::string& window, int top, int height, double seconds = 20)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (RedInEditor(window, top, height) < 15) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
+    // Waits until the editor's whole text is the text (a menu's choice is carried out once the menu
+    // has gone).
+    bool WaitForText(const std::string& window, const std::string& text, double seconds = 20)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (EditorText(window) != text) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
+    // The pixels of a text block's green in the page image pane (the blocks shown over the page).
+    int GreenInPageImage(const std::string& window)
+    {
+        const CFrame frame = Frame(window);
+        const std::string png = root.Path() + "/green.png";
+        ToolOutput({"import", "-window", "root", png}, scratch);
+        const std::string area = "500x210+" + std::to_string(frame.X + 205) + "+" + std::to_string(frame.Y + 65);
+        return std::atoi(ToolOutput({"convert", png, "-crop", area, "+repage", "-fx", "(g-r>0.15 && g-b>0.15) ? 1 : 0",
+                                     "-format", "%[fx:round(mean*w*h)]", "info:"},
+                                    scratch)
+                             .c_str());
+    }
+
+    // Waits until the page image pane shows blocks (more than a few green pixels) or none.
+    bool WaitForBlocks(const std::string& window, bool shown, double seconds = 20)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while ((GreenInPageImage(window) > 200) != shown) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
+    void Screenshot(const std::string& name)
+    {
+        if (const char* folder = getenv("PELMARK_EDITING_PICTURES"))
+            ToolOutput({"import", "-window", "root", std::string(folder) + "/" + name + ".png"}, scratch);
+    }
+
+    CTempFolder home;
+};
+
+// The keys of a Linux text field: Home and End go to the line's start and end, Ctrl+Home and
+// Ctrl+End to the text's, BackSpace deletes the character before the caret, Delete the one after.
+TEST_F(PelmarkEditing, KeysEditAsInALinuxTextField)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    // In the editor (the right pane), on the second line, in the middle of "their".
+    const auto secondLine = At(window, 0.72, 0.105);
+    Click(secondLine);
+    ASSERT_EQ(EditorText(window), PageLines[0] + "\n" + PageLines[1] + "\n" + PageLines[2]) << process.ErrorsSoFar();
+    Click(secondLine);
+    for (const char* keys : {"Home", "T", "w", "o", "space", "End", "BackSpace", "BackSpace", "c", "h",
+                             "ctrl+Home", "Delete", "W", "ctrl+End", "s"}) {
+        Xdo({"key", "--clearmodifiers", keys});
+    }
+    Screenshot("keys");
+    EXPECT_EQ(EditorText(window), "Worning light falls on the river\n"
+                                 "Two Sailors mend their nets by the watch\n"
+                                 "Children carry bread to the markets");
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// The editor checks the spelling while the window is idle: a misspelt word the page was read with
+// is marked without any input, and so is a misspelt word typed.
+TEST_F(PelmarkEditing, MisspeltWordsGetTheirMarks)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process, {"Morning light falls on the river", "Sailors mend thier nets by the water"});
+    ASSERT_FALSE(window.empty());
+    // The first line has no mark; the second one, read with "thier", has one.
+    EXPECT_TRUE(WaitForMark(window, SecondLine, LineHeight)) << process.ErrorsSoFar();
+    EXPECT_LT(RedInEditor(window, FirstLine, LineHeight), 15);
+    Screenshot("read-marks");
+
+    // A misspelt word typed at the first line's end.
+    Click(At(window, 0.72, 0.083));
+    for (const char* keys : {"End", "space", "T", "u", "e", "s", "d", "y", "a", "space"})
+        Xdo({"key", "--clearmodifiers", keys});
+    EXPECT_TRUE(WaitForMark(window, FirstLine, LineHeight)) << process.ErrorsSoFar();
+    Screenshot("typed-mark");
+    EXPECT_EQ(process.ErrorsSoFar().find("Error unknown value for key"), std::string::npos) << process.ErrorsSoFar();
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// Each key is one step of Ctrl+Z, and the caret goes back to where it stood before the step: what
+// is typed after the undo goes on from there.
+TEST_F(PelmarkEditing, UndoPutsTheCaretBackWhereTheStepBegan)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    // The second line's end: "water" becomes "waterfall", then two undos take "ll" away.
+    Click(At(window, 0.72, 0.105));
+    for (const char* keys : {"End", "f", "a", "l", "l", "ctrl+z", "ctrl+z", "t", "ctrl+Home", "ctrl+z", "s"})
+        Xdo({"key", "--clearmodifiers", keys});
+    EXPECT_TRUE(WaitForText(window, PageLines[0] + "\n" + PageLines[1] + "fas\n" + PageLines[2])) << EditorText(window);
+    // A click into the first line, a word typed there and undone at once: the caret stays at the
+    // click, where the next word goes.
+    Click(At(window, 0.72, 0.083));
+    for (const char* keys : {"Home", "B", "i", "g", "space", "ctrl+z", "ctrl+z", "ctrl+z", "ctrl+z", "O", "l", "d", "space"})
+        Xdo({"key", "--clearmodifiers", keys});
+    EXPECT_TRUE(WaitForText(window, "Old " + PageLines[0] + "\n" + PageLines[1] + "fas\n" + PageLines[2])) << EditorText(window);
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// The page image's blocks and the tables' cells: a test program of their own (another filter).
+class PelmarkAreas : public PelmarkEditing {};
+
+// In the page image: a block clicked is selected, Delete removes it, Ctrl+Z brings it back.
+TEST_F(PelmarkAreas, DeleteRemovesTheSelectedBlockAndUndoBringsItBack)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitForBlocks(window, true)) << "no block shown";
+    Click(Pt(window, 290, 110));
+    Xdo({"key", "--clearmodifiers", "Delete"});
+    EXPECT_TRUE(WaitForBlocks(window, false)) << "the block stays";
+    Screenshot("deleted");
+    Xdo({"key", "--clearmodifiers", "ctrl+z"});
+    EXPECT_TRUE(WaitForBlocks(window, true)) << "the block does not come back";
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// Areas ▸ Picture Area turns the selected text block into a picture; one Ctrl+Z makes it a text
+// block again.
+TEST_F(PelmarkAreas, OneUndoTakesATypeChangeBack)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitForBlocks(window, true)) << "no block shown";
+    Click(Pt(window, 290, 110));
+    // Areas ▸ Picture Area; a click before the menu is up misses, and the menu is opened again.
+    for (int attempt = 0; attempt < 4 && !WaitForBlocks(window, false, 0); attempt++) {
+        Xdo({"key", "Escape"});
+        Click(Pt(window, 245, 11));
+        std::this_thread::sleep_for(300ms);
+        Click(Pt(window, 296, 297));
+        WaitForBlocks(window, false, 5);
+    }
+    EXPECT_TRUE(WaitForBlocks(window, false)) << "the block stays a text block";
+    Screenshot("picture");
+    Xdo({"key", "--clearmodifiers", "ctrl+z"});
+    EXPECT_TRUE(WaitForBlocks(window, true)) << "the block does not become a text block again";
+    Screenshot("type-undone");
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// A ruled table the page was read with is edited in its cells, and the edits reach the exports.
+TEST_F(PelmarkAreas, ATableCellEditedReachesTheExports)
+{
+    PageGenerator::CPage page;
+    PageGenerator::CTable table;
+    table.Left = 120;
+    table.Top = 150;
+    table.ColumnWidths = {340, 320, 320};
+    table.Cells = {{"Name", "Count", "Price"}, {"river", "12", "4.50"}, {"garden", "305", "17.25"}};
+    page.Tables.push_back(table);
+    const std::string image = root.Path() + "/table.png";
+    ASSERT_TRUE(PageGenerator::WritePng(page, image));
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartAndOpen(process, image);
+    ASSERT_FALSE(window.empty());
+    MoveToCorner(window);
+    ASSERT_FALSE(HasFatalFailure());
+    // In the editor: "garden" (third row, first column) becomes "gardens", and "305" (the cell to
+    // its right) "3059".
+    Click(Pt(window, 860, 127));
+    Xdo({"key", "--clearmodifiers", "End"});
+    Xdo({"type", "s"});
+    Click(Pt(window, 1000, 127));
+    Xdo({"key", "--clearmodifiers", "End"});
+    Xdo({"type", "9"});
+    Screenshot("table-edited");
+
+    // File ▸ Save As ▸ the format's item, then its file chooser.
+    const auto saveAs = [&](int itemY, const std::string& path) {
+        // A click that comes before its menu is up misses: the menus are opened again then.
+        for (int attempt = 0; attempt < 4 && WaitForWindow("^Save As$", 0).empty(); attempt++) {
+            Xdo({"key", "Escape"});
+            Xdo({"key", "Escape"});
+            Click(Pt(window, 18, 10));
+            std::this_thread::sleep_for(300ms);
+            Click(Pt(window, 45, 177));
+            std::this_thread::sleep_for(300ms);
+            Click(Pt(window, 361, itemY));
+            WaitForWindow("^Save As$", 5);
+        }
+        ChooseInPanel("Save As", path, true);
+        if (HasFatalFailure())
+            return;
+        const auto limit = std::chrono::steady_clock::now() + 120s;
+        while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(std::filesystem::exists(path)) << process.ErrorsSoFar();
+    };
+    const std::string docx = root.Path() + "/table.docx", xlsx = root.Path() + "/table.xlsx";
+    saveAs(213, docx);
+    if (HasFatalFailure())
+        return;
+    saveAs(303, xlsx);
+    if (HasFatalFailure())
+        return;
+    // The exports are read once their files are complete archives.
+    const auto unzipped = [&](const std::string& archive, const std::vector<std::string>& members) {
+        int status = -1;
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        while ((ToolOutput({"unzip", "-tq", archive}, scratch, &status), status != 0) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(200ms);
+        std::string text;
+        for (const std::string& member : members)
+            text += ToolOutput({"unzip", "-p", archive, member}, scratch);
+        return text;
+    };
+    const std::string document = unzipped(docx, {"word/document.xml"});
+    EXPECT_NE(document.find(">gardens<"), std::string::npos) << document;
+    EXPECT_NE(document.find(">3059<"), std::string::npos) << document;
+    const std::string sheet = unzipped(xlsx, {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"});
+    EXPECT_NE(sheet.find(">gardens<"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("3059"), std::string::npos) << sheet;
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// A right click on a marked word offers the word list's suggestions: the one chosen takes the
+// word's place, and Ctrl+Z brings the word back in one step.
+TEST_F(PelmarkEditing, ARightClickOffersTheSuggestionsOfAMarkedWord)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process, {"Morning light falls on the river", "Sailors mend their nets by the water"});
+    ASSERT_FALSE(window.empty());
+    Click(At(window, 0.72, 0.083));
+    for (const char* keys : {"End", "space", "T", "u", "e", "s", "d", "y", "a"})
+        Xdo({"key", "--clearmodifiers", keys});
+    ASSERT_TRUE(WaitForMark(window, FirstLine, LineHeight)) << process.ErrorsSoFar();
+    // The menu hangs below the pointer: the word list's suggestions first ("Tuesday", "Tues"), then
+    // Ignore Word and Add to Dictionary, then the marks' switches.
+    Click(Pt(window, 1045, 70), "3");
+    std::this_thread::sleep_for(700ms);
+    Screenshot("context");
+    Click(Pt(window, 995, 90));
+    const std::string misspelt = "Morning light falls on the river Tuesdya\nSailors mend their nets by the water";
+    const std::string corrected = "Morning light falls on the river Tuesday\nSailors mend their nets by the water";
+    EXPECT_TRUE(WaitForText(window, corrected)) << EditorText(window);
+    // The mark went with the word.
+    EXPECT_LT(RedInEditor(window, FirstLine, LineHeight), 15);
+    // One Ctrl+Z brings the misspelt word back, Ctrl+Shift+Z the suggestion again.
+    Xdo({"key", "--clearmodifiers", "ctrl+z"});
+    EXPECT_TRUE(WaitForText(window, misspelt)) << EditorText(window);
+    Xdo({"key", "--clearmodifiers", "ctrl+shift+z"});
+    EXPECT_TRUE(WaitForText(window, corrected)) << EditorText(window);
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// Text ▸ Show Spelling Errors hides the marks and shows them again; so does the same item of the
+// editor's menu, and Ignore Word takes the word's mark away.
+TEST_F(PelmarkEditing, TheMarksAreSwitchedAndAWordIgnored)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process, {"Morning light falls on the river", "Sailors mend thier nets by the water"});
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitForMark(window, SecondLine, LineHeight)) << process.ErrorsSoFar();
+    const auto hidden = [&] {
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (RedInEditor(window, SecondLine, LineHeight) >= 15 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(100ms);
+        return RedInEditor(window, SecondLine, LineHeight) < 15;
+    };
+    // Text ▸ Show Spelling Errors.
+    const auto textMenuItem = [&] {
+        Click(Pt(window, 342, 11));
+        std::this_thread::sleep_for(500ms);
+        Click(Pt(window, 425, 147));
+    };
+    textMenuItem();
+    EXPECT_TRUE(hidden()) << "the marks stay";
+    textMenuItem();
+    EXPECT_TRUE(WaitForMark(window, SecondLine, LineHeight)) << "the marks do not come back";
+    // A right click on "thier" (in the middle of the second line): Ignore Word, chosen with the keys
+    // from the menu's end (Show Uncertain Characters, Show Spelling Errors, Add to Dictionary,
+    // Ignore Word), whatever the number of suggestions above.
+    Click(Pt(window, 905, 89), "3");
+    std::this_thread::sleep_for(700ms);
+    for (const char* keys : {"End", "Up", "Up", "Up"})
+        Xdo({"key", keys});
+    Screenshot("ignore");
+    Xdo({"key", "Return"});
+    EXPECT_TRUE(hidden()) << "the ignored word keeps its mark";
+    EXPECT_EQ(EditorText(window), "Morning light falls on the river\nSailors mend thier nets by the water");
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+}  // namespace
