@@ -178,13 +178,7 @@ bool CBatchHolder::isUntitledBatchFolder(const PObj::CUnicodeString& folder)
 
 bool CBatchHolder::tryHookUntitledFolder(const PObj::CUnicodeString& folder)
 {
-    if (!withoutUI())
-        return isUntitledBatchFolder(folder) && hookFolder(folder, UntitledLockFileName);
-    if (isUntitledBatchFolder(folder) && hookFolder(folder, UntitledLockFileName)) {
-        unhookFolder();
-        deleteBatchFolder(folder);
-    }
-    return false;
+    return isUntitledBatchFolder(folder) && hookFolder(folder, UntitledLockFileName);
 }
 
 PObj::CUnicodeString CBatchHolder::tryHookNewUntitledPath()
@@ -395,7 +389,9 @@ bool CBatchHolder::tryOpenUntitledBatch(const PObj::CUnicodeString& folder, bool
         POBJ_INTERNAL_ERROR();
     if (!tryHookUntitledFolder(folder))
         return true;
-    if (ask) {
+    // A run without a user interface cannot ask: the folder it was named is opened as it is, never
+    // deleted on an answer nobody gave.
+    if (ask && !withoutUI()) {
         NSRef<NSAlert> alert = NSAlert::alertWithMessageText(MSG_RECOVER_DOCUMENT_TEXT1, MSG_RECOVER_DOCUMENT_BUTTON,
                                                              MSG_COMMON_CANCEL, nullptr, MSG_RECOVER_DOCUMENT_TEXT);
         if (alert->runModal() != NSAlertDefaultReturn) {
@@ -433,6 +429,10 @@ bool CBatchHolder::TryOpenLostUntitledBatch()
 {
     if (batch)
         POBJ_INTERNAL_ERROR();
+    // Without a user interface nobody can be asked whether to recover a lost document: every lost
+    // folder is kept for a run that can.
+    if (withoutUI())
+        return false;
     const PObj::CUnicodeString base = GetUntitledBaseFolder();
     const PObj::CUnicodeString prefix(UntitledFolderPrefix);
     std::vector<PObj::CUnicodeString> names;
