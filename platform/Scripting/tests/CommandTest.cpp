@@ -141,6 +141,28 @@ TEST_F(ScriptingDispatch, AnInternalErrorOfACommandReachesTheCaller)
     EXPECT_THROW(manager.dispatchAppleEvent(Event("VQdc", "brok").get()), PObj::CInternalError*);
 }
 
+TEST_F(ScriptingDispatch, AnyOtherFailureOfACommandIsItsScriptError)
+{
+    const std::pair<Breakage, const char*> cases[] = {
+        {Breakage::CocoaAssertion, "index -1 beyond the list"},
+        {Breakage::CheckError, "The command broke inside."},
+        {Breakage::FileError, "/nowhere/file"},
+        {Breakage::StandardException, "vector too long"},
+    };
+    for (const auto& [breakage, text] : cases) {
+        BrokenBy() = breakage;
+        NSRef<NSAppleEventDescriptor> reply;
+        EXPECT_NO_THROW(reply = manager.dispatchAppleEvent(Event("VQdc", "brok").get())) << text;
+        ASSERT_TRUE(reply) << text;
+        EXPECT_EQ(ErrorOf(reply.get()), ScriptingErrors::errAEEventFailed) << text;
+        const NSAppleEventDescriptor* message = reply->descriptorForKeyword(keyErrorString);
+        ASSERT_TRUE(message) << text;
+        EXPECT_NE(message->utf8Value().find(text), std::string::npos) << message->utf8Value();
+        EXPECT_EQ(reply->descriptorForKeyword(keyDirectObject), nullptr);
+    }
+    BrokenBy() = Breakage::InternalError;
+}
+
 TEST_F(ScriptingDispatch, ALaterInstallReplacesTheHandler)
 {
     int calls = 0;
