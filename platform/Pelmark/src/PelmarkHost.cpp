@@ -346,6 +346,7 @@ public:
             }
         }
         kind = check.Kind;
+        keptDocument = check.KeptDocument;
         output = check.OutputFile;
         outputBefore = CFileState::Of(output);
         report = check.ReportFile;
@@ -484,6 +485,9 @@ private:
             return interrupted(signalNumber);
         documentDelegate->attachAndPoll();
         const bool noText = NoTextFound();
+        // A kept document is closed as it was found: an untitled one keeps its folder.
+        if (keptDocument)
+            closeKeepingWork();
         stopQuietly();
         if (output.empty()) {
             std::string reason = LastAlertText(alertsBefore);
@@ -644,6 +648,8 @@ private:
             while (ScenarioRunning() && NSDate::date()->timeIntervalSinceDate(limit.get()) < 0)
                 pass(0.05);
         }
+        if (keptDocument)
+            closeKeepingWork();
         stopQuietly();
         if (!output.empty()) {
             RemoveTemporarySiblings(output);
@@ -669,6 +675,7 @@ private:
 
     std::vector<PObj::CUnicodeString> arguments;
     TRunKind kind = RK_Plain;
+    bool keptDocument = false;  // the run works on a kept document (-batch)
     std::string output;
     CFileState outputBefore;
     std::string report;

@@ -13,11 +13,18 @@
 #include <leptonica/allheaders.h>
 #include <sys/resource.h>
 
+#include "Engine/Batch.h"
+#include "EngineTesting.h"
 #include "ExportFixture.h"
 #include "PageGenerator.h"
 #include "PelmarkTesting.h"
 
 namespace {
+
+PObj::CUnicodeString Wide(const std::string& text)
+{
+    return PObj::CUnicodeString(text.data(), static_cast<int>(text.size()), PObj::CP_UTF8);
+}
 
 class PelmarkProcess : public testing::Test {
 protected:
@@ -151,6 +158,50 @@ TEST_F(PelmarkProcess, ABlankPageGivesAnEmptyDocumentAndAWarning)
     // The listing's two heading lines and one line for the page's image.
     const std::string images = EngineTesting::FileBytes(root.Path() + "/images.txt");
     EXPECT_EQ(3, std::count(images.begin(), images.end(), '\n')) << images;
+}
+
+// A kept document named with -batch and -out is converted to the file and the run ends by itself,
+// as a run of -file does; the folder stays as it was, its untitled marker or not.
+TEST_F(PelmarkProcess, AKeptDocumentIsConvertedWithBatchAndOut)
+{
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "a lost untitled document" : "a document");
+        const std::string folder = root.Path() + (lost ? "/lost document" : "/kept document");
+        {
+            PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+            batch->Create(Wide(folder));
+            PObj::CArray<PObj::CUnicodeString> paths;
+            for (const std::string& page : pages)
+                paths.Add(Wide(page));
+            CBatchPagesArray added;
+            batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, added);
+            ASSERT_EQ(2, added.Size());
+            batch->Close();
+        }
+        if (lost) {
+            ASSERT_TRUE(EngineTesting::WriteFileBytes(folder + "/Untitled12.exl", ""));
+        }
+        const std::string output = root.Path() + "/out/" + (lost ? "lost.txt" : "kept.txt");
+        PelmarkTesting::CTempFolder home;
+        PelmarkTesting::CRunResult result =
+            PelmarkTesting::RunPelmark({"-batch", folder, "-lang", "English", "-out", output}, home.Path(), 240);
+        ASSERT_FALSE(result.TimedOut) << result.Errors;
+        EXPECT_EQ(0, result.Status) << result.Errors;
+        ASSERT_TRUE(std::filesystem::exists(output)) << result.Errors;
+        const std::vector<std::string> text = EngineTesting::SplitWords(EngineTesting::FileBytes(output));
+        EXPECT_GE(PelmarkTesting::ShareOfWords(expected, text), 0.9);
+        EXPECT_TRUE(std::filesystem::exists(folder + "/engine.xml"));
+        PObj::CPtr<IBatch> again = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+        again->Open(Wide(folder));
+        EXPECT_EQ(2, again->GetPages()->GetCount());
+        again->Close();
+    }
+    // A folder that is not there is refused before anything starts.
+    PelmarkTesting::CTempFolder home;
+    PelmarkTesting::CRunResult missing = PelmarkTesting::RunPelmark(
+        {"-batch", root.Path() + "/no such folder", "-out", root.Path() + "/out/none.txt"}, home.Path(), 60);
+    EXPECT_NE(0, missing.Status);
+    EXPECT_NE(std::string::npos, missing.Errors.find("does not exist")) << missing.Errors;
 }
 
 // A page whose working copies would not fit the memory the process may use is refused from the

@@ -342,7 +342,14 @@ CPelmCmdManager::CPelmCmdManager(const CCommandLineInfo& commandLine, CPacketDoc
 {
     if (document == nullptr)
         POBJ_INTERNAL_ERROR();
-    if (!commandLine.GetOptionsFileName().IsEmpty()) {
+    if (commandLine.IsOpenBatchMode()) {
+        // The kept document is converted as it is: its pages, its options, its recognised text.
+        const CUnicodeString folder = commandLine.GetOpenBatchPath();
+        const bool opened = commandLine.IsBatchToOpenUntitled() ? document->OpenUntitledBatch(folder)
+                                                                : document->OpenBatch(folder);
+        if (!opened || !document->HasBatch())
+            PObj::GenerateCheck(ERR_SH_NOT_BATCH_FOLDER, folder);
+    } else if (!commandLine.GetOptionsFileName().IsEmpty()) {
         document->CreateSpecialUntitledBatch(commandLine.GetOptionsFileName());
     } else {
         document->CreateUntitledBatch(true);
@@ -388,11 +395,12 @@ void CPelmCmdManager::createScenario(const CCommandLineInfo& commandLine)
     if (!commandLine.IsValidProcessMode())
         POBJ_INTERNAL_ERROR();
     opensImages = commandLine.IsOpenProcessMode();
+    keptDocument = commandLine.IsOpenBatchMode();
     if (commandLine.IsOpenProcessMode()) {
         std::vector<CUnicodeString> files;
         commandLine.GetImages(files);
         CreateScenario::AddOpenImagesOperation(&scenario, files);
-    } else {
+    } else if (!commandLine.IsOpenBatchMode()) {
         CreateScenario::AddScanImagesOperation(&scenario, commandLine.GetScanner());
     }
     CreateScenario::AddRecognizeOperation(&scenario);
@@ -433,8 +441,16 @@ void CPelmCmdManager::Process()
         return;
     }
     // The images the scenario opens are counted as the application counts the images it adds.
-    if (opensImages)
+    if (opensImages) {
         target->ExecuteScenarioCountingOpenedImages(scenario);
-    else
-        target->ExecuteScenario(scenario, CUnicodeString(), CBatchPagesArray(), nullptr);
+        return;
+    }
+    // A kept document's scenario works on all its pages.
+    CBatchPagesArray pages;
+    if (keptDocument) {
+        IBatchPages* collection = target->BatchPages();
+        for (int i = 0; i < collection->GetCount(); i++)
+            pages.Add(collection->GetItem(i));
+    }
+    target->ExecuteScenario(scenario, CUnicodeString(), pages, nullptr);
 }
