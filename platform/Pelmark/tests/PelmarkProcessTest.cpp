@@ -128,6 +128,46 @@ TEST_F(PelmarkProcess, CtrlCStopsALongRunAndLeavesNoOutput)
     EXPECT_TRUE(PelmarkTesting::FilesIn(root.Path() + "/out").empty());
 }
 
+// A job killed outright leaves its working copy of the document; the next job removes it, and
+// never the folder of a document the user may want back.
+TEST_F(PelmarkProcess, TheNextJobRemovesTheWorkingCopyOfAKilledOne)
+{
+    std::vector<std::string> arguments = {"-file"};
+    for (int i = 0; i < 12; i++)
+        arguments.insert(arguments.end(), pages.begin(), pages.end());
+    arguments.insert(arguments.end(), {"-lang", "English", "-out", root.Path() + "/out/killed.pdf"});
+    PelmarkTesting::CTempFolder home;
+    const std::string untitled = home.Path() + "/state/Pelmark/untitled";
+    // A lost document of a window session, which must stay.
+    const std::string lost = untitled + "/Untitled.VQ12.7";
+    std::filesystem::create_directories(lost);
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(lost + "/Untitled12.exl", ""));
+    {
+        PelmarkTesting::CPelmarkProcess process(arguments, home.Path());
+        ASSERT_TRUE(process.Start());
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (process.ErrorsSoFar().find('%') == std::string::npos && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        process.Signal(SIGKILL);
+        process.Wait(60);
+    }
+    std::vector<std::string> left;
+    for (const std::string& name : PelmarkTesting::FilesIn(untitled))
+        if (name != "Untitled.VQ12.7" && std::filesystem::exists(untitled + "/" + name + "/Untitled12.job"))
+            left.push_back(name);
+    ASSERT_EQ(1u, left.size());
+
+    PageGenerator::CPage blank;
+    const std::string page = root.Path() + "/blank.png";
+    ASSERT_TRUE(PageGenerator::WritePng(blank, page));
+    PelmarkTesting::CRunResult next =
+        PelmarkTesting::RunPelmark({"-file", page, "-out", root.Path() + "/out/next.txt"}, home.Path(), 120);
+    ASSERT_FALSE(next.TimedOut) << next.Errors;
+    EXPECT_EQ(0, next.Status) << next.Errors;
+    EXPECT_FALSE(std::filesystem::exists(untitled + "/" + left[0]));
+    EXPECT_TRUE(std::filesystem::exists(lost + "/Untitled12.exl"));
+}
+
 // A blank white page is a result: an empty text, a document with an empty page, a PDF with the
 // page's image; status 0 and a warning that no text was found.
 TEST_F(PelmarkProcess, ABlankPageGivesAnEmptyDocumentAndAWarning)

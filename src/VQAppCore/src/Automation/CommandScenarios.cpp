@@ -11,6 +11,7 @@
 #include "PObj/TempFile.h"
 #include "SendOut/SendOut.h"
 #include "ShellTools/LangSupport.h"
+#include "VQAppCore/BatchHolder.h"
 #include "VQAppCore/CommandLineInfo.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/ImportSettings.h"
@@ -349,13 +350,18 @@ CPelmCmdManager::CPelmCmdManager(const CCommandLineInfo& commandLine, CPacketDoc
                                                                 : document->OpenBatch(folder);
         if (!opened || !document->HasBatch())
             PObj::GenerateCheck(ERR_SH_NOT_BATCH_FOLDER, folder);
-    } else if (!commandLine.GetOptionsFileName().IsEmpty()) {
-        document->CreateSpecialUntitledBatch(commandLine.GetOptionsFileName());
     } else {
-        document->CreateUntitledBatch(true);
-        // As the application does before it imports files: the user's import switches and, when
-        // the pages are to be read, the user's recognition languages.
-        CShellSettingsProviderOptions::shellSettingsProvider().UpdateImportSetting(nullptr);
+        // The working copies of earlier jobs that were killed go; this job's is marked as one.
+        CBatchHolder::RemoveLeftJobFolders();
+        if (!commandLine.GetOptionsFileName().IsEmpty()) {
+            document->CreateSpecialUntitledBatch(commandLine.GetOptionsFileName());
+        } else {
+            document->CreateUntitledBatch(true);
+            // As the application does before it imports files: the user's import switches and,
+            // when the pages are to be read, the user's recognition languages.
+            CShellSettingsProviderOptions::shellSettingsProvider().UpdateImportSetting(nullptr);
+        }
+        document->MarkUntitledAsJob();
     }
     applyLanguages(commandLine);
     createScenario(commandLine);
