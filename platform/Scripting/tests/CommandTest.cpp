@@ -63,7 +63,7 @@ TEST(ScriptingCommands, IntrospectionIsMadeFromTheTable)
     auto interfaces = Interfaces();
     interfaces[0].commands[0].termKey = "export\"to";
     PObjTesting::InternalErrorRecorder recorder;
-    EXPECT_THROW(ScriptingIntrospectionXml(interfaces), PObj::CInternalError*);
+    EXPECT_TRUE(PObjTesting::ThrowsInternalError([&] { ScriptingIntrospectionXml(interfaces); }));
 }
 
 class ScriptingDispatch : public ::testing::Test {
@@ -138,7 +138,7 @@ TEST_F(ScriptingDispatch, RefusalsAnswerTheirErrorNumbers)
 TEST_F(ScriptingDispatch, AnInternalErrorOfACommandReachesTheCaller)
 {
     PObjTesting::InternalErrorRecorder recorder;
-    EXPECT_THROW(manager.dispatchAppleEvent(Event("VQdc", "brok").get()), PObj::CInternalError*);
+    EXPECT_TRUE(PObjTesting::ThrowsInternalError([&] { manager.dispatchAppleEvent(Event("VQdc", "brok").get()); }));
 }
 
 TEST_F(ScriptingDispatch, AnyOtherFailureOfACommandIsItsScriptError)
