@@ -163,16 +163,24 @@ GVariant* Arguments(Input& input)
 {
     GVariant* value = nullptr;
     if (input.Byte() % 2 == 0) {
+        // GLib's parser takes UTF-8 only (and complains of anything else).
         const std::string text = input.Text(255);
-        value = g_variant_parse(nullptr, text.c_str(), nullptr, nullptr, nullptr);
+        if (g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr))
+            value = g_variant_parse(nullptr, text.c_str(), nullptr, nullptr, nullptr);
     } else {
         const std::string type = input.Text(16);
-        if (g_variant_type_string_is_valid(type.c_str()) && g_variant_type_is_definite(G_VARIANT_TYPE(type.c_str()))) {
+        // Raw bytes for the types without texts: GLib checks raw texts with loud complaints, and
+        // the text form above gives texts of every kind.
+        if (g_variant_type_string_is_valid(type.c_str()) && g_variant_type_is_definite(G_VARIANT_TYPE(type.c_str())) &&
+            type.find_first_of("sogv") == std::string::npos) {
             const std::string bytes = input.Text(255);
             GVariant* raw = g_variant_new_from_data(G_VARIANT_TYPE(type.c_str()), g_memdup2(bytes.data(), bytes.size()),
                                                     bytes.size(), FALSE, g_free, nullptr);
-            value = g_variant_get_normal_form(raw);
-            g_variant_unref(g_variant_ref_sink(raw));
+            // Only data already in normal form is sent: what is not, no peer can put on the bus.
+            raw = g_variant_ref_sink(raw);
+            if (g_variant_is_normal_form(raw))
+                value = g_variant_ref(raw);
+            g_variant_unref(raw);
         }
     }
     // Held, never floating: the caller gives it up after the call.
