@@ -117,6 +117,8 @@ void UnmapProc(thandle_t, tdata_t, toff_t)
 
 // Pictures larger than this (in pixels) are refused rather than unpacked.
 constexpr uint64_t MaximumPixels = uint64_t(1) << 26;
+// The largest side of an image of Core Graphics (a cairo surface).
+constexpr uint32_t MaximumImageSide = 32767;
 
 void Quietly()
 {
@@ -175,6 +177,9 @@ bool NSReadTIFFPixels(const void* bytes, size_t length, NSBitmapPixels& pixels)
 CGImageRef NSCreateCGImageWithPixels(const NSBitmapPixels& pixels)
 {
     if (pixels.width == 0 || pixels.height == 0 || pixels.rgba.size() != size_t(pixels.width) * pixels.height * 4)
+        return nullptr;
+    // An image is at most 32,767 pixels a side: a larger picture cannot be one.
+    if (pixels.width > MaximumImageSide || pixels.height > MaximumImageSide)
         return nullptr;
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
     CGContextRef context = CGBitmapContextCreate(nullptr, pixels.width, pixels.height, 8, 0, space,

@@ -369,8 +369,8 @@ TEST(TabViews, OneItemsViewShowsAtATime)
     EXPECT_EQ(watcher->heard.front(), "selectedTabViewItem");
     EXPECT_EQ(tabs->indexOfTabViewItemWithIdentifier(NSStr("recent")), 1);
     EXPECT_EQ(tabs->indexOfTabViewItemWithIdentifier(NSStr("none")), static_cast<NSInteger>(NSNotFound));
-    EXPECT_THROW(tabs->selectTabViewItemWithIdentifier(NSStr("none")), PObj::CInternalError*);
-    EXPECT_THROW(tabs->tabViewItemAtIndex(3), PObj::CInternalError*);
+    EXPECT_TRUE(PObjTesting::ThrowsInternalError([&] { tabs->selectTabViewItemWithIdentifier(NSStr("none")); }));
+    EXPECT_TRUE(PObjTesting::ThrowsInternalError([&] { tabs->tabViewItemAtIndex(3); }));
 
     // Tabless: the view fills the bounds; removing the selected last item selects the one before.
     tabs->setTabViewType(NSNoTabsNoBorder);
@@ -438,8 +438,8 @@ TEST(Popovers, ShowBesideTheirViewAndCloseOnAClickElsewhere)
     NSRef<PopoverListener> listener = NSMake<PopoverListener>();
     popover->setContentViewController(chooser.get());
     popover->setDelegate(listener.get());
-    EXPECT_THROW(popover->showRelativeToRect(NSMakeRect(0, 0, 10, 10), NSMake<NSView>().get(), NSMaxYEdge),
-                 PObj::CInternalError*);  // a view outside a window
+    EXPECT_TRUE(PObjTesting::ThrowsInternalError(
+        [&] { popover->showRelativeToRect(NSMakeRect(0, 0, 10, 10), NSMake<NSView>().get(), NSMaxYEdge); }));  // a view outside a window
     EXPECT_FALSE(popover->isShown());
 
     // On every edge of the button (window content at 100,100: the button's screen rect 150,300 80×20).

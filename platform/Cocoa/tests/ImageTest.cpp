@@ -331,4 +331,33 @@ TEST(NSImageTiff, PixelsWrittenAsTiffReadBackTheSame)
     EXPECT_FALSE(NSReadCGImagePixels(nullptr, none));
 }
 
+// A picture wider or taller than an image can be (32,767 pixels a side) is no image: null, as for
+// any picture that cannot be made, and no internal error.
+TEST(NSImageTiff, APictureTooLargeForAnImageIsNone)
+{
+    for (const auto& [width, height] : {std::pair<uint32_t, uint32_t>{32768, 1}, {1, 32768}}) {
+        NSBitmapPixels pixels;
+        pixels.width = width;
+        pixels.height = height;
+        pixels.rgba.assign(size_t(width) * height * 4, 255);
+        CGImageRef image = nullptr;
+        EXPECT_NO_THROW(image = NSCreateCGImageWithPixels(pixels)) << width << "x" << height;
+        EXPECT_EQ(nullptr, image);
+        NSRef<NSData> tiff = NSTIFFDataWithPixels(pixels);
+        ASSERT_TRUE(tiff);
+        NSRef<NSImage> picture = NSMake<NSImage>();
+        NSImage* made = picture.get();
+        EXPECT_NO_THROW(made = picture->initWithData(tiff.get())) << width << "x" << height;
+        EXPECT_EQ(nullptr, made);
+    }
+    // The largest side an image takes still makes one.
+    NSBitmapPixels largest;
+    largest.width = 32767;
+    largest.height = 1;
+    largest.rgba.assign(size_t(32767) * 4, 255);
+    CGImageRef image = NSCreateCGImageWithPixels(largest);
+    EXPECT_NE(nullptr, image);
+    CGImageRelease(image);
+}
+
 }  // namespace

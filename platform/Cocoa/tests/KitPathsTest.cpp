@@ -81,7 +81,7 @@ TEST_F(KitPaths, AppendedRectanglesAreFilledAndStrokedEachAsAClosedOutline)
 TEST_F(KitPaths, RoundedRectanglesTakeNoMoreRectanglesAndClosingWithoutASubpathIsNothing)
 {
     NSRef<NSBezierPath> rounded = NSBezierPath::bezierPathWithRoundedRect(NSMakeRect(0, 0, 10, 10), 2, 2);
-    EXPECT_THROW(rounded->appendBezierPathWithRect(NSMakeRect(20, 20, 5, 5)), PObj::CInternalError*);
+    EXPECT_TRUE(PObjTesting::ThrowsInternalError([&] { rounded->appendBezierPathWithRect(NSMakeRect(20, 20, 5, 5)); }));
     EXPECT_TRUE(NSEqualRects(rounded->bounds(), NSMakeRect(0, 0, 10, 10)));
 
     NSRef<NSBezierPath> empty = NSBezierPath::bezierPath();

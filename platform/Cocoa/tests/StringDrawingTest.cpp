@@ -80,7 +80,7 @@ TEST(StringDrawing, AnAttributeOfTheWrongClassIsAnInternalError)
 {
     NSRef<NSMutableDictionary> attributes = NSMutableDictionary::dictionary();
     attributes->setObject(NSColor::blueColor().get(), NSFontAttributeName);
-    EXPECT_THROW(NSStringSizeWithAttributes(NSStr("1").get(), attributes.get()), PObj::CInternalError*);
+    EXPECT_TRUE(PObjTesting::ThrowsInternalError([&] { NSStringSizeWithAttributes(NSStr("1").get(), attributes.get()); }));
 }
 
 }  // namespace

@@ -323,6 +323,9 @@ public:
     PObj::CUnicodeString ToXml() const;
     // Reads the page's XML into a new page; false when it is damaged.
     bool FromXml(const XML::CXmlElement& root);
+    // Reads the text another process wrote into this page, which nobody here holds: its blocks,
+    // texts and structure are made anew. False (the page as it was) when the text is damaged.
+    bool Reread(const PObj::CUnicodeString& text);
     void writeBlocks(XML::CXmlElement parent, CBlock* container) const;
     bool readBlocks(const XML::CXmlElement& parent, CContainerBlock* container);
     const CNewPageSpec& Spec() const { return spec; }
@@ -337,6 +340,9 @@ public:
     COM::CGuid id;
     bool damaged = false;          // its files could not be read: it cannot be locked
     PObj::CUnicodeString savedXml;  // what its XML file holds
+    // The XML file's text as this process last read or wrote it: when the file holds another text,
+    // another process wrote the page since.
+    PObj::CUnicodeString fileText;
     // savedXml is the file's text as it was read, not yet in the form this page writes: see Saved.
     bool savedAsRead = false;
     CHeldFile lockFile;
@@ -439,6 +445,9 @@ public:
     void TakeDeletionOfOthers(const std::vector<CBatchPage*>& list);
     // The same for a page no other process holds.
     void SaveIfFree(CBatchPage* page);
+    // With the page's lock held: when its file holds what another process wrote since this one
+    // last read or wrote it, that text is read into the page and the answer is true.
+    bool TakeWriteOfOthers(CBatchPage* page);
     // Whether the page's XML text is what its file holds. A file is read without writing its
     // page again; only when its text differs is it read into a page of its own and written out,
     // so that a file of another form but the same content is no change.
@@ -936,6 +945,33 @@ bool CBatchPage::readBlocks(const XML::CXmlElement& parent, CContainerBlock* con
     return ReadBlocksXml(parent, container, storage.Ptr());
 }
 
+bool CBatchPage::Reread(const PObj::CUnicodeString& text)
+{
+    XML::CXmlDocument document;
+    try {
+        document.LoadFromString(text);
+    } catch (XML::CXmlParseException* e) {
+        e->Delete();
+        return false;
+    }
+    // The text is checked on a page of its own first: a damaged one changes nothing here.
+    {
+        PObj::CPtr<CBatchPage> check(new CBatchPage(pages, number, CNewPageSpec()));
+        if (!check->FromXml(document.GetRootElement()))
+            return false;
+    }
+    layout->page = nullptr;
+    layout->storage = nullptr;
+    DetachPageStructure(structure);
+    storage->Detach();
+    layout = new CLayout(this);
+    storage = new CTextStorage(this);
+    storage->onEdit = [this] { noteEdit(); };
+    structure = NewPageStructure(this);
+    layout->AttachStorage(storage.Ptr());
+    return FromXml(document.GetRootElement());
+}
+
 bool CBatchPage::FromXml(const XML::CXmlElement& root)
 {
     if (root.IsNull() || root.GetName() != PObj::CUnicodeString(L"page"))
@@ -1090,6 +1126,9 @@ bool CBatchPages::open(CBatchPage* page)
     if (!page->lockFile.TryHold(batch->LockFile(page), holder))
         return false;
     try {
+        // Another process may have written the page since this one read it: its copy is taken
+        // before any change here, so that this process's write does not undo it.
+        TakeWriteOfOthers(page);
         const PObj::CUnicodeString file = batch->PageFile(page, L".png");
         const CNewPageSpec& spec = page->Spec();
         CBytes bytes = ReadWholeFile(file);
@@ -1136,6 +1175,27 @@ void CBatchPages::SavePage(CBatchPage* page)
     WriteFileReplacing(batch->PageFile(page, L".xml"), bytes.data(), bytes.size());
     page->savedXml = text;
     page->savedAsRead = false;
+    page->fileText = text;
+}
+
+bool CBatchPages::TakeWriteOfOthers(CBatchPage* page)
+{
+    PObj::CUnicodeString text;
+    try {
+        CBytes raw = ReadWholeFile(batch->PageFile(page, L".xml"));
+        text = Wide(std::string(raw.begin(), raw.end()));
+    } catch (PObj::CFileException* e) {
+        e->Delete();
+        return false;
+    }
+    if (text == page->fileText)
+        return false;
+    if (page->Reread(text)) {
+        page->savedXml = text;
+        page->savedAsRead = true;
+    }
+    page->fileText = text;
+    return true;
 }
 
 bool CBatchPages::Saved(CBatchPage* page, const PObj::CUnicodeString& text)
@@ -1311,11 +1371,13 @@ void CBatchPages::SaveIfFree(CBatchPage* page)
         SavePage(page);
         return;
     }
-    // A page another process holds is theirs to write.
+    // A page another process holds is theirs to write; what another process wrote since this one
+    // read the page is newer than this copy and stays.
     if (!page->lockFile.TryHold(batch->LockFile(page), std::string()))
         return;
     try {
-        SavePage(page);
+        if (!TakeWriteOfOthers(page))
+            SavePage(page);
     } catch (PObj::CException*) {
         page->lockFile.Release();
         throw;
@@ -1578,6 +1640,7 @@ void CBatch::Open(const PObj::CUnicodeString& given)
                 if (read) {
                     page->savedXml = text;
                     page->savedAsRead = true;
+                    page->fileText = text;
                 }
             } catch (XML::CXmlParseException* e) {
                 e->Delete();

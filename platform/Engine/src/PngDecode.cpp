@@ -140,13 +140,36 @@ bool ReadPlainChunks(const CBytes& b, CPlainPngFile& file)
     return false;  // no IEND
 }
 
-// The loops over whole rows are compiled twice, for AVX2 too, chosen when the library loads:
-// spreading RGB samples into words needs byte shuffles the baseline instruction set lacks.
+// The loops over whole rows are compiled twice, for AVX2 too, chosen at the first call: spreading
+// RGB samples into words needs byte shuffles the baseline instruction set lacks. The choice is the
+// loop's own, not the loader's (no target_clones): a resolver run while the library is relocated
+// runs before the sanitizers' runtimes are ready, and crashes an instrumented build at load.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define PELM_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#define PELM_ROW_LOOP(name, parameters, arguments)                       \
+    __attribute__((target("avx2"))) void name##Avx2 parameters          \
+    {                                                                   \
+        name##Body arguments;                                           \
+    }                                                                   \
+    void name##Baseline parameters                                      \
+    {                                                                   \
+        name##Body arguments;                                           \
+    }                                                                   \
+    void name parameters                                                \
+    {                                                                   \
+        static const bool avx2 = __builtin_cpu_supports("avx2");        \
+        if (avx2)                                                       \
+            name##Avx2 arguments;                                       \
+        else                                                            \
+            name##Baseline arguments;                                   \
+    }
 #else
-#define PELM_ROW_LOOP
+#define PELM_ROW_LOOP(name, parameters, arguments) \
+    void name parameters                           \
+    {                                              \
+        name##Body arguments;                      \
+    }
 #endif
+#define PELM_ROW_BODY inline __attribute__((always_inline))
 
 // The row filters of PNG, undone in place.
 void UnfilterSub(unsigned char* __restrict row, size_t size, size_t bpp)
@@ -155,11 +178,13 @@ void UnfilterSub(unsigned char* __restrict row, size_t size, size_t bpp)
         row[i] = static_cast<unsigned char>(row[i] + row[i - bpp]);
 }
 
-PELM_ROW_LOOP void UnfilterUp(unsigned char* __restrict row, const unsigned char* __restrict above, size_t size)
+PELM_ROW_BODY void UnfilterUpBody(unsigned char* __restrict row, const unsigned char* __restrict above, size_t size)
 {
     for (size_t i = 0; i < size; i++)
         row[i] = static_cast<unsigned char>(row[i] + above[i]);
 }
+PELM_ROW_LOOP(UnfilterUp, (unsigned char* __restrict row, const unsigned char* __restrict above, size_t size),
+              (row, above, size))
 
 void UnfilterAverage(unsigned char* __restrict row, const unsigned char* __restrict above, size_t size, size_t bpp)
 {
@@ -215,21 +240,26 @@ bool Unfilter(unsigned char* rows, size_t rowBytes, uint32_t height, size_t bpp)
 }
 
 // A row of RGB samples as Leptonica's words, 0xRRGGBB00.
-PELM_ROW_LOOP void FillColourLine(l_uint32* __restrict line, const unsigned char* __restrict s, size_t width)
+PELM_ROW_BODY void FillColourLineBody(l_uint32* __restrict line, const unsigned char* __restrict s, size_t width)
 {
     for (size_t x = 0; x < width; x++)
         line[x] = static_cast<l_uint32>(s[3 * x]) << 24 | static_cast<l_uint32>(s[3 * x + 1]) << 16 |
                   static_cast<l_uint32>(s[3 * x + 2]) << 8;
 }
+PELM_ROW_LOOP(FillColourLine, (l_uint32* __restrict line, const unsigned char* __restrict s, size_t width),
+              (line, s, width))
 
 // A row of grey bytes (1 or 8 bits a pixel) as whole words, the first byte the highest; flipped
 // (1-bit rows: Leptonica's 1 is black).
-PELM_ROW_LOOP void FillGreyWords(l_uint32* __restrict line, const unsigned char* __restrict s, size_t words, unsigned char flip)
+PELM_ROW_BODY void FillGreyWordsBody(l_uint32* __restrict line, const unsigned char* __restrict s, size_t words,
+                                     unsigned char flip)
 {
     for (size_t k = 0; k < words; k++)
         line[k] = static_cast<l_uint32>(s[4 * k] ^ flip) << 24 | static_cast<l_uint32>(s[4 * k + 1] ^ flip) << 16 |
                   static_cast<l_uint32>(s[4 * k + 2] ^ flip) << 8 | static_cast<l_uint32>(s[4 * k + 3] ^ flip);
 }
+PELM_ROW_LOOP(FillGreyWords, (l_uint32* __restrict line, const unsigned char* __restrict s, size_t words, unsigned char flip),
+              (line, s, words, flip))
 
 // The pages of a new buffer made present at once (a large one a quarter each by three threads and
 // this one): faulting them in one by one, as the decoder first writes them, costs more than the

@@ -2,6 +2,9 @@
 // balanced RTF, HTML the XML layer reads, and exports that fail or are cancelled leaving nothing.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -458,6 +461,38 @@ TEST_F(ExportDocuments, FailedOrCancelledExportsAnswerNonZeroAndLeaveNothing)
         for (int i = 0; i < pages.Size(); i++)
             EXPECT_FALSE(pages[i]->IsExported()) << c.what;
     }
+}
+
+// An export removes the temporary siblings of its file that a killed export of another process
+// left ("<name>.part-<pid>-<n>" and their ".draft"); a live process's and any other file stay.
+TEST_F(ExportDocuments, TheTemporariesOfAKilledExportAreRemovedByTheNextOne)
+{
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    CBatchPagesArray pages;
+    SamplePages(batch, pages);
+    const PObj::CUnicodeString out = Folder(L"left");
+    const std::string folder = EngineTesting::Utf8Of(out);
+    // A process that has ended: its number names no process now.
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(gone, waitpid(gone, nullptr, 0));
+    const std::string dead = std::to_string(gone);
+    const std::string live = std::to_string(getppid());
+    const std::vector<std::string> removed = {"doc.txt.part-" + dead + "-1", "doc.txt.part-" + dead + "-2.draft"};
+    const std::vector<std::string> kept = {"doc.txt.part-" + live + "-1", "doc.txt.part-" + dead + "-x",
+                                           "other.txt.part-" + dead + "-1", "doc.txt.part-" + dead};
+    for (const std::vector<std::string>* names : {&removed, &kept})
+        for (const std::string& name : *names)
+            std::ofstream(folder + "/" + name) << "";
+    ASSERT_EQ(0u, batch->GetExporter()->Export(Engine::BEF_TXT, Engine::FEM_SingleFile, pages,
+                                               PObj::FileSystem::Merge(out, L"doc.txt"), nullptr, nullptr));
+    for (const std::string& name : removed)
+        EXPECT_FALSE(std::filesystem::exists(folder + "/" + name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/doc.txt"));
 }
 
 TEST_F(ExportDocuments, FormatsNotWrittenAndBadModesAreInternalErrors)

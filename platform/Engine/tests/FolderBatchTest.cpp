@@ -750,6 +750,69 @@ TEST_F(FolderBatch, TwoProcessesAddingPagesToOneBatchKeepEachOthersPages)
     }
 }
 
+// A process never writes a page it does not hold over what another process wrote there since it
+// read the page: the other process's recognised page stays recognised, whatever this process
+// changed meanwhile without holding it, and a third opening sees it so.
+TEST_F(FolderBatch, APageAnotherProcessWroteIsNotOverwrittenWithAnOlderCopy)
+{
+    enum TEnd { Commits, Closes, LocksAndEdits };
+    for (TEnd end : {Commits, Closes, LocksAndEdits}) {
+        SCOPED_TRACE(end == Commits ? "commit" : end == Closes ? "close" : "lock and edit");
+        const PObj::CUnicodeString folder =
+            Folder(end == Commits ? L"crossed-commit" : end == Closes ? L"crossed-close" : L"crossed-lock");
+        PObj::CPtr<IBatch> mine = BatchOfPages(folder, "ab");
+        mine->GetPages()->Commit();
+        ASSERT_EQ(0, InChild([&]() {
+            // The other process reads the pages, then changes one without holding it.
+            PObj::CPtr<IBatch> other = NewBatch();
+            other->Open(folder);
+            // This process recognises the page meanwhile: here, its child does it.
+            const int recognised = InChild([&]() {
+                PObj::CPtr<IBatch> reader = NewBatch();
+                reader->Open(folder);
+                PObj::CPtr<IBatchPage> page = reader->GetPages()->GetItem(0);
+                reader->GetPages()->LockPage(page);
+                IBlock* block = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(1, 1, 9, 9));
+                EngineTesting::AddText(page, block, {L"read"});
+                PObj::CheckCast<IBatchPageEditor>(page.Ptr())->SetEvent(IBatchPageEditor::E_Recognized, L"Ann", L"Read", L"", 5);
+                PObj::CheckCast<IBatchPageEditor>(page.Ptr())->SetEvent(IBatchPageEditor::E_Structure, L"Ann", L"Read", L"", 5);
+                reader->GetPages()->UnlockPage(page);
+                reader->Close();
+                return 0;
+            });
+            if (recognised != 0)
+                return 11;
+            PObj::CPtr<IBatchPage> page = other->GetPages()->GetItem(0);
+            if (end == LocksAndEdits) {
+                // Holding the page, the other process works on the recognised page, not on its
+                // older copy.
+                other->GetPages()->LockPage(page);
+                if (!page->IsPageRecognized() || !page->HasBlocks())
+                    return 12;
+                page->SetComment(L"changed while held");
+                other->GetPages()->UnlockPage(page);
+            } else {
+                page->SetComment(L"changed while not held");
+            }
+            if (end == Commits)
+                other->GetPages()->Commit();
+            other->Close();
+            return 0;
+        }));
+        mine->Close();
+        PObj::CPtr<IBatch> third = NewBatch();
+        third->Open(folder);
+        PObj::CPtr<IBatchPage> page = third->GetPages()->GetItem(0);
+        EXPECT_TRUE(page->IsPageRecognized());
+        EXPECT_FALSE(page->IsLocked());
+        EXPECT_TRUE(page->HasBlocks());
+        if (end == LocksAndEdits) {
+            EXPECT_EQ("changed while held", EngineTesting::Utf8Of(page->GetComment()));
+        }
+        third->Close();
+    }
+}
+
 // A page another process deleted while this one has the batch open stays deleted: this process's
 // next write of engine.xml does not name it again (which left a page without files that opened
 // damaged), the page is deleted here too, and no file of it is left behind.

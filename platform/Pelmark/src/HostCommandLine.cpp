@@ -176,7 +176,7 @@ std::string UsageText()
            "  -lang NAME...                  the recognition languages by name (English, German, ...)\n"
            "  -out FILE                      recognise the pages and save the document to FILE; the extension\n"
            "                                 picks the format: " + WritableExtensions() + "\n"
-           "  -batch FOLDER                  open the document kept in FOLDER\n"
+           "  -batch FOLDER                  open the document kept in FOLDER; with -out, convert it to FILE\n"
            "  -untitled                      with -batch: open that document as the untitled document\n"
            "  -optionsFile FILE              the document options file of the new document\n"
            "  -Test TESTS REPORT [LANGUAGE]  run the self-checks listed in TESTS, write REPORT, and end\n"
@@ -291,7 +291,9 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
             result.Error = "the command line asks for nothing that can be done";
         return result;
     }
-    if (parser.IsOpenBatchMode())
+    // A kept document named with -batch opens in the core; with -out it is converted, as the
+    // images of -file are.
+    if (parser.IsOpenBatchMode() && !out)
         return result;
     if (out && !ExportInfo::IsExportFormatSupported(parser.GetExportFormat())) {
         result.Error = "-out \"" + Utf8(parser.GetSaveFileName()) + "\": cannot write " +
@@ -321,6 +323,15 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
                 return result;
             }
         }
+    }
+    if (parser.IsOpenBatchMode()) {
+        const std::string folder = Utf8(parser.GetOpenBatchPath());
+        struct stat info;
+        if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            result.Error = "-batch: the document folder \"" + folder + "\" does not exist";
+            return result;
+        }
+        result.KeptDocument = true;
     }
     if (parser.GetExportPagesType() == 0) {
         result.OutputFile = Utf8(parser.GetSaveFileName());

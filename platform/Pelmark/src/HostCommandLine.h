@@ -47,6 +47,9 @@ struct CCheckResult {
     // A processing run that scans ("-scan"): the scanner's SANE name as typed, empty for the first.
     bool Scans = false;
     std::string ScanDevice;
+    // A processing run on a kept document ("-batch"): the document stays as it was found, an
+    // untitled one with its folder.
+    bool KeptDocument = false;
     bool Ok() const { return Error.empty(); }
 };
 

@@ -369,6 +369,7 @@ public:
             }
         }
         kind = check.Kind;
+        keptDocument = check.KeptDocument;
         output = check.OutputFile;
         outputBefore = CFileState::Of(output);
         report = check.ReportFile;
@@ -507,6 +508,9 @@ private:
             return interrupted(signalNumber);
         documentDelegate->attachAndPoll();
         const bool noText = NoTextFound();
+        // A kept document is closed as it was found: an untitled one keeps its folder.
+        if (keptDocument)
+            closeKeepingWork();
         stopQuietly();
         if (output.empty()) {
             std::string reason = LastAlertText(alertsBefore);
@@ -705,6 +709,8 @@ private:
             while (ScenarioRunning() && NSDate::date()->timeIntervalSinceDate(limit.get()) < 0)
                 pass(0.05);
         }
+        if (keptDocument)
+            closeKeepingWork();
         stopQuietly();
         if (!output.empty()) {
             RemoveTemporarySiblings(output);
@@ -730,6 +736,7 @@ private:
 
     std::vector<PObj::CUnicodeString> arguments;
     TRunKind kind = RK_Plain;
+    bool keptDocument = false;  // the run works on a kept document (-batch)
     std::string output;
     CFileState outputBefore;
     std::string report;

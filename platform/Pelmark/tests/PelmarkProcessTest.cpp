@@ -13,11 +13,18 @@
 #include <leptonica/allheaders.h>
 #include <sys/resource.h>
 
+#include "Engine/Batch.h"
+#include "EngineTesting.h"
 #include "ExportFixture.h"
 #include "PageGenerator.h"
 #include "PelmarkTesting.h"
 
 namespace {
+
+PObj::CUnicodeString Wide(const std::string& text)
+{
+    return PObj::CUnicodeString(text.data(), static_cast<int>(text.size()), PObj::CP_UTF8);
+}
 
 class PelmarkProcess : public testing::Test {
 protected:
@@ -121,6 +128,46 @@ TEST_F(PelmarkProcess, CtrlCStopsALongRunAndLeavesNoOutput)
     EXPECT_TRUE(PelmarkTesting::FilesIn(root.Path() + "/out").empty());
 }
 
+// A job killed outright leaves its working copy of the document; the next job removes it, and
+// never the folder of a document the user may want back.
+TEST_F(PelmarkProcess, TheNextJobRemovesTheWorkingCopyOfAKilledOne)
+{
+    std::vector<std::string> arguments = {"-file"};
+    for (int i = 0; i < 12; i++)
+        arguments.insert(arguments.end(), pages.begin(), pages.end());
+    arguments.insert(arguments.end(), {"-lang", "English", "-out", root.Path() + "/out/killed.pdf"});
+    PelmarkTesting::CTempFolder home;
+    const std::string untitled = home.Path() + "/state/Pelmark/untitled";
+    // A lost document of a window session, which must stay.
+    const std::string lost = untitled + "/Untitled.VQ12.7";
+    std::filesystem::create_directories(lost);
+    ASSERT_TRUE(EngineTesting::WriteFileBytes(lost + "/Untitled12.exl", ""));
+    {
+        PelmarkTesting::CPelmarkProcess process(arguments, home.Path());
+        ASSERT_TRUE(process.Start());
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (process.ErrorsSoFar().find('%') == std::string::npos && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        process.Signal(SIGKILL);
+        process.Wait(60);
+    }
+    std::vector<std::string> left;
+    for (const std::string& name : PelmarkTesting::FilesIn(untitled))
+        if (name != "Untitled.VQ12.7" && std::filesystem::exists(untitled + "/" + name + "/Untitled12.job"))
+            left.push_back(name);
+    ASSERT_EQ(1u, left.size());
+
+    PageGenerator::CPage blank;
+    const std::string page = root.Path() + "/blank.png";
+    ASSERT_TRUE(PageGenerator::WritePng(blank, page));
+    PelmarkTesting::CRunResult next =
+        PelmarkTesting::RunPelmark({"-file", page, "-out", root.Path() + "/out/next.txt"}, home.Path(), 120);
+    ASSERT_FALSE(next.TimedOut) << next.Errors;
+    EXPECT_EQ(0, next.Status) << next.Errors;
+    EXPECT_FALSE(std::filesystem::exists(untitled + "/" + left[0]));
+    EXPECT_TRUE(std::filesystem::exists(lost + "/Untitled12.exl"));
+}
+
 // A blank white page is a result: an empty text, a document with an empty page, a PDF with the
 // page's image; status 0 and a warning that no text was found.
 TEST_F(PelmarkProcess, ABlankPageGivesAnEmptyDocumentAndAWarning)
@@ -151,6 +198,50 @@ TEST_F(PelmarkProcess, ABlankPageGivesAnEmptyDocumentAndAWarning)
     // The listing's two heading lines and one line for the page's image.
     const std::string images = EngineTesting::FileBytes(root.Path() + "/images.txt");
     EXPECT_EQ(3, std::count(images.begin(), images.end(), '\n')) << images;
+}
+
+// A kept document named with -batch and -out is converted to the file and the run ends by itself,
+// as a run of -file does; the folder stays as it was, its untitled marker or not.
+TEST_F(PelmarkProcess, AKeptDocumentIsConvertedWithBatchAndOut)
+{
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "a lost untitled document" : "a document");
+        const std::string folder = root.Path() + (lost ? "/lost document" : "/kept document");
+        {
+            PObj::CPtr<IBatch> batch = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+            batch->Create(Wide(folder));
+            PObj::CArray<PObj::CUnicodeString> paths;
+            for (const std::string& page : pages)
+                paths.Add(Wide(page));
+            CBatchPagesArray added;
+            batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, added);
+            ASSERT_EQ(2, added.Size());
+            batch->Close();
+        }
+        if (lost) {
+            ASSERT_TRUE(EngineTesting::WriteFileBytes(folder + "/Untitled12.exl", ""));
+        }
+        const std::string output = root.Path() + "/out/" + (lost ? "lost.txt" : "kept.txt");
+        PelmarkTesting::CTempFolder home;
+        PelmarkTesting::CRunResult result =
+            PelmarkTesting::RunPelmark({"-batch", folder, "-lang", "English", "-out", output}, home.Path(), 240);
+        ASSERT_FALSE(result.TimedOut) << result.Errors;
+        EXPECT_EQ(0, result.Status) << result.Errors;
+        ASSERT_TRUE(std::filesystem::exists(output)) << result.Errors;
+        const std::vector<std::string> text = EngineTesting::SplitWords(EngineTesting::FileBytes(output));
+        EXPECT_GE(PelmarkTesting::ShareOfWords(expected, text), 0.9);
+        EXPECT_TRUE(std::filesystem::exists(folder + "/engine.xml"));
+        PObj::CPtr<IBatch> again = PObj::CreateObject<IBatch>(L"Engine::IBatch");
+        again->Open(Wide(folder));
+        EXPECT_EQ(2, again->GetPages()->GetCount());
+        again->Close();
+    }
+    // A folder that is not there is refused before anything starts.
+    PelmarkTesting::CTempFolder home;
+    PelmarkTesting::CRunResult missing = PelmarkTesting::RunPelmark(
+        {"-batch", root.Path() + "/no such folder", "-out", root.Path() + "/out/none.txt"}, home.Path(), 60);
+    EXPECT_NE(0, missing.Status);
+    EXPECT_NE(std::string::npos, missing.Errors.find("does not exist")) << missing.Errors;
 }
 
 // A page whose working copies would not fit the memory the process may use is refused from the

@@ -81,8 +81,8 @@ bool CPelmarkProcess::Start()
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; entry++) {
         std::string text(*entry);
-        for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=",
-                                 "TMPDIR=", "OMP_THREAD_LIMIT=", "LD_PRELOAD="})
+        for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_STATE_HOME=",
+                                 "XDG_RUNTIME_DIR=", "TMPDIR=", "OMP_THREAD_LIMIT=", "LD_PRELOAD="})
             if (text.rfind(name, 0) == 0)
                 text.clear();
         if (!text.empty())
@@ -92,6 +92,7 @@ bool CPelmarkProcess::Start()
     environment.push_back("XDG_CONFIG_HOME=" + home + "/config");
     environment.push_back("XDG_DATA_HOME=" + home + "/data");
     environment.push_back("XDG_CACHE_HOME=" + home + "/cache");
+    environment.push_back("XDG_STATE_HOME=" + home + "/state");
     environment.push_back("XDG_RUNTIME_DIR=" + home + "/runtime");
     environment.push_back("TMPDIR=" + home + "/tmp");
 

@@ -1,8 +1,11 @@
 #include "Scripting/NSScriptCommand.h"
 
 #include "Cocoa/NSArray.h"
+#include "Cocoa/NSException.h"
 #include "Cocoa/NSNumber.h"
 #include "PObj/Base.h"
+#include "PObj/Object.h"
+#include "PObj/Strings.h"
 
 using namespace ScriptingCodes;
 
@@ -248,13 +251,28 @@ void RunCommand(const ScriptCommandDefinition& definition, NSAppleEventDescripto
     command->setArguments(NSDictionary::dictionaryWithDictionary(arguments.get()).get());
     command->setDirectParameter(direct.get());
 
-    NSRef<NSObject> result = command->executeCommand();
-    if (command->scriptErrorNumber() != 0) {
-        NSString* text = command->scriptErrorString();
-        return Refuse(reply, command->scriptErrorNumber(), text ? text->utf8() : std::string());
+    // Whatever a command raises, other than an internal error, is the caller's script error: a call
+    // from outside never ends the program.
+    try {
+        NSRef<NSObject> result = command->executeCommand();
+        if (command->scriptErrorNumber() != 0) {
+            NSString* text = command->scriptErrorString();
+            return Refuse(reply, command->scriptErrorNumber(), text ? text->utf8() : std::string());
+        }
+        if (auto descriptor = command->resultDescriptor(result.get()))
+            reply->setDescriptor(descriptor.get(), keyDirectObject);
+    } catch (PObj::CInternalError*) {
+        throw;
+    } catch (PObj::CException* e) {
+        const PObj::CUnicodeString text = e->MessageText();
+        e->Delete();
+        Refuse(reply, ScriptingErrors::errAEEventFailed, PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr());
+    } catch (const NSException& e) {
+        NSString* reason = e.reason();
+        Refuse(reply, ScriptingErrors::errAEEventFailed, reason ? reason->utf8() : std::string(e.what()));
+    } catch (const std::exception& e) {
+        Refuse(reply, ScriptingErrors::errAEEventFailed, e.what());
     }
-    if (auto descriptor = command->resultDescriptor(result.get()))
-        reply->setDescriptor(descriptor.get(), keyDirectObject);
 }
 }  // namespace
 

@@ -271,6 +271,13 @@ void ScriptingBusServer::State::answer(const ScriptCommandDefinition& command, N
         e->Delete();
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "internal error");
         return;
+    } catch (PObj::CException* e) {
+        e->Delete();
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "the command failed");
+        return;
+    } catch (...) {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "the command failed");
+        return;
     }
     if (const NSAppleEventDescriptor* number = reply->descriptorForKeyword(ScriptingCodes::keyErrorNumber)) {
         const NSAppleEventDescriptor* text = reply->descriptorForKeyword(ScriptingCodes::keyErrorString);

@@ -191,6 +191,17 @@ TEST_F(ScriptingBus, ATimeOutIsReportedAsMinus1712AndTheServerGoesOn)
 
     const ScriptingBusReply next = Call(ScriptingBusNames::ScriptingInterface, "WaitAWhile", {});
     EXPECT_EQ(next.errorNumber, 0) << next.errorMessage;
+
+    // A command's failed assertion is the call's script error; the server goes on.
+    BrokenBy() = Breakage::CocoaAssertion;
+    const ProgramRun asserted = Gdbus(kScripting + "BreakInside", {});
+    const ScriptingBusReply again = Call(ScriptingBusNames::ScriptingInterface, "BreakInside", {});
+    BrokenBy() = Breakage::InternalError;
+    EXPECT_NE(asserted.output.find("com.zarvo.Pelmark.ScriptError"), std::string::npos) << asserted.output;
+    EXPECT_NE(asserted.output.find("-10000: index -1 beyond the list"), std::string::npos) << asserted.output;
+    EXPECT_EQ(again.errorNumber, ScriptingErrors::errAEEventFailed) << again.errorMessage;
+    const ScriptingBusReply after = Call(ScriptingBusNames::ScriptingInterface, "WaitAWhile", {});
+    EXPECT_EQ(after.errorNumber, 0) << after.errorMessage;
 }
 
 TEST_F(ScriptingBus, TheNameIsServedOnceAndOnlyToItsOwner)

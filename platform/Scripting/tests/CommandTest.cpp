@@ -63,7 +63,7 @@ TEST(ScriptingCommands, IntrospectionIsMadeFromTheTable)
     auto interfaces = Interfaces();
     interfaces[0].commands[0].termKey = "export\"to";
     PObjTesting::InternalErrorRecorder recorder;
-    EXPECT_THROW(ScriptingIntrospectionXml(interfaces), PObj::CInternalError*);
+    EXPECT_TRUE(PObjTesting::ThrowsInternalError([&] { ScriptingIntrospectionXml(interfaces); }));
 }
 
 class ScriptingDispatch : public ::testing::Test {
@@ -138,7 +138,29 @@ TEST_F(ScriptingDispatch, RefusalsAnswerTheirErrorNumbers)
 TEST_F(ScriptingDispatch, AnInternalErrorOfACommandReachesTheCaller)
 {
     PObjTesting::InternalErrorRecorder recorder;
-    EXPECT_THROW(manager.dispatchAppleEvent(Event("VQdc", "brok").get()), PObj::CInternalError*);
+    EXPECT_TRUE(PObjTesting::ThrowsInternalError([&] { manager.dispatchAppleEvent(Event("VQdc", "brok").get()); }));
+}
+
+TEST_F(ScriptingDispatch, AnyOtherFailureOfACommandIsItsScriptError)
+{
+    const std::pair<Breakage, const char*> cases[] = {
+        {Breakage::CocoaAssertion, "index -1 beyond the list"},
+        {Breakage::CheckError, "The command broke inside."},
+        {Breakage::FileError, "/nowhere/file"},
+        {Breakage::StandardException, "vector too long"},
+    };
+    for (const auto& [breakage, text] : cases) {
+        BrokenBy() = breakage;
+        NSRef<NSAppleEventDescriptor> reply;
+        EXPECT_NO_THROW(reply = manager.dispatchAppleEvent(Event("VQdc", "brok").get())) << text;
+        ASSERT_TRUE(reply) << text;
+        EXPECT_EQ(ErrorOf(reply.get()), ScriptingErrors::errAEEventFailed) << text;
+        const NSAppleEventDescriptor* message = reply->descriptorForKeyword(keyErrorString);
+        ASSERT_TRUE(message) << text;
+        EXPECT_NE(message->utf8Value().find(text), std::string::npos) << message->utf8Value();
+        EXPECT_EQ(reply->descriptorForKeyword(keyDirectObject), nullptr);
+    }
+    BrokenBy() = Breakage::InternalError;
 }
 
 TEST_F(ScriptingDispatch, ALaterInstallReplacesTheHandler)

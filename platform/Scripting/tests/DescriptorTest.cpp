@@ -17,7 +17,7 @@ TEST(ScriptingDescriptor, FourCharCodesPackFirstCharacterHighAndRefuseOtherLengt
     EXPECT_EQ(ScriptingFourCharText(ScriptingFourCharCode("f  0")), "f  0");
     PObjTesting::InternalErrorRecorder recorder;
     for (const char* bad : {"", "abc", "abcde"})
-        EXPECT_THROW(ScriptingFourCharCode(bad), PObj::CInternalError*) << bad;
+        EXPECT_TRUE(PObjTesting::ThrowsInternalError([&] { ScriptingFourCharCode(bad); })) << bad;
 }
 
 TEST(ScriptingDescriptor, ListsCountFromOneAndInsertInPlace)

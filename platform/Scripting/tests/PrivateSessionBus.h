@@ -24,6 +24,12 @@ struct ProgramRun {
 
 inline ProgramRun RunProgram(const std::vector<std::string>& arguments, pid_t* keepRunning = nullptr)
 {
+    // Everything the child needs is made before the fork: between fork and exec the child of a
+    // threaded program may only make async-signal-safe calls (no allocation).
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return {};
@@ -34,10 +40,6 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments, pid_t* k
             dup2(pipeFds[1], 2);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
     }

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include <stdexcept>
+
+#include "Cocoa/NSKitSupport.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSRunLoop.h"
 #include "PObj/Base.h"
@@ -27,6 +30,12 @@ std::atomic<int>& SlowMilliseconds()
 {
     static std::atomic<int> milliseconds{0};
     return milliseconds;
+}
+
+std::atomic<Breakage>& BrokenBy()
+{
+    static std::atomic<Breakage> breakage{Breakage::InternalError};
+    return breakage;
 }
 
 std::vector<ScriptingBusInterface> Interfaces()
@@ -132,7 +141,15 @@ NSRef<NSObject> TestSlowCommand::performDefaultImplementation()
 
 NSRef<NSObject> TestBrokenCommand::performDefaultImplementation()
 {
-    POBJ_INTERNAL_ERROR();
+    switch (BrokenBy().load()) {
+    case Breakage::InternalError: POBJ_INTERNAL_ERROR(); break;
+    case Breakage::CocoaAssertion: NSAssertText(false, "index -1 beyond the list"); break;
+    case Breakage::CheckError:
+        PObj::RegisterMessageText(L"ERR_TEST_BROKEN", L"The command broke %0.");
+        PObj::GenerateCheck(PObj::CError(L"ERR_TEST_BROKEN"), L"inside");
+    case Breakage::FileError: PObj::ThrowFileException(ERROR_ACCESS_DENIED, L"/nowhere/file");
+    case Breakage::StandardException: throw std::length_error("vector too long");
+    }
     return {};
 }
 

@@ -20,6 +20,9 @@ struct LastExport {
 LastExport& Received();
 std::atomic<bool>& Busy();
 std::atomic<int>& SlowMilliseconds();
+// How the broken command fails.
+enum class Breakage { InternalError, CocoaAssertion, CheckError, FileError, StandardException };
+std::atomic<Breakage>& BrokenBy();
 
 std::vector<ScriptingBusInterface> Interfaces();
 

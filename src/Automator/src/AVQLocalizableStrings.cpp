@@ -36,9 +36,7 @@
     X(MSG_EXPORT_HTML_TABLE_CONTENT_AUTO)     \
     X(MSG_EXPORT_HTML_TABLE_CONTENT_LEVEL_1)  \
     X(MSG_EXPORT_HTML_TABLE_CONTENT_LEVEL_2)  \
-    X(MSG_EXPORT_HTML_FLEXIBLE_LAYOUT)        \
-    X(MSG_EXPORT_PAPER_SIZE_AUTO)             \
-    X(MSG_EXPORT_PAPER_SIZE_CUSTOM)
+    X(MSG_EXPORT_HTML_FLEXIBLE_LAYOUT)
 
 extern "C" {
 FRAMEWORK_TEXTS(ACTIONKIT_TEXT)
@@ -98,4 +96,6 @@ void AVQExternLocalizableStrings::initialize()
 void AVQExternLocalizableStrings::initStringsWithBindle(NSBundle* bundle)
 {
     Fill(bundle, applicationTexts, std::size(applicationTexts));
+    // The paper size texts come from the shared library, once.
+    VQSharedLibLocalizedStrings::load();
 }

@@ -209,6 +209,11 @@ TEST(ActionTexts, ApplicationTextsNeedTheApplication)
     AVQExternLocalizableStrings::initStringsWithBindle(NSBundle::bundleWithPath(NSStr(BinFolder()).get()));
     EXPECT_EQ(MSG_EXPORT_DOCX_EXACT_COPY->utf8(), "Exact copy");
     EXPECT_EQ(MSG_EXPORT_EBOOK_AUTHOR_PLACEHOLDER->utf8(), "Author");
+    // The paper size texts are the shared library's, whatever the application's texts are.
+    AVQExternLocalizableStrings::initStringsWithBindle(nullptr);
+    ASSERT_TRUE(MSG_EXPORT_PAPER_SIZE_AUTO && MSG_EXPORT_PAPER_SIZE_CUSTOM);
+    EXPECT_EQ(MSG_EXPORT_PAPER_SIZE_AUTO->utf8(), "Automatic");
+    EXPECT_EQ(MSG_EXPORT_PAPER_SIZE_CUSTOM->utf8(), "Custom size...");
 }
 
 // --- the panels of the framework ------------------------------------------------------------------

@@ -353,7 +353,12 @@ std::vector<NSRef<ICCameraFile>> CCameraViewController::selectedObjects() const
     std::vector<NSRef<ICCameraFile>> out;
     if (!arrayController)
         return out;
-    for (const NSRef<NSObject>& object : *arrayController->selectedObjects())
+    // The array is held for the loop: the controller answers a new array, which the loop's range
+    // alone would let go before the first item is read.
+    const NSRef<NSArray> selected = arrayController->selectedObjects();
+    if (!selected)
+        return out;
+    for (const NSRef<NSObject>& object : *selected)
         if (auto* item = dynamic_cast<CCameraImageItem*>(object.get()))
             out.push_back(NSRef<ICCameraFile>::retain(item->file()));
     return out;

@@ -95,4 +95,19 @@ bool RaisesInternalError(F&& statement)
     return recorder.Count() > 0;
 }
 
+// Whether the statement throws an internal error; the error is deleted (EXPECT_THROW would leave
+// it to leak).
+template <typename F>
+bool ThrowsInternalError(F&& statement)
+{
+    InternalErrorRecorder recorder;
+    try {
+        statement();
+    } catch (PObj::CInternalError* e) {
+        e->Delete();
+        return true;
+    }
+    return false;
+}
+
 }  // namespace PObjTesting

@@ -123,7 +123,15 @@ TEST(SendOutSalesforceCalls, ResultsReadFromResponses)
     EXPECT_EQ("Campaign", Utf8Of(found->records[1]->GetType()));
     Salesforce::CSoapMessage unknown(Response(L"<result><done>true</done><size>1</size><records><sf:type>Opportunity"
                                               L"</sf:type><sf:Id>006</sf:Id></records></result>"));
-    EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { Salesforce::CQueryParser().GetOperationResult(unknown); }));
+    // A record type the service does not know is the server's wrong answer, not an internal error.
+    std::string cause;
+    try {
+        Salesforce::CQueryParser().GetOperationResult(unknown);
+    } catch (Salesforce::CEnvelopeException* e) {
+        cause = Utf8Of(e->CauseMessage());
+        e->Delete();
+    }
+    EXPECT_NE(std::string::npos, cause.find("Unknown record type: Opportunity")) << cause;
 
     Salesforce::CSoapMessage created(Response(L"<result><id>1</id><success>true</success></result><x><result>"
                                               L"<id>9</id><success>true</success></result></x><result><id>2</id>"

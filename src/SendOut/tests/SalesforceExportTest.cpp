@@ -69,9 +69,18 @@ protected:
         if (operation == "query" || operation == "queryMore") {
             const int page = operation == "query" ? 1 : std::stoi(Between(body, "<queryLocator>", "</queryLocator>"));
             const std::string campaign = page == 1 ? "spring" : page == 2 ? "Autumn" : "Winter";
-            return {"200 OK", Envelope("<queryResponse><result><done>" + std::string(page == 3 ? "true" : "false") +
-                                       "</done><queryLocator>" + std::to_string(page + 1) + "</queryLocator><size>3"
-                                       "</size><records><sf:type>Campaign</sf:type><sf:Id>701" + std::to_string(page) +
+            const bool done = page == 3 && queries != Queries::NeverDone && queries != Queries::SameLocator && queries != Queries::NoLocator;
+            std::string locator = std::to_string(page + 1);
+            if (queries == Queries::SameLocator)
+                locator = "1";
+            else if (queries == Queries::NoLocator)
+                locator.clear();
+            const std::string type = queries == Queries::OtherType && page == 2 ? "Account"
+                                     : queries == Queries::UnknownType && page == 2 ? "Opportunity"
+                                                                                    : "Campaign";
+            return {"200 OK", Envelope("<queryResponse><result><done>" + std::string(done ? "true" : "false") +
+                                       "</done><queryLocator>" + locator + "</queryLocator><size>3"
+                                       "</size><records><sf:type>" + type + "</sf:type><sf:Id>701" + std::to_string(page) +
                                        "</sf:Id><sf:Name>" + campaign + "</sf:Name></records></result></queryResponse>")};
         }
         if (operation == "create" || operation == "update") {
@@ -102,6 +111,8 @@ protected:
     std::vector<std::string> bodies;
     bool failLogin = false;
     bool failSave = false;
+    // How the query pages are answered.
+    enum class Queries { Usual, NeverDone, SameLocator, NoLocator, OtherType, UnknownType } queries = Queries::Usual;
 };
 
 TEST_F(SalesforceExport, CreateContactWithAnAccountAndAMissingCampaign)
@@ -199,6 +210,37 @@ TEST_F(SalesforceExport, AttachmentUpdateFailuresAndTheSession)
     operations.clear();
     EXPECT_FALSE(service->IsLogged());
     EXPECT_TRUE(operations.empty());
+}
+
+// A server whose query pages never end, or that answers records of another or an unknown type, is
+// refused as a wrong answer: the service neither runs for ever nor reports an internal error.
+TEST_F(SalesforceExport, WrongQueryAnswersAreTheServersError)
+{
+    const std::pair<Queries, const char*> cases[] = {
+        {Queries::NeverDone, "more than 1000 pages"},
+        {Queries::SameLocator, "its own locator again"},
+        {Queries::NoLocator, "has no locator"},
+        {Queries::OtherType, "another type than asked: Account"},
+        {Queries::UnknownType, "Unknown record type: Opportunity"},
+    };
+    LogIn();
+    for (const auto& [mode, text] : cases) {
+        queries = mode;
+        operations.clear();
+        PObjTesting::InternalErrorRecorder internalErrors;
+        std::string cause;
+        try {
+            PObj::CArray<PObj::CPtr<Salesforce::ICampaign>> campaigns;
+            service->GetAllCampaigns(campaigns);
+        } catch (Salesforce::CEnvelopeException* e) {
+            cause = Utf8Of(e->CauseMessage());
+            e->Delete();
+        }
+        EXPECT_NE(std::string::npos, cause.find(text)) << text << ": " << cause;
+        EXPECT_LE(operations.size(), 1000u) << text;
+        EXPECT_EQ(0u, internalErrors.Count()) << text;
+    }
+    queries = Queries::Usual;
 }
 
 // Releasing an open session warns without the session's id; no secret reaches standard error or a

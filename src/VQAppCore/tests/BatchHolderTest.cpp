@@ -226,6 +226,35 @@ TEST_F(BatchHolderTest, TheDefaultBaseFolderIsPrivateToTheUser)
         unsetenv("XDG_STATE_HOME");
 }
 
+// A job's working copy left by a killed job is removed by the next job; one a living job holds,
+// and every folder of the user's documents, stay.
+TEST_F(BatchHolderTest, LeftJobFoldersAreRemovedAndDocumentsStay)
+{
+    std::string left;
+    {
+        CBatchHolder job;
+        ASSERT_TRUE(job.TryCreateUntitledBatch());
+        EngineTesting::AddPage(job.Batch());
+        job.Batch()->GetPages()->Commit();
+        job.MarkJobFolder();
+        left = PacketTesting::N(job.Batch()->GetPath());
+        job.CloseUntitledBatch();  // as a killed job leaves it
+    }
+    ASSERT_TRUE(std::filesystem::exists(left + "/Untitled12.job"));
+    const std::string document = LeaveUntitled(2);
+    CBatchHolder running;
+    ASSERT_TRUE(running.TryCreateUntitledBatch());
+    running.MarkJobFolder();
+    const std::string held = PacketTesting::N(running.Batch()->GetPath());
+
+    CBatchHolder::RemoveLeftJobFolders();
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(document + "/engine.xml"));
+    EXPECT_TRUE(std::filesystem::exists(held + "/Untitled12.job"));
+    EXPECT_TRUE(running.IsFolderHooked());
+    running.CloseBatch();
+}
+
 TEST_F(BatchHolderTest, MemoryBatchAndModeFlags)
 {
     CPelmDebugSupport& debug = CPelmDebugSupport::GetInstance();

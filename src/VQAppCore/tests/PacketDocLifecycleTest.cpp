@@ -306,7 +306,7 @@ TEST_F(PacketDocLifecycleTest, ABrokenLostFolderIsSkippedAndTheScanGoesOn)
     EXPECT_TRUE(std::filesystem::exists(broken + "/Untitled12.exl"));
 }
 
-TEST_F(PacketDocLifecycleTest, RecoveryAsksNothingInTestModeAndDeletesWithoutUI)
+TEST_F(PacketDocLifecycleTest, RecoveryAsksNothingInTestModeAndKeepsEveryFolderWithoutUI)
 {
     const std::string lost = LeaveCrashedUntitled(2);
     {
@@ -325,11 +325,26 @@ TEST_F(PacketDocLifecycleTest, RecoveryAsksNothingInTestModeAndDeletesWithoutUI)
         SetPelmApp(&application);
     }
 
-    const std::string other = LeaveCrashedUntitled(2);
+    // A run that cannot ask keeps every lost folder, however many there are.
+    std::vector<std::string> others;
+    for (int i = 0; i < 3; i++)
+        others.push_back(LeaveCrashedUntitled(2));
     application.SetWithoutUI(true);
     EXPECT_FALSE(document->OpenLastUntitledBatch());
-    EXPECT_FALSE(std::filesystem::exists(other));
+    for (const std::string& other : others) {
+        EXPECT_TRUE(std::filesystem::exists(other + "/Untitled12.exl")) << other;
+        EXPECT_TRUE(std::filesystem::exists(other + "/engine.xml")) << other;
+    }
     EXPECT_TRUE(NSAlertResponder::questions().empty());
+
+    // Named on purpose, a lost folder opens with its pages and without a question, and closing
+    // the untitled document it is keeps the folder for a later recovery.
+    ASSERT_TRUE(document->OpenBatch(Wide(others[1])));
+    EXPECT_EQ(others[1], Narrow(document->GetBatchPath()));
+    EXPECT_EQ(2, document->GetPagesCount());
+    EXPECT_TRUE(NSAlertResponder::questions().empty());
+    for (const std::string& other : others)
+        EXPECT_TRUE(std::filesystem::exists(other + "/engine.xml")) << other;
 }
 
 TEST_F(PacketDocLifecycleTest, DeletingAsksForOrdinaryDocumentsOnly)

@@ -157,6 +157,20 @@ TEST_F(ShellSettingsStoreTest, NothingStoredGivesTheDefaultsAndNoFirstRun)
     EXPECT_EQ(Narrow(CShellSettings::GetSettingsFileName()), SettingsFile());
 }
 
+// The settings and the ignored words are written for the user alone (0600), as their folder is.
+TEST_F(ShellSettingsStoreTest, TheFilesAreTheUsersAlone)
+{
+    CShellSettings settings;
+    settings.Load();
+    settings.IgnoredWordsStorage->AddWord(L"private", L"English");
+    settings.Save();
+    for (const std::string& path : {SettingsFile(), Narrow(CShellSettings::GetIgnoredWordsStorageFileName())}) {
+        struct stat info;
+        ASSERT_EQ(0, ::stat(path.c_str(), &info)) << path;
+        EXPECT_EQ(0600u, info.st_mode & 0777u) << path;
+    }
+}
+
 TEST_F(ShellSettingsStoreTest, AChildSavesAndTheParentLoads)
 {
     Child({"settings-save"});

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "VQUIKit/VQPanels.h"
 
 namespace {
-NSRef<NSIndexSet> Set(std::initializer_list<NSUInteger> indexes)
+NSRef<NSIndexSet> Set(const std::vector<NSUInteger>& indexes)
 {
     NSRef<NSMutableIndexSet> s = NSMutableIndexSet::indexSet();
     for (NSUInteger i : indexes)
@@ -24,7 +25,8 @@ std::string Read(const char* text)
 
 TEST(RangeStrings, WritingAndReading)
 {
-    const std::pair<std::initializer_list<NSUInteger>, const char*> written[] = {
+    // Vectors, not initializer lists: a list's array would end with the pair made from it.
+    const std::pair<std::vector<NSUInteger>, const char*> written[] = {
         {{}, ""}, {{5}, "5"}, {{5, 6}, "5, 6"}, {{5, 6, 7}, "5-7"}, {{0, 2, 3, 4, 8, 9}, "0, 2-4, 8, 9"},
         {{1, 2, 3, 7, 9, 10}, "1-3, 7, 9, 10"},
     };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PObjTesting.h"
+
 #include "KitTestSupport.h"
 
 #include <string>
@@ -86,7 +88,7 @@ TEST_F(SheetStack, CancelAllEndsEvenWhenTheSheetCannotBeEnded)
     NSRef<NSWindow> busy = MakeWindow("busy parent");
     busy->beginSheet(c, nullptr);
     manager->beginSheet(a, parent, Record("A"));
-    EXPECT_ANY_THROW(manager->beginSheet(b, busy, Record("B")));
+    EXPECT_TRUE(PObjTesting::ThrowsInternalError([&] { manager->beginSheet(b, busy, Record("B")); }));
     EXPECT_EQ(manager->modalStakForWindow(parent)->size(), 2u);
     manager->cancelAllStack();
     EXPECT_EQ(log, (std::vector<std::string>{"B 0", "A 0"}));

@@ -1,6 +1,7 @@
 // Temporary files that live as long as their name object.
 #include "PObj/TemporaryFileName.h"
 
+#include "PObj/Object.h"
 #include "PObj/TempFile.h"
 
 namespace PObj {

@@ -1,6 +1,7 @@
 // Locale information of the port layer from a built-in table.
 #include <cwchar>
 
+#include "PObj/PortLayer.h"
 #include "PObj/PortLocale.h"
 
 namespace {

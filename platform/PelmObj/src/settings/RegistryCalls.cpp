@@ -442,7 +442,8 @@ LONG RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD
             *size = needed;
             return ERROR_MORE_DATA;
         }
-        if (data)
+        // An empty value has no bytes (and its buffer may be null): nothing is copied.
+        if (data && needed > 0)
             memcpy(data, bytes.data(), needed);
         if (size)
             *size = needed;

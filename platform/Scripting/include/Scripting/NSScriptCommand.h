@@ -19,6 +19,8 @@ constexpr int errAEEventNotHandled = -1708;
 constexpr int errAETimeout = -1712;
 constexpr int errAEParamMissed = -1715;
 constexpr int errAEWrongDataType = -1703;
+// The command failed inside; the error text says why.
+constexpr int errAEEventFailed = -10000;
 }  // namespace ScriptingErrors
 
 // The value kinds of the definition's parameters and results.

@@ -48,9 +48,10 @@ ACTIONKIT_API extern NSString* MSG_EXPORT_HTML_TABLE_CONTENT_AUTO;
 ACTIONKIT_API extern NSString* MSG_EXPORT_HTML_TABLE_CONTENT_LEVEL_1;
 ACTIONKIT_API extern NSString* MSG_EXPORT_HTML_TABLE_CONTENT_LEVEL_2;
 ACTIONKIT_API extern NSString* MSG_EXPORT_HTML_FLEXIBLE_LAYOUT;
-ACTIONKIT_API extern NSString* MSG_EXPORT_PAPER_SIZE_AUTO;
-ACTIONKIT_API extern NSString* MSG_EXPORT_PAPER_SIZE_CUSTOM;
 }
+// The paper size texts (MSG_EXPORT_PAPER_SIZE_AUTO, MSG_EXPORT_PAPER_SIZE_CUSTOM) are the shared
+// library's: one text for both, which the application's texts do not replace.
+#include "VQSharedLib/InterfaceStrings.h"
 
 class NSBundle;
 

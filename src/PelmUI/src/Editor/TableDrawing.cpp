@@ -67,10 +67,18 @@ void CEditorTable::drawChildren(CGContext* context, const PObj::CRect& clip, boo
     const bool backgrounds = layout || (EditorSettings()->GetFlags() & EVF_ParagraphBackgroundChangeable) != 0;
     // What the context lets through (visible units): the grid edges of cells far from it change no
     // pixel, so a large table strokes only the segments that show.
+    // A context without a clip answers an infinite box: its edges are held within what an int
+    // rectangle can take (and its width computed).
     const CGRect shown = CGContextGetClipBoundingBox(context);
-    const PObj::CRect shownPixels(static_cast<int>(std::floor(shown.origin.x)), static_cast<int>(std::floor(shown.origin.y)),
-                                  static_cast<int>(std::ceil(shown.origin.x + shown.size.width)),
-                                  static_cast<int>(std::ceil(shown.origin.y + shown.size.height)));
+    const auto pixel = [](double value) {
+        constexpr double Limit = 1 << 29;
+        if (std::isnan(value))
+            return 0;
+        return static_cast<int>(std::clamp(value, -Limit, Limit));
+    };
+    const PObj::CRect shownPixels(pixel(std::floor(shown.origin.x)), pixel(std::floor(shown.origin.y)),
+                                  pixel(std::ceil(shown.origin.x + shown.size.width)),
+                                  pixel(std::ceil(shown.origin.y + shown.size.height)));
     for (const CEditorItem* cell : cellsNear(clip, shownPixels)) {
         // On screen the active cell comes last, with its frame.
         if (layout && !printing && cell == activeCell)

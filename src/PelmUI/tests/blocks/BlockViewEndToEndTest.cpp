@@ -236,7 +236,8 @@ TEST_F(BlockViewEndToEnd, AReadPageIsSelectedMovedAndRestoredInBothViews)
     for (int i = 0; i < restored.Size(); i++)
         EXPECT_EQ(restored[i], original[i]);
     PObj::CArray<const IBlock*> first;
-    first.Add(shown.Item(0)->GetBlock());
+    // The view's presentations of now: those 'shown' named went with the layout made again above.
+    first.Add(views.view[0]->Presentations().Item(0)->GetBlock());
     views.view[0]->SetSelectedBlocks(first);
     const std::vector<unsigned char> undone = views.Screenshot(true);
     for (int i = 0; i < 2; i++)

@@ -174,8 +174,8 @@ PObj::CPtr<ISalesForceObject> CreateSalesForceObject(const CXMLNode* element)
         if (entry->name.CompareNoCase(type.Ptr()) == 0)
             return entry->make(element);
     }
-    POBJ_INTERNAL_ERROR();
-    return nullptr;
+    // A type the service does not know is the server's wrong answer.
+    CSoapMessage::ThrowSoapException(element, L"Unknown record type: %s", type.Ptr());
 }
 
 // --- parsers ------------------------------------------------------------------------------------------

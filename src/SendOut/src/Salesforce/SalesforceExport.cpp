@@ -1,5 +1,6 @@
 #include "Salesforce/SalesforceExport.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -285,11 +286,18 @@ private:
         return parser.GetOperationResult(response);
     }
 
+    // The bounds of one query's pages: a server that never says "done", or answers without end,
+    // is refused as a wrong answer before it exhausts the memory or the user's patience.
+    static constexpr int MaxQueryPages = 1000;
+    static constexpr size_t MaxQueryRecords = 500000;
+    static constexpr auto MaxQueryTime = std::chrono::minutes(5);
+
     void queryAllData(const PObj::CUnicodeString& text, std::vector<PObj::CPtr<ISalesForceObject>>& records) const
     {
         records.clear();
+        const auto start = std::chrono::steady_clock::now();
         PObj::CPtr<CQueryResult> page = query(text, PObj::CUnicodeString());
-        for (;;) {
+        for (int pages = 1;; pages++) {
             if (!page) {
                 POBJ_INTERNAL_ERROR();
                 return;
@@ -298,7 +306,18 @@ private:
                 records.push_back(page->records[i]);
             if (page->done)
                 return;
-            page = query(text, page->queryLocator);
+            if (page->queryLocator.IsEmpty())
+                CSoapMessage::ThrowSoapException(nullptr, L"A query page is not the last and has no locator");
+            if (pages >= MaxQueryPages || records.size() > MaxQueryRecords ||
+                std::chrono::steady_clock::now() - start > MaxQueryTime)
+                CSoapMessage::ThrowSoapException(nullptr, L"The query answered more than %d pages, %d records or "
+                                                          L"for more than %d minutes",
+                                                 MaxQueryPages, static_cast<int>(MaxQueryRecords),
+                                                 static_cast<int>(MaxQueryTime.count()));
+            const PObj::CUnicodeString locator = page->queryLocator;
+            page = query(text, locator);
+            if (page && !page->done && page->queryLocator == locator)
+                CSoapMessage::ThrowSoapException(nullptr, L"A query page answered its own locator again");
         }
     }
 
@@ -308,10 +327,10 @@ private:
         out.DeleteAt(0, out.Size());
         for (const PObj::CPtr<ISalesForceObject>& record : records) {
             T* typedRecord = dynamic_cast<T*>(record.Ptr());
-            if (!typedRecord) {
-                POBJ_INTERNAL_ERROR();
-                continue;
-            }
+            // A record of another type than the query asked for is the server's wrong answer.
+            if (!typedRecord)
+                CSoapMessage::ThrowSoapException(nullptr, L"A record of another type than asked: %s",
+                                                 record ? record->GetType().Ptr() : L"none");
             out.Add(PObj::CPtr<T>(typedRecord));
         }
     }

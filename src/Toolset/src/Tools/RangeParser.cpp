@@ -297,7 +297,7 @@ PObj::CUnicodeString CRangeParser::GetString(const CRanges& ranges, int maximalL
             break;
         if (last - member >= 2)
             append(L"-" + number(last));
-        else if (last == member + 1)
+        else if (last - member == 1)  // no member + 1: the member may be the largest int
             append(L", " + number(last));
     }
     return text;

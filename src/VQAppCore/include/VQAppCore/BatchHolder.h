@@ -17,6 +17,8 @@ class VQAPPCORE_API CBatchHolder {
 public:
     static const wchar_t* const UntitledLockFileName;    // "Untitled12.exl"
     static const wchar_t* const UntitledFolderPrefix;    // "Untitled.VQ12."
+    // Marks the untitled folder of a command line's job: a working copy, no document of the user.
+    static const wchar_t* const JobMarkFileName;         // "Untitled12.job"
 
     CBatchHolder();
     ~CBatchHolder();
@@ -42,6 +44,12 @@ public:
     // Raises ERR_SH_BATCH_DELETE_FAILED, changing nothing, while the batch is still processing.
     bool DeleteBatch();
     void UpdateShellDebugOptions();
+
+    // Marks the hooked untitled folder as a command line job's working copy.
+    void MarkJobFolder();
+    // Removes the untitled folders of jobs that ended without removing them (killed): those
+    // marked as a job's that no living process holds. Folders of the user's documents stay.
+    static void RemoveLeftJobFolders();
 
     // The folder under which untitled folders are made: the debug option "UntitledBatchFolder" or
     // the user's private folder.

@@ -88,4 +88,5 @@ private:
     CPacketDoc* document;
     CTAScenario scenario;
     bool opensImages = false;  // the scenario opens image files (not a scan)
+    bool keptDocument = false; // the scenario works on the pages of a kept document (-batch)
 };

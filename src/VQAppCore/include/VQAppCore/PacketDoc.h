@@ -102,6 +102,9 @@ public:
     // folder as CloseBatch does; an untitled document keeps its folder, which the next start
     // offers to recover.
     bool CloseBatchKeepingUntitled();
+    // Marks the untitled document's folder as a command line job's working copy, which a later
+    // job removes when this one is killed before it could.
+    void MarkUntitledAsJob();
     bool CloseBatchTA(CTABatchCallbacks* callbacks, bool force);
     bool DeleteBatch(bool ask);
     bool DoCopyBatchTo(const PObj::CUnicodeString& folder);

@@ -53,14 +53,15 @@ bool CPelmApp::processTaskCmdLine()
 {
     if (!commandLine.IsValidProcessMode())
         return false;
-    if (commandLine.IsOpenBatchMode())
+    // A kept document is only opened, unless it is to be saved to a file (-out).
+    if (commandLine.IsOpenBatchMode() && commandLine.GetExportPagesType() != 0)
         return false;
     if (commandLine.IsOpenProcessMode() && !commandLine.HasAnySwitches())
         return false;
     trace("processTaskCmdLine");
     if (commandLine.IsOpenProcessMode())
         GetShellStatistic()->OnStartCommandLineWithOpenImages();
-    else
+    else if (!commandLine.IsOpenBatchMode())
         GetShellStatistic()->OnStartCommandLineWithScanImages();
     CPelmCmdManager manager(commandLine, GetPacketDoc());
     manager.Process();

@@ -11,6 +11,7 @@
 #include "PObj/TempFile.h"
 #include "SendOut/SendOut.h"
 #include "ShellTools/LangSupport.h"
+#include "VQAppCore/BatchHolder.h"
 #include "VQAppCore/CommandLineInfo.h"
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/ImportSettings.h"
@@ -342,13 +343,25 @@ CPelmCmdManager::CPelmCmdManager(const CCommandLineInfo& commandLine, CPacketDoc
 {
     if (document == nullptr)
         POBJ_INTERNAL_ERROR();
-    if (!commandLine.GetOptionsFileName().IsEmpty()) {
-        document->CreateSpecialUntitledBatch(commandLine.GetOptionsFileName());
+    if (commandLine.IsOpenBatchMode()) {
+        // The kept document is converted as it is: its pages, its options, its recognised text.
+        const CUnicodeString folder = commandLine.GetOpenBatchPath();
+        const bool opened = commandLine.IsBatchToOpenUntitled() ? document->OpenUntitledBatch(folder)
+                                                                : document->OpenBatch(folder);
+        if (!opened || !document->HasBatch())
+            PObj::GenerateCheck(ERR_SH_NOT_BATCH_FOLDER, folder);
     } else {
-        document->CreateUntitledBatch(true);
-        // As the application does before it imports files: the user's import switches and, when
-        // the pages are to be read, the user's recognition languages.
-        CShellSettingsProviderOptions::shellSettingsProvider().UpdateImportSetting(nullptr);
+        // The working copies of earlier jobs that were killed go; this job's is marked as one.
+        CBatchHolder::RemoveLeftJobFolders();
+        if (!commandLine.GetOptionsFileName().IsEmpty()) {
+            document->CreateSpecialUntitledBatch(commandLine.GetOptionsFileName());
+        } else {
+            document->CreateUntitledBatch(true);
+            // As the application does before it imports files: the user's import switches and,
+            // when the pages are to be read, the user's recognition languages.
+            CShellSettingsProviderOptions::shellSettingsProvider().UpdateImportSetting(nullptr);
+        }
+        document->MarkUntitledAsJob();
     }
     applyLanguages(commandLine);
     createScenario(commandLine);
@@ -388,11 +401,12 @@ void CPelmCmdManager::createScenario(const CCommandLineInfo& commandLine)
     if (!commandLine.IsValidProcessMode())
         POBJ_INTERNAL_ERROR();
     opensImages = commandLine.IsOpenProcessMode();
+    keptDocument = commandLine.IsOpenBatchMode();
     if (commandLine.IsOpenProcessMode()) {
         std::vector<CUnicodeString> files;
         commandLine.GetImages(files);
         CreateScenario::AddOpenImagesOperation(&scenario, files);
-    } else {
+    } else if (!commandLine.IsOpenBatchMode()) {
         CreateScenario::AddScanImagesOperation(&scenario, commandLine.GetScanner());
     }
     CreateScenario::AddRecognizeOperation(&scenario);
@@ -433,8 +447,16 @@ void CPelmCmdManager::Process()
         return;
     }
     // The images the scenario opens are counted as the application counts the images it adds.
-    if (opensImages)
+    if (opensImages) {
         target->ExecuteScenarioCountingOpenedImages(scenario);
-    else
-        target->ExecuteScenario(scenario, CUnicodeString(), CBatchPagesArray(), nullptr);
+        return;
+    }
+    // A kept document's scenario works on all its pages.
+    CBatchPagesArray pages;
+    if (keptDocument) {
+        IBatchPages* collection = target->BatchPages();
+        for (int i = 0; i < collection->GetCount(); i++)
+            pages.Add(collection->GetItem(i));
+    }
+    target->ExecuteScenario(scenario, CUnicodeString(), pages, nullptr);
 }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +125,7 @@ const PObj::CError ERR_SH_BATCH_DELETE_FAILED(L"ERR_SH_BATCH_DELETE_FAILED");
 
 const wchar_t* const CBatchHolder::UntitledLockFileName = L"Untitled12.exl";
 const wchar_t* const CBatchHolder::UntitledFolderPrefix = L"Untitled.VQ12.";
+const wchar_t* const CBatchHolder::JobMarkFileName = L"Untitled12.job";
 
 CBatchHolder::CBatchHolder() {}
 
@@ -178,13 +180,7 @@ bool CBatchHolder::isUntitledBatchFolder(const PObj::CUnicodeString& folder)
 
 bool CBatchHolder::tryHookUntitledFolder(const PObj::CUnicodeString& folder)
 {
-    if (!withoutUI())
-        return isUntitledBatchFolder(folder) && hookFolder(folder, UntitledLockFileName);
-    if (isUntitledBatchFolder(folder) && hookFolder(folder, UntitledLockFileName)) {
-        unhookFolder();
-        deleteBatchFolder(folder);
-    }
-    return false;
+    return isUntitledBatchFolder(folder) && hookFolder(folder, UntitledLockFileName);
 }
 
 PObj::CUnicodeString CBatchHolder::tryHookNewUntitledPath()
@@ -395,7 +391,9 @@ bool CBatchHolder::tryOpenUntitledBatch(const PObj::CUnicodeString& folder, bool
         POBJ_INTERNAL_ERROR();
     if (!tryHookUntitledFolder(folder))
         return true;
-    if (ask) {
+    // A run without a user interface cannot ask: the folder it was named is opened as it is, never
+    // deleted on an answer nobody gave.
+    if (ask && !withoutUI()) {
         NSRef<NSAlert> alert = NSAlert::alertWithMessageText(MSG_RECOVER_DOCUMENT_TEXT1, MSG_RECOVER_DOCUMENT_BUTTON,
                                                              MSG_COMMON_CANCEL, nullptr, MSG_RECOVER_DOCUMENT_TEXT);
         if (alert->runModal() != NSAlertDefaultReturn) {
@@ -433,6 +431,10 @@ bool CBatchHolder::TryOpenLostUntitledBatch()
 {
     if (batch)
         POBJ_INTERNAL_ERROR();
+    // Without a user interface nobody can be asked whether to recover a lost document: every lost
+    // folder is kept for a run that can.
+    if (withoutUI())
+        return false;
     const PObj::CUnicodeString base = GetUntitledBaseFolder();
     const PObj::CUnicodeString prefix(UntitledFolderPrefix);
     std::vector<PObj::CUnicodeString> names;
@@ -458,6 +460,43 @@ bool CBatchHolder::TryOpenLostUntitledBatch()
         }
     }
     return batch && batch->IsOpened();
+}
+
+void CBatchHolder::MarkJobFolder()
+{
+    if (!lockFile.IsLocked())
+        POBJ_INTERNAL_ERROR();
+    const PObj::CUnicodeString mark =
+        PObj::FileSystem::Merge(PObj::FileSystem::GetPath(lockFile.GetLockName()), JobMarkFileName);
+    const std::string path = narrow(mark);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        PObj::ThrowFileException(static_cast<int>(ErrnoToWin32(errno)), mark);
+    ::close(fd);
+}
+
+void CBatchHolder::RemoveLeftJobFolders()
+{
+    const PObj::CUnicodeString base = GetUntitledBaseFolder();
+    const PObj::CUnicodeString prefix(UntitledFolderPrefix);
+    std::vector<PObj::CUnicodeString> names;
+    PObj::FileSystem::GetFilesInDir(base, prefix + L"*", names);
+    for (const PObj::CUnicodeString& name : names) {
+        try {
+            const PObj::CUnicodeString folder = PObj::FileSystem::MergePath(base, name);
+            if (!isOwnRealFolder(folder) ||
+                !PObj::FileSystem::AccessFile(PObj::FileSystem::Merge(folder, JobMarkFileName), 0))
+                continue;
+            // A folder a living process holds is in use.
+            CBatchHolder probe;
+            if (!probe.tryHookUntitledFolder(folder))
+                continue;
+            probe.unhookFolder();
+            deleteBatchFolder(folder);
+        } catch (PObj::CException* e) {
+            e->Delete();
+        }
+    }
 }
 
 bool CBatchHolder::DeleteBatch()

@@ -391,6 +391,12 @@ bool CPacketDoc::CloseBatchKeepingUntitled()
     return !HasBatch();
 }
 
+void CPacketDoc::MarkUntitledAsJob()
+{
+    if (HasBatch() && IsUntitledBatch() && batchHolder->IsFolderHooked())
+        batchHolder->MarkJobFolder();
+}
+
 bool CPacketDoc::CloseBatchTA(CTABatchCallbacks* callbacks, bool force)
 {
     DebugTools::CFunctionLogger logger(L"CPacketDoc::CloseBatchTA", L"PacketDoc.cpp", __LINE__, L"");

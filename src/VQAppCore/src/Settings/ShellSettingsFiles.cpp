@@ -4,6 +4,8 @@
 // holding one is waited for.
 #include <functional>
 
+#include <sys/stat.h>
+
 #include "Engine/Batch.h"
 #include "PObj/ApplicationFolders.h"
 #include "PObj/Archive.h"
@@ -50,9 +52,12 @@ void accessFile(const PObj::CUnicodeString& path, bool storing, const PObj::CMes
     PObj::CFile file;
     {
         File::CBusyFileAccess access(wait, &callback);
-        if (storing)
+        if (storing) {
             access.Open(file, path, PObj::CFile::modeCreate | PObj::CFile::modeWrite, PObj::CFile::shareExclusive);
-        else
+            // The user's settings are the user's alone, as their folder is.
+            const PObj::CString bytes = PObj::WideToUtf8(path.Ptr(), path.Length());
+            ::chmod(bytes.Ptr(), 0600);
+        } else
             access.Open(file, path, PObj::CFile::modeRead, PObj::CFile::shareDenyWrite);
     }
     PObj::CArchive archive(&file, storing ? PObj::CArchive::store : PObj::CArchive::load, 4096);

@@ -202,7 +202,8 @@ WEMU_API BOOL ReleaseCapture();
 
 namespace WEMU {
 
-enum TScrollDirections {
+// Of a fixed type: a caller's other value answers no scrolling, not undefined behaviour.
+enum TScrollDirections : int {
     ScrollHorizontal = 0,
     ScrollVertical = 1,
 };

@@ -127,15 +127,31 @@ HCURSOR LoadCursorW(HMODULE, const wchar_t* nameOrId)
     return wrapper;
 }
 
+namespace {
+
+// The standard cursors are shared, as the system's are: one wrapper each for the process, which
+// no caller destroys.
+NSCursorWrapper* SharedCursor(unsigned id)
+{
+    static const NSRef<NSCursorWrapper> hand = NSMake<NSCursorWrapper>(NSCursor::pointingHandCursor(), NSStr("pointingHandCursor"));
+    static const NSRef<NSCursorWrapper> arrow = NSMake<NSCursorWrapper>(NSCursor::arrowCursor(), NSStr("arrowCursor"));
+    return id == IDC_HAND ? hand.get() : arrow.get();
+}
+
+bool IsSharedCursor(HCURSOR cursor)
+{
+    return cursor && (cursor == SharedCursor(IDC_HAND) || cursor == SharedCursor(IDC_ARROW));
+}
+
+}  // namespace
+
 HCURSOR LoadStandardCursor(unsigned id)
 {
-    if (id == IDC_HAND)
-        return NSMake<NSCursorWrapper>(NSCursor::pointingHandCursor(), NSStr("pointingHandCursor")).detach();
-    if (id != IDC_ARROW) {
+    if (id != IDC_HAND && id != IDC_ARROW) {
         POBJ_INTERNAL_ERROR();  // only the arrow and the hand exist
         return nullptr;
     }
-    return NSMake<NSCursorWrapper>(NSCursor::arrowCursor(), NSStr("arrowCursor")).detach();
+    return SharedCursor(id);
 }
 
 NSCursorWrapper* CreateCocoaCursor(const NSURL* url, float x, float y)
@@ -168,6 +184,8 @@ HCURSOR SetCursor(HCURSOR cursor)
 
 bool DestroyCursor(HCURSOR cursor)
 {
+    if (IsSharedCursor(cursor))
+        return true;
     if (NSCursorWrapper* wrapper = CheckedWrapper(cursor))
         wrapper->release();
     return true;
@@ -175,6 +193,8 @@ bool DestroyCursor(HCURSOR cursor)
 
 void ReleaseCocoaCursor(HCURSOR cursor)
 {
+    if (IsSharedCursor(cursor))
+        return;
     if (NSCursorWrapper* wrapper = CheckedWrapper(cursor))
         wrapper->release();
 }

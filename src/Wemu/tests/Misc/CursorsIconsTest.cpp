@@ -107,6 +107,17 @@ TEST_F(CursorsTest, StandardAndMissingCursors)
     SetCursor(arrow);
     EXPECT_EQ(NSCursor::arrowCursor(), NSCursor::currentCursor());
     ReleaseCocoaCursor(arrow);
+    // The standard cursors are shared: every load answers the same one, which a release or a
+    // destroy leaves standing (no wrapper made per load, none freed under another holder).
+    for (int id : {IDC_ARROW, IDC_HAND}) {
+        HCURSOR first = LoadCursorW(nullptr, MAKEINTRESOURCEW(id));
+        HCURSOR second = LoadCursorW(nullptr, MAKEINTRESOURCEW(id));
+        EXPECT_EQ(first, second) << id;
+        EXPECT_TRUE(DestroyCursor(second));
+        ReleaseCocoaCursor(second);
+        EXPECT_EQ(id == IDC_HAND ? "pointingHandCursor" : "arrowCursor", NameOf(first));
+        SetCursor(first);
+    }
 
     MiscTesting::ReportAndReturn errors;
     for (const wchar_t* missing : {MAKEINTRESOURCEW(32513), L"NoSuchCursor", L"Lost", L"", L"../Zoom.pdf"}) {

@@ -10,7 +10,8 @@
 
 namespace DebugTools {
 
-enum TMiniDumpType {
+// Of a fixed type: a caller's other value is refused by the dump, not undefined.
+enum TMiniDumpType : int {
     MDT_FullDump = 0,
     MDT_MiniDump = 1,
 };

@@ -12,7 +12,8 @@
 
 namespace GDISupport {
 
-enum TGradientOrientation { GO_Horizontal = 0, GO_Vertical = 1 };
+// Of a fixed type: a caller's other value is refused by the drawing, not undefined.
+enum TGradientOrientation : int { GO_Horizontal = 0, GO_Vertical = 1 };
 
 struct CPenSettings {
     CPenSettings() = default;
