@@ -536,7 +536,7 @@ TEST_F(PelmarkWindow, ADisplayThatGoesAwayEndsTheRunAndTheDocumentComesBack)
         EXPECT_EQ(0, result.Status) << result.Errors;
         EXPECT_NE(std::string::npos, result.Errors.find("the display closed: quitting")) << result.Errors;
         // The untitled document's folder stays, with the page and the correction.
-        const std::string untitled = home.Path() + "/home/.local/state/Pelmark/untitled";
+        const std::string untitled = home.Path() + "/state/Pelmark/untitled";
         EXPECT_TRUE(PageFilesHold(untitled, "Quuxine")) << result.Errors;
 
         // The next start offers the document back; recovered, it shows its page.

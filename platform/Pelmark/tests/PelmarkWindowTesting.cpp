@@ -28,6 +28,8 @@ std::string ToolOutput(const std::vector<std::string>& arguments, const std::str
 void CWindowTest::SetUp()
 {
     ASSERT_NE(nullptr, getenv("DISPLAY"));
+    hold = std::make_unique<CDisplayHold>();
+    ASSERT_TRUE(hold->Held()) << "the display takes no connection";
     scratch = root.Path() + "/scratch.txt";
 }
 

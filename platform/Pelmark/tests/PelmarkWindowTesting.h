@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
+#include "DisplayHold.h"
 #include "PelmarkTesting.h"
 
 namespace PelmarkTesting {
@@ -20,6 +22,7 @@ std::string ToolOutput(const std::vector<std::string>& arguments, const std::str
 class CWindowTest : public testing::Test {
 protected:
     void SetUp() override;
+    void TearDown() override { hold.reset(); }
 
     std::string Xdo(const std::vector<std::string>& arguments, int* status = nullptr);
     // The first visible window whose name matches (of the process, when given), waiting up to the
@@ -53,6 +56,9 @@ protected:
 
     CTempFolder root;
     std::string scratch;
+    // A connection to the display for the test's length, so that the server never starts over
+    // (refusing the program a connection) between the test's own short-lived clients.
+    std::unique_ptr<CDisplayHold> hold;
 };
 
 }  // namespace PelmarkTesting

@@ -18,6 +18,7 @@
 #include "Cocoa/NSPropertyList.h"
 #include "Cocoa/NSRunLoop.h"
 #include "Cocoa/NSWindow.h"
+#include "DisplayHold.h"
 #include "DisplayTesting.h"
 #include "ScriptedPelmark.h"
 
@@ -121,6 +122,8 @@ std::pair<int, std::string> Edit(const std::string& initial,
                                  const std::function<void(const std::string& window, int left, int top)>& input,
                                  bool withApplication = false)
 {
+    const CDisplayHold hold;
+    EXPECT_TRUE(hold.Held()) << "the display takes no connection";
     const std::string folder = NewFolder("edit");
     const std::string parameters = folder + "/parameters.plist";
     WriteFile(parameters, initial);
