@@ -272,6 +272,54 @@ TEST_F(PelmarkScripting, ExportCommandsWriteWhereTheScriptSays)
     EXPECT_EQ(pelmark.Wait(60).Status, 0);
 }
 
+// A page opened over the bus makes an untitled document; a script that exports another input would
+// have to close it. Nobody can answer the save question without a window: the command is refused
+// with the reason, and the page stays, to be exported as the open document.
+TEST_F(PelmarkScripting, AnExportOfAnotherInputKeepsTheUnsavedUntitledDocument)
+{
+    CTempFolder home;
+    const std::string page = home.Path() + "/page.png", other = home.Path() + "/other.png";
+    const std::vector<std::string> words = WriteTextPage(page, 31);
+    WriteTextPage(other, 32);
+    CPelmarkProcess pelmark({}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    ScriptingTesting::ProgramRun run =
+        Gdbus("org.freedesktop.Application.Open", {"['file://" + page + "']", "{}"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (Gdbus(kScripting + "IsDocumentBusy", {}).output != "(false,)\n" && std::chrono::steady_clock::now() < end) {
+    }
+    ASSERT_EQ(Gdbus(kScripting + "HasDocument", {}).output, "(true,)\n");
+
+    const std::string out = home.Path() + "/out";
+    const std::string from = "{'ExportToFromFileCocoaKey': <'" + other + "'>}";
+    for (const auto& [method, target] : std::vector<std::pair<std::string, std::string>>{
+             {kScripting + "ExportToTxt", out + "/other.txt"}, {"com.zarvo.Pelmark.ScanConvert.ConvertFromFile", other}}) {
+        run = Gdbus(method, {target, method.find("ConvertFromFile") != std::string::npos ? "{'exportFormat': <40619>}" : from});
+        EXPECT_NE(run.output.find("com.zarvo.Pelmark.ScriptError: -1:"), std::string::npos) << method << run.output;
+        EXPECT_NE(run.output.find("untitled document"), std::string::npos) << method << run.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out + "/other.txt"));
+    EXPECT_FALSE(std::filesystem::exists(other + ".docx"));
+
+    // The opened page is still the document's.
+    run = Gdbus(kScripting + "ExportToTxt", {out + "/kept.txt", "{}"});
+    ASSERT_EQ(run.status, 0) << run.output << pelmark.ErrorsSoFar();
+    std::string missing;
+    EXPECT_TRUE(EngineTesting::WordsInOrder(words, EngineTesting::SplitWords(EngineTesting::FileBytes(out + "/kept.txt")), &missing))
+        << missing;
+
+    // Closed by the script, the document no longer stands in the way.
+    EXPECT_EQ(Gdbus(kScripting + "CloseDocument", {}).output, "()\n");
+    run = Gdbus(kScripting + "ExportToTxt", {out + "/other.txt", from});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(out + "/other.txt"));
+
+    pelmark.Signal(SIGTERM);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
+}
+
 // A script scans from SANE's test scanner (enabled by a private SANE configuration) and gets the
 // scanned page as a PDF in the script output folder.
 TEST_F(PelmarkScripting, ConvertFromScannerScansTheNamedScanner)

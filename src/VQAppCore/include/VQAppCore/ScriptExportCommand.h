@@ -128,6 +128,9 @@ protected:
     NSRef<NSObject> argumentController;
 
 private:
+    // Closes the open document before a new input comes in; false (with the reason in the logs)
+    // when it stays open.
+    bool closeOpenDocument();
     bool prepareScenario();
     bool executeScenario(std::string* resultPath);
     std::unique_ptr<CTAScenario> scenario;

@@ -12,6 +12,9 @@
 #include "Cocoa/NSKitSupport.h"
 #include "Cocoa/NSLog.h"
 #include "Cocoa/NSData.h"
+#include "Cocoa/NSApplication.h"
+#include "Cocoa/NSDisplay.h"
+#include "Cocoa/NSWindow.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSPropertyList.h"
 #include "Cocoa/NSRunLoop.h"
@@ -78,6 +81,17 @@ std::string PathOf(NSObject* value)
     if (auto* text = dynamic_cast<NSString*>(value))
         return text->utf8();
     return {};
+}
+
+// Whether a user can answer a question: a display with a window of the program shown on it.
+bool SomeoneCanAnswer()
+{
+    if (!NSCurrentDisplay() || !NSApp)
+        return false;
+    for (NSWindow* window : NSApp->windows())
+        if (window && window->isVisible())
+            return true;
+    return false;
 }
 
 // The texts of the document's operation issues of type 2 or severity 2.
@@ -181,9 +195,9 @@ bool VQExportToBaseScriptCommad::processArguments()
             return false;
         }
     }
-    // A new input replaces the open document; nobody could answer a question here.
-    if ((!fromPath.empty() || !fromSource.empty()) && Document() && Document()->HasBatch())
-        Document()->CloseBatch(false);
+    // A new input replaces the open document, which is closed as the user would close it.
+    if ((!fromPath.empty() || !fromSource.empty()) && Document() && Document()->HasBatch() && !closeOpenDocument())
+        return false;
 
     const int format = chosenFormat = exportFormat();
     const std::string extension = fileExtensionForExportFormat(format);
@@ -211,6 +225,25 @@ bool VQExportToBaseScriptCommad::processArguments()
     }
     toPath = (folder / name).string();
     return true;
+}
+
+bool VQExportToBaseScriptCommad::closeOpenDocument()
+{
+    CPacketDoc* document = Document();
+    // With a window up the user is asked (save, discard or keep it: then nothing is exported).
+    if (SomeoneCanAnswer()) {
+        if (document->CloseBatch(true))
+            return true;
+        logs.push_back("The open document was not closed: nothing was exported");
+        return false;
+    }
+    // Nobody could answer: unsaved pages of the untitled document are never thrown away.
+    if (document->IsUntitledBatch() && document->GetPagesCount() > 0) {
+        logs.push_back("The untitled document has pages that are not saved: save or close it before exporting another input");
+        NSLog("%s", logs.back().c_str());
+        return false;
+    }
+    return document->CloseBatch(false);
 }
 
 bool VQExportToFormatScriptCommand::processArguments()
