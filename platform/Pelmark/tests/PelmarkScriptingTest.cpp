@@ -404,6 +404,54 @@ TEST_F(PelmarkScripting, TheDocxActionExportsThroughTheProgram)
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
+// A workflow export that takes longer than the time-out of the action's calls: ExportTo answers
+// when the export has ended, the progress is told meanwhile and the file is collected.
+TEST_F(PelmarkScripting, AnActionWhoseExportOutlastsTheCallTimeOutCollectsItsFile)
+{
+    CTempFolder home;
+    const std::string pages = home.Path() + "/pages", out = home.Path() + "/out";
+    std::filesystem::create_directories(pages);
+    std::filesystem::create_directories(out);
+    std::vector<std::string> inputs;
+    for (unsigned i = 0; i < 8; ++i) {
+        inputs.push_back(pages + "/p" + std::to_string(i) + ".png");
+        WriteTextPage(inputs.back(), 40 + i);
+    }
+    const std::string parameters = home.Path() + "/parameters.plist";
+    std::ofstream(parameters) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                 "<key>AVQKeySavePath</key><string>" << out << "</string>"
+                                 "<key>AVQKeySaveFileName</key><string>book</string>"
+                                 "<key>AVQMergeFiles</key><true/></dict></plist>\n";
+    // The action's own settings: calls time out after two seconds, far less than reading and
+    // exporting eight pages takes.
+    const int timeout = 2000;
+    std::filesystem::create_directories(home.Path() + "/hostconfig/Pelmark");
+    std::ofstream(home.Path() + "/hostconfig/Pelmark/com.zarvo.Pelmark.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>AutomatorCallTimeoutMilliseconds</key><integer>" << timeout << "</integer></dict></plist>\n";
+    CPelmarkProcess pelmark({"-Automation"}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+
+    const std::string host = std::filesystem::path(PelmarkPath()).parent_path().string() + "/PelmActionHost";
+    std::vector<std::string> argv = {"env", "HOME=" + home.Path() + "/home", "XDG_RUNTIME_DIR=" + home.Path() + "/runtime",
+                                     "TMPDIR=" + home.Path() + "/tmp", "XDG_CONFIG_HOME=" + home.Path() + "/hostconfig",
+                                     "XDG_DATA_HOME=" + home.Path() + "/data", host, "run", "DocxOutAction", parameters};
+    argv.insert(argv.end(), inputs.begin(), inputs.end());
+    const auto started = std::chrono::steady_clock::now();
+    ScriptingTesting::ProgramRun run = ScriptingTesting::RunProgram(argv);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(run.status, 0) << run.output << pelmark.ErrorsSoFar();
+    EXPECT_NE(run.output.find(out + "/book.docx\n"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(out + "/book.docx"));
+    EXPECT_NE(run.output.find("progress: "), std::string::npos) << run.output;
+    // The run really outlasted the calls' time-out.
+    EXPECT_GT(seconds * 1000, timeout);
+
+    pelmark.Signal(SIGTERM);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
+}
+
 // Secondary sdef files join the definition; an unreadable one is skipped, and no outside entity is
 // read.
 TEST(PelmarkScriptingDefinition, SecondaryDefinitionsAreMerged)

@@ -2,6 +2,7 @@
 #include "PObj/ShellPortCalls.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <initializer_list>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "ActionKit/AVQAeteResourceController.h"
@@ -448,7 +450,31 @@ bool AVQExportToActionBase::runExport(NSObject* input, NSRef<NSDictionary>* erro
     store->setValueForKey(NSNumber::numberWithBool(true).get(), keys[3].get());
     store->setValueForKey(NSNumber::numberWithInt(replace ? 0 : 1).get(), keys[4].get());
     NSRef<NSError> error;
-    AVQWorkflowScriptExecutor()->executeScriptFunctionWithArgumentsArray(NSStr("ExportTo").get(), NSArray::arrayWithObjects({path.get(), StoredParameters(store.get()).get()}).get(), &error);
+    CVQScriptExecutor* executor = AVQWorkflowScriptExecutor();
+    NSRef<NSArray> arguments = NSArray::arrayWithObjects({path.get(), StoredParameters(store.get()).get()});
+    // ExportTo answers when the export has ended, however long it takes; its progress is asked
+    // for and told meanwhile.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool exported = false;
+    std::thread call([&] {
+        NSAutoreleasePool pool;
+        executor->executeScriptFunctionWithArgumentsArray(NSStr("ExportTo").get(), arguments.get(), &error);
+        std::lock_guard<std::mutex> lock(mutex);
+        exported = true;
+        wake.notify_all();
+    });
+    // The wait is the wall clock's: it only spaces the progress calls of an export that goes on.
+    std::unique_lock<std::mutex> lock(mutex);
+    for (auto pace = std::chrono::seconds(2); !wake.wait_for(lock, pace, [&] { return exported; }); pace = std::chrono::seconds(1)) {
+        lock.unlock();
+        NSRef<NSAppleEventDescriptor> progress = executor->executeScriptFunctionWithArgumentsArray(NSStr("GetProgress").get(), nullptr);
+        if (progress && progress->descriptorType() != ScriptingCodes::typeNull)
+            setProgressValue(double(progress->int32Value()));
+        lock.lock();
+    }
+    lock.unlock();
+    call.join();
     if (error)
         *errorInfo = ErrorWith(error->localizedDescription().get());
     for (const NSRef<NSString>& key : keys)
