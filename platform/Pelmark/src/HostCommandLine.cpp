@@ -167,6 +167,7 @@ bool IsHelpArgument(const PObj::CUnicodeString& argument)
 std::string UsageText()
 {
     return "usage: Pelmark [-file] IMAGE... [-lang NAME...] -out FILE\n"
+           "       Pelmark [-file] IMAGE... [-lang NAME...] -send DESTINATION\n"
            "       Pelmark -scan [DEVICE] [-lang NAME...] -out FILE\n"
            "       Pelmark -Test TESTS REPORT [LANGUAGE]\n"
            "\n"
@@ -176,6 +177,11 @@ std::string UsageText()
            "  -lang NAME...                  the recognition languages by name (English, German, ...)\n"
            "  -out FILE                      recognise the pages and save the document to FILE; the extension\n"
            "                                 picks the format: " + WritableExtensions() + "\n"
+           "  -send DESTINATION              recognise the pages and send the document to DESTINATION: Mail\n"
+           "                                 (attached in the desktop's mail program), Clipboard, or the\n"
+           "                                 desktop's application for MSWord, MSExcel, PowerPoint,\n"
+           "                                 OpenOffice, Acrobat or WebBrowser documents; a destination\n"
+           "                                 the desktop lacks (WordPerfect, WordPro) fails the run\n"
            "  -batch FOLDER                  open the document kept in FOLDER\n"
            "  -untitled                      with -batch: open that document as the untitled document\n"
            "  -optionsFile FILE              the document options file of the new document\n"
