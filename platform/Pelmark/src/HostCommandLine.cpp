@@ -1,5 +1,6 @@
 #include "HostCommandLine.h"
 
+#include <cstdlib>
 #include <cwctype>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -306,6 +307,15 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
         return result;
     }
     result.Kind = RK_Process;
+    // The desktop's clipboard is an X display's: without one the text would go nowhere.
+    if (parser.GetExportPagesType() == 1 && parser.GetSendToDestination() == STD_Clipboard) {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            result.Error = "-send Clipboard: there is no display whose clipboard could take the document (DISPLAY is not set)";
+            return result;
+        }
+        result.SendsToClipboard = true;
+    }
 
     if (parser.IsScanProcessMode()) {
         result.Scans = true;

@@ -47,6 +47,8 @@ struct CCheckResult {
     // A processing run that scans ("-scan"): the scanner's SANE name as typed, empty for the first.
     bool Scans = false;
     std::string ScanDevice;
+    // A processing run that sends the document to the clipboard ("-send Clipboard").
+    bool SendsToClipboard = false;
     bool Ok() const { return Error.empty(); }
 };
 
