@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -546,6 +547,13 @@ bool AVQExportToActionBase::afterExport(NSMutableArray* output, NSRef<NSDictiona
             closedir(listing);
         }
         std::sort(names.begin(), names.end());
+        // The save folder is made when it is not there yet (with the folders above it).
+        std::error_code made;
+        if (!names.empty() && !cancelFlag && !std::filesystem::is_directory(target, made)) {
+            std::filesystem::create_directories(target, made);
+            if (made)
+                NSLog("the output folder \"%s\" cannot be made: %s", target.c_str(), made.message().c_str());
+        }
         for (const std::string& name : names) {
             const std::string source = resolved + "/" + name;
             if (lstat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -175,6 +175,20 @@ TEST_F(BusRun, AnExportLongerThanTheCallTimeOutEndsWithItsFiles)
     EXPECT_EQ(application->progressCallsDuringExport(), 2);
 }
 
+// A save folder that is not there yet (the default "~/Desktop" often is not) is made, with the
+// folders above it, and the files are collected into it.
+TEST_F(BusRun, AMissingSaveFolderIsMade)
+{
+    VirtualClock clock;
+    out += "/not/there/yet";
+    ScriptedPelmarkScript script;
+    script.outputs = {{"book.docx", "exported"}};
+    const RunResult result = Run(script);
+    EXPECT_EQ(result.message, "");
+    EXPECT_EQ(result.output, std::vector<std::string>{out + "/book.docx"});
+    EXPECT_EQ(ReadFile(out + "/book.docx"), "exported");
+}
+
 TEST_F(BusRun, ExportErrorCollectsNothing)
 {
     VirtualClock clock;
