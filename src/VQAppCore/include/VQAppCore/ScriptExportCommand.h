@@ -122,6 +122,7 @@ protected:
     bool useScriptFolderForOutput = false;
     bool correctFileNamesInScriptFolder = false;
     bool putErrorLogDictionaryInOutput = false;
+    bool needReRecognize = false;  // the pages are read again, their layout deleted first
     // The format as the arguments gave it, read while their tables decode them.
     int chosenFormat = 0;
     std::unique_ptr<VQDocumentSettingsWrapper> wrapper;

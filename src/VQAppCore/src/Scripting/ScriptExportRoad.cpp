@@ -277,6 +277,10 @@ bool VQExportToBaseScriptCommad::prepareScenario()
         PObj::CopyObject(settings->packetOptions()->BatchOptions(), useBatch.batchOptions.Ptr());
         IBatchOptions* options = useBatch.batchOptions.Ptr();
         CShellSettingsProviderOptions::shellSettingsProvider().UpdateImportSetting(options);
+        // Pages read with other languages than the command's, or not all read, are read again: their
+        // layout goes first.
+        VQDocumentSettingsWrapper* global = VQDocumentGlobalSettingsWrapper::GetGlobalSettingsWrapper();
+        needReRecognize = !(global && global->IsEqualLanguageSet(*wrapper) && CPacketDoc::IsAllPagesRecognized());
         wrapper->SetRecognitionLangugesToBatchOptions(options);
         controller->setTransformations(transformation().get());
         const int format = batchExportFormat();
@@ -308,6 +312,8 @@ bool VQExportToBaseScriptCommad::prepareScenario()
                 scenario->AddByType(TAOT_ScanImages, -1);
                 dynamic_cast<CTAScanImages*>(scenario->LastOperation())->SetSettings(scan);
             }
+            if (needReRecognize)
+                scenario->AddByType(TAOT_DeleteLayout, -1);
             CTARecognizeSettings recognize;
             recognize.inParallel = !CPelmDebugSupport::HasTechOptionsDebugAttribute(8);
             scenario->AddByType(TAOT_Recognize, -1);
