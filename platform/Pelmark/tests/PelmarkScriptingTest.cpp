@@ -320,6 +320,25 @@ TEST_F(PelmarkScripting, AnExportOfAnotherInputKeepsTheUnsavedUntitledDocument)
     EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
 }
 
+// "autoexit": the program answers with the converted file, then ends.
+TEST_F(PelmarkScripting, AutoexitEndsTheProgramOnceTheConversionIsAnswered)
+{
+    CTempFolder home;
+    const std::string page = home.Path() + "/page.png";
+    WriteTextPage(page, 61);
+    CPelmarkProcess pelmark({}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    ScriptingTesting::ProgramRun run =
+        Gdbus("com.zarvo.Pelmark.ScanConvert.ConvertFromFile", {page, "{'exportFormat': <40619>, 'exitAfterExport': <true>}"});
+    ASSERT_EQ(run.status, 0) << run.output << pelmark.ErrorsSoFar();
+    EXPECT_EQ(run.output, "('" + page + ".docx',)\n");
+    EXPECT_TRUE(std::filesystem::exists(page + ".docx"));
+    const CRunResult result = pelmark.Wait(60);
+    EXPECT_FALSE(result.TimedOut) << "the program did not end";
+    EXPECT_EQ(result.Status, 0) << result.Errors;
+}
+
 // A script scans from SANE's test scanner (enabled by a private SANE configuration) and gets the
 // scanned page as a PDF in the script output folder.
 TEST_F(PelmarkScripting, ConvertFromScannerScansTheNamedScanner)

@@ -11,6 +11,7 @@
 #include "Cocoa/NSDate.h"
 #include "Cocoa/NSKitSupport.h"
 #include "Cocoa/NSLog.h"
+#include "Cocoa/Dispatch.h"
 #include "Cocoa/NSData.h"
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSDisplay.h"
@@ -169,7 +170,14 @@ NSRef<NSObject> VQExportToBaseScriptCommad::performDefaultImplementation()
         return {};
     }
     std::string result;
-    if (!executeScenario(&result)) {
+    const bool exported = executeScenario(&result);
+    // Asked to quit when the conversion is complete: the application ends once this answer is out.
+    if (wrapper->GetBoolValue(ExportExitAfterExport) && NSApp)
+        dispatch_async(dispatch_get_main_queue(), [] {
+            if (NSApp)
+                NSApp->terminate(nullptr);
+        });
+    if (!exported) {
         std::string text;
         for (const std::string& line : logs)
             text += (text.empty() ? "" : "\n") + line;
