@@ -37,8 +37,10 @@
 #include "VQAppCore/TAOpenOperations.h"
 #include "VQAppCore/TARecognitionOperations.h"
 #include "VQAppCore/TaskAutomation.h"
+#include "VQAppCore/UIController.h"
 #include "VQAppCore/VQDocument.h"
 #include "VQSharedLib/SdefXml.h"
+#include "VQSharedLib/Statistics.h"
 #include "VQSharedLib/SharedNames.h"
 
 NS_IMPLEMENT_CLASS(VQExportToBaseScriptCommad, NSScriptCommand)
@@ -150,6 +152,9 @@ NSRef<NSObject> VQExportToBaseScriptCommad::performDefaultImplementation()
         return {};
     }
     const VQSIsDocumentBusy::ExportRun running;
+    // A sheet on the window gives way: the progress window closes.
+    if (NSRef<IUIController> ui = CGlobalInstances::globalInstances()->uiController(); ui && ui->isSheetWindowShow())
+        ui->closeProgressWindow();
     auto controller = NSMake<VQScriptCommandArgumentController>();
     controller->initWithScriptArgument(arguments(), VQDocumentSettings::instance());
     controller->setTransformations(transformation().get());
@@ -169,8 +174,13 @@ NSRef<NSObject> VQExportToBaseScriptCommad::performDefaultImplementation()
         setScriptErrorString(NSStr(logs.empty() ? "Error prepare scenario " + name : logs.back()).get());
         return {};
     }
+    // The document is being exported by a script.
+    if (VQDocument* document = GetVQDocument())
+        document->setDocumentStatusType(4);
     std::string result;
     const bool exported = executeScenario(&result);
+    StatFinishImport();
+    StatFinishImportEvent();
     // Asked to quit when the conversion is complete: the application ends once this answer is out.
     if (wrapper->GetBoolValue(ExportExitAfterExport) && NSApp)
         dispatch_async(dispatch_get_main_queue(), [] {
