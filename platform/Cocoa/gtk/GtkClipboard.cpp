@@ -2,6 +2,8 @@
 // offered to other programs; what another program offers is read, within bounds, when asked for.
 #include "GtkBackend.h"
 
+#include "ClipboardTypes.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -9,21 +11,7 @@ namespace CocoaGtk {
 
 namespace {
 
-// Pasteboard types and the MIME types they travel as.
-struct TypeName {
-    const char* pasteboard;
-    const char* mime;
-};
-const TypeName Types[] = {
-    {"public.utf8-plain-text", "text/plain;charset=utf-8"},
-    {"public.rtf", "text/rtf"},
-    {"public.png", "image/png"},
-    {"public.tiff", "image/tiff"},
-};
-
-// Nothing larger is taken from another program: a picture of 2^26 pixels of 4 bytes (as images
-// refuse larger ones), with room for its file's headers.
-constexpr gsize MostBytes = (gsize(1) << 26) * 4 + (1 << 20);
+constexpr gsize MostBytes = MostClipboardBytes;
 
 }  // namespace
 
@@ -133,7 +121,7 @@ void Backend::offerClipboard()
     GdkClipboard* clipboard = gdk_display_get_clipboard(gdkDisplay);
     std::vector<GdkContentProvider*> providers;
     for (const auto& [type, bytes] : pendingClipboard)
-        for (const TypeName& name : Types)
+        for (const ClipboardTypeName& name : ClipboardTypes)
             if (type == name.pasteboard) {
                 GBytes* data = g_bytes_new(bytes.data(), bytes.size());
                 providers.push_back(gdk_content_provider_new_for_bytes(name.mime, data));
@@ -171,7 +159,7 @@ bool Backend::pasteboardRead(PasteboardItems* items)
     // The formats are held: the clipboard may change while a type is read.
     GdkContentFormats* formats = gdk_content_formats_ref(gdk_clipboard_get_formats(clipboard));
     items->clear();
-    for (const TypeName& name : Types) {
+    for (const ClipboardTypeName& name : ClipboardTypes) {
         if (!gdk_content_formats_contain_mime_type(formats, name.mime))
             continue;
         std::vector<uint8_t> bytes;

@@ -6,22 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "Cocoa/NSDisplay.h"
 
 NSDisplayBackend::~NSDisplayBackend() = default;
 
-namespace {
-
-std::atomic<NSDisplayBackend*> currentDisplay{nullptr};
-
-// The backend's entry: makes the display, or answers null with the reason in the buffer.
-using TConnect = NSDisplayBackend* (*)(char* reason, size_t size);
-constexpr const char* BackendModuleName = "libCocoaGtk.so";
-constexpr const char* BackendEntryName = "PelmCocoaGtkConnect";
-constexpr const char* HeadlessByChoice = "PELM_DISPLAY=headless";
-
-std::string ModuleFolder()
+// The folder the Cocoa layer lies in, with the modules and programs it loads or starts.
+std::string CocoaModuleFolder();
+std::string CocoaModuleFolder()
 {
     Dl_info info;
     std::string folder = ".";
@@ -33,6 +26,16 @@ std::string ModuleFolder()
     return folder;
 }
 
+namespace {
+
+std::atomic<NSDisplayBackend*> currentDisplay{nullptr};
+
+// The backend's entry: makes the display, or answers null with the reason in the buffer.
+using TConnect = NSDisplayBackend* (*)(char* reason, size_t size);
+constexpr const char* BackendModuleName = "libCocoaGtk.so";
+constexpr const char* BackendEntryName = "PelmCocoaGtkConnect";
+constexpr const char* HeadlessByChoice = "PELM_DISPLAY=headless";
+
 // Loads the backend and connects it; answers the reason when it cannot.
 std::string Connect()
 {
@@ -43,7 +46,7 @@ std::string Connect()
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!x11 || !*x11) && (!wayland || !*wayland))
         return "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    const std::string path = ModuleFolder() + "/" + BackendModuleName;
+    const std::string path = CocoaModuleFolder() + "/" + BackendModuleName;
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* text = ::dlerror();

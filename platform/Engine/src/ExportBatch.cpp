@@ -239,7 +239,8 @@ public:
     }
 
 private:
-    // A missing folder of the file (the pictures' folder beside a page file) is made.
+    // A missing folder of the file (the pictures' folder beside a page file) is made; only that
+    // one: a target whose own folder is missing fails, and a failed export leaves nothing made.
     void makeFolderOf(const PObj::CUnicodeString& path)
     {
         std::wstring folder = WideOf(PObj::FileSystem::GetPath(path));
@@ -247,6 +248,11 @@ private:
             folder.pop_back();
         if (folder.empty() || PObj::FileSystem::AccessDir(StringOf(folder)))
             return;
+        std::wstring parent = WideOf(PObj::FileSystem::GetPath(StringOf(folder)));
+        while (parent.size() > 1 && (parent.back() == L'/' || parent.back() == L'\\'))
+            parent.pop_back();
+        if (!parent.empty() && !PObj::FileSystem::AccessDir(StringOf(parent)))
+            PObj::ThrowFileException(ERROR_PATH_NOT_FOUND, StringOf(folder));
         PObj::FileSystem::MakeDir(StringOf(folder), 0777);
         folders.push_back(StringOf(folder));
     }

@@ -90,7 +90,8 @@ bool OfficeKeepsPictures(Engine::TBatchExportFormat format, const IExportOptions
                options->PPTExportOptions()->GetPictureOptions().KeepPictures;
     case Engine::BEF_FB2:
     case Engine::BEF_EPUB:
-        return options->EbookExportOptions()->HasAttribute(Ebook_KeepPictures);
+        return options->EbookExportOptions()->HasAttribute(Ebook_KeepPictures) &&
+               options->EbookExportOptions()->GetPictureOptions().KeepPictures;
     default:
         return false;
     }
@@ -114,6 +115,10 @@ int PictureResolution(Engine::TBatchExportFormat format, const IExportOptions* o
         break;
     case Engine::BEF_PPTX:
         pictures = options->PPTExportOptions()->GetPictureOptions();
+        break;
+    case Engine::BEF_EPUB:
+    case Engine::BEF_FB2:
+        pictures = options->EbookExportOptions()->GetPictureOptions();
         break;
     default:
         return 0;

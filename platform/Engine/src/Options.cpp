@@ -22,6 +22,9 @@ namespace {
 class CFieldVisitor {
 public:
     virtual ~CFieldVisitor() = default;
+    // The archive version the values come from (what is read of an older archive has fewer).
+    int Version() const { return version; }
+    void SetVersion(int value) { version = value; }
     virtual void Value(const wchar_t* name, int64_t& value, int64_t low, int64_t high) = 0;
     // Secret texts (passwords) stay out of the XML form.
     virtual void Text(const wchar_t* name, PObj::CUnicodeString& value, bool secret) = 0;
@@ -48,6 +51,9 @@ public:
         Number(L"pictureQuality", value.Quality, INT32_MIN, INT32_MAX);
         Flag(L"keepPictures", value.KeepPictures);
     }
+
+private:
+    int version = INT_MAX;
 };
 
 class CArchiveWriter : public CFieldVisitor {
@@ -167,6 +173,8 @@ private:
 
 // The archive version of the options' forms.
 const int OptionsArchiveVersion = 1;
+// The archive version of the export options: 2 adds the e-books' picture options.
+const int ExportOptionsArchiveVersion = 2;
 
 // Loads the target from what the source stores: reading happens into a fresh object first, so a
 // damaged archive changes nothing.
@@ -451,6 +459,7 @@ public:
     PART_VALUE(int, GetFontFormattingMode, SetFontFormattingMode, fontFormatting)
     PART_VALUE(bool, GetPreserveFonts, SetPreserveFonts, preserveFonts)
     PART_VALUE(bool, GetEmbedFonts, SetEmbedFonts, embedFonts)
+    PART_REF(Engine::CExportFormatPictureOptions, GetPictureOptions, SetPictureOptions, pictures)
 
     void Fields(CFieldVisitor& v) override
     {
@@ -471,6 +480,9 @@ public:
         v.Number(L"fontFormatting", fontFormatting, 0, 1);
         v.Flag(L"preserveFonts", preserveFonts);
         v.Flag(L"embedFonts", embedFonts);
+        // Archives before version 2 hold no picture options: the books keep the default ones.
+        if (v.Version() >= 2)
+            v.Pictures(pictures);
     }
 
 private:
@@ -480,6 +492,7 @@ private:
     int fontFormatting = Engine::BFFM_Formatted;
     bool preserveFonts = true;
     bool embedFonts = false;
+    Engine::CExportFormatPictureOptions pictures;
 };
 
 }  // namespace
@@ -544,14 +557,15 @@ public:
     }
     void store(PObj::CArchive& archive)
     {
-        archive.SerializeVersion(OptionsArchiveVersion);
+        archive.SerializeVersion(ExportOptionsArchiveVersion);
         CArchiveWriter writer(archive);
         ForParts([&](const wchar_t*, auto& part) { part.Fields(writer); });
     }
     void load(PObj::CArchive& archive)
     {
-        archive.SerializeVersion(OptionsArchiveVersion);
+        const int version = archive.SerializeVersion(ExportOptionsArchiveVersion);
         CArchiveReader reader(archive);
+        reader.SetVersion(version);
         ForParts([&](const wchar_t*, auto& part) { part.Fields(reader); });
     }
 

@@ -4,6 +4,8 @@
 // book. The fixture's words come back in reading order, its table cells row by row.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -433,6 +435,36 @@ TEST_F(ExportOfficeFormats, RunningTitlesFollowTheirSwitchAndPicturesTheOptionsR
         ASSERT_EQ(0, RunTool({"unzip", "-p", file, "word/media/image1.png"}, file + ".png"));
         EXPECT_EQ(resolution == 75 ? 300 : 600, PngWidth(FileBytes(file + ".png")));
     }
+    // The e-books take their own picture options: EPUB's image file, FB2's image as base64.
+    IEbookExportOptions* ebook = batchOptions->ExportOptions()->EbookExportOptions();
+    ebook->SetAttribute(0x2, true);
+    for (int resolution : {-1, 75}) {
+        SCOPED_TRACE(resolution);
+        ebook->SetPictureOptions(Engine::CExportFormatPictureOptions(4, resolution, 80, true));
+        const int expected = resolution == 75 ? 300 : 600;
+        const std::string epub = root + "/pictures_" + std::to_string(resolution + 2) + ".epub";
+        ASSERT_EQ(0u, fixture->Batch()->GetExporter()->Export(Engine::BEF_EPUB, Engine::FEM_SingleFile, first,
+                                                              WideOf(epub), nullptr, nullptr));
+        ASSERT_EQ(0, RunTool({"unzip", "-p", epub, "OEBPS/images/image1.png"}, epub + ".png"));
+        EXPECT_EQ(expected, PngWidth(FileBytes(epub + ".png")));
+
+        const std::string fb2 = root + "/pictures_" + std::to_string(resolution + 2) + ".fb2";
+        ASSERT_EQ(0u, fixture->Batch()->GetExporter()->Export(Engine::BEF_FB2, Engine::FEM_SingleFile, first,
+                                                              WideOf(fb2), nullptr, nullptr));
+        const std::string book = FileBytes(fb2);
+        const std::string opening = "<binary id=\"image1.png\" content-type=\"image/png\">";
+        const size_t begin = book.find(opening);
+        ASSERT_NE(std::string::npos, begin);
+        const size_t end = book.find("</binary>", begin);
+        ASSERT_NE(std::string::npos, end);
+        {
+            std::ofstream encoded(fb2 + ".b64", std::ios::binary);
+            encoded << book.substr(begin + opening.size(), end - begin - opening.size());
+        }
+        ASSERT_EQ(0, RunTool({"base64", "-d", "-i", fb2 + ".b64"}, fb2 + ".png"));
+        EXPECT_EQ(expected, PngWidth(FileBytes(fb2 + ".png")));
+    }
+    ebook->SetPictureOptions(Engine::CExportFormatPictureOptions());
 }
 
 TEST_F(ExportOfficeFormats, TableNumbersAreNumbersOnlyUnderTheirSwitch)

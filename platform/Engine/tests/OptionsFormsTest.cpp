@@ -84,6 +84,7 @@ void MoveEverythingOffDefault(IBatchOptions* options, bool passwords)
     e->EbookExportOptions()->SetFontFormattingMode(Engine::BFFM_Plain);
     e->EbookExportOptions()->SetPreserveFonts(false);
     e->EbookExportOptions()->SetEmbedFonts(true);
+    e->EbookExportOptions()->SetPictureOptions(pictures);
 }
 
 IXMLDDXObject* Ddx(PObj::IObject* object)
@@ -230,6 +231,58 @@ TEST(OptionsForms, ADamagedArchiveIsABadArchiveAndChangesNothing)
     archive.Close();
     in.Close();
     EXPECT_TRUE(PObj::IsEqualBySerialization(options, target));
+}
+
+bool SamePictures(const Engine::CExportFormatPictureOptions& a, const Engine::CExportFormatPictureOptions& b)
+{
+    return a.Kind == b.Kind && a.Resolution == b.Resolution && a.Quality == b.Quality && a.KeepPictures == b.KeepPictures;
+}
+
+// The e-books' picture options are stored from archive version 2 on; an archive of version 1 reads
+// with the default ones and every other value as stored.
+TEST(OptionsForms, EbookPicturesAreStoredAndOlderArchivesReadWithTheDefault)
+{
+    PObj::CPtr<IExportOptions> options = PObj::CreateObject<IExportOptions>(L"Engine::IExportOptions");
+    const Engine::CExportFormatPictureOptions pictures(4, 96, 50, true);
+    options->EbookExportOptions()->SetPictureOptions(pictures);
+    options->EbookExportOptions()->SetEmbedFonts(true);
+    options->CSVExportOptions()->SetSeparator(';');
+    PObj::CMemoryFile file;
+    {
+        PObj::CArchive archive(&file, PObj::CArchive::store);
+        options->Serialize(archive);
+        archive.Close();
+    }
+    const std::vector<unsigned char> bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+    file.Close();
+    ASSERT_GT(bytes.size(), 32u);
+    ASSERT_EQ(2, bytes[0]) << "the version comes first";
+    // Version 1: the same values without the e-books' picture options, the last four (eight bytes
+    // each).
+    std::vector<unsigned char> older(bytes.begin(), bytes.end() - 32);
+    older[0] = 1;
+    const struct {
+        const char* what;
+        const std::vector<unsigned char>* stored;
+        Engine::CExportFormatPictureOptions expected;
+    } cases[] = {
+        {"version 2", &bytes, pictures},
+        {"version 1", &older, Engine::CExportFormatPictureOptions()},
+    };
+    for (const auto& c : cases) {
+        PObj::CPtr<IExportOptions> target = PObj::CreateObject<IExportOptions>(L"Engine::IExportOptions");
+        target->EbookExportOptions()->SetPictureOptions(Engine::CExportFormatPictureOptions(2, 300, 90, false));
+        PObj::CMemoryFile in;
+        in.Write(c.stored->data(), static_cast<int>(c.stored->size()));
+        in.Seek(0, PObj::CBaseFile::begin);
+        PObj::CArchive archive(&in, PObj::CArchive::load);
+        target->Serialize(archive);
+        archive.Close();
+        in.Close();
+        EXPECT_TRUE(SamePictures(c.expected, target->EbookExportOptions()->GetPictureOptions())) << c.what;
+        EXPECT_TRUE(target->EbookExportOptions()->GetEmbedFonts()) << c.what;
+        EXPECT_EQ(';', target->CSVExportOptions()->GetSeparator()) << c.what;
+    }
 }
 
 // A stored options file with a value of the wrong type is a data error that names the attribute;

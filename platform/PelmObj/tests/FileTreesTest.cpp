@@ -1,5 +1,6 @@
 // Moving, renaming and copying files and folder trees, folder tests, path forms and file mappings.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -61,6 +62,24 @@ TEST_F(FileTrees, ExistenceMaskCountsFoldersOtherModesOnlyFiles)
     EXPECT_TRUE(FileSystem::AccessFile(folder, FileSystem::AccessExists));
     EXPECT_FALSE(FileSystem::AccessFile(folder, 0));
     EXPECT_FALSE(FileSystem::AccessFile(Name(L"missing"), FileSystem::AccessExists));
+}
+
+// MakeDir makes every missing level with the folder's own bits; the folder itself must be new, so
+// that a folder made by the caller is always the caller's.
+TEST_F(FileTrees, MakeDirMakesEveryMissingLevel)
+{
+    FileSystem::MakeDir(Name(L"one/two/three"), 0700);
+    for (const wchar_t* level : {L"one", L"one/two", L"one/two/three"}) {
+        struct stat info {};
+        ASSERT_EQ(0, stat(Utf8Name(Name(level)).c_str(), &info)) << Utf8Name(Name(level));
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(0700u, info.st_mode & 0777u);
+    }
+    FileSystem::MakeDir(Name(L"one/two/other/"));
+    EXPECT_TRUE(FileSystem::AccessDir(Name(L"one/two/other")));
+    EXPECT_EQ(static_cast<unsigned>(ERROR_ALREADY_EXISTS), FileErrorOf([&] { FileSystem::MakeDir(Name(L"one/two/three")); }));
+    Put(Name(L"file"), "x");
+    EXPECT_NE(0u, FileErrorOf([&] { FileSystem::MakeDir(Name(L"file/below")); }));
 }
 
 TEST_F(FileTrees, RenameAndMoveNeverReplaceAnExistingName)

@@ -1,5 +1,6 @@
 #include "HostCommandLine.h"
 
+#include <cstdlib>
 #include <cwctype>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -167,6 +168,7 @@ bool IsHelpArgument(const PObj::CUnicodeString& argument)
 std::string UsageText()
 {
     return "usage: Pelmark [-file] IMAGE... [-lang NAME...] -out FILE\n"
+           "       Pelmark [-file] IMAGE... [-lang NAME...] -send DESTINATION\n"
            "       Pelmark -scan [DEVICE] [-lang NAME...] -out FILE\n"
            "       Pelmark -Test TESTS REPORT [LANGUAGE]\n"
            "\n"
@@ -176,6 +178,11 @@ std::string UsageText()
            "  -lang NAME...                  the recognition languages by name (English, German, ...)\n"
            "  -out FILE                      recognise the pages and save the document to FILE; the extension\n"
            "                                 picks the format: " + WritableExtensions() + "\n"
+           "  -send DESTINATION              recognise the pages and send the document to DESTINATION: Mail\n"
+           "                                 (attached in the desktop's mail program), Clipboard, or the\n"
+           "                                 desktop's application for MSWord, MSExcel, PowerPoint,\n"
+           "                                 OpenOffice, Acrobat or WebBrowser documents; a destination\n"
+           "                                 the desktop lacks (WordPerfect, WordPro) fails the run\n"
            "  -batch FOLDER                  open the document kept in FOLDER; with -out, convert it to FILE\n"
            "  -untitled                      with -batch: open that document as the untitled document\n"
            "  -optionsFile FILE              the document options file of the new document\n"
@@ -302,6 +309,15 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
         return result;
     }
     result.Kind = RK_Process;
+    // The desktop's clipboard is an X display's: without one the text would go nowhere.
+    if (parser.GetExportPagesType() == 1 && parser.GetSendToDestination() == STD_Clipboard) {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            result.Error = "-send Clipboard: there is no display whose clipboard could take the document (DISPLAY is not set)";
+            return result;
+        }
+        result.SendsToClipboard = true;
+    }
 
     if (parser.IsScanProcessMode()) {
         result.Scans = true;

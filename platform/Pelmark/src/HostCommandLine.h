@@ -50,6 +50,8 @@ struct CCheckResult {
     // A processing run on a kept document ("-batch"): the document stays as it was found, an
     // untitled one with its folder.
     bool KeptDocument = false;
+    // A processing run that sends the document to the clipboard ("-send Clipboard").
+    bool SendsToClipboard = false;
     bool Ok() const { return Error.empty(); }
 };
 

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Cocoa/NSPasteboard.h"
 #include "Cocoa/NSAlert.h"
 #include "Cocoa/NSBundle.h"
 #include "Cocoa/NSApplication.h"
@@ -479,6 +480,14 @@ public:
         switch (kind) {
         case RK_Process:
             status = runProcess(alertsBefore);
+            // What the run put on the clipboard stays on the desktop's after the program has ended.
+            if (status == ES_Done && check.SendsToClipboard) {
+                std::string failure;
+                if (!NSPasteboard::generalPasteboard()->keepOnDesktop(&failure)) {
+                    ui->printLine("-send Clipboard: " + failure);
+                    status = ES_Failed;
+                }
+            }
             if (imports) {
                 StatFinishImport();
                 StatFinishImportEvent();

@@ -121,10 +121,12 @@ TEST(PelmarkHelp, EachFormPrintsTheUsageAndStartsNothing)
         EXPECT_EQ(0u, result.Output.rfind("usage: Pelmark", 0)) << form << "\n" << result.Output;
         for (const std::string& part : {std::string("\n  -file IMAGE..."), std::string("\n  -lang NAME..."),
                                         std::string("\n  -out FILE"), std::string("\n  -scan [DEVICE]"),
+                                        std::string("\n  -send DESTINATION"), std::string("Mail"), std::string("Clipboard"),
+                                        std::string("MSExcel"), std::string("WordPerfect"),
                                         PelmarkHost::WritableExtensions(),
                                         std::string("\n  Pelmark -file scan1.png scan2.tif -lang English -out book.pdf\n")})
             EXPECT_NE(std::string::npos, result.Output.find(part)) << form << ": " << part;
-        for (const char* gone : {"-send", ".xps"})
+        for (const char* gone : {".xps"})
             EXPECT_EQ(std::string::npos, result.Output.find(gone)) << form << ": " << gone;
         // Only what the test made itself: the process's folders, empty, and its two output files. The
         // runtime folder holds the process's notification endpoint (Cocoa's distributed notifications),
@@ -149,9 +151,9 @@ TEST(PelmarkHelp, TheReadmeOffersWhatTheProgramCanDo)
     ASSERT_NE(std::string::npos, out);
     const std::string row = readme.substr(out, readme.find('\n', out) - out);
     EXPECT_NE(std::string::npos, row.find(": " + PelmarkHost::WritableExtensions() + " |")) << row;
-    // The scanner switch is offered; sending is not, while the program cannot send.
+    // The scanner switch and sending are offered, as the program's help offers them.
     EXPECT_NE(std::string::npos, readme.find("| `-scan [DEVICE]` |"));
-    EXPECT_EQ(std::string::npos, readme.find("| `-send"));
+    EXPECT_NE(std::string::npos, readme.find("| `-send DESTINATION` |"));
 }
 
 }  // namespace

@@ -272,6 +272,73 @@ TEST_F(PelmarkScripting, ExportCommandsWriteWhereTheScriptSays)
     EXPECT_EQ(pelmark.Wait(60).Status, 0);
 }
 
+// A page opened over the bus makes an untitled document; a script that exports another input would
+// have to close it. Nobody can answer the save question without a window: the command is refused
+// with the reason, and the page stays, to be exported as the open document.
+TEST_F(PelmarkScripting, AnExportOfAnotherInputKeepsTheUnsavedUntitledDocument)
+{
+    CTempFolder home;
+    const std::string page = home.Path() + "/page.png", other = home.Path() + "/other.png";
+    const std::vector<std::string> words = WriteTextPage(page, 31);
+    WriteTextPage(other, 32);
+    CPelmarkProcess pelmark({}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    ScriptingTesting::ProgramRun run =
+        Gdbus("org.freedesktop.Application.Open", {"['file://" + page + "']", "{}"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (Gdbus(kScripting + "IsDocumentBusy", {}).output != "(false,)\n" && std::chrono::steady_clock::now() < end) {
+    }
+    ASSERT_EQ(Gdbus(kScripting + "HasDocument", {}).output, "(true,)\n");
+
+    const std::string out = home.Path() + "/out";
+    const std::string from = "{'ExportToFromFileCocoaKey': <'" + other + "'>}";
+    for (const auto& [method, target] : std::vector<std::pair<std::string, std::string>>{
+             {kScripting + "ExportToTxt", out + "/other.txt"}, {"com.zarvo.Pelmark.ScanConvert.ConvertFromFile", other}}) {
+        run = Gdbus(method, {target, method.find("ConvertFromFile") != std::string::npos ? "{'exportFormat': <40619>}" : from});
+        EXPECT_NE(run.output.find("com.zarvo.Pelmark.ScriptError: -1:"), std::string::npos) << method << run.output;
+        EXPECT_NE(run.output.find("untitled document"), std::string::npos) << method << run.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out + "/other.txt"));
+    EXPECT_FALSE(std::filesystem::exists(other + ".docx"));
+
+    // The opened page is still the document's.
+    run = Gdbus(kScripting + "ExportToTxt", {out + "/kept.txt", "{}"});
+    ASSERT_EQ(run.status, 0) << run.output << pelmark.ErrorsSoFar();
+    std::string missing;
+    EXPECT_TRUE(EngineTesting::WordsInOrder(words, EngineTesting::SplitWords(EngineTesting::FileBytes(out + "/kept.txt")), &missing))
+        << missing;
+
+    // Closed by the script, the document no longer stands in the way.
+    EXPECT_EQ(Gdbus(kScripting + "CloseDocument", {}).output, "()\n");
+    run = Gdbus(kScripting + "ExportToTxt", {out + "/other.txt", from});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(out + "/other.txt"));
+
+    pelmark.Signal(SIGTERM);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
+}
+
+// "autoexit": the program answers with the converted file, then ends.
+TEST_F(PelmarkScripting, AutoexitEndsTheProgramOnceTheConversionIsAnswered)
+{
+    CTempFolder home;
+    const std::string page = home.Path() + "/page.png";
+    WriteTextPage(page, 61);
+    CPelmarkProcess pelmark({}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    ScriptingTesting::ProgramRun run =
+        Gdbus("com.zarvo.Pelmark.ScanConvert.ConvertFromFile", {page, "{'exportFormat': <40619>, 'exitAfterExport': <true>}"});
+    ASSERT_EQ(run.status, 0) << run.output << pelmark.ErrorsSoFar();
+    EXPECT_EQ(run.output, "('" + page + ".docx',)\n");
+    EXPECT_TRUE(std::filesystem::exists(page + ".docx"));
+    const CRunResult result = pelmark.Wait(60);
+    EXPECT_FALSE(result.TimedOut) << "the program did not end";
+    EXPECT_EQ(result.Status, 0) << result.Errors;
+}
+
 // A script scans from SANE's test scanner (enabled by a private SANE configuration) and gets the
 // scanned page as a PDF in the script output folder.
 TEST_F(PelmarkScripting, ConvertFromScannerScansTheNamedScanner)
@@ -354,6 +421,54 @@ TEST_F(PelmarkScripting, TheDocxActionExportsThroughTheProgram)
     run = Run({host, "run", "DocxOutAction", parameters, pages + "/one.png"});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+// A workflow export that takes longer than the time-out of the action's calls: ExportTo answers
+// when the export has ended, the progress is told meanwhile and the file is collected.
+TEST_F(PelmarkScripting, AnActionWhoseExportOutlastsTheCallTimeOutCollectsItsFile)
+{
+    CTempFolder home;
+    const std::string pages = home.Path() + "/pages", out = home.Path() + "/out";
+    std::filesystem::create_directories(pages);
+    std::filesystem::create_directories(out);
+    std::vector<std::string> inputs;
+    for (unsigned i = 0; i < 8; ++i) {
+        inputs.push_back(pages + "/p" + std::to_string(i) + ".png");
+        WriteTextPage(inputs.back(), 40 + i);
+    }
+    const std::string parameters = home.Path() + "/parameters.plist";
+    std::ofstream(parameters) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                 "<key>AVQKeySavePath</key><string>" << out << "</string>"
+                                 "<key>AVQKeySaveFileName</key><string>book</string>"
+                                 "<key>AVQMergeFiles</key><true/></dict></plist>\n";
+    // The action's own settings: calls time out after two seconds, far less than reading and
+    // exporting eight pages takes.
+    const int timeout = 2000;
+    std::filesystem::create_directories(home.Path() + "/hostconfig/Pelmark");
+    std::ofstream(home.Path() + "/hostconfig/Pelmark/com.zarvo.Pelmark.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>AutomatorCallTimeoutMilliseconds</key><integer>" << timeout << "</integer></dict></plist>\n";
+    CPelmarkProcess pelmark({"-Automation"}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+
+    const std::string host = std::filesystem::path(PelmarkPath()).parent_path().string() + "/PelmActionHost";
+    std::vector<std::string> argv = {"env", "HOME=" + home.Path() + "/home", "XDG_RUNTIME_DIR=" + home.Path() + "/runtime",
+                                     "TMPDIR=" + home.Path() + "/tmp", "XDG_CONFIG_HOME=" + home.Path() + "/hostconfig",
+                                     "XDG_DATA_HOME=" + home.Path() + "/data", host, "run", "DocxOutAction", parameters};
+    argv.insert(argv.end(), inputs.begin(), inputs.end());
+    const auto started = std::chrono::steady_clock::now();
+    ScriptingTesting::ProgramRun run = ScriptingTesting::RunProgram(argv);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(run.status, 0) << run.output << pelmark.ErrorsSoFar();
+    EXPECT_NE(run.output.find(out + "/book.docx\n"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(out + "/book.docx"));
+    EXPECT_NE(run.output.find("progress: "), std::string::npos) << run.output;
+    // The run really outlasted the calls' time-out.
+    EXPECT_GT(seconds * 1000, timeout);
+
+    pelmark.Signal(SIGTERM);
+    EXPECT_EQ(pelmark.Wait(60).Status, 0) << pelmark.ErrorsSoFar();
 }
 
 // Secondary sdef files join the definition; an unreadable one is skipped, and no outside entity is

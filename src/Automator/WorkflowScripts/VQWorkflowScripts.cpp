@@ -23,18 +23,22 @@ int CallTimeout()
     return configured > 0 ? int(configured) : 30000;
 }
 
+Reply ReplyOf(const ScriptingBusReply& answer)
+{
+    Reply reply;
+    reply.result = answer.result;
+    reply.errorNumber = answer.errorNumber;
+    reply.briefMessage = answer.errorMessage;
+    return reply;
+}
+
 // Calls are serialised: the actions run on their own threads and share the runner's connection.
 Reply Call(VQScriptApplication* application, const std::string& method,
            const std::vector<NSRef<NSAppleEventDescriptor>>& arguments = {})
 {
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);
-    ScriptingBusReply answer = application->call(ScriptingBusNames::ScriptingInterface, method, arguments, CallTimeout());
-    Reply reply;
-    reply.result = answer.result;
-    reply.errorNumber = answer.errorNumber;
-    reply.briefMessage = answer.errorMessage;
-    return reply;
+    return ReplyOf(application->call(ScriptingBusNames::ScriptingInterface, method, arguments, CallTimeout()));
 }
 
 NSRef<NSAppleEventDescriptor> Argument(const NSAppleEventDescriptor* list, NSInteger index)
@@ -173,8 +177,12 @@ Reply ExportTo(NSAppleEventDescriptor* event, VQScriptApplication* application)
     NSRef<NSAppleEventDescriptor> record = Argument(Arguments(event), 2);
     if (!path || !record)
         return {{}, -1715, "ExportTo needs the output path and the parameters"};
-    return Call(application, "ExportTo",
-                {NSAppleEventDescriptor::descriptorWithString(path->utf8Value()), Options("preferenciesCocoaKey", record.get())});
+    // The export answers when it has ended: no time-out, and the other calls (its progress) go on
+    // beside it.
+    return ReplyOf(application->call(ScriptingBusNames::ScriptingInterface, "ExportTo",
+                                     {NSAppleEventDescriptor::descriptorWithString(path->utf8Value()),
+                                      Options("preferenciesCocoaKey", record.get())},
+                                     G_MAXINT));
 }
 
 }  // namespace

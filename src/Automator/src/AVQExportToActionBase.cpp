@@ -2,6 +2,7 @@
 #include "PObj/ShellPortCalls.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <initializer_list>
@@ -10,8 +11,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "ActionKit/AVQAeteResourceController.h"
@@ -448,7 +451,31 @@ bool AVQExportToActionBase::runExport(NSObject* input, NSRef<NSDictionary>* erro
     store->setValueForKey(NSNumber::numberWithBool(true).get(), keys[3].get());
     store->setValueForKey(NSNumber::numberWithInt(replace ? 0 : 1).get(), keys[4].get());
     NSRef<NSError> error;
-    AVQWorkflowScriptExecutor()->executeScriptFunctionWithArgumentsArray(NSStr("ExportTo").get(), NSArray::arrayWithObjects({path.get(), StoredParameters(store.get()).get()}).get(), &error);
+    CVQScriptExecutor* executor = AVQWorkflowScriptExecutor();
+    NSRef<NSArray> arguments = NSArray::arrayWithObjects({path.get(), StoredParameters(store.get()).get()});
+    // ExportTo answers when the export has ended, however long it takes; its progress is asked
+    // for and told meanwhile.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool exported = false;
+    std::thread call([&] {
+        NSAutoreleasePool pool;
+        executor->executeScriptFunctionWithArgumentsArray(NSStr("ExportTo").get(), arguments.get(), &error);
+        std::lock_guard<std::mutex> lock(mutex);
+        exported = true;
+        wake.notify_all();
+    });
+    // The wait is the wall clock's: it only spaces the progress calls of an export that goes on.
+    std::unique_lock<std::mutex> lock(mutex);
+    for (auto pace = std::chrono::seconds(2); !wake.wait_for(lock, pace, [&] { return exported; }); pace = std::chrono::seconds(1)) {
+        lock.unlock();
+        NSRef<NSAppleEventDescriptor> progress = executor->executeScriptFunctionWithArgumentsArray(NSStr("GetProgress").get(), nullptr);
+        if (progress && progress->descriptorType() != ScriptingCodes::typeNull)
+            setProgressValue(double(progress->int32Value()));
+        lock.lock();
+    }
+    lock.unlock();
+    call.join();
     if (error)
         *errorInfo = ErrorWith(error->localizedDescription().get());
     for (const NSRef<NSString>& key : keys)
@@ -520,6 +547,13 @@ bool AVQExportToActionBase::afterExport(NSMutableArray* output, NSRef<NSDictiona
             closedir(listing);
         }
         std::sort(names.begin(), names.end());
+        // The save folder is made when it is not there yet (with the folders above it).
+        std::error_code made;
+        if (!names.empty() && !cancelFlag && !std::filesystem::is_directory(target, made)) {
+            std::filesystem::create_directories(target, made);
+            if (made)
+                NSLog("the output folder \"%s\" cannot be made: %s", target.c_str(), made.message().c_str());
+        }
         for (const std::string& name : names) {
             const std::string source = resolved + "/" + name;
             if (lstat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {

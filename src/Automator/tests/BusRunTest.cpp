@@ -101,7 +101,12 @@ TEST_F(BusRun, CommandsComeInTheirOrderAndTheFilesAreCollected)
         "AutoRecognize", "IsPelmarkControllerActive", "IsDocumentBusy", "NewDocument", "Open", "IsDocumentBusy",
         "GetDocumentProgress", "IsDocumentBusy", "GetDocumentProgress", "IsDocumentBusy", "ExportTo", "IsDocumentBusy",
         "GetOutputDir", "IsDocumentBusy", "CloseDocument", "AutoRecognize"};
-    EXPECT_EQ(WithoutRepeats(application->calls()), expected);
+    // The progress is asked for while ExportTo waits for its answer, as often as the answer takes.
+    std::vector<std::string> calls = application->calls();
+    const auto exportCall = std::find(calls.begin(), calls.end(), "ExportTo");
+    ASSERT_NE(exportCall, calls.end());
+    calls.erase(exportCall + 1, std::find_if(exportCall + 1, calls.end(), [](const std::string& call) { return call != "GetDocumentProgress"; }));
+    EXPECT_EQ(WithoutRepeats(calls), expected);
     EXPECT_EQ(Count("Open"), 3u) << "the list, then each input file";
     const std::vector<std::string> opened = application->openedFiles();
     ASSERT_EQ(opened.size(), 3u);
@@ -154,6 +159,34 @@ TEST_F(BusRun, ATimeOutKeepsWaitingAnotherErrorEndsTheWait)
     EXPECT_EQ(result.message, "");
     EXPECT_EQ(Count("GetDocumentProgress"), 0u);
     EXPECT_EQ(ReadFile(out + "/book.docx"), "quick");
+}
+
+// ExportTo answers when the export has ended: an export that lasts longer than the time-out of the
+// other calls still collects its files, and its progress is told while it runs.
+TEST_F(BusRun, AnExportLongerThanTheCallTimeOutEndsWithItsFiles)
+{
+    ScriptedPelmarkScript script;
+    script.exportLastsForProgressCalls = 2;  // about two seconds: the calls' time-out is 400 ms
+    script.outputs = {{"book.docx", "slow"}};
+    const RunResult result = Run(script);
+    EXPECT_EQ(result.message, "");
+    EXPECT_EQ(result.output, std::vector<std::string>{out + "/book.docx"});
+    EXPECT_EQ(ReadFile(out + "/book.docx"), "slow");
+    EXPECT_EQ(application->progressCallsDuringExport(), 2);
+}
+
+// A save folder that is not there yet (the default "~/Desktop" often is not) is made, with the
+// folders above it, and the files are collected into it.
+TEST_F(BusRun, AMissingSaveFolderIsMade)
+{
+    VirtualClock clock;
+    out += "/not/there/yet";
+    ScriptedPelmarkScript script;
+    script.outputs = {{"book.docx", "exported"}};
+    const RunResult result = Run(script);
+    EXPECT_EQ(result.message, "");
+    EXPECT_EQ(result.output, std::vector<std::string>{out + "/book.docx"});
+    EXPECT_EQ(ReadFile(out + "/book.docx"), "exported");
 }
 
 TEST_F(BusRun, ExportErrorCollectsNothing)

@@ -57,6 +57,8 @@ struct ScriptedPelmark::State {
     GMainLoop* loop = nullptr;
     GDBusConnection* bus = nullptr;
     guint registrations[2] = {0, 0};
+    GDBusMethodInvocation* heldExport = nullptr;
+    int progressDuringExport = 0;
     std::atomic<bool> ready{false};
     std::atomic<bool> failed{false};
 
@@ -133,8 +135,16 @@ struct ScriptedPelmark::State {
                 answer = g_variant_new("(b)", FALSE);
         } else if (name == "NewDocument" || name == "CloseDocument")
             answer = nullptr;
-        else if (name == "GetDocumentProgress")
+        else if (name == "GetDocumentProgress") {
             answer = g_variant_new("(i)", 42);
+            if (heldExport) {
+                ++progressDuringExport;
+                if (progressDuringExport >= script.exportLastsForProgressCalls) {
+                    g_dbus_method_invocation_return_value(heldExport, g_variant_new("(s)", exportPath.c_str()));
+                    heldExport = nullptr;
+                }
+            }
+        }
         else if (name == "GetOutputDir")
             answer = g_variant_new("(s)", folder.c_str());
         else if (name == "AutoRecognize") {
@@ -181,6 +191,12 @@ struct ScriptedPelmark::State {
                 std::ofstream(folder + "/" + file) << content;
             if (!script.errorLog.empty())
                 std::ofstream(folder + "/_error.plist") << script.errorLog;
+            if (script.exportLastsForProgressCalls > 0) {
+                // The export goes on: the answer comes with the progress calls.
+                progressDuringExport = 0;
+                heldExport = invocation;
+                return;
+            }
             answer = g_variant_new("(s)", exportPath.c_str());
         } else if (name == "GetLanguagesCount")
             answer = g_variant_new("(i)", int(script.languages.size()));
@@ -292,6 +308,12 @@ void ScriptedPelmark::stop()
     if (state->loop)
         g_main_loop_quit(state->loop);
     state->thread.join();
+}
+
+int ScriptedPelmark::progressCallsDuringExport() const
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->progressDuringExport;
 }
 
 void ScriptedPelmark::setScript(const ScriptedPelmarkScript& script)

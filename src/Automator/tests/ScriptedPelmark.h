@@ -22,6 +22,7 @@ struct ScriptedPelmarkScript {
     int refusedOpens = 0;         // Open of an input file is refused this many times (-1: always)
     bool cancelOnRefusedOpen = false;  // posts the cancel notification at the first refusal
     bool leaveBusAtExport = false;     // gives its name up when ExportTo comes
+    int exportLastsForProgressCalls = 0;  // ExportTo answers only after this many GetDocumentProgress
     std::string errorLog;         // written as "_error.plist" into the output folder when not empty
     std::map<std::string, std::string> outputs;  // files ExportTo writes into the output folder
     std::vector<std::map<std::string, std::string>> languages;  // identifier, name, group, dictionary
@@ -49,6 +50,8 @@ public:
     std::string listText() const;
     // Takes the name again after the script gave it up.
     bool reclaimName();
+    // The GetDocumentProgress calls that came while an ExportTo waited for its answer.
+    int progressCallsDuringExport() const;
     // The application's "import reads imported pages" setting, which AutoRecognize sets.
     bool autoRecognize() const;
     const std::string& outputFolder() const { return folder; }

@@ -296,6 +296,14 @@ private:
             outcome.runFailures.push_back("The self-check program ended with status " + std::to_string(status) + ".");
         else if (!outcome.done && outcome.runFailures.empty())
             outcome.runFailures.push_back("The result file was cut short" + running + ".");
+        // The self-check that was running when the run stopped did not end: it failed, for the run's
+        // reason (one that failed already says why).
+        if (outcome.current >= 0 && !outcome.finishing && !outcome.runFailures.empty() &&
+            !outcome.entries[outcome.current].failed) {
+            CEntryResult& cut = outcome.entries[outcome.current];
+            cut.failed = true;
+            cut.messages.push_back({outcome.runFailures.back(), WS_Error});
+        }
         for (const CEntryResult& entry : outcome.entries) {
             XML::CXmlElement element = XML::CXmlElement(node).AppendChild(L"selfCheck");
             element.SetAttribute(L"name", wide(entry.name));

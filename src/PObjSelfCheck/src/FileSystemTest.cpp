@@ -28,17 +28,6 @@ public:
     bool IsDirAccepted(const CUnicodeString&) const override { return true; }
 };
 
-// Makes the folder and every missing folder above it (the library's MakeDir makes one level).
-void makeDirs(const CUnicodeString& folder)
-{
-    if (FileSystem::AccessDir(folder))
-        return;
-    const int slash = folder.ReverseFind(L'/', folder.Length());
-    if (slash > 0)
-        makeDirs(folder.Mid(0, slash));
-    FileSystem::MakeDir(folder);
-}
-
 bool exists(const CUnicodeString& path)
 {
     return FileSystem::AccessFile(path, 0xff00ff00);
@@ -163,10 +152,12 @@ void testFileSystem()
         SELF_CHECK(!FileSystem::AccessDir(home));
     }
 
+    // MakeDir makes every missing level of a three-level path.
     const CUnicodeString r = FileSystem::MergePath(temporary, L"PelmObj/Test/RecDir");
     if (!FileSystem::AccessDir(r))
-        makeDirs(r);
+        FileSystem::MakeDir(r);
     SELF_CHECK(FileSystem::AccessDir(r));
+    SELF_CHECK(FileSystem::AccessDir(FileSystem::MergePath(temporary, L"PelmObj/Test")));
     const CUnicodeString inR = TempFile::NewInDir(r, L"tmp", L"tmp");
     TempFile::Delete(inR);
     {

@@ -99,7 +99,21 @@ void testTime()
     SELF_CHECK(local.wMinute == 23 && local.wSecond == 10 && local.wMilliseconds == 0);
     SYSTEMTIME gmt = {};
     t1996.GetAsSystemTimeGmt(gmt);
-    SELF_CHECK(gmt.wYear == local.wYear && gmt.wMonth == local.wMonth && gmt.wDay == local.wDay);
+    // The GMT date of 15:23:10 local time is another day in zones far from GMT: it is compared with
+    // the C library's GMT date of the same instant, one zone with itself.
+    std::tm localTm = {};
+    localTm.tm_year = 1996 - 1900;
+    localTm.tm_mon = 1;
+    localTm.tm_mday = 29;
+    localTm.tm_hour = 15;
+    localTm.tm_min = 23;
+    localTm.tm_sec = 10;
+    localTm.tm_isdst = -1;
+    const std::time_t instant = std::mktime(&localTm);
+    std::tm gmtTm = {};
+    SELF_CHECK(instant != std::time_t(-1) && gmtime_r(&instant, &gmtTm) != nullptr);
+    SELF_CHECK(gmt.wYear == gmtTm.tm_year + 1900 && gmt.wMonth == gmtTm.tm_mon + 1 && gmt.wDay == gmtTm.tm_mday);
+    SELF_CHECK(gmt.wHour == gmtTm.tm_hour && gmt.wMinute == gmtTm.tm_min && gmt.wSecond == 10);
     SELF_CHECK(CTime::CreateFromSystemTimeGmt(gmt) == t1996);
     const CTime fromRecord(local);
     SELF_CHECK(fromRecord == t1996);

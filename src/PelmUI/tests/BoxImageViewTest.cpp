@@ -313,6 +313,30 @@ TEST_F(BoxImageViewTest, IntersectionsCountOnlyMoreThanNineTenths)
     (void)S;
 }
 
+TEST_F(BoxImageViewTest, TypedRectsParentContainerTopLevelAndTipTexts)
+{
+    Attach(0);
+    const CBoxPresentations& list = view[0]->Presentations();
+    const struct {
+        Engine::TBlockType type;
+        CRect start, expected;
+    } cases[] = {
+        {Engine::BT_Text, CRect(), CRect(20, 20, 200, 220)},  // A, F and D (inside C); H is hidden
+        {Engine::BT_Picture, CRect(), CRect(150, 20, 300, 150)},      // B alone
+        {Engine::BT_Table, CRect(0, 0, 10, 10), CRect(0, 0, 380, 280)},  // the starting value takes part
+        {Engine::BT_Barcode, CRect(), CRect()},                       // none of that type
+    };
+    for (const auto& c : cases) {
+        CRect rect = c.start;
+        list.GetTypedBlocksRect(c.type, rect);
+        EXPECT_EQ(rect, c.expected) << int(c.type);
+    }
+    EXPECT_EQ(view[0]->FindPresentation(D)->GetParentContainer(), list.Container());
+    EXPECT_FALSE(CBoxPresentations::isTopLevelPresentation(view[0]->FindPresentation(A)));
+    EXPECT_TRUE(view[0]->FindPresentation(A)->GetTipTextAtPoint(CPoint(30, 30)).IsEmpty());
+    EXPECT_TRUE(list.GetTipTextAtPoint(CPoint(30, 30)).IsEmpty());
+}
+
 TEST_F(BoxImageViewTest, DrawsFillsFramesAndNumbersInTheSettingsColours)
 {
     Attach(0);

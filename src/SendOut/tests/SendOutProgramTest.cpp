@@ -93,4 +93,20 @@ TEST_F(SendOutProgram, AcrobatOpensTheExportedPdfInThePdfHandler)
     EXPECT_EQ("%PDF", EngineTesting::ReadFileBytes(root + "/records/copy-0").substr(0, 4));
 }
 
+// A destination this desktop lacks (no application takes its documents, or only an automation
+// the desktop does not have reaches it): the send did not happen, so the run fails with one line
+// naming the destination and why, and nothing was handed to any program.
+TEST_F(SendOutProgram, ADestinationTheDesktopLacksFailsTheRun)
+{
+    for (const std::string destination : {"MSExcel", "PowerPoint", "WordPerfect", "WordPro"}) {
+        PelmarkTesting::CRunResult run = PelmarkTesting::RunPelmark({"-file", root + "/page.png", "-send", destination}, root);
+        ASSERT_FALSE(run.TimedOut);
+        EXPECT_EQ(1, run.Status) << destination << run.Errors;
+        const std::vector<std::string> lines = PelmarkTesting::HostLines(run.Errors);
+        ASSERT_EQ(1u, lines.size()) << destination << run.Errors;
+        EXPECT_NE(lines[0].find("cannot send to " + destination + ": "), std::string::npos) << lines[0];
+        EXPECT_TRUE(Record().empty()) << destination;
+    }
+}
+
 }  // namespace

@@ -130,3 +130,13 @@ TEST(SendOutSoapCall, AServerWithASelfMadeCertificateIsRefused)
 }
 
 }  // namespace
+
+namespace {
+// The unknown-response error carries its own text from the library's message table.
+TEST(SendOutSoapCall, TheUnknownResponseTypeErrorHasItsText)
+{
+    const PObj::CUnicodeString text = Salesforce::ERR_ST_SALESFORCE_UNKNOWN_RESPONCE_TYPE.Text();
+    EXPECT_EQ(std::string("The CRM service sent a response of an unknown type."),
+              std::string(PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr()));
+}
+}  // namespace

@@ -103,10 +103,7 @@ TEST_F(CommandScenariosTest, CommandLinesRunTheirScenarioInANewUntitledDocument)
          {},
          {open, "5", "7 mode=1 exportFormat=17 fileExportMode=0 filePath=/tmp/out dir/ fileName=r é.pptx openAfterExport=0"}},
         {{"/tmp/a b.png", "/tmp/ü.tif", "-send", "Mail"}, {100}, {open, "5", "9 exportFormat=0 fileExportMode=0"}},
-        {{"/tmp/a b.png", "/tmp/ü.tif", "-send", "Mail"}, {}, {open, "5"}},
         {{"/tmp/a b.png", "/tmp/ü.tif", "-send", "MSExcel"}, {2}, {open, "5", "8 mode=1 sendToDestination=2"}},
-        // Not available: the send falls away, no export dialog stands in for it.
-        {{"/tmp/a b.png", "/tmp/ü.tif", "-send", "MSExcel"}, {1}, {open, "5"}},
         {{"/tmp/a b.png", "/tmp/ü.tif", "-lang", "German"}, {}, {open, "5"}},
     };
     for (const auto& c : cases) {
@@ -138,6 +135,48 @@ TEST_F(CommandScenariosTest, CommandLinesRunTheirScenarioInANewUntitledDocument)
         while (document->GetExecutor() != nullptr && document->GetExecutor()->InProcess())
             document->GetExecutor()->Execute();
     }
+}
+
+// A destination the desktop lacks fails the command line's job before it runs, naming the
+// destination and why; no export dialog stands in for it.
+TEST_F(CommandScenariosTest, ASendToADestinationTheDesktopLacksFailsTheJob)
+{
+    const struct {
+        const char* destination;
+        std::vector<int> available;
+        const char* message;
+    } cases[] = {
+        {"MSExcel", {1}, "cannot send to MSExcel: no application of this desktop takes its documents"},
+        {"PowerPoint", {}, "cannot send to PowerPoint: no application of this desktop takes its documents"},
+        {"WordPerfect", {}, "cannot send to WordPerfect: it is reached only by an automation this desktop does not have"},
+        {"wordpro", {}, "cannot send to WordPro: it is reached only by an automation this desktop does not have"},
+        {"Mail", {}, "cannot send to Mail: this desktop has no mail program (xdg-email)"},
+    };
+    for (const auto& c : cases) {
+        SettingsTesting::AvailableSendDestinations() = c.available;
+        SettingsTesting::SendByMailAvailable() = false;
+        CCommandLineInfo info;
+        Parse(info, {"/tmp/a.png", "-send", c.destination});
+        ASSERT_TRUE(info.IsValidProcessMode()) << c.destination;
+        if (document->HasBatch()) {
+            ASSERT_TRUE(document->CloseBatch(false));
+        }
+        const size_t runs = factory.recording.Runs.size();
+        std::string message;
+        try {
+            CPelmCmdManager manager(info, document);
+            manager.Process();
+        } catch (PObj::CInternalError* e) {
+            e->Delete();
+            message = "internal error";
+        } catch (PObj::CException* e) {
+            message = narrow(e->MessageText());
+            e->Delete();
+        }
+        EXPECT_EQ(message, c.message) << c.destination;
+        EXPECT_EQ(runs, factory.recording.Runs.size()) << "nothing ran";
+    }
+    SettingsTesting::AvailableSendDestinations().clear();
 }
 
 TEST_F(CommandScenariosTest, KnownLanguagesReplaceTheRecognitionLanguageUnknownOnesAreDropped)

@@ -213,9 +213,10 @@ TEST(DocumentSettingsWrapper, ARoundTripKeepsEveryKeyOfTheFormat)
           {L"exportEpubAuthor", text(L"Virginia Woolf;Homer")},
           {L"exportEpubKeywords", NSArray::arrayWithObjects({text(L"sea").get(), text(L"voyage").get()})},
           {L"exportEpubAnnotation", text(L"A first novel.")},
-          {L"exportEpubLayout", NSNumber::numberWithInt(0)}}},
+          {L"exportEpubLayout", NSNumber::numberWithInt(0)}, {L"exportEpubImageQuality", NSNumber::numberWithInt(0)}}},
         {Engine::BEF_FB2, L"exportFb2",
-         {{L"exportFb2BookTitle", text(L"War and Peace")}, {L"exportFb2Author", text(L"Lev Nikolayevich Tolstoy")}}},
+         {{L"exportFb2BookTitle", text(L"War and Peace")}, {L"exportFb2Author", text(L"Lev Nikolayevich Tolstoy")},
+          {L"exportFb2ImageQuality", NSNumber::numberWithInt(2)}}},
         {Engine::BEF_TXT, L"exportTxt",
          {{L"exportTxtLayout", NSNumber::numberWithInt(1)}, {L"exportTxtTextEncoding", NSNumber::numberWithInt(2)}}},
         {Engine::BEF_HTML, L"exportHtml",
@@ -225,11 +226,10 @@ TEST(DocumentSettingsWrapper, ARoundTripKeepsEveryKeyOfTheFormat)
          {{L"exportCsvIgnoreTextOutsideTables", NSNumber::numberWithInt(1)},
           {L"exportCsvTextEncoding", NSNumber::numberWithInt(2)}, {L"exportCsvFieldSeparator", text(L"<TAB>")}}},
     };
-    // Not exchanged with the engine: the code pages, the e-books' picture quality (their options
-    // have none), the PDF/A switch, the PDF security and the PDF paper.
+    // Not exchanged with the engine: the code pages, the PDF/A switch, the PDF security and the PDF
+    // paper.
     const std::vector<std::wstring> notExchanged = {
-        L"exportTxtCodePage", L"exportCsvTextCodePage", L"exportEpubImageQuality", L"exportFb2ImageQuality",
-        L"exportPdfMakePdfACompliant", L"exportPdfOpenDocumentSequrity", L"exportPdfOpenDocumentSequrityPassword",
+        L"exportTxtCodePage", L"exportCsvTextCodePage", L"exportPdfMakePdfACompliant", L"exportPdfOpenDocumentSequrity", L"exportPdfOpenDocumentSequrityPassword",
         L"exportPdfPrintDocumentSequrity", L"exportPdfCopyDocumentSequrity", L"exportPdfCopyDocumentSequrityPassword",
         L"exportPdfPaperSize", L"exportPdfPaperMargins"};
     for (const Case& c : cases) {

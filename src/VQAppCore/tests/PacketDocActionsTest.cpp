@@ -14,6 +14,8 @@
 #include "PObjTesting.h"
 #include "PacketDocTesting.h"
 #include "Toolset/Interfaces/UndoImpl.h"
+#include "VQAppCore/PacketDocCmdTarget.h"
+#include "VQAppCore/PageDelegate.h"
 #include "VQAppCore/UIController.h"
 #include "Wemu/Gdi.h"
 
@@ -195,6 +197,30 @@ TEST_F(PacketDocActionsTest, DeletingTextOrLayoutAsksForPagesOtherThanTheCurrent
         ASSERT_EQ(2u, Runs().size());
         EXPECT_EQ((std::vector<int>{2, 4}), Numbers(Runs()[1].Pages));
     }
+}
+
+TEST_F(PacketDocActionsTest, APageObjectsActionsRunOnTheDocument)
+{
+    CreateWithPages(3);
+    ASSERT_NE(nullptr, GetPacketCmdTarget());
+    NSRef<CPageDelegate> third = CPageDelegate::pageDelegateWithBatchPage(document->GetPageByNumber(3), nullptr);
+
+    // Deleting all blocks clears this page only, after asking as for any page but the current one.
+    PacketDocTesting::CScriptedMessageBoxes allow(1);
+    {
+        PObj::CMessageHandlerSwitcher switcher(&allow);
+        third->removeAllBlocks();
+    }
+    EXPECT_EQ(1u, allow.asked.size());
+    ASSERT_EQ(1u, Runs().size());
+    EXPECT_EQ(std::vector<int>{TAOT_DeleteLayout}, LastRun().Types());
+    EXPECT_EQ(std::vector<int>{3}, Numbers(LastRun().Pages));
+
+    // Analysing goes through the document's command target: the pages the command is for.
+    third->analyzeLayout();
+    ASSERT_EQ(2u, Runs().size());
+    EXPECT_EQ(std::vector<int>{TAOT_Layout}, LastRun().Types());
+    EXPECT_EQ(std::vector<int>{1}, Numbers(LastRun().Pages));
 }
 
 TEST_F(PacketDocActionsTest, DroppedFilesAreProcessedByTheProcessingMode)

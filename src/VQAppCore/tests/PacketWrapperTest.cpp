@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/NSURL.h"
+#include "Engine/Options.h"
 #include "Engine/UndoStack.h"
+#include "VQAppCore/PacketOptions.h"
 #include "PObjTesting.h"
 #include "TATesting.h"
 #include "Toolset/Interfaces/UndoImpl.h"
@@ -135,6 +138,42 @@ TEST_F(PacketWrapperTest, ChangedPagesRefreshLaterOrReReadTheirMessages)
     Object(2)->removeObserver(&second, NSStr("tooltip").get());
 }
 
+// Observers of "pages".
+class CPagesKeyObserver : public NSObject {
+public:
+    void observeValueForKeyPath(const NSString* keyPath, NSObject*, const NSDictionary*, void*) override
+    {
+        told.push_back(keyPath->utf8());
+    }
+    std::vector<std::string> told;
+};
+
+TEST_F(PacketWrapperTest, AddedAndDeletedPagesAreAnnouncedToTheDocumentsObservers)
+{
+    CreateDocument(2);
+    CPagesKeyObserver observer;
+    recording->addObserver(&observer, NSStr("pages").get(), 0, nullptr);
+
+    EngineTesting::AddPage(document->Batch(), EngineTesting::CPageFixture());
+    document->Batch()->GetPages()->Commit();
+    EXPECT_EQ(3, List()->GetPagesCount());
+    EXPECT_EQ(std::vector<std::string>{"pages"}, observer.told);
+    EXPECT_EQ(3u, recording->pages()->count());
+
+    observer.told.clear();
+    CBatchPagesArray gone;
+    gone.Add(PObj::CPtr<IBatchPage>(Page(2)));
+    document->Batch()->GetPages()->DeletePages(gone);
+    document->Batch()->GetPages()->Commit();
+    EXPECT_EQ(2, List()->GetPagesCount());
+    EXPECT_FALSE(observer.told.empty());
+    EXPECT_EQ(2u, recording->pages()->count());
+    recording->removeObserver(&observer, NSStr("pages").get());
+
+    // The text the page list shows while it reads a long list of added pages again.
+    EXPECT_EQ("Updating the document...", SettingsTesting::Narrow(PObj::CMessage(L"MSG_FI_BATCH_UPDATE").Text()));
+}
+
 }  // namespace
 
 namespace {
@@ -183,6 +222,37 @@ TEST_F(DocumentObjectPagesTest, MovesTakeTheAnchorAmongThePagesThatStay)
         recording.reset();
         document->CloseBatch(false);
     }
+}
+
+TEST_F(DocumentObjectPagesTest, TheDocumentInformationAndFolders)
+{
+    CreateDocument(1);
+    EXPECT_EQ("Untitled", recording->url()->utf8());
+    const std::string temporary = SettingsTesting::Narrow(document->Batch()->GetTempPath());
+    ASSERT_FALSE(temporary.empty());
+    EXPECT_EQ(temporary, recording->tmpPath()->path()->utf8());
+
+    IDocumentInfo* info = document->PacketOptions()->BatchOptions()->DocumentInfo();
+    struct Case {
+        const char* key;
+        int field;
+    };
+    const Case cases[] = {{"title", IDocumentInfo::DI_Title},
+                          {"author", IDocumentInfo::DI_Author},
+                          {"subject", IDocumentInfo::DI_Subject},
+                          {"keywords", IDocumentInfo::DI_Keywords}};
+    for (const Case& c : cases) {
+        const NSRef<NSString> key = NSStr(c.key);
+        recording->setValueForKey(NSStr(std::string("my ") + c.key).get(), key.get());
+        EXPECT_EQ(std::string("my ") + c.key, SettingsTesting::Narrow(info->GetField(c.field))) << c.key;
+        info->SetField(c.field, L"from the engine");
+        EXPECT_EQ("from the engine", dynamic_cast<NSString*>(recording->valueForKey(key.get()).get())->utf8()) << c.key;
+        recording->setValueForKey(nullptr, key.get());
+        EXPECT_EQ("", SettingsTesting::Narrow(info->GetField(c.field))) << c.key;
+    }
+    recording->setAuthor(NSStr("Ann").get());
+    EXPECT_EQ("Ann", recording->author()->utf8());
+    EXPECT_EQ("", recording->title()->utf8());
 }
 
 TEST_F(DocumentObjectPagesTest, SelectionHighlightAndViews)

@@ -246,6 +246,23 @@ TEST_F(ScriptingPreferencesRecord, NotReadyIsErrorMinusOne)
     EXPECT_FALSE(command->scriptErrorString()->utf8().empty());
 }
 
+TEST(ScriptingLanguageList, WordInArrayFindsEqualWordsOnlyUpToTheEnd)
+{
+    const wchar_t* const none[] = {nullptr};
+    const wchar_t* const words[] = {L"English", L"German", nullptr, L"French"};
+    const struct {
+        const wchar_t* word;
+        const wchar_t* const* array;
+        bool found;
+    } cases[] = {
+        {L"German", words, true}, {L"English", words, true}, {L"german", words, false},
+        {L"French", words, false},  // after the end
+        {L"", words, false},        {L"English", none, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wordInArray(PObj::CUnicodeString(c.word), c.array), c.found) << PObj::WideToUtf8(c.word, int(wcslen(c.word))).Ptr();
+}
+
 TEST(ScriptingLanguageList, RoundTripDropsUnknownKeysAndCodes)
 {
     UseLanguages();

@@ -39,8 +39,10 @@ VQScriptApplication::~VQScriptApplication() = default;
 ScriptingBusReply VQScriptApplication::call(const std::string& interfaceName, const std::string& method,
                                             const std::vector<NSRef<NSAppleEventDescriptor>>& arguments, int timeoutMilliseconds)
 {
-    if (!connected) {
-        connected = client.connect(&connectFailure);
+    {
+        std::lock_guard<std::mutex> lock(connecting);
+        if (!connected)
+            connected = client.connect(&connectFailure);
         if (!connected)
             return {{}, ScriptingErrors::errAEEventNotHandled, connectFailure};
     }

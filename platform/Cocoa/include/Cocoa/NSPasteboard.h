@@ -4,6 +4,9 @@
 
 #include <initializer_list>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Cocoa/NSArray.h"
 #include "Cocoa/NSData.h"
@@ -46,12 +49,19 @@ class COCOA_API NSPasteboard : public NSObject {
     NSRef<NSObject> propertyListForType(const NSString* type) const;
     // The types held, in the order they were first set.
     NSRef<NSArray> types() const;
+    // Keeps the items on the desktop's clipboard after the process has ended, for a process without a
+    // display connection: a small keeper process of its own serves them on the X display of DISPLAY
+    // until another program takes the clipboard. With a display connection the items are offered
+    // already. False with the reason when the clipboard could not be taken.
+    bool keepOnDesktop(std::string* failure) const;
 
 private:
     // On a display: the clipboard of another program replaces the items, and the items written are
     // offered to the desktop.
     void readDisplay() const;
     void offerToDisplay() const;
+    // What is held: each type with its bytes (a string's as UTF-8).
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> heldItems() const;
     mutable std::mutex mutex;
     NSRef<NSMutableDictionary> items;
     mutable NSInteger changes = 0;

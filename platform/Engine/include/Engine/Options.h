@@ -180,6 +180,9 @@ public:
     virtual void SetPreserveFonts(bool preserve) = 0;
     virtual bool GetEmbedFonts() const = 0;
     virtual void SetEmbedFonts(bool embed) = 0;
+    // The pictures of EPUB and FB2 books.
+    virtual Engine::CExportFormatPictureOptions GetPictureOptions() const = 0;
+    virtual void SetPictureOptions(const Engine::CExportFormatPictureOptions& options) = 0;
     ~IEbookExportOptions() override {}
 };
 

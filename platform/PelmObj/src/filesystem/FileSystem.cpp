@@ -186,9 +186,30 @@ bool AccessDir(const CUnicodeString& path)
     return !path.IsEmpty() && stat(utf8(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace {
+// Makes the folders above the named one that are missing, outermost first; one made meanwhile by
+// another process is as good.
+void makeMissingParents(const std::string& name, mode_t permissions)
+{
+    size_t end = name.find_last_not_of('/');
+    const size_t slash = end == std::string::npos ? std::string::npos : name.find_last_of('/', end);
+    if (slash == std::string::npos || name.find_first_not_of('/') >= slash)
+        return;
+    const std::string parent = name.substr(0, slash);
+    struct stat info;
+    if (stat(parent.c_str(), &info) == 0)
+        return;
+    makeMissingParents(parent, permissions);
+    if (mkdir(parent.c_str(), permissions) != 0 && errno != EEXIST)
+        throwErrno(errno, Utf8ToWide(parent.data(), static_cast<int>(parent.size())));
+}
+}  // namespace
+
 void MakeDir(const CUnicodeString& path, unsigned permissions)
 {
-    if (mkdir(utf8(path).c_str(), static_cast<mode_t>(permissions)) != 0)
+    const std::string name = utf8(path);
+    makeMissingParents(name, static_cast<mode_t>(permissions));
+    if (mkdir(name.c_str(), static_cast<mode_t>(permissions)) != 0)
         throwErrno(errno, path);
 }
 

@@ -51,13 +51,8 @@ std::vector<CUnicodeString> Entries(const CUnicodeString& folder)
 // Makes the folder and the missing folders above it.
 void MakeDirIfMissing(const CUnicodeString& folder)
 {
-    const std::string name = Utf8Of(folder);
-    if (IsFolder(name))
-        return;
-    const size_t slash = name.find_last_of('/');
-    if (slash != std::string::npos && slash > 0)
-        MakeDirIfMissing(CUnicodeString(name.data(), static_cast<int>(slash), CP_UTF8));
-    MakeDir(folder);
+    if (!IsFolder(Utf8Of(folder)))
+        MakeDir(folder);
 }
 
 }  // namespace

@@ -43,8 +43,9 @@ constexpr unsigned AccessExists = 0xFF00FF00u;
 POBJ_API bool AccessFile(const CUnicodeString& path, unsigned mode);
 // Whether a folder exists under the path.
 POBJ_API bool AccessDir(const CUnicodeString& path);
-// Creates one folder with the given permission bits (less the process's umask). Fails, with the
-// file exception of the system's code, when anything of that name exists already.
+// Creates the folder with the given permission bits (less the process's umask), and first every
+// missing folder above it with the same bits. Fails, with the file exception of the system's code,
+// when anything of the folder's own name exists already.
 POBJ_API void MakeDir(const CUnicodeString& path, unsigned permissions = 0777);
 // Deletes the folder with everything in it (only its contents when keepFolder is true). Symbolic
 // links are removed, never followed. A failure raises the file exception; whatever could be

@@ -45,6 +45,10 @@ public:
     CBoxImageView* View() const { return view; }
     Engine::TBlockType GetBlockType() const { return block->GetType(); }
     int GetArea() const { return region.Area(); }
+    // The container block of the presentations the presentation belongs to.
+    IBlock* GetParentContainer() const;
+    // The tool-tip text at the point (image pixels): a presentation has no tool-tip area.
+    virtual PObj::CUnicodeString GetTipTextAtPoint(const PObj::CPoint& point) const;
     bool IsActive() const;
     void Activate(bool active);
     bool IsRectangularOnly() const { return GetBlockType() == Engine::BT_Table; }
@@ -124,6 +128,12 @@ public:
     void FindIntersectingPresentations(const CBoxPresentation* presentation, PObj::CArray<CBoxPresentation*>& result) const;
     void GetSummActiveBlocksRect(PObj::CRect& rect) const;
     void GetAllBlocksRect(PObj::CRect& rect) const;
+    // Unites the bounding rectangles of the visible presentations of the block type into the rect.
+    void GetTypedBlocksRect(Engine::TBlockType type, PObj::CRect& rect) const;
+    // Whether the presentation's block has no owner block.
+    static bool isTopLevelPresentation(const CBoxPresentation* presentation);
+    // The first non-empty tool-tip text of the visible presentations at the point, else empty.
+    PObj::CUnicodeString GetTipTextAtPoint(const PObj::CPoint& point) const;
 
     void ActivateAll(bool active);
     void LeaveOneActive(CBoxPresentation* presentation);

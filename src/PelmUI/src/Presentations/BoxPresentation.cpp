@@ -104,6 +104,16 @@ void CBoxPresentation::UpdateVisualSettings()
 
 // ------------------------------------------------------------------------------------------ queries
 
+IBlock* CBoxPresentation::GetParentContainer() const
+{
+    return owner->Container();
+}
+
+PObj::CUnicodeString CBoxPresentation::GetTipTextAtPoint(const PObj::CPoint&) const
+{
+    return PObj::CUnicodeString();
+}
+
 bool CBoxPresentation::IsActive() const
 {
     return view->IsActiveChild(this);

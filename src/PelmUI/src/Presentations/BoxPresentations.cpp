@@ -193,6 +193,31 @@ void CBoxPresentations::GetAllBlocksRect(PObj::CRect& rect) const
                                       : (rect | visible[i]->BoxRegion().GetOuterRect());
 }
 
+void CBoxPresentations::GetTypedBlocksRect(Engine::TBlockType type, PObj::CRect& rect) const
+{
+    for (int i = 0; i < visible.Size(); i++)
+        if (visible[i]->GetBlockType() == type && !visible[i]->BoxRegion().IsEmpty())
+            rect = rect.IsRectEmpty() ? visible[i]->BoxRegion().GetOuterRect()
+                                      : (rect | visible[i]->BoxRegion().GetOuterRect());
+}
+
+bool CBoxPresentations::isTopLevelPresentation(const CBoxPresentation* presentation)
+{
+    if (!presentation)
+        POBJ_INTERNAL_ERROR();
+    return presentation->GetBlock()->GetOwnerBlock() == nullptr;
+}
+
+PObj::CUnicodeString CBoxPresentations::GetTipTextAtPoint(const PObj::CPoint& point) const
+{
+    for (int i = 0; i < visible.Size(); i++) {
+        PObj::CUnicodeString text = visible[i]->GetTipTextAtPoint(point);
+        if (!text.IsEmpty())
+            return text;
+    }
+    return PObj::CUnicodeString();
+}
+
 // --------------------------------------------------------------------------------------- activation
 
 void CBoxPresentations::ActivateAll(bool active)

@@ -81,6 +81,8 @@ public:
     void GetRecognitionLanguages(std::vector<PObj::CUnicodeString>& out) const { out = languages; }
     // The destination named by "send" (compared without regard to case), -1 for an unknown name.
     TSendToDestination GetSendToDestination() const;
+    // The name "send" takes for the destination ("MSExcel"), empty for one it has no name for.
+    static PObj::CUnicodeString SendToDestinationName(TSendToDestination destination);
     // The format of the extension of "out", -1 for an unlisted extension or no save file.
     Engine::TBatchExportFormat GetExportFormat() const;
     // 1 send to an application, 0 save to a file, 2 mail, 3 none.

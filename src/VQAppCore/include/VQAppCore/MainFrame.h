@@ -86,8 +86,10 @@ public:
     // Set by the Cocoa page list; pages not in the list are left out.
     void SetSelection(const CBatchPagesArray& pages);
 
-    void NotifyBatchPagesDeleted(const CBatchPagesArray&) override { ReloadPages(); }
-    void NotifyBatchPagesAdded(const CBatchPagesArray&) override { ReloadPages(); }
+    // Added or deleted pages: the page list is read again while "Updating the document..." is
+    // shown (after half a second), announced to the document object's observers of "pages".
+    void NotifyBatchPagesDeleted(const CBatchPagesArray&) override { pagesAddedOrDeleted(); }
+    void NotifyBatchPagesAdded(const CBatchPagesArray&) override { pagesAddedOrDeleted(); }
     // The changed pages' objects read their properties and their page messages again.
     void NotifyBatchPagesChanged(const CBatchPagesArray& changed) override;
 
@@ -137,6 +139,7 @@ private:
     void notifySinks(F&& call);
     // The message manager of the document object, when it is a VQDocument.
     class CMessageManager* messageManager() const;
+    void pagesAddedOrDeleted();
 
     PObj::CPtr<IBatch> batch;
     CBatchPagesArray pages;

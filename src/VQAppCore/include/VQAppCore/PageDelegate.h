@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Cocoa/NSArray.h"
+#include "Cocoa/NSImage.h"
 #include "Cocoa/NSString.h"
 #include "Engine/Batch.h"
 #include "PObj/Ptr.h"
@@ -38,8 +39,11 @@ class VQAPPCORE_API CPageDelegate : public NSObject {
 
     // title from the page number, the deleted, locked and opened flags.
     void updateDataProperty();
-    // The deleted flag, then (for a page that is not deleted) the data properties.
+    // The deleted flag, then (for a page that is not deleted) the data and the view properties.
     void updateAllProperty();
+    // The image properties of what the overview shows and the number of its blocks (nil and
+    // NSNotFound when it shows no image); observers of "preview" are told.
+    void updateViewProperty();
 
     // The page list's columns 0 to 11 (Number, UsedBy, Read, Uncertain, Proofed, Edited, Exported,
     // Errors, Comment, SourceName, SourcePath, OverlayState): the icon (-1 for every column of a
@@ -55,6 +59,22 @@ class VQAPPCORE_API CPageDelegate : public NSObject {
     bool hasBlocks() const { return page->HasBlocks(); }
     // The page's own progress, else 100 for a read page whose structure is not found yet.
     NSInteger progressPosValue() const;
+
+    // The image properties of the page shown, nil when not valid.
+    NSString* imageSize() const { return sizeText.get(); }
+    NSString* imageColor() const { return colorText.get(); }
+    NSString* imageType() const { return typeText.get(); }
+    NSString* imageName() const { return nameText.get(); }
+    NSString* imageResolution() const { return resolutionText.get(); }
+    // The number of blocks of the page shown; NSNotFound when unknown.
+    NSInteger blocksCount() const { return blocks; }
+    void setBlocksCount(NSInteger value);
+    // The page's thumbnail; a blank 100 x 100 image when the page has none.
+    NSRef<NSImage> preview() const;
+    // Analyses the layout of the selected pages through the document's command target.
+    void analyzeLayout();
+    // Deletes the blocks and text of this page.
+    void removeAllBlocks();
 
     // Page objects are equal when they stand for the same engine page.
     bool isEqual(const NSObject* other) const override;
@@ -76,6 +96,8 @@ private:
     bool locked = false;
     bool opened = false;
     bool hilighted = false;
+    NSRef<NSString> sizeText, colorText, typeText, nameText, resolutionText;
+    NSInteger blocks = NSNotFound;
 
 public:
     // --- the block selected in the block editor, set by the core's block bridge ---

@@ -122,12 +122,16 @@ protected:
     bool useScriptFolderForOutput = false;
     bool correctFileNamesInScriptFolder = false;
     bool putErrorLogDictionaryInOutput = false;
+    bool needReRecognize = false;  // the pages are read again, their layout deleted first
     // The format as the arguments gave it, read while their tables decode them.
     int chosenFormat = 0;
     std::unique_ptr<VQDocumentSettingsWrapper> wrapper;
     NSRef<NSObject> argumentController;
 
 private:
+    // Closes the open document before a new input comes in; false (with the reason in the logs)
+    // when it stays open.
+    bool closeOpenDocument();
     bool prepareScenario();
     bool executeScenario(std::string* resultPath);
     std::unique_ptr<CTAScenario> scenario;

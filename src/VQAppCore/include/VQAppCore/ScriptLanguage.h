@@ -15,6 +15,9 @@ class VQAPPCORE_API SOLanguage : public NSObject {
     static void addLanguagesCommandForSuite(NSXMLElement* suite);
 };
 
+// Whether the word equals one of the words of the array, which ends with a null pointer.
+VQAPPCORE_API bool wordInArray(const PObj::CUnicodeString& word, const wchar_t* const* words);
+
 class VQAPPCORE_API SOLanguageList : public NSObject {
     NS_DECLARE_CLASS(SOLanguageList)
 

@@ -25,6 +25,7 @@ class NSIndexSet;
 class CPacketWrapper;
 class CPageDelegate;
 class VQDocument;
+class NSURL;
 
 // What the outside application takes of the document object. Every message is optional: the
 // document sends only those its delegate answers (answersSelector with the selector's text).
@@ -287,8 +288,26 @@ class VQAPPCORE_API VQDocument : public NSObject, public CMessageManagerDelegate
     void attachModifyView(IModifyImageView* view);
 
     // The window title the application shows.
-    NSString* windowTitle() const { return title.get(); }
+    NSString* windowTitle() const { return windowTitleText.get(); }
     virtual void setWindowTitle(const NSString* text);
+
+    // --- the document's information ---
+    // The document's folder; "Untitled" for the untitled document.
+    NSRef<NSString> url() const;
+    // The document's temporary folder.
+    NSRef<NSURL> tmpPath() const;
+    // The title, author, subject and keywords of the batch options' document information; nil is
+    // written as an empty text. Nothing is saved here.
+    NSRef<NSString> title() const;
+    void setTitle(const NSString* text);
+    NSRef<NSString> author() const;
+    void setAuthor(const NSString* text);
+    NSRef<NSString> subject() const;
+    void setSubject(const NSString* text);
+    NSRef<NSString> keywords() const;
+    void setKeywords(const NSString* text);
+    NSRef<NSObject> valueForKey(const NSString* key) const override;
+    void setValueForKey(NSObject* value, const NSString* key) override;
 
     // Messages sent by name: beginProcessReport, endProcessReport, setProgress:, setWindowTitle:,
     // windowTitle.
@@ -323,7 +342,7 @@ protected:
     NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override;
 
 private:
-    NSRef<NSString> title;
+    NSRef<NSString> windowTitleText;
     CPacketDoc* document;
     CPacketWrapper* wrapper;
     CBatchProcessUI* process = nullptr;

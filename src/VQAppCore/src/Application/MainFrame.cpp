@@ -23,6 +23,7 @@
 #include "VQAppCore/ShellUICallback.h"
 #include "VQAppCore/TaskAutomation.h"
 #include "VQAppCore/VQDocument.h"
+#include "../Packet/PacketMessages.h"
 
 namespace {
 
@@ -296,6 +297,29 @@ int CPacketWrapper::GetHilightedPageIndex() const
     if (!highlighted)
         return -1;
     return GetSortIndexByPage(highlighted->batchPage());
+}
+
+namespace {
+const PObj::CMessage MSG_FI_BATCH_UPDATE = PacketMessages::Message(L"MSG_FI_BATCH_UPDATE", L"Updating the document...");
+}  // namespace
+
+void CPacketWrapper::pagesAddedOrDeleted()
+{
+    const NSRef<NSObject> document = documentDelegate;
+    const NSRef<NSString> key = NSStr("pages");
+    if (document)
+        document->willChangeValueForKey(key.get());
+    CLongOperation operation(MSG_FI_BATCH_UPDATE.Text(), 500);
+    try {
+        ReloadPages();
+    } catch (...) {
+        if (document)
+            document->didChangeValueForKey(key.get());
+        throw;
+    }
+    operation.BeginByTimout();
+    if (document)
+        document->didChangeValueForKey(key.get());
 }
 
 CMessageManager* CPacketWrapper::messageManager() const

@@ -353,6 +353,14 @@ void CCommandLineParser::GetImages(std::vector<CUnicodeString>& images) const
     images = files;
 }
 
+PObj::CUnicodeString CCommandLineParser::SendToDestinationName(TSendToDestination destination)
+{
+    for (const CSendToName& entry : sendToNames)
+        if (entry.destination == destination)
+            return entry.name;
+    return PObj::CUnicodeString();
+}
+
 TSendToDestination CCommandLineParser::GetSendToDestination() const
 {
     for (const CSendToName& entry : sendToNames)

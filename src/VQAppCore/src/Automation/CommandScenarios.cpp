@@ -339,6 +339,13 @@ void CreateStartScanToImagesScenario(CTAScenario* scenario)
 // ------------------------------------------------------------------------------------------------
 // CPelmCmdManager
 
+namespace {
+const PObj::CError ERR_SH_CMD_SEND_NOT_AVAILABLE = [] {
+    PObj::RegisterMessageText(L"ERR_SH_CMD_SEND_NOT_AVAILABLE", L"cannot send to %0: %1");
+    return PObj::CError(L"ERR_SH_CMD_SEND_NOT_AVAILABLE");
+}();
+}  // namespace
+
 CPelmCmdManager::CPelmCmdManager(const CCommandLineInfo& commandLine, CPacketDoc* document) : document(document)
 {
     if (document == nullptr)
@@ -411,11 +418,20 @@ void CPelmCmdManager::createScenario(const CCommandLineInfo& commandLine)
     }
     CreateScenario::AddRecognizeOperation(&scenario);
     switch (commandLine.GetExportPagesType()) {
+    // A destination the desktop lacks fails the job before anything is read.
     case 1:
-        CreateScenario::AddCmdSendToOperation(&scenario, commandLine.GetSendToDestination());
+        if (!CreateScenario::AddCmdSendToOperation(&scenario, commandLine.GetSendToDestination())) {
+            const TSendToDestination destination = commandLine.GetSendToDestination();
+            const bool automated = destination == STD_WordPerfect || destination == STD_WordPro || destination == STD_ProMT;
+            PObj::GenerateCheck(ERR_SH_CMD_SEND_NOT_AVAILABLE, CCommandLineParser::SendToDestinationName(destination),
+                                automated ? CUnicodeString(L"it is reached only by an automation this desktop does not have")
+                                          : CUnicodeString(L"no application of this desktop takes its documents"));
+        }
         break;
     case 2:
-        CreateScenario::AddCmdMailOperation(&scenario);
+        if (!CreateScenario::AddCmdMailOperation(&scenario))
+            PObj::GenerateCheck(ERR_SH_CMD_SEND_NOT_AVAILABLE, CUnicodeString(L"Mail"),
+                                CUnicodeString(L"this desktop has no mail program (xdg-email)"));
         break;
     case 0:
         CreateScenario::AddSaveToOperation(&scenario, userExportFormat(commandLine), commandLine.GetSaveFileName());

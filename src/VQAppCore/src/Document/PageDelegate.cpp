@@ -14,6 +14,11 @@
 #include "VQAppCore/GlobalInstances.h"
 #include "VQAppCore/MainFrame.h"
 #include "VQAppCore/OverViewCmdTargets.h"
+#include "VQAppCore/PacketDoc.h"
+#include "VQAppCore/PacketDocCmdTarget.h"
+#include "Cocoa/NSLog.h"
+#include "PelmUI/ImageProperties.h"
+#include "Wemu/Gdi.h"
 
 NS_IMPLEMENT_CLASS(CPageDelegate, NSObject)
 
@@ -101,6 +106,20 @@ NSRef<NSObject> CPageDelegate::valueForKey(const NSString* key) const
         return NSNumber::numberWithBool(hilighted);
     if (name == "selectedBlock")
         return selected;
+    if (name == "imageSize")
+        return NSRef<NSObject>::retain(sizeText.get());
+    if (name == "imageColor")
+        return NSRef<NSObject>::retain(colorText.get());
+    if (name == "imageType")
+        return NSRef<NSObject>::retain(typeText.get());
+    if (name == "imageName")
+        return NSRef<NSObject>::retain(nameText.get());
+    if (name == "imageResolution")
+        return NSRef<NSObject>::retain(resolutionText.get());
+    if (name == "blocksCount")
+        return NSNumber::numberWithInteger(blocks);
+    if (name == "preview")
+        return preview();
     return NSObject::valueForKey(key);
 }
 
@@ -200,8 +219,96 @@ int numberIcon(const IBatchPage* page, int last)
 void CPageDelegate::updateAllProperty()
 {
     change("isDeleted", deleted, page->IsDeleted());
-    if (!deleted)
+    if (!deleted) {
         updateDataProperty();
+        updateViewProperty();
+    }
+}
+
+void CPageDelegate::setBlocksCount(NSInteger value)
+{
+    change("blocksCount", blocks, value);
+}
+
+namespace {
+
+// Sets the text property, telling observers of the key.
+void changeText(CPageDelegate* object, const char* key, NSRef<NSString>& field, NSRef<NSString> value)
+{
+    const NSRef<NSString> name = NSStr(key);
+    object->willChangeValueForKey(name.get());
+    field = std::move(value);
+    object->didChangeValueForKey(name.get());
+}
+
+}  // namespace
+
+void CPageDelegate::updateViewProperty()
+{
+    CMainFrame* frame = GetMainFrame();
+    const PObj::CPtr<IImageProperties> properties = PObj::CreateObject<IImageProperties>(L"IImagePropertiesClass");
+    properties->Init(frame ? frame->GetOverImageView() : nullptr, nullptr);
+    if (properties->IsValidProperties()) {
+        changeText(this, "imageSize", sizeText, NSString::stringWithUnicodeString(properties->GetImageSize()));
+        changeText(this, "imageColor", colorText, NSString::stringWithUnicodeString(properties->GetImageColor()));
+        changeText(this, "imageType", typeText, NSString::stringWithUnicodeString(properties->GetImageType()));
+        changeText(this, "imageResolution", resolutionText,
+                   NSString::stringWithUnicodeString(properties->GetImageResolution()));
+        changeText(this, "imageName", nameText, NSString::stringWithUnicodeString(page->GetImageSource().Path));
+        CBlockDelegateWrapper* wrapper = blockDelegateWrapper;
+        if (!wrapper && GetBlockEditingHost())
+            wrapper = GetBlockEditingHost()->ActiveBlocksController();
+        setBlocksCount(wrapper ? wrapper->GetBlocksCount() : NSNotFound);
+    } else {
+        changeText(this, "imageSize", sizeText, nullptr);
+        changeText(this, "imageColor", colorText, nullptr);
+        changeText(this, "imageType", typeText, nullptr);
+        changeText(this, "imageResolution", resolutionText, nullptr);
+        changeText(this, "imageName", nameText, nullptr);
+        setBlocksCount(NSNotFound);
+    }
+    const NSRef<NSString> key = NSStr("preview");
+    willChangeValueForKey(key.get());
+    didChangeValueForKey(key.get());
+}
+
+NSRef<NSImage> CPageDelegate::preview() const
+{
+    NSBITMAP* bitmap = nullptr;
+    try {
+        bitmap = page->GetPreviewBitmap();
+    } catch (...) {
+        NSLog("Couldn't create bitmap");
+        bitmap = nullptr;
+    }
+    NSRef<NSImage> image = NSMake<NSImage>();
+    if (bitmap && bitmap->Ptr()) {
+        image->initWithCGImage(bitmap->Ptr(), NSZeroSize);
+        DeleteObject(bitmap);
+        return image;
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    image->setSize(NSMakeSize(100, 100));
+    return image;
+}
+
+void CPageDelegate::analyzeLayout()
+{
+    if (IPacketDocCmdTarget* target = GetPacketCmdTarget())
+        target->OnAnalyzeActive();
+}
+
+void CPageDelegate::removeAllBlocks()
+{
+    CPacketDoc* document = GetPacketDoc();
+    if (!document) {
+        POBJ_INTERNAL_ERROR();  // no document holds the page
+        return;
+    }
+    CBatchPagesArray pages;
+    pages.Add(page.Ptr());
+    document->DoDeleteLayout(pages);
 }
 
 int CPageDelegate::getIcon(int column) const

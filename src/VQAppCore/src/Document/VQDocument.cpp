@@ -5,6 +5,10 @@
 #include "Cocoa/NSDistributedNotificationCenter.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSString.h"
+#include "Cocoa/NSURL.h"
+#include "Engine/Options.h"
+#include "PObj/Messages.h"
+#include "VQAppCore/PacketOptions.h"
 #include "PObj/Base.h"
 #include "VQAppCore/BatchProcessUI.h"
 #include "VQAppCore/DocumentPagesRenumber.h"
@@ -68,7 +72,7 @@ NSRef<NSObject> VQDocument::answerSelector(SEL selector, NSObject* argument)
     } else if (sel_isEqual(selector, "setWindowTitle:")) {
         setWindowTitle(dynamic_cast<NSString*>(argument));
     } else if (sel_isEqual(selector, "windowTitle")) {
-        return title;
+        return windowTitleText;
     } else {
         return NSObject::answerSelector(selector, argument);
     }
@@ -77,7 +81,109 @@ NSRef<NSObject> VQDocument::answerSelector(SEL selector, NSObject* argument)
 
 void VQDocument::setWindowTitle(const NSString* text)
 {
-    title = NSRef<NSString>::retain(const_cast<NSString*>(text));
+    windowTitleText = NSRef<NSString>::retain(const_cast<NSString*>(text));
+}
+
+// --- the document's information ---
+
+namespace {
+
+IDocumentInfo* documentInfoOf(CPacketDoc* document)
+{
+    IBatchOptions* options = document->PacketOptions()->BatchOptions();
+    IDocumentInfo* info = options ? options->DocumentInfo() : nullptr;
+    if (!info)
+        POBJ_INTERNAL_ERROR();  // the options hold no document information
+    return info;
+}
+
+}  // namespace
+
+NSRef<NSString> VQDocument::url() const
+{
+    if (document->IsUntitledBatch())
+        return NSString::stringWithUnicodeString(PObj::CMessage(L"MSG_SH_UNTITLED_BATCH_NAME").Text());
+    return NSString::stringWithUnicodeString(document->GetShellBatchPath());
+}
+
+NSRef<NSURL> VQDocument::tmpPath() const
+{
+    const PObj::CUnicodeString path = document->HasBatch() ? document->Batch()->GetTempPath() : PObj::CUnicodeString();
+    return NSURL::fileURLWithPath(NSString::stringWithUnicodeString(path).get(), true);
+}
+
+NSRef<NSString> VQDocument::title() const
+{
+    return NSString::stringWithUnicodeString(documentInfoOf(document)->GetField(IDocumentInfo::DI_Title));
+}
+
+void VQDocument::setTitle(const NSString* text)
+{
+    documentInfoOf(document)->SetField(IDocumentInfo::DI_Title, text ? text->unicodeString() : PObj::CUnicodeString());
+}
+
+NSRef<NSString> VQDocument::author() const
+{
+    return NSString::stringWithUnicodeString(documentInfoOf(document)->GetField(IDocumentInfo::DI_Author));
+}
+
+void VQDocument::setAuthor(const NSString* text)
+{
+    documentInfoOf(document)->SetField(IDocumentInfo::DI_Author, text ? text->unicodeString() : PObj::CUnicodeString());
+}
+
+NSRef<NSString> VQDocument::subject() const
+{
+    return NSString::stringWithUnicodeString(documentInfoOf(document)->GetField(IDocumentInfo::DI_Subject));
+}
+
+void VQDocument::setSubject(const NSString* text)
+{
+    documentInfoOf(document)->SetField(IDocumentInfo::DI_Subject, text ? text->unicodeString() : PObj::CUnicodeString());
+}
+
+NSRef<NSString> VQDocument::keywords() const
+{
+    return NSString::stringWithUnicodeString(documentInfoOf(document)->GetField(IDocumentInfo::DI_Keywords));
+}
+
+void VQDocument::setKeywords(const NSString* text)
+{
+    documentInfoOf(document)->SetField(IDocumentInfo::DI_Keywords, text ? text->unicodeString() : PObj::CUnicodeString());
+}
+
+NSRef<NSObject> VQDocument::valueForKey(const NSString* key) const
+{
+    const std::string name = key ? key->utf8() : std::string();
+    if (name == "url")
+        return url();
+    if (name == "tmpPath")
+        return tmpPath();
+    if (name == "title")
+        return title();
+    if (name == "author")
+        return author();
+    if (name == "subject")
+        return subject();
+    if (name == "keywords")
+        return keywords();
+    return NSObject::valueForKey(key);
+}
+
+void VQDocument::setValueForKey(NSObject* value, const NSString* key)
+{
+    const std::string name = key ? key->utf8() : std::string();
+    const NSString* text = dynamic_cast<const NSString*>(value);
+    if (name == "title")
+        setTitle(text);
+    else if (name == "author")
+        setAuthor(text);
+    else if (name == "subject")
+        setSubject(text);
+    else if (name == "keywords")
+        setKeywords(text);
+    else
+        NSObject::setValueForKey(value, key);
 }
 
 void VQDocument::setBatchProcess(CBatchProcessUI* value)

@@ -11,7 +11,11 @@
 #include "Cocoa/NSDate.h"
 #include "Cocoa/NSKitSupport.h"
 #include "Cocoa/NSLog.h"
+#include "Cocoa/Dispatch.h"
 #include "Cocoa/NSData.h"
+#include "Cocoa/NSApplication.h"
+#include "Cocoa/NSDisplay.h"
+#include "Cocoa/NSWindow.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSPropertyList.h"
 #include "Cocoa/NSRunLoop.h"
@@ -33,8 +37,10 @@
 #include "VQAppCore/TAOpenOperations.h"
 #include "VQAppCore/TARecognitionOperations.h"
 #include "VQAppCore/TaskAutomation.h"
+#include "VQAppCore/UIController.h"
 #include "VQAppCore/VQDocument.h"
 #include "VQSharedLib/SdefXml.h"
+#include "VQSharedLib/Statistics.h"
 #include "VQSharedLib/SharedNames.h"
 
 NS_IMPLEMENT_CLASS(VQExportToBaseScriptCommad, NSScriptCommand)
@@ -78,6 +84,17 @@ std::string PathOf(NSObject* value)
     if (auto* text = dynamic_cast<NSString*>(value))
         return text->utf8();
     return {};
+}
+
+// Whether a user can answer a question: a display with a window of the program shown on it.
+bool SomeoneCanAnswer()
+{
+    if (!NSCurrentDisplay() || !NSApp)
+        return false;
+    for (NSWindow* window : NSApp->windows())
+        if (window && window->isVisible())
+            return true;
+    return false;
 }
 
 // The texts of the document's operation issues of type 2 or severity 2.
@@ -135,6 +152,9 @@ NSRef<NSObject> VQExportToBaseScriptCommad::performDefaultImplementation()
         return {};
     }
     const VQSIsDocumentBusy::ExportRun running;
+    // A sheet on the window gives way: the progress window closes.
+    if (NSRef<IUIController> ui = CGlobalInstances::globalInstances()->uiController(); ui && ui->isSheetWindowShow())
+        ui->closeProgressWindow();
     auto controller = NSMake<VQScriptCommandArgumentController>();
     controller->initWithScriptArgument(arguments(), VQDocumentSettings::instance());
     controller->setTransformations(transformation().get());
@@ -154,8 +174,20 @@ NSRef<NSObject> VQExportToBaseScriptCommad::performDefaultImplementation()
         setScriptErrorString(NSStr(logs.empty() ? "Error prepare scenario " + name : logs.back()).get());
         return {};
     }
+    // The document is being exported by a script.
+    if (VQDocument* document = GetVQDocument())
+        document->setDocumentStatusType(4);
     std::string result;
-    if (!executeScenario(&result)) {
+    const bool exported = executeScenario(&result);
+    StatFinishImport();
+    StatFinishImportEvent();
+    // Asked to quit when the conversion is complete: the application ends once this answer is out.
+    if (wrapper->GetBoolValue(ExportExitAfterExport) && NSApp)
+        dispatch_async(dispatch_get_main_queue(), [] {
+            if (NSApp)
+                NSApp->terminate(nullptr);
+        });
+    if (!exported) {
         std::string text;
         for (const std::string& line : logs)
             text += (text.empty() ? "" : "\n") + line;
@@ -181,9 +213,9 @@ bool VQExportToBaseScriptCommad::processArguments()
             return false;
         }
     }
-    // A new input replaces the open document; nobody could answer a question here.
-    if ((!fromPath.empty() || !fromSource.empty()) && Document() && Document()->HasBatch())
-        Document()->CloseBatch(false);
+    // A new input replaces the open document, which is closed as the user would close it.
+    if ((!fromPath.empty() || !fromSource.empty()) && Document() && Document()->HasBatch() && !closeOpenDocument())
+        return false;
 
     const int format = chosenFormat = exportFormat();
     const std::string extension = fileExtensionForExportFormat(format);
@@ -211,6 +243,25 @@ bool VQExportToBaseScriptCommad::processArguments()
     }
     toPath = (folder / name).string();
     return true;
+}
+
+bool VQExportToBaseScriptCommad::closeOpenDocument()
+{
+    CPacketDoc* document = Document();
+    // With a window up the user is asked (save, discard or keep it: then nothing is exported).
+    if (SomeoneCanAnswer()) {
+        if (document->CloseBatch(true))
+            return true;
+        logs.push_back("The open document was not closed: nothing was exported");
+        return false;
+    }
+    // Nobody could answer: unsaved pages of the untitled document are never thrown away.
+    if (document->IsUntitledBatch() && document->GetPagesCount() > 0) {
+        logs.push_back("The untitled document has pages that are not saved: save or close it before exporting another input");
+        NSLog("%s", logs.back().c_str());
+        return false;
+    }
+    return document->CloseBatch(false);
 }
 
 bool VQExportToFormatScriptCommand::processArguments()
@@ -244,6 +295,10 @@ bool VQExportToBaseScriptCommad::prepareScenario()
         PObj::CopyObject(settings->packetOptions()->BatchOptions(), useBatch.batchOptions.Ptr());
         IBatchOptions* options = useBatch.batchOptions.Ptr();
         CShellSettingsProviderOptions::shellSettingsProvider().UpdateImportSetting(options);
+        // Pages read with other languages than the command's, or not all read, are read again: their
+        // layout goes first.
+        VQDocumentSettingsWrapper* global = VQDocumentGlobalSettingsWrapper::GetGlobalSettingsWrapper();
+        needReRecognize = !(global && global->IsEqualLanguageSet(*wrapper) && CPacketDoc::IsAllPagesRecognized());
         wrapper->SetRecognitionLangugesToBatchOptions(options);
         controller->setTransformations(transformation().get());
         const int format = batchExportFormat();
@@ -275,6 +330,8 @@ bool VQExportToBaseScriptCommad::prepareScenario()
                 scenario->AddByType(TAOT_ScanImages, -1);
                 dynamic_cast<CTAScanImages*>(scenario->LastOperation())->SetSettings(scan);
             }
+            if (needReRecognize)
+                scenario->AddByType(TAOT_DeleteLayout, -1);
             CTARecognizeSettings recognize;
             recognize.inParallel = !CPelmDebugSupport::HasTechOptionsDebugAttribute(8);
             scenario->AddByType(TAOT_Recognize, -1);

@@ -229,3 +229,11 @@ void SOLanguageList::initWithLanguageString(const NSString* keys)
 {
     languages = NSRef<NSString>::retain(const_cast<NSString*>(keys));
 }
+
+bool wordInArray(const PObj::CUnicodeString& word, const wchar_t* const* words)
+{
+    for (; words && *words; ++words)
+        if (word == *words)
+            return true;
+    return false;
+}

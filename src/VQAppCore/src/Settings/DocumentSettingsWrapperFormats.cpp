@@ -266,6 +266,7 @@ void VQDocumentSettingsWrapper::ebookToBatchOptions(const wchar_t* format, IBatc
     ebook->SetAnnotation(GetStringValue(key(format, L"Annotation")));
     ebook->SetFontFormattingMode(GetIntValue(key(format, L"Layout")));
     ebook->SetAttribute(Bit(1), GetBoolValue(key(format, L"KeepPictures")));
+    ebook->SetPictureOptions(exportFormatPicture(GetIntValue(key(format, L"ImageQuality"))));
     ebook->SetAttribute(Bit(0), GetBoolValue(key(format, L"UseFirstPageAsBookCover")));
     ebook->SetPreserveFonts(GetBoolValue(key(format, L"PreserveFontsAndFontsSize")));
     ebook->SetEmbedFonts(GetBoolValue(key(format, L"EmbedFonts")));
@@ -287,6 +288,7 @@ void VQDocumentSettingsWrapper::ebookFromBatchOptions(const wchar_t* format, IBa
     SetStringValue(key(format, L"Annotation"), ebook->GetAnnotation());
     SetIntValue(key(format, L"Layout"), ebook->GetFontFormattingMode());
     SetBoolValue(key(format, L"KeepPictures"), ebook->HasAttribute(Bit(1)));
+    SetIntValue(key(format, L"ImageQuality"), exportFormatPicture(ebook->GetPictureOptions()));
     SetBoolValue(key(format, L"UseFirstPageAsBookCover"), ebook->HasAttribute(Bit(0)));
     SetBoolValue(key(format, L"PreserveFontsAndFontsSize"), ebook->GetPreserveFonts());
     SetBoolValue(key(format, L"EmbedFonts"), ebook->GetEmbedFonts());

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Cocoa/CastObjCType.h"
 #include "Cocoa/NSGraphicsContext.h"
+#include "Cocoa/NSNumber.h"
 #include "CoreGraphics/CGContext.h"
 #include "Engine/BinaryAttributes.h"
 #include "Engine/Text.h"
@@ -24,6 +26,7 @@
 #include "VQAppCore/OverViewCmdTargets.h"
 #include "VQAppCore/TAImageOperations.h"
 #include "VQAppCore/PacketViewCmdTarget.h"
+#include "VQAppCore/PageDelegate.h"
 #include "VQAppCore/PageMediator.h"
 #include "VQAppCore/PageSwitcher.h"
 #include "VQAppCore/RedactionSynchronizer.h"
@@ -55,6 +58,16 @@ public:
         CModifyImageView::SetErrorText(text);
     }
     std::string Shown;
+};
+
+// The keys observers were told of, in order.
+class CToldKeys : public NSObject {
+public:
+    void observeValueForKeyPath(const NSString* keyPath, NSObject*, const NSDictionary*, void*) override
+    {
+        told.push_back(keyPath->utf8());
+    }
+    std::vector<std::string> told;
 };
 
 class PageViewsTest : public CPacketDocTest {
@@ -171,6 +184,51 @@ TEST_F(PageViewsTest, ViewsFollowTheOpenedPageInTheirOrder)
     // Attaching over an opened page, or a page that is not opened, are internal errors.
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { Mediator()->AttachPage(Page(2)); }));
     EXPECT_TRUE(PObjTesting::RaisesInternalError([&] { Mediator()->DetachPage(), Mediator()->AttachPage(Page(3)); }));
+}
+
+TEST_F(PageViewsTest, APageObjectDescribesTheImageTheOverviewShows)
+{
+    {
+        EngineTesting::CPageLocked locked(Page(2));
+        IBlock* root = Page(2)->GetLayout()->GetBlock();
+        EngineTesting::AddBlock(root, Engine::BT_Text, PObj::CRect(0, 0, 300, 200));
+        EngineTesting::AddBlock(root, Engine::BT_Picture, PObj::CRect(0, 300, 300, 600));
+    }
+    NSRef<CPageDelegate> page = CPageDelegate::pageDelegateWithBatchPage(Page(2), nullptr);
+    CToldKeys keys;
+    for (const char* key : {"imageSize", "blocksCount", "preview"})
+        page->addObserver(&keys, NSStr(key).get(), 0, nullptr);
+    std::vector<std::string>& told = keys.told;
+
+    // Nothing shown yet: no properties, no count.
+    page->updateViewProperty();
+    EXPECT_EQ(nullptr, page->imageSize());
+    EXPECT_EQ(nullptr, page->imageResolution());
+    EXPECT_EQ(nullptr, page->imageName());
+    EXPECT_EQ(NSNotFound, page->blocksCount());
+    EXPECT_NE(told.end(), std::find(told.begin(), told.end(), "preview"));
+
+    document->OpenPage(Page(2), 2);
+    told.clear();
+    page->updateAllProperty();
+    ASSERT_NE(nullptr, page->imageSize());
+    EXPECT_NE(std::string::npos, page->imageSize()->utf8().find("1200")) << page->imageSize()->utf8();
+    EXPECT_NE(std::string::npos, page->imageSize()->utf8().find("1680")) << page->imageSize()->utf8();
+    EXPECT_EQ("200", page->imageResolution()->utf8());
+    ASSERT_NE(nullptr, page->imageColor());
+    ASSERT_NE(nullptr, page->imageType());
+    ASSERT_NE(nullptr, page->imageName());
+    EXPECT_EQ(2, page->blocksCount());
+    EXPECT_EQ(2, CastObjCType<NSNumber>(page->valueForKey(NSStr("blocksCount").get()).get())->integerValue());
+    EXPECT_EQ((std::vector<std::string>{"imageSize", "blocksCount", "preview"}), told);
+
+    // A page without a thumbnail of its own shows a blank one of 100 x 100.
+    const NSRef<NSImage> preview = page->preview();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(100, preview->size().width);
+    EXPECT_EQ(100, preview->size().height);
+    for (const char* key : {"imageSize", "blocksCount", "preview"})
+        page->removeObserver(&keys, NSStr(key).get());
 }
 
 TEST_F(PageViewsTest, AMissingImageShowsItsTextInEveryViewAndTheNextPageOpens)

@@ -5,6 +5,8 @@
 // application through the scripting client it is given, synchronously.
 #pragma once
 
+#include <mutex>
+
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@ public:
 
 private:
     ScriptingBusClient client;
+    std::mutex connecting;  // calls may come from several threads; the connection is made once
     bool connected = false;
     std::string connectFailure;
 };
