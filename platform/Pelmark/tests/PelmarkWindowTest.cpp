@@ -62,63 +62,6 @@ std::pair<int, int> ThumbnailSize(const std::string& png, const std::string& scr
 
 class PelmarkWindow : public PelmarkTesting::CWindowTest {
 protected:
-    // The process's visible windows.
-    size_t WindowCount(pid_t pid)
-    {
-        const std::string found = Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".*"});
-        size_t count = 0;
-        std::istringstream in(found);
-        for (std::string line; std::getline(in, line);)
-            count += line.empty() ? 0 : 1;
-        return count;
-    }
-
-    bool WaitForWindowCount(pid_t pid, size_t count, double seconds)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < limit) {
-            if (WindowCount(pid) >= count)
-                return true;
-            std::this_thread::sleep_for(200ms);
-        }
-        return false;
-    }
-
-    // Answers the questions the process shows (modal windows besides its main window) with their
-    // default button.
-    void AnswerQuestions(pid_t pid, double seconds)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < limit) {
-            if (WindowCount(pid) > 1) {
-                Xdo({"key", "Return"});
-                std::this_thread::sleep_for(700ms);
-            } else {
-                std::this_thread::sleep_for(200ms);
-            }
-        }
-    }
-
-    std::string Title(const std::string& window) { return Xdo({"getwindowname", window}); }
-
-    // Waits until the window's title holds the text.
-    bool WaitForTitle(const std::string& window, const std::string& text, double seconds)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < limit) {
-            if (Title(window).find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(200ms);
-        }
-        return false;
-    }
-
-    void Keys(const std::string& window, const std::string& keys)
-    {
-        Xdo({"windowactivate", "--sync", window});
-        Xdo({"key", "--clearmodifiers", keys});
-    }
-
     // Starts the program (a fresh home) and opens the page image through File ▸ Open; answers the
     // window once the page was read as it came (the settings' mode for added pages), empty after a
     // failure.
@@ -144,32 +87,6 @@ protected:
         return window;
     }
 
-    // Waits until standard error, from the offset on, shows the texts one after the other (an
-    // operation's progress lines: "Recogniz", then "100%"), and then nothing more for a while.
-    bool WaitForLines(CPelmarkProcess& process, size_t from, const std::vector<std::string>& texts, double seconds)
-    {
-        // An operation runs in steps, each with its progress: the texts must be followed by two
-        // seconds without a new line.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        std::string last;
-        auto since = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() < limit) {
-            const std::string errors = process.ErrorsSoFar();
-            if (errors != last) {
-                last = errors;
-                since = std::chrono::steady_clock::now();
-            }
-            size_t at = from;
-            for (const std::string& text : texts)
-                if (at != std::string::npos)
-                    at = errors.find(text, at);
-            if (at != std::string::npos && std::chrono::steady_clock::now() - since > 2s)
-                return true;
-            std::this_thread::sleep_for(300ms);
-        }
-        return false;
-    }
-
     // The mean colour saturation of the window's picture, and the picture kept as PNG.
     double Saturation(const std::string& window, const std::string& png)
     {
@@ -182,17 +99,6 @@ protected:
         const std::string mean =
             ToolOutput({"convert", png, "-colorspace", "HSL", "-channel", "G", "-separate", "-format", "%[fx:mean]", "info:"}, scratch);
         return std::atof(mean.c_str());
-    }
-
-    // Whether a page file (".xml") below the folder holds the text.
-    static bool PageFilesHold(const std::string& folder, const std::string& text)
-    {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-            if (entry.path().extension() == ".xml" && entry.path().parent_path().filename() == "pages" &&
-                EngineTesting::ReadFileBytes(entry.path().string()).find(text) != std::string::npos)
-                return true;
-        return false;
     }
 
     // Sets a boolean in the user defaults the program wrote into the home's configuration folder.

@@ -83,6 +83,98 @@ CWindowTest::CFrame CWindowTest::Frame(const std::string& window)
     return frame;
 }
 
+size_t CWindowTest::WindowCount(pid_t pid)
+{
+    const std::string found = Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".*"});
+    size_t count = 0;
+    std::istringstream in(found);
+    for (std::string line; std::getline(in, line);)
+        count += line.empty() ? 0 : 1;
+    return count;
+}
+
+bool CWindowTest::WaitForWindowCount(pid_t pid, size_t count, double seconds)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < limit) {
+        if (WindowCount(pid) >= count)
+            return true;
+        std::this_thread::sleep_for(200ms);
+    }
+    return false;
+}
+
+void CWindowTest::AnswerQuestions(pid_t pid, double seconds)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < limit) {
+        if (WindowCount(pid) > 1) {
+            Xdo({"key", "Return"});
+            std::this_thread::sleep_for(700ms);
+        } else {
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+}
+
+std::string CWindowTest::Title(const std::string& window)
+{
+    return Xdo({"getwindowname", window});
+}
+
+bool CWindowTest::WaitForTitle(const std::string& window, const std::string& text, double seconds)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < limit) {
+        if (Title(window).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(200ms);
+    }
+    return false;
+}
+
+void CWindowTest::Keys(const std::string& window, const std::string& keys)
+{
+    Xdo({"windowactivate", "--sync", window});
+    // Without a window manager activating does not move the keyboard's focus.
+    Xdo({"windowfocus", "--sync", window});
+    Xdo({"key", "--clearmodifiers", keys});
+}
+
+bool CWindowTest::WaitForLines(CPelmarkProcess& process, size_t from, const std::vector<std::string>& texts, double seconds)
+{
+    // An operation runs in steps, each with its progress: the texts must be followed by two
+    // seconds without a new line.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::string last;
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < limit) {
+        const std::string errors = process.ErrorsSoFar();
+        if (errors != last) {
+            last = errors;
+            since = std::chrono::steady_clock::now();
+        }
+        size_t at = from;
+        for (const std::string& text : texts)
+            if (at != std::string::npos)
+                at = errors.find(text, at);
+        if (at != std::string::npos && std::chrono::steady_clock::now() - since > 2s)
+            return true;
+        std::this_thread::sleep_for(300ms);
+    }
+    return false;
+}
+
+bool CWindowTest::PageFilesHold(const std::string& folder, const std::string& text)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (entry.path().extension() == ".xml" && entry.path().parent_path().filename() == "pages" &&
+            EngineTesting::ReadFileBytes(entry.path().string()).find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 void CWindowTest::ChooseInPanel(const std::string& title, const std::string& path, bool saving)
 {
     const std::string panel = WaitForWindow("^" + title + "$", 30);

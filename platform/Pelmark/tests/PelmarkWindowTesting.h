@@ -43,6 +43,23 @@ protected:
     // source came up and the drag ended.
     bool DragFile(const std::string& file, const std::string& window, int x, int y);
 
+    // The process's visible windows, and a wait until there are at least so many.
+    size_t WindowCount(pid_t pid);
+    bool WaitForWindowCount(pid_t pid, size_t count, double seconds);
+    // Answers the questions the process shows (modal windows besides its main window) with their
+    // default button, for the seconds given.
+    void AnswerQuestions(pid_t pid, double seconds);
+    std::string Title(const std::string& window);
+    // Waits until the window's title holds the text.
+    bool WaitForTitle(const std::string& window, const std::string& text, double seconds);
+    // The keys (xdotool's names) pressed in the window, made active first.
+    void Keys(const std::string& window, const std::string& keys);
+    // Waits until standard error, from the offset on, shows the texts one after the other (an
+    // operation's progress lines: "Recogniz", then "100%"), and then nothing more for two seconds.
+    bool WaitForLines(CPelmarkProcess& process, size_t from, const std::vector<std::string>& texts, double seconds);
+    // Whether a page file (".xml") of a document folder below the folder holds the text.
+    static bool PageFilesHold(const std::string& folder, const std::string& text);
+
     CTempFolder root;
     std::string scratch;
 };
