@@ -310,6 +310,21 @@ void openImages(const MainMenuActions& actions)
         document->importFiles(urls.get(), nullptr);
 }
 
+// File ▸ Save Document: the document folder is copied where the user names it and opens there (the
+// desktop's save road of the controller; the document target's own dialog is not this platform's).
+void saveDocument()
+{
+    VQController* controller = VQController::instance();
+    if (!controller || !controller->isRunning()) {
+        docTarget()->OnBatchSaveAs();
+        return;
+    }
+    NSRef<NSURL> target = CGlobalInstances::globalInstances()->uiController()->getSaveDocumentURL();
+    if (target)
+        controller->saveDocumentAs(target.get());
+    NoteRecentDocuments();
+}
+
 // File ▸ Open Document: a document folder chosen in the desktop's folder chooser.
 void openDocument()
 {
@@ -601,7 +616,7 @@ bool CCommandRouter::Run(unsigned id)
         case IdFileOpen: openImages(actions); break;
         case IdFileOpenDocument: openDocument(); break;
         case IdFileClose: closeDocument(); break;
-        case IdFileSave: doc->OnBatchSaveAs(); break;
+        case IdFileSave: saveDocument(); break;
         case IdFilePrint: printText(frame); break;
         case IdAppExit:
             if (!closeDocument())

@@ -132,7 +132,10 @@ NSRect OnScreen(NSRect frame)
     NSScreen* screen = NSScreen::mainScreen();
     if (!screen)
         return frame;
-    const NSRect visible = screen->visibleFrame();
+    NSRect visible = screen->visibleFrame();
+    // The window's menu bar stands above its frame on this desktop: room is kept for it.
+    const CGFloat menuBar = 32;
+    visible.size.height -= menuBar;
     if (visible.size.width <= 0 || visible.size.height <= 0)
         return frame;
     frame.size.width = std::min(frame.size.width, visible.size.width);
@@ -707,6 +710,13 @@ void CMainWindowController::installApplicationMenus()
     strip->setFrameOrigin(NSMakePoint(0, 2));
     toolbarStrip->addSubview(strip.get());
     applicationMenus = true;
+    // Pages the start brought without opening one (files named on the command line, handed over by
+    // the desktop): the first one shows.
+    CPacketWrapper* list = frame->GetBatchView();
+    VQDocument* document = GetVQDocument();
+    if (document && list && list->GetPagesCount() > 0 && GetPelmApp()->HasPacketDoc() &&
+        !GetPelmApp()->GetPacketDoc()->HasCurrentPage())
+        document->setHighlightedPageIndex(0);
 }
 
 void CMainWindowController::showWindow()
@@ -891,7 +901,7 @@ void CMainWindowController::importWaitingFiles()
         return;
     NSRef<NSArray> next = waitingImports.front();
     waitingImports.erase(waitingImports.begin());
-    importFiles(next.get());
+    importNow(next.get());
 }
 
 void CMainWindowController::importFiles(const NSArray* urls)
@@ -899,11 +909,17 @@ void CMainWindowController::importFiles(const NSArray* urls)
     if (!urls || urls->count() == 0)
         return;
     if (documentBusy() || !waitingImports.empty()) {
-        // The document takes no files while it works: they are added once it is free.
+        // The document takes no files while it works: they are added once it is free, after the
+        // ones that wait already.
         waitingImports.push_back(NSRef<NSArray>::retain(const_cast<NSArray*>(urls)));
         fprintf(stderr, "Pelmark: %u file(s) will be added when the running task ends\n", static_cast<unsigned>(urls->count()));
         return;
     }
+    importNow(urls);
+}
+
+void CMainWindowController::importNow(const NSArray* urls)
+{
     importing = true;
     struct CDone {
         bool& flag;

@@ -173,6 +173,8 @@ private:
     bool documentBusy() const;
     // Imports the files that waited for the task to end, once the document is free.
     void importWaitingFiles();
+    // Opens the document folders among the files and imports the others, now.
+    void importNow(const NSArray* urls);
     // Runs a user action: a failure is shown to the user and the window goes on.
     void guarded(const char* what, const std::function<void()>& action);
 

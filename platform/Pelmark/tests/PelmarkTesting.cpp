@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -78,6 +79,12 @@ bool CPelmarkProcess::Start()
     ::chmod((home + "/runtime").c_str(), 0700);  // the runtime folder must be private
     if (!workingDirectory.empty())
         std::filesystem::create_directories(workingDirectory);
+    // What the program hands to the desktop (an export opened after it was written) goes to a
+    // stand-in for xdg-open, which notes it in "opened.txt": a test starts no desktop application.
+    const std::string opener = home + "/bin/xdg-open";
+    std::filesystem::create_directories(home + "/bin");
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << home << "/opened.txt'\n";
+    ::chmod(opener.c_str(), 0755);
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; entry++) {
         std::string text(*entry);
@@ -85,6 +92,8 @@ bool CPelmarkProcess::Start()
                                  "TMPDIR=", "OMP_THREAD_LIMIT=", "LD_PRELOAD="})
             if (text.rfind(name, 0) == 0)
                 text.clear();
+        if (text.rfind("PATH=", 0) == 0)
+            text = "PATH=" + home + "/bin:" + text.substr(5);
         if (!text.empty())
             environment.push_back(text);
     }

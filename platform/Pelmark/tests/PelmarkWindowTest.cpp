@@ -340,15 +340,7 @@ TEST_F(PelmarkWindow, CancelStopsALongReadAndTheWindowKeepsAnswering)
                 }())
         << process.ErrorsSoFar();
     // Cancel, in the process pane.
-    const CFrame frame = Frame(window);
-    const int right = frame.X + frame.Width, bottom = frame.Y + frame.Height;
-    Xdo({"mousemove", "--sync", std::to_string(right - 62), std::to_string(bottom - 91)});
-    std::this_thread::sleep_for(200ms);
-    Xdo({"mousemove", "--sync", std::to_string(right - 60), std::to_string(bottom - 89)});
-    std::this_thread::sleep_for(200ms);
-    Xdo({"mousedown", "1"});
-    std::this_thread::sleep_for(100ms);
-    Xdo({"mouseup", "1"});
+    ClickCancel(window);
     const auto cancelled = std::chrono::steady_clock::now();
     // The window answers meanwhile: the page clicked in the page list opens.
     Xdo({"mousemove", "--sync", "60", "80"});

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -163,6 +164,45 @@ bool CWindowTest::WaitForLines(CPelmarkProcess& process, size_t from, const std:
         std::this_thread::sleep_for(300ms);
     }
     return false;
+}
+
+bool CWindowTest::WaitForLine(CPelmarkProcess& process, size_t from, const std::string& text, double seconds)
+{
+    return Within(seconds, [&] { return process.ErrorsSoFar().find(text, from) != std::string::npos; });
+}
+
+bool CWindowTest::WaitForQuiet(CPelmarkProcess& process, double quiet, double seconds)
+{
+    std::string last;
+    auto since = std::chrono::steady_clock::now();
+    return Within(seconds, [&] {
+        const std::string now = process.ErrorsSoFar();
+        if (now != last) {
+            last = now;
+            since = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - since > std::chrono::duration<double>(quiet);
+    });
+}
+
+void CWindowTest::ClickCancel(const std::string& window)
+{
+    const CFrame frame = Frame(window);
+    const int right = frame.X + frame.Width, bottom = frame.Y + frame.Height;
+    Xdo({"mousemove", "--sync", std::to_string(right - 62), std::to_string(bottom - 91)});
+    std::this_thread::sleep_for(200ms);
+    Xdo({"mousemove", "--sync", std::to_string(right - 60), std::to_string(bottom - 89)});
+    std::this_thread::sleep_for(200ms);
+    Xdo({"mousedown", "1"});
+    std::this_thread::sleep_for(100ms);
+    Xdo({"mouseup", "1"});
+}
+
+void CWindowTest::WriteUserDefaults(const std::string& home, const std::string& entries)
+{
+    std::filesystem::create_directories(home + "/config/Pelmark");
+    std::ofstream(home + "/config/Pelmark/com.zarvo.Pelmark.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" << entries << "</dict></plist>\n";
 }
 
 bool CWindowTest::PageFilesHold(const std::string& folder, const std::string& text)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <sys/types.h>
 #include <vector>
 
@@ -57,6 +59,26 @@ protected:
     // Waits until standard error, from the offset on, shows the texts one after the other (an
     // operation's progress lines: "Recogniz", then "100%"), and then nothing more for two seconds.
     bool WaitForLines(CPelmarkProcess& process, size_t from, const std::vector<std::string>& texts, double seconds);
+    // Polls the condition every 200 ms until it holds or the seconds pass.
+    template <typename F>
+    static bool Within(double seconds, F&& condition)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return true;
+    }
+    // Waits until standard error, from the offset on, holds the text.
+    bool WaitForLine(CPelmarkProcess& process, size_t from, const std::string& text, double seconds);
+    // Waits until standard error has not grown for the seconds (quiet) within the limit.
+    bool WaitForQuiet(CPelmarkProcess& process, double quiet, double seconds);
+    // Presses Cancel in the process pane, near the window's bottom right corner.
+    void ClickCancel(const std::string& window);
+    // Writes the user defaults (the body of the property list's dictionary) into the home.
+    static void WriteUserDefaults(const std::string& home, const std::string& entries);
     // Whether a page file (".xml") of a document folder below the folder holds the text.
     static bool PageFilesHold(const std::string& folder, const std::string& text);
 
