@@ -363,4 +363,30 @@ TEST_F(PelmarkDocumentRoad, TheWindowOpensOnTheScreen)
     process.Wait(60);
 }
 
+// Escape answers the save question of Quit as its Cancel: the question goes and the program goes on
+// with its document.
+TEST_F(PelmarkDocumentRoad, EscapeCancelsTheSaveQuestion)
+{
+    const std::string page = root.Path() + "/page.png";
+    ASSERT_FALSE(PelmarkTesting::WriteTextPage(page, 77).empty());
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartWindow(process);
+    ASSERT_FALSE(window.empty());
+    Open(window, page);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitForLine(process, 0, "Processed 1 of 1", 120)) << process.ErrorsSoFar();
+    WaitForQuiet(process, 2, 30);
+    Keys(window, "ctrl+q");
+    const std::string question = WaitForWindow("^Do you want to save the changes", 30, process.Pid());
+    ASSERT_FALSE(question.empty()) << "no save question\n" << process.ErrorsSoFar();
+    std::this_thread::sleep_for(500ms);
+    Xdo({"windowfocus", "--sync", question});
+    Xdo({"key", "Escape"});
+    EXPECT_TRUE(WaitForWindowGone("^Do you want to save the changes", 10)) << "Escape left the question";
+    EXPECT_TRUE(Within(2, [&] { return !WaitForWindow("Pelmark$", 0, process.Pid()).empty(); })) << "the window went";
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
 }  // namespace
