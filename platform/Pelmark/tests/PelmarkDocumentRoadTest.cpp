@@ -63,8 +63,9 @@ protected:
     void Quit(CPelmarkProcess& process, const std::string& window)
     {
         Keys(window, "ctrl+q");
+        // Until the main window goes; a question on the way is answered.
         const auto limit = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < limit && WindowCount(process.Pid()) > 0) {
+        while (std::chrono::steady_clock::now() < limit && !WaitForWindow("Pelmark$", 0, process.Pid()).empty()) {
             if (WindowCount(process.Pid()) > 1)
                 Xdo({"key", "Return"});
             std::this_thread::sleep_for(500ms);
@@ -130,12 +131,11 @@ protected:
     CTempFolder home;
 };
 
-// The whole road: 9 pages, Read All cancelled after about a third (the progress bar fills as the
-// pages are read, and the process pane ends with the cancel): the pages read keep their text
-// (Save As writes it without a warning about pages not read); Read All again reads the rest; Ctrl+S
-// saves the document; after a new start the document comes back from File ▸ Open Recent, from
-// Open Document and dropped on the window.
-TEST_F(PelmarkDocumentRoad, ACancelledReadKeepsItsPagesAndTheSavedDocumentReopens)
+// 9 pages read, then read again with Read All cancelled after about a third (the progress bar
+// fills as the pages are read, and the process pane ends with the cancel): the pages read keep
+// their text, and the others theirs (Save As writes it all without a warning about pages not read);
+// Read All again reads to the end.
+TEST_F(PelmarkDocumentRoad, ACancelledReadKeepsThePagesItRead)
 {
     const std::string pages = root.Path() + "/pages";
     std::filesystem::create_directories(pages);
@@ -146,7 +146,6 @@ TEST_F(PelmarkDocumentRoad, ACancelledReadKeepsItsPagesAndTheSavedDocumentReopen
         words[i] = PelmarkTesting::WriteTextPage(pages + name, 300 + static_cast<unsigned>(i));
         ASSERT_FALSE(words[i].empty());
     }
-    const std::string saved = root.Path() + "/Road document";
     const std::string docx = root.Path() + "/cancelled.docx";
     {
         CPelmarkProcess process({}, home.Path());
@@ -207,6 +206,34 @@ TEST_F(PelmarkDocumentRoad, ACancelledReadKeepsItsPagesAndTheSavedDocumentReopen
         Xdo({"key", "Return"});
         ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar().substr(offset);
 
+        process.Signal(SIGTERM);
+        process.Wait(60);
+    }
+}
+
+// A document saved with Ctrl+S (Save Document) after its pages were read comes back after a new
+// start from File ▸ Open Recent, from Open Document and dropped on the window.
+TEST_F(PelmarkDocumentRoad, ASavedDocumentReopensFromTheWindow)
+{
+    const std::string pages = root.Path() + "/pages";
+    std::filesystem::create_directories(pages);
+    std::map<int, std::vector<std::string>> words;
+    for (int i = 1; i <= 3; i++) {
+        words[i] = PelmarkTesting::WriteTextPage(pages + "/page" + std::to_string(i) + ".png", 500 + static_cast<unsigned>(i));
+        ASSERT_FALSE(words[i].empty());
+    }
+    const std::string saved = root.Path() + "/Road document";
+    {
+        CPelmarkProcess process({}, home.Path());
+        const std::string window = StartWindow(process);
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(DragFile(pages, window, 455, 405));
+        ASSERT_TRUE(WaitForLine(process, 0, "Processed 3 of 3", 240)) << process.ErrorsSoFar();
+        WaitForQuiet(process, 2, 30);
+        const size_t offset = process.ErrorsSoFar().size();
+        Keys(window, "ctrl+shift+r");
+        ASSERT_TRUE(WaitForLines(process, offset, {"Recognized 3 of 3", "100%"}, 240)) << process.ErrorsSoFar().substr(offset);
+
         // Ctrl+S names the document folder in the file chooser.
         Keys(window, "ctrl+s");
         ChooseInPanel("Save Document", saved, true);
@@ -216,7 +243,7 @@ TEST_F(PelmarkDocumentRoad, ACancelledReadKeepsItsPagesAndTheSavedDocumentReopen
         Quit(process, window);
     }
     // Every page of the saved document holds its text.
-    for (int i : {1, 3, 6, 9})
+    for (int i : {1, 2, 3})
         EXPECT_TRUE(PageFilesHold(saved, words[i][0] + " " + words[i][1]) || PageFilesHold(saved, words[i][2])) << i;
 
     // Started again: File ▸ Open Recent holds the document; its first item opens it.
