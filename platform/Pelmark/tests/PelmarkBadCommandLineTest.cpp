@@ -126,16 +126,15 @@ TEST(PelmarkHelp, EachFormPrintsTheUsageAndStartsNothing)
             EXPECT_NE(std::string::npos, result.Output.find(part)) << form << ": " << part;
         for (const char* gone : {"-send", ".xps"})
             EXPECT_EQ(std::string::npos, result.Output.find(gone)) << form << ": " << gone;
-        // Only what the test made itself: the process's folders, empty, its two output files and the
-        // stand-in for xdg-open (nothing opened: no "opened.txt"). The
+        // Only what the test made itself: the process's folders, empty, and its two output files. The
         // runtime folder holds the process's notification endpoint (Cocoa's distributed notifications),
         // which is runtime state, not something the help started.
         std::vector<std::string> tree = PelmarkTesting::TreeOf(home.Path());
         tree.erase(std::remove_if(tree.begin(), tree.end(),
                                   [](const std::string& path) { return path.rfind("runtime/", 0) == 0; }),
                    tree.end());
-        EXPECT_EQ((std::vector<std::string>{"bin", "bin/xdg-open", "cache", "config", "data", "home", "runtime", "stderr.txt",
-                                            "stdout.txt", "tmp"}),
+        EXPECT_EQ((std::vector<std::string>{"cache", "config", "data", "home", "runtime", "stderr.txt", "stdout.txt",
+                                            "tmp"}),
                   tree)
             << form;
     }

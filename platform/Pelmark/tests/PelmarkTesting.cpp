@@ -72,6 +72,35 @@ CPelmarkProcess::~CPelmarkProcess()
     }
 }
 
+namespace {
+
+// What the program hands to the desktop (an export opened after it was written) goes to a stand-in
+// for xdg-open, first on the program's PATH, which notes it in "opened.txt" beside the process's
+// home folder: a test starts no desktop application. One folder for the test program, removed at
+// its end.
+const std::string& OpenerFolder()
+{
+    static const struct COpener {
+        std::string folder;
+        COpener()
+        {
+            folder = (std::filesystem::temp_directory_path() / ("pelmark-opener-" + std::to_string(::getpid()))).string();
+            std::filesystem::create_directories(folder);
+            const std::string opener = folder + "/xdg-open";
+            std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$HOME/../opened.txt\"\n";
+            ::chmod(opener.c_str(), 0755);
+        }
+        ~COpener()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } opener;
+    return opener.folder;
+}
+
+}  // namespace
+
 bool CPelmarkProcess::Start()
 {
     for (const char* folder : {"/home", "/config", "/data", "/cache", "/runtime", "/tmp"})
@@ -79,12 +108,6 @@ bool CPelmarkProcess::Start()
     ::chmod((home + "/runtime").c_str(), 0700);  // the runtime folder must be private
     if (!workingDirectory.empty())
         std::filesystem::create_directories(workingDirectory);
-    // What the program hands to the desktop (an export opened after it was written) goes to a
-    // stand-in for xdg-open, which notes it in "opened.txt": a test starts no desktop application.
-    const std::string opener = home + "/bin/xdg-open";
-    std::filesystem::create_directories(home + "/bin");
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << home << "/opened.txt'\n";
-    ::chmod(opener.c_str(), 0755);
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; entry++) {
         std::string text(*entry);
@@ -93,7 +116,7 @@ bool CPelmarkProcess::Start()
             if (text.rfind(name, 0) == 0)
                 text.clear();
         if (text.rfind("PATH=", 0) == 0)
-            text = "PATH=" + home + "/bin:" + text.substr(5);
+            text = "PATH=" + OpenerFolder() + ":" + text.substr(5);
         if (!text.empty())
             environment.push_back(text);
     }
