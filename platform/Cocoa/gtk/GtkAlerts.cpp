@@ -14,17 +14,22 @@ struct AlertAnswer {
     bool done = false;
 };
 
-void ButtonPressed(GtkButton* button, gpointer data)
+// The alert goes with the button's index as its answer.
+void Answer(AlertAnswer* answer, NSUInteger index)
 {
-    auto* answer = static_cast<AlertAnswer*>(data);
     if (answer->done)
         return;
     answer->done = true;
     Backend::instance()->questionAnswered(answer);
-    const auto index = static_cast<NSUInteger>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(button), "pelm-index")));
     std::function<void(NSUInteger)> answered = std::move(answer->answered);
     gtk_window_destroy(GTK_WINDOW(answer->window));  // may free the answer
     answered(index);
+}
+
+void ButtonPressed(GtkButton* button, gpointer data)
+{
+    Answer(static_cast<AlertAnswer*>(data),
+           static_cast<NSUInteger>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(button), "pelm-index"))));
 }
 
 // The button a user who cancels presses: the one titled "Cancel" (Cocoa gives it Escape), else the
@@ -53,8 +58,14 @@ void Backend::showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSU
     gtk_window_set_modal(toplevel, TRUE);
     gtk_window_set_deletable(toplevel, FALSE);
     gtk_window_set_resizable(toplevel, FALSE);
-    gtk_window_set_title(toplevel, alert->messageText() ? alert->messageText()->UTF8String() : "");
-    if (WindowPeer* parent = window ? peerOf(window) : nullptr)
+    // Titled (the application's name when the alert has no message), and standing over the window
+    // it asks for: an application-modal alert over the key or main window, where the desktop
+    // centres it.
+    const bool hasMessage = alert->messageText() && alert->messageText()->length() > 0;
+    gtk_window_set_title(toplevel, hasMessage ? alert->messageText()->UTF8String()
+                                              : (g_get_application_name() ? g_get_application_name() : ""));
+    NSWindow* over = window ? window : NSApp->keyWindow() ? NSApp->keyWindow() : NSApp->mainWindow();
+    if (WindowPeer* parent = over ? peerOf(over) : nullptr)
         gtk_window_set_transient_for(toplevel, GTK_WINDOW(parent->toplevel));
     // An alert is answered by its buttons only.
     g_signal_connect(dialog, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer) -> gboolean { return TRUE; }),
@@ -90,6 +101,24 @@ void Backend::showAlert(NSAlert* alert, NSWindow* window, std::function<void(NSU
             gtk_window_set_default_widget(toplevel, button);
     }
     gtk_box_append(GTK_BOX(column), buttons);
+    // Escape presses the button titled "Cancel", as Cocoa gives it that key.
+    for (NSUInteger i = 0; i < alert->buttonCount(); ++i)
+        if (const NSString* title = alert->buttonTitleAtIndex(i); title && title->utf8() == "Cancel") {
+            GtkEventController* keys = gtk_event_controller_key_new();
+            g_object_set_data(G_OBJECT(keys), "pelm-index", GUINT_TO_POINTER(static_cast<guint>(i)));
+            g_signal_connect(keys, "key-pressed",
+                             G_CALLBACK(+[](GtkEventControllerKey* controller, guint key, guint, GdkModifierType, gpointer data) -> gboolean {
+                                 if (key != GDK_KEY_Escape)
+                                     return FALSE;
+                                 auto* answer = static_cast<AlertAnswer*>(data);
+                                 const auto index = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(controller), "pelm-index"));
+                                 Answer(answer, index);
+                                 return TRUE;
+                             }),
+                             answer);
+            gtk_widget_add_controller(dialog, keys);
+            break;
+        }
     gtk_window_set_child(toplevel, column);
     // Return answers the default button: it has the focus, not the first button of the row.
     if (GtkWidget* chosen = gtk_window_get_default_widget(toplevel))

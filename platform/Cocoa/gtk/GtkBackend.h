@@ -84,6 +84,8 @@ public:
     bool pasteboardRead(PasteboardItems* items) override;
     NSUInteger runDrag(NSWindow* window, const PasteboardItems& items, NSUInteger mask, NSPoint location) override;
     void showPrintDialog(NSPrintOperation* operation, PrintAnswer answered) override;
+    void noteRecentDocument(const std::string& path, const std::string& mimeType) override;
+    std::vector<std::string> recentDocuments() override;
 
     // Questions on the display that wait for the user (alerts, file panels, print dialogs), each
     // with how it ends as the user's Cancel would end it, without a call on the display: when the

@@ -23,6 +23,7 @@
 #include "Cocoa/NSSavePanel.h"
 #include "Cocoa/NSURL.h"
 #include "Cocoa/NSWindow.h"
+#include "Engine/Batch.h"
 #include "PObj/MemoryTools.h"
 #include "PObj/Object.h"
 #include "PelmCapture/SourceWindowController.h"
@@ -37,7 +38,9 @@
 #include "VQAppCore/PacketDoc.h"
 #include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/PacketViewCmdTarget.h"
+#include "VQAppCore/PelmApp.h"
 #include "VQAppCore/ShellEditorView.h"
+#include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/VQController.h"
 #include "VQAppCore/VQDocument.h"
 #include "VQAppCore/ViewLayoutWindows.h"
@@ -283,7 +286,7 @@ CCaptureSession capture;
 
 // --- the file panels ---
 
-void openImages()
+void openImages(const MainMenuActions& actions)
 {
     NSRef<NSOpenPanel> panel = NSOpenPanel::openPanel();
     panel->setAllowsMultipleSelection(true);
@@ -297,12 +300,60 @@ void openImages()
     NSRef<NSArray> urls = panel->URLs();
     if (!urls || urls->count() == 0)
         return;
+    if (actions.importFiles) {
+        actions.importFiles(urls.get());
+        return;
+    }
     // Without a document the images go to a new one, as New makes it.
     if (!hasBatch())
         docTarget()->OnBatchNew();
     if (VQDocument* document = GetVQDocument())
         document->importFiles(urls.get(), nullptr);
 }
+
+// File ▸ Save Document: the document folder is copied where the user names it and opens there (the
+// desktop's save road of the controller; the document target's own dialog is not this platform's).
+void saveDocument()
+{
+    VQController* controller = VQController::instance();
+    if (!controller || !controller->isRunning()) {
+        docTarget()->OnBatchSaveAs();
+        return;
+    }
+    NSRef<NSURL> target = CGlobalInstances::globalInstances()->uiController()->getSaveDocumentURL();
+    if (target)
+        controller->saveDocumentAs(target.get());
+    NoteRecentDocuments();
+}
+
+// File ▸ Open Document: a document folder chosen in the desktop's folder chooser.
+void openDocument()
+{
+    NSRef<NSOpenPanel> panel = NSOpenPanel::openPanel();
+    panel->setTitle(NSStr("Open Document"));
+    panel->setCanChooseFiles(false);
+    panel->setCanChooseDirectories(true);
+    panel->setAllowsMultipleSelection(false);
+    if (panel->runModal() != NSModalResponseOK || !panel->URL() || !panel->URL()->path())
+        return;
+    const std::string path = panel->URL()->path()->utf8();
+    if (IsDocumentFolder(path)) {
+        OpenDocumentFolder(path);
+        return;
+    }
+    NSRef<NSAlert> alert = NSMake<NSAlert>();
+    alert->setMessageText(NSStr("\"" + std::filesystem::path(path).filename().string() + "\" is not a Pelmark document."));
+    alert->setInformativeText(NSStr("Choose a folder saved with Save Document."));
+    alert->runModal();
+}
+
+// The recent documents File ▸ Open Recent shows now (its items' paths by command id).
+std::vector<std::string> recentShown;
+NSRef<NSMenu> recentMenu;
+std::string recentNoted;
+
+// Shows the recent documents in File ▸ Open Recent (with the menus, below).
+void fillRecentMenu();
 
 // Prints the text the editor shows: through the desktop's print dialog on a display (which keeps the
 // user's choices for the next job), into a PDF or PostScript file the user names otherwise.
@@ -425,13 +476,17 @@ bool CCommandRouter::Update(CCmdUI* ui)
         switch (id) {
         case IdFileNew:
         case IdFileOpen:
+        case IdFileOpenDocument:
         case IdAppExit: doc->OnUpdateAllways(ui); break;
         case IdScan: doc->OnUpdateAllways(ui); break;
         case IdPreferences:
         case IdLanguages:
         case IdDocumentSettings: doc->OnUpdateAllways(ui); break;
         case IdFileClose:
-        case IdFileSave: doc->OnUpdateHasBatch(ui); break;
+        case IdFileSave:
+            // An empty new document has nothing to save or close.
+            doc->OnUpdateHasPages(ui);
+            break;
         case IdFilePrint:
             doc->OnUpdatePrintText(ui);
             if (ui->enabled) {
@@ -486,7 +541,11 @@ bool CCommandRouter::Update(CCmdUI* ui)
             break;
         case IdSavePageImages: doc->OnUpdateSaveImage(ui); break;
         default:
-            if (isSaveAsCommand(id) || isSendToCommand(id) || isMailCommand(id)) {
+            if (id >= IdRecentFirst && id <= IdRecentLast) {
+                doc->OnUpdateAllways(ui);
+                if (ui->enabled)
+                    ui->Enable(id - IdRecentFirst < recentShown.size() && !packetDoc()->IsScenarioExecute());
+            } else if (isSaveAsCommand(id) || isSendToCommand(id) || isMailCommand(id)) {
                 doc->OnUpdateHasPages(ui);
                 if (ui->enabled && isSaveAsCommand(id))
                     ui->Enable(ExportInfo::IsExportFormatSupported(ExportInfo::GetFormat(static_cast<int>(id))));
@@ -564,9 +623,10 @@ bool CCommandRouter::Run(unsigned id)
         VQDocument* document = GetVQDocument();
         switch (id) {
         case IdFileNew: doc->OnBatchNew(); break;
-        case IdFileOpen: openImages(); break;
+        case IdFileOpen: openImages(actions); break;
+        case IdFileOpenDocument: openDocument(); break;
         case IdFileClose: closeDocument(); break;
-        case IdFileSave: doc->OnBatchSaveAs(); break;
+        case IdFileSave: saveDocument(); break;
         case IdFilePrint: printText(frame); break;
         case IdAppExit:
             if (!closeDocument())
@@ -641,7 +701,10 @@ bool CCommandRouter::Run(unsigned id)
         case IdDeletePages: doc->OnDeletePage(); break;
         case IdSavePageImages: doc->OnSaveImage(); break;
         default:
-            if (isSaveAsCommand(id)) {
+            if (id >= IdRecentFirst && id <= IdRecentLast) {
+                const std::string path = recentShown.at(id - IdRecentFirst);
+                OpenDocumentFolder(path);
+            } else if (isSaveAsCommand(id)) {
                 // The export commands take their format from the document settings.
                 VQDocumentSettings::instance()->setValueForKey(NSNumber::numberWithInt(static_cast<int>(id)).get(),
                                                                ExportFormat);
@@ -759,6 +822,32 @@ void addExportItems(NSMenu* menu, int operation, bool (*accepts)(unsigned))
     }
 }
 
+// Shows the recent documents in File ▸ Open Recent.
+void fillRecentMenu()
+{
+    if (!recentMenu)
+        return;
+    std::vector<std::string> paths = RecentDocuments();
+    if (paths.size() > IdRecentLast - IdRecentFirst + 1)
+        paths.resize(IdRecentLast - IdRecentFirst + 1);
+    if (paths == recentShown && !recentMenu->itemArray().empty())
+        return;
+    recentShown = paths;
+    const std::vector<NSRef<NSMenuItem>> old = recentMenu->itemArray();
+    for (const NSRef<NSMenuItem>& item : old)
+        recentMenu->removeItem(item.get());
+    std::vector<CItem> items;
+    std::vector<std::string> titles;
+    for (const std::string& path : paths)
+        titles.push_back(std::filesystem::path(path).filename().string() + " — " +
+                         std::filesystem::path(path).parent_path().string());
+    for (size_t i = 0; i < paths.size(); i++)
+        items.push_back({static_cast<unsigned>(IdRecentFirst + i), titles[i].c_str(), ""});
+    if (items.empty())
+        items.push_back({IdRecentFirst, "No Recent Documents", ""});
+    addItems(recentMenu.get(), items);
+}
+
 }  // namespace
 
 CSourceWindowController* ShowCaptureWindow()
@@ -801,6 +890,55 @@ void CloseCaptureWindow()
     capture.import = nullptr;
 }
 
+bool IsDocumentFolder(const std::string& path)
+{
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_directory(path, error))
+        return false;
+    PObj::CPtr<IBatchSupport> support = PObj::CreateObject<IBatchSupport>(L"Engine::IBatchSupport");
+    return support->IsBatchFolderPath(NSStr(path)->unicodeString());
+}
+
+bool OpenDocumentFolder(const std::string& path)
+{
+    VQController* controller = VQController::instance();
+    if (!controller || !controller->isRunning() || !closeDocument())
+        return false;
+    const bool opened = controller->openDocument(NSURL::fileURLWithPath(NSStr(path), true).get());
+    NoteRecentDocuments();
+    return opened;
+}
+
+std::vector<std::string> RecentDocuments()
+{
+    std::vector<std::string> paths;
+    if (NSDisplayBackend* display = NSCurrentDisplay())
+        for (const std::string& path : display->recentDocuments())
+            if (IsDocumentFolder(path))
+                paths.push_back(path);
+    return paths;
+}
+
+void NoteRecentDocuments()
+{
+    if (!HasPelmApp() || !GetPelmApp()->HasShellSettings())
+        return;
+    const CRecentFileSettings& recent = GetShellSettings()->RecentFiles;
+    if (recent.GetSize() == 0)
+        return;
+    const PObj::CUnicodeString first = recent.Get(0);
+    const std::string newest = PObj::WideToUtf8(first.Ptr(), first.Length()).Ptr();
+    // Looked at on every refresh of the window: only a new first entry is looked into.
+    if (newest == recentNoted)
+        return;
+    recentNoted = newest;
+    if (!IsDocumentFolder(newest))
+        return;
+    if (NSDisplayBackend* display = NSCurrentDisplay())
+        display->noteRecentDocument(newest, "inode/directory");
+    fillRecentMenu();
+}
+
 CCommandRouter* MainMenuRouter()
 {
     return installedRouter;
@@ -817,6 +955,11 @@ NSRef<NSMenu> InstallMainMenu(NSWindow* window, CMainFrame* frame, MainMenuActio
     NSRef<NSMenu> file = submenu(bar.get(), "File");
     addItems(file.get(), {{IdFileNew, "New Document", "n"},
                           {IdFileOpen, "Open Images or PDF…", "o"},
+                          {IdFileOpenDocument, "Open Document…", "O", shift}});
+    recentMenu = submenu(file.get(), "Open Recent");
+    recentShown.clear();
+    fillRecentMenu();
+    addItems(file.get(), {{0, ""},
                           {IdScan, "Scan…", "k"},
                           {0, ""},
                           {IdFileSave, "Save Document…", "s"}});
@@ -888,7 +1031,6 @@ NSRef<NSMenu> InstallMainMenu(NSWindow* window, CMainFrame* frame, MainMenuActio
                             {IdBlockReadAndCopy, "Read and Copy Areas"},
                             {IdBlockAnalyse, "Analyse Area"},
                             {IdBlockAnalyseTable, "Analyse Table"},
-                            {IdBlockZoomTo, "Zoom to Areas"},
                             {IdBlockMerge, "Merge Areas"},
                             {IdBlockSplit, "Split Area"},
                             {IdBlockSelectAll, "Select All Areas"},

@@ -14,6 +14,7 @@
 #include "Cocoa/NSView.h"
 
 class CCmdUI;
+class NSArray;
 class CMainFrame;
 class CSourceWindowController;
 class NSWindow;
@@ -52,6 +53,10 @@ enum : unsigned {
     // Characters).
     IdShowSpellingMarks = 40112,
     IdShowUncertainMarks = 40113,
+    IdFileOpenDocument = 40114,
+    // File ▸ Open Recent: the recent documents, newest first.
+    IdRecentFirst = 57616,
+    IdRecentLast = 57625,
     // Save As, Send To and Mail As items carry the export commands' own ids (40610 DOCX is 40619,
     // PDF 40612, ...), the block view's items their block-type, orientation and direction ids.
 };
@@ -64,6 +69,7 @@ struct MainMenuActions {
     std::function<void()> showLanguages;     // the language chooser
     std::function<void()> showCapture;       // the capture window
     std::function<void()> quit;              // after the save question was answered
+    std::function<void(const NSArray* urls)> importFiles;  // the files chosen in Open
 };
 
 // Sends command ids to their targets and answers their state through the targets' update operations.
@@ -107,6 +113,19 @@ void CloseCaptureWindow();
 // take (save format, one file or a file a page) and the recognition languages pane. Preferences,
 // Recognition Languages and Document Settings open it unless the window's controller has its own.
 NSWindow* ShowPreferencesWindow();
+
+// Whether the path is a document folder (a saved document), which opens rather than being read as
+// pages.
+bool IsDocumentFolder(const std::string& path);
+// Opens the document folder in place of the open document, after that one's save question; false
+// when the user kept the open one or the folder could not be opened (the core told the user).
+bool OpenDocumentFolder(const std::string& path);
+// The core's newest recent document goes to the desktop's list of recently used files when it is
+// new there, and File ▸ Open Recent shows the desktop's list of the program's documents.
+void NoteRecentDocuments();
+// The recent documents Open Recent offers: the desktop's list of the program's documents that are
+// still document folders, newest first.
+std::vector<std::string> RecentDocuments();
 
 // The router of the menus installed last (null before InstallMainMenu).
 CCommandRouter* MainMenuRouter();

@@ -2,6 +2,7 @@
 #include "MainMenu.h"
 #include "PageThumbnails.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSPasteboard.h"
 #include "Cocoa/NSSavePanel.h"
+#include "Cocoa/NSScreen.h"
 #include "Cocoa/NSUserDefaults.h"
 #include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGText.h"
@@ -122,6 +124,26 @@ struct CPageRow {
                std::to_string(image.ModifiedNs);
     }
 };
+
+// The frame moved (and made smaller where it must) so that the whole window is on the screen: a
+// frame kept from a larger screen, or one the desktop moved past an edge.
+NSRect OnScreen(NSRect frame)
+{
+    NSScreen* screen = NSScreen::mainScreen();
+    if (!screen)
+        return frame;
+    NSRect visible = screen->visibleFrame();
+    // The window's menu bar stands above its frame on this desktop: room is kept for it.
+    const CGFloat menuBar = 32;
+    visible.size.height -= menuBar;
+    if (visible.size.width <= 0 || visible.size.height <= 0)
+        return frame;
+    frame.size.width = std::min(frame.size.width, visible.size.width);
+    frame.size.height = std::min(frame.size.height, visible.size.height);
+    frame.origin.x = std::clamp(frame.origin.x, visible.origin.x, visible.origin.x + visible.size.width - frame.size.width);
+    frame.origin.y = std::clamp(frame.origin.y, visible.origin.y, visible.origin.y + visible.size.height - frame.size.height);
+    return frame;
+}
 
 CPacketWrapper* PageListOfFrame()
 {
@@ -507,6 +529,8 @@ void CMainWindowController::build()
     progress = NSMake<NSProgressIndicator>(NSMakeRect(8, processHeight - 30, 300, 20));
     progress->setMinValue(0);
     progress->setMaxValue(100);
+    // The bar fills with the share of the work done.
+    progress->setIndeterminate(false);
     progress->setAutoresizingMask(NSViewMinYMargin);
     status = NSMake<NSTextField>(NSMakeRect(320, processHeight - 30, width - 440, 22));
     status->setEditable(false);
@@ -642,7 +666,7 @@ bool CMainWindowController::isImageEditorShown() const
 void CMainWindowController::applyLayout(const CWindowLayout& layout)
 {
     if (layout.Frame.size.width > 0)
-        mainWindow->setFrame(layout.Frame, true);
+        mainWindow->setFrame(OnScreen(layout.Frame), true);
     for (const char* name : SplitNames) {
         CVQSplitView* split = splits.at(name).get();
         split->adjustSubviews();
@@ -672,10 +696,12 @@ void CMainWindowController::installApplicationMenus()
     // The application's menus and toolbar take the place of the window's own first actions.
     PelmarkApp::MainMenuActions actions;
     actions.quit = [this] {
+        PelmarkApp::NoteRecentDocuments();
         saveLayout();
         if (onQuit)
             onQuit();
     };
+    actions.importFiles = [this](const NSArray* urls) { importFiles(urls); };
     menu = PelmarkApp::InstallMainMenu(mainWindow.get(), frame, std::move(actions));
     const std::vector<NSRef<NSView>> own = toolbarStrip->subviews();
     for (const NSRef<NSView>& view : own)
@@ -684,6 +710,13 @@ void CMainWindowController::installApplicationMenus()
     strip->setFrameOrigin(NSMakePoint(0, 2));
     toolbarStrip->addSubview(strip.get());
     applicationMenus = true;
+    // Pages the start brought without opening one (files named on the command line, handed over by
+    // the desktop): the first one shows.
+    CPacketWrapper* list = frame->GetBatchView();
+    VQDocument* document = GetVQDocument();
+    if (document && list && list->GetPagesCount() > 0 && GetPelmApp()->HasPacketDoc() &&
+        !GetPelmApp()->GetPacketDoc()->HasCurrentPage())
+        document->setHighlightedPageIndex(0);
 }
 
 void CMainWindowController::showWindow()
@@ -746,6 +779,9 @@ void CMainWindowController::refresh()
         mainWindow->setTitle(NSStr(title).get());
     }
     pages->refresh();
+    if (applicationMenus)
+        PelmarkApp::NoteRecentDocuments();
+    importWaitingFiles();
     VQDocument* document = HasPelmApp() ? GetVQDocument() : nullptr;
     refreshProcessPane(document);
     refreshMessages(document);
@@ -755,18 +791,36 @@ void CMainWindowController::refreshProcessPane(VQDocument* document)
 {
     const bool running = document && document->isShowingProcess();
     cancel->setEnabled(running && document->processState() == 1);
+    if (running && !run.Running) {
+        run = CRunReport();
+        run.Running = true;
+        run.CancelsAtStart = document->cancelCount();
+    }
     if (!running) {
+        if (run.Running) {
+            // The pane keeps a line on how the run ended; a cancelled one tells how far it came
+            // (its last progress report; the last report of a finished run may come too late to
+            // be seen, and the run did all it had to).
+            run.Running = false;
+            const bool cancelled = !document || document->cancelCount() != run.CancelsAtStart;
+            run.EndLine = !cancelled ? std::string("Finished.")
+                          : run.LastProgress.empty() ? std::string("Cancelled.")
+                                                     : "Cancelled: " + run.LastProgress + ".";
+        }
         if (progress->doubleValue() != 0)
             progress->setDoubleValue(0);
-        if (status->stringValue() && status->stringValue()->length() > 0)
-            status->setStringValue(NSStr("").get());
+        if (Text(status->stringValue()) != run.EndLine)
+            status->setStringValue(NSStr(run.EndLine).get());
         return;
     }
-    const double value = static_cast<double>(document->progress());
+    const double value = std::clamp(static_cast<double>(document->progress()), 0.0, 100.0);
     if (progress->doubleValue() != value)
         progress->setDoubleValue(value);
     std::string text = Text(document->sourceText());
     const std::string comment = Text(document->commentString());
+    // What the run reported last, before a cancel took the place of its texts.
+    if (!comment.empty() && document->cancelCount() == run.CancelsAtStart)
+        run.LastProgress = comment;
     if (!comment.empty())
         text += (text.empty() ? "" : " — ") + comment;
     if (Text(status->stringValue()) != text)
@@ -783,6 +837,8 @@ void CMainWindowController::refreshMessages(VQDocument* document)
                 text += std::string(message->severity() >= 2 ? "Error: " : message->severity() == 1 ? "Warning: " : "") +
                         Text(message->text()) + "\n";
     }
+    if (!run.Running && !run.EndLine.empty())
+        text += run.EndLine + "\n";
     if (text != shownMessages) {
         shownMessages = text;
         messages->setString(NSStr(text).get());
@@ -829,11 +885,65 @@ void CMainWindowController::openFiles()
     });
 }
 
+bool CMainWindowController::documentBusy() const
+{
+    if (importing || !HasPelmApp())
+        return importing;
+    VQDocument* document = GetVQDocument();
+    return (document && document->isShowingProcess()) ||
+           (GetPelmApp()->HasPacketDoc() && GetPelmApp()->GetPacketDoc()->IsScenarioExecute());
+}
+
+void CMainWindowController::importWaitingFiles()
+{
+    // Not from inside a task's own loop, nor under a modal window (a file chooser, a question).
+    if (waitingImports.empty() || documentBusy() || NSApp->modalWindow())
+        return;
+    NSRef<NSArray> next = waitingImports.front();
+    waitingImports.erase(waitingImports.begin());
+    importNow(next.get());
+}
+
 void CMainWindowController::importFiles(const NSArray* urls)
 {
+    if (!urls || urls->count() == 0)
+        return;
+    if (documentBusy() || !waitingImports.empty()) {
+        // The document takes no files while it works: they are added once it is free, after the
+        // ones that wait already.
+        waitingImports.push_back(NSRef<NSArray>::retain(const_cast<NSArray*>(urls)));
+        fprintf(stderr, "Pelmark: %u file(s) will be added when the running task ends\n", static_cast<unsigned>(urls->count()));
+        return;
+    }
+    importNow(urls);
+}
+
+void CMainWindowController::importNow(const NSArray* urls)
+{
+    importing = true;
+    struct CDone {
+        bool& flag;
+        ~CDone() { flag = false; }
+    } done{importing};
     guarded("import", [this, urls] {
-        if (VQDocument* document = documentForImport())
-            document->importFiles(urls, nullptr);
+        // A saved document among them (a document folder) opens in place of the open one; the
+        // other files become its pages.
+        NSRef<NSMutableArray> files = NSMake<NSMutableArray>();
+        bool opened = false;
+        for (NSUInteger i = 0; urls && i < urls->count(); i++) {
+            auto* url = dynamic_cast<NSURL*>(urls->objectAtIndex(i));
+            NSRef<NSString> path = url && url->isFileURL() ? url->path() : nullptr;
+            if (!opened && path && PelmarkApp::IsDocumentFolder(path->utf8())) {
+                if (!PelmarkApp::OpenDocumentFolder(path->utf8()))
+                    return;
+                opened = true;
+            } else if (url) {
+                files->addObject(url);
+            }
+        }
+        if (files->count() > 0)
+            if (VQDocument* document = documentForImport())
+                document->importFiles(files.get(), nullptr);
         refresh();
     });
 }
@@ -879,6 +989,8 @@ void CMainWindowController::quit()
         VQController* controller = VQController::instance();
         if (controller->isRunning() && controller->hasDocument() && !controller->closeDocument())
             return;
+        if (applicationMenus)
+            PelmarkApp::NoteRecentDocuments();
         saveLayout();
         if (onQuit)
             onQuit();

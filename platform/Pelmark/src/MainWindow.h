@@ -169,6 +169,12 @@ private:
     void refreshMessages(VQDocument* document);
     void applyLayout(const CWindowLayout& layout);
     VQDocument* documentForImport();
+    // Whether the document runs a task (a read, an import, a save): files opened meanwhile wait.
+    bool documentBusy() const;
+    // Imports the files that waited for the task to end, once the document is free.
+    void importWaitingFiles();
+    // Opens the document folders among the files and imports the others, now.
+    void importNow(const NSArray* urls);
     // Runs a user action: a failure is shown to the user and the window goes on.
     void guarded(const char* what, const std::function<void()>& action);
 
@@ -188,6 +194,16 @@ private:
     std::string shownTitle;
     std::string shownMessages;
     bool imageEditorShown = false;
+    // The document's run the process pane follows, and the line it keeps once the run ended.
+    struct CRunReport {
+        bool Running = false;
+        int CancelsAtStart = 0;
+        std::string LastProgress;
+        std::string EndLine;
+    } run;
+    // Files opened or dropped while the document was busy, in their order.
+    std::vector<NSRef<NSArray>> waitingImports;
+    bool importing = false;
 };
 
 // The core's user-interface controller with the main window: the window's view controllers, the

@@ -180,10 +180,15 @@ TEST_F(MainMenuTest, SaveAsOffersEveryExportFormatOnceAndFollowsThePages)
     // An empty document has nothing to save; a page makes the formats and Read available.
     EXPECT_FALSE(Enabled(40619));
     EXPECT_FALSE(Enabled(PelmarkApp::IdReadAll));
+    EXPECT_FALSE(Enabled(PelmarkApp::IdFileSave));
+    EXPECT_FALSE(Enabled(PelmarkApp::IdFileClose));
     session->AddBlankPages(1, 800, 1000);
     EXPECT_TRUE(Enabled(40619));
     EXPECT_TRUE(Enabled(PelmarkApp::IdReadAll));
     EXPECT_TRUE(Enabled(PelmarkApp::IdFileSave));
+    EXPECT_TRUE(Enabled(PelmarkApp::IdFileClose));
+    // Zooming to the selected areas is not offered: the block view cannot do it here.
+    EXPECT_EQ(0, std::count_if(items.begin(), items.end(), [](NSMenuItem* item) { return item->tag() == 41626; }));
 }
 
 TEST_F(MainMenuTest, TheBlockCommandsFollowTheSelectedBlocks)

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -71,6 +72,35 @@ CPelmarkProcess::~CPelmarkProcess()
     }
 }
 
+namespace {
+
+// What the program hands to the desktop (an export opened after it was written) goes to a stand-in
+// for xdg-open, first on the program's PATH, which notes it in "opened.txt" beside the process's
+// home folder: a test starts no desktop application. One folder for the test program, removed at
+// its end.
+const std::string& OpenerFolder()
+{
+    static const struct COpener {
+        std::string folder;
+        COpener()
+        {
+            folder = (std::filesystem::temp_directory_path() / ("pelmark-opener-" + std::to_string(::getpid()))).string();
+            std::filesystem::create_directories(folder);
+            const std::string opener = folder + "/xdg-open";
+            std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$HOME/../opened.txt\"\n";
+            ::chmod(opener.c_str(), 0755);
+        }
+        ~COpener()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } opener;
+    return opener.folder;
+}
+
+}  // namespace
+
 bool CPelmarkProcess::Start()
 {
     for (const char* folder : {"/home", "/config", "/data", "/cache", "/runtime", "/tmp"})
@@ -85,6 +115,8 @@ bool CPelmarkProcess::Start()
                                  "XDG_RUNTIME_DIR=", "TMPDIR=", "OMP_THREAD_LIMIT=", "LD_PRELOAD="})
             if (text.rfind(name, 0) == 0)
                 text.clear();
+        if (text.rfind("PATH=", 0) == 0)
+            text = "PATH=" + OpenerFolder() + ":" + text.substr(5);
         if (!text.empty())
             environment.push_back(text);
     }

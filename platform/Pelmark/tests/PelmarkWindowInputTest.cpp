@@ -33,44 +33,7 @@ protected:
         if (HasFatalFailure())
             return;
         // Added pages wait for the user's Read.
-        std::filesystem::create_directories(home.Path() + "/config/Pelmark");
-        std::ofstream(home.Path() + "/config/Pelmark/com.zarvo.Pelmark.plist")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-               "<key>ImportReadImportedPages</key><false/></dict></plist>\n";
-    }
-
-    // Polls the condition every 200 ms until it holds or the seconds pass.
-    template <typename F>
-    static bool Within(double seconds, F&& condition)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            std::this_thread::sleep_for(200ms);
-        }
-        return true;
-    }
-
-    // Waits until standard error, from the offset on, holds the text.
-    bool WaitForLine(CPelmarkProcess& process, size_t from, const std::string& text, double seconds)
-    {
-        return Within(seconds, [&] { return process.ErrorsSoFar().find(text, from) != std::string::npos; });
-    }
-
-    // Waits until standard error has not grown for the seconds.
-    void WaitForQuiet(CPelmarkProcess& process, double quiet, double seconds)
-    {
-        std::string last;
-        auto since = std::chrono::steady_clock::now();
-        Within(seconds, [&] {
-            const std::string now = process.ErrorsSoFar();
-            if (now != last) {
-                last = now;
-                since = std::chrono::steady_clock::now();
-            }
-            return std::chrono::steady_clock::now() - since > std::chrono::duration<double>(quiet);
-        });
+        WriteUserDefaults(home.Path(), "<key>ImportReadImportedPages</key><false/>");
     }
 
     // The text the window shows, read from its picture.

@@ -63,99 +63,6 @@ std::pair<int, int> ThumbnailSize(const std::string& png, const std::string& scr
 
 class PelmarkWindow : public PelmarkTesting::CWindowTest {
 protected:
-    // The process's visible windows that a user sees: the search also answers the root window and
-    // the toolkit's 1 x 1 helper window, which are left out.
-    size_t WindowCount(pid_t pid)
-    {
-        const std::string found = Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".*"});
-        std::istringstream screen(Xdo({"getdisplaygeometry"}));
-        int screenWidth = 0, screenHeight = 0;
-        screen >> screenWidth >> screenHeight;
-        size_t count = 0;
-        std::istringstream in(found);
-        for (std::string line; std::getline(in, line);) {
-            if (line.empty())
-                continue;
-            const CFrame frame = Frame(line);
-            const bool root = frame.X == 0 && frame.Y == 0 && frame.Width == screenWidth && frame.Height == screenHeight;
-            if (!root && frame.Width > 8 && frame.Height > 8)
-                count++;
-        }
-        return count;
-    }
-
-    bool WaitForWindowCount(pid_t pid, size_t count, double seconds)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < limit) {
-            if (WindowCount(pid) >= count)
-                return true;
-            std::this_thread::sleep_for(200ms);
-        }
-        return false;
-    }
-
-    // Presses the keys in the window until the process shows a question (a modal window besides its
-    // main window) or `done` answers true: keys sent to a window that does not have the focus yet
-    // are lost on a loaded machine. Answers the question, if one came, with its default button, and
-    // returns once it has gone.
-    template <typename F>
-    bool KeysAndAnswer(const std::string& window, pid_t pid, const std::string& keys, F&& done)
-    {
-        bool asked = false;
-        for (int attempt = 0; attempt < 4 && !asked; attempt++) {
-            Keys(window, keys);
-            const auto limit = std::chrono::steady_clock::now() + 30s;
-            while (!(asked = WindowCount(pid) > 1) && !done() && std::chrono::steady_clock::now() < limit)
-                std::this_thread::sleep_for(200ms);
-            if (!asked && done())
-                return true;
-        }
-        return asked && AnswerQuestion(pid);
-    }
-
-    // Answers the question the process shows (a modal window besides its main window) with its
-    // default button; returns once the question has gone.
-    bool AnswerQuestion(pid_t pid)
-    {
-        if (!WaitForWindowCount(pid, 2, 120)) {
-            ADD_FAILURE() << "no question";
-            return false;
-        }
-        // A key that reaches the question before it takes the focus is lost: Return again then.
-        for (int attempt = 0; attempt < 12; attempt++) {
-            Xdo({"key", "Return"});
-            const auto limit = std::chrono::steady_clock::now() + 10s;
-            while (std::chrono::steady_clock::now() < limit) {
-                if (WindowCount(pid) < 2)
-                    return true;
-                std::this_thread::sleep_for(200ms);
-            }
-        }
-        ADD_FAILURE() << "the question stays";
-        return false;
-    }
-
-    std::string Title(const std::string& window) { return Xdo({"getwindowname", window}); }
-
-    // Waits until the window's title holds the text.
-    bool WaitForTitle(const std::string& window, const std::string& text, double seconds)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < limit) {
-            if (Title(window).find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(200ms);
-        }
-        return false;
-    }
-
-    void Keys(const std::string& window, const std::string& keys)
-    {
-        Xdo({"windowactivate", "--sync", window});
-        Xdo({"key", "--clearmodifiers", keys});
-    }
-
     // The mean colour saturation of the window's picture, and the picture kept as PNG.
     double Saturation(const std::string& window, const std::string& png)
     {
@@ -168,17 +75,6 @@ protected:
         const std::string mean =
             ToolOutput({"convert", png, "-colorspace", "HSL", "-channel", "G", "-separate", "-format", "%[fx:mean]", "info:"}, scratch);
         return std::atof(mean.c_str());
-    }
-
-    // Whether a page file (".xml") below the folder holds the text.
-    static bool PageFilesHold(const std::string& folder, const std::string& text)
-    {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-            if (entry.path().extension() == ".xml" && entry.path().parent_path().filename() == "pages" &&
-                EngineTesting::ReadFileBytes(entry.path().string()).find(text) != std::string::npos)
-                return true;
-        return false;
     }
 
     // Sets a boolean in the user defaults the program wrote into the home's configuration folder.
@@ -425,15 +321,7 @@ TEST_F(PelmarkWindow, CancelStopsALongReadAndTheWindowKeepsAnswering)
                 }())
         << process.ErrorsSoFar();
     // Cancel, in the process pane.
-    const CFrame frame = Frame(window);
-    const int right = frame.X + frame.Width, bottom = frame.Y + frame.Height;
-    Xdo({"mousemove", "--sync", std::to_string(right - 62), std::to_string(bottom - 91)});
-    std::this_thread::sleep_for(200ms);
-    Xdo({"mousemove", "--sync", std::to_string(right - 60), std::to_string(bottom - 89)});
-    std::this_thread::sleep_for(200ms);
-    Xdo({"mousedown", "1"});
-    std::this_thread::sleep_for(100ms);
-    Xdo({"mouseup", "1"});
+    ClickCancel(window);
     const auto cancelled = std::chrono::steady_clock::now();
     // The window answers meanwhile: the page clicked in the page list opens.
     Xdo({"mousemove", "--sync", "60", "80"});

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -85,6 +86,164 @@ CWindowTest::CFrame CWindowTest::Frame(const std::string& window)
     return frame;
 }
 
+// The search also answers the root window and the toolkit's 1 x 1 helper window, which a user does
+// not see: they are left out.
+size_t CWindowTest::WindowCount(pid_t pid)
+{
+    const std::string found = Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".*"});
+    std::istringstream screen(Xdo({"getdisplaygeometry"}));
+    int screenWidth = 0, screenHeight = 0;
+    screen >> screenWidth >> screenHeight;
+    size_t count = 0;
+    std::istringstream in(found);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty())
+            continue;
+        const CFrame frame = Frame(line);
+        const bool root = frame.X == 0 && frame.Y == 0 && frame.Width == screenWidth && frame.Height == screenHeight;
+        if (!root && frame.Width > 8 && frame.Height > 8)
+            count++;
+    }
+    return count;
+}
+
+bool CWindowTest::AnswerQuestion(pid_t pid)
+{
+    if (!WaitForWindowCount(pid, 2, 120)) {
+        ADD_FAILURE() << "no question";
+        return false;
+    }
+    // A key that reaches the question before it takes the focus is lost: Return again then.
+    for (int attempt = 0; attempt < 12; attempt++) {
+        Xdo({"key", "Return"});
+        if (Within(10, [&] { return WindowCount(pid) < 2; }))
+            return true;
+    }
+    ADD_FAILURE() << "the question stays";
+    return false;
+}
+
+bool CWindowTest::WaitForWindowCount(pid_t pid, size_t count, double seconds)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < limit) {
+        if (WindowCount(pid) >= count)
+            return true;
+        std::this_thread::sleep_for(200ms);
+    }
+    return false;
+}
+
+void CWindowTest::AnswerQuestions(pid_t pid, double seconds)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < limit) {
+        if (WindowCount(pid) > 1) {
+            Xdo({"key", "Return"});
+            std::this_thread::sleep_for(700ms);
+        } else {
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+}
+
+std::string CWindowTest::Title(const std::string& window)
+{
+    return Xdo({"getwindowname", window});
+}
+
+bool CWindowTest::WaitForTitle(const std::string& window, const std::string& text, double seconds)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < limit) {
+        if (Title(window).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(200ms);
+    }
+    return false;
+}
+
+void CWindowTest::Keys(const std::string& window, const std::string& keys)
+{
+    Xdo({"windowactivate", "--sync", window});
+    // Without a window manager activating does not move the keyboard's focus.
+    Xdo({"windowfocus", "--sync", window});
+    Xdo({"key", "--clearmodifiers", keys});
+}
+
+bool CWindowTest::WaitForLines(CPelmarkProcess& process, size_t from, const std::vector<std::string>& texts, double seconds)
+{
+    // An operation runs in steps, each with its progress: the texts must be followed by two
+    // seconds without a new line.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::string last;
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < limit) {
+        const std::string errors = process.ErrorsSoFar();
+        if (errors != last) {
+            last = errors;
+            since = std::chrono::steady_clock::now();
+        }
+        size_t at = from;
+        for (const std::string& text : texts)
+            if (at != std::string::npos)
+                at = errors.find(text, at);
+        if (at != std::string::npos && std::chrono::steady_clock::now() - since > 2s)
+            return true;
+        std::this_thread::sleep_for(300ms);
+    }
+    return false;
+}
+
+bool CWindowTest::WaitForLine(CPelmarkProcess& process, size_t from, const std::string& text, double seconds)
+{
+    return Within(seconds, [&] { return process.ErrorsSoFar().find(text, from) != std::string::npos; });
+}
+
+bool CWindowTest::WaitForQuiet(CPelmarkProcess& process, double quiet, double seconds)
+{
+    std::string last;
+    auto since = std::chrono::steady_clock::now();
+    return Within(seconds, [&] {
+        const std::string now = process.ErrorsSoFar();
+        if (now != last) {
+            last = now;
+            since = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - since > std::chrono::duration<double>(quiet);
+    });
+}
+
+void CWindowTest::ClickCancel(const std::string& window)
+{
+    const CFrame frame = Frame(window);
+    const int right = frame.X + frame.Width, bottom = frame.Y + frame.Height;
+    Xdo({"mousemove", "--sync", std::to_string(right - 62), std::to_string(bottom - 91)});
+    std::this_thread::sleep_for(200ms);
+    Xdo({"mousemove", "--sync", std::to_string(right - 60), std::to_string(bottom - 89)});
+    std::this_thread::sleep_for(200ms);
+    Xdo({"mousedown", "1"});
+    std::this_thread::sleep_for(100ms);
+    Xdo({"mouseup", "1"});
+}
+
+void CWindowTest::WriteUserDefaults(const std::string& home, const std::string& entries)
+{
+    std::filesystem::create_directories(home + "/config/Pelmark");
+    std::ofstream(home + "/config/Pelmark/com.zarvo.Pelmark.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" << entries << "</dict></plist>\n";
+}
+
+bool CWindowTest::PageFilesHold(const std::string& folder, const std::string& text)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (entry.path().extension() == ".xml" && entry.path().parent_path().filename() == "pages" &&
+            EngineTesting::ReadFileBytes(entry.path().string()).find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 void CWindowTest::ChooseInPanel(const std::string& title, const std::string& path, bool saving)
 {
     const std::string panel = WaitForWindow("^" + title + "$", 30);
@@ -159,30 +318,6 @@ std::string CWindowTest::StartAndOpen(CPelmarkProcess& process, const std::strin
         return std::string();
     }
     return window;
-}
-
-bool CWindowTest::WaitForLines(CPelmarkProcess& process, size_t from, const std::vector<std::string>& texts, double seconds)
-{
-    // An operation runs in steps, each with its progress: the texts must be followed by two
-    // seconds without a new line.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    std::string last;
-    auto since = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < limit) {
-        const std::string errors = process.ErrorsSoFar();
-        if (errors != last) {
-            last = errors;
-            since = std::chrono::steady_clock::now();
-        }
-        size_t at = from;
-        for (const std::string& text : texts)
-            if (at != std::string::npos)
-                at = errors.find(text, at);
-        if (at != std::string::npos && std::chrono::steady_clock::now() - since > 2s)
-            return true;
-        std::this_thread::sleep_for(300ms);
-    }
-    return false;
 }
 
 }  // namespace PelmarkTesting

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <sys/types.h>
 #include <vector>
 
@@ -50,9 +52,60 @@ protected:
     // window once the page was read as it came (the settings' mode for added pages), empty after a
     // failure.
     std::string StartAndOpen(CPelmarkProcess& process, const std::string& image);
+    // The process's visible windows, and a wait until there are at least so many.
+    size_t WindowCount(pid_t pid);
+    bool WaitForWindowCount(pid_t pid, size_t count, double seconds);
+    // Answers the questions the process shows (modal windows besides its main window) with their
+    // default button, for the seconds given.
+    void AnswerQuestions(pid_t pid, double seconds);
+    // Answers the question the process shows with its default button; returns once it has gone.
+    bool AnswerQuestion(pid_t pid);
+    // Presses the keys in the window until the process shows a question or `done` answers true
+    // (keys sent to a window that does not have the focus yet are lost on a loaded machine), then
+    // answers the question, if one came.
+    template <typename F>
+    bool KeysAndAnswer(const std::string& window, pid_t pid, const std::string& keys, F&& done)
+    {
+        bool asked = false;
+        for (int attempt = 0; attempt < 4 && !asked; attempt++) {
+            Keys(window, keys);
+            if (!Within(30, [&] { return (asked = WindowCount(pid) > 1) || done(); }))
+                continue;
+            if (!asked)
+                return true;
+        }
+        return asked && AnswerQuestion(pid);
+    }
+    std::string Title(const std::string& window);
+    // Waits until the window's title holds the text.
+    bool WaitForTitle(const std::string& window, const std::string& text, double seconds);
+    // The keys (xdotool's names) pressed in the window, made active first.
+    void Keys(const std::string& window, const std::string& keys);
     // Waits until standard error, from the offset on, shows the texts one after the other (an
     // operation's progress lines: "Recogniz", then "100%"), and then nothing more for two seconds.
     bool WaitForLines(CPelmarkProcess& process, size_t from, const std::vector<std::string>& texts, double seconds);
+    // Polls the condition every 200 ms until it holds or the seconds pass.
+    template <typename F>
+    static bool Within(double seconds, F&& condition)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return true;
+    }
+    // Waits until standard error, from the offset on, holds the text.
+    bool WaitForLine(CPelmarkProcess& process, size_t from, const std::string& text, double seconds);
+    // Waits until standard error has not grown for the seconds (quiet) within the limit.
+    bool WaitForQuiet(CPelmarkProcess& process, double quiet, double seconds);
+    // Presses Cancel in the process pane, near the window's bottom right corner.
+    void ClickCancel(const std::string& window);
+    // Writes the user defaults (the body of the property list's dictionary) into the home.
+    static void WriteUserDefaults(const std::string& home, const std::string& entries);
+    // Whether a page file (".xml") of a document folder below the folder holds the text.
+    static bool PageFilesHold(const std::string& folder, const std::string& text);
 
     CTempFolder root;
     std::string scratch;

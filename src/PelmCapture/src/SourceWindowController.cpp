@@ -187,9 +187,9 @@ void CSourceWindowController::windowDidLoad()
 {
     CVQWindowController::windowDidLoad();
     browser = NSMake<CZQDeviceBrowser>();
+    deviceViewContainer->setPlaceholderString(MSG_NO_CAMERA_OR_SCANNER_CONNECTED);
     browser->addObserver(this, NSStr("availableDevices"), NSKeyValueObservingOptionInitial, nullptr);
     rebuildDevicePopUp();
-    deviceViewContainer->setPlaceholderString(MSG_NO_CAMERA_OR_SCANNER_CONNECTED);
     const CGFloat h = accessoryViewContainer->frame().size.height + 10;
     NSRect c = deviceViewContainer->frame();
     c.origin.y -= h;
@@ -211,6 +211,10 @@ void CSourceWindowController::rebuildDevicePopUp()
         return;
     availableDevicesButton->removeAllItems();
     NSRef<NSArray> devices = browser->availableDevices();
+    // Without a device shown the pane tells whether there is none, or none chosen yet.
+    if (!currentPane && deviceViewContainer)
+        deviceViewContainer->setPlaceholderString(devices->count() == 0 ? MSG_NO_CAMERA_OR_SCANNER_CONNECTED
+                                                                        : MSG_NO_CAMERA_OR_SCANNER_SELECTED);
     if (devices->count() == 0) {
         availableDevicesButton->addItemWithTitle(NSStr("No available devices connected"));
         return;

@@ -77,7 +77,8 @@ protected:
 TEST_F(CaptureWindow, ScansThroughTheImportButtonIntoOneFile)
 {
     EXPECT_EQ((std::vector<std::string>{"test:0...", "test:1..."}), Titles(controller->availableDevicesButton));
-    EXPECT_EQ(MSG_NO_CAMERA_OR_SCANNER_CONNECTED->utf8(), controller->deviceViewContainer->placeholderString()->utf8());
+    // Scanners are listed, none chosen yet: the pane says so, not that there is none.
+    EXPECT_EQ(MSG_NO_CAMERA_OR_SCANNER_SELECTED->utf8(), controller->deviceViewContainer->placeholderString()->utf8());
     controller->availableDevicesButton->chooseItemAtIndex(0);
     ASSERT_TRUE(RunRealUntil([&] { return OverviewShown(); }));
     EXPECT_EQ(Pane()->view(), controller->deviceViewContainer->contentView());

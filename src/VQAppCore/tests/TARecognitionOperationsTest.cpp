@@ -158,6 +158,58 @@ TEST_F(TARecognitionTest, ACancelledRunNeitherAsksNorSynthesisesAndFinishesInSte
     EXPECT_EQ(recognitions, Recognitions());
 }
 
+// Cancelled once the first page of a second reading is done (before the synthesis, or during it):
+// that page keeps its new text with its document structure, and every other page is read with its
+// structure (the new reading's or the first one's).
+TEST_F(TARecognitionTest, ACancelledRunKeepsThePagesItRead)
+{
+    // Cancels the run at the first progress above the start, or only once the synthesis runs.
+    class CCancellingProcessing : public TAOperationsTesting::CRecordingProcessing {
+    public:
+        CCancellingProcessing(CBatchProcessUI* ui, int above) : ui(ui), above(above) {}
+        void ReportPercentage(int percent) override
+        {
+            CRecordingProcessing::ReportPercentage(percent);
+            if (percent > above && percent < 100)
+                ui->SetCancelled(0x10);
+        }
+
+    private:
+        CBatchProcessUI* ui;
+        int above;
+    };
+    for (const int above : {0, 85}) {
+        SCOPED_TRACE(above);
+        ui = new CBatchProcessUI();
+        context = new CTAExecuteContext(ui);
+        context->SetRunCallbacks(run, nullptr, nullptr, nullptr);
+        CreateReadablePages({"one", "two", "six"});
+        ASSERT_TRUE(Recognize()->Execute(0, context));
+        int firstCount = 0, uncertain = 0;
+        Page(1)->GetSymbolCounts(firstCount, uncertain);
+        for (int i = 0; i < 3; i++)
+            std::ofstream(Path("page" + std::to_string(i) + ".png") + ".txt") << "text 10 10 290 60\n> read once more\n";
+        PObj::CPtr<CCancellingProcessing> cancelling(new CCancellingProcessing(ui, above));
+        context->SetRunCallbacks(cancelling, nullptr, nullptr, nullptr);
+        std::unique_ptr<CTARecognize> again = Recognize();
+        CTARecognizeSettings settings = again->GetSettings();
+        settings.mode |= 2;
+        again->SetSettings(settings);
+        again->Execute(0, context);
+        ASSERT_TRUE(ui->IsCancelled());
+        int total = 0;
+        Page(1)->GetSymbolCounts(total, uncertain);
+        EXPECT_GT(total, firstCount) << "the first page lacks its new text";
+        EXPECT_TRUE(IsRecognized(Page(1)));
+        EXPECT_NE(nullptr, Page(1)->GetStructureEvent()) << "the page read lost its structure";
+        for (int number : {1, 2, 3}) {
+            EXPECT_TRUE(Page(number)->IsPageRecognized()) << number;
+            EXPECT_NE(nullptr, Page(number)->GetStructureEvent()) << number;
+        }
+        document->CloseBatch(false);
+    }
+}
+
 TEST_F(TARecognitionTest, NoPagesTheSpellingCheckAndWrongStepsFail)
 {
     CreateReadablePages({"one"});

@@ -114,6 +114,13 @@ public:
     virtual void showPrintDialog(NSPrintOperation* operation, PrintAnswer answered) { answered(false, nullptr); }
     // Rings the display's bell.
     virtual void beep() {}
+
+    // --- recent documents ---
+    // The file or folder (a local path, its MIME type) is the application's newest document: the
+    // desktop's list of recently used files takes it at once. Nothing without such a list.
+    virtual void noteRecentDocument(const std::string& path, const std::string& mimeType) {}
+    // The local files and folders the application put into the desktop's list, newest first.
+    virtual std::vector<std::string> recentDocuments() { return {}; }
 };
 
 // The connected display, or null (headless).

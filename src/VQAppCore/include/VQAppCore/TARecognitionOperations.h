@@ -50,6 +50,8 @@ public:
 private:
     bool step0();
     void recognize(const CBatchPagesArray& pages, CTAOperationCallbackHelper& helper);
+    // After a cancel: the pages the run read get their document structure.
+    void keepFinishedPages();
     void cleanUp();
 
     CTARecognizeSettings settings;

@@ -9,6 +9,7 @@
 #include "PObj/Archive.h"
 #include "PObj/Base.h"
 #include "PObj/MessageBox.h"
+#include "ShellTools/ShellBatchTools.h"
 #include "TAOperationRun.h"
 #include "Toolset/Interfaces/UndoImpl.h"
 #include "Toolset/Xml/XMLDataExchange.h"
@@ -209,12 +210,26 @@ void CTARecognize::recognize(const CBatchPagesArray& pages, CTAOperationCallback
                 context->CheckOperationResult(synthesis->GetProcessResult());
             GetShellStatistic()->OnRecognition(ocrOptionsOf(batch));
         }
+        if (context->GetUI()->IsCancelled())
+            keepFinishedPages();
     } catch (...) {
         current.Release();
         context->SetPages(kept);
         throw;
     }
     context->SetPages(kept);
+}
+
+void CTARecognize::keepFinishedPages()
+{
+    // A cancelled run skips the document synthesis, or stops it part way: the pages it had read
+    // would lose their text in the editor and the export. Their structure is built here, with no
+    // callback that could stop it (it is quick); the pages the run did not reach stay as they were.
+    CBatchPagesArray finished;
+    context->GetPages().CopyTo(finished);
+    ShellBatchTools::FilterPagesForSynthesis(finished);
+    if (finished.Size() > 0)
+        context->GetBatch()->GetProcessor()->SynthesizeDocument(finished, nullptr);
 }
 
 void CTARecognize::cleanUp()
