@@ -60,6 +60,9 @@ export GDK_BACKEND=x11 GSK_RENDERER=cairo
 # The settings, data, cache and state folders default to their places inside the private home.
 export HOME="$run/home" XDG_RUNTIME_DIR="$run/runtime" TMPDIR="$run/tmp"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+# The toolkit's own settings stay in memory: without a session bus the desktop's settings store
+# (dconf) cannot be reached, and each write would only add a warning.
+export GSETTINGS_BACKEND=memory
 # No accessibility bus: it would be a second bus the program waits for.
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 # The desktop's session bus is not this run's: the program gets none, as on a machine without a
