@@ -13,7 +13,8 @@ namespace EngineImpl {
 namespace {
 
 // Letters that reach the ascenders' height (about 0.77 of the size, as boxes of read letters
-// come out in the usual faces), the cap height (0.74) and the x-height alone (0.53).
+// come out in the usual faces), the cap height (0.74) and the x-height alone (0.55: the boxes of
+// round letters take in their overshoot above and below).
 bool IsAscending(const std::string& s)
 {
     return s.size() == 1 && std::strchr("bdhkl", s[0]) != nullptr;
@@ -107,6 +108,14 @@ CParagraphLook LookOf(const EngineTesseract::CParagraph& paragraph, Pix* pix, in
                 if (pix && HasStems(symbol.Utf8))
                     StemWidths(pix, symbol.Box, stems);
             }
+    // On a line without ascenders the reader may take small letters for capitals of the same shape
+    // ("S" for "s") or a short letter for an "l": a tall letter is one clearly above the x-height.
+    if (low.size() >= 3) {
+        const double xHeight = Median(low);
+        auto shortOnes = [&](double height) { return height < 1.2 * xHeight; };
+        tall.erase(std::remove_if(tall.begin(), tall.end(), shortOnes), tall.end());
+        capitals.erase(std::remove_if(capitals.begin(), capitals.end(), shortOnes), capitals.end());
+    }
     // The size in pixels, from the ascending letters when there are a few, else from the capitals
     // or the short letters.
     double size = 0;
@@ -115,7 +124,7 @@ CParagraphLook LookOf(const EngineTesseract::CParagraph& paragraph, Pix* pix, in
     else if (capitals.size() >= 3)
         size = Median(capitals) / 0.74;
     else if (low.size() >= 3)
-        size = Median(low) / 0.53;
+        size = Median(low) / 0.55;
     if (size > 0) {
         const double points = std::round(size * 72 / dpi * 2) / 2;  // to half a point
         look.SizeTwips = static_cast<int>(points * 20);

@@ -104,4 +104,61 @@ TEST_F(ReadingLook, ParagraphsKeepTheirSizeWeightAndAlignment)
     EXPECT_TRUE(body11);
 }
 
+// Lines of short letters take their size from the x-height: the size they were set at, within the
+// half point a pixel more or less makes, though the reader takes some small letters for capitals.
+TEST_F(ReadingLook, LinesOfShortLettersKeepTheirSize)
+{
+    struct CLine {
+        double Points;
+        std::string Text;
+    } lines[] = {
+        {11, "we swam across a narrow river on warm summer evenings"},
+        {12, "once more our canoe was carried over rocks"},
+        {16, "an eager swan came near us"},
+    };
+    PageGenerator::CPage page;
+    page.Width = 2480, page.Height = 1400;
+    int top = 150;
+    for (const CLine& line : lines) {
+        PageGenerator::CText text;
+        text.Left = 150, text.Top = top;
+        text.Text = line.Text;
+        text.Points = line.Points;
+        page.Texts.push_back(text);
+        top += PageGenerator::HeightOf(text) + 250;
+    }
+    PObj::CPtr<IBatchPage> added = AddPage(page, "short");
+    ASSERT_TRUE(added);
+    ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(added));
+    CLocked locked(batch, added);
+    // Every paragraph read, of every block.
+    std::vector<CLook> read;
+    for (IBlock* block : ReadingTesting::BlocksOf(added, Engine::BS_AllTextBlocks)) {
+        DocumentProcessing::CBlockId id;
+        id.CreateFromString(block->GetId());
+        const auto* texts = added->GetTextStorage()->GetTextsOfTextBlock(id);
+        IText* text = texts && texts->Size() ? (*texts)[0]->GetAsText() : nullptr;
+        for (int p = 0; text && p < text->GetParagraphsCount(); p++) {
+            IAbstractTextParagraph* paragraph = text->GetParagraph(p);
+            PObj::CPtr<ICharParams> params = PObj::CreateObject<ICharParams>(L"Text::CharParams");
+            paragraph->GetParams(0, params);
+            CLook look;
+            look.Points = params->GetFontFormatting()->GetSize(3) / 20.0;
+            look.Text = EngineTesting::Utf8Of(paragraph->GetText());
+            read.push_back(look);
+        }
+    }
+    for (const CLine& line : lines) {
+        SCOPED_TRACE(line.Text);
+        // Found by its last words (a lone letter may be read as a capital).
+        const std::string end = line.Text.substr(line.Text.rfind(' ', line.Text.rfind(' ') - 1) + 1);
+        const CLook* found = nullptr;
+        for (const CLook& look : read)
+            if (!found && look.Text.find(end) != std::string::npos)
+                found = &look;
+        ASSERT_NE(nullptr, found) << (read.empty() ? "nothing read" : read[0].Text);
+        EXPECT_NEAR(line.Points, found->Points, 0.5) << found->Text;
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,25 +28,49 @@ using PelmarkTesting::ToolOutput;
 const std::vector<std::string> PageLines = {"Morning light falls on the river", "Sailors mend their nets by the water",
                                             "Children carry bread to the market"};
 
-// The editor's lines in the window (pixels from its top): the first line's band, the second one's,
-// each with the band of its marks below the letters.
-const int FirstLine = 62, SecondLine = 81, LineHeight = 19;
+// A line of text the editor shows: its rows in the window (pixels from its top), the marks below
+// the letters included.
+struct CLineBand {
+    int Top = 0, Bottom = 0;
+    int Middle() const { return (Top + Bottom) / 2; }
+    int Height() const { return Bottom - Top + 1; }
+};
 
 class PelmarkEditing : public PelmarkTesting::CWindowTest {
 protected:
+    // The page's lines are set small enough for each to stay one line in the editor's pane (the
+    // editor shows them at the size they were read with).
+    double pagePoints = 14;
+
     // Writes the page of the lines, starts the program and reads the page; empty after a failure.
     std::string StartOnPage(CPelmarkProcess& process, const std::vector<std::string>& lines = PageLines)
     {
         PageGenerator::CPage page;
-        PageGenerator::CText text;
-        text.Left = 150;
-        text.Top = 200;
-        text.Width = 1000;
-        text.Points = 20;
-        for (const std::string& line : lines)
-            text.Text += line + "\n";
-        text.Text.pop_back();
-        page.Texts.push_back(text);
+        if (pagePoints >= 20) {
+            PageGenerator::CText text;
+            text.Left = 150;
+            text.Top = 200;
+            text.Width = 1000;
+            text.Points = pagePoints;
+            for (const std::string& line : lines)
+                text.Text += line + "\n";
+            text.Text.pop_back();
+            page.Texts.push_back(text);
+        } else {
+            // Smaller lines each with a paragraph's gap above it: the reader takes lines close
+            // together for one paragraph.
+            int top = 200;
+            for (const std::string& line : lines) {
+                PageGenerator::CText text;
+                text.Left = 150;
+                text.Top = top;
+                text.Width = 1000;
+                text.Points = pagePoints;
+                text.Text = line;
+                top += PageGenerator::HeightOf(text) + 40;
+                page.Texts.push_back(text);
+            }
+        }
         const std::string image = root.Path() + "/lines.png";
         if (!PageGenerator::WritePng(page, image)) {
             ADD_FAILURE() << "no page image";
@@ -77,6 +102,87 @@ protected:
     {
         const CFrame frame = Frame(window);
         return {frame.X + x, frame.Y + y};
+    }
+
+    // The editor's pane: its left edge and width (pixels of the window), the rows where text shows.
+    static int EditorLeft(const CFrame& frame) { return frame.Width * 64 / 100; }
+    static int EditorWidth(const CFrame& frame) { return frame.Width * 35 / 100; }
+    static constexpr int EditorTop = 50;
+
+    // The lines of text the editor shows now: the bands of rows with dark pixels in its pane.
+    std::vector<CLineBand> EditorLines(const std::string& window)
+    {
+        const CFrame frame = Frame(window);
+        const std::string png = root.Path() + "/editor.png";
+        if (ToolOutput({"import", "-window", "root", png}, scratch).find("error") != std::string::npos)
+            return {};
+        const int height = frame.Height * 60 / 100 - EditorTop;
+        const std::string area = std::to_string(EditorWidth(frame)) + "x" + std::to_string(height) + "+" +
+                                 std::to_string(frame.X + EditorLeft(frame)) + "+" + std::to_string(frame.Y + EditorTop);
+        // One pixel a row: above zero where the row has ink.
+        const std::string rows = ToolOutput({"convert", png, "-crop", area, "+repage", "-colorspace", "Gray", "-threshold",
+                                             "50%", "-negate", "-scale", "1x" + std::to_string(height) + "!", "txt:-"},
+                                            scratch);
+        std::vector<CLineBand> bands;
+        size_t at = 0;
+        while ((at = rows.find("\n0,", at)) != std::string::npos) {
+            at += 3;
+            const int y = std::atoi(rows.c_str() + at);
+            const size_t open = rows.find('(', at);
+            if (open == std::string::npos)
+                break;
+            if (std::atof(rows.c_str() + open + 1) <= 0)
+                continue;
+            // Rows a pixel or two apart (the marks under the letters) belong to one line.
+            const int row = y + EditorTop;
+            if (!bands.empty() && row - bands.back().Bottom <= 3)
+                bands.back().Bottom = row;
+            else
+                bands.push_back(CLineBand{row, row});
+        }
+        // A caret alone or a speck is no line.
+        std::erase_if(bands, [](const CLineBand& band) { return band.Height() < 8; });
+        return bands;
+    }
+
+    // Waits until the editor shows the number of lines; a fatal failure when it does not.
+    std::vector<CLineBand> WaitForLines(const std::string& window, size_t count)
+    {
+        const auto limit = std::chrono::steady_clock::now() + 30s;
+        std::vector<CLineBand> lines;
+        while ((lines = EditorLines(window)).size() != count && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(count, lines.size()) << "the editor's lines";
+        if (lines.size() != count)
+            lines.assign(count, CLineBand{});
+        return lines;
+    }
+
+    // A point in the editor on the line, a little past its start, on the screen.
+    std::pair<int, int> OnLine(const std::string& window, const CLineBand& line)
+    {
+        const CFrame frame = Frame(window);
+        return {frame.X + EditorLeft(frame) + 40, frame.Y + line.Middle()};
+    }
+
+    // The middle of the spelling mark under the line, on the screen; {-1, -1} when it has none.
+    std::pair<int, int> MarkOn(const std::string& window, const CLineBand& line)
+    {
+        const CFrame frame = Frame(window);
+        const std::string png = root.Path() + "/mark.png";
+        if (ToolOutput({"import", "-window", "root", png}, scratch).find("error") != std::string::npos)
+            return {-1, -1};
+        const int left = frame.X + EditorLeft(frame);
+        const std::string area = std::to_string(EditorWidth(frame)) + "x" + std::to_string(line.Height() + 3) + "+" +
+                                 std::to_string(left) + "+" + std::to_string(frame.Y + line.Top);
+        // The red's bounding box: "WxH+X+Y".
+        const std::string box = ToolOutput({"convert", png, "-crop", area, "+repage", "-fx",
+                                            "(r>0.75 && r-g>0.25 && r-b>0.25) ? 1 : 0", "-format", "%@", "info:"},
+                                           scratch);
+        int w = 0, h = 0, x = 0, y = 0;
+        if (std::sscanf(box.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y) != 4 || w < 5 || w >= EditorWidth(frame))
+            return {-1, -1};
+        return {left + x + w / 2, frame.Y + line.Middle()};
     }
 
     // A point of the window as a fraction of its size, on the screen.
@@ -118,14 +224,15 @@ protected:
 
     // The pixels of a spelling mark's red in the band of the editor's text lines (pixels from the
     // window's top, and the band's height), on the screen now.
+    int RedInEditor(const std::string& window, const CLineBand& line) { return RedInEditor(window, line.Top, line.Height() + 3); }
     int RedInEditor(const std::string& window, int top, int height)
     {
         const CFrame frame = Frame(window);
         const std::string png = root.Path() + "/red.png";
         if (ToolOutput({"import", "-window", "root", png}, scratch).find("error") != std::string::npos)
             return -1;
-        const std::string area = std::to_string(frame.Width * 35 / 100) + "x" + std::to_string(height) + "+" +
-                                 std::to_string(frame.X + frame.Width * 64 / 100) + "+" + std::to_string(frame.Y + top);
+        const std::string area = std::to_string(EditorWidth(frame)) + "x" + std::to_string(height) + "+" +
+                                 std::to_string(frame.X + EditorLeft(frame)) + "+" + std::to_string(frame.Y + top);
         return std::atoi(ToolOutput({"convert", png, "-crop", area, "+repage", "-fx", "(r>0.75 && r-g>0.25 && r-b>0.25) ? 1 : 0",
                                      "-format", "%[fx:round(mean*w*h)]", "info:"},
                                     scratch)
@@ -133,10 +240,10 @@ protected:
     }
 
     // Waits until the editor's band of lines shows a spelling mark (more than a few red pixels).
-    bool WaitForMark(const std::string& window, int top, int height, double seconds = 20)
+    bool WaitForMark(const std::string& window, const CLineBand& line, double seconds = 20)
     {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (RedInEditor(window, top, height) < 15) {
+        while (RedInEditor(window, line) < 15) {
             if (std::chrono::steady_clock::now() > limit)
                 return false;
             std::this_thread::sleep_for(100ms);
@@ -198,8 +305,8 @@ TEST_F(PelmarkEditing, KeysEditAsInALinuxTextField)
     CPelmarkProcess process({}, home.Path());
     const std::string window = StartOnPage(process);
     ASSERT_FALSE(window.empty());
-    // In the editor (the right pane), on the second line, in the middle of "their".
-    const auto secondLine = At(window, 0.72, 0.105);
+    // In the editor (the right pane), on the second line.
+    const auto secondLine = OnLine(window, WaitForLines(window, 3)[1]);
     Click(secondLine);
     ASSERT_EQ(EditorText(window), PageLines[0] + "\n" + PageLines[1] + "\n" + PageLines[2]) << process.ErrorsSoFar();
     Click(secondLine);
@@ -222,16 +329,17 @@ TEST_F(PelmarkEditing, MisspeltWordsGetTheirMarks)
     CPelmarkProcess process({}, home.Path());
     const std::string window = StartOnPage(process, {"Morning light falls on the river", "Sailors mend thier nets by the water"});
     ASSERT_FALSE(window.empty());
+    const std::vector<CLineBand> lines = WaitForLines(window, 2);
     // The first line has no mark; the second one, read with "thier", has one.
-    EXPECT_TRUE(WaitForMark(window, SecondLine, LineHeight)) << process.ErrorsSoFar();
-    EXPECT_LT(RedInEditor(window, FirstLine, LineHeight), 15);
+    EXPECT_TRUE(WaitForMark(window, lines[1])) << process.ErrorsSoFar();
+    EXPECT_LT(RedInEditor(window, lines[0]), 15);
     Screenshot("read-marks");
 
     // A misspelt word typed at the first line's end.
-    Click(At(window, 0.72, 0.083));
+    Click(OnLine(window, lines[0]));
     for (const char* keys : {"End", "space", "T", "u", "e", "s", "d", "y", "a", "space"})
         Xdo({"key", "--clearmodifiers", keys});
-    EXPECT_TRUE(WaitForMark(window, FirstLine, LineHeight)) << process.ErrorsSoFar();
+    EXPECT_TRUE(WaitForMark(window, lines[0])) << process.ErrorsSoFar();
     Screenshot("typed-mark");
     EXPECT_EQ(process.ErrorsSoFar().find("Error unknown value for key"), std::string::npos) << process.ErrorsSoFar();
     process.Signal(SIGTERM);
@@ -245,14 +353,15 @@ TEST_F(PelmarkEditing, UndoPutsTheCaretBackWhereTheStepBegan)
     CPelmarkProcess process({}, home.Path());
     const std::string window = StartOnPage(process);
     ASSERT_FALSE(window.empty());
+    const std::vector<CLineBand> lines = WaitForLines(window, 3);
     // The second line's end: "water" becomes "waterfall", then two undos take "ll" away.
-    Click(At(window, 0.72, 0.105));
+    Click(OnLine(window, lines[1]));
     for (const char* keys : {"End", "f", "a", "l", "l", "ctrl+z", "ctrl+z", "t", "ctrl+Home", "ctrl+z", "s"})
         Xdo({"key", "--clearmodifiers", keys});
     EXPECT_TRUE(WaitForText(window, PageLines[0] + "\n" + PageLines[1] + "fas\n" + PageLines[2])) << EditorText(window);
     // A click into the first line, a word typed there and undone at once: the caret stays at the
     // click, where the next word goes.
-    Click(At(window, 0.72, 0.083));
+    Click(OnLine(window, lines[0]));
     for (const char* keys : {"Home", "B", "i", "g", "space", "ctrl+z", "ctrl+z", "ctrl+z", "ctrl+z", "O", "l", "d", "space"})
         Xdo({"key", "--clearmodifiers", keys});
     EXPECT_TRUE(WaitForText(window, "Old " + PageLines[0] + "\n" + PageLines[1] + "fas\n" + PageLines[2])) << EditorText(window);
@@ -261,7 +370,11 @@ TEST_F(PelmarkEditing, UndoPutsTheCaretBackWhereTheStepBegan)
 }
 
 // The page image's blocks and the tables' cells: a test program of their own (another filter).
-class PelmarkAreas : public PelmarkEditing {};
+class PelmarkAreas : public PelmarkEditing {
+protected:
+    // The block tools' points are those of the page's text at this size.
+    PelmarkAreas() { pagePoints = 20; }
+};
 
 // In the page image: a block clicked is selected, Delete removes it, Ctrl+Z brings it back.
 TEST_F(PelmarkAreas, DeleteRemovesTheSelectedBlockAndUndoBringsItBack)
@@ -389,21 +502,24 @@ TEST_F(PelmarkEditing, ARightClickOffersTheSuggestionsOfAMarkedWord)
     CPelmarkProcess process({}, home.Path());
     const std::string window = StartOnPage(process, {"Morning light falls on the river", "Sailors mend their nets by the water"});
     ASSERT_FALSE(window.empty());
-    Click(At(window, 0.72, 0.083));
+    const std::vector<CLineBand> lines = WaitForLines(window, 2);
+    Click(OnLine(window, lines[0]));
     for (const char* keys : {"End", "space", "T", "u", "e", "s", "d", "y", "a"})
         Xdo({"key", "--clearmodifiers", keys});
-    ASSERT_TRUE(WaitForMark(window, FirstLine, LineHeight)) << process.ErrorsSoFar();
+    ASSERT_TRUE(WaitForMark(window, lines[0])) << process.ErrorsSoFar();
     // The menu hangs below the pointer: the word list's suggestions first ("Tuesday", "Tues"), then
     // Ignore Word and Add to Dictionary, then the marks' switches.
-    Click(Pt(window, 1045, 70), "3");
+    const auto word = MarkOn(window, lines[0]);
+    ASSERT_GE(word.first, 0) << "no mark under the typed word";
+    Click(word, "3");
     std::this_thread::sleep_for(700ms);
     Screenshot("context");
-    Click(Pt(window, 995, 90));
+    Click({word.first - 50, word.second + 20});
     const std::string misspelt = "Morning light falls on the river Tuesdya\nSailors mend their nets by the water";
     const std::string corrected = "Morning light falls on the river Tuesday\nSailors mend their nets by the water";
     EXPECT_TRUE(WaitForText(window, corrected)) << EditorText(window);
     // The mark went with the word.
-    EXPECT_LT(RedInEditor(window, FirstLine, LineHeight), 15);
+    EXPECT_LT(RedInEditor(window, lines[0]), 15);
     // One Ctrl+Z brings the misspelt word back, Ctrl+Shift+Z the suggestion again.
     Xdo({"key", "--clearmodifiers", "ctrl+z"});
     EXPECT_TRUE(WaitForText(window, misspelt)) << EditorText(window);
@@ -420,12 +536,13 @@ TEST_F(PelmarkEditing, TheMarksAreSwitchedAndAWordIgnored)
     CPelmarkProcess process({}, home.Path());
     const std::string window = StartOnPage(process, {"Morning light falls on the river", "Sailors mend thier nets by the water"});
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(WaitForMark(window, SecondLine, LineHeight)) << process.ErrorsSoFar();
+    const std::vector<CLineBand> lines = WaitForLines(window, 2);
+    ASSERT_TRUE(WaitForMark(window, lines[1])) << process.ErrorsSoFar();
     const auto hidden = [&] {
         const auto limit = std::chrono::steady_clock::now() + 20s;
-        while (RedInEditor(window, SecondLine, LineHeight) >= 15 && std::chrono::steady_clock::now() < limit)
+        while (RedInEditor(window, lines[1]) >= 15 && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(100ms);
-        return RedInEditor(window, SecondLine, LineHeight) < 15;
+        return RedInEditor(window, lines[1]) < 15;
     };
     // Text ▸ Show Spelling Errors.
     const auto textMenuItem = [&] {
@@ -436,11 +553,13 @@ TEST_F(PelmarkEditing, TheMarksAreSwitchedAndAWordIgnored)
     textMenuItem();
     EXPECT_TRUE(hidden()) << "the marks stay";
     textMenuItem();
-    EXPECT_TRUE(WaitForMark(window, SecondLine, LineHeight)) << "the marks do not come back";
-    // A right click on "thier" (in the middle of the second line): Ignore Word, chosen with the keys
-    // from the menu's end (Show Uncertain Characters, Show Spelling Errors, Add to Dictionary,
-    // Ignore Word), whatever the number of suggestions above.
-    Click(Pt(window, 905, 89), "3");
+    EXPECT_TRUE(WaitForMark(window, lines[1])) << "the marks do not come back";
+    // A right click on "thier" (found by its mark, where the window is now): Ignore Word, chosen with the keys from the
+    // menu's end (Show Uncertain Characters, Show Spelling Errors, Add to Dictionary, Ignore Word),
+    // whatever the number of suggestions above.
+    const auto thier = MarkOn(window, lines[1]);
+    ASSERT_GE(thier.first, 0) << "no mark under \"thier\"";
+    Click(thier, "3");
     std::this_thread::sleep_for(700ms);
     for (const char* keys : {"End", "Up", "Up", "Up"})
         Xdo({"key", keys});
