@@ -115,7 +115,7 @@ bool CPelmarkProcess::Start()
                                  "XDG_RUNTIME_DIR=", "TMPDIR=", "OMP_THREAD_LIMIT=", "LD_PRELOAD="})
             if (text.rfind(name, 0) == 0)
                 text.clear();
-        if (text.rfind("PATH=", 0) == 0)
+        if (!desktopOpener && text.rfind("PATH=", 0) == 0)
             text = "PATH=" + OpenerFolder() + ":" + text.substr(5);
         if (!text.empty())
             environment.push_back(text);

@@ -43,6 +43,10 @@ public:
     CPelmarkProcess(const CPelmarkProcess&) = delete;
     CPelmarkProcess& operator=(const CPelmarkProcess&) = delete;
 
+    // Leaves the desktop's own xdg-open on the program's PATH instead of the stand-in that notes what
+    // the program opens: for tests whose private desktop associates only recording programs and that
+    // check what reached them. Called before Start.
+    void KeepTheDesktopOpener() { desktopOpener = true; }
     bool Start();
     // The running process's id; -1 before Start and after Wait.
     pid_t Pid() const { return pid; }
@@ -58,6 +62,7 @@ private:
     std::string workingDirectory;
     std::string errorsFile;
     pid_t pid = -1;
+    bool desktopOpener = false;
 };
 
 // Starts the program and waits for it.

@@ -42,6 +42,15 @@ protected:
         words = PelmarkTesting::WriteTextPage(root + "/page.png", 47);
     }
 
+    // Runs the program with the desktop's own opener, so that what it hands on reaches the recorder.
+    PelmarkTesting::CRunResult Run(const std::vector<std::string>& arguments) const
+    {
+        PelmarkTesting::CPelmarkProcess process(arguments, root);
+        process.KeepTheDesktopOpener();
+        if (!process.Start())
+            return PelmarkTesting::CRunResult();
+        return process.Wait(300);
+    }
     std::vector<std::string> Record() const
     {
         std::ifstream in(root + "/records/record.txt");
@@ -65,7 +74,7 @@ protected:
 
 TEST_F(SendOutProgram, MailReachesTheMailProgramWithTheDocumentAttached)
 {
-    PelmarkTesting::CRunResult run = PelmarkTesting::RunPelmark({"-file", root + "/page.png", "-send", "Mail"}, root);
+    PelmarkTesting::CRunResult run = Run({"-file", root + "/page.png", "-send", "Mail"});
     ASSERT_FALSE(run.TimedOut);
     ASSERT_EQ(0, run.Status) << run.Errors;
     const std::vector<std::string> lines = WaitForRecord(3);
@@ -82,7 +91,7 @@ TEST_F(SendOutProgram, MailReachesTheMailProgramWithTheDocumentAttached)
 
 TEST_F(SendOutProgram, AcrobatOpensTheExportedPdfInThePdfHandler)
 {
-    PelmarkTesting::CRunResult run = PelmarkTesting::RunPelmark({"-file", root + "/page.png", "-send", "Acrobat"}, root);
+    PelmarkTesting::CRunResult run = Run({"-file", root + "/page.png", "-send", "Acrobat"});
     ASSERT_FALSE(run.TimedOut);
     ASSERT_EQ(0, run.Status) << run.Errors;
     const std::vector<std::string> lines = WaitForRecord(3);
@@ -99,7 +108,7 @@ TEST_F(SendOutProgram, AcrobatOpensTheExportedPdfInThePdfHandler)
 TEST_F(SendOutProgram, ADestinationTheDesktopLacksFailsTheRun)
 {
     for (const std::string destination : {"MSExcel", "PowerPoint", "WordPerfect", "WordPro"}) {
-        PelmarkTesting::CRunResult run = PelmarkTesting::RunPelmark({"-file", root + "/page.png", "-send", destination}, root);
+        PelmarkTesting::CRunResult run = Run({"-file", root + "/page.png", "-send", destination});
         ASSERT_FALSE(run.TimedOut);
         EXPECT_EQ(1, run.Status) << destination << run.Errors;
         const std::vector<std::string> lines = PelmarkTesting::HostLines(run.Errors);

@@ -74,15 +74,34 @@ TEST_F(TempFolder, UnremovableFolderStaysBehindWithoutAnException)
     chmod((name + "/locked").c_str(), 0700);
 }
 
-TEST_F(TempFolder, MissingParentRaisesTheFileException)
+// The folder is made with every missing folder above it; those stay when it goes.
+TEST_F(TempFolder, MissingParentsAreMadeAndOutliveTheFolder)
 {
+    const std::string parent = Path("missing/levels");
+    std::string name;
+    {
+        CTempFolder temp(Wide(parent));
+        name = Utf8(temp.GetName());
+        EXPECT_EQ(parent, fs::path(name).parent_path().string());
+        EXPECT_TRUE(fs::is_directory(name));
+    }
+    EXPECT_FALSE(fs::exists(name));
+    EXPECT_TRUE(fs::is_directory(parent));
+}
+
+// A parent that cannot hold a folder passes the file exception of the creation to the caller.
+TEST_F(TempFolder, ParentThatIsAFileRaisesTheFileException)
+{
+    const std::string parent = Path("plain-file");
+    std::ofstream(parent) << "x";
     try {
-        CTempFolder temp(Wide(Path("missing")));
+        CTempFolder temp(Wide(parent));
         ADD_FAILURE() << "no exception";
     } catch (PObj::CFileException* e) {
-        EXPECT_EQ(2, e->ErrorType());
+        EXPECT_EQ(3, e->ErrorType());  // the path is not found: a file stands where a folder must be
         e->Delete();
     }
+    EXPECT_TRUE(fs::is_regular_file(parent));
 }
 
 TEST(ShiftCoder, RoundTripsEveryCharacterOnAnyComputerName)
