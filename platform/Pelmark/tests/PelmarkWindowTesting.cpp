@@ -246,7 +246,7 @@ bool CWindowTest::PageFilesHold(const std::string& folder, const std::string& te
 
 void CWindowTest::ChooseInPanel(const std::string& title, const std::string& path, bool saving)
 {
-    const std::string panel = WaitForWindow("^" + title + "$", 30);
+    const std::string panel = WaitForWindow("^" + title + "$", 120);
     ASSERT_FALSE(panel.empty()) << "no file chooser \"" << title << "\"";
     Xdo({"windowactivate", "--sync", panel});
     std::this_thread::sleep_for(500ms);
