@@ -446,7 +446,8 @@ TEST_F(PelmarkAreas, ATableCellEditedReachesTheExports)
     Xdo({"type", "9"});
     Screenshot("table-edited");
 
-    // File ▸ Save As ▸ the format's item, then its file chooser.
+    // File ▸ Save As (below Open Document, Open Recent and Scan) ▸ the format's item, then its file
+    // chooser.
     const auto saveAs = [&](int itemY, const std::string& path) {
         // A click that comes before its menu is up misses: the menus are opened again then.
         for (int attempt = 0; attempt < 4 && WaitForWindow("^Save As$", 0).empty(); attempt++) {
@@ -454,7 +455,7 @@ TEST_F(PelmarkAreas, ATableCellEditedReachesTheExports)
             Xdo({"key", "Escape"});
             Click(Pt(window, 18, 10));
             std::this_thread::sleep_for(300ms);
-            Click(Pt(window, 45, 177));
+            Click(Pt(window, 45, 250));
             std::this_thread::sleep_for(300ms);
             Click(Pt(window, 361, itemY));
             WaitForWindow("^Save As$", 5);
@@ -468,10 +469,10 @@ TEST_F(PelmarkAreas, ATableCellEditedReachesTheExports)
         ASSERT_TRUE(std::filesystem::exists(path)) << process.ErrorsSoFar();
     };
     const std::string docx = root.Path() + "/table.docx", xlsx = root.Path() + "/table.xlsx";
-    saveAs(213, docx);
+    saveAs(286, docx);
     if (HasFatalFailure())
         return;
-    saveAs(303, xlsx);
+    saveAs(376, xlsx);
     if (HasFatalFailure())
         return;
     // The exports are read once their files are complete archives.
