@@ -262,8 +262,13 @@ TEST_F(PelmarkDocumentRoad, ASavedDocumentReopensFromTheWindow)
         EXPECT_TRUE(WaitForTitle(window, "Road document [", 60)) << Title(window) << "\n" << process.ErrorsSoFar();
 
         // Open Document (Ctrl+Shift+O): the document folder chosen in the folder chooser.
-        Keys(window, "ctrl+n");
-        EXPECT_TRUE(WaitForTitle(window, "Untitled", 30)) << Title(window);
+        // A key sent before the window has the focus again is lost on a loaded machine: once more then.
+        bool untitled = false;
+        for (int attempt = 0; attempt < 3 && !untitled; attempt++) {
+            Keys(window, "ctrl+n");
+            untitled = WaitForTitle(window, "Untitled", 30);
+        }
+        EXPECT_TRUE(untitled) << Title(window);
         Keys(window, "ctrl+shift+o");
         ChooseInPanel("Open Document", saved);
         if (HasFatalFailure())
@@ -271,8 +276,13 @@ TEST_F(PelmarkDocumentRoad, ASavedDocumentReopensFromTheWindow)
         EXPECT_TRUE(WaitForTitle(window, "Road document [", 60)) << Title(window) << "\n" << process.ErrorsSoFar();
 
         // The document folder dropped on the window.
-        Keys(window, "ctrl+n");
-        EXPECT_TRUE(WaitForTitle(window, "Untitled", 30)) << Title(window);
+        // A key sent before the window has the focus again is lost on a loaded machine: once more then.
+        bool untitled = false;
+        for (int attempt = 0; attempt < 3 && !untitled; attempt++) {
+            Keys(window, "ctrl+n");
+            untitled = WaitForTitle(window, "Untitled", 30);
+        }
+        EXPECT_TRUE(untitled) << Title(window);
         ASSERT_TRUE(DragFile(saved, window, 455, 405));
         EXPECT_TRUE(WaitForTitle(window, "Road document [", 60)) << Title(window) << "\n" << process.ErrorsSoFar();
         Quit(process, window);

@@ -1359,7 +1359,10 @@ LostDisplayRun RunUntilTheDisplayGoes(const std::string& filter, const char* var
     const pid_t search = Start({"xdotool", "search", "--sync", "--onlyvisible", "--name", shownTitle},
                                {{"DISPLAY", display.c_str()}}, ::testing::TempDir() + "lost-display-search.txt");
     EXPECT_EQ(Finish(search, 120), 0) << shownTitle;
-    // A child that says when it is ready has said so.
+    // A child that says when it is ready has said so; a question is given the moment it had before
+    // (a display taken away while the toolkit still builds the dialog can leave the child hanging).
+    if (readyLine.empty())
+        Pump(1.0);
     const NSTimeInterval readyBy = Now() + 120;
     while (!readyLine.empty() && Now() < readyBy) {
         std::ifstream said(output);
