@@ -261,14 +261,18 @@ TEST_F(PelmarkDocumentRoad, ASavedDocumentReopensFromTheWindow)
         ClickIn(window, 334, 148);
         EXPECT_TRUE(WaitForTitle(window, "Road document [", 60)) << Title(window) << "\n" << process.ErrorsSoFar();
 
+        // New Document (Ctrl+N): a key sent before the window has the focus again is lost on a loaded
+        // machine, so it is pressed once more then.
+        const auto newDocument = [&] {
+            bool untitled = false;
+            for (int attempt = 0; attempt < 3 && !untitled; attempt++) {
+                Keys(window, "ctrl+n");
+                untitled = WaitForTitle(window, "Untitled", 30);
+            }
+            EXPECT_TRUE(untitled) << Title(window);
+        };
         // Open Document (Ctrl+Shift+O): the document folder chosen in the folder chooser.
-        // A key sent before the window has the focus again is lost on a loaded machine: once more then.
-        bool untitled = false;
-        for (int attempt = 0; attempt < 3 && !untitled; attempt++) {
-            Keys(window, "ctrl+n");
-            untitled = WaitForTitle(window, "Untitled", 30);
-        }
-        EXPECT_TRUE(untitled) << Title(window);
+        newDocument();
         Keys(window, "ctrl+shift+o");
         ChooseInPanel("Open Document", saved);
         if (HasFatalFailure())
@@ -276,13 +280,7 @@ TEST_F(PelmarkDocumentRoad, ASavedDocumentReopensFromTheWindow)
         EXPECT_TRUE(WaitForTitle(window, "Road document [", 60)) << Title(window) << "\n" << process.ErrorsSoFar();
 
         // The document folder dropped on the window.
-        // A key sent before the window has the focus again is lost on a loaded machine: once more then.
-        bool untitled = false;
-        for (int attempt = 0; attempt < 3 && !untitled; attempt++) {
-            Keys(window, "ctrl+n");
-            untitled = WaitForTitle(window, "Untitled", 30);
-        }
-        EXPECT_TRUE(untitled) << Title(window);
+        newDocument();
         ASSERT_TRUE(DragFile(saved, window, 455, 405));
         EXPECT_TRUE(WaitForTitle(window, "Road document [", 60)) << Title(window) << "\n" << process.ErrorsSoFar();
         Quit(process, window);
