@@ -54,14 +54,16 @@ function(pelm_precompile_module target)
   endif()
 endfunction()
 
-# pelm_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABEL <label>] [NO_PCH] [SHARDS <n>])
+# pelm_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABEL <label>] [NO_PCH] [SHARDS <n>]
+#               [TIMEOUT <seconds>] [ENV <VAR=value...>])
 #
 # A GoogleTest program built as a module of its own, so that it starts like every program. Its
 # sources are compiled as a unity build over the shared precompiled header; NO_PCH leaves the header
 # out, for programs built with other code-generation flags (sanitizers), which could not use it.
-# SHARDS n deals its cases out over n tests that run side by side (see pelm_register_test).
+# SHARDS n deals its cases out over n tests that run side by side (see pelm_register_test); TIMEOUT
+# and ENV apply to each of them.
 function(pelm_add_test name)
-  cmake_parse_arguments(ARG "NO_PCH" "LABEL;SHARDS" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH" "LABEL;SHARDS;TIMEOUT" "SOURCES;LINKS;ENV" ${ARGN})
   pelm_add_module(${name} EXECUTABLE SOURCES ${ARG_SOURCES} $<TARGET_OBJECTS:PelmTestMain>
                   LINKS GTest::gtest ${ARG_LINKS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/PelmObjects/testing)
@@ -72,7 +74,8 @@ function(pelm_add_test name)
       target_precompile_headers(${name} REUSE_FROM PelmTestPch)
     endif()
   endif()
-  pelm_register_test(${name} SHARDS ${ARG_SHARDS} LABELS ${ARG_LABEL} COMMAND ${name})
+  pelm_register_test(${name} SHARDS ${ARG_SHARDS} TIMEOUT ${ARG_TIMEOUT} ENV ${ARG_ENV} LABELS ${ARG_LABEL}
+                     COMMAND ${name})
 endfunction()
 
 # pelm_add_asan_test(<name> <pelm_add_test arguments>): the same tests again under AddressSanitizer
@@ -88,13 +91,16 @@ function(pelm_add_asan_test name)
   target_link_options(${name} PRIVATE -fsanitize=address)
 endfunction()
 
-# pelm_register_test(<name> [SHARDS <n>] [LABELS <labels...>] [TIMEOUT <seconds>] COMMAND <command...>)
+# pelm_register_test(<name> [SHARDS <n>] [LABELS <labels...>] [TIMEOUT <seconds>] [ENV <VAR=value...>]
+#                    COMMAND <command...>)
 #
 # Registers a GoogleTest program with CTest. With SHARDS n > 1 the program's cases are dealt out
 # over n tests named <name>_1 ... <name>_n (PELM_TEST_SHARD, read by the test programs' main), which
-# run side by side.
+# run side by side. ENV is added to each test's environment; a later property of a test's own
+# environment is appended too (set_property(TEST ... APPEND PROPERTY ENVIRONMENT ...)), so that
+# nothing set here is lost.
 function(pelm_register_test name)
-  cmake_parse_arguments(ARG "" "SHARDS;TIMEOUT" "LABELS;COMMAND" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;TIMEOUT" "LABELS;COMMAND;ENV" ${ARGN})
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${ARG_COMMAND})
     set(tests ${name})
@@ -115,7 +121,7 @@ function(pelm_register_test name)
     set(runtime ${CMAKE_BINARY_DIR}/test-runtime/${test})
     file(MAKE_DIRECTORY ${runtime})
     file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "XDG_RUNTIME_DIR=${runtime}")
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "XDG_RUNTIME_DIR=${runtime}" ${ARG_ENV})
   endforeach()
   if(ARG_LABELS)
     set_tests_properties(${tests} PROPERTIES LABELS "${ARG_LABELS}")
