@@ -501,6 +501,20 @@ public:
                           xHeight, paragraphs);
             read = true;
         }
+        // A text block of its own (one kept from an earlier read, or drawn by the user) takes the
+        // words of the page read as its first read read it, with the reader's own layout of the
+        // whole page, whose middle lies inside the block. The block read alone, as one block of
+        // text, comes out worse ("I" as "|", letters of a word changed, words run together), so that
+        // reading a page again would lose what its first read had right. A block without such words
+        // (the reader took its ground for a picture) is read alone.
+        if (!read && !block.Cell) {
+            for (const EngineTesseract::CParagraph& paragraph : pageParagraphs(languages, page, pix)) {
+                EngineTesseract::CParagraph inside = WordsInside(paragraph, block.Rect);
+                if (!inside.Lines.empty())
+                    paragraphs.push_back(std::move(inside));
+            }
+            read = !paragraphs.empty();
+        }
         if (!read) {
             EngineTesseract::IReader* reader = readerFor(languages, page);
             reader->Read(pix, page.Resolution, BoxOf(rect), false,
@@ -519,6 +533,35 @@ public:
     }
 
 private:
+    // The paragraph's words whose middle lies inside the rectangle; lines left without a word go.
+    static EngineTesseract::CParagraph WordsInside(const EngineTesseract::CParagraph& paragraph, const PObj::CRect& rect)
+    {
+        EngineTesseract::CParagraph inside = paragraph;
+        inside.Lines.clear();
+        for (const EngineTesseract::CLine& line : paragraph.Lines) {
+            EngineTesseract::CLine kept = line;
+            kept.Words.clear();
+            for (const EngineTesseract::CWord& word : line.Words) {
+                if (word.Symbols.empty())
+                    continue;
+                int left = word.Symbols.front().Box.Left, top = word.Symbols.front().Box.Top;
+                int right = word.Symbols.front().Box.Right, bottom = word.Symbols.front().Box.Bottom;
+                for (const EngineTesseract::CSymbol& symbol : word.Symbols) {
+                    left = std::min(left, symbol.Box.Left);
+                    top = std::min(top, symbol.Box.Top);
+                    right = std::max(right, symbol.Box.Right);
+                    bottom = std::max(bottom, symbol.Box.Bottom);
+                }
+                const int x = (left + right) / 2, y = (top + bottom) / 2;
+                if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom)
+                    kept.Words.push_back(word);
+            }
+            if (!kept.Words.empty())
+                inside.Lines.push_back(std::move(kept));
+        }
+        return inside;
+    }
+
     // A block Tesseract takes for a picture or noise in which it still reads lines of sure words
     // is text: it becomes a text block, read. Text on a shaded or halftone ground is what such
     // blocks mostly hold: the block is read from its own black and white copy, cut halfway
@@ -685,6 +728,30 @@ private:
         }
         return lease->operator->();
     }
+
+    // The paragraphs of the whole page read with the reader's layout, once per page image and
+    // language set.
+    const std::vector<EngineTesseract::CParagraph>& pageParagraphs(const std::string& languages, const CReaderPage& page,
+                                                                   Pix* pix)
+    {
+        if (wholePageRead && wholePagePixels == page.Pixels && wholePageLanguages == languages)
+            return wholePage;
+        EngineTesseract::IReader* reader = readerFor(languages, page);
+        std::vector<EngineTesseract::CLayoutBlock> found;
+        reader->Layout(pix, page.Resolution, nullptr, true, false, found);
+        wholePage.clear();
+        for (const EngineTesseract::CLayoutBlock& item : found)
+            if (item.Read)
+                wholePage.insert(wholePage.end(), item.Text.begin(), item.Text.end());
+        wholePagePixels = page.Pixels;
+        wholePageLanguages = languages;
+        wholePageRead = true;
+        return wholePage;
+    }
+    std::vector<EngineTesseract::CParagraph> wholePage;
+    CPixelsPtr wholePagePixels;
+    std::string wholePageLanguages;
+    bool wholePageRead = false;
 
     CPixelsPtr pinned;  // outlives the lease, which lets the image go first
     // Text blocks read with the layout of the pinned page, in the languages of the text.
