@@ -105,6 +105,17 @@ public:
     virtual PObj::CUnicodeString Name() const = 0;
 };
 
+// How well a read went: its characters read with certainty, and all of them (blanks left out).
+struct CReadScore {
+    size_t Certain = 0, Total = 0;
+};
+PELM_EXPORT CReadScore ScoreOf(const std::vector<CReaderText>& texts);
+// A read to doubt: fewer than 20 characters read with certainty, or a tenth or more of them
+// uncertain. Only such a read of a prepared page is checked against the page as it came.
+PELM_EXPORT bool IsDoubtfulRead(const CReadScore& score);
+// Whether the other read reads better than the one: more characters read with certainty.
+PELM_EXPORT bool ReadsBetter(const CReadScore& other, const CReadScore& one);
+
 // The test reader (TestReader.cpp): reads the text file beside the page's source image.
 std::unique_ptr<IPageReader> CreateTestPageReader();
 // The reader of page images (ReadingTesseract.cpp).
