@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -523,7 +524,7 @@ public:
         std::vector<CParagraphLook> looks;
         for (const EngineTesseract::CParagraph& paragraph : paragraphs)
             looks.push_back(LookOf(paragraph, pix, page.Resolution));
-        Convert(paragraphs, looks, asked, text);
+        Convert(paragraphs, looks, asked, page.Resolution, text);
     }
 
     PObj::CUnicodeString Name() const override
@@ -533,6 +534,63 @@ public:
     }
 
 private:
+    // The usual distance between the tops of a paragraph's lines, and the usual height of a line
+    // (medians, in pixels); 0 when no paragraph has two lines.
+    struct CLinePitch {
+        int Pitch = 0, Height = 0;
+    };
+    static bool LineBand(const EngineTesseract::CLine& line, int* top, int* bottom)
+    {
+        bool any = false;
+        for (const EngineTesseract::CWord& word : line.Words)
+            for (const EngineTesseract::CSymbol& symbol : word.Symbols) {
+                *top = any ? std::min(*top, symbol.Box.Top) : symbol.Box.Top;
+                *bottom = any ? std::max(*bottom, symbol.Box.Bottom) : symbol.Box.Bottom;
+                any = true;
+            }
+        return any;
+    }
+    static bool LineTops(const EngineTesseract::CParagraph& paragraph, int* first, int* last)
+    {
+        bool any = false;
+        for (const EngineTesseract::CLine& line : paragraph.Lines) {
+            int top = 0, bottom = 0;
+            if (!LineBand(line, &top, &bottom))
+                continue;
+            if (!any)
+                *first = top;
+            *last = top;
+            any = true;
+        }
+        return any;
+    }
+    static CLinePitch LinePitchOf(const std::vector<EngineTesseract::CParagraph>& paragraphs)
+    {
+        std::vector<int> pitches, heights;
+        for (const EngineTesseract::CParagraph& paragraph : paragraphs) {
+            bool havePrevious = false;
+            int previous = 0;
+            for (const EngineTesseract::CLine& line : paragraph.Lines) {
+                int top = 0, bottom = 0;
+                if (!LineBand(line, &top, &bottom))
+                    continue;
+                heights.push_back(bottom - top);
+                if (havePrevious && top > previous)
+                    pitches.push_back(top - previous);
+                havePrevious = true;
+                previous = top;
+            }
+        }
+        CLinePitch pitch;
+        if (pitches.empty() || heights.empty())
+            return pitch;
+        std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
+        std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+        pitch.Pitch = pitches[pitches.size() / 2];
+        pitch.Height = heights[heights.size() / 2];
+        return pitch;
+    }
+
     // The paragraph's words whose middle lies inside the rectangle; lines left without a word go.
     static EngineTesseract::CParagraph WordsInside(const EngineTesseract::CParagraph& paragraph, const PObj::CRect& rect)
     {
@@ -644,8 +702,11 @@ private:
     // counted with the line before it; uncertain characters marked.
     static void Convert(const std::vector<EngineTesseract::CParagraph>& paragraphs,
                         const std::vector<CParagraphLook>& looks, const std::vector<PObj::CUnicodeString>& asked,
-                        CReaderText& text)
+                        int resolution, CReaderText& text)
     {
+        const CLinePitch pitch = LinePitchOf(paragraphs);
+        bool havePrevious = false;
+        int previousTop = 0;  // the top of the last line of the paragraph before
         std::string firstLanguage;
         for (size_t at = 0; at < paragraphs.size(); at++) {
             const EngineTesseract::CParagraph& paragraph = paragraphs[at];
@@ -701,6 +762,20 @@ private:
                                                                                             : -1);
             text.Sizes.push_back(look.SizeTwips);
             text.Bold.push_back(look.Bold);
+            // The space above the paragraph beyond one line's pitch: the blank the page leaves.
+            int firstTop = 0, lastTop = 0;
+            const bool banded = LineTops(paragraph, &firstTop, &lastTop);
+            int space = 0;
+            if (banded && havePrevious && pitch.Pitch > 0) {
+                const int extra = firstTop - previousTop - pitch.Pitch;
+                if (extra > pitch.Height / 4)
+                    space = static_cast<int>(std::lround(extra * 1440.0 / (resolution > 0 ? resolution : 300)));
+            }
+            text.SpacesBefore.push_back(space);
+            if (banded) {
+                havePrevious = true;
+                previousTop = lastTop;
+            }
         }
         // The language that read it, when the page reads with several.
         if (!firstLanguage.empty() && asked.size() > 1) {

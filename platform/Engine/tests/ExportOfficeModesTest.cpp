@@ -476,5 +476,61 @@ TEST_F(ExportOfficeModes, ABlockInTheFlowKeepsTheSpaceThePageLeavesAboveIt)
     }
 }
 
+// The space recognition measured above a paragraph inside a block (a blank line between two
+// paragraphs of one block) is written above that paragraph, and only there.
+TEST_F(ExportOfficeModes, AParagraphKeepsTheSpaceRecognitionMeasuredAboveIt)
+{
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    PObj::CPtr<IBatchPage> page = Page(batch, L"/in/paragraphs.png", {});
+    {
+        EngineTesting::CPageLocked locked(page);
+        IBlock* block = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(20, 20, 500, 400));
+        IText* text = EngineTesting::AddText(page, block,
+                                             {L"The harbour light stands on the northern pier.", L"Its keeper writes down every passing ship.",
+                                              L"At dawn he climbs down to the quay."});
+        text->GetAsAbstract()->GetParagraph(1)->GetParagraphParams()->SetSpaceBefore(360);
+    }
+    CBatchPagesArray pages;
+    pages.Add(page);
+    const struct {
+        Engine::TBatchExportFormat format;
+        const char* part;
+        const char* spaced;
+        const char* anySpace;
+    } writers[] = {
+        {Engine::BEF_DOCX, "word/document.xml", "<w:spacing w:before=\"360\"/>", "<w:spacing"},
+        {Engine::BEF_ODT, "content.xml", "<text:p text:style-name=\"P0S360\">", "S[0-9]+\">"},
+        {Engine::BEF_RTF, nullptr, "\\sb360 ", "\\\\sb[0-9]"},
+    };
+    const std::string folder = Folder("paragraph-spacing");
+    int number = 0;
+    for (const int pageFormat : {Engine::RPF_Formatted, Engine::RPF_Editable, Engine::RPF_Plain}) {
+        PObj::CPtr<IBatchOptions> options = PObj::DuplicateObject(batch->GetOptions());
+        options->ExportOptions()->RTFExportOptions()->SetPageFormat(pageFormat);
+        for (const auto& writer : writers) {
+            SCOPED_TRACE(std::to_string(pageFormat) + " " + writer.spaced);
+            const std::string file = folder + "/case" + std::to_string(++number);
+            ASSERT_EQ(0u, batch->GetExporter()->Export(writer.format, Engine::FEM_SingleFile, pages, WideOf(file), nullptr,
+                                                       options));
+            if (writer.part) {
+                ASSERT_EQ(0, RunTool({"unzip", "-p", file, writer.part}, file + ".part"));
+            }
+            const std::string part = FileBytes(writer.part ? file + ".part" : file);
+            const std::regex any(writer.anySpace);
+            const auto spaces = std::distance(std::sregex_iterator(part.begin(), part.end(), any), std::sregex_iterator());
+            if (pageFormat == Engine::RPF_Plain) {
+                EXPECT_EQ(0, spaces);
+                continue;
+            }
+            const size_t at = part.find(writer.spaced);
+            ASSERT_NE(std::string::npos, at) << part.substr(0, 4000);
+            EXPECT_EQ(1, spaces) << "only the second paragraph is spaced";
+            EXPECT_LT(part.find("harbour light"), at);
+            EXPECT_LT(at, part.find("passing ship"));
+            EXPECT_LT(part.find("passing ship"), part.find("At dawn"));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ExportOfficeModesTesting
