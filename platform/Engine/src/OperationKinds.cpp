@@ -287,9 +287,9 @@ protected:
         ReadBlocks(job, reader, job.Found);
         // A preparation step (levelling, flattening the light) may cost words: a doubtful read of
         // the prepared page is checked against a read of the page as it came, and the better one
-        // is kept.
+        // is kept. A page set upright by quarter turns is not read lying on its side again.
         const CReadScore prepared = ScoreOf(job.Texts);
-        if (job.Snapshot.Pixels == asCame.Pixels || !IsDoubtfulRead(prepared))
+        if (job.Snapshot.Pixels == asCame.Pixels || job.ImageParams.DetectedTurn != OC_None || !IsDoubtfulRead(prepared))
             return;
         CPageJob kept;
         kept.Snapshot = job.Snapshot;
