@@ -291,25 +291,26 @@ protected:
         const CReadScore prepared = ScoreOf(job.Texts);
         if (job.Snapshot.Pixels == asCame.Pixels || job.ImageParams.DetectedTurn != OC_None || !IsDoubtfulRead(prepared))
             return;
+        // The read of the prepared page is kept aside while the page as it came is read.
         CPageJob kept;
-        kept.Snapshot = job.Snapshot;
-        kept.ImageParams = job.ImageParams;
-        kept.Found.swap(job.Found);
-        kept.Texts.swap(job.Texts);
-        kept.Images.swap(job.Images);
-        kept.EncodedImages.swap(job.EncodedImages);
-        job.Snapshot = asCame;
-        job.ImageParams = paramsAsCame;
+        kept.Snapshot = asCame;
+        kept.ImageParams = paramsAsCame;
+        SwapReads(job, kept);
         FindInAreas(job, reader);
         ReadBlocks(job, reader, job.Found);
-        if (ReadsBetter(ScoreOf(job.Texts), prepared))
-            return;
-        job.Snapshot = kept.Snapshot;
-        job.ImageParams = kept.ImageParams;
-        job.Found.swap(kept.Found);
-        job.Texts.swap(kept.Texts);
-        job.Images.swap(kept.Images);
-        job.EncodedImages.swap(kept.EncodedImages);
+        if (!ReadsBetter(ScoreOf(job.Texts), prepared))
+            SwapReads(job, kept);
+    }
+    // Exchanges what the two jobs read: the page they read, its image's parameters, the blocks
+    // found, their texts and the page's new images.
+    static void SwapReads(CPageJob& one, CPageJob& other)
+    {
+        std::swap(one.Snapshot, other.Snapshot);
+        std::swap(one.ImageParams, other.ImageParams);
+        one.Found.swap(other.Found);
+        one.Texts.swap(other.Texts);
+        one.Images.swap(other.Images);
+        one.EncodedImages.swap(other.EncodedImages);
     }
     void Apply(CPageJob& job) override
     {

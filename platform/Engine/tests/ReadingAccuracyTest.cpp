@@ -29,6 +29,16 @@ std::vector<CProsePage>& Table()
     return table;
 }
 
+// A test's name for the kind of page: its name's letters and digits.
+std::string KindName(const ::testing::TestParamInfo<TProseKind>& info)
+{
+    std::string name;
+    for (char c : std::string(PageGenerator::ProseKindName(info.param)))
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    return name;
+}
+
 // Tesseract's own read of the whole page, as its command line does it (automatic page layout).
 std::vector<std::string> PlainRead(Pix* pix, int resolution)
 {
@@ -137,14 +147,7 @@ TEST_F(ReadingShadedText, APictureBlockWithLinesOfTextIsReadAsText)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ReadingAccuracy, ::testing::ValuesIn(PageGenerator::ProseKinds()),
-                         [](const ::testing::TestParamInfo<TProseKind>& info) {
-                             std::string name;
-                             for (char c : std::string(PageGenerator::ProseKindName(info.param)))
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     name += c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, ReadingAccuracy, ::testing::ValuesIn(PageGenerator::ProseKinds()), KindName);
 
 }  // namespace
 
@@ -194,13 +197,6 @@ TEST_P(ReadingAgain, APageReadAgainWithItsBlocksReadsAsTheFirstRead)
         << "first: " << first << "\nagain: " << again;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ReadingAgain, ::testing::ValuesIn(PageGenerator::ProseKinds()),
-                         [](const ::testing::TestParamInfo<PageGenerator::TProseKind>& info) {
-                             std::string name;
-                             for (char c : std::string(PageGenerator::ProseKindName(info.param)))
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     name += c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, ReadingAgain, ::testing::ValuesIn(PageGenerator::ProseKinds()), KindName);
 
 }  // namespace
