@@ -14,6 +14,8 @@
 #include <cwchar>
 #include <unistd.h>
 
+#include <leptonica/allheaders.h>
+
 #include "AddImages.h"
 #include "ExportBatch.h"
 #include "FileLocks.h"
@@ -232,11 +234,9 @@ public:
     uint32_t GetStateFlags(uint32_t mask) const override { return stateFlags & mask; }
     void UpdateStatistics() override { stateFlags &= ~static_cast<uint32_t>(Engine::PSF_StatisticsStale); }
     void UpdateOutOfDateBlocks() override {}
-    NSBITMAP* GetPreviewBitmap() const override
-    {
-        ENGINE_NOT_YET();
-        return nullptr;
-    }
+    // The page image scaled down to fit PreviewSide pixels (never enlarged), as a new platform
+    // bitmap owned by the caller. A page that is not open here is read from its image file.
+    NSBITMAP* GetPreviewBitmap() const override;
     // The region painted on the page image in the colour (0x00BBGGRR) as one modification of the
     // image document, recorded on the page's undo stack and announced to the document's sinks.
     // Answers 1 when something was painted, 0 for an empty region.
@@ -843,6 +843,31 @@ void CBatchProcessor::ReplaceTextStyles(const PObj::CArray<PObj::CUnicodeString>
 IBatch* CBatchPage::GetBatch() const
 {
     return pages ? pages->batch : nullptr;
+}
+
+NSBITMAP* CBatchPage::GetPreviewBitmap() const
+{
+    constexpr int PreviewSide = 256;
+    if (deleted || damaged)
+        PObj::GenerateCheck(ERR_EN_BAD_PAGE_IMAGE);
+    const PObj::CUnicodeString file = GetImageFilePath();
+    const CPixelsPtr pixels =
+        locks > 0 || file.IsEmpty() ? PixelsOf(image->GetImage().Ptr()) : DecodeImage(ReadWholeFile(file), file);
+    if (!pixels || !pixels->Get())
+        PObj::GenerateCheck(ERR_EN_BAD_PAGE_IMAGE);
+    Pix* source = pixels->Get();
+    const int width = pixGetWidth(source), height = pixGetHeight(source);
+    const double scale = std::min(1.0, double(PreviewSide) / std::max(width, height));
+    Pix* scaled = ScaledToSize(source, std::max(1, int(width * scale + 0.5)), std::max(1, int(height * scale + 0.5)));
+    NSBITMAP* bitmap = nullptr;
+    try {
+        bitmap = BitmapOf(scaled);
+    } catch (...) {
+        pixDestroy(&scaled);
+        throw;
+    }
+    pixDestroy(&scaled);
+    return bitmap;
 }
 
 bool CBatchPage::IsLocked() const

@@ -69,8 +69,10 @@ DocumentProcessing::CBlockId IdOf(const IBlock* block)
 CExportParagraph ReadParagraph(const IAbstractTextParagraph* paragraph, ICharParams* params)
 {
     CExportParagraph out;
-    if (IParagraphParams* paragraphParams = paragraph->GetParagraphParams())
+    if (IParagraphParams* paragraphParams = paragraph->GetParagraphParams()) {
         out.Alignment = paragraphParams->GetAlignment();
+        out.SpaceBefore = paragraphParams->GetSpaceBefore();
+    }
     const PObj::CUnicodeString text = paragraph->GetText();
     for (int i = 0; i < text.Length(); i++) {
         paragraph->GetParams(i, params);
@@ -385,6 +387,15 @@ int SpaceBeforeTwips(const CExportPage& page, const CExportBlock& block)
     const double sizePixels = size / 1440.0 * dpi;
     const double space = box.top - above - 0.3 * sizePixels;
     return space > 0.1 * sizePixels ? page.Twips(static_cast<int>(std::lround(space))) : 0;
+}
+
+int ParagraphSpaceBefore(const CExportBlock& block, size_t index, int blockSpace, int format)
+{
+    if (format != Engine::RPF_Formatted && format != Engine::RPF_Editable)
+        return 0;
+    if (index == 0)
+        return std::max(0, blockSpace);
+    return index < block.Paragraphs.size() ? std::max(0, block.Paragraphs[index].SpaceBefore) : 0;
 }
 
 int PictureAlignment(const CExportPage& page, const CExportBlock& picture)

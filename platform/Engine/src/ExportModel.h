@@ -28,6 +28,7 @@ struct CTextRun {
 struct CExportParagraph {
     std::vector<CTextRun> Runs;
     int Alignment = 0;
+    int SpaceBefore = 0;  // twips, as recognition measured it
     // The characters of every run.
     std::wstring Text() const;
 };
@@ -93,6 +94,10 @@ PELM_EXPORT int PictureAlignment(const CExportPage& page, const CExportBlock& pi
 // out), less what lines one under the other leave between them (0.3 of its size, 12 points when
 // not known); 0 when nothing stands above it or the gap is no wider.
 PELM_EXPORT int SpaceBeforeTwips(const CExportPage& page, const CExportBlock& block);
+// The space above a text block's paragraph in the flow of a formatted export (formatted text and
+// editable copy; none otherwise): the first takes the space the page leaves above the block
+// (blockSpace, of SpaceBeforeTwips), a later one the space recognition measured above it.
+PELM_EXPORT int ParagraphSpaceBefore(const CExportBlock& block, size_t index, int blockSpace, int format);
 
 // The bands of what a word processor's editable copy writes of the page: running titles and
 // pictures only when they are kept. A page with nothing to write gives one empty band.

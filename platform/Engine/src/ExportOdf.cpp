@@ -350,7 +350,8 @@ private:
                 // In the flow the block keeps the space the page leaves above it.
                 const int space = format == Engine::RPF_Formatted || format == Engine::RPF_Editable ? SpaceBeforeTwips(page, block) : 0;
                 for (size_t i = 0; i < block.Paragraphs.size(); i++) {
-                    out += paragraph(block.Paragraphs[i], pending, block.RunningTitle ? "Header" : nullptr, i == 0 ? space : 0);
+                    out += paragraph(block.Paragraphs[i], pending, block.RunningTitle ? "Header" : nullptr,
+                                     ParagraphSpaceBefore(block, i, space, format));
                     pending.clear();
                 }
                 break;

@@ -379,10 +379,11 @@ private:
             const std::string properties = (block.RunningTitle ? "<w:pStyle w:val=\"Header\"/>" : "") + frame(page, block);
             // In the flow the block keeps the space the page leaves above it.
             const int space = format == Engine::RPF_Formatted || format == Engine::RPF_Editable ? SpaceBeforeTwips(page, block) : 0;
-            for (size_t i = 0; i < block.Paragraphs.size(); i++)
-                out += paragraph(block.Paragraphs[i], i == 0 && space > 0
-                                                          ? properties + "<w:spacing w:before=\"" + N(space) + "\"/>"
-                                                          : properties);
+            for (size_t i = 0; i < block.Paragraphs.size(); i++) {
+                const int before = ParagraphSpaceBefore(block, i, space, format);
+                out += paragraph(block.Paragraphs[i],
+                                 before > 0 ? properties + "<w:spacing w:before=\"" + N(before) + "\"/>" : properties);
+            }
             break;
         }
         case CExportBlock::K_Table:

@@ -233,7 +233,9 @@ private:
             for (size_t i = 0; i < block.Paragraphs.size(); i++) {
                 const CExportParagraph& paragraph = block.Paragraphs[i];
                 out += "\\pard\\plain" + frame(page, block) + alignment(paragraph.Alignment) +
-                       (i == 0 && space > 0 ? "\\sb" + Number(space) : std::string()) + " " + runs(paragraph) + "\\par\r\n";
+                       (ParagraphSpaceBefore(block, i, space, format) > 0 ? "\\sb" + Number(ParagraphSpaceBefore(block, i, space, format))
+                                                                           : std::string()) +
+                       " " + runs(paragraph) + "\\par\r\n";
             }
             break;
         }

@@ -247,6 +247,8 @@ void WriteParagraph(XML::CXmlElement element, const CParagraph* paragraph)
     element.SetAttribute(L"bits", Number(p->GetBits()));
     element.SetAttribute(L"background", Number(p->GetBackground()));
     element.SetAttribute(L"borders", Number(p->GetBorders()));
+    if (p->GetSpaceBefore() > 0)
+        element.SetAttribute(L"spaceBefore", Number(p->GetSpaceBefore()));
     int at = 0;
     const std::wstring all = Wstring(paragraph->GetText());
     for (const CParagraph::CRun& run : paragraph->Runs()) {
@@ -343,21 +345,22 @@ bool ReadRecognizedChars(const std::wstring& text, CParagraph* paragraph)
 bool ReadParagraph(const XML::CXmlElement& element, CParagraph* paragraph, IParagraphParams* only = nullptr)
 {
     IParagraphParams* p = only ? only : paragraph->GetParagraphParams();
-    int alignment = 0, rtl = 0, background = -1;
+    int alignment = 0, rtl = 0, background = -1, spaceBefore = 0;
     uint32_t bits = 0, borders = 0;
     if (!ReadOptional(element, L"alignment", alignment, 0, 100) || !ReadOptional(element, L"rtl", rtl, 0, 1) ||
         !ReadOptional(element, L"bits", bits, 0, UINT32_MAX) ||
         !ReadOptional(element, L"background", background, INT32_MIN, INT32_MAX) ||
-        !ReadOptional(element, L"borders", borders, 0, 31))
+        !ReadOptional(element, L"borders", borders, 0, 31) || !ReadOptional(element, L"spaceBefore", spaceBefore, 0, 31680))
         return false;
     if (auto* own = dynamic_cast<CParagraphParams*>(p)) {
-        own->AssignQuietly(CParagraphParams::CValues{alignment, rtl != 0, bits, background, borders});
+        own->AssignQuietly(CParagraphParams::CValues{alignment, rtl != 0, bits, background, borders, spaceBefore});
     } else {
         p->SetAlignment(alignment);
         p->SetRightToLeft(rtl != 0);
         p->SetBits(0xFFFFFFFF, bits);
         p->SetBackground(background);
         p->SetBorders(borders);
+        p->SetSpaceBefore(spaceBefore);
     }
     if (only)
         return true;

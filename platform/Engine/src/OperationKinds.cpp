@@ -23,6 +23,33 @@ PObj::CMessage Registered(const wchar_t* id, const wchar_t* text)
 const PObj::CMessage MSG_EN_IMAGE_RECT_OUTSIDE =
     Registered(L"MSG_EN_IMAGE_RECT_OUTSIDE", L"A rectangle given for page %0 lies outside its image: the page was left as it was.");
 
+}  // namespace
+
+CReadScore ScoreOf(const std::vector<CReaderText>& texts)
+{
+    CReadScore score;
+    for (const CReaderText& text : texts)
+        for (const std::vector<CReaderChar>& paragraph : text.Paragraphs)
+            for (const CReaderChar& read : paragraph)
+                if (read.Char != L' ' && read.Char != L'\n') {
+                    score.Total++;
+                    score.Certain += !read.Uncertain;
+                }
+    return score;
+}
+
+bool IsDoubtfulRead(const CReadScore& score)
+{
+    return score.Certain < 20 || (score.Total - score.Certain) * 10 >= score.Total;
+}
+
+bool ReadsBetter(const CReadScore& other, const CReadScore& one)
+{
+    return other.Certain > one.Certain;
+}
+
+namespace {
+
 // Reads the text blocks and table cells among the blocks, in order (pictures have no text).
 void ReadBlocks(CPageJob& job, IPageReader& reader, const std::vector<CReaderBlock>& blocks)
 {
@@ -248,13 +275,42 @@ protected:
             return;
         }
         job.ReaderName = reader.Name();
-        if (!job.HasBlocks) {
-            PrepareForLayout(job);
-            FindInAreas(job, reader);
-        } else {
+        if (job.HasBlocks) {
             ReadEvenlyLit(job);
+            ReadBlocks(job, reader, job.Blocks);
+            return;
         }
-        ReadBlocks(job, reader, job.HasBlocks ? job.Blocks : job.Found);
+        const CReaderPage asCame = job.Snapshot;
+        const CPageImageParams paramsAsCame = job.ImageParams;
+        PrepareForLayout(job);
+        FindInAreas(job, reader);
+        ReadBlocks(job, reader, job.Found);
+        // A preparation step (levelling, flattening the light) may cost words: a doubtful read of
+        // the prepared page is checked against a read of the page as it came, and the better one
+        // is kept. A page set upright by quarter turns is not read lying on its side again.
+        const CReadScore prepared = ScoreOf(job.Texts);
+        if (job.Snapshot.Pixels == asCame.Pixels || job.ImageParams.DetectedTurn != OC_None || !IsDoubtfulRead(prepared))
+            return;
+        // The read of the prepared page is kept aside while the page as it came is read.
+        CPageJob kept;
+        kept.Snapshot = asCame;
+        kept.ImageParams = paramsAsCame;
+        SwapReads(job, kept);
+        FindInAreas(job, reader);
+        ReadBlocks(job, reader, job.Found);
+        if (!ReadsBetter(ScoreOf(job.Texts), prepared))
+            SwapReads(job, kept);
+    }
+    // Exchanges what the two jobs read: the page they read, its image's parameters, the blocks
+    // found, their texts and the page's new images.
+    static void SwapReads(CPageJob& one, CPageJob& other)
+    {
+        std::swap(one.Snapshot, other.Snapshot);
+        std::swap(one.ImageParams, other.ImageParams);
+        one.Found.swap(other.Found);
+        one.Texts.swap(other.Texts);
+        one.Images.swap(other.Images);
+        one.EncodedImages.swap(other.EncodedImages);
     }
     void Apply(CPageJob& job) override
     {

@@ -140,6 +140,8 @@ void SetBlockText(IBatchPage* page, IBlock* block, const CReaderText& read)
         IAbstractTextParagraph* paragraph = abstract->InsertParagraph(abstract->GetParagraphsCount());
         if (p < read.Alignments.size() && read.Alignments[p] >= 0)
             paragraph->GetParagraphParams()->SetAlignment(read.Alignments[p]);
+        if (p < read.SpacesBefore.size() && read.SpacesBefore[p] > 0)
+            paragraph->GetParagraphParams()->SetSpaceBefore(read.SpacesBefore[p]);
         // The paragraph's size and weight as read.
         const int size = p < read.Sizes.size() ? read.Sizes[p] : 0;
         const bool bold = p < read.Bold.size() && read.Bold[p];

@@ -66,6 +66,9 @@ struct CReaderText {
     // Per paragraph, when known: its size in twips (0: not told) and whether it is bold.
     std::vector<int> Sizes;
     std::vector<bool> Bold;
+    // Per paragraph, when known: the space the page leaves above it beyond its lines' own spacing,
+    // in twips (0 for the first of a block, and where there is none).
+    std::vector<int> SpacesBefore;
     PObj::CUnicodeString Language;  // internal name
     uint16_t LanguageId = 255;      // none
 };
@@ -104,6 +107,17 @@ public:
     // Names the reader in the recognised event.
     virtual PObj::CUnicodeString Name() const = 0;
 };
+
+// How well a read went: its characters read with certainty, and all of them (blanks left out).
+struct CReadScore {
+    size_t Certain = 0, Total = 0;
+};
+PELM_EXPORT CReadScore ScoreOf(const std::vector<CReaderText>& texts);
+// A read to doubt: fewer than 20 characters read with certainty, or a tenth or more of them
+// uncertain. Only such a read of a prepared page is checked against the page as it came.
+PELM_EXPORT bool IsDoubtfulRead(const CReadScore& score);
+// Whether the other read reads better than the one: more characters read with certainty.
+PELM_EXPORT bool ReadsBetter(const CReadScore& other, const CReadScore& one);
 
 // The test reader (TestReader.cpp): reads the text file beside the page's source image.
 std::unique_ptr<IPageReader> CreateTestPageReader();

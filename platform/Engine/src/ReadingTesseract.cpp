@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -501,6 +502,20 @@ public:
                           xHeight, paragraphs);
             read = true;
         }
+        // A text block of its own (one kept from an earlier read, or drawn by the user) takes the
+        // words of the page read as its first read read it, with the reader's own layout of the
+        // whole page, whose middle lies inside the block. The block read alone, as one block of
+        // text, comes out worse ("I" as "|", letters of a word changed, words run together), so that
+        // reading a page again would lose what its first read had right. A block without such words
+        // (the reader took its ground for a picture) is read alone.
+        if (!read && !block.Cell) {
+            for (const EngineTesseract::CParagraph& paragraph : pageParagraphs(languages, page, pix)) {
+                EngineTesseract::CParagraph inside = WordsInside(paragraph, block.Rect);
+                if (!inside.Lines.empty())
+                    paragraphs.push_back(std::move(inside));
+            }
+            read = !paragraphs.empty();
+        }
         if (!read) {
             EngineTesseract::IReader* reader = readerFor(languages, page);
             reader->Read(pix, page.Resolution, BoxOf(rect), false,
@@ -509,7 +524,7 @@ public:
         std::vector<CParagraphLook> looks;
         for (const EngineTesseract::CParagraph& paragraph : paragraphs)
             looks.push_back(LookOf(paragraph, pix, page.Resolution));
-        Convert(paragraphs, looks, asked, text);
+        Convert(paragraphs, looks, asked, page.Resolution, text);
     }
 
     PObj::CUnicodeString Name() const override
@@ -519,6 +534,92 @@ public:
     }
 
 private:
+    // The usual distance between the tops of a paragraph's lines, and the usual height of a line
+    // (medians, in pixels); 0 when no paragraph has two lines.
+    struct CLinePitch {
+        int Pitch = 0, Height = 0;
+    };
+    static bool LineBand(const EngineTesseract::CLine& line, int* top, int* bottom)
+    {
+        bool any = false;
+        for (const EngineTesseract::CWord& word : line.Words)
+            for (const EngineTesseract::CSymbol& symbol : word.Symbols) {
+                *top = any ? std::min(*top, symbol.Box.Top) : symbol.Box.Top;
+                *bottom = any ? std::max(*bottom, symbol.Box.Bottom) : symbol.Box.Bottom;
+                any = true;
+            }
+        return any;
+    }
+    static bool LineTops(const EngineTesseract::CParagraph& paragraph, int* first, int* last)
+    {
+        bool any = false;
+        for (const EngineTesseract::CLine& line : paragraph.Lines) {
+            int top = 0, bottom = 0;
+            if (!LineBand(line, &top, &bottom))
+                continue;
+            if (!any)
+                *first = top;
+            *last = top;
+            any = true;
+        }
+        return any;
+    }
+    static CLinePitch LinePitchOf(const std::vector<EngineTesseract::CParagraph>& paragraphs)
+    {
+        std::vector<int> pitches, heights;
+        for (const EngineTesseract::CParagraph& paragraph : paragraphs) {
+            bool havePrevious = false;
+            int previous = 0;
+            for (const EngineTesseract::CLine& line : paragraph.Lines) {
+                int top = 0, bottom = 0;
+                if (!LineBand(line, &top, &bottom))
+                    continue;
+                heights.push_back(bottom - top);
+                if (havePrevious && top > previous)
+                    pitches.push_back(top - previous);
+                havePrevious = true;
+                previous = top;
+            }
+        }
+        CLinePitch pitch;
+        if (pitches.empty() || heights.empty())
+            return pitch;
+        std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
+        std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+        pitch.Pitch = pitches[pitches.size() / 2];
+        pitch.Height = heights[heights.size() / 2];
+        return pitch;
+    }
+
+    // The paragraph's words whose middle lies inside the rectangle; lines left without a word go.
+    static EngineTesseract::CParagraph WordsInside(const EngineTesseract::CParagraph& paragraph, const PObj::CRect& rect)
+    {
+        EngineTesseract::CParagraph inside = paragraph;
+        inside.Lines.clear();
+        for (const EngineTesseract::CLine& line : paragraph.Lines) {
+            EngineTesseract::CLine kept = line;
+            kept.Words.clear();
+            for (const EngineTesseract::CWord& word : line.Words) {
+                if (word.Symbols.empty())
+                    continue;
+                int left = word.Symbols.front().Box.Left, top = word.Symbols.front().Box.Top;
+                int right = word.Symbols.front().Box.Right, bottom = word.Symbols.front().Box.Bottom;
+                for (const EngineTesseract::CSymbol& symbol : word.Symbols) {
+                    left = std::min(left, symbol.Box.Left);
+                    top = std::min(top, symbol.Box.Top);
+                    right = std::max(right, symbol.Box.Right);
+                    bottom = std::max(bottom, symbol.Box.Bottom);
+                }
+                const int x = (left + right) / 2, y = (top + bottom) / 2;
+                if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom)
+                    kept.Words.push_back(word);
+            }
+            if (!kept.Words.empty())
+                inside.Lines.push_back(std::move(kept));
+        }
+        return inside;
+    }
+
     // A block Tesseract takes for a picture or noise in which it still reads lines of sure words
     // is text: it becomes a text block, read. Text on a shaded or halftone ground is what such
     // blocks mostly hold: the block is read from its own black and white copy, cut halfway
@@ -601,8 +702,11 @@ private:
     // counted with the line before it; uncertain characters marked.
     static void Convert(const std::vector<EngineTesseract::CParagraph>& paragraphs,
                         const std::vector<CParagraphLook>& looks, const std::vector<PObj::CUnicodeString>& asked,
-                        CReaderText& text)
+                        int resolution, CReaderText& text)
     {
+        const CLinePitch pitch = LinePitchOf(paragraphs);
+        bool havePrevious = false;
+        int previousTop = 0;  // the top of the last line of the paragraph before
         std::string firstLanguage;
         for (size_t at = 0; at < paragraphs.size(); at++) {
             const EngineTesseract::CParagraph& paragraph = paragraphs[at];
@@ -658,6 +762,20 @@ private:
                                                                                             : -1);
             text.Sizes.push_back(look.SizeTwips);
             text.Bold.push_back(look.Bold);
+            // The space above the paragraph beyond one line's pitch: the blank the page leaves.
+            int firstTop = 0, lastTop = 0;
+            const bool banded = LineTops(paragraph, &firstTop, &lastTop);
+            int space = 0;
+            if (banded && havePrevious && pitch.Pitch > 0) {
+                const int extra = firstTop - previousTop - pitch.Pitch;
+                if (extra > pitch.Height / 4)
+                    space = static_cast<int>(std::lround(extra * 1440.0 / (resolution > 0 ? resolution : 300)));
+            }
+            text.SpacesBefore.push_back(space);
+            if (banded) {
+                havePrevious = true;
+                previousTop = lastTop;
+            }
         }
         // The language that read it, when the page reads with several.
         if (!firstLanguage.empty() && asked.size() > 1) {
@@ -685,6 +803,30 @@ private:
         }
         return lease->operator->();
     }
+
+    // The paragraphs of the whole page read with the reader's layout, once per page image and
+    // language set.
+    const std::vector<EngineTesseract::CParagraph>& pageParagraphs(const std::string& languages, const CReaderPage& page,
+                                                                   Pix* pix)
+    {
+        if (wholePageRead && wholePagePixels == page.Pixels && wholePageLanguages == languages)
+            return wholePage;
+        EngineTesseract::IReader* reader = readerFor(languages, page);
+        std::vector<EngineTesseract::CLayoutBlock> found;
+        reader->Layout(pix, page.Resolution, nullptr, true, false, found);
+        wholePage.clear();
+        for (const EngineTesseract::CLayoutBlock& item : found)
+            if (item.Read)
+                wholePage.insert(wholePage.end(), item.Text.begin(), item.Text.end());
+        wholePagePixels = page.Pixels;
+        wholePageLanguages = languages;
+        wholePageRead = true;
+        return wholePage;
+    }
+    std::vector<EngineTesseract::CParagraph> wholePage;
+    CPixelsPtr wholePagePixels;
+    std::string wholePageLanguages;
+    bool wholePageRead = false;
 
     CPixelsPtr pinned;  // outlives the lease, which lets the image go first
     // Text blocks read with the layout of the pinned page, in the languages of the text.

@@ -1,6 +1,8 @@
 // Classes of the text model.
 #pragma once
 
+#include <algorithm>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -94,6 +96,7 @@ public:
         uint32_t bits = 0;
         int background = -1;
         uint32_t borders = 0;
+        int spaceBefore = 0;  // twips
         bool operator==(const CValues&) const = default;
     };
     int GetAlignment() const override { return values.alignment; }
@@ -131,6 +134,13 @@ public:
         next.borders = value;
         change(next);
     }
+    int GetSpaceBefore() const override { return values.spaceBefore; }
+    void SetSpaceBefore(int twips) override
+    {
+        CValues next = values;
+        next.spaceBefore = std::max(0, twips);
+        change(next);
+    }
     void CopyFrom(const IParagraphParams* source, uint32_t mask) override
     {
         if (!source) {
@@ -144,6 +154,8 @@ public:
             next.rtl = source->IsRightToLeft();
         if (mask & PP_Background)
             next.background = source->GetBackground();
+        if (mask & PP_SpaceBefore)
+            next.spaceBefore = source->GetSpaceBefore();
         uint32_t bitMask = mask & 0x1F8;
         next.bits = (values.bits & ~bitMask) | (source->GetBits() & bitMask);
         change(next);

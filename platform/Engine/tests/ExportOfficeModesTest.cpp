@@ -417,33 +417,24 @@ TEST_F(ExportOfficeModes, PicturesKeepTheResolutionTheirQualitySettingAsks)
     }
 }
 
-TEST_F(ExportOfficeModes, ABlockInTheFlowKeepsTheSpaceThePageLeavesAboveIt)
+// Exports the page's paragraphs "harbour light", "passing ship" (and maybe more after) to DOCX, ODT
+// and RTF in formatted text, editable copy and plain text: the formatted ones space the paragraph
+// with "passing ship" by the twips, and it alone; plain text spaces nothing.
+void ExpectOnlyTheSecondParagraphSpaced(IBatch* batch, IBatchPage* page, const std::string& folder, int twips)
 {
-    // Two paragraphs one under the other, 100 pixels apart at 200 dpi: less the gap of lines set
-    // one under the other (0.3 of 12 points, 10 pixels), 90 pixels are 648 twips. The first has
-    // nothing above it.
-    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
-    PObj::CPtr<IBatchPage> page = Page(batch, L"/in/spaced.png", {});
-    {
-        EngineTesting::CPageLocked locked(page);
-        IBlock* first = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(20, 20, 500, 100));
-        EngineTesting::AddText(page, first, {L"The harbour light stands on the northern pier."});
-        IBlock* second = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(20, 200, 500, 300));
-        EngineTesting::AddText(page, second, {L"Its keeper writes down every passing ship."});
-    }
     CBatchPagesArray pages;
-    pages.Add(page);
+    pages.Add(PObj::CPtr<IBatchPage>(page));
+    const std::string n = std::to_string(twips);
     const struct {
         Engine::TBatchExportFormat format;
         const char* part;
-        const char* spaced;
+        std::string spaced;
         const char* anySpace;
     } writers[] = {
-        {Engine::BEF_DOCX, "word/document.xml", "<w:spacing w:before=\"648\"/>", "<w:spacing"},
-        {Engine::BEF_ODT, "content.xml", "<text:p text:style-name=\"P0S648\">", "S[0-9]+\">"},
-        {Engine::BEF_RTF, nullptr, "\\sb648 ", "\\\\sb[0-9]"},
+        {Engine::BEF_DOCX, "word/document.xml", "<w:spacing w:before=\"" + n + "\"/>", "<w:spacing"},
+        {Engine::BEF_ODT, "content.xml", "<text:p text:style-name=\"P0S" + n + "\">", "S[0-9]+\">"},
+        {Engine::BEF_RTF, nullptr, "\\sb" + n + " ", "\\\\sb[0-9]"},
     };
-    const std::string folder = Folder("spacing");
     int number = 0;
     for (const int pageFormat : {Engine::RPF_Formatted, Engine::RPF_Editable, Engine::RPF_Plain}) {
         PObj::CPtr<IBatchOptions> options = PObj::DuplicateObject(batch->GetOptions());
@@ -469,11 +460,47 @@ TEST_F(ExportOfficeModes, ABlockInTheFlowKeepsTheSpaceThePageLeavesAboveIt)
             EXPECT_LT(part.find("harbour light"), at);
             EXPECT_LT(at, part.find("passing ship"));
             if (writer.format == Engine::BEF_ODT) {
-                EXPECT_NE(std::string::npos, part.find("style:name=\"P0S648\"")) << part.substr(0, 4000);
-                EXPECT_NE(std::string::npos, part.find("fo:margin-top=\"0.4500in\""));
+                EXPECT_NE(std::string::npos, part.find("style:name=\"P0S" + n + "\"")) << part.substr(0, 4000);
+                char inches[32];
+                std::snprintf(inches, sizeof inches, "fo:margin-top=\"%.4fin\"", twips / 1440.0);
+                EXPECT_NE(std::string::npos, part.find(inches));
             }
         }
     }
+}
+
+TEST_F(ExportOfficeModes, ABlockInTheFlowKeepsTheSpaceThePageLeavesAboveIt)
+{
+    // Two paragraphs one under the other, 100 pixels apart at 200 dpi: less the gap of lines set
+    // one under the other (0.3 of 12 points, 10 pixels), 90 pixels are 648 twips. The first has
+    // nothing above it.
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    PObj::CPtr<IBatchPage> page = Page(batch, L"/in/spaced.png", {});
+    {
+        EngineTesting::CPageLocked locked(page);
+        IBlock* first = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(20, 20, 500, 100));
+        EngineTesting::AddText(page, first, {L"The harbour light stands on the northern pier."});
+        IBlock* second = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(20, 200, 500, 300));
+        EngineTesting::AddText(page, second, {L"Its keeper writes down every passing ship."});
+    }
+    ExpectOnlyTheSecondParagraphSpaced(batch, page, Folder("spacing"), 648);
+}
+
+// The space recognition measured above a paragraph inside a block (a blank line between two
+// paragraphs of one block) is written above that paragraph, and only there.
+TEST_F(ExportOfficeModes, AParagraphKeepsTheSpaceRecognitionMeasuredAboveIt)
+{
+    PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
+    PObj::CPtr<IBatchPage> page = Page(batch, L"/in/paragraphs.png", {});
+    {
+        EngineTesting::CPageLocked locked(page);
+        IBlock* block = EngineTesting::AddBlock(page->GetLayout()->GetBlock(), Engine::BT_Text, PObj::CRect(20, 20, 500, 400));
+        IText* text = EngineTesting::AddText(page, block,
+                                             {L"The harbour light stands on the northern pier.", L"Its keeper writes down every passing ship.",
+                                              L"At dawn he climbs down to the quay."});
+        text->GetAsAbstract()->GetParagraph(1)->GetParagraphParams()->SetSpaceBefore(360);
+    }
+    ExpectOnlyTheSecondParagraphSpaced(batch, page, Folder("paragraph-spacing"), 360);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // order, and its blocks hold every word the whole-page read holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,16 @@ std::vector<CProsePage>& Table()
 {
     static std::vector<CProsePage> table = PageGenerator::ProsePageTable(PageGenerator::ProseKinds(), 2);
     return table;
+}
+
+// A test's name for the kind of page: its name's letters and digits.
+std::string KindName(const ::testing::TestParamInfo<TProseKind>& info)
+{
+    std::string name;
+    for (char c : std::string(PageGenerator::ProseKindName(info.param)))
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    return name;
 }
 
 // Tesseract's own read of the whole page, as its command line does it (automatic page layout).
@@ -136,13 +147,56 @@ TEST_F(ReadingShadedText, APictureBlockWithLinesOfTextIsReadAsText)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ReadingAccuracy, ::testing::ValuesIn(PageGenerator::ProseKinds()),
-                         [](const ::testing::TestParamInfo<TProseKind>& info) {
-                             std::string name;
-                             for (char c : std::string(PageGenerator::ProseKindName(info.param)))
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     name += c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, ReadingAccuracy, ::testing::ValuesIn(PageGenerator::ProseKinds()), KindName);
+
+}  // namespace
+
+namespace {
+
+using PageGenerator::CProsePage;
+using ReadingTesting::CLocked;
+
+class ReadingAgain : public ReadingTesting::CReadingFixture, public ::testing::WithParamInterface<PageGenerator::TProseKind> {};
+
+// A page read again with the blocks its first read found reads no worse than that first read: as
+// many of the page's words in their order, and its paragraphs as the first read parted them.
+TEST_P(ReadingAgain, APageReadAgainWithItsBlocksReadsAsTheFirstRead)
+{
+    std::vector<CProsePage*> pages;
+    CBatchPagesArray added;
+    for (CProsePage& page : Table())
+        if (page.Kind == GetParam()) {
+            Pix* pix = PageGenerator::RenderProsePage(page);
+            ASSERT_NE(nullptr, pix);
+            pages.push_back(&page);
+            added.Add(AddImage(pix, "page" + std::to_string(added.Size())));
+            pixDestroy(&pix);
+            break;
+        }
+    ASSERT_FALSE(pages.empty());
+    Recognize(added);
+    std::string first;
+    {
+        CLocked locked(batch, added[0]);
+        first = ReadingTesting::PageText(added[0]);
+    }
+    // Read again as the window does: the text goes, the blocks stay and are read.
+    batch->GetProcessor()->DeleteText(added, nullptr, nullptr);
+    {
+        CLocked locked(batch, added[0]);
+        ASSERT_FALSE(ReadingTesting::BlocksOf(added[0], Engine::BS_All).empty());
+    }
+    Recognize(added);
+    CLocked locked(batch, added[0]);
+    const std::string again = ReadingTesting::PageText(added[0]);
+    const std::vector<std::string> expected = PageGenerator::ProseWords(*pages[0]);
+    EXPECT_GE(PageGenerator::WordAccuracy(expected, PageGenerator::WordsOf(again)),
+              PageGenerator::WordAccuracy(expected, PageGenerator::WordsOf(first)))
+        << "first: " << first << "\nagain: " << again;
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), std::count(again.begin(), again.end(), '\n'))
+        << "first: " << first << "\nagain: " << again;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReadingAgain, ::testing::ValuesIn(PageGenerator::ProseKinds()), KindName);
 
 }  // namespace

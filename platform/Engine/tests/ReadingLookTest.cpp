@@ -2,7 +2,9 @@
 // its strokes and its alignment from its lines' edges, kept by the formatted exports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,116 @@ TEST_F(ReadingLook, LinesOfShortLettersKeepTheirSize)
         ASSERT_NE(nullptr, found) << (read.empty() ? "nothing read" : read[0].Text);
         EXPECT_NEAR(line.Points, found->Points, 0.5) << found->Text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class ReadingParagraphSpace : public ReadingTesting::CReadingFixture {};
+
+// The space above each paragraph of the blocks of the page, by the text it starts with.
+std::vector<std::pair<std::string, int>> SpacesOf(IBatchPage* page)
+{
+    std::vector<std::pair<std::string, int>> spaces;
+    for (IBlock* block : ReadingTesting::BlocksOf(page, Engine::BS_AllTextBlocks)) {
+        DocumentProcessing::CBlockId id;
+        id.CreateFromString(block->GetId());
+        const auto* texts = page->GetTextStorage()->GetTextsOfTextBlock(id);
+        IText* text = texts && texts->Size() ? (*texts)[0]->GetAsText() : nullptr;
+        for (int p = 0; text && p < text->GetParagraphsCount(); p++)
+            spaces.emplace_back(EngineTesting::Utf8Of(text->GetParagraph(p)->GetText()),
+                                text->GetParagraph(p)->GetParagraphParams()->GetSpaceBefore());
+    }
+    return spaces;
+}
+
+// The blank the page leaves between two paragraphs of a column (70 pixels at 300 dpi beyond the
+// lines' own pitch, 336 twips): the formatted export writes it above the second paragraph, and
+// where the two paragraphs are one block (the user drew one block over the column) recognition
+// measures it and keeps it with the second, as it keeps a blank line inside a passage; a paragraph
+// with no blank above it gets no space.
+TEST_F(ReadingParagraphSpace, TheSpaceBetweenParagraphsIsMeasuredAndExported)
+{
+    PageGenerator::CPage page = PageGenerator::HeadedColumnsPage();
+    PObj::CPtr<IBatchPage> added = AddPage(page, "spaced");
+    ASSERT_TRUE(added);
+    ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(added));
+    const int blank = 70 * 1440 / 300;
+    const std::string first = PageGenerator::ProsePassage(5).substr(0, 14), second = PageGenerator::ProsePassage(6).substr(0, 14);
+
+    // The formatted export of the page as read.
+    batch->GetOptions()->ExportOptions()->RTFExportOptions()->SetPageFormat(Engine::RPF_Formatted);
+    CBatchPagesArray pages;
+    pages.Add(added);
+    const std::string docx = root + "/spaced.docx";
+    ASSERT_EQ(0u, batch->GetExporter()->Export(Engine::BEF_DOCX, Engine::FEM_SingleFile, pages,
+                                               ReadingTesting::WideOf(docx), nullptr, nullptr));
+    ASSERT_EQ(0, EngineTesting::RunTool({"unzip", "-p", docx, "word/document.xml"}, root + "/document.xml"));
+    const std::string document = EngineTesting::FileBytes(root + "/document.xml");
+    for (const std::string& s : {second, PageGenerator::ProsePassage(8).substr(0, 14)}) {
+        SCOPED_TRACE(s);
+        const size_t at = document.find(s.substr(0, 8));
+        ASSERT_NE(std::string::npos, at) << document.substr(0, 3000);
+        // The paragraph it starts in: the last "<w:p>" or "<w:p " before it.
+        size_t opened = std::string::npos;
+        for (const char* tag : {"<w:p>", "<w:p "})
+            if (const size_t found = document.rfind(tag, at); found != std::string::npos)
+                opened = opened == std::string::npos ? found : std::max(opened, found);
+        ASSERT_NE(std::string::npos, opened);
+        const std::string head = document.substr(opened, at - opened);
+        const size_t before = head.find("w:before=\"");
+        ASSERT_NE(std::string::npos, before) << head;
+        EXPECT_NEAR(blank, std::atoi(head.c_str() + before + 10), blank * 0.35) << head;
+    }
+
+    // One block drawn over the left column's two paragraphs, read again.
+    PObj::CRect column;
+    {
+        CLocked locked(batch, added);
+        for (IBlock* block : ReadingTesting::BlocksOf(added, Engine::BS_AllTextBlocks)) {
+            const std::string text = ReadingTesting::TextOfBlock(added, block);
+            if (text.rfind(first, 0) == 0 || text.rfind(second, 0) == 0) {
+                const PObj::CRect bounds = ReadingTesting::BoundsOfBlock(block);
+                column = column.IsRectEmpty() ? bounds
+                                              : PObj::CRect(std::min(column.left, bounds.left), std::min(column.top, bounds.top),
+                                                            std::max(column.right, bounds.right), std::max(column.bottom, bounds.bottom));
+            }
+        }
+    }
+    ASSERT_FALSE(column.IsRectEmpty());
+    ASSERT_EQ(0u, batch->GetProcessor()->DeleteLayout(pages, nullptr, nullptr));
+    {
+        CLocked locked(batch, added);
+        EngineTesting::AddBlock(added->GetLayout()->GetBlock(), Engine::BT_Text, column);
+    }
+    RecognizePage(added);
+    CLocked locked(batch, added);
+    const std::vector<std::pair<std::string, int>> spaces = SpacesOf(added);
+    ASSERT_GE(spaces.size(), 2u);
+    EXPECT_EQ(0u, spaces[0].first.rfind(first, 0)) << spaces[0].first.substr(0, 30);
+    // A passage's own blank line (an empty line of 11 points, about 260 twips) parts two of its
+    // paragraphs too.
+    std::vector<std::string> afterBlankLine;
+    for (size_t passage : {5, 6}) {
+        const std::string& text = PageGenerator::ProsePassage(passage);
+        for (size_t at = text.find("\n\n"); at != std::string::npos; at = text.find("\n\n", at + 2))
+            afterBlankLine.push_back(text.substr(at + 2, 14));
+    }
+    bool found = false;
+    for (const auto& [text, space] : spaces) {
+        const bool blankLine = std::any_of(afterBlankLine.begin(), afterBlankLine.end(),
+                                           [&](const std::string& start) { return text.rfind(start, 0) == 0; });
+        if (text.rfind(second, 0) == 0) {
+            found = true;
+            EXPECT_NEAR(blank, space, blank * 0.35);
+        } else if (blankLine) {
+            EXPECT_NEAR(260, space, 100) << text.substr(0, 30);
+        } else {
+            EXPECT_EQ(0, space) << "a paragraph with no blank above it: " << text.substr(0, 30);
+        }
+    }
+    EXPECT_TRUE(found) << "no paragraph starts with " << second;
 }
 
 }  // namespace

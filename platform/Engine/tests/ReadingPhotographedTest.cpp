@@ -10,6 +10,7 @@
 #include <leptonica/allheaders.h>
 
 #include "../src/ImageOperations.h"
+#include "../src/PageReader.h"
 #include "ExportFixture.h"
 #include "ProsePages.h"
 #include "ReadingTesting.h"
@@ -205,6 +206,63 @@ TEST_F(ReadingPhotographed, APageTurnedByAQuarterIsSetUprightOnItsOwnImage)
     EXPECT_EQ(Image::IIF_Color, image->GetInternalFormat());  // its own image, not the grey copy read
     const std::string text = ReadingTesting::PageText(page);
     EXPECT_GE(PageGenerator::WordAccuracy(PageGenerator::ProseWords(table[0]), PageGenerator::WordsOf(text)), 0.95) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// A read of one paragraph: so many characters read with certainty, so many not, and blanks
+// between words, which count for neither.
+std::vector<EngineImpl::CReaderText> ReadOf(int certain, int uncertain)
+{
+    std::vector<EngineImpl::CReaderChar> paragraph;
+    for (int i = 0; i < certain + uncertain; i++) {
+        EngineImpl::CReaderChar read;
+        read.Char = i % 5 == 4 ? L' ' : L'a';
+        read.Uncertain = read.Char != L' ' && i >= certain;
+        paragraph.push_back(read);
+    }
+    std::vector<EngineImpl::CReaderText> texts(1);
+    if (!paragraph.empty())
+        texts[0].Paragraphs.push_back(paragraph);
+    return texts;
+}
+
+// A read of a prepared page is checked against the page as it came only when it is doubtful (next
+// to nothing read with certainty, or much uncertain), and the other read is kept only when it
+// reads more with certainty.
+TEST(KeepingTheBetterRead, OnlyADoubtfulReadIsCheckedAndTheSurerReadIsKept)
+{
+    struct Case {
+        int certain, uncertain;
+        bool doubtful;
+    };
+    const Case doubts[] = {
+        {0, 0, true},       // nothing read
+        {20, 0, true},      // 16 letters with 4 blanks: too few
+        {500, 0, false},    // a page read with certainty
+        {500, 30, false},   // a few doubts
+        {500, 70, true},    // a tenth or more uncertain
+        {25, 10, true},
+    };
+    for (const Case& c : doubts) {
+        const EngineImpl::CReadScore score = EngineImpl::ScoreOf(ReadOf(c.certain, c.uncertain));
+        EXPECT_EQ(c.doubtful, EngineImpl::IsDoubtfulRead(score)) << c.certain << " sure, " << c.uncertain << " unsure";
+    }
+    struct Choice {
+        int otherCertain, otherUncertain, oneCertain, oneUncertain;
+        bool better;
+    };
+    const Choice choices[] = {
+        {400, 0, 100, 300, true},   // the page as it came reads far more with certainty
+        {100, 0, 100, 0, false},    // as good: the prepared read stays
+        {50, 400, 100, 0, false},   // more characters, but fewer sure ones
+    };
+    for (const Choice& c : choices)
+        EXPECT_EQ(c.better, EngineImpl::ReadsBetter(EngineImpl::ScoreOf(ReadOf(c.otherCertain, c.otherUncertain)),
+                                                    EngineImpl::ScoreOf(ReadOf(c.oneCertain, c.oneUncertain))))
+            << c.otherCertain << "/" << c.otherUncertain << " against " << c.oneCertain << "/" << c.oneUncertain;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "Toolset/Tools/ShiftCoder.h"
 #include "VQAppCore/CommandLineInfo.h"
 #include "VQAppCore/ExportInfo.h"
+#include "VQAppCore/ScriptLanguage.h"
 
 namespace PelmarkHost {
 
@@ -81,34 +82,6 @@ std::string WritableFileError(const std::string& path, const std::string& what, 
             return "the " + what + " \"" + path + "\" is a folder";
         if (inPlace && ::access(path.c_str(), W_OK) != 0)
             return "cannot write the " + what + " \"" + path + "\"";
-    }
-    return std::string();
-}
-
-// The recognition languages the command line names: the first one that cannot be used, with the
-// reason ("unknown recognition language ..." or "... is not installed: install ..."); empty when
-// every one can.
-std::string LanguageError(const std::vector<PObj::CUnicodeString>& names)
-{
-    if (names.empty())
-        return std::string();
-    PObj::CPtr<ILanguageDatabase> database = PObj::CreateObject<ILanguageDatabase>(L"Engine.LanguageDatabase");
-    if (database == nullptr)
-        return std::string();  // no engine to ask: the core decides
-    PObj::CPtr<IReadingLanguageData> data = PObj::CreateObject<IReadingLanguageData>(L"Engine.ReadingLanguageData");
-    for (const PObj::CUnicodeString& name : names) {
-        LangSupport::CNames wanted, found, notFound;
-        wanted.Add(name);
-        LangSupport::FindInternalNamesNoCase(database.Ptr(), wanted, found, notFound);
-        if (found.Size() != 0)
-            continue;
-        // A language the engine knows whose data is not installed says what brings it.
-        const PObj::CUnicodeString builtIn = data != nullptr ? data->FindBuiltInLanguage(name) : PObj::CUnicodeString();
-        if (builtIn.IsEmpty())
-            return "unknown recognition language \"" + Utf8(name) + "\"";
-        const std::string packages = Utf8(data->MissingDataPackages(builtIn));
-        return "recognition language " + Utf8(builtIn) + " is not installed" +
-               (packages.empty() ? std::string() : ": install " + packages);
     }
     return std::string();
 }
@@ -361,7 +334,7 @@ CCheckResult CheckArguments(const std::vector<PObj::CUnicodeString>& arguments)
         result.Error = "-lang needs the name of a recognition language (for example English)";
         return result;
     }
-    result.Error = LanguageError(languages);
+    result.Error = RecognitionLanguageError(languages);
     return result;
 }
 

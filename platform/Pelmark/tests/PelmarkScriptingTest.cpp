@@ -339,6 +339,48 @@ TEST_F(PelmarkScripting, AutoexitEndsTheProgramOnceTheConversionIsAnswered)
     EXPECT_EQ(result.Status, 0) << result.Errors;
 }
 
+// The recognition languages a script gives over the bus as a list of names choose the languages of
+// the conversion (an empty list keeps the current ones); a name that cannot be used is refused with
+// the reason: an unknown one by name, one whose data is not installed with the package that brings
+// it (German converts where its data is installed).
+TEST_F(PelmarkScripting, AConversionTakesTheLanguagesAScriptNames)
+{
+    CTempFolder home;
+    const std::string page = home.Path() + "/page.png";
+    WriteTextPage(page, 62);
+    CPelmarkProcess pelmark({}, home.Path());
+    ASSERT_TRUE(pelmark.Start());
+    ASSERT_TRUE(WaitForLine(pelmark, "scripting on the session bus")) << pelmark.ErrorsSoFar();
+    enum Outcome { Converted, Refused, ConvertedOrNotInstalled };
+    struct Case {
+        std::string languages;
+        Outcome outcome;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"['English']", Converted, ""},
+        {"['english']", Converted, ""},
+        {"@as []", Converted, ""},
+        {"['Klingon']", Refused, "unknown recognition language \"Klingon\""},
+        {"['English', 'Klingon']", Refused, "unknown recognition language \"Klingon\""},
+        {"['German']", ConvertedOrNotInstalled, "recognition language German is not installed: install tesseract-ocr-deu"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(page + ".docx");
+        ScriptingTesting::ProgramRun run = Gdbus("com.zarvo.Pelmark.ScanConvert.ConvertFromFile",
+                                                 {page, "{'exportFormat': <40619>, 'preferencesRecognitionLanguages': <" + c.languages + ">}"});
+        EXPECT_EQ(run.output.find("internal error"), std::string::npos) << c.languages << ": " << run.output;
+        const bool converted = run.status == 0 && std::filesystem::exists(page + ".docx");
+        if (c.outcome == Converted || (c.outcome == ConvertedOrNotInstalled && converted)) {
+            EXPECT_TRUE(converted) << c.languages << ": " << run.output << pelmark.ErrorsSoFar();
+        } else {
+            EXPECT_NE(run.status, 0) << c.languages << ": " << run.output;
+            EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.languages << ": " << run.output;
+            EXPECT_FALSE(std::filesystem::exists(page + ".docx")) << c.languages;
+        }
+    }
+}
+
 // A script scans from SANE's test scanner (enabled by a private SANE configuration) and gets the
 // scanned page as a PDF in the script output folder.
 TEST_F(PelmarkScripting, ConvertFromScannerScansTheNamedScanner)

@@ -7,8 +7,10 @@
 
 #include "Cocoa/NSURL.h"
 #include "Engine/Options.h"
+#include "Engine/Session.h"
 #include "Engine/UndoStack.h"
 #include "VQAppCore/PacketOptions.h"
+#include "PObj/Time.h"
 #include "PObjTesting.h"
 #include "TATesting.h"
 #include "Toolset/Interfaces/UndoImpl.h"
@@ -172,6 +174,54 @@ TEST_F(PacketWrapperTest, AddedAndDeletedPagesAreAnnouncedToTheDocumentsObserver
 
     // The text the page list shows while it reads a long list of added pages again.
     EXPECT_EQ("Updating the document...", SettingsTesting::Narrow(PObj::CMessage(L"MSG_FI_BATCH_UPDATE").Text()));
+}
+
+// The clock the updating guard waits with: the first reading is the guard's start, every later one
+// is the given time after it.
+uint32_t guardTicksLater = 0;
+int guardTickReadings = 0;
+uint32_t GuardTicks()
+{
+    return guardTickReadings++ == 0 ? 1000u : 1000u + guardTicksLater;
+}
+
+// Reading the page list again after pages were added or deleted shows "Updating the document..."
+// once it has taken more than half a second, and shows nothing when it was quicker.
+TEST_F(PacketWrapperTest, TheUpdatingGuardShowsItselfOnlyAfterHalfASecond)
+{
+    CreateDocument(2);
+    PObj::CPtr<IUserSession> session = PObj::CreateObject<IUserSession>(L"Engine.UserSession");
+    PObj::CPtr<IUICallback> before(session->GetUICallback());
+    PObj::CPtr<EngineTesting::CUICallbackRecorder> callback = new EngineTesting::CUICallbackRecorder();
+    session->SetUICallback(callback);
+    struct Case {
+        uint32_t took;
+        bool added;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {400, true, {}},
+        {500, true, {}},
+        {501, true, {"begin Updating the document...", "end"}},
+        {2000, false, {"begin Updating the document...", "end"}},
+    };
+    for (const Case& c : cases) {
+        callback->log.clear();
+        guardTicksLater = c.took;
+        guardTickReadings = 0;
+        PObj::SetDelayTickSource(&GuardTicks);
+        if (c.added) {
+            EngineTesting::AddPage(document->Batch(), EngineTesting::CPageFixture());
+        } else {
+            CBatchPagesArray gone;
+            gone.Add(PObj::CPtr<IBatchPage>(Page(2)));  // not the open page
+            document->Batch()->GetPages()->DeletePages(gone);
+        }
+        document->Batch()->GetPages()->Commit();
+        PObj::SetDelayTickSource(nullptr);
+        EXPECT_EQ(c.shown, callback->log) << c.took << " ms";
+    }
+    session->SetUICallback(before);
 }
 
 }  // namespace

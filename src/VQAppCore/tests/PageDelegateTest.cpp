@@ -1,14 +1,17 @@
 // The page object's columns, tooltip and equality over pages of a real memory batch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include "Cocoa/NSImage.h"
 #include "EngineTesting.h"
 #include "Engine/PageEditing.h"
 #include "PObjTesting.h"
 #include "VQAppCore/PageDelegate.h"
+#include "Wemu/Gdi.h"
 
 namespace {
 
@@ -106,6 +109,58 @@ TEST_F(PageDelegateTest, ADeletedPageHasNoIconsButItsTexts)
     EXPECT_FALSE(page->textValue(0)->utf8().empty());
     page->updateAllProperty();
     EXPECT_TRUE(page->isDeleted());
+}
+
+}  // namespace
+
+namespace {
+
+// A page of the platform bitmap: black on its left half, white on its right.
+PObj::CPtr<IBatchPage> AddHalfBlackPage(IBatch* batch, int width, int height)
+{
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context = CGBitmapContextCreate(nullptr, size_t(width), size_t(height), 8, 0, space,
+                                                 kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGColorSpaceRelease(space);
+    CGContextSetRGBFillColor(context, 1, 1, 1, 1);
+    CGContextFillRect(context, CGRectMake(0, 0, width, height));
+    CGContextSetRGBFillColor(context, 0, 0, 0, 1);
+    CGContextFillRect(context, CGRectMake(0, 0, width / 2.0, height));
+    CGImageRef image = CGBitmapContextCreateImage(context);
+    CGContextRelease(context);
+    NSBITMAP bitmap(image);
+    CGImageRelease(image);
+    return batch->GetProcessor()->AddPageFromBitmap(&bitmap, 0, 0, 0);
+}
+
+// The grey (red channel) of the preview's pixel at the fraction of its width, half way down.
+int GreyAt(const NSBitmapPixels& pixels, double across)
+{
+    const uint32_t x = std::min(pixels.width - 1, uint32_t(across * pixels.width));
+    return pixels.rgba[(size_t(pixels.height / 2) * pixels.width + x) * 4];
+}
+
+// The page object's preview is the page image scaled down to fit 256 pixels, its proportions and
+// content kept; a small page is not enlarged.
+TEST_F(PageDelegateTest, ThePreviewIsThePageImageScaledDown)
+{
+    struct Case {
+        int width, height;
+        uint32_t previewWidth, previewHeight;
+    };
+    const Case cases[] = {{1200, 800, 256, 171}, {800, 1600, 128, 256}, {60, 40, 60, 40}};
+    for (const Case& c : cases) {
+        PObj::CPtr<IBatchPage> page = AddHalfBlackPage(batch.Ptr(), c.width, c.height);
+        ASSERT_TRUE(page);
+        NSRef<NSImage> preview = CPageDelegate::pageDelegateWithBatchPage(page, nullptr)->preview();
+        ASSERT_TRUE(preview && preview->CGImage()) << c.width << "x" << c.height << ": no picture";
+        NSBitmapPixels pixels;
+        ASSERT_TRUE(NSReadCGImagePixels(preview->CGImage(), pixels));
+        EXPECT_EQ(c.previewWidth, pixels.width) << c.width << "x" << c.height;
+        EXPECT_EQ(c.previewHeight, pixels.height) << c.width << "x" << c.height;
+        EXPECT_LT(GreyAt(pixels, 0.2), 60) << "the left half is black";
+        EXPECT_GT(GreyAt(pixels, 0.8), 200) << "the right half is white";
+    }
 }
 
 }  // namespace

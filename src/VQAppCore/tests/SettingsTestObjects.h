@@ -48,7 +48,7 @@ public:
     void closeProgressWindow() override { Messages.push_back("closeProgressWindow"); }
     void showImageEditor() override { Messages.push_back("showImageEditor"); }
     void hideImageEditor() override { Messages.push_back("hideImageEditor"); }
-    bool isSheetWindowShow() override { return false; }
+    bool isSheetWindowShow() override { return SheetShown; }
     NSRef<NSURL> getSaveDocumentURL() override
     {
         Messages.push_back("getSaveDocumentURL");
@@ -59,6 +59,7 @@ public:
     bool getPdfPassword(const NSString*, NSRef<NSString>*) override { return false; }
 
     NSRef<NSURL> SaveURL;
+    bool SheetShown = false;
     std::vector<std::string> Messages;
 };
 

@@ -90,7 +90,7 @@ public:
 // "Text::ParagraphParams".
 class PELM_EXPORT IParagraphParams : public virtual PObj::IObject {
 public:
-    enum TMask : uint32_t { PP_Alignment = 1, PP_Direction = 2, PP_Background = 512 };
+    enum TMask : uint32_t { PP_Alignment = 1, PP_Direction = 2, PP_Background = 512, PP_SpaceBefore = 1024 };
     virtual int GetAlignment() const = 0;
     virtual void SetAlignment(int alignment) = 0;
     virtual bool IsRightToLeft() const = 0;
@@ -105,6 +105,9 @@ public:
     virtual uint32_t GetBorders() const = 0;
     virtual void SetBorders(uint32_t borders) = 0;
     virtual void CopyFrom(const IParagraphParams* source, uint32_t mask) = 0;
+    // The space the page leaves above the paragraph, in twips, as recognition measured it (0: none).
+    virtual int GetSpaceBefore() const = 0;
+    virtual void SetSpaceBefore(int twips) = 0;
     ~IParagraphParams() override {}
 };
 

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <ctime>
 
+#include "PObj/PortLayer.h"
 #include "PObj/Strings.h"
 #include "PObj/Time.h"
 #include "TimeText.h"
@@ -14,6 +15,13 @@ namespace {
 
 constexpr int64_t unixEpochAsTime = INT64_C(116444736000000000);
 std::atomic<int64_t> fixedNow{0};
+
+uint32_t systemTicks()
+{
+    return GetTickCount();
+}
+
+std::atomic<TDelayTickSource> delayTickSource{&systemTicks};
 
 }  // namespace
 
@@ -31,6 +39,16 @@ CTime CTime::GetCurrentTime()
 void CTime::SetCurrentTimeOverride(const CTime& fixed)
 {
     fixedNow.store(fixed.GetTime(), std::memory_order_relaxed);
+}
+
+uint32_t GetDelayTicks()
+{
+    return delayTickSource.load()();
+}
+
+void SetDelayTickSource(TDelayTickSource source)
+{
+    delayTickSource.store(source ? source : &systemTicks);
 }
 
 CUnicodeString CTime::UnicodeFormatGmt(const wchar_t* format) const

@@ -140,6 +140,13 @@ private:
     int64_t time;
 };
 
+// The millisecond tick count that delayed user-interface operations measure their wait with:
+// GetTickCount unless replaced. The source is kept once, in this library, so that replacing it (in
+// a test) reaches every module that waits with it; null restores GetTickCount.
+typedef uint32_t (*TDelayTickSource)();
+POBJ_API uint32_t GetDelayTicks();
+POBJ_API void SetDelayTickSource(TDelayTickSource source);
+
 // The library's constant times: the zero time (value 0) and the infinite time, later than any other.
 inline CTime GetZeroTime()
 {

@@ -23,7 +23,8 @@ public:
     static bool HasCurrentOperation();
     static void RestoreWaitCursorIfNeeded();
 
-    // The millisecond tick source (GetTickCount unless replaced; null restores it), for tests.
+    // The millisecond tick source (GetTickCount unless replaced; null restores it), for tests. It is
+    // the one of the whole process (PObj::SetDelayTickSource), whichever module links this class.
     typedef uint32_t (*TTickSource)();
     static void SetTickSource(TTickSource source);
 

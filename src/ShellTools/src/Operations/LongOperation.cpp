@@ -1,24 +1,16 @@
 // Long operations reported to the user-interface callback of the engine's user session.
 #include "ShellTools/LongOperation.h"
 
-#include <atomic>
-
 #include "Engine/Session.h"
 #include "PObj/PortLayer.h"
 #include "PObj/Ptr.h"
+#include "PObj/Time.h"
 
 namespace {
 
-uint32_t systemTicks()
-{
-    return GetTickCount();
-}
-
-std::atomic<CLongOperation::TTickSource> tickSource{&systemTicks};
-
 uint32_t currentTicks()
 {
-    return tickSource.load()();
+    return PObj::GetDelayTicks();
 }
 
 // The callback installed in the user session; null when none is installed.
@@ -34,7 +26,7 @@ IUICallback* sessionCallback()
 
 void CLongOperation::SetTickSource(TTickSource source)
 {
-    tickSource.store(source ? source : &systemTicks);
+    PObj::SetDelayTickSource(source);
 }
 
 CLongOperation::CLongOperation(const PObj::CUnicodeString& caption, uint32_t delayMilliseconds)

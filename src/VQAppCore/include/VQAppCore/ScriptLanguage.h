@@ -3,6 +3,9 @@
 // joined by ",", in a script a list of language enumerators.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Cocoa/NSArray.h"
 #include "Cocoa/NSXMLDocument.h"
 #include "Scripting/NSScriptCommand.h"
@@ -14,6 +17,12 @@ class VQAPPCORE_API SOLanguage : public NSObject {
     // The six commands, appended to the suite.
     static void addLanguagesCommandForSuite(NSXMLElement* suite);
 };
+
+// The recognition languages named (internal names, in any case): the first one that cannot be used,
+// with the reason ("unknown recognition language ..." or "... is not installed: install ..."); empty
+// when every one can. The internal names found are given back in the names' order.
+VQAPPCORE_API std::string RecognitionLanguageError(const std::vector<PObj::CUnicodeString>& names,
+                                                   std::vector<PObj::CUnicodeString>* internalNames = nullptr);
 
 // Whether the word equals one of the words of the array, which ends with a null pointer.
 VQAPPCORE_API bool wordInArray(const PObj::CUnicodeString& word, const wchar_t* const* words);

@@ -1,5 +1,6 @@
 // The road of an export script command: its settings, the scenario, the wait for its end and the
 // outputs moved where the script asked.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -107,6 +108,26 @@ std::vector<std::string> ProcessErrorLogs()
         if (auto* issue = dynamic_cast<CMessageDelegate*>(issues->objectAtIndex(i)); issue && (issue->type() == 2 || issue->severity() == 2))
             texts.push_back(issue->text() ? issue->text()->utf8() : std::string());
     return texts;
+}
+// The internal names of the named languages joined by ","; false, with a log line saying why, when
+// one cannot be used.
+bool LanguageKeysOfNames(const NSArray* names, std::string* keys, std::vector<std::string>* logs)
+{
+    std::vector<PObj::CUnicodeString> wanted, found;
+    for (NSUInteger i = 0; i < names->count(); ++i) {
+        auto* name = dynamic_cast<NSString*>(names->objectAtIndex(i));
+        wanted.push_back(name ? name->unicodeString() : PObj::CUnicodeString());
+    }
+    const std::string error = RecognitionLanguageError(wanted, &found);
+    if (!error.empty()) {
+        logs->push_back(error);
+        NSLog("%s", error.c_str());
+        return false;
+    }
+    keys->clear();
+    for (const PObj::CUnicodeString& name : found)
+        *keys += (keys->empty() ? "" : ",") + std::string(PObj::WideToUtf8(name.Ptr(), name.Length()).Ptr());
+    return true;
 }
 }  // namespace
 
@@ -286,9 +307,19 @@ bool VQExportToBaseScriptCommad::prepareScenario()
     bool prepared = false;
     try {
         auto* controller = dynamic_cast<VQScriptCommandArgumentController*>(argumentController.get());
-        // The languages of a language list are its keys.
-        if (auto* list = dynamic_cast<SOLanguageList*>(controller->valueForKey(Key(PreferencesRecognitionLanguages).get()).get()))
+        // The languages of a language list are its keys; a list of names (as the bus hands them)
+        // becomes the keys of those languages, and a name no language has is refused.
+        const NSRef<NSObject> languages = controller->valueForKey(Key(PreferencesRecognitionLanguages).get());
+        if (auto* list = dynamic_cast<SOLanguageList*>(languages.get())) {
             controller->setValueForKey(list->recognitionLanguages(), Key(PreferencesRecognitionLanguages).get());
+        } else if (auto* names = dynamic_cast<NSArray*>(languages.get())) {
+            std::string keys;
+            if (!LanguageKeysOfNames(names, &keys, &logs)) {
+                settings->setDontSyncToGlobal(false);
+                return false;
+            }
+            controller->setValueForKey(NSStr(keys).get(), Key(PreferencesRecognitionLanguages).get());
+        }
 
         // The command's settings go into a copy of the document settings' options.
         CTAUseBatchSettings useBatch;

@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "Cocoa/NSData.h"
+#include "Engine/Languages.h"
+#include "ShellTools/LangSupport.h"
 #include "Cocoa/NSKitSupport.h"
 #include "Cocoa/NSNumber.h"
 #include "MacResKit/MacResKit.h"
@@ -69,6 +71,43 @@ std::vector<std::string> Split(const std::string& text)
     return parts;
 }
 }  // namespace
+
+std::string RecognitionLanguageError(const std::vector<PObj::CUnicodeString>& names,
+                                    std::vector<PObj::CUnicodeString>* internalNames)
+{
+    const auto utf8 = [](const PObj::CUnicodeString& text) { return std::string(PObj::WideToUtf8(text.Ptr(), text.Length()).Ptr()); };
+    if (internalNames)
+        internalNames->clear();
+    if (names.empty())
+        return std::string();
+    PObj::CPtr<ILanguageDatabase> database = PObj::CreateObject<ILanguageDatabase>(L"Engine.LanguageDatabase");
+    if (database == nullptr) {
+        // No engine to ask: the core decides.
+        if (internalNames)
+            *internalNames = names;
+        return std::string();
+    }
+    PObj::CPtr<IReadingLanguageData> data = PObj::CreateObject<IReadingLanguageData>(L"Engine.ReadingLanguageData");
+    for (const PObj::CUnicodeString& name : names) {
+        LangSupport::CNames wanted, found, notFound;
+        wanted.Add(name);
+        LangSupport::FindInternalNamesNoCase(database.Ptr(), wanted, found, notFound);
+        if (found.Size() != 0) {
+            if (internalNames)
+                internalNames->push_back(found[0]);
+            continue;
+        }
+        // A language the engine knows whose data is not installed says what brings it.
+        const PObj::CUnicodeString builtIn = data != nullptr ? data->FindBuiltInLanguage(name) : PObj::CUnicodeString();
+        if (builtIn.IsEmpty())
+            return "unknown recognition language \"" + utf8(name) + "\"";
+        const std::string packages = utf8(data->MissingDataPackages(builtIn));
+        return "recognition language " + utf8(builtIn) + " is not installed" +
+               (packages.empty() ? std::string() : ": install " + packages);
+    }
+    return std::string();
+}
+
 
 void SOLanguage::addLanguagesCommandForSuite(NSXMLElement* suite)
 {

@@ -222,11 +222,11 @@ TEST_F(PageViewsTest, APageObjectDescribesTheImageTheOverviewShows)
     EXPECT_EQ(2, CastObjCType<NSNumber>(page->valueForKey(NSStr("blocksCount").get()).get())->integerValue());
     EXPECT_EQ((std::vector<std::string>{"imageSize", "blocksCount", "preview"}), told);
 
-    // A page without a thumbnail of its own shows a blank one of 100 x 100.
+    // The preview is the page image scaled down to fit 256 pixels.
     const NSRef<NSImage> preview = page->preview();
     ASSERT_TRUE(preview);
-    EXPECT_EQ(100, preview->size().width);
-    EXPECT_EQ(100, preview->size().height);
+    EXPECT_EQ(183, preview->size().width);
+    EXPECT_EQ(256, preview->size().height);
     for (const char* key : {"imageSize", "blocksCount", "preview"})
         page->removeObserver(&keys, NSStr(key).get());
 }
