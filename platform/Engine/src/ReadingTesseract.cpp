@@ -155,6 +155,7 @@ CReaderLease::~CReaderLease()
     if (!reader)
         return;
     reader->Forget();
+    reader->StopWhen(nullptr);  // the flag is the lease holder's
     CReaderPool& pool = Pool();
     {
         std::lock_guard<std::mutex> guard(pool.lock);
@@ -405,6 +406,11 @@ PObj::CRect RectOf(const EngineTesseract::CBox& box)
 
 class CTesseractPageReader : public IPageReader {
 public:
+    bool StopWhen(const std::atomic<bool>* flag) override
+    {
+        stopFlag = flag;
+        return true;
+    }
     void FindBlocks(const CReaderPage& page, const PObj::CRect* area, std::vector<CReaderBlock>& blocks) override
     {
         Pix* pix = pixelsOf(page);
@@ -683,8 +689,10 @@ private:
             (*lease)->Forget();
             pinned = page.Pixels;
         }
+        (*lease)->StopWhen(stopFlag);
         return lease->operator->();
     }
+    const std::atomic<bool>* stopFlag = nullptr;
 
     CPixelsPtr pinned;  // outlives the lease, which lets the image go first
     // Text blocks read with the layout of the pinned page, in the languages of the text.
