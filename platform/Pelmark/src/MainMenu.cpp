@@ -2,6 +2,7 @@
 // command id to the target that owns it.
 #include "MainMenu.h"
 #include "EditorContextMenu.h"
+#include "MainWindow.h"
 
 #include <algorithm>
 #include <cctype>
@@ -906,6 +907,15 @@ CSourceWindowController* ShowCaptureWindow()
         capture.downloads = folder;
         capture.controller->setDownloadsURL(NSURL::fileURLWithPath(NSStr(folder), true));
     }
+    // The window opens over the middle of the main window, whole on the screen.
+    NSWindow* window = capture.controller->window();
+    NSRect frame = window->frame();
+    if (NSWindow* main = NSApp->mainWindow()) {
+        const NSRect over = main->frame();
+        frame.origin = NSMakePoint(over.origin.x + (over.size.width - frame.size.width) / 2,
+                                   over.origin.y + (over.size.height - frame.size.height) / 2);
+    }
+    window->setFrame(PelmarkHost::FrameOnScreen(frame), false);
     capture.controller->showWindow(nullptr);
     // When the window goes, the import ends with the pages it brought.
     if (capture.watch)
