@@ -6,8 +6,9 @@
 // with orientation detection and image enhancement on, against the same pages upright read with
 // both off (target: at most 1.3 times), and the same pages photographed under a desk lamp (light
 // falling off across them, a shadowed edge, a tilt under a degree, blur, grain, JPEG) read with
-// both on (target: at most 1.3 times the upright pages). Tesseract's OpenMP threads are limited to one before anything loads them: the
-// program starts itself again with the variable set when it is missing.
+// both on (target: at most 1.3 times the upright pages); and a Cancel during a read of eight pages,
+// to the run's end (target: 0.5 s at most). Tesseract's OpenMP threads are limited to one before
+// anything loads them: the program starts itself again with the variable set when it is missing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -88,13 +89,18 @@ private:
     int saved;
 };
 
-PObj::CPtr<IBatch> MakeBatch(int pages)
+// A batch of the page images, the list taken round until the count is reached (the page of
+// PagePath when none is given).
+PObj::CPtr<IBatch> MakeBatch(int pages, std::vector<std::string> images = {})
 {
     PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
     PObj::CArray<PObj::CUnicodeString> paths;
-    const std::string& path = PagePath();
-    for (int i = 0; i < pages; i++)
+    if (images.empty())
+        images.push_back(PagePath());
+    for (int i = 0; i < pages; i++) {
+        const std::string& path = images[static_cast<size_t>(i) % images.size()];
         paths.Add(PObj::CUnicodeString(path.data(), static_cast<int>(path.size()), PObj::CP_UTF8));
+    }
     CBatchPagesArray added;
     batch->GetProcessor()->AddImages(paths, false, nullptr, nullptr, nullptr, added);
     return batch;
@@ -252,12 +258,76 @@ void BM_ProsePagesOnOneThread(benchmark::State& state)
     state.counters["cpu_ms_per_page"] = cpu * 1000 / static_cast<double>(state.iterations() * paths.size());
 }
 
+// What the application's run gives the operation: a Cancel the benchmark presses, and the pages
+// finished so far.
+class CCancelButton : public IProcessingCallback {
+public:
+    void PumpMessages() override {}
+    bool IsCancelled() override { return pressed; }
+    void ReportPercentage(int) override {}
+    void NotifyProcessingMessage(const PObj::CUnicodeString&, Engine::TWarningSeverity) override {}
+    void NotifyProcessingStart() override {}
+    void NotifyProcessingEnd() override { ended = true; }
+    bool pressed = false, ended = false;
+};
+
+class CPagesDone : public IPagesProcessingCallback {
+public:
+    void ReportPagesProcessingProgress(int done, int) override { this->done = done; }
+    void NotifyBeginProcessingPage(IBatchPage*) override {}
+    void NotifyEndProcessingPage(IBatchPage*) override {}
+    void NotifyPageProcessingMessage(IBatchPage*, const PObj::CUnicodeString&, Engine::TWarningSeverity,
+                                     Engine::TBatchPageWarningType) override {}
+    void ReportPageProcessRect(IBatchPage*, int, const PObj::CRect&) override {}
+    void ReportPagePercentage(IBatchPage*, int) override {}
+    int done = 0;
+};
+
+// Cancel to idle: eight scanned A4 pages of prose (300 dpi) read on a pool of four, cancelled once
+// the first page is done; the time from Cancel until the operation has told its end (target: 0.5 s
+// at most). The pages being read when Cancel comes are the ones the cancel could wait for.
+void BM_CancelToEnd(benchmark::State& state)
+{
+    CPoolSize pool(4);
+    PObj::CPtr<IBatch> batch = MakeBatch(8, ProsePaths(PS_Upright));
+    ReadAll(batch, true);  // every worker's reader loaded
+    for (auto _ : state) {
+        CBatchPagesArray pages;
+        for (int i = 0; i < batch->GetPages()->GetCount(); i++)
+            pages.Add(batch->GetPages()->GetItem(i));
+        // The operation holds its callbacks (and lets them go with its last reference).
+        PObj::CPtr<CCancelButton> cancelButton(new CCancelButton);
+        PObj::CPtr<CPagesDone> pagesDone(new CPagesDone);
+        CCancelButton& cancel = *cancelButton;
+        CPagesDone& done = *pagesDone;
+        PObj::CPtr<IBatchOperation> operation = batch->GetProcessor()->CreateRecognitionOperation(2);
+        operation->SetPages(pages);
+        operation->Start(cancelButton.Ptr(), pagesDone.Ptr(), true);
+        while (!operation->IsCompleted() && done.done < 1) {
+            operation->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const auto pressed = std::chrono::steady_clock::now();
+        cancel.pressed = true;
+        while (!operation->IsCompleted()) {
+            operation->Update();
+            if (!operation->IsCompleted())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count());
+        operation->Finish();
+        state.counters["pages_read"] = done.done;
+    }
+    batch->Close();
+}
+
 }  // namespace
 
 BENCHMARK(BM_ProsePagesOnOneThread)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlainTesseractReadsOnePage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_EngineReadsOnePage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_EightPagesOnThePool)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_CancelToEnd)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 int main(int argc, char** argv)
 {

@@ -31,6 +31,8 @@ PACKAGES+=(libglib2.0-bin)
 PACKAGES+=(libicu-dev)
 # Scanners through SANE (its "test" backend serves the tests).
 PACKAGES+=(libsane-dev)
+# The desktop entry's check (desktop-file-validate).
+PACKAGES+=(desktop-file-utils)
 # Cameras through libgphoto2.
 PACKAGES+=(libgphoto2-dev libjpeg-dev)
 # A second hunspell dictionary, so that the editor's spelling is checked in two languages.

@@ -288,6 +288,11 @@ bool NSRunLoop::runMode(const NSString* mode, const NSDate* limitDate)
         return false;
     }
     const NSTimeInterval limit = limitDate ? limitDate->clockTime() : -NSTimeNever;
+    // A pass that may not wait still takes in the display's input that came meanwhile: a caller
+    // pumping between steps of long work keeps its windows answering and drawn.
+    if (NSCurrentClock().now() >= limit)
+        if (NSDisplayBackend* display = displayWaiter())
+            display->waitForInput(0);
     if (pass(kind))
         return true;
     {

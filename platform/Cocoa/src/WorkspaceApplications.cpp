@@ -90,6 +90,16 @@ NSRef<NSURL> NSWorkspace::URLForApplicationToOpenURL(const NSURL* url)
     return EntryURL(info.object);
 }
 
+NSRef<NSString> NSWorkspace::applicationName(const NSURL* applicationURL)
+{
+    if (!applicationURL || !applicationURL->isFileURL())
+        return nullptr;
+    const std::string path = PathOf(applicationURL);
+    CGObject<GDesktopAppInfo> info(path.empty() ? nullptr : g_desktop_app_info_new_from_filename(path.c_str()));
+    const char* name = info.object ? g_app_info_get_name(G_APP_INFO(info.object)) : nullptr;
+    return name && *name ? NSString::stringWithUTF8String(name) : nullptr;
+}
+
 std::vector<std::string> NSWorkspace::applicationArguments(const std::string& commandLine,
                                                            const std::vector<const NSURL*>& urls)
 {

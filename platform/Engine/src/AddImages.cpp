@@ -3,6 +3,7 @@
 #include "AddImages.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -221,7 +222,9 @@ private:
 
     // Reports progress, then adds the page; false when the user cancelled before it. decode answers
     // the image of the page of that index; a PNG taken as it stands fills in the new page's size,
-    // resolution and colour type.
+    // resolution and colour type. The decoding (and for an adder that keeps PNG files, the
+    // encoding) runs on a helper thread while the caller's loop goes on, so that a window answers
+    // its input while pages are rendered; the page is added on the calling thread.
     template <typename TDecode>
     bool addPages(const std::vector<int>& chosen, Image::TImageFileFormat format, TDecode&& decode)
     {
@@ -231,20 +234,14 @@ private:
             if (addCallback)
                 addCallback->ReportProcessingProgress(static_cast<int>(k) + 1, static_cast<int>(chosen.size()),
                                                       fileIndex + 1, fileCount);
-            CNewPageSpec spec;
-            spec.Source.Kind = 1;  // a file
-            spec.Source.Path = path;
-            spec.Source.IndexInFile = chosen[k];
-            spec.Source.FileFormat = format;
-            spec.Preprocessing.IsPhoto = photo;
-            CNewPageImage image = decode(chosen[k], spec);
-            if (image.Pixels && (preprocess & Engine::IPA_InvertWhileAdding)) {
-                Pix* inverted = pixInvert(nullptr, image.Pixels->Get());
-                if (!inverted)
-                    POBJ_INTERNAL_ERROR();
-                image.Pixels = std::make_shared<CPixels>(inverted);
-            }
-            PObj::CPtr<IBatchPage> page = add(spec, image);
+            CPreparedPage prepared;
+            prepared.Spec.Source.Kind = 1;  // a file
+            prepared.Spec.Source.Path = path;
+            prepared.Spec.Source.IndexInFile = chosen[k];
+            prepared.Spec.Source.FileFormat = format;
+            prepared.Spec.Preprocessing.IsPhoto = photo;
+            whileLoopGoesOn([&] { prepare(prepared, decode(chosen[k], prepared.Spec)); });
+            PObj::CPtr<IBatchPage> page = add(prepared.Spec, prepared.Image);
             if (page)
                 newPages.Add(page);
             if (callback)
@@ -254,6 +251,61 @@ private:
         }
         return true;
     }
+
+    // A page's image as the adder takes it: inverted when the settings say so, and encoded as the
+    // PNG file the adder keeps, with the page's size, resolution and colour type read from it.
+    struct CPreparedPage {
+        CNewPageSpec Spec;
+        CNewPageImage Image;
+        CBytes Encoded;
+    };
+    void prepare(CPreparedPage& prepared, CNewPageImage image)
+    {
+        if (image.Pixels && (preprocess & Engine::IPA_InvertWhileAdding)) {
+            Pix* inverted = pixInvert(nullptr, image.Pixels->Get());
+            if (!inverted)
+                POBJ_INTERNAL_ERROR();
+            image.Pixels = std::make_shared<CPixels>(inverted);
+        }
+        if (image.Pixels && pngAsIs) {
+            Pix* pix = image.Pixels->Get();
+            prepared.Spec.Width = pixGetWidth(pix);
+            prepared.Spec.Height = pixGetHeight(pix);
+            prepared.Spec.Resolution = pixGetXRes(pix);
+            prepared.Spec.ColorType = InternalFormatOf(*image.Pixels);
+            prepared.Encoded = EncodePng(*image.Pixels);
+            image.Pixels.reset();
+            image.Png = &prepared.Encoded;
+        }
+        prepared.Image = image;
+    }
+
+    // Runs the work on a helper thread and keeps the caller's loop going (PumpMessages) until it
+    // is done; its exception is the caller's. Without a callback, or without a thread to be had,
+    // the work runs here.
+    template <typename TWork>
+    void whileLoopGoesOn(TWork&& work)
+    {
+        if (!callback)
+            return work();
+        std::future<void> done;
+        try {
+            done = std::async(std::launch::async, [&work] { work(); });
+        } catch (const std::system_error&) {
+            return work();
+        }
+        try {
+            while (done.wait_for(std::chrono::milliseconds(PumpMilliseconds)) != std::future_status::ready)
+                callback->PumpMessages();
+        } catch (...) {
+            done.wait();  // the work uses what the caller holds
+            throw;
+        }
+        done.get();
+    }
+
+    // How often the loop is given its turn while a page is decoded.
+    static constexpr int PumpMilliseconds = 10;
 
     bool addImage(const CBytes& bytes)
     {

@@ -230,6 +230,7 @@ void COperation::dispatch()
 void COperation::workerLoop(int index)
 {
     std::unique_ptr<IPageReader> reader = CreatePageReader();
+    const bool readsStop = reader->StopWhen(&abandoning);
     for (;;) {
         CPageJob* job = nullptr;
         {
@@ -261,6 +262,7 @@ void COperation::workerLoop(int index)
         {
             std::lock_guard<std::mutex> guard(lock);
             job->Seconds = seconds;
+            job->Abandoned = readsStop && abandoning;
             workSeconds += seconds;
             running--;
             events.push_back({job, false});
@@ -302,8 +304,11 @@ void COperation::finishJob(CPageJob& job)
 {
     job.Finished = true;
     IBatchPage* page = job.Page;
-    // A page deleted meanwhile gets its end and nothing else.
-    if (!page->IsDeleted()) {
+    // A page deleted meanwhile gets its end and nothing else, and so does a page whose read was
+    // stopped by a cancel.
+    if (job.Abandoned) {
+        result |= Engine::PPR_NotAllPagesProcessed;
+    } else if (!page->IsDeleted()) {
         if (job.Left && job.LeftFailed) {
             result |= Engine::PPR_NotAllPagesProcessed;
             PObj::CheckCast<IBatchPageEditor>(page)->SetErrorText(job.LeftMessage);
@@ -380,6 +385,7 @@ void COperation::unlock(CPageJob& job, bool quiet)
 void COperation::cancel()
 {
     cancelled = true;
+    abandoning = true;  // the pages being read stop: a cancel waits for no page's end
     result |= Engine::PPR_CancelledByUser;
     std::vector<CPageJob*> dropped;
     {
@@ -403,6 +409,7 @@ void COperation::shutDown()
         stopping = true;
         work.clear();
     }
+    abandoning = true;
     workReady.notify_all();
     pool.Join();
 }

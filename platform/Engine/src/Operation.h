@@ -51,6 +51,9 @@ struct CPageJob {
     double Seconds = 0;
     // Its end was told, or it was dropped by a cancellation.
     bool Finished = false;
+    // Its read was still running when the run was cancelled and stopped early: what it read is
+    // incomplete, and the page stays as it was.
+    bool Abandoned = false;
 };
 
 class COperation : public IBatchOperation, public IOperationWakeUp {
@@ -132,6 +135,8 @@ private:
     std::deque<CEvent> events;
     int running = 0;
     bool stopping = false;
+    // Set by a cancel or a shut-down: the readers stop the reads they are in.
+    std::atomic<bool> abandoning{false};
     std::function<void()> wakeUp;
     double workSeconds = 0;
     CThreadPool pool;

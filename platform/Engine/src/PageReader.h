@@ -4,6 +4,7 @@
 // own reader.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -106,6 +107,10 @@ public:
     virtual void ReadBlock(const CReaderPage& page, const CReaderBlock& block, CReaderText& text) = 0;
     // Names the reader in the recognised event.
     virtual PObj::CUnicodeString Name() const = 0;
+    // Reading stops early once the flag (null: none) is set; what is read then is incomplete and
+    // is to be dropped. The flag outlives the reader. False when the reader never stops early (it
+    // reads each page to its end).
+    virtual bool StopWhen(const std::atomic<bool>* flag) { return false; }
 };
 
 // How well a read went: its characters read with certainty, and all of them (blanks left out).

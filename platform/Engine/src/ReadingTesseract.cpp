@@ -156,6 +156,7 @@ CReaderLease::~CReaderLease()
     if (!reader)
         return;
     reader->Forget();
+    reader->StopWhen(nullptr);  // the flag is the lease holder's
     CReaderPool& pool = Pool();
     {
         std::lock_guard<std::mutex> guard(pool.lock);
@@ -406,6 +407,11 @@ PObj::CRect RectOf(const EngineTesseract::CBox& box)
 
 class CTesseractPageReader : public IPageReader {
 public:
+    bool StopWhen(const std::atomic<bool>* flag) override
+    {
+        stopFlag = flag;
+        return true;
+    }
     void FindBlocks(const CReaderPage& page, const PObj::CRect* area, std::vector<CReaderBlock>& blocks) override
     {
         Pix* pix = pixelsOf(page);
@@ -801,8 +807,10 @@ private:
             (*lease)->Forget();
             pinned = page.Pixels;
         }
+        (*lease)->StopWhen(stopFlag);
         return lease->operator->();
     }
+    const std::atomic<bool>* stopFlag = nullptr;
 
     // The paragraphs of the whole page read with the reader's layout, once per page image and
     // language set.

@@ -9,6 +9,7 @@
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 // Process-wide objects of Tesseract, made on first use; their headers are not installed.
@@ -154,7 +155,7 @@ public:
         std::unique_ptr<tesseract::PageIterator> it;
         std::unique_ptr<tesseract::ResultIterator> result;
         if (read) {
-            if (api.Recognize(nullptr) != 0)
+            if (recognizeUnlessStopped() != 0)
                 return;
             result.reset(api.GetIterator());
             if (!result)
@@ -239,7 +240,7 @@ public:
         api.SetVariable("lstm_choice_mode", "2");
         Forget();
         setImage(pix, 0);
-        if (api.Recognize(nullptr) == 0) {
+        if (recognizeUnlessStopped() == 0) {
             std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
             if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
                 CVariant first;
@@ -307,11 +308,26 @@ public:
         pixDestroy(&blank);
     }
 
+    void StopWhen(const std::atomic<bool>* flag) override { stopFlag = flag; }
+
 private:
+    // Tesseract's Recognize, asked between words whether to stop; non-zero when it failed or stopped.
+    int recognizeUnlessStopped()
+    {
+        if (!stopFlag)
+            return api.Recognize(nullptr);
+        if (stopFlag->load())
+            return -1;
+        tesseract::ETEXT_DESC monitor;
+        monitor.cancel = [](void* flag, int) { return static_cast<const std::atomic<bool>*>(flag)->load(); };
+        monitor.cancel_this = const_cast<std::atomic<bool>*>(stopFlag);
+        return api.Recognize(&monitor);
+    }
+
     // Reads the image set (within its rectangle) and adds what was read.
     void recognize(std::vector<CParagraph>& paragraphs)
     {
-        if (api.Recognize(nullptr) != 0)
+        if (recognizeUnlessStopped() != 0)
             return;
         std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
         if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
@@ -339,6 +355,7 @@ private:
     Pix* current = nullptr;
     int currentResolution = 0;
     std::unique_ptr<tesseract::TessBaseAPI> osd;
+    const std::atomic<bool>* stopFlag = nullptr;
 };
 
 const char* VersionText()

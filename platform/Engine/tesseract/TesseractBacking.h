@@ -5,6 +5,7 @@
 // variable only works when it is set before the OpenMP runtime is loaded, which the module brings.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ public:
     virtual void Forget() = 0;
     // Layout with orientation loads the orientation data on its first call; this loads it ahead.
     virtual void PrepareOrientation() = 0;
+    // Reading stops between words once the flag (null: none) is set, so that a cancelled read ends
+    // soon; what a stopped read gives is incomplete. The flag outlives the reader's use of it.
+    virtual void StopWhen(const std::atomic<bool>* flag) = 0;
 };
 
 struct CBacking {
@@ -98,7 +102,7 @@ struct CBacking {
     void (*InstalledLanguages)(std::vector<std::string>& codes);
 };
 
-const int BackingVersion = 6;
+const int BackingVersion = 7;
 
 }  // namespace EngineTesseract
 

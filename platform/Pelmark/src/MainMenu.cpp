@@ -2,8 +2,10 @@
 // command id to the target that owns it.
 #include "MainMenu.h"
 #include "EditorContextMenu.h"
+#include "MainWindow.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <cstdio>
 #include <map>
@@ -23,6 +25,7 @@
 #include "Cocoa/NSSavePanel.h"
 #include "Cocoa/NSURL.h"
 #include "Cocoa/NSWindow.h"
+#include "Cocoa/NSWorkspace.h"
 #include "Engine/Batch.h"
 #include "PObj/MemoryTools.h"
 #include "PObj/Object.h"
@@ -40,7 +43,9 @@
 #include "VQAppCore/PacketViewCmdTarget.h"
 #include "VQAppCore/PelmApp.h"
 #include "VQAppCore/ShellEditorView.h"
+#include "SendOut/SendOut.h"
 #include "VQAppCore/ShellSettings.h"
+#include "VQAppCore/TASendSupport.h"
 #include "VQAppCore/VQController.h"
 #include "VQAppCore/VQDocument.h"
 #include "VQAppCore/ViewLayoutWindows.h"
@@ -822,6 +827,43 @@ void addExportItems(NSMenu* menu, int operation, bool (*accepts)(unsigned))
     }
 }
 
+// File ▸ Send To offers what this desktop has: the clipboard, and an application destination only
+// when the desktop opens the type the document is sent as with an application, which the item is
+// named after ("LibreOffice Writer (DOCX)").
+void addSendToItems(NSMenu* menu)
+{
+    PObj::CArray<ExportInfo::CExportItem> commands;
+    ExportInfo::GetCommandsInfo(ExportInfo::EO_SendToWholeDocument, commands);
+    PObj::CPtr<ISendOut> sendOut;
+    try {
+        sendOut = CreateSendOut();
+    } catch (PObj::CException* e) {  // no send-out module: the clipboard alone
+        e->Delete();
+    }
+    for (int i = 0; i < commands.Size(); i++) {
+        const unsigned id = static_cast<unsigned>(commands[i].Command);
+        if (!isSendToCommand(id))
+            continue;
+        const TSendToDestination destination = ExportInfo::GetSendDestination(static_cast<int>(id));
+        std::string label = text(commands[i].Text)->UTF8String();
+        if (destination != STD_Clipboard) {
+            if (!sendOut || !sendOut->IsDestinationAvailable(destination))
+                continue;
+            const auto format = static_cast<Engine::TBatchExportFormat>(sendOut->FormatFromDestination(destination));
+            const PObj::CUnicodeString wide = GetExtentionForFormat(format);
+            const std::string extension = PObj::WideToUtf8(wide.Ptr(), wide.Length()).Ptr();
+            NSRef<NSURL> file = NSURL::fileURLWithPath(NSStr("/nonexistent/document." + extension).get());
+            NSRef<NSURL> application = NSWorkspace::sharedWorkspace()->URLForApplicationToOpenURL(file.get());
+            if (NSRef<NSString> name = NSWorkspace::applicationName(application.get())) {
+                std::string type = extension;
+                std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::toupper(c); });
+                label = name->utf8() + " (" + type + ")";
+            }
+        }
+        addItems(menu, {{id, label.c_str()}});
+    }
+}
+
 // Shows the recent documents in File ▸ Open Recent.
 void fillRecentMenu()
 {
@@ -865,6 +907,15 @@ CSourceWindowController* ShowCaptureWindow()
         capture.downloads = folder;
         capture.controller->setDownloadsURL(NSURL::fileURLWithPath(NSStr(folder), true));
     }
+    // The window opens over the middle of the main window, whole on the screen.
+    NSWindow* window = capture.controller->window();
+    NSRect frame = window->frame();
+    if (NSWindow* main = NSApp->mainWindow()) {
+        const NSRect over = main->frame();
+        frame.origin = NSMakePoint(over.origin.x + (over.size.width - frame.size.width) / 2,
+                                   over.origin.y + (over.size.height - frame.size.height) / 2);
+    }
+    window->setFrame(PelmarkHost::FrameOnScreen(frame), false);
     capture.controller->showWindow(nullptr);
     // When the window goes, the import ends with the pages it brought.
     if (capture.watch)
@@ -967,7 +1018,7 @@ NSRef<NSMenu> InstallMainMenu(NSWindow* window, CMainFrame* frame, MainMenuActio
     addExportItems(saveAs.get(), ExportInfo::EO_SaveAs, isSaveAsCommand);
     addItems(saveAs.get(), {{0, ""}, {IdSavePageImages, "Page Images…"}});
     NSRef<NSMenu> sendTo = submenu(file.get(), "Send To");
-    addExportItems(sendTo.get(), ExportInfo::EO_SendToWholeDocument, isSendToCommand);
+    addSendToItems(sendTo.get());
     NSRef<NSMenu> mail = submenu(file.get(), "Mail As");
     addExportItems(mail.get(), ExportInfo::EO_Mail, isMailCommand);
     addItems(file.get(), {{0, ""},

@@ -37,6 +37,24 @@
 
 namespace PelmarkHost {
 
+NSRect FrameOnScreen(NSRect frame)
+{
+    NSScreen* screen = NSScreen::mainScreen();
+    if (!screen)
+        return frame;
+    NSRect visible = screen->visibleFrame();
+    // The window's menu bar stands above its frame on this desktop: room is kept for it.
+    const CGFloat menuBar = 32;
+    visible.size.height -= menuBar;
+    if (visible.size.width <= 0 || visible.size.height <= 0)
+        return frame;
+    frame.size.width = std::min(frame.size.width, visible.size.width);
+    frame.size.height = std::min(frame.size.height, visible.size.height);
+    frame.origin.x = std::clamp(frame.origin.x, visible.origin.x, visible.origin.x + visible.size.width - frame.size.width);
+    frame.origin.y = std::clamp(frame.origin.y, visible.origin.y, visible.origin.y + visible.size.height - frame.size.height);
+    return frame;
+}
+
 NS_IMPLEMENT_CLASS(CPaneViewController, NSObject)
 NS_IMPLEMENT_CLASS(CPageListController, NSObject)
 NS_IMPLEMENT_CLASS(CMainWindowController, NSObject)
@@ -125,25 +143,6 @@ struct CPageRow {
     }
 };
 
-// The frame moved (and made smaller where it must) so that the whole window is on the screen: a
-// frame kept from a larger screen, or one the desktop moved past an edge.
-NSRect OnScreen(NSRect frame)
-{
-    NSScreen* screen = NSScreen::mainScreen();
-    if (!screen)
-        return frame;
-    NSRect visible = screen->visibleFrame();
-    // The window's menu bar stands above its frame on this desktop: room is kept for it.
-    const CGFloat menuBar = 32;
-    visible.size.height -= menuBar;
-    if (visible.size.width <= 0 || visible.size.height <= 0)
-        return frame;
-    frame.size.width = std::min(frame.size.width, visible.size.width);
-    frame.size.height = std::min(frame.size.height, visible.size.height);
-    frame.origin.x = std::clamp(frame.origin.x, visible.origin.x, visible.origin.x + visible.size.width - frame.size.width);
-    frame.origin.y = std::clamp(frame.origin.y, visible.origin.y, visible.origin.y + visible.size.height - frame.size.height);
-    return frame;
-}
 
 CPacketWrapper* PageListOfFrame()
 {
@@ -666,7 +665,7 @@ bool CMainWindowController::isImageEditorShown() const
 void CMainWindowController::applyLayout(const CWindowLayout& layout)
 {
     if (layout.Frame.size.width > 0)
-        mainWindow->setFrame(OnScreen(layout.Frame), true);
+        mainWindow->setFrame(FrameOnScreen(layout.Frame), true);
     for (const char* name : SplitNames) {
         CVQSplitView* split = splits.at(name).get();
         split->adjustSubviews();

@@ -26,6 +26,11 @@ class VQDocument;
 
 namespace PelmarkHost {
 
+// The frame moved (and made smaller where it must) so that the whole window, its menu bar above it
+// included, is on the main screen: a frame kept from a larger screen, one the desktop moved past an
+// edge, or a new window's.
+NSRect FrameOnScreen(NSRect frame);
+
 // A view controller of the main window: the core gives it a page view ("setEditorView:" or
 // "setZoomView:"), which fills the controller's scroll view.
 class CPaneViewController : public NSObject {

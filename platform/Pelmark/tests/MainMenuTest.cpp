@@ -2,10 +2,14 @@
 // command targets when they are looked at, and a key equivalent runs its command.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <gio/gio.h>
 
 #include "Cocoa/NSApplication.h"
 #include "Cocoa/NSEvent.h"
@@ -189,6 +193,51 @@ TEST_F(MainMenuTest, SaveAsOffersEveryExportFormatOnceAndFollowsThePages)
     EXPECT_TRUE(Enabled(PelmarkApp::IdFileClose));
     // Zooming to the selected areas is not offered: the block view cannot do it here.
     EXPECT_EQ(0, std::count_if(items.begin(), items.end(), [](NSMenuItem* item) { return item->tag() == 41626; }));
+}
+
+// The name of the application the desktop opens a file of the extension with (GIO's MIME
+// associations, asked directly); empty when it names none.
+std::string DesktopApplicationFor(const std::string& extension)
+{
+    gchar* type = g_content_type_guess(("document." + extension).c_str(), nullptr, 0, nullptr);
+    GAppInfo* application = type ? g_app_info_get_default_for_type(type, FALSE) : nullptr;
+    g_free(type);
+    const std::string name = application && g_app_info_get_name(application) ? g_app_info_get_name(application) : "";
+    if (application)
+        g_object_unref(application);
+    return name;
+}
+
+// Send To offers the clipboard and, of the application destinations, those the desktop has an
+// application for, each named after it and the type it gets; never the Windows programs' names.
+TEST_F(MainMenuTest, SendToOffersTheApplicationsOfThisDesktop)
+{
+    std::set<std::string> offered;
+    bool clipboard = false;
+    for (NSMenuItem* item : items) {
+        if (item->tag() < 40521 || item->tag() > 40530)
+            continue;
+        if (item->tag() == 40529)
+            clipboard = true;
+        else
+            offered.insert(item->title()->utf8());
+    }
+    EXPECT_TRUE(clipboard);
+    // What each destination sends: Word and Excel their older formats (no Office version on
+    // Linux), PowerPoint PPTX, the office suite ODT, the web browser HTML, the PDF viewer PDF.
+    std::set<std::string> expected;
+    for (const char* extension : {"doc", "xls", "pptx", "odt", "html", "pdf"}) {
+        const std::string application = DesktopApplicationFor(extension);
+        std::string type = extension;
+        for (char& c : type)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!application.empty())
+            expected.insert(application + " (" + type + ")");
+    }
+    EXPECT_EQ(expected, offered);
+    for (const std::string& title : offered)
+        for (const char* windowsOnly : {"Microsoft", "WordPerfect", "Word Pro", "Acrobat"})
+            EXPECT_EQ(std::string::npos, title.find(windowsOnly)) << title;
 }
 
 TEST_F(MainMenuTest, TheBlockCommandsFollowTheSelectedBlocks)

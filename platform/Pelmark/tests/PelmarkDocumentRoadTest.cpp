@@ -398,6 +398,33 @@ TEST_F(PelmarkDocumentRoad, TheWindowOpensOnTheScreen)
     process.Wait(60);
 }
 
+// File ▸ Scan opens its window over the middle of the main window and whole on the screen (the
+// window of a 1200-pixel screen once stood past its bottom edge at the screen's corner).
+TEST_F(PelmarkDocumentRoad, TheScanWindowOpensOverTheMainWindowOnTheScreen)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartWindow(process);
+    ASSERT_FALSE(window.empty());
+    // A key sent before the window has the focus is lost on a loaded machine: pressed again then.
+    std::string scan;
+    for (int attempt = 0; attempt < 4 && scan.empty(); attempt++) {
+        Keys(window, "ctrl+k");
+        scan = WaitForWindow("^Import$", 30);  // by name alone: with a process, xdotool takes any of its windows
+    }
+    ASSERT_FALSE(scan.empty()) << process.ErrorsSoFar();
+    CFrame main, frame;
+    EXPECT_TRUE(Within(10, [&] {
+        main = Frame(window);
+        frame = Frame(scan);
+        const int middle = main.X + main.Width / 2, scanMiddle = frame.X + frame.Width / 2;
+        return frame.Width > 0 && frame.X >= 0 && frame.Y >= 0 && frame.X + frame.Width <= 1400 &&
+               frame.Y + frame.Height <= 1000 && std::abs(middle - scanMiddle) <= 40;
+    })) << "scan window " << frame.X << "," << frame.Y << " " << frame.Width << "x" << frame.Height << ", main window "
+        << main.X << "," << main.Y << " " << main.Width << "x" << main.Height;
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
 // Escape answers the save question of Quit as its Cancel: the question goes and the program goes on
 // with its document.
 TEST_F(PelmarkDocumentRoad, EscapeCancelsTheSaveQuestion)

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -16,6 +17,12 @@
 #include "PageGenerator.h"
 #include "PelmarkTesting.h"
 #include "PelmarkWindowTesting.h"
+
+// Last: Xlib's macros (None, Status) would clash with the names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/record.h>
+#include <cairo-pdf.h>
+#include <poll.h>
 
 namespace {
 
@@ -568,6 +575,187 @@ TEST_F(PelmarkEditing, TheMarksAreSwitchedAndAWordIgnored)
     Xdo({"key", "Return"});
     EXPECT_TRUE(hidden()) << "the ignored word keeps its mark";
     EXPECT_EQ(EditorText(window), "Morning light falls on the river\nSailors mend thier nets by the water");
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// The X server's own times of what happens on the display: pointer presses and windows mapped,
+// recorded through its RECORD extension, so that a test measures how long the program takes to
+// answer a click without timing anything itself.
+class CServerEvents {
+public:
+    struct CEvent {
+        int Type = 0;        // ButtonPress or MapNotify
+        Time At = 0;         // the server's time, in milliseconds
+        uint32_t Window = 0;  // the window mapped
+    };
+
+    CServerEvents()
+    {
+        control = XOpenDisplay(nullptr);
+        data = XOpenDisplay(nullptr);
+        int major = 0, minor = 0;
+        if (!control || !data || !XRecordQueryVersion(control, &major, &minor))
+            return;
+        XRecordRange* range = XRecordAllocRange();
+        range->device_events.first = ButtonPress;
+        range->device_events.last = ButtonPress;
+        range->delivered_events.first = MapNotify;
+        range->delivered_events.last = MapNotify;
+        XRecordClientSpec clients = XRecordAllClients;
+        context = XRecordCreateContext(control, 0, &clients, 1, &range, 1);
+        XFree(range);
+        XSync(control, False);
+        if (context && XRecordEnableContextAsync(data, context, &CServerEvents::Take, reinterpret_cast<XPointer>(this)))
+            enabled = true;
+    }
+    ~CServerEvents()
+    {
+        if (context) {
+            XRecordDisableContext(control, context);
+            XRecordFreeContext(control, context);
+            XSync(control, False);
+        }
+        if (data)
+            XCloseDisplay(data);
+        if (control)
+            XCloseDisplay(control);
+    }
+    CServerEvents(const CServerEvents&) = delete;
+    CServerEvents& operator=(const CServerEvents&) = delete;
+
+    bool Enabled() const { return enabled; }
+
+    // Takes in what the server recorded until now: after a round trip on the other connection the
+    // server has sent it, and the data connection is read until it stays quiet.
+    void Catch()
+    {
+        XSync(control, False);
+        XRecordProcessReplies(data);
+        for (pollfd fd{ConnectionNumber(data), POLLIN, 0}; poll(&fd, 1, 20) > 0; fd.revents = 0)
+            XRecordProcessReplies(data);
+    }
+
+    // Takes what the server recorded until the condition on the events holds or the seconds pass.
+    template <typename F>
+    bool WaitFor(double seconds, F&& condition)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!condition(events)) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            pollfd fd{ConnectionNumber(data), POLLIN, 0};
+            poll(&fd, 1, 50);
+            XRecordProcessReplies(data);
+        }
+        return true;
+    }
+
+    std::vector<CEvent> events;
+
+private:
+    static void Take(XPointer self, XRecordInterceptData* intercepted)
+    {
+        if (intercepted->category == XRecordFromServer && intercepted->data_len > 0) {
+            const unsigned char* bytes = intercepted->data;
+            CEvent event;
+            event.Type = bytes[0] & 0x7F;
+            event.At = intercepted->server_time;
+            if (event.Type == MapNotify)
+                std::memcpy(&event.Window, bytes + 8, sizeof event.Window);
+            reinterpret_cast<CServerEvents*>(self)->events.push_back(event);
+        }
+        XRecordFreeData(intercepted);
+    }
+
+    Display* control = nullptr;
+    Display* data = nullptr;
+    XRecordContext context = 0;
+    bool enabled = false;
+};
+
+// Page images in a PDF file, one image a page, as a scanner's PDF holds them.
+bool WriteImagePdf(const std::string& pdf, const std::vector<std::string>& images)
+{
+    cairo_surface_t* document = cairo_pdf_surface_create(pdf.c_str(), 612, 792);
+    cairo_t* cr = cairo_create(document);
+    bool written = true;
+    for (const std::string& image : images) {
+        cairo_surface_t* page = cairo_image_surface_create_from_png(image.c_str());
+        if (cairo_surface_status(page) != CAIRO_STATUS_SUCCESS) {
+            written = false;
+        } else {
+            cairo_save(cr);
+            cairo_scale(cr, 612.0 / cairo_image_surface_get_width(page), 792.0 / cairo_image_surface_get_height(page));
+            cairo_set_source_surface(cr, page, 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            cairo_show_page(cr);
+        }
+        cairo_surface_destroy(page);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(document);
+    written = written && cairo_surface_status(document) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(document);
+    return written;
+}
+
+class PelmarkImporting : public PelmarkEditing {};
+
+// While a PDF of 20 pages is imported the window answers at once: a click on the File menu opens
+// it within 200 ms by the server's clock (press to the menu's window mapped), and words typed into
+// the editor are there.
+TEST_F(PelmarkImporting, TheWindowAnswersWhileAPdfIsImported)
+{
+    std::vector<std::string> images;
+    for (unsigned i = 1; i <= 20; i++) {
+        images.push_back(root.Path() + "/scan" + std::to_string(i) + ".png");
+        ASSERT_FALSE(PelmarkTesting::WriteTextPage(images.back(), 300 + i).empty());
+    }
+    const std::string pdf = root.Path() + "/scans.pdf";
+    ASSERT_TRUE(WriteImagePdf(pdf, images));
+    CServerEvents server;
+    ASSERT_TRUE(server.Enabled()) << "the X server records nothing";
+
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    const CLineBand lastLine = WaitForLines(window, 3)[2];
+    const size_t offset = process.ErrorsSoFar().size();
+    Open(window, pdf);
+    ASSERT_TRUE(WaitForLine(process, offset, "Imported pages: 2 of 20", 120)) << process.ErrorsSoFar().substr(offset);
+
+    // File, in the menu bar at the window's top left corner.
+    server.Catch();
+    const size_t before = server.events.size();
+    Click(Pt(window, 20, 12));
+    Time pressed = 0, mapped = 0;
+    EXPECT_TRUE(server.WaitFor(20, [&](const std::vector<CServerEvents::CEvent>& events) {
+        for (size_t i = before; i < events.size(); i++) {
+            if (events[i].Type == ButtonPress && !pressed)
+                pressed = events[i].At;
+            else if (events[i].Type == MapNotify && pressed)
+                mapped = events[i].At;
+            if (mapped)
+                return true;
+        }
+        return false;
+    })) << "the menu did not open";
+    const std::string soFar = process.ErrorsSoFar().substr(offset);
+    EXPECT_EQ(std::string::npos, soFar.find("Imported pages: 20 of 20")) << "the import ended before the menu opened";
+    EXPECT_LE(mapped - pressed, 200u) << "the File menu took " << mapped - pressed << " ms to open";
+    std::printf("the File menu opened %lu ms after the press\n", static_cast<unsigned long>(mapped - pressed));
+    Screenshot("menu-while-importing");
+    Xdo({"key", "Escape"});
+
+    // Words typed at the end of the page's last line.
+    Click(OnLine(window, lastLine));
+    Xdo({"key", "--clearmodifiers", "End"});
+    Xdo({"type", " at dawn"});
+    Screenshot("typed-while-importing");
+    EXPECT_NE(std::string::npos, EditorText(window).find(PageLines[2] + " at dawn")) << process.ErrorsSoFar().substr(offset);
+    EXPECT_TRUE(WaitForLine(process, offset, "Imported pages: 20 of 20", 120)) << process.ErrorsSoFar().substr(offset);
     process.Signal(SIGTERM);
     process.Wait(60);
 }

@@ -74,6 +74,7 @@ class COCOA_API NSRunLoop : public NSObject {
     // One pass in the mode: runs the queued blocks and the due timers; when nothing ran, waits for
     // the next timer or block, but not past the limit date, and runs what became due. Answers false
     // at once when nothing is attached to the loop in that mode (no timers, no blocks).
+    // On a display a limit already past still takes in the display's input, without waiting.
     bool runMode(const NSString* mode, const NSDate* limitDate);
     // Runs the loop in the default mode until the date, passing the time even when nothing is
     // attached. Only the owning thread may run a loop.

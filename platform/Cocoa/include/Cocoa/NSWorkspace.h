@@ -30,6 +30,9 @@ class COCOA_API NSWorkspace : public NSObject {
     // name when it does not exist yet), for any other URL by its scheme ("x-scheme-handler/mailto").
     // Null when the desktop names none.
     NSRef<NSURL> URLForApplicationToOpenURL(const NSURL* url);
+    // The name a desktop entry (a file URL of its ".desktop" file) gives its application
+    // ("LibreOffice Writer"); null when the entry cannot be read or names none.
+    static NSRef<NSString> applicationName(const NSURL* applicationURL);
     // Starts the application of a desktop entry with the URLs: its command line becomes an argument
     // vector (%f and %F give file paths, %u and %U URIs, "%%" a percent sign; other codes are
     // dropped), started without a shell. False for a missing or unreadable entry, for no URLs and

@@ -4,6 +4,7 @@
 // object. The display is also the process pane the batch callbacks report to.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "Engine/BinaryAttributes.h"
@@ -86,6 +87,9 @@ public:
     bool IsCancelled();
     // The reason must be made of the bits 0x33.
     void SetCancelled(uint32_t reason);
+    // Called when a cancel reason is set, so that what waits for the run looks at once rather than
+    // at its next poll (null: nobody).
+    void SetCancelWakeUp(std::function<void()> wakeUp) { cancelWakeUp = std::move(wakeUp); }
     void OnCloseProgressDialog();
     void ShowProgressDialog(bool show);
     // The report is not shown in this system; the requests are counted.
@@ -148,6 +152,7 @@ private:
     PObj::CPtr<IBinaryAttributes> attributes;
     CModalState modalState;
     CProcessMessagesAggregator aggregator;
+    std::function<void()> cancelWakeUp;
     bool inModalPart = false;
     bool progressVisible = false;
     bool longOperationBegun = false;

@@ -142,6 +142,8 @@ void CBatchProcessUI::SetCancelled(uint32_t reason)
     }
     if (attributes->HasAnyAttribute(A_HardCancelMask))
         attributes->ChangeAttributes(A_DelayedShow, A_DelayedHide);
+    if (cancelWakeUp)
+        cancelWakeUp();
 }
 
 void CBatchProcessUI::OnCloseProgressDialog()

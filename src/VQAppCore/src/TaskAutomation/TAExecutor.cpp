@@ -426,8 +426,13 @@ void CTAExecutor::listenForWakeUps(CTAOperation* operation)
     stopWakeUps();
     // The executor's thread updates the step at its next pass.
     waking = std::make_unique<CLoopWakeUp>([this] { woken(); });
-    if (!operation->SetAsyncWakeUp(waking->Function()))
+    if (!operation->SetAsyncWakeUp(waking->Function())) {
         waking.reset();
+        return;
+    }
+    // A Cancel is taken up at once, not at the next poll: the operation stops its pages then.
+    if (CTAExecuteContext* context = GetExecuteContext(); context && context->GetUI())
+        context->GetUI()->SetCancelWakeUp(waking->Function());
 }
 
 void CTAExecutor::stopWakeUps()
@@ -435,6 +440,8 @@ void CTAExecutor::stopWakeUps()
     if (!waking)
         return;
     waking.reset();
+    if (CTAExecuteContext* context = GetExecuteContext(); context && context->GetUI())
+        context->GetUI()->SetCancelWakeUp(nullptr);
     if (CTAOperation* operation = CurrentOperation())
         operation->SetAsyncWakeUp(nullptr);
 }
