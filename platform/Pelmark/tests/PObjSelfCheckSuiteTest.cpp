@@ -300,9 +300,15 @@ TEST_P(PObjSelfCheckSuitePart, EverySelfCheckPassesAndReportsItsProgress)
     WriteTests(" checks=\"" + Joined(checks) + "\"",
                "  <test class=\"PObjSelfCheck.Suite\" tag=\"environment\" dll=\"PObjSelfCheckRunner.dll\" "
                "library=\"" + folder + "/libPObjSelfCheckFailing.so\"/>\n");
+    // The second program lives too briefly to be caught reliably in /proc on a busy machine: its
+    // stand-in library writes down the environment it was given.
+    const std::string secondEnvironment = process.Path() + "/second-environment";
+    setenv("PELM_STANDIN_ENVIRONMENT_FILE", secondEnvironment.c_str(), 1);
     PelmarkTesting::CPelmarkProcess pelmark({"-Test", tests, report, "0"}, process.Path(), WorkingFolder());
-    ASSERT_TRUE(pelmark.Start());
-    const std::map<int, std::string> environments = WatchSuitePrograms(pelmark.Pid());
+    const bool launched = pelmark.Start();
+    unsetenv("PELM_STANDIN_ENVIRONMENT_FILE");
+    ASSERT_TRUE(launched);
+    std::map<int, std::string> environments = WatchSuitePrograms(pelmark.Pid());
     PelmarkTesting::CRunResult result = pelmark.Wait(600);
     ASSERT_FALSE(result.TimedOut) << result.Errors;
     EXPECT_EQ(0, result.Status) << result.Errors;
@@ -316,7 +322,10 @@ TEST_P(PObjSelfCheckSuitePart, EverySelfCheckPassesAndReportsItsProgress)
     // The environment the suite changed stayed in its own program: neither the suite's program nor
     // the one started after it got any of its variables from Pelmark.
     EXPECT_EQ("failed", Text("string(//testReport[@tag='environment']/@result)"));
-    EXPECT_EQ(2u, environments.size());
+    // The suite's program was seen while it ran, the second one wrote its own.
+    EXPECT_GE(environments.size(), 1u);
+    environments[0] = EngineTesting::FileBytes(secondEnvironment);
+    EXPECT_FALSE(environments[0].empty());
     for (const auto& started : environments) {
         EXPECT_EQ(std::vector<std::string>(), VariablesOf(started.second, {"a", "b", "c", "ab"})) << started.first;
         EXPECT_FALSE(VariablesOf(started.second, {"HOME"}).empty()) << "an environment block was read";
