@@ -134,8 +134,12 @@ protected:
                     std::error_code linkError;
                     const std::string program =
                         std::filesystem::read_symlink("/proc/" + pid + "/exe", linkError).filename();
-                    if (!linkError && program == "PObjSelfCheckHost")
-                        environments[std::stoi(pid)] = EngineTesting::FileBytes("/proc/" + pid + "/environ");
+                    if (linkError || program != "PObjSelfCheckHost")
+                        continue;
+                    // A program that has just ended reads as an empty block: its last state stays.
+                    const std::string block = EngineTesting::FileBytes("/proc/" + pid + "/environ");
+                    if (!block.empty())
+                        environments[std::stoi(pid)] = block;
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
