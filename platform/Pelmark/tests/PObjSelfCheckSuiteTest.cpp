@@ -225,8 +225,9 @@ const std::vector<std::string> customScenarioSteps = {
 // clang-format on
 
 // The suite in a few runs that can go side by side, each through the whole road with the self-checks
-// it selects ("checks"): the port-layer scenarios in two runs (their thread scenarios take the
-// longest, the others wait for forked processes), the other self-checks in two halves.
+// it selects ("checks"): the port-layer scenarios in three runs (the thread scenarios, the
+// cross-process one that waits for its forked children, the others), the other self-checks in two
+// halves.
 struct SuitePart {
     const char* name;
     std::vector<std::string> checks;  // a name, or a name with the steps chosen ("name/step/step")
@@ -249,13 +250,16 @@ std::string CheckName(const std::string& item)
 std::vector<SuitePart> SuiteParts()
 {
     const std::vector<std::string> threadSteps = {"testThreads", "testSyncrinozation"};
+    const std::vector<std::string> processSteps = {"testCreateProcess", "testMutexMultiprocess"};
     std::vector<std::string> otherSteps;
     for (const std::string& step : customScenarioSteps)
-        if (std::find(threadSteps.begin(), threadSteps.end(), step) == threadSteps.end())
+        if (std::find(threadSteps.begin(), threadSteps.end(), step) == threadSteps.end() &&
+            std::find(processSteps.begin(), processSteps.end(), step) == processSteps.end())
             otherSteps.push_back(step);
     const std::string custom = suiteEntries.front();
     const auto middle = suiteEntries.begin() + static_cast<std::ptrdiff_t>(suiteEntries.size() / 2);
     return {{"CustomScenarios", {custom + "/" + Joined(otherSteps, "/")}},
+            {"CustomProcessScenarios", {custom + "/" + Joined(processSteps, "/")}},
             {"CustomThreadScenarios", {custom + "/" + Joined(threadSteps, "/")}},
             {"FirstHalf", std::vector<std::string>(suiteEntries.begin() + 1, middle)},
             {"SecondHalf", std::vector<std::string>(middle, suiteEntries.end())}};
