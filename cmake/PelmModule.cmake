@@ -98,7 +98,9 @@ endfunction()
 # over n tests named <name>_1 ... <name>_n (PELM_TEST_SHARD, read by the test programs' main), which
 # run side by side. ENV is added to each test's environment; a later property of a test's own
 # environment is appended too (set_property(TEST ... APPEND PROPERTY ENVIRONMENT ...)), so that
-# nothing set here is lost.
+# nothing set here is lost. A test without TIMEOUT is stopped after PELM_TEST_TIMEOUT seconds, so
+# that a hang costs minutes, not CTest's 25.
+set(PELM_TEST_TIMEOUT 600)
 function(pelm_register_test name)
   cmake_parse_arguments(ARG "" "SHARDS;TIMEOUT" "LABELS;COMMAND;ENV" ${ARGN})
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
@@ -126,9 +128,10 @@ function(pelm_register_test name)
   if(ARG_LABELS)
     set_tests_properties(${tests} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
-  if(ARG_TIMEOUT)
-    set_tests_properties(${tests} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${PELM_TEST_TIMEOUT})
   endif()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # pelm_add_display_test(<name> COMMAND <program> [arguments...] [SCREEN <WxHxD>] [ENV <VAR=value...>]

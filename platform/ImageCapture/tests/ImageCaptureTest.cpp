@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <libintl.h>
+
+#include <atomic>
+#include <thread>
 
 #include <algorithm>
 #include <cstring>
@@ -373,6 +377,38 @@ TEST_F(ScannerTest, AStopDuringASlowScanEndsItCancelledWithoutAPage)
     EXPECT_TRUE(recorder->files.empty());
     EXPECT_EQ(0u, FilesInDownloads());
     EXPECT_FALSE(scanner->isScanning());
+}
+
+// Scans stopped in the middle of their pages, many times over: the backend's reader thread, stopped
+// each time, leaves none of the C library's locks taken. A thread started afterwards binds a message
+// catalogue (the writer's side of the lock every translated message takes), allocates and asks for
+// a translated system message, and ends.
+TEST_F(ScannerTest, ScansStoppedMidPageLeaveTheCLibrarysLocksFree)
+{
+    Open();
+    scanner->selectedFunctionalUnit()->setResolution(600);
+    scanner->selectedFunctionalUnit()->setPixelDataType(ICScannerPixelDataTypeRGB);
+    int stopped = 0;
+    for (int i = 0; i < 60; i++) {
+        recorder->scanDone = false;
+        scanner->requestScan();
+        ASSERT_TRUE(RunLoopUntil([&] { return scanner->selectedFunctionalUnit()->scanProgressPercentDone() > 0 || recorder->scanDone; }));
+        scanner->cancelScan();
+        ASSERT_TRUE(RunLoopUntil([&] { return recorder->scanDone; }, 60));
+        if (recorder->scanError && recorder->scanError->code() == ICReturnCancelled)
+            stopped++;
+    }
+    EXPECT_GT(stopped, 30) << "most scans were stopped in the middle of their page";
+    std::atomic<bool> ended{false};
+    std::thread([&ended] {
+        bindtextdomain("pelm-lock-probe", "/nonexistent");
+        free(malloc(1 << 20));
+        (void)strerror(EPIPE);
+        ended = true;
+    }).detach();
+    EXPECT_TRUE(RunLoopUntil([&] { return ended.load(); }, 30)) << "a lock of the C library stayed taken";
+    if (!ended)
+        _exit(1);  // the process cannot end normally with the lock taken
 }
 
 // Small pages and pages of more strips than samples a pixel (which libtiff keeps room for).

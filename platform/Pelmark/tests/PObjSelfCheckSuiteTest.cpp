@@ -134,8 +134,12 @@ protected:
                     std::error_code linkError;
                     const std::string program =
                         std::filesystem::read_symlink("/proc/" + pid + "/exe", linkError).filename();
-                    if (!linkError && program == "PObjSelfCheckHost")
-                        environments[std::stoi(pid)] = EngineTesting::FileBytes("/proc/" + pid + "/environ");
+                    if (linkError || program != "PObjSelfCheckHost")
+                        continue;
+                    // A program that has just ended reads as an empty block: its last state stays.
+                    const std::string block = EngineTesting::FileBytes("/proc/" + pid + "/environ");
+                    if (!block.empty())
+                        environments[std::stoi(pid)] = block;
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -210,44 +214,89 @@ protected:
     std::string tests, report, scratch;
 };
 
+// The steps of the port-layer scenarios, in their order.
+// clang-format off
+const std::vector<std::string> customScenarioSteps = {
+    "testGetLocaleInfo", "testExpandEnvironmentVariable", "testMakeDir", "testFormatMessage", "testEventLog",
+    "testSleep", "testEvents", "testCreateProcess", "testMutexMultiprocess", "testAccessDirOnEmpty",
+    "testMakeFullPathOnUnixPaths", "testFormat", "testHandles", "testThreads", "testSyncrinozation",
+    "testMoveFileReplace", "testIsASCII", "testHeaps",
+};
+// clang-format on
+
 // The suite in a few runs that can go side by side, each through the whole road with the self-checks
-// it selects ("checks"): the custom scenarios alone (they take the longest), the others in two halves.
+// it selects ("checks"): the port-layer scenarios in three runs (the thread scenarios, the
+// cross-process one that waits for its forked children, the others), the other self-checks in two
+// halves.
 struct SuitePart {
     const char* name;
-    std::vector<std::string> checks;
+    std::vector<std::string> checks;  // a name, or a name with the steps chosen ("name/step/step")
 };
 
-std::string Joined(const std::vector<std::string>& names)
+std::string Joined(const std::vector<std::string>& names, const std::string& separator = ",")
 {
     std::string joined;
     for (const std::string& name : names)
-        joined += (joined.empty() ? "" : ",") + name;
+        joined += (joined.empty() ? "" : separator) + name;
     return joined;
+}
+
+// The self-check a selection item names.
+std::string CheckName(const std::string& item)
+{
+    return item.substr(0, item.find('/'));
 }
 
 std::vector<SuitePart> SuiteParts()
 {
+    const std::vector<std::string> threadSteps = {"testThreads", "testSyncrinozation"};
+    const std::vector<std::string> processSteps = {"testCreateProcess", "testMutexMultiprocess"};
+    std::vector<std::string> otherSteps;
+    for (const std::string& step : customScenarioSteps)
+        if (std::find(threadSteps.begin(), threadSteps.end(), step) == threadSteps.end() &&
+            std::find(processSteps.begin(), processSteps.end(), step) == processSteps.end())
+            otherSteps.push_back(step);
+    const std::string custom = suiteEntries.front();
     const auto middle = suiteEntries.begin() + static_cast<std::ptrdiff_t>(suiteEntries.size() / 2);
-    return {{"CustomScenarios", {suiteEntries.front()}},
+    return {{"CustomScenarios", {custom + "/" + Joined(otherSteps, "/")}},
+            {"CustomProcessScenarios", {custom + "/" + Joined(processSteps, "/")}},
+            {"CustomThreadScenarios", {custom + "/" + Joined(threadSteps, "/")}},
             {"FirstHalf", std::vector<std::string>(suiteEntries.begin() + 1, middle)},
             {"SecondHalf", std::vector<std::string>(middle, suiteEntries.end())}};
 }
 
 class PObjSelfCheckSuitePart : public PObjSelfCheckSuite, public testing::WithParamInterface<SuitePart> {
 protected:
+    // The self-checks the part reports, in order.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const std::string& item : GetParam().checks)
+            names.push_back(CheckName(item));
+        return names;
+    }
     bool Runs(const std::string& check) const
     {
-        const std::vector<std::string>& checks = GetParam().checks;
-        return std::find(checks.begin(), checks.end(), check) != checks.end();
+        const std::vector<std::string> names = Names();
+        return std::find(names.begin(), names.end(), check) != names.end();
     }
 };
 
-TEST(PObjSelfCheckSuiteParts, TogetherTheyRunEverySelfCheckOnce)
+TEST(PObjSelfCheckSuiteParts, TogetherTheyRunEverySelfCheckAndEveryStepOnce)
 {
-    std::vector<std::string> all;
+    std::vector<std::string> all, steps;
     for (const SuitePart& part : SuiteParts())
-        all.insert(all.end(), part.checks.begin(), part.checks.end());
+        for (const std::string& item : part.checks) {
+            if (all.empty() || all.back() != CheckName(item))
+                all.push_back(CheckName(item));
+            for (size_t at = item.find('/'); at != std::string::npos; at = item.find('/', at + 1))
+                steps.push_back(item.substr(at + 1, item.find('/', at + 1) - at - 1));
+        }
     EXPECT_EQ(suiteEntries, all);
+    std::vector<std::string> expected = customScenarioSteps;
+    std::sort(expected.begin(), expected.end());
+    std::sort(steps.begin(), steps.end());
+    EXPECT_EQ(expected, steps);
 }
 
 TEST_P(PObjSelfCheckSuitePart, EverySelfCheckPassesAndReportsItsProgress)
@@ -259,9 +308,15 @@ TEST_P(PObjSelfCheckSuitePart, EverySelfCheckPassesAndReportsItsProgress)
     WriteTests(" checks=\"" + Joined(checks) + "\"",
                "  <test class=\"PObjSelfCheck.Suite\" tag=\"environment\" dll=\"PObjSelfCheckRunner.dll\" "
                "library=\"" + folder + "/libPObjSelfCheckFailing.so\"/>\n");
+    // The second program lives too briefly to be caught reliably in /proc on a busy machine: its
+    // stand-in library writes down the environment it was given.
+    const std::string secondEnvironment = process.Path() + "/second-environment";
+    setenv("PELM_STANDIN_ENVIRONMENT_FILE", secondEnvironment.c_str(), 1);
     PelmarkTesting::CPelmarkProcess pelmark({"-Test", tests, report, "0"}, process.Path(), WorkingFolder());
-    ASSERT_TRUE(pelmark.Start());
-    const std::map<int, std::string> environments = WatchSuitePrograms(pelmark.Pid());
+    const bool launched = pelmark.Start();
+    unsetenv("PELM_STANDIN_ENVIRONMENT_FILE");
+    ASSERT_TRUE(launched);
+    std::map<int, std::string> environments = WatchSuitePrograms(pelmark.Pid());
     PelmarkTesting::CRunResult result = pelmark.Wait(600);
     ASSERT_FALSE(result.TimedOut) << result.Errors;
     EXPECT_EQ(0, result.Status) << result.Errors;
@@ -269,13 +324,16 @@ TEST_P(PObjSelfCheckSuitePart, EverySelfCheckPassesAndReportsItsProgress)
     EXPECT_EQ("ok", Text("string(//testReport[@tag='object library']/@result)")) << EngineTesting::FileBytes(report);
     const std::string suite = "//testReport[@tag='object library']";
     // Only the selected self-checks are reported, in the suite's order.
-    EXPECT_EQ(checks, AttributeValues(report, suite + "//selfCheck/@name", scratch));
+    EXPECT_EQ(Names(), AttributeValues(report, suite + "//selfCheck/@name", scratch));
     EXPECT_EQ(std::vector<std::string>(checks.size(), "ok"),
               AttributeValues(report, suite + "//selfCheck/@result", scratch));
     // The environment the suite changed stayed in its own program: neither the suite's program nor
     // the one started after it got any of its variables from Pelmark.
     EXPECT_EQ("failed", Text("string(//testReport[@tag='environment']/@result)"));
-    EXPECT_EQ(2u, environments.size());
+    // The suite's program was seen while it ran, the second one wrote its own.
+    EXPECT_GE(environments.size(), 1u);
+    environments[0] = EngineTesting::FileBytes(secondEnvironment);
+    EXPECT_FALSE(environments[0].empty());
     for (const auto& started : environments) {
         EXPECT_EQ(std::vector<std::string>(), VariablesOf(started.second, {"a", "b", "c", "ab"})) << started.first;
         EXPECT_FALSE(VariablesOf(started.second, {"HOME"}).empty()) << "an environment block was read";

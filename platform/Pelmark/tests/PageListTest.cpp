@@ -123,6 +123,18 @@ protected:
         }
     }
 
+    // The look the timer takes right after its next display. A look taken between two displays
+    // compares the window with rows that may have changed since it was drawn (a row's picture
+    // delivered, the last step of a slide), which a busy machine makes likely.
+    void LookAfterNextDisplay()
+    {
+        const int before = ticks;
+        const NSRef<NSDate> limit = NSDate::dateWithTimeIntervalSinceNow(30);
+        while (ticks == before && NSDate::date()->timeIntervalSinceDate(limit.get()) < 0)
+            NSRunLoop::mainRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.02).get());
+        ASSERT_NE(before, ticks) << "the list's timer did not run";
+    }
+
     bool Saw(NSUInteger row, const std::string& state)
     {
         return std::find(seen[row].begin(), seen[row].end(), state) != seen[row].end();
@@ -271,7 +283,7 @@ TEST_F(PageList, RowsAfterADeletedPageShowWhole)
     RunUntilIdle();
     ASSERT_EQ(2, session->frame.GetBatchView()->GetPagesCount());
     undrawn.clear();
-    look();
+    LookAfterNextDisplay();
     ASSERT_EQ(2u, pages->listView()->visibleItems().size());
     for (const NSRef<CVQListViewItem>& row : pages->listView()->visibleItems())
         EXPECT_EQ(1.0, NSViewAlphaValue(row.get())) << "row " << row->index();
@@ -351,7 +363,7 @@ TEST_F(PageList, MovedPagesStaySelectedAndThePageShownStaysShown)
         // Every row shows its page, marked as selected or not as the list has it, and drawn so.
         stale.clear();
         undrawn.clear();
-        look();
+        LookAfterNextDisplay();
         ASSERT_FALSE(pages->listView()->visibleItems().empty());
         for (const NSRef<CVQListViewItem>& row : pages->listView()->visibleItems()) {
             EXPECT_EQ(0, stale[row->index()]) << "row " << row->index();

@@ -202,10 +202,13 @@ extern "C" PELM_EXPORT bool VQWorkflowScriptsOpenFile(const char* path)
         return false;
     const gchar* uris[] = {uri, nullptr};
     GError* error = nullptr;
+    // The answer is waited for, however late a busy program gives it: a call that ran out of time may
+    // well have been taken, and the caller opens a file again only when it was refused (a second
+    // Open would add its pages twice). The call still ends when the program leaves the bus.
     GVariant* reply = g_dbus_connection_call_sync(
         bus, ScriptingBusNames::BusName, ScriptingBusNames::ObjectPath, "org.freedesktop.Application", "Open",
         g_variant_new("(^as@a{sv})", uris, g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)), nullptr,
-        G_DBUS_CALL_FLAGS_NO_AUTO_START, CallTimeout(), nullptr, &error);
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, nullptr, &error);
     g_free(uri);
     if (!reply) {
         g_clear_error(&error);

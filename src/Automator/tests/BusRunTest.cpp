@@ -252,6 +252,22 @@ TEST_F(BusRun, OpensRefusedUntilTheBoundEndTheRun)
     EXPECT_GE(Count("Open"), 3u);
 }
 
+// A busy program takes each input file at once but answers the Open later than the other calls'
+// time-out: the file was taken, so it is not opened again (which would add its pages twice).
+TEST_F(BusRun, AnOpenAnsweredAfterTheCallTimeOutOpensEachFileOnce)
+{
+    ScriptedPelmarkScript script;
+    script.slowOpens = 2;
+    script.openDelayMilliseconds = 1200;  // the calls' time-out is 400 ms
+    script.outputs = {{"book.docx", "exported"}};
+    const RunResult result = Run(script);
+    EXPECT_EQ(result.message, "");
+    EXPECT_EQ(result.output, std::vector<std::string>{out + "/book.docx"});
+    const std::vector<std::string> opened = application->openedFiles();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(std::vector<std::string>(opened.begin() + 1, opened.end()), input);
+}
+
 TEST_F(BusRun, TheApplicationLeavingTheBusCancelsTheRun)
 {
     VirtualClock clock;

@@ -50,6 +50,7 @@ struct ScriptedPelmark::State {
     std::string listText;
     int busyCalls = 0;
     int refusals = 0;
+    int slowAnswers = 0;
     std::string folder;
 
     std::thread thread;
@@ -109,6 +110,12 @@ struct ScriptedPelmark::State {
                 return;
             }
             opened.push_back(file);
+            if (!isList && slowAnswers < script.slowOpens) {
+                ++slowAnswers;
+                const int delay = script.openDelayMilliseconds;
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            }
             g_dbus_method_invocation_return_value(invocation, nullptr);
             return;
         }
@@ -322,6 +329,7 @@ void ScriptedPelmark::setScript(const ScriptedPelmarkScript& script)
     state->script = script;
     state->busyCalls = 0;
     state->refusals = 0;
+    state->slowAnswers = 0;
 }
 
 std::vector<std::string> ScriptedPelmark::calls() const

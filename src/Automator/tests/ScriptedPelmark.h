@@ -21,6 +21,8 @@ struct ScriptedPelmarkScript {
     std::string exportError;      // ExportTo refuses with this text
     int refusedOpens = 0;         // Open of an input file is refused this many times (-1: always)
     bool cancelOnRefusedOpen = false;  // posts the cancel notification at the first refusal
+    int slowOpens = 0;            // Open of an input file takes it at once but answers late this many times
+    int openDelayMilliseconds = 0;
     bool leaveBusAtExport = false;     // gives its name up when ExportTo comes
     int exportLastsForProgressCalls = 0;  // ExportTo answers only after this many GetDocumentProgress
     std::string errorLog;         // written as "_error.plist" into the output folder when not empty

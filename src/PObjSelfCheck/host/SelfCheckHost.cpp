@@ -1,7 +1,9 @@
 // PObjSelfCheckHost <scratch folder> <result file> [-library <path>] [-resources <folder>]
 //                   [-checks <name>,<name>...]
 //
-// -checks runs only the named self-checks (in the suite's own order) and passes over the others.
+// -checks runs only the named self-checks (in the suite's own order) and passes over the others. A
+// self-check made of independent steps can be named with some of its steps, "<name>/<step>/<step>":
+// only those steps run (in the self-check's own order); a step it does not have is a fatal line.
 //
 // Runs the object library's self-check suite in a scratch folder. The suite makes, overwrites and
 // deletes fixed names in the current folder, the home folder and the temporary folder, so the host
@@ -26,6 +28,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,9 +50,39 @@ int resultFd = -1;
 // The self-checks to run, "," before and after each name; empty: every one.
 std::string selection;
 
+// The steps chosen of the self-checks named with steps; the steps the suite offered of them.
+std::map<std::string, std::set<std::string>> chosenSteps;
+std::map<std::string, std::set<std::string>> offeredSteps;
+// The self-check that runs now.
+std::string currentEntry;
+
 bool selected(const char* name)
 {
     return selection.empty() || selection.find("," + std::string(name) + ",") != std::string::npos;
+}
+
+// "a,b/x/y,c": the names into the selection, the steps into chosenSteps.
+void parseSelection(const std::string& text)
+{
+    selection = ",";
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string item = text.substr(start, end - start);
+        const size_t slash = item.find('/');
+        const std::string name = item.substr(0, slash);
+        selection += name + ",";
+        for (size_t at = slash; at != std::string::npos;) {
+            const size_t next = item.find('/', at + 1);
+            const std::string step = item.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+            if (!step.empty())
+                chosenSteps[name].insert(step);
+            at = next;
+        }
+        start = end + 1;
+    }
 }
 
 std::string utf8(const CUnicodeString& text)
@@ -94,8 +128,27 @@ bool observeEntry(const char* name)
 {
     if (!selected(name))
         return false;
+    currentEntry = name;
     writeLine("entry", escaped(name));
     return true;
+}
+
+bool observeStep(const char* name)
+{
+    auto chosen = chosenSteps.find(currentEntry);
+    if (chosen == chosenSteps.end())
+        return true;
+    offeredSteps[currentEntry].insert(name);
+    return chosen->second.count(name) != 0;
+}
+
+// A chosen step that its self-check did not offer (misspelt, or of a self-check without steps).
+void reportUnknownSteps()
+{
+    for (const auto& [check, steps] : chosenSteps)
+        for (const std::string& step : steps)
+            if (offeredSteps[check].count(step) == 0)
+                writeLine("fatal", escaped("the self-check " + check + " has no step " + step));
 }
 
 // Progress texts and warnings of the suite become lines of the result file.
@@ -189,6 +242,8 @@ void runSuite(const std::string& library)
     auto testDeinit = lookUp<TSelfCheckStep>(module, "TestDeinit");
     auto setHook = lookUp<TSetSelfCheckEntryHook>(module, "SetSelfCheckEntryHook");
     auto getEntries = lookUp<TGetSelfCheckEntries>(module, "GetSelfCheckEntries");
+    // Only a suite with steps has the step hook.
+    auto setStepHook = lookUp<TSetSelfCheckStepHook>(module, "SetSelfCheckStepHook");
     if (!testInit || !startProcess || !finishProcess || !testDeinit || !setHook || !getEntries) {
         writeLine("fatal", escaped(library + " is not a self-check library (an entry point is missing)"));
         return;
@@ -197,6 +252,8 @@ void runSuite(const std::string& library)
         if (selected(*name))
             writeLine("table", escaped(*name));
     setHook(&observeEntry);
+    if (setStepHook)
+        setStepHook(&observeStep);
     bool finished = false;
     try {
         if (!testInit()) {
@@ -226,6 +283,10 @@ void runSuite(const std::string& library)
         writeLine("exception", "an exception of an unknown kind");
     }
     setHook(nullptr);
+    if (setStepHook)
+        setStepHook(nullptr);
+    if (finished)
+        reportUnknownSteps();
     try {
         testDeinit();
     } catch (PObj::CException* exception) {
@@ -241,7 +302,7 @@ int PelmMain(int argc, wchar_t** argv)
     std::string arguments[10];
     if (argc < 3 || argc > 9 || argc % 2 == 0)
         return refuse("usage: PObjSelfCheckHost <scratch folder> <result file> [-library <path>] "
-                      "[-resources <folder>] [-checks <name>,<name>...]");
+                      "[-resources <folder>] [-checks <name>[/<step>...],<name>...]");
     for (int i = 1; i < argc; i++)
         arguments[i] = utf8(CUnicodeString(argv[i]));
     std::string scratch = arguments[1];
@@ -254,7 +315,7 @@ int PelmMain(int argc, wchar_t** argv)
         else if (arguments[i] == "-resources")
             resources = arguments[i + 1];
         else if (arguments[i] == "-checks")
-            selection = "," + arguments[i + 1] + ",";
+            parseSelection(arguments[i + 1]);
         else
             return refuse("unknown option " + arguments[i]);
     }

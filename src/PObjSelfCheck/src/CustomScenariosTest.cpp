@@ -720,22 +720,31 @@ void testHeaps()
 void testCustomScenarios()
 {
     SetProgressText(L"Testing custom scenarios..");
-    testGetLocaleInfo();
-    testExpandEnvironmentVariable();
-    testMakeDir();
-    testFormatMessage();
-    testEventLog();
-    testSleep();
-    testEvents();
-    testCreateProcess();
-    testMutexMultiprocess();
-    testAccessDirOnEmpty();
-    testMakeFullPathOnUnixPaths();
-    testFormat();
-    testHandles();
-    testThreads();
-    testSyncrinozation();
-    testMoveFileReplace();
-    testIsASCII();
-    testHeaps();
+    // Independent steps: the program that runs the suite may run some of them only.
+    const struct {
+        const char* name;
+        void (*run)();
+    } scenarios[] = {
+        {"testGetLocaleInfo", testGetLocaleInfo},
+        {"testExpandEnvironmentVariable", testExpandEnvironmentVariable},
+        {"testMakeDir", testMakeDir},
+        {"testFormatMessage", testFormatMessage},
+        {"testEventLog", testEventLog},
+        {"testSleep", testSleep},
+        {"testEvents", testEvents},
+        {"testCreateProcess", testCreateProcess},
+        {"testMutexMultiprocess", testMutexMultiprocess},
+        {"testAccessDirOnEmpty", testAccessDirOnEmpty},
+        {"testMakeFullPathOnUnixPaths", testMakeFullPathOnUnixPaths},
+        {"testFormat", testFormat},
+        {"testHandles", testHandles},
+        {"testThreads", testThreads},
+        {"testSyncrinozation", testSyncrinozation},
+        {"testMoveFileReplace", testMoveFileReplace},
+        {"testIsASCII", testIsASCII},
+        {"testHeaps", testHeaps},
+    };
+    for (const auto& scenario : scenarios)
+        if (SelfCheckStepSelected(scenario.name))
+            scenario.run();
 }

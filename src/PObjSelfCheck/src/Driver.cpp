@@ -28,6 +28,7 @@ const wchar_t* const resourcePrefixAdditional = L"PObjSelfCheckResAdditional";
 const wchar_t* const selfCheckLibrary = L"PObjSelfCheck";
 
 TSelfCheckEntryHook entryHook = nullptr;
+TSelfCheckEntryHook stepHook = nullptr;
 
 void testObjectWithFalse()
 {
@@ -135,6 +136,11 @@ void AddProgressMessage(PObj::CException* exception)
     PObj::Warning(exception);
 }
 
+bool SelfCheckStepSelected(const char* name)
+{
+    return stepHook == nullptr || stepHook(name);
+}
+
 void TestAll(bool flag)
 {
     (void)flag;  // the object self-check takes it and does not use it
@@ -185,6 +191,11 @@ PELM_EXPORT void FinishProcess()
 PELM_EXPORT void SetSelfCheckEntryHook(TSelfCheckEntryHook hook)
 {
     entryHook = hook;
+}
+
+PELM_EXPORT void SetSelfCheckStepHook(TSelfCheckEntryHook hook)
+{
+    stepHook = hook;
 }
 
 PELM_EXPORT const char* const* GetSelfCheckEntries()

@@ -4,6 +4,10 @@
 #include "PObj/Object.h"
 #include "PObj/Strings.h"
 
+// Whether the step of a self-check made of independent steps is to run now (the program that runs
+// the suite may select steps); true when nobody selects.
+bool SelfCheckStepSelected(const char* name);
+
 // Shows "[HH:MM:SS] " and the text through the object library's message box.
 void SetProgressText(const PObj::CUnicodeString& text);
 // The same display, for messages within a self-check.

@@ -1,5 +1,9 @@
 // A stand-in for the suite's library: three self-checks, of which the second breaks two expectations
-// (the second one in a forked child) and then raises, so that the third never runs.
+// (the second one in a forked child) and then raises, so that the third never runs. For the tests
+// that check what the program running it was given, it first copies the program's environment into
+// the file PELM_STANDIN_ENVIRONMENT_FILE names, when that is set.
+#include <cstdlib>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +28,8 @@ class CFailingTestObject : public ITestObject {
 public:
     void DoTest() override
     {
+        if (const char* file = std::getenv("PELM_STANDIN_ENVIRONMENT_FILE"))
+            std::ofstream(file, std::ios::binary) << std::ifstream("/proc/self/environ", std::ios::binary).rdbuf();
         enter(names[0]);
         PObj::MessageBoxW(nullptr, L"first runs", nullptr, 0);
         enter(names[1]);

@@ -266,6 +266,50 @@ TEST(SelfCheckHostTest, WritesEveryReportOfARunThatBreaksExpectationsAndRaises)
         EXPECT_TRUE(std::filesystem::is_directory(scratch + "/" + folder)) << folder;
 }
 
+// Steps of the port-layer scenarios chosen after the self-check's name: only those run, in the
+// suite's order whatever the order asked; a step the self-check does not have, or a step of a
+// self-check without steps, is a fatal line after the run.
+TEST(SelfCheckHostTest, ChosenStepsOfASelfCheckRunAloneAndAnUnknownStepIsFatal)
+{
+    struct CCase {
+        std::string checks;
+        std::vector<std::string> progress;  // without the time of day
+        std::vector<std::string> fatal;
+    } cases[] = {
+        {"testCustomScenarios/testHeaps/testGetLocaleInfo",
+         {"Testing custom scenarios..", "\\tTesting GetLocaleInfo", "\\tTesting heaps.."},
+         {}},
+        {"testCustomScenarios/testIsASCII/testNoSuchStep,testVerInfo/testHeaps",
+         {"Testing custom scenarios..", "\\tTesting iswascii", "Version info testing is disabled"},
+         {"fatal\tthe self-check testCustomScenarios has no step testNoSuchStep",
+          "fatal\tthe self-check testVerInfo has no step testHeaps"}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.checks);
+        CScratch work;
+        ASSERT_FALSE(work.path.empty());
+        const std::string scratch = work.path + "/scratch";
+        ASSERT_EQ(0, ::mkdir(scratch.c_str(), 0700));
+        CRun run = runHost({scratch, work.path + "/results.txt", "-checks", c.checks}, work.path + "/errors.txt");
+        EXPECT_EQ(0, run.status) << run.errors;
+        std::vector<std::string> progress, fatal;
+        bool finished = false;
+        for (const std::string& line : lines(readFile(work.path + "/results.txt"))) {
+            if (line.rfind("progress\t[", 0) == 0 && line.size() > 20 && !finished)
+                progress.push_back(line.substr(20));
+            else if (line.rfind("fatal\t", 0) == 0)
+                fatal.push_back(line);
+            else if (line == "finish")
+                finished = true;
+            else
+                EXPECT_EQ(std::string::npos, line.find("report")) << line;
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(c.progress, progress);
+        EXPECT_EQ(c.fatal, fatal);
+    }
+}
+
 TEST(SelfCheckHostTest, AMissingLibraryIsAFatalLineNamingTheFile)
 {
     CScratch work;

@@ -42,6 +42,9 @@ typedef void (*TSelfCheckStep)();
 // false is passed over.
 typedef bool (*TSelfCheckEntryHook)(const char* name);
 typedef void (*TSetSelfCheckEntryHook)(TSelfCheckEntryHook hook);
+// Called with the name of each step of a self-check made of independent steps, just before the step
+// runs; a step for which the hook answers false is passed over. Set with SetSelfCheckStepHook.
+typedef void (*TSetSelfCheckStepHook)(TSelfCheckEntryHook hook);
 // The names of the self-checks in the order they run, ended by a null pointer.
 typedef const char* const* (*TGetSelfCheckEntries)();
 }
