@@ -28,15 +28,7 @@ using PelmarkTesting::ToolOutput;
 class PelmarkPageView : public PelmarkTesting::CWindowTest {
 protected:
     // A picture of the screen; kept in PELMARK_PAGE_VIEW_PICTURES under the name, when that is set.
-    std::string Screen(const std::string& name)
-    {
-        const std::string png = root.Path() + "/" + name + ".png";
-        ToolOutput({"import", "-window", "root", png}, scratch);
-        if (const char* folder = getenv("PELMARK_PAGE_VIEW_PICTURES"))
-            std::filesystem::copy_file(png, std::string(folder) + "/" + name + ".png",
-                                       std::filesystem::copy_options::overwrite_existing);
-        return png;
-    }
+    std::string Screen(const std::string& name) { return ScreenPicture(name, "PELMARK_PAGE_VIEW_PICTURES"); }
 
     // What the text editor's pane shows of a page in its page view.
     struct CPageShown {
@@ -110,9 +102,14 @@ TEST_F(PelmarkPageView, TurnedAndSkewedPagesShowTheirParagraphsApart)
     const std::string window = StartAndOpen(process, images[0]);
     ASSERT_FALSE(window.empty());
     // Save as PDF (the toolbar's button): the pages opened from now on show as the PDF keeps them.
+    // (A first click on a loaded machine is now and then lost: clicked again until the chooser comes.)
     const CFrame frame = Frame(window);
-    Xdo({"mousemove", "--sync", std::to_string(frame.X + 280), std::to_string(frame.Y + 42)});
-    Xdo({"click", "1"});
+    for (int attempt = 0; attempt < 3; attempt++) {
+        Xdo({"mousemove", "--sync", std::to_string(frame.X + 280), std::to_string(frame.Y + 42)});
+        Xdo({"click", "1"});
+        if (!WaitForWindow("^Save As$", 40).empty())
+            break;
+    }
     const std::string pdf = root.Path() + "/pages.pdf";
     ChooseInPanel("Save As", pdf, true);
     if (HasFatalFailure())

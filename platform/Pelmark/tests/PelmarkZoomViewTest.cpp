@@ -41,15 +41,7 @@ const int ZoomInX = 550, ZoomOutX = 620, ToolbarY = 42;
 class PelmarkZoomView : public PelmarkTesting::CWindowTest {
 protected:
     // A picture of the screen; kept in PELMARK_ZOOM_PICTURES under the name, when that is set.
-    std::string Screen(const std::string& name)
-    {
-        const std::string png = root.Path() + "/" + name + ".png";
-        ToolOutput({"import", "-window", "root", png}, scratch);
-        if (const char* folder = getenv("PELMARK_ZOOM_PICTURES"))
-            std::filesystem::copy_file(png, std::string(folder) + "/" + name + ".png",
-                                       std::filesystem::copy_options::overwrite_existing);
-        return png;
-    }
+    std::string Screen(const std::string& name) { return ScreenPicture(name, "PELMARK_ZOOM_PICTURES"); }
     // The number of pixels of the area that pass the test (an ImageMagick -fx expression).
     int Pixels(const std::string& png, const std::string& window, const CArea& area, const std::string& test)
     {
