@@ -1,6 +1,7 @@
 // Scrollers, clip views and scroll views.
 #include <algorithm>
 
+#include "Cocoa/NSEvent.h"
 #include "Cocoa/NSGraphicsContext.h"
 #include "Cocoa/NSNotification.h"
 #include "Cocoa/NSScrollView.h"
@@ -33,6 +34,112 @@ CGFloat NSScroller::scrollerWidthForControlSize(NSControlSize size, NSScrollerSt
     if (style == NSScrollerStyleOverlay)
         return 0;
     return size == NSControlSizeRegular ? 15 : 11;
+}
+
+NSScrollView* NSScroller::scrollView() const
+{
+    return dynamic_cast<NSScrollView*>(superview());
+}
+
+bool NSScroller::isHorizontal() const
+{
+    const NSScrollView* scroll = scrollView();
+    return scroll && scroll->horizontalScroller() == this;
+}
+
+NSScroller::CExtent NSScroller::extent() const
+{
+    CExtent e;
+    const NSScrollView* scroll = scrollView();
+    const NSView* document = scroll ? scroll->documentView() : nullptr;
+    if (!document)
+        return e;
+    const NSRect d = document->frame();
+    const NSRect b = scroll->contentView()->bounds();
+    const bool horizontal = isHorizontal();
+    e.track = horizontal ? frame().size.width : frame().size.height;
+    e.document = horizontal ? d.size.width : d.size.height;
+    e.visible = horizontal ? b.size.width : b.size.height;
+    e.position = horizontal ? b.origin.x - d.origin.x : b.origin.y - d.origin.y;
+    return e;
+}
+
+NSRect NSScroller::knobRect() const
+{
+    const CExtent e = extent();
+    if (e.document <= e.visible || e.track <= 0)
+        return NSZeroRect;
+    // The knob's length is the visible share of the track, never shorter than a grip.
+    const CGFloat length = std::min(e.track, std::max<CGFloat>(20, e.track * e.visible / e.document));
+    const CGFloat share = std::clamp(e.position / (e.document - e.visible), CGFloat(0), CGFloat(1));
+    const CGFloat start = (e.track - length) * share;
+    const NSSize size = frame().size;
+    return isHorizontal() ? NSMakeRect(start, 2, length, size.height - 4) : NSMakeRect(2, start, size.width - 4, length);
+}
+
+void NSScroller::drawRect(NSRect dirtyRect)
+{
+    NSGraphicsContext* context = NSGraphicsContext::currentContext();
+    if (!context || !context->graphicsPort())
+        return;
+    CGContextRef port = context->graphicsPort();
+    CGContextSetRGBFillColor(port, 0.92, 0.92, 0.92, 1);
+    CGContextFillRect(port, dirtyRect);
+    const NSRect knob = knobRect();
+    if (NSIsEmptyRect(knob))
+        return;
+    CGContextSetRGBFillColor(port, 0.55, 0.55, 0.55, 1);
+    CGContextFillRect(port, knob);
+}
+
+void NSScroller::scrollKnobTo(CGFloat knobStart)
+{
+    NSScrollView* scroll = scrollView();
+    const NSRect knob = knobRect();
+    if (!scroll || NSIsEmptyRect(knob))
+        return;
+    const CExtent e = extent();
+    const CGFloat length = isHorizontal() ? knob.size.width : knob.size.height;
+    const CGFloat room = e.track - length;
+    const CGFloat share = room > 0 ? std::clamp(knobStart / room, CGFloat(0), CGFloat(1)) : 0;
+    const NSRect d = scroll->documentView()->frame();
+    NSPoint origin = scroll->contentView()->bounds().origin;
+    if (isHorizontal())
+        origin.x = d.origin.x + share * (e.document - e.visible);
+    else
+        origin.y = d.origin.y + share * (e.document - e.visible);
+    scroll->contentView()->scrollToPoint(origin);
+}
+
+void NSScroller::mouseDown(NSEvent* event)
+{
+    const NSRect knob = knobRect();
+    if (!event || NSIsEmptyRect(knob))
+        return;
+    const NSPoint p = convertPointFromView(event->locationInWindow(), nullptr);
+    const CGFloat at = along(p);
+    const CGFloat start = isHorizontal() ? knob.origin.x : knob.origin.y;
+    const CGFloat length = isHorizontal() ? knob.size.width : knob.size.height;
+    if (at >= start && at <= start + length) {
+        grab = at - start;
+        return;
+    }
+    // Beside the knob: a page towards the click.
+    const CExtent e = extent();
+    const CGFloat page = (e.track - length) * e.visible / std::max<CGFloat>(1, e.document - e.visible);
+    scrollKnobTo(at < start ? start - page : start + page);
+}
+
+void NSScroller::mouseDragged(NSEvent* event)
+{
+    if (!event || grab < 0)
+        return;
+    scrollKnobTo(along(convertPointFromView(event->locationInWindow(), nullptr)) - grab);
+}
+
+void NSScroller::mouseUp(NSEvent*)
+{
+    grab = -1;
 }
 
 // --- NSClipView ----------------------------------------------------------------------------------
@@ -113,6 +220,9 @@ NSRect NSClipView::constrainBoundsRect(NSRect proposed) const
 
 void NSClipView::scrollToPoint(NSPoint point)
 {
+    // The scrollers follow the place and the document's size, which may change without a move.
+    if (auto* scroll = dynamic_cast<NSScrollView*>(superview()))
+        scroll->reflectScrolledClipView(this);
     const NSRect constrained = constrainBoundsRect(NSRect{point, bounds().size});
     if (CGPointEqualToPoint(constrained.origin, bounds().origin))
         return;
@@ -184,16 +294,46 @@ void NSScrollView::tile()
     const NSRect wanted = NSMakeRect(inset, inset, size.width, size.height);
     if (!CGRectEqualToRect(wanted, clip->frame()))
         clip->setFrame(wanted);
+    // Scrollers that take room stand beside and below the clip view; overlay scrollers show nothing.
+    const CGFloat width = NSScroller::scrollerWidthForControlSize(NSControlSizeRegular, style);
+    const std::pair<NSScroller*, NSRect> places[] = {
+        {vertical.get(), NSMakeRect(inset + size.width, inset, width, size.height)},
+        {horizontal.get(), NSMakeRect(inset, inset + size.height, size.width, width)}};
+    for (const auto& [scroller, place] : places) {
+        if (!scroller)
+            continue;
+        if (width <= 0) {
+            if (scroller->superview() == this)
+                scroller->removeFromSuperview();
+            continue;
+        }
+        if (scroller->superview() != this)
+            addSubview(scroller);
+        if (!CGRectEqualToRect(place, scroller->frame()))
+            scroller->setFrame(place);
+        scroller->setNeedsDisplay(true);
+    }
+}
+
+void NSScrollView::reflectScrolledClipView(NSClipView*)
+{
+    for (NSScroller* scroller : {vertical.get(), horizontal.get()})
+        if (scroller && scroller->superview() == this)
+            scroller->setNeedsDisplay(true);
 }
 
 void NSScrollView::setHasHorizontalScroller(bool value)
 {
+    if (!value && horizontal && horizontal->superview() == this)
+        horizontal->removeFromSuperview();
     horizontal = value ? (horizontal ? horizontal : NSMake<NSScroller>()) : nullptr;
     tile();
 }
 
 void NSScrollView::setHasVerticalScroller(bool value)
 {
+    if (!value && vertical && vertical->superview() == this)
+        vertical->removeFromSuperview();
     vertical = value ? (vertical ? vertical : NSMake<NSScroller>()) : nullptr;
     tile();
 }

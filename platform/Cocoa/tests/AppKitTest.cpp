@@ -564,6 +564,81 @@ TEST_F(AppKit, ScrollViewsSizeTheirContentAndKeepTheClipInsideTheDocument)
     EXPECT_TRUE(CGPointEqualToPoint(scroll->documentVisibleRect().origin, NSMakePoint(0, 50)));
 }
 
+// Scrollers that take room (the legacy style) stand beside and below the clip view, show where the
+// visible part lies, and scroll: the knob dragged, a click beside it a page towards the click.
+TEST_F(AppKit, LegacyScrollersShowTheVisiblePartAndScrollByTheirKnobsAndTracks)
+{
+    NSRef<NSWindow> window = MakeWindow(115, 115);
+    NSRef<NSScrollView> scroll = NSMake<NSScrollView>(NSMakeRect(0, 0, 115, 115));
+    scroll->setScrollerStyle(NSScrollerStyleLegacy);
+    scroll->setHasVerticalScroller(true);
+    scroll->setHasHorizontalScroller(true);
+    window->setContentView(scroll);
+    NSRef<PaintedView> document = NSMake<PaintedView>(NSMakeRect(0, 0, 400, 200), white, white, true);
+    scroll->setDocumentView(document);
+    NSScroller* vertical = scroll->verticalScroller();
+    NSScroller* horizontal = scroll->horizontalScroller();
+    ASSERT_EQ(vertical->superview(), scroll.get());
+    EXPECT_TRUE(NSEqualRects(vertical->frame(), NSMakeRect(100, 0, 15, 100)));
+    EXPECT_TRUE(NSEqualRects(horizontal->frame(), NSMakeRect(0, 100, 100, 15)));
+
+    // The knob: the visible share of the track, at the visible part's place.
+    struct Case {
+        NSPoint origin;
+        NSRect verticalKnob, horizontalKnob;
+    } cases[] = {
+        {{0, 0}, {2, 0, 11, 50}, {0, 2, 25, 11}},
+        {{300, 100}, {2, 50, 11, 50}, {75, 2, 25, 11}},
+        {{150, 50}, {2, 25, 11, 50}, {37.5, 2, 25, 11}},
+    };
+    for (const Case& c : cases) {
+        document->scrollPoint(c.origin);
+        EXPECT_TRUE(NSEqualRects(vertical->knobRect(), c.verticalKnob)) << c.origin.x << "," << c.origin.y;
+        EXPECT_TRUE(NSEqualRects(horizontal->knobRect(), c.horizontalKnob)) << c.origin.x << "," << c.origin.y;
+    }
+    // Drawn: the knob darker than its track (rows count from the window's top).
+    document->scrollPoint(NSMakePoint(0, 0));
+    window->display();
+    CGContextRef pixels = window->backingContext();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(PixelAt(pixels, 107, 10), "???") << "knob";
+    const CGPixelRGBA knob = CGBitmapContextGetPixel(pixels, 107, 10);
+    const CGPixelRGBA track = CGBitmapContextGetPixel(pixels, 107, 80);
+    EXPECT_LT(knob.red + 60, track.red);
+    EXPECT_GT(track.red, 200);
+
+    // Events at points of a scroller, through the window.
+    const NSInteger number = window->windowNumber();
+    auto at = [&](NSScroller* scroller, NSEventType type, CGFloat x, CGFloat y) {
+        const NSPoint p = scroller->convertPointToView(NSMakePoint(x, y), nullptr);
+        NSApp->sendEvent(NSEvent::mouseEventWithType(type, p, 0, 0, number, nullptr, 0, 1, 0));
+    };
+    // The vertical knob (0..50) taken at 10 and dragged by 25: the document follows by half its
+    // hidden part.
+    at(vertical, NSLeftMouseDown, 7, 10);
+    at(vertical, NSLeftMouseDragged, 7, 35);
+    at(vertical, NSLeftMouseUp, 7, 35);
+    EXPECT_TRUE(CGPointEqualToPoint(scroll->documentVisibleRect().origin, NSMakePoint(0, 50)));
+    // A drag after the button went up moves nothing.
+    at(vertical, NSLeftMouseDragged, 7, 90);
+    EXPECT_TRUE(CGPointEqualToPoint(scroll->documentVisibleRect().origin, NSMakePoint(0, 50)));
+    // A click in the track after the horizontal knob (0..25): a page (100 points) to the right; a
+    // click before it, back.
+    at(horizontal, NSLeftMouseDown, 90, 7);
+    at(horizontal, NSLeftMouseUp, 90, 7);
+    EXPECT_TRUE(CGPointEqualToPoint(scroll->documentVisibleRect().origin, NSMakePoint(100, 50)));
+    at(horizontal, NSLeftMouseDown, 2, 7);
+    at(horizontal, NSLeftMouseUp, 2, 7);
+    EXPECT_TRUE(CGPointEqualToPoint(scroll->documentVisibleRect().origin, NSMakePoint(0, 50)));
+
+    // A document that fits shows no knob, and the scrollers go with the overlay style.
+    document->setFrameSize(NSMakeSize(100, 100));
+    EXPECT_TRUE(NSIsEmptyRect(vertical->knobRect()));
+    scroll->setScrollerStyle(NSScrollerStyleOverlay);
+    EXPECT_EQ(vertical->superview(), nullptr);
+    EXPECT_TRUE(CGSizeEqualToSize(scroll->contentSize(), NSMakeSize(115, 115)));
+}
+
 TEST_F(AppKit, WindowsDeliverEventsAlongTheResponderChain)
 {
     std::vector<std::string> log;

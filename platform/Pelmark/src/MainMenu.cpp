@@ -77,8 +77,10 @@ enum : unsigned {
     IdRotateLeft = 40063,
     IdRotate180 = 40064,
     IdDeskew = 41053,
-    IdOverZoomIn = 40469,
-    IdOverZoomOut = 40470,
+    // View ▸ Zoom In and Zoom Out magnify the zoom view, below the overview: the overview keeps the
+    // whole page with the zoom view's frame on it.
+    IdZoomIn = 40421,
+    IdZoomOut = 40422,
     IdEditCopy = CEditorCmdTarget::IdEditCopy,
     IdEditCut = CEditorCmdTarget::IdEditCut,
     IdEditPaste = CEditorCmdTarget::IdEditPaste,
@@ -465,8 +467,8 @@ bool CCommandRouter::Update(CCmdUI* ui)
         if (owned)
             return true;
     }
-    if (id == IdOverZoomIn || id == IdOverZoomOut) {
-        if (CViewLayoutWindow* layout = frame ? frame->GetOverViewLayoutWindow() : nullptr)
+    if (id == IdZoomIn || id == IdZoomOut) {
+        if (CZoomViewLayoutWindow* layout = frame ? frame->GetZoomViewLayoutWindow() : nullptr)
             if (layout->GetImageView())
                 layout->OnUpdateCommand(ui);
         return true;
@@ -623,8 +625,8 @@ bool CCommandRouter::Run(unsigned id)
         if (COverViewCmdTarget* blocks = blockTarget(frame))
             if (blocks->OnCommand(id))
                 return true;
-        if (id == IdOverZoomIn || id == IdOverZoomOut)
-            return frame->GetOverViewLayoutWindow()->OnCommand(id);
+        if (id == IdZoomIn || id == IdZoomOut)
+            return frame->GetZoomViewLayoutWindow()->OnCommand(id);
         VQDocument* document = GetVQDocument();
         switch (id) {
         case IdFileNew: doc->OnBatchNew(); break;
@@ -1088,7 +1090,7 @@ NSRef<NSMenu> InstallMainMenu(NSWindow* window, CMainFrame* frame, MainMenuActio
                             {IdBlockDelete, "Delete Areas", ""}});
 
     NSRef<NSMenu> view = submenu(bar.get(), "View");
-    addItems(view.get(), {{IdOverZoomIn, "Zoom In", ""}, {IdOverZoomOut, "Zoom Out", ""}});
+    addItems(view.get(), {{IdZoomIn, "Zoom In", ""}, {IdZoomOut, "Zoom Out", ""}});
 
     NSRef<NSMenu> textMenu = submenu(bar.get(), "Text");
     addItems(textMenu.get(), {{CEditorCmdTarget::IdIncreaseFontSize, "Bigger Font"},
@@ -1152,7 +1154,7 @@ NSRef<NSView> MakeToolbar(NSWindow* window, CMainFrame* frame, double width)
     const std::vector<std::pair<unsigned, const char*>> buttons = {
         {IdFileOpen, "Open"},        {IdScan, "Scan"},          {IdReadAll, "Read"},
         {40619, "Save as DOCX"},     {40612, "Save as PDF"},     {IdRotateLeft, "Rotate Left"},
-        {IdRotateRight, "Rotate Right"}, {IdOverZoomIn, "Zoom In"}, {IdOverZoomOut, "Zoom Out"},
+        {IdRotateRight, "Rotate Right"}, {IdZoomIn, "Zoom In"}, {IdZoomOut, "Zoom Out"},
         {IdEditUndo, "Undo"}};
     double x = gap;
     for (const auto& [id, title] : buttons) {

@@ -34,6 +34,7 @@
 #include "VQAppCore/VQController.h"
 #include "VQAppCore/VQDocument.h"
 #include "VQSharedLib/SharedNames.h"
+#include "Wemu/Window.h"
 
 namespace PelmarkHost {
 
@@ -171,6 +172,11 @@ NSRef<NSObject> CPaneViewController::answerSelector(SEL selector, NSObject* argu
     if (!sel_isEqual(selector, "setEditorView:") && !sel_isEqual(selector, "setZoomView:"))
         return NSObject::answerSelector(selector, argument);
     shown = NSRef<NSView>::retain(dynamic_cast<NSView*>(argument));
+    // The frame hands its zoom view over disabled (a disabled view paints nothing and takes no
+    // input): the pane that shows it enables it, so that it draws the page and follows the mouse.
+    if (sel_isEqual(selector, "setZoomView:"))
+        if (auto* view = dynamic_cast<CView*>(shown.get()))
+            view->setIsEnable(true);
     scroll->setDocumentView(shown.get());
     return nullptr;
 }
@@ -517,8 +523,13 @@ void CMainWindowController::build()
     splits["images"] = images;
     for (const char* name : PaneNames)
         panes[name] = NSMake<CPaneViewController>(NSMakeRect(0, 0, 400, 300));
+    // The zoom view magnifies the page beyond its pane: scroll bars beside and below it.
+    NSScrollView* zoomScroll = panes["zoomViewController"]->scrollView();
+    zoomScroll->setScrollerStyle(NSScrollerStyleLegacy);
+    zoomScroll->setHasVerticalScroller(true);
+    zoomScroll->setHasHorizontalScroller(true);
     images->addSubview(panes["blocksEditorViewController"]->scrollView());
-    images->addSubview(panes["zoomViewController"]->scrollView());
+    images->addSubview(zoomScroll);
     images->addSubview(panes["imageEditorViewController"]->scrollView());
     main->addSubview(images.get());
     main->addSubview(panes["textEditorViewController"]->scrollView());

@@ -172,8 +172,10 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         // whether to read them again, and the default answer does.
         std::this_thread::sleep_for(3s);
         const size_t offset = process.ErrorsSoFar().size();
+        // The run's first line ("Recognizing the document") comes before the question: the keys are
+        // known to have reached the window once pages are being read.
         EXPECT_TRUE(KeysAndAnswer(window, process.Pid(), "ctrl+shift+r",
-                                  [&] { return process.ErrorsSoFar().find("Recogniz", offset) != std::string::npos; }));
+                                  [&] { return process.ErrorsSoFar().find(", Recognized", offset) != std::string::npos; }));
         ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
         std::this_thread::sleep_for(1500ms);
         const std::string screenshot = root.Path() + "/window.png";

@@ -234,6 +234,16 @@ void CWindowTest::WriteUserDefaults(const std::string& home, const std::string& 
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" << entries << "</dict></plist>\n";
 }
 
+std::string CWindowTest::ScreenPicture(const std::string& name, const char* keepIn)
+{
+    const std::string png = root.Path() + "/" + name + ".png";
+    ToolOutput({"import", "-window", "root", png}, scratch);
+    if (const char* folder = getenv(keepIn))
+        std::filesystem::copy_file(png, std::string(folder) + "/" + name + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    return png;
+}
+
 bool CWindowTest::PageFilesHold(const std::string& folder, const std::string& text)
 {
     std::error_code error;

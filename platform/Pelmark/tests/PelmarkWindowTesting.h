@@ -102,6 +102,9 @@ protected:
     bool WaitForQuiet(CPelmarkProcess& process, double quiet, double seconds);
     // Presses Cancel in the process pane, near the window's bottom right corner.
     void ClickCancel(const std::string& window);
+    // A picture of the whole screen, "<name>.png" in the test's folder; a copy goes to the folder the
+    // environment variable names, when it is set (for a reader to look at).
+    std::string ScreenPicture(const std::string& name, const char* keepIn);
     // Writes the user defaults (the body of the property list's dictionary) into the home.
     static void WriteUserDefaults(const std::string& home, const std::string& entries);
     // Whether a page file (".xml") of a document folder below the folder holds the text.

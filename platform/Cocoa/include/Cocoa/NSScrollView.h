@@ -11,6 +11,11 @@ enum : NSControlSize { NSControlSizeRegular = 0, NSControlSizeSmall = 1, NSContr
 typedef NSInteger NSScrollerStyle;
 enum : NSScrollerStyle { NSScrollerStyleLegacy = 0, NSScrollerStyleOverlay = 1 };
 
+class NSScrollView;
+
+// A scroll view's scroller. In the legacy style it stands beside (or below) the clip view, shows
+// where the visible part lies in the document (its knob) and scrolls: the knob dragged, a click
+// beside the knob a page towards the click.
 class COCOA_API NSScroller : public NSView {
     NS_DECLARE_CLASS(NSScroller)
 
@@ -19,9 +24,32 @@ class COCOA_API NSScroller : public NSView {
     static CGFloat scrollerWidthForControlSize(NSControlSize size, NSScrollerStyle style);
     NSControlSize controlSize() const { return size; }
     void setControlSize(NSControlSize value) { size = value; }
+    // Across the scroll view's width (horizontal) or along its height.
+    bool isHorizontal() const;
+    // The knob in the scroller's coordinates (flipped); empty when the whole document shows.
+    NSRect knobRect() const;
+
+    bool isFlipped() const override { return true; }
+    bool isOpaque() const override { return true; }
+    void drawRect(NSRect dirtyRect) override;
+    void mouseDown(NSEvent* event) override;
+    void mouseDragged(NSEvent* event) override;
+    void mouseUp(NSEvent* event) override;
 
 private:
+    NSScrollView* scrollView() const;
+    // Along the scroller: the point's position, and the document's origin for a knob at that start.
+    CGFloat along(NSPoint point) const { return isHorizontal() ? point.x : point.y; }
+    // The scroller's length, the document's length and its visible part's length and start.
+    struct CExtent {
+        CGFloat track = 0, document = 0, visible = 0, position = 0;
+    };
+    CExtent extent() const;
+    void scrollKnobTo(CGFloat knobStart);
+
     NSControlSize size = NSControlSizeRegular;
+    // While the knob is dragged: the pointer's distance from the knob's start; negative otherwise.
+    CGFloat grab = -1;
 };
 
 class COCOA_API NSClipView : public NSView {
@@ -78,7 +106,8 @@ class COCOA_API NSScrollView : public NSView {
 
     // Lays the clip view out inside the border and the scrollers.
     void tile();
-    void reflectScrolledClipView(NSClipView* clipView) {}
+    // The scrollers show the clip view's new place (or its document's new size).
+    void reflectScrolledClipView(NSClipView* clipView);
     void flashScrollers() {}
     bool isFlipped() const override { return true; }
     void setFrame(NSRect frame) override;

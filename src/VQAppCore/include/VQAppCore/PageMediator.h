@@ -98,6 +98,21 @@ private:
     void detachViews();
     void traceStep(const char* step);
 
+    // Hands the mediator every move of the zoom view (scrolled, zoomed, resized), which the overview's
+    // zoom frame follows.
+    class CZoomMoves : public IImageViewNotification {
+    public:
+        explicit CZoomMoves(CPageMediator* mediator) : mediator(mediator) {}
+        void NotifyImageVisibleRectChanged(IImageView*, const PObj::CRect& visible) override
+        {
+            mediator->NotifyImageVisibleRectChanged(visible);
+        }
+
+    private:
+        CPageMediator* mediator;
+    };
+
+    CZoomMoves zoomMoves{this};
     PObj::CPtr<IBatchPage> currentPage;
     PObj::CPtr<IBatchPage> errorPage;
     PObj::CPtr<INotifySource<IBatchPagesNotification>> pagesSource;

@@ -97,6 +97,7 @@ void CPageMediator::AdviseZoom(IOverViewBase* zoomView)
         POBJ_INTERNAL_ERROR();
     sourceOf<IBoxImageViewNotification>(zoomView)->Advise(this, 0);
     sourceOf<IImageViewBaseNotification>(zoomView)->Advise(this, 0);
+    sourceOf<IImageViewNotification>(zoomView)->Advise(&zoomMoves, 0);
     zoomAdvised = true;
     attachZoomView();
 }
@@ -107,6 +108,7 @@ void CPageMediator::UnadviseZoom(IOverViewBase* zoomView)
         POBJ_INTERNAL_ERROR();
     sourceOf<IBoxImageViewNotification>(zoomView)->Unadvise(this);
     sourceOf<IImageViewBaseNotification>(zoomView)->Unadvise(this);
+    sourceOf<IImageViewNotification>(zoomView)->Unadvise(&zoomMoves);
     zoomAdvised = false;
     if (CMainFrame* frame = GetMainFrame())
         if (IOverViewBase* zoom = frame->GetZoomView())

@@ -321,6 +321,12 @@ TEST_F(PageViewsTest, ClicksInTheOverviewCentreTheZoomViewAlsoAfterReopening)
         const PObj::CPoint centre = clickAt(frame.GetOverBoxImageView(), PObj::CPoint(600, y));
         EXPECT_NEAR(600, centre.x, 6) << round;
         EXPECT_NEAR(y, centre.y, 6) << round;
+        // The overview's zoom frame marks the part the zoom view shows now.
+        auto* over = dynamic_cast<COverView*>(frame.GetOverViewInterface());
+        ASSERT_TRUE(over);
+        EXPECT_EQ(zoom->GetVisibleImageRect() & PObj::CheckCast<IImageView>(over)->GetImageRect(), over->ZoomFrame())
+            << round;
+        EXPECT_FALSE(over->ZoomFrame().IsRectEmpty()) << round;
         const PObj::CPoint unchanged = clickAt(frame.GetZoomBoxImageView(), PObj::CPoint(20, 30));
         EXPECT_EQ(centre, unchanged) << "a click in the zoom view itself does not move it";
         // Closing and opening the page again keeps the views advised.

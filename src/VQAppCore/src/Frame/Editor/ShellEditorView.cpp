@@ -156,8 +156,14 @@ CEditorViewSettingsScaleCorrector::~CEditorViewSettingsScaleCorrector() noexcept
         PObj::CreateObject<IEditorViewScaleExpert>(L"PelmUI.EditorViewScaleExpert")->NormalizeScale(fixed.Ptr());
         settings->SetScale(fixed.Ptr());
     } else if (pageLayout && !wasRelative) {
+        // Without a page the editor knows no percentage (-1): the fixed scale it would show is the
+        // one the settings hold, which is the one kept above unless the user zoomed meanwhile.
+        int shown = percentage;
+        if (shown == -1)
+            if (PObj::CPtr<IScale> scale = settings->GetScale(); scale && scale->GetType() == 0)
+                shown = scale->GetValue();
         const TScaleType type = shell->LastRelativeScale;
-        if (type != 0 && shell->LastFixedPercent == percentage)
+        if (type != 0 && shell->LastFixedPercent == shown)
             settings->SetScale(CreateScale(type, 0).Ptr());
     }
 }
