@@ -107,6 +107,34 @@ void TextChanged(GtkTextBuffer* buffer, gpointer data)
     g_free(text);
 }
 
+// A text view's placeholder shows while its text is empty and it does not have the focus.
+void ShowTextPlaceholder(GtkTextView* text, bool focused)
+{
+    auto* label = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(text), "pelm-placeholder"));
+    if (!label)
+        return;
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(text);
+    const char* shown = gtk_label_get_text(GTK_LABEL(label));
+    gtk_widget_set_visible(label, gtk_text_buffer_get_char_count(buffer) == 0 && !focused &&
+                                      shown && *shown);
+}
+
+// The focus controller tells of a change before the widget reports it.
+void TextFocusEntered(GtkEventControllerFocus* focus, gpointer)
+{
+    ShowTextPlaceholder(GTK_TEXT_VIEW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(focus))), true);
+}
+
+void TextFocusLeft(GtkEventControllerFocus* focus, gpointer)
+{
+    ShowTextPlaceholder(GTK_TEXT_VIEW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(focus))), false);
+}
+
+void TextBufferChangedForPlaceholder(GtkTextBuffer*, gpointer text)
+{
+    ShowTextPlaceholder(GTK_TEXT_VIEW(text), gtk_widget_has_focus(GTK_WIDGET(text)));
+}
+
 // The controls' look (ControlLook.h) as a style sheet for their widgets, so that the screen shows
 // what pictures of the views show; each widget keeps to its control's frame.
 std::string StyleSheet()
@@ -132,6 +160,7 @@ std::string StyleSheet()
            "; color: " + Colour(ControlLook::Text) + "; }\n";
     css += "entry.pelm-control:disabled { " + disabled + " background-color: " + Colour(DisabledField) + "; }\n";
     css += "entry.pelm-control text placeholder { color: " + Colour(Placeholder) + "; }\n";
+    css += "label.pelm-placeholder { color: " + Colour(Placeholder) + "; }\n";
     for (const char* button : {"button.pelm-control", "dropdown.pelm-control > button"}) {
         css += std::string(button) + ", " + button + ":hover, " + button + ":checked { " + frame + " padding: 0 " +
                Px(ButtonPadding) + "; background-color: " + Colour(Face) + "; color: " + Colour(ControlLook::Text) + "; }\n";
@@ -307,6 +336,16 @@ GtkWidget* MakeBareWidget(NSControl* control, ControlPeer* peer)
         gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(text), GTK_WRAP_WORD_CHAR);
         gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(widget), text);
         g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)), "changed", G_CALLBACK(TextChanged), peer);
+        GtkWidget* placeholder = gtk_label_new("");
+        gtk_widget_add_css_class(placeholder, "pelm-placeholder");
+        gtk_widget_set_can_target(placeholder, FALSE);
+        gtk_text_view_add_overlay(GTK_TEXT_VIEW(text), placeholder, 0, 0);
+        g_object_set_data(G_OBJECT(text), "pelm-placeholder", placeholder);
+        g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)), "changed", G_CALLBACK(TextBufferChangedForPlaceholder), text);
+        GtkEventController* focus = gtk_event_controller_focus_new();
+        g_signal_connect(focus, "enter", G_CALLBACK(TextFocusEntered), nullptr);
+        g_signal_connect(focus, "leave", G_CALLBACK(TextFocusLeft), nullptr);
+        gtk_widget_add_controller(text, focus);
     } else if (dynamic_cast<NSBox*>(control)) {
         widget = gtk_frame_new(nullptr);
         gtk_widget_set_can_target(widget, FALSE);  // what is inside the box takes the pointer
@@ -454,6 +493,9 @@ void Backend::placeControl(ControlPeer& peer)
         g_free(shown);
         gtk_text_view_set_editable(text, textView->isEditable());
         gtk_text_view_set_cursor_visible(text, textView->isEditable());
+        if (auto* placeholder = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(text), "pelm-placeholder")))
+            gtk_label_set_text(GTK_LABEL(placeholder), Text(textView->placeholderString()));
+        ShowTextPlaceholder(text, gtk_widget_has_focus(GTK_WIDGET(text)));
     } else if (auto* box = dynamic_cast<NSBox*>(control); box && GTK_IS_FRAME(peer.widget)) {
         const bool titled = box->titlePosition() != NSNoTitle && box->boxType() != NSBoxSeparator;
         gtk_frame_set_label(GTK_FRAME(peer.widget), titled ? Text(box->title()) : nullptr);

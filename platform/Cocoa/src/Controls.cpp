@@ -126,6 +126,12 @@ void NSTextField::setPlaceholderString(const NSString* text)
     tellDisplay();
 }
 
+void NSTextView::setPlaceholderString(const NSString* text)
+{
+    placeholder = text ? NSString::stringWithString(text) : nullptr;
+    tellDisplay();
+}
+
 NSRef<NSObject> NSTextField::objectValue() const
 {
     if (!textFormatter)

@@ -296,11 +296,15 @@ class COCOA_API NSTextView : public NSControl {
     void setEditable(bool flag) { update(editable, flag); }
     bool drawsBackground() const { return background; }
     void setDrawsBackground(bool flag) { update(background, flag); }
+    // Shown in grey while the text is empty and the view does not have the keyboard focus.
+    NSString* placeholderString() const { return placeholder.get(); }
+    void setPlaceholderString(const NSString* text);
     bool acceptsFirstResponder() const override { return editable; }
 
 private:
     bool editable = true;
     bool background = true;
+    NSRef<NSString> placeholder;
 };
 
 typedef NSUInteger NSBoxType;
