@@ -5,6 +5,10 @@
 //                     for each file its delegate receives, and ends when the window closes. It also
 //                     prints where its controls are ("at NAME X Y", points from the window's top left)
 //                     and what it shows ("ready", "overview", "import enabled"), for the display tests.
+//   --camera CARD DIR shows the capture window on a camera whose pictures are the files of the folder
+//                     CARD, with DIR as its downloads folder; it prints where the pane's zoom slider
+//                     and view-mode pop-up are, "pictures N", and the view mode and zoom of the user
+//                     defaults and the view shown ("mode M zoom Z shown list|table") as they change.
 //   --render NAME PNG draws the sample view NAME in a window without a display and writes the window
 //                     as a PNG file; --show NAME shows the same view on the display, its content at
 //                     (100, 100) from the screen's top left, says "ready" and ends when it is closed
@@ -24,6 +28,10 @@
 #include "PObj/ModuleStartup.h"
 #include "CoreGraphics/CGContext.h"
 #include "PelmCapture/Overlay.h"
+#include "Cocoa/NSUserDefaults.h"
+#include "ImageCapture/ICCameraDevice.h"
+#include "PelmCapture/CameraViewController.h"
+#include "PelmCapture/DeviceOptions.h"
 #include "PelmCapture/ScannerViewController.h"
 #include "VQUIKit/VQAppearance.h"
 #include "PelmCapture/SourceWindowController.h"
@@ -32,7 +40,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: PelmCaptureDemo --list | --downloads DIR | --render NAME PNG | --show NAME\n");
+    std::fprintf(stderr, "usage: PelmCaptureDemo --list | --downloads DIR | --camera CARD DIR | --render NAME PNG | --show NAME\n");
     return 2;
 }
 
@@ -141,6 +149,62 @@ int ShowWindow(const std::string& downloads)
             lastResolution = resolution;
         }
         overviewTold = overview;
+        if (!controller->window()->isVisible())
+            NSApp->stop(nullptr);
+    });
+    Say("ready");
+    NSApp->run();
+    watch->invalidate();
+    Say("closed");
+    return 0;
+}
+
+int ShowCamera(const std::string& card, const std::string& downloads)
+{
+    std::string reason;
+    if (!NSConnectDisplay(&reason)) {
+        std::fprintf(stderr, "PelmCaptureDemo: no display: %s\n", reason.c_str());
+        return 1;
+    }
+    NSRef<CSourceWindowController> controller = NSMake<CSourceWindowController>();
+    NSRef<CPrintingDelegate> printer = NSMake<CPrintingDelegate>();
+    controller->setDelegate(printer);
+    controller->setDownloadsURL(NSURL::fileURLWithPath(NSStr(downloads.c_str()), true));
+    controller->window()->setTitle(NSStr("PelmCaptureDemo"));
+    controller->showWindow(nullptr);
+    ICCameraDevice::setContentsWatchInterval(0.5);
+    NSRef<ICCameraDevice> camera = ICCameraDevice::cameraWithModel("Directory Browse", "disk:" + card);
+    controller->setDevice(camera);
+    SayWhere("close", controller->closeButton,
+             NSMakePoint(controller->closeButton->bounds().size.width / 2, controller->closeButton->bounds().size.height / 2));
+    size_t pictures = 0;
+    bool placed = false;
+    std::string lastState;
+    NSRef<NSTimer> watch = NSTimer::scheduledTimerWithTimeInterval(0.1, true, [&](NSTimer*) {
+        auto* pane = dynamic_cast<CCameraViewController*>(controller->currentDeviceViewController());
+        if (!pane)
+            return;
+        if (!placed && pane->zoomSlider() && pane->viewModePopUp()) {
+            placed = true;
+            NSSlider* zoom = pane->zoomSlider();
+            SayWhere("zoom-left", zoom, NSMakePoint(4, zoom->bounds().size.height / 2));
+            SayWhere("zoom-right", zoom, NSMakePoint(zoom->bounds().size.width - 4, zoom->bounds().size.height / 2));
+            NSPopUpButton* mode = pane->viewModePopUp();
+            SayWhere("mode", mode, NSMakePoint(mode->bounds().size.width / 2, mode->bounds().size.height / 2));
+        }
+        if (pane->images().size() != pictures) {
+            pictures = pane->images().size();
+            Say("pictures " + std::to_string(pictures));
+        }
+        NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+        char zoom[16];
+        std::snprintf(zoom, sizeof zoom, "%.2f", defaults->floatForKey(ImportViewZoomKey));
+        NSScrollView* table = pane->imagesTableView() ? pane->imagesTableView()->enclosingScrollView() : nullptr;
+        const std::string state = "mode " + std::to_string(defaults->integerForKey(ImportViewModeKey)) + " zoom " + zoom +
+                                  " shown " + (table && !table->isHidden() ? "table" : "list");
+        if (state != lastState)
+            Say(state);
+        lastState = state;
         if (!controller->window()->isVisible())
             NSApp->stop(nullptr);
     });
@@ -263,6 +327,8 @@ int PelmMain(int argc, wchar_t** argv)
         return List();
     if (argc == 3 && std::wcscmp(argv[1], L"--downloads") == 0)
         return ShowWindow(Narrow(argv[2]));
+    if (argc == 4 && std::wcscmp(argv[1], L"--camera") == 0)
+        return ShowCamera(Narrow(argv[2]), Narrow(argv[3]));
     if (argc == 4 && std::wcscmp(argv[1], L"--render") == 0)
         return RenderSample(Narrow(argv[2]), Narrow(argv[3]));
     if (argc == 3 && std::wcscmp(argv[1], L"--show") == 0)

@@ -378,6 +378,13 @@ void CCameraViewController::vqviewDidLoad()
         browser->bind(NSStr("selectionIndexes"), arrayController, NSStr("selectionIndexes"), nullptr);
         browser->bind(NSStr("zoomValue"), SharedDefaults(), NSStr("values.ImportViewZoom"), nullptr);
     }
+    if (settingsBar) {
+        NSRef<CVQAppearance> look = NSMake<CVQAppearance>();
+        look->setBackgroundColor(NSColorWithCalibratedRGB(1, 1, 1, 1));
+        look->setBorderWidthBottom(1.0);
+        look->setBorderColorBottom(NSColorGray());
+        settingsBar->setVqAppearance(look);
+    }
     if (table) {
         table->setDataSource(this);
         table->setDelegate(this);
@@ -450,14 +457,18 @@ void CCameraViewController::imagesDidChange()
     NSView* pane = view();
     if (!pane || !content)
         return;
+    // The pictures' area: the pane below its display settings.
+    NSRect area = pane->bounds();
+    if (settingsBar && settingsBar->superview() == pane)
+        area.size.height = std::max<CGFloat>(0, settingsBar->frame().origin.y - area.origin.y);
     if (!items.empty() && !content->superview()) {
         CPlaceholderView* p = placeholderView();
-        content->setFrame(p->superview() ? p->frame() : pane->bounds());
+        content->setFrame(p->superview() ? p->frame() : area);
         p->removeFromSuperview();
         pane->addSubview(content);
     } else if (items.empty() && (content->superview() || !placeholderView()->superview())) {
         CPlaceholderView* p = placeholderView();
-        p->setFrame(content->superview() ? content->frame() : pane->bounds());
+        p->setFrame(content->superview() ? content->frame() : area);
         content->removeFromSuperview();
         pane->addSubview(p);
     }

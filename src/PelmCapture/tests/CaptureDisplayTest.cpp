@@ -7,6 +7,7 @@
 // reads "Scan" again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -308,4 +309,155 @@ TEST(CaptureDisplay, EachViewOnTheScreenIsItsHeadlessRender)
         EXPECT_EQ(0, difference.share);
     }
     fs::remove_all(root);
+}
+
+namespace {
+
+// The capture window on a camera whose pictures are a folder's files (the demo's camera mode), with
+// its settings in the folder's config.
+class CameraDemo {
+public:
+    CameraDemo(const fs::path& root) : output((root / "camera-output.txt").string())
+    {
+        fs::create_directories(root / "downloads");
+        fs::remove(output);
+        pid = Start({Program(), "--camera", (root / "card").string(), (root / "downloads").string()},
+                    {{"XDG_CONFIG_HOME", (root / "config").c_str()}, {"WAYLAND_DISPLAY", nullptr}}, output);
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(WaitFor("pictures 3"));
+        window = Demo::WindowNamed("PelmCaptureDemo");
+    }
+    ~CameraDemo()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            Finish(pid, 5);
+        }
+    }
+    std::vector<std::string> lines() const
+    {
+        std::ifstream in(output);
+        std::vector<std::string> all;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '(')
+                all.push_back(line);
+        return all;
+    }
+    bool WaitFor(const std::string& line, double seconds = 30)
+    {
+        return PumpUntil([&] {
+            const std::vector<std::string> all = lines();
+            return std::find(all.begin(), all.end(), line) != all.end();
+        }, seconds);
+    }
+    // The last line telling the view mode, the zoom and the view shown.
+    std::string state() const
+    {
+        std::string last;
+        for (const std::string& l : lines())
+            if (l.rfind("mode ", 0) == 0)
+                last = l;
+        return last;
+    }
+    std::pair<int, int> where(const std::string& name)
+    {
+        int x = -1, y = -1;
+        PumpUntil([&] {
+            for (const std::string& l : lines())
+                if (l.rfind("at " + name + " ", 0) == 0) {
+                    std::istringstream in(l.substr(4 + name.size()));
+                    in >> x >> y;
+                    return true;
+                }
+            return false;
+        }, 30);
+        return {x, y};
+    }
+    Picture capture() const
+    {
+        const std::string path = ::testing::TempDir() + "camera-window.png";
+        const pid_t p = Start({"import", "-window", window, path});
+        if (p <= 0 || Finish(p, 30) != 0)
+            return {};
+        return FromPNG(path);
+    }
+    int close()
+    {
+        const auto [x, y] = where("close");
+        Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+        Xdotool({"click", "1"});
+        const int status = Finish(pid, 20);
+        pid = -1;
+        return status;
+    }
+
+    pid_t pid = -1;
+    std::string output;
+    std::string window;
+};
+
+// Pixels of the pictures' area (below the display settings) that differ between two captures.
+double ShareChanged(const Picture& a, const Picture& b)
+{
+    if (a.pixels.empty() || a.width != b.width || a.height != b.height)
+        return 1;
+    size_t changed = 0, all = 0;
+    for (size_t y = 80; y < a.height && y < 400; ++y)
+        for (size_t x = 0; x < a.width; ++x, ++all)
+            changed += a.at(x, y) != b.at(x, y);
+    return all ? double(changed) / double(all) : 0;
+}
+
+}  // namespace
+
+// The camera pane's display settings: the view-mode pop-up switches the list to the table, the zoom
+// slider dragged to its end makes the largest pictures; both are kept across a restart.
+TEST(CaptureDisplay, TheCameraPanesViewModeAndZoomAreShownAndKept)
+{
+    const fs::path root = Root("camera");
+    fs::create_directories(root / "card" / "DCIM");
+    for (const char* name : {"A.jpg", "B.jpg", "C.jpg"})
+        std::ofstream(root / "card" / "DCIM" / name) << "picture " << name;
+    {
+        CameraDemo demo(root);
+        ASSERT_TRUE(demo.WaitFor("mode 1 zoom 0.50 shown list"));
+        const Picture list = demo.capture();
+        // The table, chosen with the pop-up's keys.
+        const auto [mx, my] = demo.where("mode");
+        ASSERT_GE(mx, 0);
+        const size_t before = 1;
+        Xdotool({"mousemove", "--window", demo.window, std::to_string(mx), std::to_string(my)});
+        Xdotool({"click", "1"});
+        // The pop-up's list is a window of its own: the keys wait for it.
+        const auto listShown = [&] {
+            const std::string path = ::testing::TempDir() + "camera-shown.txt";
+            const pid_t p = Start({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(demo.pid), "--name", ".*"}, {}, path);
+            Finish(p, 60);
+            std::ifstream in(path);
+            size_t count = 0;
+            for (std::string line; std::getline(in, line);)
+                count += line.empty() ? 0 : 1;
+            return count > before;
+        };
+        ASSERT_TRUE(PumpUntil(listShown, 60)) << "the view-mode list did not show";
+        Xdotool({"key", "Down", "Return"});
+        ASSERT_TRUE(demo.WaitFor("mode 0 zoom 0.50 shown table")) << demo.state();
+        // The list's frames give way to the table's names: a few thousand pixels.
+        EXPECT_TRUE(PumpUntil([&] { return ShareChanged(list, demo.capture()) > 0.003; }, 20)) << "the screen still shows the list";
+        // The zoom slider dragged from its knob to its right end.
+        const auto [lx, ly] = demo.where("zoom-left");
+        const auto [rx, ry] = demo.where("zoom-right");
+        const int knob = lx + (rx - lx) * 4 / 9;  // 0.5 between 0.1 and 1
+        Xdotool({"mousemove", "--window", demo.window, std::to_string(knob), std::to_string(ly)});
+        Xdotool({"mousedown", "1"});
+        for (int step = 1; step <= 6; ++step)
+            Xdotool({"mousemove", "--window", demo.window, std::to_string(knob + (rx + 30 - knob) * step / 6), std::to_string(ry)});
+        Xdotool({"mouseup", "1"});
+        ASSERT_TRUE(demo.WaitFor("mode 0 zoom 1.00 shown table")) << demo.state();
+        EXPECT_EQ(0, demo.close());
+    }
+    // Started again, the pane shows the table at the largest zoom.
+    CameraDemo again(root);
+    EXPECT_TRUE(again.WaitFor("mode 0 zoom 1.00 shown table")) << again.state();
+    EXPECT_EQ(0, again.close());
 }
