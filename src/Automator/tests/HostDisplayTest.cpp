@@ -477,6 +477,58 @@ TEST(ActionHostDisplay, ADoubleClickOnARecentSetChoosesItAndClosesThePopover)
         << written;
 }
 
+// Typing part of a name into the pop-over's token field lists the languages it names (those not yet
+// chosen) in a pop-up under the field; Down and Return choose one, a click another.
+TEST(ActionHostDisplay, TheTokenFieldListsItsCompletionsAndTheChosenOneIsAdded)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
+    OfferSevenLanguages();
+    const std::string chosen = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/>"
+                               "<key>preferencesRecognitionLanguages</key><string>L1,L2</string></dict></plist>";
+    bool listed = false, listedAgain = false;
+    const auto [status, written] = Edit(chosen, [&](const std::string& editing, int left, int top) {
+        const std::string popover = OpenLanguagePopover(editing, left, top);
+        ASSERT_FALSE(popover.empty());
+        const auto geometry = Geometry(popover);
+        const int x = geometry.at("X"), contentTop = geometry.at("Y") + geometry.at("HEIGHT") - 316;
+        const size_t shown = OtherShownWindows(editing).size();
+        // The token field at the header's left; its caret goes after the tokens, where a comma begins
+        // a new one.
+        Click(x + 140, contentTop + 28);
+        Xdotool({"key", "End"});
+        Xdotool({"type", "--delay", "60", ", lang"});
+        listed = WaitUntil([&] { return OtherShownWindows(editing).size() > shown; }, 60);
+        ASSERT_TRUE(listed) << "no completion list showed";
+        // The list offers Language 3 to 7: the second one is Language 4.
+        Xdotool({"key", "Down", "Return"});
+        ASSERT_TRUE(WaitUntil([&] { return OtherShownWindows(editing).size() == shown; }, 60)) << "the list stayed";
+        // Once more, chosen with a click on its first row, just under the field.
+        Xdotool({"key", "End"});
+        Xdotool({"type", "--delay", "60", ", langu"});
+        listedAgain = WaitUntil([&] { return OtherShownWindows(editing).size() > shown; }, 60);
+        ASSERT_TRUE(listedAgain);
+        std::string list;
+        for (const std::string& window : OtherShownWindows(editing))
+            if (window != popover)
+                list = window;
+        const auto rows = Geometry(list);
+        ASSERT_FALSE(rows.empty());
+        // The pop-up's first row: its list's top part (the pop-up has a margin of its own).
+        Click(rows.at("X") + rows.at("WIDTH") / 2, rows.at("Y") + std::min(rows.at("HEIGHT") / 2, 24));
+        ASSERT_TRUE(WaitUntil([&] { return OtherShownWindows(editing).size() == shown; }, 60));
+        Click(left + 294, top + 16);
+        WaitUntil([&] { return OtherShownWindows(editing).empty(); }, 30);
+        Click(left + 40, top + 16);
+        Xdotool({"key", "ctrl+w"});
+    }, true);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(listedAgain);
+    EXPECT_NE(written.find("<key>preferencesRecognitionLanguages</key>\n\t<string>L1,L2,L4,L3</string>"), std::string::npos)
+        << written;
+}
+
 namespace {
 
 // The block's part of the screen against its headless render: pixels more than a little off in a
