@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <string>
 
 #include "Cocoa/NSApplication.h"
@@ -92,31 +93,57 @@ void SayWhere(const char* name, NSView* view, NSPoint inView)
     Say(std::string("at ") + name + " " + std::to_string(int(p.x)) + " " + std::to_string(int(height - p.y)));
 }
 
-int ShowWindow(const std::string& downloads)
+// The capture window on the display, with DIR as its downloads folder and a delegate that prints
+// the files it receives; null without a display.
+NSRef<CSourceWindowController> ShowCaptureWindow(const std::string& downloads, CPrintingDelegate* printer)
 {
     std::string reason;
     if (!NSConnectDisplay(&reason)) {
         std::fprintf(stderr, "PelmCaptureDemo: no display: %s\n", reason.c_str());
-        return 1;
+        return nullptr;
     }
     NSRef<CSourceWindowController> controller = NSMake<CSourceWindowController>();
-    NSRef<CPrintingDelegate> printer = NSMake<CPrintingDelegate>();
     controller->setDelegate(printer);
     controller->setDownloadsURL(NSURL::fileURLWithPath(NSStr(downloads.c_str()), true));
     controller->window()->setTitle(NSStr("PelmCaptureDemo"));
     controller->showWindow(nullptr);
+    SayWhere("close", controller->closeButton,
+             NSMakePoint(controller->closeButton->bounds().size.width / 2, controller->closeButton->bounds().size.height / 2));
+    return controller;
+}
+
+// Says "ready", then runs the application, looking at the window every tenth of a second, until the
+// window closes; says "closed".
+int RunWatching(CSourceWindowController* controller, const std::function<void()>& look)
+{
+    NSRef<NSTimer> watch = NSTimer::scheduledTimerWithTimeInterval(0.1, true, [&](NSTimer*) {
+        look();
+        if (!controller->window()->isVisible())
+            NSApp->stop(nullptr);
+    });
+    Say("ready");
+    NSApp->run();
+    watch->invalidate();
+    Say("closed");
+    return 0;
+}
+
+int ShowWindow(const std::string& downloads)
+{
+    NSRef<CPrintingDelegate> printer = NSMake<CPrintingDelegate>();
+    NSRef<CSourceWindowController> controller = ShowCaptureWindow(downloads, printer);
+    if (!controller)
+        return 1;
     NSButton* import = controller->importButton;
     NSPopUpButton* devices = controller->availableDevicesButton;
     SayWhere("devices", devices, NSMakePoint(devices->bounds().size.width / 2, devices->bounds().size.height / 2));
     SayWhere("import", import, NSMakePoint(import->bounds().size.width / 2, import->bounds().size.height / 2));
-    SayWhere("close", controller->closeButton,
-             NSMakePoint(controller->closeButton->bounds().size.width / 2, controller->closeButton->bounds().size.height / 2));
     // What the window shows, as it changes.
     std::string shown;
     bool overviewTold = false;
     std::string lastState;
     NSUInteger lastResolution = 0;
-    NSRef<NSTimer> watch = NSTimer::scheduledTimerWithTimeInterval(0.1, true, [&](NSTimer*) {
+    return RunWatching(controller, [&] {
         std::string now = "devices";
         for (NSInteger i = 0; i < devices->numberOfItems(); i++)
             now += " " + devices->itemAtIndex(i)->title()->utf8();
@@ -149,38 +176,22 @@ int ShowWindow(const std::string& downloads)
             lastResolution = resolution;
         }
         overviewTold = overview;
-        if (!controller->window()->isVisible())
-            NSApp->stop(nullptr);
     });
-    Say("ready");
-    NSApp->run();
-    watch->invalidate();
-    Say("closed");
-    return 0;
 }
 
 int ShowCamera(const std::string& card, const std::string& downloads)
 {
-    std::string reason;
-    if (!NSConnectDisplay(&reason)) {
-        std::fprintf(stderr, "PelmCaptureDemo: no display: %s\n", reason.c_str());
-        return 1;
-    }
-    NSRef<CSourceWindowController> controller = NSMake<CSourceWindowController>();
     NSRef<CPrintingDelegate> printer = NSMake<CPrintingDelegate>();
-    controller->setDelegate(printer);
-    controller->setDownloadsURL(NSURL::fileURLWithPath(NSStr(downloads.c_str()), true));
-    controller->window()->setTitle(NSStr("PelmCaptureDemo"));
-    controller->showWindow(nullptr);
+    NSRef<CSourceWindowController> controller = ShowCaptureWindow(downloads, printer);
+    if (!controller)
+        return 1;
     ICCameraDevice::setContentsWatchInterval(0.5);
     NSRef<ICCameraDevice> camera = ICCameraDevice::cameraWithModel("Directory Browse", "disk:" + card);
     controller->setDevice(camera);
-    SayWhere("close", controller->closeButton,
-             NSMakePoint(controller->closeButton->bounds().size.width / 2, controller->closeButton->bounds().size.height / 2));
     size_t pictures = 0;
     bool placed = false;
     std::string lastState;
-    NSRef<NSTimer> watch = NSTimer::scheduledTimerWithTimeInterval(0.1, true, [&](NSTimer*) {
+    return RunWatching(controller, [&] {
         auto* pane = dynamic_cast<CCameraViewController*>(controller->currentDeviceViewController());
         if (!pane)
             return;
@@ -205,14 +216,7 @@ int ShowCamera(const std::string& card, const std::string& downloads)
         if (state != lastState)
             Say(state);
         lastState = state;
-        if (!controller->window()->isVisible())
-            NSApp->stop(nullptr);
     });
-    Say("ready");
-    NSApp->run();
-    watch->invalidate();
-    Say("closed");
-    return 0;
 }
 
 // A black ground, as the overlay's is behind its bar.

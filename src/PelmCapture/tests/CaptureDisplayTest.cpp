@@ -32,17 +32,16 @@ public:
     Demo(const fs::path& root, bool withTestBackend) : output((root / "demo-output.txt").string())
     {
         fs::create_directories(root / "sane");
-        fs::create_directories(root / "downloads");
         std::ofstream(root / "sane" / "dll.conf") << (withTestBackend ? "test\n" : "");
         std::ofstream(root / "sane" / "test.conf") << "number_of_devices 2\n";
-        downloads = root / "downloads";
-        pid = Start({Program(), "--downloads", downloads.string()},
-                    {{"SANE_CONFIG_DIR", (root / "sane").c_str()}, {"XDG_CONFIG_HOME", (root / "config").c_str()},
-                     {"WAYLAND_DISPLAY", nullptr}},
-                    output);
-        EXPECT_GT(pid, 0);
-        EXPECT_TRUE(WaitFor([](const std::string& l) { return l == "ready"; }));
-        window = WindowNamed("PelmCaptureDemo");
+        const std::string sane = (root / "sane").string();
+        start(root, {"--downloads"}, {{"SANE_CONFIG_DIR", sane.c_str()}});
+    }
+    // The capture window on a camera whose pictures are the files of the folder root/card.
+    struct OnCamera {};
+    Demo(const fs::path& root, OnCamera) : output((root / "demo-output.txt").string())
+    {
+        start(root, {"--camera", (root / "card").string()}, {});
     }
     ~Demo()
     {
@@ -50,6 +49,31 @@ public:
             kill(pid, SIGTERM);
             Finish(pid, 5);
         }
+    }
+    // Starts the program with the arguments, then the downloads folder; its settings in root/config.
+    void start(const fs::path& root, std::vector<std::string> arguments,
+               std::vector<std::pair<std::string, const char*>> environment)
+    {
+        fs::create_directories(root / "downloads");
+        fs::remove(output);
+        downloads = root / "downloads";
+        arguments.insert(arguments.begin(), Program());
+        arguments.push_back(downloads.string());
+        const std::string config = (root / "config").string();
+        environment.push_back({"XDG_CONFIG_HOME", config.c_str()});
+        environment.push_back({"WAYLAND_DISPLAY", nullptr});
+        pid = Start(arguments, environment, output);
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(WaitFor([](const std::string& l) { return l == "ready"; }));
+        window = WindowNamed("PelmCaptureDemo");
+    }
+    Picture capture() const
+    {
+        const std::string path = ::testing::TempDir() + "capture-window.png";
+        const pid_t p = Start({"import", "-window", window, path});
+        if (p <= 0 || Finish(p, 30) != 0)
+            return {};
+        return FromPNG(path);
     }
     std::vector<std::string> lines() const
     {
@@ -313,89 +337,6 @@ TEST(CaptureDisplay, EachViewOnTheScreenIsItsHeadlessRender)
 
 namespace {
 
-// The capture window on a camera whose pictures are a folder's files (the demo's camera mode), with
-// its settings in the folder's config.
-class CameraDemo {
-public:
-    CameraDemo(const fs::path& root) : output((root / "camera-output.txt").string())
-    {
-        fs::create_directories(root / "downloads");
-        fs::remove(output);
-        pid = Start({Program(), "--camera", (root / "card").string(), (root / "downloads").string()},
-                    {{"XDG_CONFIG_HOME", (root / "config").c_str()}, {"WAYLAND_DISPLAY", nullptr}}, output);
-        EXPECT_GT(pid, 0);
-        EXPECT_TRUE(WaitFor("pictures 3"));
-        window = Demo::WindowNamed("PelmCaptureDemo");
-    }
-    ~CameraDemo()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            Finish(pid, 5);
-        }
-    }
-    std::vector<std::string> lines() const
-    {
-        std::ifstream in(output);
-        std::vector<std::string> all;
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty() && line[0] != '(')
-                all.push_back(line);
-        return all;
-    }
-    bool WaitFor(const std::string& line, double seconds = 30)
-    {
-        return PumpUntil([&] {
-            const std::vector<std::string> all = lines();
-            return std::find(all.begin(), all.end(), line) != all.end();
-        }, seconds);
-    }
-    // The last line telling the view mode, the zoom and the view shown.
-    std::string state() const
-    {
-        std::string last;
-        for (const std::string& l : lines())
-            if (l.rfind("mode ", 0) == 0)
-                last = l;
-        return last;
-    }
-    std::pair<int, int> where(const std::string& name)
-    {
-        int x = -1, y = -1;
-        PumpUntil([&] {
-            for (const std::string& l : lines())
-                if (l.rfind("at " + name + " ", 0) == 0) {
-                    std::istringstream in(l.substr(4 + name.size()));
-                    in >> x >> y;
-                    return true;
-                }
-            return false;
-        }, 30);
-        return {x, y};
-    }
-    Picture capture() const
-    {
-        const std::string path = ::testing::TempDir() + "camera-window.png";
-        const pid_t p = Start({"import", "-window", window, path});
-        if (p <= 0 || Finish(p, 30) != 0)
-            return {};
-        return FromPNG(path);
-    }
-    int close()
-    {
-        const auto [x, y] = where("close");
-        Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
-        Xdotool({"click", "1"});
-        const int status = Finish(pid, 20);
-        pid = -1;
-        return status;
-    }
-
-    pid_t pid = -1;
-    std::string output;
-    std::string window;
-};
-
 // Pixels of the pictures' area (below the display settings) that differ between two captures.
 double ShareChanged(const Picture& a, const Picture& b)
 {
@@ -418,46 +359,30 @@ TEST(CaptureDisplay, TheCameraPanesViewModeAndZoomAreShownAndKept)
     fs::create_directories(root / "card" / "DCIM");
     for (const char* name : {"A.jpg", "B.jpg", "C.jpg"})
         std::ofstream(root / "card" / "DCIM" / name) << "picture " << name;
+    const auto is = [](const std::string& line) { return [line](const std::string& l) { return l == line; }; };
     {
-        CameraDemo demo(root);
-        ASSERT_TRUE(demo.WaitFor("mode 1 zoom 0.50 shown list"));
+        Demo demo(root, Demo::OnCamera{});
+        ASSERT_TRUE(demo.WaitFor(is("pictures 3")));
+        ASSERT_TRUE(demo.WaitFor(is("mode 1 zoom 0.50 shown list")));
+        ASSERT_TRUE(demo.WaitFor(Demo::StartsWith("at mode ")));
         const Picture list = demo.capture();
         // The table, chosen with the pop-up's keys.
         const auto [mx, my] = demo.where("mode");
-        ASSERT_GE(mx, 0);
-        const size_t before = 1;
-        Xdotool({"mousemove", "--window", demo.window, std::to_string(mx), std::to_string(my)});
-        Xdotool({"click", "1"});
-        // The pop-up's list is a window of its own: the keys wait for it.
-        const auto listShown = [&] {
-            const std::string path = ::testing::TempDir() + "camera-shown.txt";
-            const pid_t p = Start({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(demo.pid), "--name", ".*"}, {}, path);
-            Finish(p, 60);
-            std::ifstream in(path);
-            size_t count = 0;
-            for (std::string line; std::getline(in, line);)
-                count += line.empty() ? 0 : 1;
-            return count > before;
-        };
-        ASSERT_TRUE(PumpUntil(listShown, 60)) << "the view-mode list did not show";
+        demo.openPopUp(mx, my);
         Xdotool({"key", "Down", "Return"});
-        ASSERT_TRUE(demo.WaitFor("mode 0 zoom 0.50 shown table")) << demo.state();
+        ASSERT_TRUE(demo.WaitFor(is("mode 0 zoom 0.50 shown table")));
         // The list's frames give way to the table's names: a few thousand pixels.
         EXPECT_TRUE(PumpUntil([&] { return ShareChanged(list, demo.capture()) > 0.003; }, 20)) << "the screen still shows the list";
-        // The zoom slider dragged from its knob to its right end.
+        // The zoom slider dragged from its knob past its right end.
         const auto [lx, ly] = demo.where("zoom-left");
         const auto [rx, ry] = demo.where("zoom-right");
         const int knob = lx + (rx - lx) * 4 / 9;  // 0.5 between 0.1 and 1
-        Xdotool({"mousemove", "--window", demo.window, std::to_string(knob), std::to_string(ly)});
-        Xdotool({"mousedown", "1"});
-        for (int step = 1; step <= 6; ++step)
-            Xdotool({"mousemove", "--window", demo.window, std::to_string(knob + (rx + 30 - knob) * step / 6), std::to_string(ry)});
-        Xdotool({"mouseup", "1"});
-        ASSERT_TRUE(demo.WaitFor("mode 0 zoom 1.00 shown table")) << demo.state();
+        demo.drag({knob, ly}, rx + 30 - knob, ry - ly);
+        ASSERT_TRUE(demo.WaitFor(is("mode 0 zoom 1.00 shown table")));
         EXPECT_EQ(0, demo.close());
     }
     // Started again, the pane shows the table at the largest zoom.
-    CameraDemo again(root);
-    EXPECT_TRUE(again.WaitFor("mode 0 zoom 1.00 shown table")) << again.state();
+    Demo again(root, Demo::OnCamera{});
+    EXPECT_TRUE(again.WaitFor(is("mode 0 zoom 1.00 shown table")));
     EXPECT_EQ(0, again.close());
 }

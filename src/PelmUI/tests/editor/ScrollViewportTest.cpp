@@ -35,6 +35,23 @@ protected:
         scroll->SetScreenPosition(PObj::CPoint(0, 0));
     }
     int Y() const { return scroll->ScreenPosition().y; }
+    // A step from a place of the screen and where it ends.
+    struct CStep {
+        const char* Name;
+        int From;
+        std::function<void()> Move;
+        int Expected;
+    };
+    void ExpectSteps(const std::vector<CStep>& steps)
+    {
+        for (const CStep& step : steps) {
+            scroll->SetScreenPosition(PObj::CPoint(0, step.From));
+            ASSERT_EQ(step.From, Y()) << step.Name;
+            step.Move();
+            scroll->Update();
+            EXPECT_EQ(step.Expected, Y()) << step.Name;
+        }
+    }
     // The laid-out lines in visible units, from the top.
     std::vector<PObj::CRect> Lines() const
     {
@@ -72,13 +89,7 @@ TEST_F(Scrolling, LineAndPageStepsSnapToTheEdgesOfTheLaidOutLines)
     ASSERT_LT(height, 60);  // several lines in each fifth of the screen
     // Starting places that cut a line at the screen's bottom and top edges.
     const int cutBottom = lines[40].bottom - height / 2 - 300, cutTop = lines[40].top + height / 2;
-    struct CRow {
-        const char* Name;
-        int From;
-        std::function<void()> Move;
-        int Expected;
-    };
-    const CRow rows[] = {
+    ExpectSteps({
         {"line down shows the cut line whole", cutBottom, [&] { scroll->VScrollLineDown(); }, lines[40].bottom - 300},
         {"line down with a line bottom 10 below", lines[40].bottom - 310, [&] { scroll->VScrollLineDown(); }, lines[40].bottom - 300},
         {"line up shows the cut line whole", cutTop, [&] { scroll->VScrollLineUp(); }, lines[40].top},
@@ -86,14 +97,7 @@ TEST_F(Scrolling, LineAndPageStepsSnapToTheEdgesOfTheLaidOutLines)
         // The last line wholly shown moves to the top; the first wholly shown goes to the bottom.
         {"page down", cutBottom, [&] { scroll->VScrollPageDown(); }, lines[39].bottom},
         {"page up", cutTop, [&] { scroll->VScrollPageUp(); }, lines[41].top - 300},
-    };
-    for (const CRow& row : rows) {
-        scroll->SetScreenPosition(PObj::CPoint(0, row.From));
-        ASSERT_EQ(row.From, Y()) << row.Name;
-        row.Move();
-        scroll->Update();
-        EXPECT_EQ(row.Expected, Y()) << row.Name;
-    }
+    });
 }
 
 TEST_F(Scrolling, StepsWithoutALineEdgeInTheirBandMoveByTheirShareOfTheScreen)
@@ -103,25 +107,12 @@ TEST_F(Scrolling, StepsWithoutALineEdgeInTheirBandMoveByTheirShareOfTheScreen)
     const std::vector<PObj::CRect> lines = Lines();
     ASSERT_GT(lines[20].Height(), 12);  // no two edges of a kind within a fifth
     const int k = 20;
-    struct CRow {
-        const char* Name;
-        int From;
-        std::function<void()> Move;
-        int Shift;
-    };
-    const CRow rows[] = {
-        {"line down: a fifth", lines[k].bottom - 50, [&] { scroll->VScrollLineDown(); }, 10},
-        {"line up: a fifth", lines[k].top + 1, [&] { scroll->VScrollLineUp(); }, -10},
-        {"page down: four fifths", lines[k].bottom + 11 - 50, [&] { scroll->VScrollPageDown(); }, 40},
-        {"page up: four fifths", lines[k].top - 11, [&] { scroll->VScrollPageUp(); }, -40},
-    };
-    for (const CRow& row : rows) {
-        scroll->SetScreenPosition(PObj::CPoint(0, row.From));
-        ASSERT_EQ(row.From, Y()) << row.Name;
-        row.Move();
-        scroll->Update();
-        EXPECT_EQ(row.From + row.Shift, Y()) << row.Name;
-    }
+    ExpectSteps({
+        {"line down: a fifth", lines[k].bottom - 50, [&] { scroll->VScrollLineDown(); }, lines[k].bottom - 50 + 10},
+        {"line up: a fifth", lines[k].top + 1, [&] { scroll->VScrollLineUp(); }, lines[k].top + 1 - 10},
+        {"page down: four fifths", lines[k].bottom + 11 - 50, [&] { scroll->VScrollPageDown(); }, lines[k].bottom + 11 - 50 + 40},
+        {"page up: four fifths", lines[k].top - 11, [&] { scroll->VScrollPageUp(); }, lines[k].top - 11 - 40},
+    });
 }
 
 TEST_F(Scrolling, StepsWheelAndThumbMoveByTheirShareOfTheScreen)
