@@ -26,6 +26,8 @@ void ButtonClicked(GtkButton*, gpointer data)
     hold->performClick(nullptr);
 }
 
+void ShowCompletions(ControlPeer* peer);
+
 void EntryChanged(GtkEditable* editable, gpointer data)
 {
     auto* peer = static_cast<ControlPeer*>(data);
@@ -39,6 +41,8 @@ void EntryChanged(GtkEditable* editable, gpointer data)
     else
         hold->setStringValue(typed.get());
     peer->applying = false;
+    if (dynamic_cast<NSTokenField*>(hold.get()) && peer->control)
+        ShowCompletions(peer);
 }
 
 void EntryActivated(GtkEntry*, gpointer data)
@@ -107,6 +111,132 @@ void TextChanged(GtkTextBuffer* buffer, gpointer data)
     g_free(text);
 }
 
+// --- a token field's completion list: a pop-over under the entry with what the field offers for the
+// token being typed; Up and Down move in it, Return or a click chooses, Escape closes it.
+
+GtkWidget* CompletionList(GtkWidget* entry)
+{
+    return static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(entry), "pelm-completions"));
+}
+
+void HideCompletions(GtkWidget* entry)
+{
+    if (GtkWidget* popover = CompletionList(entry))
+        gtk_popover_popdown(GTK_POPOVER(popover));
+}
+
+void ChooseCompletion(ControlPeer* peer, GtkListBoxRow* row)
+{
+    auto* field = peer && peer->control ? dynamic_cast<NSTokenField*>(peer->control) : nullptr;
+    if (!field || !row)
+        return;
+    GtkWidget* label = gtk_list_box_row_get_child(row);
+    NSRef<NSString> chosen = NSString::stringWithUTF8String(gtk_label_get_text(GTK_LABEL(label)));
+    GtkWidget* entry = peer->widget;
+    HideCompletions(entry);
+    NSRef<NSControl> hold = NSRef<NSControl>::retain(field);
+    field->chooseCompletion(chosen.get());
+    if (peer->widget == entry)
+        gtk_editable_set_position(GTK_EDITABLE(entry), -1);
+}
+
+void CompletionRowActivated(GtkListBox*, GtkListBoxRow* row, gpointer data)
+{
+    ChooseCompletion(static_cast<ControlPeer*>(data), row);
+}
+
+void ShowCompletions(ControlPeer* peer)
+{
+    auto* field = dynamic_cast<NSTokenField*>(peer->control);
+    GtkWidget* entry = peer->widget;
+    const std::vector<std::string> offered = field ? field->completionsForTokenBeingTyped() : std::vector<std::string>();
+    if (offered.empty()) {
+        HideCompletions(entry);
+        return;
+    }
+    GtkWidget* popover = CompletionList(entry);
+    if (!popover) {
+        popover = gtk_popover_new();
+        gtk_popover_set_autohide(GTK_POPOVER(popover), FALSE);
+        gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+        gtk_popover_set_position(GTK_POPOVER(popover), GTK_POS_BOTTOM);
+        gtk_widget_set_parent(popover, entry);
+        GtkWidget* list = gtk_list_box_new();
+        gtk_list_box_set_selection_mode(GTK_LIST_BOX(list), GTK_SELECTION_BROWSE);
+        gtk_list_box_set_activate_on_single_click(GTK_LIST_BOX(list), TRUE);
+        gtk_widget_set_focusable(list, FALSE);
+        g_signal_connect(list, "row-activated", G_CALLBACK(CompletionRowActivated), peer);
+        gtk_popover_set_child(GTK_POPOVER(popover), list);
+        g_object_set_data(G_OBJECT(entry), "pelm-completions", popover);
+    }
+    GtkListBox* list = GTK_LIST_BOX(gtk_popover_get_child(GTK_POPOVER(popover)));
+    while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(list)))
+        gtk_list_box_remove(list, child);
+    for (size_t i = 0; i < offered.size() && i < 12; ++i) {
+        GtkWidget* label = gtk_label_new(offered[i].c_str());
+        gtk_label_set_xalign(GTK_LABEL(label), 0);
+        gtk_list_box_append(list, label);
+        gtk_widget_set_focusable(gtk_widget_get_parent(label), FALSE);
+    }
+    gtk_list_box_select_row(list, gtk_list_box_get_row_at_index(list, 0));
+    gtk_popover_popup(GTK_POPOVER(popover));
+}
+
+gboolean CompletionKey(GtkEventControllerKey*, guint key, guint, GdkModifierType, gpointer data)
+{
+    auto* peer = static_cast<ControlPeer*>(data);
+    GtkWidget* popover = peer->widget ? CompletionList(peer->widget) : nullptr;
+    if (!popover || !gtk_widget_get_visible(popover))
+        return FALSE;
+    GtkListBox* list = GTK_LIST_BOX(gtk_popover_get_child(GTK_POPOVER(popover)));
+    GtkListBoxRow* row = gtk_list_box_get_selected_row(list);
+    const int index = row ? gtk_list_box_row_get_index(row) : -1;
+    switch (key) {
+    case GDK_KEY_Down:
+    case GDK_KEY_Up:
+        if (GtkListBoxRow* next = gtk_list_box_get_row_at_index(list, key == GDK_KEY_Down ? index + 1 : std::max(index - 1, 0)))
+            gtk_list_box_select_row(list, next);
+        return TRUE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+        ChooseCompletion(peer, row);
+        return TRUE;
+    case GDK_KEY_Escape:
+        HideCompletions(peer->widget);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// A text view's placeholder shows while its text is empty and it does not have the focus.
+void ShowTextPlaceholder(GtkTextView* text, bool focused)
+{
+    auto* label = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(text), "pelm-placeholder"));
+    if (!label)
+        return;
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(text);
+    const char* shown = gtk_label_get_text(GTK_LABEL(label));
+    gtk_widget_set_visible(label, gtk_text_buffer_get_char_count(buffer) == 0 && !focused &&
+                                      shown && *shown);
+}
+
+// The focus controller tells of a change before the widget reports it.
+void TextFocusEntered(GtkEventControllerFocus* focus, gpointer)
+{
+    ShowTextPlaceholder(GTK_TEXT_VIEW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(focus))), true);
+}
+
+void TextFocusLeft(GtkEventControllerFocus* focus, gpointer)
+{
+    ShowTextPlaceholder(GTK_TEXT_VIEW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(focus))), false);
+}
+
+void TextBufferChangedForPlaceholder(GtkTextBuffer*, gpointer text)
+{
+    ShowTextPlaceholder(GTK_TEXT_VIEW(text), gtk_widget_has_focus(GTK_WIDGET(text)));
+}
+
 // The controls' look (ControlLook.h) as a style sheet for their widgets, so that the screen shows
 // what pictures of the views show; each widget keeps to its control's frame.
 std::string StyleSheet()
@@ -132,6 +262,7 @@ std::string StyleSheet()
            "; color: " + Colour(ControlLook::Text) + "; }\n";
     css += "entry.pelm-control:disabled { " + disabled + " background-color: " + Colour(DisabledField) + "; }\n";
     css += "entry.pelm-control text placeholder { color: " + Colour(Placeholder) + "; }\n";
+    css += "label.pelm-placeholder { color: " + Colour(Placeholder) + "; }\n";
     for (const char* button : {"button.pelm-control", "dropdown.pelm-control > button"}) {
         css += std::string(button) + ", " + button + ":hover, " + button + ":checked { " + frame + " padding: 0 " +
                Px(ButtonPadding) + "; background-color: " + Colour(Face) + "; color: " + Colour(ControlLook::Text) + "; }\n";
@@ -298,6 +429,12 @@ GtkWidget* MakeBareWidget(NSControl* control, ControlPeer* peer)
         widget = gtk_entry_new();
         g_signal_connect(widget, "changed", G_CALLBACK(EntryChanged), peer);
         g_signal_connect(widget, "activate", G_CALLBACK(EntryActivated), peer);
+        if (dynamic_cast<NSTokenField*>(control)) {
+            GtkEventController* keys = gtk_event_controller_key_new();
+            gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+            g_signal_connect(keys, "key-pressed", G_CALLBACK(CompletionKey), peer);
+            gtk_widget_add_controller(widget, keys);
+        }
     } else if (dynamic_cast<NSTextField*>(control)) {
         widget = gtk_label_new("");
         gtk_label_set_xalign(GTK_LABEL(widget), 0);
@@ -307,6 +444,16 @@ GtkWidget* MakeBareWidget(NSControl* control, ControlPeer* peer)
         gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(text), GTK_WRAP_WORD_CHAR);
         gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(widget), text);
         g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)), "changed", G_CALLBACK(TextChanged), peer);
+        GtkWidget* placeholder = gtk_label_new("");
+        gtk_widget_add_css_class(placeholder, "pelm-placeholder");
+        gtk_widget_set_can_target(placeholder, FALSE);
+        gtk_text_view_add_overlay(GTK_TEXT_VIEW(text), placeholder, 0, 0);
+        g_object_set_data(G_OBJECT(text), "pelm-placeholder", placeholder);
+        g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)), "changed", G_CALLBACK(TextBufferChangedForPlaceholder), text);
+        GtkEventController* focus = gtk_event_controller_focus_new();
+        g_signal_connect(focus, "enter", G_CALLBACK(TextFocusEntered), nullptr);
+        g_signal_connect(focus, "leave", G_CALLBACK(TextFocusLeft), nullptr);
+        gtk_widget_add_controller(text, focus);
     } else if (dynamic_cast<NSBox*>(control)) {
         widget = gtk_frame_new(nullptr);
         gtk_widget_set_can_target(widget, FALSE);  // what is inside the box takes the pointer
@@ -384,6 +531,11 @@ void Backend::removeControl(NSControl* control)
     controls.erase(found);
     peer->control = nullptr;
     if (peer->widget) {
+        if (GtkWidget* completions = CompletionList(peer->widget)) {
+            g_signal_handlers_disconnect_by_data(gtk_popover_get_child(GTK_POPOVER(completions)), peer);
+            g_object_set_data(G_OBJECT(peer->widget), "pelm-completions", nullptr);
+            gtk_widget_unparent(completions);
+        }
         g_signal_handlers_disconnect_by_data(peer->widget, peer);
         if (GtkWidget* parent = gtk_widget_get_parent(peer->widget))
             gtk_overlay_remove_overlay(GTK_OVERLAY(parent), peer->widget);
@@ -454,6 +606,9 @@ void Backend::placeControl(ControlPeer& peer)
         g_free(shown);
         gtk_text_view_set_editable(text, textView->isEditable());
         gtk_text_view_set_cursor_visible(text, textView->isEditable());
+        if (auto* placeholder = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(text), "pelm-placeholder")))
+            gtk_label_set_text(GTK_LABEL(placeholder), Text(textView->placeholderString()));
+        ShowTextPlaceholder(text, gtk_widget_has_focus(GTK_WIDGET(text)));
     } else if (auto* box = dynamic_cast<NSBox*>(control); box && GTK_IS_FRAME(peer.widget)) {
         const bool titled = box->titlePosition() != NSNoTitle && box->boxType() != NSBoxSeparator;
         gtk_frame_set_label(GTK_FRAME(peer.widget), titled ? Text(box->title()) : nullptr);

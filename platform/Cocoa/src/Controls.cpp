@@ -126,6 +126,12 @@ void NSTextField::setPlaceholderString(const NSString* text)
     tellDisplay();
 }
 
+void NSTextView::setPlaceholderString(const NSString* text)
+{
+    placeholder = text ? NSString::stringWithString(text) : nullptr;
+    tellDisplay();
+}
+
 NSRef<NSObject> NSTextField::objectValue() const
 {
     if (!textFormatter)
@@ -193,6 +199,43 @@ void NSTokenField::setObjectValue(const NSArray* tokens)
             text += token->characters();
         }
     setStringValue(NSStr(std::u16string_view(text)));
+}
+
+NSRef<NSString> NSTokenField::tokenBeingTyped() const
+{
+    const std::u16string text = stringValue() ? stringValue()->characters() : std::u16string();
+    const std::u16string cuts = separators ? separators->characters() : std::u16string(u",");
+    const size_t last = text.find_last_of(cuts);
+    std::u16string token = last == std::u16string::npos ? text : text.substr(last + 1);
+    const size_t start = token.find_first_not_of(u" \t\n");
+    if (start == std::u16string::npos)
+        return NSStr("");
+    const size_t end = token.find_last_not_of(u" \t\n");
+    return NSStr(std::u16string_view(token).substr(start, end - start + 1));
+}
+
+std::vector<std::string> NSTokenField::completionsForTokenBeingTyped() const
+{
+    NSRef<NSString> typed = tokenBeingTyped();
+    if (!completions || typed->length() == 0)
+        return {};
+    return completions(typed.get());
+}
+
+void NSTokenField::chooseCompletion(const NSString* completion)
+{
+    if (!completion)
+        return;
+    const std::u16string text = stringValue() ? stringValue()->characters() : std::u16string();
+    const std::u16string cuts = separators ? separators->characters() : std::u16string(u",");
+    const size_t last = text.find_last_of(cuts);
+    const char16_t separator = cuts.empty() ? u',' : cuts[0];
+    std::u16string kept = last == std::u16string::npos ? std::u16string() : text.substr(0, last + 1);
+    if (!kept.empty())
+        kept.push_back(u' ');
+    NSRef<NSControl> hold = NSRef<NSControl>::retain(this);
+    textEdited(NSStr(std::u16string_view(kept + completion->characters() + separator + u' ')));
+    sendAction(action(), target());
 }
 
 void NSTokenField::setTokenizingCharacters(const NSString* characters)

@@ -7,6 +7,7 @@
 
 #include "Cocoa/NSException.h"
 #include "Cocoa/NSKeyValueObserving.h"
+#include "Cocoa/NSKitSupport.h"
 #include "Cocoa/NSNumber.h"
 #include "PObj/Base.h"
 #include "Runtime.h"
@@ -114,19 +115,43 @@ std::u16string Units(const NSString* text)
     return text ? text->characters() : std::u16string();
 }
 
+// The value transformer a binding's options name: the transformer itself, else the one registered
+// under the transformer name; none for the null object.
+NSValueTransformer* BindingTransformer(const NSDictionary* options)
+{
+    if (!options)
+        return nullptr;
+    if (auto* given = dynamic_cast<NSValueTransformer*>(options->objectForKey(NSValueTransformerBindingOption)))
+        return given;
+    if (auto* name = dynamic_cast<NSString*>(options->objectForKey(NSValueTransformerNameBindingOption)))
+        return NSValueTransformer::valueTransformerForName(name);
+    return nullptr;
+}
+
+// The observed value as the bound object takes it: through the binding's value transformer.
+NSRef<NSObject> BoundValue(NSObject* observed, const NSString* keyPath, const NSDictionary* options)
+{
+    NSRef<NSObject> value = SafeValue(observed, keyPath);
+    NSValueTransformer* transformer = BindingTransformer(options);
+    return transformer ? transformer->transformedValue(value) : value;
+}
+
 // Observes the bound key path for one binding and sets the bound object's key after each change.
 class BindingObserver : public NSObject {
 public:
-    BindingObserver(NSObject* bound, std::u16string name) : bound(bound), name(std::move(name)) {}
+    BindingObserver(NSObject* bound, std::u16string name, const NSDictionary* options)
+        : bound(bound), name(std::move(name)), options(NSRef<NSDictionary>::retain(const_cast<NSDictionary*>(options)))
+    {
+    }
     void observeValueForKeyPath(const NSString* keyPath, NSObject* object, const NSDictionary*, void*) override
     {
-        NSRef<NSObject> value = SafeValue(object, keyPath);
-        bound->setValueForKey(value, NSStr(std::u16string_view(name)));
+        bound->setValueForKey(BoundValue(object, keyPath, options), NSStr(std::u16string_view(name)));
     }
 
 private:
     NSObject* bound;
     std::u16string name;
+    NSRef<NSDictionary> options;
 };
 
 }  // namespace
@@ -266,7 +291,7 @@ void NSObject::bind(const NSString* binding, NSObject* observable, const NSStrin
     unbind(binding);
     CocoaRuntimeTrack(this);
     CocoaRuntimeTrack(observable);
-    NSRef<BindingObserver> observer = NSMake<BindingObserver>(this, binding->characters());
+    NSRef<BindingObserver> observer = NSMake<BindingObserver>(this, binding->characters(), options);
     {
         Tables& tables = TheTables();
         std::lock_guard<std::mutex> lock(tables.mutex);
@@ -274,8 +299,8 @@ void NSObject::bind(const NSString* binding, NSObject* observable, const NSStrin
                                           NSRef<NSDictionary>::retain(const_cast<NSDictionary*>(options)), observer});
     }
     observable->addObserver(observer, keyPath, 0, nullptr);
-    // The bound value starts as the observed one.
-    setValueForKey(SafeValue(observable, keyPath), binding);
+    // The bound value starts as the observed one (through the binding's value transformer).
+    setValueForKey(BoundValue(observable, keyPath, options), binding);
 }
 
 void NSObject::unbind(const NSString* binding)

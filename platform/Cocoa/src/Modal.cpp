@@ -17,6 +17,16 @@ bool IsInputEvent(NSEventType type)
            type == NSEventTypeMagnify;
 }
 
+// Whether the window is the session's or one of its child windows (a pop-over shown from it), which
+// take their input with it.
+bool BelongsToSession(const NSWindow* window, const NSWindow* session)
+{
+    for (; window; window = window->parentWindow())
+        if (window == session)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 NSModalSession NSApplication::beginModalSessionForWindow(NSWindow* window)
@@ -39,8 +49,8 @@ NSModalResponse NSApplication::runModalSession(NSModalSession session)
     }
     if (session->stopCode != NSModalResponseContinue)
         return session->stopCode;
-    // The events queued now: the session's window gets its own, input for other windows is dropped
-    // and everything else is dispatched.
+    // The events queued now: the session's window (and its child windows) gets its own, input for
+    // other windows is dropped and everything else is dispatched.
     NSUInteger pending = queuedEventCount();
     while (pending-- > 0 && session->stopCode == NSModalResponseContinue) {
         NSRef<NSEvent> event;
@@ -51,7 +61,7 @@ NSModalResponse NSApplication::runModalSession(NSModalSession session)
             event = queue.front();
             queue.pop_front();
         }
-        if (IsInputEvent(event->type()) && event->window() && event->window() != session->window)
+        if (IsInputEvent(event->type()) && event->window() && !BelongsToSession(event->window(), session->window))
             continue;
         sendEvent(event);
     }

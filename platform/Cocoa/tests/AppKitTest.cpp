@@ -742,6 +742,36 @@ TEST_F(AppKit, LocalMonitorsSeeReplaceOrDropDispatchedEvents)
     EXPECT_EQ(log, std::vector<std::string>{"view.rightMouseDown"});
 }
 
+// A modal window's child windows (its pop-overs) take their input with it; other windows' is dropped.
+TEST_F(AppKit, AModalWindowsChildWindowsKeepTheirInput)
+{
+    std::vector<std::string> log;
+    NSRef<NSWindow> modal = MakeWindow(100, 100), child = MakeWindow(100, 100), grandchild = MakeWindow(100, 100),
+                    other = MakeWindow(100, 100);
+    modal->addChildWindow(child, NSWindowAbove);
+    child->addChildWindow(grandchild, NSWindowAbove);
+    struct Case {
+        NSWindow* window;
+        const char* name;
+    };
+    const Case cases[] = {{modal, "modal"}, {child, "child"}, {grandchild, "grandchild"}, {other, "other"}};
+    std::vector<NSRef<EventView>> views;
+    for (const Case& c : cases) {
+        views.push_back(NSMake<EventView>(NSMakeRect(0, 0, 100, 100), c.name, &log));
+        c.window->contentView()->addSubview(views.back());
+    }
+    NSModalSession session = NSApp->beginModalSessionForWindow(modal);
+    for (const Case& c : cases)
+        NSApp->postEvent(NSEvent::mouseEventWithType(NSLeftMouseDown, NSMakePoint(5, 5), 0, 0, c.window->windowNumber(),
+                                                     nullptr, 0, 1, 0),
+                         false);
+    EXPECT_EQ(NSApp->runModalSession(session), NSModalResponseContinue);
+    EXPECT_EQ(log, (std::vector<std::string>{"modal.mouseDown", "child.mouseDown", "grandchild.mouseDown"}));
+    NSApp->endModalSession(session);
+    child->removeChildWindow(grandchild);
+    modal->removeChildWindow(child);
+}
+
 TEST_F(AppKit, ModalSessionsNestStopAndLetTimersRun)
 {
     PObjTesting::InternalErrorRecorder errors;

@@ -115,6 +115,66 @@ TEST(NumberFormatter, AFieldTakesOnlyTheEditsItsFormatterLetsStand)
     EXPECT_FALSE(field->objectValue());  // empty text stands, but for no number
 }
 
+// Counts the actions a token field sends it.
+class TokenActionCounter : public NSObject {
+public:
+    bool answersSelector(SEL selector) const override { return sel_isEqual(selector, "tokensChosen:") || NSObject::answersSelector(selector); }
+    NSRef<NSObject> answerSelector(SEL selector, NSObject* argument) override
+    {
+        if (!sel_isEqual(selector, "tokensChosen:"))
+            return NSObject::answerSelector(selector, argument);
+        ++sent;
+        return nullptr;
+    }
+    int sent = 0;
+};
+
+// A token field offers its source's completions for the token being typed; a chosen completion
+// takes that token's place as a whole token and the field sends its action.
+TEST(TokenField, CompletionsAreAskedForTheTokenBeingTypedAndAChosenOneReplacesIt)
+{
+    NSRef<NSTokenField> field = NSMake<NSTokenField>(NSMakeRect(0, 0, 200, 24));
+    std::vector<std::string> asked;
+    field->setCompletionSource([&](const NSString* typed) {
+        asked.push_back(typed->utf8());
+        return std::vector<std::string>{"Latvian", "Lithuanian"};
+    });
+    NSRef<TokenActionCounter> counter = NSMake<TokenActionCounter>();
+    field->setTarget(counter);
+    field->setAction("tokensChosen:");
+    struct Case {
+        const char* text;
+        const char* typed;
+        size_t offered;
+        const char* chosen;  // the text after choosing "Lithuanian"
+    };
+    const Case cases[] = {
+        {"", "", 0, "Lithuanian, "},
+        {"L", "L", 2, "Lithuanian, "},
+        {"English, Ger", "Ger", 2, "English, Lithuanian, "},
+        {"English,  li ", "li", 2, "English, Lithuanian, "},
+        {"English, ", "", 0, "English, Lithuanian, "},
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        asked.clear();
+        field->textEdited(NSStr(c.text));
+        EXPECT_EQ(c.typed, field->tokenBeingTyped()->utf8());
+        EXPECT_EQ(c.offered, field->completionsForTokenBeingTyped().size());
+        EXPECT_EQ(c.offered ? std::vector<std::string>{c.typed} : std::vector<std::string>{}, asked) << "nothing is asked for an empty token";
+        field->chooseCompletion(NSStr("Lithuanian"));
+        EXPECT_EQ(c.chosen, field->stringValue()->utf8());
+        EXPECT_EQ(++sent, counter->sent);
+    }
+    const NSRef<NSArray> tokens = field->objectValue();
+    ASSERT_EQ(2u, tokens->count());
+    // Without a source nothing is offered.
+    field->setCompletionSource({});
+    field->textEdited(NSStr("Li"));
+    EXPECT_TRUE(field->completionsForTokenBeingTyped().empty());
+}
+
 // A bar of tab cells as the tab bars build it: one row, highlight mode, empty selection allowed,
 // no spacing; the bar keeps the clicked cell as its only selected one.
 class TabBar : public NSObject {

@@ -13,6 +13,7 @@
 #include "Cocoa/NSData.h"
 #include "Cocoa/NSException.h"
 #include "Cocoa/NSKeyValueObserving.h"
+#include "Cocoa/NSKitSupport.h"
 #include "Cocoa/NSNotification.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSPropertyList.h"
@@ -346,6 +347,50 @@ TEST_F(UserDefaults, BindingsReadAtOnceFollowEveryWriteAndEndWithEitherSide)
     bound->bind(NSStr("syncValue"), controller, NSStr("values.Name"), nullptr);
     bound.reset();
     defaults()->setObject(NSStr("after"), NSStr("Name"));
+}
+
+// Doubles a number; a one-way transformer.
+class Doubling : public NSValueTransformer {
+public:
+    NSRef<NSObject> transformedValue(NSObject* value) const override
+    {
+        auto* number = dynamic_cast<NSNumber*>(value);
+        return number ? NSRef<NSObject>(NSNumber::numberWithDouble(number->doubleValue() * 2)) : nullptr;
+    }
+};
+
+// A binding with a value transformer hands the bound object the transformed value, at once and
+// after every change; the transformer is given itself or by its registered name.
+TEST_F(UserDefaults, BindingsHandOnTheValueThroughTheirTransformer)
+{
+    NSUserDefaultsController* controller = NSUserDefaultsController::sharedUserDefaultsController();
+    NSRef<Doubling> doubling = NSMake<Doubling>();
+    NSValueTransformer::setValueTransformer(doubling, NSStr("DoublingForBindingTest"));
+    struct Case {
+        const char* name;
+        NSRef<NSDictionary> options;
+        double first, later;  // after 3 and after 7
+    };
+    const Case cases[] = {
+        {"transformer", NSDictionary::dictionaryWithObject(doubling, NSValueTransformerBindingOption), 6, 14},
+        {"transformer name", NSDictionary::dictionaryWithObject(NSStr("DoublingForBindingTest"), NSValueTransformerNameBindingOption), 6, 14},
+        {"the null object", NSDictionary::dictionaryWithObject(NSNull::null(), NSValueTransformerBindingOption), 3, 7},
+        {"a name nobody registered", NSDictionary::dictionaryWithObject(NSStr("NoSuchTransformer"), NSValueTransformerNameBindingOption), 3, 7},
+        {"no options", nullptr, 3, 7},
+    };
+    for (const Case& c : cases) {
+        defaults()->setInteger(3, NSStr("Level"));
+        NSRef<Bindable> bound = NSMake<Bindable>();
+        bound->bind(NSStr("syncValue"), controller, NSStr("values.Level"), c.options);
+        auto* number = dynamic_cast<NSNumber*>(bound->syncValue.get());
+        ASSERT_TRUE(number) << c.name;
+        EXPECT_EQ(c.first, number->doubleValue()) << c.name;
+        defaults()->setInteger(7, NSStr("Level"));
+        number = dynamic_cast<NSNumber*>(bound->syncValue.get());
+        ASSERT_TRUE(number) << c.name;
+        EXPECT_EQ(c.later, number->doubleValue()) << c.name;
+        bound->unbind(NSStr("syncValue"));
+    }
 }
 
 // What another writer leaves in the file is read again and announced key by key: changed, added and

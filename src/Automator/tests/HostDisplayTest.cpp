@@ -17,10 +17,12 @@
 #include "Cocoa/NSDate.h"
 #include "Cocoa/NSPropertyList.h"
 #include "Cocoa/NSRunLoop.h"
+#include "Cocoa/NSUserDefaults.h"
 #include "Cocoa/NSWindow.h"
 #include "DisplayHold.h"
 #include "DisplayTesting.h"
 #include "ScriptedPelmark.h"
+#include "VQSharedLib/LanguageChoosers.h"
 
 using namespace ActionTesting;
 
@@ -404,6 +406,127 @@ TEST(ActionHostDisplay, ASixthLanguageGrowsThePopoverDownwards)
     EXPECT_EQ(int(golden.height), after.at("HEIGHT"));
     const DisplayTesting::Difference difference = DisplayTesting::Compare(screen, size_t(after.at("X")), size_t(after.at("Y")), golden, 24);
     EXPECT_LT(difference.share, 0.01) << "largest difference " << difference.largest;
+}
+
+namespace {
+
+// The part of a picture at (left, top) of the size.
+DisplayTesting::Picture Part(const DisplayTesting::Picture& whole, int left, int top, int width, int height)
+{
+    DisplayTesting::Picture part;
+    if (left < 0 || top < 0 || size_t(left + width) > whole.width || size_t(top + height) > whole.height)
+        return part;
+    part.width = size_t(width);
+    part.height = size_t(height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            part.pixels.push_back(whole.at(size_t(left + x), size_t(top + y)));
+    return part;
+}
+
+}  // namespace
+
+// The pop-over's second tab lists the recent language sets; a double click on one makes it the
+// choice, stores it and closes the pop-over.
+TEST(ActionHostDisplay, ADoubleClickOnARecentSetChoosesItAndClosesThePopover)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
+    OfferSevenLanguages();
+    // Two sets used before; the host puts the block's own choice (L1 and L2) in front of them.
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObject(NSArray::arrayWithObjects({NSStr("L3,L4"), NSStr("L5")}), NSStr(RecentLanguagesSetsKey).get());
+    defaults->synchronize();
+    const std::string chosen = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/>"
+                               "<key>preferencesRecognitionLanguages</key><string>L1,L2</string></dict></plist>";
+    bool switched = false, selected = false, closed = false;
+    const auto [status, written] = Edit(chosen, [&](const std::string& editing, int left, int top) {
+        const std::string popover = OpenLanguagePopover(editing, left, top);
+        ASSERT_FALSE(popover.empty());
+        const auto geometry = Geometry(popover);
+        const int x = geometry.at("X"), contentTop = geometry.at("Y") + geometry.at("HEIGHT") - 316;
+        // The tabs below the 43 points of the header; the recent-sets button at the header's right.
+        const DisplayTesting::Picture outline = Part(DisplayTesting::CaptureScreen(), x, contentTop + 43, 300, 200);
+        Click(x + 299, contentTop + 28);
+        switched = WaitUntil([&] {
+            const DisplayTesting::Picture now = Part(DisplayTesting::CaptureScreen(), x, contentTop + 43, 300, 200);
+            return !now.pixels.empty() && DisplayTesting::Compare(now, 0, 0, outline, 24).share > 0.02;
+        }, 60);
+        ASSERT_TRUE(switched) << "the recent sets did not show";
+        // The second row (L3 and L4), rows being some 20 points high: a click selects it, then a
+        // double click applies it.
+        const DisplayTesting::Picture list = Part(DisplayTesting::CaptureScreen(), x, contentTop + 43, 300, 200);
+        Click(x + 150, contentTop + 43 + 30);
+        selected = WaitUntil([&] {
+            const DisplayTesting::Picture now = Part(DisplayTesting::CaptureScreen(), x, contentTop + 43, 300, 200);
+            return !now.pixels.empty() && DisplayTesting::Compare(now, 0, 0, list, 24).share > 0.02;
+        }, 20);
+        if (const char* folder = std::getenv("PELM_KEEP_RENDERS"))
+            RunProgram({"/usr/bin/import", "-window", "root", std::string(folder) + "/recent-before.png"});
+        Xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+        closed = WaitUntil([&] { return OtherShownWindows(editing).empty(); }, 15);
+        if (const char* folder = std::getenv("PELM_KEEP_RENDERS"))
+            RunProgram({"/usr/bin/import", "-window", "root", std::string(folder) + "/recent-after.png"});
+        Click(left + 40, top + 16);
+        Xdotool({"key", "ctrl+w"});
+    }, true);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(selected) << "a click selected no row";
+    EXPECT_TRUE(closed) << "the pop-over stayed open";
+    EXPECT_NE(written.find("<key>preferencesRecognitionLanguages</key>\n\t<string>L3,L4</string>"), std::string::npos)
+        << written;
+}
+
+// Typing part of a name into the pop-over's token field lists the languages it names (those not yet
+// chosen) in a pop-up under the field; Down and Return choose one, a click another.
+TEST(ActionHostDisplay, TheTokenFieldListsItsCompletionsAndTheChosenOneIsAdded)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (ctest runs it under xvfb-run)";
+    OfferSevenLanguages();
+    const std::string chosen = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/>"
+                               "<key>preferencesRecognitionLanguages</key><string>L1,L2</string></dict></plist>";
+    bool listed = false, listedAgain = false;
+    const auto [status, written] = Edit(chosen, [&](const std::string& editing, int left, int top) {
+        const std::string popover = OpenLanguagePopover(editing, left, top);
+        ASSERT_FALSE(popover.empty());
+        const auto geometry = Geometry(popover);
+        const int x = geometry.at("X"), contentTop = geometry.at("Y") + geometry.at("HEIGHT") - 316;
+        const size_t shown = OtherShownWindows(editing).size();
+        // The token field at the header's left; its caret goes after the tokens, where a comma begins
+        // a new one.
+        Click(x + 140, contentTop + 28);
+        Xdotool({"key", "End"});
+        Xdotool({"type", "--delay", "60", ", lang"});
+        listed = WaitUntil([&] { return OtherShownWindows(editing).size() > shown; }, 60);
+        ASSERT_TRUE(listed) << "no completion list showed";
+        // The list offers Language 3 to 7: the second one is Language 4.
+        Xdotool({"key", "Down", "Return"});
+        ASSERT_TRUE(WaitUntil([&] { return OtherShownWindows(editing).size() == shown; }, 60)) << "the list stayed";
+        // Once more, chosen with a click on its first row, just under the field.
+        Xdotool({"key", "End"});
+        Xdotool({"type", "--delay", "60", ", langu"});
+        listedAgain = WaitUntil([&] { return OtherShownWindows(editing).size() > shown; }, 60);
+        ASSERT_TRUE(listedAgain);
+        std::string list;
+        for (const std::string& window : OtherShownWindows(editing))
+            if (window != popover)
+                list = window;
+        const auto rows = Geometry(list);
+        ASSERT_FALSE(rows.empty());
+        // The pop-up's first row: its list's top part (the pop-up has a margin of its own).
+        Click(rows.at("X") + rows.at("WIDTH") / 2, rows.at("Y") + std::min(rows.at("HEIGHT") / 2, 24));
+        ASSERT_TRUE(WaitUntil([&] { return OtherShownWindows(editing).size() == shown; }, 60));
+        Click(left + 294, top + 16);
+        WaitUntil([&] { return OtherShownWindows(editing).empty(); }, 30);
+        Click(left + 40, top + 16);
+        Xdotool({"key", "ctrl+w"});
+    }, true);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(listedAgain);
+    EXPECT_NE(written.find("<key>preferencesRecognitionLanguages</key>\n\t<string>L1,L2,L4,L3</string>"), std::string::npos)
+        << written;
 }
 
 namespace {

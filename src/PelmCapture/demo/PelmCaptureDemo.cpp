@@ -5,6 +5,10 @@
 //                     for each file its delegate receives, and ends when the window closes. It also
 //                     prints where its controls are ("at NAME X Y", points from the window's top left)
 //                     and what it shows ("ready", "overview", "import enabled"), for the display tests.
+//   --camera CARD DIR shows the capture window on a camera whose pictures are the files of the folder
+//                     CARD, with DIR as its downloads folder; it prints where the pane's zoom slider
+//                     and view-mode pop-up are, "pictures N", and the view mode and zoom of the user
+//                     defaults and the view shown ("mode M zoom Z shown list|table") as they change.
 //   --render NAME PNG draws the sample view NAME in a window without a display and writes the window
 //                     as a PNG file; --show NAME shows the same view on the display, its content at
 //                     (100, 100) from the screen's top left, says "ready" and ends when it is closed
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <string>
 
 #include "Cocoa/NSApplication.h"
@@ -24,6 +29,10 @@
 #include "PObj/ModuleStartup.h"
 #include "CoreGraphics/CGContext.h"
 #include "PelmCapture/Overlay.h"
+#include "Cocoa/NSUserDefaults.h"
+#include "ImageCapture/ICCameraDevice.h"
+#include "PelmCapture/CameraViewController.h"
+#include "PelmCapture/DeviceOptions.h"
 #include "PelmCapture/ScannerViewController.h"
 #include "VQUIKit/VQAppearance.h"
 #include "PelmCapture/SourceWindowController.h"
@@ -32,7 +41,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: PelmCaptureDemo --list | --downloads DIR | --render NAME PNG | --show NAME\n");
+    std::fprintf(stderr, "usage: PelmCaptureDemo --list | --downloads DIR | --camera CARD DIR | --render NAME PNG | --show NAME\n");
     return 2;
 }
 
@@ -84,31 +93,57 @@ void SayWhere(const char* name, NSView* view, NSPoint inView)
     Say(std::string("at ") + name + " " + std::to_string(int(p.x)) + " " + std::to_string(int(height - p.y)));
 }
 
-int ShowWindow(const std::string& downloads)
+// The capture window on the display, with DIR as its downloads folder and a delegate that prints
+// the files it receives; null without a display.
+NSRef<CSourceWindowController> ShowCaptureWindow(const std::string& downloads, CPrintingDelegate* printer)
 {
     std::string reason;
     if (!NSConnectDisplay(&reason)) {
         std::fprintf(stderr, "PelmCaptureDemo: no display: %s\n", reason.c_str());
-        return 1;
+        return nullptr;
     }
     NSRef<CSourceWindowController> controller = NSMake<CSourceWindowController>();
-    NSRef<CPrintingDelegate> printer = NSMake<CPrintingDelegate>();
     controller->setDelegate(printer);
     controller->setDownloadsURL(NSURL::fileURLWithPath(NSStr(downloads.c_str()), true));
     controller->window()->setTitle(NSStr("PelmCaptureDemo"));
     controller->showWindow(nullptr);
+    SayWhere("close", controller->closeButton,
+             NSMakePoint(controller->closeButton->bounds().size.width / 2, controller->closeButton->bounds().size.height / 2));
+    return controller;
+}
+
+// Says "ready", then runs the application, looking at the window every tenth of a second, until the
+// window closes; says "closed".
+int RunWatching(CSourceWindowController* controller, const std::function<void()>& look)
+{
+    NSRef<NSTimer> watch = NSTimer::scheduledTimerWithTimeInterval(0.1, true, [&](NSTimer*) {
+        look();
+        if (!controller->window()->isVisible())
+            NSApp->stop(nullptr);
+    });
+    Say("ready");
+    NSApp->run();
+    watch->invalidate();
+    Say("closed");
+    return 0;
+}
+
+int ShowWindow(const std::string& downloads)
+{
+    NSRef<CPrintingDelegate> printer = NSMake<CPrintingDelegate>();
+    NSRef<CSourceWindowController> controller = ShowCaptureWindow(downloads, printer);
+    if (!controller)
+        return 1;
     NSButton* import = controller->importButton;
     NSPopUpButton* devices = controller->availableDevicesButton;
     SayWhere("devices", devices, NSMakePoint(devices->bounds().size.width / 2, devices->bounds().size.height / 2));
     SayWhere("import", import, NSMakePoint(import->bounds().size.width / 2, import->bounds().size.height / 2));
-    SayWhere("close", controller->closeButton,
-             NSMakePoint(controller->closeButton->bounds().size.width / 2, controller->closeButton->bounds().size.height / 2));
     // What the window shows, as it changes.
     std::string shown;
     bool overviewTold = false;
     std::string lastState;
     NSUInteger lastResolution = 0;
-    NSRef<NSTimer> watch = NSTimer::scheduledTimerWithTimeInterval(0.1, true, [&](NSTimer*) {
+    return RunWatching(controller, [&] {
         std::string now = "devices";
         for (NSInteger i = 0; i < devices->numberOfItems(); i++)
             now += " " + devices->itemAtIndex(i)->title()->utf8();
@@ -141,14 +176,47 @@ int ShowWindow(const std::string& downloads)
             lastResolution = resolution;
         }
         overviewTold = overview;
-        if (!controller->window()->isVisible())
-            NSApp->stop(nullptr);
     });
-    Say("ready");
-    NSApp->run();
-    watch->invalidate();
-    Say("closed");
-    return 0;
+}
+
+int ShowCamera(const std::string& card, const std::string& downloads)
+{
+    NSRef<CPrintingDelegate> printer = NSMake<CPrintingDelegate>();
+    NSRef<CSourceWindowController> controller = ShowCaptureWindow(downloads, printer);
+    if (!controller)
+        return 1;
+    ICCameraDevice::setContentsWatchInterval(0.5);
+    NSRef<ICCameraDevice> camera = ICCameraDevice::cameraWithModel("Directory Browse", "disk:" + card);
+    controller->setDevice(camera);
+    size_t pictures = 0;
+    bool placed = false;
+    std::string lastState;
+    return RunWatching(controller, [&] {
+        auto* pane = dynamic_cast<CCameraViewController*>(controller->currentDeviceViewController());
+        if (!pane)
+            return;
+        if (!placed && pane->zoomSlider() && pane->viewModePopUp()) {
+            placed = true;
+            NSSlider* zoom = pane->zoomSlider();
+            SayWhere("zoom-left", zoom, NSMakePoint(4, zoom->bounds().size.height / 2));
+            SayWhere("zoom-right", zoom, NSMakePoint(zoom->bounds().size.width - 4, zoom->bounds().size.height / 2));
+            NSPopUpButton* mode = pane->viewModePopUp();
+            SayWhere("mode", mode, NSMakePoint(mode->bounds().size.width / 2, mode->bounds().size.height / 2));
+        }
+        if (pane->images().size() != pictures) {
+            pictures = pane->images().size();
+            Say("pictures " + std::to_string(pictures));
+        }
+        NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+        char zoom[16];
+        std::snprintf(zoom, sizeof zoom, "%.2f", defaults->floatForKey(ImportViewZoomKey));
+        NSScrollView* table = pane->imagesTableView() ? pane->imagesTableView()->enclosingScrollView() : nullptr;
+        const std::string state = "mode " + std::to_string(defaults->integerForKey(ImportViewModeKey)) + " zoom " + zoom +
+                                  " shown " + (table && !table->isHidden() ? "table" : "list");
+        if (state != lastState)
+            Say(state);
+        lastState = state;
+    });
 }
 
 // A black ground, as the overlay's is behind its bar.
@@ -263,6 +331,8 @@ int PelmMain(int argc, wchar_t** argv)
         return List();
     if (argc == 3 && std::wcscmp(argv[1], L"--downloads") == 0)
         return ShowWindow(Narrow(argv[2]));
+    if (argc == 4 && std::wcscmp(argv[1], L"--camera") == 0)
+        return ShowCamera(Narrow(argv[2]), Narrow(argv[3]));
     if (argc == 4 && std::wcscmp(argv[1], L"--render") == 0)
         return RenderSample(Narrow(argv[2]), Narrow(argv[3]));
     if (argc == 3 && std::wcscmp(argv[1], L"--show") == 0)

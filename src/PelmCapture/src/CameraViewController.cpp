@@ -14,6 +14,9 @@
 #include "Cocoa/NSKitSupport.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSScrollView.h"
+#include "Cocoa/NSUserDefaults.h"
+#include "CoreGraphics/CGText.h"
+#include "PelmCapture/DeviceOptions.h"
 #include "Cocoa/NSViewController.h"
 #include "CoreGraphics/CGColor.h"
 #include "CoreGraphics/CGContext.h"
@@ -22,6 +25,7 @@
 #include "VQUIKit/VQView.h"
 
 NS_IMPLEMENT_CLASS(CImageBrowserView, IKImageBrowserView)
+NS_IMPLEMENT_CLASS(CImportTableView, NSTableView)
 NS_IMPLEMENT_CLASS(CCameraImageItem, NSObject)
 NS_IMPLEMENT_CLASS(CZoomValueToTableViewRowHeightTransformer, NSValueTransformer)
 NS_IMPLEMENT_CLASS(CCameraViewController, CDeviceViewController)
@@ -30,6 +34,8 @@ namespace {
 
 char ImagesObservationContext;
 char SelectedImageIndexesObservationContext;
+char ViewModeObservationContext;
+char ZoomObservationContext;
 
 // Passes the camera session's messages to the pane.
 class CCameraPaneSessionDelegate : public CCameraControllerDelegate {
@@ -58,30 +64,93 @@ private:
     CCameraViewController* pane;
 };
 
-// The pane's interface: the picture browser filling the pane.
+// The pane's interface: the bar with the zoom and the view mode at the top, below it the picture
+// browser or the table, each in its scroll view.
 void BuildCameraView(NSObject* owner)
 {
     auto* pane = dynamic_cast<CCameraViewController*>(owner);
     if (!pane)
         return;
     NSRef<CVQView> view = NSMake<CVQView>(NSMakeRect(0, 0, 640, 620));
-    NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, 640, 620));
+    NSRef<CVQView> bar = NSMake<CVQView>(NSMakeRect(0, 588, 640, 32));
+    bar->setAutoresizingMask(NSViewWidthSizable | NSViewMinYMargin);
+    NSRef<NSSlider> zoom = NSMake<NSSlider>(NSMakeRect(10, 6, 160, 20));
+    zoom->setMinValue(0.1);
+    zoom->setMaxValue(1.0);
+    zoom->setTarget(pane);
+    zoom->setAction("zoomChanged:");
+    bar->addSubview(zoom);
+    NSRef<NSPopUpButton> mode = NSMake<NSPopUpButton>(NSMakeRect(510, 4, 120, 24), false);
+    mode->addItemWithTitle(NSStr("List"));
+    mode->itemAtIndex(0)->setTag(CCameraViewController::VM_List);
+    mode->addItemWithTitle(NSStr("Table"));
+    mode->itemAtIndex(1)->setTag(CCameraViewController::VM_Table);
+    mode->setAutoresizingMask(NSViewMinXMargin);
+    mode->setTarget(pane);
+    mode->setAction("viewModeChanged:");
+    bar->addSubview(mode);
+    view->addSubview(bar);
+    NSRef<NSView> content = NSMake<NSView>(NSMakeRect(0, 0, 640, 588));
     content->setAutoresizingMask(18);
-    // The browser scrolls when its rows are higher than the pane.
-    NSRef<NSScrollView> scroller = NSMake<NSScrollView>(NSMakeRect(0, 0, 640, 620));
+    // The browser scrolls when its rows are higher than the pane; so does the table.
+    NSRef<NSScrollView> scroller = NSMake<NSScrollView>(NSMakeRect(0, 0, 640, 588));
     scroller->setAutoresizingMask(18);
-    NSRef<CImageBrowserView> browser = NSMake<CImageBrowserView>(NSMakeRect(0, 0, 640, 620));
+    NSRef<CImageBrowserView> browser = NSMake<CImageBrowserView>(NSMakeRect(0, 0, 640, 588));
     browser->setAutoresizingMask(18);
     scroller->setDocumentView(browser);
     content->addSubview(scroller);
+    NSRef<NSScrollView> tableScroller = NSMake<NSScrollView>(NSMakeRect(0, 0, 640, 588));
+    tableScroller->setAutoresizingMask(18);
+    NSRef<CImportTableView> table = NSMake<CImportTableView>(NSMakeRect(0, 0, 640, 588));
+    table->setAutoresizingMask(NSViewWidthSizable);
+    table->setAllowsMultipleSelection(true);
+    tableScroller->setDocumentView(table);
+    content->addSubview(tableScroller);
     pane->setContentView(content);
     pane->setImagesListView(browser);
+    pane->setImagesTableView(table);
+    pane->setDisplaySettingsView(bar);
+    pane->setDisplayControls(zoom, mode);
     pane->setImagesArrayController(NSMake<NSArrayController>());
     NSRef<CCameraController> session = NSMake<CCameraController>();
     session->initWithDevice(nullptr);
     pane->setDeviceController(session);
     pane->setView(view);
 }
+
+// A table row: the picture's preview in a square as high as the row, its name beside it.
+class CCameraTableRowView : public NSTableRowView {
+public:
+    explicit CCameraTableRowView(CCameraImageItem* item) : item(NSRef<CCameraImageItem>::retain(item)) {}
+    void drawRect(NSRect dirtyRect) override
+    {
+        NSTableRowView::drawRect(dirtyRect);
+        NSGraphicsContext* g = NSGraphicsContext::currentContext();
+        if (!g || !item)
+            return;
+        CGContextRef c = g->graphicsPort();
+        const NSRect b = bounds();
+        const CGFloat edge = std::max<CGFloat>(b.size.height - 4, 1);
+        if (CGImageRef preview = item->imageRepresentation()) {
+            const double w = double(CGImageGetWidth(preview)), h = double(CGImageGetHeight(preview));
+            const double scale = w > 0 && h > 0 ? std::min(edge / w, edge / h) : 0;
+            const NSRect box = NSMakeRect(4 + (edge - w * scale) / 2, 2 + (edge - h * scale) / 2, w * scale, h * scale);
+            CGContextDrawImage(c, box, preview);
+        }
+        const NSString* name = item->imageTitle();
+        if (name) {
+            const double grey = isSelected() ? 1.0 : 0.0;
+            CGTextAttributes attributes{nullptr, grey, grey, grey, 1.0};
+            CGContextDrawTextInRect(c, name->UTF8String(), NSMakeRect(edge + 12, b.size.height / 2 - 8, b.size.width - edge - 16, 16),
+                                    &attributes, g->isFlipped());
+        }
+    }
+
+private:
+    NSRef<CCameraImageItem> item;
+};
+
+NSUserDefaultsController* SharedDefaults() { return NSUserDefaultsController::sharedUserDefaultsController(); }
 
 [[maybe_unused]] const bool Registered = [] {
     NSRegisterNib(NSStr("CameraView").get(), BuildCameraView);
@@ -101,6 +170,23 @@ void CImageBrowserView::setZoomValue(float value)
     setCellSize(NSMakeSize(static_cast<int>(edge), static_cast<int>(edge)));
 }
 
+NSRef<NSObject> CImageBrowserView::valueForKey(const NSString* key) const
+{
+    if (key->isEqualToString(NSStr("zoomValue")))
+        return NSNumber::numberWithFloat(zoom);
+    return IKImageBrowserView::valueForKey(key);
+}
+
+void CImageBrowserView::setValueForKey(NSObject* value, const NSString* key)
+{
+    if (key->isEqualToString(NSStr("zoomValue"))) {
+        auto* number = dynamic_cast<NSNumber*>(value);
+        setZoomValue(number ? number->floatValue() : 0.5f);
+        return;
+    }
+    IKImageBrowserView::setValueForKey(value, key);
+}
+
 NSView* CImageBrowserView::hitTest(NSPoint point)
 {
     return isEnabled ? IKImageBrowserView::hitTest(point) : nullptr;
@@ -114,6 +200,24 @@ void CImageBrowserView::mouseDown(NSEvent* event)
 }
 
 // --- table rows ---
+
+NSRef<NSObject> CImportTableView::valueForKey(const NSString* key) const
+{
+    if (key->isEqualToString(NSStr("rowHeight")))
+        return NSNumber::numberWithDouble(rowHeight());
+    return NSTableView::valueForKey(key);
+}
+
+void CImportTableView::setValueForKey(NSObject* value, const NSString* key)
+{
+    if (key->isEqualToString(NSStr("rowHeight"))) {
+        auto* number = dynamic_cast<NSNumber*>(value);
+        if (number && number->doubleValue() >= 1)
+            setRowHeight(number->doubleValue());
+        return;
+    }
+    NSTableView::setValueForKey(value, key);
+}
 
 const NSClass* CZoomValueToTableViewRowHeightTransformer::transformedValueClass() const
 {
@@ -246,6 +350,16 @@ CCameraViewController::~CCameraViewController()
     if (browser) {
         browser->unbind(NSStr("content"));
         browser->unbind(NSStr("selectionIndexes"));
+        browser->unbind(NSStr("zoomValue"));
+    }
+    if (table) {
+        table->unbind(NSStr("rowHeight"));
+        table->setDataSource(nullptr);
+        table->setDelegate(nullptr);
+    }
+    if (observingDefaults) {
+        SharedDefaults()->removeObserver(this, NSStr("values.ImportViewMode"));
+        SharedDefaults()->removeObserver(this, NSStr("values.ImportViewZoom"));
     }
 }
 
@@ -262,7 +376,26 @@ void CCameraViewController::vqviewDidLoad()
     if (browser) {
         browser->bind(NSStr("content"), arrayController, NSStr("arrangedObjects"), nullptr);
         browser->bind(NSStr("selectionIndexes"), arrayController, NSStr("selectionIndexes"), nullptr);
+        browser->bind(NSStr("zoomValue"), SharedDefaults(), NSStr("values.ImportViewZoom"), nullptr);
     }
+    if (settingsBar) {
+        NSRef<CVQAppearance> look = NSMake<CVQAppearance>();
+        look->setBackgroundColor(NSColorWithCalibratedRGB(1, 1, 1, 1));
+        look->setBorderWidthBottom(1.0);
+        look->setBorderColorBottom(NSColorGray());
+        settingsBar->setVqAppearance(look);
+    }
+    if (table) {
+        table->setDataSource(this);
+        table->setDelegate(this);
+        table->bind(NSStr("rowHeight"), SharedDefaults(), NSStr("values.ImportViewZoom"),
+                    NSDictionary::dictionaryWithObject(NSStr("ZoomValueToTableViewRowHeightTransformer"),
+                                                       NSValueTransformerNameBindingOption));
+    }
+    // The zoom slider and the view mode follow the user defaults, at once and after every change.
+    observingDefaults = true;
+    SharedDefaults()->addObserver(this, NSStr("values.ImportViewMode"), NSKeyValueObservingOptionInitial, &ViewModeObservationContext);
+    SharedDefaults()->addObserver(this, NSStr("values.ImportViewZoom"), NSKeyValueObservingOptionInitial, &ZoomObservationContext);
     // Both run once at once (the initial option).
     observing = true;
     if (CCameraController* session = cameraController()) {
@@ -281,6 +414,10 @@ void CCameraViewController::observeValueForKeyPath(const NSString*, NSObject*, c
         imagesDidChange();
     else if (context == &SelectedImageIndexesObservationContext)
         selectionDidChange();
+    else if (context == &ViewModeObservationContext)
+        showViewMode();
+    else if (context == &ZoomObservationContext && slider)
+        slider->setDoubleValue(NSUserDefaults::standardUserDefaults()->floatForKey(ImportViewZoomKey));
 }
 
 CPlaceholderView* CCameraViewController::placeholderView()
@@ -312,17 +449,26 @@ void CCameraViewController::imagesDidChange()
         list->addObject(item);
     if (arrayController)
         arrayController->setContent(list);
+    if (table) {
+        syncingTable = true;
+        table->reloadData();
+        syncingTable = false;
+    }
     NSView* pane = view();
     if (!pane || !content)
         return;
+    // The pictures' area: the pane below its display settings.
+    NSRect area = pane->bounds();
+    if (settingsBar && settingsBar->superview() == pane)
+        area.size.height = std::max<CGFloat>(0, settingsBar->frame().origin.y - area.origin.y);
     if (!items.empty() && !content->superview()) {
         CPlaceholderView* p = placeholderView();
-        content->setFrame(p->superview() ? p->frame() : pane->bounds());
+        content->setFrame(p->superview() ? p->frame() : area);
         p->removeFromSuperview();
         pane->addSubview(content);
     } else if (items.empty() && (content->superview() || !placeholderView()->superview())) {
         CPlaceholderView* p = placeholderView();
-        p->setFrame(content->superview() ? content->frame() : pane->bounds());
+        p->setFrame(content->superview() ? content->frame() : area);
         content->removeFromSuperview();
         pane->addSubview(p);
     }
@@ -330,6 +476,12 @@ void CCameraViewController::imagesDidChange()
 
 void CCameraViewController::selectionDidChange()
 {
+    // The table shows the array controller's choice.
+    if (table && arrayController && !syncingTable && !table->selectedRowIndexes()->isEqualToIndexSet(arrayController->selectionIndexes())) {
+        syncingTable = true;
+        table->selectRowIndexes(arrayController->selectionIndexes(), false);
+        syncingTable = false;
+    }
     const bool chosen = arrayController && arrayController->selectionIndexes()->count() > 0;
     if (chosen) {
         if (!importReady && delegateAnswers("deviceViewControllerDidBecomeReadyForImport:"))
@@ -340,6 +492,64 @@ void CCameraViewController::selectionDidChange()
             delegate()->deviceViewControllerDidResignReadyForImport(this);
         importReady = false;
     }
+}
+
+// --- display settings and the table ---
+
+NSInteger CCameraViewController::viewMode() const
+{
+    return NSUserDefaults::standardUserDefaults()->integerForKey(ImportViewModeKey) == VM_Table ? VM_Table : VM_List;
+}
+
+void CCameraViewController::zoomChanged(NSObject* sender)
+{
+    if (auto* control = dynamic_cast<NSControl*>(sender))
+        NSUserDefaults::standardUserDefaults()->setDouble(static_cast<float>(control->doubleValue()), ImportViewZoomKey);
+}
+
+void CCameraViewController::viewModeChanged(NSObject* sender)
+{
+    if (auto* popUp = dynamic_cast<NSPopUpButton*>(sender))
+        NSUserDefaults::standardUserDefaults()->setInteger(popUp->selectedTag() == VM_Table ? VM_Table : VM_List, ImportViewModeKey);
+}
+
+void CCameraViewController::showViewMode()
+{
+    const bool list = viewMode() == VM_List;
+    if (browser && browser->enclosingScrollView())
+        browser->enclosingScrollView()->setHidden(!list);
+    if (table && table->enclosingScrollView())
+        table->enclosingScrollView()->setHidden(list);
+    if (modePopUp && modePopUp->selectedTag() != viewMode())
+        modePopUp->selectItemWithTag(viewMode());
+}
+
+NSInteger CCameraViewController::numberOfRowsInTableView(NSTableView*)
+{
+    return static_cast<NSInteger>(items.size());
+}
+
+NSRef<NSObject> CCameraViewController::objectValueForTableColumn(NSTableView*, NSTableColumn*, NSInteger row)
+{
+    return row >= 0 && size_t(row) < items.size() ? NSRef<NSObject>(items[size_t(row)]) : nullptr;
+}
+
+NSRef<NSTableRowView> CCameraViewController::rowViewForRow(NSTableView*, NSInteger row)
+{
+    if (row < 0 || size_t(row) >= items.size())
+        return nullptr;
+    return NSRef<NSTableRowView>::adopt(new CCameraTableRowView(items[size_t(row)]));
+}
+
+void CCameraViewController::selectionDidChange(NSTableView* tableView)
+{
+    // The user's choice in the table is the array controller's, as a choice in the browser is.
+    if (syncingTable || !arrayController || !tableView)
+        return;
+    syncingTable = true;
+    arrayController->setSelectionIndexes(tableView->selectedRowIndexes());
+    syncingTable = false;
+    selectionDidChange();
 }
 
 void CCameraViewController::setSelectionIndexes(const NSIndexSet* indexes)
@@ -393,6 +603,8 @@ void CCameraViewController::deviceDidBecomeReady(ICDevice*)
 {
     if (browser)
         browser->setEnabled(true);
+    if (table)
+        table->setEnabled(true);
     if (delegateAnswers("deviceViewControllerDidResignBusy:"))
         delegate()->deviceViewControllerDidResignBusy(this);
     importReady = true;
@@ -410,6 +622,8 @@ void CCameraViewController::cameraWillBeginDownloadImages(ICCameraDevice*)
 {
     if (browser)
         browser->setEnabled(false);
+    if (table)
+        table->setEnabled(false);
     showMessage(MSG_IMPORT_IN_PROGRESS, COverlay::PS_Bar);
     if (delegateAnswers("deviceViewControllerDidBecomeBusy:"))
         delegate()->deviceViewControllerDidBecomeBusy(this);
@@ -433,6 +647,8 @@ void CCameraViewController::cameraDidEndDownloadImagesCanceled(ICCameraDevice*, 
 {
     if (browser)
         browser->setEnabled(true);
+    if (table)
+        table->setEnabled(true);
     hideMessage();
     if (delegateAnswers("deviceViewControllerDidEndReceiveFiles:"))
         delegate()->deviceViewControllerDidEndReceiveFiles(this);
@@ -443,6 +659,7 @@ void CCameraViewController::cameraDidEndDownloadImagesCanceled(ICCameraDevice*, 
 bool CCameraViewController::answersSelector(SEL selector) const
 {
     return sel_isEqual(selector, "startImportImages:") || sel_isEqual(selector, "stopImportImages:") ||
+           sel_isEqual(selector, "zoomChanged:") || sel_isEqual(selector, "viewModeChanged:") ||
            CDeviceViewController::answersSelector(selector);
 }
 
@@ -452,6 +669,10 @@ NSRef<NSObject> CCameraViewController::answerSelector(SEL selector, NSObject* ar
         startImportImages(argument);
     else if (sel_isEqual(selector, "stopImportImages:"))
         stopImportImages(argument);
+    else if (sel_isEqual(selector, "zoomChanged:"))
+        zoomChanged(argument);
+    else if (sel_isEqual(selector, "viewModeChanged:"))
+        viewModeChanged(argument);
     else
         return CDeviceViewController::answerSelector(selector, argument);
     return nullptr;

@@ -102,8 +102,9 @@ double NumberIn(const NSDictionary* d, const char* key)
     return n ? n->doubleValue() : 0;
 }
 
-// The overview (TIFF bytes of the unit) drawn through the colour mode's filter.
-NSRef<NSImage> OverviewPicture(const NSData* tiff, const CCGImageToNSImageTransformer* transformer)
+// The overview (TIFF bytes of the unit) as the picture it holds; the image view's binding draws it
+// through the colour mode's filter.
+NSRef<NSImage> OverviewPicture(const NSData* tiff)
 {
     if (!tiff)
         return nullptr;
@@ -113,7 +114,8 @@ NSRef<NSImage> OverviewPicture(const NSData* tiff, const CCGImageToNSImageTransf
     CGImageRef picture = NSCreateCGImageWithPixels(pixels);
     if (!picture)
         return nullptr;
-    NSRef<NSImage> image = transformer->imageFromCGImage(picture);
+    NSRef<NSImage> image = NSMake<NSImage>();
+    image->initWithCGImage(picture, NSZeroSize);
     CGImageRelease(picture);
     return image;
 }
@@ -211,6 +213,7 @@ CScannerViewController::~CScannerViewController()
     if (image) {
         image->unbind(NSStr("selectedArea"));
         image->unbind(NSStr("enabled"));
+        image->unbind(NSStr("image"));
     }
 }
 
@@ -246,6 +249,8 @@ void CScannerViewController::vqviewDidLoad()
     preparePageSizeTypes();
     image->bind(NSStr("selectedArea"), this, NSStr("scanArea"), nullptr);
     image->bind(NSStr("enabled"), this, NSStr("scannerOptionsEnabled"), nullptr);
+    image->bind(NSStr("image"), this, NSStr("overviewImage"),
+                NSDictionary::dictionaryWithObject(imageTransformer, NSValueTransformerBindingOption));
     image->setMinSelectedAreaSize(NSMakeSize(150, 150));
     image->setValueTransformerForTooltip(converter);
     if (overviewButton) {
@@ -432,7 +437,9 @@ void CScannerViewController::showOverview()
     CScannerController* session = deviceController();
     ICScannerDevice* scanner = session ? session->scanner() : nullptr;
     ICScannerFunctionalUnit* unit = scanner ? scanner->selectedFunctionalUnit() : nullptr;
-    image->setImage(unit ? OverviewPicture(unit->overviewImageData(), imageTransformer).get() : nullptr);
+    willChangeValueForKey(NSStr("overviewImage"));
+    overview = unit ? OverviewPicture(unit->overviewImageData()) : nullptr;
+    didChangeValueForKey(NSStr("overviewImage"));
     // The drawn area is the session's again, now that the image limits it.
     image->setSelectedArea(scanArea());
 }
@@ -727,8 +734,9 @@ void CScannerViewController::setColorMode(int mode)
     const int filter = mode >= 0 && mode <= 2 ? mode : 0;
     if (filter != imageTransformer->colorFilter()) {
         imageTransformer->setColorFilter(filter);
+        // The binding reads the overview again, through the new filter.
         if (image && image->image())
-            showOverview();
+            NSObject_VQUIKit::rebind(image, NSStr("image"));
     }
     if (CScannerController* session = deviceController()) {
         willChangeValueForKey(NSStr("colorMode"));
@@ -789,6 +797,8 @@ NSRef<NSObject> CScannerViewController::valueForKey(const NSString* key) const
         return NSNumber::numberWithBool(optionsEnabled);
     if (key->isEqualToString(NSStr("canChangeScanAreaSize")))
         return NSNumber::numberWithBool(sizeChangeable);
+    if (key->isEqualToString(NSStr("overviewImage")))
+        return overview;
     return CDeviceViewController::valueForKey(key);
 }
 

@@ -11,8 +11,10 @@
 #include "CaptureViewTesting.h"
 #include "Cocoa/NSAlert.h"
 #include "Cocoa/NSNumber.h"
+#include "Cocoa/NSUserDefaults.h"
 #include "FakeCamera.h"
 #include "PelmCapture/CameraViewController.h"
+#include "PelmCapture/DeviceOptions.h"
 #include "PelmCapture/ImageTransformer.h"
 #include "PelmCapture/SourceWindowController.h"
 
@@ -146,6 +148,69 @@ TEST_F(CameraPane, PlaceholderListAndTheReadyForImportRule)
     EXPECT_TRUE(NSEqualRects(frame, pane->placeholderView()->frame()));
     session->cameraDeviceDidAddItems(camera, {camera->add("NEW.JPG")});
     EXPECT_TRUE(Shows(pane->contentView()));
+}
+
+// The pictures as a list or as a table, by the view mode of the user defaults; the zoom of the
+// defaults sizes the list's cells and the table's rows; a choice in either is the array controller's.
+TEST_F(CameraPane, TheListTheTableTheZoomAndTheViewModeOfTheDefaults)
+{
+    // The defaults as the library registers them when it loads (the fixture's reset dropped them),
+    // and a pane made afterwards.
+    CPreferences::registerDefaultValues();
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    pane = NSMake<CCameraViewController>();
+    pane->view();
+    pane->setDelegate(listener);
+    pane->setDevice(camera);
+    pane->openDevice();
+    NSTableView* table = pane->imagesTableView();
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(pane->zoomSlider());
+    ASSERT_TRUE(pane->viewModePopUp());
+    EXPECT_EQ(3, table->numberOfRows());
+    auto listShown = [&] { return !pane->imagesListView()->enclosingScrollView()->isHidden(); };
+    auto tableShown = [&] { return !table->enclosingScrollView()->isHidden(); };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        double zoom, cell, row;
+        bool list;
+    };
+    const Case cases[] = {
+        {"the registered defaults", [] {}, 0.5, 88, 62.22, true},
+        {"a zoom stored elsewhere", [&] { defaults->setDouble(1.0, ImportViewZoomKey); }, 1.0, 160, 100, true},
+        {"the slider moved", [&] { pane->zoomSlider()->setDoubleValue(0.1); pane->zoomSlider()->performClick(nullptr); }, 0.1, 32, 32, true},
+        {"the table chosen in the pop-up", [&] { pane->viewModePopUp()->chooseItemAtIndex(pane->viewModePopUp()->indexOfItemWithTag(0)); },
+         0.1, 32, 32, false},
+        {"the list stored elsewhere", [&] { defaults->setInteger(1, ImportViewModeKey); }, 0.1, 32, 32, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_NEAR(c.zoom, defaults->floatForKey(ImportViewZoomKey), 1e-6);
+        EXPECT_NEAR(c.zoom, pane->zoomSlider()->doubleValue(), 1e-6);
+        EXPECT_EQ(c.cell, pane->imagesListView()->cellSize().width);
+        EXPECT_NEAR(c.row, table->rowHeight(), 0.01);
+        EXPECT_NEAR(c.row, table->rectOfRow(2).size.height, 0.01);
+        EXPECT_EQ(c.list, listShown());
+        EXPECT_EQ(!c.list, tableShown());
+        EXPECT_EQ(c.list ? 1 : 0, pane->viewModePopUp()->selectedTag());
+        EXPECT_EQ(c.list ? 1 : 0, defaults->integerForKey(ImportViewModeKey));
+    }
+    // A choice in the table is the pane's, and a choice made elsewhere shows in the table.
+    listener->events.clear();
+    table->selectRowIndexes(Indexes({1, 2}), false);
+    EXPECT_TRUE(pane->imagesArrayController()->selectionIndexes()->isEqualToIndexSet(Indexes({1, 2})));
+    ASSERT_EQ(2u, pane->selectedObjects().size());
+    EXPECT_EQ("IMG_2.JPG", pane->selectedObjects()[0]->name()->utf8());
+    EXPECT_EQ((std::vector<std::string>{"ready for import"}), listener->events);
+    pane->setSelectionIndexes(Indexes({0}));
+    EXPECT_TRUE(table->selectedRowIndexes()->isEqualToIndexSet(Indexes({0})));
+    // Disabled while a run is under way, like the list.
+    pane->cameraWillBeginDownloadImages(nullptr);
+    EXPECT_FALSE(table->isEnabled());
+    pane->cameraDidEndDownloadImagesCanceled(nullptr, false);
+    EXPECT_TRUE(table->isEnabled());
 }
 
 TEST_F(CameraPane, ARunShowsItsProgressAndReportsEachFileAndOneError)

@@ -7,6 +7,7 @@
 // reads "Scan" again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,17 +32,16 @@ public:
     Demo(const fs::path& root, bool withTestBackend) : output((root / "demo-output.txt").string())
     {
         fs::create_directories(root / "sane");
-        fs::create_directories(root / "downloads");
         std::ofstream(root / "sane" / "dll.conf") << (withTestBackend ? "test\n" : "");
         std::ofstream(root / "sane" / "test.conf") << "number_of_devices 2\n";
-        downloads = root / "downloads";
-        pid = Start({Program(), "--downloads", downloads.string()},
-                    {{"SANE_CONFIG_DIR", (root / "sane").c_str()}, {"XDG_CONFIG_HOME", (root / "config").c_str()},
-                     {"WAYLAND_DISPLAY", nullptr}},
-                    output);
-        EXPECT_GT(pid, 0);
-        EXPECT_TRUE(WaitFor([](const std::string& l) { return l == "ready"; }));
-        window = WindowNamed("PelmCaptureDemo");
+        const std::string sane = (root / "sane").string();
+        start(root, {"--downloads"}, {{"SANE_CONFIG_DIR", sane.c_str()}});
+    }
+    // The capture window on a camera whose pictures are the files of the folder root/card.
+    struct OnCamera {};
+    Demo(const fs::path& root, OnCamera) : output((root / "demo-output.txt").string())
+    {
+        start(root, {"--camera", (root / "card").string()}, {});
     }
     ~Demo()
     {
@@ -49,6 +49,31 @@ public:
             kill(pid, SIGTERM);
             Finish(pid, 5);
         }
+    }
+    // Starts the program with the arguments, then the downloads folder; its settings in root/config.
+    void start(const fs::path& root, std::vector<std::string> arguments,
+               std::vector<std::pair<std::string, const char*>> environment)
+    {
+        fs::create_directories(root / "downloads");
+        fs::remove(output);
+        downloads = root / "downloads";
+        arguments.insert(arguments.begin(), Program());
+        arguments.push_back(downloads.string());
+        const std::string config = (root / "config").string();
+        environment.push_back({"XDG_CONFIG_HOME", config.c_str()});
+        environment.push_back({"WAYLAND_DISPLAY", nullptr});
+        pid = Start(arguments, environment, output);
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(WaitFor([](const std::string& l) { return l == "ready"; }));
+        window = WindowNamed("PelmCaptureDemo");
+    }
+    Picture capture() const
+    {
+        const std::string path = ::testing::TempDir() + "capture-window.png";
+        const pid_t p = Start({"import", "-window", window, path});
+        if (p <= 0 || Finish(p, 30) != 0)
+            return {};
+        return FromPNG(path);
     }
     std::vector<std::string> lines() const
     {
@@ -308,4 +333,56 @@ TEST(CaptureDisplay, EachViewOnTheScreenIsItsHeadlessRender)
         EXPECT_EQ(0, difference.share);
     }
     fs::remove_all(root);
+}
+
+namespace {
+
+// Pixels of the pictures' area (below the display settings) that differ between two captures.
+double ShareChanged(const Picture& a, const Picture& b)
+{
+    if (a.pixels.empty() || a.width != b.width || a.height != b.height)
+        return 1;
+    size_t changed = 0, all = 0;
+    for (size_t y = 80; y < a.height && y < 400; ++y)
+        for (size_t x = 0; x < a.width; ++x, ++all)
+            changed += a.at(x, y) != b.at(x, y);
+    return all ? double(changed) / double(all) : 0;
+}
+
+}  // namespace
+
+// The camera pane's display settings: the view-mode pop-up switches the list to the table, the zoom
+// slider dragged to its end makes the largest pictures; both are kept across a restart.
+TEST(CaptureDisplay, TheCameraPanesViewModeAndZoomAreShownAndKept)
+{
+    const fs::path root = Root("camera");
+    fs::create_directories(root / "card" / "DCIM");
+    for (const char* name : {"A.jpg", "B.jpg", "C.jpg"})
+        std::ofstream(root / "card" / "DCIM" / name) << "picture " << name;
+    const auto is = [](const std::string& line) { return [line](const std::string& l) { return l == line; }; };
+    {
+        Demo demo(root, Demo::OnCamera{});
+        ASSERT_TRUE(demo.WaitFor(is("pictures 3")));
+        ASSERT_TRUE(demo.WaitFor(is("mode 1 zoom 0.50 shown list")));
+        ASSERT_TRUE(demo.WaitFor(Demo::StartsWith("at mode ")));
+        const Picture list = demo.capture();
+        // The table, chosen with the pop-up's keys.
+        const auto [mx, my] = demo.where("mode");
+        demo.openPopUp(mx, my);
+        Xdotool({"key", "Down", "Return"});
+        ASSERT_TRUE(demo.WaitFor(is("mode 0 zoom 0.50 shown table")));
+        // The list's frames give way to the table's names: a few thousand pixels.
+        EXPECT_TRUE(PumpUntil([&] { return ShareChanged(list, demo.capture()) > 0.003; }, 20)) << "the screen still shows the list";
+        // The zoom slider dragged from its knob past its right end.
+        const auto [lx, ly] = demo.where("zoom-left");
+        const auto [rx, ry] = demo.where("zoom-right");
+        const int knob = lx + (rx - lx) * 4 / 9;  // 0.5 between 0.1 and 1
+        demo.drag({knob, ly}, rx + 30 - knob, ry - ly);
+        ASSERT_TRUE(demo.WaitFor(is("mode 0 zoom 1.00 shown table")));
+        EXPECT_EQ(0, demo.close());
+    }
+    // Started again, the pane shows the table at the largest zoom.
+    Demo again(root, Demo::OnCamera{});
+    EXPECT_TRUE(again.WaitFor(is("mode 0 zoom 1.00 shown table")));
+    EXPECT_EQ(0, again.close());
 }

@@ -179,6 +179,26 @@ TEST_F(ScannerPane, AChoiceInAMenuBecomesItsSetting)
     EXPECT_TRUE(RunRealUntil([&] { return pane->deviceController()->scannerFunctionalUnitType() == 3; }));
 }
 
+// The image view shows the overview through the colour mode's filter, drawn anew when the mode
+// changes, at the overview's size.
+TEST_F(ScannerPane, TheOverviewIsShownThroughTheColourModesFilter)
+{
+    OpenWithOverview();
+    NSImage* before = pane->imageView()->image();
+    for (int mode : {1, 2, 0}) {
+        pane->setColorMode(mode);
+        EXPECT_EQ(mode, pane->previewColorFilter());
+        NSImage* shown = pane->imageView()->image();
+        ASSERT_TRUE(shown) << mode;
+        EXPECT_NE(before, shown) << "drawn anew for mode " << mode;
+        EXPECT_NEAR(1181, shown->size().width, 1) << mode;
+        before = shown;
+    }
+    // The same mode again draws nothing new.
+    pane->setColorMode(0);
+    EXPECT_EQ(before, pane->imageView()->image());
+}
+
 TEST_F(ScannerPane, ScansOneFileAndTellsTheWindow)
 {
     OpenWithOverview();

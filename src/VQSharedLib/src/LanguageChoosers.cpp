@@ -159,8 +159,10 @@ CLanguagesPreferencesViewController::~CLanguagesPreferencesViewController()
 {
     if (observing && settings)
         settings->removeObserver(this, SelectionKey().get());
-    if (tokenField)
+    if (tokenField) {
         tokenField->removeObserver(this, NSStr("stringValue").get());
+        tokenField->setCompletionSource({});
+    }
 }
 
 void CLanguagesPreferencesViewController::initWithLanguageGroups(NSArray* languageGroups, NSObject* settingsObject)
@@ -540,8 +542,11 @@ std::vector<std::string> CLanguagesPreferencesViewController::completionsForSubs
 
 void CLanguagesPreferencesViewController::vqviewDidLoad()
 {
-    if (tokenField)
+    if (tokenField) {
         tokenField->addObserver(this, NSStr("stringValue").get(), 0, nullptr);
+        // The field's completion list offers the languages that the typed part names.
+        tokenField->setCompletionSource([this](const NSString* substring) { return completionsForSubstring(substring); });
+    }
     if (outlineView) {
         outlineView->setDataSource(this);
         outlineView->setDelegate(this);

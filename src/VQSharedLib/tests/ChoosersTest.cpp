@@ -5,6 +5,7 @@
 #include <map>
 
 #include "Cocoa/NSApplication.h"
+#include "Cocoa/NSEvent.h"
 #include "Cocoa/NSGeometryStrings.h"
 #include "Cocoa/NSNumber.h"
 #include "Cocoa/NSRunLoop.h"
@@ -403,6 +404,25 @@ TEST(LanguageChoosers, ThePopoverGrowsDownwardsForTheWarningAndAppliesRecentSets
     EXPECT_FALSE(popover->isShown());
     chooser->toggleRecentLanguages(nullptr);
     EXPECT_FALSE(chooser->tokenField->isHidden());
+
+    // The same with the mouse's events: a click on the second row selects it, a second click applies it.
+    popover->showRelativeToRect(button->bounds(), button.get(), NSMaxYEdge);
+    ASSERT_TRUE(popover->isShown());
+    chooser->toggleRecentLanguages(nullptr);
+    NSWindow* panel = popover->window();
+    const NSRect second = chooser->tableView->rectOfRow(1);
+    const NSPoint at = chooser->tableView->convertPointToView(NSMakePoint(150, CGRectGetMidY(second)), nullptr);
+    ASSERT_EQ(panel->contentView()->hitTest(at) ? 1 : 0, 1);
+    for (NSInteger clicks : {1, 2}) {
+        NSApp->sendEvent(NSEvent::mouseEventWithType(NSLeftMouseDown, at, 0, -1, panel->windowNumber(), nullptr, 0, clicks, 1));
+        NSApp->sendEvent(NSEvent::mouseEventWithType(NSLeftMouseUp, at, 0, -1, panel->windowNumber(), nullptr, 0, clicks, 1));
+        if (clicks == 1) {
+            EXPECT_EQ(1, chooser->tableView->selectedRow()) << panel->contentView()->hitTest(at)->className();
+        }
+    }
+    EXPECT_EQ(settings->text("preferencesRecognitionLanguages"), "Russian");
+    EXPECT_FALSE(popover->isShown());
+    chooser->toggleRecentLanguages(nullptr);
 
     // Entering the token field puts the caret after the last token.
     popover->showRelativeToRect(button->bounds(), button.get(), NSMaxYEdge);

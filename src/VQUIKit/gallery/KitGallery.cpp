@@ -28,6 +28,7 @@
 #include "VQUIKit/VQPanels.h"
 #include "VQUIKit/VQSplitView.h"
 #include "VQUIKit/VQTabBar.h"
+#include "VQUIKit/VQView.h"
 
 namespace {
 void Say(const std::string& line)
@@ -40,6 +41,16 @@ std::string Text(const NSIndexSet* s)
 {
     return NSIndexSet_VQUIKit::indexesString(s)->UTF8String();
 }
+
+// Tells each change of the notes' text.
+class CGalleryNotes : public NSObject {
+public:
+    void observeValueForKeyPath(const NSString*, NSObject* object, const NSDictionary*, void*) override
+    {
+        auto* notes = dynamic_cast<CVQTextView*>(object);
+        Say(std::string("notes \"") + (notes && notes->string() ? notes->string()->UTF8String() : "") + "\"");
+    }
+};
 
 class CGalleryList : public NSObject, public CVQListViewDataSource, public CVQListViewDelegate {
 public:
@@ -324,6 +335,11 @@ int PelmMain(int argc, wchar_t** wideArguments)
     sheets->a = MakeSheet("Sheet A", sheets, true, "endSheetA:");
     sheets->b = MakeSheet("Sheet B", sheets, false, "endSheetB:");
     content->addSubview(MakeButton("Sheet A", NSMakeRect(10, 560, 100, 30), sheets, "beginSheetA:"));
+    NSRef<CVQTextView> notes = NSMake<CVQTextView>(NSMakeRect(130, 560, 300, 30));
+    notes->setPlaceHolderString(NSStr("Notes"));
+    content->addSubview(notes);
+    NSRef<CGalleryNotes> notesHeard = NSMake<CGalleryNotes>();
+    notes->addObserver(notesHeard, NSStr("stringValue"), 0, nullptr);
 
     list->reloadData();
     if (!select.empty()) {
@@ -353,6 +369,7 @@ int PelmMain(int argc, wchar_t** wideArguments)
             const NSRect r = m->cellFrameAtRow(0, c);
             at(m->cellAtRow(0, c)->identifier()->UTF8String(), m, NSMakePoint(CGRectGetMidX(r), CGRectGetMidY(r)));
         }
+    at("notes", notes, NSMakePoint(150, 15));
     at("divider", split, NSMakePoint(CGRectGetMidX(split->dividerRectAtIndex(0)), 275));
     Say(std::string("tab ") + (tabs->tabbar()->selectedIdentifier() ? tabs->tabbar()->selectedIdentifier()->UTF8String() : "none") +
         " shown");

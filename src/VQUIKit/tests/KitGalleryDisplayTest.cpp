@@ -355,3 +355,47 @@ TEST_F(GalleryOnDisplay, TheWheelScrollsTheListWithoutLeavingOldRowsBehind)
     Pump(0.5);
     ExpectListLike(g.capture(), {"--select", "0,1,2,3,4,5", "--scroll", "70"});
 }
+
+namespace {
+// Pixels of the notes' text area (from the window's top left) that are dark (typed text) and that
+// are of the placeholder's grey and its anti-aliased edges.
+struct TextInk {
+    int dark = 0, grey = 0;
+};
+TextInk InkOfNotes(const Picture& shown, int x, int y)
+{
+    TextInk ink;
+    for (int py = y - 12; py < y + 12; ++py)
+        for (int px = x - 146; px < x + 140; ++px) {
+            if (px < 0 || py < 0 || size_t(px) >= shown.width || size_t(py) >= shown.height)
+                continue;
+            const uint32_t p = shown.at(size_t(px), size_t(py));
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (r < 70 && g < 70 && b < 70)
+                ++ink.dark;
+            else if (std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > 120 && r < 200)
+                ++ink.grey;
+        }
+    return ink;
+}
+}  // namespace
+
+// The kit's text view takes typed text and BackSpace; its grey placeholder shows while it is empty
+// and without the focus only.
+TEST_F(GalleryOnDisplay, TheTextViewTakesTypedTextAndShowsItsPlaceholderOnlyWhileEmptyAndUnfocused)
+{
+    Gallery g(config);
+    const auto [x, y] = g.where("notes");
+    ASSERT_GE(x, 0);
+    TextInk ink;
+    ASSERT_TRUE(PumpUntil([&] { return (ink = InkOfNotes(g.capture(), x, y)).grey > 15; }, 20)) << "no placeholder shown";
+    EXPECT_EQ(0, ink.dark);
+    g.click(x, y);
+    EXPECT_TRUE(PumpUntil([&] { return InkOfNotes(g.capture(), x, y).grey < 5; }, 20)) << "the placeholder stayed with the focus";
+    Xdotool({"type", "--delay", "40", "hello world"});
+    ASSERT_TRUE(g.WaitFor("notes \"hello world\"", 30));
+    for (int i = 0; i < 6; ++i)
+        Xdotool({"key", "BackSpace"});
+    ASSERT_TRUE(g.WaitFor("notes \"hello\"", 30));
+    EXPECT_TRUE(PumpUntil([&] { return InkOfNotes(g.capture(), x, y).dark > 15; }, 20)) << "the typed text is not shown";
+}

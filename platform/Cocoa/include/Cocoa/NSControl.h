@@ -3,6 +3,8 @@
 // what the user does there reaches the control as its value and its action.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Cocoa/NSFormatter.h"
@@ -278,8 +280,20 @@ class COCOA_API NSTokenField : public NSTextField {
     NSString* tokenizingCharacters() const { return separators.get(); }
     void setTokenizingCharacters(const NSString* characters);
 
+    // What the field offers for the token being typed (the text after the last tokenizing
+    // character, blanks dropped): the display shows it as a list under the field.
+    using CompletionSource = std::function<std::vector<std::string>(const NSString* substring)>;
+    void setCompletionSource(CompletionSource source) { completions = std::move(source); }
+    // The token being typed, and what the source offers for it (nothing for an empty token).
+    NSRef<NSString> tokenBeingTyped() const;
+    std::vector<std::string> completionsForTokenBeingTyped() const;
+    // The user chose a completion: it takes the place of the token being typed, as a whole token,
+    // and the field sends its action.
+    void chooseCompletion(const NSString* completion);
+
 private:
     NSRef<NSString> separators = NSStr(",");
+    CompletionSource completions;
 };
 
 // Multi-line text the user edits (with the desktop's input methods on a display); its text is the
@@ -296,11 +310,15 @@ class COCOA_API NSTextView : public NSControl {
     void setEditable(bool flag) { update(editable, flag); }
     bool drawsBackground() const { return background; }
     void setDrawsBackground(bool flag) { update(background, flag); }
+    // Shown in grey while the text is empty and the view does not have the keyboard focus.
+    NSString* placeholderString() const { return placeholder.get(); }
+    void setPlaceholderString(const NSString* text);
     bool acceptsFirstResponder() const override { return editable; }
 
 private:
     bool editable = true;
     bool background = true;
+    NSRef<NSString> placeholder;
 };
 
 typedef NSUInteger NSBoxType;

@@ -8,9 +8,12 @@
 
 #include "Cocoa/IKImageBrowserView.h"
 #include "Cocoa/NSArrayController.h"
+#include "Cocoa/NSControl.h"
+#include "Cocoa/NSTableView.h"
 #include "PelmCapture/CameraController.h"
 #include "PelmCapture/DeviceViewController.h"
 #include "PelmCapture/Overlay.h"
+#include "VQUIKit/VQView.h"
 
 // The picture browser: cells sized by the zoom, no clicks taken while disabled.
 class PELMCAPTURE_API CImageBrowserView : public IKImageBrowserView {
@@ -26,6 +29,9 @@ class PELMCAPTURE_API CImageBrowserView : public IKImageBrowserView {
     void setEnabled(bool flag) { isEnabled = flag; }
     NSView* hitTest(NSPoint point) override;
     void mouseDown(NSEvent* event) override;
+    // "zoomValue", which the pane binds to the zoom of the user defaults.
+    NSRef<NSObject> valueForKey(const NSString* key) const override;
+    void setValueForKey(NSObject* value, const NSString* key) override;
 
 private:
     float zoom = 0.5f;
@@ -39,6 +45,17 @@ class PELMCAPTURE_API CZoomValueToTableViewRowHeightTransformer : public NSValue
 
     const NSClass* transformedValueClass() const override;
     NSRef<NSObject> transformedValue(NSObject* value) const override;
+};
+
+// The pictures as a table: a row per picture with its preview and name, as high as the zoom makes
+// it ("rowHeight", bound through the row-height transformer).
+class PELMCAPTURE_API CImportTableView : public NSTableView {
+    NS_DECLARE_CLASS(CImportTableView)
+
+    CImportTableView() = default;
+    explicit CImportTableView(NSRect frame) : NSTableView(frame) {}
+    NSRef<NSObject> valueForKey(const NSString* key) const override;
+    void setValueForKey(NSObject* value, const NSString* key) override;
 };
 
 // A camera file as an item of the browser: identified by the camera's identifier and the file's
@@ -63,7 +80,9 @@ private:
 
 // The pane: the array controller holds the pictures (as browser items) and the user's choice; the
 // browser shows them from it, bound to its arranged objects and selection.
-class PELMCAPTURE_API CCameraViewController : public CDeviceViewController {
+class PELMCAPTURE_API CCameraViewController : public CDeviceViewController,
+                                              public NSTableViewDataSource,
+                                              public NSTableViewDelegate {
     NS_DECLARE_CLASS(CCameraViewController)
 
     CCameraViewController() = default;
@@ -90,6 +109,29 @@ class PELMCAPTURE_API CCameraViewController : public CDeviceViewController {
     void setContentView(NSView* value) { content = NSRef<NSView>::retain(value); }
     CImageBrowserView* imagesListView() const { return browser; }
     void setImagesListView(CImageBrowserView* value) { browser = value; }
+    NSTableView* imagesTableView() const { return table; }
+    void setImagesTableView(NSTableView* value) { table = value; }
+    // The bar above the pictures: the zoom slider and the list or table choice.
+    CVQView* displaySettingsView() const { return settingsBar.get(); }
+    void setDisplaySettingsView(CVQView* value) { settingsBar = NSRef<CVQView>::retain(value); }
+    NSSlider* zoomSlider() const { return slider; }
+    NSPopUpButton* viewModePopUp() const { return modePopUp; }
+    void setDisplayControls(NSSlider* zoom, NSPopUpButton* mode)
+    {
+        slider = zoom;
+        modePopUp = mode;
+    }
+    // The view mode of the user defaults ("ImportViewMode"): the picture list (1) or the table (0).
+    enum : NSInteger { VM_Table = 0, VM_List = 1 };
+    NSInteger viewMode() const;
+    // The user moved the zoom slider or chose a view mode: kept in the user defaults.
+    void zoomChanged(NSObject* sender);
+    void viewModeChanged(NSObject* sender);
+    // Table data source and delegate.
+    NSInteger numberOfRowsInTableView(NSTableView* tableView) override;
+    NSRef<NSObject> objectValueForTableColumn(NSTableView* tableView, NSTableColumn* column, NSInteger row) override;
+    NSRef<NSTableRowView> rowViewForRow(NSTableView* tableView, NSInteger row) override;
+    void selectionDidChange(NSTableView* tableView) override;
     CPlaceholderView* placeholderView();
     bool readyForImport() const { return importReady; }
 
@@ -113,9 +155,16 @@ protected:
 private:
     void imagesDidChange();
     void selectionDidChange();
+    void showViewMode();
 
     NSRef<NSView> content;
     CImageBrowserView* browser = nullptr;
+    NSTableView* table = nullptr;
+    NSRef<CVQView> settingsBar;
+    NSSlider* slider = nullptr;
+    NSPopUpButton* modePopUp = nullptr;
+    bool observingDefaults = false;
+    bool syncingTable = false;
     NSRef<CPlaceholderView> placeholder;
     NSRef<NSArrayController> arrayController;
     std::vector<NSRef<CCameraImageItem>> items;

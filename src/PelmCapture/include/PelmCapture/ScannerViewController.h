@@ -134,6 +134,8 @@ private:
 
     NSRef<CPixelsToMeasurmentUnitsTransformer> converter;
     NSRef<CCGImageToNSImageTransformer> imageTransformer = NSMake<CCGImageToNSImageTransformer>();
+    // The selected unit's last overview, unfiltered ("overviewImage", which the image view binds).
+    NSRef<NSImage> overview;
     NSRef<NSMutableDictionary> paperSizeTypes;
     std::vector<std::string> paperNames;
     bool watingScannerBecomeAvailable = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "PObj/ShellPortCalls.h"
+#include "PelmUI/Editor/EditorCommands.h"
 #include "PelmUI/Editor/EditorDrawing.h"
 #include "PelmUI/Editor/EditorItem.h"
 #include "PelmUI/Editor/RenderSystem.h"
@@ -95,12 +96,62 @@ void CScrollSystemX::Update()
 
 // --- steps ------------------------------------------------------------------------------------------
 
-// The line and page steps move by the plain fractions of the screen: the laid-out text's line edges
-// are not looked up.
-void CScrollSystemX::VScrollLineUp() { VScrollUp(1, 5); }
-void CScrollSystemX::VScrollLineDown() { VScrollDown(1, 5); }
-void CScrollSystemX::VScrollPageUp() { VScrollUp(4, 5); }
-void CScrollSystemX::VScrollPageDown() { VScrollDown(4, 5); }
+// The line and page steps look for the line edges of the laid-out text near the screen's edge, so
+// that a step never cuts a line; without an edge in the band they move by the plain fractions.
+bool CScrollSystemX::findLineEdge(int bandTop, int bandBottom, int type, int& edge) const
+{
+    CEditorItem* root = link.Tree();
+    if (root == nullptr)
+        return false;
+    const PObj::CRect screen(position, screenSize());
+    const PObj::CRect band(screen.left, bandTop, screen.right, bandBottom);
+    CFindScrollLinePositionCommand search(link.ScaleSystem()->VisibleToRender(band), static_cast<TScrollLinePositionSearchType>(type));
+    if (!search.Execute(root))
+        return false;
+    edge = link.ScaleSystem()->RenderToVisible(search.GetPosition());
+    return true;
+}
+
+void CScrollSystemX::VScrollLineUp()
+{
+    const int height = screenSize().cy, top = position.y;
+    int found = 0;
+    if (findLineEdge(top - height / 5, top - 1, SLP_LineUp, found) && top - found < 3 * height / 10)
+        moveBy(0, -(top - found));
+    else
+        VScrollUp(1, 5);
+}
+
+void CScrollSystemX::VScrollLineDown()
+{
+    const int height = screenSize().cy, bottom = position.y + height;
+    int found = 0;
+    if (findLineEdge(bottom + 1, bottom + height / 5, SLP_LineDown, found) && found - bottom < 3 * height / 10)
+        moveBy(0, found - bottom);
+    else
+        VScrollDown(1, 5);
+}
+
+void CScrollSystemX::VScrollPageUp()
+{
+    const int height = screenSize().cy, top = position.y, bottom = top + height;
+    int found = 0;
+    if (findLineEdge(top, top + height / 5, SLP_PageUp, found))
+        moveBy(0, -std::max(bottom - found, 4 * height / 5));
+    else
+        VScrollUp(4, 5);
+}
+
+void CScrollSystemX::VScrollPageDown()
+{
+    const int height = screenSize().cy, top = position.y, bottom = top + height;
+    int found = 0;
+    if (findLineEdge(bottom - height / 5, bottom, SLP_PageDown, found))
+        moveBy(0, std::max(found - top, 4 * height / 5));
+    else
+        VScrollDown(4, 5);
+}
+
 void CScrollSystemX::VScrollUp(int numerator, int denominator) { moveBy(0, -MulDiv(screenSize().cy, numerator, denominator)); }
 void CScrollSystemX::VScrollDown(int numerator, int denominator) { moveBy(0, MulDiv(screenSize().cy, numerator, denominator)); }
 void CScrollSystemX::HScrollLineLeft() { HScrollLeft(1, 5); }

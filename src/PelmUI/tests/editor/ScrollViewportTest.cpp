@@ -35,6 +35,32 @@ protected:
         scroll->SetScreenPosition(PObj::CPoint(0, 0));
     }
     int Y() const { return scroll->ScreenPosition().y; }
+    // A step from a place of the screen and where it ends.
+    struct CStep {
+        const char* Name;
+        int From;
+        std::function<void()> Move;
+        int Expected;
+    };
+    void ExpectSteps(const std::vector<CStep>& steps)
+    {
+        for (const CStep& step : steps) {
+            scroll->SetScreenPosition(PObj::CPoint(0, step.From));
+            ASSERT_EQ(step.From, Y()) << step.Name;
+            step.Move();
+            scroll->Update();
+            EXPECT_EQ(step.Expected, Y()) << step.Name;
+        }
+    }
+    // The laid-out lines in visible units, from the top.
+    std::vector<PObj::CRect> Lines() const
+    {
+        std::vector<PObj::CRect> lines;
+        for (int p = 0; p < Root()->ChildrenCount(); p++)
+            for (int i = 0; i < P(p)->GetLinesCount(); i++)
+                lines.push_back(system->ScaleSystem()->RenderToVisible(P(p)->GetLine(i)->GetRect()));
+        return lines;
+    }
     CScrollSystemX* scroll = nullptr;
 };
 
@@ -53,6 +79,42 @@ TEST_F(Scrolling, ContentShorterThanTheScreenNeverMoves)
     }
 }
 
+TEST_F(Scrolling, LineAndPageStepsSnapToTheEdgesOfTheLaidOutLines)
+{
+    ShowLines(120);
+    const std::vector<PObj::CRect> lines = Lines();
+    ASSERT_GT(lines.size(), 100u);
+    const int height = lines[50].Height();
+    ASSERT_GT(height, 5);
+    ASSERT_LT(height, 60);  // several lines in each fifth of the screen
+    // Starting places that cut a line at the screen's bottom and top edges.
+    const int cutBottom = lines[40].bottom - height / 2 - 300, cutTop = lines[40].top + height / 2;
+    ExpectSteps({
+        {"line down shows the cut line whole", cutBottom, [&] { scroll->VScrollLineDown(); }, lines[40].bottom - 300},
+        {"line down with a line bottom 10 below", lines[40].bottom - 310, [&] { scroll->VScrollLineDown(); }, lines[40].bottom - 300},
+        {"line up shows the cut line whole", cutTop, [&] { scroll->VScrollLineUp(); }, lines[40].top},
+        {"line up when a line starts just above", lines[40].top + 2, [&] { scroll->VScrollLineUp(); }, lines[40].top},
+        // The last line wholly shown moves to the top; the first wholly shown goes to the bottom.
+        {"page down", cutBottom, [&] { scroll->VScrollPageDown(); }, lines[39].bottom},
+        {"page up", cutTop, [&] { scroll->VScrollPageUp(); }, lines[41].top - 300},
+    });
+}
+
+TEST_F(Scrolling, StepsWithoutALineEdgeInTheirBandMoveByTheirShareOfTheScreen)
+{
+    ShowLines(60);
+    system->ViewportSystem()->SetViewScreenRect(PObj::CRect(0, 0, 400, 50));  // a fifth is 10
+    const std::vector<PObj::CRect> lines = Lines();
+    ASSERT_GT(lines[20].Height(), 12);  // no two edges of a kind within a fifth
+    const int k = 20;
+    ExpectSteps({
+        {"line down: a fifth", lines[k].bottom - 50, [&] { scroll->VScrollLineDown(); }, lines[k].bottom - 50 + 10},
+        {"line up: a fifth", lines[k].top + 1, [&] { scroll->VScrollLineUp(); }, lines[k].top + 1 - 10},
+        {"page down: four fifths", lines[k].bottom + 11 - 50, [&] { scroll->VScrollPageDown(); }, lines[k].bottom + 11 - 50 + 40},
+        {"page up: four fifths", lines[k].top - 11, [&] { scroll->VScrollPageUp(); }, lines[k].top - 11 - 40},
+    });
+}
+
 TEST_F(Scrolling, StepsWheelAndThumbMoveByTheirShareOfTheScreen)
 {
     ShowLines(120);
@@ -64,10 +126,6 @@ TEST_F(Scrolling, StepsWheelAndThumbMoveByTheirShareOfTheScreen)
         int Expected;  // from y = 600
     };
     const CRow rows[] = {
-        {"line down: a fifth", [&] { scroll->VScrollLineDown(); }, 660},
-        {"line up", [&] { scroll->VScrollLineUp(); }, 540},
-        {"page down: four fifths", [&] { scroll->VScrollPageDown(); }, 840},
-        {"page up", [&] { scroll->VScrollPageUp(); }, 360},
         {"a wheel notch down: a tenth", [&] { scroll->VMouseScroll(-120); }, 630},
         {"a wheel notch up", [&] { scroll->VMouseScroll(120); }, 570},
         {"half a notch down", [&] { scroll->VMouseScroll(-60); }, 615},

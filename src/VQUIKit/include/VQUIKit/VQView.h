@@ -3,6 +3,7 @@
 // and the NSObject(VQUIKit) binding and association tools.
 #pragma once
 
+#include "Cocoa/NSControl.h"
 #include "Cocoa/NSNotification.h"
 #include "Cocoa/NSScrollView.h"
 #include "Cocoa/NSWindow.h"
@@ -124,25 +125,19 @@ private:
 
 // A text view with a placeholder. (The layer has no text view: this one keeps a string and draws it
 // as one line; what editing needs comes with the platform's text view.)
-class VQUIKIT_API CVQTextView : public NSView {
+// A text view the user edits, showing its placeholder in grey while it is empty and does not have
+// the keyboard focus.
+class VQUIKIT_API CVQTextView : public NSTextView {
     NS_DECLARE_CLASS(CVQTextView)
 
     CVQTextView() = default;
-    explicit CVQTextView(NSRect frame) : NSView(frame) {}
-    NSString* string() const { return text.get(); }
-    void setString(const NSString* value);
-    NSString* placeHolderString() const { return placeholder.get(); }
+    explicit CVQTextView(NSRect frame) : NSTextView(frame) {}
+    NSString* placeHolderString() const { return placeholderString(); }
     void setPlaceHolderString(const NSString* value);
     bool needShowPlaceHolder() const;
-    bool acceptsFirstResponder() const override { return true; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
-    bool isFlipped() const override { return true; }
     void drawRect(NSRect dirtyRect) override;
-
-private:
-    NSRef<NSString> text = NSStr("");
-    NSRef<NSString> placeholder;
 };
 
 class VQUIKIT_API CVQListViewSelectionOverlay : public CVQView {

@@ -14,7 +14,7 @@ NS_IMPLEMENT_CLASS(CVQView, NSView)
 NS_IMPLEMENT_CLASS(CVQScrollView, NSScrollView)
 NS_IMPLEMENT_CLASS(CVQCenteringDocumentViewContainer, NSView)
 NS_IMPLEMENT_CLASS(CVQCenteringScrollView, CVQScrollView)
-NS_IMPLEMENT_CLASS(CVQTextView, NSView)
+NS_IMPLEMENT_CLASS(CVQTextView, NSTextView)
 NS_IMPLEMENT_CLASS(CVQListViewSelectionOverlay, CVQView)
 
 // --- CVQView and CVQScrollView ---------------------------------------------------------------------
@@ -136,20 +136,15 @@ void CVQCenteringScrollView::setDocumentView(NSView* view)
 
 // --- the text view --------------------------------------------------------------------------------
 
-void CVQTextView::setString(const NSString* value)
-{
-    text = value ? NSString::stringWithString(value) : NSStr("");
-    setNeedsDisplay(true);
-}
-
 void CVQTextView::setPlaceHolderString(const NSString* value)
 {
-    placeholder = value ? NSString::stringWithString(value) : nullptr;
+    setPlaceholderString(value);
     setNeedsDisplay(true);
 }
 
 bool CVQTextView::needShowPlaceHolder() const
 {
+    const NSString* text = string();
     const bool empty = !text || text->length() == 0;
     return empty && !(window() && window()->firstResponder() == this);
 }
@@ -167,13 +162,16 @@ bool CVQTextView::resignFirstResponder()
     return true;
 }
 
-void CVQTextView::drawRect(NSRect)
+void CVQTextView::drawRect(NSRect dirtyRect)
 {
+    NSTextView::drawRect(dirtyRect);
+    // On a display the text's widget shows the text and the placeholder.
     NSGraphicsContext* g = NSGraphicsContext::currentContext();
-    if (!g)
+    if (!g || !drawsLook())
         return;
+    const NSString* placeholder = placeHolderString();
     const bool showPlaceholder = needShowPlaceHolder() && placeholder;
-    const NSString* shown = showPlaceholder ? placeholder.get() : text.get();
+    const NSString* shown = showPlaceholder ? placeholder : string();
     if (!shown || shown->length() == 0)
         return;
     const double grey = showPlaceholder ? 0.5 : 0.0;

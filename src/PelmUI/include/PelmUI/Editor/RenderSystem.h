@@ -322,6 +322,9 @@ public:
 private:
     PObj::CSize screenSize() const;
     void moveBy(int dx, int dy) { position.Offset(dx, dy); }
+    // The line edge of the searched kind in the band of the view (visible units), when the laid-out
+    // text has one there.
+    bool findLineEdge(int bandTop, int bandBottom, int type, int& edge) const;
 
     CNotifyList<IScrollSystemNotification> listeners;
     CRenderSystemLink link;
