@@ -816,6 +816,8 @@ void CMainWindowController::refreshProcessPane(VQDocument* document)
             run.EndLine = !cancelled ? std::string("Finished.")
                           : run.LastProgress.empty() ? std::string("Cancelled.")
                                                      : "Cancelled: " + run.LastProgress + ".";
+            // The terminal the window was started from hears the same, as it hears the run's progress.
+            fprintf(stderr, "Pelmark: %s\n", run.EndLine.c_str());
         }
         if (progress->doubleValue() != 0)
             progress->setDoubleValue(0);

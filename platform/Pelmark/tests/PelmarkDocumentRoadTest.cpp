@@ -159,7 +159,7 @@ TEST_F(PelmarkDocumentRoad, ACancelledReadKeepsThePagesItRead)
         // Read All reads every page.
         size_t offset = process.ErrorsSoFar().size();
         Keys(window, "ctrl+shift+r");
-        ASSERT_TRUE(WaitForLines(process, offset, {"Recognized 9 of 9", "100%"}, 240)) << process.ErrorsSoFar().substr(offset);
+        ASSERT_TRUE(WaitForLines(process, offset, {"Recognized 9 of 9", "100%", "Pelmark: Finished."}, 240)) << process.ErrorsSoFar().substr(offset);
 
         // Read All again (its question whether to read the pages again answered with OK), cancelled
         // once 3 pages are read; the progress bar fills meanwhile.
@@ -204,7 +204,7 @@ TEST_F(PelmarkDocumentRoad, ACancelledReadKeepsThePagesItRead)
         std::this_thread::sleep_for(500ms);
         offset = process.ErrorsSoFar().size();
         Xdo({"key", "Return"});
-        ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar().substr(offset);
+        ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240)) << process.ErrorsSoFar().substr(offset);
 
         process.Signal(SIGTERM);
         process.Wait(60);
@@ -232,7 +232,7 @@ TEST_F(PelmarkDocumentRoad, ASavedDocumentReopensFromTheWindow)
         WaitForQuiet(process, 2, 30);
         const size_t offset = process.ErrorsSoFar().size();
         Keys(window, "ctrl+shift+r");
-        ASSERT_TRUE(WaitForLines(process, offset, {"Recognized 3 of 3", "100%"}, 240)) << process.ErrorsSoFar().substr(offset);
+        ASSERT_TRUE(WaitForLines(process, offset, {"Recognized 3 of 3", "100%", "Pelmark: Finished."}, 240)) << process.ErrorsSoFar().substr(offset);
 
         // Ctrl+S names the document folder in the file chooser.
         Keys(window, "ctrl+s");

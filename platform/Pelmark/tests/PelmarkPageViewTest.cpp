@@ -117,7 +117,7 @@ TEST_F(PelmarkPageView, TurnedAndSkewedPagesShowTheirParagraphsApart)
     EXPECT_TRUE(Within(60, [&] { return std::filesystem::exists(pdf); }));
     const size_t offset = process.ErrorsSoFar().size();
     Open(window, images[1]);
-    ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
+    ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240)) << process.ErrorsSoFar();
 
     // Each page chosen in the page list (the second first), until the editor shows its picture.
     for (int row = 1; row >= 0; row--) {

@@ -57,9 +57,16 @@ protected:
     // only just been drawn is now and then lost.
     void ClickRead(CPelmarkProcess& process, const CFrame& frame, size_t offset)
     {
+        // The read has begun once its first step reports (preparing the images, on a loaded
+        // machine long before the first page is read); only a click that started nothing is made
+        // again.
         for (int attempt = 0; attempt < 3; attempt++) {
             Click(frame.X + 112, frame.Y + 42);
-            if (WaitForLine(process, offset, "Recogniz", 30))
+            if (Within(30, [&] {
+                    const std::string errors = process.ErrorsSoFar();
+                    return errors.find("Processing images", offset) != std::string::npos ||
+                           errors.find("Recogniz", offset) != std::string::npos;
+                }))
                 return;
         }
     }

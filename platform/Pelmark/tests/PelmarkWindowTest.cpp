@@ -161,7 +161,7 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
             Open(window, pages + "/" + name);
             if (HasFatalFailure())
                 return;
-            ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240))
+            ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240))
                 << process.ErrorsSoFar();
             std::this_thread::sleep_for(1500ms);
         }
@@ -176,7 +176,7 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         // known to have reached the window once pages are being read.
         EXPECT_TRUE(KeysAndAnswer(window, process.Pid(), "ctrl+shift+r",
                                   [&] { return process.ErrorsSoFar().find(", Recognized", offset) != std::string::npos; }));
-        ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
+        ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240)) << process.ErrorsSoFar();
         std::this_thread::sleep_for(1500ms);
         const std::string screenshot = root.Path() + "/window.png";
         const double after = Saturation(window, screenshot);
@@ -286,7 +286,7 @@ TEST_F(PelmarkWindow, AFileDroppedOnThePageListBecomesTheLastPage)
     // Pressed on the source, moved in steps onto the page list, released there.
     const size_t offset = process.ErrorsSoFar().size();
     ASSERT_TRUE(DragFile(pages + "/dropped.png", window, 95, 305));
-    EXPECT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
+    EXPECT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240)) << process.ErrorsSoFar();
     // The dropped page opens as page 2.
     EXPECT_TRUE(WaitForTitle(window, "Untitled [2]", 30)) << Title(window);
     process.Signal(SIGTERM);
@@ -401,7 +401,7 @@ TEST_F(PelmarkWindow, ADisplayThatGoesAwayEndsTheRunAndTheDocumentComesBack)
         Open(window, page);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
+        ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240)) << process.ErrorsSoFar();
         ASSERT_TRUE(WaitForTitle(window, "Untitled [1]", 30)) << Title(window);
         // A correction typed into the text editor.
         const CFrame frame = Frame(window);

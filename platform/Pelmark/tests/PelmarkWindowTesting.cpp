@@ -323,7 +323,8 @@ std::string CWindowTest::StartAndOpen(CPelmarkProcess& process, const std::strin
     Open(window, image);
     if (HasFatalFailure())
         return std::string();
-    if (!WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) {
+    // Read to its end: the run's last step (the document's structure) comes after its 100 %.
+    if (!WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240)) {
         ADD_FAILURE() << "the page is not read: " << process.ErrorsSoFar();
         return std::string();
     }

@@ -79,7 +79,14 @@ TEST(SendOutClipboardDisplay, TheSentDocumentStaysOnTheClipboardAfterTheProgramE
         std::ofstream(other) << "another program's text";
     }
     ASSERT_EQ(0, EngineTesting::RunTool({"xclip", "-i", "-loops", "1", "-selection", "clipboard", other}));
-    EXPECT_EQ("another program's text", Clipboard(home.Path(), "UTF8_STRING"));
+    // xclip takes the clipboard in the background after its command has returned: until it has, a
+    // request may reach the keeper as it lets the clipboard go, and be refused.
+    std::string taken;
+    const auto owned = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((taken = Clipboard(home.Path(), "UTF8_STRING")) != "another program's text" &&
+           std::chrono::steady_clock::now() < owned)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ("another program's text", taken);
     const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!KeepersOfThisDisplay().empty() && std::chrono::steady_clock::now() < gone)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
