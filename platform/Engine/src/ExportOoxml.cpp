@@ -462,15 +462,20 @@ private:
         media.push_back(&block.Png);
         const int id = static_cast<int>(media.size());
         const int64_t cx = Emu(page, block.Box.Width()), cy = Emu(page, block.Box.Height());
-        // In the flow the picture stands where the page has it across the text.
+        // In the flow the picture keeps its place on the page in a frame the text goes on above
+        // and under, anchored to the paragraph after it.
         const std::string place =
-            format == Engine::RPF_Exact ? std::string()
-                                        : std::string("<w:jc w:val=\"") + justification(PictureAlignment(page, block)) + "\"/>";
-        out += "<w:p><w:pPr>" + frame(page, block) + place +
-               "</w:pPr><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">";
+            format == Engine::RPF_Exact
+                ? frame(page, block)
+                : "<w:framePr w:w=\"" + N(std::max(1, page.Twips(block.Box.Width()))) +
+                      "\" w:hAnchor=\"page\" w:vAnchor=\"page\" w:x=\"" + N(page.Twips(block.Box.left)) + "\" w:y=\"" +
+                      N(page.Twips(block.Box.top)) + "\" w:wrap=\"notBeside\"/><w:spacing w:before=\"0\" w:after=\"0\"/>";
+        out += "<w:p><w:pPr>" + place + "</w:pPr><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">";
         out += "<wp:extent cx=\"" + N(cx) + "\" cy=\"" + N(cy) + "\"/><wp:docPr id=\"" + N(id) + "\" name=\"Picture " + N(id) + "\"/>";
         out += PictureGraphic(id, "rIdImage" + N(id), cx, cy);
         out += "</wp:inline></w:drawing></w:r></w:p>";
+        if (format != Engine::RPF_Exact)
+            out += "<w:p/>";
     }
 
     uint32_t bits;

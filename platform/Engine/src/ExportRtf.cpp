@@ -286,9 +286,14 @@ private:
     {
         static const char hex[] = "0123456789abcdef";
         const int width = block.Box.Width(), height = block.Box.Height();
-        // In the flow the picture stands where the page has it across the text.
-        const std::string place = format == Engine::RPF_Exact ? std::string() : alignment(PictureAlignment(page, block));
-        out += "\\pard\\plain" + frame(page, block) + place + "{\\pict\\pngblip\\picw" + Number(width) + "\\pich" +
+        // In the flow the picture keeps its place on the page in a frame the text goes on above
+        // and under.
+        const std::string place = format == Engine::RPF_Exact
+                                      ? frame(page, block)
+                                      : "\\pvpg\\phpg\\posx" + Number(page.Twips(block.Box.left)) + "\\posy" +
+                                            Number(page.Twips(block.Box.top)) + "\\absw" +
+                                            Number(std::max(1, page.Twips(block.Box.Width()))) + "\\nowrap";
+        out += "\\pard\\plain" + place + "{\\pict\\pngblip\\picw" + Number(width) + "\\pich" +
                Number(height) + "\\picwgoal" + Number(page.Twips(width)) + "\\pichgoal" + Number(page.Twips(height)) +
                "\r\n";
         for (size_t i = 0; i < block.Png.size(); i++) {
