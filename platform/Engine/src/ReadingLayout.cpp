@@ -593,6 +593,36 @@ struct CRanked {
 
 }  // namespace
 
+PObj::CRect FittedPicture(Pix* pix, const PObj::CRect& rect)
+{
+    if (!pix)
+        return rect;
+    const PObj::CRect area(std::max(0, rect.left), std::max(0, rect.top), std::min(pixGetWidth(pix), rect.right),
+                           std::min(pixGetHeight(pix), rect.bottom));
+    if (area.Width() < 4 || area.Height() < 4)
+        return rect;
+    Box* box = boxCreate(area.left, area.top, area.Width(), area.Height());
+    Pix* clip = pixClipRectangle(pix, box, nullptr);
+    boxDestroy(&box);
+    Pix* grey = clip ? pixConvertTo8(clip, 0) : nullptr;
+    pixDestroy(&clip);
+    // Paper is lighter than this; the light colours of a picture are darker.
+    Pix* ink = grey ? pixThresholdToBinary(grey, 236) : nullptr;
+    pixDestroy(&grey);
+    Box* inside = nullptr;
+    const bool any = ink && pixClipBoxToForeground(ink, nullptr, nullptr, &inside) == 0 && inside;
+    pixDestroy(&ink);
+    PObj::CRect fitted = rect;
+    if (any) {
+        l_int32 x = 0, y = 0, w = 0, h = 0;
+        boxGetGeometry(inside, &x, &y, &w, &h);
+        if (w * 2 >= area.Width() && h * 2 >= area.Height())
+            fitted = PObj::CRect(area.left + x, area.top + y, area.left + x + w, area.top + y + h);
+    }
+    boxDestroy(&inside);
+    return fitted;
+}
+
 void ArrangeLayout(Pix* pix, std::vector<EngineTesseract::CLayoutBlock>& found, uint32_t ocrAttributes,
                    std::vector<CReaderBlock> barcodes, std::vector<CReaderBlock>& blocks)
 {
@@ -630,7 +660,8 @@ void ArrangeLayout(Pix* pix, std::vector<EngineTesseract::CLayoutBlock>& found, 
         default: {
             CRanked block;
             block.Block.Type = item.Kind == EngineTesseract::LK_Image ? Engine::BT_Picture : Engine::BT_Text;
-            block.Block.Rect = rect;
+            // A picture found in one piece fits its picture.
+            block.Block.Rect = block.Block.Type == Engine::BT_Picture && item.Bands.size() <= 1 ? FittedPicture(pix, rect) : rect;
             if (block.Block.Type == Engine::BT_Text)
                 block.Block.Orientation = item.Orientation;
             if (item.Bands.size() > 1)
