@@ -660,13 +660,22 @@ void ArrangeLayout(Pix* pix, std::vector<EngineTesseract::CLayoutBlock>& found, 
         default: {
             CRanked block;
             block.Block.Type = item.Kind == EngineTesseract::LK_Image ? Engine::BT_Picture : Engine::BT_Text;
-            // A picture found in one piece fits its picture.
-            block.Block.Rect = block.Block.Type == Engine::BT_Picture && item.Bands.size() <= 1 ? FittedPicture(pix, rect) : rect;
+            // A picture fits its picture, and so do the bands of its region.
+            block.Block.Rect = block.Block.Type == Engine::BT_Picture ? FittedPicture(pix, rect) : rect;
             if (block.Block.Type == Engine::BT_Text)
                 block.Block.Orientation = item.Orientation;
-            if (item.Bands.size() > 1)
-                for (const EngineTesseract::CBox& band : item.Bands)
-                    block.Block.Region.push_back(RectOf(band));
+            if (item.Bands.size() > 1) {
+                const PObj::CRect& fitted = block.Block.Rect;
+                for (const EngineTesseract::CBox& band : item.Bands) {
+                    const PObj::CRect r = RectOf(band);
+                    const PObj::CRect kept(std::max(r.left, fitted.left), std::max(r.top, fitted.top),
+                                           std::min(r.right, fitted.right), std::min(r.bottom, fitted.bottom));
+                    if (kept.left < kept.right && kept.top < kept.bottom)
+                        block.Block.Region.push_back(kept);
+                }
+                if (block.Block.Region.size() < 2)
+                    block.Block.Region.clear();
+            }
             block.Rank = static_cast<double>(i);
             block.Found = static_cast<int>(i);
             others.push_back(block);

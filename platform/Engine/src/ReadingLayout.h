@@ -9,7 +9,7 @@
 
 namespace EngineImpl {
 
-// A picture block's box fitted to its picture: the rows and columns of plain paper along its edges
+// A picture block's box fitted to its picture (the bands of its region are cut to it): the rows and columns of plain paper along its edges
 // (nothing darker than a light grey) are left out. The box stays as it is when it holds no such
 // margin, or when what is left would be less than half its width or height.
 PELM_EXPORT PObj::CRect FittedPicture(Pix* pix, const PObj::CRect& rect);
