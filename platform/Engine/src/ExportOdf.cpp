@@ -366,9 +366,10 @@ private:
             case CExportBlock::K_Picture:
                 if (!pictures)
                     break;
-                // In the flow the picture stands where the page has it across the text.
+                // The picture keeps its place on the page, anchored where it comes in the flow; the
+                // text goes on above and under it.
                 out += "<text:p text:style-name=\"" + (pending.empty() ? std::string("P") : pending) +
-                       N(PictureAlignment(page, block)) + "\">" + pictureFrame(page, block, "as-char", "Inline") + "</text:p>";
+                       N(PictureAlignment(page, block)) + "\">" + pictureFrame(page, block, "paragraph", "Frame") + "</text:p>";
                 pending.clear();
                 break;
             }

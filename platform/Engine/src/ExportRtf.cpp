@@ -209,8 +209,12 @@ private:
 
     std::string frame(const CExportPage& page, const CExportBlock& block) const
     {
-        if (format != Engine::RPF_Exact)
-            return std::string();
+        return format == Engine::RPF_Exact ? frameAt(page, block) : std::string();
+    }
+
+    // A frame at the block's place on the page.
+    static std::string frameAt(const CExportPage& page, const CExportBlock& block)
+    {
         return "\\pvpg\\phpg\\posx" + Number(page.Twips(block.Box.left)) + "\\posy" + Number(page.Twips(block.Box.top)) +
                "\\absw" + Number(std::max(1, page.Twips(block.Box.Width())));
     }
@@ -286,9 +290,10 @@ private:
     {
         static const char hex[] = "0123456789abcdef";
         const int width = block.Box.Width(), height = block.Box.Height();
-        // In the flow the picture stands where the page has it across the text.
-        const std::string place = format == Engine::RPF_Exact ? std::string() : alignment(PictureAlignment(page, block));
-        out += "\\pard\\plain" + frame(page, block) + place + "{\\pict\\pngblip\\picw" + Number(width) + "\\pich" +
+        // In the flow the picture keeps its place on the page in a frame the text goes on above
+        // and under.
+        const std::string place = format == Engine::RPF_Exact ? frame(page, block) : frameAt(page, block) + "\\nowrap";
+        out += "\\pard\\plain" + place + "{\\pict\\pngblip\\picw" + Number(width) + "\\pich" +
                Number(height) + "\\picwgoal" + Number(page.Twips(width)) + "\\pichgoal" + Number(page.Twips(height)) +
                "\r\n";
         for (size_t i = 0; i < block.Png.size(); i++) {

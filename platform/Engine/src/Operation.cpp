@@ -25,12 +25,32 @@ PObj::CUnicodeString NumberText(int number)
     return PObj::CUnicodeString::Formatted(L"%d", number);
 }
 
+std::mutex beforeTakingLock;
+std::function<void(int)> beforeTaking;
+
+void BeforeTakingPage(int taken)
+{
+    std::function<void(int)> call;
+    {
+        std::lock_guard<std::mutex> guard(beforeTakingLock);
+        call = beforeTaking;
+    }
+    if (call)
+        call(taken);
+}
+
 bool Deterministic()
 {
     return (PObj::CreateObject<IUserSession>(L"Engine.UserSession")->GetModes() & Engine::SM_Deterministic) != 0;
 }
 
 }  // namespace
+
+void SetBeforeTakingPage(std::function<void(int taken)> call)
+{
+    std::lock_guard<std::mutex> guard(beforeTakingLock);
+    beforeTaking = std::move(call);
+}
 
 COperation::COperation(CProcessorCore* core) : core(core)
 {
@@ -233,6 +253,12 @@ void COperation::workerLoop(int index)
     const bool readsStop = reader->StopWhen(&abandoning);
     for (;;) {
         CPageJob* job = nullptr;
+        int takenSoFar = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            takenSoFar = taken;
+        }
+        BeforeTakingPage(takenSoFar);
         {
             std::unique_lock<std::mutex> guard(lock);
             workReady.wait(guard, [this] { return stopping || !work.empty(); });
@@ -240,6 +266,7 @@ void COperation::workerLoop(int index)
                 return;
             job = work.front();
             work.pop_front();
+            taken++;
             running++;
             events.push_back({job, true});
         }

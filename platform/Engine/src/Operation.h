@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -134,6 +135,7 @@ private:
     std::deque<CPageJob*> work;
     std::deque<CEvent> events;
     int running = 0;
+    int taken = 0;  // pages the workers took
     bool stopping = false;
     // Set by a cancel or a shut-down: the readers stop the reads they are in.
     std::atomic<bool> abandoning{false};
@@ -141,6 +143,11 @@ private:
     double workSeconds = 0;
     CThreadPool pool;
 };
+
+// Called by a worker of any operation before it takes its next page, with the count of pages the
+// workers of that operation have taken so far; it may hold the worker (tests hold one there to
+// see what a run does between two pages). None by default; an empty function takes it away.
+PELM_EXPORT void SetBeforeTakingPage(std::function<void(int taken)> call);
 
 // The operations of the processor (OperationKinds.cpp).
 PObj::CPtr<IBatchOperation> NewRecognitionOperation(CProcessorCore* core, uint32_t mode);

@@ -593,6 +593,36 @@ struct CRanked {
 
 }  // namespace
 
+PObj::CRect FittedPicture(Pix* pix, const PObj::CRect& rect)
+{
+    if (!pix)
+        return rect;
+    const PObj::CRect area(std::max(0, rect.left), std::max(0, rect.top), std::min(pixGetWidth(pix), rect.right),
+                           std::min(pixGetHeight(pix), rect.bottom));
+    if (area.Width() < 4 || area.Height() < 4)
+        return rect;
+    Box* box = boxCreate(area.left, area.top, area.Width(), area.Height());
+    Pix* clip = pixClipRectangle(pix, box, nullptr);
+    boxDestroy(&box);
+    Pix* grey = clip ? pixConvertTo8(clip, 0) : nullptr;
+    pixDestroy(&clip);
+    // Paper is lighter than this; the light colours of a picture are darker.
+    Pix* ink = grey ? pixThresholdToBinary(grey, 236) : nullptr;
+    pixDestroy(&grey);
+    Box* inside = nullptr;
+    const bool any = ink && pixClipBoxToForeground(ink, nullptr, nullptr, &inside) == 0 && inside;
+    pixDestroy(&ink);
+    PObj::CRect fitted = rect;
+    if (any) {
+        l_int32 x = 0, y = 0, w = 0, h = 0;
+        boxGetGeometry(inside, &x, &y, &w, &h);
+        if (w * 2 >= area.Width() && h * 2 >= area.Height())
+            fitted = PObj::CRect(area.left + x, area.top + y, area.left + x + w, area.top + y + h);
+    }
+    boxDestroy(&inside);
+    return fitted;
+}
+
 void ArrangeLayout(Pix* pix, std::vector<EngineTesseract::CLayoutBlock>& found, uint32_t ocrAttributes,
                    std::vector<CReaderBlock> barcodes, std::vector<CReaderBlock>& blocks)
 {
@@ -630,12 +660,22 @@ void ArrangeLayout(Pix* pix, std::vector<EngineTesseract::CLayoutBlock>& found, 
         default: {
             CRanked block;
             block.Block.Type = item.Kind == EngineTesseract::LK_Image ? Engine::BT_Picture : Engine::BT_Text;
-            block.Block.Rect = rect;
+            // A picture fits its picture, and so do the bands of its region.
+            block.Block.Rect = block.Block.Type == Engine::BT_Picture ? FittedPicture(pix, rect) : rect;
             if (block.Block.Type == Engine::BT_Text)
                 block.Block.Orientation = item.Orientation;
-            if (item.Bands.size() > 1)
-                for (const EngineTesseract::CBox& band : item.Bands)
-                    block.Block.Region.push_back(RectOf(band));
+            if (item.Bands.size() > 1) {
+                const PObj::CRect& fitted = block.Block.Rect;
+                for (const EngineTesseract::CBox& band : item.Bands) {
+                    const PObj::CRect r = RectOf(band);
+                    const PObj::CRect kept(std::max(r.left, fitted.left), std::max(r.top, fitted.top),
+                                           std::min(r.right, fitted.right), std::min(r.bottom, fitted.bottom));
+                    if (kept.left < kept.right && kept.top < kept.bottom)
+                        block.Block.Region.push_back(kept);
+                }
+                if (block.Block.Region.size() < 2)
+                    block.Block.Region.clear();
+            }
             block.Rank = static_cast<double>(i);
             block.Found = static_cast<int>(i);
             others.push_back(block);

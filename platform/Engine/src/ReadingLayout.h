@@ -9,6 +9,11 @@
 
 namespace EngineImpl {
 
+// A picture block's box fitted to its picture (the bands of its region are cut to it): the rows and columns of plain paper along its edges
+// (nothing darker than a light grey) are left out. The box stays as it is when it holds no such
+// margin, or when what is left would be less than half its width or height.
+PELM_EXPORT PObj::CRect FittedPicture(Pix* pix, const PObj::CRect& rect);
+
 // The page's blocks in reading order. Noise is dropped; rules around a table become its grid,
 // other rules separators; a table block without rules or aligned cell gaps is text. Text found
 // inside a table goes (its cells are read instead), and so do the blocks whose text lines a

@@ -457,7 +457,7 @@ Pix* Photographed(Pix* drawn, const CPhotoLook& look, unsigned seed)
     return photo;
 }
 
-CPage HeadedColumnsPage()
+CPage HeadedColumnsPage(THeadedPicture picture)
 {
     CPage page;
     page.Width = 2480;
@@ -488,6 +488,12 @@ CPage HeadedColumnsPage()
             page.Texts.push_back(paragraph);
         }
         bottom = std::max(bottom, y);
+    }
+    if (picture != HP_None) {
+        const int width = 1000, height = 600;
+        const int pictureTop = picture == HP_UnderText ? bottom + 100 : page.Height - margin - height;
+        page.Pictures.push_back(CPicture{(page.Width - width) / 2, pictureTop, width, height});
+        return page;
     }
     CText small;
     small.Left = margin;

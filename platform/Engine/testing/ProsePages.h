@@ -60,7 +60,10 @@ std::vector<std::string> ProseWords(const CProsePage& page);
 // An A4 page at 300 dpi set as a magazine sets it: a 16-point bold heading centred over two columns
 // of 11-point justified paragraphs (passages 5 and 6 on the left, 7 and 8 on the right), and a
 // 9-point paragraph flush left across the page under them (passage 12). Texts in that order.
-CPage HeadedColumnsPage();
+// When a picture is asked, the 9-point paragraph makes room for a picture of 1000 by 600 pixels
+// centred under the columns, or standing on the bottom margin.
+enum THeadedPicture { HP_None, HP_UnderText, HP_OnBottomMargin };
+CPage HeadedColumnsPage(THeadedPicture picture = HP_None);
 
 // How a page is photographed: lit from one side, the light falling off by the share across the
 // page in a warm tint; the edge away from the light in the shadow of the book or hand when asked;

@@ -320,7 +320,8 @@ TEST_F(ExportDocuments, RtfGroupsBalanceInEveryPageFormat)
         uint32_t bits;
         std::vector<std::string> present, absent;
     } cases[] = {
-        {Engine::RPF_Formatted, 0x100000 | 0x40, {"{\\b\\fs24\\highlight1 Hello}", "{\\fs24 , world}", "\\trowd", "\\pngblip", "\\u1084?"}, {"\\pvpg"}},
+        // Only the picture is set in a frame at its place, the text flows.
+        {Engine::RPF_Formatted, 0x100000 | 0x40, {"{\\b\\fs24\\highlight1 Hello}", "{\\fs24 , world}", "\\trowd", "\\nowrap{\\pict\\pngblip", "\\u1084?"}, {}},
         // The editable copy's pages start with sections that break the page.
         {Engine::RPF_Editable, 0x2, {"{\\b\\fs24 Hello}", "\\sect\\sectd\\sbkpage"}, {"\\pngblip", "\\highlight1"}},
         {Engine::RPF_Exact, 0x100000, {"\\pvpg\\phpg\\posx", "\\pngblip", "\\margl0"}, {}},
@@ -351,6 +352,14 @@ TEST_F(ExportDocuments, RtfGroupsBalanceInEveryPageFormat)
             EXPECT_NE(std::string::npos, text.find(p)) << c.format << " " << p;
         for (const std::string& a : c.absent)
             EXPECT_EQ(std::string::npos, text.find(a)) << c.format << " " << a;
+        if (c.format == Engine::RPF_Formatted) {
+            size_t frames = 0, pictures = 0;
+            for (size_t at = text.find("\\pvpg"); at != std::string::npos; at = text.find("\\pvpg", at + 1))
+                frames++;
+            for (size_t at = text.find("{\\pict"); at != std::string::npos; at = text.find("{\\pict", at + 1))
+                pictures++;
+            EXPECT_EQ(pictures, frames) << "frames besides the pictures'";
+        }
     }
 }
 

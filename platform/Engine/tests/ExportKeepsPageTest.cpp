@@ -69,6 +69,25 @@ std::vector<int> YearsOfDates(const std::string& text)
     return years;
 }
 
+// The box of the strongly coloured pixels of the page image (a picture among black text), or an
+// empty box.
+PObj::CRect ColouredBox(Pix* pix)
+{
+    PObj::CRect box(0, 0, 0, 0);
+    bool any = false;
+    for (l_int32 y = 0; y < pixGetHeight(pix); y++)
+        for (l_int32 x = 0; x < pixGetWidth(pix); x++) {
+            l_int32 r = 0, g = 0, b = 0;
+            pixGetRGBPixel(pix, x, y, &r, &g, &b);
+            if (std::max({r, g, b}) - std::min({r, g, b}) < 60)
+                continue;
+            box = any ? PObj::CRect(std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1))
+                      : PObj::CRect(x, y, x + 1, y + 1);
+            any = true;
+        }
+    return box;
+}
+
 class ExportKeepsPage : public ReadingTesting::CReadingFixture {
 protected:
     // Adds the pages (PNG files named after the stems) and reads them in English.
@@ -169,6 +188,30 @@ protected:
         if (lines.size() >= 2)
             lines.erase(lines.begin(), lines.begin() + 2);
         return lines;
+    }
+
+    void CheckFormattedCopies(const PageGenerator::CPage& generated, const CBatchPagesArray& pages, const std::string& where);
+
+    // The picture is the PDF's one image, on its first page, within 5 % of its place (of the
+    // page's width and height) and of its size there. Gives the box it is shown in (points).
+    void ExpectPictureKept(const std::string& pdf, const PageGenerator::CPage& generated, const PageGenerator::CPicture& drawn,
+                           PObj::CRect& box)
+    {
+        const std::vector<std::string> images = PdfImages(pdf);
+        ASSERT_EQ(1u, images.size());
+        EXPECT_EQ(1, std::atoi(images[0].c_str())) << "the picture's page: " << images[0];
+        ASSERT_EQ(0, RunTool({"pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-singlefile", "-png", pdf, root + "/first"}));
+        Pix* shown = pixRead((root + "/first.png").c_str());
+        ASSERT_NE(nullptr, shown);
+        const double width = pixGetWidth(shown), height = pixGetHeight(shown);
+        box = ColouredBox(shown);
+        pixDestroy(&shown);
+        ASSERT_FALSE(box.IsRectEmpty()) << "no picture shown on the first page";
+        const double across = width / generated.Width, down = height / generated.Height;
+        EXPECT_NEAR(drawn.Left * across, box.left, 0.05 * width) << "left";
+        EXPECT_NEAR(drawn.Top * down, box.top, 0.05 * height) << "top";
+        EXPECT_NEAR(drawn.Width * across, box.Width(), 0.05 * drawn.Width * across) << "width";
+        EXPECT_NEAR(drawn.Height * down, box.Height(), 0.05 * drawn.Height * down) << "height";
     }
 
     std::string PdfText(const std::string& pdf)
@@ -383,19 +426,33 @@ std::vector<CListedLine> ListedLines(const std::string& html)
     return lines;
 }
 
-// The heading over two columns of justified paragraphs, read and exported to DOCX, ODT and RTF in
-// the formatted and the editable copy, shown by LibreOffice: the heading larger than the body and
-// above both columns, the body within a point of its size on the page, its paragraphs justified.
+// The heading over two columns of justified paragraphs and a picture centred under them (or on
+// the bottom margin), read and exported to DOCX, ODT and RTF in the formatted and the editable
+// copy, shown by LibreOffice: the heading larger than the body and above both columns, the body
+// within a point of its size on the page, its paragraphs justified, and the picture on the first
+// page within 5 % of its place (of the page's size) and of its size.
 TEST_F(ExportKeepsPage, FormattedCopiesKeepThePagesType)
 {
-    PageGenerator::CPage generated = PageGenerator::HeadedColumnsPage();
-    CBatchPagesArray pages;
-    AddAndRead({PageGenerator::Render(generated)}, {"magazine"}, pages);
-    ASSERT_EQ(1, pages.Size());
+    for (const PageGenerator::THeadedPicture place : {PageGenerator::HP_UnderText, PageGenerator::HP_OnBottomMargin}) {
+        const std::string where = place == PageGenerator::HP_UnderText ? "under" : "bottom";
+        SCOPED_TRACE("picture " + where);
+        PageGenerator::CPage generated = PageGenerator::HeadedColumnsPage(place);
+        CBatchPagesArray pages;
+        AddAndRead({PageGenerator::Render(generated)}, {"magazine_" + where}, pages);
+        ASSERT_EQ(1, pages.Size());
+        ASSERT_EQ(1u, generated.Pictures.size());
+        CheckFormattedCopies(generated, pages, where);
+    }
+}
+
+void ExportKeepsPage::CheckFormattedCopies(const PageGenerator::CPage& generated, const CBatchPagesArray& pages,
+                                           const std::string& where)
+{
+    ApplicationDefaults();
     std::vector<std::string> files;
     for (const int format : {Engine::RPF_Formatted, Engine::RPF_Editable}) {
         batch->GetOptions()->ExportOptions()->RTFExportOptions()->SetPageFormat(format);
-        const std::string stem = format == Engine::RPF_Formatted ? "formatted" : "editable";
+        const std::string stem = where + (format == Engine::RPF_Formatted ? "_formatted" : "_editable");
         files.push_back(Export(Engine::BEF_DOCX, pages, stem + "_docx.docx"));
         files.push_back(Export(Engine::BEF_ODT, pages, stem + "_odt.odt"));
         files.push_back(Export(Engine::BEF_RTF, pages, stem + "_rtf.rtf"));
@@ -405,11 +462,14 @@ TEST_F(ExportKeepsPage, FormattedCopiesKeepThePagesType)
     // The first words of a paragraph of each column, and the last words of the left one's first.
     const std::vector<std::string> left = SplitWords(PageGenerator::ProsePassage(5)),
                                    right = SplitWords(PageGenerator::ProsePassage(7));
+    const PageGenerator::CPicture& drawn = generated.Pictures[0];
     for (const std::string& file : files) {
         std::string name = file.substr(file.rfind('/') + 1);
         name = name.substr(0, name.rfind('.'));
         SCOPED_TRACE(name);
         const std::string pdf = shown + "/" + name + ".pdf";
+        PObj::CRect picture(0, 0, 0, 0);
+        ExpectPictureKept(pdf, generated, drawn, picture);
         ASSERT_EQ(0, RunTool({"pdftotext", "-f", "1", "-l", "1", "-bbox-layout", pdf, root + "/layout.html"}));
         const std::vector<CListedLine> lines = ListedLines(FileBytes(root + "/layout.html"));
         auto starting = [&](const std::vector<std::string>& words) -> int {
@@ -419,6 +479,13 @@ TEST_F(ExportKeepsPage, FormattedCopiesKeepThePagesType)
                     return static_cast<int>(i);
             return -1;
         };
+        // The text goes on above and under the picture, never over it.
+        for (const CListedLine& line : lines)
+            if (!picture.IsRectEmpty()) {
+                EXPECT_FALSE(line.Right > picture.left && line.Left < picture.right && line.Bottom > picture.top + 1 &&
+                             line.Top < picture.bottom - 1)
+                    << (line.Words.empty() ? std::string() : line.Words[0]) << " at " << line.Top;
+            }
         int heading = -1;
         for (size_t i = 0; i < lines.size() && heading < 0; i++)
             for (const std::string& word : lines[i].Words)

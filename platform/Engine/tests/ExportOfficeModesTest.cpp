@@ -328,7 +328,9 @@ TEST_F(ExportOfficeModes, BoldAndUncertainRunsFollowThePageFormat)
     }
 }
 
-TEST_F(ExportOfficeModes, APictureInTheFlowStandsWhereThePageHasItAcrossTheText)
+// In the flow a picture keeps its place on the page (200 dpi: 7.2 twips a pixel) in a frame the
+// text goes on above and under.
+TEST_F(ExportOfficeModes, APictureInTheFlowKeepsItsPlaceOnThePage)
 {
     // A paragraph across the page, and under it a picture centred, at the right or at the left.
     const struct {
@@ -336,9 +338,16 @@ TEST_F(ExportOfficeModes, APictureInTheFlowStandsWhereThePageHasItAcrossTheText)
         PObj::CRect picture;
         const char *docx, *odt, *rtf;
     } places[] = {
-        {"centred", PObj::CRect(160, 300, 360, 450), "center", "P1", "\\qc{\\pict"},
-        {"right", PObj::CRect(300, 300, 500, 450), "right", "P2", "\\qr{\\pict"},
-        {"left", PObj::CRect(20, 300, 220, 450), "left", "P0", "\\ql{\\pict"},
+        {"centred", PObj::CRect(160, 300, 360, 450),
+         "<w:framePr w:w=\"1440\" w:hAnchor=\"page\" w:vAnchor=\"page\" w:x=\"1152\" w:y=\"2160\" w:wrap=\"notBeside\"/>",
+         "text:anchor-type=\"paragraph\" svg:x=\"0.8000in\" svg:y=\"1.5000in\" svg:width=\"1.0000in\" svg:height=\"0.7500in\"",
+         "\\pvpg\\phpg\\posx1152\\posy2160\\absw1440\\nowrap{\\pict"},
+        {"right", PObj::CRect(300, 300, 500, 450),
+         "<w:framePr w:w=\"1440\" w:hAnchor=\"page\" w:vAnchor=\"page\" w:x=\"2160\" w:y=\"2160\" w:wrap=\"notBeside\"/>",
+         "text:anchor-type=\"paragraph\" svg:x=\"1.5000in\" svg:y=\"1.5000in\"", "\\posx2160\\posy2160\\absw1440\\nowrap{\\pict"},
+        {"left", PObj::CRect(20, 300, 220, 450),
+         "<w:framePr w:w=\"1440\" w:hAnchor=\"page\" w:vAnchor=\"page\" w:x=\"144\" w:y=\"2160\" w:wrap=\"notBeside\"/>",
+         "text:anchor-type=\"paragraph\" svg:x=\"0.1000in\" svg:y=\"1.5000in\"", "\\posx144\\posy2160\\absw1440\\nowrap{\\pict"},
     };
     const std::string folder = Folder("pictures");
     int number = 0;
@@ -363,9 +372,8 @@ TEST_F(ExportOfficeModes, APictureInTheFlowStandsWhereThePageHasItAcrossTheText)
                 const char* part;
                 std::string wanted;
             } writers[] = {
-                {Engine::BEF_DOCX, "word/document.xml",
-                 std::string("<w:jc w:val=\"") + place.docx + "\"/></w:pPr><w:r><w:drawing>"},
-                {Engine::BEF_ODT, "content.xml", std::string("<text:p text:style-name=\"") + place.odt + "\"><draw:frame"},
+                {Engine::BEF_DOCX, "word/document.xml", place.docx},
+                {Engine::BEF_ODT, "content.xml", place.odt},
                 {Engine::BEF_RTF, nullptr, place.rtf},
             };
             for (const auto& writer : writers) {

@@ -1,6 +1,7 @@
 // The blocks a page keeps: a text block goes for a barcode only when the barcode covers its lines
 // and it holds no real word; a table block without rules or aligned cell gaps is text; the words
-// of a block that went (noise) come back as a text block of their own.
+// of a block that went (noise) come back as a text block of their own; a picture block fits its
+// picture.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -168,6 +169,46 @@ TEST_F(LayoutKeepsText, WordsOfABlockThatWentComeBackAsATextBlock)
     EXPECT_EQ(500, found[3].Box.Right);
     ASSERT_EQ(1u, found[3].Text.size());
     EXPECT_EQ(2u, found[3].Text[0].Lines[0].Words.size());
+}
+
+// The box of a picture found with a margin of paper around it is the picture's; a box without such
+// a margin, or one whose ink is a speck, stays as found. Paper is white or a light grey; the
+// picture has a pale edge.
+TEST(PictureBlocks, FitTheirPictureOnPlainPaper)
+{
+    struct {
+        const char* what;
+        PObj::CRect found;
+        PObj::CRect fitted;
+    } cases[] = {
+        {"a margin on every side", {180, 250, 720, 680}, {200, 300, 700, 600}},
+        {"a margin above only", {200, 262, 700, 600}, {200, 300, 700, 600}},
+        {"the picture's own box", {200, 300, 700, 600}, {200, 300, 700, 600}},
+        {"inside the picture", {300, 350, 600, 550}, {300, 350, 600, 550}},
+        {"mostly paper around the speck", {50, 700, 900, 980}, {50, 700, 900, 980}},
+        {"reaching past the page", {150, 250, 1200, 700}, {200, 300, 700, 600}},
+    };
+    for (const l_uint32 paper : {0xffffff00u, 0xf2f2f200u}) {
+        Pix* pix = pixCreate(1000, 1000, 32);
+        ASSERT_NE(nullptr, pix);
+        pixSetAllArbitrary(pix, paper);
+        // The picture: a pale band at its top over darker shades, and a speck far from it.
+        Box* picture = boxCreate(200, 300, 500, 300);
+        pixSetInRectArbitrary(pix, picture, 0x40608000u);
+        boxDestroy(&picture);
+        Box* pale = boxCreate(200, 300, 500, 20);
+        pixSetInRectArbitrary(pix, pale, 0xd8e0e800u);
+        boxDestroy(&pale);
+        Box* speck = boxCreate(440, 820, 30, 30);
+        pixSetInRectArbitrary(pix, speck, 0x20202000u);
+        boxDestroy(&speck);
+        for (const auto& c : cases) {
+            const PObj::CRect made = EngineImpl::FittedPicture(pix, c.found);
+            EXPECT_EQ(c.fitted, made) << c.what << " on paper " << std::hex << paper << ": " << std::dec << made.left << ","
+                                      << made.top << "-" << made.right << "," << made.bottom;
+        }
+        pixDestroy(&pix);
+    }
 }
 
 }  // namespace

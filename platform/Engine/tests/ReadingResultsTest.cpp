@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include "../src/Operation.h"
 #include "../src/ReadingTesseract.h"
 #include "PageGenerator.h"
 #include "ReadingTesting.h"
@@ -198,11 +202,34 @@ TEST_F(ReadingResults, CancellingStopsHandingOutPages)
     }
     PObj::CPtr<ReadingTesting::CCallbacks> callbacks{new ReadingTesting::CCallbacks};
     callbacks->cancelAfterEnds = 1;
+    // The worker waits before its second page until the update that told the first page's end
+    // (and so cancelled) is over, however slowly this thread comes round to it.
+    std::mutex gate;
+    std::condition_variable opened;
+    bool cancelTold = false;
+    EngineImpl::SetBeforeTakingPage([&](int taken) {
+        if (taken != 1)
+            return;
+        std::unique_lock<std::mutex> guard(gate);
+        opened.wait_for(guard, std::chrono::seconds(120), [&] { return cancelTold; });
+    });
+    struct CGateRemoved {
+        ~CGateRemoved() { EngineImpl::SetBeforeTakingPage({}); }
+    } removed;
     PObj::CPtr<IBatchOperation> operation = batch->GetProcessor()->CreateRecognitionOperation(0);
-    const uint32_t result = Run(operation, pages, *callbacks, false);
+    const uint32_t result = Run(operation, pages, *callbacks, false, [&] {
+        if (callbacks->ends < 1)
+            return;
+        std::lock_guard<std::mutex> guard(gate);
+        cancelTold = true;
+        opened.notify_all();
+    });
+    EXPECT_TRUE(cancelTold);
     EXPECT_EQ(static_cast<uint32_t>(Engine::PPR_CancelledByUser | Engine::PPR_NotAllPagesProcessed),
               result & (Engine::PPR_CancelledByUser | Engine::PPR_NotAllPagesProcessed));
+    EXPECT_EQ(1, callbacks->ends);
     EXPECT_TRUE(pages[0]->IsRecognized());
+    EXPECT_FALSE(pages[1]->IsRecognized());
     EXPECT_FALSE(pages[2]->IsRecognized());
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,13 +113,17 @@ protected:
     }
 
     // Runs the operation on the pages to its end, polling as the application does.
-    uint32_t Run(IBatchOperation* operation, const CBatchPagesArray& pages, CCallbacks& callbacks, bool inParallel = true)
+    // Runs the operation to its end; afterUpdate, when given, is called after each update.
+    uint32_t Run(IBatchOperation* operation, const CBatchPagesArray& pages, CCallbacks& callbacks, bool inParallel = true,
+                 const std::function<void()>& afterUpdate = {})
     {
         operation->SetPages(pages);
         operation->Start(&callbacks, &callbacks, inParallel);
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         while (!operation->IsCompleted() && std::chrono::steady_clock::now() < limit) {
             operation->Update();
+            if (afterUpdate)
+                afterUpdate();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         EXPECT_TRUE(operation->IsCompleted());
