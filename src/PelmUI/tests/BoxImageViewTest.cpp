@@ -673,6 +673,37 @@ TEST_F(BoxImageViewTest, CombineModesKeysAndNesting)
     EXPECT_EQ(static_cast<CCombineOperation*>(select.get())->Mode(), 7);
 }
 
+// Shift pressed in the middle of drawing a text block turns the drawing into an addition to the
+// block it touches, whether the press comes alone or only with the next move; no block is made.
+TEST_F(BoxImageViewTest, ShiftPressedDuringADrawingMakesItAnAddition)
+{
+    Attach(0);
+    Tools(0x4002);
+    for (const bool alone : {true, false}) {
+        SCOPED_TRACE(alone ? "Shift alone" : "Shift with the move");
+        const int before = view[0]->Presentations().Size();
+        NSEvent::setCurrentModifierFlags(0);
+        WEMU::SetCurrentFlags(0);
+        Enter(0);
+        Send(0, NSMouseMoved, 140, 70);
+        Post(0, NSLeftMouseDragged, 130, 55);
+        if (alone) {
+            Post(0, NSLeftMouseDragged, 110, 30);
+            NSApp->postEvent(NSEvent::eventWithType(NSFlagsChanged, window, NSShiftKeyMask), false);
+        } else {
+            Post(0, NSLeftMouseDragged, 110, 30, NSShiftKeyMask);
+        }
+        Post(0, NSLeftMouseUp, 110, 30, NSShiftKeyMask);
+        Send(0, NSLeftMouseDown, 140, 70);
+        EXPECT_EQ(Outer(A), CRect(20, 20, 140, 80));
+        EXPECT_EQ(view[0]->Presentations().Size(), before) << "no block drawn";
+        undo->Undo();
+        ASSERT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    }
+    NSEvent::setCurrentModifierFlags(0);
+    WEMU::SetCurrentFlags(0);
+}
+
 TEST_F(BoxImageViewTest, CutsAndAddsThatMakeNoBlockShapeChangeNothing)
 {
     Attach(0);

@@ -596,6 +596,7 @@ private:
     PObj::CArray<CEditToolRecord> records;
     int state = S_None;
     PObj::CPoint pressPoint = PObj::CPoint(INT32_MIN, INT32_MIN);
+    unsigned dragModifiers = 0;  // the modifier keys the drag's operation was made for
     PObj::CUnicodeString cursorName;
     PObj::CArray<CCursorCacheRecord> cursors;
     bool busy = false;
