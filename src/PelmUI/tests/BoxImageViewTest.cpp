@@ -704,6 +704,40 @@ TEST_F(BoxImageViewTest, ShiftPressedDuringADrawingMakesItAnAddition)
     WEMU::SetCurrentFlags(0);
 }
 
+// The arrow keys move the active block a screen pixel (with Shift ten) each, one undo step a key;
+// the block stays inside the image.
+TEST_F(BoxImageViewTest, ArrowKeysMoveTheActiveBlocksInsideTheImage)
+{
+    Attach(0);
+    Tools(0x10);
+    Click(0, CPoint(60, 50));
+    ASSERT_EQ(Active(0), "A");
+    PObj::CPoint from(0, 0), to(100, 100);
+    view[0]->ClientToImage(from);
+    view[0]->ClientToImage(to);
+    const int step = std::max(1, static_cast<int>((to.x - from.x) / 100));
+    const struct {
+        unsigned short code;  // Mac key codes: 123 left, 124 right, 125 down, 126 up
+        NSUInteger flags;
+        int dx, dy;
+    } keys[] = {{124, 0, step, 0}, {123, 0, -step, 0}, {125, 0, 0, step}, {126, 0, 0, -step}, {124, NSShiftKeyMask, 10 * step, 0}};
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.code);
+        const CRect before = Outer(A);
+        Key(NSKeyDown, key.code, false, key.flags);
+        Key(NSKeyUp, key.code, false, key.flags);
+        EXPECT_EQ(Outer(A), CRect(before.left + key.dx, before.top + key.dy, before.right + key.dx, before.bottom + key.dy));
+        undo->Undo();
+        EXPECT_EQ(Outer(A), before) << "one undo step a key";
+    }
+    // At the image's left edge the block stops.
+    for (int i = 0; i < 40; i++)
+        Key(NSKeyDown, 123, false, NSShiftKeyMask);
+    EXPECT_EQ(Outer(A).left, view[0]->GetImageRect().left);
+    EXPECT_EQ(Outer(A).Width(), 100);
+    WEMU::SetCurrentFlags(0);
+}
+
 TEST_F(BoxImageViewTest, CutsAndAddsThatMakeNoBlockShapeChangeNothing)
 {
     Attach(0);

@@ -178,6 +178,9 @@ public:
     const wchar_t* GetCursor() const override;
     void DoXorDragShape(CGContext* context) const override;
     void RestrictMouseMove(PObj::CPoint& point) const override;
+    // Moves the view's active blocks by the offset (image pixels), less where they would leave the
+    // image, as one undo step; false when nothing moves.
+    static bool MoveActiveBlocks(CBoxImageView* view, PObj::CSize offset);
 };
 
 // Moves an edge or a corner of the block under the press.
