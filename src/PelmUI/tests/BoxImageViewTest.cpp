@@ -423,6 +423,14 @@ TEST_F(BoxImageViewTest, DeletingSelectedBlocksIsOneUndoStep)
     EXPECT_EQ(view[0]->Presentations().Size(), 5);
     EXPECT_EQ(view[1]->GetBlockNumber(A), 0);
     EXPECT_EQ(view[1]->GetBlockNumber(D), 3);
+    // The blocks come back active, in both views, and only they.
+    EXPECT_EQ(Active(0), "AD");
+    EXPECT_EQ(Active(1), "AD");
+    // Redone and undone again: the same.
+    undo->Redo();
+    EXPECT_EQ(view[0]->FindPresentation(A), nullptr);
+    undo->Undo();
+    EXPECT_EQ(Active(0), "AD");
 }
 
 TEST_F(BoxImageViewTest, MouseFlagsAndKeysMakeTheKeyFlags)
@@ -807,6 +815,7 @@ TEST_F(BoxImageViewTest, ATextBlockMadeATableTakesTheBoundsAndStaysSelected)
     EXPECT_EQ(A->GetLayout(), layout.Ptr());
     EXPECT_NE(view[0]->FindPresentation(A), nullptr);
     EXPECT_EQ(view[0]->FindPresentation(A)->GetBlockType(), Engine::BT_Text);
+    EXPECT_EQ(Active(0), "AF") << "the blocks of the type undone are active again";
 
     // Orientation changes the text blocks and skips the picture.
     PObj::CArray<const IBlock*> mixed;
