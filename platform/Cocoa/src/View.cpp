@@ -99,8 +99,12 @@ thread_local int picturesDrawing = 0;
 
 NSView::NSView(NSRect frame) : frameRect(frame) {}
 
+// Takes the view out of the key-view loop (KeyViewLoop.cpp).
+void NSForgetKeyView(const NSView* view);
+
 NSView::~NSView()
 {
+    NSForgetKeyView(this);
     for (const NSRef<NSView>& child : children) {
         child->parent = nullptr;
         child->setNextResponder(nullptr);
@@ -496,11 +500,16 @@ void NSView::displayRect(NSRect rect)
         ~StoreInUse() { window->endDrawing(); }
     } use(ownerWindow);
     CGContextRef port = ownerWindow->backingContext();
-    GStateScope state(port);
-    CGContextConcatCTM(port, start->transformToBase());
-    const_cast<NSView*>(start)->drawTree(area, port);
+    {
+        GStateScope state(port);
+        CGContextConcatCTM(port, start->transformToBase());
+        const_cast<NSView*>(start)->drawTree(area, port);
+    }
+    // The first responder's ring over what was drawn.
+    const NSRect drawn = Apply(area, start->transformToBase());
+    ownerWindow->drawKeyboardFocusRing(port, drawn);
     if (display)
-        display->windowDamaged(ownerWindow, Apply(area, start->transformToBase()));
+        display->windowDamaged(ownerWindow, drawn);
     if (!outer && !deferred.empty()) {
         const std::vector<Deferred> marks = std::exchange(deferred, {});
         for (const Deferred& mark : marks)

@@ -410,6 +410,17 @@ void CView::mouseExited(NSEvent* event)
 void CView::keyDown(NSEvent* event)
 {
     const unsigned short code = event->keyCode();
+    if (code == TabKey) {
+        WEMU::CWindow* w = userData();
+        const bool control = (event->modifierFlags() & (NSControlKeyMask | NSCommandKeyMask)) != 0;
+        if (!w || !w->WantsTabKey() || control) {
+            NSView::keyDown(event);  // on to the next view of the key-view loop
+            return;
+        }
+        WEMU::SetCurrentKey(code);
+        w->ProcessEvent(event, true);
+        return;
+    }
     WEMU::SetCurrentKey(code);
     if (WEMU::CWindow* w = userData())
         w->ProcessEvent(event, true);
