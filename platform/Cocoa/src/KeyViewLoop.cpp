@@ -77,13 +77,16 @@ bool NSView::canBecomeKeyView() const
     return acceptsFirstResponder() && window() != nullptr && !isHiddenOrHasHiddenAncestor() && !NSIsEmptyRect(visibleRect());
 }
 
-NSView* NSView::nextValidKeyView() const
+namespace {
+
+// The first view that can take the keyboard along the links from the view (each view once: a loop
+// without such a view ends where it began); null when none.
+NSView* ValidAlong(const NSView* from, NSView* (NSView::*step)() const)
 {
-    // Each view once: a loop without a valid view ends where it began.
-    std::vector<const NSView*> seen{this};
-    for (NSView* view = nextKeyView(); view; view = view->nextKeyView()) {
+    std::vector<const NSView*> seen{from};
+    for (NSView* view = (from->*step)(); view; view = (view->*step)()) {
         if (std::find(seen.begin(), seen.end(), view) != seen.end())
-            return view == this && canBecomeKeyView() ? view : nullptr;
+            return view == from && from->canBecomeKeyView() ? view : nullptr;
         if (view->canBecomeKeyView())
             return view;
         seen.push_back(view);
@@ -91,17 +94,16 @@ NSView* NSView::nextValidKeyView() const
     return nullptr;
 }
 
+}  // namespace
+
+NSView* NSView::nextValidKeyView() const
+{
+    return ValidAlong(this, &NSView::nextKeyView);
+}
+
 NSView* NSView::previousValidKeyView() const
 {
-    std::vector<const NSView*> seen{this};
-    for (NSView* view = previousKeyView(); view; view = view->previousKeyView()) {
-        if (std::find(seen.begin(), seen.end(), view) != seen.end())
-            return view == this && canBecomeKeyView() ? view : nullptr;
-        if (view->canBecomeKeyView())
-            return view;
-        seen.push_back(view);
-    }
-    return nullptr;
+    return ValidAlong(this, &NSView::previousKeyView);
 }
 
 void NSView::noteFocusRingMaskChanged()
@@ -303,6 +305,18 @@ void ForBand(CGContextRef port, RingBand& kept, F&& wanted, G&& visit)
 
 }  // namespace
 
+// Strokes a ring (in the context's coordinates) where it meets the area.
+void NSStrokeFocusRing(CGContextRef port, NSRect ring, NSRect area)
+{
+    CGContextSaveGState(port);
+    CGContextClipToRect(port, area);
+    // The desktop's accent blue.
+    CGContextSetRGBStrokeColor(port, 53 / 255.0, 132 / 255.0, 228 / 255.0, 1);
+    CGContextSetLineWidth(port, RingWidth);
+    CGContextStrokeRect(port, CGRectInset(ring, RingWidth / 2, RingWidth / 2));
+    CGContextRestoreGState(port);
+}
+
 void NSForgetWindowRing(const NSWindow* window)
 {
     RingBands().erase(window);
@@ -359,13 +373,7 @@ void NSWindow::drawKeyboardFocusRing(CGContextRef port, NSRect area) const
                 kept.under[at] = pixel;
         });
     }
-    CGContextSaveGState(port);
-    CGContextClipToRect(port, area);
-    // The desktop's accent blue.
-    CGContextSetRGBStrokeColor(port, 53 / 255.0, 132 / 255.0, 228 / 255.0, 1);
-    CGContextSetLineWidth(port, RingWidth);
-    CGContextStrokeRect(port, CGRectInset(ring, RingWidth / 2, RingWidth / 2));
-    CGContextRestoreGState(port);
+    NSStrokeFocusRing(port, ring, area);
     CGContextFlush(port);
     ForBand(port, kept, [&](int x, int y) { return NSEqualRects(area, ring) || inArea(x, y); },
             [&](uint32_t& pixel, size_t at) { kept.stroked[at] = pixel; });

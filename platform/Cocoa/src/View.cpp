@@ -99,8 +99,9 @@ thread_local int picturesDrawing = 0;
 
 NSView::NSView(NSRect frame) : frameRect(frame) {}
 
-// Takes the view out of the key-view loop (KeyViewLoop.cpp).
+// Takes the view out of the key-view loop, strokes a focus ring (KeyViewLoop.cpp).
 void NSForgetKeyView(const NSView* view);
+void NSStrokeFocusRing(CGContextRef port, NSRect ring, NSRect area);
 
 NSView::~NSView()
 {
@@ -566,6 +567,12 @@ void NSView::displayRectIgnoringOpacity(NSRect rect, NSGraphicsContext* context)
     else
         CGContextConcatCTM(port, CGAffineTransformMake(1, 0, 0, -1, -b.origin.x, b.size.height + b.origin.y));
     drawTree(rect, port);
+    // A window's content drawn elsewhere shows the focus ring the window shows.
+    if (ownerWindow && ownerWindow->contentView() == this) {
+        const NSRect ring = ownerWindow->keyboardFocusRingRect();
+        if (!NSIsEmptyRect(ring))
+            NSStrokeFocusRing(port, convertRectFromView(ring, nullptr), rect);
+    }
 }
 
 bool NSView::lockFocusIfCanDraw()

@@ -17,7 +17,6 @@
 #include "Cocoa/NSData.h"
 #include "Cocoa/NSImage.h"
 #include "CoreGraphics/CGContext.h"
-#include "PageGenerator.h"
 #include "PelmarkTesting.h"
 #include "PelmarkWindowTesting.h"
 #include "ServerCursor.h"
@@ -106,16 +105,9 @@ protected:
     // A page of three lines of 20 points, read as one text block; the window at the screen's corner.
     std::string StartOnPage(CPelmarkProcess& process)
     {
-        PageGenerator::CPage page;
-        PageGenerator::CText text;
-        text.Left = 150;
-        text.Top = 200;
-        text.Width = 1000;
-        text.Points = 20;
-        text.Text = "Morning light falls on the river\nSailors mend their nets by the water\nChildren carry bread to the market";
-        page.Texts.push_back(text);
-        const std::string image = root.Path() + "/lines.png";
-        if (!PageGenerator::WritePng(page, image)) {
+        const std::string image =
+            WriteTextPage("Morning light falls on the river\nSailors mend their nets by the water\nChildren carry bread to the market", 20);
+        if (image.empty()) {
             ADD_FAILURE() << "no page image";
             return std::string();
         }
@@ -214,12 +206,6 @@ protected:
         const CBox active = WaitForActiveBlock(window);
         EXPECT_FALSE(active.Empty()) << "no block becomes active";
         return active;
-    }
-
-    void Screenshot(const std::string& name)
-    {
-        if (const char* folder = getenv("PELMARK_EDITING_PICTURES"))
-            ToolOutput({"import", "-window", "root", std::string(folder) + "/" + name + ".png"}, scratch);
     }
 
     CTempFolder home;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "PageGenerator.h"
 #include "PelmarkTesting.h"
 #include "PelmarkWindowTesting.h"
 
@@ -59,11 +58,6 @@ protected:
         Within(20, [&] { return (ringed = RingedPane(window)) == pane; });
         return ringed;
     }
-    void Screenshot(const std::string& name)
-    {
-        if (const char* folder = getenv("PELMARK_EDITING_PICTURES"))
-            ToolOutput({"import", "-window", "root", std::string(folder) + "/" + name + ".png"}, scratch);
-    }
     CTempFolder home;
 };
 
@@ -72,16 +66,8 @@ protected:
 // way. The pane with the keyboard shows the ring, and only that one.
 TEST_F(PelmarkKeyFocus, TabAndShiftTabVisitThePanesInOrder)
 {
-    PageGenerator::CPage page;
-    PageGenerator::CText text;
-    text.Left = 150;
-    text.Top = 200;
-    text.Width = 1000;
-    text.Points = 20;
-    text.Text = "Morning light falls on the river";
-    page.Texts.push_back(text);
-    const std::string image = root.Path() + "/line.png";
-    ASSERT_TRUE(PageGenerator::WritePng(page, image));
+    const std::string image = WriteTextPage("Morning light falls on the river", 20);
+    ASSERT_FALSE(image.empty());
     CPelmarkProcess process({}, home.Path());
     const std::string window = StartAndOpen(process, image);
     ASSERT_FALSE(window.empty());
