@@ -987,7 +987,8 @@ TEST_F(Display, CursorRectsFollowThePointer)
 
 // An image cursor is the X server's cursor while the pointer is over the window: its pixels and its
 // hot spot (points from the image's top left), read back from the server.
-TEST_F(Display, ImageCursorsReachTheServerWithTheirHotSpot)
+// A 16 x 16 picture: blue, with a red band 8 wide and 4 high along its top left.
+NSRef<NSImage> BandedImage()
 {
     NSRef<NSImage> image = NSMake<NSImage>();
     image->initWithSize(NSMakeSize(16, 16));
@@ -996,8 +997,14 @@ TEST_F(Display, ImageCursorsReachTheServerWithTheirHotSpot)
     CGContextSetRGBFillColor(port, 0, 0, 1, 1);
     CGContextFillRect(port, CGRectMake(0, 0, 16, 16));
     CGContextSetRGBFillColor(port, 1, 0, 0, 1);
-    CGContextFillRect(port, CGRectMake(0, 0, 8, 4));  // a red band along the top left
+    CGContextFillRect(port, CGRectMake(0, 0, 8, 4));
     image->unlockFocus();
+    return image;
+}
+
+TEST_F(Display, ImageCursorsReachTheServerWithTheirHotSpot)
+{
+    NSRef<NSImage> image = BandedImage();
     NSRef<NSCursor> cursor = NSMake<NSCursor>(image.get(), NSMakePoint(3, 5));
     Xdotool({"mousemove", X(60), Y(60)});
     Pump(0.2);
@@ -1048,15 +1055,7 @@ std::string BandedPdf()
 // for the server, PNG and PDF alike.
 TEST_F(Display, CursorsOfImageFileBytesReachTheServer)
 {
-    NSRef<NSImage> drawn = NSMake<NSImage>();
-    drawn->initWithSize(NSMakeSize(16, 16));
-    drawn->lockFocusFlipped(true);
-    CGContextRef port = NSGraphicsContext::currentContext()->graphicsPort();
-    CGContextSetRGBFillColor(port, 0, 0, 1, 1);
-    CGContextFillRect(port, CGRectMake(0, 0, 16, 16));
-    CGContextSetRGBFillColor(port, 1, 0, 0, 1);
-    CGContextFillRect(port, CGRectMake(0, 0, 8, 4));
-    drawn->unlockFocus();
+    NSRef<NSImage> drawn = BandedImage();
     std::vector<unsigned char> png;
     ASSERT_TRUE(CGImageCopyPNGData(drawn->CGImage(), png));
     const std::string pdf = BandedPdf();
