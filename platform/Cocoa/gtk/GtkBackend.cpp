@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "Cocoa/NSData.h"
 #include "Cocoa/NSImage.h"
 #include "CoreGraphics/CGContext.h"
 
@@ -173,14 +174,31 @@ CGFloat Backend::screenScale()
 
 namespace {
 
+// The picture a cursor shows: its image, or the image file's bytes it was made of (PNG, TIFF or
+// PDF, as the named cursors' files are) decoded; null when there is none or it cannot be read.
+NSRef<NSImage> CursorPicture(NSCursor* shown)
+{
+    if (auto* image = dynamic_cast<NSImage*>(shown->image()))
+        return NSRef<NSImage>::retain(image);
+    if (auto* bytes = dynamic_cast<NSData*>(shown->image())) {
+        NSRef<NSImage> decoded = NSMake<NSImage>();
+        if (decoded->initWithData(bytes))
+            return decoded;
+    }
+    return nullptr;
+}
+
 // A cursor of an image with its hot spot (points from the image's top left), over the named one.
 GdkCursor* ImageCursor(NSCursor* shown, GdkCursor* fallback)
 {
-    auto* image = dynamic_cast<NSImage*>(shown->image());
+    NSRef<NSImage> image = CursorPicture(shown);
     CGImageRef picture = image ? image->CGImage() : nullptr;
     if (!picture)
         return nullptr;
-    const size_t width = CGImageGetWidth(picture), height = CGImageGetHeight(picture);
+    // One pixel a point: a picture drawn finer than that (a PDF's) is scaled down to it.
+    const NSSize points = image->size();
+    const size_t width = points.width >= 1 ? static_cast<size_t>(std::lround(points.width)) : CGImageGetWidth(picture);
+    const size_t height = points.height >= 1 ? static_cast<size_t>(std::lround(points.height)) : CGImageGetHeight(picture);
     if (width == 0 || height == 0 || width > 256 || height > 256)
         return nullptr;  // no cursor is that large
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
@@ -205,6 +223,10 @@ GdkCursor* ImageCursor(NSCursor* shown, GdkCursor* fallback)
 
 void Backend::cursorChanged(NSCursor* shown)
 {
+    // The tools set their cursor at every move of the pointer: the one shown already stays.
+    if (shown && shown == shownCursor.get() && cursor)
+        return;
+    shownCursor = NSRef<NSCursor>::retain(shown);
     if (shown && shown->image()) {
         GdkCursor* fallback = gdk_cursor_new_from_name("default", nullptr);
         GdkCursor* made = ImageCursor(shown, fallback);

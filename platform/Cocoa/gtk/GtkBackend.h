@@ -127,6 +127,7 @@ private:
     GdkDisplay* gdkDisplay = nullptr;
     std::map<NSWindow*, WindowPeer*> peers;
     GdkCursor* cursor = nullptr;  // null: the default
+    NSRef<NSCursor> shownCursor;  // the cursor 'cursor' was made of
     std::map<NSControl*, ControlPeer*> controls;
     GMenu* menuModel = nullptr;              // the main menu as GTK shows it
     GSimpleActionGroup* menuActions = nullptr;

@@ -99,8 +99,13 @@ thread_local int picturesDrawing = 0;
 
 NSView::NSView(NSRect frame) : frameRect(frame) {}
 
+// Takes the view out of the key-view loop, strokes a focus ring (KeyViewLoop.cpp).
+void NSForgetKeyView(const NSView* view);
+void NSStrokeFocusRing(CGContextRef port, NSRect ring, NSRect area);
+
 NSView::~NSView()
 {
+    NSForgetKeyView(this);
     for (const NSRef<NSView>& child : children) {
         child->parent = nullptr;
         child->setNextResponder(nullptr);
@@ -496,11 +501,16 @@ void NSView::displayRect(NSRect rect)
         ~StoreInUse() { window->endDrawing(); }
     } use(ownerWindow);
     CGContextRef port = ownerWindow->backingContext();
-    GStateScope state(port);
-    CGContextConcatCTM(port, start->transformToBase());
-    const_cast<NSView*>(start)->drawTree(area, port);
+    {
+        GStateScope state(port);
+        CGContextConcatCTM(port, start->transformToBase());
+        const_cast<NSView*>(start)->drawTree(area, port);
+    }
+    // The first responder's ring over what was drawn.
+    const NSRect drawn = Apply(area, start->transformToBase());
+    ownerWindow->drawKeyboardFocusRing(port, drawn);
     if (display)
-        display->windowDamaged(ownerWindow, Apply(area, start->transformToBase()));
+        display->windowDamaged(ownerWindow, drawn);
     if (!outer && !deferred.empty()) {
         const std::vector<Deferred> marks = std::exchange(deferred, {});
         for (const Deferred& mark : marks)
@@ -557,6 +567,12 @@ void NSView::displayRectIgnoringOpacity(NSRect rect, NSGraphicsContext* context)
     else
         CGContextConcatCTM(port, CGAffineTransformMake(1, 0, 0, -1, -b.origin.x, b.size.height + b.origin.y));
     drawTree(rect, port);
+    // A window's content drawn elsewhere shows the focus ring the window shows.
+    if (ownerWindow && ownerWindow->contentView() == this) {
+        const NSRect ring = ownerWindow->keyboardFocusRingRect();
+        if (!NSIsEmptyRect(ring))
+            NSStrokeFocusRing(port, convertRectFromView(ring, nullptr), rect);
+    }
 }
 
 bool NSView::lockFocusIfCanDraw()

@@ -98,8 +98,12 @@ void NSWindow::performClose(NSObject* sender)
         close();
 }
 
+// Lets go of what the window's focus ring kept (KeyViewLoop.cpp).
+void NSForgetWindowRing(const NSWindow* window);
+
 NSWindow::~NSWindow()
 {
+    NSForgetWindowRing(this);
     tellDisplay(static_cast<int>(NSDisplayWindowChange::Destroyed));
     // Attached windows outlive this one as plain windows.
     if (sheet) {
@@ -230,12 +234,17 @@ bool NSWindow::makeFirstResponder(NSResponder* responder)
         return true;
     if (first && !first->resignFirstResponder())
         return false;
+    // The old ring goes, the new one shows.
+    if (auto* view = dynamic_cast<NSView*>(first))
+        view->noteFocusRingMaskChanged();
     first = nullptr;
     if (!responder)
         return true;
     if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder())
         return false;  // the window itself stays first
     first = responder;
+    if (auto* view = dynamic_cast<NSView*>(first))
+        view->noteFocusRingMaskChanged();
     return true;
 }
 

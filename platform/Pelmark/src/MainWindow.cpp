@@ -450,6 +450,22 @@ public:
     bool windowShouldClose(NSObject*) override { return shouldClose ? shouldClose() : true; }
 };
 
+// The process pane: a stop of the key-view loop between the text editor and the page list, its
+// ring round the whole pane; it draws its background, over which the ring comes and goes.
+class CProcessPaneView : public NSView {
+public:
+    using NSView::NSView;
+    bool acceptsFirstResponder() const override { return true; }
+    NSRect focusRingMaskBounds() const override { return bounds(); }
+    bool isOpaque() const override { return true; }
+    void drawRect(NSRect dirty) override
+    {
+        CGContextRef port = NSGraphicsContext::currentContext()->graphicsPort();
+        CGContextSetRGBFillColor(port, 1, 1, 1, 1);
+        CGContextFillRect(port, dirty);
+    }
+};
+
 NSRef<NSButton> MakeButton(const char* title, NSRect frame, NSObject* target, SEL action)
 {
     NSRef<NSButton> button = NSMake<NSButton>(frame);
@@ -535,7 +551,7 @@ void CMainWindowController::build()
     main->addSubview(panes["textEditorViewController"]->scrollView());
     outer->addSubview(main.get());
 
-    processPane = NSMake<NSView>(NSMakeRect(0, 0, width, processHeight));
+    processPane = NSMake<CProcessPaneView>(NSMakeRect(0, 0, width, processHeight));
     progress = NSMake<NSProgressIndicator>(NSMakeRect(8, processHeight - 30, 300, 20));
     progress->setMinValue(0);
     progress->setMaxValue(100);

@@ -106,7 +106,10 @@ protected:
             // The window shows the row as it is: its picture drawn alone is the one in the window
             // (the part of the row inside the window).
             const NSRect place = row->convertRectToView(row->bounds(), nullptr);
-            const NSRect inside = CGRectIntersection(place, window->contentView()->frame());
+            NSRect inside = CGRectIntersection(place, window->contentView()->frame());
+            // The keyboard focus ring runs along the list's edges, over the rows: inside it they show.
+            if (const NSRect ring = window->keyboardFocusRingRect(); !CGRectIsEmpty(ring))
+                inside = CGRectIntersection(inside, CGRectInset(ring, 3, 3));
             if (CGRectIsEmpty(inside))
                 continue;
             NSRef<CVQTitledListViewItem> alone = NSMake<CVQTitledListViewItem>(row->bounds());

@@ -10,6 +10,7 @@
 
 #include "EngineTesting.h"
 #include "ExportFixture.h"
+#include "PageGenerator.h"
 
 namespace PelmarkTesting {
 
@@ -329,6 +330,26 @@ std::string CWindowTest::StartAndOpen(CPelmarkProcess& process, const std::strin
         return std::string();
     }
     return window;
+}
+
+std::string CWindowTest::WriteTextPage(const std::string& text, double points)
+{
+    PageGenerator::CPage page;
+    PageGenerator::CText block;
+    block.Left = 150;
+    block.Top = 200;
+    block.Width = 1000;
+    block.Points = points;
+    block.Text = text;
+    page.Texts.push_back(block);
+    const std::string image = root.Path() + "/page.png";
+    return PageGenerator::WritePng(page, image) ? image : std::string();
+}
+
+void CWindowTest::Screenshot(const std::string& name)
+{
+    if (getenv("PELMARK_EDITING_PICTURES"))
+        ScreenPicture(name, "PELMARK_EDITING_PICTURES");
 }
 
 }  // namespace PelmarkTesting

@@ -105,6 +105,13 @@ protected:
     // A picture of the whole screen, "<name>.png" in the test's folder; a copy goes to the folder the
     // environment variable names, when it is set (for a reader to look at).
     std::string ScreenPicture(const std::string& name, const char* keepIn);
+    // Writes a page image of the text (lines apart by LF) set at the size, 150 pixels from the left
+    // and 200 from the top of the page, into the test's folder; answers its path, empty after a
+    // failure.
+    std::string WriteTextPage(const std::string& text, double points);
+    // Saves what the screen shows as name.png in the folder PELMARK_EDITING_PICTURES names, if any
+    // (to look at what a test saw).
+    void Screenshot(const std::string& name);
     // Writes the user defaults (the body of the property list's dictionary) into the home.
     static void WriteUserDefaults(const std::string& home, const std::string& entries);
     // Whether a page file (".xml") of a document folder below the folder holds the text.

@@ -423,6 +423,14 @@ TEST_F(BoxImageViewTest, DeletingSelectedBlocksIsOneUndoStep)
     EXPECT_EQ(view[0]->Presentations().Size(), 5);
     EXPECT_EQ(view[1]->GetBlockNumber(A), 0);
     EXPECT_EQ(view[1]->GetBlockNumber(D), 3);
+    // The blocks come back active, in both views, and only they.
+    EXPECT_EQ(Active(0), "AD");
+    EXPECT_EQ(Active(1), "AD");
+    // Redone and undone again: the same.
+    undo->Redo();
+    EXPECT_EQ(view[0]->FindPresentation(A), nullptr);
+    undo->Undo();
+    EXPECT_EQ(Active(0), "AD");
 }
 
 TEST_F(BoxImageViewTest, MouseFlagsAndKeysMakeTheKeyFlags)
@@ -673,6 +681,71 @@ TEST_F(BoxImageViewTest, CombineModesKeysAndNesting)
     EXPECT_EQ(static_cast<CCombineOperation*>(select.get())->Mode(), 7);
 }
 
+// Shift pressed in the middle of drawing a text block turns the drawing into an addition to the
+// block it touches, whether the press comes alone or only with the next move; no block is made.
+TEST_F(BoxImageViewTest, ShiftPressedDuringADrawingMakesItAnAddition)
+{
+    Attach(0);
+    Tools(0x4002);
+    for (const bool alone : {true, false}) {
+        SCOPED_TRACE(alone ? "Shift alone" : "Shift with the move");
+        const int before = view[0]->Presentations().Size();
+        NSEvent::setCurrentModifierFlags(0);
+        WEMU::SetCurrentFlags(0);
+        Enter(0);
+        Send(0, NSMouseMoved, 140, 70);
+        Post(0, NSLeftMouseDragged, 130, 55);
+        if (alone) {
+            Post(0, NSLeftMouseDragged, 110, 30);
+            NSApp->postEvent(NSEvent::eventWithType(NSFlagsChanged, window, NSShiftKeyMask), false);
+        } else {
+            Post(0, NSLeftMouseDragged, 110, 30, NSShiftKeyMask);
+        }
+        Post(0, NSLeftMouseUp, 110, 30, NSShiftKeyMask);
+        Send(0, NSLeftMouseDown, 140, 70);
+        EXPECT_EQ(Outer(A), CRect(20, 20, 140, 80));
+        EXPECT_EQ(view[0]->Presentations().Size(), before) << "no block drawn";
+        undo->Undo();
+        ASSERT_EQ(Outer(A), CRect(20, 20, 120, 80));
+    }
+    NSEvent::setCurrentModifierFlags(0);
+    WEMU::SetCurrentFlags(0);
+}
+
+// The arrow keys move the active block a screen pixel (with Shift ten) each, one undo step a key;
+// the block stays inside the image.
+TEST_F(BoxImageViewTest, ArrowKeysMoveTheActiveBlocksInsideTheImage)
+{
+    Attach(0);
+    Tools(0x10);
+    Click(0, CPoint(60, 50));
+    ASSERT_EQ(Active(0), "A");
+    PObj::CPoint from(0, 0), to(100, 100);
+    view[0]->ClientToImage(from);
+    view[0]->ClientToImage(to);
+    const int step = std::max(1, static_cast<int>((to.x - from.x) / 100));
+    const struct {
+        unsigned short code;  // Mac key codes: 123 left, 124 right, 125 down, 126 up
+        NSUInteger flags;
+        int dx, dy;
+    } keys[] = {{124, 0, step, 0}, {123, 0, -step, 0}, {125, 0, 0, step}, {126, 0, 0, -step}, {124, NSShiftKeyMask, 10 * step, 0}};
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.code);
+        const CRect before = Outer(A);
+        Key(NSKeyDown, key.code, false, key.flags);
+        Key(NSKeyUp, key.code, false, key.flags);
+        EXPECT_EQ(Outer(A), CRect(before.left + key.dx, before.top + key.dy, before.right + key.dx, before.bottom + key.dy));
+        undo->Undo();
+        EXPECT_EQ(Outer(A), before) << "one undo step a key";
+    }
+    // At the image's left edge the block stops.
+    for (int i = 0; i < 40; i++)
+        Key(NSKeyDown, 123, false, NSShiftKeyMask);
+    EXPECT_EQ(Outer(A).left, view[0]->GetImageRect().left);
+    EXPECT_EQ(Outer(A).Width(), 100);
+    WEMU::SetCurrentFlags(0);
+}
+
 TEST_F(BoxImageViewTest, CutsAndAddsThatMakeNoBlockShapeChangeNothing)
 {
     Attach(0);
@@ -742,6 +815,7 @@ TEST_F(BoxImageViewTest, ATextBlockMadeATableTakesTheBoundsAndStaysSelected)
     EXPECT_EQ(A->GetLayout(), layout.Ptr());
     EXPECT_NE(view[0]->FindPresentation(A), nullptr);
     EXPECT_EQ(view[0]->FindPresentation(A)->GetBlockType(), Engine::BT_Text);
+    EXPECT_EQ(Active(0), "AF") << "the blocks of the type undone are active again";
 
     // Orientation changes the text blocks and skips the picture.
     PObj::CArray<const IBlock*> mixed;

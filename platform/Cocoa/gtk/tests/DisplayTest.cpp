@@ -987,7 +987,8 @@ TEST_F(Display, CursorRectsFollowThePointer)
 
 // An image cursor is the X server's cursor while the pointer is over the window: its pixels and its
 // hot spot (points from the image's top left), read back from the server.
-TEST_F(Display, ImageCursorsReachTheServerWithTheirHotSpot)
+// A 16 x 16 picture: blue, with a red band 8 wide and 4 high along its top left.
+NSRef<NSImage> BandedImage()
 {
     NSRef<NSImage> image = NSMake<NSImage>();
     image->initWithSize(NSMakeSize(16, 16));
@@ -996,8 +997,14 @@ TEST_F(Display, ImageCursorsReachTheServerWithTheirHotSpot)
     CGContextSetRGBFillColor(port, 0, 0, 1, 1);
     CGContextFillRect(port, CGRectMake(0, 0, 16, 16));
     CGContextSetRGBFillColor(port, 1, 0, 0, 1);
-    CGContextFillRect(port, CGRectMake(0, 0, 8, 4));  // a red band along the top left
+    CGContextFillRect(port, CGRectMake(0, 0, 8, 4));
     image->unlockFocus();
+    return image;
+}
+
+TEST_F(Display, ImageCursorsReachTheServerWithTheirHotSpot)
+{
+    NSRef<NSImage> image = BandedImage();
     NSRef<NSCursor> cursor = NSMake<NSCursor>(image.get(), NSMakePoint(3, 5));
     Xdotool({"mousemove", X(60), Y(60)});
     Pump(0.2);
@@ -1017,6 +1024,65 @@ TEST_F(Display, ImageCursorsReachTheServerWithTheirHotSpot)
     EXPECT_TRUE(PumpUntil([&] { return ReadServerCursor(&shown) && !(shown.width == 16 && shown.xhot == 3 && shown.yhot == 5); }));
 }
 
+
+// A minimal PDF of one 16 x 16 page: blue, with a red band 8 wide and 4 high along its top left.
+std::string BandedPdf()
+{
+    const std::string page = "0 0 1 rg 0 0 16 16 re f 1 0 0 rg 0 12 8 4 re f\n";
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 16 16] /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(page.size()) + " >>\nstream\n" + page + "endstream"};
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A cursor made of an image file's bytes (as the named cursors are made of their files) is decoded
+// for the server, PNG and PDF alike.
+TEST_F(Display, CursorsOfImageFileBytesReachTheServer)
+{
+    NSRef<NSImage> drawn = BandedImage();
+    std::vector<unsigned char> png;
+    ASSERT_TRUE(CGImageCopyPNGData(drawn->CGImage(), png));
+    const std::string pdf = BandedPdf();
+    const struct {
+        const char* kind;
+        std::vector<uint8_t> bytes;
+        int hotX, hotY;
+    } files[] = {{"PNG", {png.begin(), png.end()}, 2, 9}, {"PDF", {pdf.begin(), pdf.end()}, 6, 1}};
+    int nudge = 0;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.kind);
+        NSRef<NSData> bytes = NSMake<NSData>(std::vector<uint8_t>(file.bytes));
+        NSRef<NSCursor> cursor = NSMake<NSCursor>(bytes.get(), NSMakePoint(file.hotX, file.hotY));
+        Xdotool({"mousemove", X(60 + nudge), Y(60)});
+        cursor->set();
+        Xdotool({"mousemove", X(62 + nudge), Y(61)});
+        nudge += 10;
+        ServerCursor shown;
+        EXPECT_TRUE(PumpUntil([&] { return ReadServerCursor(&shown) && shown.xhot == file.hotX && shown.yhot == file.hotY; }))
+            << shown.width << "x" << shown.height << " at " << shown.xhot << "," << shown.yhot;
+        ASSERT_EQ(shown.width, 16);
+        ASSERT_EQ(shown.height, 16);
+        EXPECT_EQ(shown.pixels[1 * 16 + 1] & 0xFFFFFFu, 0xFF0000u);  // top left: red
+        EXPECT_EQ(shown.pixels[12 * 16 + 12] & 0xFFFFFFu, 0x0000FFu);
+    }
+    NSCursor::arrowCursor()->set();
+}
 
 // Takes dropped files and records their paths.
 class FileTaker : public NSView {

@@ -76,6 +76,7 @@ class COCOA_API NSTableView : public NSControl {
     bool isFlipped() const override { return true; }
     bool drawsItself() const override { return true; }
     bool acceptsFirstResponder() const override { return true; }
+    NSRect focusRingMaskBounds() const override { return bounds(); }
 
     // Not retained.
     NSTableViewDataSource* dataSource() const { return source; }

@@ -226,6 +226,25 @@ class COCOA_API NSView : public NSResponder {
     // dragged, unless a test runs drags (NSSetDragRunnerForTesting).
     NSDragOperation dragPasteboard(NSPasteboard* pasteboard, NSPoint point, NSDragOperation mask);
 
+    // --- the key-view loop: the views Tab and Shift+Tab go through ---
+    // The view Tab goes to from this one, and the one Shift+Tab goes to (the last view that named
+    // this one its next); not retained: a view that goes away leaves the loop.
+    NSView* nextKeyView() const;
+    void setNextKeyView(NSView* view);
+    NSView* previousKeyView() const;
+    // The first view along the loop (after this one) that can take the keyboard now; null when none.
+    NSView* nextValidKeyView() const;
+    NSView* previousValidKeyView() const;
+    // Whether the view can take the keyboard now: it accepts first responder, is in a window and
+    // shows (neither it nor a superview hidden, some of it visible).
+    virtual bool canBecomeKeyView() const;
+    // The bounds of the view's keyboard focus ring (own coordinates): empty, no ring, unless the
+    // view draws one. The window draws the ring of its first responder along the inside of what
+    // shows of them.
+    virtual NSRect focusRingMaskBounds() const { return NSZeroRect; }
+    // The ring's place on the view needs drawing again (the first responder changed).
+    void noteFocusRingMaskChanged();
+
     // --- scrolling ---
     // Scrolls the enclosing clip view so that the point (own coordinates) is its bounds origin.
     void scrollPoint(NSPoint point);

@@ -60,6 +60,29 @@ class COCOA_API NSWindow : public NSResponder {
     // answers false (and keeps the current one) when either refuses. Null makes the window first.
     bool makeFirstResponder(NSResponder* responder);
 
+    // --- the key-view loop ---
+    // Makes the next (previous) valid key view after the first responder the first responder; from
+    // the window itself the initial first responder, or the loop's first view. A loop is built
+    // (recalculateKeyViewLoop) when the start has no next key view.
+    void selectNextKeyView(NSObject* sender = nullptr);
+    void selectPreviousKeyView(NSObject* sender = nullptr);
+    void selectKeyViewFollowingView(NSView* view);
+    void selectKeyViewPrecedingView(NSView* view);
+    // Links the views of the window that accept first responder into one loop, in the order a
+    // reader goes: the subviews of each view from top to bottom, then left to right, each view
+    // before its own subviews.
+    void recalculateKeyViewLoop();
+    NSUInteger keyViewLoopRecalculations() const { return keyLoops; }
+    NSView* initialFirstResponder() const { return initialFirst.get(); }
+    void setInitialFirstResponder(NSView* view) { initialFirst = NSRef<NSView>::retain(view); }
+    // Tab and Shift+Tab, when no view took them, go through the key-view loop.
+    void keyDown(NSEvent* event) override;
+    // The ring of the first responder (window base coordinates, along the inside of what shows of
+    // it); empty when it draws none.
+    NSRect keyboardFocusRingRect() const;
+    // Draws the ring where it meets the area (base coordinates), on the backing store.
+    void drawKeyboardFocusRing(CGContextRef port, NSRect area) const;
+
     bool isVisible() const { return visible; }
     void orderFront(NSObject* sender = nullptr);
     void orderOut(NSObject* sender = nullptr);
@@ -190,6 +213,8 @@ private:
     NSInteger number = 0;
     NSRef<NSView> content;
     NSResponder* first = nullptr;  // a view of the window or the window itself; not retained
+    NSRef<NSView> initialFirst;
+    NSUInteger keyLoops = 0;
     NSRef<NSView> mouseDownView;
     NSRef<NSView> rightDownView;
     NSRef<NSGraphicsContext> context;

@@ -178,6 +178,9 @@ public:
     const wchar_t* GetCursor() const override;
     void DoXorDragShape(CGContext* context) const override;
     void RestrictMouseMove(PObj::CPoint& point) const override;
+    // Moves the view's active blocks by the offset (image pixels), less where they would leave the
+    // image, as one undo step; false when nothing moves.
+    static bool MoveActiveBlocks(CBoxImageView* view, PObj::CSize offset);
 };
 
 // Moves an edge or a corner of the block under the press.
@@ -596,6 +599,7 @@ private:
     PObj::CArray<CEditToolRecord> records;
     int state = S_None;
     PObj::CPoint pressPoint = PObj::CPoint(INT32_MIN, INT32_MIN);
+    unsigned dragModifiers = 0;  // the modifier keys the drag's operation was made for
     PObj::CUnicodeString cursorName;
     PObj::CArray<CCursorCacheRecord> cursors;
     bool busy = false;

@@ -22,6 +22,8 @@ class CBoxEditorTools;
 typedef int TBoxEditorToolId;
 
 // The sink of a sync object.
+class CBoxActivityUndoSupport;
+
 class PELM_EXPORT IBoxImageViewSyncNotify {
 public:
     virtual void NotifyBlockActivityChanged(const IBlock* block) = 0;
@@ -157,6 +159,8 @@ public:
     bool NeedDrawNumbers() const;
     void PrepareRenumber();
     IUndoStack* GetUndoStack() const;
+    // Makes the blocks this view shows of the list the active ones (an undo puts the activity back).
+    void RestoreActiveBlocks(const PObj::CArray<const IBlock*>& blocks);
     void SetSelectedBlocksType(Engine::TBlockType type) override;
     void ReplaceBlocksByType(PObj::CArray<IBlock*>& blocks, Engine::TBlockType type) override;
     void SetBlockLayerType(PObj::CArray<IBlock*>& blocks, int layer) override;
@@ -252,6 +256,9 @@ protected:
     void onSysKey(UINT key, UINT repeatCount, UINT flags, bool down);
     // Shift, Control or Alt went down or up: the running drag converts, or the tool prepares again.
     void modifiersChanged(unsigned keyFlags, const PObj::CPoint& point);
+    // An arrow key moves the active blocks a pixel of the screen (ten with Shift) as one undo step;
+    // false when no block is active.
+    bool moveActiveBlocksByKey(UINT key, unsigned keyFlags);
     template <typename F>
     void notifyClients(F&& call)
     {
@@ -262,6 +269,9 @@ private:
     PObj::CPtr<ILayout> layout;
     CBoxPresentations* presentations = nullptr;
     PObj::CPtr<IBoxImageViewSync> sync;
+    // Records the active blocks on the undo stack's open group, for its undo.
+    void recordActiveBlocks(const PObj::CArray<IBlock*>& active);
+    PObj::CPtr<CBoxActivityUndoSupport> activityUndo;
     PObj::CPtr<const IBoxImageViewSettings> boxSettings;
     bool drawCellSelection = true;
     bool fillBlockInterior = true;

@@ -358,12 +358,24 @@ void CMoveOperation::DoXorDragShape(CGContext* context) const
 
 void CMoveOperation::Finish()
 {
-    const PObj::CSize d = currentPoint - initialPoint;
-    if (d.cx == 0 && d.cy == 0)
-        return;
-    CUndoStackGroup group(view->GetLayout());
+    MoveActiveBlocks(view, currentPoint - initialPoint);
+}
+
+bool CMoveOperation::MoveActiveBlocks(CBoxImageView* view, PObj::CSize d)
+{
     PObj::CArray<CBoxPresentation*> active;
     view->FindAllActivePresentations(active);
+    if (active.Size() == 0)
+        return false;
+    PObj::CRect outer = active[0]->BoxRegion().GetOuterRect();
+    for (int i = 1; i < active.Size(); i++)
+        outer |= active[i]->BoxRegion().GetOuterRect();
+    const PObj::CRect image = view->GetImageRect();
+    d.cx = std::clamp(d.cx, std::min(0, image.left - outer.left), std::max(0, image.right - outer.right));
+    d.cy = std::clamp(d.cy, std::min(0, image.top - outer.top), std::max(0, image.bottom - outer.bottom));
+    if (d.cx == 0 && d.cy == 0)
+        return false;
+    CUndoStackGroup group(view->GetLayout());
     for (int i = 0; i < active.Size(); i++) {
         CBoxRegion moved;
         active[i]->BoxRegion().CopyTo(moved);
@@ -372,6 +384,7 @@ void CMoveOperation::Finish()
         moved.GetRegion(rects);
         active[i]->SetBlockRegion(rects);
     }
+    return true;
 }
 
 // ------------------------------------------------------------------------------------------- resize

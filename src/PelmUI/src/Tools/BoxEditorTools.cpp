@@ -752,6 +752,7 @@ bool CBoxEditorTools::beginDrag(CBoxEditorTool* tool, const PObj::CPoint& point,
 {
     if (!tool->BeginDrag())
         return false;
+    dragModifiers = keyFlags & KF_Modifiers;
     tool->DoDrag(point, keyFlags);
     SetCursor();
     return true;
@@ -836,6 +837,12 @@ void CBoxEditorTools::OnMouseMove(unsigned keyFlags, const PObj::CPoint& point)
             CancelToolOperation();
         }
     } else if (state == S_Drag) {
+        // A modifier pressed or released during the drag reaches the set with the next move (the
+        // window layer repeats the last drag with the new keys): the drag follows the keys first.
+        if ((keyFlags & KF_Modifiers) != dragModifiers) {
+            dragModifiers = keyFlags & KF_Modifiers;
+            tool->OnModifyKeysChange(keyFlags, point);
+        }
         tool->DoDrag(point, keyFlags);
     } else {
         tool->MouseMove(point, keyFlags);
@@ -888,6 +895,7 @@ void CBoxEditorTools::OnModifyKeysChange(unsigned keyFlags, const PObj::CPoint& 
         return;
     if (state != S_Drag || !HasCurrentTool())
         return;
+    dragModifiers = keyFlags & KF_Modifiers;
     GetCurrentTool()->OnModifyKeysChange(keyFlags, point);
     SetCursor();
 }

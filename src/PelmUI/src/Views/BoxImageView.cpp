@@ -1,6 +1,8 @@
 // The block image view: attachment, activation, hit search, notifications and drawing.
 #include "PelmUI/BoxImageView.h"
 
+#include <vector>
+
 #include "PObj/Core.h"
 #include "PelmUI/BoxEditorTools.h"
 #include "PelmUI/BoxPresentation.h"
@@ -9,6 +11,45 @@
 #include "PelmUI/TablePresentation.h"
 #include "Wemu/Cursors.h"
 #include "Wemu/Events.h"
+
+// Lets the activity events left on a page's undo stack reach the view while it lives.
+class CBoxActivityUndoSupport : public virtual PObj::IObject {
+public:
+    CBoxImageView* view = nullptr;
+};
+
+namespace {
+
+// The blocks that were active when an undoable change of blocks began. The event is the group's
+// first, so it is undone last, when the change's own events have brought the blocks back: they
+// become the active blocks again.
+class CActiveBlocksUndoEvent : public IUndoEvent {
+public:
+    CActiveBlocksUndoEvent(CBoxActivityUndoSupport* support, const ILayout* layout, const PObj::CArray<IBlock*>& active)
+        : support(support), layout(layout)
+    {
+        for (int i = 0; i < active.Size(); i++)
+            blocks.push_back(PObj::CPtr<IBlock>(active[i]));
+    }
+    void Undo() override
+    {
+        CBoxImageView* view = support->view;
+        if (!view || view->GetLayout() != layout)
+            return;
+        PObj::CArray<const IBlock*> active;
+        for (const PObj::CPtr<IBlock>& block : blocks)
+            active.Add(block.Ptr());
+        view->RestoreActiveBlocks(active);
+    }
+    bool MergeWithNext(IUndoEvent*) override { return false; }
+
+private:
+    PObj::CPtr<CBoxActivityUndoSupport> support;
+    const ILayout* layout;
+    std::vector<PObj::CPtr<IBlock>> blocks;
+};
+
+}  // namespace
 
 namespace {
 
@@ -166,6 +207,8 @@ CBoxImageView::CBoxImageView()
     : boxSettings(PObj::CreateObject<const IBoxImageViewSettings>(L"PelmUI.BoxImageViewSettings")),
       tools(new CBoxEditorTools)
 {
+    activityUndo = new CBoxActivityUndoSupport;
+    activityUndo->view = this;
     tools->SetBoxImageView(this);
     PObj::CPtr<IBoxImageViewSync> own = PObj::CreateObject<IBoxImageViewSync>(L"PelmUI::IBoxImageViewSync");
     SetBoxImageViewSync(own.Ptr());
@@ -182,6 +225,7 @@ CBoxImageView::~CBoxImageView()
         }
     }
     SetBoxImageViewSync(nullptr);
+    activityUndo->view = nullptr;
     delete tools;
 }
 
@@ -441,6 +485,31 @@ void CBoxImageView::PrepareRenumber()
     PObj::CheckCast<IBinaryAttributes>(layout.Ptr())->SetAttribute(4, true);
 }
 
+void CBoxImageView::recordActiveBlocks(const PObj::CArray<IBlock*>& active)
+{
+    if (!layout || active.IsEmpty())
+        return;
+    if (IUndoStack* stack = GetUndoStack()) {
+        PObj::CPtr<IUndoEvent> event = new CActiveBlocksUndoEvent(activityUndo.Ptr(), layout.Ptr(), active);
+        stack->AddEvent(event.Ptr());
+    }
+}
+
+void CBoxImageView::RestoreActiveBlocks(const PObj::CArray<const IBlock*>& blocks)
+{
+    if (!presentations)
+        return;
+    PObj::CArray<CBoxPresentation*> shown;
+    for (int i = 0; i < blocks.Size(); i++)
+        if (CBoxPresentation* presentation = presentations->FindPresentation(blocks[i]))
+            shown.Add(presentation);
+    if (shown.IsEmpty())
+        return;
+    LeaveOneActive(shown[0]);
+    for (int i = 1; i < shown.Size(); i++)
+        ActivateChild(shown[i], true);
+}
+
 IUndoStack* CBoxImageView::GetUndoStack() const
 {
     if (!layout) {
@@ -468,6 +537,7 @@ void CBoxImageView::ReplaceBlocksByType(PObj::CArray<IBlock*>& blocks, Engine::T
     CUndoStackGroup group(layout.Ptr());
     PObj::CArray<IBlock*> selection;
     GetSelectedBlocks(selection);
+    recordActiveBlocks(selection);
     PObj::CPtr<IShellLayoutSupport> support = PObj::CreateObject<IShellLayoutSupport>(L"ShellLayoutSupport");
     for (int i = 0; i < blocks.Size(); i++) {
         IBlock* old = blocks[i];
@@ -635,6 +705,10 @@ void CBoxImageView::DeleteAllActive()
     const int before = last - (active.Size() - 1);
     {
         CUndoStackGroup group(layout.Ptr());
+        PObj::CArray<IBlock*> blocks;
+        for (int i = 0; i < active.Size(); i++)
+            blocks.Add(active[i]->GetBlock());
+        recordActiveBlocks(blocks);
         presentations->DeleteAllActive();
     }
     if (presentations->Size() == 0)
@@ -1019,7 +1093,7 @@ void CBoxImageView::OnKeyDown(UINT key, UINT repeatCount, UINT flags)
         case 38:
         case 39:
         case 40:
-            if (!HasActiveToolOperation() && OnArrowKeyDown(key, keyFlags))
+            if (!HasActiveToolOperation() && (OnArrowKeyDown(key, keyFlags) || moveActiveBlocksByKey(key, keyFlags)))
                 return;
             CChangingImageView::OnKeyDown(key, repeatCount, flags);
             return;
@@ -1093,6 +1167,37 @@ void CBoxImageView::onSysKey(UINT key, UINT repeatCount, UINT flags, bool down)
         else
             CChangingImageView::OnSysKeyUp(key, repeatCount, flags);
     });
+}
+
+bool CBoxImageView::moveActiveBlocksByKey(UINT key, unsigned keyFlags)
+{
+    if (!HasLayout() || !HasPresentations() || !Presentations().HasActiveBlocks())
+        return false;
+    // A step is a pixel on the screen (ten with Shift), at least one of the image's.
+    PObj::CPoint from(0, 0), to(100, 100);
+    ClientToImage(from);
+    ClientToImage(to);
+    const int pixels = (keyFlags & KF_Shift) ? 10 : 1;
+    const int stepX = std::max(1, (to.x - from.x) * pixels / 100), stepY = std::max(1, (to.y - from.y) * pixels / 100);
+    PObj::CSize offset(0, 0);
+    switch (key) {
+    case 37:
+        offset.cx = -stepX;
+        break;
+    case 39:
+        offset.cx = stepX;
+        break;
+    case 38:
+        offset.cy = -stepY;
+        break;
+    case 40:
+        offset.cy = stepY;
+        break;
+    default:
+        return false;
+    }
+    CMoveOperation::MoveActiveBlocks(this, offset);
+    return true;
 }
 
 void CBoxImageView::modifiersChanged(unsigned keyFlags, const PObj::CPoint& point)

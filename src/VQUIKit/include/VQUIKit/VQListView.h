@@ -201,6 +201,8 @@ class VQUIKIT_API CVQListView : public NSView {
     CVQListViewItem* itemAtPoint(NSPoint point) const;
     bool acceptsFirstResponder() const override { return true; }
     bool acceptsFirstMouse(NSEvent*) const { return true; }
+    NSRect focusRingMaskBounds() const override { return bounds(); }
+
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void handleScrollingForEvent(NSEvent* event);

@@ -99,6 +99,8 @@ class WEMU_API CView : public NSView, public IView {
     bool isFlipped() const override { return true; }
     bool isOpaque() const override { return true; }
     bool acceptsFirstResponder() const override { return true; }
+    // The keyboard focus ring goes round what shows of the view.
+    NSRect focusRingMaskBounds() const override { return bounds(); }
     // The cursor is never reset behind the window's back.
     void cursorUpdate(NSEvent*) override {}
 
@@ -243,6 +245,9 @@ public:
     virtual void OnSysKeyDown(UINT key, UINT repeatCount, UINT flags) {}
     virtual void OnSysKeyUp(UINT key, UINT repeatCount, UINT flags) {}
     virtual void OnKeyDown(UINT key, UINT repeatCount, UINT flags) {}
+    // Whether Tab reaches the handlers (a text editor types it; Ctrl+Tab then moves the focus on);
+    // otherwise Tab and Shift+Tab move the keyboard focus to the window's next and previous views.
+    virtual bool WantsTabKey() const { return false; }
     virtual void OnSize(UINT type, int cx, int cy) {}
     virtual void OnMouseWheel(UINT flags, short delta, PObj::CPoint point) {}
     virtual void OnIdleUpdate() {}

@@ -22,8 +22,8 @@ uint64_t currentFlags = 0;
 
 constexpr unsigned short SpaceKey = 49;
 constexpr unsigned short TabKey = 48;
-// Left mouse up and left mouse dragged.
-constexpr NSEventMask TrackingMask = 68;
+// Left mouse up, left mouse dragged and flags changed (a modifier pressed or released mid-drag).
+constexpr NSEventMask TrackingMask = 68 | NSFlagsChangedMask;
 // Mouse moved and flags changed.
 constexpr NSEventMask HoverMask = 0x1020;
 constexpr NSInteger HoverTrackingNumber = 0x7FFFFFFFFFFFFFFF;
@@ -328,6 +328,8 @@ void CView::mouseDown(NSEvent* down)
         if (!next || !w)
             break;  // nothing could bring the release any more
         current = next;
+        // The events taken here bypass the application's dispatch: the held keys follow them.
+        NSEvent::setCurrentModifierFlags(current->modifierFlags());
         const NSPoint location = current->locationInWindow();
         if (WEMU::GetCurrentKey() == SpaceKey) {
             // Space held: the view pans with the hand instead.
@@ -338,7 +340,7 @@ void CView::mouseDown(NSEvent* down)
         } else {
             w->PostEvent(current);
         }
-        if (!noAutoScroll)
+        if (!noAutoScroll && current->type() != NSFlagsChanged)
             autoscroll(current);
         mouseInMyRect(current);
         if (NSGraphicsContext* graphics = NSGraphicsContext::currentContext())
@@ -408,6 +410,17 @@ void CView::mouseExited(NSEvent* event)
 void CView::keyDown(NSEvent* event)
 {
     const unsigned short code = event->keyCode();
+    if (code == TabKey) {
+        WEMU::CWindow* w = userData();
+        const bool control = (event->modifierFlags() & (NSControlKeyMask | NSCommandKeyMask)) != 0;
+        if (!w || !w->WantsTabKey() || control) {
+            NSView::keyDown(event);  // on to the next view of the key-view loop
+            return;
+        }
+        WEMU::SetCurrentKey(code);
+        w->ProcessEvent(event, true);
+        return;
+    }
     WEMU::SetCurrentKey(code);
     if (WEMU::CWindow* w = userData())
         w->ProcessEvent(event, true);

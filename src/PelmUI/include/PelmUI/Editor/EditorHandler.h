@@ -59,6 +59,8 @@ public:
     void OnMouseMove(UINT flags, PObj::CPoint point) override;
     void OnKeyUp(UINT key, UINT repeatCount, UINT flags) override;
     void OnKeyDown(UINT key, UINT repeatCount, UINT flags) override;
+    // Tab types a tab; Ctrl+Tab moves the keyboard focus on.
+    bool WantsTabKey() const override { return true; }
     void OnSize(UINT type, int cx, int cy) override;
     // The layer gives wheel lines; the view takes the wheel delta (120 a notch).
     void OnMouseWheel(UINT flags, short lines, PObj::CPoint point) override;

@@ -1,0 +1,338 @@
+// The page image's block tools in the main window on a display (Xvfb), driven through xdotool: the
+// pointer's cursor read back from the X server, the blocks found in the window's picture.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Cocoa/NSData.h"
+#include "Cocoa/NSImage.h"
+#include "CoreGraphics/CGContext.h"
+#include "PelmarkTesting.h"
+#include "PelmarkWindowTesting.h"
+#include "ServerCursor.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using PelmarkTesting::CPelmarkProcess;
+using PelmarkTesting::CTempFolder;
+using PelmarkTesting::ToolOutput;
+
+
+// Where a cursor is opaque, pixel by pixel from the top left (a picture of the size given).
+using COpaque = std::vector<bool>;
+
+COpaque OpaqueOf(const ServerCursor& cursor)
+{
+    COpaque opaque;
+    for (uint32_t pixel : cursor.pixels)
+        opaque.push_back((pixel >> 24) >= 128);
+    return opaque;
+}
+
+// A named cursor's picture from the program's resources, drawn at its size in pixels.
+COpaque NamedCursor(const std::string& file, int size)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    NSRef<NSData> data = NSMake<NSData>(std::move(bytes));
+    NSRef<NSImage> image = NSMake<NSImage>();
+    if (!image->initWithData(data.get()))
+        return {};
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef port = CGBitmapContextCreate(nullptr, size, size, 8, size * 4, space, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGColorSpaceRelease(space);
+    CGContextDrawImage(port, CGRectMake(0, 0, size, size), image->CGImage());
+    CGContextFlush(port);
+    const auto* pixels = static_cast<const uint32_t*>(CGBitmapContextGetData(port));
+    COpaque opaque;
+    for (int i = 0; i < size * size; i++)
+        opaque.push_back((pixels[i] >> 24) >= 128);
+    CGContextRelease(port);
+    return opaque;
+}
+
+// The named cursor the server shows now: the picture of the resources' cursors that differs from
+// the server's in fewest pixels, and by how many; empty when the server's cursor is none of them.
+std::pair<std::string, int> ShownCursorName()
+{
+    ServerCursor shown;
+    if (!ReadServerCursor(&shown) || shown.width != shown.height)
+        return {};
+    const COpaque server = OpaqueOf(shown);
+    const std::filesystem::path folder = std::filesystem::path(PelmarkTesting::PelmarkPath()).parent_path() / "Resources/cursors";
+    std::pair<std::string, int> best{"", shown.width * shown.height};
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".pdf")
+            continue;
+        const COpaque named = NamedCursor(entry.path().string(), shown.width);
+        if (named.size() != server.size())
+            continue;
+        int differ = 0;
+        for (size_t i = 0; i < named.size(); i++)
+            differ += named[i] != server[i];
+        if (differ < best.second)
+            best = {entry.path().stem().string(), differ};
+    }
+    return best;
+}
+
+// A rectangle of the window (pixels from its top left corner); empty when its width is 0.
+struct CBox {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    bool Empty() const { return Width == 0; }
+    int Right() const { return X + Width - 1; }
+    int Bottom() const { return Y + Height - 1; }
+};
+
+std::ostream& operator<<(std::ostream& out, const CBox& box)
+{
+    return out << box.Width << "x" << box.Height << "+" << box.X << "+" << box.Y;
+}
+
+class PelmarkBlockTools : public PelmarkTesting::CWindowTest {
+protected:
+    // A page of three lines of 20 points, read as one text block; the window at the screen's corner.
+    std::string StartOnPage(CPelmarkProcess& process)
+    {
+        const std::string image =
+            WriteTextPage("Morning light falls on the river\nSailors mend their nets by the water\nChildren carry bread to the market", 20);
+        if (image.empty()) {
+            ADD_FAILURE() << "no page image";
+            return std::string();
+        }
+        const std::string window = StartAndOpen(process, image);
+        if (window.empty())
+            return window;
+        if (!Within(20, [&] {
+                Xdo({"windowmove", window, "0", "0"});
+                const CFrame frame = Frame(window);
+                return frame.X == 0 && frame.Y == 0;
+            })) {
+            ADD_FAILURE() << "the window does not go to the screen's corner";
+            return std::string();
+        }
+        return window;
+    }
+
+    // The fill colours of a text block in the page image pane, active and not.
+    static constexpr const char* ActiveFill = "rgb(153,217,157)";
+    static constexpr const char* InactiveFill = "rgb(217,236,217)";
+
+    // Where the page image pane (the window's upper middle pane) shows the colour now; empty when
+    // it shows it in fewer than a hundred pixels.
+    CBox ColourInPageImage(const std::string& window, const char* colour)
+    {
+        const CFrame frame = Frame(window);
+        const std::string png = root.Path() + "/pane.png";
+        ToolOutput({"import", "-window", "root", png}, scratch);
+        const int left = frame.Width * 17 / 100, top = 60;
+        const std::string area = std::to_string(frame.Width * 46 / 100) + "x" + std::to_string(frame.Height * 25 / 100) + "+" +
+                                 std::to_string(frame.X + left) + "+" + std::to_string(frame.Y + top);
+        const std::string found = ToolOutput({"convert", png, "-crop", area, "+repage", "-fuzz", "2%", "-fill", "black", "+opaque",
+                                              colour, "-fill", "white", "-opaque", colour, "-format", "%[fx:round(mean*w*h)] %@", "info:"},
+                                             scratch);
+        CBox box;
+        int count = 0;
+        if (std::sscanf(found.c_str(), "%d %dx%d+%d+%d", &count, &box.Width, &box.Height, &box.X, &box.Y) != 5 || count < 100)
+            return CBox{};
+        box.X += left;
+        box.Y += top;
+        return box;
+    }
+
+    // Waits until the pane shows the colour where the condition wants it; answers where it is then.
+    template <typename F>
+    CBox WaitForColour(const std::string& window, const char* colour, F&& wanted, double seconds = 20)
+    {
+        CBox box;
+        Within(seconds, [&] { return wanted(box = ColourInPageImage(window, colour)); });
+        return box;
+    }
+    CBox WaitForActiveBlock(const std::string& window)
+    {
+        return WaitForColour(window, ActiveFill, [](const CBox& box) { return !box.Empty(); });
+    }
+
+    // A digest of what the window shows in the rectangle now.
+    std::string Signature(const std::string& window, int x, int y, int width, int height)
+    {
+        const CFrame frame = Frame(window);
+        const std::string png = root.Path() + "/signature.png";
+        ToolOutput({"import", "-window", "root", png}, scratch);
+        const std::string area = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(frame.X + x) + "+" +
+                                 std::to_string(frame.Y + y);
+        return ToolOutput({"convert", png, "-crop", area, "+repage", "-format", "%#", "info:"}, scratch);
+    }
+
+    // The pointer to a point of the window, where the window is now.
+    void MoveTo(const std::string& window, int x, int y)
+    {
+        const CFrame frame = Frame(window);
+        Xdo({"mousemove", "--sync", std::to_string(frame.X + x), std::to_string(frame.Y + y)});
+    }
+    void Click(const std::string& window, int x, int y)
+    {
+        MoveTo(window, x, y);
+        Xdo({"click", "1"});
+    }
+    // A press at the start, moves in steps to the end; the button stays down.
+    void PressAndMove(const std::string& window, int x0, int y0, int x1, int y1)
+    {
+        MoveTo(window, x0, y0);
+        Xdo({"mousedown", "1"});
+        for (int step = 1; step <= 8; step++)
+            MoveTo(window, x0 + (x1 - x0) * step / 8, y0 + (y1 - y0) * step / 8);
+    }
+
+    // Makes the read text block the active one with a click in its middle; a fatal failure when it
+    // does not become active.
+    CBox ActivateTheBlock(const std::string& window)
+    {
+        CBox shown;
+        Within(20, [&] { return !(shown = ColourInPageImage(window, ActiveFill)).Empty() || !(shown = ColourInPageImage(window, InactiveFill)).Empty(); });
+        if (!shown.Empty())
+            Click(window, shown.X + shown.Width / 2, shown.Y + shown.Height / 2);
+        const CBox active = WaitForActiveBlock(window);
+        EXPECT_FALSE(active.Empty()) << "no block becomes active";
+        return active;
+    }
+
+    CTempFolder home;
+};
+
+// Over the active block the pointer shows the current tool's cursors, as the server shows them: the
+// resize cursors on the border and at the corner, the tool's own inside.
+TEST_F(PelmarkBlockTools, ThePointerShowsTheToolsCursors)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    const CBox block = ActivateTheBlock(window);
+    ASSERT_FALSE(block.Empty());
+    // The border runs just outside the fill.
+    const int left = block.X - 1, top = block.Y - 1, middleX = block.X + block.Width / 2, middleY = block.Y + block.Height / 2;
+    const struct {
+        const char* where;
+        int x, y;
+        const char* cursor;
+    } places[] = {{"left border", left, middleY, "IDC_PU_WECURSOR"},
+                  {"top border", middleX, top, "IDC_PU_NSCURSOR"},
+                  {"top left corner", left, top, "IDC_PU_NWSECURSOR"},
+                  {"inside", middleX, middleY, "IDC_PU_BLOCKREADCURSOR"}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.where);
+        MoveTo(window, place.x, place.y);
+        std::pair<std::string, int> shown;
+        EXPECT_TRUE(Within(10, [&] { return (shown = ShownCursorName()).first == place.cursor && shown.second <= 4; }))
+            << "the server shows " << shown.first << " (" << shown.second << " pixels apart)";
+    }
+    Screenshot("cursors");
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// The active block moves when dragged with Ctrl held and with the arrow keys (Shift: ten pixels).
+TEST_F(PelmarkBlockTools, TheActiveBlockMovesByDragAndByTheArrowKeys)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    const CBox before = ActivateTheBlock(window);
+    ASSERT_FALSE(before.Empty());
+    const int x = before.X + before.Width / 2, y = before.Y + before.Height / 2;
+    Xdo({"keydown", "ctrl"});
+    PressAndMove(window, x, y, x, y + 40);
+    Xdo({"mouseup", "1"});
+    Xdo({"keyup", "ctrl"});
+    const CBox dragged = WaitForColour(window, ActiveFill, [&](const CBox& box) { return box.Y > before.Y + 30; });
+    EXPECT_NEAR(dragged.Y, before.Y + 40, 3) << before << " became " << dragged;
+    EXPECT_EQ(dragged.Width, before.Width);
+    Screenshot("dragged");
+
+    for (const char* key : {"shift+Left", "shift+Down", "shift+Down", "Up"})
+        Xdo({"key", key});
+    const CBox moved = WaitForColour(window, ActiveFill, [&](const CBox& box) { return box.Y > dragged.Y + 15; });
+    EXPECT_NEAR(moved.X, dragged.X - 10, 2) << dragged << " became " << moved;
+    EXPECT_NEAR(moved.Y, dragged.Y + 19, 2) << dragged << " became " << moved;
+    EXPECT_EQ(moved.Height, dragged.Height);
+    Screenshot("moved");
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// Delete removes the active block and Ctrl+Z brings it back, active and a text block; so does Ctrl+Z
+// after the block was made a picture.
+TEST_F(PelmarkBlockTools, UndoBringsTheBlockBackActiveWithItsType)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    const CBox block = ActivateTheBlock(window);
+    ASSERT_FALSE(block.Empty());
+    auto gone = [](const CBox& box) { return box.Empty(); };
+    auto back = [&](const CBox& box) { return box.X == block.X && box.Y == block.Y && box.Width == block.Width; };
+
+    Xdo({"key", "Delete"});
+    EXPECT_TRUE(WaitForColour(window, ActiveFill, gone).Empty()) << "the block stays";
+    EXPECT_TRUE(ColourInPageImage(window, InactiveFill).Empty()) << "the block stays";
+    Screenshot("deleted");
+    Xdo({"key", "ctrl+z"});
+    EXPECT_TRUE(back(WaitForColour(window, ActiveFill, back))) << "the block does not come back active";
+    Screenshot("delete-undone");
+
+    // Areas ▸ Picture Area; a click before the menu is up misses, and the menu is opened again.
+    for (int attempt = 0; attempt < 4 && !ColourInPageImage(window, ActiveFill).Empty(); attempt++) {
+        Xdo({"key", "Escape"});
+        const std::string closed = Signature(window, 250, 290, 120, 16);
+        Click(window, 245, 11);
+        if (!Within(5, [&] { return Signature(window, 250, 290, 120, 16) != closed; }))
+            continue;  // the menu did not open
+        Click(window, 296, 297);
+        WaitForColour(window, ActiveFill, gone, 5);
+    }
+    EXPECT_TRUE(WaitForColour(window, ActiveFill, gone).Empty()) << "the block stays a text block";
+    Screenshot("picture");
+    Xdo({"key", "ctrl+z"});
+    EXPECT_TRUE(back(WaitForColour(window, ActiveFill, back))) << "the text block does not come back active";
+    Screenshot("type-undone");
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+// Shift pressed in the middle of drawing a new area turns the drawing into an addition to the text
+// block it reaches: the block grows, and no other area is made.
+TEST_F(PelmarkBlockTools, ShiftPressedWhileDrawingAddsToTheBlock)
+{
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartOnPage(process);
+    ASSERT_FALSE(window.empty());
+    const CBox block = ActivateTheBlock(window);
+    ASSERT_FALSE(block.Empty());
+    // From the empty page below the block up into it.
+    const int x0 = block.X + 20, y0 = block.Bottom() + 30, x1 = block.X + 60, y1 = block.Bottom() - 15;
+    PressAndMove(window, x0, y0, x1, y1);
+    Xdo({"keydown", "shift"});
+    Screenshot("shift-pressed");
+    Xdo({"mouseup", "1"});
+    Xdo({"keyup", "shift"});
+    const CBox grown = WaitForColour(window, ActiveFill, [&](const CBox& box) { return box.Bottom() > block.Bottom() + 20; });
+    EXPECT_NEAR(grown.Bottom(), y0, 3) << block << " became " << grown;
+    EXPECT_EQ(grown.Y, block.Y);
+    EXPECT_EQ(grown.X, block.X);
+    Screenshot("added");
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
+}  // namespace
