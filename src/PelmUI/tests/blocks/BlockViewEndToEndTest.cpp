@@ -147,8 +147,12 @@ TEST_F(BlockViewEndToEnd, AReadPageIsSelectedMovedAndRestoredInBothViews)
     }
     const std::vector<unsigned char> before = views.Screenshot(true);
 
-    // The last block (not the one selected at attachment): a click in the left view selects it in both.
-    CBoxPresentation* target = shown.Item(shown.Size() - 1);
+    // The picture block (not the one selected at attachment): a click in the left view selects it in both.
+    CBoxPresentation* target = nullptr;
+    for (int i = 0; i < shown.Size(); i++)
+        if (shown.Item(i)->GetBlock()->GetType() == Engine::BT_Picture)
+            target = shown.Item(i);
+    ASSERT_NE(target, nullptr) << "the page's picture is a block";
     IBlock* block = target->GetBlock();
     const CRect outer = target->BoxRegion().GetOuterRect();
     CPoint inside((outer.left + outer.right) / 2, (outer.top + outer.bottom) / 2);

@@ -226,8 +226,12 @@ TEST_F(ReadPageDisplay, ABlockOfTheReadPageIsSelectedMovedAndRestoredWithTheReal
     // The page picture is resampled at the zoom: a few levels apart between two renders.
     ExpectScreenShowsTheWindow("read-start.png", 10, true);
 
-    // A real click on the last block in the left view selects it in both.
-    CBoxPresentation* target = shown.Item(shown.Size() - 1);
+    // A real click on the picture block in the left view selects it in both.
+    CBoxPresentation* target = nullptr;
+    for (int i = 0; i < shown.Size(); i++)
+        if (shown.Item(i)->GetBlock()->GetType() == Engine::BT_Picture)
+            target = shown.Item(i);
+    ASSERT_NE(target, nullptr) << "the page's picture is a block";
     IBlock* block = target->GetBlock();
     const CRect outer = target->BoxRegion().GetOuterRect();
     const CPoint centre((outer.left + outer.right) / 2, (outer.top + outer.bottom) / 2);
