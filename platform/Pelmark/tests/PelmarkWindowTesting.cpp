@@ -1,5 +1,6 @@
 #include "PelmarkWindowTesting.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,15 +87,15 @@ CWindowTest::CFrame CWindowTest::Frame(const std::string& window)
     return frame;
 }
 
-// The search also answers the root window and the toolkit's 1 x 1 helper window, which a user does
-// not see: they are left out.
-size_t CWindowTest::WindowCount(pid_t pid)
+// The search also answers the root window and the toolkit's 1 x 1 helper windows, which a user
+// does not see: they are left out.
+std::vector<std::string> CWindowTest::ShownWindows(pid_t pid)
 {
     const std::string found = Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".*"});
     std::istringstream screen(Xdo({"getdisplaygeometry"}));
     int screenWidth = 0, screenHeight = 0;
     screen >> screenWidth >> screenHeight;
-    size_t count = 0;
+    std::vector<std::string> shown;
     std::istringstream in(found);
     for (std::string line; std::getline(in, line);) {
         if (line.empty())
@@ -102,9 +103,179 @@ size_t CWindowTest::WindowCount(pid_t pid)
         const CFrame frame = Frame(line);
         const bool root = frame.X == 0 && frame.Y == 0 && frame.Width == screenWidth && frame.Height == screenHeight;
         if (!root && frame.Width > 8 && frame.Height > 8)
-            count++;
+            shown.push_back(line);
     }
-    return count;
+    return shown;
+}
+
+size_t CWindowTest::WindowCount(pid_t pid)
+{
+    return ShownWindows(pid).size();
+}
+
+std::string CWindowTest::WaitForNewWindow(pid_t pid, const std::vector<std::string>& before, double seconds)
+{
+    std::string found;
+    Within(seconds, [&] {
+        for (const std::string& window : ShownWindows(pid))
+            if (std::find(before.begin(), before.end(), window) == before.end()) {
+                found = window;
+                return true;
+            }
+        return false;
+    });
+    return found;
+}
+
+namespace {
+
+// A word read from the screen: its box in the picture read.
+struct CWord {
+    std::string Text;
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    int Right() const { return Left + Width; }
+};
+
+// The words of a picture read by the OCR tool, in its lines (words with overlapping rows, left to
+// right).
+std::vector<std::vector<CWord>> ReadLines(const std::string& picture, const std::string& base, const std::string& scratch)
+{
+    // Sparse text: a menu's labels and key column are single words and short runs.
+    ToolOutput({"tesseract", picture, base, "--psm", "11", "tsv"}, scratch);
+    std::ifstream tsv(base + ".tsv");
+    std::vector<CWord> words;
+    for (std::string line; std::getline(tsv, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            fields.push_back(cell);
+        // level, page, block, paragraph, line, word, left, top, width, height, confidence, text
+        if (fields.size() != 12 || fields[0] != "5" || fields[11].find_first_not_of(' ') == std::string::npos)
+            continue;
+        words.push_back(CWord{fields[11], std::atoi(fields[6].c_str()), std::atoi(fields[7].c_str()), std::atoi(fields[8].c_str()),
+                              std::atoi(fields[9].c_str())});
+    }
+    std::sort(words.begin(), words.end(), [](const CWord& a, const CWord& b) { return a.Left < b.Left; });
+    std::vector<std::vector<CWord>> lines;
+    for (const CWord& word : words) {
+        const int middle = word.Top + word.Height / 2;
+        auto line = std::find_if(lines.begin(), lines.end(), [&](const std::vector<CWord>& in) {
+            return middle >= in.front().Top && middle <= in.front().Top + in.front().Height;
+        });
+        if (line == lines.end())
+            lines.push_back({word});
+        else
+            line->push_back(word);
+    }
+    std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.front().Top < b.front().Top; });
+    return lines;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> CWindowTest::FindText(const std::string& window, const std::string& words, int height)
+{
+    // Read at three times the screen's size, in black and white (a disabled item's grey turns
+    // black, a selected row's shade white).
+    constexpr int Scale = 3;
+    const std::string shot = root.Path() + "/read.png", picture = root.Path() + "/read-large.png";
+    if (ToolOutput({"import", "-window", window, shot}, scratch).find("error") != std::string::npos)
+        return std::nullopt;
+    std::vector<std::string> convert = {"convert", shot};
+    if (height > 0)
+        convert.insert(convert.end(), {"-crop", "x" + std::to_string(height) + "+0+0", "+repage"});
+    convert.insert(convert.end(), {"-colorspace", "Gray", "-resize", std::to_string(Scale * 100) + "%", "-threshold", "80%", picture});
+    ToolOutput(convert, scratch);
+    std::vector<std::string> wanted;
+    std::istringstream split(words);
+    for (std::string word; split >> word;)
+        wanted.push_back(word);
+    if (wanted.empty())
+        return std::nullopt;
+    const std::vector<std::vector<CWord>> lines = ReadLines(picture, root.Path() + "/read", scratch);
+    const auto matches = [&](const std::vector<CWord>& line, size_t at) {
+        if (at + wanted.size() > line.size())
+            return false;
+        for (size_t i = 0; i < wanted.size(); i++)
+            if (line[at + i].Text != wanted[i])
+                return false;
+        return true;
+    };
+    // A gap wider than one and a half times the line's height parts a label from its key.
+    const auto labelEnds = [](const std::vector<CWord>& line, size_t after) {
+        return after + 1 >= line.size() || line[after + 1].Left - line[after].Right() > line[after].Height * 3 / 2;
+    };
+    std::optional<std::pair<size_t, size_t>> exact, within;
+    for (size_t l = 0; l < lines.size() && !exact; l++)
+        for (size_t at = 0; at < lines[l].size() && !exact; at++) {
+            if (!matches(lines[l], at))
+                continue;
+            const bool starts = at == 0 || labelEnds(lines[l], at - 1);
+            if (starts && labelEnds(lines[l], at + wanted.size() - 1))
+                exact = {l, at};
+            else if (!within)
+                within = {l, at};
+        }
+    const auto found = exact ? exact : within;
+    if (!found)
+        return std::nullopt;
+    const CWord& first = lines[found->first][found->second];
+    const CWord& last = lines[found->first][found->second + wanted.size() - 1];
+    const CFrame frame = Frame(window);
+    return std::pair{frame.X + (first.Left + last.Right()) / 2 / Scale, frame.Y + (first.Top + first.Height / 2) / Scale};
+}
+
+void CWindowTest::Click(const std::pair<int, int>& point, const char* button)
+{
+    // A synchronous move waits for the pointer to move: none where it stands already.
+    const std::string at = "X=" + std::to_string(point.first) + "\nY=" + std::to_string(point.second) + "\n";
+    if (Xdo({"getmouselocation", "--shell"}).rfind(at, 0) != 0)
+        Xdo({"mousemove", "--sync", std::to_string(point.first), std::to_string(point.second)});
+    Xdo({"click", button});
+}
+
+bool CWindowTest::ClickLabel(const std::string& window, const std::string& label, int height)
+{
+    std::optional<std::pair<int, int>> at;
+    if (!Within(30, [&] { return (at = FindText(window, label, height)).has_value(); })) {
+        ADD_FAILURE() << "no \"" << label << "\" shown";
+        return false;
+    }
+    Click(*at);
+    return true;
+}
+
+bool CWindowTest::ChooseFromMenus(const std::string& window, pid_t pid, const std::vector<std::string>& labels)
+{
+    // The menu bar's row of titles, then each menu once it is drawn.
+    constexpr int BarHeight = 40;
+    std::vector<std::string> shown = ShownWindows(pid);
+    std::string in = window;
+    for (size_t step = 0; step < labels.size(); step++) {
+        if (!ClickLabel(in, labels[step], step == 0 ? BarHeight : 0))
+            return false;
+        if (step + 1 == labels.size())
+            break;
+        in = WaitForNewWindow(pid, shown, 30);
+        if (in.empty()) {
+            ADD_FAILURE() << "the menu of \"" << labels[step] << "\" does not show";
+            return false;
+        }
+        shown.push_back(in);
+    }
+    return true;
+}
+
+bool CWindowTest::ChooseFromContextMenu(pid_t pid, const std::pair<int, int>& point, const std::string& label)
+{
+    const std::vector<std::string> before = ShownWindows(pid);
+    Click(point, "3");
+    const std::string menu = WaitForNewWindow(pid, before, 30);
+    if (menu.empty()) {
+        ADD_FAILURE() << "no context menu";
+        return false;
+    }
+    return ClickLabel(menu, label);
 }
 
 bool CWindowTest::AnswerQuestion(pid_t pid)

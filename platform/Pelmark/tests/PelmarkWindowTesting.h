@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <sys/types.h>
@@ -52,7 +53,9 @@ protected:
     // window once the page was read as it came (the settings' mode for added pages), empty after a
     // failure.
     std::string StartAndOpen(CPelmarkProcess& process, const std::string& image);
-    // The process's visible windows, and a wait until there are at least so many.
+    // The process's windows a user sees now (main windows, questions, pop-up menus and lists), and
+    // their number; a wait until there are at least so many.
+    std::vector<std::string> ShownWindows(pid_t pid);
     size_t WindowCount(pid_t pid);
     bool WaitForWindowCount(pid_t pid, size_t count, double seconds);
     // Answers the questions the process shows (modal windows besides its main window) with their
@@ -100,6 +103,24 @@ protected:
     bool WaitForLine(CPelmarkProcess& process, size_t from, const std::string& text, double seconds);
     // Waits until standard error has not grown for the seconds (quiet) within the limit.
     bool WaitForQuiet(CPelmarkProcess& process, double quiet, double seconds);
+    // Waits until the process shows a window other than those given (a pop-up menu, a list, a
+    // question); empty when none came.
+    std::string WaitForNewWindow(pid_t pid, const std::vector<std::string>& before, double seconds);
+    // Where the window shows the words (read from the screen): the middle of the first line whose
+    // text, up to a wide gap (a menu item's key column), is the words, else of the first run of
+    // these words within a line; nullopt when the window does not show them (yet). Only the top
+    // rows of the window are read when a height is given.
+    std::optional<std::pair<int, int>> FindText(const std::string& window, const std::string& words, int height = 0);
+    // Clicks the point of the screen, the pointer moved there first.
+    void Click(const std::pair<int, int>& point, const char* button = "1");
+    // Chooses a menu item as a user does, each step found by its label on the screen: the menu
+    // bar's title in the window, then the items of the menus it opens down to the last one, each
+    // clicked once its menu is shown and drawn. False (with the step) when a label did not show.
+    bool ChooseFromMenus(const std::string& window, pid_t pid, const std::vector<std::string>& labels);
+    // Right-clicks the point and chooses the item of the context menu that opens, by its label.
+    bool ChooseFromContextMenu(pid_t pid, const std::pair<int, int>& point, const std::string& label);
+    // Clicks the words where the window shows them, once it does (FindText); false when it does not.
+    bool ClickLabel(const std::string& window, const std::string& label, int height = 0);
     // Presses Cancel in the process pane, near the window's bottom right corner.
     void ClickCancel(const std::string& window);
     // Writes the user defaults (the body of the property list's dictionary) into the home.
