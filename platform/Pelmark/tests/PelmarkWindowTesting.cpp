@@ -171,28 +171,45 @@ std::vector<std::vector<CWord>> ReadLines(const std::string& picture, const std:
     return lines;
 }
 
-}  // namespace
+// Words are read at three times the screen's size, in black and white (a disabled item's grey
+// turns black, a selected row's shade white).
+constexpr int ReadScale = 3;
 
-std::optional<std::pair<int, int>> CWindowTest::FindText(const std::string& window, const std::string& words, int height)
+std::vector<std::vector<CWord>> ReadWindow(const std::string& window, int height, const std::string& folder, const std::string& scratch)
 {
-    // Read at three times the screen's size, in black and white (a disabled item's grey turns
-    // black, a selected row's shade white).
-    constexpr int Scale = 3;
-    const std::string shot = root.Path() + "/read.png", picture = root.Path() + "/read-large.png";
+    const std::string shot = folder + "/read.png", picture = folder + "/read-large.png";
     if (ToolOutput({"import", "-window", window, shot}, scratch).find("error") != std::string::npos)
-        return std::nullopt;
+        return {};
     std::vector<std::string> convert = {"convert", shot};
     if (height > 0)
         convert.insert(convert.end(), {"-crop", "x" + std::to_string(height) + "+0+0", "+repage"});
-    convert.insert(convert.end(), {"-colorspace", "Gray", "-resize", std::to_string(Scale * 100) + "%", "-threshold", "80%", picture});
+    convert.insert(convert.end(),
+                   {"-colorspace", "Gray", "-resize", std::to_string(ReadScale * 100) + "%", "-threshold", "80%", picture});
     ToolOutput(convert, scratch);
+    return ReadLines(picture, folder + "/read", scratch);
+}
+
+}  // namespace
+
+bool CWindowTest::ShowsWordWith(const std::string& window, const std::string& text)
+{
+    for (const std::vector<CWord>& line : ReadWindow(window, 0, root.Path(), scratch))
+        for (const CWord& word : line)
+            if (word.Text.find(text) != std::string::npos)
+                return true;
+    return false;
+}
+
+std::optional<std::pair<int, int>> CWindowTest::FindText(const std::string& window, const std::string& words, int height)
+{
+    constexpr int Scale = ReadScale;
     std::vector<std::string> wanted;
     std::istringstream split(words);
     for (std::string word; split >> word;)
         wanted.push_back(word);
     if (wanted.empty())
         return std::nullopt;
-    const std::vector<std::vector<CWord>> lines = ReadLines(picture, root.Path() + "/read", scratch);
+    const std::vector<std::vector<CWord>> lines = ReadWindow(window, height, root.Path(), scratch);
     const auto matches = [&](const std::vector<CWord>& line, size_t at) {
         if (at + wanted.size() > line.size())
             return false;
@@ -284,14 +301,48 @@ bool CWindowTest::AnswerQuestion(pid_t pid)
         ADD_FAILURE() << "no question";
         return false;
     }
+    // The question is one of the windows shown now: it has gone once one of them has (another
+    // window the answer opens, a file chooser, may come meanwhile).
+    const std::vector<std::string> shown = ShownWindows(pid);
+    const auto answered = [&] {
+        const std::vector<std::string> now = ShownWindows(pid);
+        return std::any_of(shown.begin(), shown.end(), [&](const std::string& window) {
+            return std::find(now.begin(), now.end(), window) == now.end();
+        });
+    };
     // A key that reaches the question before it takes the focus is lost: Return again then.
     for (int attempt = 0; attempt < 12; attempt++) {
         Xdo({"key", "Return"});
-        if (Within(10, [&] { return WindowCount(pid) < 2; }))
+        if (Within(10, answered))
             return true;
     }
     ADD_FAILURE() << "the question stays";
     return false;
+}
+
+bool CWindowTest::AnswerWindow(const std::string& question)
+{
+    const auto gone = [&] {
+        return ("\n" + Xdo({"search", "--onlyvisible", "--name", ".*"}) + "\n").find("\n" + question + "\n") == std::string::npos;
+    };
+    for (int attempt = 0; attempt < 12; attempt++) {
+        if (!WaitForFocus(question, 60))
+            return gone();
+        Xdo({"key", "Return"});
+        if (Within(10, gone))
+            return true;
+    }
+    return false;
+}
+
+bool CWindowTest::WaitForDrawn(const std::string& window, double seconds)
+{
+    const std::string shot = root.Path() + "/drawn.png";
+    return Within(seconds, [&] {
+        int status = -1;
+        ToolOutput({"import", "-window", window, shot}, scratch, &status);
+        return status == 0 && std::atoi(ToolOutput({"convert", shot, "-format", "%k", "info:"}, scratch).c_str()) > 1;
+    });
 }
 
 bool CWindowTest::WaitForWindowCount(pid_t pid, size_t count, double seconds)
@@ -311,7 +362,8 @@ void CWindowTest::AnswerQuestions(pid_t pid, double seconds)
     while (std::chrono::steady_clock::now() < limit) {
         if (WindowCount(pid) > 1) {
             Xdo({"key", "Return"});
-            std::this_thread::sleep_for(700ms);
+            // Once the question has gone: a second Return would reach the window below it.
+            Within(10, [&] { return WindowCount(pid) < 2; });
         } else {
             std::this_thread::sleep_for(200ms);
         }
@@ -332,6 +384,17 @@ bool CWindowTest::WaitForTitle(const std::string& window, const std::string& tex
         std::this_thread::sleep_for(200ms);
     }
     return false;
+}
+
+bool CWindowTest::WaitForFocus(const std::string& window, double seconds)
+{
+    return Within(seconds, [&] {
+        if (Xdo({"getwindowfocus"}) == window)
+            return true;
+        // Without a window manager nothing else gives a window shown the focus.
+        Xdo({"windowfocus", window});
+        return false;
+    });
 }
 
 void CWindowTest::Keys(const std::string& window, const std::string& keys)
@@ -389,13 +452,11 @@ void CWindowTest::ClickCancel(const std::string& window)
 {
     const CFrame frame = Frame(window);
     const int right = frame.X + frame.Width, bottom = frame.Y + frame.Height;
+    // The pointer enters the button, moves on it and presses it: each move is synchronous (it has
+    // reached the server when xdotool returns), and the toolkit takes the events in their order.
     Xdo({"mousemove", "--sync", std::to_string(right - 62), std::to_string(bottom - 91)});
-    std::this_thread::sleep_for(200ms);
     Xdo({"mousemove", "--sync", std::to_string(right - 60), std::to_string(bottom - 89)});
-    std::this_thread::sleep_for(200ms);
-    Xdo({"mousedown", "1"});
-    std::this_thread::sleep_for(100ms);
-    Xdo({"mouseup", "1"});
+    Xdo({"click", "1"});
 }
 
 void CWindowTest::WriteUserDefaults(const std::string& home, const std::string& entries)
@@ -419,12 +480,10 @@ void CWindowTest::ChooseInPanel(const std::string& title, const std::string& pat
 {
     const std::string panel = WaitForWindow("^" + title + "$", 120);
     ASSERT_FALSE(panel.empty()) << "no file chooser \"" << title << "\"";
-    Xdo({"windowactivate", "--sync", panel});
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(WaitForFocus(panel, 60)) << "the file chooser does not take the keyboard";
     if (saving)
         Xdo({"key", "ctrl+a"});
     Xdo({"type", "--delay", "15", path});
-    std::this_thread::sleep_for(400ms);
     Xdo({"key", "Return"});
     if (!WaitForWindowGone("^" + title + "$", 5)) {
         // The location entry took the first Return (completion): the second one chooses.
@@ -443,30 +502,44 @@ void CWindowTest::Open(const std::string& window, const std::string& path)
 bool CWindowTest::DragFile(const std::string& file, const std::string& window, int x, int y)
 {
     const std::string program = (std::filesystem::path(PelmarkPath()).parent_path() / "FileDragSource").string();
-    FILE* source = popen((program + " '" + file + "' 2>/dev/null").c_str(), "r");
+    // What the source tells (drawn, dragging, the drop accepted) lands in a file of its own.
+    const std::string told = root.Path() + "/drag-source.txt";
+    std::filesystem::remove(told);
+    FILE* source = popen((program + " '" + file + "' >'" + told + "' 2>/dev/null").c_str(), "r");
     if (!source)
         return false;
+    const auto tells = [&](const std::string& line) {
+        return Within(60, [&] { return EngineTesting::ReadFileBytes(told).find(line + "\n") != std::string::npos; });
+    };
     const std::string sourceWindow = WaitForWindow("^FileDragSource$", 30);
-    if (sourceWindow.empty()) {
+    if (sourceWindow.empty() || !tells("ready")) {
+        ADD_FAILURE() << "the drag source does not show";
         pclose(source);
         return false;
     }
     Xdo({"windowmove", "--sync", sourceWindow, "1100", "820"});
     Xdo({"windowmove", "--sync", window, "0", "0"});
-    std::this_thread::sleep_for(700ms);
-    // Pressed on the source, moved in steps onto the point, released there.
+    // Pressed on the source, moved in steps onto the point, released there once the window under
+    // the pointer has answered that it takes the drop.
     Xdo({"mousemove", "--sync", "1220", "880"});
     Xdo({"mousedown", "1"});
-    for (int step = 1; step <= 20; step++) {
+    for (int step = 1; step <= 20; step++)
         Xdo({"mousemove", "--sync", std::to_string(1220 + (x - 5 - 1220) * step / 20),
              std::to_string(880 + (y - 5 - 880) * step / 20)});
-        std::this_thread::sleep_for(60ms);
-    }
-    std::this_thread::sleep_for(500ms);
     Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
-    std::this_thread::sleep_for(300ms);
+    // The drag takes its place from the pointer's next move once it has begun: the pointer stirs
+    // by a pixel while the answer has not come.
+    bool stirred = false;
+    const bool accepted = tells("dragging") && Within(60, [&] {
+        if (EngineTesting::ReadFileBytes(told).find("accepted\n") != std::string::npos)
+            return true;
+        stirred = !stirred;
+        Xdo({"mousemove", "--sync", std::to_string(x + (stirred ? 1 : 0)), std::to_string(y)});
+        return false;
+    });
+    EXPECT_TRUE(accepted) << "the drop is not taken: " << EngineTesting::ReadFileBytes(told);
     Xdo({"mouseup", "1"});
-    return pclose(source) == 0;
+    return pclose(source) == 0 && accepted;
 }
 
 std::string CWindowTest::StartAndOpen(CPelmarkProcess& process, const std::string& image)

@@ -63,6 +63,11 @@ protected:
     void AnswerQuestions(pid_t pid, double seconds);
     // Answers the question the process shows with its default button; returns once it has gone.
     bool AnswerQuestion(pid_t pid);
+    // Answers the question window with its default button (Return, once it has the focus); true
+    // once it has gone.
+    bool AnswerWindow(const std::string& question);
+    // Waits until the window shows a picture (more than one colour): the toolkit has drawn it.
+    bool WaitForDrawn(const std::string& window, double seconds);
     // Presses the keys in the window until the process shows a question or `done` answers true
     // (keys sent to a window that does not have the focus yet are lost on a loaded machine), then
     // answers the question, if one came.
@@ -82,6 +87,9 @@ protected:
     std::string Title(const std::string& window);
     // Waits until the window's title holds the text.
     bool WaitForTitle(const std::string& window, const std::string& text, double seconds);
+    // Waits until the window has the keyboard's focus (the server sends it the keys), giving it
+    // the focus while it has not.
+    bool WaitForFocus(const std::string& window, double seconds);
     // The keys (xdotool's names) pressed in the window, made active first.
     void Keys(const std::string& window, const std::string& keys);
     // Waits until standard error, from the offset on, shows the texts one after the other (an
@@ -111,6 +119,8 @@ protected:
     // these words within a line; nullopt when the window does not show them (yet). Only the top
     // rows of the window are read when a height is given.
     std::optional<std::pair<int, int>> FindText(const std::string& window, const std::string& words, int height = 0);
+    // Whether a word the window shows (read from the screen) holds the text.
+    bool ShowsWordWith(const std::string& window, const std::string& text);
     // Clicks the point of the screen, the pointer moved there first.
     void Click(const std::pair<int, int>& point, const char* button = "1");
     // Chooses a menu item as a user does, each step found by its label on the screen: the menu
