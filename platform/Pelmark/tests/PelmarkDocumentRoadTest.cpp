@@ -165,10 +165,9 @@ TEST_F(PelmarkDocumentRoad, ACancelledReadKeepsThePagesItRead)
         // Read All again (its question whether to read the pages again answered with OK), cancelled
         // once 3 pages are read; the progress bar fills meanwhile.
         Keys(window, "ctrl+shift+r");
-        const std::string question = WaitForWindow("already been recognized", 30, process.Pid());
-        ASSERT_FALSE(question.empty()) << "no question";
+        ASSERT_FALSE(WaitForWindow("already been recognized", 30, process.Pid()).empty()) << "no question";
         offset = process.ErrorsSoFar().size();
-        ASSERT_TRUE(AnswerWindow(question)) << "the question stays";
+        ASSERT_TRUE(AnswerQuestion(process.Pid()));
         ASSERT_TRUE(WaitForLine(process, offset, "Recognized 1 of 9", 240)) << process.ErrorsSoFar().substr(offset);
         const int early = ProgressFill(window);
         int late = early;
@@ -201,10 +200,9 @@ TEST_F(PelmarkDocumentRoad, ACancelledReadKeepsThePagesItRead)
 
         // Read All once more, to its end (its question answered with OK).
         Keys(window, "ctrl+shift+r");
-        const std::string again = WaitForWindow("already been recognized", 30, process.Pid());
-        ASSERT_FALSE(again.empty()) << "no question";
+        ASSERT_FALSE(WaitForWindow("already been recognized", 30, process.Pid()).empty()) << "no question";
         offset = process.ErrorsSoFar().size();
-        ASSERT_TRUE(AnswerWindow(again)) << "the question stays";
+        ASSERT_TRUE(AnswerQuestion(process.Pid()));
         ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar().substr(offset);
 
         process.Signal(SIGTERM);

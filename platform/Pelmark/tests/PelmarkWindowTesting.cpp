@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 #include "EngineTesting.h"
 #include "ExportFixture.h"
@@ -183,8 +184,10 @@ std::vector<std::vector<CWord>> ReadWindow(const std::string& window, int height
     std::vector<std::string> convert = {"convert", shot};
     if (height > 0)
         convert.insert(convert.end(), {"-crop", "x" + std::to_string(height) + "+0+0", "+repage"});
-    convert.insert(convert.end(),
-                   {"-colorspace", "Gray", "-resize", std::to_string(ReadScale * 100) + "%", "-threshold", "80%", picture});
+    // A pop-up's black frame (the shadow's place without a compositor) around the words throws the
+    // reading off: it is filled white from the corner.
+    convert.insert(convert.end(), {"-colorspace", "Gray", "-resize", std::to_string(ReadScale * 100) + "%", "-threshold", "80%",
+                                   "-fill", "white", "-draw", "color 0,0 floodfill", picture});
     ToolOutput(convert, scratch);
     return ReadLines(picture, folder + "/read", scratch);
 }
@@ -210,6 +213,12 @@ std::optional<std::pair<int, int>> CWindowTest::FindText(const std::string& wind
     if (wanted.empty())
         return std::nullopt;
     const std::vector<std::vector<CWord>> lines = ReadWindow(window, height, root.Path(), scratch);
+    lastRead.clear();
+    for (const std::vector<CWord>& line : lines) {
+        for (const CWord& word : line)
+            lastRead += word.Text + " ";
+        lastRead += "\n";
+    }
     const auto matches = [&](const std::vector<CWord>& line, size_t at) {
         if (at + wanted.size() > line.size())
             return false;
@@ -255,7 +264,11 @@ bool CWindowTest::ClickLabel(const std::string& window, const std::string& label
 {
     std::optional<std::pair<int, int>> at;
     if (!Within(30, [&] { return (at = FindText(window, label, height)).has_value(); })) {
-        ADD_FAILURE() << "no \"" << label << "\" shown";
+        // The picture read is kept beside the test's other output for a look.
+        const std::string kept = testing::TempDir() + "unread-" + std::to_string(getpid()) + ".png";
+        std::error_code error;
+        std::filesystem::copy_file(root.Path() + "/read.png", kept, std::filesystem::copy_options::overwrite_existing, error);
+        ADD_FAILURE() << "no \"" << label << "\" shown in window " << window << " (kept as " << kept << "); it shows:\n" << lastRead;
         return false;
     }
     Click(*at);
@@ -325,9 +338,11 @@ bool CWindowTest::AnswerWindow(const std::string& question)
     const auto gone = [&] {
         return ("\n" + Xdo({"search", "--onlyvisible", "--name", ".*"}) + "\n").find("\n" + question + "\n") == std::string::npos;
     };
+    // The program's window passes the key on to its question (which need not have the focus
+    // itself); a key that comes before the question is drawn is lost: Return again then.
+    if (!WaitForDrawn(question, 60))
+        return gone();
     for (int attempt = 0; attempt < 12; attempt++) {
-        if (!WaitForFocus(question, 60))
-            return gone();
         Xdo({"key", "Return"});
         if (Within(10, gone))
             return true;

@@ -63,8 +63,8 @@ protected:
     void AnswerQuestions(pid_t pid, double seconds);
     // Answers the question the process shows with its default button; returns once it has gone.
     bool AnswerQuestion(pid_t pid);
-    // Answers the question window with its default button (Return, once it has the focus); true
-    // once it has gone.
+    // Answers the question window with its default button (Return, once it is drawn); true once it
+    // has gone.
     bool AnswerWindow(const std::string& question);
     // Waits until the window shows a picture (more than one colour): the toolkit has drawn it.
     bool WaitForDrawn(const std::string& window, double seconds);
@@ -139,6 +139,8 @@ protected:
     static bool PageFilesHold(const std::string& folder, const std::string& text);
 
     CTempFolder root;
+    // The lines of words FindText read last (for a failure's message).
+    std::string lastRead;
     std::string scratch;
     // A connection to the display for the test's length, so that the server never starts over
     // (refusing the program a connection) between the test's own short-lived clients.
