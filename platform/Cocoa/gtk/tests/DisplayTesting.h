@@ -194,6 +194,20 @@ inline Picture CaptureScreen()
     return FromPNG(path);
 }
 
+// Whether the part of the screen at (left, top) shows something drawn: more than one colour (a
+// window mapped but not drawn yet shows its background alone).
+inline bool Drawn(const Picture& screen, size_t left, size_t top, size_t width, size_t height)
+{
+    if (screen.pixels.empty() || left + width > screen.width || top + height > screen.height || width == 0 || height == 0)
+        return false;
+    const uint32_t first = screen.at(left, top);
+    for (size_t y = top; y < top + height; ++y)
+        for (size_t x = left; x < left + width; ++x)
+            if (screen.at(x, y) != first)
+                return true;
+    return false;
+}
+
 // Compares the part of the screen at (left, top) with the picture: answers the largest difference
 // of a colour channel, and the share of pixels that differ by more than the tolerance.
 struct Difference {
