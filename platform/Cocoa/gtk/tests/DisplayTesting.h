@@ -63,6 +63,40 @@ inline void Pump(double seconds)
     }
 }
 
+// Dispatches every event the X server has sent this process so far: a round trip to the server
+// first (the events it sent before its answer have then come in), then the toolkit's and the
+// application's queues until both are empty (or, with something that keeps queueing work, the
+// seconds passed).
+inline void PumpPending(double seconds = 5)
+{
+    using TDisplay = void* (*)();
+    using TSync = void (*)(void*);
+    using TIteration = int (*)(void*, int);
+    // The toolkit is the display backend's, loaded with the display's connection.
+    void* toolkit = dlopen("libgtk-4.so.1", RTLD_NOW | RTLD_NOLOAD);
+    auto display = toolkit ? reinterpret_cast<TDisplay>(dlsym(toolkit, "gdk_display_get_default")) : nullptr;
+    auto sync = toolkit ? reinterpret_cast<TSync>(dlsym(toolkit, "gdk_display_sync")) : nullptr;
+    auto iteration = toolkit ? reinterpret_cast<TIteration>(dlsym(toolkit, "g_main_context_iteration")) : nullptr;
+    if (toolkit)
+        dlclose(toolkit);  // the loader keeps it
+    // A test that drives another program's windows has no display of its own: nothing to take.
+    if (!display || !sync || !iteration || !display())
+        return;
+    sync(display());
+    const NSTimeInterval until = Now() + seconds;
+    for (bool busy = true; busy && Now() < until;) {
+        busy = false;
+        while (iteration(nullptr, 0) && Now() < until)
+            busy = true;
+        NSAutoreleasePool pool;
+        NSRef<NSEvent> event = NSApp->nextEventMatchingMask(NSAnyEventMask, NSMake<NSDate>(Now()).get(), NSDefaultRunLoopMode, true);
+        if (event) {
+            NSApp->sendEvent(event);
+            busy = true;
+        }
+    }
+}
+
 // Pumps until the condition holds or the seconds pass; answers the condition.
 inline bool PumpUntil(const std::function<bool()>& done, double seconds = 5)
 {
@@ -126,7 +160,8 @@ inline int Finish(pid_t pid, double seconds = 20)
     return -1;
 }
 
-// Runs xdotool with the arguments while the loop runs; then lets the display's answers arrive.
+// Runs xdotool with the arguments while the loop runs; then takes the events its input made (the
+// server has handled its requests once it has ended).
 inline void Xdotool(std::initializer_list<std::string> arguments)
 {
     std::vector<std::string> argv{"xdotool"};
@@ -134,7 +169,7 @@ inline void Xdotool(std::initializer_list<std::string> arguments)
     const pid_t pid = Start(argv);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(Finish(pid), 0);
-    Pump(0.1);
+    PumpPending();
 }
 
 // A picture's pixels as 0xAARRGGBB rows from the top.
