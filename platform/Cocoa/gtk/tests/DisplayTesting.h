@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -170,6 +171,22 @@ inline void Xdotool(std::initializer_list<std::string> arguments)
     ASSERT_GT(pid, 0);
     ASSERT_EQ(Finish(pid), 0);
     PumpPending();
+}
+
+// How many windows of this process the X server shows now (a pop-up menu or list comes with a
+// small helper window of the toolkit's, counted too); the loop runs meanwhile.
+inline size_t ShownWindowCount()
+{
+    const std::string listed = ::testing::TempDir() + "shown-windows-" + std::to_string(getpid()) + ".txt";
+    const pid_t pid = Start({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(getpid()), "--name", ".*"}, {}, listed);
+    if (pid <= 0)
+        return 0;
+    Finish(pid);  // 1 when there is none
+    std::ifstream in(listed);
+    size_t count = 0;
+    for (std::string line; std::getline(in, line);)
+        count += line.empty() ? 0 : 1;
+    return count;
 }
 
 // A picture's pixels as 0xAARRGGBB rows from the top.
