@@ -50,13 +50,6 @@ protected:
         return window;
     }
 
-    // A click at the point of the window (from its top left corner).
-    void ClickIn(const std::string& window, int x, int y)
-    {
-        const CFrame frame = Frame(window);
-        Click({frame.X + x, frame.Y + y});
-    }
-
     // Quits through Ctrl+Q (a question answered with its default button) and waits for the end.
     void Quit(CPelmarkProcess& process, const std::string& window)
     {
@@ -184,7 +177,7 @@ TEST_F(PelmarkDocumentRoad, ACancelledReadKeepsThePagesItRead)
         // Save As DOCX (the toolbar's button): no warning about pages not read comes before the
         // file chooser (it would hold the chooser back); the pages read in the cancelled run and
         // the ones it did not reach are in the file with their text.
-        ClickIn(window, 184, 42);
+        ASSERT_TRUE(ClickForWindow(Pt(window, 184, 42), "Save As"));
         ChooseInPanel("Save As", docx, true);
         if (HasFatalFailure())
             return;
@@ -331,7 +324,7 @@ TEST_F(PelmarkDocumentRoad, FilesOpenedDuringAReadAreAddedAfterIt)
     WaitForQuiet(process, 3, 60);
     // Saved as DOCX: the twelve pages' words.
     const std::string docx = root.Path() + "/three.docx";
-    ClickIn(window, 184, 42);
+    ASSERT_TRUE(ClickForWindow(Pt(window, 184, 42), "Save As"));
     ChooseInPanel("Save As", docx, true);
     if (HasFatalFailure())
         return;

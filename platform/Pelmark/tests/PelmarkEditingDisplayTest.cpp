@@ -97,13 +97,6 @@ protected:
         }
     }
 
-    // A point of the window (pixels from its top left corner), on the screen where the window is now.
-    std::pair<int, int> Pt(const std::string& window, int x, int y)
-    {
-        const CFrame frame = Frame(window);
-        return {frame.X + x, frame.Y + y};
-    }
-
     // The editor's pane: its left edge and width (pixels of the window), the rows where text shows.
     static int EditorLeft(const CFrame& frame) { return frame.Width * 64 / 100; }
     static int EditorWidth(const CFrame& frame) { return frame.Width * 35 / 100; }

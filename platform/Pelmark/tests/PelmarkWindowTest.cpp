@@ -194,7 +194,7 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         Xdo({"type", "--delay", "30", "Zorblax "});
 
         // Save as DOCX (the toolbar's button) through the file chooser.
-        Click({x + 184, y + 42});
+        ASSERT_TRUE(ClickForWindow({x + 184, y + 42}, "Save As"));
         ChooseInPanel("Save As", output, true);
         if (HasFatalFailure())
             return;

@@ -296,6 +296,20 @@ bool CWindowTest::ChooseFromMenus(const std::string& window, pid_t pid, const st
     return true;
 }
 
+bool CWindowTest::ClickForWindow(const std::pair<int, int>& point, const std::string& title)
+{
+    for (int attempt = 0; attempt < 4; attempt++) {
+        Click(point);
+        if (!WaitForWindow("^" + title + "$", 30).empty())
+            return true;
+    }
+    // The screen as it is then is kept beside the test's other output for a look.
+    const std::string kept = testing::TempDir() + "no-window-" + std::to_string(getpid()) + ".png";
+    ToolOutput({"import", "-window", "root", kept}, scratch);
+    ADD_FAILURE() << "no window \"" << title << "\" (the screen is kept as " << kept << ")";
+    return false;
+}
+
 bool CWindowTest::ChooseFromContextMenu(pid_t pid, const std::pair<int, int>& point, const std::string& label)
 {
     const std::vector<std::string> before = ShownWindows(pid);
@@ -501,9 +515,12 @@ void CWindowTest::ChooseInPanel(const std::string& title, const std::string& pat
     Xdo({"type", "--delay", "15", path});
     Xdo({"key", "Return"});
     if (!WaitForWindowGone("^" + title + "$", 5)) {
-        // The location entry took the first Return (completion): the second one chooses.
-        Xdo({"key", "Return"});
-        ASSERT_TRUE(WaitForWindowGone("^" + title + "$", 20)) << "the file chooser stays";
+        // The location entry took the first Return (completion): the second one chooses. Only
+        // while the chooser keeps the keyboard: one that is closing slowly has given it up, and
+        // the key would reach the window below it (whose focused button it would press).
+        if (Xdo({"getwindowfocus"}) == panel)
+            Xdo({"key", "Return"});
+        ASSERT_TRUE(WaitForWindowGone("^" + title + "$", 60)) << "the file chooser stays";
     }
 }
 

@@ -38,6 +38,12 @@ protected:
         int X = 0, Y = 0, Width = 0, Height = 0;
     };
     CFrame Frame(const std::string& window);
+    // A point of the window (pixels from its top left corner), on the screen where the window is now.
+    std::pair<int, int> Pt(const std::string& window, int x, int y)
+    {
+        const CFrame frame = Frame(window);
+        return {frame.X + x, frame.Y + y};
+    }
 
     // Chooses the path in the desktop's file chooser of the title that the window opened: typed in
     // (over the suggested name when saving). A fatal failure when the chooser does not come or stays.
@@ -127,6 +133,9 @@ protected:
     // bar's title in the window, then the items of the menus it opens down to the last one, each
     // clicked once its menu is shown and drawn. False (with the step) when a label did not show.
     bool ChooseFromMenus(const std::string& window, pid_t pid, const std::vector<std::string>& labels);
+    // Clicks the point until a window of the title shows (a click on a window that has only just
+    // been given back the keyboard is now and then lost on a loaded machine); false when none came.
+    bool ClickForWindow(const std::pair<int, int>& point, const std::string& title);
     // Right-clicks the point and chooses the item of the context menu that opens, by its label.
     bool ChooseFromContextMenu(pid_t pid, const std::pair<int, int>& point, const std::string& label);
     // Clicks the words where the window shows them, once it does (FindText); false when it does not.
