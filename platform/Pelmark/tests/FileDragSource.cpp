@@ -1,6 +1,8 @@
 // FileDragSource FILE: a small GTK window, as a file manager shows a file, from which the file is
 // dragged (a file list) to another program. The window's title is "FileDragSource"; it ends when
-// the drag has ended or after two minutes.
+// the drag has ended or after two minutes. It tells on standard output what happens, a line each:
+// "ready" once the window is drawn, "dragging" when the drag begins, "accepted" when the window
+// under the pointer takes the drop, "drag ended".
 #include <gtk/gtk.h>
 
 namespace {
@@ -19,6 +21,29 @@ GdkContentProvider* Prepare(GtkDragSource*, double, double, gpointer)
     return provider;
 }
 
+void SelectedAction(GdkDrag* drag, GParamSpec*, gpointer)
+{
+    if (gdk_drag_get_selected_action(drag) != 0)
+        g_print("accepted\n");
+}
+
+void Began(GtkDragSource*, GdkDrag* drag, gpointer)
+{
+    g_print("dragging\n");
+    g_signal_connect(drag, "notify::selected-action", G_CALLBACK(SelectedAction), nullptr);
+}
+
+void Painted(GdkFrameClock* clock, gpointer)
+{
+    g_print("ready\n");
+    g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(Painted), nullptr);
+}
+
+void Mapped(GtkWidget* widget, gpointer)
+{
+    g_signal_connect(gtk_widget_get_frame_clock(widget), "after-paint", G_CALLBACK(Painted), nullptr);
+}
+
 void Ended(GtkDragSource*, GdkDrag*, gboolean, gpointer application)
 {
     g_print("drag ended\n");
@@ -34,7 +59,9 @@ void Activate(GtkApplication* application, gpointer)
     GtkDragSource* source = gtk_drag_source_new();
     gtk_drag_source_set_actions(source, GDK_ACTION_COPY);
     g_signal_connect(source, "prepare", G_CALLBACK(Prepare), nullptr);
+    g_signal_connect(source, "drag-begin", G_CALLBACK(Began), nullptr);
     g_signal_connect(source, "drag-end", G_CALLBACK(Ended), application);
+    g_signal_connect(label, "map", G_CALLBACK(Mapped), nullptr);
     gtk_widget_add_controller(label, GTK_EVENT_CONTROLLER(source));
     gtk_window_set_child(GTK_WINDOW(window), label);
     gtk_window_present(GTK_WINDOW(window));

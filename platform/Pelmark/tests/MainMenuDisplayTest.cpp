@@ -48,7 +48,13 @@ protected:
         menu = PelmarkApp::InstallMainMenu(window, &session->frame);
         window->makeKeyAndOrderFront();
         NSApp->setMainWindow(window);
-        Pump(0.8);  // mapped, placed, with its menu bar
+        // Mapped and placed (no window manager moves it), with its menu bar drawn above the content.
+        const double scale = NSScreen::mainScreen()->backingScaleFactor();
+        const auto shown = [&] {
+            return ShownWindowCount() > 0 && Drawn(CaptureScreen(), size_t(Left * scale), size_t((Top - 24) * scale),
+                                                   size_t(size.width * scale), size_t(24 * scale));
+        };
+        ASSERT_TRUE(PumpUntil(shown, 60)) << "the window does not show";
         // The pointer rests inside the window, below the menu bar, and the window has the focus.
         Xdotool({"mousemove", Pixel(Left + 600), Pixel(Top + 400), "click", "1"});
     }
@@ -91,8 +97,9 @@ TEST_F(MainMenuDisplay, AKeyAndAMenuClickRotateThePage)
 
     // The menu bar sits on the window's content: a click on "Image" opens it, a click on its first
     // item, Rotate Right, runs it.
+    const size_t before = ShownWindowCount();
     Xdotool({"mousemove", Pixel(Left + 191), Pixel(Top - 12), "click", "1"});
-    Pump(0.4);
+    ASSERT_TRUE(PumpUntil([&] { return ShownWindowCount() > before; }, 60)) << "the Image menu does not show";
     Xdotool({"mousemove", Pixel(Left + 215), Pixel(Top + 19), "click", "1"});
     EXPECT_TRUE(PumpUntil([&] { return ImageSize() == "800x1000"; }, 10)) << ImageSize();
 }

@@ -50,26 +50,20 @@ protected:
         return window;
     }
 
-    // A click at the point of the window (from its top left corner).
-    void ClickIn(const std::string& window, int x, int y)
-    {
-        const CFrame frame = Frame(window);
-        Xdo({"mousemove", "--sync", std::to_string(frame.X + x), std::to_string(frame.Y + y)});
-        std::this_thread::sleep_for(150ms);
-        Xdo({"click", "1"});
-    }
-
     // Quits through Ctrl+Q (a question answered with its default button) and waits for the end.
     void Quit(CPelmarkProcess& process, const std::string& window)
     {
         Keys(window, "ctrl+q");
-        // Until the main window goes; a question on the way is answered.
-        const auto limit = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < limit && !WaitForWindow("Pelmark$", 0, process.Pid()).empty()) {
-            if (WindowCount(process.Pid()) > 1)
+        // Until the main window goes; a question on the way is answered, once.
+        Within(60, [&] {
+            if (WaitForWindow("Pelmark$", 0, process.Pid()).empty())
+                return true;
+            if (WindowCount(process.Pid()) > 1) {
                 Xdo({"key", "Return"});
-            std::this_thread::sleep_for(500ms);
-        }
+                Within(10, [&] { return WindowCount(process.Pid()) < 2; });
+            }
+            return false;
+        });
         const PelmarkTesting::CRunResult result = process.Wait(60);
         EXPECT_EQ(0, result.Status) << result.Errors;
     }
@@ -165,9 +159,8 @@ TEST_F(PelmarkDocumentRoad, ACancelledReadKeepsThePagesItRead)
         // once 3 pages are read; the progress bar fills meanwhile.
         Keys(window, "ctrl+shift+r");
         ASSERT_FALSE(WaitForWindow("already been recognized", 30, process.Pid()).empty()) << "no question";
-        std::this_thread::sleep_for(500ms);
         offset = process.ErrorsSoFar().size();
-        Xdo({"key", "Return"});
+        ASSERT_TRUE(AnswerQuestion(process.Pid()));
         ASSERT_TRUE(WaitForLine(process, offset, "Recognized 1 of 9", 240)) << process.ErrorsSoFar().substr(offset);
         const int early = ProgressFill(window);
         int late = early;
@@ -184,7 +177,7 @@ TEST_F(PelmarkDocumentRoad, ACancelledReadKeepsThePagesItRead)
         // Save As DOCX (the toolbar's button): no warning about pages not read comes before the
         // file chooser (it would hold the chooser back); the pages read in the cancelled run and
         // the ones it did not reach are in the file with their text.
-        ClickIn(window, 184, 42);
+        ASSERT_TRUE(ClickForWindow(Pt(window, 184, 42), "Save As"));
         ChooseInPanel("Save As", docx, true);
         if (HasFatalFailure())
             return;
@@ -201,9 +194,8 @@ TEST_F(PelmarkDocumentRoad, ACancelledReadKeepsThePagesItRead)
         // Read All once more, to its end (its question answered with OK).
         Keys(window, "ctrl+shift+r");
         ASSERT_FALSE(WaitForWindow("already been recognized", 30, process.Pid()).empty()) << "no question";
-        std::this_thread::sleep_for(500ms);
         offset = process.ErrorsSoFar().size();
-        Xdo({"key", "Return"});
+        ASSERT_TRUE(AnswerQuestion(process.Pid()));
         ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240)) << process.ErrorsSoFar().substr(offset);
 
         process.Signal(SIGTERM);
@@ -252,13 +244,8 @@ TEST_F(PelmarkDocumentRoad, ASavedDocumentReopensFromTheWindow)
         const std::string window = StartWindow(process);
         ASSERT_FALSE(window.empty());
         EXPECT_FALSE(WaitForTitle(window, "Road document", 3)) << "the document opened by itself";
-        // The menu bar's File, its Open Recent (the fourth item), the submenu's first item.
-        std::this_thread::sleep_for(1s);
-        ClickIn(window, 20, 12);
-        std::this_thread::sleep_for(700ms);
-        ClickIn(window, 60, 134);
-        std::this_thread::sleep_for(700ms);
-        ClickIn(window, 334, 148);
+        // The menu bar's File, its Open Recent, the document's item there.
+        ASSERT_TRUE(ChooseFromMenus(window, process.Pid(), {"File", "Open Recent", "Road document"}));
         EXPECT_TRUE(WaitForTitle(window, "Road document [", 60)) << Title(window) << "\n" << process.ErrorsSoFar();
 
         // New Document (Ctrl+N): a key sent before the window has the focus again is lost on a loaded
@@ -337,7 +324,7 @@ TEST_F(PelmarkDocumentRoad, FilesOpenedDuringAReadAreAddedAfterIt)
     WaitForQuiet(process, 3, 60);
     // Saved as DOCX: the twelve pages' words.
     const std::string docx = root.Path() + "/three.docx";
-    ClickIn(window, 184, 42);
+    ASSERT_TRUE(ClickForWindow(Pt(window, 184, 42), "Save As"));
     ChooseInPanel("Save As", docx, true);
     if (HasFatalFailure())
         return;
@@ -442,8 +429,7 @@ TEST_F(PelmarkDocumentRoad, EscapeCancelsTheSaveQuestion)
     Keys(window, "ctrl+q");
     const std::string question = WaitForWindow("^Do you want to save the changes", 30, process.Pid());
     ASSERT_FALSE(question.empty()) << "no save question\n" << process.ErrorsSoFar();
-    std::this_thread::sleep_for(500ms);
-    Xdo({"windowfocus", "--sync", question});
+    ASSERT_TRUE(WaitForDrawn(question, 60) && WaitForFocus(question, 60)) << "the question is not shown";
     Xdo({"key", "Escape"});
     EXPECT_TRUE(WaitForWindowGone("^Do you want to save the changes", 10)) << "Escape left the question";
     EXPECT_TRUE(Within(2, [&] { return !WaitForWindow("Pelmark$", 0, process.Pid()).empty(); })) << "the window went";

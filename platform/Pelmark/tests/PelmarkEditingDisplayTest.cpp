@@ -104,13 +104,6 @@ protected:
         }
     }
 
-    // A point of the window (pixels from its top left corner), on the screen where the window is now.
-    std::pair<int, int> Pt(const std::string& window, int x, int y)
-    {
-        const CFrame frame = Frame(window);
-        return {frame.X + x, frame.Y + y};
-    }
-
     // The editor's pane: its left edge and width (pixels of the window), the rows where text shows.
     static int EditorLeft(const CFrame& frame) { return frame.Width * 64 / 100; }
     static int EditorWidth(const CFrame& frame) { return frame.Width * 35 / 100; }
@@ -197,15 +190,6 @@ protected:
     {
         const CFrame frame = Frame(window);
         return {frame.X + static_cast<int>(frame.Width * x), frame.Y + static_cast<int>(frame.Height * y)};
-    }
-
-    void Click(const std::pair<int, int>& point, const char* button = "1")
-    {
-        // A synchronous move waits for the pointer to move: none where it stands already.
-        const std::string at = "X=" + std::to_string(point.first) + "\nY=" + std::to_string(point.second) + "\n";
-        if (Xdo({"getmouselocation", "--shell"}).rfind(at, 0) != 0)
-            Xdo({"mousemove", "--sync", std::to_string(point.first), std::to_string(point.second)});
-        Xdo({"click", button});
     }
 
     // The text the clipboard holds (empty when nothing offers text).
@@ -409,14 +393,7 @@ TEST_F(PelmarkAreas, OneUndoTakesATypeChangeBack)
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(WaitForBlocks(window, true)) << "no block shown";
     Click(Pt(window, 290, 110));
-    // Areas ▸ Picture Area; a click before the menu is up misses, and the menu is opened again.
-    for (int attempt = 0; attempt < 4 && !WaitForBlocks(window, false, 0); attempt++) {
-        Xdo({"key", "Escape"});
-        Click(Pt(window, 245, 11));
-        std::this_thread::sleep_for(300ms);
-        Click(Pt(window, 296, 297));
-        WaitForBlocks(window, false, 5);
-    }
+    ASSERT_TRUE(ChooseFromMenus(window, process.Pid(), {"Areas", "Picture Area"}));
     EXPECT_TRUE(WaitForBlocks(window, false)) << "the block stays a text block";
     Screenshot("picture");
     Xdo({"key", "--clearmodifiers", "ctrl+z"});
@@ -453,33 +430,19 @@ TEST_F(PelmarkAreas, ATableCellEditedReachesTheExports)
     Xdo({"type", "9"});
     Screenshot("table-edited");
 
-    // File ▸ Save As (below Open Document, Open Recent and Scan) ▸ the format's item, then its file
-    // chooser.
-    const auto saveAs = [&](int itemY, const std::string& path) {
-        // A click that comes before its menu is up misses: the menus are opened again then.
-        for (int attempt = 0; attempt < 4 && WaitForWindow("^Save As$", 0).empty(); attempt++) {
-            Xdo({"key", "Escape"});
-            Xdo({"key", "Escape"});
-            Click(Pt(window, 18, 10));
-            std::this_thread::sleep_for(300ms);
-            Click(Pt(window, 45, 250));
-            std::this_thread::sleep_for(300ms);
-            Click(Pt(window, 361, itemY));
-            WaitForWindow("^Save As$", 5);
-        }
+    // File ▸ Save As ▸ the format's item, then its file chooser.
+    const auto saveAs = [&](const std::string& format, const std::string& path) {
+        ASSERT_TRUE(ChooseFromMenus(window, process.Pid(), {"File", "Save As", format}));
         ChooseInPanel("Save As", path, true);
         if (HasFatalFailure())
             return;
-        const auto limit = std::chrono::steady_clock::now() + 120s;
-        while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(200ms);
-        ASSERT_TRUE(std::filesystem::exists(path)) << process.ErrorsSoFar();
+        ASSERT_TRUE(Within(120, [&] { return std::filesystem::exists(path); })) << process.ErrorsSoFar();
     };
     const std::string docx = root.Path() + "/table.docx", xlsx = root.Path() + "/table.xlsx";
-    saveAs(286, docx);
+    saveAs("Microsoft Word Document", docx);
     if (HasFatalFailure())
         return;
-    saveAs(376, xlsx);
+    saveAs("Microsoft Excel Workbook", xlsx);
     if (HasFatalFailure())
         return;
     // The exports are read once their files are complete archives.
@@ -515,14 +478,11 @@ TEST_F(PelmarkEditing, ARightClickOffersTheSuggestionsOfAMarkedWord)
     for (const char* keys : {"End", "space", "T", "u", "e", "s", "d", "y", "a"})
         Xdo({"key", "--clearmodifiers", keys});
     ASSERT_TRUE(WaitForMark(window, lines[0])) << process.ErrorsSoFar();
-    // The menu hangs below the pointer: the word list's suggestions first ("Tuesday", "Tues"), then
-    // Ignore Word and Add to Dictionary, then the marks' switches.
+    // The menu offers the word list's suggestions ("Tuesday", "Tues"), then Ignore Word and Add to
+    // Dictionary, then the marks' switches.
     const auto word = MarkOn(window, lines[0]);
     ASSERT_GE(word.first, 0) << "no mark under the typed word";
-    Click(word, "3");
-    std::this_thread::sleep_for(700ms);
-    Screenshot("context");
-    Click({word.first - 50, word.second + 20});
+    ASSERT_TRUE(ChooseFromContextMenu(process.Pid(), word, "Tuesday"));
     const std::string misspelt = "Morning light falls on the river Tuesdya\nSailors mend their nets by the water";
     const std::string corrected = "Morning light falls on the river Tuesday\nSailors mend their nets by the water";
     EXPECT_TRUE(WaitForText(window, corrected)) << EditorText(window);
@@ -553,26 +513,15 @@ TEST_F(PelmarkEditing, TheMarksAreSwitchedAndAWordIgnored)
         return RedInEditor(window, lines[1]) < 15;
     };
     // Text ▸ Show Spelling Errors.
-    const auto textMenuItem = [&] {
-        Click(Pt(window, 342, 11));
-        std::this_thread::sleep_for(500ms);
-        Click(Pt(window, 425, 147));
-    };
+    const auto textMenuItem = [&] { ASSERT_TRUE(ChooseFromMenus(window, process.Pid(), {"Text", "Show Spelling Errors"})); };
     textMenuItem();
     EXPECT_TRUE(hidden()) << "the marks stay";
     textMenuItem();
     EXPECT_TRUE(WaitForMark(window, lines[1])) << "the marks do not come back";
-    // A right click on "thier" (found by its mark, where the window is now): Ignore Word, chosen with the keys from the
-    // menu's end (Show Uncertain Characters, Show Spelling Errors, Add to Dictionary, Ignore Word),
-    // whatever the number of suggestions above.
+    // A right click on "thier" (found by its mark, where the window is now): Ignore Word.
     const auto thier = MarkOn(window, lines[1]);
     ASSERT_GE(thier.first, 0) << "no mark under \"thier\"";
-    Click(thier, "3");
-    std::this_thread::sleep_for(700ms);
-    for (const char* keys : {"End", "Up", "Up", "Up"})
-        Xdo({"key", keys});
-    Screenshot("ignore");
-    Xdo({"key", "Return"});
+    ASSERT_TRUE(ChooseFromContextMenu(process.Pid(), thier, "Ignore Word"));
     EXPECT_TRUE(hidden()) << "the ignored word keeps its mark";
     EXPECT_EQ(EditorText(window), "Morning light falls on the river\nSailors mend thier nets by the water");
     process.Signal(SIGTERM);

@@ -46,13 +46,6 @@ protected:
         return EngineTesting::ReadFileBytes(root.Path() + "/window.txt");
     }
 
-    void Click(int x, int y)
-    {
-        Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
-        std::this_thread::sleep_for(200ms);
-        Xdo({"click", "1"});
-    }
-
     // The toolbar's Read (its third button), until the read has begun: a click on a window that has
     // only just been drawn is now and then lost.
     void ClickRead(CPelmarkProcess& process, const CFrame& frame, size_t offset)
@@ -61,7 +54,7 @@ protected:
         // machine long before the first page is read); only a click that started nothing is made
         // again.
         for (int attempt = 0; attempt < 3; attempt++) {
-            Click(frame.X + 112, frame.Y + 42);
+            Click({frame.X + 112, frame.Y + 42});
             if (Within(30, [&] {
                     const std::string errors = process.ErrorsSoFar();
                     return errors.find("Processing images", offset) != std::string::npos ||
@@ -122,7 +115,7 @@ TEST_F(PelmarkWindowInput, AReadFromTheToolbarLeavesTheWindowDrawnAndCancelWorks
     EXPECT_NE(std::string::npos, shown.find("Recogniz")) << shown;  // the process pane's progress
 
     // Cancel, in the process pane: the run ends before the last page.
-    Click(frame.X + frame.Width - 60, frame.Y + frame.Height - 89);
+    Click({frame.X + frame.Width - 60, frame.Y + frame.Height - 89});
     WaitForQuiet(process, 3, 60);
     const std::string run = process.ErrorsSoFar().substr(offset);
     EXPECT_EQ(std::string::npos, run.find("Recognized 8 of 8")) << run;
@@ -147,13 +140,13 @@ TEST_F(PelmarkWindowInput, APageOfARunningReadShowsItsNoteAndTakesNoKeys)
     const CFrame frame = Frame(window);
     ClickRead(process, frame, offset);
     ASSERT_TRUE(WaitForLine(process, offset, "Recognized 1 of 8", 120)) << process.ErrorsSoFar().substr(offset);
-    Click(frame.X + 90, frame.Y + 99 + 5 * 74);
+    Click({frame.X + 90, frame.Y + 99 + 5 * 74});
     std::string shown;
     EXPECT_TRUE(Within(60, [&] { return (shown = ShownText(window)).find("This page is being read") != std::string::npos; }))
         << shown;
 
     // Keys typed at the note until the read is ending: the last wait in the queue while it ends.
-    Click(frame.X + frame.Width * 3 / 4, frame.Y + frame.Height / 3);
+    Click({frame.X + frame.Width * 3 / 4, frame.Y + frame.Height / 3});
     const auto ending = [&] { return process.ErrorsSoFar().find("90%", offset) != std::string::npos; };
     for (int i = 0; i < 600 && !ending(); i++) {
         Xdo({"type", "--delay", "0", "q"});

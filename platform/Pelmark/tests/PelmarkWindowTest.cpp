@@ -66,8 +66,8 @@ protected:
     // The mean colour saturation of the window's picture, and the picture kept as PNG.
     double Saturation(const std::string& window, const std::string& png)
     {
-        Xdo({"windowactivate", "--sync", window});
-        std::this_thread::sleep_for(500ms);
+        if (!WaitForDrawn(window, 60))
+            return -1;
         int status = -1;
         ToolOutput({"import", "-window", window, png}, scratch, &status);
         if (status != 0)
@@ -163,25 +163,23 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
                 return;
             ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240))
                 << process.ErrorsSoFar();
-            std::this_thread::sleep_for(1500ms);
         }
         EXPECT_TRUE(WaitForTitle(window, "Untitled [", 60)) << Title(window);
 
         // Read all; the page view shows the blocks the reading found (coloured frames on a white page).
         // The pages were read as they came (the settings' mode for added pages): Read All asks
         // whether to read them again, and the default answer does.
-        std::this_thread::sleep_for(3s);
         const size_t offset = process.ErrorsSoFar().size();
         // The run's first line ("Recognizing the document") comes before the question: the keys are
         // known to have reached the window once pages are being read.
         EXPECT_TRUE(KeysAndAnswer(window, process.Pid(), "ctrl+shift+r",
                                   [&] { return process.ErrorsSoFar().find(", Recognized", offset) != std::string::npos; }));
         ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240)) << process.ErrorsSoFar();
-        std::this_thread::sleep_for(1500ms);
         const std::string screenshot = root.Path() + "/window.png";
-        const double after = Saturation(window, screenshot);
-        EXPECT_GT(after, before) << "no blocks shown";
+        double after = -1;
         // The page list's rows show their pages' thumbnails, made in the background.
+        Within(60, [&] { return (after = Saturation(window, screenshot)) > before && ThumbnailPixels(screenshot, scratch) > 100; });
+        EXPECT_GT(after, before) << "no blocks shown";
         EXPECT_GT(ThumbnailPixels(screenshot, scratch), 100) << "no thumbnails in the page list";
         // The picture README.md shows, when asked for: made smaller, in a palette of colours.
         if (const char* keep = getenv("PELMARK_SCREENSHOT")) {
@@ -190,36 +188,28 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         }
 
         // A word typed into the text editor where it was clicked.
-        Xdo({"windowactivate", "--sync", window});
         const CFrame frame = Frame(window);
         const int x = frame.X, y = frame.Y, width = frame.Width, height = frame.Height;
         ASSERT_GT(width, 0);
-        const int clickX = x + width * 72 / 100, clickY = y + height * 10 / 100;
-        Xdo({"mousemove", "--sync", std::to_string(clickX), std::to_string(clickY)});
-        Xdo({"click", "1"});
-        std::this_thread::sleep_for(300ms);
+        // The click and the keys reach the window in their order.
+        Click({x + width * 72 / 100, y + height * 10 / 100});
         Xdo({"type", "--delay", "30", "Zorblax "});
-        std::this_thread::sleep_for(500ms);
 
         // Save as DOCX (the toolbar's button) through the file chooser.
-        Xdo({"mousemove", "--sync", std::to_string(x + 184), std::to_string(y + 42)});
-        std::this_thread::sleep_for(200ms);
-        Xdo({"click", "1"});
+        ASSERT_TRUE(ClickForWindow({x + 184, y + 42}, "Save As"));
         ChooseInPanel("Save As", output, true);
         if (HasFatalFailure())
             return;
-        const auto limit = std::chrono::steady_clock::now() + 120s;
-        while (!std::filesystem::exists(output) && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(300ms);
-        ASSERT_TRUE(std::filesystem::exists(output)) << process.ErrorsSoFar();
-        std::this_thread::sleep_for(1s);
+        // The export is written once its file is a complete archive.
+        int unzipped = -1;
+        Within(120, [&] { return ToolOutput({"unzip", "-tq", output}, scratch, &unzipped), unzipped == 0; });
+        ASSERT_EQ(0, unzipped) << process.ErrorsSoFar();
 
         // Quit: the close question is answered with its default button, Save, and the document
         // folder is named in the file chooser.
         Keys(window, "ctrl+q");
         ASSERT_TRUE(WaitForWindowCount(process.Pid(), 2, 30)) << "no close question";
-        std::this_thread::sleep_for(500ms);
-        Xdo({"key", "Return"});
+        ASSERT_TRUE(AnswerQuestion(process.Pid()));
         ChooseInPanel("Save Document", saved, true);
         if (HasFatalFailure())
             return;
@@ -324,7 +314,6 @@ TEST_F(PelmarkWindow, CancelStopsALongReadAndTheWindowKeepsAnswering)
         << process.ErrorsSoFar();
     // Cancel, in the process pane.
     ClickCancel(window);
-    const auto cancelled = std::chrono::steady_clock::now();
     // The window answers meanwhile: the page clicked in the page list opens.
     Xdo({"mousemove", "--sync", "60", "80"});
     Xdo({"click", "1"});
@@ -333,15 +322,8 @@ TEST_F(PelmarkWindow, CancelStopsALongReadAndTheWindowKeepsAnswering)
     EXPECT_LT(std::chrono::steady_clock::now() - clicked, 5s);
 
     // The run ends soon: no progress line after a few seconds, and not all pages were read.
-    std::string before;
-    for (;;) {
-        std::this_thread::sleep_for(3s);
-        const std::string now = process.ErrorsSoFar();
-        if (now == before)
-            break;
-        before = now;
-        ASSERT_LT(std::chrono::steady_clock::now() - cancelled, 60s) << now.substr(offset);
-    }
+    ASSERT_TRUE(WaitForQuiet(process, 3, 60)) << process.ErrorsSoFar().substr(offset);
+    const std::string before = process.ErrorsSoFar();
     EXPECT_EQ(std::string::npos, before.find("Recognized 20 of 20", offset)) << before.substr(offset);
     process.Signal(SIGTERM);
     process.Wait(60);
@@ -405,17 +387,15 @@ TEST_F(PelmarkWindow, ADisplayThatGoesAwayEndsTheRunAndTheDocumentComesBack)
         ASSERT_TRUE(WaitForTitle(window, "Untitled [1]", 30)) << Title(window);
         // A correction typed into the text editor.
         const CFrame frame = Frame(window);
-        Xdo({"mousemove", "--sync", std::to_string(frame.X + frame.Width * 72 / 100),
-             std::to_string(frame.Y + frame.Height * 10 / 100)});
-        Xdo({"click", "1"});
-        std::this_thread::sleep_for(300ms);
+        Click({frame.X + frame.Width * 72 / 100, frame.Y + frame.Height * 10 / 100});
         Xdo({"type", "--delay", "30", "Quuxine "});
-        std::this_thread::sleep_for(1s);
+        // The display goes once the editor shows the correction: the program has taken the keys.
+        ASSERT_TRUE(Within(60, [&] { return ShowsWordWith(window, "Quuxine"); })) << "the correction does not show";
         if (quitAsked) {
             Keys(window, "ctrl+q");
-            ASSERT_FALSE(WaitForWindow("^Do you want to save the changes", 30, process.Pid()).empty())
-                << "no close question\n" << process.ErrorsSoFar();
-            std::this_thread::sleep_for(500ms);
+            const std::string question = WaitForWindow("^Do you want to save the changes", 30, process.Pid());
+            ASSERT_FALSE(question.empty()) << "no close question\n" << process.ErrorsSoFar();
+            ASSERT_TRUE(WaitForDrawn(question, 60)) << "the close question is not drawn";
         }
 
         display.Stop();
@@ -436,8 +416,7 @@ TEST_F(PelmarkWindow, ADisplayThatGoesAwayEndsTheRunAndTheDocumentComesBack)
         // The question comes during the start, before the main window shows; its default button recovers.
         const std::string question = WaitForWindow("not closed properly", 120, again.Pid());
         ASSERT_FALSE(question.empty()) << again.ErrorsSoFar();
-        std::this_thread::sleep_for(1s);
-        Xdo({"key", "Return"});
+        ASSERT_TRUE(AnswerWindow(question)) << "the recovery question stays";
         const std::string reopened = WaitForWindow("Pelmark$", 120, again.Pid());
         ASSERT_FALSE(reopened.empty()) << again.ErrorsSoFar();
         EXPECT_TRUE(WaitForTitle(reopened, "Untitled (Recovered) [1]", 60)) << Title(reopened) << "\n" << again.ErrorsSoFar();

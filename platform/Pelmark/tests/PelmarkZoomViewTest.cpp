@@ -151,8 +151,13 @@ TEST_F(PelmarkZoomView, ShowsThePageAtEachZoomFollowsTheOverviewAndScrolls)
 
     // The overview marks the zoom view's part of the page with its frame (blue dots), at the top of
     // the page where the zoom view shows it.
-    png = Screen("overview");
-    const CArea frameAtTop = Box(png, window, Overview, FrameBlue);
+    // (The overview draws its frame after the zoom view has changed: it is looked for until it shows.)
+    CArea frameAtTop{};
+    Within(30, [&] {
+        png = Screen("overview");
+        frameAtTop = Box(png, window, Overview, FrameBlue);
+        return frameAtTop.Height > 20;
+    });
     EXPECT_GT(frameAtTop.Height, 20) << "no zoom frame in the overview";
 
     // A click low on the page in the overview, below its print: the zoom view goes there (a blank
@@ -160,8 +165,12 @@ TEST_F(PelmarkZoomView, ShowsThePageAtEachZoomFollowsTheOverviewAndScrolls)
     ClickAt(window, Overview.X + 60, Overview.Y + Overview.Height * 85 / 100);
     shown = WaitForChange(window, shown, "followed", true);
     EXPECT_FALSE(shown.empty()) << "a click in the overview leaves the zoom view where it was";
-    png = Screen("followed-frame");
-    const CArea frameBelow = Box(png, window, Overview, FrameBlue);
+    CArea frameBelow{};
+    Within(30, [&] {
+        png = Screen("followed-frame");
+        frameBelow = Box(png, window, Overview, FrameBlue);
+        return frameBelow.Y > frameAtTop.Y + 20;
+    });
     EXPECT_GT(frameBelow.Y, frameAtTop.Y + 20) << "the overview's frame stays where it was";
 
     // The scroll bar: its knob, low now, dragged to the top brings the top of the page back.

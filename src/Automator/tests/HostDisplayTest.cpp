@@ -117,6 +117,32 @@ bool WaitUntil(const std::function<bool()>& done, double seconds = 120)
     }
 }
 
+// Waits until the window is shown as it stays: placed and sized (its geometry holds still between
+// two looks) and drawn.
+bool WaitUntilShown(const std::string& window, double seconds = 120)
+{
+    std::map<std::string, int> last;
+    return WaitUntil([&] {
+        const auto now = Geometry(window);
+        const bool still = now == last && now.count("WIDTH") && now.at("WIDTH") > 0;
+        last = now;
+        return still && DisplayTesting::Drawn(DisplayTesting::CaptureScreen(), size_t(now.at("X")), size_t(now.at("Y")),
+                                              size_t(now.at("WIDTH")), size_t(now.at("HEIGHT")));
+    }, seconds);
+}
+
+// The host's shown windows other than the editing window: a pop-up's open list, a pop-over.
+std::vector<std::string> OtherShownWindows(const std::string& editing)
+{
+    std::vector<std::string> others;
+    std::istringstream windows(Xdotool({"search", "--onlyvisible", "--class", "PelmActionHost"}));
+    std::string line;
+    while (std::getline(windows, line))
+        if (!line.empty() && line != editing)
+            others.push_back(line);
+    return others;
+}
+
 // Edits the parameters file in the host's window: the input runs once the window shows (with the
 // window id and the top left of the block in screen pixels), then Ctrl+W closes the window. Answers
 // the host's exit status and the file as written.
@@ -145,21 +171,16 @@ std::pair<int, std::string> Edit(const std::string& initial,
     WaitUntil([&] { return !(window = Xdotool({"search", "--onlyvisible", "--name", "^DocxOutAction$"})).empty(); });
     window = window.substr(0, window.find('\n'));
     if (!window.empty()) {
-        // Found, the window may still be shown and sized: it is ready once its geometry holds still.
-        std::map<std::string, int> last;
-        for (int i = 0; i < 50; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const auto now = Geometry(window);
-            if (now == last && !Xdotool({"search", "--onlyvisible", "--name", "^DocxOutAction$"}).empty())
-                break;
-            last = now;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Found, the window may still be shown and sized: it is ready once it holds still, drawn.
+        EXPECT_TRUE(WaitUntilShown(window)) << "the editing window is not shown";
         const auto geometry = Geometry(window);
         // The block fills the window below its menu bar, as high as it is made from the parameters.
         input(window, geometry.at("X"), geometry.at("Y") + geometry.at("HEIGHT") - HeadlessBlock(initial).height());
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        Xdotool({"key", "--window", window, "ctrl+w"});
+        // Once the input's pop-ups have gone, Ctrl+W goes to the window after the input's events
+        // (all through the server's input queue, in their order).
+        EXPECT_TRUE(WaitUntil([&] { return OtherShownWindows(window).empty(); })) << "a pop-up stays";
+        Xdotool({"windowfocus", "--sync", window});
+        Xdotool({"key", "ctrl+w"});
     }
     int status = -1;
     if (!WaitUntil([&] { return waitpid(host, &status, WNOHANG) == host; })) {
@@ -183,21 +204,10 @@ void Click(int x, int y)
 const char* const kAdvancedBlock = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>AVQBlockIsCreated</key><true/>"
                                    "<key>AVQKeyViewMode</key><integer>1</integer></dict></plist>";
 
-// The host's shown windows other than the editing window: a pop-up's open list, a pop-over.
-std::vector<std::string> OtherShownWindows(const std::string& editing)
-{
-    std::vector<std::string> others;
-    std::istringstream windows(Xdotool({"search", "--onlyvisible", "--class", "PelmActionHost"}));
-    std::string line;
-    while (std::getline(windows, line))
-        if (!line.empty() && line != editing)
-            others.push_back(line);
-    return others;
-}
-
 // Clicks a pop-up button and waits until its list shows: keys sent before would go to the closed
 // button (the list opens slowly on a loaded machine).
-void OpenPopUpList(const std::string& editing, int x, int y)
+// Answers the number of other windows there were before, to wait for the list to go again.
+size_t OpenPopUpList(const std::string& editing, int x, int y)
 {
     const size_t before = OtherShownWindows(editing).size();
     const auto shown = [&] { return OtherShownWindows(editing).size() > before; };
@@ -206,8 +216,12 @@ void OpenPopUpList(const std::string& editing, int x, int y)
     if (!WaitUntil(shown, 10))
         Click(x, y);
     EXPECT_TRUE(WaitUntil(shown)) << "the pop-up's list did not show";
-    // Lets the shown list take its first frame before the keys arrive.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The keys go to the list once it is drawn.
+    const std::vector<std::string> others = OtherShownWindows(editing);
+    if (others.size() > before) {
+        EXPECT_TRUE(WaitUntilShown(others.back())) << "the pop-up's list is not drawn";
+    }
+    return before;
 }
 
 // Chooses the item of the paper-size pop-up (248 points below the block's top in advanced mode)
@@ -274,7 +288,7 @@ TEST(ActionHostDisplay, TheCustomSizeWindowTakesMillimetresAndStoresInches)
         WaitUntil([&] { return !(window = Xdotool({"search", "--name", "^Custom Size$"})).empty(); });
         window = window.substr(0, window.find('\n'));
         ASSERT_FALSE(window.empty());
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(WaitUntilShown(window)) << "the custom size window is not shown";
         const auto geometry = Geometry(window);
         const int x = geometry.at("X"), bottom = geometry.at("Y") + geometry.at("HEIGHT");
         auto Type = [](int fieldX, int fieldY, const std::string& text) {
@@ -283,12 +297,12 @@ TEST(ActionHostDisplay, TheCustomSizeWindowTakesMillimetresAndStoresInches)
             Xdotool({"type", "--delay", "50", text});
         };
         auto Unit = [&](bool inches) {
-            OpenPopUpList(editing, x + 180, bottom - 82);
+            const size_t before = OpenPopUpList(editing, x + 180, bottom - 82);
             Xdotool({"key", "Home"});
             if (inches)
                 Xdotool({"key", "Down"});
             Xdotool({"key", "Return"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_TRUE(WaitUntil([&] { return OtherShownWindows(editing).size() <= before; })) << "the unit's list stays";
         };
         // Half an inch all round, then the size in millimetres.
         Unit(true);
@@ -326,6 +340,20 @@ void OfferSevenLanguages()
     Application().setScript(script);
 }
 
+// The language pop-over with its warning, as it must look.
+DisplayTesting::Picture LanguagesGolden()
+{
+    return DisplayTesting::FromPNG(std::string(PELM_ACTION_GOLDEN_DIR) + "/LanguagesPopoverWarning.png");
+}
+
+// Whether the screen shows the pop-over (at its geometry) as the golden picture does.
+bool PopoverMatchesGolden(const DisplayTesting::Picture& screen, const std::map<std::string, int>& geometry)
+{
+    static const DisplayTesting::Picture golden = LanguagesGolden();
+    return int(golden.width) == geometry.at("WIDTH") && int(golden.height) == geometry.at("HEIGHT") &&
+           DisplayTesting::Compare(screen, size_t(geometry.at("X")), size_t(geometry.at("Y")), golden, 24).share < 0.01;
+}
+
 // Opens the language pop-over with its button (16 points below the block's top) and answers its
 // window, or an empty string.
 std::string OpenLanguagePopover(const std::string& editing, int left, int top)
@@ -338,16 +366,10 @@ std::string OpenLanguagePopover(const std::string& editing, int left, int top)
             popover = others.back();
         return !popover.empty();
     });
-    // Shown, it may still be placed and sized: it is ready once its geometry holds still.
-    std::map<std::string, int> last;
-    for (int i = 0; i < 50 && !popover.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const auto now = Geometry(popover);
-        if (now == last)
-            break;
-        last = now;
+    // Shown, it may still be placed and sized: it is ready once it holds still, drawn.
+    if (!popover.empty()) {
+        EXPECT_TRUE(WaitUntilShown(popover)) << "the pop-over is not shown";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return popover;
 }
 
@@ -377,9 +399,13 @@ TEST(ActionHostDisplay, ASixthLanguageGrowsThePopoverDownwards)
             after = Geometry(popover);
             return after.count("HEIGHT") && after.at("HEIGHT") != before.at("HEIGHT");
         }, 60);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        after = Geometry(popover);
-        screen = DisplayTesting::CaptureScreen();
+        // Grown, the pop-over is drawn anew: the capture is taken once it shows the golden picture
+        // (compared below), or after the wait.
+        WaitUntil([&] {
+            after = Geometry(popover);
+            screen = DisplayTesting::CaptureScreen();
+            return after.count("HEIGHT") && PopoverMatchesGolden(screen, after);
+        }, 30);
         // PELM_WRITE_GOLDEN=<file> writes the pop-over's part of the screen as the new golden picture.
         if (const char* golden = std::getenv("PELM_WRITE_GOLDEN"))
             RunProgram({"/usr/bin/import", "-window", "root", "-crop",
@@ -388,7 +414,7 @@ TEST(ActionHostDisplay, ASixthLanguageGrowsThePopoverDownwards)
                         golden});
         // The language button again closes the pop-over; Ctrl+W then closes the editing window.
         Click(left + 120, top + 16);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(WaitUntil([&] { return OtherShownWindows(editing).empty(); })) << "the pop-over stays";
         Click(left + 40, top + 16);
         Xdotool({"key", "ctrl+w"});
     }, true);
@@ -400,7 +426,7 @@ TEST(ActionHostDisplay, ASixthLanguageGrowsThePopoverDownwards)
     EXPECT_EQ(after.at("HEIGHT") - before.at("HEIGHT"), 40) << "the warning's height";
     EXPECT_EQ(after.at("Y"), before.at("Y")) << "the top edge stays";
     // The pop-over with its warning as the golden picture shows it.
-    const DisplayTesting::Picture golden = DisplayTesting::FromPNG(std::string(PELM_ACTION_GOLDEN_DIR) + "/LanguagesPopoverWarning.png");
+    const DisplayTesting::Picture golden = LanguagesGolden();
     ASSERT_FALSE(golden.pixels.empty());
     EXPECT_EQ(int(golden.width), after.at("WIDTH"));
     EXPECT_EQ(int(golden.height), after.at("HEIGHT"));
@@ -532,16 +558,26 @@ TEST(ActionHostDisplay, TheTokenFieldListsItsCompletionsAndTheChosenOneIsAdded)
 namespace {
 
 // The block's part of the screen against its headless render: pixels more than a little off in a
-// colour channel (the glyphs' edges and the widgets' icons) stay few.
-void ExpectScreenShowsBlock(const DisplayTesting::Picture& screen, const std::map<std::string, int>& geometry,
-                            const HeadlessBlock& block, const char* what)
+// colour channel (the glyphs' edges and the widgets' icons) stay few. The window is drawn anew
+// after each change: the screen is looked at until it shows the block, or after the wait.
+void ExpectWindowShowsBlock(const std::string& window, const HeadlessBlock& block, const char* what)
 {
     const DisplayTesting::Picture drawn = block.render();
     ASSERT_FALSE(drawn.pixels.empty()) << what;
+    DisplayTesting::Picture screen;
+    DisplayTesting::Difference difference;
+    size_t left = 0, top = 0;
+    WaitUntil([&] {
+        const auto geometry = Geometry(window);
+        screen = DisplayTesting::CaptureScreen();
+        if (screen.pixels.empty() || !geometry.count("X"))
+            return false;
+        left = size_t(geometry.at("X"));
+        top = size_t(geometry.at("Y") + geometry.at("HEIGHT")) - drawn.height;
+        difference = DisplayTesting::Compare(screen, left, top, drawn, 48);
+        return difference.share < 0.01;
+    }, 30);
     ASSERT_FALSE(screen.pixels.empty()) << what;
-    const size_t left = size_t(geometry.at("X"));
-    const size_t top = size_t(geometry.at("Y") + geometry.at("HEIGHT")) - drawn.height;
-    const DisplayTesting::Difference difference = DisplayTesting::Compare(screen, left, top, drawn, 48);
     EXPECT_LT(difference.share, 0.01) << what << ": largest difference " << difference.largest;
     if (const char* folder = std::getenv("PELM_KEEP_RENDERS"))
         RunProgram({"/usr/bin/import", "-window", "root", "-crop",
@@ -566,13 +602,11 @@ TEST(ActionHostDisplay, EachCaptureEqualsTheHeadlessRender)
     AVQExportBaseViewController* format = block.action->formatPanel();
     ASSERT_TRUE(output && output->mergeAllFilesCheckBox && format && format->disclosureTriangle);
     const auto [status, written] = Edit(kCreatedBlock, [&](const std::string& window, int left, int top) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        ExpectScreenShowsBlock(DisplayTesting::CaptureScreen(), Geometry(window), block, "opened");
+        ExpectWindowShowsBlock(window, block, "opened");
         Click(left + 113, top + 97);
         output->mergeAllFilesCheckBox->performClick(nullptr);
         HeadlessBlock::settle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ExpectScreenShowsBlock(DisplayTesting::CaptureScreen(), Geometry(window), block, "merged");
+        ExpectWindowShowsBlock(window, block, "merged");
         // The triangle, found from the block's top: the block re-stacks in advanced mode and the
         // window grows with it.
         NSButton* triangle = format->disclosureTriangle;
@@ -582,8 +616,7 @@ TEST(ActionHostDisplay, EachCaptureEqualsTheHeadlessRender)
         triangle->performClick(nullptr);
         HeadlessBlock::settle();
         EXPECT_GT(block.view()->frame().size.height, shortHeight);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        ExpectScreenShowsBlock(DisplayTesting::CaptureScreen(), Geometry(window), block, "advanced");
+        ExpectWindowShowsBlock(window, block, "advanced");
         // Exact copy from the layout pop-up (its first item, with the keys): keep-page-breaks shows on
         // and disabled.
         NSPopUpButton* layout = nullptr;
@@ -601,15 +634,14 @@ TEST(ActionHostDisplay, EachCaptureEqualsTheHeadlessRender)
         const double advancedHeight = block.view()->frame().size.height;
         const auto grown = Geometry(window);
         const int advancedTop = grown.at("Y") + grown.at("HEIGHT") - int(advancedHeight);
-        Click(left + int(p.origin.x + 40), advancedTop + int(advancedHeight - p.origin.y - p.size.height / 2));
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        const size_t before = OpenPopUpList(window, left + int(p.origin.x + 40), advancedTop + int(advancedHeight - p.origin.y - p.size.height / 2));
         Xdotool({"key", "Home", "Return"});
+        EXPECT_TRUE(WaitUntil([&] { return OtherShownWindows(window).size() <= before; })) << "the layout's list stays";
         layout->chooseItemAtIndex(0);
         HeadlessBlock::settle();
         EXPECT_EQ(pageBreaks->state(), NSOnState);
         EXPECT_FALSE(pageBreaks->isEnabled());
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        ExpectScreenShowsBlock(DisplayTesting::CaptureScreen(), Geometry(window), block, "exact-copy");
+        ExpectWindowShowsBlock(window, block, "exact-copy");
     }, true);
     EXPECT_EQ(status, 0);
     EXPECT_NE(written.find("<key>AVQMergeFiles</key>\n\t<true/>"), std::string::npos) << written;

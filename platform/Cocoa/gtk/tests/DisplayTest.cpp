@@ -171,7 +171,6 @@ TEST_F(Display, ThePointerEntersMovesAndLeaves)
 {
     window->setAcceptsMouseMovedEvents(true);
     Xdotool({"mousemove", X(-40), Y(30)});
-    Pump(0.2);
     view->events.clear();
     Xdotool({"mousemove", X(60), Y(40), "sleep", "0.1", "mousemove", X(90), Y(70)});
     ASSERT_TRUE(PumpUntil([&] {
@@ -313,7 +312,6 @@ TEST_F(Display, DeadKeysComposeForSelfDrawingViews)
         SCOPED_TRACE(c.composed);
         view->events.clear();
         Xdotool({"key", c.dead});
-        Pump(0.3);
         EXPECT_TRUE(view->events.empty());
         Xdotool({"key", c.key});
         ASSERT_TRUE(PumpUntil([&] { return !view->of(NSKeyUp).empty(); }));
@@ -567,7 +565,6 @@ TEST_F(Display, ControlsAndMenusAnswerTheUser)
     Xdotool({"mousemove", X(250), Y(150), "click", "1", "key", "ctrl+r"});
     ASSERT_TRUE(PumpUntil([&] { return receiver.count("run:") == 1; }));
     Xdotool({"key", "ctrl+n"});
-    Pump(0.3);
     EXPECT_EQ(receiver.count("never:"), 0);
     EXPECT_EQ(receiver.count("run:"), 1);
     EXPECT_EQ(receiver.count("pressed:"), 1);
@@ -787,7 +784,6 @@ TEST_F(Display, SheetsEndOnceAndHoldTheirWindowMeanwhile)
     Pump(0.5);
 
     Xdotool({"mousemove", X(250), Y(150), "click", "1"});
-    Pump(0.2);
     EXPECT_TRUE(view->of(NSLeftMouseDown).empty());
     // The sheet hangs centred from the window's top edge.
     Xdotool({"mousemove", X((Width - SheetWidth) / 2 + 70), Y(SheetHeight - 35), "click", "1"});
@@ -1007,7 +1003,6 @@ TEST_F(Display, ImageCursorsReachTheServerWithTheirHotSpot)
     NSRef<NSImage> image = BandedImage();
     NSRef<NSCursor> cursor = NSMake<NSCursor>(image.get(), NSMakePoint(3, 5));
     Xdotool({"mousemove", X(60), Y(60)});
-    Pump(0.2);
     cursor->set();
     Xdotool({"mousemove", X(62), Y(61)});
 
@@ -1224,7 +1219,6 @@ TEST_F(Display, ContextMenusRunTheChosenItem)
         // The menu hangs below the pointer, an item about 30 points high: "Never", then "Run". A
         // click on the disabled item does nothing and leaves the menu up.
         Xdotool({"mousemove", X(80), Y(60 + 21), "click", "1"});
-        Pump(0.3);
         EXPECT_EQ(receiver.count("never:"), 0);
         Xdotool({"mousemove", X(80), Y(60 + 51), "click", "1"});
         ASSERT_TRUE(PumpUntil([&] { return receiver.count("run:") == round; })) << round;
@@ -1261,7 +1255,6 @@ TEST_F(Display, MatricesAndFormattedFieldsAnswerTheUser)
 
     const NSUInteger beeps = NSBeepCount();
     Xdotool({"mousemove", X(60), Y(95), "click", "1"});
-    Pump(0.2);
     Xdotool({"type", "--delay", "80", "4x7"});
     ASSERT_TRUE(PumpUntil([&] { return field->stringValue()->utf8() == "47"; })) << field->stringValue()->utf8();
     EXPECT_EQ(NSBeepCount() - beeps, 1u);
@@ -1422,13 +1415,30 @@ LostDisplayRun RunUntilTheDisplayGoes(const std::string& filter, const char* var
                               {{variable, value}, {"DISPLAY", display.c_str()}, {"WAYLAND_DISPLAY", nullptr}}, output);
     EXPECT_GT(child, 0);
     // Once the window shows (a program started now may take its time to get there).
-    const pid_t search = Start({"xdotool", "search", "--sync", "--onlyvisible", "--name", shownTitle},
-                               {{"DISPLAY", display.c_str()}}, ::testing::TempDir() + "lost-display-search.txt");
+    const std::string found = ::testing::TempDir() + "lost-display-search.txt";
+    const pid_t search =
+        Start({"xdotool", "search", "--sync", "--onlyvisible", "--name", shownTitle}, {{"DISPLAY", display.c_str()}}, found);
     EXPECT_EQ(Finish(search, 120), 0) << shownTitle;
-    // A child that says when it is ready has said so; a question is given the moment it had before
-    // (a display taken away while the toolkit still builds the dialog can leave the child hanging).
-    if (readyLine.empty())
-        Pump(1.0);
+    // A child that says when it is ready has said so; a question is taken away once the toolkit has
+    // built and drawn it (until then its window shows the screen's black below it).
+    if (readyLine.empty()) {
+        std::string window;
+        std::getline(std::ifstream(found), window);
+        const std::string picture = ::testing::TempDir() + "lost-display-question.png";
+        const std::string brightness = ::testing::TempDir() + "lost-display-brightest.txt";
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                if (Finish(Start({"import", "-window", window, picture}, {{"DISPLAY", display.c_str()}}), 30) != 0 ||
+                    Finish(Start({"convert", picture, "-format", "%[max]", "info:"}, {}, brightness), 30) != 0)
+                    return false;
+                std::ifstream brightest(brightness);
+                double value = 0;
+                brightest >> value;
+                return value > 0;
+            },
+            120))
+            << "the question is not drawn";
+    }
     const NSTimeInterval readyBy = Now() + 120;
     while (!readyLine.empty() && Now() < readyBy) {
         std::ifstream said(output);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -60,6 +61,40 @@ inline void Pump(double seconds)
             NSApp->nextEventMatchingMask(NSAnyEventMask, NSMake<NSDate>(until).get(), NSDefaultRunLoopMode, true);
         if (event)
             NSApp->sendEvent(event);
+    }
+}
+
+// Dispatches every event the X server has sent this process so far: a round trip to the server
+// first (the events it sent before its answer have then come in), then the toolkit's and the
+// application's queues until both are empty (or, with something that keeps queueing work, the
+// seconds passed).
+inline void PumpPending(double seconds = 5)
+{
+    using TDisplay = void* (*)();
+    using TSync = void (*)(void*);
+    using TIteration = int (*)(void*, int);
+    // The toolkit is the display backend's, loaded with the display's connection.
+    void* toolkit = dlopen("libgtk-4.so.1", RTLD_NOW | RTLD_NOLOAD);
+    auto display = toolkit ? reinterpret_cast<TDisplay>(dlsym(toolkit, "gdk_display_get_default")) : nullptr;
+    auto sync = toolkit ? reinterpret_cast<TSync>(dlsym(toolkit, "gdk_display_sync")) : nullptr;
+    auto iteration = toolkit ? reinterpret_cast<TIteration>(dlsym(toolkit, "g_main_context_iteration")) : nullptr;
+    if (toolkit)
+        dlclose(toolkit);  // the loader keeps it
+    // A test that drives another program's windows has no display of its own: nothing to take.
+    if (!display || !sync || !iteration || !display())
+        return;
+    sync(display());
+    const NSTimeInterval until = Now() + seconds;
+    for (bool busy = true; busy && Now() < until;) {
+        busy = false;
+        while (iteration(nullptr, 0) && Now() < until)
+            busy = true;
+        NSAutoreleasePool pool;
+        NSRef<NSEvent> event = NSApp->nextEventMatchingMask(NSAnyEventMask, NSMake<NSDate>(Now()).get(), NSDefaultRunLoopMode, true);
+        if (event) {
+            NSApp->sendEvent(event);
+            busy = true;
+        }
     }
 }
 
@@ -126,7 +161,8 @@ inline int Finish(pid_t pid, double seconds = 20)
     return -1;
 }
 
-// Runs xdotool with the arguments while the loop runs; then lets the display's answers arrive.
+// Runs xdotool with the arguments while the loop runs; then takes the events its input made (the
+// server has handled its requests once it has ended).
 inline void Xdotool(std::initializer_list<std::string> arguments)
 {
     std::vector<std::string> argv{"xdotool"};
@@ -134,7 +170,23 @@ inline void Xdotool(std::initializer_list<std::string> arguments)
     const pid_t pid = Start(argv);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(Finish(pid), 0);
-    Pump(0.1);
+    PumpPending();
+}
+
+// How many windows of this process the X server shows now (a pop-up menu or list comes with a
+// small helper window of the toolkit's, counted too); the loop runs meanwhile.
+inline size_t ShownWindowCount()
+{
+    const std::string listed = ::testing::TempDir() + "shown-windows-" + std::to_string(getpid()) + ".txt";
+    const pid_t pid = Start({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(getpid()), "--name", ".*"}, {}, listed);
+    if (pid <= 0)
+        return 0;
+    Finish(pid);  // 1 when there is none
+    std::ifstream in(listed);
+    size_t count = 0;
+    for (std::string line; std::getline(in, line);)
+        count += line.empty() ? 0 : 1;
+    return count;
 }
 
 // A picture's pixels as 0xAARRGGBB rows from the top.
@@ -192,6 +244,20 @@ inline Picture CaptureScreen()
     if (pid <= 0 || Finish(pid, 30) != 0)
         return {};
     return FromPNG(path);
+}
+
+// Whether the part of the screen at (left, top) shows something drawn: more than one colour (a
+// window mapped but not drawn yet shows its background alone).
+inline bool Drawn(const Picture& screen, size_t left, size_t top, size_t width, size_t height)
+{
+    if (screen.pixels.empty() || left + width > screen.width || top + height > screen.height || width == 0 || height == 0)
+        return false;
+    const uint32_t first = screen.at(left, top);
+    for (size_t y = top; y < top + height; ++y)
+        for (size_t x = left; x < left + width; ++x)
+            if (screen.at(x, y) != first)
+                return true;
+    return false;
 }
 
 // Compares the part of the screen at (left, top) with the picture: answers the largest difference
