@@ -311,15 +311,17 @@ TEST_F(PelmarkDocumentRoad, FilesOpenedDuringAReadAreAddedAfterIt)
     }
     // The first file's pages were still being read: the others waited.
     EXPECT_EQ(std::string::npos, process.ErrorsSoFar().find("Recognized 10 of 10", offset)) << "the read ended too soon for the test";
-    // The two single pages are read after the ten, one after the other.
+    // The two single pages are read after the ten, one after the other, the second to its end.
     ASSERT_TRUE(Within(240, [&] {
         const std::string errors = process.ErrorsSoFar();
         const size_t four = errors.find("Recognized 10 of 10", offset);
-        size_t reads = 0;
+        size_t reads = 0, last = std::string::npos;
         for (size_t at = four == std::string::npos ? four : errors.find("Recognized 1 of 1", four); at != std::string::npos;
-             at = errors.find("Recognized 1 of 1", at + 1))
+             at = errors.find("Recognized 1 of 1", at + 1)) {
             reads++;
-        return reads >= 2;
+            last = at;
+        }
+        return reads >= 2 && errors.find("Pelmark: Finished.", last) != std::string::npos;
     })) << process.ErrorsSoFar().substr(offset);
     WaitForQuiet(process, 3, 60);
     // Saved as DOCX: the twelve pages' words.
