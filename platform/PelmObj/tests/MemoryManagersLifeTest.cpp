@@ -10,6 +10,7 @@
 #include "PObj/MemoryTools.h"
 #include "PObj/OneBlockAllocator.h"
 #include "PObj/PortGdi.h"
+#include "PObjTesting.h"
 
 using PObj::CHeapManager;
 using PObj::CMemoryManagerSwitcher;
@@ -84,7 +85,7 @@ TEST(HeapManager, ADirectBlockMakesTheHeapAndAForeignBlockIsAnInternalError)
     EXPECT_NE(nullptr, heap.GetHeap());
     EXPECT_EQ(48, heap.GetAllocatedBytes());
     int foreign = 0;
-    EXPECT_THROW(heap.Free(&foreign), PObj::CInternalError*) << "not a block of the heap";
+    EXPECT_INTERNAL_ERROR(heap.Free(&foreign)) << "not a block of the heap";
     heap.Free(block);
     heap.Destroy(false);
     EXPECT_EQ(nullptr, heap.GetHeap());
@@ -116,7 +117,7 @@ TEST(StackManager, ReleasingToAMarkKeepsTheMarkedBlockAndFreesTheLaterOnes)
     // A mark that is not behind the block released from changes nothing.
     PObj::CStackManager other(64);
     other.Alloc(8);
-    EXPECT_THROW(stack.freeBlocks(stack.CurrentBlock(), other.CurrentBlock(), 0), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(stack.freeBlocks(stack.CurrentBlock(), other.CurrentBlock(), 0));
     EXPECT_EQ('3', c[19000]);
     stack.freeBlocks(stack.CurrentBlock(), nullptr, 0);
     stack.SetCurrentBlock(nullptr);
@@ -148,7 +149,7 @@ TEST(OneBlockAllocator, GrowsInPlaceAndKeepsItsBytes)
     EXPECT_EQ(7, base[99]);
     EXPECT_GE(allocator.committed, 300000);
     base[299999] = 9;
-    EXPECT_THROW(allocator.commit(2 * 1048576), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(allocator.commit(2 * 1048576));
 }
 
 TEST(MemoryManagers, TheDefaultManagerIsTheProcessAllocatorWhateverIsCurrent)

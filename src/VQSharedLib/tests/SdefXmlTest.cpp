@@ -39,8 +39,8 @@ TEST(ScriptingDefinitionCodes, RoundTripsAndTexts)
     EXPECT_FALSE(ToNSString(TPropertyAccess(3)));
     PObjTesting::InternalErrorRecorder recorder;
     for (const char* bad : {"asc", "ascrp", ""})
-        EXPECT_THROW(ToFourCharCode(NSStr(bad).get()), PObj::CInternalError*) << bad;
-    EXPECT_THROW(ToFourCharCode(nullptr), PObj::CInternalError*);
+        EXPECT_INTERNAL_ERROR(ToFourCharCode(NSStr(bad).get())) << bad;
+    EXPECT_INTERNAL_ERROR(ToFourCharCode(nullptr));
 }
 
 TEST(ScriptingDefinitionBuilders, EachElementAsWritten)
@@ -140,5 +140,5 @@ TEST(ScriptingEnumerations, ReceivedCodesDecodeToInternalValues)
     }
     EXPECT_FALSE(CVQScriptEnumeration::GetInternalValueForCode(NSStr("PDF ").get(), decoder.get()));
     PObjTesting::InternalErrorRecorder recorder;
-    EXPECT_THROW(CVQScriptEnumeration::scriptEnumerationWithValue(Term("x", "toolong", "").get(), nullptr), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(CVQScriptEnumeration::scriptEnumerationWithValue(Term("x", "toolong", "").get(), nullptr));
 }
