@@ -10,6 +10,7 @@
 #include "PObj/MemoryTools.h"
 #include "PObj/OneBlockAllocator.h"
 #include "PObj/PortGdi.h"
+#include "PObj/SanitizedNew.h"
 #include "PObjTesting.h"
 
 using PObj::CHeapManager;
@@ -17,11 +18,19 @@ using PObj::CMemoryManagerSwitcher;
 
 namespace {
 
-// One byte allocated while the heap is switched in.
+// One byte allocated while the heap is switched in: through operator new, or from the core itself
+// where a sanitizer serves operator new.
 char* AllocFrom(CHeapManager& heap, size_t size = 1)
 {
     CMemoryManagerSwitcher switcher(&heap);
-    return new char[size];
+    return POBJ_SANITIZER_SERVES_NEW ? static_cast<char*>(PObj::doAlloc(size)) : new char[size];
+}
+void FreeBlock(char* block)
+{
+    if (POBJ_SANITIZER_SERVES_NEW)
+        PObj::doFree(block);
+    else
+        delete[] block;
 }
 
 }  // namespace
@@ -37,7 +46,7 @@ TEST(HeapManager, SwitchedBlocksCarryTheirOwnerAndCountTheHeader)
     EXPECT_EQ(&heap, owner);
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % 16);
     EXPECT_EQ(36, heap.GetAllocatedBytes());
-    delete[] block;  // after the switch: back to its heap
+    FreeBlock(block);  // after the switch: back to its heap
     EXPECT_EQ(0, heap.GetAllocatedBytes());
     heap.Destroy(false);
     EXPECT_FALSE(heap.HoldsHeap());
@@ -70,7 +79,7 @@ TEST(HeapManager, LivesWhileItHoldsBlocksAsItsOptionSays)
             EXPECT_EQ('d', block[0]);
             heap.Create(c.options);
             EXPECT_EQ(handle, heap.GetHeap());  // the living heap is taken again
-            delete[] block;
+            FreeBlock(block);
             heap.Destroy(false);
         }
         EXPECT_EQ(nullptr, heap.GetHeap());

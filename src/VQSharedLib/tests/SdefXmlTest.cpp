@@ -104,8 +104,7 @@ TEST(ScriptingDefinitionBuilders, AnEmptyEnumerationCarriesTheErrorEnumerator)
     PObjTesting::InternalErrorRecorder recorder;
     NSRef<SOLocalizedValue> loaded = NSRef<SOLocalizedValue>::retain(SdefErrorEnumeratorTerm());
     SetSdefErrorEnumeratorTerm(nullptr);
-    EXPECT_THROW(CreateXmlEnumerationFromTemplateWithDictionaryEnumerators(Term("e", "enum", "").get(), 0, nullptr),
-                 PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(CreateXmlEnumerationFromTemplateWithDictionaryEnumerators(Term("e", "enum", "").get(), 0, nullptr));
     SetSdefErrorEnumeratorTerm(Term("error", "err ", "No values").get());
     auto empty = CreateXmlEnumerationFromTemplateWithDictionaryEnumerators(Term("e", "enum", "").get(), 0, NSDictionary::dictionary().get());
     EXPECT_EQ(Xml(empty.get()),

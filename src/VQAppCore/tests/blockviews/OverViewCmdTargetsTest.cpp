@@ -43,8 +43,7 @@ TEST_F(OverViewCmdTargetsTest, StoredZoomsGoToTheViewsAndComeBack)
         EXPECT_FALSE(zoom.HasZoomView());
         EXPECT_EQ(settings.ZoomViewScale->GetType(), ST_Normal);
         EXPECT_EQ(settings.ZoomViewScale->GetValue(), 150);
-        EXPECT_THROW(over.NotifyImageOnDestroy(PObj::CheckCast<IImageViewBase>(zoom.ViewObject())),
-                     PObj::CInternalError*);
+        EXPECT_INTERNAL_ERROR(over.NotifyImageOnDestroy(PObj::CheckCast<IImageViewBase>(zoom.ViewObject())));
         over.NotifyImageOnDestroy(PObj::CheckCast<IImageViewBase>(over.ViewObject()));
         EXPECT_EQ(settings.OverViewScale->GetType(), ST_Whole) << "a fit mode stays that fit mode";
         EXPECT_INTERNAL_ERROR(over.OnDestroyView());
