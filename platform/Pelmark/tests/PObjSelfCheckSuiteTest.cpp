@@ -367,7 +367,15 @@ TEST_F(PObjSelfCheckSuite, AResourcesFolderWithoutTheProbeFailsTheObjectSelfChec
     const std::string resources = job.Path() + "/resources";
     std::filesystem::create_directories(resources);
     const std::vector<std::string> checks = {"testAlloc", "testDll", "testObject", "testPagedBitSet", "testVerInfo"};
+    // Under AddressSanitizer the program dies by its signal as elsewhere, not in the sanitizer's report.
+    const char* const sanitizerOptions = getenv("ASAN_OPTIONS");
+    const std::string keptOptions = sanitizerOptions ? sanitizerOptions : "";
+    setenv("ASAN_OPTIONS", (keptOptions + ":handle_segv=0").c_str(), 1);
     PelmarkTesting::CRunResult result = Run(" resources=\"" + resources + "\" checks=\"" + Joined(checks) + "\"");
+    if (sanitizerOptions)
+        setenv("ASAN_OPTIONS", keptOptions.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
     ASSERT_FALSE(result.TimedOut) << result.Errors;
     EXPECT_EQ(0, result.Status) << result.Errors;
     EXPECT_EQ("failed", Text("string(//testReport[@tag='object library']/@result)")) << EngineTesting::FileBytes(report);
