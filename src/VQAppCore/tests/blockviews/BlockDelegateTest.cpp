@@ -30,9 +30,10 @@ TEST(BlockDelegateTables, SevenTablesBothWays)
             // Engine type 1 goes back to the first pair, the picture.
             EXPECT_EQ(FromView(table, engine), table == BlockType && engine == 1 ? 4 : cocoa) << table << ": " << engine;
         }
-        EXPECT_INTERNAL_ERROR(ToView(table, 50)) << table;
-        EXPECT_INTERNAL_ERROR(FromView(table, 50)) << table;
-        EXPECT_INTERNAL_ERROR(ToView(table, -1)) << table;
+        const auto checked = table;  // a lambda of clang 14 cannot capture a structured binding
+        EXPECT_INTERNAL_ERROR(ToView(checked, 50)) << table;
+        EXPECT_INTERNAL_ERROR(FromView(checked, 50)) << table;
+        EXPECT_INTERNAL_ERROR(ToView(checked, -1)) << table;
     }
     EXPECT_INTERNAL_ERROR(ToView(BarcodeType, 23));
     EXPECT_INTERNAL_ERROR(ToView(BlockType, 1)) << "mixed has no engine type";
