@@ -154,3 +154,22 @@ function(pelm_add_display_test name)
   pelm_register_test(${name} SHARDS ${ARG_SHARDS} TIMEOUT ${ARG_TIMEOUT} LABELS display ${ARG_LABELS}
                      COMMAND ${command})
 endfunction()
+
+# pelm_keep_modules_loaded(<tests...>): in a build under AddressSanitizer, the tests run with a
+# preloaded dlclose that unloads nothing (scripts/sanitizers/keep-modules.c), so that the leaks of
+# the outside libraries they load and unload (the scanner backends) are reported under the names of
+# those libraries, which the suppressions give. Nothing in other builds.
+function(pelm_keep_modules_loaded)
+  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+    return()
+  endif()
+  if(NOT TARGET PelmKeepModules)
+    # Not instrumented itself: it is preloaded into the test's other programs too (the X server).
+    add_library(PelmKeepModules SHARED ${PROJECT_SOURCE_DIR}/scripts/sanitizers/keep-modules.c)
+    target_compile_options(PelmKeepModules PRIVATE -fno-sanitize=all)
+    target_link_options(PelmKeepModules PRIVATE -fno-sanitize=all)
+  endif()
+  foreach(test IN LISTS ARGN)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "LD_PRELOAD=$<TARGET_FILE:PelmKeepModules>")
+  endforeach()
+endfunction()

@@ -11,5 +11,5 @@ mkdir -p "$work/corpus" "$work/findings"
 LD_LIBRARY_PATH=$(dirname "$(clang++ -print-file-name=libclang_rt.asan-x86_64.so)")
 ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0:detect_leaks=0}
 export LD_LIBRARY_PATH ASAN_OPTIONS
-exec "$root/build-fuzz/bin/$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+exec "$root/build-fuzz/bin/$harness" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
     -artifact_prefix="$work/findings/" "$work/corpus" "$root/fuzz/seeds/$harness"

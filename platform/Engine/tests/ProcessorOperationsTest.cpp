@@ -143,7 +143,8 @@ protected:
         fill(list);
         operation->SetPages(list);
     }
-    // Starts the operation on the pages and updates it until it completes (10 s at most).
+    // Starts the operation on the pages and updates it until it completes (60 s at most: a loaded
+    // machine, or a sanitizer's build, reads pages many times slower).
     uint32_t run(IBatchOperation* operation, bool inParallel = true)
     {
         givePages(operation);
@@ -151,7 +152,7 @@ protected:
         operation->Start(recorder, recorder, inParallel);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(told, recorder->log.size()) << "nothing happens before the first update";
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!operation->IsCompleted() && std::chrono::steady_clock::now() < limit)
             operation->Update();
         EXPECT_TRUE(operation->IsCompleted());

@@ -13,6 +13,7 @@
 #include "RenderedTreeDump.h"
 #include "RendererTestLayout.h"
 #include "TextRendering/Renderer.h"
+#include "PObjTesting.h"
 
 namespace RenderedPageTesting {
 
@@ -163,8 +164,8 @@ TEST(DirectionTools, TurnTextTermsIntoPageTerms)
     }
     EXPECT_EQ(RTD_UpsideDown, CDirectionTools::TextOrientationToDirection(3));
     EXPECT_EQ(RTD_TopToBottom, CDirectionTools::TextOrientationToDirection(1));
-    EXPECT_THROW(CDirectionTools(4), PObj::CInternalError*);
-    EXPECT_THROW(CDirectionTools::TextOrientationToDirection(-1), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(CDirectionTools(4));
+    EXPECT_INTERNAL_ERROR(CDirectionTools::TextOrientationToDirection(-1));
 }
 
 // A page structure: a running title, a section of two columns with a captioned picture in each,
@@ -488,8 +489,8 @@ TEST_F(RenderedPage, ARenderThatThrowsLeavesThePreviousTreeValid)
     PObj::CPtr<IRenderedExactPage> exact = renderer->RenderExactPage(layout, page->GetTextStorage(), nullptr);
     const std::string before = EngineTesting::DumpRenderedItem(exact);
     PObj::CPtr<TextRendering::ILayout> failing = new CFailingLayout(layout);
-    EXPECT_THROW(renderer->RenderExactPage(failing, page->GetTextStorage(), nullptr), PObj::CInternalError*);
-    EXPECT_THROW(renderer->RenderPageStructure(page->GetPageStructure(), failing, page->GetTextStorage()), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(renderer->RenderExactPage(failing, page->GetTextStorage(), nullptr));
+    EXPECT_INTERNAL_ERROR(renderer->RenderPageStructure(page->GetPageStructure(), failing, page->GetTextStorage()));
     EXPECT_TRUE(exact->IsValid());
     EXPECT_TRUE(exact->GetLayout()->GetBlock(1)->IsValid());
     EXPECT_TRUE(renderer->IsUpToDate());

@@ -12,6 +12,7 @@
 #include "RenderedTreeDump.h"
 #include "RendererTestLayout.h"
 #include "TextRendering/Renderer.h"
+#include "PObjTesting.h"
 
 namespace TextRendererTesting {
 
@@ -315,7 +316,7 @@ TEST_F(TextRenderer, APartOfATextFollowsItsParagraphsOnly)
     EXPECT_EQ(L"gamma\n delta\n", std::wstring(rendered->GetText().Ptr(), size_t(rendered->GetText().Length())));
     PObj::CheckCast<INotifySource<TextRendering::IRenderedTextNotification>>(rendered.Ptr())->Unadvise(&recorder);
     const TextRendering::CTextPos wrong{2, 0}, before{1, 0};
-    EXPECT_THROW(renderer->RenderText(text, &wrong, &before, nullptr, nullptr), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(renderer->RenderText(text, &wrong, &before, nullptr, nullptr));
 }
 
 TEST_F(TextRenderer, TextSupportDeletesRangesOfTwoParagraphsInOneStep)

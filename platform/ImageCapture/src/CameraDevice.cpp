@@ -464,9 +464,9 @@ void ICCameraDevice::applyChanges(const std::vector<NSRef<ICCameraFile>>& fresh,
                                   const std::vector<std::pair<std::string, std::string>>& gone)
 {
     std::vector<NSRef<ICCameraFile>> removed;
-    for (const auto& [folder, name] : gone) {
+    for (const auto& place : gone) {
         auto it = std::find_if(contents.begin(), contents.end(), [&](const NSRef<ICCameraFile>& f) {
-            return f->folder()->utf8() == folder && f->name()->utf8() == name;
+            return f->folder()->utf8() == place.first && f->name()->utf8() == place.second;
         });
         if (it != contents.end()) {
             removed.push_back(*it);

@@ -10,17 +10,27 @@
 #include "PObj/MemoryTools.h"
 #include "PObj/OneBlockAllocator.h"
 #include "PObj/PortGdi.h"
+#include "PObj/SanitizedNew.h"
+#include "PObjTesting.h"
 
 using PObj::CHeapManager;
 using PObj::CMemoryManagerSwitcher;
 
 namespace {
 
-// One byte allocated while the heap is switched in.
+// One byte allocated while the heap is switched in: through operator new, or from the core itself
+// where a sanitizer serves operator new.
 char* AllocFrom(CHeapManager& heap, size_t size = 1)
 {
     CMemoryManagerSwitcher switcher(&heap);
-    return new char[size];
+    return POBJ_SANITIZER_SERVES_NEW ? static_cast<char*>(PObj::doAlloc(size)) : new char[size];
+}
+void FreeBlock(char* block)
+{
+    if (POBJ_SANITIZER_SERVES_NEW)
+        PObj::doFree(block);
+    else
+        delete[] block;
 }
 
 }  // namespace
@@ -36,7 +46,7 @@ TEST(HeapManager, SwitchedBlocksCarryTheirOwnerAndCountTheHeader)
     EXPECT_EQ(&heap, owner);
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % 16);
     EXPECT_EQ(36, heap.GetAllocatedBytes());
-    delete[] block;  // after the switch: back to its heap
+    FreeBlock(block);  // after the switch: back to its heap
     EXPECT_EQ(0, heap.GetAllocatedBytes());
     heap.Destroy(false);
     EXPECT_FALSE(heap.HoldsHeap());
@@ -69,7 +79,7 @@ TEST(HeapManager, LivesWhileItHoldsBlocksAsItsOptionSays)
             EXPECT_EQ('d', block[0]);
             heap.Create(c.options);
             EXPECT_EQ(handle, heap.GetHeap());  // the living heap is taken again
-            delete[] block;
+            FreeBlock(block);
             heap.Destroy(false);
         }
         EXPECT_EQ(nullptr, heap.GetHeap());
@@ -84,7 +94,7 @@ TEST(HeapManager, ADirectBlockMakesTheHeapAndAForeignBlockIsAnInternalError)
     EXPECT_NE(nullptr, heap.GetHeap());
     EXPECT_EQ(48, heap.GetAllocatedBytes());
     int foreign = 0;
-    EXPECT_THROW(heap.Free(&foreign), PObj::CInternalError*) << "not a block of the heap";
+    EXPECT_INTERNAL_ERROR(heap.Free(&foreign)) << "not a block of the heap";
     heap.Free(block);
     heap.Destroy(false);
     EXPECT_EQ(nullptr, heap.GetHeap());
@@ -116,7 +126,7 @@ TEST(StackManager, ReleasingToAMarkKeepsTheMarkedBlockAndFreesTheLaterOnes)
     // A mark that is not behind the block released from changes nothing.
     PObj::CStackManager other(64);
     other.Alloc(8);
-    EXPECT_THROW(stack.freeBlocks(stack.CurrentBlock(), other.CurrentBlock(), 0), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(stack.freeBlocks(stack.CurrentBlock(), other.CurrentBlock(), 0));
     EXPECT_EQ('3', c[19000]);
     stack.freeBlocks(stack.CurrentBlock(), nullptr, 0);
     stack.SetCurrentBlock(nullptr);
@@ -148,7 +158,7 @@ TEST(OneBlockAllocator, GrowsInPlaceAndKeepsItsBytes)
     EXPECT_EQ(7, base[99]);
     EXPECT_GE(allocator.committed, 300000);
     base[299999] = 9;
-    EXPECT_THROW(allocator.commit(2 * 1048576), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(allocator.commit(2 * 1048576));
 }
 
 TEST(MemoryManagers, TheDefaultManagerIsTheProcessAllocatorWhateverIsCurrent)

@@ -163,7 +163,8 @@ bool ReadUnreadList(const std::string& path)
 {
     if (path.size() < 6 || path.compare(path.size() - 6, 6, ".plist") != 0)
         return false;
-    auto* list = dynamic_cast<NSDictionary*>(NSPropertyListReadFile(NSStr(path).get()).get());
+    const auto read = NSPropertyListReadFile(NSStr(path).get());  // holds the list while it is read
+    auto* list = dynamic_cast<NSDictionary*>(read.get());
     NSObject* files = list ? list->objectForKey(NSString::stringWithUnicodeString(PObj::CUnicodeString(PelmarkNotProcessInFiles)).get()) : nullptr;
     if (!files)
         return false;

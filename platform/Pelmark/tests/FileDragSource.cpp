@@ -75,6 +75,13 @@ void Activate(GtkApplication* application, gpointer)
 
 }  // namespace
 
+// Under LeakSanitizer: the program is made of GTK calls only, and what GTK keeps for the process
+// (its types, its display's caches) is no leak of ours; its status says how the drag went.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {

@@ -425,7 +425,17 @@ TEST_F(PObjSelfCheckSuite, AResourcesFolderWithoutTheProbeFailsTheObjectSelfChec
     const std::string resources = job.Path() + "/resources";
     std::filesystem::create_directories(resources);
     const std::vector<std::string> checks = {"testAlloc", "testDll", "testObject", "testPagedBitSet", "testVerInfo"};
+    // In a sanitizer's build the sanitizer reports the crash first; it then aborts instead of ending
+    // with a status, so that the program dies by a signal there too.
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* value = getenv(name);
+        kept.emplace_back(name, value ? value : "");
+        setenv(name, ((value ? std::string(value) + ":" : std::string()) + "abort_on_error=1").c_str(), 1);
+    }
     PelmarkTesting::CRunResult result = Run(" resources=\"" + resources + "\" checks=\"" + Joined(checks) + "\"");
+    for (const auto& [name, value] : kept)
+        setenv(name.c_str(), value.c_str(), 1);
     ASSERT_FALSE(result.TimedOut) << result.Errors;
     EXPECT_EQ(0, result.Status) << result.Errors;
     EXPECT_EQ("failed", Text("string(//testReport[@tag='object library']/@result)")) << EngineTesting::FileBytes(report);

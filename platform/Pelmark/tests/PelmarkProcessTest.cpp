@@ -18,6 +18,7 @@
 #include "ExportFixture.h"
 #include "PageGenerator.h"
 #include "PelmarkTesting.h"
+#include "PObj/SanitizedNew.h"
 
 namespace {
 
@@ -248,6 +249,8 @@ TEST_F(PelmarkProcess, AKeptDocumentIsConvertedWithBatchAndOut)
 // file's header, before anything is decoded, with a line that says what it needs and the limit.
 TEST_F(PelmarkProcess, APageTooLargeForTheMemoryIsRefusedBeforeItIsDecoded)
 {
+    if (POBJ_SANITIZER_SERVES_NEW)
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit in a limit of the process's data";
     const std::string page = root.Path() + "/large.png";
     Pix* pix = pixCreate(10000, 10000, 1);  // white: 12 MB here, 400 MB as a page at work
     ASSERT_NE(nullptr, pix);

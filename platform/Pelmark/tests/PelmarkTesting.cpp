@@ -115,6 +115,10 @@ bool CPelmarkProcess::Start()
                                  "XDG_RUNTIME_DIR=", "TMPDIR=", "OMP_THREAD_LIMIT=", "LD_PRELOAD="})
             if (text.rfind(name, 0) == 0)
                 text.clear();
+        // The sanitizer builds' library keeper (pelm_keep_modules_loaded) goes on to the program.
+        if (text.empty() && std::string(*entry).rfind("LD_PRELOAD=", 0) == 0 &&
+            std::string(*entry).find("libPelmKeepModules") != std::string::npos)
+            text = *entry;
         if (!desktopOpener && text.rfind("PATH=", 0) == 0)
             text = "PATH=" + OpenerFolder() + ":" + text.substr(5);
         if (!text.empty())

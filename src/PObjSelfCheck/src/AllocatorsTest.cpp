@@ -8,6 +8,7 @@
 #include "PObj/FileMapping.h"
 #include "PObj/HeapManager.h"
 #include "PObj/MemoryManagers.h"
+#include "PObj/SanitizedNew.h"
 #include "PObj/MemoryTools.h"
 #include "PObj/OneBlockAllocator.h"
 #include "PObj/PortGdi.h"
@@ -30,6 +31,20 @@ const char* const selfCheckSource = "../AllocatorsTest";
 CHeapManager manager;
 PObj::CCacheSetup<CUnicodeString> cacheSetup(L"Section", L"Key", CUnicodeString(), PObj::ST_User, PObj::SRV_Default);
 
+// The global allocation the memory managers serve: operator new, or the core's allocation itself
+// where a sanitizer serves operator new (and would not hand the request on).
+char* CoreNew(size_t size)
+{
+    return static_cast<char*>(POBJ_SANITIZER_SERVES_NEW ? PObj::doAlloc(size) : ::operator new(size));
+}
+void CoreDelete(void* p)
+{
+    if (POBJ_SANITIZER_SERVES_NEW)
+        PObj::doFree(p);
+    else
+        ::operator delete(p);
+}
+
 bool aligned(const void* p)
 {
     return reinterpret_cast<uintptr_t>(p) % 4 == 0;
@@ -39,7 +54,7 @@ bool aligned(const void* p)
 char* doAlloc()
 {
     CMemoryManagerSwitcher switcher(&manager);
-    char* block = new char;
+    char* block = CoreNew(1);
     PObj::IMemoryManager* owner = nullptr;
     memcpy(&owner, block - 16, sizeof owner);
     SELF_CHECK(owner == &manager);
@@ -253,12 +268,12 @@ void testHeapFirstUse(PObj::IMemoryManager* defaultManager)
         CMemoryManagerSwitcher switcher(&manager);
         SELF_CHECK(CMemoryManagerSwitcher::DefaultManager() == defaultManager);
         try {
-            char* block = new char[20];
+            char* block = CoreNew(20);
             SELF_CHECK(manager.GetAllocatedBytes() == 36);
             SELF_CHECK(aligned(block));
             block[19] = 'a';
             block[0] = 'a';
-            delete[] block;
+            CoreDelete(block);
         } catch (PObj::CException* e) {
             AddProgressMessage(e);
             e->Delete();
@@ -278,10 +293,10 @@ void heapLifeCycle()
     SELF_CHECK(*f == 'd');
     manager.Create(1);  // B
     SELF_CHECK(manager.GetHeap() == h0);
-    delete f;  // C
-    char* one = new char;
+    CoreDelete(f);  // C
+    char* one = CoreNew(1);
     SELF_CHECK(aligned(one));
-    delete one;
+    CoreDelete(one);
     manager.Destroy(false);
     SELF_CHECK(manager.GetHeap() == nullptr);
     manager.Create(1);  // D
@@ -306,9 +321,9 @@ void heapLifeCycle()
     char* q = doAlloc();
     manager.Destroy(true);
     SELF_CHECK(manager.GetHeap() == h1);
-    delete p;  // H
+    CoreDelete(p);  // H
     manager.Create(1);
-    delete q;
+    CoreDelete(q);
     manager.Destroy(false);
     SELF_CHECK(manager.GetHeap() == nullptr);
     {
@@ -335,7 +350,7 @@ void heapLifeCycle()
     {
         CMemoryManagerSwitcher switcher(&manager);
         for (int i = 0; i < 10; i++) {
-            char* const neverFreed = new char[4194304];  // the forced Destroy releases it
+            char* const neverFreed = CoreNew(4194304);  // the forced Destroy releases it
             (void)neverFreed;
         }
     }

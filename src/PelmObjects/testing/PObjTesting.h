@@ -8,6 +8,7 @@
 
 #include "PObj/Core.h"
 #include "PObj/Object.h"
+#include "PObjTesting.h"
 
 namespace PObjTesting {
 
@@ -111,3 +112,13 @@ bool ThrowsInternalError(F&& statement)
 }
 
 }  // namespace PObjTesting
+
+// EXPECT_INTERNAL_ERROR(statement) for the library's internal errors, which are thrown
+// by pointer: the caught error is deleted instead of leaking. Messages stream after it as after
+// EXPECT_TRUE; any other exception passes through to the test.
+#define EXPECT_INTERNAL_ERROR(...) \
+    EXPECT_TRUE(::PObjTesting::ThrowsInternalError([&]() { __VA_ARGS__; })) \
+        << "expected an internal error from: " #__VA_ARGS__ << ' '
+#define ASSERT_INTERNAL_ERROR(...) \
+    ASSERT_TRUE(::PObjTesting::ThrowsInternalError([&]() { __VA_ARGS__; })) \
+        << "expected an internal error from: " #__VA_ARGS__ << ' '

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PObj/MemoryManagers.h"
+#include "PObj/SanitizedNew.h"
 #include "PObj/Strings.h"
 #include "PObjTesting.h"
 
@@ -87,7 +88,7 @@ namespace MemorySwitchTesting {
 // The core's allocation, which the allocation operators hand every request to. Under the address
 // and thread sanitizers the sanitizer's own operators serve new and delete instead, so the tests go
 // to the core directly there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if POBJ_SANITIZER_SERVES_NEW
 template <typename T>
 T* New(T value)
 {

@@ -148,9 +148,15 @@ protected:
     // The environment of the test's programs: the test's home, the private bus.
     std::vector<std::string> Environment(const std::string& home) const
     {
-        return {"HOME=" + home + "/home", "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
-                "XDG_RUNTIME_DIR=" + keyringHome + "/run", "TMPDIR=" + home, "PATH=" + std::string(getenv("PATH")),
-                "DBUS_SESSION_BUS_ADDRESS=" + address, "OMP_THREAD_LIMIT=1"};
+        std::vector<std::string> environment = {
+            "HOME=" + home + "/home", "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
+            "XDG_RUNTIME_DIR=" + keyringHome + "/run", "TMPDIR=" + home, "PATH=" + std::string(getenv("PATH")),
+            "DBUS_SESSION_BUS_ADDRESS=" + address, "OMP_THREAD_LIMIT=1"};
+        // A sanitizer build's options (and suppressions) go on to the programs the test starts.
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+            if (const char* value = getenv(name))
+                environment.push_back(std::string(name) + "=" + value);
+        return environment;
     }
 
     // A session bus of the test's own (nothing activated on demand) and the keyring daemon on it,

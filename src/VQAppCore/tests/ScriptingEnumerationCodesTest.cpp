@@ -67,5 +67,5 @@ TEST(ScriptingEnumerationCodes, PaperSizesAreNumberedInThreePlaces)
     EXPECT_EQ(ScriptingPaperSizeEnumeratorCode(12), "f 12");
     EXPECT_EQ(ScriptingPaperSizeEnumeratorCode(999), "f999");
     PObjTesting::InternalErrorRecorder recorder;
-    EXPECT_THROW(ScriptingPaperSizeEnumeratorCode(1000), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(ScriptingPaperSizeEnumeratorCode(1000));
 }

@@ -39,8 +39,8 @@ TEST(ScriptingDefinitionCodes, RoundTripsAndTexts)
     EXPECT_FALSE(ToNSString(TPropertyAccess(3)));
     PObjTesting::InternalErrorRecorder recorder;
     for (const char* bad : {"asc", "ascrp", ""})
-        EXPECT_THROW(ToFourCharCode(NSStr(bad).get()), PObj::CInternalError*) << bad;
-    EXPECT_THROW(ToFourCharCode(nullptr), PObj::CInternalError*);
+        EXPECT_INTERNAL_ERROR(ToFourCharCode(NSStr(bad).get())) << bad;
+    EXPECT_INTERNAL_ERROR(ToFourCharCode(nullptr));
 }
 
 TEST(ScriptingDefinitionBuilders, EachElementAsWritten)
@@ -104,8 +104,7 @@ TEST(ScriptingDefinitionBuilders, AnEmptyEnumerationCarriesTheErrorEnumerator)
     PObjTesting::InternalErrorRecorder recorder;
     NSRef<SOLocalizedValue> loaded = NSRef<SOLocalizedValue>::retain(SdefErrorEnumeratorTerm());
     SetSdefErrorEnumeratorTerm(nullptr);
-    EXPECT_THROW(CreateXmlEnumerationFromTemplateWithDictionaryEnumerators(Term("e", "enum", "").get(), 0, nullptr),
-                 PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(CreateXmlEnumerationFromTemplateWithDictionaryEnumerators(Term("e", "enum", "").get(), 0, nullptr));
     SetSdefErrorEnumeratorTerm(Term("error", "err ", "No values").get());
     auto empty = CreateXmlEnumerationFromTemplateWithDictionaryEnumerators(Term("e", "enum", "").get(), 0, NSDictionary::dictionary().get());
     EXPECT_EQ(Xml(empty.get()),
@@ -140,5 +139,5 @@ TEST(ScriptingEnumerations, ReceivedCodesDecodeToInternalValues)
     }
     EXPECT_FALSE(CVQScriptEnumeration::GetInternalValueForCode(NSStr("PDF ").get(), decoder.get()));
     PObjTesting::InternalErrorRecorder recorder;
-    EXPECT_THROW(CVQScriptEnumeration::scriptEnumerationWithValue(Term("x", "toolong", "").get(), nullptr), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(CVQScriptEnumeration::scriptEnumerationWithValue(Term("x", "toolong", "").get(), nullptr));
 }

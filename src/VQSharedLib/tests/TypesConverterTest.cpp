@@ -62,9 +62,9 @@ TEST(ScriptingTypesConverter, RecordsWithEnumeratedFields)
     EXPECT_EQ(Described(TypesConverter::appleEventWithEnum(40612, Formats().get()).get()), "'enum'('PDF ')");
 
     PObjTesting::InternalErrorRecorder recorder;
-    EXPECT_THROW(TypesConverter::appleEventWithEnum(1, Formats().get()), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(TypesConverter::appleEventWithEnum(1, Formats().get()));
     values->setObject(NSNumber::numberWithInt(5).get(), NSStr("ExportFormat").get());
-    EXPECT_THROW(TypesConverter::appleEventWithDictionary(values.get(), transformations.get()), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(TypesConverter::appleEventWithDictionary(values.get(), transformations.get()));
 }
 
 TEST(ScriptingTypesConverter, DescriptorsIn)

@@ -626,7 +626,9 @@ public:
 
 TEST_F(Display, AButtonsLongActionShowsItsDrawingAndLeavesTheOtherControlsToTheUser)
 {
-    LongAction& target = *new LongAction;  // controls keep their target unretained
+    // Controls keep their target unretained: the test holds it until the controls are gone.
+    NSRef<LongAction> held = NSMake<LongAction>();
+    LongAction& target = *held;
     NSRef<NSButton> start = NSMake<NSButton>(NSMakeRect(20, 20, 100, 30));
     start->setTitle(NSStr("Read"));
     start->setTarget(&target);

@@ -254,7 +254,8 @@ TEST(HashTableArchive, BadCountsAndTruncationRaiseBadArchive)
         CHashTable<CCounted> set;
         set.Set(CCounted(99));
         std::wstring name;
-        EXPECT_EQ(expected, DamageOf([&] { folder.Load(bytes, [&](CArchive& archive) { archive >> set; }); }, &name));
+        const auto& archived = bytes;  // a lambda of clang 14 cannot capture a structured binding
+        EXPECT_EQ(expected, DamageOf([&] { folder.Load(archived, [&](CArchive& archive) { archive >> set; }); }, &name));
         EXPECT_EQ(folder.WidePath(), name);
         EXPECT_FALSE(set.Has(CCounted(99)));
     }

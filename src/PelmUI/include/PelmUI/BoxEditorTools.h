@@ -476,6 +476,8 @@ private:
 class PELM_EXPORT CBoxRenumberTool : public CBoxEditorTool {
 public:
     using CBoxEditorTool::CBoxEditorTool;
+    // Its operations go first: an unfinished renumbering click resets the tool while it is whole.
+    ~CBoxRenumberTool() override { deleteOperations(); }
     bool IsEnabled() const override;
     void MouseMove(const PObj::CPoint& point, unsigned keyFlags) override;
     void Activate() override;

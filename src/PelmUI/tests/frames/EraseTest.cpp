@@ -104,7 +104,7 @@ TEST_F(EraseTest, ADragPaintsTheBackgroundInOneDescribedStep)
 TEST(UndoStackGroupWithInfo, NeedsAnUndoableObject)
 {
     PObj::CPtr<IUndoStackGroupInfo> info = PObj::CreateObject<IUndoStackGroupInfo>(L"Engine::UndoStackGroupInfo");
-    EXPECT_THROW(CUndoStackGroupWithInfo(info.Ptr(), info.Ptr()), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(CUndoStackGroupWithInfo(info.Ptr(), info.Ptr()));
 }
 
 }  // namespace

@@ -117,10 +117,10 @@ TEST_F(ModifyImageViewTest, ANewViewAndItsToolSelection)
         EXPECT_EQ(modify->GetSplitPresentation().IsVisible(), c.split) << c.tool;
         EXPECT_EQ(modify->GetPerspectivePresentation().IsVisible(), c.perspective) << c.tool;
     }
-    EXPECT_THROW(view->SelectModifyTool(static_cast<TModifyImageTool>(6)), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(view->SelectModifyTool(static_cast<TModifyImageTool>(6)));
     // The image tools need the image-editing view.
     CBoxImageView plain;
-    EXPECT_THROW(plain.SetToolsSet(0x2000), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(plain.SetToolsSet(0x2000));
 }
 
 TEST_F(ModifyImageViewTest, CropRectPlacement)
@@ -446,7 +446,7 @@ TEST_F(ModifyImageViewTest, ThePreviewIsComputedOnlyOnChange)
     bad.InputWhite = 5;
     EXPECT_FALSE(IsDefaultParams(bad));
     EXPECT_FALSE(IsCorrectParams(bad));
-    EXPECT_THROW(view->SetCorrectLevelsParams(bad), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(view->SetCorrectLevelsParams(bad));
     CModifyImageView empty;
     empty.SetBrightness(10);
     EXPECT_EQ(empty.GetBrightness(), 10);

@@ -91,7 +91,7 @@ TEST_F(OverViewTest, ProcessedRectanglesByKind)
         EXPECT_EQ(overview->SecondPassRects().Size(), s.secondPass) << s.kind;
         EXPECT_EQ(overview->CurrentKind(), s.current) << s.kind;
     }
-    EXPECT_THROW(made->ReportProcessRect(3, CRect(0, 0, 5, 5)), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(made->ReportProcessRect(3, CRect(0, 0, 5, 5)));
     // Drawn with the mask pen over the white page.
     overview->Invalidate();
     window->display();
@@ -143,7 +143,7 @@ TEST_F(OverViewTest, DeleteRemovesTheSelectedBlock)
     EXPECT_FALSE(overview->HasAnyPageLayout());
     overview->OnKeyDown(46, 1, 0);  // no image: nothing
     overview->SetPageLayout(page, sync);
-    EXPECT_THROW(overview->SetPageLayout(page, sync), PObj::CInternalError*) << "a page is attached already";
+    EXPECT_INTERNAL_ERROR(overview->SetPageLayout(page, sync)) << "a page is attached already";
 }
 
 // A zoom view whose visible part is set by the test and whose centring is recorded.
@@ -183,7 +183,7 @@ TEST(ZoomView, BringingIntoSightLetterBoxAndColourMode)
     settings->SetColorMode(true);
     zoom->SetSettings(settings);
     EXPECT_FALSE(zoom->IsLargeImage());
-    EXPECT_THROW(static_cast<IZoomView*>(zoom.Ptr())->SetSettings(nullptr), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(static_cast<IZoomView*>(zoom.Ptr())->SetSettings(nullptr));
 }
 
 }  // namespace

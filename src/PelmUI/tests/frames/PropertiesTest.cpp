@@ -92,8 +92,8 @@ TEST_F(PropertiesTest, SnapshotAndOrderNumbers)
     p->UpdateBlocks();
     EXPECT_TRUE(p->HasBlocks(Engine::BT_Text));
     EXPECT_EQ(p->GetNumber(), -1) << "two blocks";
-    EXPECT_THROW(p->GetMaxNumber(), PObj::CInternalError*);
-    EXPECT_THROW(p->SetNumber(0), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(p->GetMaxNumber());
+    EXPECT_INTERNAL_ERROR(p->SetNumber(0));
     Select({Z});
     p->UpdateBlocks();
     EXPECT_EQ(p->GetNumber(), 2);
@@ -144,7 +144,7 @@ TEST_F(PropertiesTest, TextValuesMixedAndRefused)
         {"role 7", [&] { p->SetTextBlockRole(7); }},
     };
     for (const Refused& r : refused) {
-        EXPECT_THROW(r.set(), PObj::CInternalError*) << r.what;
+        EXPECT_INTERNAL_ERROR(r.set()) << r.what;
         EXPECT_FALSE(base->UpdateBlocks() == false) << "the lock is released: " << r.what;
     }
     EXPECT_EQ(PObj::CheckCast<ITextBlock>(A)->GetTextType(), 0);
@@ -152,7 +152,7 @@ TEST_F(PropertiesTest, TextValuesMixedAndRefused)
     Select({A, Z});
     base->UpdateBlocks();
     EXPECT_FALSE(p->HasTextBlocks());
-    EXPECT_THROW(p->GetTextType(), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(p->GetTextType());
 }
 
 TEST_F(PropertiesTest, TableCellsAndPictures)
@@ -191,7 +191,7 @@ TEST_F(PropertiesTest, TableCellsAndPictures)
     EXPECT_EQ(p->GetOrientationIgnorePicture(), -1);
     EXPECT_EQ(p->GetLanguageIgnorePicture(empty), PObj::CUnicodeString());
     EXPECT_EQ(p->GetTextTypeIgnorePicture(), -1);
-    EXPECT_THROW(p->GetTreatAsPicture(), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(p->GetTreatAsPicture());
 }
 
 TEST_F(PropertiesTest, BarcodeTypes)
@@ -202,7 +202,7 @@ TEST_F(PropertiesTest, BarcodeTypes)
     ASSERT_TRUE(p->HasBarcodeBlocks());
     p->SetBarcodeType(100);
     EXPECT_EQ(p->GetBarcodeType(), 100);
-    EXPECT_THROW(p->SetBarcodeType(101), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(p->SetBarcodeType(101));
     EXPECT_EQ(p->GetBarcodeType(), 100);
 }
 
@@ -220,7 +220,7 @@ TEST(ImageProperties, TextsOfTheShownImage)
     NamedImage host;
     p->Init(shown.Ptr(), &host);
     EXPECT_FALSE(p->IsValidProperties()) << "no image";
-    EXPECT_THROW(p->GetImageSize(), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(p->GetImageSize());
     struct Case {
         PObj::CPtr<Image::IImage> image;
         const wchar_t *size, *color;
@@ -240,7 +240,7 @@ TEST(ImageProperties, TextsOfTheShownImage)
     EXPECT_EQ(p->GetImageResolution(), PObj::CUnicodeString(L"150"));
     host.name = L"page 1";
     EXPECT_EQ(p->GetImageName(), PObj::CUnicodeString(L"page 1"));
-    EXPECT_THROW(PObj::CPtr<CImageProperties>(new CImageProperties(shown.Ptr(), nullptr)), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(PObj::CPtr<CImageProperties>(new CImageProperties(shown.Ptr(), nullptr)));
     p->Init(nullptr, nullptr);
 }
 

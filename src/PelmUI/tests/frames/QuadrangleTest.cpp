@@ -82,7 +82,7 @@ TEST(Quadrangle, PointOnSegment)
     };
     for (const Case& c : cases)
         EXPECT_EQ(isPointOnSegment(c.a, c.b, c.p, delta), c.on) << c.p.x << "," << c.p.y;
-    EXPECT_THROW(QuadGeometry::signPtInLine(CPoint(1, 1), CPoint(1, 1), CPoint(0, 0)), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(QuadGeometry::signPtInLine(CPoint(1, 1), CPoint(1, 1), CPoint(0, 0)));
     EXPECT_TRUE(QuadGeometry::isPointInDeltaOf(CPoint(0, 0), CPoint(15, -15), delta));
     EXPECT_DOUBLE_EQ(QuadGeometry::distance(CPoint(0, 0), CPoint(3, 4)), 5.0);
 }

@@ -234,7 +234,7 @@ TEST_F(TableEditingTest, TheStoredSelectionIsCorrectedOnRead)
         EXPECT_EQ(stored->GetSelectionRect(), c.read) << "written back";
         EXPECT_EQ(stored->GetFixedCell(), c.fixedAfter);
     }
-    EXPECT_THROW(selection.Select(CRect(-1, 0, 1, 1)), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(selection.Select(CRect(-1, 0, 1, 1)));
 }
 
 TEST_F(TableEditingTest, ArrowMovesCollapseOrExtendAtTheEdge)
@@ -266,7 +266,7 @@ TEST_F(TableEditingTest, MergeRowsLeavesOneRowSelected)
     t->MergeRows();
     EXPECT_EQ(t->NumberOfHorizLines(), 3);
     EXPECT_EQ(t->GetSelectionRect(), CRect(0, 0, 1, 1));
-    EXPECT_THROW(t->MergeRows(), PObj::CInternalError*) << "one row cannot be merged";
+    EXPECT_INTERNAL_ERROR(t->MergeRows()) << "one row cannot be merged";
 }
 
 TEST_F(TableEditingTest, ActivateClickByModifiers)

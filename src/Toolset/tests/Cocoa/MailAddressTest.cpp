@@ -28,7 +28,8 @@ TEST(MailAddress, CheckEmailAddress)
         {L"", false},
     };
     for (const auto& [address, valid] : cases) {
-        const std::wstring error = PObjTesting::CheckErrorOf([&] { Mapi::CheckEmailAddress(address); });
+        const auto& checked = address;  // a lambda of clang 14 cannot capture a structured binding
+        const std::wstring error = PObjTesting::CheckErrorOf([&] { Mapi::CheckEmailAddress(checked); });
         EXPECT_EQ(error, valid ? L"" : wrongAddress) << address;
     }
 }

@@ -112,10 +112,12 @@ TEST(ExceptionsDumpHistory, SkipsOnlyRepeatsWithinOneSecond)
     for (const Case& c : cases)
         EXPECT_EQ(c.skipped, CExceptionsDumpHistory::canSkip(c.newRecord, c.reference)) << c.what;
 
-    for (const auto& [kind, line] : {std::pair<int, int>{-1, 76}, {5, 78}})
+    for (const auto& [kind, line] : {std::pair<int, int>{-1, 76}, {5, 78}}) {
+        const int recorded = kind;  // a lambda of clang 14 cannot capture a structured binding
         EXPECT_TRUE(DiagnosticsTesting::RaisedAt("Src/ExceptionsDumpHistory", line,
-            [&] { CExceptionsDumpHistory::canSkip(makeRecord(kind), makeRecord(kind)); }))
+            [&] { CExceptionsDumpHistory::canSkip(makeRecord(recorded), makeRecord(recorded)); }))
             << kind;
+    }
 }
 
 TEST(ExceptionLogData, RecordsEachKindOfException)

@@ -277,6 +277,10 @@ NSRef<NSImage> CPageDelegate::preview() const
     NSBITMAP* bitmap = nullptr;
     try {
         bitmap = page->GetPreviewBitmap();
+    } catch (PObj::CException* e) {
+        e->Delete();
+        NSLog("Couldn't create bitmap");
+        bitmap = nullptr;
     } catch (...) {
         NSLog("Couldn't create bitmap");
         bitmap = nullptr;

@@ -6,6 +6,7 @@
 
 #include "BlockEditingFixture.h"
 #include "Cocoa/NSNumber.h"
+#include "PObjTesting.h"
 
 namespace {
 
@@ -29,12 +30,13 @@ TEST(BlockDelegateTables, SevenTablesBothWays)
             // Engine type 1 goes back to the first pair, the picture.
             EXPECT_EQ(FromView(table, engine), table == BlockType && engine == 1 ? 4 : cocoa) << table << ": " << engine;
         }
-        EXPECT_THROW(ToView(table, 50), PObj::CInternalError*) << table;
-        EXPECT_THROW(FromView(table, 50), PObj::CInternalError*) << table;
-        EXPECT_THROW(ToView(table, -1), PObj::CInternalError*) << table;
+        const auto checked = table;  // a lambda of clang 14 cannot capture a structured binding
+        EXPECT_INTERNAL_ERROR(ToView(checked, 50)) << table;
+        EXPECT_INTERNAL_ERROR(FromView(checked, 50)) << table;
+        EXPECT_INTERNAL_ERROR(ToView(checked, -1)) << table;
     }
-    EXPECT_THROW(ToView(BarcodeType, 23), PObj::CInternalError*);
-    EXPECT_THROW(ToView(BlockType, 1), PObj::CInternalError*) << "mixed has no engine type";
+    EXPECT_INTERNAL_ERROR(ToView(BarcodeType, 23));
+    EXPECT_INTERNAL_ERROR(ToView(BlockType, 1)) << "mixed has no engine type";
 }
 
 class BlockDelegateTest : public CBlockEditingTest {};
@@ -87,10 +89,10 @@ TEST_F(BlockDelegateTest, GettersOfOtherKindsAnswerMinusOneOrNo)
     for (int value : {picture->function(), picture->orientation(), picture->printType(), picture->textInversion(),
                       picture->hieroglyphicTextDirection()})
         EXPECT_EQ(value, -1);
-    EXPECT_THROW(picture->languages(), PObj::CInternalError*);
-    EXPECT_THROW(picture->setFunction(1), PObj::CInternalError*);
-    EXPECT_THROW(picture->setTreatAsPicture(true), PObj::CInternalError*);
-    EXPECT_THROW(picture->setBarcodeType(3), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(picture->languages());
+    EXPECT_INTERNAL_ERROR(picture->setFunction(1));
+    EXPECT_INTERNAL_ERROR(picture->setTreatAsPicture(true));
+    EXPECT_INTERNAL_ERROR(picture->setBarcodeType(3));
 }
 
 TEST_F(BlockDelegateTest, WritesGoThroughTheTablesAndMixedValuesAnswerMinusOne)
@@ -108,7 +110,7 @@ TEST_F(BlockDelegateTest, WritesGoThroughTheTablesAndMixedValuesAnswerMinusOne)
     Select({Z});
     Selected()->setBarcodeType(100);
     EXPECT_EQ(Selected()->barcodeType(), 100);
-    EXPECT_THROW(Selected()->setBarcodeType(50), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(Selected()->setBarcodeType(50));
     Selected()->setType(SBT_Text);
     PObj::CArray<IBlock*> converted;
     view->GetSelectedBlocks(converted);
@@ -141,7 +143,7 @@ TEST_F(BlockDelegateTest, OrderNumbersAreValidated)
     }
     block->setOrderNumber(0);
     EXPECT_EQ(view->GetBlockNumber(Z), 0);
-    EXPECT_THROW(block->setOrderNumber(-5), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(block->setOrderNumber(-5));
 }
 
 TEST_F(BlockDelegateTest, ApplyToWholeTableReappliesTheKeptValues)

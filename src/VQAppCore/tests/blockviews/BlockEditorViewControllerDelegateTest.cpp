@@ -4,6 +4,7 @@
 
 #include "BlockEditingFixture.h"
 #include "VQAppCore/BlockEditorViewControllerDelegate.h"
+#include "PObjTesting.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ TEST(BlocksEditorToolTable, BothWaysAndUnknownValues)
         EXPECT_EQ(ViewToolToBlocksEditor(p.view), p.cocoa) << p.view;
     }
     for (TBlocksEditorTool unknown : {-1, 14, 15, 17, 100})
-        EXPECT_THROW(BlocksEditorToolToView(unknown), PObj::CInternalError*) << unknown;
+        EXPECT_INTERNAL_ERROR(BlocksEditorToolToView(unknown)) << unknown;
     for (TBoxEditorToolId unknown : {13, 14, 19, 22})
-        EXPECT_THROW(ViewToolToBlocksEditor(unknown), PObj::CInternalError*) << unknown;
+        EXPECT_INTERNAL_ERROR(ViewToolToBlocksEditor(unknown)) << unknown;
 }
 
 class BlockEditorDelegateTest : public CBlockEditingTest {
@@ -71,7 +72,7 @@ TEST_F(BlockEditorDelegateTest, ToolsThroughTheViewWithTheHandAsFallback)
     view->SelectTool(0);
     EXPECT_EQ(delegate->tool(), BET_NoTool);
     observer->log.clear();
-    EXPECT_THROW(delegate->setTool(BET_SplitCells), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(delegate->setTool(BET_SplitCells));
     EXPECT_TRUE(observer->log.empty()) << "refused before any change";
     observer->Forget(delegate, {"tool"});
 }
@@ -84,7 +85,7 @@ TEST_F(BlockEditorDelegateTest, ToolEnablingAndPseudoTools)
     EXPECT_EQ(delegate->isToolEnable(BET_MergeCells), view->CanMerge());
     EXPECT_EQ(delegate->isToolEnable(13), view->IsToolEnable(15));
     EXPECT_EQ(delegate->isToolEnable(9), view->IsToolEnable(9));
-    EXPECT_THROW(delegate->isToolEnable(17), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(delegate->isToolEnable(17));
 }
 
 TEST_F(BlockEditorDelegateTest, ActionsReachTheView)
@@ -106,8 +107,8 @@ TEST_F(BlockEditorDelegateTest, ControllerAttachmentAndSecondView)
     EXPECT_EQ(controller->log, std::vector<std::string>{"setDelegate:"});
     EXPECT_EQ(controller->lastArgument, delegate);
     NSRef<CRecorder> mute = NSMake<CRecorder>();
-    EXPECT_THROW(bridge->AttachToController(mute.get()), PObj::CInternalError*);
-    EXPECT_THROW(bridge->SetImageView(view.get()), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(bridge->AttachToController(mute.get()));
+    EXPECT_INTERNAL_ERROR(bridge->SetImageView(view.get()));
 }
 
 TEST_F(BlockEditorDelegateTest, ViewEventsReachTheCocoaSide)

@@ -7,6 +7,7 @@
 #include "PelmUI/ChangingImageView.h"
 #include "VQAppCore/ImageViewCmdTargets.h"
 #include "VQAppCore/PacketDocCmdTarget.h"
+#include "PObjTesting.h"
 
 namespace {
 
@@ -51,10 +52,10 @@ TEST(BoxCommandIdTables, IdsAndKinds)
                   {textDirectionFromID, 41383, 0},   {textBlockRoleFromId, 41470, 0},   {textBlockRoleFromId, 41476, 6}};
     for (const auto& c : values)
         EXPECT_EQ(c.convert(c.id), c.value) << c.id;
-    EXPECT_THROW(blockTypeFromID(40016), PObj::CInternalError*);
-    EXPECT_THROW(textOrientationFromID(41381), PObj::CInternalError*);
-    EXPECT_THROW(textDirectionFromID(41384), PObj::CInternalError*);
-    EXPECT_THROW(textBlockRoleFromId(41477), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(blockTypeFromID(40016));
+    EXPECT_INTERNAL_ERROR(textOrientationFromID(41381));
+    EXPECT_INTERNAL_ERROR(textDirectionFromID(41384));
+    EXPECT_INTERNAL_ERROR(textBlockRoleFromId(41477));
     const bool analysis[] = {true, true, false, true, true, true, false};
     const bool read[] = {true, false, false, true, true, true, false};
     for (int t = 0; t <= 6; t++) {
@@ -164,7 +165,7 @@ TEST_F(BoxCmdTargetTest, DispatchIsABoundary)
     ui.enabled = true;
     EXPECT_TRUE(target.OnUpdateCommand(&ui));
     EXPECT_FALSE(ui.enabled) << "an update that fails leaves its item disabled";
-    EXPECT_THROW(target.BoxImageView(), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(target.BoxImageView());
 }
 
 TEST_F(BoxCmdTargetTest, EnablingAndDocumentCommands)
@@ -193,8 +194,8 @@ TEST_F(BoxCmdTargetTest, EnablingAndDocumentCommands)
     target.OnReadBlock();
     EXPECT_EQ(document.trace, (std::vector<std::string>{"activate", "read", "reopen"}));
     view->DeactivateAll();
-    EXPECT_THROW(target.OnAnalyzeBlock(), PObj::CCheckException*);
-    EXPECT_THROW(target.OnReadAndCopyBlock(), PObj::CInternalError*);
+    EXPECT_NE(PObjTesting::CheckErrorOf([&] { target.OnAnalyzeBlock(); }), L"");
+    EXPECT_INTERNAL_ERROR(target.OnReadAndCopyBlock());
 
     view->SetToolsSet(0x800 | 0x4000);
     target.OnToolCommand(12);
@@ -212,19 +213,19 @@ TEST(ImageViewCmdTargets, ViewLifetime)
     NSAutoreleasePool pool;
     CImageViewCmdTarget plain;
     EXPECT_FALSE(plain.HasImageView());
-    EXPECT_THROW(plain.ImageView(), PObj::CInternalError*);
-    EXPECT_THROW(plain.OnDestroyView(), PObj::CInternalError*);
-    EXPECT_THROW(plain.OnCreateView(nullptr), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(plain.ImageView());
+    EXPECT_INTERNAL_ERROR(plain.OnDestroyView());
+    EXPECT_INTERNAL_ERROR(plain.OnCreateView(nullptr));
 
     CModifyViewCmdTarget modify;
     EXPECT_FALSE(modify.HasModifyView());
     modify.OnCreateView(modify.ViewObject());
     EXPECT_TRUE(modify.HasModifyView());
-    EXPECT_THROW(modify.OnCreateView(modify.ViewObject()), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(modify.OnCreateView(modify.ViewObject()));
     EXPECT_EQ(modify.BoxImageView(), PObj::CheckCast<IBoxImageView>(modify.ViewObject()));
 
     PObj::CPtr<PObj::IObject> other = PObj::CreateObject<PObj::IObject>(L"ModifyImageView");
-    EXPECT_THROW(modify.NotifyImageOnDestroy(PObj::CheckCast<IImageViewBase>(other.Ptr())), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(modify.NotifyImageOnDestroy(PObj::CheckCast<IImageViewBase>(other.Ptr())));
     modify.NotifyImageOnDestroy(PObj::CheckCast<IImageViewBase>(modify.ViewObject()));
     EXPECT_FALSE(modify.HasModifyView());
     EXPECT_FALSE(modify.HasImageView());

@@ -10,6 +10,7 @@
 #include "Cocoa/NSNumber.h"
 #include "PelmUITestImages.h"
 #include "VQAppCore/ImageEditorViewControllerDelegate.h"
+#include "PObjTesting.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(ImageEditorDelegateTest, SizesAndResolutions)
 
     // Sizes without area or not numbers: refused, the resolution and size stay.
     for (CGSize bad : {CGSizeMake(0, 11), CGSizeMake(8, 0), CGSizeMake(-1, 5), CGSizeMake(NaN, 5), CGSizeMake(5, Inf)}) {
-        EXPECT_THROW(delegate->setImageSize(bad), PObj::CInternalError*);
+        EXPECT_INTERNAL_ERROR(delegate->setImageSize(bad));
         EXPECT_NEAR(delegate->imageResolution(), 150, 0.01);
         EXPECT_NEAR(delegate->imageSize().width, 16.5333, 1e-9);
     }
@@ -100,7 +101,7 @@ TEST_F(ImageEditorDelegateTest, SizesAndResolutions)
     delegate->setImageResolution(200);
     EXPECT_EQ(delegate->imageSize().width, 0);
     EXPECT_EQ(observer->log, std::vector<std::string>{"imageSize"});
-    EXPECT_THROW(delegate->setImageResolution(NaN), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(delegate->setImageResolution(NaN));
     EXPECT_EQ(delegate->imageResolution(), 200);
     observer->Forget(delegate, {"imageResolution", "imageSize"});
 }
@@ -144,11 +145,11 @@ TEST_F(ImageEditorDelegateTest, ToolTableAndCropFrame)
     EXPECT_NEAR(NSDynamicCast<NSNumber>(width)->doubleValue(), delegate->cropFrameWidth(), 1e-9);
     EXPECT_LT(delegate->cropFrameWidth(), 3);
     NSRef<NSObject> text = NSStr("wide");
-    EXPECT_THROW(delegate->validateValue(text, NSStr("cropFrameHeight").get()), PObj::CInternalError*);
-    EXPECT_THROW(delegate->setCropRect(CGRectMake(NaN, 0, 1, 1)), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(delegate->validateValue(text, NSStr("cropFrameHeight").get()));
+    EXPECT_INTERNAL_ERROR(delegate->setCropRect(CGRectMake(NaN, 0, 1, 1)));
 
     observer->log.clear();
-    EXPECT_THROW(delegate->selectTool(11), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(delegate->selectTool(11));
     EXPECT_TRUE(observer->log.empty()) << "no synchronisation after a refused tool";
     delegate->selectTool(6);
     observer->log.clear();
@@ -166,11 +167,11 @@ TEST_F(ImageEditorDelegateTest, BrightnessContrastAndSeparators)
     EXPECT_EQ(view->GetBrightness(), 12);
     EXPECT_EQ(view->GetContract(), -7);
     EXPECT_EQ(document->log, (std::vector<std::string>{"uddateSelectedPages", "uddateSelectedPages"}));
-    EXPECT_THROW(delegate->setBrightness(NaN), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(delegate->setBrightness(NaN));
     delegate->resetGammaAdjustment();
     EXPECT_EQ(view->GetBrightness(), 0);
     EXPECT_EQ(view->GetContract(), 0);
-    EXPECT_THROW(bridge->SetImageView(PObj::CheckCast<IImageView>(view.Ptr())), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(bridge->SetImageView(PObj::CheckCast<IImageView>(view.Ptr())));
 }
 
 TEST_F(ImageEditorDelegateTest, RightToLeftOrderSwapsTwoHalves)

@@ -7,6 +7,7 @@
 #include "PelmUI/Scale.h"
 #include "VQAppCore/OverViewCmdTargets.h"
 #include "VQAppCore/ShellSettings.h"
+#include "PObjTesting.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST_F(OverViewCmdTargetsTest, StoredZoomsGoToTheViewsAndComeBack)
         COverViewCmdTarget over(&settings);
         CZoomViewCmdTarget zoom(&settings);
         EXPECT_FALSE(over.HasOverView());
-        EXPECT_THROW(over.OverView(), PObj::CInternalError*);
+        EXPECT_INTERNAL_ERROR(over.OverView());
         over.CreateView();
         zoom.CreateView();
         EXPECT_TRUE(over.HasOverView() && over.HasBoxImageView() && over.HasOverViewBase());
@@ -33,7 +34,7 @@ TEST_F(OverViewCmdTargetsTest, StoredZoomsGoToTheViewsAndComeBack)
         EXPECT_TRUE(over.ImageView()->GetSettings()->IsColorMode());
         EXPECT_NE(over.ImageView()->GetSettings().Ptr(), settings.ImageViewSettings) << "a copy of the settings";
         EXPECT_NE(over.BlockViewControllerDelegateWrapper()->GetBlockEditorViewControllerDelegate(), nullptr);
-        EXPECT_THROW(over.OnCreateView(over.ViewObject()), PObj::CInternalError*);
+        EXPECT_INTERNAL_ERROR(over.OnCreateView(over.ViewObject()));
 
         PObj::CPtr<IScale> fixed = PObj::DuplicateObject<IScale>(zoom.ImageView()->GetScale());
         fixed->SetScale(150);
@@ -42,11 +43,10 @@ TEST_F(OverViewCmdTargetsTest, StoredZoomsGoToTheViewsAndComeBack)
         EXPECT_FALSE(zoom.HasZoomView());
         EXPECT_EQ(settings.ZoomViewScale->GetType(), ST_Normal);
         EXPECT_EQ(settings.ZoomViewScale->GetValue(), 150);
-        EXPECT_THROW(over.NotifyImageOnDestroy(PObj::CheckCast<IImageViewBase>(zoom.ViewObject())),
-                     PObj::CInternalError*);
+        EXPECT_INTERNAL_ERROR(over.NotifyImageOnDestroy(PObj::CheckCast<IImageViewBase>(zoom.ViewObject())));
         over.NotifyImageOnDestroy(PObj::CheckCast<IImageViewBase>(over.ViewObject()));
         EXPECT_EQ(settings.OverViewScale->GetType(), ST_Whole) << "a fit mode stays that fit mode";
-        EXPECT_THROW(over.OnDestroyView(), PObj::CInternalError*);
+        EXPECT_INTERNAL_ERROR(over.OnDestroyView());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "BlockEditingFixture.h"
 #include "Cocoa/NSNumber.h"
 #include "VQAppCore/ProcessView.h"
+#include "PObjTesting.h"
 
 namespace {
 
@@ -54,14 +55,14 @@ TEST(ProcessView, DrivesTheControllerAndReportsButtons)
     EXPECT_EQ(pane->GetProgress(), 0) << "no controller";
 
     NSRef<CRecorder> mute = NSMake<CRecorder>();
-    EXPECT_THROW(view->AttachToController(mute.get()), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(view->AttachToController(mute.get()));
     NSRef<CProgressController> controller = NSMake<CProgressController>();
     view->AttachToController(controller.get());
 
     pane->SetProgressBounds(0, 100);
     EXPECT_TRUE(controller->log.empty()) << "the controller shows 0 already";
-    EXPECT_THROW(pane->SetProgressBounds(10, 5), PObj::CInternalError*);
-    EXPECT_THROW(pane->SetProgressBounds(0, 101), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(pane->SetProgressBounds(10, 5));
+    EXPECT_INTERNAL_ERROR(pane->SetProgressBounds(0, 101));
 
     pane->SetProgress(-2);
     EXPECT_TRUE(view->IsIndeterminate());
@@ -74,11 +75,11 @@ TEST(ProcessView, DrivesTheControllerAndReportsButtons)
     EXPECT_TRUE(controller->log.empty()) << "already shown";
     pane->SetProgress(-1);
     EXPECT_TRUE(controller->log.empty());
-    EXPECT_THROW(pane->GetSourceText(), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(pane->GetSourceText());
 
     PObj::CPtr<CCallback> callback = new CCallback;
     pane->SetProcessPaneCallback(callback);
-    EXPECT_THROW(view->OnOK(), PObj::CInternalError*) << "not running";
+    EXPECT_INTERNAL_ERROR(view->OnOK()) << "not running";
     const struct {
         TProcessPaneState state;
         const char* cancel;
@@ -91,7 +92,7 @@ TEST(ProcessView, DrivesTheControllerAndReportsButtons)
     pane->SetState(PPS_Running);
     view->OnOK();
     EXPECT_EQ(callback->log.back(), "hide");
-    EXPECT_THROW(pane->SetState(static_cast<TProcessPaneState>(4)), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(pane->SetState(static_cast<TProcessPaneState>(4)));
 }
 
 }  // namespace

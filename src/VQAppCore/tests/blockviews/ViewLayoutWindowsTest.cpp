@@ -14,6 +14,7 @@
 #include "VQAppCore/PacketDocCmdTarget.h"
 #include "VQAppCore/ShellSettings.h"
 #include "VQAppCore/ViewLayoutWindows.h"
+#include "PObjTesting.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST(ViewLayoutScaleIds, Table)
         }
     }
     EXPECT_TRUE(idToScale(40455)->IsEqual(idToScale(40413)));
-    EXPECT_THROW(idToScale(40416), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(idToScale(40416));
 }
 
 // The image editor's delegate reads the current page's resolution when its view is created.
@@ -125,8 +126,8 @@ TEST(ViewLayoutWindows, CreatedOverTheirTargetsViews)
     CViewLayoutWindow over;
     CZoomViewLayoutWindow zoom;
     CEditViewLayoutWindow edit;
-    EXPECT_THROW(over.GetOverView(), PObj::CInternalError*);
-    EXPECT_THROW(over.Create(nullptr), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(over.GetOverView());
+    EXPECT_INTERNAL_ERROR(over.Create(nullptr));
     over.Create(&overTarget);
     zoom.Create(&zoomTarget);
     edit.Create(&editTarget);
@@ -165,7 +166,7 @@ TEST(ViewLayoutWindows, CreatedOverTheirTargetsViews)
     EXPECT_GT(larger, before);
     EXPECT_NO_THROW(edit.OnScale(40509));
     EXPECT_LT(edit.GetImageView()->GetScaleValue(), larger);
-    EXPECT_THROW(edit.OnScale(40469), PObj::CInternalError*);
+    EXPECT_INTERNAL_ERROR(edit.OnScale(40469));
     // Choosing the fit mode in force again freezes it at its value.
     EXPECT_TRUE(edit.OnScaleCommand(40459));
     const int fitted = edit.GetImageView()->GetScaleValue();

@@ -112,10 +112,11 @@ TEST_F(EditorHostTest, PageFormatsSetModeFlagsAndBorder)
     // Formats and modes outside the table change nothing.
     Settings()->SetEditorMode(static_cast<TEditorViewMode>(1));
     const std::pair<int, int> refused[] = {{2, 0}, {26, 0}, {0, 4}, {14, 2}, {8, 2}};
-    for (auto [format, mode] : refused) {
+    for (const std::pair<int, int>& pair : refused) {
+        const auto [format, mode] = pair;
         EXPECT_TRUE(PObjTesting::RaisesInternalError([&] {
-            CShellEditorView::ApplyPageFormat(static_cast<Engine::TBatchExportFormat>(format),
-                                              static_cast<Engine::TExportPageMode>(mode), 0, Editor(), Settings());
+            CShellEditorView::ApplyPageFormat(static_cast<Engine::TBatchExportFormat>(pair.first),
+                                              static_cast<Engine::TExportPageMode>(pair.second), 0, Editor(), Settings());
         })) << format << "/" << mode;
         EXPECT_EQ(1, static_cast<int>(Settings()->GetEditorMode()));
     }

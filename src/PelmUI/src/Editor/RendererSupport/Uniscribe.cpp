@@ -93,9 +93,17 @@ hb_font_t* ShapingFont(TextRendering::IFont* font, double& xScale)
         POBJ_INTERNAL_ERROR();
         return nullptr;
     }
-    static std::map<std::pair<std::string, int>, hb_face_t*> faces;
+    // Released when the process ends (a font made from a face holds a reference of its own).
+    static struct CFaces {
+        std::map<std::pair<std::string, int>, hb_face_t*> byFile;
+        ~CFaces()
+        {
+            for (auto& entry : byFile)
+                hb_face_destroy(entry.second);
+        }
+    } faces;
     const auto key = std::make_pair(std::string(file.Path.Ptr()), file.Index);
-    hb_face_t*& face = faces[key];
+    hb_face_t*& face = faces.byFile[key];
     if (!face) {
         hb_blob_t* blob = hb_blob_create_from_file(file.Path.Ptr());
         face = hb_face_create(blob, static_cast<unsigned int>(file.Index));
