@@ -66,7 +66,8 @@ protected:
         return found;
     }
     // The overview's zoom frame (its blue dots) and the scroll bar's knob.
-    static constexpr const char* FrameBlue = "b-r>0.2 && b-g>0.2";
+    // (as blue as it is red or green: the keyboard focus ring's blue is greener than red)
+    static constexpr const char* FrameBlue = "b-r>0.2 && b-g>0.2 && abs(r-g)<0.05";
     static constexpr const char* KnobGrey = "abs(lightness-0.55)<0.03";
     // The print of the page in the zoom view: its dark pixels.
     int Print(const std::string& png, const std::string& window)
