@@ -172,8 +172,9 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         // whether to read them again, and the default answer does.
         std::this_thread::sleep_for(3s);
         const size_t offset = process.ErrorsSoFar().size();
-        EXPECT_TRUE(KeysAndAnswer(window, process.Pid(), "ctrl+shift+r",
-                                  [&] { return process.ErrorsSoFar().find("Recogniz", offset) != std::string::npos; }));
+        // The question must come: a read that starts first (its progress lines) does not end the
+        // wait, or a question shown later would stay unanswered.
+        EXPECT_TRUE(KeysAndAnswer(window, process.Pid(), "ctrl+shift+r", [] { return false; }));
         ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%"}, 240)) << process.ErrorsSoFar();
         std::this_thread::sleep_for(1500ms);
         const std::string screenshot = root.Path() + "/window.png";
@@ -411,7 +412,7 @@ TEST_F(PelmarkWindow, ADisplayThatGoesAwayEndsTheRunAndTheDocumentComesBack)
         std::this_thread::sleep_for(1s);
         if (quitAsked) {
             Keys(window, "ctrl+q");
-            ASSERT_FALSE(WaitForWindow("^Do you want to save the changes", 30, process.Pid()).empty())
+            ASSERT_FALSE(WaitForQuestion(process.Pid(), "Do you want to save the changes", 30).empty())
                 << "no close question\n" << process.ErrorsSoFar();
             std::this_thread::sleep_for(500ms);
         }
