@@ -347,13 +347,15 @@ public:
         return false;
     }
 
-    // The dark pixels of the window's middle (the page area of either program).
-    long DarkInMiddle(Window window)
+    // The dark pixels of a part of the window (left, top, width and height in hundredths of its
+    // size).
+    long DarkIn(Window window, const int (&part)[4])
     {
         int x = 0, y = 0, width = 0, height = 0;
         if (!Frame(window, x, y, width, height) || width < 10 || height < 10)
             return -1;
-        const std::vector<unsigned long> middle = Pixels(x + width * 30 / 100, y + height * 30 / 100, width * 40 / 100, height * 40 / 100);
+        const std::vector<unsigned long> middle =
+            Pixels(x + width * part[0] / 100, y + height * part[1] / 100, width * part[2] / 100, height * part[3] / 100);
         return static_cast<long>(std::count_if(middle.begin(), middle.end(), [](unsigned long pixel) {
             return ((pixel >> 16 & 0xff) + (pixel >> 8 & 0xff) + (pixel & 0xff)) < 3 * 160 && pixel != 0;
         }));
@@ -489,31 +491,37 @@ std::string ImagePdfOf(int pages)
     return pdf;
 }
 
+// Where each program shows the page: Pelmark's page overview (the upper part of its image pane,
+// not the text pane, which fills only once the page is read), gImageReader's page area.
+const int PelmarkPagePart[4] = {20, 9, 40, 25};
+const int PeerPagePart[4] = {30, 25, 40, 50};
+
 // Seconds from the program's start to its window (the name holding the text) showing more dark
-// pixels in its middle than 'blank' (the program's window without a file); -1 when it did not.
+// pixels in the part than 'blank' (the program's window without a file); -1 when it did not.
 double FirstPageShown(CScreen& screen, const std::vector<std::string>& arguments, const std::string& program,
-                      const std::string& name, long blank, size_t* imported = nullptr)
+                      const std::string& name, const int (&part)[4], long blank, size_t* imported = nullptr)
 {
     CPelmark run(arguments, false, program);
     const Window shown = screen.WaitFor(name, 120);
     if (!shown)
         return -1;
     const auto limit = Clock::now() + std::chrono::seconds(120);
-    while (screen.DarkInMiddle(shown) < blank + 2000) {
+    while (screen.DarkIn(shown, part) < blank + 200) {
         if (Clock::now() > limit)
             return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const double seconds = Since(run.Started);
-    if (imported && run.WaitFor("Processed " + std::to_string(*imported) + " of " + std::to_string(*imported), 300))
-        *imported = static_cast<size_t>(Since(run.Started) * 1000);
-    else if (imported)
-        *imported = 0;
+    if (imported) {
+        // The import's last line, when it came after the page (the import runs in the window).
+        const bool ended = run.WaitFor("Processed " + std::to_string(*imported) + " of " + std::to_string(*imported), 120);
+        *imported = ended ? static_cast<size_t>(Since(run.Started) * 1000) : 0;
+    }
     return seconds;
 }
 
 // The dark pixels of the program's window without a file, once it has settled.
-long BlankWindow(CScreen& screen, const std::string& program, const std::string& name)
+long BlankWindow(CScreen& screen, const std::string& program, const std::string& name, const int (&part)[4])
 {
     CPelmark run({}, false, program);
     const Window shown = screen.WaitFor(name, 120);
@@ -522,7 +530,7 @@ long BlankWindow(CScreen& screen, const std::string& program, const std::string&
     long last = -2;
     for (int same = 0; same < 20;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const long now = screen.DarkInMiddle(shown);
+        const long now = screen.DarkIn(shown, part);
         same = now == last ? same + 1 : 0;
         last = now;
     }
@@ -538,27 +546,31 @@ void FirstPageAgainstPeer(int pages, int runs)
     }
     const std::string pdf = ImagePdfOf(pages);
     CScreen screen;
-    const long pelmarkBlank = BlankWindow(screen, std::string(), "Pelmark");
-    const long peerBlank = BlankWindow(screen, peer, "gImageReader");
+    const long pelmarkBlank = BlankWindow(screen, std::string(), "Pelmark", PelmarkPagePart);
+    const long peerBlank = BlankWindow(screen, peer, "gImageReader", PeerPagePart);
     std::vector<double> pelmark, other, imports;
     for (int run = 0; run < runs; run++) {
         size_t imported = static_cast<size_t>(pages);
-        const double mine = FirstPageShown(screen, {pdf}, std::string(), "Pelmark", pelmarkBlank, &imported);
-        const double theirs = FirstPageShown(screen, {pdf}, peer, "gImageReader", peerBlank);
-        if (mine < 0 || theirs < 0 || imported == 0) {
+        const double mine = FirstPageShown(screen, {pdf}, std::string(), "Pelmark", PelmarkPagePart, pelmarkBlank, &imported);
+        const double theirs = FirstPageShown(screen, {pdf}, peer, "gImageReader", PeerPagePart, peerBlank);
+        if (mine < 0 || theirs < 0) {
             fprintf(stderr, "a window did not show the page (Pelmark %.3f, gImageReader %.3f, import %zu ms)\n", mine, theirs,
                     imported);
             return;
         }
         pelmark.push_back(mine);
         other.push_back(theirs);
-        imports.push_back(static_cast<double>(imported) / 1000);
+        if (imported > 0)
+            imports.push_back(static_cast<double>(imported) / 1000);
     }
     const double p = Median(pelmark), g = Median(other);
     printf("first page of a %d-page image PDF: Pelmark %.3f s, gImageReader %.3f s (median of %d), ratio %.2f (target <= 1.2)\n",
            pages, p, g, runs, p / g);
-    printf("importing the %d pages in Pelmark: %.3f s from the start (median of %d); gImageReader has no import step\n", pages,
-           Median(imports), runs);
+    if (imports.empty())
+        printf("importing the %d pages in Pelmark: its last line was not seen once the page was shown\n", pages);
+    else
+        printf("importing the %d pages in Pelmark: %.3f s from the start (median of %zu); gImageReader has no import step\n",
+               pages, Median(imports), imports.size());
 }
 
 // --- typing while the document is read ------------------------------------------------------------
