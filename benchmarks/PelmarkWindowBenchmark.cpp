@@ -347,8 +347,8 @@ public:
         return false;
     }
 
-    // The dark pixels of a part of the window (left, top, width and height in hundredths of its
-    // size).
+    // The nearly black pixels (text, not the panes' grey) of a part of the window (left, top, width
+    // and height in hundredths of its size).
     long DarkIn(Window window, const int (&part)[4])
     {
         int x = 0, y = 0, width = 0, height = 0;
@@ -357,7 +357,7 @@ public:
         const std::vector<unsigned long> middle =
             Pixels(x + width * part[0] / 100, y + height * part[1] / 100, width * part[2] / 100, height * part[3] / 100);
         return static_cast<long>(std::count_if(middle.begin(), middle.end(), [](unsigned long pixel) {
-            return ((pixel >> 16 & 0xff) + (pixel >> 8 & 0xff) + (pixel & 0xff)) < 3 * 160 && pixel != 0;
+            return ((pixel >> 16 & 0xff) + (pixel >> 8 & 0xff) + (pixel & 0xff)) < 3 * 100 && pixel != 0;
         }));
     }
 
