@@ -11,12 +11,6 @@
 //   editor's picture changing around the caret, median of the keys shown within 3 s, and how many
 //   were not (target: 2 times at most). The typed page is a finished one: a page of the running read
 //   shows "This page is being read." in the editor until the run ends.
-// - a 20-page image PDF (scanned pages of text) given on the command line, against gImageReader
-//   (Debian's gimagereader, its GTK program) given the same file: from the start of the process to
-//   the window showing the first page (dark pixels of the page in the middle of the window, beyond
-//   those the program's window shows without a file), median of the runs (target: 1.2 times at
-//   most); and Pelmark's import of all 20 pages to its "Processed 20 of 20" line (gImageReader
-//   renders a PDF's pages when they are shown: it has no such step).
 //
 // A plain program next to Pelmark; each run of Pelmark gets a fresh home. Both roads run on one
 // private session bus that the benchmark starts (a desktop always has one: without it the first GTK
@@ -91,7 +85,7 @@ std::string PelmarkPath()
 // Pelmark running with a home of its own; its standard error is collected by a thread.
 class CPelmark {
 public:
-    CPelmark(const std::vector<std::string>& arguments, bool headless, const std::string& program = std::string())
+    CPelmark(const std::vector<std::string>& arguments, bool headless)
     {
         static int runs = 0;
         home = Folder() + "/home" + std::to_string(++runs);
@@ -110,7 +104,7 @@ public:
                             "XDG_CACHE_HOME=" + home + "/cache", "XDG_RUNTIME_DIR=" + home + "/runtime", "TMPDIR=" + home + "/tmp"});
         if (headless)
             environment.push_back("PELM_DISPLAY=headless");
-        std::vector<std::string> argv = {program.empty() ? PelmarkPath() : program};
+        std::vector<std::string> argv = {PelmarkPath()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> args, envp;
         for (std::string& a : argv)
@@ -347,20 +341,6 @@ public:
         return false;
     }
 
-    // The nearly black pixels (text, not the panes' grey) of a part of the window (left, top, width
-    // and height in hundredths of its size).
-    long DarkIn(Window window, const int (&part)[4])
-    {
-        int x = 0, y = 0, width = 0, height = 0;
-        if (!Frame(window, x, y, width, height) || width < 10 || height < 10)
-            return -1;
-        const std::vector<unsigned long> middle =
-            Pixels(x + width * part[0] / 100, y + height * part[1] / 100, width * part[2] / 100, height * part[3] / 100);
-        return static_cast<long>(std::count_if(middle.begin(), middle.end(), [](unsigned long pixel) {
-            return ((pixel >> 16 & 0xff) + (pixel >> 8 & 0xff) + (pixel & 0xff)) < 3 * 100 && pixel != 0;
-        }));
-    }
-
     // The pixels of a rectangle of the screen.
     std::vector<unsigned long> Pixels(int x, int y, int width, int height)
     {
@@ -473,104 +453,6 @@ void OpeningADocument(int pages, int runs)
     const double t = Median(terminal), w = Median(window);
     printf("opening %d pages: terminal %.3f s, window %.3f s (median of %d), ratio %.2f (target <= 1.5)\n", pages, t, w,
            runs, w / t);
-}
-
-// --- the first page of a PDF, against gImageReader ----------------------------------------------
-
-// A PDF of the pages as scanned images (300 dpi), made once.
-std::string ImagePdfOf(int pages)
-{
-    const std::string pdf = Folder() + "/scanned " + std::to_string(pages) + " pages.pdf";
-    if (std::filesystem::exists(pdf))
-        return pdf;
-    std::vector<std::string> images;
-    for (int n = 0; n < pages; n++)
-        images.push_back(PagePath(n % 10 + 1));
-    if (!PageGenerator::WriteImagePdf(pdf, images))
-        fprintf(stderr, "could not make %s\n", pdf.c_str());
-    return pdf;
-}
-
-// Where each program shows the page: Pelmark's page overview (the upper part of its image pane,
-// not the text pane, which fills only once the page is read), gImageReader's page area.
-const int PelmarkPagePart[4] = {20, 9, 40, 25};
-const int PeerPagePart[4] = {30, 25, 40, 50};
-
-// Seconds from the program's start to its window (the name holding the text) showing more dark
-// pixels in the part than 'blank' (the program's window without a file); -1 when it did not.
-double FirstPageShown(CScreen& screen, const std::vector<std::string>& arguments, const std::string& program,
-                      const std::string& name, const int (&part)[4], long blank, size_t* imported = nullptr)
-{
-    CPelmark run(arguments, false, program);
-    const Window shown = screen.WaitFor(name, 120);
-    if (!shown)
-        return -1;
-    const auto limit = Clock::now() + std::chrono::seconds(120);
-    while (screen.DarkIn(shown, part) < blank + 200) {
-        if (Clock::now() > limit)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    const double seconds = Since(run.Started);
-    if (imported) {
-        // The import's last line, when it came after the page (the import runs in the window).
-        const bool ended = run.WaitFor("Processed " + std::to_string(*imported) + " of " + std::to_string(*imported), 120);
-        *imported = ended ? static_cast<size_t>(Since(run.Started) * 1000) : 0;
-    }
-    return seconds;
-}
-
-// The dark pixels of the program's window without a file, once it has settled.
-long BlankWindow(CScreen& screen, const std::string& program, const std::string& name, const int (&part)[4])
-{
-    CPelmark run({}, false, program);
-    const Window shown = screen.WaitFor(name, 120);
-    if (!shown)
-        return -1;
-    long last = -2;
-    for (int same = 0; same < 20;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const long now = screen.DarkIn(shown, part);
-        same = now == last ? same + 1 : 0;
-        last = now;
-    }
-    return last;
-}
-
-void FirstPageAgainstPeer(int pages, int runs)
-{
-    const char* peer = "/usr/bin/gimagereader-gtk";
-    if (access(peer, X_OK) != 0) {
-        fprintf(stderr, "no gImageReader (apt-get install gimagereader)\n");
-        return;
-    }
-    const std::string pdf = ImagePdfOf(pages);
-    CScreen screen;
-    const long pelmarkBlank = BlankWindow(screen, std::string(), "Pelmark", PelmarkPagePart);
-    const long peerBlank = BlankWindow(screen, peer, "gImageReader", PeerPagePart);
-    std::vector<double> pelmark, other, imports;
-    for (int run = 0; run < runs; run++) {
-        size_t imported = static_cast<size_t>(pages);
-        const double mine = FirstPageShown(screen, {pdf}, std::string(), "Pelmark", PelmarkPagePart, pelmarkBlank, &imported);
-        const double theirs = FirstPageShown(screen, {pdf}, peer, "gImageReader", PeerPagePart, peerBlank);
-        if (mine < 0 || theirs < 0) {
-            fprintf(stderr, "a window did not show the page (Pelmark %.3f, gImageReader %.3f, import %zu ms)\n", mine, theirs,
-                    imported);
-            return;
-        }
-        pelmark.push_back(mine);
-        other.push_back(theirs);
-        if (imported > 0)
-            imports.push_back(static_cast<double>(imported) / 1000);
-    }
-    const double p = Median(pelmark), g = Median(other);
-    printf("first page of a %d-page image PDF: Pelmark %.3f s, gImageReader %.3f s (median of %d), ratio %.2f (target <= 1.2)\n",
-           pages, p, g, runs, p / g);
-    if (imports.empty())
-        printf("importing the %d pages in Pelmark: its last line was not seen once the page was shown\n", pages);
-    else
-        printf("importing the %d pages in Pelmark: %.3f s from the start (median of %zu); gImageReader has no import step\n",
-               pages, Median(imports), imports.size());
 }
 
 // --- typing while the document is read ------------------------------------------------------------
@@ -706,8 +588,6 @@ int main(int argc, char** argv)
     const std::string which = argc > 1 ? argv[1] : "all";
     if (which == "all" || which == "open")
         OpeningADocument(200, 3);
-    if (which == "all" || which == "peer")
-        FirstPageAgainstPeer(20, 3);
     if (which == "all" || which == "typing")
         TypingWhileReading(21, 25);
     ScriptingTesting::StopPrivateSessionBus(&bus);

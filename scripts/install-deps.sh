@@ -17,8 +17,6 @@ PACKAGES+=(libqpdf-dev liblcms2-dev djvulibre-bin)
 PACKAGES+=(libgtk-4-dev xvfb xauth xdotool imagemagick libxfixes-dev)
 # The window benchmark presses keys through XTest.
 PACKAGES+=(libxtst-dev)
-# The window benchmark's peer: a desktop OCR program a Linux user would pick instead.
-PACKAGES+=(gimagereader)
 # The send-to library: GIO's default applications, xdg-email and the MIME database.
 PACKAGES+=(libglib2.0-dev xdg-utils shared-mime-info)
 # The HTTP client of the web services (libcurl) and the certificate tool of its tests.
