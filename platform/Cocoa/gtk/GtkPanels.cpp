@@ -52,6 +52,41 @@ void Responded(GtkNativeDialog* dialog, int response, gpointer data)
     answered(chosen, std::move(paths));
 }
 
+// Enter in GTK's own chooser (where no portal runs) opens the row it activates alone, so a
+// selection made with Ctrl+A or Shift would be lost: with more than one file chosen, Enter accepts
+// the whole selection. Enter typed in the location or search field keeps its meaning.
+gboolean EnterPressed(GtkEventControllerKey* keys, guint key, guint, GdkModifierType, gpointer)
+{
+    if (key != GDK_KEY_Return && key != GDK_KEY_KP_Enter && key != GDK_KEY_ISO_Enter)
+        return FALSE;
+    GtkWidget* dialog = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(keys));
+    if (GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog)); focus && GTK_IS_EDITABLE(focus))
+        return FALSE;
+    GListModel* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
+    const guint chosen = g_list_model_get_n_items(files);
+    g_object_unref(files);
+    if (chosen < 2)
+        return FALSE;
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    return TRUE;
+}
+
+void AcceptSelectionOnEnter()
+{
+    GListModel* windows = gtk_window_get_toplevels();
+    for (guint i = 0, n = g_list_model_get_n_items(windows); i < n; ++i) {
+        auto* window = static_cast<GObject*>(g_list_model_get_item(windows, i));
+        if (GTK_IS_FILE_CHOOSER_DIALOG(window) && !g_object_get_data(window, "pelm-enter")) {
+            GtkEventController* keys = gtk_event_controller_key_new();
+            gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+            g_signal_connect(keys, "key-pressed", G_CALLBACK(EnterPressed), nullptr);
+            gtk_widget_add_controller(GTK_WIDGET(window), keys);
+            g_object_set_data(window, "pelm-enter", GINT_TO_POINTER(1));
+        }
+        g_object_unref(window);
+    }
+}
+
 const char* TextOrNull(NSString* text)
 {
     return text && text->length() > 0 ? text->UTF8String() : nullptr;
@@ -109,6 +144,8 @@ void Backend::showFilePanel(NSSavePanel* panel, NSWindow* window, FilePanelAnswe
     Questions()[panel] = question;
     g_signal_connect(chooser, "response", G_CALLBACK(Responded), question);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    if (open && open->allowsMultipleSelection())
+        AcceptSelectionOnEnter();
     // Without the display the panel is answered as the user's Cancel; its chooser is left alone.
     questionAsked(question, [question] {
         Questions().erase(question->panel);

@@ -8,6 +8,8 @@
 #include "ImageOperations.h"
 #include "OperationModel.h"
 #include "ProcessorModel.h"
+#include "TableModel.h"
+#include "TextModel.h"
 #include "ReadingTesseract.h"
 
 namespace EngineImpl {
@@ -140,6 +142,59 @@ void SetRecognised(IBatchPage* page, const PObj::CUnicodeString& readerName)
     SetPageEvent(page, IBatchPageEditor::E_Recognized, readerName);
     // The document structure is to be built again from the new text.
     ClearPageEvent(page, IBatchPageEditor::E_Structure);
+}
+
+// The quarter turns clockwise of an image operation that turns the page whole, 0 for another.
+int QuarterTurnsOf(Engine::TImageOperation operation, TOrientationCorrection rotation)
+{
+    switch (operation) {
+    case Engine::IO_RotateClockwise:
+        return 1;
+    case Engine::IO_RotateUpsideDown:
+        return 2;
+    case Engine::IO_RotateCounterclockwise:
+        return 3;
+    case Engine::IO_Rotate:
+        return rotation >= OC_Clockwise && rotation <= OC_Counterclockwise ? static_cast<int>(rotation) : 0;
+    default:
+        return 0;
+    }
+}
+
+// Turns the block and the blocks inside it a quarter clockwise on a page of the height: their
+// regions, and a table's grid before its region (the grid follows the region's edges; its cells
+// take their regions from the grid).
+void TurnBlockClockwise(CBlock* block, int height)
+{
+    const bool table = TableGridOf(block) != nullptr;
+    if (table)
+        TurnTableGridClockwise(block, height);
+    CRegionRects rects;
+    block->GetRegion(rects);
+    if (rects.Size() > 0) {
+        CRegionRects turned;
+        for (int i = 0; i < rects.Size(); i++)
+            turned.Add(PObj::CRect(height - rects[i].bottom, rects[i].left, height - rects[i].top, rects[i].right));
+        block->SetRegion(turned);
+    }
+    for (int i = 0; !table && i < block->ChildCount(); i++)
+        TurnBlockClockwise(block->Child(i), height);
+}
+
+// Turns the page's blocks with its image (width and height before the turn), as undoable changes
+// of the page's stack.
+void TurnPageBlocks(IBatchPage* page, int quarterTurns, int width, int height)
+{
+    PObj::CPtr<ILayout> held = page->GetLayout();
+    auto* layout = dynamic_cast<CLayout*>(held.Ptr());
+    if (!layout) {
+        POBJ_INTERNAL_ERROR();  // the engine's own pages have its own layouts
+        return;
+    }
+    for (int turn = 0; turn < quarterTurns; turn++) {
+        TurnBlockClockwise(layout->Root(), height);
+        std::swap(width, height);
+    }
 }
 
 // Puts the new image into the page as one undo event: undo and redo bring back the image and the
@@ -637,6 +692,10 @@ protected:
             return;
         IBatchPage* page = job.Page;
         IProcessorPage* own = ProcessorPageOf(page);
+        // The blocks turn with a page turned whole, in the same undo step as its image.
+        CUndoGroupScope group(dynamic_cast<const IUndoable*>(page));
+        if (const int turns = QuarterTurnsOf(operation, job.ImageParams.Rotation); turns > 0 && job.Snapshot.Pixels)
+            TurnPageBlocks(page, turns, pixGetWidth(job.Snapshot.Pixels->Get()), pixGetHeight(job.Snapshot.Pixels->Get()));
         ReplacePageImage(page, job.Images[0], &job.EncodedImages[0], job.ImageParams.DetectedTurn);
         if (operation == Engine::IO_Split) {
             CBatchPagePreprocessingInfo info = page->GetPreprocessingInfo();

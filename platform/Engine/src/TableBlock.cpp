@@ -356,6 +356,25 @@ public:
         return true;
     }
 
+    // Turns the grid a quarter clockwise with its page (of the height given): the rows become the
+    // columns, the last one first, and the columns the rows; the cells keep their blocks.
+    void turnClockwise(int height)
+    {
+        const int rowLines = static_cast<int>(grid.rows.size()) - 1;
+        CTableGrid next;
+        for (int j = rowLines; j >= 0; j--) {
+            next.columns.push_back(height - grid.rows[static_cast<size_t>(j)]);
+            next.columnKinds.push_back(grid.rowKinds[static_cast<size_t>(j)]);
+        }
+        next.rows = grid.columns;
+        for (const std::vector<int>& kinds : grid.columnKinds)
+            next.rowKinds.emplace_back(kinds.rbegin(), kinds.rend());
+        for (const auto& cell : grid.cells)
+            next.cells.push_back({PObj::CRect(rowLines - cell.grid.bottom, cell.grid.left, rowLines - cell.grid.top, cell.grid.right),
+                                  cell.block});
+        change(std::move(next));
+    }
+
     CTableGrid grid;
 
 private:
@@ -532,6 +551,12 @@ bool AssignTableGrid(CBlock* table, CTableGrid grid)
 {
     auto* tableBlock = dynamic_cast<CTableBlock*>(table);
     return tableBlock && tableBlock->assignGrid(std::move(grid));
+}
+
+void TurnTableGridClockwise(CBlock* table, int height)
+{
+    if (auto* tableBlock = dynamic_cast<CTableBlock*>(table))
+        tableBlock->turnClockwise(height);
 }
 
 void ReplaceCellBlock(CBlock* table, CBlock* oldBlock, CBlock* newBlock)

@@ -32,6 +32,9 @@ PObj::CPtr<CBlock> NewTableBlock();
 const CTableGrid* TableGridOf(const CBlock* block);
 // Gives a table being read back its grid; false (and nothing changed) when the grid is inconsistent.
 bool AssignTableGrid(CBlock* table, CTableGrid grid);
+// Turns a table's grid a quarter clockwise with its page of the height (in pixels, before the
+// turn); its region and its cells' blocks are turned by the caller.
+void TurnTableGridClockwise(CBlock* table, int height);
 // Replaces the block of a table cell by another of type 0 or 1.
 void ReplaceCellBlock(CBlock* table, CBlock* oldBlock, CBlock* newBlock);
 

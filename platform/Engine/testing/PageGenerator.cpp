@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 
+#include <cairo-pdf.h>
 #include <cairo.h>
 #include <leptonica/allheaders.h>
 #include <pango/pangocairo.h>
@@ -190,6 +191,32 @@ Pix* Render(CPage& page)
 bool WritePng(Pix* pix, const std::string& path)
 {
     return pix && pixWrite(path.c_str(), pix, IFF_PNG) == 0;
+}
+
+bool WriteImagePdf(const std::string& pdf, const std::vector<std::string>& images)
+{
+    cairo_surface_t* document = cairo_pdf_surface_create(pdf.c_str(), 612, 792);
+    cairo_t* cr = cairo_create(document);
+    bool written = true;
+    for (const std::string& image : images) {
+        cairo_surface_t* page = cairo_image_surface_create_from_png(image.c_str());
+        if (cairo_surface_status(page) != CAIRO_STATUS_SUCCESS) {
+            written = false;
+        } else {
+            cairo_save(cr);
+            cairo_scale(cr, 612.0 / cairo_image_surface_get_width(page), 792.0 / cairo_image_surface_get_height(page));
+            cairo_set_source_surface(cr, page, 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            cairo_show_page(cr);
+        }
+        cairo_surface_destroy(page);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(document);
+    written = written && cairo_surface_status(document) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(document);
+    return written;
 }
 
 bool WritePng(CPage& page, const std::string& path)

@@ -68,6 +68,9 @@ Pix* Render(CPage& page);
 // Writes the page as a PNG file; false on failure.
 bool WritePng(CPage& page, const std::string& path);
 bool WritePng(Pix* pix, const std::string& path);
+// Page images (PNG files) in a PDF file, one image a page filling a letter page, as a scanner's
+// PDF holds them.
+bool WriteImagePdf(const std::string& pdf, const std::vector<std::string>& images);
 
 // The image blurred over a square of the radius (pixels), a new image.
 Pix* Blurred(Pix* pix, int radius);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <leptonica/allheaders.h>
@@ -236,6 +237,76 @@ TEST_F(ProcessorImages, AnImageChangeIsOneUndoStepThatRestoresTheImageExactly)
     stack->Redo();
     EXPECT_EQ(after, pngOf(page));
     PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
+}
+
+// A page turned whole turns its blocks with it: a text block's region, and a table's region with
+// its grid lines (a table of two columns turned a quarter has two rows); undo turns them back in
+// the image's step.
+TEST_F(ProcessorImages, TurningThePageTurnsItsBlocksAndTables)
+{
+    struct CCase {
+        const char* name;
+        Engine::TImageOperation operation;
+        PObj::CRect text, table;
+        std::vector<int> columns, rows;
+    };
+    // The 60 x 40 page: a text block at (3, 4)-(13, 10), a table at (20, 10)-(50, 30) split at x 35.
+    const std::vector<CCase> cases = {
+        {"clockwise", Engine::IO_RotateClockwise, {30, 3, 36, 13}, {10, 20, 30, 50}, {10, 30}, {20, 35, 50}},
+        {"upside down", Engine::IO_RotateUpsideDown, {47, 30, 57, 36}, {10, 10, 40, 30}, {10, 25, 40}, {10, 30}},
+        {"counterclockwise", Engine::IO_RotateCounterclockwise, {4, 47, 10, 57}, {10, 10, 30, 40}, {10, 30}, {10, 25, 40}},
+    };
+    auto regionOf = [](IBlock* block) {
+        CRegionRects rects;
+        block->GetRegion(rects);
+        return rects.Size() == 1 ? rects[0] : PObj::CRect();
+    };
+    auto lines = [](ITableSeparators* separators) {
+        std::vector<int> positions;
+        for (int i = 0; i < separators->Count(); i++)
+            positions.push_back(separators->Item(i)->GetPosition());
+        return positions;
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PObj::CPtr<IBatchPage> page = addPage();
+        PObj::CPtr<IBlock> text, table;
+        {
+            EngineTesting::CPageLocked locked(page);
+            PObj::CPtr<IShellLayoutSupport> support = PObj::CreateObject<IShellLayoutSupport>(L"ShellLayoutSupport");
+            IBlocks* root = PObj::CheckCast<IContainerBlock>(page->GetLayout()->GetBlock())->GetBlocks();
+            for (auto [block, type, rect] : {std::tuple{&text, Engine::BT_Text, PObj::CRect(3, 4, 13, 10)},
+                                             std::tuple{&table, Engine::BT_Table, PObj::CRect(20, 10, 50, 30)}}) {
+                *block = support->CreateBlock(type);
+                CRegionRects rects;
+                rects.Add(rect);
+                (*block)->SetRegion(rects);
+                root->Insert(*block, root->Count());
+            }
+            PObj::CheckCast<ITableBlock>(table.Ptr())->VSeparators()->Insert(35);
+        }
+        // The undo stack from here on: the turn is its only step.
+        PObj::CPtr<IUndoStack> stack = PObj::CreateObject<IUndoStack>(L"UndoStack");
+        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(stack);
+        ASSERT_EQ(0u, run(c.operation, nullptr, page));
+        {
+            EngineTesting::CPageLocked locked(page);
+            auto* grid = PObj::CheckCast<ITableBlock>(table.Ptr());
+            EXPECT_EQ(c.text, regionOf(text));
+            EXPECT_EQ(c.table, regionOf(table));
+            EXPECT_EQ(c.columns, lines(grid->VSeparators()));
+            EXPECT_EQ(c.rows, lines(grid->HSeparators()));
+            EXPECT_EQ(2, grid->Cells()->Count());
+            ASSERT_TRUE(stack->CanUndo());
+            stack->Undo();
+            EXPECT_FALSE(stack->CanUndo()) << "one step";
+            EXPECT_EQ(PObj::CRect(3, 4, 13, 10), regionOf(text));
+            EXPECT_EQ(PObj::CRect(20, 10, 50, 30), regionOf(table));
+            EXPECT_EQ((std::vector<int>{20, 35, 50}), lines(grid->VSeparators()));
+            EXPECT_EQ((std::vector<int>{10, 30}), lines(grid->HSeparators()));
+        }
+        PObj::CheckCast<IUndoable>(page.Ptr())->AttachUndoStack(nullptr);
+    }
 }
 
 TEST_F(ProcessorImages, SplitPartsBecomePagesAfterTheirOwn)

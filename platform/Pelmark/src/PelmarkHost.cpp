@@ -436,7 +436,7 @@ public:
             StatBeginImport(check.Scans ? 2 : 0);
         }
         try {
-            started = windowed ? controller.start(windowUI.get(), EncodeArguments(arguments), false, nullptr)
+            started = windowed ? controller.start(windowUI.get(), EncodeArguments(TakeWindowFiles()), false, nullptr)
                                : controller.start(ui.get(), EncodeArguments(arguments), true, nullptr);
         } catch (PObj::CException* e) {
             // The terminal shows it as one line.
@@ -606,6 +606,29 @@ private:
     }
     std::string lastIdleFailure;
 
+    // Image and PDF files named on a command line without switches (the desktop's Open With) are
+    // added once the window is shown, through its import, which runs off the main loop: the core's
+    // start would import them before the window could show anything. Other arguments (a document
+    // folder) go to the start as they are.
+    std::vector<PObj::CUnicodeString> TakeWindowFiles()
+    {
+        std::vector<PObj::CUnicodeString> kept;
+        std::vector<std::string> files;
+        for (const PObj::CUnicodeString& argument : arguments) {
+            const std::string text = Utf8(argument);
+            if (!text.empty() && text[0] == '-')
+                return arguments;
+            struct stat info;
+            if (::stat(text.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                files.push_back(std::filesystem::absolute(text).string());
+            else
+                kept.push_back(argument);
+        }
+        windowFiles = std::move(files);
+        return kept;
+    }
+    std::vector<std::string> windowFiles;
+
     // The main window's run: the display's events are dispatched as they come, the window follows the
     // core; Quit (after the close question), a signal or a display that goes away ends it.
     int runWindow()
@@ -631,6 +654,12 @@ private:
         // of its first drawing.
         int idleSlices = 0;
         mainWindow->showWindow();
+        if (!windowFiles.empty()) {
+            NSRef<NSMutableArray> urls = NSMutableArray::array();
+            for (const std::string& file : windowFiles)
+                urls->addObject(NSURL::fileURLWithPath(NSStr(file).get()).get());
+            mainWindow->importDroppedFiles(urls.get());
+        }
         // The application's menus follow the window's first drawing: on the first pass that finds
         // nothing to do, or after half a second of a busy loop.
         const auto shown = std::chrono::steady_clock::now();

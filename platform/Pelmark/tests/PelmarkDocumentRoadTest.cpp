@@ -158,7 +158,7 @@ TEST_F(PelmarkDocumentRoad, ACancelledReadKeepsThePagesItRead)
         // Read All again (its question whether to read the pages again answered with OK), cancelled
         // once 3 pages are read; the progress bar fills meanwhile.
         Keys(window, "ctrl+shift+r");
-        ASSERT_FALSE(WaitForWindow("already been recognized", 30, process.Pid()).empty()) << "no question";
+        ASSERT_FALSE(WaitForQuestion(process.Pid(), "already been recognized", 30).empty()) << "no question";
         offset = process.ErrorsSoFar().size();
         ASSERT_TRUE(AnswerQuestion(process.Pid()));
         ASSERT_TRUE(WaitForLine(process, offset, "Recognized 1 of 9", 240)) << process.ErrorsSoFar().substr(offset);
@@ -193,7 +193,7 @@ TEST_F(PelmarkDocumentRoad, ACancelledReadKeepsThePagesItRead)
 
         // Read All once more, to its end (its question answered with OK).
         Keys(window, "ctrl+shift+r");
-        ASSERT_FALSE(WaitForWindow("already been recognized", 30, process.Pid()).empty()) << "no question";
+        ASSERT_FALSE(WaitForQuestion(process.Pid(), "already been recognized", 30).empty()) << "no question";
         offset = process.ErrorsSoFar().size();
         ASSERT_TRUE(AnswerQuestion(process.Pid()));
         ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240)) << process.ErrorsSoFar().substr(offset);
@@ -339,6 +339,35 @@ TEST_F(PelmarkDocumentRoad, FilesOpenedDuringAReadAreAddedAfterIt)
     process.Wait(60);
 }
 
+// The Open chooser's files all chosen with Ctrl+A and opened with Enter (not the Open button)
+// become pages, not just the one Enter lands on.
+TEST_F(PelmarkDocumentRoad, EnterOpensEveryFileChosenInTheOpenPanel)
+{
+    const std::string pages = root.Path() + "/chosen";
+    std::filesystem::create_directories(pages);
+    for (unsigned i = 1; i <= 4; i++)
+        ASSERT_FALSE(PelmarkTesting::WriteTextPage(pages + "/page" + std::to_string(i) + ".png", 500 + i).empty());
+    CPelmarkProcess process({}, home.Path());
+    const std::string window = StartWindow(process);
+    ASSERT_FALSE(window.empty());
+    Keys(window, "ctrl+o");
+    const std::string panel = WaitForWindow("^Open$", 120);
+    ASSERT_FALSE(panel.empty()) << "no file chooser";
+    Xdo({"windowactivate", "--sync", panel});
+    // The folder typed into the location field and entered; then every file chosen, and Enter.
+    Xdo({"type", "--delay", "15", pages + "/"});
+    Xdo({"key", "Return"});
+    ASSERT_TRUE(Within(60, [&] {
+        Xdo({"key", "ctrl+a"});
+        Xdo({"key", "Return"});
+        return WaitForWindowGone("^Open$", 3);
+    })) << "the file chooser stays";
+    ASSERT_TRUE(WaitForLine(process, 0, "Processed 4 of 4", 120)) << process.ErrorsSoFar();
+    EXPECT_EQ(std::string::npos, process.ErrorsSoFar().find("Processed 1 of 1")) << process.ErrorsSoFar();
+    process.Signal(SIGTERM);
+    process.Wait(60);
+}
+
 // A page image named on the command line (as the desktop's Open With hands it over) opens in the
 // window: the page is read and shown, and the text pane draws its text (a page of two columns with
 // a table and a picture).
@@ -429,11 +458,12 @@ TEST_F(PelmarkDocumentRoad, EscapeCancelsTheSaveQuestion)
     ASSERT_TRUE(WaitForLine(process, 0, "Processed 1 of 1", 120)) << process.ErrorsSoFar();
     WaitForQuiet(process, 2, 30);
     Keys(window, "ctrl+q");
-    const std::string question = WaitForWindow("^Do you want to save the changes", 30, process.Pid());
+    const std::string question = WaitForQuestion(process.Pid(), "Do you want to save the changes", 30);
     ASSERT_FALSE(question.empty()) << "no save question\n" << process.ErrorsSoFar();
     ASSERT_TRUE(WaitForDrawn(question, 60) && WaitForFocus(question, 60)) << "the question is not shown";
     Xdo({"key", "Escape"});
-    EXPECT_TRUE(WaitForWindowGone("^Do you want to save the changes", 10)) << "Escape left the question";
+    EXPECT_TRUE(Within(10, [&] { return ("\n" + Xdo({"search", "--onlyvisible", "--name", ".+"}) + "\n").find("\n" + question + "\n") == std::string::npos; }))
+        << "Escape left the question";
     EXPECT_TRUE(Within(2, [&] { return !WaitForWindow("Pelmark$", 0, process.Pid()).empty(); })) << "the window went";
     process.Signal(SIGTERM);
     process.Wait(60);

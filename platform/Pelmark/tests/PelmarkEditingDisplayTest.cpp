@@ -21,7 +21,6 @@
 // Last: Xlib's macros (None, Status) would clash with the names of the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/record.h>
-#include <cairo-pdf.h>
 #include <poll.h>
 
 namespace {
@@ -623,33 +622,6 @@ private:
     bool enabled = false;
 };
 
-// Page images in a PDF file, one image a page, as a scanner's PDF holds them.
-bool WriteImagePdf(const std::string& pdf, const std::vector<std::string>& images)
-{
-    cairo_surface_t* document = cairo_pdf_surface_create(pdf.c_str(), 612, 792);
-    cairo_t* cr = cairo_create(document);
-    bool written = true;
-    for (const std::string& image : images) {
-        cairo_surface_t* page = cairo_image_surface_create_from_png(image.c_str());
-        if (cairo_surface_status(page) != CAIRO_STATUS_SUCCESS) {
-            written = false;
-        } else {
-            cairo_save(cr);
-            cairo_scale(cr, 612.0 / cairo_image_surface_get_width(page), 792.0 / cairo_image_surface_get_height(page));
-            cairo_set_source_surface(cr, page, 0, 0);
-            cairo_paint(cr);
-            cairo_restore(cr);
-            cairo_show_page(cr);
-        }
-        cairo_surface_destroy(page);
-    }
-    cairo_destroy(cr);
-    cairo_surface_finish(document);
-    written = written && cairo_surface_status(document) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(document);
-    return written;
-}
-
 class PelmarkImporting : public PelmarkEditing {};
 
 // While a PDF of 20 pages is imported the window answers at once: a click on the File menu opens
@@ -663,7 +635,7 @@ TEST_F(PelmarkImporting, TheWindowAnswersWhileAPdfIsImported)
         ASSERT_FALSE(PelmarkTesting::WriteTextPage(images.back(), 300 + i).empty());
     }
     const std::string pdf = root.Path() + "/scans.pdf";
-    ASSERT_TRUE(WriteImagePdf(pdf, images));
+    ASSERT_TRUE(PageGenerator::WriteImagePdf(pdf, images));
     CServerEvents server;
     ASSERT_TRUE(server.Enabled()) << "the X server records nothing";
 

@@ -170,10 +170,9 @@ TEST_F(PelmarkWindow, OpenReadCorrectExportQuitAndReopen)
         // The pages were read as they came (the settings' mode for added pages): Read All asks
         // whether to read them again, and the default answer does.
         const size_t offset = process.ErrorsSoFar().size();
-        // The run's first line ("Recognizing the document") comes before the question: the keys are
-        // known to have reached the window once pages are being read.
-        EXPECT_TRUE(KeysAndAnswer(window, process.Pid(), "ctrl+shift+r",
-                                  [&] { return process.ErrorsSoFar().find(", Recognized", offset) != std::string::npos; }));
+        // The question must come: a read that starts first (its progress lines) does not end the
+        // wait, or a question shown later would stay unanswered.
+        EXPECT_TRUE(KeysAndAnswer(window, process.Pid(), "ctrl+shift+r", [] { return false; }));
         ASSERT_TRUE(WaitForLines(process, offset, {"Recogniz", "100%", "Pelmark: Finished."}, 240)) << process.ErrorsSoFar();
         const std::string screenshot = root.Path() + "/window.png";
         double after = -1;
@@ -393,7 +392,7 @@ TEST_F(PelmarkWindow, ADisplayThatGoesAwayEndsTheRunAndTheDocumentComesBack)
         ASSERT_TRUE(Within(60, [&] { return ShowsWordWith(window, "Quuxine"); })) << "the correction does not show";
         if (quitAsked) {
             Keys(window, "ctrl+q");
-            const std::string question = WaitForWindow("^Do you want to save the changes", 30, process.Pid());
+            const std::string question = WaitForQuestion(process.Pid(), "Do you want to save the changes", 30);
             ASSERT_FALSE(question.empty()) << "no close question\n" << process.ErrorsSoFar();
             ASSERT_TRUE(WaitForDrawn(question, 60)) << "the close question is not drawn";
         }

@@ -48,7 +48,9 @@ std::string CWindowTest::WaitForWindow(const std::string& pattern, double second
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
-        std::vector<std::string> search = {"search", "--onlyvisible"};
+        // xdotool joins its tests with "or" unless told --all: without it any window of the
+        // process would do.
+        std::vector<std::string> search = {"search", "--all", "--onlyvisible"};
         if (pid > 0)
             search.insert(search.end(), {"--pid", std::to_string(pid)});
         search.insert(search.end(), {"--name", pattern});
@@ -70,6 +72,33 @@ bool CWindowTest::WaitForWindowGone(const std::string& pattern, double seconds)
         std::this_thread::sleep_for(200ms);
     }
     return true;
+}
+
+std::string CWindowTest::WaitForQuestion(pid_t pid, const std::string& text, double seconds)
+{
+    const auto words = [](const std::string& line) {
+        std::string joined;
+        for (const std::string& word : EngineTesting::SplitWords(line))
+            joined += (joined.empty() ? "" : " ") + word;
+        return joined;
+    };
+    const std::string wanted = words(text);
+    const std::string picture = root.Path() + "/question.png";
+    std::string found;
+    Within(seconds, [&] {
+        std::istringstream in(Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", ".+"}));
+        for (std::string window; std::getline(in, window);) {
+            const std::string title = Title(window);
+            if (words(title).find(wanted) != std::string::npos ||
+                (title == "Pelmark" && EngineTesting::RunTool({"import", "-window", window, picture}, scratch) == 0 &&
+                 words(ToolOutput({"tesseract", picture, "stdout"}, scratch)).find(wanted) != std::string::npos)) {
+                found = window;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
 }
 
 CWindowTest::CFrame CWindowTest::Frame(const std::string& window)

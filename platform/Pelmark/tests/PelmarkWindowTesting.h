@@ -32,6 +32,9 @@ protected:
     // seconds; empty when none came.
     std::string WaitForWindow(const std::string& pattern, double seconds, pid_t pid = -1);
     bool WaitForWindowGone(const std::string& pattern, double seconds);
+    // Waits for a question of the process whose title holds the text, or, titled with the
+    // program's name, whose picture reads so; the question's window, empty when none came.
+    std::string WaitForQuestion(pid_t pid, const std::string& text, double seconds);
 
     // The window's place and size on the screen (origin top left).
     struct CFrame {
