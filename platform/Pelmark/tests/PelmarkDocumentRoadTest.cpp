@@ -311,17 +311,18 @@ TEST_F(PelmarkDocumentRoad, FilesOpenedDuringAReadAreAddedAfterIt)
     }
     // The first file's pages were still being read: the others waited.
     EXPECT_EQ(std::string::npos, process.ErrorsSoFar().find("Recognized 10 of 10", offset)) << "the read ended too soon for the test";
-    // The two single pages are read after the ten, one after the other, the second to its end.
+    // The two single pages are read after the ten, one after the other, each in a run of its own
+    // that has ended (a run may tell the same progress more than once).
     ASSERT_TRUE(Within(240, [&] {
         const std::string errors = process.ErrorsSoFar();
-        const size_t four = errors.find("Recognized 10 of 10", offset);
-        size_t reads = 0, last = std::string::npos;
-        for (size_t at = four == std::string::npos ? four : errors.find("Recognized 1 of 1", four); at != std::string::npos;
-             at = errors.find("Recognized 1 of 1", at + 1)) {
-            reads++;
-            last = at;
-        }
-        return reads >= 2 && errors.find("Pelmark: Finished.", last) != std::string::npos;
+        size_t from = errors.find("Recognized 10 of 10", offset);
+        if (from == std::string::npos)
+            return false;
+        int reads = 0;
+        for (size_t end; (end = errors.find("Pelmark: Finished.", from)) != std::string::npos; from = end + 1)
+            if (errors.substr(from, end - from).find("Recognized 1 of 1") != std::string::npos)
+                reads++;
+        return reads >= 2;
     })) << process.ErrorsSoFar().substr(offset);
     WaitForQuiet(process, 3, 60);
     // Saved as DOCX: the twelve pages' words.

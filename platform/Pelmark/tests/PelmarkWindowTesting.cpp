@@ -312,11 +312,17 @@ bool CWindowTest::ChooseFromMenus(const std::string& window, pid_t pid, const st
     std::vector<std::string> shown = ShownWindows(pid);
     std::string in = window;
     for (size_t step = 0; step < labels.size(); step++) {
-        if (!ClickLabel(in, labels[step], step == 0 ? BarHeight : 0))
-            return false;
         if (step + 1 == labels.size())
-            break;
-        in = WaitForNewWindow(pid, shown, 30);
+            return ClickLabel(in, labels[step], step == 0 ? BarHeight : 0);
+        // A click on a menu that has only just been drawn is now and then lost on a loaded machine:
+        // it is made again while no menu has come of it.
+        std::string next;
+        for (int attempt = 0; attempt < 3 && next.empty(); attempt++) {
+            if (!ClickLabel(in, labels[step], step == 0 ? BarHeight : 0))
+                return false;
+            next = WaitForNewWindow(pid, shown, 20);
+        }
+        in = next;
         if (in.empty()) {
             ADD_FAILURE() << "the menu of \"" << labels[step] << "\" does not show";
             return false;
