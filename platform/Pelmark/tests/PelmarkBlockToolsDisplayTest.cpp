@@ -164,17 +164,6 @@ protected:
         return WaitForColour(window, ActiveFill, [](const CBox& box) { return !box.Empty(); });
     }
 
-    // A digest of what the window shows in the rectangle now.
-    std::string Signature(const std::string& window, int x, int y, int width, int height)
-    {
-        const CFrame frame = Frame(window);
-        const std::string png = root.Path() + "/signature.png";
-        ToolOutput({"import", "-window", "root", png}, scratch);
-        const std::string area = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(frame.X + x) + "+" +
-                                 std::to_string(frame.Y + y);
-        return ToolOutput({"convert", png, "-crop", area, "+repage", "-format", "%#", "info:"}, scratch);
-    }
-
     // The pointer to a point of the window, where the window is now.
     void MoveTo(const std::string& window, int x, int y)
     {
@@ -291,16 +280,8 @@ TEST_F(PelmarkBlockTools, UndoBringsTheBlockBackActiveWithItsType)
     EXPECT_TRUE(back(WaitForColour(window, ActiveFill, back))) << "the block does not come back active";
     Screenshot("delete-undone");
 
-    // Areas ▸ Picture Area; a click before the menu is up misses, and the menu is opened again.
-    for (int attempt = 0; attempt < 4 && !ColourInPageImage(window, ActiveFill).Empty(); attempt++) {
-        Xdo({"key", "Escape"});
-        const std::string closed = Signature(window, 250, 290, 120, 16);
-        Click(window, 245, 11);
-        if (!Within(5, [&] { return Signature(window, 250, 290, 120, 16) != closed; }))
-            continue;  // the menu did not open
-        Click(window, 296, 297);
-        WaitForColour(window, ActiveFill, gone, 5);
-    }
+    // Areas ▸ Picture Area, each menu found by its label on the screen.
+    ASSERT_TRUE(ChooseFromMenus(window, process.Pid(), {"Areas", "Picture Area"}));
     EXPECT_TRUE(WaitForColour(window, ActiveFill, gone).Empty()) << "the block stays a text block";
     Screenshot("picture");
     Xdo({"key", "ctrl+z"});
