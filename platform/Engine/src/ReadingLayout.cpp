@@ -482,6 +482,17 @@ PObj::CRect BoxOfLine(const EngineTesseract::CLine& line)
     return box;
 }
 
+// Whether the word shows a character: the reader gives a picture it read through as a word of
+// a blank as large as the picture.
+bool Shown(const EngineTesseract::CWord& word)
+{
+    for (const EngineTesseract::CSymbol& symbol : word.Symbols)
+        for (unsigned char c : symbol.Utf8)
+            if (!std::isspace(c))
+                return true;
+    return false;
+}
+
 int64_t Area(const PObj::CRect& rect)
 {
     return rect.IsRectEmpty() ? 0 : static_cast<int64_t>(rect.Width()) * rect.Height();
@@ -623,9 +634,61 @@ PObj::CRect FittedPicture(Pix* pix, const PObj::CRect& rect)
     return fitted;
 }
 
+void AlignLoneLines(std::vector<EngineTesseract::CLayoutBlock>& found)
+{
+    struct CParagraphAt {
+        PObj::CRect Box;  // of its lines
+        size_t Lines = 0;
+        EngineTesseract::CParagraph* Paragraph = nullptr;
+    };
+    std::vector<CParagraphAt> paragraphs;
+    for (EngineTesseract::CLayoutBlock& item : found) {
+        if (!item.Read || item.Kind != EngineTesseract::LK_Text)
+            continue;
+        for (EngineTesseract::CParagraph& paragraph : item.Text) {
+            CParagraphAt at{PObj::CRect(0, 0, 0, 0), 0, &paragraph};
+            for (const EngineTesseract::CLine& line : paragraph.Lines) {
+                const PObj::CRect box = BoxOfLine(line);
+                if (box.IsRectEmpty())
+                    continue;
+                at.Box = at.Lines++ == 0 ? box : Union(at.Box, box);
+            }
+            if (at.Lines > 0)
+                paragraphs.push_back(at);
+        }
+    }
+    for (const CParagraphAt& lone : paragraphs) {
+        if (lone.Lines != 1)
+            continue;
+        // Its column: the other paragraphs near it above and below that share some of its width.
+        const PObj::CRect& box = lone.Box;
+        const int height = box.Height(), reach = 6 * height;
+        int left = box.left, right = box.right;
+        bool any = false;
+        for (const CParagraphAt& other : paragraphs) {
+            if (&other == &lone || other.Box.right <= box.left || box.right <= other.Box.left)
+                continue;
+            const int gap = std::max({0, other.Box.top - box.bottom, box.top - other.Box.bottom});
+            if (gap > reach)
+                continue;
+            left = std::min(left, static_cast<int>(other.Box.left));
+            right = std::max(right, static_cast<int>(other.Box.right));
+            any = true;
+        }
+        if (!any)
+            continue;
+        const int before = box.left - left, after = right - box.right, width = right - left;
+        if (before >= height && after >= height && std::abs(before - after) <= std::max(height, width / 20))
+            lone.Paragraph->Justification = EngineTesseract::J_Centre;
+        else if (after <= height / 2 && before >= width / 4)
+            lone.Paragraph->Justification = EngineTesseract::J_Right;
+    }
+}
+
 void ArrangeLayout(Pix* pix, std::vector<EngineTesseract::CLayoutBlock>& found, uint32_t ocrAttributes,
                    std::vector<CReaderBlock> barcodes, std::vector<CReaderBlock>& blocks)
 {
+    AlignLoneLines(found);
     const int lineSpacing = LineSpacingOf(found, pix);
     std::vector<PObj::CRect> rules;
     std::vector<size_t> ruleFound;
@@ -798,7 +861,7 @@ void ArrangeLayout(Pix* pix, std::vector<EngineTesseract::CLayoutBlock>& found, 
             for (const EngineTesseract::CLine& line : paragraph.Lines) {
                 EngineTesseract::CLine left;
                 for (const EngineTesseract::CWord& word : line.Words) {
-                    if (word.Symbols.empty() || inTable(BoxOfWord(word)))
+                    if (word.Symbols.empty() || !Shown(word) || inTable(BoxOfWord(word)))
                         continue;
                     box = words == 0 ? BoxOfWord(word) : Union(box, BoxOfWord(word));
                     left.Words.push_back(word);

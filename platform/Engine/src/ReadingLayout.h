@@ -14,12 +14,20 @@ namespace EngineImpl {
 // margin, or when what is left would be less than half its width or height.
 PELM_EXPORT PObj::CRect FittedPicture(Pix* pix, const PObj::CRect& rect);
 
+// The alignment of the paragraphs of a single line, which their lines cannot tell, from the
+// other paragraphs near them that share some of their width (their column, or the page's
+// columns under a heading across them): equally inset from both edges it is centred, at
+// the right edge and well inset from the left it is set right; else it stays as read.
+PELM_EXPORT void AlignLoneLines(std::vector<EngineTesseract::CLayoutBlock>& found);
+
 // The page's blocks in reading order. Noise is dropped; rules around a table become its grid,
 // other rules separators; a table block without rules or aligned cell gaps is text. Text found
 // inside a table goes (its cells are read instead), and so do the blocks whose text lines a
 // barcode given (decoded apart) covers, unless Tesseract reads real words in them. Words read with
 // the page that no kept block, table or barcode holds become text blocks of their own, appended to
-// the found blocks (read, with those words) so that they are read like the others.
+// the found blocks (read, with those words) so that they are read like the others; a word of no
+// character (a picture read through) is none. The lone lines of the blocks are aligned first
+// (AlignLoneLines).
 PELM_EXPORT void ArrangeLayout(Pix* pix, std::vector<EngineTesseract::CLayoutBlock>& found, uint32_t ocrAttributes,
                                std::vector<CReaderBlock> barcodes, std::vector<CReaderBlock>& blocks);
 

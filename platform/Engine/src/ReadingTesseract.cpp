@@ -822,6 +822,7 @@ private:
         EngineTesseract::IReader* reader = readerFor(languages, page);
         std::vector<EngineTesseract::CLayoutBlock> found;
         reader->Layout(pix, page.Resolution, nullptr, true, false, found);
+        AlignLoneLines(found);
         wholePage.clear();
         for (const EngineTesseract::CLayoutBlock& item : found)
             if (item.Read)

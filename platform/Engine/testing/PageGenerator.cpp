@@ -37,6 +37,8 @@ int DrawText(cairo_t* cr, const CText& item)
     const int left = item.Left, top = item.Top;
     if (item.Width > 0 && item.Alignment == TA_Centre)
         pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    if (item.Width > 0 && item.Alignment == TA_Right)
+        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
     if (item.Width > 0 && item.Alignment == TA_Justified)
         pango_layout_set_justify(layout, TRUE);
     pango_layout_set_text(layout, text.c_str(), -1);

@@ -11,7 +11,7 @@ namespace PageGenerator {
 
 const int Dpi = 300;
 
-enum TTextAlignment { TA_Left, TA_Centre, TA_Justified };
+enum TTextAlignment { TA_Left, TA_Centre, TA_Justified, TA_Right };
 
 // Text set in a box: wrapped to its width, flush left unless aligned otherwise.
 struct CText {
@@ -20,7 +20,7 @@ struct CText {
     std::string Font = "DejaVu Serif";
     double Points = 12;
     double Gray = 0;  // the ink: 0 black to 1 white
-    TTextAlignment Alignment = TA_Left;  // centred and justified text needs a width
+    TTextAlignment Alignment = TA_Left;  // centred, justified and right-aligned text needs a width
     // Set after drawing: the bottom of the text.
     int Bottom = 0;
 };

@@ -426,21 +426,57 @@ std::vector<CListedLine> ListedLines(const std::string& html)
     return lines;
 }
 
-// The heading over two columns of justified paragraphs and a picture centred under them (or on
-// the bottom margin), read and exported to DOCX, ODT and RTF in the formatted and the editable
-// copy, shown by LibreOffice: the heading larger than the body and above both columns, the body
-// within a point of its size on the page, its paragraphs justified, and the picture on the first
-// page within 5 % of its place (of the page's size) and of its size.
+// The heading centred over two columns of justified paragraphs and a picture centred under them
+// (or lower on the bottom margin, a line set right under the right column above it), read and
+// exported to DOCX, ODT and RTF in the formatted and the editable copy, shown by LibreOffice: the
+// heading larger than the body, above both columns and centred over them, the line set right at
+// their right edge, the body within a point of its size on the page, its paragraphs justified,
+// and the picture (the one block at its place once read) on the first page within 5 % of its
+// place (of the page's size) and of its size.
 TEST_F(ExportKeepsPage, FormattedCopiesKeepThePagesType)
 {
     for (const PageGenerator::THeadedPicture place : {PageGenerator::HP_UnderText, PageGenerator::HP_OnBottomMargin}) {
         const std::string where = place == PageGenerator::HP_UnderText ? "under" : "bottom";
         SCOPED_TRACE("picture " + where);
         PageGenerator::CPage generated = PageGenerator::HeadedColumnsPage(place);
+        ASSERT_EQ(1u, generated.Pictures.size());
+        if (place == PageGenerator::HP_OnBottomMargin) {
+            // A line set right in the right column's width over a lower picture (the line and the
+            // space above it take the picture's room in the formatted copy's single column).
+            PageGenerator::CPicture& lower = generated.Pictures[0];
+            lower.Top += lower.Height / 2;
+            lower.Height -= lower.Height / 2;
+            const PageGenerator::CText& right = generated.Texts.back();
+            int bottom = 0;
+            for (const PageGenerator::CText& text : generated.Texts)
+                bottom = std::max(bottom, text.Top + PageGenerator::HeightOf(text));
+            PageGenerator::CText dateline;
+            dateline.Left = right.Left;
+            dateline.Width = right.Width;
+            dateline.Top = bottom + 60;
+            dateline.Text = "Whitby, the ninth of August";
+            dateline.Points = 11;
+            dateline.Alignment = PageGenerator::TA_Right;
+            ASSERT_LT(dateline.Top + PageGenerator::HeightOf(dateline) + 100, generated.Pictures[0].Top);
+            generated.Texts.push_back(dateline);
+        }
         CBatchPagesArray pages;
         AddAndRead({PageGenerator::Render(generated)}, {"magazine_" + where}, pages);
         ASSERT_EQ(1, pages.Size());
-        ASSERT_EQ(1u, generated.Pictures.size());
+        {
+            // The picture's block alone stands at its place: no text block lies over it.
+            ReadingTesting::CLocked locked(batch, pages[0]);
+            const std::vector<IBlock*> pictures = ReadingTesting::BlocksOf(pages[0], Engine::BS_Pictures);
+            ASSERT_EQ(1u, pictures.size());
+            const PObj::CRect picture = ReadingTesting::BoundsOfBlock(pictures[0]);
+            for (IBlock* block : ReadingTesting::BlocksOf(pages[0], Engine::BS_AllTextBlocks)) {
+                const PObj::CRect box = ReadingTesting::BoundsOfBlock(block);
+                EXPECT_FALSE(box.left < picture.right && picture.left < box.right && box.top < picture.bottom &&
+                             picture.top < box.bottom)
+                    << "a text block over the picture: " << box.left << "," << box.top << "-" << box.right << ","
+                    << box.bottom << " \"" << ReadingTesting::TextOfBlock(pages[0], block) << "\"";
+            }
+        }
         CheckFormattedCopies(generated, pages, where);
     }
 }
@@ -448,6 +484,7 @@ TEST_F(ExportKeepsPage, FormattedCopiesKeepThePagesType)
 void ExportKeepsPage::CheckFormattedCopies(const PageGenerator::CPage& generated, const CBatchPagesArray& pages,
                                            const std::string& where)
 {
+    const bool dateline = generated.Texts.back().Alignment == PageGenerator::TA_Right;
     ApplicationDefaults();
     std::vector<std::string> files;
     for (const int format : {Engine::RPF_Formatted, Engine::RPF_Editable}) {
@@ -486,13 +523,17 @@ void ExportKeepsPage::CheckFormattedCopies(const PageGenerator::CPage& generated
                              line.Top < picture.bottom - 1)
                     << (line.Words.empty() ? std::string() : line.Words[0]) << " at " << line.Top;
             }
-        int heading = -1;
-        for (size_t i = 0; i < lines.size() && heading < 0; i++)
-            for (const std::string& word : lines[i].Words)
-                if (word == "Journey")
-                    heading = static_cast<int>(i);
+        auto holding = [&](const char* wanted) -> int {
+            for (size_t i = 0; i < lines.size(); i++)
+                for (const std::string& word : lines[i].Words)
+                    if (word == wanted)
+                        return static_cast<int>(i);
+            return -1;
+        };
+        const int heading = holding("Journey"), dated = holding("ninth");
         const int first = starting(left), other = starting(right);
         ASSERT_GE(heading, 0);
+        ASSERT_EQ(dateline, dated >= 0);
         ASSERT_GE(first, 0);
         ASSERT_GE(other, 0);
         // The paragraph's lines: from its first to the one with its last word.
@@ -515,6 +556,22 @@ void ExportKeepsPage::CheckFormattedCopies(const PageGenerator::CPage& generated
         EXPECT_NEAR(11.0, body / 1.3, 1.0);
         EXPECT_LT(title.Bottom, lines[static_cast<size_t>(first)].Top);
         EXPECT_LT(title.Bottom, lines[static_cast<size_t>(other)].Top);
+        // The heading centred over the columns (set flush left it would stand some 40 points off),
+        // the line set right ending where they end.
+        double textLeft = lines[static_cast<size_t>(first)].Left, textRight = 0;
+        for (size_t i = 0; i < lines.size(); i++)
+            if (static_cast<int>(i) != heading && static_cast<int>(i) != dated) {
+                textLeft = std::min(textLeft, lines[i].Left);
+                textRight = std::max(textRight, lines[i].Right);
+            }
+        const double across = textRight - textLeft;
+        EXPECT_NEAR((textLeft + textRight) / 2, (title.Left + title.Right) / 2, 0.02 * across)
+            << "the heading from " << title.Left << " to " << title.Right << " over " << textLeft << " to " << textRight;
+        if (dated >= 0) {
+            const CListedLine& date = lines[static_cast<size_t>(dated)];
+            EXPECT_NEAR(textRight, date.Right, 0.02 * across) << "the line set right from " << date.Left;
+            EXPECT_GT(date.Left, (textLeft + textRight) / 2);
+        }
         // Justified: every line but the last of each of the passage's paragraphs ends at the same
         // place.
         std::vector<std::string> lastWords;

@@ -1,7 +1,7 @@
 // The blocks a page keeps: a text block goes for a barcode only when the barcode covers its lines
 // and it holds no real word; a table block without rules or aligned cell gaps is text; the words
-// of a block that went (noise) come back as a text block of their own; a picture block fits its
-// picture.
+// of a block that went (noise) come back as a text block of their own, a picture read through
+// leaves none; a picture block fits its picture; a lone line is aligned by the column around it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -169,6 +169,92 @@ TEST_F(LayoutKeepsText, WordsOfABlockThatWentComeBackAsATextBlock)
     EXPECT_EQ(500, found[3].Box.Right);
     ASSERT_EQ(1u, found[3].Text.size());
     EXPECT_EQ(2u, found[3].Text[0].Lines[0].Words.size());
+}
+
+// A picture the reader read through gives a word of a blank as large as the picture: no text
+// block comes of it, while the words of a caption it read inside the picture come back as one.
+TEST_F(LayoutKeepsText, APictureReadThroughGivesNoTextBlockButItsCaptionComesBack)
+{
+    const EngineTesseract::CBox picture{300, 500, 900, 900};
+    struct CCase {
+        const char* what;
+        std::vector<CWordAt> words;
+        std::vector<PObj::CRect> texts;
+    } cases[] = {
+        {"a blank as large as the picture", {{" ", 300, 500, 900, 900, 95}}, {}},
+        {"a caption beside the blank",
+         {{" ", 300, 500, 900, 840, 95}, {"Figure", 320, 850, 476, 890, 91}, {"one", 500, 850, 599, 890, 90}},
+         {{320, 850, 599, 890}}},
+    };
+    for (const CCase& c : cases) {
+        std::vector<CLayoutBlock> found{
+            Found(EngineTesseract::LK_Text, {100, 100, 1100, 160}, {{"Kept", 100, 100, 300, 160, 95}}),
+            Found(EngineTesseract::LK_Image, picture, c.words),
+        };
+        std::vector<CReaderBlock> blocks;
+        EngineImpl::ArrangeLayout(pix, found, 0, {}, blocks);
+        EXPECT_EQ(1u, OfType(blocks, Engine::BT_Picture).size()) << c.what;
+        std::vector<PObj::CRect> added;
+        for (const CReaderBlock& text : OfType(blocks, Engine::BT_Text))
+            if (text.Rect != PObj::CRect(100, 100, 1100, 160))
+                added.push_back(text.Rect);
+        EXPECT_EQ(c.texts, added) << c.what;
+        EXPECT_EQ(2 + c.texts.size(), found.size()) << c.what;
+    }
+}
+
+// A paragraph of a single line takes its alignment from the paragraphs near it that share some of
+// its width: centred in its column or over the columns under it, set right at their right edge;
+// flush left, indented, as wide as the column or far from any other text it stays as read.
+TEST(LoneLines, TakeTheirAlignmentFromTheColumnAroundThem)
+{
+    // A paragraph of lines 40 pixels high, as a found block read.
+    auto paragraph = [](const std::vector<EngineTesseract::CBox>& lines, EngineTesseract::TJustification read) {
+        CLayoutBlock block;
+        block.Read = true;
+        block.Box = lines.front();
+        block.Text.emplace_back();
+        block.Text.back().Justification = read;
+        for (const EngineTesseract::CBox& box : lines) {
+            block.Box = {std::min(block.Box.Left, box.Left), std::min(block.Box.Top, box.Top),
+                         std::max(block.Box.Right, box.Right), std::max(block.Box.Bottom, box.Bottom)};
+            EngineTesseract::CWord word;
+            word.Confidence = 90;
+            word.Symbols.push_back({"w", box, 90});
+            block.Text.back().Lines.emplace_back();
+            block.Text.back().Lines.back().Words.push_back(word);
+        }
+        return block;
+    };
+    const std::vector<std::vector<EngineTesseract::CBox>> column{{{100, 300, 1100, 340}, {100, 350, 1100, 390}, {100, 400, 700, 440}}},
+        columns{{{100, 300, 560, 340}, {100, 350, 560, 390}}, {{640, 300, 1100, 340}, {640, 350, 1100, 390}}};
+    struct CCase {
+        const char* what;
+        EngineTesseract::CBox line;
+        const std::vector<std::vector<EngineTesseract::CBox>>& around;
+        EngineTesseract::TJustification made;
+    } cases[] = {
+        {"centred over the column", {420, 200, 780, 240}, column, EngineTesseract::J_Centre},
+        {"centred within a line's height", {440, 200, 800, 240}, column, EngineTesseract::J_Centre},
+        {"centred over two columns", {350, 200, 850, 240}, columns, EngineTesseract::J_Centre},
+        {"centred under the column", {420, 460, 780, 500}, column, EngineTesseract::J_Centre},
+        {"set right", {700, 200, 1100, 240}, column, EngineTesseract::J_Right},
+        {"set right over the right column", {800, 200, 1098, 240}, columns, EngineTesseract::J_Right},
+        {"flush left", {100, 200, 500, 240}, column, EngineTesseract::J_Left},
+        {"indented", {180, 200, 700, 240}, column, EngineTesseract::J_Left},
+        {"nearly as wide as the column", {120, 200, 1080, 240}, column, EngineTesseract::J_Left},
+        {"off centre", {300, 200, 700, 240}, column, EngineTesseract::J_Left},
+        {"far above the column", {420, 10, 780, 50}, column, EngineTesseract::J_Left},
+    };
+    for (const CCase& c : cases) {
+        std::vector<CLayoutBlock> found{paragraph({c.line}, EngineTesseract::J_Left)};
+        for (const auto& lines : c.around)
+            found.push_back(paragraph(lines, EngineTesseract::J_Unknown));
+        EngineImpl::AlignLoneLines(found);
+        EXPECT_EQ(c.made, found[0].Text[0].Justification) << c.what;
+        for (size_t i = 1; i < found.size(); i++)
+            EXPECT_EQ(EngineTesseract::J_Unknown, found[i].Text[0].Justification) << c.what;
+    }
 }
 
 // The box of a picture found with a margin of paper around it is the picture's; a box without such
