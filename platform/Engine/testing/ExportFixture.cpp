@@ -272,4 +272,12 @@ std::string FileBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+int PngWidth(const std::string& png)
+{
+    if (png.size() < 24 || png.compare(1, 3, "PNG") != 0)
+        return -1;
+    const auto byte = [&](size_t at) { return static_cast<int>(static_cast<unsigned char>(png[at])); };
+    return (byte(16) << 24) | (byte(17) << 16) | (byte(18) << 8) | byte(19);
+}
+
 }  // namespace EngineTesting

@@ -83,4 +83,7 @@ bool HasTool(const std::string& name);
 // The whole content of a file; empty when it cannot be read.
 std::string FileBytes(const std::string& path);
 
+// The width in a PNG's header; -1 when the bytes are no PNG.
+int PngWidth(const std::string& png);
+
 }  // namespace EngineTesting

@@ -27,6 +27,7 @@ namespace {
 
 using EngineTesting::CExportFixture;
 using EngineTesting::FileBytes;
+using EngineTesting::PngWidth;
 using EngineTesting::RunTool;
 using EngineTesting::SplitWords;
 using EngineTesting::WordsInOrder;
@@ -375,15 +376,6 @@ TEST_F(ExportOfficeFormats, EveryFormatReadsBackWithTheFixturesWordsTablesAndPic
                 EXPECT_NE(found.end(), std::find(found.begin(), found.end(), word)) << "page " << p << ": " << word << "\n" << text;
         }
     }
-}
-
-// The width in a PNG's header.
-int PngWidth(const std::string& png)
-{
-    if (png.size() < 24 || png.compare(1, 3, "PNG") != 0)
-        return -1;
-    const auto byte = [&](size_t at) { return static_cast<int>(static_cast<unsigned char>(png[at])); };
-    return (byte(16) << 24) | (byte(17) << 16) | (byte(18) << 8) | byte(19);
 }
 
 TEST_F(ExportOfficeFormats, RunningTitlesFollowTheirSwitchAndPicturesTheOptionsResolution)

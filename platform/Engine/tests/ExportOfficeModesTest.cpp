@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -22,6 +23,7 @@ namespace ExportOfficeModesTesting {
 namespace {
 
 using EngineTesting::FileBytes;
+using EngineTesting::PngWidth;
 using EngineTesting::RunTool;
 
 PObj::CUnicodeString WideOf(const std::string& text)
@@ -393,36 +395,72 @@ TEST_F(ExportOfficeModes, APictureInTheFlowKeepsItsPlaceOnThePage)
 TEST_F(ExportOfficeModes, PicturesKeepTheResolutionTheirQualitySettingAsks)
 {
     // A picture 200 pixels wide on a page of 200 dpi: high quality keeps the page's resolution,
-    // balanced 150 dpi and low 96 dpi.
+    // balanced 150 dpi and low 96 dpi, in every format that holds pictures, each by its own
+    // setting (the other formats' settings ask another quality).
     PObj::CPtr<IBatch> batch = EngineTesting::CreateMemoryBatch();
     CBatchPagesArray pages;
     pages.Add(Page(batch, L"/in/quality.png", {L"Hello world"}));
     const struct {
         const char* what;
         Engine::CExportFormatPictureOptions options;
-        unsigned width;
+        int width;
     } qualities[] = {
         {"high", Engine::CExportFormatPictureOptions(4, -1, 80, true), 200},
         {"balanced", Engine::CExportFormatPictureOptions(4, 150, 80, true), 150},
         {"low", Engine::CExportFormatPictureOptions(4, 96, 50, true), 96},
     };
+    enum TSetting { S_WordProcessor, S_Slides, S_Html };
+    const struct {
+        Engine::TBatchExportFormat format;
+        const char* extension;
+        TSetting setting;
+        const char* part;  // the picture in the package; none: in the RTF itself, or beside the HTML
+    } writers[] = {
+        {Engine::BEF_DOCX, "docx", S_WordProcessor, "word/media/image1.png"},
+        {Engine::BEF_ODT, "odt", S_WordProcessor, "Pictures/image1.png"},
+        {Engine::BEF_RTF, "rtf", S_WordProcessor, nullptr},
+        {Engine::BEF_PPTX, "pptx", S_Slides, "ppt/media/image1.png"},
+        {Engine::BEF_HTML, "htm", S_Html, nullptr},
+    };
     const std::string folder = Folder("qualities");
     int number = 0;
-    for (const auto& quality : qualities) {
-        SCOPED_TRACE(quality.what);
-        PObj::CPtr<IBatchOptions> options = PObj::DuplicateObject(batch->GetOptions());
-        options->ExportOptions()->RTFExportOptions()->ChangeAttributes(0, 0x100000);  // pictures
-        options->ExportOptions()->RTFExportOptions()->SetPictureOptions(quality.options);
-        const std::string file = folder + "/case" + std::to_string(++number) + ".docx";
-        ASSERT_EQ(0u, batch->GetExporter()->Export(Engine::BEF_DOCX, Engine::FEM_SingleFile, pages, WideOf(file), nullptr,
-                                                   options));
-        ASSERT_EQ(0, RunTool({"unzip", "-p", file, "word/media/image1.png"}, file + ".png"));
-        const std::string png = FileBytes(file + ".png");
-        ASSERT_GT(png.size(), 24u);
-        const auto byte = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(png[i])); };
-        const unsigned width = byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19);
-        EXPECT_NEAR(quality.width, width, 1);
-    }
+    for (const auto& writer : writers)
+        for (size_t q = 0; q < std::size(qualities); q++) {
+            SCOPED_TRACE(std::string(writer.extension) + " " + qualities[q].what);
+            PObj::CPtr<IBatchOptions> options = PObj::DuplicateObject(batch->GetOptions());
+            IExportOptions* exportOptions = options->ExportOptions();
+            auto quality = [&](TSetting setting) {
+                return qualities[setting == writer.setting ? q : (q + 1) % std::size(qualities)].options;
+            };
+            exportOptions->RTFExportOptions()->ChangeAttributes(0, 0x100000);  // pictures kept
+            exportOptions->RTFExportOptions()->SetPictureOptions(quality(S_WordProcessor));
+            exportOptions->PPTExportOptions()->ChangeAttributes(0, 0x20);
+            exportOptions->PPTExportOptions()->SetPictureOptions(quality(S_Slides));
+            exportOptions->HTMLExportOptions()->ChangeAttributes(0, 0x80);
+            exportOptions->HTMLExportOptions()->SetPictureOptions(quality(S_Html));
+            const std::string stem = "case" + std::to_string(++number);
+            const std::string file = folder + "/" + stem + "." + writer.extension;
+            ASSERT_EQ(0u, batch->GetExporter()->Export(writer.format, Engine::FEM_SingleFile, pages, WideOf(file), nullptr,
+                                                       options));
+            std::string png;
+            if (writer.part) {
+                ASSERT_EQ(0, RunTool({"unzip", "-p", file, writer.part}, file + ".png"));
+                png = FileBytes(file + ".png");
+            } else if (writer.format == Engine::BEF_HTML) {
+                png = FileBytes(folder + "/" + stem + "_files/" + stem + "_1.png");
+            } else {
+                // The picture's bytes in hexadecimal after the line of its header.
+                const std::string rtf = FileBytes(file);
+                const size_t at = rtf.find("{\\pict\\pngblip");
+                ASSERT_NE(std::string::npos, at);
+                for (size_t i = rtf.find('\n', at) + 1; i + 1 < rtf.size() && rtf[i] != '}'; i++)
+                    if (std::isxdigit(static_cast<unsigned char>(rtf[i]))) {
+                        png += static_cast<char>(std::stoi(rtf.substr(i, 2), nullptr, 16));
+                        i++;
+                    }
+            }
+            EXPECT_NEAR(qualities[q].width, PngWidth(png), 1);
+        }
 }
 
 // Exports the page's paragraphs "harbour light", "passing ship" (and maybe more after) to DOCX, ODT
