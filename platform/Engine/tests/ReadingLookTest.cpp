@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,13 +50,13 @@ class ReadingLook : public ReadingTesting::CReadingFixture {};
 
 TEST_F(ReadingLook, ParagraphsKeepTheirSizeWeightAndAlignment)
 {
-    // A 16-point bold heading centred over two columns of 11-point justified paragraphs, and a
-    // 9-point paragraph set flush left under them.
+    // A 16-point bold heading centred over two columns of 11-point justified paragraphs (its one
+    // line centred by the columns' edges), and a 9-point paragraph set flush left under them.
     PageGenerator::CPage page = PageGenerator::HeadedColumnsPage();
     PObj::CPtr<IBatchPage> added = AddPage(page, "look");
     ASSERT_TRUE(added);
     ASSERT_EQ(static_cast<uint32_t>(Engine::PPR_DocumentSynthesysNeeded), RecognizePage(added));
-    CLocked locked(batch, added);
+    std::optional<CLocked> locked(std::in_place, batch, added);
     // Each block by the text it starts with.
     struct CWanted {
         std::string Start;
@@ -63,15 +64,19 @@ TEST_F(ReadingLook, ParagraphsKeepTheirSizeWeightAndAlignment)
         bool Bold;
         int Alignment;  // -1: any
     } wanted[] = {
-        {"Notes from", 16, true, -1},
+        {"Notes from", 16, true, 1},
         {PageGenerator::ProsePassage(5).substr(0, 12), 11, false, 3},
         {PageGenerator::ProsePassage(7).substr(0, 12), 11, false, 3},
         {PageGenerator::ProsePassage(12).substr(0, 12), 9, false, 0},
     };
     std::vector<CLook> looks;
+    PObj::CRect heading;
     for (IBlock* block : ReadingTesting::BlocksOf(added, Engine::BS_AllTextBlocks))
-        if (block->GetType() == Engine::BT_Text)
+        if (block->GetType() == Engine::BT_Text) {
             looks.push_back(LookOfBlock(added, block));
+            if (looks.back().Text.rfind("Notes from", 0) == 0)
+                heading = ReadingTesting::BoundsOfBlock(block);
+        }
     for (const CWanted& w : wanted) {
         SCOPED_TRACE(w.Start);
         const CLook* found = nullptr;
@@ -86,7 +91,8 @@ TEST_F(ReadingLook, ParagraphsKeepTheirSizeWeightAndAlignment)
         }
     }
 
-    // The formatted exports write them: DOCX sizes in half points, bold and justification.
+    // The formatted exports write them: DOCX sizes in half points, bold, justification and the
+    // centred heading.
     batch->GetOptions()->ExportOptions()->RTFExportOptions()->SetPageFormat(0);
     CBatchPagesArray pages;
     pages.Add(added);
@@ -97,6 +103,7 @@ TEST_F(ReadingLook, ParagraphsKeepTheirSizeWeightAndAlignment)
     const std::string document = EngineTesting::FileBytes(root + "/document.xml");
     EXPECT_NE(std::string::npos, document.find("<w:b/>")) << document.substr(0, 2000);
     EXPECT_NE(std::string::npos, document.find("w:jc w:val=\"both\""));
+    EXPECT_NE(std::string::npos, document.find("<w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/>"));
     bool heading16 = false, body11 = false;
     for (const char* size : {"<w:sz w:val=\"31\"/>", "<w:sz w:val=\"32\"/>", "<w:sz w:val=\"33\"/>"})
         heading16 = heading16 || document.find(size) != std::string::npos;
@@ -104,6 +111,22 @@ TEST_F(ReadingLook, ParagraphsKeepTheirSizeWeightAndAlignment)
         body11 = body11 || document.find(size) != std::string::npos;
     EXPECT_TRUE(heading16) << document.substr(0, 3000);
     EXPECT_TRUE(body11);
+
+    // A block drawn over the heading alone reads it centred still, by the columns around it.
+    locked.reset();
+    ASSERT_FALSE(heading.IsRectEmpty());
+    ASSERT_EQ(0u, batch->GetProcessor()->DeleteLayout(pages, nullptr, nullptr));
+    {
+        CLocked drawing(batch, added);
+        EngineTesting::AddBlock(added->GetLayout()->GetBlock(), Engine::BT_Text, heading);
+    }
+    RecognizePage(added);
+    CLocked read(batch, added);
+    const std::vector<IBlock*> blocks = ReadingTesting::BlocksOf(added, Engine::BS_AllTextBlocks);
+    ASSERT_EQ(1u, blocks.size());
+    const CLook drawn = LookOfBlock(added, blocks[0]);
+    EXPECT_EQ(0u, drawn.Text.rfind("Notes from", 0)) << drawn.Text;
+    EXPECT_EQ(1, drawn.Alignment);
 }
 
 // Lines of short letters take their size from the x-height: the size they were set at, within the
