@@ -226,12 +226,13 @@ TEST(LoneLines, TakeTheirAlignmentFromTheColumnAroundThem)
         }
         return block;
     };
-    const std::vector<std::vector<EngineTesseract::CBox>> column{{{100, 300, 1100, 340}, {100, 350, 1100, 390}, {100, 400, 700, 440}}},
-        columns{{{100, 300, 560, 340}, {100, 350, 560, 390}}, {{640, 300, 1100, 340}, {640, 350, 1100, 390}}};
+    using CParagraphs = std::vector<std::vector<EngineTesseract::CBox>>;
+    const CParagraphs column{{{100, 300, 1100, 340}, {100, 350, 1100, 390}, {100, 400, 700, 440}}};
+    const CParagraphs columns{{{100, 300, 560, 340}, {100, 350, 560, 390}}, {{640, 300, 1100, 340}, {640, 350, 1100, 390}}};
     struct CCase {
         const char* what;
         EngineTesseract::CBox line;
-        const std::vector<std::vector<EngineTesseract::CBox>>& around;
+        const CParagraphs& around;
         EngineTesseract::TJustification made;
     } cases[] = {
         {"centred over the column", {420, 200, 780, 240}, column, EngineTesseract::J_Centre},
