@@ -240,12 +240,26 @@ void Backend::windowMoved(unsigned long xid)
             continue;
         if (peer->applying || !gtk_widget_get_mapped(peer->toplevel))
             return;
-        // Where the toplevel's top left corner is on the screen (inside a window manager's frame
-        // too), in the layer's points: origin bottom left, below the menu bar.
+        // Where the window stands on the screen: the top left corner of the outermost window
+        // holding it (a window manager's frame, else the toplevel itself), which is the place
+        // applyFrame asks for; in the layer's points, origin bottom left, below the menu bar.
         Display* x = GDK_SURFACE_XDISPLAY(surface);
+        const Window root = DefaultRootWindow(x);
+        Window outer = xid;
+        for (;;) {
+            Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(x, outer, &rootReturn, &parent, &children, &count))
+                return;
+            if (children)
+                XFree(children);
+            if (parent == root || parent == 0)
+                break;
+            outer = parent;
+        }
         int left = 0, top = 0;
         Window child = 0;
-        if (!XTranslateCoordinates(x, xid, DefaultRootWindow(x), 0, 0, &left, &top, &child))
+        if (!XTranslateCoordinates(x, outer, root, 0, 0, &left, &top, &child))
             return;
         const int scale = std::max(1, gdk_surface_get_scale_factor(surface));
         const NSRect frame = window->frame();

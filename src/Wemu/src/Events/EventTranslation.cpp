@@ -7,6 +7,7 @@
 
 #include "Cocoa/NSClock.h"
 #include "Cocoa/NSCursor.h"
+#include "Cocoa/NSDisplay.h"
 #include "Cocoa/NSException.h"
 #include "Cocoa/NSScrollView.h"
 #include "Cocoa/NSWindow.h"
@@ -309,12 +310,15 @@ int CWindow::GetWheelScrollLines() const
 
 namespace {
 
-// Periodic events while the mouse button is down in a view; a loop inside another one's drag (which
-// already has them) leaves them to it.
+// Periodic events while the mouse button is down in a view on a display (headless, the loop ends
+// once no event can come any more); a loop inside another one's drag (which already has them)
+// leaves them to it.
 class CPeriodicEvents {
 public:
     CPeriodicEvents()
     {
+        if (!NSCurrentDisplay())
+            return;
         try {
             NSEvent::startPeriodicEventsAfterDelay(0.1, 0.05);
             started = true;
